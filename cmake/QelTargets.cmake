@@ -1,0 +1,61 @@
+# Target helpers shared by every module.
+
+function(qel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Static library compiled into several deliverables.
+function(qel_static_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_INCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  qel_warnings(${name})
+endfunction()
+
+# Deliverable shared library or plug-in: NAME.so in bin/, siblings found through $ORIGIN.
+function(qel_shared_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  qel_warnings(${name})
+endfunction()
+
+# Deliverable program: NAME in bin/.
+function(qel_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
+    BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  qel_warnings(${name})
+endfunction()
+
+# GoogleTest executable; each test runs in its own process under CTest.
+# Test binaries live in tests/ of the build tree, not among the deliverables.
+function(qel_test name)
+  if(NOT QEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
+  target_compile_definitions(${name} PRIVATE QEL_BIN_DIR="${QEL_BIN_DIR}"
+    QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  qel_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,14 @@
+#pragma once
+// The platform root: the folder under which all state of the platform layer lives.
+#include <filesystem>
+
+namespace plat {
+
+// QEL_PLATFORM_ROOT when set and not empty, else ~/.local/share/qelkpx2.
+// The folder is created (mode 0700) when missing.
+std::filesystem::path PlatformRoot();
+
+// A sub-folder of the root, created when missing.
+std::filesystem::path PlatformDir(const char* name);
+
+} // namespace plat

@@ -1,0 +1,50 @@
+#include "plat/Root.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+std::filesystem::path HomeDir()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+void MakePrivateDirs(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+        return;
+    std::filesystem::create_directories(dir, ec);
+    ::chmod(dir.c_str(), 0700);
+}
+
+} // namespace
+
+std::filesystem::path PlatformRoot()
+{
+    std::filesystem::path root;
+    if (const char* env = std::getenv("QEL_PLATFORM_ROOT"); env && *env)
+        root = env;
+    else
+        root = HomeDir() / ".local" / "share" / "qelkpx2";
+    MakePrivateDirs(root);
+    return root;
+}
+
+std::filesystem::path PlatformDir(const char* name)
+{
+    auto dir = PlatformRoot() / name;
+    MakePrivateDirs(dir);
+    return dir;
+}
+
+} // namespace plat
