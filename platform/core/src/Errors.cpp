@@ -31,6 +31,7 @@ LONG ErrorFromErrno(int err) noexcept
     case EISDIR: return ERROR_ACCESS_DENIED;
     case ENOSPC: return ERROR_WRITE_FAULT;
     case EIO: return ERROR_READ_FAULT;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     default: return ERROR_INVALID_FUNCTION;
     }
 }

@@ -33,6 +33,14 @@ inline constexpr LONG WAIT_TIMEOUT = 258;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_TOO_MANY_POSTS = 298;
+inline constexpr LONG ERROR_NOT_OWNER = 288;
+inline constexpr LONG ERROR_DIRECTORY = 267;
+inline constexpr LONG ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr LONG ERROR_MAPPED_ALIGNMENT = 1132;
+inline constexpr LONG ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr LONG ERROR_CLASS_HAS_WINDOWS = 1412;
+inline constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;
+inline constexpr LONG ERROR_INVALID_ADDRESS = 487;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 inline constexpr LONG ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 inline constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;
@@ -49,6 +57,11 @@ inline constexpr LONG ERROR_NO_SUCH_USER = 1317;
 inline constexpr LONG ERROR_NOT_FOUND = 1168;
 inline constexpr LONG ERROR_CANCELLED = 1223;
 inline constexpr LONG ERROR_INVALID_STATE = 5023;
+inline constexpr LONG ERROR_NEGATIVE_SEEK = 131;
+inline constexpr LONG ERROR_CANT_RESOLVE_FILENAME = 1921;
+inline constexpr LONG ERROR_BAD_NETPATH = 53;
+inline constexpr LONG ERROR_INVALID_LEVEL = 124;
+inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 
 // The calling thread's last error, as GetLastError/SetLastError keep it.
 DWORD GetLastError() noexcept;

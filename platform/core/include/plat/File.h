@@ -1,0 +1,87 @@
+#pragma once
+// Files opened the CreateFileW way, with Windows share modes.
+//
+// Share modes map to flock(2) on the open file: share mode 0 takes an exclusive lock, any other
+// share mode a shared one, both without waiting. An open that cannot get its lock fails with
+// ERROR_SHARING_VIOLATION, so a file opened with share mode 0 keeps out every other opener and
+// cannot be opened while anyone else has it open. Each open is its own holder, also within one
+// process. The exclusion holds among openers that use this API or flock(1)/flock(2); other
+// programs that open the file without flock are not kept out.
+#include <filesystem>
+#include <utility>
+
+#include "plat/WinTypes.h"
+
+namespace plat {
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+
+inline constexpr DWORD FILE_SHARE_READ = 0x1;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
+inline constexpr DWORD FILE_SHARE_DELETE = 0x4;
+
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// Ours: refuse (ERROR_CANT_RESOLVE_FILENAME) when the last component of the path is a symbolic
+// link, and refuse anything but a regular file (ERROR_ACCESS_DENIED).
+inline constexpr DWORD FILE_FLAG_NO_SYMLINK = 0x00200000;
+
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+
+// An open file. Move-only; closes on destruction. Every operation returns TRUE or FALSE and
+// sets the thread's last error as its Windows counterpart does.
+class File {
+public:
+    File() = default;
+    explicit File(int fd) : m_fd(fd) { }
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    // Gives up the descriptor without closing it.
+    int Release() { return std::exchange(m_fd, -1); }
+
+    // ReadFile: reads up to `count` bytes; at the end of the file TRUE with fewer (or 0) bytes.
+    BOOL Read(void* buffer, DWORD count, DWORD* read);
+    // WriteFile: writes all `count` bytes at the current position, or fails.
+    BOOL Write(const void* buffer, DWORD count, DWORD* written);
+    // SetFilePointerEx: a position before the start fails with ERROR_NEGATIVE_SEEK.
+    BOOL Seek(LONGLONG distance, DWORD method, LONGLONG* newPosition = nullptr);
+    // GetFileSizeEx.
+    BOOL GetSize(LONGLONG* size);
+    // SetEndOfFile: cuts or extends the file at the current position.
+    BOOL SetEnd();
+    // FlushFileBuffers: the data reaches the disk.
+    BOOL Flush();
+    // CloseHandle.
+    BOOL Close();
+
+private:
+    int m_fd { -1 };
+};
+
+// CreateFileW. On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or
+// OPEN_ALWAYS found the file, else ERROR_SUCCESS. New files get mode 0666 less the umask.
+// A file is cut by CREATE_ALWAYS or TRUNCATE_EXISTING only once its lock is held.
+File CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
+    DWORD flagsAndAttributes);
+File CreateFileW(const std::filesystem::path& path, DWORD access, DWORD shareMode,
+    DWORD disposition, DWORD flagsAndAttributes);
+
+// The last part of CreateFileW, for callers that need their own open(2) flags: an
+// open file descriptor (taken over by the result) gets the lock of `shareMode`.
+File LockOpenedFile(int fd, DWORD shareMode);
+
+} // namespace plat

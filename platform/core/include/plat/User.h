@@ -1,0 +1,29 @@
+#pragma once
+// The user running the process.
+#include "plat/WinTypes.h"
+
+namespace plat {
+
+// GetUserNameW: the login name. `size` holds the buffer size in characters; on success it
+// becomes the length including the terminating zero. With too little room: FALSE,
+// ERROR_INSUFFICIENT_BUFFER and `size` set to the size needed. No login name: ERROR_NONE_MAPPED.
+BOOL GetUserNameW(wchar_t* buffer, DWORD* size);
+
+enum EXTENDED_NAME_FORMAT : INT {
+    NameUnknown = 0,
+    NameFullyQualifiedDN = 1,
+    NameSamCompatible = 2,
+    NameDisplay = 3,
+    NameUniqueId = 6,
+    NameCanonical = 7,
+    NameUserPrincipal = 8,
+};
+
+// GetUserNameExW for NameUserPrincipal. The principal is QEL_PLATFORM_PRINCIPAL when it is set
+// to a value; set but empty, the user has no principal and the call fails with
+// ERROR_NONE_MAPPED; unset, it is the login name followed by "@localhost". On success `size`
+// becomes the length without the terminating zero; with too little room: FALSE, ERROR_MORE_DATA
+// and `size` set to the size needed including the zero. Other formats: ERROR_NOT_SUPPORTED.
+BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size);
+
+} // namespace plat

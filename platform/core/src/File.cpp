@@ -1,0 +1,309 @@
+#include "plat/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "FileInternal.h"
+#include "plat/Errors.h"
+#include "plat/Text.h"
+
+namespace plat {
+
+namespace {
+
+void SetErrno(int err)
+{
+    SetLastError(static_cast<DWORD>(ErrorFromErrno(err)));
+}
+
+int AccessFlags(DWORD access)
+{
+    const bool read = (access & GENERIC_READ) != 0;
+    const bool write = (access & GENERIC_WRITE) != 0;
+    if (read && write)
+        return O_RDWR;
+    return write ? O_WRONLY : O_RDONLY;
+}
+
+// Opens without blocking (a FIFO in the way must not hang the caller), then switches blocking
+// back on. Sets `created` when this call made the file.
+int OpenForDisposition(const std::string& path, int flags, DWORD disposition, mode_t mode, bool& created)
+{
+    flags |= O_CLOEXEC | O_NONBLOCK;
+    created = false;
+    // CREATE_ALWAYS and OPEN_ALWAYS must tell a new file from an existing one: try to create it
+    // exclusively, then to open it; a file removed or made between the two tries again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = -1;
+        switch (disposition) {
+        case CREATE_NEW:
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+            created = fd >= 0;
+            return fd;
+        case OPEN_EXISTING:
+        case TRUNCATE_EXISTING:
+            return ::open(path.c_str(), flags);
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS:
+            fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+            if (fd >= 0) {
+                created = true;
+                return fd;
+            }
+            if (errno != EEXIST)
+                return -1;
+            fd = ::open(path.c_str(), flags);
+            if (fd >= 0 || errno != ENOENT)
+                return fd;
+            break;
+        default:
+            errno = EINVAL;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+File::~File()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+BOOL File::Read(void* buffer, DWORD count, DWORD* read)
+{
+    if (read)
+        *read = 0;
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    DWORD total = 0;
+    while (total < count) {
+        ssize_t n = ::read(m_fd, out + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetErrno(errno);
+            if (read)
+                *read = total;
+            return FALSE_;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<DWORD>(n);
+    }
+    if (read)
+        *read = total;
+    return TRUE_;
+}
+
+BOOL File::Write(const void* buffer, DWORD count, DWORD* written)
+{
+    if (written)
+        *written = 0;
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    DWORD total = 0;
+    while (total < count) {
+        ssize_t n = ::write(m_fd, in + total, count - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SetErrno(errno);
+            if (written)
+                *written = total;
+            return FALSE_;
+        }
+        total += static_cast<DWORD>(n);
+    }
+    if (written)
+        *written = total;
+    return TRUE_;
+}
+
+BOOL File::Seek(LONGLONG distance, DWORD method, LONGLONG* newPosition)
+{
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    int whence;
+    switch (method) {
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE_;
+    }
+    off_t position = ::lseek(m_fd, static_cast<off_t>(distance), whence);
+    if (position < 0) {
+        SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
+        return FALSE_;
+    }
+    if (newPosition)
+        *newPosition = position;
+    return TRUE_;
+}
+
+BOOL File::GetSize(LONGLONG* size)
+{
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+        SetLastError(m_fd < 0 ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno));
+        return FALSE_;
+    }
+    if (size)
+        *size = info.st_size;
+    return TRUE_;
+}
+
+BOOL File::SetEnd()
+{
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(m_fd, position) != 0) {
+        SetErrno(errno);
+        return FALSE_;
+    }
+    return TRUE_;
+}
+
+BOOL File::Flush()
+{
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS) {
+        SetErrno(errno);
+        return FALSE_;
+    }
+    return TRUE_;
+}
+
+BOOL File::Close()
+{
+    if (m_fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE_;
+    }
+    int rc = ::close(std::exchange(m_fd, -1));
+    if (rc != 0 && errno != EINTR) {
+        SetErrno(errno);
+        return FALSE_;
+    }
+    return TRUE_;
+}
+
+File LockOpenedFile(int fd, DWORD shareMode)
+{
+    File file(fd);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return file;
+    }
+    const int lock = (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int rc;
+    do
+        rc = ::flock(fd, lock);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int err = errno;
+        file = File();
+        SetLastError(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(err));
+    }
+    return file;
+}
+
+File CreateFileWithMode(const std::filesystem::path& path, DWORD access, DWORD shareMode,
+    DWORD disposition, DWORD flagsAndAttributes, mode_t mode)
+{
+    if (path.empty() || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return File();
+    }
+    const bool noSymlink = (flagsAndAttributes & FILE_FLAG_NO_SYMLINK) != 0;
+    int flags = AccessFlags(access);
+    if (noSymlink)
+        flags |= O_NOFOLLOW;
+    bool created = false;
+    const int fd = OpenForDisposition(path.string(), flags, disposition, mode, created);
+    if (fd < 0) {
+        if (errno == EEXIST && disposition == CREATE_NEW)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetErrno(errno);
+        return File();
+    }
+    File opened(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        SetErrno(errno);
+        return File();
+    }
+    if (S_ISDIR(info.st_mode) || (noSymlink && !S_ISREG(info.st_mode))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return File();
+    }
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+        SetErrno(errno);
+        return File();
+    }
+    File file = LockOpenedFile(opened.Release(), shareMode);
+    if (!file.IsValid())
+        return file;
+    // Cut only once the lock is held, so a holder's data is never lost.
+    if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)
+        && S_ISREG(info.st_mode) && ::ftruncate(file.Descriptor(), 0) != 0) {
+        SetErrno(errno);
+        return File();
+    }
+    const bool reportExisting = !created && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return file;
+}
+
+File CreateFileW(const std::filesystem::path& path, DWORD access, DWORD shareMode,
+    DWORD disposition, DWORD flagsAndAttributes)
+{
+    return CreateFileWithMode(path, access, shareMode, disposition, flagsAndAttributes, 0666);
+}
+
+File CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, DWORD disposition,
+    DWORD flagsAndAttributes)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return File();
+    }
+    return CreateFileW(std::filesystem::path(ToUtf8(path)), access, shareMode, disposition,
+        flagsAndAttributes);
+}
+
+} // namespace plat

@@ -1,0 +1,93 @@
+#include "plat/User.h"
+
+#include <cerrno>
+#include <cwchar>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "plat/Environment.h"
+#include "plat/Errors.h"
+#include "plat/Text.h"
+
+namespace plat {
+
+namespace {
+
+std::optional<std::wstring> LoginName()
+{
+    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
+        && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_name || !*found->pw_name)
+        return std::nullopt;
+    return FromUtf8(found->pw_name);
+}
+
+} // namespace
+
+BOOL GetUserNameW(wchar_t* buffer, DWORD* size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE_;
+    }
+    auto name = LoginName();
+    if (!name) {
+        SetLastError(ERROR_NONE_MAPPED);
+        return FALSE_;
+    }
+    const auto needed = static_cast<DWORD>(name->size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE_;
+    }
+    std::wmemcpy(buffer, name->c_str(), needed);
+    *size = needed;
+    return TRUE_;
+}
+
+BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE_;
+    }
+    if (format != NameUserPrincipal) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE_;
+    }
+    std::wstring principal;
+    if (auto configured = GetEnv(L"QEL_PLATFORM_PRINCIPAL")) {
+        if (configured->empty()) {
+            SetLastError(ERROR_NONE_MAPPED);
+            return FALSE_;
+        }
+        principal = *configured;
+    } else {
+        auto name = LoginName();
+        if (!name) {
+            SetLastError(ERROR_NONE_MAPPED);
+            return FALSE_;
+        }
+        principal = *name + L"@localhost";
+    }
+    const auto needed = static_cast<ULONG>(principal.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_MORE_DATA);
+        return FALSE_;
+    }
+    std::wmemcpy(buffer, principal.c_str(), needed);
+    *size = needed - 1;
+    return TRUE_;
+}
+
+} // namespace plat

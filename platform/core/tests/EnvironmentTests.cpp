@@ -1,0 +1,62 @@
+#include "plat/Environment.h"
+#include "plat/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include "ScopedEnv.h"
+
+using namespace plat;
+using testing_support::ScopedEnv;
+
+TEST(PlatEnvironment, AbsentIsNotEmpty)
+{
+    ScopedEnv absent("QEL_TEST_ENV_ABSENT", nullptr);
+    ScopedEnv empty("QEL_TEST_ENV_EMPTY", "");
+    ScopedEnv value("QEL_TEST_ENV_VALUE", "Gr\xC3\xBC\xC3\x9F" "e");
+
+    EXPECT_FALSE(GetEnv(L"QEL_TEST_ENV_ABSENT").has_value());
+    ASSERT_TRUE(GetEnv(L"QEL_TEST_ENV_EMPTY").has_value());
+    EXPECT_EQ(*GetEnv(L"QEL_TEST_ENV_EMPTY"), L"");
+    EXPECT_EQ(GetEnv(L"QEL_TEST_ENV_VALUE"), std::optional<std::wstring>(L"Gr\u00FC\u00DFe"));
+    EXPECT_FALSE(GetEnv(L"").has_value());
+    EXPECT_FALSE(GetEnv(L"A=B").has_value());
+}
+
+TEST(PlatEnvironment, Win32SizeRules)
+{
+    ScopedEnv absent("QEL_TEST_ENV_ABSENT", nullptr);
+    ScopedEnv empty("QEL_TEST_ENV_EMPTY", "");
+    ScopedEnv value("QEL_TEST_ENV_VALUE", "abcd");
+
+    struct Row {
+        const wchar_t* name;
+        DWORD size;
+        DWORD result;
+        LONG error;
+        const wchar_t* text; // null: buffer untouched
+    } rows[] = {
+        {L"QEL_TEST_ENV_VALUE", 5, 4, ERROR_SUCCESS, L"abcd"},
+        {L"QEL_TEST_ENV_VALUE", 4, 5, ERROR_SUCCESS, nullptr},  // no room for the zero: size needed
+        {L"QEL_TEST_ENV_VALUE", 0, 5, ERROR_SUCCESS, nullptr},
+        {L"QEL_TEST_ENV_EMPTY", 5, 0, ERROR_SUCCESS, L""},
+        {L"QEL_TEST_ENV_ABSENT", 5, 0, ERROR_ENVVAR_NOT_FOUND, nullptr},
+    };
+    for (const auto& r : rows) {
+        wchar_t buffer[8] = {L'#', L'#', L'#', L'#', L'#', L'#', L'#', 0};
+        SetLastError(12345);
+        EXPECT_EQ(GetEnvironmentVariableW(r.name, buffer, r.size), r.result) << r.name << " " << r.size;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(r.error)) << r.name;
+        EXPECT_EQ(std::wstring(buffer), r.text ? std::wstring(r.text) : std::wstring(L"#######")) << r.name;
+    }
+}
+
+TEST(PlatEnvironment, SetAndRemove)
+{
+    ScopedEnv guard("QEL_TEST_ENV_SET", nullptr);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QEL_TEST_ENV_SET", L"x\u00E9"));
+    EXPECT_EQ(GetEnv(L"QEL_TEST_ENV_SET"), std::optional<std::wstring>(L"x\u00E9"));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"QEL_TEST_ENV_SET", nullptr));
+    EXPECT_FALSE(GetEnv(L"QEL_TEST_ENV_SET").has_value());
+    EXPECT_FALSE(SetEnvironmentVariableW(L"BAD=NAME", L"1"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}

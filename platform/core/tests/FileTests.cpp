@@ -1,0 +1,168 @@
+#include "plat/Errors.h"
+#include "plat/File.h"
+#include "plat/test/TempRoot.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "LockHolder.h"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+File Open(const fs::path& path, DWORD share, DWORD disposition = OPEN_ALWAYS)
+{
+    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, share, disposition, FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace
+
+TEST(PlatFile, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
+{
+    plat::test::TempRoot root;
+    const fs::path path = root.tmp() / "held.log";
+    std::ofstream(path) << "data";
+    {
+        testing_support::LockHolder holder(path);
+        ASSERT_TRUE(holder.Holding());
+        for (DWORD disposition : {OPEN_ALWAYS, OPEN_EXISTING, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+            File f = Open(path, 0, disposition);
+            EXPECT_FALSE(f.IsValid()) << disposition;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << disposition;
+        }
+        File shared = Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        EXPECT_FALSE(shared.IsValid());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    // A refused CREATE_ALWAYS or TRUNCATE_EXISTING must not have cut the holder's data.
+    EXPECT_EQ(ReadAll(path), "data");
+    File after = Open(path, 0);
+    EXPECT_TRUE(after.IsValid());
+}
+
+TEST(PlatFile, ShareModesWithinOneProcess)
+{
+    plat::test::TempRoot root;
+    const fs::path path = root.tmp() / "shared.bin";
+    {
+        File exclusive = Open(path, 0);
+        ASSERT_TRUE(exclusive.IsValid());
+        EXPECT_FALSE(Open(path, 0).IsValid());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(Open(path, FILE_SHARE_READ).IsValid());
+    }
+    File first = Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(first.IsValid());
+    File second = Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_TRUE(second.IsValid());
+    EXPECT_FALSE(Open(path, 0).IsValid()); // an exclusive open waits for nobody
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST(PlatFile, DispositionsAndTheirLastError)
+{
+    plat::test::TempRoot root;
+    const fs::path path = root.tmp() / "d.bin";
+    struct Row {
+        DWORD disposition;
+        bool exists;
+        bool opens;
+        LONG error;
+        std::string contentAfter; // "-" when no file
+    } rows[] = {
+        {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+        {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+        {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+        {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, "-"},
+        {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+        {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, "-"},
+        {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+    };
+    for (const auto& r : rows) {
+        fs::remove(path);
+        if (r.exists)
+            std::ofstream(path) << "old";
+        {
+            File f = Open(path, 0, r.disposition);
+            EXPECT_EQ(f.IsValid(), r.opens) << r.disposition << " " << r.exists;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(r.error)) << r.disposition << " " << r.exists;
+        }
+        if (r.contentAfter == "-")
+            EXPECT_FALSE(fs::exists(path)) << r.disposition;
+        else
+            EXPECT_EQ(ReadAll(path), r.contentAfter) << r.disposition << " " << r.exists;
+    }
+    EXPECT_FALSE(Open(path, 0, 0).IsValid());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(Open(root.tmp(), 0).IsValid()); // a folder is no file
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(PlatFile, ReadWriteSeekSizeAndCut)
+{
+    plat::test::TempRoot root;
+    const fs::path path = root.tmp() / "rw.bin";
+    File f = Open(path, 0);
+    ASSERT_TRUE(f.IsValid());
+    DWORD done = 0;
+    ASSERT_TRUE(f.Write("0123456789", 10, &done));
+    EXPECT_EQ(done, 10u);
+    LONGLONG size = 0, position = 0;
+    ASSERT_TRUE(f.GetSize(&size));
+    EXPECT_EQ(size, 10);
+
+    ASSERT_TRUE(f.Seek(-4, FILE_END, &position));
+    EXPECT_EQ(position, 6);
+    char buffer[16] = {};
+    ASSERT_TRUE(f.Read(buffer, sizeof buffer, &done));
+    EXPECT_EQ(std::string(buffer, done), "6789");
+    ASSERT_TRUE(f.Read(buffer, sizeof buffer, &done)); // end of file: success, nothing read
+    EXPECT_EQ(done, 0u);
+
+    ASSERT_TRUE(f.Seek(3, FILE_BEGIN));
+    ASSERT_TRUE(f.SetEnd());
+    ASSERT_TRUE(f.GetSize(&size));
+    EXPECT_EQ(size, 3);
+    ASSERT_TRUE(f.Seek(2, FILE_CURRENT, &position));
+    EXPECT_EQ(position, 5);
+
+    EXPECT_FALSE(f.Seek(-1, FILE_BEGIN));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    EXPECT_TRUE(f.Flush());
+    EXPECT_TRUE(f.Close());
+    EXPECT_FALSE(f.Close());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(ReadAll(path), "012");
+}
+
+TEST(PlatFile, NoSymlinkFlagRefusesLinksAndSpecialFiles)
+{
+    plat::test::TempRoot root;
+    const fs::path target = root.tmp() / "target.txt";
+    std::ofstream(target) << "t";
+    fs::create_symlink(target, root.tmp() / "link.txt");
+    File viaLink = CreateFileW(root.tmp() / "link.txt", GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_NO_SYMLINK);
+    EXPECT_FALSE(viaLink.IsValid());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANT_RESOLVE_FILENAME));
+    // Without the flag a link is followed, as Windows follows it.
+    EXPECT_TRUE(CreateFileW(root.tmp() / "link.txt", GENERIC_READ, 0, OPEN_EXISTING, 0).IsValid());
+
+    ASSERT_EQ(::mkfifo((root.tmp() / "fifo").c_str(), 0600), 0);
+    File fifo = CreateFileW(root.tmp() / "fifo", GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_NO_SYMLINK);
+    EXPECT_FALSE(fifo.IsValid()); // and the open did not block
+}
