@@ -1,0 +1,62 @@
+#pragma once
+// One custom page size: a user's name, width and length (microns), the custom paper
+// index (201-765, 0 while none is assigned) and whether it lies in the printer's
+// shared list. Its format id is always CUSTOM (2).
+#include <cstdint>
+#include <string>
+
+namespace vexa {
+
+class CustomPageSizeConfig;
+
+class ICustomPageSize {
+public:
+    virtual const wchar_t* GetName() const = 0;
+    virtual double GetWidth() const = 0;
+    virtual double GetLength() const = 0;
+    virtual void SetName(const wchar_t* name) = 0;
+    virtual void SetWidth(double width) = 0;
+    virtual void SetLength(double length) = 0;
+    virtual int GetFormatId() const = 0;
+    virtual std::uint16_t GetIndex() const = 0;
+    virtual void SetIndex(std::uint16_t index) = 0;
+    virtual bool IsShared() const = 0;
+    virtual ~ICustomPageSize() = default;
+};
+
+class CustomPageSize : public ICustomPageSize {
+public:
+    static constexpr int kFormatId = 2; // FORMAT_ID_ENUM "CUSTOM"
+
+    CustomPageSize() = default;
+    CustomPageSize(const wchar_t* name, double width, double length);
+    CustomPageSize(const wchar_t* name, double width, double length, std::uint16_t index);
+    explicit CustomPageSize(const ICustomPageSize& other);
+    CustomPageSize(const CustomPageSize& other) = default;
+    CustomPageSize& operator=(const CustomPageSize& other) = default;
+    // Copies name, width, length, format id, index and shared flag.
+    CustomPageSize& operator=(const ICustomPageSize& other);
+
+    const wchar_t* GetName() const override { return m_name.c_str(); }
+    double GetWidth() const override { return m_width; }
+    double GetLength() const override { return m_length; }
+    void SetName(const wchar_t* name) override;
+    void SetWidth(double width) override { m_width = width; }
+    void SetLength(double length) override { m_length = length; }
+    int GetFormatId() const override { return m_formatId; }
+    std::uint16_t GetIndex() const override { return m_index; }
+    void SetIndex(std::uint16_t index) override { m_index = index; }
+    bool IsShared() const override { return m_shared; }
+
+private:
+    friend class CustomPageSizeConfig; // the store sets the shared flag
+
+    std::wstring m_name;
+    double m_width { 0.0 };
+    double m_length { 0.0 };
+    int m_formatId { kFormatId };
+    std::uint16_t m_index { 0 };
+    bool m_shared { false };
+};
+
+} // namespace vexa

@@ -1,0 +1,38 @@
+#include "units/CustomPageSize.h"
+
+namespace vexa {
+
+CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length)
+    : m_name(name ? name : L"")
+    , m_width(width)
+    , m_length(length)
+{
+}
+
+CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length, std::uint16_t index)
+    : m_name(name ? name : L"")
+    , m_width(width)
+    , m_length(length)
+    , m_index(index)
+{
+}
+
+CustomPageSize::CustomPageSize(const ICustomPageSize& other) { *this = other; }
+
+CustomPageSize& CustomPageSize::operator=(const ICustomPageSize& other)
+{
+    if (&other == this)
+        return *this;
+    const wchar_t* name = other.GetName();
+    m_name = name ? name : L"";
+    m_width = other.GetWidth();
+    m_length = other.GetLength();
+    m_formatId = other.GetFormatId();
+    m_index = other.GetIndex();
+    m_shared = other.IsShared();
+    return *this;
+}
+
+void CustomPageSize::SetName(const wchar_t* name) { m_name = name ? name : L""; }
+
+} // namespace vexa
