@@ -1,7 +1,9 @@
 #include "plat/Text.h"
 
+#include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <locale.h>
 
 namespace plat {
 namespace {
@@ -194,11 +196,30 @@ std::wstring ReadUtf16Field(const char16_t* field, std::size_t capacity)
     return FromUtf16(std::u16string_view(field, n));
 }
 
+namespace {
+
+// A fixed locale, so that the process locale never changes which names are equal.
+locale_t FoldLocale()
+{
+    static locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+wchar_t FoldChar(wchar_t c, locale_t locale)
+{
+    if (locale)
+        return static_cast<wchar_t>(::towupper_l(static_cast<wint_t>(c), locale));
+    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+} // namespace
+
 std::wstring FoldCase(std::wstring_view text)
 {
+    locale_t locale = FoldLocale();
     std::wstring out(text);
     for (auto& c : out)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        c = FoldChar(c, locale);
     return out;
 }
 
@@ -206,8 +227,9 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
         return false;
+    locale_t locale = FoldLocale();
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
+        if (FoldChar(a[i], locale) != FoldChar(b[i], locale))
             return false;
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 using namespace plat;
 
 TEST(Text, RoundTripsThroughEveryForm)
@@ -65,4 +68,18 @@ TEST(Text, CaseInsensitiveComparison)
     EXPECT_TRUE(EqualsNoCase(L"PrinterDriverData", L"printerdriverDATA"));
     EXPECT_FALSE(EqualsNoCase(L"abc", L"abd"));
     EXPECT_FALSE(EqualsNoCase(L"abc", L"ab"));
+}
+
+TEST(Text, FoldingIgnoresTheProcessLocale)
+{
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_CTYPE, "C");
+    std::wstring inC = FoldCase(L"gr\u00FC\u00DFe");
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::wstring inUtf8 = FoldCase(L"gr\u00FC\u00DFe");
+    std::setlocale(LC_CTYPE, saved.c_str());
+    EXPECT_EQ(inC, inUtf8);
+    EXPECT_EQ(inC, L"GR\u00DC\u00DFE");
+    EXPECT_TRUE(EqualsNoCase(L"\u00FC", L"\u00DC"));
 }

@@ -10,12 +10,10 @@
 #include <filesystem>
 #include <utility>
 
+#include "plat/AccessRights.h"
 #include "plat/WinTypes.h"
 
 namespace plat {
-
-inline constexpr DWORD GENERIC_READ = 0x80000000u;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
 
 inline constexpr DWORD FILE_SHARE_READ = 0x1;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x2;

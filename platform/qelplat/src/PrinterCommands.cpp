@@ -1,0 +1,151 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Commands.h"
+#include "plat/Spooler.h"
+#include "plat/Store.h"
+
+namespace qelplat {
+
+using namespace plat;
+
+namespace {
+
+// Where the DEVMODE keeps its own sizes (the fixed public part is at least this long).
+constexpr std::size_t DevModeSizeOffset = 68;
+constexpr std::size_t DevModeExtraOffset = 70;
+constexpr std::size_t DevModeMinimum = 72;
+constexpr std::size_t DevModeMaximum = 2 * 0xFFFF;
+
+std::wstring AbsolutePath(const std::string& path)
+{
+    if (path.empty())
+        throw UsageError("empty path");
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        throw UsageError("bad path " + path);
+    return absolute.lexically_normal().wstring();
+}
+
+// A DEVMODE file must hold exactly the block its own sizes describe.
+std::vector<BYTE> ReadDevMode(const std::string& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw Failure("DEVMODE file " + file + ": not a readable file");
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size < DevModeMinimum || size > DevModeMaximum)
+        throw Failure("DEVMODE file " + file + ": size " + std::to_string(size) + " is not that of a DEVMODE");
+    std::vector<BYTE> data(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+        throw Failure("DEVMODE file " + file + ": cannot be read");
+    std::size_t dmSize = data[DevModeSizeOffset] | data[DevModeSizeOffset + 1] << 8;
+    std::size_t dmDriverExtra = data[DevModeExtraOffset] | data[DevModeExtraOffset + 1] << 8;
+    if (dmSize < DevModeMinimum || dmSize + dmDriverExtra != data.size())
+        throw Failure("DEVMODE file " + file + ": dmSize " + std::to_string(dmSize) + " + dmDriverExtra "
+            + std::to_string(dmDriverExtra) + " differ from the file size " + std::to_string(data.size()));
+    return data;
+}
+
+std::string Field(const std::wstring& text) { return Narrow(text); }
+
+} // namespace
+
+int RunInit(const Args& args)
+{
+    if (!args.positional.empty())
+        throw UsageError("init takes no arguments");
+    Check(InitStore(), "store " + StorePath().string());
+    std::printf("store: %s\n", StorePath().c_str());
+    return ExitOk;
+}
+
+int RunPrinterAdd(const Args& args)
+{
+    if (args.positional.size() != 1)
+        throw UsageError("printer add needs one printer name");
+    DriverInfo driver;
+    driver.name = Wide(args.Required("driver-name"));
+    driver.driverPath = AbsolutePath(args.Required("driver-file"));
+    driver.dataFile = AbsolutePath(args.Required("data-file"));
+    driver.configFile = AbsolutePath(args.Required("config-file"));
+    if (auto help = args.Option("help-file"))
+        driver.helpFile = AbsolutePath(*help);
+    for (const auto& file : args.All("dependent-file"))
+        driver.dependentFiles.push_back(AbsolutePath(file));
+
+    PrinterInfo printer;
+    printer.name = Wide(args.positional[0]);
+    if (!IsValidPrinterName(printer.name))
+        throw UsageError("not a valid printer name: " + args.positional[0]);
+    printer.driverName = driver.name;
+    std::string port = args.Option("port").value_or("FILE:");
+    // A port with a "/" is a file the printer's jobs go to.
+    printer.portName = port.find('/') != std::string::npos ? AbsolutePath(port) : Wide(port);
+    printer.comment = Wide(args.Option("comment").value_or(""));
+    printer.location = Wide(args.Option("location").value_or(""));
+    printer.shareName = Wide(args.Option("share").value_or(""));
+    if (!printer.shareName.empty())
+        printer.attributes |= PRINTER_ATTRIBUTE_SHARED;
+    if (auto file = args.Option("devmode"))
+        printer.devMode = ReadDevMode(*file);
+
+    Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
+    return ExitOk;
+}
+
+int RunPrinterRemove(const Args& args)
+{
+    if (args.positional.size() != 1)
+        throw UsageError("printer remove needs one printer name");
+    Check(RemovePrinter(Wide(args.positional[0])), "printer " + args.positional[0]);
+    return ExitOk;
+}
+
+int RunPrinterList(const Args& args)
+{
+    if (!args.positional.empty())
+        throw UsageError("printer list takes no arguments");
+    Check(InitStore(), "store " + StorePath().string()); // an empty list must mean no printers
+    for (const auto& printer : ListPrinters())
+        std::printf("%s\t%s\t%s\n", Field(printer.name).c_str(), Field(printer.driverName).c_str(),
+            Field(printer.portName).c_str());
+    return ExitOk;
+}
+
+int RunPrinterShow(const Args& args)
+{
+    if (args.positional.size() != 1)
+        throw UsageError("printer show needs one printer name");
+    Check(InitStore(), "store " + StorePath().string());
+    auto printer = FindPrinter(Wide(args.positional[0]));
+    if (!printer)
+        throw Failure("printer " + args.positional[0] + ": " + ErrorText(ERROR_INVALID_PRINTER_NAME));
+    std::printf("Name: %s\n", Field(printer->name).c_str());
+    std::printf("Share: %s\n", Field(printer->shareName).c_str());
+    std::printf("Port: %s\n", Field(printer->portName).c_str());
+    std::printf("Driver: %s\n", Field(printer->driverName).c_str());
+    std::printf("Comment: %s\n", Field(printer->comment).c_str());
+    std::printf("Location: %s\n", Field(printer->location).c_str());
+    std::printf("Attributes: 0x%08x\n", printer->attributes);
+    if (printer->devMode)
+        std::printf("DEVMODE: %zu bytes\n", printer->devMode->size());
+    else
+        std::printf("DEVMODE: none\n");
+    if (auto driver = FindPrinterDriver(printer->driverName)) {
+        std::printf("Environment: %s\n", Field(driver->environment).c_str());
+        std::printf("Driver file: %s\n", Field(driver->driverPath).c_str());
+        std::printf("Data file: %s\n", Field(driver->dataFile).c_str());
+        std::printf("Config file: %s\n", Field(driver->configFile).c_str());
+        std::printf("Help file: %s\n", Field(driver->helpFile).c_str());
+        for (const auto& file : driver->dependentFiles)
+            std::printf("Dependent file: %s\n", Field(file).c_str());
+    }
+    std::printf("Data key: HKLM\\%s\n", Field(PrinterDataKeyPath(printer->name)).c_str());
+    return ExitOk;
+}
+
+} // namespace qelplat

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+
+using namespace plat;
+
+namespace {
+
+// Quotes a word for the shell.
+std::string Q(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Qelplat() { return std::string(QEL_BIN_DIR) + "/qelplat"; }
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A DEVMODE-shaped file: dmSize 220 at offset 68, dmDriverExtra `extra` at 70.
+std::filesystem::path WriteDevMode(const std::filesystem::path& dir, const char* name, std::size_t extra,
+    std::size_t size)
+{
+    std::vector<char> bytes(size, 0);
+    for (std::size_t i = 72; i < size; ++i)
+        bytes[i] = static_cast<char>(i);
+    bytes[68] = static_cast<char>(220 & 0xff);
+    bytes[69] = static_cast<char>(220 >> 8);
+    bytes[70] = static_cast<char>(extra & 0xff);
+    bytes[71] = static_cast<char>(extra >> 8);
+    auto path = dir / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+class QelplatTest : public ::testing::Test {
+protected:
+    // Runs qelplat with the words (already quoted where needed); keeps its output.
+    int Run(const std::string& words, const std::string& environment = "")
+    {
+        auto out = m_root.tmp() / "out.txt", err = m_root.tmp() / "err.txt";
+        int status = test::RunShell("cd " + Q(m_root.tmp().string()) + " && " + environment + " " + Qelplat() + " "
+            + words + " >" + out.string() + " 2>" + err.string());
+        m_out = ReadFile(out);
+        m_err = ReadFile(err);
+        return status;
+    }
+
+    std::string Dump() { return test::CaptureShell("sqlite3 " + Q(StorePath().string()) + " .dump"); }
+
+    void AddPlotter()
+    {
+        ASSERT_EQ(Run("init"), 0) << m_err;
+        auto devMode = WriteDevMode(m_root.tmp(), "devmode.bin", 80, 300);
+        ASSERT_EQ(Run("printer add 'Plotter 1' --driver-name 'QEL Driver' --driver-file qelkpx2.so"
+                      " --data-file model.xml --config-file qelkpx2mui.so --port FILE: --location '<OLANGUAGE=8<'"
+                      " --devmode "
+                + Q(devMode.string())),
+            0)
+            << m_err;
+    }
+
+    test::TempRoot m_root;
+    std::string m_out, m_err;
+};
+
+} // namespace
+
+TEST_F(QelplatTest, SetsUpAPrinterAndItsDataAsTheLibrarySeesThem)
+{
+    AddPlotter();
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() / "store.db"));
+    ASSERT_EQ(Run("printer list"), 0);
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+    ASSERT_EQ(Run("printer show 'plotter 1'"), 0);
+    EXPECT_NE(m_out.find("DEVMODE: 300 bytes\n"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "model.xml").string() + "\n"), std::string::npos)
+        << "paths are made absolute: " << m_out;
+
+    ASSERT_EQ(Run("data set 'Plotter 1' UniqueID '{6F3C-\xc3\xa9}'"), 0) << m_err;
+    ASSERT_EQ(Run("data set 'Plotter 1' Units 01 --type binary"), 0) << m_err;
+    ASSERT_EQ(Run("data set 'Plotter 1' Left 5 --type dword --key Margins"), 0) << m_err;
+    ASSERT_EQ(Run("data set 'Plotter 1' Names a b --type multi_sz"), 0) << m_err;
+    ASSERT_EQ(Run("data get 'Plotter 1' uniqueid"), 0);
+    EXPECT_EQ(m_out, "{6F3C-\xc3\xa9}\n");
+    ASSERT_EQ(Run("data get 'Plotter 1' Names"), 0);
+    EXPECT_EQ(m_out, "a\nb\n");
+    ASSERT_EQ(Run("data list 'Plotter 1'"), 0);
+    EXPECT_EQ(m_out, "Margins\\\nUniqueID\tREG_SZ\t{6F3C-\xc3\xa9}\nUnits\tREG_BINARY\t01\nNames\tREG_MULTI_SZ\ta, b\n");
+    ASSERT_EQ(Run("data list 'Plotter 1' --key Margins"), 0);
+    EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\n");
+
+    // What the program wrote is what the spooler functions read.
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(L"Plotter 1", &printer, nullptr));
+    BYTE data[64] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, L"UniqueID", &type, data, sizeof data, &needed), 0u);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(std::vector<BYTE>(data, data + needed), ToUtf16LeBytes(L"{6F3C-\u00e9}", true));
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, block.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    std::string devMode = ReadFile(m_root.tmp() / "devmode.bin");
+    ASSERT_NE(info->pDevMode, nullptr);
+    EXPECT_EQ(std::memcmp(info->pDevMode, devMode.data(), devMode.size()), 0);
+    EXPECT_EQ(std::wstring(info->pLocation), L"<OLANGUAGE=8<");
+    ClosePrinter(printer);
+
+    ASSERT_EQ(Run("reg set 'HKCU\\Printers\\Information\\qPrint\\{6F3C}' Units 1 --type dword"), 0) << m_err;
+    ASSERT_EQ(Run("reg get 'HKCU\\Printers\\Information\\qPrint\\{6F3C}' units"), 0);
+    EXPECT_EQ(m_out, "1\n");
+    ASSERT_EQ(Run("reg list 'HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plotter 1"
+                  "\\PrinterDriverData\\Margins'"),
+        0);
+    EXPECT_EQ(m_out, "Left\tREG_DWORD\t5\n");
+    ASSERT_EQ(Run("data delete 'Plotter 1' Units"), 0);
+    ASSERT_EQ(Run("reg delete 'HKCU\\Printers\\Information\\qPrint\\{6F3C}' Units"), 0);
+    ASSERT_EQ(Run("reg delete 'HKCU\\Printers\\Information\\qPrint\\{6F3C}'"), 0);
+    EXPECT_NE(Run("data get 'Plotter 1' Units"), 0);
+
+    ASSERT_EQ(Run("printer remove 'Plotter 1'"), 0);
+    ASSERT_EQ(Run("printer list"), 0);
+    EXPECT_EQ(m_out, "");
+}
+
+TEST_F(QelplatTest, BadCommandsFailAndChangeNothing)
+{
+    AddPlotter();
+    ASSERT_EQ(Run("data set 'Plotter 1' Kept 1 --type dword"), 0);
+    ASSERT_EQ(Run("reg set 'HKCU\\Software\\Vendor\\Sub' v x"), 0);
+    auto shortDevMode = WriteDevMode(m_root.tmp(), "short.bin", 80, 299);
+    const std::string add = " --driver-name D --driver-file d.so --data-file m.xml --config-file c.so";
+
+    struct Case {
+        std::string words;
+        std::string environment;
+        int exit;
+    };
+    const Case cases[] = {
+        { "", "", 2 },
+        { "bogus", "", 2 },
+        { "printer add 'Plotter 2' --driver-name D", "", 2 },
+        { "printer add 'Plotter 2'" + add + " --colour red", "", 2 },
+        { "printer add 'a\\b'" + add, "", 2 },
+        { "printer add 'PLOTTER 1'" + add, "", 1 },
+        { "printer add 'Plotter 2'" + add + " --devmode /nonexistent/devmode.bin", "", 1 },
+        { "printer add 'Plotter 2'" + add + " --devmode " + Q(shortDevMode.string()), "", 1 },
+        { "printer add 'Plotter 2'" + add, "QEL_PLATFORM_ADMIN=0", 1 },
+        { "printer remove 'Plotter 9'", "", 1 },
+        { "printer remove 'Plotter 1'", "QEL_PLATFORM_ADMIN=0", 1 },
+        { "reg set 'HKCU\\Software\\X' v twelve --type dword", "", 2 },
+        { "reg set 'HKCU\\Software\\X' v 4294967296 --type dword", "", 2 },
+        { "reg set 'HKXX\\Software\\X' v 1", "", 2 },
+        { "reg set 'HKCU\\Software\\\\X' v 1", "", 1 },
+        { "reg set 'HKCU\\Software\\X' v 1 --type float", "", 2 },
+        { "reg set 'HKLM\\SOFTWARE\\X' v 1", "QEL_PLATFORM_ADMIN=0", 1 },
+        { "reg delete 'HKCU\\Software\\Vendor'", "", 1 },
+        { "reg delete HKCU", "", 2 },
+        { "reg get 'HKCU\\Software\\Vendor\\Sub' missing", "", 1 },
+        { "data set 'Plotter 9' X 1", "", 1 },
+        { "data set 'Plotter 1' X 123 --type binary", "", 2 },
+        { "data set 'Plotter 1' X 1", "QEL_PLATFORM_ADMIN=0", 1 },
+        { "data set 'Plotter 1' X 1 --key ''", "", 2 },
+        { "data delete 'Plotter 1' Kept", "QEL_PLATFORM_ADMIN=0", 1 },
+        { "data get 'Plotter 1' Missing", "", 1 },
+        { "data list 'Plotter 1' --key Nowhere", "", 1 },
+    };
+    const std::string before = Dump();
+    ASSERT_NE(before.find("CREATE TABLE"), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment + " qelplat " + c.words);
+        EXPECT_EQ(Run(c.words, c.environment), c.exit);
+        EXPECT_NE(m_err, "") << "a failure says what is wrong";
+        EXPECT_EQ(Dump(), before);
+    }
+}

@@ -1,0 +1,305 @@
+#include "Database.h"
+
+#include <chrono>
+#include <memory>
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+#include "plat/Root.h"
+
+namespace plat::store {
+
+namespace {
+
+// How long a writer waits for another process's transaction.
+constexpr int BusyTimeoutMs = 10000;
+
+// Schema version 1: registry and printers. Later versions only add tables (spool jobs).
+constexpr int SchemaVersion = 1;
+
+const char* const SchemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    written INTEGER NOT NULL DEFAULT 0,
+    UNIQUE(parent, fold));
+CREATE INDEX IF NOT EXISTS reg_keys_order ON reg_keys(parent, id);
+CREATE TABLE IF NOT EXISTS reg_values(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    key INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE(key, fold));
+CREATE INDEX IF NOT EXISTS reg_values_order ON reg_values(key, id);
+CREATE TABLE IF NOT EXISTS drivers(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    environment TEXT NOT NULL,
+    env_fold TEXT NOT NULL,
+    version INTEGER NOT NULL,
+    driver_path TEXT NOT NULL,
+    data_file TEXT NOT NULL,
+    config_file TEXT NOT NULL,
+    help_file TEXT NOT NULL,
+    dependent_files TEXT NOT NULL,
+    monitor TEXT NOT NULL,
+    default_datatype TEXT NOT NULL,
+    UNIQUE(fold, env_fold));
+CREATE TABLE IF NOT EXISTS printers(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL UNIQUE,
+    share TEXT NOT NULL,
+    port TEXT NOT NULL,
+    driver TEXT NOT NULL,
+    comment TEXT NOT NULL,
+    location TEXT NOT NULL,
+    attributes INTEGER NOT NULL,
+    devmode BLOB);
+)sql";
+
+[[noreturn]] void Fail(sqlite3* db, int rc, const char* what)
+{
+    std::string message = std::string("store: ") + what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw StoreError(ERROR_TIMEOUT, message);
+    if (primary == SQLITE_NOMEM)
+        throw StoreError(ERROR_NOT_ENOUGH_MEMORY, message);
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+        throw StoreError(ERROR_ACCESS_DENIED, message);
+    throw StoreError(ERROR_REGISTRY_IO_FAILED, message);
+}
+
+std::mutex& StoreMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+struct Slot {
+    std::unique_ptr<Database> db;
+    pid_t pid { 0 };
+};
+
+Slot& CurrentSlot()
+{
+    static Slot slot;
+    return slot;
+}
+
+} // namespace
+
+Statement::~Statement()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+Statement& Statement::Bind(int index, std::int64_t value)
+{
+    if (int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
+        Fail(sqlite3_db_handle(m_stmt), rc, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text)
+{
+    if (int rc = sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc != SQLITE_OK)
+        Fail(sqlite3_db_handle(m_stmt), rc, "bind");
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes)
+{
+    // A zero-length blob bound from a null pointer would be NULL.
+    int rc = bytes.empty() ? sqlite3_bind_zeroblob(m_stmt, index, 0)
+                           : sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        Fail(sqlite3_db_handle(m_stmt), rc, "bind");
+    return *this;
+}
+
+Statement& Statement::BindNull(int index)
+{
+    if (int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
+        Fail(sqlite3_db_handle(m_stmt), rc, "bind");
+    return *this;
+}
+
+bool Statement::Step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Fail(sqlite3_db_handle(m_stmt), rc, "step");
+}
+
+void Statement::Run()
+{
+    while (Step()) {
+    }
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+std::string Statement::Text(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(m_stmt, column);
+    int size = sqlite3_column_bytes(m_stmt, column);
+    if (!text || size <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::vector<std::uint8_t> Statement::Blob(int column) const
+{
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    int size = sqlite3_column_bytes(m_stmt, column);
+    if (!data || size <= 0)
+        return {};
+    auto bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+Database::Database(const std::filesystem::path& path) : m_path(path) { }
+
+Database::~Database()
+{
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void Database::Open()
+{
+    int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK)
+        Fail(m_db, rc, "open");
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+
+    // Switching to WAL needs a moment alone with the file; another process opening the
+    // store for the first time may hold it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(m_db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            std::string mode;
+            if (rc == SQLITE_ROW) {
+                if (auto t = sqlite3_column_text(stmt, 0))
+                    mode = reinterpret_cast<const char*>(t);
+                rc = SQLITE_OK;
+            }
+            sqlite3_finalize(stmt);
+            if (rc == SQLITE_OK && mode != "wal")
+                throw StoreError(ERROR_REGISTRY_IO_FAILED, "store: cannot use WAL mode on " + m_path.string());
+        }
+        if (rc == SQLITE_OK)
+            break;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline)
+            Fail(m_db, rc, "journal mode");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Exec("PRAGMA synchronous=NORMAL");
+    MakeSchema();
+}
+
+void Database::MakeSchema()
+{
+    {
+        auto version = Prepare("PRAGMA user_version");
+        if (version.Step() && version.Int(0) >= SchemaVersion)
+            return;
+    }
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Exec(SchemaSql);
+        auto version = Prepare("PRAGMA user_version");
+        if (version.Step() && version.Int(0) < SchemaVersion)
+            Exec("PRAGMA user_version=1");
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+Statement Database::Prepare(const char* sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return Statement(it->second);
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt)
+        Fail(m_db, rc, "prepare");
+    m_statements.emplace(sql, stmt);
+    return Statement(stmt);
+}
+
+std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+int Database::Changes() const { return sqlite3_changes(m_db); }
+
+void Database::Exec(const char* sql)
+{
+    if (int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        Fail(m_db, rc, "exec");
+}
+
+Database& Database::Current()
+{
+    Slot& slot = CurrentSlot();
+    std::filesystem::path path = PlatformRoot() / "store.db";
+    pid_t pid = ::getpid();
+    if (slot.db && slot.pid != pid) {
+        // A connection inherited through fork belongs to the parent: leave it alone.
+        (void)slot.db.release();
+    }
+    if (slot.db && slot.db->path() != path)
+        slot.db.reset();
+    if (!slot.db) {
+        auto db = std::unique_ptr<Database>(new Database(path));
+        db->Open();
+        slot.db = std::move(db);
+        slot.pid = pid;
+    }
+    return *slot.db;
+}
+
+Transaction::Transaction(Kind kind) : m_lock(StoreMutex())
+{
+    m_db = &Database::Current();
+    m_db->Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        sqlite3_exec(m_db->m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::Commit()
+{
+    m_db->Exec("COMMIT");
+    m_open = false;
+}
+
+} // namespace plat::store

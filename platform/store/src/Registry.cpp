@@ -1,0 +1,686 @@
+#include "plat/Registry.h"
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "Database.h"
+#include "RegistryTree.h"
+#include "plat/Administrator.h"
+#include "plat/Text.h"
+
+namespace plat {
+
+using store::Database;
+using store::Guarded;
+using store::Hive;
+using store::KeyId;
+using store::StoredValue;
+using store::Transaction;
+
+namespace {
+
+struct KeyHandle {
+    Hive hive { Hive::CurrentUser };
+    std::optional<KeyId> id; // nullopt: the root of the hive
+    REGSAM access { 0 };
+};
+
+constexpr REGSAM WriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+struct HandleTable {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, KeyHandle> handles;
+    std::uintptr_t next { 0x1000 };
+};
+
+HandleTable& Handles()
+{
+    static HandleTable table;
+    return table;
+}
+
+std::optional<KeyHandle> Lookup(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER)
+        return KeyHandle { Hive::CurrentUser, std::nullopt, KEY_ALL_ACCESS };
+    if (key == HKEY_LOCAL_MACHINE)
+        return KeyHandle { Hive::LocalMachine, std::nullopt, KEY_ALL_ACCESS };
+    auto& table = Handles();
+    std::lock_guard lock(table.mutex);
+    auto it = table.handles.find(reinterpret_cast<std::uintptr_t>(key));
+    if (it == table.handles.end())
+        return std::nullopt;
+    return it->second;
+}
+
+HKEY AddHandle(const KeyHandle& handle)
+{
+    auto& table = Handles();
+    std::lock_guard lock(table.mutex);
+    std::uintptr_t value = table.next;
+    table.next += 4;
+    table.handles.emplace(value, handle);
+    return reinterpret_cast<HKEY>(value);
+}
+
+bool RemoveHandle(HKEY key)
+{
+    auto& table = Handles();
+    std::lock_guard lock(table.mutex);
+    return table.handles.erase(reinterpret_cast<std::uintptr_t>(key)) == 1;
+}
+
+REGSAM GrantedAccess(REGSAM desired, bool mayWrite)
+{
+    REGSAM access = desired & ~(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+    if (access & GENERIC_READ)
+        access |= KEY_READ;
+    if (access & GENERIC_WRITE)
+        access |= KEY_WRITE;
+    if (access & GENERIC_EXECUTE)
+        access |= KEY_EXECUTE;
+    if (access & GENERIC_ALL)
+        access |= KEY_ALL_ACCESS;
+    if (access & MAXIMUM_ALLOWED)
+        access |= mayWrite ? KEY_ALL_ACCESS : KEY_READ;
+    return access & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
+}
+
+// Writing HKEY_LOCAL_MACHINE needs the administrator right.
+bool MayWrite(Hive hive) { return hive == Hive::CurrentUser || IsAdministrator(); }
+
+// The key a handle stands for, inside a transaction.
+LONG Base(Database& db, const KeyHandle& handle, bool create, KeyId& key)
+{
+    if (!handle.id) {
+        key = create ? store::EnsureRoot(db, handle.hive) : store::FindRoot(db, handle.hive);
+        return ERROR_SUCCESS;
+    }
+    if (!store::KeyExists(db, *handle.id))
+        return ERROR_KEY_DELETED;
+    key = *handle.id;
+    return ERROR_SUCCESS;
+}
+
+std::wstring_view View(const wchar_t* text) { return text ? std::wstring_view(text) : std::wstring_view(); }
+
+LONG OpenKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result)
+{
+    auto handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> names;
+    if (LONG status = store::SplitKeyPath(path, names))
+        return status;
+    bool mayWrite = MayWrite(handle->hive);
+    REGSAM access = GrantedAccess(desired, mayWrite);
+    if (!mayWrite && (access & WriteRights))
+        return ERROR_ACCESS_DENIED;
+    std::optional<KeyId> target;
+    LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+        KeyId base = store::NoKey;
+        if (LONG s = Base(db, *handle, false, base))
+            return s;
+        if (names.empty()) {
+            target = handle->id;
+            return ERROR_SUCCESS;
+        }
+        target = store::Walk(db, base, names);
+        return target ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+    if (status != ERROR_SUCCESS)
+        return status;
+    *result = AddHandle(KeyHandle { handle->hive, target, access });
+    return ERROR_SUCCESS;
+}
+
+LONG CreateKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, DWORD* disposition)
+{
+    auto handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    std::vector<std::wstring> names;
+    if (LONG status = store::SplitKeyPath(path, names))
+        return status;
+    bool mayWrite = MayWrite(handle->hive);
+    REGSAM access = GrantedAccess(desired, mayWrite);
+    if (!mayWrite && (access & WriteRights))
+        return ERROR_ACCESS_DENIED;
+    std::optional<KeyId> target;
+    bool created = false;
+    LONG status = store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+        KeyId base = store::NoKey;
+        if (LONG s = Base(db, *handle, mayWrite, base))
+            return s;
+        if (names.empty()) {
+            target = handle->id;
+            return ERROR_SUCCESS;
+        }
+        target = store::Walk(db, base, names);
+        if (target)
+            return ERROR_SUCCESS;
+        if (!mayWrite || !(handle->access & KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        target = store::WalkCreate(db, base, names, created);
+        return ERROR_SUCCESS;
+    });
+    if (status != ERROR_SUCCESS)
+        return status;
+    *result = AddHandle(KeyHandle { handle->hive, target, access });
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LONG QueryValue(HKEY key, std::wstring_view name, StoredValue& value)
+{
+    auto handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!(handle->access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (LONG status = store::CheckValueName(name))
+        return status;
+    return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+        KeyId base = store::NoKey;
+        if (LONG s = Base(db, *handle, false, base))
+            return s;
+        auto found = store::GetValue(db, base, name);
+        if (!found)
+            return ERROR_FILE_NOT_FOUND;
+        value = std::move(*found);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG SetValue(HKEY key, std::wstring_view name, DWORD type, const void* data, std::size_t size)
+{
+    auto handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!(handle->access & KEY_SET_VALUE) || !MayWrite(handle->hive))
+        return ERROR_ACCESS_DENIED;
+    if (LONG status = store::CheckValueName(name))
+        return status;
+    if ((!data && size > 0) || size > store::MaxValueSize)
+        return ERROR_INVALID_PARAMETER;
+    std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), size);
+    return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+        KeyId base = store::NoKey;
+        if (LONG s = Base(db, *handle, true, base))
+            return s;
+        store::PutValue(db, base, name, type, bytes);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG DeleteValue(HKEY key, std::wstring_view name)
+{
+    auto handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!(handle->access & KEY_SET_VALUE) || !MayWrite(handle->hive))
+        return ERROR_ACCESS_DENIED;
+    if (LONG status = store::CheckValueName(name))
+        return status;
+    return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+        KeyId base = store::NoKey;
+        if (LONG s = Base(db, *handle, false, base))
+            return s;
+        return store::RemoveValue(db, base, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+} // namespace
+
+LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD, REGSAM desired, PHKEY result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    return Guarded([&] { return OpenKey(key, View(subKey), desired, result); });
+}
+
+LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD, wchar_t*, DWORD, REGSAM desired, void*, PHKEY result,
+    DWORD* disposition)
+{
+    if (!result || !subKey)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    return Guarded([&] { return CreateKey(key, subKey, desired, result, disposition); });
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    return Guarded([&] { return RemoveHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; });
+}
+
+LONG RegFlushKey(HKEY key)
+{
+    // Every change is committed when its call returns.
+    return Guarded([&] { return Lookup(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; });
+}
+
+LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    if (reserved || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        StoredValue value;
+        if (LONG status = QueryValue(key, View(valueName), value))
+            return status;
+        if (type)
+            *type = value.type;
+        if (!dataSize)
+            return ERROR_SUCCESS;
+        auto size = static_cast<DWORD>(value.data.size());
+        if (data) {
+            if (*dataSize < size) {
+                *dataSize = size;
+                return ERROR_MORE_DATA;
+            }
+            if (size > 0)
+                std::memcpy(data, value.data.data(), size);
+        }
+        *dataSize = size;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    return Guarded([&] { return SetValue(key, View(valueName), type, data, dataSize); });
+}
+
+LONG RegDeleteValueW(HKEY key, const wchar_t* valueName)
+{
+    return Guarded([&] { return DeleteValue(key, View(valueName)); });
+}
+
+LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey)
+{
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        std::vector<std::wstring> names;
+        if (LONG status = store::SplitKeyPath(subKey, names))
+            return status;
+        if (!MayWrite(handle->hive))
+            return ERROR_ACCESS_DENIED;
+        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            KeyId target = base;
+            if (names.empty()) {
+                if (!handle->id)
+                    return ERROR_ACCESS_DENIED; // a root stays
+            } else {
+                auto found = store::Walk(db, base, names);
+                if (!found)
+                    return ERROR_FILE_NOT_FOUND;
+                target = *found;
+            }
+            if (store::HasChildren(db, target))
+                return ERROR_ACCESS_DENIED;
+            store::DeleteKey(db, target);
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey)
+{
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        std::vector<std::wstring> names;
+        if (LONG status = store::SplitKeyPath(View(subKey), names))
+            return status;
+        if (!MayWrite(handle->hive) || (names.empty() && !(handle->access & KEY_SET_VALUE)))
+            return ERROR_ACCESS_DENIED;
+        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            if (names.empty()) {
+                if (base != store::NoKey)
+                    store::DeleteBelow(db, base);
+                return ERROR_SUCCESS;
+            }
+            auto found = store::Walk(db, base, names);
+            if (!found)
+                return ERROR_FILE_NOT_FOUND;
+            store::DeleteBelow(db, *found);
+            store::DeleteKey(db, *found);
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* valueName, DWORD* valueNameSize, DWORD* reserved, DWORD* type,
+    BYTE* data, DWORD* dataSize)
+{
+    if (!valueName || !valueNameSize || reserved || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        if (!(handle->access & KEY_QUERY_VALUE))
+            return ERROR_ACCESS_DENIED;
+        StoredValue value;
+        LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            auto found = store::ValueAt(db, base, index);
+            if (!found)
+                return ERROR_NO_MORE_ITEMS;
+            value = std::move(*found);
+            return ERROR_SUCCESS;
+        });
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (value.name.size() + 1 > *valueNameSize)
+            return ERROR_MORE_DATA;
+        std::wmemcpy(valueName, value.name.c_str(), value.name.size() + 1);
+        if (type)
+            *type = value.type;
+        auto size = static_cast<DWORD>(value.data.size());
+        if (data) {
+            if (*dataSize < size) {
+                *dataSize = size;
+                *valueNameSize = static_cast<DWORD>(value.name.size());
+                return ERROR_MORE_DATA;
+            }
+            if (size > 0)
+                std::memcpy(data, value.data.data(), size);
+        }
+        if (dataSize)
+            *dataSize = size;
+        *valueNameSize = static_cast<DWORD>(value.name.size());
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, DWORD* reserved, wchar_t* keyClass,
+    DWORD* keyClassSize, FILETIME* lastWriteTime)
+{
+    if (!name || !nameSize || reserved || (keyClass && !keyClassSize))
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        if (!(handle->access & KEY_ENUMERATE_SUB_KEYS))
+            return ERROR_ACCESS_DENIED;
+        store::ChildKey child;
+        LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            auto found = store::ChildAt(db, base, index);
+            if (!found)
+                return ERROR_NO_MORE_ITEMS;
+            child = std::move(*found);
+            return ERROR_SUCCESS;
+        });
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (child.name.size() + 1 > *nameSize)
+            return ERROR_MORE_DATA;
+        std::wmemcpy(name, child.name.c_str(), child.name.size() + 1);
+        *nameSize = static_cast<DWORD>(child.name.size());
+        if (keyClass && *keyClassSize > 0)
+            keyClass[0] = L'\0';
+        if (keyClassSize)
+            *keyClassSize = 0;
+        if (lastWriteTime) {
+            auto t = static_cast<std::uint64_t>(child.written);
+            lastWriteTime->dwLowDateTime = static_cast<DWORD>(t & 0xFFFFFFFFu);
+            lastWriteTime->dwHighDateTime = static_cast<DWORD>(t >> 32);
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegSetKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* valueName, DWORD type, const void* data,
+    DWORD dataSize)
+{
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        std::vector<std::wstring> names;
+        if (LONG status = store::SplitKeyPath(View(subKey), names))
+            return status;
+        std::wstring_view name = View(valueName);
+        if (LONG status = store::CheckValueName(name))
+            return status;
+        if (!MayWrite(handle->hive))
+            return ERROR_ACCESS_DENIED;
+        if (names.empty() && !(handle->access & KEY_SET_VALUE))
+            return ERROR_ACCESS_DENIED;
+        if ((!data && dataSize > 0) || dataSize > store::MaxValueSize)
+            return ERROR_INVALID_PARAMETER;
+        std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), dataSize);
+        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, true, base))
+                return s;
+            KeyId target = base;
+            if (!names.empty()) {
+                if (auto found = store::Walk(db, base, names)) {
+                    target = *found;
+                } else {
+                    if (!(handle->access & KEY_CREATE_SUB_KEY))
+                        return ERROR_ACCESS_DENIED;
+                    bool created = false;
+                    target = store::WalkCreate(db, base, names, created);
+                }
+            }
+            store::PutValue(db, target, name, type, bytes);
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegDeleteKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* valueName)
+{
+    return Guarded([&]() -> LONG {
+        auto handle = Lookup(key);
+        if (!handle)
+            return ERROR_INVALID_HANDLE;
+        std::vector<std::wstring> names;
+        if (LONG status = store::SplitKeyPath(View(subKey), names))
+            return status;
+        std::wstring_view name = View(valueName);
+        if (LONG status = store::CheckValueName(name))
+            return status;
+        if (!MayWrite(handle->hive) || (names.empty() && !(handle->access & KEY_SET_VALUE)))
+            return ERROR_ACCESS_DENIED;
+        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            auto target = names.empty() ? std::optional<KeyId>(base) : store::Walk(db, base, names);
+            if (!target)
+                return ERROR_FILE_NOT_FOUND;
+            return store::RemoveValue(db, *target, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        });
+    });
+}
+
+LONG RegConnectRegistryW(const wchar_t* machineName, HKEY key, PHKEY result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    return Guarded([&]() -> LONG {
+        if (!store::IsThisMachine(View(machineName)))
+            return ERROR_BAD_NETPATH;
+        if (key != HKEY_LOCAL_MACHINE && key != HKEY_CURRENT_USER)
+            return ERROR_INVALID_HANDLE;
+        Hive hive = key == HKEY_LOCAL_MACHINE ? Hive::LocalMachine : Hive::CurrentUser;
+        *result = AddHandle(KeyHandle { hive, std::nullopt, KEY_ALL_ACCESS });
+        return ERROR_SUCCESS;
+    });
+}
+
+// RegKey
+
+RegKey::~RegKey() { Close(); }
+
+RegKey::RegKey(RegKey&& other) noexcept : m_key(other.release()) { }
+
+RegKey& RegKey::operator=(RegKey&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_key = other.release();
+    }
+    return *this;
+}
+
+LONG RegKey::Open(HKEY parent, std::wstring_view path, REGSAM access)
+{
+    Close();
+    HKEY key = nullptr;
+    LONG status = Guarded([&] { return OpenKey(parent, path, access, &key); });
+    if (status == ERROR_SUCCESS)
+        m_key = key;
+    return status;
+}
+
+LONG RegKey::Create(HKEY parent, std::wstring_view path, REGSAM access, DWORD* disposition)
+{
+    Close();
+    HKEY key = nullptr;
+    LONG status = Guarded([&] { return CreateKey(parent, path, access, &key, disposition); });
+    if (status == ERROR_SUCCESS)
+        m_key = key;
+    return status;
+}
+
+void RegKey::Close()
+{
+    if (m_key)
+        RegCloseKey(m_key);
+    m_key = nullptr;
+}
+
+HKEY RegKey::release()
+{
+    HKEY key = m_key;
+    m_key = nullptr;
+    return key;
+}
+
+LONG RegKey::QueryValue(std::wstring_view name, DWORD* type, std::vector<BYTE>& data) const
+{
+    return Guarded([&]() -> LONG {
+        StoredValue value;
+        if (LONG status = plat::QueryValue(m_key, name, value))
+            return status;
+        if (type)
+            *type = value.type;
+        data = std::move(value.data);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegKey::SetValue(std::wstring_view name, DWORD type, const void* data, std::size_t size)
+{
+    return Guarded([&] { return plat::SetValue(m_key, name, type, data, size); });
+}
+
+LONG RegKey::DeleteValue(std::wstring_view name)
+{
+    return Guarded([&] { return plat::DeleteValue(m_key, name); });
+}
+
+std::optional<std::wstring> RegKey::QueryString(std::wstring_view name) const
+{
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    if (QueryValue(name, &type, data) != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    return FromUtf16LeBytes(data.data(), data.size());
+}
+
+std::optional<DWORD> RegKey::QueryDword(std::wstring_view name) const
+{
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    if (QueryValue(name, &type, data) != ERROR_SUCCESS || type != REG_DWORD || data.size() != 4)
+        return std::nullopt;
+    return static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 | static_cast<DWORD>(data[2]) << 16
+        | static_cast<DWORD>(data[3]) << 24;
+}
+
+LONG RegKey::SetString(std::wstring_view name, std::wstring_view text)
+{
+    return Guarded([&] {
+        auto bytes = ToUtf16LeBytes(text, true);
+        return SetValue(name, REG_SZ, bytes.data(), bytes.size());
+    });
+}
+
+LONG RegKey::SetDword(std::wstring_view name, DWORD value)
+{
+    const BYTE bytes[4] = { static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+        static_cast<BYTE>(value >> 24) };
+    return SetValue(name, REG_DWORD, bytes, sizeof bytes);
+}
+
+std::vector<RegValue> RegKey::Values() const
+{
+    std::vector<RegValue> values;
+    try {
+        auto handle = Lookup(m_key);
+        if (!handle || !(handle->access & KEY_QUERY_VALUE))
+            return values;
+        store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            for (auto& value : store::ListValues(db, base))
+                values.push_back(RegValue { std::move(value.name), value.type, std::move(value.data) });
+            return ERROR_SUCCESS;
+        });
+    } catch (...) {
+        values.clear();
+    }
+    return values;
+}
+
+std::vector<std::wstring> RegKey::SubkeyNames() const
+{
+    std::vector<std::wstring> names;
+    try {
+        auto handle = Lookup(m_key);
+        if (!handle || !(handle->access & KEY_ENUMERATE_SUB_KEYS))
+            return names;
+        store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+            KeyId base = store::NoKey;
+            if (LONG s = Base(db, *handle, false, base))
+                return s;
+            for (auto& child : store::ListChildren(db, base))
+                names.push_back(std::move(child.name));
+            return ERROR_SUCCESS;
+        });
+    } catch (...) {
+        names.clear();
+    }
+    return names;
+}
+
+} // namespace plat
