@@ -1,5 +1,32 @@
 #!/usr/bin/env bash
 # The main job on the platform root: set up a demo printer and show its data.
 set -euo pipefail
-bin=${1:-build/bin}
-echo "main job: nothing to run yet"
+bin=$(cd "${1:-build/bin}" && pwd)
+src=$(cd "$(dirname "$0")/.." && pwd)
+qelplat="$bin/qelplat"
+printer="Demo Roll Printer"
+
+echo "== platform root: ${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
+"$qelplat" init
+
+# The printer model's settings document, when the data files are there.
+datafile=$(ls "$src"/data/printers/*.xml 2>/dev/null | head -n 1 || true)
+[ -n "$datafile" ] || datafile="$src/data/printers/demo.xml"
+
+if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
+  "$qelplat" printer remove "$printer"
+fi
+"$qelplat" printer add "$printer" --driver-name "qelkpx2 Driver" \
+  --driver-file "$bin/qelkpx2.so" --data-file "$datafile" \
+  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-output.prn" \
+  --comment "demo printer of the main job"
+"$qelplat" data set "$printer" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+"$qelplat" data set "$printer" HostName "localhost"
+"$qelplat" data set "$printer" Units 0 --type dword
+
+echo "== printers"
+"$qelplat" printer list
+echo "== printer"
+"$qelplat" printer show "$printer"
+echo "== printer data"
+"$qelplat" data list "$printer"
