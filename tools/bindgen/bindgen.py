@@ -56,6 +56,7 @@ class Class:
         self.xml_name = xml_name
         self.interface = None
         self.group = 'sequence'
+        self.elementless = False  # an item of a repeated choice, with no element of its own
         self.members = []
         self.line = line
 
@@ -71,6 +72,7 @@ class Schema:
         self.classes = {}
         self.class_order = []
         self.abstract = {}        # id -> name
+        self.abstract_classes = {}  # abstract class name -> interface it implements
         self.enumcols = {}        # class name -> (id, enum)
         self.classcols = {}       # class name -> (id, item class)
         self.interfaces = []
@@ -124,20 +126,30 @@ def parse_table(path):
             else:
                 e.texts = tokens[2:]
         elif key == 'class':
-            # class <id> <CName> element|type <xmlName> [interface=I] [choice]
+            # class <id> <CName> element|type <xmlName> [interface=I] [choice|group]
             c = Class(int(tokens[1]), tokens[2], tokens[3], tokens[4], where)
             for option in tokens[5:]:
                 if option.startswith('interface='):
                     c.interface = option.split('=', 1)[1]
                 elif option == 'choice':
                     c.group = 'choice'
+                elif option == 'group':
+                    c.group = 'choice'
+                    c.elementless = True
                 else:
                     raise TableError('%s: unknown class option %s' % (where, option))
             schema.classes[c.cname] = c
             schema.class_order.append(c.cname)
             current = c
         elif key == 'abstract':
+            # abstract <id> <Name> [interface=<IName>]: an id that creates nothing; with an
+            # interface, an abstract class implementing it and a <Name>CreateObject that finds none.
             schema.abstract[int(tokens[1])] = tokens[2]
+            for option in tokens[3:]:
+                if option.startswith('interface='):
+                    schema.abstract_classes[tokens[2]] = option.split('=', 1)[1]
+                else:
+                    raise TableError('%s: unknown option %s' % (where, option))
         elif key == 'enumcol':
             schema.enumcols['C%sCol' % tokens[2]] = (int(tokens[1]), tokens[2])
         elif key == 'classcol':
@@ -200,6 +212,12 @@ def check(schema):
         ids[c.id] = name
         if c.interface and c.interface not in schema.interfaces:
             raise TableError('%s: unknown interface %s' % (c.line, c.interface))
+        if c.elementless:
+            if c.interface:
+                raise TableError('%s: a group item has no interface' % c.line)
+            for m in c.members:
+                if m.kind != 'cls' or m.mandatory:
+                    raise TableError('%s: a group item holds optional class children only' % m.line)
         index = 1
         names = set()
         for m in c.members:
@@ -224,6 +242,8 @@ def check(schema):
             elif m.kind == 'cls':
                 if m.type not in schema.classes:
                     raise TableError('%s: unknown class %s' % (m.line, m.type))
+                if c.elementless and schema.classes[m.type].interface:
+                    raise TableError('%s: a choice of a group item has no interface' % m.line)
             elif m.kind == 'clscol':
                 if m.type not in schema.classcols:
                     raise TableError('%s: unknown class list %s' % (m.line, m.type))
@@ -246,6 +266,9 @@ def check(schema):
     for cid in schema.abstract:
         if cid in ids:
             raise TableError('id %d used twice' % cid)
+    for name, iface in schema.abstract_classes.items():
+        if iface not in schema.interfaces:
+            raise TableError('abstract class %s: unknown interface %s' % (name, iface))
     for name in schema.enum_order:
         e = schema.enums[name]
         if not e.texts:
@@ -439,9 +462,9 @@ class Gen:
               '    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlCollectionBase> CreateClassCollection(%s_Classes id, '
               'const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
               'std::int32_t maxOccurs);' % self.ns]
-        for iface in s.interfaces:
+        for name in list(s.interfaces) + list(s.abstract_classes):
             o.append('    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlObjectBase> %sCreateObject('
-                     'const LtXmlLib20::CXmlElement& element);' % iface)
+                     'const LtXmlLib20::CXmlElement& element);' % name)
         o.append('    static void CleanMetaData();')
         if self.merged:
             o += self.doc_factory_decl(self.ns, with_clean=False)
@@ -452,6 +475,11 @@ class Gen:
                   'protected:', '    %s() = default;' % iface, '    %s(const %s&) = default;' % (iface, iface),
                   '    %s& operator=(const %s&) = default;' % (iface, iface),
                   '    ~%s() override = default;' % iface, '};', '']
+        for name, iface in s.abstract_classes.items():
+            o += ['class %s : public virtual %s::CXmlCommonBase, public virtual %s {' % (name, self.lib, iface),
+                  'protected:', '    %s() = default;' % name, '    %s(const %s&) = default;' % (name, name),
+                  '    %s& operator=(const %s&) = default;' % (name, name),
+                  '    ~%s() override = default;' % name, '};', '']
         for col, (cid, enum) in s.enumcols.items():
             o += ['class %s : public LtXmlLib20::CXmlEnumCollection<CEnumerations::%s> {' % (col, enum),
                   'public:', '    %s(const %s& rhs) = default;' % (col, col),
@@ -461,7 +489,7 @@ class Gen:
                   'protected:', '    friend class CClassFactory;',
                   '    %s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
                   'std::int32_t maxOccurs);' % col,
-                  '    ~%s() override = default;' % col, '};', '']
+                  '    ~%s() override;' % col, '};', '']
         for name in s.class_order:
             o += self.class_decl(s.classes[name])
             for col, (cid, item) in s.classcols.items():
@@ -521,6 +549,15 @@ class Gen:
              '    std::wstring GetTargetNamespace() const override;', '']
         for m in c.members:
             o += self.accessor_decls(m)
+        if c.elementless:
+            o += ['    // The name of the chosen element, empty when none is chosen.',
+                  '    std::wstring GetChoiceSelectedElement() const;',
+                  '    // Reads the element into the choice it names; false (nothing read) when it names none.',
+                  '    bool FromXmlGroupElement(const LtXmlLib20::CXmlElement& element, '
+                  'const LtXmlLib20::CSerializationContext& context);',
+                  '    // Writes the chosen element alone: the item has no element of its own.',
+                  '    void ToXmlGroup(LtXmlLib20::CXmlWriter& writer, const LtXmlLib20::CSerializationContext& context) '
+                  'const;']
         o += ['', 'protected:', '    friend class CClassFactory;',
               '    explicit %s(const std::wstring& elementName = %s);' % (n, wlit(c.xml_name)),
               '    ~%s() override;' % n,
@@ -543,6 +580,8 @@ class Gen:
                 init = '{}' if m.type == 'string' else '{ %s }' % (
                     'static_cast<CEnumerations::%s>(0)' % m.type if self.is_enum(m) else START[m.type])
                 o.append('    %s %s %s;' % (self.value_type(m), m.field, init))
+        if c.elementless:
+            o.append('    std::wstring m_ChoiceSelectedElement;')
         o += ['    static std::atomic<LtXmlLib20Data::CParentElementInfo*> ms_pParentElementInfo;',
               '    static std::atomic<LtXmlLib20Data::CElementInfo**> ms_ppElementInfo;',
               '    static std::atomic<LtXmlLib20Data::CAttributeInfo**> ms_ppAttributeInfo;', '};', '']
@@ -569,18 +608,29 @@ class Gen:
                 'protected:', '    friend class CClassFactory;',
                 '    %s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
                 'std::int32_t maxOccurs);' % col,
-                '    ~%s() override = default;' % col, '};', '']
+                '    ~%s() override;' % col] + self.group_col_decls(item) + ['};', '']
+
+    def group_col_decls(self, item):
+        """Reading and writing of a list whose items have no element of their own."""
+        if not self.s.classes[item].elementless:
+            return []
+        return ['    const LtXmlLib20::CXmlElement* FromXml_Int(const LtXmlLib20::CXmlElement* parent, '
+                'const LtXmlLib20::CXmlElement* element, const LtXmlLib20::CSerializationContext& context, '
+                'bool isOptional) override;',
+                '    void ToXml_Int(LtXmlLib20::CXmlWriter& writer, bool declareNamespaces, '
+                'const std::wstring& elementName, const std::wstring& elementNamespace, '
+                'const LtXmlLib20::CSerializationContext& context, bool isOptional) const override;']
 
     # ------------------------------------------------------------ binding source
 
-    def binding_source(self):
+    def private_header(self):
+        """Helpers that every source of the binding uses; each source keeps its own copy."""
         s = self.s
-        o = ['// Generated by tools/bindgen from the schema table; do not edit.',
+        o = ['#pragma once', '// Generated by tools/bindgen from the schema table; do not edit.',
              '#include "%s/Binding.h"' % self.ns, '', 'using namespace LtXmlLib20;',
              'using namespace LtXmlLib20Data;', '']
-        o += ['namespace %s {' % self.ns, '', 'std::wstring NamespaceUri()', '{',
-              '    return %s;' % wlit(s.uri), '}', '', 'namespace {', '',
-              'CSmartPtr<CXmlObjectBase> Factory(int id, const std::wstring& elementName)', '{',
+        o += ['namespace %s {' % self.ns, '', 'namespace {', '',
+              '[[maybe_unused]] CSmartPtr<CXmlObjectBase> Factory(int id, const std::wstring& elementName)', '{',
               '    return CClassFactory::CreateClass(static_cast<CClassFactory::%s_Classes>(id), elementName);' % self.ns,
               '}', '']
         for name in s.enum_order:
@@ -591,21 +641,98 @@ class Gen:
         for iface in s.interfaces:
             o += ['[[maybe_unused]] CSmartPtr<CXmlObjectBase> %sTypeFactory(const CXmlElement& element)' % iface, '{',
                   '    return CClassFactory::%sCreateObject(element);' % iface, '}', '']
-        o += ['[[maybe_unused]] const wchar_t* const kNoText = nullptr;', '', '} // namespace', '']
-        for col, (cid, enum) in s.enumcols.items():
-            o += ['%s::%s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
-                  'std::int32_t maxOccurs)' % (col, col),
-                  '    : CXmlEnumCollection<CEnumerations::%s>(elementName, namespaceUri, minOccurs, maxOccurs, '
-                  '&CEnumerations::%sToString, &CEnumerations::%sFromString)' % (enum, enum, enum),
-                  '{', '}', '']
-        for col, (cid, item) in s.classcols.items():
-            o += ['%s::%s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
-                  'std::int32_t maxOccurs)' % (col, col),
-                  '    : CXmlClassCollectionT<%s, %s::CXmlCollectionCommonBase>(elementName, namespaceUri, minOccurs, '
-                  'maxOccurs, &Factory, CClassFactory::ClsName_%s),' % (item, self.lib, item),
-                  '      CInstanceMonitor(%s)' % wlit(col), '{', '}', '']
-        for name in s.class_order:
+        o += ['[[maybe_unused]] const wchar_t* const kNoText = nullptr;', '']
+        # One out-of-line copy per child class and source keeps the classes' own code small.
+        o += ['// Stores a new reference to a list made by the class factory.', 'template <class T>',
+              '[[gnu::noinline]] void TakeList(T*& slot, const CSmartPtr<CXmlCollectionBase>& list)', '{',
+              '    T* typed = dynamic_cast<T*>(list.Ptr());', '    if (!typed)',
+              '        throw CLtException(L"The class factory created a list of the wrong class");',
+              '    typed->AddRef();', '    if (slot)', '        slot->Release();', '    slot = typed;', '}', '',
+              '// Replaces a child by a new one from the class factory.', 'template <class T>',
+              '[[gnu::noinline]] void CreateChild(T*& slot, %s::CClassFactory::%s_Classes id, const wchar_t* name)'
+              % (self.ns, self.ns), '{',
+              '    CSmartPtr<CXmlObjectBase> child = %s::CClassFactory::CreateClass(id, name);' % self.ns,
+              '    T* typed = dynamic_cast<T*>(child.Ptr());', '    if (!typed)',
+              '        throw CLtException(L"The class factory created a child of the wrong class");',
+              '    typed->AddRef();', '    if (slot)', '        slot->Release();', '    slot = typed;', '}', '',
+              '// Replaces a child of a copy by a deep copy of the source\'s child (none when it has none).',
+              'template <class T>', '[[gnu::noinline]] void CloneChild(T*& slot, const T* source)', '{',
+              '    if (slot)', '        slot->Release();', '    slot = nullptr;', '    if (!source)', '        return;',
+              '    auto clone = source->Clone();', '    T* typed = dynamic_cast<T*>(clone.Ptr());', '    if (!typed)',
+              '        throw CLtException(L"A copy is of the wrong class");', '    typed->AddRef();', '    slot = typed;',
+              '}', '',
+              '// Stores a child under the element name of its position; a mandatory child may not be null.',
+              'template <class T>', '[[gnu::noinline]] void SetChild(const CXmlObjectBase* owner, T*& slot, T* value, '
+              'const wchar_t* name, bool mandatory)', '{', '    if (mandatory)',
+              '        CXmlObjectBase::Throw_IfPropertyIsNull(owner, value, name);', '    if (value) {',
+              '        value->SetElementName(name);', '        value->AddRef();', '    }', '    if (slot)',
+              '        slot->Release();', '    slot = value;', '}', '']
+        # Line ends of a preserved text as an XML parser gives them: CR LF and a lone CR become LF.
+        o += ['[[maybe_unused]] std::wstring PreserveText(const std::wstring& text)', '{',
+              '    std::wstring out = CWhitespaceUtils::ApplyRule(text, WhitespaceRule_Preserve);',
+              '    for (std::size_t i = 0; i < out.size(); ++i) {', '        if (out[i] != L\'\\r\')',
+              '            continue;', '        if (i + 1 < out.size() && out[i + 1] == L\'\\n\')',
+              '            out.erase(i, 1);', '        else', '            out[i] = L\'\\n\';', '    }',
+              '    return out;', '}', '']
+        if any(s.classes[name].elementless for name in s.class_order):
+            o += self.group_writer_impl()
+        o += ['} // namespace', '', '} // namespace %s' % self.ns]
+        return '\n'.join(o) + '\n'
+
+    def partition(self, parts):
+        """The classes in table order, cut into `parts` runs of about equal size."""
+        weights = [(name, 6 + 2 * len(self.s.classes[name].members)) for name in self.s.class_order]
+        total = sum(w for _, w in weights)
+        runs = [[] for _ in range(parts)]
+        done = 0
+        for name, w in weights:
+            k = min(parts - 1, done * parts // max(total, 1))
+            runs[k].append(name)
+            done += w
+        return runs
+
+    def list_owners(self, runs):
+        """The run of the first class that holds each list (the first run when none does)."""
+        owner = {}
+        for k, names in enumerate(runs):
+            for name in names:
+                for m in self.s.classes[name].members:
+                    if m.kind in ('enumcol', 'clscol'):
+                        owner.setdefault(self.col_class(m), k)
+        return {col: owner.get(col, 0) for col in list(self.s.enumcols) + list(self.s.classcols)}
+
+    def classes_source(self, names, lists):
+        """Classes and lists of one run; a list's template code is compiled where its vtable is."""
+        s = self.s
+        o = ['// Generated by tools/bindgen from the schema table; do not edit.',
+             '#include "%s_BindingPrivate.h"' % self.ns, '', 'namespace %s {' % self.ns, '']
+        for col in lists:
+            if col in s.enumcols:
+                enum = s.enumcols[col][1]
+                o += ['%s::%s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
+                      'std::int32_t maxOccurs)' % (col, col),
+                      '    : CXmlEnumCollection<CEnumerations::%s>(elementName, namespaceUri, minOccurs, maxOccurs, '
+                      '&CEnumerations::%sToString, &CEnumerations::%sFromString)' % (enum, enum, enum),
+                      '{', '}', '', '%s::~%s() = default;' % (col, col), '']
+            else:
+                item = s.classcols[col][1]
+                o += ['%s::%s(const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
+                      'std::int32_t maxOccurs)' % (col, col),
+                      '    : CXmlClassCollectionT<%s, %s::CXmlCollectionCommonBase>(elementName, namespaceUri, minOccurs, '
+                      'maxOccurs, &Factory, CClassFactory::ClsName_%s),' % (item, self.lib, item),
+                      '      CInstanceMonitor(%s)' % wlit(col), '{', '}', '', '%s::~%s() = default;' % (col, col), '']
+                o += self.group_col_impl(col, item)
+        for name in names:
             o += self.class_impl(s.classes[name])
+        o.append('} // namespace %s' % self.ns)
+        return '\n'.join(o) + '\n'
+
+    def binding_source(self):
+        s = self.s
+        o = ['// Generated by tools/bindgen from the schema table; do not edit.',
+             '#include "%s_BindingPrivate.h"' % self.ns, '']
+        o += ['namespace %s {' % self.ns, '', 'std::wstring NamespaceUri()', '{',
+              '    return %s;' % wlit(s.uri), '}', '']
         o += self.factory_impl()
         o.append('} // namespace %s' % self.ns)
         if not self.merged:
@@ -636,6 +763,8 @@ class Gen:
                 if self.optional_value(m):
                     copies.append('    m_bValid%s = rhs.m_bValid%s;' % (m.acc, m.acc))
                 copies.append('    %s = rhs.%s;' % (m.field, m.field))
+        if c.elementless:
+            copies.append('    m_ChoiceSelectedElement = rhs.m_ChoiceSelectedElement;')
         o += ['{'] + copies + ['}', '']
         o += ['%s& %s::operator=(const %s& rhs)' % (n, n, n), '{', '    if (this == &rhs)', '        return *this;',
               '    CXmlCommonBase::operator=(rhs);', '    CInstanceMonitor::operator=(rhs);']
@@ -648,6 +777,8 @@ class Gen:
                 if self.optional_value(m):
                     o.append('    m_bValid%s = rhs.m_bValid%s;' % (m.acc, m.acc))
                 o.append('    %s = rhs.%s;' % (m.field, m.field))
+        if c.elementless:
+            o.append('    m_ChoiceSelectedElement = rhs.m_ChoiceSelectedElement;')
         o += ['    return *this;', '}', '']
         o += ['%s::~%s()' % (n, n), '{', '    ReleaseChildren();', '}', '',
               'void %s::ReleaseChildren()' % n, '{', '    Cleanup();']
@@ -672,6 +803,8 @@ class Gen:
               '}', '']
         for m in members:
             o += self.accessor_impl(c, m)
+        if c.elementless:
+            o += self.group_impl(c)
         o += self.access_property_impl(c)
         o += self.descriptor_impl(c)
         return o
@@ -679,37 +812,23 @@ class Gen:
     def init_impl(self, c):
         n = c.cname
         o = ['void %s::Init()' % n, '{', '    Cleanup();']
+        if c.elementless:
+            o.append('    m_ChoiceSelectedElement.clear();')
         for m in c.members:
             if m.kind == 'enumcol':
                 cid = self.s.enumcols['C%sCol' % m.type][0]
-                o += ['    {', '        CSmartPtr<CXmlCollectionBase> col = CClassFactory::CreateEnumCollection('
-                      'CClassFactory::ClsName_C%sCol, %s, %s, %d, %d);' % (m.type, wlit(m.name), self.child_ns,
-                                                                         m.min, m.max),
-                      '        %s = dynamic_cast<C%sCol*>(col.Ptr());' % (m.field, m.type),
-                      '        if (!%s)' % m.field,
-                      '            throw CLtException(L"The class factory created a list of the wrong class");',
-                      '        %s->AddRef();' % m.field, '    }']
+                o += ['    TakeList(%s, CClassFactory::CreateEnumCollection(CClassFactory::ClsName_C%sCol, %s, %s, %d, '
+                      '%d));' % (m.field, m.type, wlit(m.name), self.child_ns, m.min, m.max)]
             elif m.kind == 'clscol':
-                o += ['    {', '        CSmartPtr<CXmlCollectionBase> col = CClassFactory::CreateClassCollection('
-                      'CClassFactory::ClsName_%s, %s, %s, %d, %d);' % (m.type, wlit(m.name), self.child_ns,
-                                                                     m.min, m.max),
-                      '        %s = dynamic_cast<%s*>(col.Ptr());' % (m.field, m.type),
-                      '        if (!%s)' % m.field,
-                      '            throw CLtException(L"The class factory created a list of the wrong class");',
-                      '        %s->AddRef();' % m.field, '    }']
+                o += ['    TakeList(%s, CClassFactory::CreateClassCollection(CClassFactory::ClsName_%s, %s, %s, %d, '
+                      '%d));' % (m.field, m.type, wlit(m.name), self.child_ns, m.min, m.max)]
             elif m.kind == 'primcol':
                 o += ['    %s = new %s(%s, %s, %d, %d, CPrimitiveRestrictions(), %s, kNoText);'
                       % (m.field, PRIMCOL[m.type], wlit(m.name), self.child_ns, m.min, m.max, WS[m.ws]),
                       '    %s->AddRef();' % m.field]
         for m in c.members:
             if m.kind == 'cls' and m.mandatory:
-                o += ['    {', '        CSmartPtr<CXmlObjectBase> child = CClassFactory::CreateClass('
-                      'CClassFactory::ClsName_%s, %s);' % (m.type, wlit(m.name)),
-                      '        %s* typed = dynamic_cast<%s*>(child.Ptr());' % (m.type, m.type),
-                      '        if (!typed)',
-                      '            throw CLtException(L"The class factory created a child of the wrong class");',
-                      '        typed->AddRef();', '        if (%s)' % m.field, '            %s->Release();' % m.field,
-                      '        %s = typed;' % m.field, '    }']
+                o += ['    CreateChild(%s, CClassFactory::ClsName_%s, %s);' % (m.field, m.type, wlit(m.name))]
         for m in c.members:
             if m.kind == 'cls' and not m.mandatory:
                 o += ['    if (%s)' % m.field, '        %s->Release();' % m.field, '    %s = nullptr;' % m.field]
@@ -734,14 +853,7 @@ class Gen:
              '    CSmartPtr<%s> copy = CreateInstance(GetElementName());' % n]
         for m in c.members:
             if m.kind == 'cls':
-                child = self.s.classes[m.type]
-                o += ['    if (copy->%s)' % m.field, '        copy->%s->Release();' % m.field,
-                      '    copy->%s = nullptr;' % m.field, '    if (%s) {' % m.field]
-                if child.interface:
-                    o.append('        CSmartPtr<%s> clone = %s->Clone().DynamicCast<%s>();' % (m.type, m.field, m.type))
-                else:
-                    o.append('        CSmartPtr<%s> clone = %s->Clone();' % (m.type, m.field))
-                o += ['        copy->%s = clone.Detach();' % m.field, '    }']
+                o.append('    CloneChild(copy->%s, static_cast<const %s*>(%s));' % (m.field, m.type, m.field))
             elif m.kind in ('enumcol', 'primcol'):
                 o += ['    for (int i = 0; i < %s->GetCount(); ++i)' % m.field,
                       '        copy->%s->Add(%s->Item(i));' % (m.field, m.field)]
@@ -755,6 +867,8 @@ class Gen:
                 if self.optional_value(m):
                     o.append('    copy->m_bValid%s = m_bValid%s;' % (m.acc, m.acc))
                 o.append('    copy->%s = %s;' % (m.field, m.field))
+        if c.elementless:
+            o.append('    copy->m_ChoiceSelectedElement = m_ChoiceSelectedElement;')
         o += ['    return CSmartPtr<%s>(copy.Ptr());' % self.clone_type(c), '}', '']
         return o
 
@@ -764,12 +878,20 @@ class Gen:
             o = ['CSmartPtr<%s> %s::Get%s() const' % (m.type, n, a), '{',
                  '    return CSmartPtr<%s>(%s);' % (m.type, m.field), '}', '',
                  'void %s::Set%s(%s* value)' % (n, a, m.type), '{']
+            if not c.elementless:
+                return o + ['    SetChild(this, %s, value, %s, %s);' % (m.field, wlit(m.name),
+                                                                        'true' if m.mandatory else 'false'), '}', '']
             if m.mandatory:
                 o.append('    Throw_IfPropertyIsNull(this, value, %s);' % wlit(m.name))
-            o += ['    if (value) {', '        value->SetElementName(%s);' % wlit(m.name), '        value->AddRef();',
-                  '    }', '    if (%s)' % m.field, '        %s->Release();' % m.field, '    %s = value;' % m.field,
-                  '}', '']
-            return o
+            if c.elementless:
+                # One choice at a time: setting one releases the others.
+                o += ['    if (value) {', '        value->SetElementName(%s);' % wlit(m.name), '        value->AddRef();',
+                      '    }']
+                for alt in c.members:
+                    o += ['    if (%s)' % alt.field, '        %s->Release();' % alt.field, '    %s = nullptr;' % alt.field]
+                o += ['    %s = value;' % m.field,
+                      '    m_ChoiceSelectedElement = value ? std::wstring(%s) : std::wstring();' % wlit(m.name), '}', '']
+                return o
         if m.kind in ('enumcol', 'clscol', 'primcol'):
             col = self.col_class(m)
             return ['CSmartPtr<%s> %s::Get%s() const' % (col, n, a), '{',
@@ -778,13 +900,15 @@ class Gen:
         arg = 'const std::wstring&' if t == 'std::wstring' else t
         o = ['%s %s::Get%s() const' % (t, n, a), '{']
         if self.optional_value(m):
-            if m.kind == 'attr' and self.is_enum(m):
+            if self.is_enum(m):
                 msg = 'Get%s is not valid. Call SetValid%s(true), or Set%s(..) first' % (a, a, a)
             else:
                 msg = 'The Property Get%s is not valid. Set%s must be called first' % (a, a)
             o += ['    if (!m_bValid%s)' % a, '        throw CLtInvalidStateException(%s);' % wlit(msg)]
         o += ['    return %s;' % m.field, '}', '', 'void %s::Set%s(%s value)' % (n, a, arg), '{']
-        if m.type == 'string' and m.ws != 'preserve':
+        if m.type == 'string' and m.ws == 'preserve':
+            o.append('    %s = PreserveText(value);' % m.field)
+        elif m.type == 'string':
             o.append('    %s = CWhitespaceUtils::ApplyRule(value, %s);' % (m.field, WS[m.ws]))
         else:
             o.append('    %s = value;' % m.field)
@@ -801,6 +925,61 @@ class Gen:
                   'void %s::SetValid%s(bool valid)' % (n, a), '{', '    if (valid == m_bValid%s)' % a,
                   '        return;', '    %s = %s;' % (m.field, reset), '    m_bValid%s = valid;' % a, '}', '']
         return o
+
+    def group_impl(self, c):
+        """Choice name, reading and writing of an item without an element of its own."""
+        n = c.cname
+        o = ['std::wstring %s::GetChoiceSelectedElement() const' % n, '{', '    return m_ChoiceSelectedElement;', '}', '',
+             'bool %s::FromXmlGroupElement(const CXmlElement& element, const CSerializationContext& context)' % n, '{',
+             '    if (element.GetNamespaceUri() != %s)' % self.child_ns, '        return false;',
+             '    const std::wstring& name = element.GetLocalName();']
+        for m in c.members:
+            o += ['    if (name == %s) {' % wlit(m.name),
+                  '        CSmartPtr<CXmlObjectBase> child = CClassFactory::CreateClass(CClassFactory::ClsName_%s, name);'
+                  % m.type,
+                  '        %s* typed = dynamic_cast<%s*>(child.Ptr());' % (m.type, m.type), '        if (!typed)',
+                  '            throw CLtException(L"The class factory created a child of the wrong class");',
+                  '        typed->FromXmlElement(element, context);', '        Set%s(typed);' % m.acc,
+                  '        return true;', '    }']
+        o += ['    return false;', '}', '',
+              'void %s::ToXmlGroup(CXmlWriter& writer, const CSerializationContext& context) const' % n, '{']
+        for m in c.members:
+            o += ['    if (%s) {' % m.field,
+                  '        CGroupChildWriter(%s, %s).Write(*%s, writer, context);' % (wlit(m.name), self.child_ns, m.field),
+                  '        return;', '    }']
+        o += ['    throw CLtValidationException(%s);' % wlit('No element of the item [%s] is chosen' % c.xml_name),
+              '}', '']
+        return o
+
+    def group_col_impl(self, col, item):
+        if not self.s.classes[item].elementless:
+            return []
+        return ['// Each item takes the next element when it names one of its choices; the run ends at the first',
+                '// element that no item takes.',
+                'const CXmlElement* %s::FromXml_Int(const CXmlElement*, const CXmlElement* element, '
+                'const CSerializationContext& context, bool)' % col, '{', '    while (element) {',
+                '        CSmartPtr<%s> item = CreateItem(GetElementName());' % item,
+                '        if (!item->FromXmlGroupElement(*element, context))', '            break;',
+                '        AppendNode(item.Ptr());', '        element = element->GetNextSiblingElement();', '    }',
+                '    return element;', '}', '',
+                'void %s::ToXml_Int(CXmlWriter& writer, bool, const std::wstring&, const std::wstring&, '
+                'const CSerializationContext& context, bool) const' % col, '{', '    ValidateCount(context);',
+                '    for (int i = 0; i < GetCount(); ++i)', '        Item(i)->ToXmlGroup(writer, context);', '}', '']
+
+    def group_writer_impl(self):
+        return ['// Writes one child under the element name of its choice, as the runtime writes a list item.',
+                'class CGroupChildWriter final : public CXmlCollectionBase {', 'public:',
+                '    CGroupChildWriter(const std::wstring& elementName, const std::wstring& namespaceUri)',
+                '        : CXmlCollectionBase(elementName, namespaceUri, 1, 1)', '    {', '    }',
+                '    ~CGroupChildWriter() override = default;', '',
+                '    void Write(const CXmlObjectBase& child, CXmlWriter& writer, const CSerializationContext& context) '
+                'const', '    {', '        WriteItem(child, writer, context);', '    }',
+                '    int GetCount() const override { return 1; }', '    void Clear() override {}',
+                '    void Remove(int) override {}', '', 'protected:',
+                '    void ToXml_Int(CXmlWriter&, bool, const std::wstring&, const std::wstring&, '
+                'const CSerializationContext&, bool) const override', '    {', '    }',
+                '    const CXmlElement* FromXml_Int(const CXmlElement*, const CXmlElement* element, '
+                'const CSerializationContext&, bool) override', '    {', '        return element;', '    }', '};', '']
 
     def access_property_impl(self, c):
         o = ['void %s::AccessProperty(int propertyIndex, bool get, LtVariant& value)' % c.cname, '{',
@@ -908,8 +1087,11 @@ class Gen:
             o += ['    case ClsName_%s:' % name, '        return CSmartPtr<CXmlObjectBase>(new %s(elementName));' % name]
         o += ['    default:', '        break;', '    }', '    throw CLtException(L"Unknown Class id");', '}', '']
         for fn, cols in (('CreateEnumCollection', s.enumcols), ('CreateClassCollection', s.classcols)):
-            o += ['CSmartPtr<CXmlCollectionBase> CClassFactory::%s(%s_Classes id, const std::wstring& elementName, '
-                  'const std::wstring& namespaceUri, std::int32_t minOccurs, std::int32_t maxOccurs)' % (fn, ns), '{',
+            # A schema without lists of this kind uses no argument but the id.
+            params = ('const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
+                      'std::int32_t maxOccurs') if cols else \
+                'const std::wstring&, const std::wstring&, std::int32_t, std::int32_t'
+            o += ['CSmartPtr<CXmlCollectionBase> CClassFactory::%s(%s_Classes id, %s)' % (fn, ns, params), '{',
                   '    switch (id) {', '    case ClsName_NONE:', '        throw CLtException(L"Invalid Class (NONE)");']
             for col in cols:
                 o += ['    case ClsName_%s:' % col,
@@ -920,7 +1102,12 @@ class Gen:
         for iface in s.interfaces:
             o += ['CSmartPtr<CXmlObjectBase> CClassFactory::%sCreateObject(const CXmlElement& element)' % iface, '{',
                   '    const std::wstring type = GetElementType(element);',
-                  '    if (type.empty() || GetElementTypeNamespaceUri(element) != NamespaceUri())',
+                  '    if (type.empty())', '        return CSmartPtr<CXmlObjectBase>();']
+            for name, impl in s.abstract_classes.items():
+                if impl == iface:
+                    o += ['    if (CSmartPtr<CXmlObjectBase> object = %sCreateObject(element))' % name,
+                          '        return object;']
+            o += ['    if (GetElementTypeNamespaceUri(element) != NamespaceUri())',
                   '        return CSmartPtr<CXmlObjectBase>();']
             for name in s.class_order:
                 c = s.classes[name]
@@ -928,6 +1115,10 @@ class Gen:
                     o += ['    if (type == %s)' % wlit(c.xml_name),
                           '        return CSmartPtr<CXmlObjectBase>(new %s(type));' % name]
             o += ['    return CSmartPtr<CXmlObjectBase>();', '}', '']
+        for name in s.abstract_classes:
+            o += ['// No class of the schema derives from %s.' % name,
+                  'CSmartPtr<CXmlObjectBase> CClassFactory::%sCreateObject(const CXmlElement&)' % name, '{',
+                  '    return CSmartPtr<CXmlObjectBase>();', '}', '']
         o += ['void CClassFactory::CleanMetaData()', '{']
         for cid, name in sorted((s.classes[n].id, n) for n in s.class_order):
             o.append('    %s::CleanMetaData();' % name)
@@ -1007,7 +1198,11 @@ def main():
     parser.add_argument('--table', required=True)
     parser.add_argument('--namespace', required=True)
     parser.add_argument('--out', required=True)
+    parser.add_argument('--parts', type=int, default=1, help='sources the classes are spread over')
     args = parser.parse_args()
+    if args.parts < 1:
+        print('bindgen: --parts must be at least 1', file=sys.stderr)
+        return 1
     try:
         schema = parse_table(args.table)
     except TableError as e:
@@ -1021,7 +1216,13 @@ def main():
     write_if_changed(os.path.join(args.out, 'include', ns, 'CEnumerations.h'), gen.enumerations_header())
     write_if_changed(os.path.join(args.out, 'include', ns, 'Binding.h'), gen.binding_header())
     write_if_changed(os.path.join(args.out, 'src', ns + '_Enumerations.cpp'), gen.enumerations_source())
+    write_if_changed(os.path.join(args.out, 'src', ns + '_BindingPrivate.h'), gen.private_header())
     write_if_changed(os.path.join(args.out, 'src', ns + '_Binding.cpp'), gen.binding_source())
+    runs = gen.partition(args.parts)
+    owners = gen.list_owners(runs)
+    for k, names in enumerate(runs):
+        lists = [col for col, owner in owners.items() if owner == k]
+        write_if_changed(os.path.join(args.out, 'src', '%s_Classes%d.cpp' % (ns, k + 1)), gen.classes_source(names, lists))
     return 0
 
 

@@ -1,0 +1,298 @@
+#pragma once
+// The records that the data model and the back-channel library qelkpx2bccom exchange through
+// BackchannelConnection and RemoteDelete. Both records belong to the data model; the
+// back-channel library allocates only what hangs off the result (texts, arrays, their entries)
+// and frees all of it in RemoteDelete.
+//
+// Fixed layouts, little-endian, pointers 64-bit; text is UTF-16 (char16_t) with a terminating
+// zero. Where the records carried objects of one compiler's standard library, they carry plain
+// C data here that both sides read the same way:
+//   - the request's printer name is a BackchannelText view (pointer, length) of a UTF-16 text
+//     that the data model owns;
+//   - fold-program names are UTF-16 texts of the back-channel library, in BackchannelFoldProgram;
+//   - a medium's attribute map (name -> sub-name -> value) is an array of
+//     BackchannelMediaAttribute triples, ordered by name and then by sub-name;
+//   - the data model's private area of the result (bytes 592 to 799) is reserved bytes that
+//     neither side uses; the data model keeps its own texts outside the record.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Text of one side, lent to the other for reading: `length` UTF-16 units at `text`, followed by
+// a zero. A null text has length 0.
+struct BackchannelText {
+    const char16_t* text;
+    std::uint64_t length;
+    std::uint64_t reserved[2];
+};
+
+struct BackchannelRequest {
+    std::uint32_t dataFlags;      // which data to fetch
+    std::uint32_t timeoutMs;      // time-out of the whole call
+    std::uint32_t expectedModel;  // 0: any model
+    std::uint32_t useTrux;        // command protocol
+    std::uint32_t useZarn;        // outside client libraries; the data model never sets it
+    std::uint32_t useVrt;         // controller RPC
+    std::uint32_t httpOnly;       // accounting files over HTTP only
+    std::uint32_t useFenz;        // web service
+    std::uint32_t reserved;
+    char16_t moduleDir[260];      // folder of the protocol and ping libraries
+    char16_t vrtDllName[260];
+    char16_t pingDllName[260];
+    char16_t fenzDllName[260];
+    char16_t ipv6Zone[4];         // out, written by the ping
+    char16_t ipv4Address[16];     // out, written by the ping
+    std::uint32_t languageCode;   // 17 en-US, 16 en-GB
+    BackchannelText printerName;  // the printer's queue name, owned by the data model
+};
+
+struct BackchannelStatusItem {
+    std::int32_t kind;
+    std::int32_t code;
+};
+
+struct BackchannelFoldProgram {
+    char16_t* name;               // UTF-16, zero-terminated
+    std::int32_t legendPosition;
+    std::int32_t reserved;
+};
+
+struct BackchannelMediaAttribute {
+    char16_t* name;
+    char16_t* subName;
+    char16_t* value;
+};
+
+struct BackchannelMedia {
+    char16_t mediaTypeId[128];
+    char16_t mediaTypeName[128];
+    std::int32_t mediaTypeCode;
+    std::int32_t mediaTypeVariant;
+    std::int32_t reserved;
+    std::int32_t mediaFlags;      // 0x1 foldable, 0x1000 TDT-able
+    std::int32_t mediaSizeCode;
+    char16_t mediaSizeId[128];
+    char16_t mediaSizeName[128];
+    std::int32_t mediaWidth;      // 1/100 mm
+    std::int32_t mediaLength;     // 1/100 mm
+    std::int32_t padding;
+    BackchannelMediaAttribute* attributes;
+    std::int32_t attributeCount;
+    std::int32_t attributesReserved;
+    std::int32_t** standardCutLengths; // each 1/100 mm
+    std::int32_t standardCutLengthCount;
+    std::int32_t padding2;
+};
+
+struct BackchannelFeeder {
+    std::int32_t feederKind;      // 1 roll, 2 cut sheet, 3 manual, 0 other
+    std::int32_t feederVariant;
+    std::int32_t mediaPresence;
+    std::int32_t feederMode;
+    std::int32_t feederValue16;
+    std::int32_t feederValue20;
+    std::int32_t feederNumber;
+    std::int32_t padding;
+    BackchannelMedia* loadedMedia;
+};
+
+struct BackchannelResult {
+    char16_t printerAddress[128];
+    // accounting block
+    std::int32_t accountingAvailability;
+    std::uint32_t accountingModifiedLow;
+    std::uint32_t accountingModifiedHigh;
+    std::int32_t padding1;
+    char* accountingHeader;        // accountingHeaderLength bytes and a zero
+    char* accountingConfiguration; // accountingConfigurationLength bytes and a zero
+    std::uint32_t accountingHeaderLength;
+    std::uint32_t accountingConfigurationLength;
+    // finishing block
+    std::int32_t finishingFlags[6];
+    std::int32_t finisherKind;
+    std::int32_t finisherModel;
+    std::int32_t finisherValue;
+    std::int32_t folderCapabilities[4];
+    std::int32_t padding2;
+    BackchannelFoldProgram** foldPrograms;
+    std::int32_t foldProgramCount;
+    std::int32_t padding3;
+    // default job settings
+    std::int32_t jobSettingsValue;
+    std::int32_t inboxStatus;
+    // printer status block
+    std::int32_t statusCode;
+    std::uint8_t statusFlag;
+    std::uint8_t padding4[3];
+    std::int32_t printerState;
+    std::int32_t padding5;
+    BackchannelStatusItem** statusItems;
+    std::int32_t statusItemCount;
+    std::int32_t padding6;
+    std::int32_t inkLevels[5];
+    std::int32_t inkStates[5];
+    // print-system block
+    std::int32_t printerModel;
+    char16_t controllerVersion[24];
+    std::int32_t printSystemValue;
+    std::int32_t printerMargins[4];
+    std::int32_t printSystemMode;
+    std::int32_t fontLicences[4];
+    std::int32_t printSystemExtra;
+    // feeder block
+    std::int32_t rollFeederCount;
+    std::int32_t sheetFeederCount;
+    std::int32_t manualFeederCount;
+    std::int32_t padding7;
+    BackchannelFeeder** feeders;
+    std::int32_t feederCount;
+    std::int32_t padding8;
+    // media catalog
+    BackchannelMedia** mediaCatalog;
+    std::int32_t mediaCount;
+    std::int32_t padding9;
+    std::uint8_t dataModelReserved[208];
+    std::int32_t stampingStatus;   // left alone by the data model's start values and RemoteDelete
+    std::int32_t padding10;
+};
+
+// Result code of BackchannelConnection: success.
+#define BACKCHANNEL_SUCCESS 8
+// Bad arguments (an empty host among them).
+#define BACKCHANNEL_BAD_ARGUMENTS 6
+
+typedef std::int32_t (*BackchannelConnectionFunction)(char16_t* host, BackchannelRequest* request,
+    BackchannelResult* result);
+typedef void (*RemoteDeleteFunction)(BackchannelResult* result);
+
+} // extern "C"
+
+static_assert(sizeof(BackchannelText) == 32);
+static_assert(sizeof(BackchannelRequest) == 2192);
+static_assert(offsetof(BackchannelRequest, timeoutMs) == 4);
+static_assert(offsetof(BackchannelRequest, expectedModel) == 8);
+static_assert(offsetof(BackchannelRequest, useTrux) == 12);
+static_assert(offsetof(BackchannelRequest, useZarn) == 16);
+static_assert(offsetof(BackchannelRequest, useVrt) == 20);
+static_assert(offsetof(BackchannelRequest, httpOnly) == 24);
+static_assert(offsetof(BackchannelRequest, useFenz) == 28);
+static_assert(offsetof(BackchannelRequest, moduleDir) == 36);
+static_assert(offsetof(BackchannelRequest, vrtDllName) == 556);
+static_assert(offsetof(BackchannelRequest, pingDllName) == 1076);
+static_assert(offsetof(BackchannelRequest, fenzDllName) == 1596);
+static_assert(offsetof(BackchannelRequest, ipv6Zone) == 2116);
+static_assert(offsetof(BackchannelRequest, ipv4Address) == 2124);
+static_assert(offsetof(BackchannelRequest, languageCode) == 2156);
+static_assert(offsetof(BackchannelRequest, printerName) == 2160);
+
+static_assert(sizeof(BackchannelStatusItem) == 8);
+static_assert(sizeof(BackchannelFoldProgram) == 16);
+static_assert(sizeof(BackchannelMediaAttribute) == 24);
+static_assert(sizeof(BackchannelMedia) == 1088);
+static_assert(offsetof(BackchannelMedia, mediaTypeName) == 256);
+static_assert(offsetof(BackchannelMedia, mediaTypeCode) == 512);
+static_assert(offsetof(BackchannelMedia, mediaFlags) == 524);
+static_assert(offsetof(BackchannelMedia, mediaSizeCode) == 528);
+static_assert(offsetof(BackchannelMedia, mediaSizeId) == 532);
+static_assert(offsetof(BackchannelMedia, mediaSizeName) == 788);
+static_assert(offsetof(BackchannelMedia, mediaWidth) == 1044);
+static_assert(offsetof(BackchannelMedia, mediaLength) == 1048);
+static_assert(offsetof(BackchannelMedia, attributes) == 1056);
+static_assert(offsetof(BackchannelMedia, standardCutLengths) == 1072);
+static_assert(offsetof(BackchannelMedia, standardCutLengthCount) == 1080);
+static_assert(sizeof(BackchannelFeeder) == 40);
+static_assert(offsetof(BackchannelFeeder, feederNumber) == 24);
+static_assert(offsetof(BackchannelFeeder, loadedMedia) == 32);
+
+static_assert(sizeof(BackchannelResult) == 808);
+static_assert(offsetof(BackchannelResult, accountingAvailability) == 256);
+static_assert(offsetof(BackchannelResult, accountingModifiedHigh) == 264);
+static_assert(offsetof(BackchannelResult, accountingHeader) == 272);
+static_assert(offsetof(BackchannelResult, accountingConfiguration) == 280);
+static_assert(offsetof(BackchannelResult, accountingHeaderLength) == 288);
+static_assert(offsetof(BackchannelResult, accountingConfigurationLength) == 292);
+static_assert(offsetof(BackchannelResult, finishingFlags) == 296);
+static_assert(offsetof(BackchannelResult, finisherKind) == 320);
+static_assert(offsetof(BackchannelResult, finisherModel) == 324);
+static_assert(offsetof(BackchannelResult, finisherValue) == 328);
+static_assert(offsetof(BackchannelResult, folderCapabilities) == 332);
+static_assert(offsetof(BackchannelResult, foldPrograms) == 352);
+static_assert(offsetof(BackchannelResult, foldProgramCount) == 360);
+static_assert(offsetof(BackchannelResult, jobSettingsValue) == 368);
+static_assert(offsetof(BackchannelResult, inboxStatus) == 372);
+static_assert(offsetof(BackchannelResult, statusCode) == 376);
+static_assert(offsetof(BackchannelResult, statusFlag) == 380);
+static_assert(offsetof(BackchannelResult, printerState) == 384);
+static_assert(offsetof(BackchannelResult, statusItems) == 392);
+static_assert(offsetof(BackchannelResult, statusItemCount) == 400);
+static_assert(offsetof(BackchannelResult, inkLevels) == 408);
+static_assert(offsetof(BackchannelResult, inkStates) == 428);
+static_assert(offsetof(BackchannelResult, printerModel) == 448);
+static_assert(offsetof(BackchannelResult, controllerVersion) == 452);
+static_assert(offsetof(BackchannelResult, printSystemValue) == 500);
+static_assert(offsetof(BackchannelResult, printerMargins) == 504);
+static_assert(offsetof(BackchannelResult, printSystemMode) == 520);
+static_assert(offsetof(BackchannelResult, fontLicences) == 524);
+static_assert(offsetof(BackchannelResult, printSystemExtra) == 540);
+static_assert(offsetof(BackchannelResult, rollFeederCount) == 544);
+static_assert(offsetof(BackchannelResult, manualFeederCount) == 552);
+static_assert(offsetof(BackchannelResult, feeders) == 560);
+static_assert(offsetof(BackchannelResult, feederCount) == 568);
+static_assert(offsetof(BackchannelResult, mediaCatalog) == 576);
+static_assert(offsetof(BackchannelResult, mediaCount) == 584);
+static_assert(offsetof(BackchannelResult, dataModelReserved) == 592);
+static_assert(offsetof(BackchannelResult, stampingStatus) == 800);
+
+// The start values of every field of the result except the stamping status and the reserved
+// area; the data model writes them into a new record and RemoteDelete after freeing.
+inline void SetBackchannelResultDefaults(BackchannelResult* result)
+{
+    for (char16_t& c : result->printerAddress)
+        c = 0;
+    result->accountingAvailability = 0;
+    result->accountingModifiedLow = 0;
+    result->accountingModifiedHigh = 0;
+    result->accountingHeader = nullptr;
+    result->accountingConfiguration = nullptr;
+    result->accountingHeaderLength = 0;
+    result->accountingConfigurationLength = 0;
+    for (std::int32_t& flag : result->finishingFlags)
+        flag = 0;
+    result->finisherKind = 0;
+    result->finisherModel = 0;
+    result->finisherValue = -1;
+    for (std::int32_t& value : result->folderCapabilities)
+        value = 0;
+    result->foldPrograms = nullptr;
+    result->foldProgramCount = 0;
+    result->jobSettingsValue = 2;
+    result->inboxStatus = 3;
+    result->statusCode = 0;
+    result->statusFlag = 0;
+    result->printerState = 0;
+    result->statusItems = nullptr;
+    result->statusItemCount = 0;
+    for (std::int32_t& level : result->inkLevels)
+        level = 0xffff;
+    for (std::int32_t& state : result->inkStates)
+        state = -1;
+    result->printerModel = 0;
+    static const char16_t unknown[] = u"Unknown";
+    for (std::size_t i = 0; i < 24; ++i)
+        result->controllerVersion[i] = i < sizeof(unknown) / sizeof(unknown[0]) ? unknown[i] : 0;
+    result->printSystemValue = 0xffff;
+    for (std::int32_t& margin : result->printerMargins)
+        margin = -1;
+    result->printSystemMode = 0;
+    for (std::int32_t& licence : result->fontLicences)
+        licence = -1;
+    result->printSystemExtra = -1;
+    result->rollFeederCount = 0;
+    result->sheetFeederCount = 0;
+    result->manualFeederCount = 0;
+    result->feeders = nullptr;
+    result->feederCount = 0;
+    result->mediaCatalog = nullptr;
+    result->mediaCount = 0;
+}

@@ -1,0 +1,90 @@
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "Collections.h"
+#include "plat/test/TempRoot.h"
+#include "settings/BackchannelService.h"
+#include "settings/Cut.h"
+#include "settings/ImageQualitySettings.h"
+#include "settings/NumericSetting.h"
+
+namespace fs = std::filesystem;
+using E = dm::CEnumerations;
+
+namespace {
+
+// What the child run does: each step that writes one line of the settings.
+void LogEverything()
+{
+    const std::vector<int> allowed { 1, 2 };
+    vexa::DiscreteSetting<int> neither(7, 8, allowed.begin(), allowed.end()); // level 2
+    vexa::DiscreteSetting<int> fallback(7, 1, allowed.begin(), allowed.end()); // nothing
+    vexa::NumericSetting<int> numeric(0, 0, 0, 10);
+    try {
+        numeric.setComputedValue(11); // level 1
+    } catch (const vexa::InvalidValue&) {
+    }
+    try {
+        numeric.setValue(11); // nothing
+    } catch (const vexa::InvalidValue&) {
+    }
+    vexa::Cut cut(E::CUT_METHOD_ENUM_STANDARD, E::CUT_METHOD_ENUM_STANDARD,
+        settings_test::EnumList<dm::CCUT_METHOD_ENUMCol>(dm::CClassFactory::ClsName_CCUT_METHOD_ENUMCol, { 0 }), 5, 5,
+        1, 10);
+    try {
+        cut.getCutLength()->setComputedValue(11); // level 1
+    } catch (const vexa::InvalidValue&) {
+    }
+    vexa::Resolution resolution(E::RES_ENUM_RES_AUTO, E::RES_ENUM_RES_AUTO,
+        settings_test::EnumList<dm::CRES_ENUMCol>(dm::CClassFactory::ClsName_CRES_ENUMCol, { 0 }), 0);
+    resolution.getResolutionForQuality(E::PRINT_QUALITY_ENUM_NOT_APPLICABLE); // level 1
+    resolution.getResolutionForQuality(E::PRINT_QUALITY_ENUM_QUALITY);        // nothing
+    vexa::BackchannelService service;
+    try {
+        service.connect(L"plotter"); // no data-model library loaded: level 2
+    } catch (const vexa::ConstructionFailure&) {
+    }
+}
+
+std::string RunChild(const plat::test::TempRoot& root, const char* level)
+{
+    const fs::path bin = root.path() / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
+    const fs::path log = root.tmp() / "qel_kpx2.log";
+    fs::remove(log);
+    const std::string command = "QEL_SETTINGS_LOG_CHILD=1 QEL_MORVO_LOG=" + std::string(level) + " '"
+        + (bin / "qelkpx2dp").string() + "' --gtest_filter=SettingLog.LinesThroughTheLoggingLibrary >/dev/null";
+    if (plat::test::RunShell(command) != 0)
+        return "<child failed>";
+    if (!fs::exists(log))
+        return {};
+    return plat::test::CaptureShell(
+        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^.* - //' | tr -d '\\r'");
+}
+
+} // namespace
+
+TEST(SettingLog, LinesThroughTheLoggingLibrary)
+{
+    if (std::getenv("QEL_SETTINGS_LOG_CHILD")) {
+        LogEverything();
+        return;
+    }
+    plat::test::TempRoot root;
+    EXPECT_EQ(RunChild(root, "3"),
+        " <DataModel> An invalid value has been set.1\n"
+        " <DataModel> An invalid computed value has been set.1\n"
+        " <DataModel> An invalid cut computed value has been set.1\n"
+        " <Data Model> Resolution -> is set to auto and print quality is not supported\n"
+        " <DataModel> Backchannel service: Construction Failure\n");
+    // Level 1 only: the refused computed values and the resolution.
+    EXPECT_EQ(RunChild(root, "1"),
+        " <DataModel> An invalid computed value has been set.1\n"
+        " <DataModel> An invalid cut computed value has been set.1\n"
+        " <Data Model> Resolution -> is set to auto and print quality is not supported\n");
+}
