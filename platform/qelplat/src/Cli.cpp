@@ -118,6 +118,12 @@ std::string ErrorText(plat::LONG code)
     case ERROR_INVALID_PRINTER_NAME: return "no such printer, or not a valid printer name";
     case ERROR_PRINTER_ALREADY_EXISTS: return "a printer of that name exists";
     case ERROR_UNKNOWN_PRINTER_DRIVER: return "unknown printer driver";
+    case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
+    case ERROR_INVALID_NAME: return "not a valid file name";
+    case ERROR_SHARING_VIOLATION: return "in use";
+    case ERROR_WRITE_FAULT: return "cannot be written (disk full?)";
+    case ERROR_PRINT_CANCELLED: return "the job was deleted";
+    case ERROR_INVALID_DATATYPE: return "data type not supported (only RAW)";
     default: return "error " + std::to_string(code);
     }
 }

@@ -27,4 +27,9 @@ int RunDataSet(const Args& args);
 int RunDataDelete(const Args& args);
 int RunDataList(const Args& args);
 
+int RunJobList(const Args& args);
+int RunJobShow(const Args& args);
+int RunJobExtract(const Args& args);
+int RunJobDelete(const Args& args);
+
 } // namespace qelplat

@@ -1,5 +1,6 @@
 // qelplat: sets up and inspects the platform root as a user would with the printer
-// control panel: the store, printers and their drivers, printer data and registry values.
+// control panel: the store, printers and their drivers, printer data, registry values and
+// spool jobs.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -43,6 +44,10 @@ constexpr Command Commands[] = {
         "key= type=", RunDataSet },
     { "data delete", "PRINTER NAME [--key SUB]", "key=", RunDataDelete },
     { "data list", "PRINTER [--key SUB]", "key=", RunDataList },
+    { "job list", "[PRINTER]", "", RunJobList },
+    { "job show", "ID", "", RunJobShow },
+    { "job extract", "ID FILE|-", "", RunJobExtract },
+    { "job delete", "ID", "", RunJobDelete },
 };
 
 std::vector<std::string_view> Words(std::string_view text)

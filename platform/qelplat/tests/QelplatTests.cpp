@@ -194,3 +194,99 @@ TEST_F(QelplatTest, BadCommandsFailAndChangeNothing)
         EXPECT_EQ(Dump(), before);
     }
 }
+
+TEST_F(QelplatTest, JobsAreListedShownExtractedAndDeleted)
+{
+    AddPlotter();
+    std::string data(1 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string delivered = (m_root.tmp() / "plan.prn").string();
+
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(L"Plotter 1", &printer, nullptr));
+    auto print = [&](std::wstring document, std::wstring output, const std::wstring& parameters) {
+        DOC_INFO_1W doc { document.data(), output.empty() ? nullptr : output.data(), nullptr };
+        DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
+        EXPECT_NE(id, 0u);
+        DWORD needed = 0;
+        GetJobW(printer, id, 2, nullptr, 0, &needed);
+        std::vector<BYTE> block(needed);
+        EXPECT_TRUE(GetJobW(printer, id, 2, block.data(), needed, &needed));
+        std::wstring text = parameters;
+        reinterpret_cast<JOB_INFO_2W*>(block.data())->pParameters = text.data();
+        EXPECT_TRUE(SetJobW(printer, id, 2, block.data(), 0));
+        DWORD written = 0;
+        EXPECT_TRUE(WritePrinter(printer, data.data(), static_cast<DWORD>(data.size()), &written));
+        EXPECT_TRUE(EndDocPrinter(printer));
+        return id;
+    };
+    DWORD spooled = print(L"Sheet\t1", L"", L"C:\\out\\sheet.plt");
+    DWORD printed = print(L"Plan", FromUtf8(delivered), L"");
+    ClosePrinter(printer);
+    const std::string size = std::to_string(data.size());
+    const std::string s = std::to_string(spooled), p = std::to_string(printed);
+
+    ASSERT_EQ(Run("job list"), 0) << m_err;
+    EXPECT_EQ(m_out,
+        s + "\tPlotter 1\tspooled\t" + size + "\tSheet?1\n" + p + "\tPlotter 1\tprinted\t" + size + "\tPlan\n")
+        << "control characters of a name are not printed";
+    ASSERT_EQ(Run("job list 'Plotter 1'"), 0) << m_err;
+    EXPECT_EQ(m_out.substr(0, s.size() + 1), s + "\t");
+
+    ASSERT_EQ(Run("job show " + s), 0) << m_err;
+    const std::vector<std::string> lines = { "State: spooled\n", "Parameters: C:\\out\\sheet.plt\n",
+        "Data type: RAW\n", "Size: " + size + "\n", "Output file: \n" };
+    for (const auto& line : lines)
+        EXPECT_NE(m_out.find(line), std::string::npos) << line << m_out;
+    auto dataFile = FindJob(spooled)->dataFile;
+    EXPECT_NE(m_out.find("Data file: " + dataFile.string() + "\n"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("job show " + p), 0) << m_err;
+    EXPECT_NE(m_out.find("Delivered to: " + delivered + "\n"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("Data file: none\n"), std::string::npos) << m_out;
+
+    ASSERT_EQ(Run("job extract " + s + " sheet.bin"), 0) << m_err;
+    EXPECT_EQ(test::RunShell("cmp " + Q(dataFile.string()) + " " + Q((m_root.tmp() / "sheet.bin").string())), 0);
+    EXPECT_EQ(ReadFile(m_root.tmp() / "sheet.bin"), data);
+    ASSERT_EQ(Run("job extract " + s + " -"), 0) << m_err;
+    EXPECT_TRUE(m_out == data) << "standard output carries the data";
+    EXPECT_EQ(Run("job extract " + p + " plan.bin"), 1);
+    EXPECT_NE(m_err.find("delivered to " + delivered), std::string::npos) << m_err;
+
+    ASSERT_EQ(Run("job delete " + s), 0) << m_err;
+    EXPECT_EQ(Run("job show " + s), 1);
+    EXPECT_FALSE(std::filesystem::exists(dataFile));
+    ASSERT_EQ(Run("job list"), 0);
+    EXPECT_EQ(m_out, p + "\tPlotter 1\tprinted\t" + size + "\tPlan\n");
+
+    struct Case {
+        std::string words;
+        int exit;
+    };
+    const Case cases[] = {
+        { "job show 0", 2 }, { "job show x1", 2 }, { "job show 4294967296", 2 }, { "job show 99", 1 },
+        { "job show", 2 }, { "job list Nobody", 1 }, { "job extract " + p, 2 }, { "job delete 99", 1 },
+        { "job extract 99 x", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        EXPECT_EQ(Run(c.words), c.exit);
+        EXPECT_NE(m_err, "");
+    }
+}
+
+// A store of the first version gets the jobs table when a newer program opens it; what it held
+// stays.
+TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
+{
+    AddPlotter();
+    const std::string sqlite = "sqlite3 " + Q(StorePath().string()) + " ";
+    ASSERT_EQ(test::RunShell(sqlite + "'DROP TABLE jobs; PRAGMA user_version=1;'"), 0);
+    ASSERT_EQ(test::CaptureShell(sqlite + "'PRAGMA user_version'"), "1\n");
+    ASSERT_EQ(Run("job list"), 0) << m_err;
+    EXPECT_EQ(m_out, "");
+    EXPECT_EQ(test::CaptureShell(sqlite + "'PRAGMA user_version'"), "2\n");
+    EXPECT_EQ(test::CaptureShell(sqlite + "\"SELECT COUNT(*) FROM sqlite_master WHERE name = 'jobs'\""), "1\n");
+    ASSERT_EQ(Run("printer list"), 0);
+    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+}

@@ -15,8 +15,9 @@ namespace {
 // How long a writer waits for another process's transaction.
 constexpr int BusyTimeoutMs = 10000;
 
-// Schema version 1: registry and printers. Later versions only add tables (spool jobs).
-constexpr int SchemaVersion = 1;
+// Schema version 1: registry and printers; 2 adds the spool jobs. Versions only add tables,
+// so a store is brought up to date by making what is missing.
+constexpr int SchemaVersion = 2;
 
 const char* const SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(
@@ -62,6 +63,28 @@ CREATE TABLE IF NOT EXISTS printers(
     location TEXT NOT NULL,
     attributes INTEGER NOT NULL,
     devmode BLOB);
+CREATE TABLE IF NOT EXISTS jobs(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    printer INTEGER NOT NULL,
+    document TEXT NOT NULL,
+    datatype TEXT NOT NULL,
+    output TEXT NOT NULL,
+    parameters TEXT NOT NULL,
+    notify TEXT NOT NULL,
+    status_text TEXT NOT NULL,
+    priority INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    size INTEGER NOT NULL,
+    pages INTEGER NOT NULL,
+    uid INTEGER NOT NULL,
+    user TEXT NOT NULL,
+    machine TEXT NOT NULL,
+    submitted INTEGER NOT NULL,
+    finished INTEGER NOT NULL,
+    delivered TEXT NOT NULL,
+    error INTEGER NOT NULL,
+    devmode BLOB);
+CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 )sql";
 
 [[noreturn]] void Fail(sqlite3* db, int rc, const char* what)
@@ -232,7 +255,7 @@ void Database::MakeSchema()
         Exec(SchemaSql);
         auto version = Prepare("PRAGMA user_version");
         if (version.Step() && version.Int(0) < SchemaVersion)
-            Exec("PRAGMA user_version=1");
+            Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
         Exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,3 +1,4 @@
+#include "PrinterHandles.h"
 #include "PrinterRows.h"
 
 #include "plat/Administrator.h"
@@ -294,6 +295,7 @@ LONG RemovePrinter(std::wstring_view name)
             auto row = store::LoadPrinter(db, name);
             if (!row)
                 return ERROR_INVALID_PRINTER_NAME;
+            store::DeletePrinterJobs(db, row->id);
             db.Prepare("DELETE FROM printers WHERE id = ?1").Bind(1, row->id).Run();
             auto names = store::PrinterKeyNames(row->info.name);
             names.pop_back();

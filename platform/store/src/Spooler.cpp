@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "InfoLayout.h"
+#include "PrinterHandles.h"
 #include "PrinterRows.h"
 #include "plat/Administrator.h"
 #include "plat/Text.h"
@@ -11,17 +13,17 @@
 namespace plat {
 
 using store::Database;
+using store::FillRecords;
 using store::Guarded;
+using store::Layout;
+using store::LookupPrinter;
+using store::PrinterHandleData;
 using store::PrinterId;
+using store::Put;
+using store::Report;
 using store::Transaction;
 
 namespace {
-
-struct PrinterHandleData {
-    PrinterId id { 0 };
-    ACCESS_MASK access { 0 };
-    std::wstring server; // "\\host" when opened as "\\host\printer"
-};
 
 struct PrinterHandleTable {
     std::mutex mutex;
@@ -35,7 +37,9 @@ PrinterHandleTable& PrinterHandles()
     return table;
 }
 
-std::optional<PrinterHandleData> LookupPrinter(HANDLE printer)
+} // namespace
+
+std::optional<PrinterHandleData> store::LookupPrinter(HANDLE printer)
 {
     auto& table = PrinterHandles();
     std::lock_guard lock(table.mutex);
@@ -44,6 +48,14 @@ std::optional<PrinterHandleData> LookupPrinter(HANDLE printer)
         return std::nullopt;
     return it->second;
 }
+
+BOOL store::Report(LONG status)
+{
+    SetLastError(static_cast<DWORD>(status));
+    return status == ERROR_SUCCESS ? 1 : 0;
+}
+
+namespace {
 
 std::wstring_view View(const wchar_t* text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
@@ -61,13 +73,6 @@ ACCESS_MASK MapPrinterAccess(ACCESS_MASK access)
     return mapped;
 }
 
-// For the BOOL functions: the status becomes the last error.
-BOOL Report(LONG status)
-{
-    SetLastError(static_cast<DWORD>(status));
-    return status == ERROR_SUCCESS ? 1 : 0;
-}
-
 // The printer of a handle, read anew.
 LONG LoadHandlePrinter(Database& db, const PrinterHandleData& handle, PrinterInfo& info)
 {
@@ -77,85 +82,6 @@ LONG LoadHandlePrinter(Database& db, const PrinterHandleData& handle, PrinterInf
     info = std::move(row->info);
     info.serverName = handle.server;
     return ERROR_SUCCESS;
-}
-
-// Builds the variable part of an information block behind its fixed records. Offsets are
-// from the start of the caller's buffer.
-class Layout {
-public:
-    static constexpr std::size_t None = static_cast<std::size_t>(-1);
-
-    explicit Layout(std::size_t fixedSize) : m_fixed(fixedSize) { }
-
-    std::size_t String(std::wstring_view text)
-    {
-        std::size_t offset = Align(alignof(wchar_t));
-        Append(text.data(), text.size() * sizeof(wchar_t));
-        const wchar_t zero = 0;
-        Append(&zero, sizeof zero);
-        return offset;
-    }
-
-    // Texts each ending in a zero, then one more zero.
-    std::size_t MultiString(const std::vector<std::wstring>& texts)
-    {
-        std::size_t offset = Align(alignof(wchar_t));
-        const wchar_t zero = 0;
-        for (const auto& text : texts) {
-            Append(text.data(), text.size() * sizeof(wchar_t));
-            Append(&zero, sizeof zero);
-        }
-        if (texts.empty())
-            Append(&zero, sizeof zero);
-        Append(&zero, sizeof zero);
-        return offset;
-    }
-
-    std::size_t Bytes(const std::vector<BYTE>& bytes)
-    {
-        std::size_t offset = Align(8);
-        Append(bytes.data(), bytes.size());
-        return offset;
-    }
-
-    std::size_t size() const { return m_fixed + m_tail.size(); }
-
-    void CopyTail(BYTE* buffer) const
-    {
-        if (!m_tail.empty())
-            std::memcpy(buffer + m_fixed, m_tail.data(), m_tail.size());
-    }
-
-    static wchar_t* Text(BYTE* buffer, std::size_t offset)
-    {
-        return offset == None ? nullptr : reinterpret_cast<wchar_t*>(buffer + offset);
-    }
-    static DEVMODEW* DevMode(BYTE* buffer, std::size_t offset)
-    {
-        return offset == None ? nullptr : reinterpret_cast<DEVMODEW*>(buffer + offset);
-    }
-
-private:
-    std::size_t Align(std::size_t alignment)
-    {
-        while ((m_fixed + m_tail.size()) % alignment != 0)
-            m_tail.push_back(0);
-        return m_fixed + m_tail.size();
-    }
-    void Append(const void* data, std::size_t size)
-    {
-        auto bytes = static_cast<const BYTE*>(data);
-        m_tail.insert(m_tail.end(), bytes, bytes + size);
-    }
-
-    std::size_t m_fixed;
-    std::vector<BYTE> m_tail;
-};
-
-template <class T>
-void Put(BYTE* buffer, std::size_t offset, const T& record)
-{
-    std::memcpy(buffer + offset, &record, sizeof record);
 }
 
 std::wstring FullName(const PrinterInfo& info)
@@ -282,29 +208,6 @@ std::size_t DriverRecordSize(DWORD level)
     case 3: return sizeof(DRIVER_INFO_3W);
     default: return 0;
     }
-}
-
-// Fills records into the caller's buffer: the size query rule of the spooler.
-template <class Item, class Record>
-LONG FillRecords(const std::vector<Item>& items, DWORD level, std::size_t recordSize, Record record, BYTE* buffer,
-    DWORD bufferSize, DWORD* needed)
-{
-    Layout layout(recordSize * items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        record(layout, items[i], level, nullptr, i * recordSize);
-    if (layout.size() > 0xFFFFFFFFu)
-        return ERROR_NOT_ENOUGH_MEMORY;
-    *needed = static_cast<DWORD>(layout.size());
-    if (layout.size() == 0)
-        return ERROR_SUCCESS; // nothing to list
-    if (!buffer || bufferSize < layout.size())
-        return ERROR_INSUFFICIENT_BUFFER;
-    // Second pass with the buffer: the same layout, now written.
-    Layout written(recordSize * items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        record(written, items[i], level, buffer, i * recordSize);
-    written.CopyTail(buffer);
-    return ERROR_SUCCESS;
 }
 
 // The key of a printer's data: "PrinterDriverData" and what follows it in an Ex key name.
@@ -465,6 +368,7 @@ BOOL OpenPrinterW(const wchar_t* printerName, HANDLE* printer, const PRINTER_DEF
 BOOL ClosePrinter(HANDLE printer)
 {
     return Report(Guarded([&]() -> LONG {
+        store::EndDocumentOnClose(printer);
         auto& table = PrinterHandles();
         std::lock_guard lock(table.mutex);
         return table.handles.erase(reinterpret_cast<std::uintptr_t>(printer)) == 1 ? ERROR_SUCCESS

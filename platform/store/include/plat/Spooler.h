@@ -16,7 +16,7 @@
 
 namespace plat {
 
-using HANDLE = void*;
+
 using ACCESS_MASK = DWORD;
 
 // The DEVMODE layout is defined with the driver's data; here it is an opaque block.
@@ -237,3 +237,6 @@ private:
 };
 
 } // namespace plat
+
+// Spool jobs: StartDocPrinterW, WritePrinter, GetJobW, SetJobW, ...
+#include "plat/SpoolJobs.h"
