@@ -23,7 +23,7 @@
 
 namespace plat {
 
-using HANDLE = void*;
+
 struct DEVMODEW;
 
 struct DOC_INFO_1W {
