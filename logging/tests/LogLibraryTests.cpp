@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "LockHolder.h"
+#include "plat/test/LockHolder.h"
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "LockHolder.h"
+#include "plat/test/LockHolder.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
