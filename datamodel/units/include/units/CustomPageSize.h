@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class RegistryCustomPaperService;
+
 namespace vexa {
 
 class CustomPageSizeConfig;
@@ -50,6 +52,7 @@ public:
 
 private:
     friend class CustomPageSizeConfig; // the store sets the shared flag
+    friend class ::RegistryCustomPaperService; // and so does the reader of the shared list
 
     std::wstring m_name;
     double m_width { 0.0 };

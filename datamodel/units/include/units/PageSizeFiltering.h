@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "plat/Spooler.h"
+
 namespace vexa {
 
 // Group number -> the field name of the group in the "PageSizeFilter" value.
@@ -36,6 +38,9 @@ public:
     // Groups read in ascending order until the first failing field. When none came out
     // on (no value, all off, or a failure before any on), ISO A and ISO B are admitted.
     explicit PageSizeFiltering(const GroupFieldReader& readGroupField);
+    // The stored "PageSizeFilter" of the printer (per-user first, then shared), read as above;
+    // no registry failure leaves the constructor.
+    explicit PageSizeFiltering(plat::HANDLE printer);
 
     bool IsAdmitted(std::int32_t group) const override;
     void SetAdmitted(std::int32_t group, bool admitted) override;
