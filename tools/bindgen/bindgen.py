@@ -76,6 +76,8 @@ class Schema:
         self.enumcols = {}        # class name -> (id, enum)
         self.classcols = {}       # class name -> (id, item class)
         self.interfaces = []
+        self.interface_members = {}  # interface -> XML names of members it declares
+        self.interface_create = {}   # interface -> class created for an element without xsi:type
 
 
 def parse_table(path):
@@ -155,7 +157,15 @@ def parse_table(path):
         elif key == 'classcol':
             schema.classcols[tokens[2]] = (int(tokens[1]), tokens[3])
         elif key == 'interface':
+            # interface <IName> [members=<name>,...] [createobject=<CClass>]
             schema.interfaces.append(tokens[1])
+            for option in tokens[2:]:
+                if option.startswith('members='):
+                    schema.interface_members[tokens[1]] = [n for n in option.split('=', 1)[1].split(',') if n]
+                elif option.startswith('createobject='):
+                    schema.interface_create[tokens[1]] = option.split('=', 1)[1]
+                else:
+                    raise TableError('%s: unknown interface option %s' % (where, option))
         else:
             raise TableError('%s: unknown keyword %s' % (where, key))
     if block_enum is not None or current is not None:
@@ -247,8 +257,10 @@ def check(schema):
             elif m.kind == 'clscol':
                 if m.type not in schema.classcols:
                     raise TableError('%s: unknown class list %s' % (m.line, m.type))
-            elif m.type not in ('i4', 'boolean', 'string'):
+            elif m.type not in ('i4', 'boolean', 'string', 'integer'):
                 raise TableError('%s: unknown value type %s' % (m.line, m.type))
+            elif m.type == 'integer' and m.kind == 'primcol':
+                raise TableError('%s: no list of integers' % m.line)
             if m.ws not in ('preserve', 'replace', 'collapse'):
                 raise TableError('%s: unknown whitespace rule %s' % (m.line, m.ws))
     for col, (cid, enum) in schema.enumcols.items():
@@ -269,6 +281,26 @@ def check(schema):
     for name, iface in schema.abstract_classes.items():
         if iface not in schema.interfaces:
             raise TableError('abstract class %s: unknown interface %s' % (name, iface))
+    for iface, names in schema.interface_members.items():
+        shape = None
+        for cname in schema.class_order:
+            c = schema.classes[cname]
+            if c.interface != iface:
+                continue
+            found = {m.name: m for m in c.members}
+            for n in names:
+                if n not in found:
+                    raise TableError('%s: %s lacks the member %s of %s' % (c.line, cname, n, iface))
+            this = [(found[n].kind, found[n].type, found[n].mandatory) for n in names]
+            if shape is not None and this != shape:
+                raise TableError('%s: the members of %s differ from those of the other classes of %s'
+                                 % (c.line, cname, iface))
+            shape = this
+        if shape is None:
+            raise TableError('interface %s: no class implements it' % iface)
+    for iface, cname in schema.interface_create.items():
+        if cname not in schema.classes or schema.classes[cname].interface != iface:
+            raise TableError('interface %s: %s is no class of it' % (iface, cname))
     for name in schema.enum_order:
         e = schema.enums[name]
         if not e.texts:
@@ -300,11 +332,12 @@ def ident(text):
 
 WS = {'preserve': 'LtXmlLib20::WhitespaceRule_Preserve', 'replace': 'LtXmlLib20::WhitespaceRule_Replace',
       'collapse': 'LtXmlLib20::WhitespaceRule_Collapse'}
+# An integer of any size crosses the runtime as its text; the binding parses it (CBigInteger).
 ITEM = {'i4': 'LtXmlLib20::ItemType_i4', 'boolean': 'LtXmlLib20::ItemType_boolean',
-        'string': 'LtXmlLib20::ItemType_string'}
+        'string': 'LtXmlLib20::ItemType_string', 'integer': 'LtXmlLib20::ItemType_string'}
 CTYPE = {'i4': 'std::int32_t', 'boolean': 'bool', 'string': 'std::wstring'}
 PRIMCOL = {'i4': 'LtXmlLib20::Ci4Col', 'boolean': 'LtXmlLib20::CbooleanCol', 'string': 'LtXmlLib20::CstringCol'}
-START = {'i4': '0', 'boolean': 'false', 'string': 'std::wstring()'}
+START = {'i4': '0', 'boolean': 'false', 'string': 'std::wstring()', 'integer': 'CBigInteger()'}
 VGET = {'i4': 'GetI4', 'boolean': 'GetBoolean', 'string': 'GetString'}
 VSET = {'i4': 'SetI4', 'boolean': 'SetBoolean', 'string': 'SetString'}
 
@@ -315,6 +348,8 @@ def default_value(m):
         return 'LtXmlLib20::CConversions::i4FromString(%s, %s)' % (wlit(m.default), WS[m.ws])
     if m.type == 'boolean':
         return 'LtXmlLib20::CConversions::booleanFromString(%s, %s)' % (wlit(m.default), WS[m.ws])
+    if m.type == 'integer':
+        return 'CBigInteger::Parse(LtXmlLib20::CWhitespaceUtils::ApplyRule(%s, %s))' % (wlit(m.default), WS[m.ws])
     return 'LtXmlLib20::CWhitespaceUtils::ApplyRule(%s, %s)' % (wlit(m.default), WS[m.ws])
 
 
@@ -334,7 +369,20 @@ class Gen:
     def value_type(self, m):
         if self.is_enum(m):
             return 'CEnumerations::%s' % m.type
+        if m.type == 'integer':
+            return '::%s::CBigInteger' % self.lib
         return CTYPE[m.type]
+
+    def uses_integer(self):
+        return any(m.type == 'integer' and not self.is_enum(m) and self.is_value(m)
+                   for c in self.s.classes.values() for m in c.members)
+
+    def create_object_name(self, iface):
+        """The factory function of an interface: <IName>CreateObject, or that of its default class."""
+        return self.s.interface_create.get(iface, iface)
+
+    def interface_member(self, c, m):
+        return c.interface is not None and m.name in self.s.interface_members.get(c.interface, [])
 
     def is_value(self, m):
         return m.kind in ('attr', 'prim', 'enum', 'text')
@@ -432,11 +480,15 @@ class Gen:
               ' int minOccurs, int maxOccurs)',
               '        : LtXmlLib20::CXmlCollection(elementName, namespaceUri, minOccurs, maxOccurs)', '    {', '    }',
               '    ~CXmlCollectionCommonBase() override = default;', '};', '']
+        if self.uses_integer():
+            o += self.bigint_decl()
         if not self.merged:
             o += ['class CClassFactory : public LtXmlLib20::CClassfactoryBase {', 'public:']
             o += self.doc_factory_decl(self.lib)
             o += ['};', '']
         o += ['} // namespace %s' % self.lib, '', 'namespace %s {' % self.ns, '']
+        if self.uses_integer() and not self.merged:
+            o += ['using ::%s::CBigInteger;' % self.lib, '']
         o.append('std::wstring NamespaceUri();')
         o.append('')
         for name in s.class_order:
@@ -462,7 +514,7 @@ class Gen:
               '    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlCollectionBase> CreateClassCollection(%s_Classes id, '
               'const std::wstring& elementName, const std::wstring& namespaceUri, std::int32_t minOccurs, '
               'std::int32_t maxOccurs);' % self.ns]
-        for name in list(s.interfaces) + list(s.abstract_classes):
+        for name in [self.create_object_name(i) for i in s.interfaces] + list(s.abstract_classes):
             o.append('    static LtXmlLib20::CSmartPtr<LtXmlLib20::CXmlObjectBase> %sCreateObject('
                      'const LtXmlLib20::CXmlElement& element);' % name)
         o.append('    static void CleanMetaData();')
@@ -471,7 +523,9 @@ class Gen:
         o += ['};', '']
         for iface in s.interfaces:
             o += ['class %s : public virtual %s::CXmlCommonBase {' % (iface, self.lib), 'public:',
-                  '    virtual LtXmlLib20::CSmartPtr<%s> Clone() const = 0;' % iface, '',
+                  '    virtual LtXmlLib20::CSmartPtr<%s> Clone() const = 0;' % iface]
+            o += self.interface_member_decls(iface)
+            o += ['',
                   'protected:', '    %s() = default;' % iface, '    %s(const %s&) = default;' % (iface, iface),
                   '    %s& operator=(const %s&) = default;' % (iface, iface),
                   '    ~%s() override = default;' % iface, '};', '']
@@ -548,7 +602,7 @@ class Gen:
              '    std::wstring GetNamespace() const override;',
              '    std::wstring GetTargetNamespace() const override;', '']
         for m in c.members:
-            o += self.accessor_decls(m)
+            o += self.accessor_decls(m, 'override' if self.interface_member(c, m) else 'plain')
         if c.elementless:
             o += ['    // The name of the chosen element, empty when none is chosen.',
                   '    std::wstring GetChoiceSelectedElement() const;',
@@ -577,7 +631,7 @@ class Gen:
             else:
                 if self.optional_value(m):
                     o.append('    bool m_bValid%s { false };' % m.acc)
-                init = '{}' if m.type == 'string' else '{ %s }' % (
+                init = '{}' if m.type in ('string', 'integer') else '{ %s }' % (
                     'static_cast<CEnumerations::%s>(0)' % m.type if self.is_enum(m) else START[m.type])
                 o.append('    %s %s %s;' % (self.value_type(m), m.field, init))
         if c.elementless:
@@ -587,18 +641,34 @@ class Gen:
               '    static std::atomic<LtXmlLib20Data::CAttributeInfo**> ms_ppAttributeInfo;', '};', '']
         return o
 
-    def accessor_decls(self, m):
+    def accessor_decls(self, m, mode='plain'):
+        """Accessor declarations; mode 'override' for an interface's member, 'pure' in the interface."""
         a = m.acc
         if m.kind == 'cls':
-            return ['    LtXmlLib20::CSmartPtr<%s> Get%s() const;' % (m.type, a),
-                    '    void Set%s(%s* value);' % (a, m.type)]
-        if m.kind in ('enumcol', 'clscol', 'primcol'):
-            return ['    LtXmlLib20::CSmartPtr<%s> Get%s() const;' % (self.col_class(m), a)]
-        t = self.value_type(m)
-        arg = 'const std::wstring&' if t == 'std::wstring' else t
-        o = ['    %s Get%s() const;' % (t, a), '    void Set%s(%s value);' % (a, arg)]
-        if self.optional_value(m):
-            o += ['    bool IsValid%s() const;' % a, '    void SetValid%s(bool valid);' % a]
+            o = ['    LtXmlLib20::CSmartPtr<%s> Get%s() const;' % (m.type, a),
+                 '    void Set%s(%s* value);' % (a, m.type)]
+        elif m.kind in ('enumcol', 'clscol', 'primcol'):
+            o = ['    LtXmlLib20::CSmartPtr<%s> Get%s() const;' % (self.col_class(m), a)]
+        else:
+            t = self.value_type(m)
+            arg = 'const %s&' % t if t == 'std::wstring' or m.type == 'integer' else t
+            o = ['    %s Get%s() const;' % (t, a), '    void Set%s(%s value);' % (a, arg)]
+            if self.optional_value(m):
+                o += ['    bool IsValid%s() const;' % a, '    void SetValid%s(bool valid);' % a]
+        if mode == 'override':
+            return [line[:-1] + ' override;' for line in o]
+        if mode == 'pure':
+            return ['    virtual ' + line.strip()[:-1] + ' = 0;' for line in o]
+        return o
+
+    def interface_member_decls(self, iface):
+        names = self.s.interface_members.get(iface, [])
+        if not names:
+            return []
+        first = next(self.s.classes[n] for n in self.s.class_order if self.s.classes[n].interface == iface)
+        o = []
+        for name in names:
+            o += self.accessor_decls(next(m for m in first.members if m.name == name), 'pure')
         return o
 
     def classcol_decl(self, col, item):
@@ -640,7 +710,7 @@ class Gen:
                   '    return static_cast<int>(CEnumerations::%sFromString(t));' % name, '}', '']
         for iface in s.interfaces:
             o += ['[[maybe_unused]] CSmartPtr<CXmlObjectBase> %sTypeFactory(const CXmlElement& element)' % iface, '{',
-                  '    return CClassFactory::%sCreateObject(element);' % iface, '}', '']
+                  '    return CClassFactory::%sCreateObject(element);' % self.create_object_name(iface), '}', '']
         o += ['[[maybe_unused]] const wchar_t* const kNoText = nullptr;', '']
         # One out-of-line copy per child class and source keeps the classes' own code small.
         o += ['// Stores a new reference to a list made by the class factory.', 'template <class T>',
@@ -734,12 +804,62 @@ class Gen:
         o += ['namespace %s {' % self.ns, '', 'std::wstring NamespaceUri()', '{',
               '    return %s;' % wlit(s.uri), '}', '']
         o += self.factory_impl()
+        if self.merged and self.uses_integer():
+            o += self.bigint_impl()
         o.append('} // namespace %s' % self.ns)
         if not self.merged:
             o += ['', 'namespace %s {' % self.lib, '']
+            if self.uses_integer():
+                o += self.bigint_impl()
             o += self.doc_factory_impl(self.lib, own_create=True)
             o += ['} // namespace %s' % self.lib]
         return '\n'.join(o) + '\n'
+
+    # ------------------------------------------------------------ integers of any size
+
+    def bigint_decl(self):
+        return ['// An XML Schema integer of any size, held as its canonical decimal text (no leading zeros,',
+                '// "-" for negative values, "0" for zero).',
+                'class CBigInteger {', 'public:', '    CBigInteger() = default;',
+                '    explicit CBigInteger(std::int64_t value);',
+                '    // The lexical form: an optional sign and at least one digit, nothing else (apply the',
+                '    // whitespace rule first). Throws LtXmlLib20::CLtInvalidValueException naming the text.',
+                '    static CBigInteger Parse(const std::wstring& text);',
+                '    const std::wstring& ToString() const { return m_text; }',
+                '    // False (out untouched) when the value does not fit 64 bits.',
+                '    bool ToInt64(std::int64_t& out) const;',
+                '    bool operator==(const CBigInteger& rhs) const { return m_text == rhs.m_text; }',
+                '    bool operator!=(const CBigInteger& rhs) const { return m_text != rhs.m_text; }', '',
+                'private:', '    std::wstring m_text { L"0" };', '};', '']
+
+    def bigint_impl(self):
+        return ['CBigInteger::CBigInteger(std::int64_t value) : m_text(std::to_wstring(value))', '{', '}', '',
+                'CBigInteger CBigInteger::Parse(const std::wstring& text)', '{',
+                '    std::size_t i = 0;', '    bool negative = false;',
+                '    if (i < text.size() && (text[i] == L\'+\' || text[i] == L\'-\')) {',
+                '        negative = text[i] == L\'-\';', '        ++i;', '    }',
+                '    if (i == text.size())',
+                '        throw CLtInvalidValueException(FormatString(L"The value [%s] is not a valid integer", '
+                'text.c_str()));',
+                '    for (std::size_t k = i; k < text.size(); ++k) {',
+                '        if (text[k] < L\'0\' || text[k] > L\'9\')',
+                '            throw CLtInvalidValueException(FormatString(L"The value [%s] is not a valid integer", '
+                'text.c_str()));', '    }',
+                '    while (i + 1 < text.size() && text[i] == L\'0\')', '        ++i;',
+                '    CBigInteger result;', '    result.m_text = text.substr(i);',
+                '    if (negative && result.m_text != L"0")', '        result.m_text.insert(0, 1, L\'-\');',
+                '    return result;', '}', '',
+                'bool CBigInteger::ToInt64(std::int64_t& out) const', '{',
+                '    const bool negative = m_text[0] == L\'-\';',
+                '    // The magnitude of the smallest value, whose negation does not fit.',
+                '    std::uint64_t limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;',
+                '    std::uint64_t magnitude = 0;',
+                '    for (std::size_t k = negative ? 1 : 0; k < m_text.size(); ++k) {',
+                '        const std::uint64_t digit = static_cast<std::uint64_t>(m_text[k] - L\'0\');',
+                '        if (magnitude > (limit - digit) / 10)', '            return false;',
+                '        magnitude = magnitude * 10 + digit;', '    }',
+                '    out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);',
+                '    return true;', '}', '']
 
     def class_impl(self, c):
         n = c.cname
@@ -897,7 +1017,7 @@ class Gen:
             return ['CSmartPtr<%s> %s::Get%s() const' % (col, n, a), '{',
                     '    return CSmartPtr<%s>(%s);' % (col, m.field), '}', '']
         t = self.value_type(m)
-        arg = 'const std::wstring&' if t == 'std::wstring' else t
+        arg = 'const %s&' % t if t == 'std::wstring' or m.type == 'integer' else t
         o = ['%s %s::Get%s() const' % (t, n, a), '{']
         if self.optional_value(m):
             if self.is_enum(m):
@@ -997,6 +1117,8 @@ class Gen:
                 if self.is_enum(m):
                     vset, vget = 'SetI4(static_cast<std::int32_t>(%s))' % m.field, \
                         'static_cast<CEnumerations::%s>(value.GetI4())' % m.type
+                elif m.type == 'integer':
+                    vset, vget = 'SetString(%s.ToString())' % m.field, 'CBigInteger::Parse(value.GetString())'
                 else:
                     vset, vget = '%s(%s)' % (VSET[m.type], m.field), 'value.%s()' % VGET[m.type]
                 if self.optional_value(m):
@@ -1100,9 +1222,16 @@ class Gen:
             o += ['    default:', '        break;', '    }', '    throw CLtException(L"Unknown Collection Class id");',
                   '}', '']
         for iface in s.interfaces:
-            o += ['CSmartPtr<CXmlObjectBase> CClassFactory::%sCreateObject(const CXmlElement& element)' % iface, '{',
+            default = s.interface_create.get(iface)
+            if default:
+                # An element that names no type gives the interface's default class.
+                none = 'CSmartPtr<CXmlObjectBase>(new %s(%s))' % (default, wlit(s.classes[default].xml_name))
+            else:
+                none = 'CSmartPtr<CXmlObjectBase>()'
+            o += ['CSmartPtr<CXmlObjectBase> CClassFactory::%sCreateObject(const CXmlElement& element)'
+                  % self.create_object_name(iface), '{',
                   '    const std::wstring type = GetElementType(element);',
-                  '    if (type.empty())', '        return CSmartPtr<CXmlObjectBase>();']
+                  '    if (type.empty())', '        return %s;' % none]
             for name, impl in s.abstract_classes.items():
                 if impl == iface:
                     o += ['    if (CSmartPtr<CXmlObjectBase> object = %sCreateObject(element))' % name,
