@@ -9,9 +9,8 @@ printer="Demo Roll Printer"
 echo "== platform root: ${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
 "$qelplat" init
 
-# The printer model's settings document, when the data files are there.
-datafile=$(ls "$src"/data/printers/*.xml 2>/dev/null | head -n 1 || true)
-[ -n "$datafile" ] || datafile="$src/data/printers/demo.xml"
+# The printer model's settings document: a monochrome roll printer with a folder.
+datafile="$src/data/printers/QW7000.xml"
 
 if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
   "$qelplat" printer remove "$printer"
