@@ -2,6 +2,8 @@
 #include "dmtables/BackchannelRequestTables.h"
 
 #include "units/FormatService.h"
+#include "dm/CEnumerations.h"
+#include "plat/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -152,3 +154,19 @@ TEST(BackchannelRequestTables, StatusAndFeederMaps)
 }
 
 } // namespace
+
+// The media names the back channel's identifiers translate to are texts of the
+// settings schema's enumerations.
+TEST(BackchannelMediaTables, NamesAreSchemaEnumerationTexts)
+{
+    for (const auto& row : CustomMediaTypeNames) {
+        const std::wstring text(row.value);
+        EXPECT_NO_THROW(dm::CEnumerations::MEDIA_TYPE_ENUMFromString(text.c_str())) << plat::ToUtf8(text);
+    }
+    for (const auto& row : CustomRollWidthSizes) {
+        if (row.key.empty())
+            continue; // the closing row names no size
+        const std::wstring text(row.value.mediaSizeName);
+        EXPECT_NO_THROW(dm::CEnumerations::FORMAT_ID_ENUMFromString(text.c_str())) << plat::ToUtf8(text);
+    }
+}
