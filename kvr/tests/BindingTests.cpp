@@ -206,10 +206,8 @@ TEST(KvrBinding, WritingPutsNoElementForAnItem)
     note->GetPTXT()->SetPrimitiveValue(L"note");
     doc->GetDOC_Group()->Add()->SetNTE(note.Ptr());
 
-    // Indenting would add blanks to the text of a PTXT that has NTI children.
-    CSerializationContext flat = CSerializationContext::GetDefaultContext();
-    flat.SetFormatted(false);
-    const std::string xml = plat::ToUtf8(doc->ToXml(flat));
+    // Formatted writing must not add blanks to the text of a PTXT.
+    const std::string xml = plat::ToUtf8(doc->ToXml(CSerializationContext::GetDefaultContext()));
     EXPECT_EQ(xml.find("DOC_Group"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("VER="), std::string::npos) << "absent optional attributes are not written\n" << xml;
 

@@ -684,7 +684,9 @@ class Gen:
         """Reading and writing of a list whose items have no element of their own."""
         if not self.s.classes[item].elementless:
             return []
-        return ['    const LtXmlLib20::CXmlElement* FromXml_Int(const LtXmlLib20::CXmlElement* parent, '
+        return ['', 'public:', '    // Whether an item takes the element (it names one of the choices).',
+                '    bool TakesElement(const LtXmlLib20::CXmlElement& element) const override;', '', 'protected:',
+                '    const LtXmlLib20::CXmlElement* FromXml_Int(const LtXmlLib20::CXmlElement* parent, '
                 'const LtXmlLib20::CXmlElement* element, const LtXmlLib20::CSerializationContext& context, '
                 'bool isOptional) override;',
                 '    void ToXml_Int(LtXmlLib20::CXmlWriter& writer, bool declareNamespaces, '
@@ -1074,7 +1076,12 @@ class Gen:
     def group_col_impl(self, col, item):
         if not self.s.classes[item].elementless:
             return []
-        return ['// Each item takes the next element when it names one of its choices; the run ends at the first',
+        names = ' || '.join('name == %s' % wlit(m.name) for m in self.s.classes[item].members)
+        takes = ['    if (element.GetNamespaceUri() != %s)' % self.child_ns, '        return false;',
+                 '    const std::wstring& name = element.GetLocalName();', '    return %s;' % names] if names \
+            else ['    (void)element;', '    return false;']
+        return ['bool %s::TakesElement(const CXmlElement& element) const' % col, '{'] + takes + ['}', '',
+                '// Each item takes the next element when it names one of its choices; the run ends at the first',
                 '// element that no item takes.',
                 'const CXmlElement* %s::FromXml_Int(const CXmlElement*, const CXmlElement* element, '
                 'const CSerializationContext& context, bool)' % col, '{', '    while (element) {',

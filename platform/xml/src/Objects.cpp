@@ -288,8 +288,40 @@ void CXmlGeneratedClass::ReadText(const CXmlElement& element)
     AccessProperty(info->m_textPropertyIndex, false, v);
 }
 
+namespace {
+
+CXmlCollectionBase* CollectionAt(CXmlGeneratedClass& owner, const CElementInfo& info)
+{
+    LtVariant v;
+    CGeneratedClassInspector::AccessProperty(owner, info.m_propertyIndex, true, v);
+    CXmlCollectionBase* collection = v.GetXmlCollection();
+    if (!collection)
+        throw CLtInvalidStateException(FormatString(L"The collection [%s] is missing", info.m_name.c_str()));
+    return collection;
+}
+
+} // namespace
+
+bool CXmlGeneratedClass::TakesElement(const CElementInfo& info, const CXmlElement& element)
+{
+    if (info.IsCollection())
+        return CollectionAt(*this, info)->TakesElement(element);
+    return Matches(&element, info);
+}
+
+const CXmlElement* CXmlGeneratedClass::SkipUnknownElements(CElementInfo* const* from, const CXmlElement* cursor)
+{
+    for (; cursor; cursor = cursor->GetNextSiblingElement()) {
+        for (CElementInfo* const* q = from; *q; ++q) {
+            if (TakesElement(**q, *cursor))
+                return cursor;
+        }
+    }
+    return nullptr;
+}
+
 const CXmlElement* CXmlGeneratedClass::ReadChild(const CElementInfo& info, const CXmlElement& parent,
-    const CXmlElement* cursor, const CSerializationContext& context)
+    const CXmlElement* cursor, const CSerializationContext& context, CElementInfo* const* later)
 {
     switch (info.m_kind) {
     case CElementInfo::PrimMnd:
@@ -342,12 +374,18 @@ const CXmlElement* CXmlGeneratedClass::ReadChild(const CElementInfo& info, const
     case CElementInfo::PrimCol:
     case CElementInfo::EnumCol:
     case CElementInfo::ClsCol: {
-        LtVariant v;
-        AccessProperty(info.m_propertyIndex, true, v);
-        CXmlCollectionBase* collection = v.GetXmlCollection();
-        if (!collection)
-            throw CLtInvalidStateException(FormatString(L"The collection [%s] is missing", info.m_name.c_str()));
+        CXmlCollectionBase* collection = CollectionAt(*this, info);
         const CXmlElement* next = collection->FromXml_Int(&parent, cursor, context, false);
+        // Skipped unknown elements between the items do not end the run.
+        while (later && next) {
+            const CXmlElement* known = SkipUnknownElements(later, next);
+            if (!known || known == next || !collection->TakesElement(*known))
+                break;
+            const CXmlElement* after = collection->FromXml_Int(&parent, known, context, false);
+            if (after == known)
+                break;
+            next = after;
+        }
         collection->ValidateCount(context);
         return next;
     }
@@ -378,7 +416,7 @@ const CXmlElement* CXmlGeneratedClass::FromXml_Int(const CXmlElement*, const CXm
         bool chosen = false;
         for (CElementInfo** p = infos; cursor && p && *p; ++p) {
             if (Matches(cursor, **p)) {
-                const CXmlElement* next = ReadChild(**p, *element, cursor, context);
+                const CXmlElement* next = ReadChild(**p, *element, cursor, context, nullptr);
                 if (next != cursor) {
                     cursor = next;
                     chosen = true;
@@ -393,19 +431,12 @@ const CXmlElement* CXmlGeneratedClass::FromXml_Int(const CXmlElement*, const CXm
             ThrowMissing(*element, names);
         }
     } else {
+        const bool skipUnknown = context.GetIgnoreUnknownElements();
         for (CElementInfo** p = infos; p && *p; ++p) {
-            if (context.GetIgnoreUnknownElements()) {
-                // Skip elements that no later position of the sequence takes.
-                while (cursor) {
-                    bool known = false;
-                    for (CElementInfo** q = p; *q && !known; ++q)
-                        known = Matches(cursor, **q);
-                    if (known)
-                        break;
-                    cursor = cursor->GetNextSiblingElement();
-                }
-            }
-            cursor = ReadChild(**p, *element, cursor, context);
+            // Skip elements that no position from here on takes (a list asks its collection).
+            if (skipUnknown)
+                cursor = SkipUnknownElements(p, cursor);
+            cursor = ReadChild(**p, *element, cursor, context, skipUnknown ? p : nullptr);
         }
     }
     if (cursor && !context.GetIgnoreUnknownElements())
@@ -437,6 +468,8 @@ void CXmlGeneratedClass::ToXml_Int(CXmlWriter& writer, bool, const std::wstring&
         writer.WriteAttribute(L"type", XSI_NAMESPACE, writer.QualifyName(parentInfo->m_name, parentInfo->m_namespace));
     AttributesToXml_Int(writer, context);
     if (parentInfo->m_textPropertyIndex >= 0) {
+        // Text with child elements: formatting would add to the text.
+        writer.SetMixedContent();
         LtVariant v;
         self.AccessProperty(parentInfo->m_textPropertyIndex, true, v);
         if (v.IsValid()) {
@@ -656,7 +689,7 @@ void CXmlCollection::RemoveNode(const CXmlObjectBase* node)
 {
     auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
     if (it == m_nodes.end())
-        throw CLtInvalidParamException(L"The item is not in the collection");
+        throw CLtInvalidParamException(L"The object was not found in the collection");
     CXmlObjectBase* held = *it;
     m_nodes.erase(it);
     held->Release();

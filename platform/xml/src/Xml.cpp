@@ -333,10 +333,15 @@ std::wstring CXmlWriter::PrefixFor(const std::wstring& namespaceUri, bool declar
 void CXmlWriter::WriteStartElement(const std::wstring& localName, const std::wstring& namespaceUri)
 {
     CloseStartTag();
-    if (!m_stack.empty())
-        m_stack.back().hasChildren = true;
-    Indent(m_stack.size());
     Open open;
+    if (!m_stack.empty()) {
+        Open& parent = m_stack.back();
+        parent.hasChildren = true;
+        // Blanks before a child of an element with text would join that text.
+        open.mixed = parent.mixed || parent.hasText;
+    }
+    if (!open.mixed)
+        Indent(m_stack.size());
     open.qname = localName;
     open.defaultNs = m_stack.empty() ? std::wstring() : m_stack.back().defaultNs;
     m_out += L'<';
@@ -396,9 +401,16 @@ void CXmlWriter::WriteEndElement()
         m_out += L"/>";
         return;
     }
-    if (open.hasChildren && !open.hasText)
+    if (open.hasChildren && !open.hasText && !open.mixed)
         Indent(m_stack.size());
     m_out += L"</" + open.qname + L">";
+}
+
+void CXmlWriter::SetMixedContent()
+{
+    if (m_stack.empty())
+        throw CLtInvalidStateException(L"No element is open");
+    m_stack.back().mixed = true;
 }
 
 std::wstring CXmlWriter::GetXml(bool withDeclaration) const

@@ -66,6 +66,35 @@ TEST(Runtime, WriterEscapesAndDeclaresNamespaces)
         L"<typed xmlns:ns1=\"urn:b\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"ns1:T\"/></root>");
 }
 
+TEST(Runtime, FormattedWriterAddsNoBlanksToMixedContent)
+{
+    CSerializationContext context;
+    CXmlWriter writer(context);
+    writer.WriteStartElement(L"doc", L"");
+    writer.WriteStartElement(L"p", L""); // text, then children
+    writer.WriteElementText(L"a", ItemType_string, false);
+    writer.WriteStartElement(L"b", L"");
+    writer.WriteEndElement();
+    writer.WriteStartElement(L"b", L"");
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    writer.WriteStartElement(L"p", L""); // marked mixed, no text yet: nothing inside is indented
+    writer.SetMixedContent();
+    writer.WriteStartElement(L"list", L"");
+    writer.WriteStartElement(L"i", L"");
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    writer.WriteStartElement(L"list", L""); // element-only content is indented
+    writer.WriteStartElement(L"i", L"");
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    EXPECT_EQ(writer.GetXml(false),
+        L"<doc>\n  <p>a<b/><b/></p>\n  <p><list><i/></list></p>\n  <list>\n    <i/>\n  </list>\n</doc>\n");
+    EXPECT_THROW(CXmlWriter(context).SetMixedContent(), CLtInvalidStateException);
+}
+
 TEST(Runtime, ParsedElementsKeepNamespacesTextAndOrder)
 {
     std::unique_ptr<CXmlDocument> doc = CXmlDocument::LoadXml(

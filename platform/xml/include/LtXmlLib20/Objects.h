@@ -2,7 +2,9 @@
 // Reference-counted objects of the runtime: the object base, the base of
 // generated classes, collections and the class-factory base.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,8 +146,13 @@ protected:
 private:
     void ReadAttributes(const CXmlElement& element, const CSerializationContext& context);
     void ReadText(const CXmlElement& element);
+    // `later`: this position and the ones after it, when unknown elements are skipped (else null).
     const CXmlElement* ReadChild(const LtXmlLib20Data::CElementInfo& info, const CXmlElement& parent,
-        const CXmlElement* cursor, const CSerializationContext& context);
+        const CXmlElement* cursor, const CSerializationContext& context, LtXmlLib20Data::CElementInfo* const* later);
+    // Whether the child at this position reads the element (a list: starts or goes on with its run).
+    bool TakesElement(const LtXmlLib20Data::CElementInfo& info, const CXmlElement& element);
+    // The first element from `cursor` on that one of the positions from `from` on reads.
+    const CXmlElement* SkipUnknownElements(LtXmlLib20Data::CElementInfo* const* from, const CXmlElement* cursor);
 };
 
 // Reaches the protected members of generated classes (tests and tools).
@@ -179,6 +186,9 @@ public:
     // unless the context ignores invalid collection counts.
     virtual void ValidateCount(const CSerializationContext& context) const;
     virtual bool IsValidCount(const CSerializationContext& context) const;
+    // Whether the element is one of this collection's items (by default: the
+    // collection's element name and namespace).
+    virtual bool TakesElement(const CXmlElement& element) const { return DoesElementMatch(element); }
 
     std::wstring GetNamespace() const override { return m_namespace; }
     std::wstring GetTargetNamespace() const override { return m_namespace; }
@@ -229,28 +239,78 @@ protected:
     void RemoveNode(const CXmlObjectBase* node);
     void CheckIndex(int index) const;
 
+    template <class T> friend class CLtIterator;
+
     void ToXml_Int(CXmlWriter& writer, bool declareNamespaces, const std::wstring& elementName,
         const std::wstring& elementNamespace, const CSerializationContext& context, bool isOptional) const override;
 
     std::vector<CXmlObjectBase*> m_nodes;
 };
 
+// Iterator over the items of a class collection. It stands on an item or on
+// no item (the end); advancing it from no item throws.
+template <class T>
+class CLtIterator {
+public:
+    typedef std::input_iterator_tag iterator_category;
+    typedef CSmartPtr<T> value_type;
+    typedef std::ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef CSmartPtr<T> reference;
+
+    CLtIterator() = default;
+    // On the item at `index` of the collection; on no item when there is none there.
+    CLtIterator(const CXmlCollection* collection, int index)
+        : m_collection(collection), m_index(collection && index >= 0 && index < collection->GetCount() ? index : -1)
+    {
+    }
+
+    CSmartPtr<T> operator*() const { return CSmartPtr<T>(Current()); }
+    T* operator->() const { return Current(); }
+    CLtIterator& operator++()
+    {
+        if (!IsOnItem())
+            throw CLtException(L"No More Elements in the Collection");
+        if (++m_index >= m_collection->GetCount())
+            m_index = -1;
+        return *this;
+    }
+    CLtIterator operator++(int)
+    {
+        CLtIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CLtIterator& other) const
+    {
+        // Every iterator on no item of a collection is its end.
+        return m_collection == other.m_collection && Position() == other.Position();
+    }
+    bool operator!=(const CLtIterator& other) const { return !(*this == other); }
+
+private:
+    bool IsOnItem() const { return m_collection && m_index >= 0 && m_index < m_collection->GetCount(); }
+    int Position() const { return IsOnItem() ? m_index : -1; }
+    T* Current() const
+    {
+        if (!IsOnItem())
+            throw CLtException(L"No More Elements in the Collection");
+        T* item = dynamic_cast<T*>(m_collection->m_nodes[static_cast<size_t>(m_index)]);
+        if (!item)
+            throw CLtException(L"The collection holds an item of the wrong class");
+        return item;
+    }
+
+    const CXmlCollection* m_collection { nullptr };
+    int m_index { -1 };
+};
+
 // Typed class collection; Base is the schema's collection common base.
 template <class T, class Base>
 class CXmlClassCollectionT : public Base {
 public:
-    class iterator {
-    public:
-        iterator(const CXmlClassCollectionT* col, int index) : m_col(col), m_index(index) {}
-        CSmartPtr<T> operator*() const { return m_col->Item(m_index); }
-        iterator& operator++() { ++m_index; return *this; }
-        bool operator==(const iterator& o) const { return m_index == o.m_index; }
-        bool operator!=(const iterator& o) const { return m_index != o.m_index; }
-
-    private:
-        const CXmlClassCollectionT* m_col;
-        int m_index;
-    };
+    typedef CLtIterator<T> iterator;
+    typedef CLtIterator<T> const_iterator;
 
     // A new item under the collection's element name, appended and returned.
     CSmartPtr<T> Add()
@@ -280,8 +340,10 @@ public:
         this->FireOnCollectionChange();
     }
     using Base::Remove;
-    iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, this->GetCount()); }
+    // On the first item (the end when the collection is empty).
+    CLtIterator<T> begin() const { return CLtIterator<T>(this, 0); }
+    // On no item.
+    CLtIterator<T> end() const { return CLtIterator<T>(this, -1); }
 
 protected:
     typedef CSmartPtr<CXmlObjectBase> (*CreateFn)(int classId, const std::wstring& elementName);
@@ -403,6 +465,8 @@ public:
     }
     const_iterator begin() const { return m_values.begin(); }
     const_iterator end() const { return m_values.end(); }
+    // The list reads elements of its local name in any namespace.
+    bool TakesElement(const CXmlElement& element) const override { return element.GetLocalName() == GetElementName(); }
 
     CXmlEnumCollection(const CXmlEnumCollection& other) = default;
     CXmlEnumCollection(CXmlEnumCollection&& other) noexcept

@@ -87,6 +87,9 @@ public:
     // Text content; an empty text leaves the element empty.
     void WriteElementText(const std::wstring& text, ItemType type, bool optional);
     void WriteEndElement();
+    // The open element holds text and elements: nothing is indented inside it,
+    // since added blanks would become part of its text.
+    void SetMixedContent();
     // The whole document, with an XML declaration when asked for.
     std::wstring GetXml(bool withDeclaration) const;
     int GetDepth() const { return static_cast<int>(m_stack.size()); }
@@ -99,6 +102,7 @@ private:
         bool startOpen { true };
         bool hasChildren { false };
         bool hasText { false };
+        bool mixed { false }; // no formatting inside (set on mixed content, inherited)
     };
     void CloseStartTag();
     std::wstring PrefixFor(const std::wstring& namespaceUri, bool declareIfMissing, bool& declared, std::wstring& prefix);
