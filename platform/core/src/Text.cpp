@@ -199,10 +199,20 @@ std::wstring ReadUtf16Field(const char16_t* field, std::size_t capacity)
 namespace {
 
 // A fixed locale, so that the process locale never changes which names are equal.
+// Freed when the module that holds it is unloaded.
+struct FoldLocaleHolder {
+    locale_t locale { ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)) };
+    ~FoldLocaleHolder()
+    {
+        if (locale)
+            ::freelocale(locale);
+    }
+};
+
 locale_t FoldLocale()
 {
-    static locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
+    static FoldLocaleHolder holder;
+    return holder.locale;
 }
 
 wchar_t FoldChar(wchar_t c, locale_t locale)
