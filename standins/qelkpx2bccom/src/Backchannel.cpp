@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "AccountingHttp.h"
+#include "DeviceFixture.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/Text.h"
 #include "plat/WinTypes.h"
@@ -28,10 +30,10 @@ std::u16string FieldText(const char16_t* field, std::size_t capacity)
 
 void CopyField(char16_t* field, std::size_t capacity, std::u16string_view text)
 {
+    // Unit by unit: a bulk copy from a short literal trips the compiler's bounds check.
     const std::size_t count = text.size() < capacity ? text.size() : capacity - 1;
-    std::memcpy(field, text.data(), count * sizeof(char16_t));
-    for (std::size_t i = count; i < capacity; ++i)
-        field[i] = 0;
+    for (std::size_t i = 0; i < capacity; ++i)
+        field[i] = i < count ? text[i] : u'\0';
 }
 
 char16_t* NewText(std::u16string_view text)
@@ -177,7 +179,19 @@ extern "C" QEL_EXPORT std::int32_t BackchannelConnection(char16_t* host, Backcha
         if (FieldText(host, 128).rfind(u"offline", 0) == 0)
             return kOffline;
 
+        std::int32_t fixtureCode = 0;
+        if (standin::AnswerFromFixture(FieldText(host, 128), *request, *result, fixtureCode))
+            return fixtureCode;
         Fill(host, *request, *result);
+        if ((request->dataFlags & (0x080 | 0x400 | 0x800)) && request->httpOnly
+            && standin::IsPrinterAddress(FieldText(host, 128))) {
+            const std::string path = standin::AccountingPath(request->dataFlags);
+            const std::int32_t code = standin::FetchAccountingFile(FieldText(host, 128), path, request->timeoutMs, *result);
+            std::ostringstream line;
+            line << "http\tpath=" << path << "\tresult=" << code;
+            Trace(line.str());
+            return code;
+        }
         if (request->dataFlags & (0x080 | 0x400 | 0x800)) {
             static const char file[] = "<accounting/>";
             auto* text = static_cast<char*>(std::calloc(sizeof(file), 1));

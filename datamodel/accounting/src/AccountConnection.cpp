@@ -1,0 +1,112 @@
+#include "accounting/AccountConnection.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "accounting/AccountingConfig.h"
+#include "accounting/AccountingExceptions.h"
+#include "accounting/AccountingLimits.h"
+#include "bccom/BackchannelRecords.h"
+#include "foundation/ModuleNaming.h"
+#include "plat/DebugOutput.h"
+#include "plat/TempFolder.h"
+#include "plat/Text.h"
+#include "registry/RegistryAccountService.h"
+#include "settings/BackchannelService.h"
+
+namespace vexa {
+
+namespace {
+
+constexpr std::int32_t kAccountingFetched = 0x10006;
+constexpr std::uint32_t kHttpOnly = 4;
+
+// The accounting file name must stay one name inside the temporary folder.
+bool IsPlainFileName(const std::wstring& name)
+{
+    return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos
+        && name.find(L'\0') == std::wstring::npos;
+}
+
+std::wstring PartName(const std::wstring& name)
+{
+    static thread_local std::mt19937_64 random { std::random_device {}() };
+    return name + L".part-" + std::to_wstring(random());
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target, so that
+// nothing planted under the target's name (a link) is ever written through.
+bool ReplaceTempFile(const std::wstring& folder, const std::wstring& name, const char* data, std::size_t length)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::wstring part = PartName(name);
+        plat::File file = plat::OpenTempFile(part, plat::GENERIC_WRITE, 0, plat::CREATE_NEW);
+        if (!file.IsValid())
+            continue;
+        const std::filesystem::path partPath = plat::ToUtf8(folder + L"/" + part);
+        plat::DWORD written = 0;
+        const bool ok = (length == 0 || file.Write(data, static_cast<plat::DWORD>(length), &written))
+            && file.Close();
+        std::error_code error;
+        if (ok) {
+            std::filesystem::rename(partPath, plat::ToUtf8(folder + L"/" + name), error);
+            if (!error)
+                return true;
+        }
+        std::filesystem::remove(partPath, error);
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void AccountConnection::Download(AccountingConfig& config, const wchar_t* printerName, plat::HANDLE printer)
+{
+    try {
+        BackchannelService service;
+        service.timeout = TimeoutMs;
+        service.expectedModel = 0;
+        service.setProtocol(kHttpOnly);
+        service.dataFlags = static_cast<std::uint32_t>(GetRequestFlag());
+        // The request carries no printer name: the language is chosen without a printer.
+        const std::int32_t code = service.connect(config.GetHost());
+        if (code != BACKCHANNEL_SUCCESS && code != kAccountingFetched)
+            throw InvalidAccountFileException();
+        StoreReceivedFile(*service.result(), printerName, printer);
+        config.SetDownloadStatus(0);
+    } catch (...) {
+        config.SetDownloadStatus(1);
+        throw;
+    }
+}
+
+void AccountConnection::StoreReceivedFile(const BackchannelResult& result, const wchar_t* printerName,
+    plat::HANDLE printer)
+{
+    RegistryAccountService service(printerName, printer);
+    wchar_t* folderText = GetTempFolder();
+    const std::wstring folder = folderText ? folderText : L"";
+    FreeTempFolder(folderText);
+    if (folderText)
+        m_accountFilePath = folder;
+    m_accountFilePath += L"/";
+    std::wstring name;
+    try {
+        name = service.GetAccountFileName(GetRequestFlag());
+        m_accountFilePath += name;
+    } catch (const RegistryOperationFailure&) {
+        plat::OutputDebugStringW(L"\r\ncatch(RegistryOperationFailure& - AccountConnection - XML file name\r\n)");
+    }
+    if (!result.accountingConfiguration || result.accountingConfigurationLength > accounting_limits::MaxDocumentBytes)
+        throw InvalidAccountFileException();
+    // The file goes into the folder that the safe opener uses, or nowhere.
+    const auto safeFolder = plat::TempFolderPath();
+    if (!folderText || !IsPlainFileName(name) || !safeFolder || *safeFolder != folder + L"/")
+        throw InvalidAccountFileException();
+    if (!ReplaceTempFile(folder, name, result.accountingConfiguration, result.accountingConfigurationLength))
+        throw InvalidAccountFileException();
+}
+
+} // namespace vexa
