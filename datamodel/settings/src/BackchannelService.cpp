@@ -6,6 +6,7 @@
 
 #include "foundation/ModuleNaming.h"
 #include "plat/Text.h"
+#include "registry/RegistryUnitsService.h"
 #include "settings/Exceptions.h"
 #include "settings/SettingLog.h"
 
@@ -33,6 +34,9 @@ void CopyName(const wchar_t* name, char16_t (&field)[N])
 
 BackchannelService::BackchannelService()
 {
+    unitsReader = [](const std::wstring& printerName, void* printer) {
+        return static_cast<std::uint32_t>(RegistryUnitsService(printerName.c_str(), printer).GetUnits());
+    };
     createRequest();
 }
 
@@ -67,8 +71,10 @@ std::int32_t BackchannelService::connect(const std::wstring& host)
         return BACKCHANNEL_BAD_ARGUMENTS;
     }
 
+    // The language first: a failed read of the registry loads nothing.
+    const std::uint32_t language = requestLanguage();
     bindLibrary();
-    fillRequest();
+    fillRequest(language);
     return m_connect(hostField, m_request.get(), m_result);
 }
 
@@ -106,11 +112,15 @@ void BackchannelService::bindLibrary()
     m_result = result;
 }
 
-void BackchannelService::fillRequest()
+std::uint32_t BackchannelService::requestLanguage() const
 {
-    std::uint32_t language = languageCode;
-    if (language == 17 && unitsReader && unitsReader(m_printerName, printerHandle) == 0)
-        language = 16;
+    if (languageCode == 17 && unitsReader && unitsReader(m_printerName, printerHandle) == 0)
+        return 16;
+    return languageCode;
+}
+
+void BackchannelService::fillRequest(std::uint32_t language)
+{
 
     BackchannelRequest& request = *m_request;
     request.timeoutMs = timeout;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "plat/Loader.h"
+#include "plat/Store.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
+#include "registry/RegistryUnitsService.h"
 #include "settings/BackchannelService.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +30,14 @@ public:
     enum Library { StandIn, MissingExport, NoLibrary };
 
     // With a folder length, the folder's path has exactly that many characters.
-    explicit Installation(Library library = StandIn, std::size_t folderLength = 0)
+    // The user's "Units" value (of no printer) is stored as 1, unless told otherwise (-1: none).
+    explicit Installation(Library library = StandIn, std::size_t folderLength = 0, int units = 1)
         : m_folder(FolderOfLength(m_root.path(), folderLength)), m_trace(m_root.path() / "trace.txt")
     {
+        if (plat::InitStore() != plat::ERROR_SUCCESS)
+            throw std::runtime_error("no store");
+        if (units >= 0)
+            RegistryUnitsService(L"", nullptr).WriteFlag(units);
         fs::create_directories(m_folder);
         fs::copy_file(kBccomDir / "placeholder" / "qelkpx2dm.so", m_folder / "qelkpx2dm.so");
         if (library == StandIn)
@@ -232,23 +239,42 @@ TEST(BackchannelService, LanguageCodeAndTheUnitsValue)
                 EXPECT_EQ(handle, &marker);
                 return static_cast<std::uint32_t>(r.units);
             };
+        } else {
+            service.unitsReader = nullptr;
         }
         ASSERT_EQ(service.connect(L"host"), 8);
         EXPECT_EQ(asked, r.readerAsked) << r.language << " " << r.units;
         EXPECT_EQ(installation.Trace().back().at("language"), std::to_string(r.sent)) << r.language << " " << r.units;
     }
 
-    // A failed read leaves connect before anything is sent.
+    // A failed read leaves connect before anything is loaded or sent.
     const std::size_t before = installation.Trace().size();
     {
         BackchannelService service;
         service.timeout = 40000;
         service.unitsReader = [](const std::wstring&, void*) -> std::uint32_t { throw std::runtime_error("registry"); };
         EXPECT_THROW(service.connect(L"host"), std::runtime_error);
+        EXPECT_FALSE(BackchannelLoaded());
+        EXPECT_EQ(service.result(), nullptr);
     }
-    const auto trace = installation.Trace();
-    ASSERT_EQ(trace.size(), before + 1); // only the RemoteDelete of the untouched result
-    EXPECT_EQ(trace.back().at("call"), "RemoteDelete");
+    EXPECT_EQ(installation.Trace().size(), before);
+}
+
+// Unless the caller replaces it, the "Units" value comes from the registry services.
+TEST(BackchannelService, TheUnitsValueComesFromTheRegistry)
+{
+    struct Row {
+        int stored;
+        const char* sent;
+    } rows[] = { { 0, "16" }, { 1, "17" }, { 2, "17" } };
+    for (const Row& r : rows) {
+        Installation installation(Installation::StandIn, 0, r.stored);
+        BackchannelService service;
+        service.timeout = 40000;
+        ASSERT_EQ(service.connect(L"host"), 8);
+        EXPECT_EQ(installation.Trace().back().at("language"), r.sent) << r.stored;
+    }
+
 }
 
 TEST(BackchannelService, HostsThatDoNotFitAreRefusedWithoutLoading)

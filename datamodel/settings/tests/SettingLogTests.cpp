@@ -10,6 +10,11 @@
 #include "settings/Cut.h"
 #include "settings/ImageQualitySettings.h"
 #include "settings/NumericSetting.h"
+#include "settings/FoldDetails.h"
+#include "settings/MediaTypeObserverFromMediaSource.h"
+#include "settings/XmlManager.h"
+#include "DeviceFakes.h"
+#include "devmode/DevMode.h"
 
 namespace fs = std::filesystem;
 using E = dm::CEnumerations;
@@ -47,6 +52,34 @@ void LogEverything()
         service.connect(L"plotter"); // no data-model library loaded: level 2
     } catch (const vexa::ConstructionFailure&) {
     }
+
+    try {
+        vexa::XmlManager manager(L"", nullptr); // no printer: level 2
+    } catch (const vexa::XmlManagerConstructionFailure&) {
+    }
+    // A medium known by its name on a model that reports such media: level 2.
+    settings_test::TestPrinterConfig printer(49);
+    printer.AddFeeder(E::MEDIA_SOURCE_ENUM_ROLL_1, E::MEDIA_TYPE_ENUM_CUSTOM, L"VELLUM");
+    vexa::DependencyHandler handler;
+    vexa::MediaType type(E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_ANY, { E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_VELLUM });
+    vexa::MediaTypeObserverFromMediaSource observer(&type, &printer, &handler);
+    observer.onValueChanged(E::MEDIA_SOURCE_ENUM_ROLL_1);
+
+    PlotDevMode devMode {};
+    try {
+        vexa::FoldDetails none(nullptr, {}, devMode); // level 2
+    } catch (const vexa::ConstructionFailure&) {
+    }
+    vexa::XmlManager folding(vexa::XmlManager::DataFile { QEL_SOURCE_DIR L"/data/printers/QW7000.xml" });
+    vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode);
+    boost::property_tree::wptree tree = group.defaultValuesToTree();
+    tree.put(L"foldPacketWidth", 1);
+    for (const auto& faulty : { boost::property_tree::wptree(), tree }) {
+        try {
+            group.loadFromTree(faulty); // level 2 each
+        } catch (const vexa::ConstructionFailure&) {
+        }
+    }
 }
 
 std::string RunChild(const plat::test::TempRoot& root, const char* level)
@@ -64,7 +97,7 @@ std::string RunChild(const plat::test::TempRoot& root, const char* level)
     if (!fs::exists(log))
         return {};
     return plat::test::CaptureShell(
-        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^.* - //' | tr -d '\\r'");
+        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^[^<]* </ </' | tr -d '\\r'");
 }
 
 } // namespace
@@ -81,7 +114,13 @@ TEST(SettingLog, LinesThroughTheLoggingLibrary)
         " <DataModel> An invalid computed value has been set.1\n"
         " <DataModel> An invalid cut computed value has been set.1\n"
         " <Data Model> Resolution -> is set to auto and print quality is not supported\n"
-        " <DataModel> Backchannel service: Construction Failure\n");
+        " <DataModel> Backchannel service: Construction Failure\n"
+        " <XmlManager> No settings document for this printer\n"
+        " <DataModel - MediaTypeObserverFromMediaSource> This should only be seen when changing media source (BC) "
+        "for iKVs.\n"
+        " <DataModel> FoldDetails: A setting cannot be created correctly.1\n"
+        " <DataModel> FoldDetails \"No such node (foldMethod)\n"
+        " <DataModel> FinishingSettings: load of Fold Details cannot be done.1\n");
     // Level 1 only: the refused computed values and the resolution.
     EXPECT_EQ(RunChild(root, "1"),
         " <DataModel> An invalid computed value has been set.1\n"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,7 +157,14 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
     text.resize(static_cast<std::size_t>(in.gcount()));
 
     code = BACKCHANNEL_SUCCESS;
-    std::map<std::string, MediaLine> media;
+    // A vector, not a map: a map's insertion would make the library impossible to unload.
+    std::vector<std::pair<std::string, MediaLine>> media;
+    auto findMedia = [&media](const std::string& ref) -> const MediaLine* {
+        for (const auto& entry : media)
+            if (entry.first == ref)
+                return &entry.second;
+        return nullptr;
+    };
     std::vector<std::pair<std::string, std::string>> lines;
     std::istringstream stream(text);
     std::string line;
@@ -177,7 +183,7 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
         else if (key == "media") {
             MediaLine entry { Split(value, '|') };
             if (!entry.fields.empty())
-                media[entry.fields[0]] = entry;
+                media.emplace_back(entry.fields[0], entry);
         } else
             lines.emplace_back(key, value);
     }
@@ -231,8 +237,8 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
             feeder->feederMode = Number(f[3]);
             feeder->feederValue20 = Number(f[4]);
             feeder->feederNumber = Number(f[5]);
-            const auto found = media.find(f[6]);
-            feeder->loadedMedia = found == media.end() ? nullptr : NewMedia(found->second);
+            const MediaLine* found = findMedia(f[6]);
+            feeder->loadedMedia = found ? NewMedia(*found) : nullptr;
             Append(result.feeders, result.feederCount, feeder);
             if (feeder->feederKind == 1)
                 ++result.rollFeederCount;
@@ -241,9 +247,8 @@ bool AnswerFromFixture(std::u16string_view host, const BackchannelRequest& reque
             else if (feeder->feederKind == 3)
                 ++result.manualFeederCount;
         } else if (key == "catalog" && (flags & 0x20)) {
-            const auto found = media.find(value);
-            if (found != media.end())
-                Append(result.mediaCatalog, result.mediaCount, NewMedia(found->second));
+            if (const MediaLine* found = findMedia(value))
+                Append(result.mediaCatalog, result.mediaCount, NewMedia(*found));
         }
     }
     return true;

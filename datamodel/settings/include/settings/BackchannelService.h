@@ -33,7 +33,7 @@ public:
     // (127 UTF-16 units) or holds a zero character. Throws vexa::ConstructionFailure when the
     // library or one of its entry points is missing, or when the data-model library's folder
     // does not fit the request's module-folder field; passes on a failure of the units reader,
-    // in which case nothing has been sent.
+    // in which case nothing has been loaded or sent.
     std::int32_t connect(const std::wstring& host);
 
     // The result record, filled by connect; null before the library was bound. Valid until
@@ -50,14 +50,16 @@ public:
     void* printerHandle { nullptr };
 
     // Reads the printer's per-printer registry value "Units" (printer name, printer handle);
-    // consulted only for language code 17, which goes out as 16 when it reads 0. Unset, the
-    // language code goes out unchanged.
+    // consulted only for language code 17, which goes out as 16 when it reads 0. It starts as
+    // RegistryUnitsService::GetUnits, whose RegistryOperationFailure leaves connect before
+    // anything is loaded or sent. Unset, the language code goes out unchanged.
     std::function<std::uint32_t(const std::wstring& printerName, void* printerHandle)> unitsReader;
 
 private:
     void createRequest();
     void bindLibrary();
-    void fillRequest();
+    std::uint32_t requestLanguage() const;
+    void fillRequest(std::uint32_t language);
     void release() noexcept;
 
     std::unique_ptr<BackchannelRequest> m_request;

@@ -1,6 +1,7 @@
 #pragma once
 // Settings whose allowed values are a list copied from the printer's settings document.
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "settings/Setting.h"
@@ -54,8 +55,14 @@ public:
     }
 
 protected:
+    // For pointer values (objects of the device configuration) null, "none chosen", is always
+    // allowed; any other pointer only as the same address as an allowed one.
     bool contains(const T& value) const
     {
+        if constexpr (std::is_pointer_v<T>) {
+            if (value == nullptr)
+                return true;
+        }
         return std::find(m_allowedValues.begin(), m_allowedValues.end(), value) != m_allowedValues.end();
     }
 

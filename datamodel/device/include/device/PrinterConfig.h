@@ -1,0 +1,149 @@
+#pragma once
+// The data model's picture of one printer: what its model can do (settings document), what is
+// loaded now (device configuration), the user's configuration, the print-system and accounting
+// configurations, and the properties mapping.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounting/AccountingConfig.h"
+#include "device/DeviceConfig.h"
+#include "device/PropertiesMapping.h"
+#include "device/UserConfig.h"
+#include "settings/IPrinterConfig.h"
+
+namespace vexa {
+
+class IPrintSystemConfig {
+public:
+    virtual std::int32_t getMaximumPrinterWidth() const = 0;
+    virtual ~IPrintSystemConfig() = default;
+};
+
+class PrintSystemConfig : public IPrintSystemConfig {
+public:
+    // Reads the maximum printer width (inches) of the printer's own settings document under
+    // the printer-settings mutex; throws ConstructionFailure when it cannot be loaded.
+    PrintSystemConfig(const wchar_t* printerName, plat::HANDLE printerHandle);
+    std::int32_t getMaximumPrinterWidth() const override { return m_maximumPrinterWidth; }
+
+private:
+    std::int32_t m_maximumPrinterWidth { 0 };
+};
+
+class PrinterConfig : public IPrinterConfig {
+public:
+    using IntList = std::vector<std::int32_t>;
+
+    // Throws what its parts throw (XmlManagerConstructionFailure among them).
+    PrinterConfig(const wchar_t* printerName, plat::HANDLE printerHandle, bool connectDevice, bool connectAccounting,
+        bool waitForAccounting);
+    ~PrinterConfig() override;
+    PrinterConfig(const PrinterConfig&) = delete;
+    PrinterConfig& operator=(const PrinterConfig&) = delete;
+
+    // IPrinterConfig
+    IFeeder* GetFeeder(int feederNumber) override;
+    int GetPrinterModel() override { return m_device.fixedDeviceConfig().printerModel(); }
+
+    int GetMaxCutLength() const { return m_device.fixedDeviceConfig().maxCutLengthInMicrons(); }
+    int GetMinCutLength() const { return m_device.fixedDeviceConfig().minCutLengthInMicrons(); }
+    // sizeFilter 1: only sizes that fit the maximum foldable width.
+    IntList GetSupportedMediaSizes(int sizeFilter);
+    IntList GetSupportedMediaTypes();
+    IntList GetSupportedOrientations();
+    const IntList& GetPageSizeEntries(int formatGroup) const;
+    bool HasPageSizeEntries(int formatGroup) const { return !GetPageSizeEntries(formatGroup).empty(); }
+
+    // Media lists over all feeders; the Loaded variants over loaded feeders (state 1) only.
+    const IntList& GetMediaSizesForDynamicMediaType(const IMedia* media, int flags);
+    const IntList& GetMediaSizesForMediaType(int mediaType, int flags);
+    const IntList& GetMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags);
+    const IntList& GetMediaTypesForMediaSize(int mediaSize, int flags);
+    const std::vector<IDynamicMediaSizeDescription*>& GetDynamicMediaSizesForDynamicMediaType(const IMedia* media,
+        int flags);
+    const std::vector<IDynamicMediaSizeDescription*>& GetDynamicMediaSizesForMediaType(int mediaType, int flags);
+    const std::vector<IMedia*>& GetDynamicMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size,
+        int flags);
+    const std::vector<IMedia*>& GetDynamicMediaTypesForMediaSize(int mediaSize, int flags);
+    const IntList& GetLoadedMediaSizesForDynamicMediaType(const IMedia* media, int flags);
+    const IntList& GetLoadedMediaSizesForMediaType(int mediaType, int flags);
+    const IntList& GetLoadedMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags);
+    const IntList& GetLoadedMediaTypesForMediaSize(int mediaSize, int flags);
+    const std::vector<IMedia*>& GetLoadedDynamicMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size,
+        int flags);
+    const std::vector<IMedia*>& GetLoadedDynamicMediaTypesForMediaSize(int mediaSize, int flags);
+    const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForDynamicMediaType(
+        const IMedia* media, int flags);
+    const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForMediaType(int mediaType, int flags);
+
+    const IPrinterStatus* GetPrinterStatus() const { return &dynamicConfig().getPrinterStatus(); }
+    const wchar_t* GetPrinterModelURL() const { return m_device.fixedDeviceConfig().printerModelURL().c_str(); }
+    // Throws the enumeration's invalid-value exception for an unknown model.
+    std::wstring GetPrinterModelName();
+    int GetRollFeederCount() const { return dynamicConfig().countFeeders(0); }
+    int GetCutSheetFeederCount() const { return dynamicConfig().countFeeders(1); }
+    int GetNumberOfRolls() const { return m_device.fixedDeviceConfig().numberOfRolls(); }
+    int GetNumberOfTrays() const { return m_device.fixedDeviceConfig().numberOfTrays(); }
+    int GetDestinationMode() const { return dynamicConfig().getDestinationMode(); }
+    unsigned GetPivtrayNaming() const;
+    unsigned GetQJTUserNameConvention() const;
+    // Points; the widest page the loaded media allow, at most the document's page width.
+    double GetMaxPageWidth();
+    void connect(const wchar_t* hostName);
+    void UseXmlDeviceConfig() { dynamicConfig().useXmlDeviceConfig(); }
+    void Reserved() { }
+    int GetTopMargin() const { return dynamicConfig().getTopMargin(); }
+    int GetBottomMargin() const { return dynamicConfig().getBottomMargin(); }
+    int GetLeftMargin() const { return dynamicConfig().getLeftMargin(); }
+    int GetRightMargin() const { return dynamicConfig().getRightMargin(); }
+    const wchar_t* GetPrinterName() const { return m_printerName.c_str(); }
+    plat::HANDLE GetPrinterHandle() const { return m_printerHandle; }
+    bool IsMediaSizeAvailable(int formatId) { return m_device.isMediaSizeAvailable(formatId); }
+    IAccountingConfig* GetAccountingConfig() const { return m_accountConfig.get(); }
+    UserConfig* GetUserConfig() { return &m_userConfig; }
+    DynamicDeviceConfig* GetDynamicDeviceConfig() { return &m_device.dynamicDeviceConfig(); }
+    IPrintSystemConfig* GetPrintSystemConfig() { return &m_printSystemConfig; }
+    bool GetTDTAbility() const { return dynamicConfig().getTDTAbility(); }
+    bool GetFoldAbility() const { return dynamicConfig().getFoldAbility(); }
+    bool HasNoFoldPrograms() const { return dynamicConfig().getFoldPrograms().empty(); }
+    IntList GetOptionalFinishers() const;
+    IntList GetOptionalFoldDeposits() const;
+    IntList GetOptionalBindingElements() const;
+    int GetFoldProgramsSupport() const { return m_device.fixedDeviceConfig().foldProgramsSupport() ? 1 : 0; }
+    int GetFallbackFinisherOnFoldOff() const;
+    bool IsLegendAvailable() const { return dynamicConfig().isLegendSupported(); }
+    bool GetFolderKindFlag() const { return dynamicConfig().isFolderVarnfoldType(); }
+    bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }
+    bool HasBackchannel() const { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
+    bool GetNonEmptyFeederSeen() const { return m_device.getNonStandardFeederSeen(); }
+    bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }
+    IPropertiesMapping* GetPropertiesMapping() const { return PropertiesMapping::instance(); }
+    const IInkSettings* GetInkSettings() const { return &dynamicConfig().getInkSettings(); }
+
+    DeviceConfig& deviceConfig() { return m_device; }
+    std::uint32_t getLinesThickeningThreshold() const { return m_linesThickeningThreshold; }
+
+    // The Windows user name (at most 260 characters); throws PrinterInfoFailure.
+    static std::wstring getUserName() { return GetWindowsUserName(); }
+
+private:
+    DynamicDeviceConfig& dynamicConfig() { return m_device.dynamicDeviceConfig(); }
+    const DynamicDeviceConfig& dynamicConfig() const { return m_device.dynamicDeviceConfig(); }
+
+    std::wstring m_printerName;
+    plat::HANDLE m_printerHandle { nullptr };
+    UserConfig m_userConfig;
+    DeviceConfig m_device;
+    std::unique_ptr<AccountingConfig> m_accountConfig;
+    bool m_connectAccounting { false };
+    bool m_waitForAccounting { false };
+    PrintSystemConfig m_printSystemConfig;
+    std::uint32_t m_linesThickeningThreshold { 0 };
+    std::map<int, IntList> m_pageSizeGroups;
+    double m_pageWidthInPoints { 0 };
+};
+
+} // namespace vexa

@@ -1,0 +1,132 @@
+#pragma once
+// The job templates of one printer for the current user: named snapshots of all print settings,
+// local to the user or shared with the printer's other users, kept as numbered registry values
+// ("template_0", ...) of a Boost.Serialization XML archive each, and exported to and imported
+// from template files in the same archive form.
+//
+// Template files and stored values are untrusted: their size, nesting and counts are bounded
+// before the archive reads them, and a refused one is logged and skipped.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include <boost/property_tree/ptree.hpp>
+
+#include "plat/WinTypes.h"
+#include "registry/RegistrySetService.h"
+#include "settings/Exceptions.h"
+#include "settings/TemplateConfig.h"
+
+namespace vexa {
+
+using SettingsTree = boost::property_tree::wptree;
+
+// What the template store asks of the job's print settings (the print settings implement it).
+class ITemplateSettings {
+public:
+    // Trees of the current and the default values: "families.<family>" and "Version" 3.
+    // Each throws ConstructionFailure when a family is missing.
+    virtual SettingsTree ToPtree() = 0;
+    virtual SettingsTree ToDefaultPtree() = 0;
+    virtual bool Matches(const SettingsTree& current, const SettingsTree& stored) = 0;
+    virtual void ApplyPtree(const SettingsTree& tree) = 0;
+    virtual ~ITemplateSettings() = default;
+};
+
+class EmptyName : public ConfigExceptions {
+public:
+    const char* what() const noexcept override { return "the name is empty"; }
+};
+
+class MaximumNumberReached : public ConfigExceptions {
+public:
+    const char* what() const noexcept override { return "no more can be added"; }
+};
+
+class ITemplateConfig {
+public:
+    using Names = std::set<std::wstring>;
+
+    virtual bool Exists(const wchar_t* name) const = 0;
+    virtual const Names& GetLocalTemplates() const = 0;
+    virtual const Names& GetSharedTemplates() const = 0;
+    virtual bool IsShared(const wchar_t* name) const = 0;
+    virtual void Save(const wchar_t* name, bool shared) = 0;
+    virtual void Apply(const wchar_t* name) = 0;
+    virtual void Remove(const wchar_t* name) = 0;
+    virtual void Share(const Names& names) = 0;
+    virtual void Unshare(const Names& names) = 0;
+    virtual void Export(const wchar_t* path) = 0;
+    virtual void Import(const wchar_t* path, bool mayReplaceShared) = 0;
+    virtual const wchar_t* GetMatchingTemplate() = 0;
+    virtual bool IsDefault() = 0;
+    virtual void RemoveShared(const Names& names) = 0;
+    virtual void RemoveLocal(const Names& names) = 0;
+    virtual ~ITemplateConfig() = default;
+};
+
+// The template store itself; the failure types are the ones of settings/TemplateConfig.h.
+class TemplateStore : public ITemplateConfig {
+public:
+    static constexpr std::size_t MaximumTemplates = 300;
+    // Bounds of an archive the store reads.
+    static constexpr std::size_t MaximumArchiveBytes = 8 * 1024 * 1024;
+    static constexpr int MaximumDepth = 64;
+    static constexpr std::uint64_t MaximumCount = 100000;
+
+    // Loads the stored templates; EmptyName and MaximumNumberReached of a stored one leave.
+    TemplateStore(const wchar_t* printerName, plat::HANDLE printerHandle);
+
+    bool Exists(const wchar_t* name) const override;
+    const Names& GetLocalTemplates() const override { return m_localNames; }
+    const Names& GetSharedTemplates() const override { return m_sharedNames; }
+    bool IsShared(const wchar_t* name) const override;
+    void Save(const wchar_t* name, bool shared) override;
+    void Apply(const wchar_t* name) override;
+    void Remove(const wchar_t* name) override;
+    // A user who may not write the printer's shared data keeps the local templates.
+    void Share(const Names& names) override;
+    void Unshare(const Names& names) override;
+    void Export(const wchar_t* path) override;
+    void Import(const wchar_t* path, bool mayReplaceShared) override;
+    const wchar_t* GetMatchingTemplate() override;
+    bool IsDefault() override;
+    void RemoveShared(const Names& names) override;
+    void RemoveLocal(const Names& names) override;
+
+    // Not owned; the print settings set themselves and clear it (null) before they go.
+    void SetPrintSettings(ITemplateSettings* settings) { m_printSettings = settings; }
+    const SettingsTree* Find(const std::wstring& name) const;
+
+    // Archive text of a tree (root element "config"); empty after an archive error (logged).
+    static std::string WriteArchive(const SettingsTree& tree);
+    // Throws boost::archive::archive_exception (or std::exception) for a refused text, after the
+    // log line "Templates: unSerialization error".
+    static SettingsTree ReadArchive(const std::string& text);
+    // The bounds above, checked on the raw text: false for a text the archive must not read.
+    static bool IsReadableArchive(const std::string& text);
+
+    static std::wstring EncodeName(const std::wstring& name);
+    static std::wstring DecodeName(const std::wstring& key);
+
+private:
+    void AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
+    void LoadFromRegistry();
+    void StoreTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
+    void StoreTemplates(const std::map<std::wstring, SettingsTree>& batch, bool shared);
+    void UpgradeTemplate(const std::wstring& name, const SettingsTree& tree);
+    std::wstring PrinterModelText();
+    SettingsTree ReadTemplateFile(const wchar_t* path);
+
+    std::wstring m_printerName;
+    plat::HANDLE m_printerHandle { nullptr };
+    std::map<std::wstring, SettingsTree> m_templates;
+    Names m_localNames;
+    Names m_sharedNames;
+    ITemplateSettings* m_printSettings { nullptr };
+    RegistrySetService m_registry;
+    std::wstring m_lastMatch;
+};
+
+} // namespace vexa

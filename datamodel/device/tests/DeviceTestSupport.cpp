@@ -1,0 +1,77 @@
+#include "DeviceTestSupport.h"
+
+#include <cstdlib>
+
+#include "foundation/LogClient.h"
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+
+// The test program stands for the data-model library.
+QEL_LOG_CLIENT_MODULE_ID(16)
+
+namespace devtest {
+
+fs::path ModelDocument(const std::wstring& model)
+{
+    return fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (plat::ToUtf8(model) + ".xml");
+}
+
+void DeviceTest::SetUp()
+{
+    plat::SetAdministratorOverride(std::nullopt);
+    m_root.emplace();
+    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+    const fs::path fixtures = fs::path(QEL_SOURCE_DIR) / "datamodel" / "device" / "tests" / "printers";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+}
+
+void DeviceTest::TearDown()
+{
+    if (m_dataModel)
+        plat::FreeLibrary(m_dataModel);
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    plat::SetAdministratorOverride(std::nullopt);
+    m_root.reset();
+}
+
+std::wstring DeviceTest::AddPrinter(const fs::path& dataFile)
+{
+    static int counter = 0;
+    const std::wstring name = L"Plotter " + std::to_wstring(++counter);
+    plat::DriverInfo driver;
+    driver.name = L"QEL Plotter Driver " + std::to_wstring(counter);
+    driver.driverPath = L"/opt/qel/qelkpx2.so";
+    driver.dataFile = plat::FromUtf8(dataFile.string());
+    driver.configFile = L"/opt/qel/qelkpx2mui.so";
+    plat::PrinterInfo printer;
+    printer.name = name;
+    printer.portName = L"FILE:";
+    printer.driverName = driver.name;
+    plat::SetAdministratorOverride(true);
+    EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
+    const std::vector<std::uint8_t> id = plat::ToUtf16LeBytes(L"{" + std::to_wstring(counter) + L"}", true);
+    plat::RegKey key;
+    EXPECT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(name), plat::KEY_ALL_ACCESS),
+        plat::ERROR_SUCCESS);
+    EXPECT_EQ(key.SetValue(L"UniqueID", plat::REG_SZ, id.data(), id.size()), plat::ERROR_SUCCESS);
+    plat::SetAdministratorOverride(std::nullopt);
+    return name;
+}
+
+void DeviceTest::InstallBackchannel(bool withLibrary)
+{
+    const fs::path bccom = fs::path(QEL_TEST_BIN_DIR) / "bccom";
+    const fs::path folder = m_root->path() / "drv";
+    fs::create_directories(folder);
+    fs::copy_file(bccom / "placeholder" / "qelkpx2dm.so", folder / "qelkpx2dm.so");
+    if (withLibrary)
+        fs::copy_file(bccom / "qelkpx2bccom.so", folder / "qelkpx2bccom.so");
+    const std::wstring path = plat::FromUtf8((folder / "qelkpx2dm.dll").string());
+    m_dataModel = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(m_dataModel, nullptr);
+}
+
+} // namespace devtest

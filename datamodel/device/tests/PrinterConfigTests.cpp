@@ -1,0 +1,177 @@
+// The printer configuration of every shipped printer model, and the user configuration.
+#include <gtest/gtest.h>
+
+#include "DeviceTestSupport.h"
+#include "device/DeviceExceptions.h"
+#include "device/PrinterConfig.h"
+#include "plat/Administrator.h"
+#include "plat/Text.h"
+#include "registry/RegistryService.h"
+#include "registry/TaggedRegistryValue.h"
+
+using namespace vexa;
+using Ids = std::vector<std::int32_t>;
+
+namespace {
+
+struct ModelCase {
+    const wchar_t* model;
+    int rolls;
+    int maxWidthInches;
+    bool backchannel;
+    bool manualFeed;
+};
+
+std::ostream& operator<<(std::ostream& out, const ModelCase& c) { return out << plat::ToUtf8(c.model); }
+
+class PrinterModelTest : public devtest::DeviceTest, public ::testing::WithParamInterface<ModelCase> {
+};
+
+} // namespace
+
+TEST_P(PrinterModelTest, IsCreatedAndAnswersItsMediaQueries)
+{
+    const ModelCase& c = GetParam();
+    InstallBackchannel();
+    const std::wstring printer = AddModelPrinter(c.model);
+    PrinterConfig config(printer.c_str(), nullptr, true, false, false);
+
+    EXPECT_EQ(config.GetPrinterModelName(), c.model);
+    EXPECT_EQ(config.GetNumberOfRolls(), c.rolls);
+    EXPECT_EQ(config.GetPrintSystemConfig()->getMaximumPrinterWidth(), c.maxWidthInches);
+    EXPECT_EQ(config.HasBackchannel(), c.backchannel);
+    EXPECT_FALSE(config.GetSupportedMediaSizes(0).empty());
+    EXPECT_FALSE(config.GetSupportedMediaTypes().empty());
+    EXPECT_TRUE(config.HasPageSizeEntries(0) || config.HasPageSizeEntries(2));
+    EXPECT_EQ(config.GetAccountingConfig(), nullptr);
+    // From the document alone: the manual feed, whose medium is "any".
+    EXPECT_EQ(config.GetMediaSizesForMediaType(0, 0), c.manualFeed ? Ids { 0 } : Ids {});
+    EXPECT_THROW(config.GetFeeder(1), ObjectNotFoundInCollection);
+    EXPECT_GT(config.GetMaxPageWidth(), 0.0);
+
+    config.connect(L"rolls-and-tray");
+    EXPECT_NE(config.GetAccountingConfig(), nullptr);
+    EXPECT_EQ(config.GetMediaSizesForMediaType(0, 0), (Ids { 4, 3, 7 }));
+    EXPECT_EQ(config.GetLoadedMediaSizesForMediaType(0, 0), (Ids { 4, 3 }));
+    EXPECT_TRUE(config.IsMediaSizeAvailable(7));
+    EXPECT_FALSE(config.IsMediaSizeAvailable(5));
+    EXPECT_EQ(config.GetRollFeederCount(), 2);
+    EXPECT_EQ(config.GetCutSheetFeederCount(), 1);
+    EXPECT_EQ(config.GetFeeder(8)->getMediaSize(), 7);
+    EXPECT_TRUE(config.GetNonEmptyFeederSeen());
+    // A0 (841 mm) is the widest standard size loaded; the model's page width bounds it.
+    const double page = config.deviceConfig().fixedDeviceConfig().getPrinterSettings()->GetEditableSettings()
+                            ->GetOriginal()->GetPageWidthInMicrons()->GetMaxValue() / 25400.0 * 72.0;
+    EXPECT_NEAR(config.GetMaxPageWidth(), std::min(page, 841.0 / 25.4 * 72.0), 1.0);
+    EXPECT_EQ(config.GetDestinationMode(), 3);
+    EXPECT_EQ(config.GetPrinterStatus()->getConnectionState(), 0);
+
+    config.UseXmlDeviceConfig();
+    EXPECT_EQ(config.GetMediaSizesForMediaType(0, 0), c.manualFeed ? Ids { 0 } : Ids {});
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, PrinterModelTest,
+    ::testing::Values(ModelCase { L"QW4000", 1, 36, false, true }, ModelCase { L"QW7000", 2, 36, true, true },
+        ModelCase { L"RMX1050", 4, 36, true, true }, ModelCase { L"RCX700", 4, 42, true, false },
+        ModelCase { L"TC52", 2, 36, true, false }, ModelCase { L"TC76", 1, 24, true, false }),
+    [](const auto& info) { return plat::ToUtf8(info.param.model); });
+
+TEST_F(PrinterModelTest, MissingDocumentFailsConstruction)
+{
+    const std::wstring printer = AddPrinter(m_root->path() / "none.xml");
+    EXPECT_THROW(PrinterConfig(printer.c_str(), nullptr, true, false, false), XmlManagerConstructionFailure);
+    EXPECT_THROW(PrintSystemConfig(printer.c_str(), nullptr), ConstructionFailure);
+}
+
+TEST_F(PrinterModelTest, FallbackFinisherNeedsTheCdt)
+{
+    InstallBackchannel();
+    PrinterConfig config(AddModelPrinter(L"QW7000").c_str(), nullptr, true, false, false);
+    EXPECT_EQ(config.GetFallbackFinisherOnFoldOff(), 0); // TDT, as the document says
+    EXPECT_TRUE(config.IsWidthFoldable(914400));
+    EXPECT_FALSE(config.IsWidthFoldable(914401));
+}
+
+TEST_F(PrinterModelTest, UserPreferencesFallBackToTheSharedData)
+{
+    const std::wstring printer = AddModelPrinter(L"QW4000");
+    UserConfig user(printer.c_str(), nullptr);
+    EXPECT_EQ(user.GetLanguage(), 0);
+    EXPECT_EQ(user.GetUnits(), 0);
+    EXPECT_FALSE(user.GetExcludeEmptyFeeders());
+    EXPECT_FALSE(user.IsRemotePrinter());
+
+    RegistryService units(printer.c_str(), nullptr, L"Units");
+    plat::SetAdministratorOverride(true);
+    units.WriteSharedFlag(3);
+    plat::SetAdministratorOverride(std::nullopt);
+    EXPECT_EQ(user.GetUnits(), 3);
+    user.SetExpandCollapse(2);
+    EXPECT_EQ(user.GetExpandCollapse(), 2);
+    user.SetRequireUserAuthentication(true);
+    EXPECT_TRUE(user.GetRequireUserAuthentication());
+
+    EXPECT_EQ(user.GetPasswordDigest(), L"");
+    user.SetPasswordDigest(L"ab12");
+    user.SetDestination(3);
+    EXPECT_EQ(user.GetPasswordDigest(), L"ab12");
+    EXPECT_EQ(user.GetDestination(), 3);
+}
+
+TEST_F(PrinterModelTest, PageSizeFilterIsStoredAndReadUpToTheFirstBadField)
+{
+    const std::wstring printer = AddModelPrinter(L"QW4000");
+    UserConfig user(printer.c_str(), nullptr);
+    PageSizeFiltering wanted;
+    for (int group : { 0, 2, 4, 10 })
+        wanted.SetAdmitted(group, true);
+    user.SetPageSizeFilter(wanted);
+    TaggedRegistryValue stored(L"PageSizeFilter");
+    ReadTaggedValue(printer.c_str(), nullptr, stored);
+    EXPECT_EQ(stored.GetPackedText().rfind(L"<PSF_ISOA>1</PSF_ISOA><PSF_ISOB>0</PSF_ISOB>", 0), 0u);
+    EXPECT_EQ(CountTaggedElements(stored.GetPackedText()), 11);
+    for (int group = 0; group <= 10; ++group)
+        EXPECT_EQ(user.GetPageSizeFilter().IsAdmitted(group), wanted.IsAdmitted(group)) << group;
+
+    // Without "PSF_JIS" the groups from 4 on keep what they were.
+    TaggedRegistryValue partial(L"PageSizeFilter");
+    for (const wchar_t* tag : { L"PSF_ISOA", L"PSF_ISOB", L"PSF_ANSI", L"PSF_ARCHITECTURAL" })
+        partial.SetBool(tag, 0);
+    partial.SetBool(L"PSF_JAPAN", 0);
+    WriteTaggedValue(printer.c_str(), nullptr, partial);
+    PageSizeFiltering& read = user.GetPageSizeFilter();
+    EXPECT_FALSE(read.IsAdmitted(0));
+    EXPECT_FALSE(read.IsAdmitted(2));
+    EXPECT_TRUE(read.IsAdmitted(4));
+    EXPECT_TRUE(read.IsAdmitted(10));
+}
+
+TEST(PropertiesMappingTables, ModelTablesAndQualityDefaults)
+{
+    PropertiesMapping mapping;
+    using List = IPropertiesMapping::List;
+    EXPECT_EQ(mapping.findResolution(60, 249, 4, 33), 2);
+    EXPECT_EQ(mapping.findResolution(60, 249, 7, 30), 4);
+    EXPECT_EQ(mapping.getPrintQualities(48, 255, 4), (List { 30, 31 }));
+    EXPECT_EQ(mapping.getPrintQualities(60, 255, 4), (List { 30, 31, 32, 33 }));
+    for (int model : { 51, 52, 53, 70 }) {
+        EXPECT_TRUE(mapping.getPrintContents(model, 249).empty());
+        EXPECT_EQ(mapping.findResolution(model, 249, 4, 30), 5);
+    }
+    EXPECT_EQ(mapping.getPrintContents(48, 252), (List { 4 }));
+    EXPECT_EQ(mapping.getPrintContents(48, 268), (List { 7 }));
+    EXPECT_EQ(mapping.getPrintContents(48, 249), (List { 4, 7 }));
+    EXPECT_EQ(mapping.findResolutionForQuality(33), 5);
+    EXPECT_EQ(mapping.findResolutionForQuality(32), 2);
+    EXPECT_EQ(mapping.findResolutionForQuality(30), 4);
+
+    mapping.addMediumMapping(L"m", { { L"photo", { { L"fine", L"1200" }, { L"draft", L"300" } } } });
+    EXPECT_EQ(mapping.getResolutionsForMedium(0, L"m", 7, 30), (List { 4 }));
+    EXPECT_EQ(mapping.getResolutionsForMedium(0, L"m", 7, 32), (List { 2 }));
+    EXPECT_TRUE(mapping.getPrintQualitiesForMedium(L"m", 4).empty());
+    mapping.addMediumMapping(L"h", { { L"cad", { { L"high", L"300" }, { L"normal", L"600" } } } });
+    EXPECT_EQ(mapping.getResolutionsForMedium(0, L"h", 4, 31), (List { 2 })); // "high" comes first
+    mapping.addMediumMapping(L"m", { { L"cad", { { L"fine", L"600" } } } });
+    EXPECT_TRUE(mapping.getPrintQualitiesForMedium(L"m", 4).empty()); // the first mapping stays
+    EXPECT_EQ(mapping.findResolutionForMedium(1, L"m", 7, 30), mapping.findResolutionForMedium(99, L"m", 7, 30));
+}

@@ -1,0 +1,305 @@
+// Job templates: saved, listed, applied, shared, exported and imported; template files checked
+// with xmllint and read back with the archive library alone; hostile files refused.
+#include <gtest/gtest.h>
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/property_tree/ptree_serialization.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <fstream>
+#include <sstream>
+
+#include "DeviceTestSupport.h"
+#include "device/TemplateConfig.h"
+#include "plat/Administrator.h"
+#include "plat/Text.h"
+#include "registry/RegistrySetService.h"
+
+using namespace vexa;
+
+namespace {
+
+SettingsTree Settings(int copies, int version = 3)
+{
+    SettingsTree tree;
+    for (const wchar_t* family : { L"jobSettings", L"layoutSettings", L"mediaSettings", L"originalSettings",
+             L"imageSettings", L"finishingSettings" })
+        tree.put(std::wstring(L"families.") + family + L".value", family == std::wstring(L"jobSettings") ? copies : 0);
+    tree.put(L"Version", version);
+    return tree;
+}
+
+// Print settings holding one tree.
+class FakeSettings : public ITemplateSettings {
+public:
+    SettingsTree ToPtree() override { return current; }
+    SettingsTree ToDefaultPtree() override { return Settings(1); }
+    bool Matches(const SettingsTree& a, const SettingsTree& b) override
+    {
+        return a.get_child(L"families") == b.get_child(L"families");
+    }
+    void ApplyPtree(const SettingsTree& tree) override
+    {
+        current = tree;
+        current.put(L"Version", 3);
+        ++applied;
+    }
+
+    SettingsTree current { Settings(1) };
+    int applied { 0 };
+};
+
+std::string ReadFile(const devtest::fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const devtest::fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class TemplateStoreTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        m_printer = AddModelPrinter(L"QW7000");
+    }
+
+    std::unique_ptr<TemplateStore> Open()
+    {
+        auto store = std::make_unique<TemplateStore>(m_printer.c_str(), nullptr);
+        store->SetPrintSettings(&m_settings);
+        return store;
+    }
+
+    std::wstring File(const char* name) { return plat::FromUtf8((m_root->path() / name).string()); }
+
+    std::wstring m_printer;
+    FakeSettings m_settings;
+};
+
+} // namespace
+
+TEST_F(TemplateStoreTest, SavedTemplatesAreListedAppliedAndReloaded)
+{
+    plat::SetAdministratorOverride(true);
+    {
+        auto store = Open();
+        m_settings.current = Settings(2);
+        store->Save(L"two", false);
+        m_settings.current = Settings(3);
+        store->Save(L" three ", true);
+        EXPECT_THROW(store->Save(L" \t\r\n", false), EmptyName);
+        EXPECT_EQ(store->GetLocalTemplates(), (ITemplateConfig::Names { L"two" }));
+        EXPECT_EQ(store->GetSharedTemplates(), (ITemplateConfig::Names { L" three " }));
+        // Saving under a shared name without the flag keeps it shared and writes a local entry.
+        store->Save(L" three ", false);
+        EXPECT_TRUE(store->IsShared(L" three "));
+    }
+    auto store = Open();
+    EXPECT_TRUE(store->Exists(L"two"));
+    EXPECT_TRUE(store->Exists(L" three "));
+    store->Apply(L"two");
+    EXPECT_EQ(m_settings.current.get<int>(L"families.jobSettings.value"), 2);
+    EXPECT_EQ(std::wstring(store->GetMatchingTemplate()), L"two");
+    m_settings.current = Settings(9);
+    EXPECT_EQ(std::wstring(store->GetMatchingTemplate()), L"");
+    EXPECT_FALSE(store->IsDefault());
+    m_settings.current = Settings(1);
+    EXPECT_TRUE(store->IsDefault());
+}
+
+TEST_F(TemplateStoreTest, RemovingRenumbersTheStoredValues)
+{
+    auto store = Open();
+    for (const wchar_t* name : { L"a", L"b", L"c" })
+        store->Save(name, false);
+    store->Remove(L"b");
+    RegistrySetService set(m_printer.c_str(), nullptr);
+    const auto& stored = set.GetLocalSet(L"template");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.begin()->first, L"a");
+    EXPECT_EQ(std::next(stored.begin())->first, L"c");
+    EXPECT_FALSE(Open()->Exists(L"b"));
+}
+
+TEST_F(TemplateStoreTest, OlderTemplatesAreSavedAgainWhenApplied)
+{
+    auto store = Open();
+    m_settings.current = Settings(4, 2);
+    store->Save(L"old", false);
+    store->Apply(L"old");
+    EXPECT_EQ(Open()->Find(L"old")->get<int>(L"Version"), 3);
+}
+
+TEST_F(TemplateStoreTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedData)
+{
+    // The right to write a printer's shared data is asked once per printer: one printer each.
+    plat::SetAdministratorOverride(false);
+    auto store = Open();
+    store->Save(L"mine", false);
+    store->Share({ L"mine" });
+    EXPECT_TRUE(store->Exists(L"mine"));
+    EXPECT_FALSE(store->IsShared(L"mine"));
+    EXPECT_TRUE(Open()->Exists(L"mine"));
+
+    plat::SetAdministratorOverride(true);
+    m_printer = AddModelPrinter(L"QW7000");
+    auto other = Open();
+    other->Save(L"mine", false);
+    other->Share({ L"mine" });
+    EXPECT_TRUE(other->IsShared(L"mine"));
+    EXPECT_TRUE(Open()->IsShared(L"mine"));
+    other->Unshare({ L"mine" });
+    EXPECT_FALSE(Open()->IsShared(L"mine"));
+    EXPECT_TRUE(Open()->Exists(L"mine"));
+}
+
+TEST_F(TemplateStoreTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)
+{
+    auto store = Open();
+    m_settings.current = Settings(5);
+    store->Save(L"a.b", false);
+    store->Save(L"plain", false);
+    const std::wstring path = File("templates.xml");
+    store->Export(path.c_str());
+
+    const std::string text = ReadFile(plat::ToUtf8(path));
+    EXPECT_EQ(text.find("<?xml"), std::string::npos);
+    EXPECT_NE(text.find("<first>a&amp;#46;b</first>"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(plat::test::RunShell("xmllint --noout '" + plat::ToUtf8(path) + "'"), 0);
+
+    // Stock archive library, no help from the store.
+    std::istringstream in(text);
+    boost::archive::xml_iarchive archive(in, boost::archive::no_header);
+    SettingsTree root;
+    archive >> boost::serialization::make_nvp("config", root);
+    EXPECT_EQ(root.get<std::wstring>(L"printerModel"), L"QW7000");
+    EXPECT_EQ(root.get_child(L"templates").size(), 2u);
+
+    // And back, into a store that has nothing.
+    store->RemoveLocal({ L"a.b", L"plain" });
+    EXPECT_FALSE(store->Exists(L"a.b"));
+    store->Import(path.c_str(), false);
+    ASSERT_TRUE(store->Exists(L"a.b"));
+    EXPECT_EQ(store->Find(L"a.b")->get<int>(L"families.jobSettings.value"), 5);
+}
+
+TEST_F(TemplateStoreTest, ImportReplacesSharedTemplatesOnlyWhenAllowed)
+{
+    auto store = Open();
+    m_settings.current = Settings(6);
+    store->Save(L"both", false);
+    const std::wstring path = File("one.xml");
+    store->Export(path.c_str());
+    store->Remove(L"both");
+    m_settings.current = Settings(7);
+    store->Save(L"both", true);
+
+    store->Import(path.c_str(), false);
+    EXPECT_TRUE(store->IsShared(L"both"));
+    EXPECT_EQ(store->Find(L"both")->get<int>(L"families.jobSettings.value"), 7);
+    store->Import(path.c_str(), true);
+    EXPECT_FALSE(store->IsShared(L"both"));
+    EXPECT_EQ(store->Find(L"both")->get<int>(L"families.jobSettings.value"), 6);
+}
+
+TEST_F(TemplateStoreTest, ImportStopsAtTheLimit)
+{
+    SettingsTree root;
+    root.put(L"printerModel", L"QW7000");
+    for (int i = 0; i < 305; ++i)
+        root.put_child(SettingsTree::path_type(L"templates.t" + std::to_wstring(1000 + i), L'.'), Settings(i));
+    const std::wstring path = File("many.xml");
+    WriteFile(plat::ToUtf8(path), TemplateStore::WriteArchive(root));
+    auto store = Open();
+    store->Import(path.c_str(), false);
+    EXPECT_EQ(store->GetLocalTemplates().size(), 300u);
+    EXPECT_TRUE(store->Exists(L"t1299"));
+    EXPECT_FALSE(store->Exists(L"t1300"));
+    EXPECT_EQ(Open()->GetLocalTemplates().size(), 300u);
+    EXPECT_THROW(store->Save(L"new", false), MaximumNumberReached);
+    store->Save(L"t1000", false); // an existing name is still replaced
+}
+
+TEST_F(TemplateStoreTest, ForeignAndHostileFilesAreRefused)
+{
+    SettingsTree good;
+    good.put(L"printerModel", L"QW7000");
+    good.put_child(SettingsTree::path_type(L"templates.ok", L'.'), Settings(2));
+    const std::string valid = TemplateStore::WriteArchive(good);
+    SettingsTree foreign = good;
+    foreign.put(L"printerModel", L"QW4000");
+
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t pos = text.find(from);
+        return pos == std::string::npos ? text : text.replace(pos, from.size(), to);
+    };
+    std::string deep = "<config class_id=\"0\" tracking_level=\"0\" version=\"0\">";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<count>1</count><item_version>0</item_version><item><first>x</first><second>";
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        { "other model", TemplateStore::WriteArchive(foreign) },
+        { "huge count", replace(valid, "<count>2</count>", "<count>4000000000</count>") },
+        { "count just over the bound", replace(valid, "<count>2</count>", "<count>100001</count>") },
+        { "deep nesting", deep },
+        { "wrong type", replace(valid, "<count>2</count>", "<count>two</count>") },
+        { "negative count", replace(valid, "<count>2</count>", "<count>-1</count>") },
+        { "truncated", valid.substr(0, valid.size() / 2) },
+        { "entity", "<!DOCTYPE config [<!ENTITY a \"aaaaaaaa\">]>" + valid },
+        { "garbage", std::string("\0\1\2\xff<<<>>>", 10) },
+        { "empty", "" },
+        { "no templates", replace(valid, "templates", "templatez") },
+    };
+    auto store = Open();
+    for (const auto& row : rows) {
+        const std::wstring path = File("hostile.xml");
+        WriteFile(plat::ToUtf8(path), row.text);
+        store->Import(path.c_str(), true);
+        EXPECT_TRUE(store->GetLocalTemplates().empty()) << row.name;
+        const std::wstring after = File("after.xml");
+        WriteFile(plat::ToUtf8(after), valid);
+        store->Import(after.c_str(), true);
+        EXPECT_TRUE(store->Exists(L"ok")) << "a good file after " << row.name;
+        store->Remove(L"ok");
+    }
+    EXPECT_FALSE(TemplateStore::IsReadableArchive(std::string(TemplateStore::MaximumArchiveBytes + 1, ' ')));
+}
+
+TEST_F(TemplateStoreTest, HostileStoredValuesAreSkipped)
+{
+    RegistrySetService set(m_printer.c_str(), nullptr);
+    const std::string hostile = "<config><count>99999999999</count></config>";
+    set.AddLocalMember(L"template", L"bad", reinterpret_cast<const plat::BYTE*>(hostile.data()),
+        static_cast<std::uint32_t>(hostile.size()));
+    const std::string good = TemplateStore::WriteArchive(Settings(3));
+    set.AddLocalMember(L"template", L"good", reinterpret_cast<const plat::BYTE*>(good.data()),
+        static_cast<std::uint32_t>(good.size()));
+    auto store = Open();
+    EXPECT_FALSE(store->Exists(L"bad"));
+    EXPECT_TRUE(store->Exists(L"good"));
+}
+
+TEST(TemplateNames, EscapedDotsAndUtf8Bytes)
+{
+    const struct {
+        std::wstring name;
+        std::wstring key;
+        std::wstring back;
+    } rows[] = {
+        { L"a.b", L"a&#46;b", L"a.b" },
+        { L"a&#46;b", L"a&#46;b", L"a.b" },
+        { L"..", L"&#46;&#46;", L".." },
+        { L"\u00e9", std::wstring { 0xC3, 0xA9 }, L"\u00e9" },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TemplateStore::EncodeName(row.name), row.key);
+        EXPECT_EQ(TemplateStore::DecodeName(row.key), row.back);
+    }
+}
