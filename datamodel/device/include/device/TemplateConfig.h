@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 // The job templates of one printer for the current user: named snapshots of all print settings,
 // local to the user or shared with the printer's other users, kept as numbered registry values
 // ("template_0", ...) of a Boost.Serialization XML archive each, and exported to and imported
@@ -16,7 +17,6 @@
 #include "plat/WinTypes.h"
 #include "registry/RegistrySetService.h"
 #include "settings/Exceptions.h"
-#include "settings/TemplateConfig.h"
 
 namespace vexa {
 
@@ -66,9 +66,19 @@ public:
     virtual ~ITemplateConfig() = default;
 };
 
-// The template store itself; the failure types are the ones of settings/TemplateConfig.h.
-class TemplateStore : public ITemplateConfig {
+// The template store of one printer for the current user.
+class TemplateConfig : public ITemplateConfig {
 public:
+    // Only its subtype is thrown.
+    class TemplateConfigException : public std::exception {
+    };
+
+    // A template file that cannot be read or belongs to another printer model.
+    class InvalidTemplate : public TemplateConfigException {
+    public:
+        const char* what() const noexcept override { return "Invalid template"; }
+    };
+
     static constexpr std::size_t MaximumTemplates = 300;
     // Bounds of an archive the store reads.
     static constexpr std::size_t MaximumArchiveBytes = 8 * 1024 * 1024;
@@ -76,7 +86,7 @@ public:
     static constexpr std::uint64_t MaximumCount = 100000;
 
     // Loads the stored templates; EmptyName and MaximumNumberReached of a stored one leave.
-    TemplateStore(const wchar_t* printerName, plat::HANDLE printerHandle);
+    TemplateConfig(const wchar_t* printerName, plat::HANDLE printerHandle);
 
     bool Exists(const wchar_t* name) const override;
     const Names& GetLocalTemplates() const override { return m_localNames; }

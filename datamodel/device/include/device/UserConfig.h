@@ -68,7 +68,7 @@ public:
     bool CanWriteSharedData() override { return m_language.CanWriteSharedData(); }
     bool IsRemotePrinter() override;
     ITemplateConfig& GetTemplateConfig() override { return m_templates; }
-    TemplateStore& GetTemplateStore() { return m_templates; }
+    TemplateConfig& GetTemplateConfig() { return m_templates; }
     bool GetExcludeEmptyFeeders() override { return ReadByte(m_excludeEmptyFeeders) != 0; }
     void SetExcludeEmptyFeeders(bool exclude) override { m_excludeEmptyFeeders.WriteFlag(exclude ? 1 : 0); }
     bool GetRequireUserAuthentication() override { return ReadByte(m_requireUserAuthentication) != 0; }
@@ -103,7 +103,7 @@ private:
     FinishingPresetConfig m_finishingPresets;
     std::wstring m_printerName;
     PageSizeFiltering m_pageSizeFilter;
-    TemplateStore m_templates;
+    TemplateConfig m_templates;
     plat::HANDLE m_printerHandle { nullptr };
     PivtrayConfig m_pivtray;
     std::wstring m_passwordDigest;

@@ -60,7 +60,7 @@ void WriteFile(const devtest::fs::path& path, const std::string& text)
     out << text;
 }
 
-class TemplateStoreTest : public devtest::DeviceTest {
+class TemplateConfigTest : public devtest::DeviceTest {
 protected:
     void SetUp() override
     {
@@ -68,9 +68,9 @@ protected:
         m_printer = AddModelPrinter(L"QW7000");
     }
 
-    std::unique_ptr<TemplateStore> Open()
+    std::unique_ptr<TemplateConfig> Open()
     {
-        auto store = std::make_unique<TemplateStore>(m_printer.c_str(), nullptr);
+        auto store = std::make_unique<TemplateConfig>(m_printer.c_str(), nullptr);
         store->SetPrintSettings(&m_settings);
         return store;
     }
@@ -83,7 +83,7 @@ protected:
 
 } // namespace
 
-TEST_F(TemplateStoreTest, SavedTemplatesAreListedAppliedAndReloaded)
+TEST_F(TemplateConfigTest, SavedTemplatesAreListedAppliedAndReloaded)
 {
     plat::SetAdministratorOverride(true);
     {
@@ -112,7 +112,7 @@ TEST_F(TemplateStoreTest, SavedTemplatesAreListedAppliedAndReloaded)
     EXPECT_TRUE(store->IsDefault());
 }
 
-TEST_F(TemplateStoreTest, RemovingRenumbersTheStoredValues)
+TEST_F(TemplateConfigTest, RemovingRenumbersTheStoredValues)
 {
     auto store = Open();
     for (const wchar_t* name : { L"a", L"b", L"c" })
@@ -126,7 +126,7 @@ TEST_F(TemplateStoreTest, RemovingRenumbersTheStoredValues)
     EXPECT_FALSE(Open()->Exists(L"b"));
 }
 
-TEST_F(TemplateStoreTest, OlderTemplatesAreSavedAgainWhenApplied)
+TEST_F(TemplateConfigTest, OlderTemplatesAreSavedAgainWhenApplied)
 {
     auto store = Open();
     m_settings.current = Settings(4, 2);
@@ -135,7 +135,7 @@ TEST_F(TemplateStoreTest, OlderTemplatesAreSavedAgainWhenApplied)
     EXPECT_EQ(Open()->Find(L"old")->get<int>(L"Version"), 3);
 }
 
-TEST_F(TemplateStoreTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedData)
+TEST_F(TemplateConfigTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedData)
 {
     // The right to write a printer's shared data is asked once per printer: one printer each.
     plat::SetAdministratorOverride(false);
@@ -158,7 +158,7 @@ TEST_F(TemplateStoreTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedData
     EXPECT_TRUE(Open()->Exists(L"mine"));
 }
 
-TEST_F(TemplateStoreTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)
+TEST_F(TemplateConfigTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)
 {
     auto store = Open();
     m_settings.current = Settings(5);
@@ -188,7 +188,7 @@ TEST_F(TemplateStoreTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)
     EXPECT_EQ(store->Find(L"a.b")->get<int>(L"families.jobSettings.value"), 5);
 }
 
-TEST_F(TemplateStoreTest, ImportReplacesSharedTemplatesOnlyWhenAllowed)
+TEST_F(TemplateConfigTest, ImportReplacesSharedTemplatesOnlyWhenAllowed)
 {
     auto store = Open();
     m_settings.current = Settings(6);
@@ -207,14 +207,14 @@ TEST_F(TemplateStoreTest, ImportReplacesSharedTemplatesOnlyWhenAllowed)
     EXPECT_EQ(store->Find(L"both")->get<int>(L"families.jobSettings.value"), 6);
 }
 
-TEST_F(TemplateStoreTest, ImportStopsAtTheLimit)
+TEST_F(TemplateConfigTest, ImportStopsAtTheLimit)
 {
     SettingsTree root;
     root.put(L"printerModel", L"QW7000");
     for (int i = 0; i < 305; ++i)
         root.put_child(SettingsTree::path_type(L"templates.t" + std::to_wstring(1000 + i), L'.'), Settings(i));
     const std::wstring path = File("many.xml");
-    WriteFile(plat::ToUtf8(path), TemplateStore::WriteArchive(root));
+    WriteFile(plat::ToUtf8(path), TemplateConfig::WriteArchive(root));
     auto store = Open();
     store->Import(path.c_str(), false);
     EXPECT_EQ(store->GetLocalTemplates().size(), 300u);
@@ -225,12 +225,12 @@ TEST_F(TemplateStoreTest, ImportStopsAtTheLimit)
     store->Save(L"t1000", false); // an existing name is still replaced
 }
 
-TEST_F(TemplateStoreTest, ForeignAndHostileFilesAreRefused)
+TEST_F(TemplateConfigTest, ForeignAndHostileFilesAreRefused)
 {
     SettingsTree good;
     good.put(L"printerModel", L"QW7000");
     good.put_child(SettingsTree::path_type(L"templates.ok", L'.'), Settings(2));
-    const std::string valid = TemplateStore::WriteArchive(good);
+    const std::string valid = TemplateConfig::WriteArchive(good);
     SettingsTree foreign = good;
     foreign.put(L"printerModel", L"QW4000");
 
@@ -245,7 +245,7 @@ TEST_F(TemplateStoreTest, ForeignAndHostileFilesAreRefused)
         const char* name;
         std::string text;
     } rows[] = {
-        { "other model", TemplateStore::WriteArchive(foreign) },
+        { "other model", TemplateConfig::WriteArchive(foreign) },
         { "huge count", replace(valid, "<count>2</count>", "<count>4000000000</count>") },
         { "count just over the bound", replace(valid, "<count>2</count>", "<count>100001</count>") },
         { "deep nesting", deep },
@@ -269,16 +269,16 @@ TEST_F(TemplateStoreTest, ForeignAndHostileFilesAreRefused)
         EXPECT_TRUE(store->Exists(L"ok")) << "a good file after " << row.name;
         store->Remove(L"ok");
     }
-    EXPECT_FALSE(TemplateStore::IsReadableArchive(std::string(TemplateStore::MaximumArchiveBytes + 1, ' ')));
+    EXPECT_FALSE(TemplateConfig::IsReadableArchive(std::string(TemplateConfig::MaximumArchiveBytes + 1, ' ')));
 }
 
-TEST_F(TemplateStoreTest, HostileStoredValuesAreSkipped)
+TEST_F(TemplateConfigTest, HostileStoredValuesAreSkipped)
 {
     RegistrySetService set(m_printer.c_str(), nullptr);
     const std::string hostile = "<config><count>99999999999</count></config>";
     set.AddLocalMember(L"template", L"bad", reinterpret_cast<const plat::BYTE*>(hostile.data()),
         static_cast<std::uint32_t>(hostile.size()));
-    const std::string good = TemplateStore::WriteArchive(Settings(3));
+    const std::string good = TemplateConfig::WriteArchive(Settings(3));
     set.AddLocalMember(L"template", L"good", reinterpret_cast<const plat::BYTE*>(good.data()),
         static_cast<std::uint32_t>(good.size()));
     auto store = Open();
@@ -299,7 +299,16 @@ TEST(TemplateNames, EscapedDotsAndUtf8Bytes)
         { L"\u00e9", std::wstring { 0xC3, 0xA9 }, L"\u00e9" },
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(TemplateStore::EncodeName(row.name), row.key);
-        EXPECT_EQ(TemplateStore::DecodeName(row.key), row.back);
+        EXPECT_EQ(TemplateConfig::EncodeName(row.name), row.key);
+        EXPECT_EQ(TemplateConfig::DecodeName(row.key), row.back);
     }
+}
+
+TEST(TemplateNames, FailureTypesAndTexts)
+{
+    const vexa::TemplateConfig::InvalidTemplate invalid;
+    EXPECT_STREQ(invalid.what(), "Invalid template");
+    const vexa::TemplateConfig::TemplateConfigException& base = invalid;
+    EXPECT_STREQ(base.what(), "Invalid template");
+    EXPECT_EQ(dynamic_cast<const vexa::ConfigExceptions*>(static_cast<const std::exception*>(&invalid)), nullptr);
 }

@@ -76,7 +76,7 @@ std::string TextOf(const RegistrySetService::Payload& payload) { return std::str
 
 } // namespace
 
-std::string TemplateStore::WriteArchive(const SettingsTree& tree)
+std::string TemplateConfig::WriteArchive(const SettingsTree& tree)
 {
     try {
         std::ostringstream out;
@@ -91,7 +91,7 @@ std::string TemplateStore::WriteArchive(const SettingsTree& tree)
     }
 }
 
-bool TemplateStore::IsReadableArchive(const std::string& text)
+bool TemplateConfig::IsReadableArchive(const std::string& text)
 {
     if (text.empty() || text.size() > MaximumArchiveBytes)
         return false;
@@ -128,7 +128,7 @@ bool TemplateStore::IsReadableArchive(const std::string& text)
     return depth == 0;
 }
 
-SettingsTree TemplateStore::ReadArchive(const std::string& text)
+SettingsTree TemplateConfig::ReadArchive(const std::string& text)
 {
     try {
         if (!IsReadableArchive(text))
@@ -144,28 +144,28 @@ SettingsTree TemplateStore::ReadArchive(const std::string& text)
     }
 }
 
-std::wstring TemplateStore::EncodeName(const std::wstring& name)
+std::wstring TemplateConfig::EncodeName(const std::wstring& name)
 {
     std::wstring escaped = name;
     ReplaceAll(escaped, L".", L"&#46;");
     return WideToUtf8Chars(escaped);
 }
 
-std::wstring TemplateStore::DecodeName(const std::wstring& key)
+std::wstring TemplateConfig::DecodeName(const std::wstring& key)
 {
     std::wstring name = Utf8CharsToWide(key);
     ReplaceAll(name, L"&#46;", L".");
     return name;
 }
 
-TemplateStore::TemplateStore(const wchar_t* printerName, plat::HANDLE printerHandle)
+TemplateConfig::TemplateConfig(const wchar_t* printerName, plat::HANDLE printerHandle)
     : m_printerName(printerName ? printerName : L""), m_printerHandle(printerHandle),
       m_registry(m_printerName.c_str(), printerHandle)
 {
     LoadFromRegistry();
 }
 
-void TemplateStore::AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared)
+void TemplateConfig::AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared)
 {
     if (tree.empty())
         return;
@@ -179,7 +179,7 @@ void TemplateStore::AddTemplate(const std::wstring& name, const SettingsTree& tr
     m_templates[name] = tree;
 }
 
-void TemplateStore::LoadFromRegistry()
+void TemplateConfig::LoadFromRegistry()
 {
     for (const bool shared : { false, true }) {
         bool added = false;
@@ -204,17 +204,17 @@ void TemplateStore::LoadFromRegistry()
     }
 }
 
-bool TemplateStore::Exists(const wchar_t* name) const { return name && m_templates.count(name) != 0; }
+bool TemplateConfig::Exists(const wchar_t* name) const { return name && m_templates.count(name) != 0; }
 
-bool TemplateStore::IsShared(const wchar_t* name) const { return name && m_sharedNames.count(name) != 0; }
+bool TemplateConfig::IsShared(const wchar_t* name) const { return name && m_sharedNames.count(name) != 0; }
 
-const SettingsTree* TemplateStore::Find(const std::wstring& name) const
+const SettingsTree* TemplateConfig::Find(const std::wstring& name) const
 {
     const auto found = m_templates.find(name);
     return found == m_templates.end() ? nullptr : &found->second;
 }
 
-void TemplateStore::StoreTemplate(const std::wstring& name, const SettingsTree& tree, bool shared)
+void TemplateConfig::StoreTemplate(const std::wstring& name, const SettingsTree& tree, bool shared)
 {
     const std::string text = WriteArchive(tree);
     if (text.empty())
@@ -227,7 +227,7 @@ void TemplateStore::StoreTemplate(const std::wstring& name, const SettingsTree& 
         m_registry.AddLocalMember(SetName, name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-void TemplateStore::Save(const wchar_t* name, bool shared)
+void TemplateConfig::Save(const wchar_t* name, bool shared)
 {
     if (!m_printSettings || !name)
         return;
@@ -240,7 +240,7 @@ void TemplateStore::Save(const wchar_t* name, bool shared)
     StoreTemplate(name, tree, shared);
 }
 
-void TemplateStore::Apply(const wchar_t* name)
+void TemplateConfig::Apply(const wchar_t* name)
 {
     if (!m_printSettings || !name)
         return;
@@ -256,7 +256,7 @@ void TemplateStore::Apply(const wchar_t* name)
     }
 }
 
-void TemplateStore::Remove(const wchar_t* name)
+void TemplateConfig::Remove(const wchar_t* name)
 {
     if (!name || m_templates.erase(name) == 0)
         return;
@@ -268,7 +268,7 @@ void TemplateStore::Remove(const wchar_t* name)
     }
 }
 
-void TemplateStore::RemoveLocal(const Names& names)
+void TemplateConfig::RemoveLocal(const Names& names)
 {
     RegistrySetService::MemberMap members;
     for (const std::wstring& name : names) {
@@ -279,7 +279,7 @@ void TemplateStore::RemoveLocal(const Names& names)
     m_registry.RemoveLocalMembers(SetName, members);
 }
 
-void TemplateStore::RemoveShared(const Names& names)
+void TemplateConfig::RemoveShared(const Names& names)
 {
     RegistrySetService::MemberMap members;
     for (const std::wstring& name : names) {
@@ -290,7 +290,7 @@ void TemplateStore::RemoveShared(const Names& names)
     m_registry.RemoveSharedMembers(SetName, members);
 }
 
-void TemplateStore::StoreTemplates(const std::map<std::wstring, SettingsTree>& batch, bool shared)
+void TemplateConfig::StoreTemplates(const std::map<std::wstring, SettingsTree>& batch, bool shared)
 {
     RegistrySetService::MemberMap members;
     for (const auto& [name, tree] : batch) {
@@ -312,7 +312,7 @@ void TemplateStore::StoreTemplates(const std::map<std::wstring, SettingsTree>& b
         m_registry.MergeLocalMembers(SetName, members);
 }
 
-void TemplateStore::Share(const Names& names)
+void TemplateConfig::Share(const Names& names)
 {
     // Without the right to write the shared data the local copies would be lost.
     RegistryOperations operations(m_printerName.c_str(), m_printerHandle);
@@ -326,7 +326,7 @@ void TemplateStore::Share(const Names& names)
     StoreTemplates(batch, true);
 }
 
-void TemplateStore::Unshare(const Names& names)
+void TemplateConfig::Unshare(const Names& names)
 {
     std::map<std::wstring, SettingsTree> batch;
     for (const std::wstring& name : names)
@@ -336,14 +336,14 @@ void TemplateStore::Unshare(const Names& names)
     StoreTemplates(batch, false);
 }
 
-std::wstring TemplateStore::PrinterModelText()
+std::wstring TemplateConfig::PrinterModelText()
 {
     XmlManager manager(m_printerName.c_str(), m_printerHandle);
     return dm::CEnumerations::PRINTER_MODEL_ENUMToString(
         static_cast<dm::CEnumerations::PRINTER_MODEL_ENUM>(manager.printerModel()));
 }
 
-void TemplateStore::Export(const wchar_t* path)
+void TemplateConfig::Export(const wchar_t* path)
 {
     SettingsTree root;
     root.put(L"printerModel", PrinterModelText());
@@ -360,7 +360,7 @@ void TemplateStore::Export(const wchar_t* path)
     }
 }
 
-SettingsTree TemplateStore::ReadTemplateFile(const wchar_t* path)
+SettingsTree TemplateConfig::ReadTemplateFile(const wchar_t* path)
 {
     std::string text;
     {
@@ -386,7 +386,7 @@ SettingsTree TemplateStore::ReadTemplateFile(const wchar_t* path)
     return root;
 }
 
-void TemplateStore::Import(const wchar_t* path, bool mayReplaceShared)
+void TemplateConfig::Import(const wchar_t* path, bool mayReplaceShared)
 {
     std::map<std::wstring, SettingsTree> batch;
     Names replaced;
@@ -418,7 +418,7 @@ void TemplateStore::Import(const wchar_t* path, bool mayReplaceShared)
         StoreTemplates(batch, false);
 }
 
-void TemplateStore::UpgradeTemplate(const std::wstring& name, const SettingsTree& tree)
+void TemplateConfig::UpgradeTemplate(const std::wstring& name, const SettingsTree& tree)
 {
     const SettingsTree current = m_printSettings->ToPtree();
     m_printSettings->ApplyPtree(tree);
@@ -426,7 +426,7 @@ void TemplateStore::UpgradeTemplate(const std::wstring& name, const SettingsTree
     m_printSettings->ApplyPtree(current);
 }
 
-const wchar_t* TemplateStore::GetMatchingTemplate()
+const wchar_t* TemplateConfig::GetMatchingTemplate()
 {
     m_lastMatch.clear();
     if (!m_printSettings)
@@ -456,7 +456,7 @@ const wchar_t* TemplateStore::GetMatchingTemplate()
     return m_lastMatch.c_str();
 }
 
-bool TemplateStore::IsDefault()
+bool TemplateConfig::IsDefault()
 {
     if (!m_printSettings)
         return false;
