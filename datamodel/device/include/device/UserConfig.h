@@ -67,8 +67,7 @@ public:
     void SetPageSizeFilter(const PageSizeFiltering& filter) override;
     bool CanWriteSharedData() override { return m_language.CanWriteSharedData(); }
     bool IsRemotePrinter() override;
-    ITemplateConfig& GetTemplateConfig() override { return m_templates; }
-    TemplateConfig& GetTemplateConfig() { return m_templates; }
+    TemplateConfig& GetTemplateConfig() override { return m_templates; }
     bool GetExcludeEmptyFeeders() override { return ReadByte(m_excludeEmptyFeeders) != 0; }
     void SetExcludeEmptyFeeders(bool exclude) override { m_excludeEmptyFeeders.WriteFlag(exclude ? 1 : 0); }
     bool GetRequireUserAuthentication() override { return ReadByte(m_requireUserAuthentication) != 0; }
