@@ -116,9 +116,11 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
             bindingEdge->GetMinValue(), bindingEdge->GetMaxValue());
 
         const int punchValue = static_cast<int>(devMode.bindingEdgeForPunch);
-        m_bindingEdgeForPunch = punching ? boost::make_shared<BindingEdgeForPunch>(punchValue,
-                                               punchEdge->GetDefaultValue(), punchEdge->GetMinValue(), punchEdge->GetMaxValue())
-                                         : boost::make_shared<BindingEdgeForPunch>(punchValue, 0, 0, 0);
+        if (punching)
+            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(punchValue, punchEdge->GetDefaultValue(),
+                punchEdge->GetMinValue(), punchEdge->GetMaxValue());
+        else
+            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(punchValue, 0, 0, 0);
 
         const auto packetWidth = Required(finishing->GetFoldPacketWidthInMicrons());
         m_foldPacketWidth = boost::make_shared<FoldPacketWidth>(Field<int>(devMode.foldPacketWidth),

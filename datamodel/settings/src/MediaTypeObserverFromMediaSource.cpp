@@ -29,15 +29,16 @@ void MediaTypeObserverFromMediaSource::onValueChanged(dm::CEnumerations::MEDIA_S
     if (!feeder)
         return;
 
-    auto type = static_cast<dm::CEnumerations::MEDIA_TYPE_ENUM>(feeder->getMediaType());
-    if (type == dm::CEnumerations::MEDIA_TYPE_ENUM_CUSTOM && NamesCustomMediaTypes(m_printerConfig->GetPrinterModel())) {
+    using E = dm::CEnumerations;
+    auto type = static_cast<E::MEDIA_TYPE_ENUM>(feeder->getMediaType());
+    if (type == E::MEDIA_TYPE_ENUM_CUSTOM && NamesCustomMediaTypes(m_printerConfig->GetPrinterModel())) {
         const wchar_t* name = feeder->getMediaTypeText();
         try {
-            type = dm::CEnumerations::MEDIA_TYPE_ENUMFromString(name ? name : L"");
+            type = E::MEDIA_TYPE_ENUMFromString(name ? name : L"");
             setting_log::Plain(L"DataModel - MediaTypeObserverFromMediaSource",
                 L"This should only be seen when changing media source (BC) for iKVs.", 2);
         } catch (const LtXmlLib20::CLtException&) {
-            type = dm::CEnumerations::MEDIA_TYPE_ENUM_CUSTOM;
+            type = E::MEDIA_TYPE_ENUM_CUSTOM;
         }
     }
     if (type == m_target->getValue())

@@ -23,7 +23,8 @@ std::wstring DataFileOf(plat::HANDLE printer)
         || plat::GetLastError() != static_cast<plat::DWORD>(plat::ERROR_INSUFFICIENT_BUFFER) || needed == 0)
         return {};
     // Aligned for the record at its start.
-    std::vector<plat::DRIVER_INFO_2W> buffer((needed + sizeof(plat::DRIVER_INFO_2W) - 1) / sizeof(plat::DRIVER_INFO_2W));
+    constexpr std::size_t record = sizeof(plat::DRIVER_INFO_2W);
+    std::vector<plat::DRIVER_INFO_2W> buffer((needed + record - 1) / record);
     auto* bytes = reinterpret_cast<plat::BYTE*>(buffer.data());
     if (!plat::GetPrinterDriverW(printer, nullptr, 2, bytes, needed, &needed))
         return {};
@@ -113,8 +114,8 @@ void XmlManager::readValues()
     m_pivtrayNaming = fixed->GetPivtrayNaming();
     if (fixed->IsValidPrinterModelURL())
         m_printerModelURL = fixed->GetPrinterModelURL();
-    m_maxWidthInInch
-        = fixed->IsValidMaxFoldableWidthInInch() ? fixed->GetMaxFoldableWidthInInch() : fixed->GetMaxPrinterWidthInInch();
+    m_maxWidthInInch = fixed->IsValidMaxFoldableWidthInInch() ? fixed->GetMaxFoldableWidthInInch()
+                                                              : fixed->GetMaxPrinterWidthInInch();
     try {
         m_maxWidthInMicrons = ConversionService::InchToMicron(m_maxWidthInInch);
     } catch (const ConversionService::InvalidConversion&) {
