@@ -1,0 +1,43 @@
+#pragma once
+// Record helpers of the family presets.
+#include <cstdint>
+#include <string>
+
+#include "registry/TaggedRegistryValue.h"
+
+namespace vexa::preset_support {
+
+inline std::wstring Text(const TaggedRegistryValue& record, const wchar_t* field) { return record.GetText(field); }
+
+inline std::int32_t Int(const TaggedRegistryValue& record, const wchar_t* field)
+{
+    std::int32_t value = 0;
+    record.GetInt(field, value);
+    return value;
+}
+
+inline bool Bool(const TaggedRegistryValue& record, const wchar_t* field)
+{
+    std::uint8_t value = 0;
+    record.GetBool(field, value);
+    return value != 0;
+}
+
+inline float Float(const TaggedRegistryValue& record, const wchar_t* field)
+{
+    float value = 0;
+    record.GetFloat(field, value);
+    return value;
+}
+
+// Enumeration text of a field, read back through the schema's conversion.
+template <class Enum>
+Enum EnumField(const TaggedRegistryValue& record, const wchar_t* field, Enum (*fromString)(const wchar_t*))
+{
+    return fromString(Text(record, field).c_str());
+}
+
+// Runs a record reader; a record it cannot read is skipped and logged.
+void LogSkippedRecord(const wchar_t* family, const std::wstring& name);
+
+} // namespace vexa::preset_support

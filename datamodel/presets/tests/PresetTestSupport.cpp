@@ -1,0 +1,88 @@
+#include "PresetTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "foundation/LogClient.h"
+#include "plat/Text.h"
+
+QEL_LOG_CLIENT_MODULE_ID(10)
+
+namespace presettest {
+
+namespace {
+const char* const ChildVariable = "QEL_PRESETS_TEST_CHILD";
+const char* const PrinterVariable = "QEL_PRESETS_TEST_PRINTER";
+} // namespace
+
+bool IsChild() { return std::getenv(ChildVariable) != nullptr; }
+
+vexa::IFoldProgram* SomeFoldProgram()
+{
+    static int placeholder = 0;
+    return reinterpret_cast<vexa::IFoldProgram*>(&placeholder);
+}
+
+namespace {
+const std::vector<E::CUT_METHOD_ENUM>& CutMethods()
+{
+    static const std::vector<E::CUT_METHOD_ENUM> methods = AllOf<E::CUT_METHOD_ENUM>(4);
+    return methods;
+}
+} // namespace
+
+TestCut::TestCut()
+    : vexa::DiscreteSetting<E::CUT_METHOD_ENUM>(
+        E::CUT_METHOD_ENUM_STANDARD, E::CUT_METHOD_ENUM_STANDARD, CutMethods().cbegin(), CutMethods().cend())
+{
+}
+
+void PresetTest::SetUp()
+{
+    if (IsChild()) {
+        // The parent's root is inherited through the environment.
+        vexa::installPresetFamilies();
+        m_printer = plat::FromUtf8(std::getenv(PrinterVariable));
+        return;
+    }
+    m_root.emplace();
+    vexa::installPresetFamilies();
+    m_printer = L"Plotter presets";
+    plat::DriverInfo driver;
+    driver.name = L"QEL Plotter Driver";
+    driver.driverPath = L"/opt/qel/qelkpx2.so";
+    driver.dataFile = plat::FromUtf8((std::filesystem::path(QEL_SOURCE_DIR) / "data/printers/QW7000.xml").string());
+    driver.configFile = L"/opt/qel/qelkpx2mui.so";
+    plat::PrinterInfo printer;
+    printer.name = m_printer;
+    printer.portName = L"FILE:";
+    printer.driverName = driver.name;
+    plat::SetAdministratorOverride(true);
+    ASSERT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
+    // The custom presets are kept under the printer's unique id.
+    const std::vector<std::uint8_t> id = plat::ToUtf16LeBytes(L"{presets}", true);
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(m_printer), plat::KEY_ALL_ACCESS),
+        plat::ERROR_SUCCESS);
+    ASSERT_EQ(key.SetValue(L"UniqueID", plat::REG_SZ, id.data(), id.size()), plat::ERROR_SUCCESS);
+    plat::SetAdministratorOverride(std::nullopt);
+}
+
+void PresetTest::TearDown() { m_root.reset(); }
+
+int PresetTest::RunChild(const std::string& childTest)
+{
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    const std::string command = std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer)
+        + "' '" + std::string(self, length) + "' --gtest_filter='" + childTest + "' >/dev/null 2>&1";
+    return plat::test::RunShell(command);
+}
+
+} // namespace presettest
