@@ -1,0 +1,71 @@
+#pragma once
+// Writing the current settings into a job's DEVMODE. The writer works on a copy of the driver's
+// fields and replaces the caller's DEVMODE only when every field was written: a failure leaves
+// the caller's bytes as they were.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "devmode/DevMode.h"
+
+namespace vexa {
+
+class IImageSettings;
+class IJobSettings;
+class ILayoutSettings;
+class PrinterConfig;
+
+// Page-size blocks. Widths and lengths of the private part are micrometres, the public ones
+// tenths of a millimetre; the scaling block (2614-2623) holds micrometres for every kind of size.
+// A standard format (InvalidFormatID for another id): paper number, sizes and form names.
+void writeStandardPageSize(PlotDevMode& devmode, int formatId);
+// A custom (paper number: index + 258) or user-defined (paper number 0) page size.
+void writeNamedPageSize(PlotDevMode& devmode, int paperNumber, const std::wstring& name, double widthMicrons,
+    double lengthMicrons);
+// The standard scaling block leaves the scaling form name as it is.
+void writeStandardScalingPageSize(PlotDevMode& devmode, int formatId);
+void writeNamedScalingPageSize(PlotDevMode& devmode, int paperNumber, const std::wstring& name,
+    double widthMicrons, double lengthMicrons);
+
+// Scale overrides of the wide-format models, in percent. No answer when the divisor (a page
+// width or length) is not positive: the scales then stay as written.
+std::optional<float> scaleToMediaSize(const PlotDevMode& devmode, bool portrait);
+std::optional<float> scaleToMediaWidth(const PlotDevMode& devmode, double mediaWidthMicrons, bool portrait);
+// Printer models 48 to 50 and 54 to 69.
+bool hasScaleOverride(int printerModel);
+
+// The layout family's fields: 268-304, 424, 428, 988, 1360, 2516 and 2524-2536.
+void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& devmode);
+// The job family's fields: dmCopies, dmCollate, 232, 252, 1072, 1084, 1348, 1356, 1372, 1928, 2520.
+void writeJobFields(const IJobSettings& job, PlotDevMode& devmode);
+// The image family's fields: dmPrintQuality, dmYResolution, dmColor, 236-248, 292, 324, 712-720
+// (only in colour), 980, 1352, 1364, 1380-1924, 2508 and 2540. ConvertPrintSettingToDevModeFailure
+// for a resolution, colour feel or rendering intent without a DEVMODE number.
+void writeImageFields(const IImageSettings& image, std::uint32_t linesThickeningThreshold, PlotDevMode& devmode);
+
+class Converter {
+public:
+    struct Families {
+        const IJobSettings* job { nullptr };
+        const IImageSettings* image { nullptr };
+        const ILayoutSettings* layout { nullptr };
+        // For the given name, stored per user for the printer once the DEVMODE is written, and
+        // the line-thickening threshold.
+        const PrinterConfig* config { nullptr };
+    };
+
+    // The fields of a family that is not given keep their content.
+    explicit Converter(Families families) : m_families(families) { }
+
+    // A DEVMODE the families may read (InvalidDevMode otherwise). Failures leave as exceptions
+    // and leave the DEVMODE unchanged.
+    void toDevMode(std::span<std::byte> devmode) const;
+    // The same on the driver's fields.
+    void toDevMode(PlotDevMode& devmode) const;
+
+private:
+    Families m_families;
+};
+
+} // namespace vexa

@@ -1,0 +1,221 @@
+#include "families/Converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "families/DevModeConversions.h"
+#include "device/PrinterConfig.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "registry/TaggedRegistryValue.h"
+#include "families/JobDevMode.h"
+#include "units/FormatService.h"
+#include "units/StandardFormat.h"
+
+namespace vexa {
+
+namespace {
+
+template <class T>
+T Clamp(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double low = static_cast<double>(std::numeric_limits<T>::min());
+    const double high = static_cast<double>(std::numeric_limits<T>::max());
+    return static_cast<T>(std::clamp(std::trunc(value), low, high));
+}
+
+plat::DWORD Enum(int value) { return static_cast<plat::DWORD>(value); }
+
+} // namespace
+
+void writeStandardPageSize(PlotDevMode& dm, int formatId)
+{
+    const StandardFormat& format = FormatService::GetFormat(formatId);
+    const FormatSize& microns = format.GetSizeInMicrons();
+    dm.dmPublic.dmPaperSize = Clamp<plat::SHORT>(mediaSizeToDevMode(formatId) + 258.0);
+    dm.dmPublic.dmPaperWidth = Clamp<plat::SHORT>(microns.width / 100.0);
+    dm.dmPublic.dmPaperLength = Clamp<plat::SHORT>(microns.length / 100.0);
+    dm.pageWidth = Clamp<plat::LONG>(microns.width);
+    dm.pageLength = Clamp<plat::LONG>(microns.length);
+    writeTextField(dm.dmPublic.dmFormName, format.GetName());
+    writeTextField(dm.formName, format.GetName());
+}
+
+void writeNamedPageSize(PlotDevMode& dm, int paperNumber, const std::wstring& name, double widthMicrons,
+    double lengthMicrons)
+{
+    dm.dmPublic.dmPaperSize = Clamp<plat::SHORT>(paperNumber);
+    dm.dmPublic.dmPaperWidth = Clamp<plat::SHORT>(widthMicrons / 100.0);
+    dm.dmPublic.dmPaperLength = Clamp<plat::SHORT>(lengthMicrons / 100.0);
+    dm.pageWidth = Clamp<plat::LONG>(widthMicrons);
+    dm.pageLength = Clamp<plat::LONG>(lengthMicrons);
+    writeTextField(dm.dmPublic.dmFormName, name);
+    writeTextField(dm.formName, name);
+}
+
+void writeStandardScalingPageSize(PlotDevMode& dm, int formatId)
+{
+    const StandardFormat& format = FormatService::GetFormat(formatId);
+    const FormatSize& microns = format.GetSizeInMicrons();
+    dm.scalingPaperSize = Clamp<plat::SHORT>(mediaSizeToDevMode(formatId) + 258.0);
+    dm.scalingPaperWidth = Clamp<plat::LONG>(microns.width);
+    dm.scalingPaperLength = Clamp<plat::LONG>(microns.length);
+}
+
+void writeNamedScalingPageSize(PlotDevMode& dm, int paperNumber, const std::wstring& name, double widthMicrons,
+    double lengthMicrons)
+{
+    dm.scalingPaperSize = Clamp<plat::SHORT>(paperNumber);
+    dm.scalingPaperWidth = Clamp<plat::LONG>(widthMicrons);
+    dm.scalingPaperLength = Clamp<plat::LONG>(lengthMicrons);
+    writeTextField(dm.scalingFormName, name);
+}
+
+std::optional<float> scaleToMediaSize(const PlotDevMode& dm, bool portrait)
+{
+    const double divisor = portrait ? dm.pageWidth : dm.pageLength;
+    if (divisor <= 0)
+        return std::nullopt;
+    const double scaling = dm.scalingOrientation == 1 ? dm.scalingPaperWidth : dm.scalingPaperLength;
+    return static_cast<float>(scaling / divisor * 100.0);
+}
+
+std::optional<float> scaleToMediaWidth(const PlotDevMode& dm, double mediaWidthMicrons, bool portrait)
+{
+    double divisor = dm.pageWidth;
+    switch (dm.rotation) {
+    case 0:
+    case 2:
+        divisor = portrait ? dm.pageWidth : dm.pageLength;
+        break;
+    case 1:
+    case 3:
+        divisor = portrait ? dm.pageLength : dm.pageWidth;
+        break;
+    case 8:
+        divisor = dm.pageLength;
+        break;
+    default:
+        break;
+    }
+    if (divisor <= 0 || !std::isfinite(mediaWidthMicrons))
+        return std::nullopt;
+    return static_cast<float>(mediaWidthMicrons / divisor * 100.0);
+}
+
+bool hasScaleOverride(int printerModel)
+{
+    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+}
+
+void writeLayoutFields(const ILayoutSettings& layout, PlotDevMode& dm)
+{
+    dm.rotation = rotationToDevMode(layout.getRotation()->getComputedValue());
+    dm.xScalePercentage = layout.getScaleX()->getComputedValue();
+    dm.yScalePercentage = layout.getScaleY()->getComputedValue();
+    dm.scaleStrategy = Enum(layout.getScaleStrategy()->getComputedValue());
+    dm.alignment = Enum(layout.getExplicitAlignment()->getComputedValue());
+    dm.alignmentEnabled = toFlag(layout.getAlignmentEnabled()->getComputedValue());
+    dm.cutMethod = Enum(layout.getCut()->getComputedValue());
+    dm.cutLength = static_cast<plat::DWORD>(const_cast<ICut*>(layout.getCut())->getCutLength()->getComputedValue());
+    dm.leadingEdge = layout.getLeadingEdge()->getComputedValue();
+    dm.leadingEdgeEnabled = toFlag(layout.getLeadingEdgeEnabled()->getComputedValue());
+    dm.trailingEdge = layout.getTrailingEdge()->getComputedValue();
+    dm.trailingEdgeEnabled = toFlag(layout.getTrailingEdgeEnabled()->getComputedValue());
+    dm.horizontalShift = layout.getHorizontalShift()->getComputedValue();
+    dm.verticalShift = layout.getVerticalShift()->getComputedValue();
+    dm.shiftEnabled = toFlag(layout.getShiftEnabled()->getComputedValue());
+    dm.layoutPresetId = Enum(layout.getLayoutPreset()->getComputedValue());
+    dm.extra180Rotation = toFlag(layout.getExtra180rotation()->getComputedValue());
+    dm.automaticRotationBehavior = Enum(layout.getAutomaticRotationBehavior()->getComputedValue());
+}
+
+void writeJobFields(const IJobSettings& job, PlotDevMode& dm)
+{
+    dm.dmPublic.dmCopies = static_cast<plat::SHORT>(job.getCopies()->getComputedValue());
+    dm.dmPublic.dmCollate = job.getCollate()->getComputedValue() ? 1 : 0;
+    dm.ticketGeneration = toFlag(job.getTicketGeneration()->getComputedValue());
+    dm.usePrinterDefaults = toFlag(job.getUsePrinterDefaults()->getComputedValue());
+    dm.pageOrder = Enum(job.getPageOrder()->getComputedValue());
+    dm.softProofMode = Enum(job.getSoftProofMode()->getComputedValue());
+    dm.destination = Enum(job.getDestination()->getComputedValue());
+    writeTextField(dm.userName, job.getPivtraySetting()->getComputedValue());
+    dm.jobPresetId = Enum(job.getJobPreset()->getComputedValue());
+    dm.prioritizeAccounting = toFlag(job.getPrioritizeAccounting()->getComputedValue());
+    dm.folderAssistant = Enum(job.getFolderAssistant()->getComputedValue());
+}
+
+void writeImageFields(const IImageSettings& image, std::uint32_t threshold, PlotDevMode& dm)
+{
+    const int dpi = convertResolution(image.getResolution()->getComputedValue(),
+        image.getQualityMode()->getComputedValue());
+    dm.dmPublic.dmPrintQuality = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmYResolution = static_cast<plat::SHORT>(dpi);
+    dm.dmPublic.dmColor = convertColorMode(image.getColorMode()->getComputedValue());
+    if (dm.dmPublic.dmColor == 2) {
+        dm.colorFeel = static_cast<plat::DWORD>(convertColorFeel(image.getColorFeel()->getComputedValue()));
+        dm.renderingIntent
+            = static_cast<plat::DWORD>(convertRenderingIntent(image.getRenderingIntent()->getComputedValue()));
+        dm.rgbInputProfile = static_cast<plat::DWORD>(convertRgbProfile(image.getRgbProfile()->getComputedValue()));
+    }
+    dm.mirrorEnabled = toFlag(image.getUseDefaultMirror()->getComputedValue());
+    dm.resolutionInDpi = convertResolution(image.getResolution()->getValue(), 0);
+    dm.colorMode = Enum(image.getColorMode()->getComputedValue());
+    dm.mirror = toFlag(image.getMirror()->getComputedValue());
+    dm.printContent = static_cast<plat::DWORD>(printContentToDevMode(image.getPrintContent()->getComputedValue()));
+    dm.printerQuality
+        = static_cast<plat::DWORD>(ConvertEnumQualityToMotorEnumQuality(image.getQualityMode()->getComputedValue()));
+    dm.fullRasterMode = toFlag(image.getFullRasterMode()->getComputedValue());
+    dm.linesThickening = toFlag(image.getLineThickening()->getComputedValue());
+    dm.imagePresetNumber = static_cast<plat::DWORD>(imagePresetToDevMode(image.getImagePreset()->getComputedValue()));
+    dm.stampFontName = Enum(image.getStampFontName()->getComputedValue());
+    dm.stampFontSize = Enum(image.getStampFontSize()->getComputedValue());
+    dm.stampFontColor = Enum(image.getStampFontColor()->getComputedValue());
+    dm.stampLocation = Enum(image.getStampLocation()->getComputedValue());
+    dm.stampPosition = Enum(image.getStampPosition()->getComputedValue());
+    dm.stampContent = Enum(image.getStampContent()->getComputedValue());
+    writeTextField(dm.stampText, image.getStampText()->getComputedValue());
+    dm.stamp = toFlag(image.getStamp()->getComputedValue());
+    dm.stampSecondCopy = dm.stamp;
+    dm.linesThickeningThreshold
+        = dm.linesThickening == 1 && dm.fullRasterMode == 0 ? static_cast<plat::LONG>(threshold) : 0;
+}
+
+void Converter::toDevMode(PlotDevMode& devmode) const
+{
+    PlotDevMode work = devmode;
+    if (m_families.job)
+        writeJobFields(*m_families.job, work);
+    if (m_families.image)
+        writeImageFields(*m_families.image, m_families.config ? m_families.config->getLinesThickeningThreshold() : 0,
+            work);
+    if (m_families.layout)
+        writeLayoutFields(*m_families.layout, work);
+    const std::wstring givenName
+        = m_families.job ? m_families.job->getFullyQualifiedGivenName()->getComputedValue() : L"";
+    devmode = work;
+
+    if (m_families.job && m_families.config) {
+        TaggedRegistryValue value(L"UserName");
+        value.SetString(L"UserNameValue", givenName);
+        const wchar_t* printer = m_families.config->GetPrinterName();
+        try {
+            WriteTaggedValue(printer ? printer : L"", m_families.config->GetPrinterHandle(), value);
+        } catch (const std::exception&) {
+            // The given name is kept on a best-effort basis; the DEVMODE is written.
+        }
+    }
+}
+
+void Converter::toDevMode(std::span<std::byte> bytes) const
+{
+    PlotDevMode devmode = readDevMode(bytes);
+    toDevMode(devmode);
+    writeDevMode(devmode, bytes);
+}
+
+} // namespace vexa

@@ -1,0 +1,62 @@
+#include "families/JobDevMode.h"
+
+#include <cstring>
+
+#include "families/FamilyExceptions.h"
+#include "plat/Text.h"
+
+namespace vexa {
+
+bool isReadableDevMode(std::span<const std::byte> bytes)
+{
+    if (bytes.size() < devmode::kCopySize)
+        return false;
+    plat::DEVMODEW pub {};
+    std::memcpy(&pub, bytes.data(), sizeof pub);
+    if (pub.dmSize != devmode::kPublicSize)
+        return false;
+    const std::size_t announced = std::size_t { pub.dmSize } + pub.dmDriverExtra;
+    if (announced < devmode::kCopySize || announced > bytes.size())
+        return false;
+    plat::DWORD signature = 0;
+    plat::DWORD version = 0;
+    std::memcpy(&signature, bytes.data() + offsetof(PlotDevMode, signature), sizeof signature);
+    std::memcpy(&version, bytes.data() + offsetof(PlotDevMode, version), sizeof version);
+    return signature == devmode::kSignature && version == devmode::kPrivateVersion;
+}
+
+PlotDevMode readDevMode(std::span<const std::byte> bytes)
+{
+    if (!isReadableDevMode(bytes))
+        throw InvalidDevMode();
+    PlotDevMode devmode;
+    std::memcpy(&devmode, bytes.data(), sizeof devmode);
+    return devmode;
+}
+
+void writeDevMode(const PlotDevMode& devmode, std::span<std::byte> bytes)
+{
+    if (bytes.size() < sizeof devmode)
+        throw InvalidDevMode();
+    std::memcpy(bytes.data(), &devmode, sizeof devmode);
+}
+
+void writeTextField(char16_t* field, std::size_t capacity, std::wstring_view text)
+{
+    if (capacity == 0)
+        return;
+    std::u16string units = plat::ToUtf16(text);
+    std::size_t length = std::min(units.size(), capacity - 1);
+    // Cutting between the two halves of a pair would leave half a character.
+    if (length < units.size() && length > 0 && units[length - 1] >= 0xD800 && units[length - 1] <= 0xDBFF)
+        --length;
+    std::memcpy(field, units.data(), length * sizeof(char16_t));
+    std::memset(field + length, 0, (capacity - length) * sizeof(char16_t));
+}
+
+std::wstring readTextField(const char16_t* field, std::size_t capacity)
+{
+    return plat::ReadUtf16Field(field, capacity);
+}
+
+} // namespace vexa

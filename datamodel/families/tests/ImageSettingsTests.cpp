@@ -1,0 +1,231 @@
+// The image family on every shipped printer model, the stamp policy, and the tree text encoding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "FamilyTestSupport.h"
+#include "device/PrinterConfig.h"
+#include "families/Converter.h"
+#include "families/FamilyExceptions.h"
+#include "families/ImageSettings.h"
+#include "families/JobDevMode.h"
+#include "families/Utf8Text.h"
+#include "plat/Text.h"
+
+using namespace vexa;
+using E = dm::CEnumerations;
+using Tree = boost::property_tree::wptree;
+
+namespace {
+
+std::string Snapshot(const ImageSettings& i, bool withPreset = true)
+{
+    std::ostringstream out;
+    out << "resolution=" << i.getResolution()->getValue() << " colorMode=" << i.getColorMode()->getComputedValue()
+        << " mirror=" << i.getMirror()->getComputedValue()
+        << " content=" << i.getPrintContent()->getComputedValue()
+        << " quality=" << i.getQualityMode()->getComputedValue()
+        << " raster=" << i.getFullRasterMode()->getComputedValue()
+        << " lines=" << i.getLineThickening()->getComputedValue()
+        << " useDefaultMirror=" << i.getUseDefaultMirror()->getComputedValue()
+        << " preset=" << (withPreset ? int(i.getImagePreset()->getComputedValue()) : -1)
+        << " stamp=" << i.getStamp()->getComputedValue()
+        << " font=" << i.getStampFontName()->getComputedValue() << "/" << i.getStampFontSize()->getComputedValue()
+        << "/" << i.getStampFontColor()->getComputedValue() << " place=" << i.getStampLocation()->getComputedValue()
+        << "/" << i.getStampPosition()->getComputedValue() << " content=" << i.getStampContent()->getComputedValue()
+        << " text=" << plat::ToUtf8(i.getStampText()->getComputedValue());
+    // Colour details travel in the DEVMODE only in colour.
+    if (i.getColorMode()->getComputedValue() == E::COLOR_MODE_ENUM_COLOR)
+        out << " feel=" << i.getColorFeel()->getComputedValue()
+            << " intent=" << i.getRenderingIntent()->getComputedValue()
+            << " profile=" << i.getRgbProfile()->getComputedValue();
+    return out.str();
+}
+
+template <class S>
+void SetAllowed(S* setting, std::size_t i)
+{
+    const auto& allowed = setting->getAllowedValues();
+    if (!allowed.empty())
+        setting->setValue(allowed[i % allowed.size()]);
+}
+
+const wchar_t* const kStampTexts[] = { L"", L"CONFIDENTIAL", L"Entwurf \u00c4nderung \u20ac", L"\U0001F600 draft" };
+
+void Combine(ImageSettings& s, std::size_t i)
+{
+    SetAllowed(s.getResolution(), i);
+    SetAllowed(s.getColorMode(), i + 1);
+    SetAllowed(s.getMirror(), i);
+    SetAllowed(s.getPrintContent(), i + 2);
+    SetAllowed(s.getQualityMode(), i + 1);
+    SetAllowed(s.getFullRasterMode(), i);
+    SetAllowed(s.getLineThickening(), i + 1);
+    SetAllowed(s.getUseDefaultMirror(), i);
+    SetAllowed(s.getStamp(), i + 1);
+    SetAllowed(s.getStampFontName(), i);
+    SetAllowed(s.getStampFontSize(), i + 1);
+    SetAllowed(s.getStampFontColor(), i + 2);
+    SetAllowed(s.getStampLocation(), i);
+    SetAllowed(s.getStampPosition(), i + 1);
+    SetAllowed(s.getStampContent(), i);
+    s.getStampText()->setValue(kStampTexts[i % 4]);
+    SetAllowed(s.getColorFeel(), i);
+    SetAllowed(s.getRenderingIntent(), i + 1);
+    SetAllowed(s.getRgbProfile(), i);
+}
+
+class ImageModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+};
+
+} // namespace
+
+TEST_P(ImageModelTest, CombinationsSurviveTheDevModeAndTheTree)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    header.resolutionInDpi = 999;
+    for (std::size_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        ImageSettings written(config, header);
+        Combine(written, i);
+        // The preset follows its members, as the preset's observers keep it.
+        dynamic_cast<PresetSetting<E::IMAGE_PRESET_ENUM>&>(*written.getImagePreset())
+            .synchronize(E::IMAGE_PRESET_ENUM_CUSTOM);
+
+        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        Converter({ .image = &written }).toDevMode(bytes);
+        const ImageSettings read(config, std::span<const std::byte>(bytes));
+        EXPECT_EQ(Snapshot(read), Snapshot(written));
+
+        ImageSettings loaded(config, header);
+        loaded.fromTree(written.toTree());
+        EXPECT_EQ(loaded.toTree(), written.toTree());
+        EXPECT_TRUE(loaded.matchesCurrentSettings(written.toTree()));
+    }
+}
+
+TEST_P(ImageModelTest, FuzzedDevModesStayWithinTheRules)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    std::mt19937 random(99);
+    const int dpis[] = { 999, 200, 300, 400, 600 };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        auto* raw = reinterpret_cast<unsigned char*>(&dm);
+        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
+            if (random() % 3 == 0)
+                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 9);
+        dm.privateSize = devmode::kPrivateFieldsSize;
+        if (random() % 8 == 0) {
+            // A resolution without a DEVMODE number is refused, as a conversion failure.
+            dm.resolutionInDpi = 720;
+            EXPECT_THROW(ImageSettings(config, dm), ConvertPrintSettingToDevModeFailure);
+            continue;
+        }
+        dm.resolutionInDpi = static_cast<plat::SHORT>(dpis[random() % 5]);
+        ImageSettings image(config, dm);
+        auto allowedOrDefault = [](const auto* s) {
+            const auto& allowed = s->getAllowedValues();
+            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
+                || s->getComputedValue() == s->getDefaultValue();
+        };
+        EXPECT_TRUE(allowedOrDefault(image.getColorMode()));
+        EXPECT_TRUE(allowedOrDefault(image.getColorFeel()));
+        EXPECT_TRUE(allowedOrDefault(image.getPrintContent()));
+        EXPECT_TRUE(allowedOrDefault(image.getQualityMode()));
+        EXPECT_TRUE(allowedOrDefault(image.getStampFontName()));
+        EXPECT_TRUE(allowedOrDefault(image.getStampLocation()));
+        EXPECT_LT(std::wcslen(image.getStampText()->getComputedValue()), 260u);
+
+        PlotDevMode again = dm;
+        try {
+            Converter({ .image = &image }).toDevMode(again);
+        } catch (const ConvertPrintSettingToDevModeFailure&) {
+            // A colour feel or intent the DEVMODE cannot hold: nothing was written.
+            EXPECT_EQ(std::memcmp(&again, &dm, sizeof dm), 0);
+            continue;
+        }
+        const ImageSettings reread(config, again);
+        // Presets 35-38 and 45 have no DEVMODE number and read back as CUSTOM.
+        const int preset = image.getImagePreset()->getComputedValue();
+        const bool mapped = !(preset >= 35 && preset <= 38) && preset != 45;
+        EXPECT_EQ(Snapshot(reread, mapped), Snapshot(image, mapped));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, ImageModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+    [](const auto& info) { return plat::ToUtf8(info.param); });
+
+TEST(Utf8Text, OneByteInEachCharacter)
+{
+    EXPECT_EQ(encodeUtf8Text(L""), L"0");
+    EXPECT_EQ(encodeUtf8Text(L"A4 plan"), L"A4 plan");
+    const std::wstring e = encodeUtf8Text(L"\u00e9");
+    EXPECT_EQ(e, (std::wstring { wchar_t(0xC3), wchar_t(0xA9) }));
+    EXPECT_EQ(decodeUtf8Text(e), L"\u00e9");
+    const std::wstring text = L"\u00c4 \u20ac \U0001F600";
+    const std::string utf8 = reinterpret_cast<const char*>(u8"\u00c4 \u20ac \U0001F600");
+    const std::wstring encoded = encodeUtf8Text(text);
+    ASSERT_EQ(encoded.size(), utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); ++at)
+        EXPECT_EQ(encoded[at], static_cast<unsigned char>(utf8[at]));
+    EXPECT_EQ(decodeUtf8Text(encoded), text);
+}
+
+TEST(Utf8Text, LongTextsFitTheirBufferAtWholeCharacters)
+{
+    // 150 two-byte characters are 300 bytes: one too many with the terminator.
+    const std::wstring encoded = encodeUtf8Text(std::wstring(150, L'\u00e9'));
+    EXPECT_EQ(encoded.size(), 298u);
+    EXPECT_EQ(decodeUtf8Text(encoded), std::wstring(149, L'\u00e9'));
+    EXPECT_EQ(encodeUtf8Text(std::wstring(400, L'x')).size(), kUtf8TextCapacity);
+    // Three-byte characters: 299 is not a multiple of 3, so the last whole one ends at 297.
+    EXPECT_EQ(encodeUtf8Text(std::wstring(120, L'\u20ac')).size(), 297u);
+    EXPECT_EQ(decodeUtf8Text(std::wstring(500, L'y')).size(), kUtf8TextCapacity);
+    // Bytes that are no UTF-8 decode without failing.
+    EXPECT_FALSE(decodeUtf8Text(std::wstring { wchar_t(0xFF), wchar_t(0xC3) }).empty());
+}
+
+namespace {
+
+class ImageStampTest : public famtest::FamilyTest {
+};
+
+} // namespace
+
+TEST_F(ImageStampTest, TreeEncodingAndConditions)
+{
+    PrinterConfig& config = OpenModel(L"QW7000");
+    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    ImageSettings image(config, dm);
+    image.getStampText()->setValue(L"\u00c4");
+    const auto& stamps = image.getStamp()->getAllowedValues();
+    if (std::find(stamps.begin(), stamps.end(), true) != stamps.end()) {
+        image.getStamp()->setValue(true);
+        EXPECT_EQ(image.toTree().get<std::wstring>(L"settings.stampText"), (std::wstring { wchar_t(195), wchar_t(132) }));
+    }
+    if (std::find(stamps.begin(), stamps.end(), false) != stamps.end()) {
+        image.getStamp()->setValue(false);
+        const Tree tree = image.toTree();
+        EXPECT_EQ(tree.get<std::wstring>(L"settings.stampText"), L"");
+        EXPECT_FALSE(tree.get_optional<std::wstring>(L"settings.stampFontName"));
+    }
+    // A stamp text longer than the DEVMODE field is cut there, terminator kept.
+    image.getStampText()->setValue(std::wstring(300, L's').c_str());
+    Converter({ .image = &image }).toDevMode(dm);
+    EXPECT_EQ(readTextField(dm.stampText), std::wstring(259, L's'));
+}
+
+TEST_F(ImageStampTest, StampMarginIsWholeMillimetresAtLeastFive)
+{
+    PrinterConfig& config = OpenModel(L"TC52");
+    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    dm.resolutionInDpi = 999;
+    ImageSettings image(config, dm);
+    EXPECT_EQ(image.getStampMargin(), std::max(config.GetTopMargin() / 1000, 5));
+}

@@ -1,0 +1,312 @@
+// The layout family on every shipped printer model: DEVMODE and tree round trips, corrupt
+// DEVMODEs, and the tree reader's rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "FamilyTestSupport.h"
+#include "device/PrinterConfig.h"
+#include "families/Converter.h"
+#include "families/FamilyExceptions.h"
+#include "families/JobDevMode.h"
+#include "families/LayoutSettings.h"
+#include "plat/Text.h"
+
+using namespace vexa;
+using E = dm::CEnumerations;
+using Tree = boost::property_tree::wptree;
+
+namespace {
+
+// Every value the layout family keeps, for comparison.
+std::string Snapshot(const LayoutSettings& l)
+{
+    std::ostringstream out;
+    auto& family = const_cast<LayoutSettings&>(l);
+    out << "rotation=" << l.getRotation()->getComputedValue() << " scaleX=" << l.getScaleX()->getComputedValue()
+        << " scaleY=" << l.getScaleY()->getComputedValue()
+        << " alignment=" << l.getExplicitAlignment()->getComputedValue()
+        << " alignmentEnabled=" << l.getAlignmentEnabled()->getComputedValue()
+        << " cut=" << l.getCut()->getComputedValue()
+        << " cutLength=" << family.getCut()->getCutLength()->getComputedValue()
+        << " leadingEdge=" << l.getLeadingEdge()->getComputedValue()
+        << " leadingEdgeEnabled=" << l.getLeadingEdgeEnabled()->getComputedValue()
+        << " trailingEdge=" << l.getTrailingEdge()->getComputedValue()
+        << " trailingEdgeEnabled=" << l.getTrailingEdgeEnabled()->getComputedValue()
+        << " horizontalShift=" << l.getHorizontalShift()->getComputedValue()
+        << " verticalShift=" << l.getVerticalShift()->getComputedValue()
+        << " shiftEnabled=" << l.getShiftEnabled()->getComputedValue()
+        << " strategy=" << l.getScaleStrategy()->getComputedValue()
+        << " preset=" << l.getLayoutPreset()->getComputedValue()
+        << " extra180=" << l.getExtra180rotation()->getComputedValue()
+        << " behavior=" << l.getAutomaticRotationBehavior()->getComputedValue();
+    return out.str();
+}
+
+template <class T>
+T Pick(const std::vector<T>& values, std::size_t i)
+{
+    return values.empty() ? T {} : values[i % values.size()];
+}
+
+template <class S>
+void SetAllowed(S* setting, std::size_t i)
+{
+    const auto& allowed = setting->getAllowedValues();
+    if (!allowed.empty())
+        setting->setValue(allowed[i % allowed.size()]);
+}
+
+template <class T>
+T InRange(const INumericSetting<T>* s, std::size_t i)
+{
+    const T low = s->getMinimum();
+    const T high = s->getMaximum();
+    switch (i % 3) {
+    case 0:
+        return low;
+    case 1:
+        return high;
+    default:
+        return static_cast<T>(low + (high - low) / 3);
+    }
+}
+
+// Combination i of the allowed values and ranges.
+void Combine(LayoutSettings& l, std::size_t i)
+{
+    SetAllowed(l.getRotation(), i);
+    SetAllowed(l.getScaleStrategy(), i + 1);
+    const float x = InRange(l.getScaleX(), i);
+    l.getScaleX()->setValue(x);
+    // With the special value -1 the vertical scale follows the horizontal one.
+    l.getScaleY()->setValue(l.getScaleY()->getSpecialValue() == -1 ? x : InRange(l.getScaleY(), i + 2));
+    SetAllowed(l.getExplicitAlignment(), i + 3);
+    SetAllowed(l.getAlignmentEnabled(), i);
+    SetAllowed(l.getCut(), i + 1);
+    l.getLeadingEdge()->setValue(InRange(l.getLeadingEdge(), 0));
+    l.getTrailingEdge()->setValue(InRange(l.getTrailingEdge(), 0));
+    l.getCut()->getCutLength()->setValue(InRange(static_cast<INumericSetting<int>*>(l.getCut()->getCutLength()), 2));
+    l.getLeadingEdge()->setValue(InRange(l.getLeadingEdge(), i));
+    SetAllowed(l.getLeadingEdgeEnabled(), i + 1);
+    l.getTrailingEdge()->setValue(InRange(l.getTrailingEdge(), i + 2));
+    SetAllowed(l.getTrailingEdgeEnabled(), i);
+    l.getHorizontalShift()->setValue(InRange(l.getHorizontalShift(), i + 1));
+    l.getVerticalShift()->setValue(InRange(l.getVerticalShift(), i));
+    SetAllowed(l.getShiftEnabled(), i + 1);
+    SetAllowed(l.getExtra180rotation(), i + 1);
+    SetAllowed(l.getAutomaticRotationBehavior(), i);
+    // The preset follows its members, as the preset's observers keep it.
+    dynamic_cast<PresetSetting<E::LAYOUT_PRESET_ENUM>&>(*l.getLayoutPreset())
+        .synchronize(E::LAYOUT_PRESET_ENUM_CUSTOM);
+}
+
+// A DEVMODE holding the document's defaults, as the default DEVMODE does.
+PlotDevMode DefaultsDevMode(PrinterConfig& config)
+{
+    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    LayoutSettings defaults(config, dm);
+    defaults.resetToDefaults();
+    Converter({ .layout = &defaults }).toDevMode(dm);
+    return dm;
+}
+
+class LayoutModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+};
+
+} // namespace
+
+TEST_P(LayoutModelTest, CombinationsSurviveTheDevModeAndTheTree)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    for (std::size_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        LayoutSettings written(config, header);
+        Combine(written, i);
+
+        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        Converter({ .layout = &written }).toDevMode(bytes);
+        const LayoutSettings read(config, std::span<const std::byte>(bytes));
+        EXPECT_EQ(Snapshot(read), Snapshot(written));
+
+        LayoutSettings loaded(config, header);
+        loaded.fromTree(written.toTree());
+        EXPECT_EQ(loaded.toTree(), written.toTree());
+        EXPECT_TRUE(loaded.isEquivalent(loaded.toTree(), written.toTree()));
+    }
+}
+
+TEST_P(LayoutModelTest, DefaultsAreTheDocumentsAndResetRestoresThem)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    LayoutSettings layout(config, famtest::HeaderOnlyDevMode());
+    EXPECT_EQ(layout.getPrinterModel(), config.GetPrinterModel());
+    const Tree defaults = layout.defaultsToTree();
+    const IPresetSetting<E::LAYOUT_PRESET_ENUM>* preset = layout.getLayoutPreset();
+    Combine(layout, 5);
+    const auto presetBefore = preset->getComputedValue();
+    layout.resetToDefaults();
+    EXPECT_EQ(layout.toTree(), defaults);
+    EXPECT_EQ(preset->getComputedValue(), presetBefore);
+}
+
+// Corrupt DEVMODEs: a valid header over random fields never crashes, every discrete setting
+// ends at an allowed value or its default, and what is read is written back unchanged.
+TEST_P(LayoutModelTest, FuzzedDevModesStayWithinTheRules)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        auto* raw = reinterpret_cast<unsigned char*>(&dm);
+        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
+            if (random() % 3 == 0)
+                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 12);
+        dm.privateSize = devmode::kPrivateFieldsSize;
+
+        LayoutSettings layout(config, dm);
+        auto allowedOrDefault = [](const auto* s) {
+            const auto& allowed = s->getAllowedValues();
+            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
+                || s->getComputedValue() == s->getDefaultValue();
+        };
+        EXPECT_TRUE(allowedOrDefault(layout.getRotation()));
+        EXPECT_TRUE(allowedOrDefault(layout.getExplicitAlignment()));
+        EXPECT_TRUE(allowedOrDefault(layout.getCut()));
+        EXPECT_TRUE(allowedOrDefault(layout.getScaleStrategy()));
+        EXPECT_TRUE(allowedOrDefault(layout.getAutomaticRotationBehavior()));
+        EXPECT_TRUE(allowedOrDefault(layout.getShiftEnabled()));
+        EXPECT_FALSE(std::isnan(layout.getScaleX()->getComputedValue()));
+        EXPECT_FALSE(std::isnan(layout.getScaleY()->getComputedValue()));
+
+        PlotDevMode again = dm;
+        Converter({ .layout = &layout }).toDevMode(again);
+        const LayoutSettings reread(config, again);
+        EXPECT_EQ(Snapshot(reread), Snapshot(layout));
+    }
+}
+
+TEST_P(LayoutModelTest, ShortAndForeignDevModesAreRefused)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    std::mt19937 random(7);
+    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::byte> bytes = famtest::ToBytes(header, random() % devmode::kTotalSize);
+        // Spoil the header of those long enough to pass on size alone.
+        if (bytes.size() >= devmode::kCopySize)
+            bytes[220 + random() % 8] ^= std::byte { 0x5A };
+        EXPECT_THROW(LayoutSettings(config, std::span<const std::byte>(bytes)), LayoutSettingsConstructionFailure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, LayoutModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+    [](const auto& info) { return plat::ToUtf8(info.param); });
+
+class LayoutTreeTest : public famtest::FamilyTest {
+protected:
+    void SetUp() override
+    {
+        famtest::FamilyTest::SetUp();
+        PrinterConfig& config = OpenModel(L"QW7000");
+        m_layout.emplace(config, DefaultsDevMode(config));
+    }
+    void TearDown() override
+    {
+        m_layout.reset();
+        famtest::FamilyTest::TearDown();
+    }
+
+    std::optional<LayoutSettings> m_layout;
+};
+
+TEST_F(LayoutTreeTest, TextsThatDoNotConvertReadAsTheCurrentValue)
+{
+    LayoutSettings& l = *m_layout;
+    const int edge = l.getLeadingEdge()->getComputedValue();
+    Tree tree = l.toTree();
+    tree.put(L"settings.leadingEdge", L"abc");
+    tree.put(L"settings.shiftEnabled", L"maybe");
+    EXPECT_NO_THROW(l.fromTree(tree));
+    EXPECT_EQ(l.getLeadingEdge()->getComputedValue(), edge);
+
+    // No settings child at all: every setting keeps its value.
+    const Tree before = l.toTree();
+    EXPECT_NO_THROW(l.fromTree(Tree {}));
+    EXPECT_EQ(l.toTree(), before);
+}
+
+TEST_F(LayoutTreeTest, UnknownAndRefusedValues)
+{
+    LayoutSettings& l = *m_layout;
+    Tree tree = l.toTree();
+    tree.put(L"settings.automaticRotationBehavior", L"FOO");
+    EXPECT_THROW(l.fromTree(tree), ConstructionFailure);
+
+    // A rotation the document does not allow fails before the strategy is read.
+    const auto& allowed = l.getRotation()->getAllowedValues();
+    for (int r = 0; r <= 9; ++r) {
+        if (std::find(allowed.begin(), allowed.end(), r) != allowed.end())
+            continue;
+        Tree refused = l.toTree();
+        refused.put(L"settings.rotation", E::ROTATION_ENUMToString(static_cast<E::ROTATION_ENUM>(r)));
+        const auto strategy = l.getScaleStrategy()->getComputedValue();
+        refused.put(L"settings.scaleStrategy", strategy == 0 ? L"SCALE_TO_MEDIA_SIZE" : L"SCALE_CUSTOM");
+        EXPECT_THROW(l.fromTree(refused), ConstructionFailure);
+        EXPECT_EQ(l.getScaleStrategy()->getComputedValue(), strategy);
+        break;
+    }
+}
+
+TEST_F(LayoutTreeTest, ScalesAreReadOnlyForACustomStrategy)
+{
+    LayoutSettings& l = *m_layout;
+    const auto& strategies = l.getScaleStrategy()->getAllowedValues();
+    if (std::find(strategies.begin(), strategies.end(), E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM) == strategies.end())
+        GTEST_SKIP() << "no custom scale on this model";
+    const float scale = std::min(150.0F, l.getScaleX()->getMaximum());
+    Tree tree;
+    tree.put(L"settings.scaleStrategy", L"SCALE_CUSTOM");
+    tree.put(L"settings.scaleX", scale);
+    l.fromTree(tree);
+    EXPECT_EQ(l.getScaleX()->getComputedValue(), scale);
+    EXPECT_EQ(std::stof(l.toTree().get<std::wstring>(L"settings.scaleX")), scale);
+
+    // Stored 100.7 against current 100.2: equivalent, both are 100 in whole percent.
+    l.getScaleX()->setValue(100.2F);
+    Tree stored = l.toTree();
+    stored.put(L"settings.scaleX", 100.7F);
+    EXPECT_TRUE(l.isEquivalent(l.toTree(), stored));
+    stored.put(L"settings.scaleX", 101.0F);
+    EXPECT_FALSE(l.isEquivalent(l.toTree(), stored));
+    // A missing key counts as equal.
+    stored = l.toTree();
+    stored.get_child(L"settings").erase(L"leadingEdge");
+    EXPECT_TRUE(l.isEquivalent(Tree {}, stored));
+}
+
+TEST_F(LayoutTreeTest, CutLengthLeavesRoomForBothEdges)
+{
+    LayoutSettings& l = *m_layout;
+    ICutLengthSetting* length = l.getCut()->getCutLength();
+    const int a = std::max(l.getLeadingEdge()->getMinimum(), 0) + 1000;
+    const int b = std::max(l.getTrailingEdge()->getMinimum(), 0) + 2000;
+    if (a > l.getLeadingEdge()->getMaximum() || b > l.getTrailingEdge()->getMaximum())
+        GTEST_SKIP() << "edges too narrow";
+    l.getLeadingEdge()->setValue(a);
+    l.getTrailingEdge()->setValue(b);
+    EXPECT_EQ(length->getEffectiveMinimum(), length->getMinimum() - a - b);
+    EXPECT_EQ(length->getEffectiveMaximum(), length->getMaximum() - a - b);
+}
+
+TEST_F(LayoutTreeTest, UnknownRotationCodeGivesTheDocumentDefault)
+{
+    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    dm.rotation = 12345;
+    LayoutSettings l(*m_config, dm);
+    EXPECT_EQ(l.getRotation()->getComputedValue(), l.getRotation()->getDefaultValue());
+}
