@@ -15,10 +15,10 @@ struct OptionSpec {
     bool repeatable { false };
 };
 
-std::vector<OptionSpec> ParseSpec(std::string_view spec)
+std::vector<OptionSpec> ParseOptionList(std::string_view options)
 {
     std::vector<OptionSpec> options;
-    std::istringstream in { std::string(spec) };
+    std::istringstream in { std::string(options) };
     std::string word;
     while (in >> word) {
         OptionSpec option;
@@ -60,9 +60,9 @@ std::string Args::Required(const std::string& name) const
     return *value;
 }
 
-Args ParseArgs(const std::vector<std::string>& words, std::string_view spec)
+Args ParseArgs(const std::vector<std::string>& words, std::string_view options)
 {
-    auto specs = ParseSpec(spec);
+    auto specs = ParseOptionList(options);
     Args args;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -37,9 +37,9 @@ struct Args {
     std::string Required(const std::string& name) const;
 };
 
-// Parses the words after the command's own words. `spec` lists the options as
+// Parses the words after the command's own words. `options` lists the options as
 // "name" (a flag), "name=" (one value) or "name=*" (values, repeatable), separated by spaces.
-Args ParseArgs(const std::vector<std::string>& words, std::string_view spec);
+Args ParseArgs(const std::vector<std::string>& words, std::string_view options);
 
 // The text of a Windows error code for messages.
 std::string ErrorText(plat::LONG code);

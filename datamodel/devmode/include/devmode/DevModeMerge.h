@@ -34,7 +34,7 @@ inline constexpr int kConvertNotHandled = 2;
 plat::WORD DevModeSpecVersion(DevModeBytes devMode);
 
 // Copies `in` into `out`, each part bounded by the smaller of the two; out keeps its
-// sizes and driver version and takes its spec version from its own size. Returns the
+// sizes and driver version and takes its dmSpecVersion from its own size. Returns the
 // public bytes copied plus the smaller private size, or -1 (out unchanged) for a refused
 // or version-less DEVMODE. mergeMode 1 copies the whole private part even when both
 // declare the same private size; otherwise the private size fields decide.
