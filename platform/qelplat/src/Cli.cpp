@@ -15,10 +15,10 @@ struct OptionSpec {
     bool repeatable { false };
 };
 
-std::vector<OptionSpec> ParseOptionList(std::string_view options)
+std::vector<OptionSpec> ParseOptionList(std::string_view optionList)
 {
     std::vector<OptionSpec> options;
-    std::istringstream in { std::string(options) };
+    std::istringstream in { std::string(optionList) };
     std::string word;
     while (in >> word) {
         OptionSpec option;
