@@ -83,7 +83,7 @@ IFeeder* DynamicDeviceConfig::addFeeder(std::int32_t kind)
 
 void DynamicDeviceConfig::addFoldProgram(const wchar_t* name)
 {
-    m_foldPrograms.push_back(std::make_unique<FoldProgram>(TextOrEmpty(name)));
+    m_foldPrograms.push_back(std::make_shared<FoldProgram>(TextOrEmpty(name)));
 }
 
 void DynamicDeviceConfig::store()
@@ -128,13 +128,13 @@ void DynamicDeviceConfig::addMedia(const wchar_t* name, const wchar_t* qjtName, 
     IMedia::Attributes attributes)
 {
     m_media.push_back(
-        std::make_unique<Media>(TextOrEmpty(name), TextOrEmpty(qjtName), foldable, tdtable, std::move(attributes)));
+        std::make_shared<Media>(TextOrEmpty(name), TextOrEmpty(qjtName), foldable, tdtable, std::move(attributes)));
 }
 
 void DynamicDeviceConfig::addMediaSizeDescription(const wchar_t* name, const wchar_t* qjtName, std::int32_t width,
     std::vector<std::int32_t> standardCutLengths)
 {
-    m_mediaSizeDescriptions.push_back(std::make_unique<DynamicMediaSizeDescription>(
+    m_mediaSizeDescriptions.push_back(std::make_shared<DynamicMediaSizeDescription>(
         TextOrEmpty(name), TextOrEmpty(qjtName), width, std::move(standardCutLengths)));
 }
 

@@ -193,7 +193,7 @@ void MediaPreset::refresh(DeviceConfig& deviceConfig)
         if (m_mediaType == E::MEDIA_TYPE_ENUM_CUSTOM) {
             const auto& media = dynamic.getMedia();
             available = m_dynamicMediaType
-                && std::any_of(media.begin(), media.end(), [&](const std::unique_ptr<IMedia>& medium) {
+                && std::any_of(media.begin(), media.end(), [&](const std::shared_ptr<IMedia>& medium) {
                        return medium && SameName(medium->getQjtName(), m_dynamicMediaType->getQjtName());
                    });
         }
@@ -201,7 +201,7 @@ void MediaPreset::refresh(DeviceConfig& deviceConfig)
         if (!sizes.empty()) {
             if (m_mediaSize == E::FORMAT_ID_ENUM_CUSTOM)
                 available = available && m_dynamicMediaSize
-                    && std::any_of(sizes.begin(), sizes.end(), [&](const std::unique_ptr<IDynamicMediaSizeDescription>& s) {
+                    && std::any_of(sizes.begin(), sizes.end(), [&](const std::shared_ptr<IDynamicMediaSizeDescription>& s) {
                            return s && SameName(s->getQjtName(), m_dynamicMediaSize->getQjtName());
                        });
             else if (m_mediaSize >= 3)

@@ -30,7 +30,7 @@ void applyDestinationMode(DestinationSetting* setting, std::int32_t mode);
 class IDynamicDeviceConfig {
 public:
     using Feeders = std::vector<std::unique_ptr<IFeeder>>;
-    using FoldPrograms = std::vector<std::unique_ptr<IFoldProgram>>;
+    using FoldPrograms = std::vector<std::shared_ptr<IFoldProgram>>;
 
     virtual const wchar_t* getHostName() const = 0;
     virtual IFeeder* addFeeder(std::int32_t kind) = 0;
@@ -61,8 +61,8 @@ public:
 
 class DynamicDeviceConfig : public IDynamicDeviceConfig {
 public:
-    using MediaList = std::vector<std::unique_ptr<IMedia>>;
-    using MediaSizeList = std::vector<std::unique_ptr<IDynamicMediaSizeDescription>>;
+    using MediaList = std::vector<std::shared_ptr<IMedia>>;
+    using MediaSizeList = std::vector<std::shared_ptr<IDynamicMediaSizeDescription>>;
 
     // Reads the stored host name and loads the printer's settings document.
     DynamicDeviceConfig(const wchar_t* printerName, plat::HANDLE printerHandle, std::int32_t printerModel,

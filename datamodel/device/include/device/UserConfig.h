@@ -9,6 +9,7 @@
 #include "device/Preset.h"
 #include "device/TemplateConfig.h"
 #include "dm/CEnumerations.h"
+#include "model/CustomPageSizeConfig.h"
 #include "registry/RegistryExpandeCollapseService.h"
 #include "registry/RegistryHostNameService.h"
 #include "registry/RegistryLanguageService.h"
@@ -30,6 +31,8 @@ public:
     virtual void SetLanguage(int language) = 0;
     virtual int GetExpandCollapse() = 0;
     virtual void SetExpandCollapse(int state) = 0;
+    virtual ICustomPageSizeConfig& GetCustomPageSizeConfig() = 0;
+    virtual const ICustomPageSizeConfig& GetCustomPageSizeConfig() const = 0;
     virtual int GetUnits() = 0;
     virtual void SetUnits(int units) = 0;
     // Reloads the flags from the stored "PageSizeFilter"; a failure keeps the others.
@@ -54,13 +57,16 @@ public:
 
 class UserConfig : public IUserConfig {
 public:
-    // Throws PrinterInfoFailure when the user name cannot be read.
+    // Throws PrinterInfoFailure when the user name cannot be read, ConstructionFailure when the
+    // printer's settings document cannot be loaded (the custom page sizes need it).
     UserConfig(const wchar_t* printerName, plat::HANDLE printerHandle);
 
     int GetLanguage() override { return ReadByte(m_language); }
     void SetLanguage(int language) override { m_language.WriteFlag(language); }
     int GetExpandCollapse() override { return ReadByte(m_expandCollapse); }
     void SetExpandCollapse(int state) override { m_expandCollapse.WriteFlag(state); }
+    CustomPageSizeConfig& GetCustomPageSizeConfig() override { return m_customPageSizes; }
+    const CustomPageSizeConfig& GetCustomPageSizeConfig() const override { return m_customPageSizes; }
     int GetUnits() override { return ReadByte(m_units); }
     void SetUnits(int units) override { m_units.WriteFlag(units); }
     PageSizeFiltering& GetPageSizeFilter() override;
@@ -105,6 +111,7 @@ private:
     TemplateConfig m_templates;
     plat::HANDLE m_printerHandle { nullptr };
     PivtrayConfig m_pivtray;
+    CustomPageSizeConfig m_customPageSizes;
     std::wstring m_passwordDigest;
     int m_destination { 0 };
     std::uint8_t m_accountingWindowFlag { 0 };
