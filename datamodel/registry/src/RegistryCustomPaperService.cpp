@@ -1,6 +1,7 @@
 #include "registry/RegistryCustomPaperService.h"
 
 #include <locale>
+#include <iomanip>
 #include <sstream>
 
 #include "DecimalText.h"
@@ -17,12 +18,13 @@ const std::wstring SharedBase = L"CustomPaper_";
 
 std::wstring SharedName(std::int32_t index) { return SharedBase + std::to_wstring(index); }
 
-// A wide text stream with default settings, in the C locale.
+// Shortest decimal form in the C locale, with enough digits that every length in
+// microns reads back exactly (the stream's default six digits would cut 1234567 to 1.23457e+06).
 std::wstring FormatNumber(double value)
 {
     std::wostringstream stream;
     stream.imbue(std::locale::classic());
-    stream << value;
+    stream << std::setprecision(15) << value;
     return stream.str();
 }
 

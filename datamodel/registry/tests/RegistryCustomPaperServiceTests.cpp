@@ -60,12 +60,12 @@ TEST_F(CustomPaperTest, LocalPapersRoundTrip)
     vexa::CustomPageSize wide(L"Banner", 1234567, 215.9);
     vexa::CustomPageSize small(L"Card", 100000, 150000);
     service.WriteLocalCustomPapers({ &wide, &small });
-    EXPECT_EQ(User(L"{A}", L"Banner", L"CustomPaper")->data, PaperBytes(L"1.23457e+06", L"215.9", L"Banner"));
+    EXPECT_EQ(User(L"{A}", L"Banner", L"CustomPaper")->data, PaperBytes(L"1234567", L"215.9", L"Banner"));
     EXPECT_EQ(User(L"{A}", L"Banner", L"CustomPaper")->type, REG_BINARY);
 
     const auto& papers = service.GetLocalCustomPapers();
     ASSERT_EQ(Names(papers), std::vector<std::wstring>({ L"Banner", L"Card" }));
-    EXPECT_DOUBLE_EQ(papers[0]->GetWidth(), 1234570.0);
+    EXPECT_DOUBLE_EQ(papers[0]->GetWidth(), 1234567.0); // no digits lost
     EXPECT_DOUBLE_EQ(papers[0]->GetLength(), 215.9);
     EXPECT_FALSE(papers[0]->IsShared());
     EXPECT_EQ(service.CountLocalCustomPapers(), 2);
