@@ -9,6 +9,7 @@
 #include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
 #include "registry/TaggedRegistryValue.h"
 #include "families/JobDevMode.h"
 #include "units/FormatService.h"
@@ -185,6 +186,27 @@ void writeImageFields(const IImageSettings& image, std::uint32_t threshold, Plot
         = dm.linesThickening == 1 && dm.fullRasterMode == 0 ? static_cast<plat::LONG>(threshold) : 0;
 }
 
+void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotDevMode& dm)
+{
+    static constexpr std::size_t kNameLength = 127;
+    auto cut = [](const wchar_t* name) {
+        const std::wstring text = name ? name : L"";
+        return text.substr(0, std::min(text.size(), kNameLength));
+    };
+    dm.mediaSizeNumber = static_cast<plat::DWORD>(mediaSizeToDevMode(media.getMediaSize()->getComputedValue()));
+    writeTextField(dm.dynamicMediaSizeName, L"");
+    const IDynamicMediaSizeDescription* size = media.getDynamicMediaSize()->getComputedValue();
+    if (media.getMediaSize()->getComputedValue() == dm::CEnumerations::FORMAT_ID_ENUM_CUSTOM && size)
+        writeTextField(dm.dynamicMediaSizeName, cut(size->getQjtName()));
+    dm.mediaSource = Enum(media.getMediaSource()->getComputedValue());
+    dm.mediaTypeId = Enum(media.getMediaType()->getComputedValue());
+    writeTextField(dm.dynamicMediaTypeName, L"");
+    const IMedia* medium = media.getDynamicMediaType()->getComputedValue();
+    if (medium && (media.getMediaType()->getComputedValue() == dm::CEnumerations::MEDIA_TYPE_ENUM_CUSTOM || nameDynamicMedium))
+        writeTextField(dm.dynamicMediaTypeName, cut(medium->getQjtName()));
+    dm.mediaPresetId = Enum(media.getMediaPreset()->getComputedValue());
+}
+
 void Converter::toDevMode(PlotDevMode& devmode) const
 {
     PlotDevMode work = devmode;
@@ -195,6 +217,13 @@ void Converter::toDevMode(PlotDevMode& devmode) const
             work);
     if (m_families.layout)
         writeLayoutFields(*m_families.layout, work);
+    if (m_families.media) {
+        // GetPrinterModel only reads the settings document.
+        const int model = m_families.config ? const_cast<PrinterConfig*>(m_families.config)->GetPrinterModel() : 0;
+        const bool nameDynamicMedium = m_families.image && hasScaleOverride(model)
+            && m_families.image->getResolution()->getSpecialValue() == -1;
+        writeMediaFields(*m_families.media, nameDynamicMedium, work);
+    }
     const std::wstring givenName
         = m_families.job ? m_families.job->getFullyQualifiedGivenName()->getComputedValue() : L"";
     devmode = work;

@@ -14,6 +14,7 @@ namespace vexa {
 class IImageSettings;
 class IJobSettings;
 class ILayoutSettings;
+class IMediaSettings;
 class PrinterConfig;
 
 // Page-size blocks. Widths and lengths of the private part are micrometres, the public ones
@@ -43,6 +44,10 @@ void writeJobFields(const IJobSettings& job, PlotDevMode& devmode);
 // (only in colour), 980, 1352, 1364, 1380-1924, 2508 and 2540. ConvertPrintSettingToDevModeFailure
 // for a resolution, colour feel or rendering intent without a DEVMODE number.
 void writeImageFields(const IImageSettings& image, std::uint32_t linesThickeningThreshold, PlotDevMode& devmode);
+// The media family's fields: 256, 260, 264, 1088, 1376 and 2252. The dynamic medium's name is
+// written for a CUSTOM media type, or for any type when nameDynamicMedium (the wide-format models
+// with automatic resolution). Names are cut to 127 characters.
+void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotDevMode& devmode);
 
 class Converter {
 public:
@@ -50,6 +55,7 @@ public:
         const IJobSettings* job { nullptr };
         const IImageSettings* image { nullptr };
         const ILayoutSettings* layout { nullptr };
+        const IMediaSettings* media { nullptr };
         // For the given name, stored per user for the printer once the DEVMODE is written, and
         // the line-thickening threshold.
         const PrinterConfig* config { nullptr };

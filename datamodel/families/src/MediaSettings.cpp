@@ -1,0 +1,468 @@
+#include "families/MediaSettings.h"
+
+#include <algorithm>
+
+#include <boost/property_tree/exceptions.hpp>
+
+#include "device/PrinterConfig.h"
+#include "families/DevModeConversions.h"
+#include "families/JobDevMode.h"
+#include "families/TreeValues.h"
+#include "plat/Text.h"
+#include "settings/SettingsFromDocument.h"
+
+namespace vexa {
+
+namespace {
+
+namespace tv = tree_values;
+using E = dm::CEnumerations;
+using LtXmlLib20::CSmartPtr;
+
+constexpr const wchar_t* kFamily = L"MediaSettings";
+// Names in the DEVMODE are kept to this many characters.
+constexpr std::size_t kNameLength = 127;
+
+void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
+
+template <class Element>
+CSmartPtr<Element> Need(CSmartPtr<Element> element)
+{
+    if (!element)
+        throw ConstructionFailure();
+    return element;
+}
+
+template <class T, class Element>
+std::vector<T> Supported(const CSmartPtr<Element>& element)
+{
+    std::vector<T> list;
+    if (const auto values = element->GetSupportedValue())
+        list.assign(values->begin(), values->end());
+    return list;
+}
+
+template <class T>
+bool Contains(const std::vector<T>& list, T value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::wstring CutName(const std::wstring& name) { return name.substr(0, std::min(name.size(), kNameLength)); }
+
+std::wstring TextOrEmpty(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+
+bool IsOverrideModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
+
+} // namespace
+
+struct MediaSettings::Initial {
+    E::MEDIA_TYPE_ENUM type {};
+    E::FORMAT_ID_ENUM size {};
+    E::MEDIA_SOURCE_ENUM source {};
+    std::wstring typeName;
+    std::wstring sizeName;
+    E::MEDIA_PRESET_ENUM preset {};
+};
+
+MediaSettings::MediaSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+{
+    if (!isReadableDevMode(devmode)) {
+        LogFailure(L"MediaSettings: the DEVMODE cannot be read.");
+        throw MediaSettingsConstructionFailure();
+    }
+    build(readDevMode(devmode));
+}
+
+MediaSettings::MediaSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config) { build(devmode); }
+
+MediaSettings::~MediaSettings() = default;
+
+int MediaSettings::getPrinterModel() const { return m_config->GetPrinterModel(); }
+
+bool MediaSettings::hasAutoResolution() const
+{
+    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
+    if (!document)
+        return false;
+    const auto editable = document->GetEditableSettings();
+    const auto image = editable ? editable->GetImage() : CSmartPtr<dm::CImage>();
+    const auto resolution = image ? image->GetResolutionInDpi() : CSmartPtr<dm::CResolutionSetting>();
+    if (!resolution)
+        return false;
+    try {
+        return resolution->GetSpecialValue() == -1;
+    } catch (const LtXmlLib20::CLtInvalidStateException&) {
+        // A resolution without a special value is no automatic resolution.
+        return false;
+    }
+}
+
+void MediaSettings::build(const PlotDevMode& dm)
+{
+    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
+    if (!document)
+        throw MediaSettingsConstructionFailure();
+    DynamicDeviceConfig& dynamic = m_config->deviceConfig().dynamicDeviceConfig();
+    try {
+        const auto media = Need(Need(document->GetEditableSettings())->GetMedia());
+        const auto sourceElement = Need(media->GetMediaSource());
+
+        Initial initial;
+        initial.type = static_cast<E::MEDIA_TYPE_ENUM>(dm.mediaTypeId);
+        initial.size = static_cast<E::FORMAT_ID_ENUM>(mediaSizeFromDevMode(static_cast<std::int32_t>(dm.mediaSizeNumber)));
+        initial.source = static_cast<E::MEDIA_SOURCE_ENUM>(dm.mediaSource);
+        initial.typeName = CutName(readTextField(dm.dynamicMediaTypeName));
+        initial.sizeName = CutName(readTextField(dm.dynamicMediaSizeName));
+        initial.preset = static_cast<E::MEDIA_PRESET_ENUM>(dm.mediaPresetId);
+
+        // A feeder named by the source brings what is loaded in it.
+        if (initial.source != E::MEDIA_SOURCE_ENUM_ANY && initial.source != E::MEDIA_SOURCE_ENUM_MANUAL_FEED) {
+            try {
+                const IFeeder* feeder = m_config->GetFeeder(initial.source);
+                initial.type = static_cast<E::MEDIA_TYPE_ENUM>(feeder->getMediaType());
+                if (initial.type == E::MEDIA_TYPE_ENUM_CUSTOM)
+                    initial.typeName = TextOrEmpty(feeder->getMediaQjtName());
+                initial.size = static_cast<E::FORMAT_ID_ENUM>(feeder->getMediaSize());
+                if (initial.size == E::FORMAT_ID_ENUM_CUSTOM)
+                    initial.sizeName = TextOrEmpty(feeder->getMediaSizeQjtName());
+            } catch (const ObjectNotFoundInCollection&) {
+                initial.source = sourceElement->GetDefaultValue();
+            }
+        }
+
+        store("mediaSource", std::make_unique<MediaSource>(initial.source, sourceElement->GetDefaultValue(),
+                                 sourceElement->GetSupportedValue()));
+
+        const bool loadedSizesReported = !m_config->GetMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, 0).empty();
+        createSizeSettings(initial, dynamic.findMediaSizeDescription(initial.sizeName.c_str()), loadedSizesReported);
+
+        // Allowed media: the loaded ones first, then the rest of the catalogue.
+        const auto& catalog = dynamic.getMedia();
+        DynamicMediaType::Objects allowedMedia;
+        if (!catalog.empty()) {
+            const std::vector<IMedia*> loaded = m_config->GetDynamicMediaTypesForMediaSize(E::FORMAT_ID_ENUM_ANY, 0);
+            for (IMedia* medium : loaded) {
+                const auto found = std::find_if(catalog.begin(), catalog.end(),
+                    [medium](const std::shared_ptr<IMedia>& entry) { return entry.get() == medium; });
+                if (found != catalog.end())
+                    allowedMedia.push_back(*found);
+            }
+            for (const auto& entry : catalog)
+                if (!Contains(loaded, entry.get()))
+                    allowedMedia.push_back(entry);
+        }
+        IMedia* namedMedium = dynamic.findMedia(initial.typeName.c_str());
+        auto* dynamicType
+            = store("dynamicMediaType", std::make_unique<DynamicMediaType>(namedMedium, nullptr, allowedMedia));
+
+        // Media types.
+        const auto typeElement = Need(media->GetMediaTypeID());
+        const auto supportedTypes = Supported<E::MEDIA_TYPE_ENUM>(typeElement);
+        const E::MEDIA_TYPE_ENUM typeDefault = typeElement->GetDefaultValue();
+        const std::vector<std::int32_t> loadedTypes = m_config->GetMediaTypesForMediaSize(E::FORMAT_ID_ENUM_ANY, 0);
+        if (!namedMedium && initial.type == E::MEDIA_TYPE_ENUM_CUSTOM)
+            initial.type = typeDefault;
+        std::vector<E::MEDIA_TYPE_ENUM> types;
+        if (catalog.empty() || !Contains(supportedTypes, E::MEDIA_TYPE_ENUM_CUSTOM)) {
+            if (Contains(supportedTypes, E::MEDIA_TYPE_ENUM_ANY))
+                types.push_back(E::MEDIA_TYPE_ENUM_ANY);
+            for (std::int32_t loadedType : loadedTypes)
+                types.push_back(static_cast<E::MEDIA_TYPE_ENUM>(loadedType));
+            for (E::MEDIA_TYPE_ENUM type : supportedTypes)
+                if (type != E::MEDIA_TYPE_ENUM_ANY && !Contains(loadedTypes, static_cast<std::int32_t>(type)))
+                    types.push_back(type);
+        } else {
+            types = { E::MEDIA_TYPE_ENUM_ANY, E::MEDIA_TYPE_ENUM_CUSTOM };
+            if (IsOverrideModel(getPrinterModel()) && hasAutoResolution()) {
+                int added = 0;
+                for (const auto& entry : catalog) {
+                    try {
+                        types.push_back(E::MEDIA_TYPE_ENUMFromString(entry->getQjtName()));
+                        ++added;
+                    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+                        // A medium without a type of its own is chosen by name only.
+                    }
+                }
+                LogClient::LogWithNumber(GetLogger(), L"DataModel",
+                    L"MediaSettings: Adding dynamic media types to filtered static ones.", added, 2);
+                if (initial.type != E::MEDIA_TYPE_ENUM_ANY && !namedMedium) {
+                    std::wstring text;
+                    try {
+                        text = E::MEDIA_TYPE_ENUMToString(initial.type);
+                    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+                    }
+                    IMedia* match = nullptr;
+                    for (const auto& entry : allowedMedia)
+                        if (!text.empty() && text == entry->getQjtName()) {
+                            match = entry.get();
+                            break;
+                        }
+                    if (match)
+                        dynamicType->setValue(match);
+                    else
+                        initial.type = E::MEDIA_TYPE_ENUM_ANY;
+                }
+            }
+        }
+        store("mediaType", std::make_unique<MediaType>(initial.type, typeDefault, types));
+
+        const auto presetElement = Need(media->GetMediaPresetID());
+        const auto presets = restrictSupportedValues(
+            Supported<E::MEDIA_PRESET_ENUM>(presetElement), loadedSizesReported, E::MEDIA_PRESET_ENUM_ANY_LOADED);
+        store("mediaPreset", std::make_unique<MediaPresetSetting>(initial.preset, E::MEDIA_PRESET_ENUM_FROM_CATALOG,
+                                 presets, this, &m_config->GetUserConfig()->mediaPresets()));
+    } catch (const NullObjectInCollection&) {
+        LogFailure(L"MediaSettings: Construction of a setting failed.");
+        throw MediaSettingsConstructionFailure();
+    } catch (const ConstructionFailure&) {
+        LogFailure(L"MediaSettings: A setting cannot be created correctly.");
+        throw MediaSettingsConstructionFailure();
+    }
+}
+
+void MediaSettings::createSizeSettings(Initial& initial, IDynamicMediaSizeDescription* named, bool loadedSizesReported)
+{
+    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
+    const auto sizeElement = Need(Need(Need(document)->GetEditableSettings())->GetMedia())->GetMediaSizeID();
+    const auto element = Need(sizeElement);
+    const auto filtered = restrictSupportedValues(
+        Supported<E::FORMAT_ID_ENUM>(element), loadedSizesReported, E::FORMAT_ID_ENUM_ANY_LOADED);
+    const E::FORMAT_ID_ENUM sizeDefault = loadedSizesReported ? element->GetDefaultValue() : E::FORMAT_ID_ENUM_ANY;
+    const auto& catalog = m_config->deviceConfig().dynamicDeviceConfig().getMediaSizeDescriptions();
+
+    E::FORMAT_ID_ENUM size = initial.size;
+    IDynamicMediaSizeDescription* description = named;
+    if (!named && size == E::FORMAT_ID_ENUM_CUSTOM)
+        size = sizeDefault;
+    if (size >= 3 && containsCustomSize(filtered)) {
+        if (IDynamicMediaSizeDescription* found = findCatalogSizeForFormat(size)) {
+            description = found;
+            size = E::FORMAT_ID_ENUM_CUSTOM;
+        }
+    }
+    store("dynamicMediaSize", std::make_unique<DynamicMediaSize>(description, nullptr, catalog));
+
+    std::vector<E::FORMAT_ID_ENUM> sizes;
+    if (!catalog.empty() && containsCustomSize(filtered)) {
+        sizes.push_back(E::FORMAT_ID_ENUM_ANY);
+        if (loadedSizesReported)
+            sizes.push_back(E::FORMAT_ID_ENUM_ANY_LOADED);
+        sizes.push_back(E::FORMAT_ID_ENUM_CUSTOM);
+    } else if (!filtered.empty()) {
+        const std::vector<std::int32_t> loaded = m_config->GetMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, 0);
+        if (!Contains(loaded, static_cast<std::int32_t>(E::FORMAT_ID_ENUM_ANY)))
+            sizes.push_back(E::FORMAT_ID_ENUM_ANY);
+        if (!Contains(loaded, static_cast<std::int32_t>(E::FORMAT_ID_ENUM_ANY_LOADED)) && loadedSizesReported)
+            sizes.push_back(E::FORMAT_ID_ENUM_ANY_LOADED);
+        for (std::int32_t value : loaded)
+            sizes.push_back(static_cast<E::FORMAT_ID_ENUM>(value));
+        for (E::FORMAT_ID_ENUM value : filtered)
+            if (!Contains(sizes, value))
+                sizes.push_back(value);
+    }
+    store("mediaSize", std::make_unique<MediaSize>(size, sizeDefault, sizes));
+}
+
+void MediaSettings::resetToDefaults()
+{
+    getMediaSize()->resetToDefault();
+    getMediaType()->resetToDefault();
+    getMediaSource()->resetToDefault();
+    getDynamicMediaType()->resetToDefault();
+    getDynamicMediaSize()->resetToDefault();
+}
+
+SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
+{
+    auto value = [defaults](const auto* setting) {
+        return defaults ? setting->getDefaultValue() : setting->getComputedValue();
+    };
+    const auto source = value(getMediaSource());
+    const auto size = value(getMediaSize());
+    const auto type = value(getMediaType());
+    const IMedia* medium = value(getDynamicMediaType());
+    const IDynamicMediaSizeDescription* description = value(getDynamicMediaSize());
+    try {
+        Tree tree;
+        tv::putEnum(tree, L"settings.mediaSource", source, &E::MEDIA_SOURCE_ENUMToString);
+        tv::putEnum(tree, L"settings.mediaSize", size, &E::FORMAT_ID_ENUMToString);
+        tv::putEnum(tree, L"settings.mediaType", type, &E::MEDIA_TYPE_ENUMToString);
+        if (medium)
+            tree.put(L"settings.dynamicMediaType", TextOrEmpty(medium->getQjtName()));
+        if (description)
+            tree.put(L"settings.dynamicMediaSize", TextOrEmpty(description->getQjtName()));
+        return tree;
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+}
+
+SettingsFamily::Tree MediaSettings::toTree() const { return valuesToTree(false); }
+
+SettingsFamily::Tree MediaSettings::defaultsToTree() const { return valuesToTree(true); }
+
+void MediaSettings::readSizeFromTree(const Tree& t)
+{
+    DeviceConfig& device = m_config->deviceConfig();
+    try {
+        const auto read = tv::readEnum(t, L"settings.mediaSize", getMediaSize()->getComputedValue(),
+            &E::FORMAT_ID_ENUMToString, &E::FORMAT_ID_ENUMFromString);
+        E::FORMAT_ID_ENUM size = read;
+        IDynamicMediaSizeDescription* description = nullptr;
+        if (read >= 3
+            && Contains(device.getMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, false, 0),
+                static_cast<std::int32_t>(E::FORMAT_ID_ENUM_CUSTOM))) {
+            description = findCatalogSizeForFormat(read);
+            size = description ? E::FORMAT_ID_ENUM_CUSTOM : getMediaSize()->getDefaultValue();
+        } else {
+            const std::wstring name = t.get<std::wstring>(L"settings.dynamicMediaSize", L"");
+            description = device.dynamicDeviceConfig().findMediaSizeDescription(name.c_str());
+        }
+        getMediaSize()->setValue(size);
+        getDynamicMediaSize()->setValue(description);
+    } catch (const InvalidValue&) {
+        // What was set before stays.
+    }
+}
+
+void MediaSettings::fromTree(const Tree& t)
+{
+    DynamicDeviceConfig& dynamic = m_config->deviceConfig().dynamicDeviceConfig();
+    try {
+        const auto source = tv::readEnum(t, L"settings.mediaSource", getMediaSource()->getComputedValue(),
+            &E::MEDIA_SOURCE_ENUMToString, &E::MEDIA_SOURCE_ENUMFromString);
+        bool known = source == E::MEDIA_SOURCE_ENUM_ANY || source == E::MEDIA_SOURCE_ENUM_MANUAL_FEED;
+        if (!known) {
+            try {
+                known = dynamic.getFeederById(source) != nullptr;
+            } catch (const ObjectNotFoundInCollection&) {
+                known = false;
+            }
+        }
+        if (known)
+            getMediaSource()->setValue(source);
+
+        readSizeFromTree(t);
+
+        getMediaType()->setValue(tv::readEnum(t, L"settings.mediaType", getMediaType()->getComputedValue(),
+            &E::MEDIA_TYPE_ENUMToString, &E::MEDIA_TYPE_ENUMFromString));
+        const std::wstring name = t.get<std::wstring>(L"settings.dynamicMediaType", L"");
+        getDynamicMediaType()->setValue(dynamic.findMedia(name.c_str()));
+    } catch (const InvalidValue&) {
+        LogFailure(L"MediaSettings: load of media settings cannot be done.");
+        throw ConstructionFailure();
+    } catch (const boost::property_tree::ptree_error& e) {
+        logText(kFamily, plat::FromUtf8(e.what()));
+        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+}
+
+bool MediaSettings::isEquivalent(const Tree& first, const Tree& second) const
+{
+    return first == second || matchesCurrentDynamicSize(second);
+}
+
+bool MediaSettings::matchesCurrentDynamicSize(const Tree& t) const
+{
+    const auto current = getMediaSize()->getComputedValue();
+    if (current != E::FORMAT_ID_ENUM_CUSTOM)
+        return false;
+    E::FORMAT_ID_ENUM format {};
+    try {
+        format = tv::readEnum(
+            t, L"settings.mediaSize", current, &E::FORMAT_ID_ENUMToString, &E::FORMAT_ID_ENUMFromString);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (format < 3)
+        return false;
+    IDynamicMediaSizeDescription* size = getDynamicMediaSize()->getComputedValue();
+    if (!size)
+        return false;
+    IDynamicMediaSizeDescription* found = findCatalogSizeForFormat(format);
+    return found && found == size;
+}
+
+IDynamicMediaSizeDescription* MediaSettings::findCatalogSizeForFormat(E::FORMAT_ID_ENUM format) const
+{
+    const auto catalog = m_config->deviceConfig().dynamicDeviceConfig().getMediaSizeDescriptions();
+    for (const auto& description : catalog)
+        if (description && formatMatchesSizeDescription(format, *description))
+            return description.get();
+    return nullptr;
+}
+
+bool MediaSettings::feederMatchesPreset(const IFeeder& feeder, const MediaPreset& preset)
+{
+    return feederServesMediaPreset(feeder, preset);
+}
+
+bool MediaSettings::formatMatchesSizeDescription(E::FORMAT_ID_ENUM format,
+    const IDynamicMediaSizeDescription& description)
+{
+    return dynamicSizeFitsFormat(format, description);
+}
+
+IDynamicMediaSizeDescription* MediaSettings::findSizeDescriptionForFormat(E::FORMAT_ID_ENUM format,
+    std::vector<IDynamicMediaSizeDescription*> descriptions)
+{
+    return findDynamicSizeForFormat(format, descriptions);
+}
+
+bool MediaSettings::containsCustomSize(const std::vector<E::FORMAT_ID_ENUM>& sizes)
+{
+    return Contains(sizes, E::FORMAT_ID_ENUM_CUSTOM);
+}
+
+const IDiscreteSetting<E::FORMAT_ID_ENUM>* MediaSettings::getMediaSize() const
+{
+    return const_cast<MediaSettings*>(this)->getMediaSize();
+}
+IDiscreteSetting<E::FORMAT_ID_ENUM>* MediaSettings::getMediaSize()
+{
+    return lookup<MediaSize>("mediaSize", L"MediaSettings: Media Size setting cannot be found.");
+}
+const IDynamicMediaSize* MediaSettings::getDynamicMediaSize() const
+{
+    return const_cast<MediaSettings*>(this)->getDynamicMediaSize();
+}
+IDynamicMediaSize* MediaSettings::getDynamicMediaSize()
+{
+    return lookup<DynamicMediaSize>("dynamicMediaSize", L"MediaSettings: Dynamic media size setting cannot be found.");
+}
+const IMediaType* MediaSettings::getMediaType() const { return const_cast<MediaSettings*>(this)->getMediaType(); }
+IMediaType* MediaSettings::getMediaType()
+{
+    return lookup<MediaType>("mediaType", L"MediaSettings: Media type setting cannot be found.");
+}
+const IDynamicMediaType* MediaSettings::getDynamicMediaType() const
+{
+    return const_cast<MediaSettings*>(this)->getDynamicMediaType();
+}
+IDynamicMediaType* MediaSettings::getDynamicMediaType()
+{
+    return lookup<DynamicMediaType>("dynamicMediaType", L"MediaSettings: Dynamic media type setting cannot be found.");
+}
+const IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* MediaSettings::getMediaSource() const
+{
+    return const_cast<MediaSettings*>(this)->getMediaSource();
+}
+IDiscreteSetting<E::MEDIA_SOURCE_ENUM>* MediaSettings::getMediaSource()
+{
+    return lookup<MediaSource>("mediaSource", L"MediaSettings: Media Source setting cannot be found.");
+}
+const IPresetSetting<E::MEDIA_PRESET_ENUM>* MediaSettings::getMediaPreset() const
+{
+    return const_cast<MediaSettings*>(this)->getMediaPreset();
+}
+IPresetSetting<E::MEDIA_PRESET_ENUM>* MediaSettings::getMediaPreset()
+{
+    return lookup<MediaPresetSetting>("mediaPreset", L"MediaSettings: Media preset setting cannot be found.");
+}
+
+} // namespace vexa
