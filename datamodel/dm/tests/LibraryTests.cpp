@@ -36,8 +36,8 @@ protected:
     static std::vector<std::uint8_t> DevMode(plat::WORD size, plat::WORD extra, std::uint8_t fill)
     {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) + extra, fill);
-        const plat::WORD spec = 0x0401;
-        std::memcpy(bytes.data() + 64, &spec, 2);
+        const plat::WORD dmSpecVersion = 0x0401;
+        std::memcpy(bytes.data() + 64, &dmSpecVersion, 2);
         std::memcpy(bytes.data() + 68, &size, 2);
         std::memcpy(bytes.data() + 70, &extra, 2);
         return bytes;
