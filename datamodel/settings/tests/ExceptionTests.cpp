@@ -42,3 +42,13 @@ TEST(Exceptions, Hierarchy)
     EXPECT_TRUE(catches([] { throw vexa::ConvertPrintSettingToDevModeFailure(); }, vexa::ConversionFailure()));
     EXPECT_FALSE(catches([] { throw vexa::InvalidValue(); }, vexa::ConstructionFailure()));
 }
+
+TEST(Exceptions, CollectionFailuresShareTheirBase)
+{
+    const vexa::ObjectNotFoundInCollection notFound;
+    const vexa::NullObjectInCollection null;
+    EXPECT_STREQ(notFound.what(), "Object Not Found In Collection");
+    EXPECT_STREQ(null.what(), "Null Object In Collection");
+    EXPECT_NE(dynamic_cast<const vexa::CollectionException*>(static_cast<const std::exception*>(&notFound)), nullptr);
+    EXPECT_NE(dynamic_cast<const vexa::CollectionException*>(static_cast<const std::exception*>(&null)), nullptr);
+}

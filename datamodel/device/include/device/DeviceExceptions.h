@@ -2,13 +2,9 @@
 // Failures of the device configuration.
 #include <exception>
 
-namespace vexa {
+#include "settings/Exceptions.h"
 
-// A look-up by number or name that found nothing.
-class ObjectNotFoundInCollection : public std::exception {
-public:
-    const char* what() const noexcept override { return "Object Not Found In Collection"; }
-};
+namespace vexa {
 
 // Only its subclasses are thrown.
 class BackchannelFailure : public std::exception {

@@ -6,11 +6,6 @@
 
 namespace vexa {
 
-class NullObjectInCollection : public std::exception {
-public:
-    const char* what() const noexcept override { return "Null Object In Collection"; }
-};
-
 #define QEL_FAMILY_FAILURE(Name, Text)                                        \
     class Name : public ConstructionFailure {                                 \
     public:                                                                   \

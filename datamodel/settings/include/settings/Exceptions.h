@@ -36,4 +36,20 @@ public:
     const char* what() const noexcept override { return "User config exceptions"; }
 };
 
+// Failures of the name-keyed collections.
+class CollectionException : public std::exception {
+};
+
+// A look-up by number or name that found nothing.
+class ObjectNotFoundInCollection : public CollectionException {
+public:
+    const char* what() const noexcept override { return "Object Not Found In Collection"; }
+};
+
+// A null object stored into a collection.
+class NullObjectInCollection : public CollectionException {
+public:
+    const char* what() const noexcept override { return "Null Object In Collection"; }
+};
+
 } // namespace vexa
