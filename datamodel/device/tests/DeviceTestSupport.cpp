@@ -8,6 +8,7 @@
 #include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
+#include "plat/test/TestPrinter.h"
 
 // The test program stands for the data-model library.
 QEL_LOG_CLIENT_MODULE_ID(16)
@@ -39,26 +40,7 @@ void DeviceTest::TearDown()
 
 std::wstring DeviceTest::AddPrinter(const fs::path& dataFile)
 {
-    static int counter = 0;
-    const std::wstring name = L"Plotter " + std::to_wstring(++counter);
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver " + std::to_wstring(counter);
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8(dataFile.string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = name;
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
-    const std::vector<std::uint8_t> id = plat::ToUtf16LeBytes(L"{" + std::to_wstring(counter) + L"}", true);
-    plat::RegKey key;
-    EXPECT_EQ(key.Create(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(name), plat::KEY_ALL_ACCESS),
-        plat::ERROR_SUCCESS);
-    EXPECT_EQ(key.SetValue(L"UniqueID", plat::REG_SZ, id.data(), id.size()), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
-    return name;
+    return plat::test::InstallTestPrinter(dataFile);
 }
 
 void DeviceTest::InstallBackchannel(bool withLibrary)
