@@ -30,6 +30,9 @@ function(qel_shared_library name)
   qel_warnings(${name})
 endfunction()
 
+# Programs export the platform's last-error variable, so the libraries they load share it.
+set(QEL_PROGRAM_EXPORTS -Wl,--export-dynamic-symbol=qelplat_last_error)
+
 # Deliverable program: NAME in bin/.
 function(qel_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -37,6 +40,7 @@ function(qel_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   qel_warnings(${name})
 endfunction()
 
@@ -50,6 +54,7 @@ function(qel_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
+  target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   target_compile_definitions(${name} PRIVATE QEL_BIN_DIR="${QEL_BIN_DIR}"
     QEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QEL_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests")
   if(A_DEPENDS)

@@ -2,14 +2,18 @@
 
 #include <cerrno>
 
-namespace plat {
-
-namespace {
-thread_local DWORD t_lastError = 0;
+// Each module links its own copy of this library; the last error must still be one per thread
+// for the whole process, as callers read what another module set. The variable is exported
+// under one name (programs export it too, see the build), so every module binds to the first
+// definition, the program's.
+extern "C" {
+__attribute__((visibility("default"))) thread_local plat::DWORD qelplat_last_error = 0;
 }
 
-DWORD GetLastError() noexcept { return t_lastError; }
-void SetLastError(DWORD code) noexcept { t_lastError = code; }
+namespace plat {
+
+DWORD GetLastError() noexcept { return qelplat_last_error; }
+void SetLastError(DWORD code) noexcept { qelplat_last_error = code; }
 
 LONG ErrorFromErrno(int err) noexcept
 {

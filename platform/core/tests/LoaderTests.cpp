@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace plat;
@@ -161,4 +162,29 @@ TEST(PlatLoader, BareNamesAndFailures)
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(0x1000), "x"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(GetModuleHandleW(L""), nullptr);
+}
+
+// A library links its own copy of the platform; the error it sets is still the thread's.
+TEST(PlatLoader, LastErrorIsOnePerThreadAcrossModules)
+{
+    plat::test::TempRoot root;
+    const fs::path file = PlaceProbe(root.path() / "drv", "qelerrprobe");
+    HMODULE module = LoadLibraryExW(Wide(file).c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    using SetFn = void (*)(DWORD);
+    const auto set = reinterpret_cast<SetFn>(GetProcAddress(module, "LoaderProbeSetLastError"));
+    ASSERT_NE(set, nullptr);
+
+    SetLastError(0);
+    set(ERROR_MORE_DATA);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+
+    DWORD otherThread = 1;
+    std::thread([&] { otherThread = GetLastError(); }).join();
+    EXPECT_EQ(otherThread, 0u);
+
+    SetLastError(ERROR_ACCESS_DENIED);
+    set(ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    FreeLibrary(module);
 }

@@ -1,6 +1,7 @@
 // A library for the loader tests: two exports and a dependency on the C library.
 #include <cstdlib>
 
+#include "plat/Errors.h"
 #include "plat/WinTypes.h"
 
 extern "C" QEL_EXPORT int LoaderProbeValue()
@@ -11,4 +12,10 @@ extern "C" QEL_EXPORT int LoaderProbeValue()
 extern "C" QEL_EXPORT void* LoaderProbeAllocate()
 {
     return std::malloc(1);
+}
+
+// Sets the calling thread's last error from inside this library's own copy of the platform.
+extern "C" QEL_EXPORT void LoaderProbeSetLastError(plat::DWORD code)
+{
+    plat::SetLastError(code);
 }
