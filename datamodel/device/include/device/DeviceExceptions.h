@@ -17,7 +17,7 @@ public:
 };
 
 // A per-job DEVMODE file that is missing, empty, short or not ours.
-class ConversionFileToDevModeFailure : public std::exception {
+class ConversionFileToDevModeFailure : public ConversionFailure {
 public:
     const char* what() const noexcept override { return "Conversion file to devmode failure"; }
 };

@@ -1,0 +1,357 @@
+#include "families/FinishingSettings.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include <boost/property_tree/exceptions.hpp>
+
+#include "device/Media.h"
+#include "device/PrinterConfig.h"
+#include "families/DevModeConversions.h"
+#include "families/JobDevMode.h"
+#include "families/TreeValues.h"
+#include "plat/Text.h"
+
+namespace vexa {
+
+namespace {
+
+namespace tv = tree_values;
+using E = dm::CEnumerations;
+using LtXmlLib20::CSmartPtr;
+using Deposit = E::MEDIA_DEPOSIT_ENUM;
+using PresetId = E::FINISHING_PRESET_ENUM;
+
+constexpr const wchar_t* kFamily = L"FinishingSettings";
+constexpr const char* kMediaDepositKey = "MediaDeposit";
+constexpr const char* kFoldProgramKey = "FoldProgramSetting";
+constexpr const char* kFoldDetailsKey = "FoldDetails";
+constexpr const char* kFinishingPresetKey = "FinishingPreset";
+
+void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
+
+template <class Element>
+CSmartPtr<Element> Need(CSmartPtr<Element> element)
+{
+    if (!element)
+        throw ConstructionFailure();
+    return element;
+}
+
+template <class T, class Element>
+std::vector<T> Supported(const CSmartPtr<Element>& element)
+{
+    std::vector<T> list;
+    if (const auto values = element->GetSupportedValue())
+        list.assign(values->begin(), values->end());
+    return list;
+}
+
+template <class T>
+bool Contains(const std::vector<T>& list, T value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+template <class T>
+void Remove(std::vector<T>& list, T value)
+{
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+template <class T>
+void Remove(std::vector<T>& list, std::initializer_list<T> values)
+{
+    for (T value : values)
+        Remove(list, value);
+}
+
+// What the printer has takes away the deposits and presets it cannot serve.
+void ApplyCapabilityFilters(PrinterConfig& config, std::vector<Deposit>& deposits, std::vector<PresetId>& presets)
+{
+    const DynamicDeviceConfig& dynamic = *config.GetDynamicDeviceConfig();
+    if (!config.GetTDTAbility()) {
+        Remove(deposits, E::MEDIA_DEPOSIT_ENUM_TDT);
+        Remove(presets, E::FINISHING_PRESET_ENUM_TOP_DELIVERED);
+    }
+    if (!config.GetFoldAbility()) {
+        Remove(deposits, E::MEDIA_DEPOSIT_ENUM_FOLDER);
+        Remove(presets, E::FINISHING_PRESET_ENUM_FOLD_DELIVERED);
+    }
+    if (!dynamic.getCDTAbility()) {
+        Remove(deposits, E::MEDIA_DEPOSIT_ENUM_CDT);
+        Remove(presets, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_CDT);
+    }
+    if (!dynamic.getTwoTrayStackerAbility()) {
+        Remove(deposits, E::MEDIA_DEPOSIT_ENUM_DOUBLE_DECKER);
+        Remove(presets, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_DOUBLE_DECKER);
+    }
+    if (Contains(presets, E::FINISHING_PRESET_ENUM_FOLD_DELIVERED)
+        && Contains(presets, E::FINISHING_PRESET_ENUM_TOP_DELIVERED))
+        Remove(presets,
+            { E::FINISHING_PRESET_ENUM_FLAT_DELIVERED, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_EXT,
+                E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_LRT, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_IRT,
+                E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_CDT, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_DOUBLE_DECKER });
+}
+
+// The default deposit when the document's is not on the printer; may shorten both lists.
+Deposit ChooseDefaultDeposit(Deposit documentDefault, std::vector<Deposit>& deposits, std::vector<PresetId>& presets)
+{
+    Deposit chosen = documentDefault;
+    if (chosen == E::MEDIA_DEPOSIT_ENUM_TDT && !Contains(deposits, E::MEDIA_DEPOSIT_ENUM_TDT)) {
+        if (Contains(deposits, E::MEDIA_DEPOSIT_ENUM_EXTERNAL_OUTPUT))
+            chosen = E::MEDIA_DEPOSIT_ENUM_EXTERNAL_OUTPUT;
+        else if (Contains(deposits, E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT))
+            chosen = E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT;
+        if (Contains(deposits, E::MEDIA_DEPOSIT_ENUM_LOWER_RECEIVING_TRAY))
+            return E::MEDIA_DEPOSIT_ENUM_LOWER_RECEIVING_TRAY;
+    }
+    if (chosen == E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT) {
+        const bool cdt = Contains(deposits, E::MEDIA_DEPOSIT_ENUM_CDT);
+        if (cdt || Contains(deposits, E::MEDIA_DEPOSIT_ENUM_DOUBLE_DECKER)) {
+            chosen = cdt ? E::MEDIA_DEPOSIT_ENUM_CDT : E::MEDIA_DEPOSIT_ENUM_DOUBLE_DECKER;
+            Remove(deposits, E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
+            Remove(presets, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED);
+        }
+    }
+    return chosen;
+}
+
+// A document default of TOP_DELIVERED that the printer cannot serve: the flat delivery of
+// highest priority that is still offered.
+PresetId ChooseDefaultPreset(PresetId documentDefault, const std::vector<PresetId>& presets)
+{
+    if (documentDefault != E::FINISHING_PRESET_ENUM_TOP_DELIVERED
+        || Contains(presets, E::FINISHING_PRESET_ENUM_TOP_DELIVERED))
+        return documentDefault;
+    PresetId chosen = documentDefault;
+    for (PresetId candidate : { E::FINISHING_PRESET_ENUM_FLAT_DELIVERED, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_EXT,
+             E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_LRT, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_IRT,
+             E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_CDT, E::FINISHING_PRESET_ENUM_FLAT_DELIVERED_DOUBLE_DECKER })
+        if (Contains(presets, candidate))
+            chosen = candidate;
+    return chosen;
+}
+
+bool HasFoldDetailsSupport(const CSmartPtr<dm::CPrinterSettings>& document)
+{
+    const auto fixed = document->GetFixedSettings();
+    return fixed && fixed->IsValidFoldDetailsSupport() && fixed->GetFoldDetailsSupport();
+}
+
+} // namespace
+
+FinishingSettings::FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode,
+    bool foldProgramsSupported)
+    : m_config(&config), m_foldProgramsSupported(foldProgramsSupported)
+{
+    if (!isReadableDevMode(devmode)) {
+        LogFailure(L"FinishingSettings: the DEVMODE cannot be read.");
+        throw FinishingSettingsConstructionFailure();
+    }
+    build(readDevMode(devmode));
+}
+
+FinishingSettings::FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode, bool foldProgramsSupported)
+    : m_config(&config), m_foldProgramsSupported(foldProgramsSupported)
+{
+    build(devmode);
+}
+
+FinishingSettings::~FinishingSettings() = default;
+
+IFoldProgram* FinishingSettings::resolveFoldProgram(const std::wstring& name) const
+{
+    // The DEVMODE and the tree hold an empty name for no fold program, also where the printer
+    // reports a program without a name.
+    if (name.empty())
+        return nullptr;
+    if (IFoldProgram* reported = m_config->GetDynamicDeviceConfig()->findFoldProgram(name.c_str()))
+        return reported;
+    if (m_defaultFoldProgram && name == m_defaultFoldProgram->getName())
+        return m_defaultFoldProgram.get();
+    return nullptr;
+}
+
+void FinishingSettings::build(const PlotDevMode& dm)
+{
+    try {
+        // Our own reference to the document while the settings are built.
+        const CSmartPtr<dm::CPrinterSettings> document
+            = Need(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
+        DynamicDeviceConfig& dynamic = *m_config->GetDynamicDeviceConfig();
+        const auto finishing = Need(Need(document->GetEditableSettings())->GetFinishing());
+        const auto depositElement = Need(finishing->GetMediaDeposit());
+        const auto presetElement = Need(finishing->GetFinishingPresetID());
+
+        std::vector<Deposit> deposits = Supported<Deposit>(depositElement);
+        std::vector<PresetId> presets = Supported<PresetId>(presetElement);
+        ApplyCapabilityFilters(*m_config, deposits, presets);
+        const Deposit depositDefault = ChooseDefaultDeposit(depositElement->GetDefaultValue(), deposits, presets);
+
+        Deposit deposit = static_cast<Deposit>(mediaDepositFromDevMode(static_cast<std::int32_t>(dm.mediaDeposit)));
+        if (m_foldProgramsSupported)
+            m_defaultFoldProgram = std::make_shared<FoldProgram>(kDefaultFoldProgramName);
+        IFoldProgram* program = resolveFoldProgram(readTextField(dm.foldProgramName));
+        const IDynamicDeviceConfig::FoldPrograms& reported = dynamic.getFoldPrograms();
+        if (!reported.empty()) {
+            Remove(presets, E::FINISHING_PRESET_ENUM_FOLD_DELIVERED);
+            // The folder of such a printer folds by a program.
+            if (!program && deposit == E::MEDIA_DEPOSIT_ENUM_FOLDER)
+                deposit = depositDefault;
+        }
+        store(kMediaDepositKey, std::make_unique<MediaDeposit>(deposit, depositDefault, deposits));
+
+        FoldProgramSetting::Objects programs(reported.begin(), reported.end());
+        if (m_defaultFoldProgram)
+            programs.push_back(m_defaultFoldProgram);
+        store(kFoldProgramKey, std::make_unique<FoldProgramSetting>(program, nullptr, programs));
+
+        if (HasFoldDetailsSupport(document))
+            store(kFoldDetailsKey, std::make_unique<FoldDetails>(document, FolderAbilitiesOf(dynamic), dm));
+
+        const PresetId presetDefault = ChooseDefaultPreset(presetElement->GetDefaultValue(), presets);
+        store(kFinishingPresetKey,
+            std::make_unique<FinishingPresetSetting>(static_cast<PresetId>(dm.finishingPresetId), presetDefault,
+                presets, this, &m_config->GetUserConfig()->finishingPresets()));
+    } catch (const NullObjectInCollection&) {
+        LogFailure(L"FinishingSettings: Construction of a setting failed.");
+        throw FinishingSettingsConstructionFailure();
+    } catch (const ConstructionFailure&) {
+        LogFailure(L"FinishingSettings: A setting cannot be created correctly.");
+        throw FinishingSettingsConstructionFailure();
+    }
+}
+
+void FinishingSettings::resetToDefaults()
+{
+    getMediaDeposit()->resetToDefault();
+    getFoldProgram()->resetToDefault();
+    if (FoldDetails* details = foldDetailsGroup())
+        details->resetToDefaults();
+}
+
+SettingsFamily::Tree FinishingSettings::writeTree(bool defaults) const
+{
+    const auto* depositSetting = getMediaDeposit();
+    const auto* programSetting = getFoldProgram();
+    const Deposit deposit = defaults ? depositSetting->getDefaultValue() : depositSetting->getComputedValue();
+    const IFoldProgram* program = defaults ? programSetting->getDefaultValue() : programSetting->getComputedValue();
+    Tree tree;
+    try {
+        tv::putEnum(tree, L"settings.mediaDeposit", deposit, &E::MEDIA_DEPOSIT_ENUMToString);
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+    if (program)
+        tree.put(L"settings.foldProgram.name", std::wstring(program->getName()));
+    FoldDetails* details = foldDetailsGroup();
+    if (details && deposit == E::MEDIA_DEPOSIT_ENUM_FOLDER)
+        tree.add_child(L"foldDetails", defaults ? details->defaultValuesToTree() : details->computedValuesToTree());
+    return tree;
+}
+
+SettingsFamily::Tree FinishingSettings::toTree() const { return writeTree(false); }
+
+SettingsFamily::Tree FinishingSettings::defaultsToTree() const { return writeTree(true); }
+
+void FinishingSettings::fromTree(const Tree& t)
+{
+    Deposit deposit {};
+    try {
+        auto* depositSetting = getMediaDeposit();
+        deposit = tv::readEnum(t, L"settings.mediaDeposit", depositSetting->getComputedValue(),
+            &E::MEDIA_DEPOSIT_ENUMToString, &E::MEDIA_DEPOSIT_ENUMFromString);
+        depositSetting->setValue(deposit);
+
+        const std::wstring name = t.get<std::wstring>(L"settings.foldProgram.name", L"");
+        getFoldProgram()->setValue(resolveFoldProgram(name));
+    } catch (const InvalidValue&) {
+        LogFailure(L"FinishingSettings: load of finishing settings cannot be done.");
+        throw ConstructionFailure();
+    } catch (const boost::property_tree::ptree_error& e) {
+        logText(kFamily, plat::FromUtf8(e.what()));
+        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+
+    FoldDetails* details = foldDetailsGroup();
+    if (!details || deposit != E::MEDIA_DEPOSIT_ENUM_FOLDER)
+        return;
+    const Tree* foldTree = nullptr;
+    try {
+        foldTree = &t.get_child(L"foldDetails");
+    } catch (const boost::property_tree::ptree_error& e) {
+        logText(kFamily, plat::FromUtf8(e.what()));
+        throw ConstructionFailure();
+    }
+    // Failures of the group's own reader pass on as they are.
+    details->loadFromTree(*foldTree);
+}
+
+bool FinishingSettings::isEquivalent(const Tree& first, const Tree& second) const
+{
+    return first == second || matchesCurrentValues(second);
+}
+
+bool FinishingSettings::matchesCurrentValues(const Tree& t) const
+{
+    const Deposit current = getMediaDeposit()->getComputedValue();
+    const Deposit stored = tv::readEnum(
+        t, L"settings.mediaDeposit", current, &E::MEDIA_DEPOSIT_ENUMToString, &E::MEDIA_DEPOSIT_ENUMFromString);
+    if (stored != current)
+        return false;
+    if (stored != E::MEDIA_DEPOSIT_ENUM_FOLDER)
+        return true;
+    const FoldDetails* details = foldDetailsGroup();
+    if (!details)
+        return false;
+    return details->matches(t.get_child(L"foldDetails"));
+}
+
+const IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* FinishingSettings::getMediaDeposit() const
+{
+    return const_cast<FinishingSettings*>(this)->getMediaDeposit();
+}
+IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>* FinishingSettings::getMediaDeposit()
+{
+    return lookup<MediaDeposit>(kMediaDepositKey, L"FinishingSettings: MediaDeposite setting cannot be found.");
+}
+const IPresetSetting<E::FINISHING_PRESET_ENUM>* FinishingSettings::getFinishingPreset() const
+{
+    return const_cast<FinishingSettings*>(this)->getFinishingPreset();
+}
+IPresetSetting<E::FINISHING_PRESET_ENUM>* FinishingSettings::getFinishingPreset()
+{
+    return lookup<FinishingPresetSetting>(
+        kFinishingPresetKey, L"FinishingSettings: finishing preset setting cannot be found.");
+}
+const IFoldProgramSetting* FinishingSettings::getFoldProgram() const
+{
+    return const_cast<FinishingSettings*>(this)->getFoldProgram();
+}
+IFoldProgramSetting* FinishingSettings::getFoldProgram()
+{
+    return lookup<FoldProgramSetting>(kFoldProgramKey, L"FinishingSettings: fold program setting cannot be found.");
+}
+const IFoldDetails* FinishingSettings::getFoldDetails() const
+{
+    return const_cast<FinishingSettings*>(this)->getFoldDetails();
+}
+IFoldDetails* FinishingSettings::getFoldDetails() { return foldDetailsGroup(); }
+
+FoldDetails* FinishingSettings::foldDetailsGroup() const
+{
+    try {
+        return m_settings.get<FoldDetails>(kFoldDetailsKey);
+    } catch (const CollectionException&) {
+        return nullptr;
+    }
+}
+
+ISetting<IFoldProgram*>* FinishingSettings::getFoldProgramSetting() { return getFoldProgram(); }
+
+} // namespace vexa
