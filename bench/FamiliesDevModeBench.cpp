@@ -1,7 +1,8 @@
-// The conversion of a job's DEVMODE, both ways, on each shipped printer model, for the families
-// built so far (job, layout, image): settings to DEVMODE (the writer, all or nothing) and DEVMODE
-// to settings (checking the caller's bytes and building the families). Items per second are
-// DEVMODEs per second.
+// The conversion of a job's DEVMODE, both ways, on each shipped printer model, for all six
+// families (job, layout, media, original, image, finishing): settings to DEVMODE (the writer, all
+// or nothing, with the printer configuration: page sizes, scale overrides and the given name) and
+// DEVMODE to settings (checking the caller's bytes and building the families). Items per second
+// are DEVMODEs per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,9 +14,12 @@
 
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
+#include "families/FinishingSettings.h"
 #include "families/ImageSettings.h"
 #include "families/JobSettings.h"
 #include "families/LayoutSettings.h"
+#include "families/MediaSettings.h"
+#include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
 #include "plat/Administrator.h"
 #include "plat/Spooler.h"
@@ -60,17 +64,32 @@ std::unique_ptr<vexa::PrinterConfig> OpenModel(const std::string& model)
     return std::make_unique<vexa::PrinterConfig>(name.c_str(), nullptr, false, false, false);
 }
 
+// The six families of one job, built from a DEVMODE.
+struct Families {
+    template <class DevMode>
+    Families(vexa::PrinterConfig& config, const DevMode& dm)
+        : job(config, dm), layout(config, dm), media(config, dm), original(config, dm), image(config, dm),
+          finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+    {
+    }
+
+    vexa::JobSettings job;
+    vexa::LayoutSettings layout;
+    vexa::MediaSettings media;
+    vexa::OriginalSettings original;
+    vexa::ImageSettings image;
+    vexa::FinishingSettings finishing;
+};
+
 void SettingsToDevMode(benchmark::State& state, vexa::PrinterConfig* config)
 {
     PlotDevMode dm = Header();
-    vexa::JobSettings job(*config, dm);
-    vexa::LayoutSettings layout(*config, dm);
-    vexa::ImageSettings image(*config, dm);
-    layout.resetToDefaults();
+    Families f(*config, dm);
+    f.layout.resetToDefaults();
     std::vector<std::byte> bytes(devmode::kTotalSize);
     std::memcpy(bytes.data(), &dm, sizeof dm);
-    // Without the printer configuration: the given name's registry write is not measured.
-    const vexa::Converter converter({ .job = &job, .image = &image, .layout = &layout });
+    const vexa::Converter converter({ .job = &f.job, .image = &f.image, .layout = &f.layout, .media = &f.media,
+        .original = &f.original, .finishing = &f.finishing, .config = config });
     for (auto _ : state) {
         converter.toDevMode(bytes);
         benchmark::DoNotOptimize(bytes.data());
@@ -82,23 +101,22 @@ void DevModeToSettings(benchmark::State& state, vexa::PrinterConfig* config)
 {
     PlotDevMode dm = Header();
     {
-        vexa::JobSettings job(*config, dm);
-        vexa::LayoutSettings layout(*config, dm);
-        vexa::ImageSettings image(*config, dm);
-        job.resetToDefaults();
-        layout.resetToDefaults();
-        image.resetToDefaults();
-        vexa::Converter({ .job = &job, .image = &image, .layout = &layout }).toDevMode(dm);
+        Families f(*config, dm);
+        f.job.resetToDefaults();
+        f.layout.resetToDefaults();
+        f.media.resetToDefaults();
+        f.original.resetToDefaults();
+        f.image.resetToDefaults();
+        f.finishing.resetToDefaults();
+        vexa::Converter({ .job = &f.job, .image = &f.image, .layout = &f.layout, .media = &f.media,
+                            .original = &f.original, .finishing = &f.finishing })
+            .toDevMode(dm);
     }
     std::vector<std::byte> bytes(devmode::kTotalSize);
     std::memcpy(bytes.data(), &dm, sizeof dm);
     for (auto _ : state) {
-        vexa::JobSettings job(*config, std::span<const std::byte>(bytes));
-        vexa::LayoutSettings layout(*config, std::span<const std::byte>(bytes));
-        vexa::ImageSettings image(*config, std::span<const std::byte>(bytes));
-        benchmark::DoNotOptimize(&job);
-        benchmark::DoNotOptimize(&layout);
-        benchmark::DoNotOptimize(&image);
+        Families f(*config, std::span<const std::byte>(bytes));
+        benchmark::DoNotOptimize(&f);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -117,6 +135,10 @@ int main(int argc, char** argv)
     for (const char* model : { "QW4000", "QW7000", "RMX1050", "RCX700", "TC52", "TC76" }) {
         configs.push_back(OpenModel(model));
         vexa::PrinterConfig* config = configs.back().get();
+        vexa::PageSizeFiltering everyGroup;
+        for (int group = 0; group < 11; ++group)
+            everyGroup.SetAdmitted(group, true);
+        config->GetUserConfig()->SetPageSizeFilter(everyGroup);
         benchmark::RegisterBenchmark((std::string("SettingsToDevMode/") + model).c_str(), SettingsToDevMode, config);
         benchmark::RegisterBenchmark((std::string("DevModeToSettings/") + model).c_str(), DevModeToSettings, config);
     }

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <limits>
 
-#include "families/DevModeConversions.h"
 #include "device/PrinterConfig.h"
+#include "families/DevModeConversions.h"
+#include "families/FinishingSettings.h"
 #include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
-#include "registry/TaggedRegistryValue.h"
+#include "families/IOriginalSettings.h"
 #include "families/JobDevMode.h"
+#include "model/CustomPageSizeConfig.h"
+#include "registry/TaggedRegistryValue.h"
 #include "units/FormatService.h"
 #include "units/StandardFormat.h"
 
@@ -31,13 +34,162 @@ T Clamp(double value)
 
 plat::DWORD Enum(int value) { return static_cast<plat::DWORD>(value); }
 
+using E = dm::CEnumerations;
+constexpr int kPaperNumberOffset = 258;
+
+// The store's entry of that name, or null.
+const ICustomPageSize* FindCustomPageSize(ICustomPageSizeConfig* store, const wchar_t* name)
+{
+    if (!store)
+        return nullptr;
+    try {
+        return store->GetCustomPageSize(name);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void WritePageSize(const IOriginalSettings& original, ICustomPageSizeConfig* store, PlotDevMode& dm)
+{
+    const int format = original.getPageSize()->getComputedValue();
+    try {
+        writeStandardPageSize(dm, format);
+        return;
+    } catch (const InvalidFormatID&) {
+    }
+    if (format == E::FORMAT_ID_ENUM_CUSTOM) {
+        if (const ICustomPageSize* found = FindCustomPageSize(store, original.getCustomPageSize()->GetName()))
+            writeNamedPageSize(dm, found->GetIndex() + kPaperNumberOffset, found->GetName(), found->GetWidth(),
+                found->GetLength());
+    } else if (format == E::FORMAT_ID_ENUM_USER_DEFINED) {
+        const IUserDefinedPageSize* size = original.getUserDefinedPageSize();
+        writeNamedPageSize(dm, 0, size->GetName(), size->GetWidth(), size->GetLength());
+    } else {
+        writeStandardPageSize(dm, original.getPageSize()->getDefaultValue());
+    }
+}
+
+void WriteScalingPageSize(const IOriginalSettings& original, ICustomPageSizeConfig* store, PlotDevMode& dm)
+{
+    const int format = original.getScalingPageSize()->getComputedValue();
+    try {
+        writeStandardScalingPageSize(dm, format);
+        return;
+    } catch (const InvalidFormatID&) {
+    }
+    if (format == E::FORMAT_ID_ENUM_CUSTOM) {
+        if (const ICustomPageSize* found = FindCustomPageSize(store, original.getCustomScalingPageSize()->GetName()))
+            writeNamedScalingPageSize(dm, found->GetIndex() + kPaperNumberOffset, found->GetName(),
+                found->GetWidth(), found->GetLength());
+    } else if (format == E::FORMAT_ID_ENUM_USER_DEFINED) {
+        const IUserDefinedPageSize* size = original.getUserDefinedScalingPageSize();
+        writeNamedScalingPageSize(dm, 0, size->GetName(), size->GetWidth(), size->GetLength());
+    } else {
+        writeStandardScalingPageSize(dm, original.getScalingPageSize()->getDefaultValue());
+    }
+}
+
+double FirstDynamicMediaWidth(PrinterConfig& config)
+{
+    const auto& sizes = config.GetDynamicMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, 0);
+    return sizes.empty() || !sizes.front() ? 0.0 : sizes.front()->getWidth();
+}
+
+double FormatWidth(int format) { return FormatService::GetFormat(format).GetSizeInMicrons().width; }
+
+// The width in micrometres of the medium the media family names; none for a CUSTOM size
+// without the printer's size description.
+std::optional<double> MediaWidth(const IMediaSettings& media, PrinterConfig& config)
+{
+    const int size = media.getMediaSize()->getComputedValue();
+    switch (size) {
+    case E::FORMAT_ID_ENUM_CUSTOM: {
+        const IDynamicMediaSizeDescription* description = media.getDynamicMediaSize()->getComputedValue();
+        if (!description)
+            return std::nullopt;
+        return description->getWidth();
+    }
+    case E::FORMAT_ID_ENUM_ANY_LOADED:
+        return FirstDynamicMediaWidth(config);
+    case E::FORMAT_ID_ENUM_ANY: {
+        const auto& sizes = config.GetMediaSizesForMediaType(E::MEDIA_TYPE_ENUM_ANY, 0);
+        if (sizes.empty())
+            return 0.0;
+        if (sizes.front() == E::FORMAT_ID_ENUM_CUSTOM)
+            return FirstDynamicMediaWidth(config);
+        return FormatWidth(sizes.front());
+    }
+    default:
+        return FormatWidth(size);
+    }
+}
+
+} // namespace
+
+void writeOriginalFields(const IOriginalSettings& original, ICustomPageSizeConfig* store, PlotDevMode& dm)
+{
+    dm.dmPublic.dmOrientation = toDmOrientation(original.getPageOrientation()->getComputedValue());
+    dm.scalingOrientation = toDmOrientation(original.getScalingPageOrientation()->getComputedValue());
+    WritePageSize(original, store, dm);
+    WriteScalingPageSize(original, store, dm);
+    dm.printAreaFullSize = toFlag(isFullSize(original.getPrintArea()->getComputedValue()));
+    dm.legendPosition = Enum(original.getLegendPosition()->getComputedValue());
+    dm.applyMarginsInApplication = toFlag(original.getApplyMarginsInApplication()->getComputedValue());
+    dm.preserveBorder = Enum(original.getPreserveBorder()->getComputedValue());
+}
+
+void applyScaleOverride(const IOriginalSettings& original, const ILayoutSettings& layout,
+    const MediaWidthSource& source, PlotDevMode& dm)
+{
+    const bool portrait = original.getPageOrientation()->getComputedValue() == E::ORIENTATION_ENUM_PORTRAIT;
+    std::optional<float> scale;
+    switch (layout.getScaleStrategy()->getComputedValue()) {
+    case E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE:
+        scale = scaleToMediaSize(dm, portrait);
+        break;
+    case E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH: {
+        if (!source.media || !source.config)
+            return;
+        std::optional<double> width;
+        try {
+            width = MediaWidth(*source.media, *source.config);
+        } catch (const std::exception&) {
+            // The scales stay as the layout family has them.
+        }
+        if (width)
+            scale = scaleToMediaWidth(dm, *width, portrait);
+        break;
+    }
+    default:
+        break;
+    }
+    if (scale) {
+        dm.xScalePercentage = *scale;
+        dm.yScalePercentage = *scale;
+    }
+}
+
+namespace {
+
+// The standard format and its DEVMODE code; InvalidFormatID for a format without one (its paper
+// number would be an invalid one that no family reads back).
+const StandardFormat& WritableFormat(int formatId, std::int32_t& code)
+{
+    const StandardFormat& format = FormatService::GetFormat(formatId);
+    code = mediaSizeToDevMode(formatId);
+    if (code == 0)
+        throw InvalidFormatID();
+    return format;
+}
+
 } // namespace
 
 void writeStandardPageSize(PlotDevMode& dm, int formatId)
 {
-    const StandardFormat& format = FormatService::GetFormat(formatId);
+    std::int32_t code = 0;
+    const StandardFormat& format = WritableFormat(formatId, code);
     const FormatSize& microns = format.GetSizeInMicrons();
-    dm.dmPublic.dmPaperSize = Clamp<plat::SHORT>(mediaSizeToDevMode(formatId) + 258.0);
+    dm.dmPublic.dmPaperSize = Clamp<plat::SHORT>(code + 258.0);
     dm.dmPublic.dmPaperWidth = Clamp<plat::SHORT>(microns.width / 100.0);
     dm.dmPublic.dmPaperLength = Clamp<plat::SHORT>(microns.length / 100.0);
     dm.pageWidth = Clamp<plat::LONG>(microns.width);
@@ -60,9 +212,10 @@ void writeNamedPageSize(PlotDevMode& dm, int paperNumber, const std::wstring& na
 
 void writeStandardScalingPageSize(PlotDevMode& dm, int formatId)
 {
-    const StandardFormat& format = FormatService::GetFormat(formatId);
+    std::int32_t code = 0;
+    const StandardFormat& format = WritableFormat(formatId, code);
     const FormatSize& microns = format.GetSizeInMicrons();
-    dm.scalingPaperSize = Clamp<plat::SHORT>(mediaSizeToDevMode(formatId) + 258.0);
+    dm.scalingPaperSize = Clamp<plat::SHORT>(code + 258.0);
     dm.scalingPaperWidth = Clamp<plat::LONG>(microns.width);
     dm.scalingPaperLength = Clamp<plat::LONG>(microns.length);
 }
@@ -209,21 +362,29 @@ void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotD
 
 void Converter::toDevMode(PlotDevMode& devmode) const
 {
+    // The printer configuration is only read here; its lists refill buffers of their own.
+    PrinterConfig* config = const_cast<PrinterConfig*>(m_families.config);
+    const int model = config ? config->GetPrinterModel() : 0;
     PlotDevMode work = devmode;
     if (m_families.job)
         writeJobFields(*m_families.job, work);
     if (m_families.image)
-        writeImageFields(*m_families.image, m_families.config ? m_families.config->getLinesThickeningThreshold() : 0,
-            work);
-    if (m_families.layout)
+        writeImageFields(*m_families.image, config ? config->getLinesThickeningThreshold() : 0, work);
+    if (m_families.original)
+        writeOriginalFields(*m_families.original,
+            config ? &config->GetUserConfig()->GetCustomPageSizeConfig() : nullptr, work);
+    if (m_families.layout) {
         writeLayoutFields(*m_families.layout, work);
+        if (m_families.original && hasScaleOverride(model))
+            applyScaleOverride(*m_families.original, *m_families.layout, { m_families.media, config }, work);
+    }
     if (m_families.media) {
-        // GetPrinterModel only reads the settings document.
-        const int model = m_families.config ? const_cast<PrinterConfig*>(m_families.config)->GetPrinterModel() : 0;
         const bool nameDynamicMedium = m_families.image && hasScaleOverride(model)
             && m_families.image->getResolution()->getSpecialValue() == -1;
         writeMediaFields(*m_families.media, nameDynamicMedium, work);
     }
+    if (m_families.finishing)
+        writeFinishingFields(*m_families.finishing, work);
     const std::wstring givenName
         = m_families.job ? m_families.job->getFullyQualifiedGivenName()->getComputedValue() : L"";
     devmode = work;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "FamilyTestSupport.h"
 #include "device/DeviceExceptions.h"
@@ -9,10 +10,13 @@
 #include "families/Converter.h"
 #include "families/DevModeConversions.h"
 #include "families/FamilyExceptions.h"
+#include "families/FinishingSettings.h"
 #include "families/ImageSettings.h"
 #include "families/JobDevMode.h"
 #include "families/JobSettings.h"
 #include "families/LayoutSettings.h"
+#include "families/MediaSettings.h"
+#include "families/OriginalSettings.h"
 #include "plat/Text.h"
 #include "units/FormatService.h"
 
@@ -47,8 +51,11 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
     PlotDevMode dm = famtest::HeaderOnlyDevMode();
     writeStandardPageSize(dm, 8);
     EXPECT_EQ(dm.dmPublic.dmPaperSize, 39 + 258);
-    for (int rejected : { 0, 1, 2, 81 })
+    // Format 50 is a standard format without a DEVMODE code: it has no paper number to read back.
+    for (int rejected : { 0, 1, 2, 81, 50 }) {
         EXPECT_THROW(writeStandardPageSize(dm, rejected), InvalidFormatID) << rejected;
+        EXPECT_THROW(writeStandardScalingPageSize(dm, rejected), InvalidFormatID) << rejected;
+    }
 }
 
 // The scaling block holds micrometres for every kind of size, so the scale-to-media-size
@@ -274,4 +281,380 @@ TEST_P(AllFamiliesTest, ShareOneDevMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, AllFamiliesTest, ::testing::ValuesIn(famtest::ShippedModels()),
+    [](const auto& info) { return plat::ToUtf8(info.param); });
+
+namespace {
+
+using E = dm::CEnumerations;
+
+PageSizeFiltering AllGroups()
+{
+    PageSizeFiltering filter;
+    for (int group = 0; group < 11; ++group)
+        filter.SetAdmitted(group, true);
+    return filter;
+}
+
+// The original family with page sizes of its own, which may hold any format.
+class OriginalWithPageSizes : public IOriginalSettings {
+public:
+    explicit OriginalWithPageSizes(OriginalSettings& real) : m_real(real) { }
+
+#define QEL_FORWARD(Type, Name)                                                                         \
+    const Type* Name() const override { return static_cast<const IOriginalSettings&>(m_real).Name(); } \
+    Type* Name() override { return m_real.Name(); }
+    QEL_FORWARD(IDiscreteSetting<E::ORIENTATION_ENUM>, getPageOrientation)
+    QEL_FORWARD(IDiscreteSetting<E::ORIENTATION_ENUM>, getScalingPageOrientation)
+    QEL_FORWARD(IDiscreteSetting<E::PRINT_AREA_ENUM>, getPrintArea)
+    QEL_FORWARD(IDiscreteSetting<bool>, getApplyMarginsInApplication)
+    QEL_FORWARD(ICustomPageSize, getCustomPageSize)
+    QEL_FORWARD(IUserDefinedPageSize, getUserDefinedPageSize)
+    QEL_FORWARD(ICustomPageSize, getCustomScalingPageSize)
+    QEL_FORWARD(IUserDefinedPageSize, getUserDefinedScalingPageSize)
+    QEL_FORWARD(IDiscreteSetting<E::LEGEND_POSITION_ENUM>, getLegendPosition)
+    QEL_FORWARD(IDiscreteSetting<E::YES_NO_NA_ENUM>, getPreserveBorder)
+#undef QEL_FORWARD
+    const IPageSize* getPageSize() const override { return &page; }
+    IPageSize* getPageSize() override { return &page; }
+    const IPageSize* getScalingPageSize() const override { return &scaling; }
+    IPageSize* getScalingPageSize() override { return &scaling; }
+    void resetToDefaults() override { }
+    void refreshPageSizes() override { }
+
+    // A4 by default; ANY, ANY_LOADED, CUSTOM, USER_DEFINED and A0 to A4 allowed.
+    PageSize page { E::FORMAT_ID_ENUM(7), E::FORMAT_ID_ENUM(7), { 0, 1, 2, 81, 3, 4, 5, 6, 7 } };
+    PageSize scaling { E::FORMAT_ID_ENUM(7), E::FORMAT_ID_ENUM(7), { 0, 1, 2, 81, 3, 4, 5, 6, 7 } };
+
+private:
+    OriginalSettings& m_real;
+};
+
+class OriginalConverterTest : public famtest::FamilyTest {
+protected:
+    PrinterConfig& Open(const std::wstring& model)
+    {
+        PrinterConfig& config = OpenModel(model);
+        config.GetUserConfig()->SetPageSizeFilter(AllGroups());
+        double width = 594000;
+        double length = 841000;
+        config.GetUserConfig()->GetCustomPageSizeConfig().Add(L"Like A1", &width, &length);
+        return config;
+    }
+};
+
+} // namespace
+
+TEST_F(OriginalConverterTest, PageSizeBlocksOfEveryKind)
+{
+    PrinterConfig& config = Open(L"QW7000");
+    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    OriginalSettings real(config, header);
+    OriginalWithPageSizes original(real);
+    const ICustomPageSize* stored = config.GetUserConfig()->GetCustomPageSizeConfig().GetCustomPageSize(L"Like A1");
+    original.getUserDefinedPageSize()->SetName(L"Free page");
+    original.getUserDefinedPageSize()->SetWidth(123456.7);
+    original.getUserDefinedPageSize()->SetLength(2345678);
+    original.getUserDefinedScalingPageSize()->SetName(L"Free scaling");
+    original.getUserDefinedScalingPageSize()->SetWidth(300000);
+    original.getUserDefinedScalingPageSize()->SetLength(400000);
+    original.getCustomPageSize()->SetName(L"Like A1");
+    original.getCustomScalingPageSize()->SetName(L"Like A1");
+
+    struct Row {
+        int format;
+        int paperNumber;
+        int width;
+        int length;
+        const wchar_t* name;
+        int scalingPaperNumber;
+        const wchar_t* scalingName;
+    };
+    const int customNumber = stored->GetIndex() + 258;
+    const Row rows[] = {
+        { 3, 261, 841000, 1189000, L"A0", 261, L"kept" },
+        // ANY and ANY_LOADED are written as the default, A4.
+        { 0, 265, 210000, 297000, L"A4", 265, L"kept" },
+        { 1, 265, 210000, 297000, L"A4", 265, L"kept" },
+        { 2, customNumber, 594000, 841000, L"Like A1", customNumber, L"Like A1" },
+        { 81, 0, 123456, 2345678, L"Free page", 0, L"Free scaling" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.format);
+        original.page.setValue(E::FORMAT_ID_ENUM(r.format));
+        original.scaling.setValue(E::FORMAT_ID_ENUM(r.format));
+        PlotDevMode dm = header;
+        writeTextField(dm.scalingFormName, L"kept");
+        writeOriginalFields(original, &config.GetUserConfig()->GetCustomPageSizeConfig(), dm);
+        EXPECT_EQ(dm.dmPublic.dmPaperSize, r.paperNumber);
+        EXPECT_EQ(dm.pageWidth, r.width);
+        EXPECT_EQ(dm.pageLength, r.length);
+        EXPECT_EQ(dm.dmPublic.dmPaperWidth, r.width / 100);
+        EXPECT_EQ(dm.dmPublic.dmPaperLength, r.length / 100);
+        EXPECT_EQ(readTextField(dm.dmPublic.dmFormName), r.name);
+        EXPECT_EQ(readTextField(dm.formName), r.name);
+        EXPECT_EQ(dm.scalingPaperSize, r.scalingPaperNumber);
+        EXPECT_EQ(readTextField(dm.scalingFormName), r.scalingName);
+    }
+
+    // A custom page size the store lacks leaves its block as it was; the rest is written.
+    original.getCustomPageSize()->SetName(L"Gone");
+    original.getCustomScalingPageSize()->SetName(L"Gone");
+    original.page.setValue(E::FORMAT_ID_ENUM_CUSTOM);
+    original.scaling.setValue(E::FORMAT_ID_ENUM_CUSTOM);
+    real.getPageOrientation()->setValue(E::ORIENTATION_ENUM_LANDSCAPE);
+    real.getPrintArea()->setValue(E::PRINT_AREA_ENUM_INKED_AREA);
+    PlotDevMode dm = header;
+    std::memset(&dm.dmPublic.dmPaperSize, 0x11, 6);
+    std::memset(dm.formName, 0x22, sizeof dm.formName + 8);
+    std::memset(dm.scalingFormName, 0x33, sizeof dm.scalingFormName + 12);
+    const PlotDevMode before = dm;
+    writeOriginalFields(original, &config.GetUserConfig()->GetCustomPageSizeConfig(), dm);
+    EXPECT_EQ(std::memcmp(&dm.dmPublic.dmPaperSize, &before.dmPublic.dmPaperSize, 6), 0);
+    EXPECT_EQ(std::memcmp(dm.formName, before.formName, sizeof dm.formName + 8), 0);
+    EXPECT_EQ(std::memcmp(dm.scalingFormName, before.scalingFormName, sizeof dm.scalingFormName), 0);
+    EXPECT_EQ(std::memcmp(&dm.scalingPaperSize, &before.scalingPaperSize, 10), 0);
+    EXPECT_EQ(dm.dmPublic.dmOrientation, 2);
+    EXPECT_EQ(dm.printAreaFullSize, 0u);
+    // Without a store as well.
+    writeOriginalFields(original, nullptr, dm);
+    EXPECT_EQ(std::memcmp(&dm.dmPublic.dmPaperSize, &before.dmPublic.dmPaperSize, 6), 0);
+}
+
+// The scale overrides of the wide-format models read the scaling block in the unit it was
+// written in, whether the scaling page size is a format or a custom page size.
+TEST_F(OriginalConverterTest, ScaleOverridesOfTheWideFormatModels)
+{
+    PrinterConfig& config = Open(L"TC52");
+    ASSERT_TRUE(hasScaleOverride(config.GetPrinterModel()));
+    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    OriginalSettings original(config, header);
+    LayoutSettings layout(config, header);
+    MediaSettings media(config, header);
+    layout.resetToDefaults();
+    layout.getScaleX()->setValue(55.0F);
+    original.getPageSize()->setValue(E::FORMAT_ID_ENUM(3)); // A0
+    original.getPageOrientation()->setValue(E::ORIENTATION_ENUM_PORTRAIT);
+    original.getScalingPageOrientation()->setValue(E::ORIENTATION_ENUM_PORTRAIT);
+    layout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE);
+
+    auto written = [&](const Converter::Families& families) {
+        PlotDevMode dm = header;
+        Converter(families).toDevMode(dm);
+        return dm;
+    };
+    const Converter::Families all { .layout = &layout, .media = &media, .original = &original, .config = &config };
+    const float a1OverA0 = static_cast<float>(594000.0 / 841000.0 * 100.0);
+    original.getScalingPageSize()->setValue(E::FORMAT_ID_ENUM(4)); // A1
+    PlotDevMode dm = written(all);
+    EXPECT_FLOAT_EQ(dm.xScalePercentage, a1OverA0);
+    EXPECT_FLOAT_EQ(dm.yScalePercentage, a1OverA0);
+    original.getScalingPageSize()->setValue(E::FORMAT_ID_ENUM_CUSTOM);
+    original.getCustomScalingPageSize()->SetName(L"Like A1");
+    dm = written(all);
+    EXPECT_FLOAT_EQ(dm.xScalePercentage, a1OverA0);
+    // Landscape scaling: the scaling length over the page width.
+    original.getScalingPageOrientation()->setValue(E::ORIENTATION_ENUM_LANDSCAPE);
+    EXPECT_FLOAT_EQ(written(all).xScalePercentage, static_cast<float>(841000.0 / 841000.0 * 100.0));
+
+    // No media sizes listed: the media width is 0, and so are the scales.
+    layout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH);
+    if (media.getMediaSize()->getComputedValue() == E::FORMAT_ID_ENUM_ANY
+        && config.GetMediaSizesForMediaType(0, 0).empty()) {
+        dm = written(all);
+        EXPECT_EQ(dm.xScalePercentage, 0.0F);
+        EXPECT_EQ(dm.yScalePercentage, 0.0F);
+    }
+    const auto& sizes = media.getMediaSize()->getAllowedValues();
+    if (std::find(sizes.begin(), sizes.end(), E::FORMAT_ID_ENUM(4)) != sizes.end()) {
+        media.getMediaSize()->setValue(E::FORMAT_ID_ENUM(4));
+        EXPECT_FLOAT_EQ(written(all).xScalePercentage, a1OverA0);
+    }
+    // Without the media family the scales stay as the layout family has them.
+    EXPECT_FLOAT_EQ(written({ .layout = &layout, .original = &original, .config = &config }).xScalePercentage, 55.0F);
+
+    // Other strategies, and the other models, keep the layout family's scales.
+    layout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM);
+    EXPECT_FLOAT_EQ(written(all).xScalePercentage, 55.0F);
+    PrinterConfig& other = OpenModel(L"RMX1050");
+    ASSERT_FALSE(hasScaleOverride(other.GetPrinterModel()));
+    other.GetUserConfig()->SetPageSizeFilter(AllGroups());
+    OriginalSettings otherOriginal(other, header);
+    LayoutSettings otherLayout(other, header);
+    otherLayout.resetToDefaults();
+    otherLayout.getScaleX()->setValue(55.0F);
+    otherLayout.getScaleStrategy()->setValue(E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE);
+    EXPECT_FLOAT_EQ(written({ .layout = &otherLayout, .original = &otherOriginal, .config = &other }).xScalePercentage,
+        55.0F);
+}
+
+TEST_F(OriginalConverterTest, ZeroPageSizesNeverDivide)
+{
+    PrinterConfig& config = Open(L"TC76");
+    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    OriginalSettings real(config, header);
+    OriginalWithPageSizes original(real);
+    LayoutSettings layout(config, header);
+    layout.resetToDefaults();
+    layout.getScaleX()->setValue(80.0F);
+    original.page.setValue(E::FORMAT_ID_ENUM_USER_DEFINED);
+    original.getUserDefinedPageSize()->SetWidth(0);
+    original.getUserDefinedPageSize()->SetLength(0);
+    for (auto strategy : { E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_SIZE, E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH }) {
+        layout.getScaleStrategy()->setValue(strategy);
+        PlotDevMode dm = header;
+        Converter({ .layout = &layout, .original = &original, .config = &config }).toDevMode(dm);
+        EXPECT_FLOAT_EQ(dm.xScalePercentage, 80.0F);
+        EXPECT_TRUE(std::isfinite(dm.yScalePercentage));
+    }
+}
+
+namespace {
+
+std::string Text(const Tree& tree, const std::string& path = "")
+{
+    std::string text;
+    for (const auto& [key, child] : tree) {
+        const std::string at = path + "." + plat::ToUtf8(key);
+        text += at + "=" + plat::ToUtf8(child.data()) + " ";
+        text += Text(child, at);
+    }
+    return text;
+}
+
+class SixFamiliesTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+};
+
+struct Six {
+    Six(PrinterConfig& config, const PlotDevMode& dm)
+        : job(config, dm), layout(config, dm), media(config, dm), original(config, dm), image(config, dm),
+          finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+    {
+    }
+    Six(PrinterConfig& config, std::span<const std::byte> bytes)
+        : job(config, bytes), layout(config, bytes), media(config, bytes), original(config, bytes),
+          image(config, bytes), finishing(config, bytes, config.GetFoldProgramsSupport() != 0)
+    {
+    }
+    Converter::Families families(PrinterConfig& config) const
+    {
+        return { .job = &job, .image = &image, .layout = &layout, .media = &media, .original = &original,
+            .finishing = &finishing, .config = &config };
+    }
+    std::vector<Tree> trees() const
+    {
+        return { job.toTree(), layout.toTree(), media.toTree(), original.toTree(), image.toTree(),
+            finishing.toTree() };
+    }
+
+    JobSettings job;
+    LayoutSettings layout;
+    MediaSettings media;
+    OriginalSettings original;
+    ImageSettings image;
+    FinishingSettings finishing;
+};
+
+} // namespace
+
+// All six families in one DEVMODE: each reads back what it wrote.
+TEST_P(SixFamiliesTest, ShareOneDevMode)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    config.GetUserConfig()->SetPageSizeFilter(AllGroups());
+    double width = 420000;
+    double length = 1000000;
+    config.GetUserConfig()->GetCustomPageSizeConfig().Add(L"Half roll", &width, &length);
+    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    header.resolutionInDpi = 999;
+    header.dmPublic.dmPaperSize = 265;
+    header.scalingPaperSize = 265;
+    for (std::size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<Tree> trees;
+        {
+            Six six(config, header);
+            six.layout.resetToDefaults();
+            Cycle(six.job.getPageOrder(), i);
+            Cycle(six.job.getCollate(), i + 1);
+            Cycle(six.layout.getRotation(), i);
+            Cycle(six.image.getColorMode(), i);
+            Cycle(six.image.getQualityMode(), i + 1);
+            Cycle(six.finishing.getMediaDeposit(), i);
+            Cycle(six.original.getPageSize(), i);
+            Cycle(six.original.getPageOrientation(), i);
+            Cycle(six.original.getScalingPageSize(), i + 3);
+            // The custom page sizes are the store's entry.
+            const ICustomPageSize* stored
+                = config.GetUserConfig()->GetCustomPageSizeConfig().GetCustomPageSize(L"Half roll");
+            OriginalSettings& o = six.original;
+            for (ICustomPageSize* custom : { o.getCustomPageSize(), o.getCustomScalingPageSize() }) {
+                custom->SetName(stored->GetName());
+                custom->SetWidth(stored->GetWidth());
+                custom->SetLength(stored->GetLength());
+                custom->SetIndex(stored->GetIndex());
+            }
+            Cycle(six.original.getPrintArea(), i);
+            Cycle(six.original.getPreserveBorder(), i);
+            Converter(six.families(config)).toDevMode(bytes);
+            trees = six.trees();
+        }
+        const Six reread(config, std::span<const std::byte>(bytes));
+        const std::vector<Tree> again = reread.trees();
+        ASSERT_EQ(again.size(), trees.size());
+        for (std::size_t f = 0; f < trees.size(); ++f)
+            EXPECT_EQ(Text(again[f]), Text(trees[f])) << "family " << f;
+    }
+}
+
+// Fuzzed DEVMODEs: whatever families can be built are written back without a fault, and the
+// DEVMODE they write builds the same families again.
+TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    config.GetUserConfig()->SetPageSizeFilter(AllGroups());
+    std::mt19937 random(4242);
+    int written = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        auto* raw = reinterpret_cast<unsigned char*>(&dm);
+        for (std::size_t at = offsetof(plat::DEVMODEW, dmOrientation); at < sizeof dm; ++at)
+            if (at < 220 ? random() % 8 == 0 : random() % 3 == 0)
+                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 12);
+        dm.dmPublic.dmSize = devmode::kPublicSize;
+        dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
+        dm.signature = devmode::kSignature;
+        dm.version = devmode::kPrivateVersion;
+        dm.privateSize = devmode::kPrivateFieldsSize;
+        const plat::SHORT dpis[] = { 999, 200, 300, 400, 600 };
+        dm.resolutionInDpi = dpis[random() % 5];
+        if (random() % 2)
+            dm.dmPublic.dmPaperSize = static_cast<plat::SHORT>(261 + random() % 60);
+        if (random() % 2)
+            dm.scalingPaperSize = static_cast<plat::SHORT>(261 + random() % 60);
+        std::optional<Six> six;
+        try {
+            six.emplace(config, dm);
+        } catch (const ConstructionFailure&) {
+            continue;
+        } catch (const ConvertPrintSettingToDevModeFailure&) {
+            continue; // a resolution without a setting value
+        }
+        PlotDevMode once = dm;
+        try {
+            Converter(six->families(config)).toDevMode(once);
+        } catch (const ConvertPrintSettingToDevModeFailure&) {
+            continue; // a colour feel or rendering intent without a DEVMODE number
+        }
+        ++written;
+        const Six reread(config, once);
+        PlotDevMode twice = once;
+        Converter(reread.families(config)).toDevMode(twice);
+        EXPECT_EQ(std::memcmp(&once, &twice, sizeof once), 0);
+    }
+    EXPECT_GT(written, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, SixFamiliesTest, ::testing::ValuesIn(famtest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });

@@ -11,15 +11,19 @@
 
 namespace vexa {
 
+class IFinishingSettings;
 class IImageSettings;
 class IJobSettings;
 class ILayoutSettings;
 class IMediaSettings;
+class IOriginalSettings;
+class ICustomPageSizeConfig;
 class PrinterConfig;
 
 // Page-size blocks. Widths and lengths of the private part are micrometres, the public ones
 // tenths of a millimetre; the scaling block (2614-2623) holds micrometres for every kind of size.
-// A standard format (InvalidFormatID for another id): paper number, sizes and form names.
+// A standard format with a DEVMODE code (InvalidFormatID for another id): paper number, sizes and
+// form names.
 void writeStandardPageSize(PlotDevMode& devmode, int formatId);
 // A custom (paper number: index + 258) or user-defined (paper number 0) page size.
 void writeNamedPageSize(PlotDevMode& devmode, int paperNumber, const std::wstring& name, double widthMicrons,
@@ -49,6 +53,24 @@ void writeImageFields(const IImageSettings& image, std::uint32_t linesThickening
 // with automatic resolution). Names are cut to 127 characters.
 void writeMediaFields(const IMediaSettings& media, bool nameDynamicMedium, PlotDevMode& devmode);
 
+// The original family's fields: dmOrientation, 2612, both page-size blocks, 316, 416, 1344 and
+// 1972. A CUSTOM size is looked up by name in the store; when the store is not given or lacks
+// the name, its block keeps its content. InvalidFormatID when the default page size is no
+// standard format.
+void writeOriginalFields(const IOriginalSettings& original, ICustomPageSizeConfig* customPageSizes,
+    PlotDevMode& devmode);
+
+// Where a scale override needs the medium's width.
+struct MediaWidthSource {
+    const IMediaSettings* media { nullptr };
+    PrinterConfig* config { nullptr };
+};
+// The wide-format models' scales (296, 300) from the written page sizes, rotation and strategy:
+// SCALE_TO_MEDIA_SIZE from the scaling block, SCALE_TO_MEDIA_WIDTH from the medium's width. The
+// scales stay as they are for any other strategy, a zero divisor or a width that cannot be found.
+void applyScaleOverride(const IOriginalSettings& original, const ILayoutSettings& layout,
+    const MediaWidthSource& mediaWidth, PlotDevMode& devmode);
+
 class Converter {
 public:
     struct Families {
@@ -56,8 +78,10 @@ public:
         const IImageSettings* image { nullptr };
         const ILayoutSettings* layout { nullptr };
         const IMediaSettings* media { nullptr };
-        // For the given name, stored per user for the printer once the DEVMODE is written, and
-        // the line-thickening threshold.
+        const IOriginalSettings* original { nullptr };
+        const IFinishingSettings* finishing { nullptr };
+        // For the given name, stored per user for the printer once the DEVMODE is written, the
+        // line-thickening threshold, the custom page sizes and the scale overrides.
         const PrinterConfig* config { nullptr };
     };
 

@@ -1,0 +1,597 @@
+#include "families/OriginalSettings.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <boost/property_tree/exceptions.hpp>
+
+#include "device/PrinterConfig.h"
+#include "families/DevModeConversions.h"
+#include "families/JobDevMode.h"
+#include "families/TreeValues.h"
+#include "families/Utf8Text.h"
+#include "plat/Text.h"
+#include "settings/JobLayoutSwitchSettings.h"
+#include "settings/PagePlacementSettings.h"
+#include "settings/PrinterDefaultSettings.h"
+#include "settings/SettingsFromDocument.h"
+#include "units/FormatService.h"
+#include "units/PaperSizeAlgorithm.h"
+
+namespace vexa {
+
+namespace {
+
+namespace tv = tree_values;
+using E = dm::CEnumerations;
+using LtXmlLib20::CSmartPtr;
+
+constexpr const wchar_t* kFamily = L"OriginalSettings";
+constexpr const wchar_t* kLoadFailure = L"OriginalSettings: load of original settings cannot be done.";
+
+void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
+
+template <class Element>
+CSmartPtr<Element> Need(CSmartPtr<Element> element)
+{
+    if (!element)
+        throw ConstructionFailure();
+    return element;
+}
+
+template <class T>
+bool Contains(const std::vector<T>& list, T value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// A value the setting would refuse fails before anything is changed.
+template <class T>
+void CheckAllowed(const IDiscreteSetting<T>* setting, T value)
+{
+    if (!Contains(setting->getAllowedValues(), value))
+        throw InvalidValue();
+}
+
+CSmartPtr<dm::COriginal> OriginalElement(PrinterConfig& config)
+{
+    CSmartPtr<dm::CPrinterSettings> document = config.deviceConfig().fixedDeviceConfig().getPrinterSettings();
+    return Need(Need(Need(document)->GetEditableSettings())->GetOriginal());
+}
+
+// The format a DEVMODE paper number names: a standard format (ANY when the map lacks its
+// number), CUSTOM or USER_DEFINED. A Windows paper or an invalid number throws.
+FormatId FormatOfPaperNumber(plat::SHORT paperNumber)
+{
+    try {
+        const std::uint16_t index = PaperSizeAlgorithm::Instance().GetFormatIndex(paperNumber);
+        return static_cast<FormatId>(mediaSizeFromDevMode(index));
+    } catch (const CustomPaperIndex&) {
+        return E::FORMAT_ID_ENUM_CUSTOM;
+    } catch (const UserDefinedIndex&) {
+        return E::FORMAT_ID_ENUM_USER_DEFINED;
+    }
+}
+
+std::uint16_t CustomIndexOf(plat::SHORT paperNumber)
+{
+    return PaperSizeAlgorithm::Instance().GetCustomIndex(static_cast<std::uint16_t>(paperNumber));
+}
+
+std::vector<std::int32_t> Ids(const std::vector<FormatId>& values)
+{
+    return std::vector<std::int32_t>(values.begin(), values.end());
+}
+
+E::ORIENTATION_ENUM OrientationOf(plat::SHORT value)
+{
+    return value == 1 ? E::ORIENTATION_ENUM_PORTRAIT : E::ORIENTATION_ENUM_LANDSCAPE;
+}
+
+// A custom page size as a tree carries it.
+struct NamedSize {
+    std::wstring name;
+    double width { 0.0 };
+    double length { 0.0 };
+};
+
+NamedSize ReadNamedSize(const SettingsFamily::Tree& t, const wchar_t* path, const ICustomPageSize& current)
+{
+    const std::wstring base(path);
+    NamedSize size { current.GetName(), current.GetWidth(), current.GetLength() };
+    if (const auto name = t.get_optional<std::wstring>(base + L".name")) {
+        // "0" is how a tree writes the empty name.
+        size.name = decodeUtf8Text(*name);
+        if (size.name == L"0")
+            size.name.clear();
+    }
+    size.width = tv::readValue<double>(t, (base + L".width").c_str(), size.width);
+    size.length = tv::readValue<double>(t, (base + L".length").c_str(), size.length);
+    return size;
+}
+
+bool IsBlank(const std::wstring& name)
+{
+    return std::all_of(name.begin(), name.end(),
+        [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); });
+}
+
+// Adds or updates the size in the store (an entry that already holds it is left alone, so a
+// shared entry stays shared) and gives back a copy of the stored entry. Nothing for a blank name.
+std::optional<CustomPageSize> StoreCustomPageSize(ICustomPageSizeConfig& store, const NamedSize& size)
+{
+    if (IsBlank(size.name))
+        return std::nullopt;
+    const bool held = store.Exists(size.name.c_str())
+        && store.GetCustomPageSize(size.name.c_str())->GetWidth() == size.width
+        && store.GetCustomPageSize(size.name.c_str())->GetLength() == size.length;
+    if (!held)
+        store.Modify(size.name.c_str(), &size.width, &size.length);
+    return CustomPageSize(*store.GetCustomPageSize(size.name.c_str()));
+}
+
+void CopyInto(ICustomPageSize& target, const ICustomPageSize& source)
+{
+    target.SetName(source.GetName());
+    target.SetWidth(source.GetWidth());
+    target.SetLength(source.GetLength());
+    target.SetIndex(source.GetIndex());
+}
+
+} // namespace
+
+struct OriginalSettings::TreeValues {
+    FormatId page {};
+    E::ORIENTATION_ENUM pageOrientation {};
+    NamedSize pageSize;
+    FormatId scaling {};
+    E::ORIENTATION_ENUM scalingOrientation {};
+    NamedSize scalingSize;
+    E::PRINT_AREA_ENUM printArea {};
+    bool applyMargins { false };
+    E::LEGEND_POSITION_ENUM legend {};
+    E::YES_NO_NA_ENUM border {};
+};
+
+OriginalSettings::OriginalSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+{
+    if (!isReadableDevMode(devmode)) {
+        LogFailure(L"OriginalSettings: the DEVMODE cannot be read.");
+        throw OriginalSettingsConstructionFailure();
+    }
+    build(readDevMode(devmode));
+}
+
+OriginalSettings::OriginalSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config)
+{
+    build(devmode);
+}
+
+OriginalSettings::~OriginalSettings() = default;
+
+bool OriginalSettings::isShownFormat(const IPageSizeFiltering& filter, std::int32_t formatId)
+{
+    try {
+        return filter.IsAdmitted(FormatService::GetFormat(formatId).GetGroup());
+    } catch (const InvalidFormatID&) {
+        return false;
+    }
+}
+
+OriginalSettings::AllowedPageSizes OriginalSettings::buildAllowedPageSizes(const std::vector<std::int32_t>& supported,
+    std::int32_t documentDefault, const IPageSizeFiltering& filter)
+{
+    AllowedPageSizes allowed;
+    for (std::int32_t id : supported) {
+        bool known = true;
+        try {
+            FormatService::GetFormat(id);
+        } catch (const InvalidFormatID&) {
+            known = false;
+        }
+        if (!known || isShownFormat(filter, id))
+            allowed.values.push_back(static_cast<FormatId>(id));
+    }
+    allowed.defaultValue = static_cast<FormatId>(documentDefault);
+    if (Contains(allowed.values, allowed.defaultValue) || allowed.values.empty())
+        return allowed;
+    const auto shown = std::find_if(allowed.values.begin(), allowed.values.end(),
+        [&filter](FormatId id) { return isShownFormat(filter, id); });
+    allowed.defaultValue = shown != allowed.values.end() ? *shown : allowed.values.front();
+    return allowed;
+}
+
+OriginalSettings::AllowedPageSizes OriginalSettings::allowedPageSizes(const IPageSizeFiltering& filter) const
+{
+    const auto element = Need(OriginalElement(*m_config)->GetPageSizeID());
+    std::vector<std::int32_t> supported;
+    if (const auto values = element->GetSupportedValue())
+        for (const auto value : *values)
+            supported.push_back(static_cast<std::int32_t>(value));
+    return buildAllowedPageSizes(supported, element->GetDefaultValue(), filter);
+}
+
+OriginalSettings::AllowedPageSizes OriginalSettings::currentAllowedPageSizes() const
+{
+    return allowedPageSizes(m_config->GetUserConfig()->GetPageSizeFilter());
+}
+
+void OriginalSettings::build(const PlotDevMode& dm)
+{
+    namespace ds = document_settings;
+    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
+    if (!document)
+        throw OriginalSettingsConstructionFailure();
+    try {
+        const AllowedPageSizes allowed = currentAllowedPageSizes();
+        const FormatId page = FormatOfPaperNumber(dm.dmPublic.dmPaperSize);
+        const FormatId scaling = FormatOfPaperNumber(dm.scalingPaperSize);
+        store("pageSize", std::make_unique<PageSize>(page, allowed.defaultValue, Ids(allowed.values)));
+        store("scalingPageSize", std::make_unique<PageSize>(scaling, allowed.defaultValue, Ids(allowed.values)));
+
+        const std::wstring formName = readTextField(dm.dmPublic.dmFormName);
+        const std::wstring scalingFormName = readTextField(dm.scalingFormName);
+        store("customPageSize",
+            std::make_unique<CustomPageSize>(formName.c_str(), static_cast<double>(dm.pageWidth),
+                static_cast<double>(dm.pageLength), CustomIndexOf(dm.dmPublic.dmPaperSize)));
+        store("customScalingPageSize",
+            std::make_unique<CustomPageSize>(scalingFormName.c_str(), static_cast<double>(dm.scalingPaperWidth),
+                static_cast<double>(dm.scalingPaperLength), CustomIndexOf(dm.scalingPaperSize)));
+        store("userDefinedPageSize",
+            std::make_unique<UserDefinedPageSize>(formName.c_str(), static_cast<double>(dm.pageWidth),
+                static_cast<double>(dm.pageLength)));
+        store("userDefinedScalingPageSize",
+            std::make_unique<UserDefinedPageSize>(scalingFormName.c_str(), static_cast<double>(dm.scalingPaperWidth),
+                static_cast<double>(dm.scalingPaperLength)));
+
+        store("pageOrientation", ds::MakePageOrientation(*document, OrientationOf(dm.dmPublic.dmOrientation)));
+        store("scalingPageOrientation",
+            ds::MakeScalingPageOrientation(*document, OrientationOf(dm.scalingOrientation)));
+        store("printArea",
+            ds::MakePrintArea(
+                *document, dm.printAreaFullSize == 0 ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE));
+        store("applyMarginsInApplication",
+            ds::MakeApplyMarginsInApplication(*document, isFlagSet(dm.applyMarginsInApplication)));
+        store("legendPosition",
+            ds::MakeLegendPosition(*document, static_cast<E::LEGEND_POSITION_ENUM>(dm.legendPosition)));
+        store("preserveBorder", ds::MakePreserveBorder(*document, static_cast<E::YES_NO_NA_ENUM>(dm.preserveBorder)));
+    } catch (const NullObjectInCollection&) {
+        LogFailure(L"OriginalSettings: Construction of a setting failed.");
+        throw OriginalSettingsConstructionFailure();
+    } catch (const PaperSizeAlgorithmException&) {
+        LogFailure(L"OriginalSettings: PaperSize Algorithm Exception.");
+        throw OriginalSettingsConstructionFailure();
+    } catch (const ConstructionFailure&) {
+        LogFailure(L"OriginalSettings: A setting cannot be created correctly.");
+        throw OriginalSettingsConstructionFailure();
+    }
+}
+
+void OriginalSettings::resetToDefaults()
+{
+    getPageSize()->resetToDefault();
+    getPageOrientation()->resetToDefault();
+    getScalingPageSize()->resetToDefault();
+    getScalingPageOrientation()->resetToDefault();
+    getPrintArea()->resetToDefault();
+    getApplyMarginsInApplication()->resetToDefault();
+    const auto original = OriginalElement(*m_config);
+    const double width = Need(original->GetPageWidthInMicrons())->GetDefaultValue();
+    const double length = Need(original->GetPageLengthInMicrons())->GetDefaultValue();
+    for (ICustomPageSize* custom : { getCustomPageSize(), getCustomScalingPageSize() }) {
+        custom->SetName(L"");
+        custom->SetWidth(width);
+        custom->SetLength(length);
+    }
+    getLegendPosition()->resetToDefault();
+    getPreserveBorder()->resetToDefault();
+}
+
+void OriginalSettings::refreshPageSizes()
+{
+    const AllowedPageSizes allowed = currentAllowedPageSizes();
+    PageSize* page = lookup<PageSize>("pageSize", L"OriginalSettings: PageSize setting cannot be found.");
+    PageSize* scaling = lookup<PageSize>("scalingPageSize", L"OriginalSettings: PageSize setting cannot be found.");
+    const FormatId pageBefore = page->getComputedValue();
+    const FormatId scalingBefore = scaling->getComputedValue();
+    page->setAllowedValues(allowed.values, allowed.defaultValue);
+    scaling->setAllowedValues(allowed.values, allowed.defaultValue);
+    const ICustomPageSizeConfig& customSizes = m_config->GetUserConfig()->GetCustomPageSizeConfig();
+    if (pageBefore == E::FORMAT_ID_ENUM_CUSTOM && !customSizes.Exists(getCustomPageSize()->GetName()))
+        page->resetToDefault();
+    if (scalingBefore == E::FORMAT_ID_ENUM_CUSTOM && !customSizes.Exists(getCustomScalingPageSize()->GetName()))
+        scaling->resetToDefault();
+}
+
+SettingsFamily::Tree OriginalSettings::writeTree(const TreeValues& v) const
+{
+    try {
+        Tree tree;
+        tv::putEnum(tree, L"settings.pageSizeID", v.page, &E::FORMAT_ID_ENUMToString);
+        tv::putEnum(tree, L"settings.pageOrientation", v.pageOrientation, &E::ORIENTATION_ENUMToString);
+        tree.put(L"settings.customPageSize.name", encodeUtf8Text(v.pageSize.name));
+        tv::putValue(tree, L"settings.customPageSize.width", v.pageSize.width);
+        tv::putValue(tree, L"settings.customPageSize.length", v.pageSize.length);
+        tv::putEnum(tree, L"settings.scalingPageSizeID", v.scaling, &E::FORMAT_ID_ENUMToString);
+        tv::putEnum(tree, L"settings.scalingPageOrientation", v.scalingOrientation, &E::ORIENTATION_ENUMToString);
+        tree.put(L"settings.customScalingPageSize.name", encodeUtf8Text(v.scalingSize.name));
+        tv::putValue(tree, L"settings.customScalingPageSize.width", v.scalingSize.width);
+        tv::putValue(tree, L"settings.customScalingPageSize.length", v.scalingSize.length);
+        tv::putEnum(tree, L"settings.printArea", v.printArea, &E::PRINT_AREA_ENUMToString);
+        tv::putValue(tree, L"settings.applyMarginsInApplication", v.applyMargins);
+        tv::putEnum(tree, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString);
+        tv::putEnum(tree, L"settings.preserveBorder", v.border, &E::YES_NO_NA_ENUMToString);
+        return tree;
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+}
+
+SettingsFamily::Tree OriginalSettings::toTree() const
+{
+    // A user-defined size is carried as a custom page size of the same name and size.
+    auto page = [](const IPageSize* setting, const ICustomPageSize* custom, const IUserDefinedPageSize* free,
+                    FormatId& format, NamedSize& size) {
+        format = setting->getComputedValue();
+        size = { L"", setting->GetWidthSetting().getDefaultValue(), setting->GetLengthSetting().getDefaultValue() };
+        if (format == E::FORMAT_ID_ENUM_CUSTOM) {
+            size = { custom->GetName(), custom->GetWidth(), custom->GetLength() };
+        } else if (format == E::FORMAT_ID_ENUM_USER_DEFINED) {
+            format = E::FORMAT_ID_ENUM_CUSTOM;
+            size = { free->GetName(), free->GetWidth(), free->GetLength() };
+        }
+    };
+    TreeValues v;
+    page(getPageSize(), getCustomPageSize(), getUserDefinedPageSize(), v.page, v.pageSize);
+    page(getScalingPageSize(), getCustomScalingPageSize(), getUserDefinedScalingPageSize(), v.scaling, v.scalingSize);
+    v.pageOrientation = getPageOrientation()->getComputedValue();
+    v.scalingOrientation = getScalingPageOrientation()->getComputedValue();
+    v.printArea = getPrintArea()->getComputedValue();
+    v.applyMargins = getApplyMarginsInApplication()->getComputedValue();
+    v.legend = getLegendPosition()->getComputedValue();
+    v.border = getPreserveBorder()->getComputedValue();
+    return writeTree(v);
+}
+
+SettingsFamily::Tree OriginalSettings::defaultsToTree() const
+{
+    auto page = [](const IPageSize* setting, FormatId& format, NamedSize& size) {
+        format = setting->getDefaultValue();
+        size = { L"", setting->GetWidthSetting().getDefaultValue(), setting->GetLengthSetting().getDefaultValue() };
+    };
+    TreeValues v;
+    page(getPageSize(), v.page, v.pageSize);
+    page(getScalingPageSize(), v.scaling, v.scalingSize);
+    v.pageOrientation = getPageOrientation()->getDefaultValue();
+    v.scalingOrientation = getScalingPageOrientation()->getDefaultValue();
+    v.printArea = getPrintArea()->getDefaultValue();
+    v.applyMargins = getApplyMarginsInApplication()->getDefaultValue();
+    v.legend = getLegendPosition()->getDefaultValue();
+    v.border = getPreserveBorder()->getDefaultValue();
+    return writeTree(v);
+}
+
+void OriginalSettings::fromTree(const Tree& familyTree)
+{
+    try {
+        loadTree(familyTree);
+    } catch (const InvalidValue&) {
+        LogFailure(kLoadFailure);
+        throw ConstructionFailure();
+    } catch (const boost::property_tree::ptree_error& e) {
+        logText(kFamily, plat::FromUtf8(e.what()));
+        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
+        logText(kFamily, e.GetMessageW());
+        throw ConstructionFailure();
+    }
+}
+
+// Everything is read and checked first; the stores (custom page sizes, page-size filter) and
+// the settings change only once the whole tree is known to load.
+void OriginalSettings::loadTree(const Tree& t)
+{
+    auto readFormat = [&t](const wchar_t* path, const IPageSize* setting) -> std::optional<FormatId> {
+        if (!t.get_child_optional(path))
+            return std::nullopt;
+        return tv::readEnum(t, path, setting->getComputedValue(), &E::FORMAT_ID_ENUMToString,
+            &E::FORMAT_ID_ENUMFromString);
+    };
+    TreeValues v;
+    const std::optional<FormatId> page = readFormat(L"settings.pageSizeID", getPageSize());
+    v.page = page.value_or(getPageSize()->getComputedValue());
+    v.pageOrientation = tv::readEnum(t, L"settings.pageOrientation", getPageOrientation()->getComputedValue(),
+        &E::ORIENTATION_ENUMToString, &E::ORIENTATION_ENUMFromString);
+    const std::optional<FormatId> scaling = readFormat(L"settings.scalingPageSizeID", getScalingPageSize());
+    v.scaling = scaling.value_or(getScalingPageSize()->getComputedValue());
+    v.scalingOrientation = tv::readEnum(t, L"settings.scalingPageOrientation",
+        getScalingPageOrientation()->getComputedValue(), &E::ORIENTATION_ENUMToString, &E::ORIENTATION_ENUMFromString);
+    v.printArea = tv::readEnum(t, L"settings.printArea", getPrintArea()->getComputedValue(),
+        &E::PRINT_AREA_ENUMToString, &E::PRINT_AREA_ENUMFromString);
+    v.applyMargins = tv::readValue<bool>(
+        t, L"settings.applyMarginsInApplication", getApplyMarginsInApplication()->getComputedValue());
+    v.pageSize = ReadNamedSize(t, L"settings.customPageSize", *getCustomPageSize());
+    v.scalingSize = ReadNamedSize(t, L"settings.customScalingPageSize", *getCustomScalingPageSize());
+    v.legend = getLegendPosition()->getComputedValue();
+    try {
+        v.legend = tv::readEnum(t, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString,
+            &E::LEGEND_POSITION_ENUMFromString);
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        // A legend position of no known name keeps the current one.
+    }
+    v.border = tv::readEnum(t, L"settings.preserveBorder", getPreserveBorder()->getComputedValue(),
+        &E::YES_NO_NA_ENUMToString, &E::YES_NO_NA_ENUMFromString);
+
+    // A page size of a hidden group is offered once its group is shown.
+    UserConfig& user = *m_config->GetUserConfig();
+    std::optional<PageSizeFiltering> widened;
+    if (page) {
+        try {
+            const int group = FormatService::GetFormat(*page).GetGroup();
+            const PageSizeFiltering& filter = user.GetPageSizeFilter();
+            if (!filter.IsAdmitted(group)) {
+                widened = filter;
+                widened->SetAdmitted(group, true);
+            }
+        } catch (const FormatServiceException&) {
+            // Not a standard format: no group to show.
+        }
+    }
+    const AllowedPageSizes allowed = widened ? allowedPageSizes(*widened) : currentAllowedPageSizes();
+    if ((page && !Contains(allowed.values, *page)) || (scaling && !Contains(allowed.values, *scaling)))
+        throw InvalidValue();
+    CheckAllowed(getPageOrientation(), v.pageOrientation);
+    CheckAllowed(getScalingPageOrientation(), v.scalingOrientation);
+    CheckAllowed(getPrintArea(), v.printArea);
+    CheckAllowed(getApplyMarginsInApplication(), v.applyMargins);
+    CheckAllowed(getLegendPosition(), v.legend);
+    CheckAllowed(getPreserveBorder(), v.border);
+
+    // Custom page sizes go to the printer's store only when the tree names them.
+    ICustomPageSizeConfig& customSizes = user.GetCustomPageSizeConfig();
+    std::optional<CustomPageSize> pageEntry;
+    if (page == E::FORMAT_ID_ENUM_CUSTOM) {
+        try {
+            pageEntry = StoreCustomPageSize(customSizes, v.pageSize);
+        } catch (const InvalidSize&) {
+            throw;
+        } catch (const CustomPageSizeConfigExceptions&) {
+            // Not found, or a standard format's name.
+        }
+        if (!pageEntry) {
+            LogFailure(kLoadFailure);
+            throw ConstructionFailure();
+        }
+    }
+    std::optional<CustomPageSize> scalingEntry;
+    if (scaling == E::FORMAT_ID_ENUM_CUSTOM) {
+        try {
+            scalingEntry = StoreCustomPageSize(customSizes, v.scalingSize);
+        } catch (const std::exception&) {
+            // The scaling page size keeps its custom page size.
+        }
+    }
+
+    if (widened) {
+        user.SetPageSizeFilter(*widened);
+        refreshPageSizes();
+    }
+    if (page)
+        getPageSize()->setValue(*page);
+    getPageOrientation()->setValue(v.pageOrientation);
+    if (scaling)
+        getScalingPageSize()->setValue(*scaling);
+    getScalingPageOrientation()->setValue(v.scalingOrientation);
+    getPrintArea()->setValue(v.printArea);
+    getApplyMarginsInApplication()->setValue(v.applyMargins);
+    if (pageEntry)
+        CopyInto(*getCustomPageSize(), *pageEntry);
+    if (scalingEntry)
+        CopyInto(*getCustomScalingPageSize(), *scalingEntry);
+    getLegendPosition()->setValue(v.legend);
+    getPreserveBorder()->setValue(v.border);
+}
+
+bool OriginalSettings::isEquivalent(const Tree& first, const Tree& second) const { return first == second; }
+
+const IPageSize* OriginalSettings::getPageSize() const { return const_cast<OriginalSettings*>(this)->getPageSize(); }
+IPageSize* OriginalSettings::getPageSize()
+{
+    return lookup<PageSize>("pageSize", L"OriginalSettings: PageSize setting cannot be found.");
+}
+const IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getPageOrientation() const
+{
+    return const_cast<OriginalSettings*>(this)->getPageOrientation();
+}
+IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getPageOrientation()
+{
+    return lookup<PageOrientation>("pageOrientation", L"OriginalSettings: PageOrientation setting cannot be found.");
+}
+const IPageSize* OriginalSettings::getScalingPageSize() const
+{
+    return const_cast<OriginalSettings*>(this)->getScalingPageSize();
+}
+IPageSize* OriginalSettings::getScalingPageSize()
+{
+    return lookup<PageSize>("scalingPageSize", L"OriginalSettings: PageSize setting cannot be found.");
+}
+const IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getScalingPageOrientation() const
+{
+    return const_cast<OriginalSettings*>(this)->getScalingPageOrientation();
+}
+IDiscreteSetting<E::ORIENTATION_ENUM>* OriginalSettings::getScalingPageOrientation()
+{
+    return lookup<PageOrientation>(
+        "scalingPageOrientation", L"OriginalSettings: PageOrientation setting cannot be found.");
+}
+const IDiscreteSetting<E::PRINT_AREA_ENUM>* OriginalSettings::getPrintArea() const
+{
+    return const_cast<OriginalSettings*>(this)->getPrintArea();
+}
+IDiscreteSetting<E::PRINT_AREA_ENUM>* OriginalSettings::getPrintArea()
+{
+    return lookup<PrintArea>("printArea", L"OriginalSettings: PrintArea setting cannot be found.");
+}
+const IDiscreteSetting<bool>* OriginalSettings::getApplyMarginsInApplication() const
+{
+    return const_cast<OriginalSettings*>(this)->getApplyMarginsInApplication();
+}
+IDiscreteSetting<bool>* OriginalSettings::getApplyMarginsInApplication()
+{
+    return lookup<ApplyMarginsInApplication>(
+        "applyMarginsInApplication", L"OriginalSettings: applyMarginsInApplication setting cannot be found.");
+}
+const ICustomPageSize* OriginalSettings::getCustomPageSize() const
+{
+    return const_cast<OriginalSettings*>(this)->getCustomPageSize();
+}
+ICustomPageSize* OriginalSettings::getCustomPageSize()
+{
+    return lookup<CustomPageSize>("customPageSize", L"OriginalSettings: custom page size setting cannot be found.");
+}
+const IUserDefinedPageSize* OriginalSettings::getUserDefinedPageSize() const
+{
+    return const_cast<OriginalSettings*>(this)->getUserDefinedPageSize();
+}
+IUserDefinedPageSize* OriginalSettings::getUserDefinedPageSize()
+{
+    return lookup<UserDefinedPageSize>(
+        "userDefinedPageSize", L"OriginalSettings: user defined page size setting cannot be found.");
+}
+const ICustomPageSize* OriginalSettings::getCustomScalingPageSize() const
+{
+    return const_cast<OriginalSettings*>(this)->getCustomScalingPageSize();
+}
+ICustomPageSize* OriginalSettings::getCustomScalingPageSize()
+{
+    return lookup<CustomPageSize>(
+        "customScalingPageSize", L"OriginalSettings: custom scaling page size setting cannot be found.");
+}
+const IUserDefinedPageSize* OriginalSettings::getUserDefinedScalingPageSize() const
+{
+    return const_cast<OriginalSettings*>(this)->getUserDefinedScalingPageSize();
+}
+IUserDefinedPageSize* OriginalSettings::getUserDefinedScalingPageSize()
+{
+    return lookup<UserDefinedPageSize>(
+        "userDefinedScalingPageSize", L"OriginalSettings: user defined scaling page size setting cannot be found.");
+}
+const IDiscreteSetting<E::LEGEND_POSITION_ENUM>* OriginalSettings::getLegendPosition() const
+{
+    return const_cast<OriginalSettings*>(this)->getLegendPosition();
+}
+IDiscreteSetting<E::LEGEND_POSITION_ENUM>* OriginalSettings::getLegendPosition()
+{
+    return lookup<LegendPosition>("legendPosition", L"OriginalSettings: legend position setting cannot be found.");
+}
+const IDiscreteSetting<E::YES_NO_NA_ENUM>* OriginalSettings::getPreserveBorder() const
+{
+    return const_cast<OriginalSettings*>(this)->getPreserveBorder();
+}
+IDiscreteSetting<E::YES_NO_NA_ENUM>* OriginalSettings::getPreserveBorder()
+{
+    return lookup<PreserveBorder>("preserveBorder", L"OriginalSettings: preserve border setting cannot be found.");
+}
+
+} // namespace vexa
