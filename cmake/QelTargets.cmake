@@ -30,8 +30,10 @@ function(qel_shared_library name)
   qel_warnings(${name})
 endfunction()
 
-# Programs export the platform's last-error variable, so the libraries they load share it.
-set(QEL_PROGRAM_EXPORTS -Wl,--export-dynamic-symbol=qelplat_last_error)
+# Programs export the platform's process-wide variables (last error, handle tables), so the
+# libraries they load share them.
+set(QEL_PROGRAM_EXPORTS -Wl,--export-dynamic-symbol=qelplat_last_error
+  -Wl,--export-dynamic-symbol=qelplat_process_objects)
 
 # Deliverable program: NAME in bin/.
 function(qel_program name)

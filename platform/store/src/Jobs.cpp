@@ -19,6 +19,7 @@
 #include "plat/Root.h"
 #include "plat/Text.h"
 #include "plat/User.h"
+#include "plat/ProcessWide.h"
 
 namespace plat {
 
@@ -53,10 +54,10 @@ struct DocumentTable {
     std::unordered_map<std::uintptr_t, std::shared_ptr<OpenDocument>> documents;
 };
 
+// Keyed by printer handle, so one table for the process as the handles.
 DocumentTable& Documents()
 {
-    static DocumentTable table;
-    return table;
+    return ProcessWide<DocumentTable>("plat.store.documents");
 }
 
 std::uintptr_t Key(HANDLE printer) { return reinterpret_cast<std::uintptr_t>(printer); }

@@ -8,6 +8,7 @@
 #include "RegistryTree.h"
 #include "plat/Administrator.h"
 #include "plat/Text.h"
+#include "plat/ProcessWide.h"
 
 namespace plat {
 
@@ -34,10 +35,10 @@ struct HandleTable {
     std::uintptr_t next { 0x1000 };
 };
 
+// One table for the process, as the printer handles.
 HandleTable& Handles()
 {
-    static HandleTable table;
-    return table;
+    return ProcessWide<HandleTable>("plat.store.key-handles");
 }
 
 std::optional<KeyHandle> Lookup(HKEY key)

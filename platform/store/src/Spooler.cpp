@@ -9,6 +9,7 @@
 #include "PrinterRows.h"
 #include "plat/Administrator.h"
 #include "plat/Text.h"
+#include "plat/ProcessWide.h"
 
 namespace plat {
 
@@ -31,10 +32,10 @@ struct PrinterHandleTable {
     std::uintptr_t next { 0x2000 };
 };
 
+// One table for the process: a handle a program opened is valid in the libraries it loads.
 PrinterHandleTable& PrinterHandles()
 {
-    static PrinterHandleTable table;
-    return table;
+    return ProcessWide<PrinterHandleTable>("plat.store.printer-handles");
 }
 
 } // namespace
