@@ -10,7 +10,7 @@ using namespace vexa;
 namespace {
 
 // TC52: A0-A4 (ISO A), E, D, C, B, A (ANSI), CUSTOM; colour; automatic, 300 and 600 dpi.
-class CapsTest : public dmtest::DmTest {
+class DmCapsTest : public dmtest::DmTest {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
     std::wstring m_printer;
 };
 
-TEST_F(CapsTest, DocumentAnswers)
+TEST_F(DmCapsTest, DocumentAnswers)
 {
     auto config = Config(m_printer);
     EXPECT_TRUE(Caps(config.get()).HasColor());
@@ -49,7 +49,7 @@ TEST_F(CapsTest, DocumentAnswers)
     EXPECT_FALSE(Caps(gray.get()).HasColor());
 }
 
-TEST_F(CapsTest, WithoutAFilterOnlyCustomSizesAreListed)
+TEST_F(DmCapsTest, WithoutAFilterOnlyCustomSizesAreListed)
 {
     auto config = Config(m_printer);
     AddCustom(*config, L"banner", 914000, 609600);
@@ -63,7 +63,7 @@ TEST_F(CapsTest, WithoutAFilterOnlyCustomSizesAreListed)
     EXPECT_EQ(length, -2);
 }
 
-TEST_F(CapsTest, FilteredFormatsThenCustomSizes)
+TEST_F(DmCapsTest, FilteredFormatsThenCustomSizes)
 {
     auto config = Config(m_printer);
     Admit(*config, { 0 });

@@ -22,7 +22,7 @@ constexpr double MinWidth = 100000;
 constexpr double MaxWidth = 914000;
 constexpr double MinLength = 100000;
 
-class CustomPageSizes : public dmtest::DmTest {
+class DmCustomPageSizes : public dmtest::DmTest {
 protected:
     void SetUp() override
     {
@@ -84,7 +84,7 @@ protected:
     std::wstring m_printer;
 };
 
-TEST_F(CustomPageSizes, AddedEntriesPersistWithIndexesAndNameOrder)
+TEST_F(DmCustomPageSizes, AddedEntriesPersistWithIndexesAndNameOrder)
 {
     {
         auto store = Open();
@@ -120,7 +120,7 @@ TEST_F(CustomPageSizes, AddedEntriesPersistWithIndexesAndNameOrder)
     EXPECT_EQ(indexes, (std::set<std::uint16_t> { 201, 202 }));
 }
 
-TEST_F(CustomPageSizes, NamesAreOrderedByUtf16Units)
+TEST_F(DmCustomPageSizes, NamesAreOrderedByUtf16Units)
 {
     auto store = Open();
     // U+1F600 is a surrogate pair in UTF-16 and sorts before U+FF21.
@@ -130,7 +130,7 @@ TEST_F(CustomPageSizes, NamesAreOrderedByUtf16Units)
     EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"z", L"\U0001F600", L"\uFF21" }));
 }
 
-TEST_F(CustomPageSizes, SaveChecksNameSizeAndStandardFormats)
+TEST_F(DmCustomPageSizes, SaveChecksNameSizeAndStandardFormats)
 {
     auto store = Open();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -178,7 +178,7 @@ TEST_F(CustomPageSizes, SaveChecksNameSizeAndStandardFormats)
     EXPECT_EQ(Open()->GetCount(), count);
 }
 
-TEST_F(CustomPageSizes, NewEntryTakesTheLowestFreeIndex)
+TEST_F(DmCustomPageSizes, NewEntryTakesTheLowestFreeIndex)
 {
     auto store = Open();
     for (const wchar_t* name : { L"p1", L"p2", L"p3", L"p4" })
@@ -190,7 +190,7 @@ TEST_F(CustomPageSizes, NewEntryTakesTheLowestFreeIndex)
     EXPECT_FALSE(Open()->Exists(L"p3"));
 }
 
-TEST_F(CustomPageSizes, LimitOf565)
+TEST_F(DmCustomPageSizes, LimitOf565)
 {
     auto store = Open();
     for (int i = 0; i < 565; ++i)
@@ -214,7 +214,7 @@ TEST_F(CustomPageSizes, LimitOf565)
     EXPECT_EQ(*indexes.rbegin(), 765);
 }
 
-TEST_F(CustomPageSizes, ShareUnshareAndDeleteAcrossProcesses)
+TEST_F(DmCustomPageSizes, ShareUnshareAndDeleteAcrossProcesses)
 {
     {
         auto store = Open();
@@ -249,7 +249,7 @@ TEST_F(CustomPageSizes, ShareUnshareAndDeleteAcrossProcesses)
     EXPECT_EQ(Probe("list '" + printer + "'"), "");
 }
 
-TEST_F(CustomPageSizes, ShareWithoutTheRightKeepsTheEntryLocal)
+TEST_F(DmCustomPageSizes, ShareWithoutTheRightKeepsTheEntryLocal)
 {
     const std::string printer = plat::ToUtf8(m_printer);
     EXPECT_EQ(Probe("add '" + printer + "' mine 600000 900000", false), "ok\n");
@@ -265,7 +265,7 @@ TEST_F(CustomPageSizes, ShareWithoutTheRightKeepsTheEntryLocal)
     EXPECT_EQ(Names(Open()->GetLocalNames()), (std::vector<std::wstring> { L"mine" }));
 }
 
-TEST_F(CustomPageSizes, ExportWritesTheArchiveAndImportReadsIt)
+TEST_F(DmCustomPageSizes, ExportWritesTheArchiveAndImportReadsIt)
 {
     auto store = Open();
     Add(*store, L"A & <B>", 210000, 297000);
@@ -298,7 +298,7 @@ TEST_F(CustomPageSizes, ExportWritesTheArchiveAndImportReadsIt)
     EXPECT_EQ(CustomPageSizeConfig(other.c_str(), nullptr).GetCount(), 2u);
 }
 
-TEST_F(CustomPageSizes, EmptyExportImportsNothing)
+TEST_F(DmCustomPageSizes, EmptyExportImportsNothing)
 {
     auto store = Open();
     const std::wstring file = TempFile("empty.cpsz");
@@ -314,7 +314,7 @@ TEST_F(CustomPageSizes, EmptyExportImportsNothing)
     EXPECT_EQ(store->GetCount(), 1u);
 }
 
-TEST_F(CustomPageSizes, ImportOverwritesSharedEntriesAndStopsAtTheLimit)
+TEST_F(DmCustomPageSizes, ImportOverwritesSharedEntriesAndStopsAtTheLimit)
 {
     auto source = Open();
     Add(*source, L"a shared one", 300000, 400000);
@@ -343,7 +343,7 @@ TEST_F(CustomPageSizes, ImportOverwritesSharedEntriesAndStopsAtTheLimit)
     EXPECT_TRUE(store->GetSharedNames().empty());
 }
 
-TEST_F(CustomPageSizes, UntrustedImportFilesAddNothing)
+TEST_F(DmCustomPageSizes, UntrustedImportFilesAddNothing)
 {
     const std::string entry = "<item><first>x</first><second class_id=\"3\" tracking_level=\"1\" version=\"0\" "
                               "object_id=\"_0\"><m_name>x</m_name><m_width>2.0e+05</m_width>"
@@ -392,7 +392,7 @@ TEST_F(CustomPageSizes, UntrustedImportFilesAddNothing)
     EXPECT_EQ(store->GetImportCount(good.c_str()), 1u);
 }
 
-TEST_F(CustomPageSizes, OneEntryUnderTwoNamesIsFreedOnce)
+TEST_F(DmCustomPageSizes, OneEntryUnderTwoNamesIsFreedOnce)
 {
     const std::string items = "<item><first>x</first><second class_id=\"3\" tracking_level=\"1\" version=\"0\" "
                               "object_id=\"_0\"><m_name>x</m_name><m_width>2.0e+05</m_width>"
@@ -407,7 +407,7 @@ TEST_F(CustomPageSizes, OneEntryUnderTwoNamesIsFreedOnce)
     EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"x" }));
 }
 
-TEST_F(CustomPageSizes, LegacyFileIsImportedInTenthsOfMillimetres)
+TEST_F(DmCustomPageSizes, LegacyFileIsImportedInTenthsOfMillimetres)
 {
     const std::wstring plain = L"<CustomPapers><CustomPaper><PaperName>Old</PaperName><WidthMm>2100</WidthMm>"
                                L"<LengthMm>2970</LengthMm></CustomPaper>"
@@ -424,7 +424,7 @@ TEST_F(CustomPageSizes, LegacyFileIsImportedInTenthsOfMillimetres)
     EXPECT_DOUBLE_EQ(store->GetCustomPageSize(L"Old")->GetLength(), 297000);
 }
 
-TEST_F(CustomPageSizes, ImportFromAnotherProcess)
+TEST_F(DmCustomPageSizes, ImportFromAnotherProcess)
 {
     auto store = Open();
     Add(*store, L"exported", 600000, 700000);
@@ -435,7 +435,7 @@ TEST_F(CustomPageSizes, ImportFromAnotherProcess)
     EXPECT_EQ(Probe("list '" + plat::ToUtf8(other) + "'"), "L exported 600000 700000 201\n");
 }
 
-TEST_F(CustomPageSizes, StoredEntriesThatCannotBeTakenOverAreSkipped)
+TEST_F(DmCustomPageSizes, StoredEntriesThatCannotBeTakenOverAreSkipped)
 {
     {
         auto store = Open();
@@ -455,7 +455,7 @@ TEST_F(CustomPageSizes, StoredEntriesThatCannotBeTakenOverAreSkipped)
     EXPECT_TRUE(store->GetSharedNames().empty());
 }
 
-TEST_F(CustomPageSizes, PrinterWithoutSettingsDocumentFailsToBuild)
+TEST_F(DmCustomPageSizes, PrinterWithoutSettingsDocumentFailsToBuild)
 {
     const std::wstring missing = AddPrinter(m_root->path() / "nothing.xml");
     EXPECT_THROW(CustomPageSizeConfig(missing.c_str(), nullptr), ConstructionFailure);
@@ -466,7 +466,7 @@ TEST_F(CustomPageSizes, PrinterWithoutSettingsDocumentFailsToBuild)
 
 namespace {
 
-TEST_F(CustomPageSizes, UserConfigurationHoldsTheStore)
+TEST_F(DmCustomPageSizes, UserConfigurationHoldsTheStore)
 {
     Add(*Open(), L"from before", 200000, 300000);
     UserConfig user(m_printer.c_str(), nullptr);

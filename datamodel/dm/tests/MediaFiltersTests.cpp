@@ -19,7 +19,7 @@ std::vector<Value> Walk(const DynamicDeviceConfig& config, const Filter& filter,
     return list;
 }
 
-class MediaFilters : public ::testing::Test {
+class DmMediaFilters : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<DynamicDeviceConfig> m_config;
 };
 
-TEST_F(MediaFilters, IdListsHoldEachValueOnceInFeederOrder)
+TEST_F(DmMediaFilters, IdListsHoldEachValueOnceInFeederOrder)
 {
     std::vector<std::int32_t> ids;
     MediaSizeListManager sizes(ids);
@@ -68,7 +68,7 @@ TEST_F(MediaFilters, IdListsHoldEachValueOnceInFeederOrder)
     EXPECT_EQ(Walk(*m_config, MediaSizeFilter(0), types, ids), (std::vector<std::int32_t> { 10, 11 }));
 }
 
-TEST_F(MediaFilters, DynamicFiltersCompareBothTextsExactly)
+TEST_F(DmMediaFilters, DynamicFiltersCompareBothTextsExactly)
 {
     const IMedia* plain = m_config->findMedia(L"PLAIN");
     const IDynamicMediaSizeDescription* a0 = m_config->findMediaSizeDescription(L"A0_ROLL");
@@ -81,7 +81,7 @@ TEST_F(MediaFilters, DynamicFiltersCompareBothTextsExactly)
     EXPECT_EQ(Walk(*m_config, DynamicMediaSizeFilter(a0), types, ids), (std::vector<std::int32_t> { 10, 11 }));
 }
 
-TEST_F(MediaFilters, DynamicListsTakeTheDeviceConfigurationsObjects)
+TEST_F(DmMediaFilters, DynamicListsTakeTheDeviceConfigurationsObjects)
 {
     std::vector<IDynamicMediaSizeDescription*> descriptions;
     DynamicMediaSizeListManager sizes(descriptions);

@@ -23,7 +23,7 @@ std::uint16_t PaperNumberOf(std::int32_t id, std::uint16_t orientation = 0)
         static_cast<std::uint16_t>(*DevModeMediaSizeMap().FindForward(id)), orientation);
 }
 
-TEST(PageSizeList, FiltersByGroupAndSelectsTheFirstFormat)
+TEST(DmPageSizeList, FiltersByGroupAndSelectsTheFirstFormat)
 {
     PageSizeFiltering all;
     for (int group = 0; group <= 10; ++group)
@@ -56,7 +56,7 @@ TEST(PageSizeList, FiltersByGroupAndSelectsTheFirstFormat)
 
 // TC52 offers A0-A4, E, D, C, B, A and CUSTOM (default A4); without a stored filter only the
 // ISO A and ISO B groups are admitted.
-class PageSizeSetting : public dmtest::DmTest {
+class DmPageSizeSetting : public dmtest::DmTest {
 protected:
     void SetUp() override
     {
@@ -76,7 +76,7 @@ protected:
     std::wstring m_printer;
 };
 
-TEST_F(PageSizeSetting, BuiltFromTheDocument)
+TEST_F(DmPageSizeSetting, BuiltFromTheDocument)
 {
     auto page = Make(0, L"", 500000, 600000);
     EXPECT_EQ(page->getValue(), A4);
@@ -87,7 +87,7 @@ TEST_F(PageSizeSetting, BuiltFromTheDocument)
     EXPECT_EQ(page->GetPageSizeList()->filteredIds, (std::vector<std::int32_t> { 3, 4, 5, 6, 7, 2 }));
 }
 
-TEST_F(PageSizeSetting, PaperNumbersResolveThroughTheFallbacks)
+TEST_F(DmPageSizeSetting, PaperNumbersResolveThroughTheFallbacks)
 {
     PageSizeFiltering none;
     const struct Row {
@@ -126,7 +126,7 @@ TEST_F(PageSizeSetting, PaperNumbersResolveThroughTheFallbacks)
     }
 }
 
-TEST_F(PageSizeSetting, CustomNumbersFindTheStoredPage)
+TEST_F(DmPageSizeSetting, CustomNumbersFindTheStoredPage)
 {
     CustomPageSizeConfig store(m_printer.c_str(), nullptr);
     const double width = 500000;
@@ -151,7 +151,7 @@ TEST_F(PageSizeSetting, CustomNumbersFindTheStoredPage)
         PaperSizeAlgorithm::Instance().MakePaperNumber(201, 0));
 }
 
-TEST_F(PageSizeSetting, SetFormatRefusesWhatTheListHides)
+TEST_F(DmPageSizeSetting, SetFormatRefusesWhatTheListHides)
 {
     auto page = Make(PaperNumberOf(A4), L"", 210000, 297000);
     EXPECT_THROW(page->SetFormat(FormatService::GetFormat(E)), InvalidValue);
@@ -162,7 +162,7 @@ TEST_F(PageSizeSetting, SetFormatRefusesWhatTheListHides)
     EXPECT_DOUBLE_EQ(page->GetLengthSetting().getValue(), 5000000);
 }
 
-TEST(PageSizeFromId, HasNoListAndFreeSizes)
+TEST(DmPageSizeFromId, HasNoListAndFreeSizes)
 {
     PageSize page(static_cast<FormatId>(99), static_cast<FormatId>(A4), { A0, A4 });
     EXPECT_EQ(page.getValue(), A4);

@@ -1,0 +1,139 @@
+// The stand-in caller on a platform root set up with qelplat, as the main job sets it up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devmode/DevMode.h"
+#include "plat/test/TempRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = QEL_BIN_DIR;
+const std::string kPrinter = "Demo Roll Printer";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+PlotDevMode Fields(const std::vector<std::uint8_t>& bytes)
+{
+    PlotDevMode dm {};
+    std::memcpy(&dm, bytes.data(), std::min(bytes.size(), sizeof dm));
+    return dm;
+}
+
+class CallerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string qelplat = Quote(kBin + "/qelplat");
+        const std::string data = std::string(QEL_SOURCE_DIR) + "/data/printers/QW7000.xml";
+        ASSERT_EQ(plat::test::RunShell(qelplat + " init >/dev/null"), 0);
+        ASSERT_EQ(plat::test::RunShell(qelplat + " printer add " + Quote(kPrinter)
+                      + " --driver-name 'qelkpx2 Driver' --driver-file " + Quote(kBin + "/qelkpx2.so")
+                      + " --data-file " + Quote(data) + " --config-file " + Quote(kBin + "/qelkpx2mui.so")
+                      + " --port " + Quote((m_root.tmp() / "demo-output.prn").string())),
+            0);
+        ASSERT_EQ(plat::test::RunShell(qelplat + " data set " + Quote(kPrinter)
+                      + " UniqueID 6d0f6f5e-2b1c-4d7a-9a51-0c1f3d2e4b5a"),
+            0);
+    }
+
+    // The caller's exit status; its standard output (and error) in m_output.
+    int Caller(const std::string& arguments)
+    {
+        const fs::path log = m_root.tmp() / "caller.txt";
+        const int status = plat::test::RunShell(
+            Quote(kBin + "/qeldmcaller") + " " + arguments + " >" + Quote(log.string()) + " 2>&1");
+        std::ifstream file(log);
+        m_output.assign(std::istreambuf_iterator<char>(file), {});
+        return status;
+    }
+
+    bool Printed(const std::string& text) const { return m_output.find(text) != std::string::npos; }
+
+    plat::test::TempRoot m_root;
+    std::string m_output;
+};
+
+TEST_F(CallerTest, DefaultDevModeChangedAndWrittenBack)
+{
+    const fs::path out = m_root.tmp() / "job.devmode";
+    ASSERT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + Quote(out.string()) + " --copies 3"), 0)
+        << m_output;
+    EXPECT_TRUE(Printed("library: " + kBin + "/qelkpx2dm.so")) << m_output;
+    EXPECT_TRUE(Printed("devmode: the driver's default (4000 bytes)")) << m_output;
+    EXPECT_TRUE(Printed("printer: Demo Roll Printer")) << m_output;
+    EXPECT_TRUE(Printed("printer configuration: created")) << m_output;
+    EXPECT_TRUE(Printed("copies: 1 -> 3")) << m_output;
+    EXPECT_TRUE(Printed("devmode written: " + out.string() + " (4000 bytes, copies 3")) << m_output;
+
+    const auto bytes = ReadFile(out);
+    ASSERT_EQ(bytes.size(), 4000u);
+    EXPECT_EQ(std::memcmp(bytes.data() + 220, "OVRM", 4), 0);
+    const PlotDevMode dm = Fields(bytes);
+    EXPECT_EQ(dm.dmPublic.dmSize, 220);
+    EXPECT_EQ(dm.dmPublic.dmDriverExtra, 3780);
+    EXPECT_EQ(dm.dmPublic.dmCopies, 3);
+    EXPECT_EQ(dm.version, 1u);
+    EXPECT_NE(dm.dmPublic.dmPaperSize, 0);
+
+    // Its own DEVMODE read back: only the copies change.
+    const fs::path again = m_root.tmp() / "again.devmode";
+    ASSERT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-in " + Quote(out.string()) + " --devmode-out "
+                  + Quote(again.string()) + " --copies 5"),
+        0)
+        << m_output;
+    EXPECT_TRUE(Printed("devmode: " + out.string() + " (4000 bytes)")) << m_output;
+    EXPECT_TRUE(Printed("copies: 3 -> 5")) << m_output;
+    auto second = ReadFile(again);
+    ASSERT_EQ(second.size(), 4000u);
+    EXPECT_EQ(Fields(second).dmPublic.dmCopies, 5);
+    const std::size_t copies = offsetof(plat::DEVMODEW, dmCopies);
+    second[copies] = bytes[copies];
+    second[copies + 1] = bytes[copies + 1];
+    EXPECT_EQ(std::memcmp(second.data(), bytes.data(), devmode::kCopySize), 0);
+}
+
+TEST_F(CallerTest, RefusalsAreReported)
+{
+    const std::string out = Quote((m_root.tmp() / "x.devmode").string());
+    EXPECT_EQ(Caller("--printer " + Quote(kPrinter)), 1);
+    EXPECT_TRUE(Printed("usage: qeldmcaller")) << m_output;
+    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --copies x"), 1);
+
+    EXPECT_EQ(Caller("--printer 'No Such Printer' --devmode-out " + out), 2);
+    EXPECT_TRUE(Printed("no default DEVMODE for \"No Such Printer\"")) << m_output;
+
+    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --copies 1000"), 2);
+    EXPECT_TRUE(Printed("does not allow 1000 copies")) << m_output;
+
+    // A file that is no DEVMODE of the driver: too short, or without the private part.
+    const fs::path garbage = m_root.tmp() / "garbage.devmode";
+    std::ofstream(garbage, std::ios::binary) << "not a devmode";
+    const std::string fromGarbage = "--printer " + Quote(kPrinter) + " --devmode-in " + Quote(garbage.string());
+    EXPECT_EQ(Caller(fromGarbage + " --devmode-out " + out), 2);
+    EXPECT_TRUE(Printed("is no readable DEVMODE")) << m_output;
+    std::vector<char> publicOnly(220, 0);
+    const std::uint16_t size = 220;
+    std::memcpy(publicOnly.data() + 68, &size, 2);
+    std::ofstream(garbage, std::ios::binary | std::ios::trunc).write(publicOnly.data(), publicOnly.size());
+    EXPECT_EQ(Caller(fromGarbage + " --devmode-out " + out), 2);
+    EXPECT_TRUE(Printed("qeldmcaller: ")) << m_output;
+    EXPECT_FALSE(fs::exists(m_root.tmp() / "x.devmode"));
+
+    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --library /nowhere/qelkpx2dm.so"), 2);
+    EXPECT_TRUE(Printed("cannot load /nowhere/qelkpx2dm.so")) << m_output;
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The print settings on every shipped printer model: the families and their getters, the tree
+// form, matching and applying trees, the DEVMODE round trip, templates through the printer's
+// template store, reset, and construction failures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RootsTestSupport.h"
+#include "device/PrinterConfig.h"
+#include "families/FamilyExceptions.h"
+#include "families/ImageSettings.h"
+#include "families/JobSettings.h"
+#include "families/LayoutSettings.h"
+#include "roots/PrintSettings.h"
+
+using namespace vexa;
+using Tree = PrintSettings::Tree;
+
+namespace {
+
+std::vector<std::wstring> ChildNames(const Tree& tree)
+{
+    std::vector<std::wstring> names;
+    for (const auto& child : tree)
+        names.push_back(child.first);
+    return names;
+}
+
+// A copies value other than the current one, within the range.
+int OtherCopies(const IJobSettings& job)
+{
+    const auto* copies = job.getCopies();
+    const int wanted = copies->getComputedValue() == 3 ? 4 : 3;
+    return std::min(std::max(wanted, copies->getMinimum()), copies->getMaximum());
+}
+
+// Another allowed value of a discrete setting, when it has one.
+template <class S>
+bool ChooseOther(S* setting)
+{
+    for (const auto& value : setting->getAllowedValues()) {
+        if (value != setting->getComputedValue()) {
+            setting->setValue(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+class RootsPrintSettingsTest : public rootstest::RootsTest, public ::testing::WithParamInterface<std::wstring> {
+};
+
+} // namespace
+
+TEST_P(RootsPrintSettingsTest, BuildsTheSixFamiliesAndHandsOutTheSamePointers)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings settings(config, DefaultBytes());
+    IPrintSettings& root = settings;
+    DriverSettings& base = settings;
+
+    ASSERT_NE(root.GetJobSettings(), nullptr);
+    EXPECT_EQ(root.GetJobSettings(), base.GetJobSettings());
+    EXPECT_EQ(root.GetLayoutSettings(), base.GetLayoutSettings());
+    EXPECT_EQ(root.GetMediaSettings(), base.GetMediaSettings());
+    EXPECT_EQ(root.GetOriginalSettings(), base.GetOriginalSettings());
+    EXPECT_EQ(root.GetImageSettings(), base.GetImageSettings());
+    EXPECT_EQ(root.GetFinishingSettings(), base.GetFinishingSettings());
+    EXPECT_EQ(root.GetJobSettings(), static_cast<IJobSettings*>(base.GetCollection().get<JobSettings>("jobSettings")));
+    ASSERT_NE(root.GetDependencyHandler(), nullptr);
+    EXPECT_EQ(root.GetDependencyHandler(), base.GetDependencyHandler());
+}
+
+TEST_P(RootsPrintSettingsTest, TreeHasFamiliesThenVersionThree)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings settings(config, DefaultBytes());
+
+    Tree tree;
+    tree.put(L"leftover", 1);
+    Tree& filled = settings.ToPtree(tree);
+    EXPECT_EQ(&filled, &tree);
+    EXPECT_EQ(ChildNames(tree), (std::vector<std::wstring> { L"families", L"Version" }));
+    EXPECT_EQ(tree.get<std::wstring>(L"Version"), L"3");
+    const std::vector<std::wstring> families { L"jobSettings", L"layoutSettings", L"mediaSettings",
+        L"originalSettings", L"imageSettings", L"finishingSettings" };
+    EXPECT_EQ(ChildNames(tree.get_child(L"families")), families);
+    EXPECT_EQ(tree.get<int>(L"families.jobSettings.settings.copies"),
+        settings.GetJobSettings()->getCopies()->getComputedValue());
+
+    Tree defaults;
+    settings.DefaultsToPtree(defaults);
+    EXPECT_EQ(ChildNames(defaults), (std::vector<std::wstring> { L"families", L"Version" }));
+    EXPECT_EQ(ChildNames(defaults.get_child(L"families")), families);
+    EXPECT_EQ(settings.ToDefaultPtree(), defaults);
+    EXPECT_EQ(settings.ToPtree(), tree);
+}
+
+TEST_P(RootsPrintSettingsTest, MatchesIgnoresTheVersionButNotASetting)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings settings(config, DefaultBytes());
+    const Tree current = settings.ToPtree();
+
+    EXPECT_TRUE(settings.Matches(current, settings.ToPtree()));
+    Tree otherVersion = current;
+    otherVersion.put(L"Version", 2);
+    EXPECT_TRUE(settings.Matches(current, otherVersion));
+
+    Tree otherCopies = current;
+    otherCopies.put(L"families.jobSettings.settings.copies", OtherCopies(*settings.GetJobSettings()));
+    EXPECT_FALSE(settings.Matches(current, otherCopies));
+
+    Tree missing = current;
+    missing.get_child(L"families").erase(L"mediaSettings");
+    EXPECT_THROW(settings.Matches(current, missing), ConstructionFailure);
+}
+
+TEST_P(RootsPrintSettingsTest, FromPtreeWithoutTheImageFamilyStopsThere)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings source(config, DefaultBytes());
+    PrintSettings target(config, DefaultBytes());
+
+    const int copies = OtherCopies(*source.GetJobSettings());
+    source.GetJobSettings()->getCopies()->setValue(copies);
+    const bool imageChanged = ChooseOther(source.GetImageSettings()->getMirror());
+    Tree tree = source.ToPtree();
+    const Tree imageBefore = target.ToPtree().get_child(L"families.imageSettings");
+    const Tree finishingBefore = target.ToPtree().get_child(L"families.finishingSettings");
+
+    Tree withoutImage = tree;
+    withoutImage.get_child(L"families").erase(L"imageSettings");
+    EXPECT_THROW(target.FromPtree(withoutImage), ConstructionFailure);
+    EXPECT_EQ(target.GetJobSettings()->getCopies()->getComputedValue(), copies);
+    EXPECT_EQ(target.ToPtree().get_child(L"families.imageSettings"), imageBefore);
+    EXPECT_EQ(target.ToPtree().get_child(L"families.finishingSettings"), finishingBefore);
+
+    target.FromPtree(tree);
+    EXPECT_EQ(target.ToPtree(), tree);
+    if (imageChanged) {
+        EXPECT_NE(target.ToPtree().get_child(L"families.imageSettings"), imageBefore);
+    }
+}
+
+TEST_P(RootsPrintSettingsTest, DevModeRoundTripKeepsTheTree)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    std::vector<std::byte> devmode = DefaultBytes();
+    PrintSettings written(config, devmode);
+    written.GetJobSettings()->getCopies()->setValue(OtherCopies(*written.GetJobSettings()));
+    ChooseOther(written.GetJobSettings()->getCollate());
+    ChooseOther(written.GetLayoutSettings()->getExplicitAlignment());
+    ChooseOther(written.GetImageSettings()->getMirror());
+    const Tree expected = written.ToPtree();
+
+    written.ToDevMode(devmode);
+    PrintSettings read(config, devmode);
+    EXPECT_EQ(read.ToPtree(), expected);
+    EXPECT_TRUE(read.Matches(read.ToPtree(), expected));
+}
+
+TEST_P(RootsPrintSettingsTest, ToDevModeRefusesAShortDevModeAndLeavesIt)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings settings(config, DefaultBytes());
+    std::vector<std::byte> shortDevMode = rootstest::ToBytes(rootstest::HeaderOnlyDevMode(), 1000);
+    const std::vector<std::byte> before = shortDevMode;
+    EXPECT_THROW(settings.ToDevMode(shortDevMode), InvalidDevMode);
+    EXPECT_EQ(shortDevMode, before);
+}
+
+TEST_P(RootsPrintSettingsTest, ResetToDefaultsGivesTheDefaultTree)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PrintSettings settings(config, DefaultBytes());
+    settings.GetJobSettings()->getCopies()->setValue(OtherCopies(*settings.GetJobSettings()));
+    ChooseOther(settings.GetLayoutSettings()->getExplicitAlignment());
+    ChooseOther(settings.GetImageSettings()->getMirror());
+
+    settings.ResetToDefaults();
+    Tree current;
+    Tree defaults;
+    settings.ToPtree(current);
+    settings.DefaultsToPtree(defaults);
+    EXPECT_EQ(current.get_child(L"families.jobSettings"), defaults.get_child(L"families.jobSettings"));
+    EXPECT_EQ(current.get_child(L"families.layoutSettings.settings.explicitAlignment"),
+        defaults.get_child(L"families.layoutSettings.settings.explicitAlignment"));
+    EXPECT_EQ(current.get_child(L"families.imageSettings.settings.mirror"),
+        defaults.get_child(L"families.imageSettings.settings.mirror"));
+}
+
+TEST_P(RootsPrintSettingsTest, TemplateSavedAndAppliedThroughTheStore)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    TemplateConfig& store = config.GetUserConfig()->GetTemplateConfig();
+    PrintSettings settings(config, DefaultBytes());
+    IJobSettings& job = *settings.GetJobSettings();
+
+    const int saved = OtherCopies(job);
+    job.getCopies()->setValue(saved);
+    store.Save(L"Three copies", false);
+    ASSERT_TRUE(store.Exists(L"Three copies"));
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"Three copies");
+
+    job.getCopies()->setValue(saved == 3 ? 4 : 3);
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"");
+    store.Apply(L"Three copies");
+    EXPECT_EQ(job.getCopies()->getComputedValue(), saved);
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"Three copies");
+    EXPECT_FALSE(store.IsDefault());
+
+    settings.ResetToDefaults();
+    EXPECT_TRUE(store.IsDefault());
+}
+
+TEST_P(RootsPrintSettingsTest, TemplateStoreNeverKeepsPrintSettingsThatWent)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    TemplateConfig& store = config.GetUserConfig()->GetTemplateConfig();
+    auto first = std::make_unique<PrintSettings>(config, DefaultBytes());
+    first->GetJobSettings()->getCopies()->setValue(OtherCopies(*first->GetJobSettings()));
+    store.Save(L"First", false);
+    first.reset();
+
+    // Nothing to work on: no template is saved, applied or matched, and nothing is touched.
+    store.Save(L"Ghost", false);
+    EXPECT_FALSE(store.Exists(L"Ghost"));
+    store.Apply(L"First");
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"");
+
+    // An older print settings going does not withdraw a newer one.
+    auto older = std::make_unique<PrintSettings>(config, DefaultBytes());
+    PrintSettings newer(config, DefaultBytes());
+    older.reset();
+    store.Apply(L"First");
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"First");
+
+    // A failed construction leaves the registration as it was.
+    EXPECT_THROW(PrintSettings(config, rootstest::ToBytes(rootstest::HeaderOnlyDevMode(), 100)),
+        PrintSettingsConstructionFailure);
+    EXPECT_STREQ(store.GetMatchingTemplate(), L"First");
+}
+
+TEST_P(RootsPrintSettingsTest, FailedConstructionReleasesTheFamiliesBuilt)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PlotDevMode devmode = DefaultDevMode();
+    // The image family refuses it, after the job, layout, media and original families were built.
+    devmode.resolutionInDpi = 720;
+    EXPECT_THROW(PrintSettings(config, rootstest::ToBytes(devmode)), ConvertPrintSettingToDevModeFailure);
+
+    // The job family left the printer's stores as it went: they go on working.
+    config.GetUserConfig()->GetPivtrayConfig().AddName(L"After the failure");
+    PrintSettings settings(config, DefaultBytes());
+    EXPECT_EQ(settings.GetJobSettings()->getPivtraySetting()->getAllowedValues().back(), L"After the failure");
+}
+
+TEST_P(RootsPrintSettingsTest, ForeignOrShortDevModeFailsAsPrintSettingsFailure)
+{
+    PrinterConfig& config = OpenModel(GetParam());
+    PlotDevMode foreign = rootstest::HeaderOnlyDevMode();
+    foreign.signature = 0x12345678;
+    const std::vector<std::vector<std::byte>> refused { {}, rootstest::ToBytes(rootstest::HeaderOnlyDevMode(), 2000),
+        rootstest::ToBytes(foreign) };
+    for (const auto& devmode : refused) {
+        SCOPED_TRACE(devmode.size());
+        try {
+            PrintSettings settings(config, devmode);
+            ADD_FAILURE() << "built";
+        } catch (const PrintSettingsConstructionFailure& failure) {
+            EXPECT_STREQ(failure.what(), "Print settings construction failure");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RootsPrintSettingsTest, ::testing::ValuesIn(rootstest::ShippedModels()),
+    [](const ::testing::TestParamInfo<std::wstring>& info) {
+        return std::string(info.param.begin(), info.param.end());
+    });

@@ -1,0 +1,256 @@
+// qeldmcaller: plays the data-model library's callers (the driver UI host and the document
+// processor). It loads qelkpx2dm.so by path, takes the data-model object of a printer of the
+// platform root, creates the printer configuration and the print settings from a DEVMODE,
+// changes the number of copies, writes the DEVMODE back and prints each step.
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devmode/DevMode.h"
+#include "families/IJobSettings.h"
+#include "model/DataModel.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "roots/IPrintSettings.h"
+#include "settings/Exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+
+// A DEVMODE file is at most this long; the driver's own is 4000 bytes.
+constexpr std::uintmax_t kMaximumDevModeFile = 64 * 1024;
+constexpr int kUsage = 1;
+constexpr int kFailure = 2;
+
+struct Options {
+    std::wstring printer;
+    fs::path library;
+    std::optional<fs::path> devModeIn;
+    fs::path devModeOut;
+    int copies { 2 };
+};
+
+void Usage()
+{
+    std::cerr << "usage: qeldmcaller --printer NAME --devmode-out FILE [--devmode-in FILE] [--copies N]\n"
+                 "                   [--library PATH]\n"
+                 "  Loads qelkpx2dm.so (by default the one beside this program), creates the printer\n"
+                 "  configuration and the print settings of the printer from the DEVMODE (by default the\n"
+                 "  driver's default), sets the number of copies (default 2) and writes the DEVMODE.\n";
+}
+
+std::optional<int> ParseCopies(const std::string& text)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+std::optional<Options> Parse(int argc, char** argv)
+{
+    Options options;
+    const auto self = plat::ModuleFilePath(nullptr);
+    options.library = (self ? self->parent_path() : fs::current_path()) / "qelkpx2dm.so";
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const std::string value = argv[++i];
+        if (name == "--printer")
+            options.printer = plat::FromUtf8(value);
+        else if (name == "--library")
+            options.library = value;
+        else if (name == "--devmode-in")
+            options.devModeIn = fs::path(value);
+        else if (name == "--devmode-out")
+            options.devModeOut = value;
+        else if (name == "--copies") {
+            const auto copies = ParseCopies(value);
+            if (!copies)
+                return std::nullopt;
+            options.copies = *copies;
+        } else
+            return std::nullopt;
+    }
+    if (options.printer.empty() || options.devModeOut.empty())
+        return std::nullopt;
+    return options;
+}
+
+// The file's bytes when it is a DEVMODE that holds at least what its header declares.
+std::optional<std::vector<std::uint8_t>> ReadDevModeFile(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error || size < devmode::kHeaderSize || size > kMaximumDevModeFile)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    plat::WORD publicSize = 0;
+    plat::WORD extra = 0;
+    std::memcpy(&publicSize, bytes.data() + offsetof(plat::DEVMODEW, dmSize), sizeof publicSize);
+    std::memcpy(&extra, bytes.data() + offsetof(plat::DEVMODEW, dmDriverExtra), sizeof extra);
+    if (std::size_t { publicSize } + extra > bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file.flush());
+}
+
+std::string FormName(const std::vector<std::uint8_t>& devMode)
+{
+    char16_t name[32] = {};
+    std::memcpy(name, devMode.data() + offsetof(plat::DEVMODEW, dmFormName), sizeof name);
+    name[31] = 0;
+    return plat::ToUtf8(plat::FromUtf16(name));
+}
+
+int Copies(const std::vector<std::uint8_t>& devMode)
+{
+    plat::SHORT copies = 0;
+    std::memcpy(&copies, devMode.data() + offsetof(plat::DEVMODEW, dmCopies), sizeof copies);
+    return copies;
+}
+
+// The library loaded by path and freed at the end.
+class Library {
+public:
+    explicit Library(const fs::path& path)
+        : m_module(plat::LoadLibraryExW(plat::FromUtf8(path.string()).c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH))
+    {
+    }
+    ~Library()
+    {
+        if (m_module)
+            plat::FreeLibrary(m_module);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    plat::HMODULE get() const { return m_module; }
+    template <class F>
+    F Export(const char* name) const
+    {
+        return reinterpret_cast<F>(plat::GetProcAddress(m_module, name));
+    }
+
+private:
+    plat::HMODULE m_module;
+};
+
+struct Releaser {
+    void operator()(vexa::IDataModel* object) const { object->Release(); }
+};
+
+int Run(const Options& options)
+{
+    const std::string printer = plat::ToUtf8(options.printer);
+    Library library(options.library);
+    if (!library.get()) {
+        std::cerr << "qeldmcaller: cannot load " << options.library.string() << "\n";
+        return kFailure;
+    }
+    std::cout << "library: " << options.library.string() << "\n";
+    const auto getClass = library.Export<GetClassFn>("GetClass");
+    const auto convert = library.Export<ConvertFn>("XWBConvertDevMode");
+    if (!getClass || !convert) {
+        std::cerr << "qeldmcaller: the library lacks GetClass or XWBConvertDevMode\n";
+        return kFailure;
+    }
+
+    std::vector<std::uint8_t> devMode;
+    if (options.devModeIn) {
+        auto read = ReadDevModeFile(*options.devModeIn);
+        if (!read) {
+            std::cerr << "qeldmcaller: " << options.devModeIn->string() << " is no readable DEVMODE\n";
+            return kFailure;
+        }
+        devMode = std::move(*read);
+        std::cout << "devmode: " << options.devModeIn->string() << " (" << devMode.size() << " bytes)\n";
+    } else {
+        devMode.assign(devmode::kTotalSize, 0);
+        plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
+            std::cerr << "qeldmcaller: no default DEVMODE for \"" << printer << "\"\n";
+            return kFailure;
+        }
+        std::cout << "devmode: the driver's default (" << devMode.size() << " bytes)\n";
+    }
+
+    std::unique_ptr<vexa::IDataModel, Releaser> object(getClass(options.printer.c_str()));
+    if (!object) {
+        std::cerr << "qeldmcaller: no data-model object for \"" << printer << "\"\n";
+        return kFailure;
+    }
+    object->SetUserData(library.get());
+    std::cout << "printer: " << printer << "\n";
+    try {
+        // As the driver UI library does outside the preferences dialog.
+        object->CreatePrinterConfig(false, false, true, true);
+        std::cout << "printer configuration: created\n";
+        vexa::IPrintSettings* settings
+            = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        std::cout << "print settings: created, form \"" << FormName(devMode) << "\"\n";
+        auto* copies = settings->GetJobSettings()->getCopies();
+        const int before = copies->getValue();
+        copies->setValue(options.copies);
+        std::cout << "copies: " << before << " -> " << copies->getValue() << "\n";
+
+        // The settings are written into a buffer of the driver's size.
+        std::vector<std::uint8_t> written = devMode;
+        if (written.size() < devmode::kTotalSize)
+            written.resize(devmode::kTotalSize, 0);
+        settings->ToDevMode(std::as_writable_bytes(std::span(written)));
+        if (!WriteFile(options.devModeOut, written)) {
+            std::cerr << "qeldmcaller: cannot write " << options.devModeOut.string() << "\n";
+            return kFailure;
+        }
+        std::cout << "devmode written: " << options.devModeOut.string() << " (" << written.size()
+                  << " bytes, copies " << Copies(written) << ", form \"" << FormName(written) << "\")\n";
+    } catch (const vexa::InvalidValue&) {
+        std::cerr << "qeldmcaller: the printer does not allow " << options.copies << " copies\n";
+        return kFailure;
+    } catch (const std::exception& failure) {
+        std::cerr << "qeldmcaller: " << failure.what() << "\n";
+        return kFailure;
+    }
+    if (object->GetUserData() != library.get()) {
+        std::cerr << "qeldmcaller: the object lost its user data\n";
+        return kFailure;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = Parse(argc, argv);
+    if (!options) {
+        Usage();
+        return kUsage;
+    }
+    try {
+        return Run(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "qeldmcaller: " << failure.what() << "\n";
+        return kFailure;
+    }
+}
