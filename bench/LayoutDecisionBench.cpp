@@ -1,14 +1,40 @@
-// One layout decision as the layout decision module makes it per page: the calculator
-// loaded from the page's choices and the printer's media, the calculation, the results.
-// A job of 100 mixed pages runs on one calculator; items per second are decisions per
-// second.
+// One layout decision per page: the calculator alone, loaded from the page's choices and the
+// printer's media as the module does it (BM_LayoutDecision), and the whole module on pages
+// of real settings families and a printer with rolls and a tray (BM_ModuleDecision): strategies,
+// set-up, calculation and write-back. A job of 100 mixed pages runs on one calculator or one
+// module object; items per second are decisions per second.
+#include "ab/ABExceptions.h"
+#include "ab/ABModule.h"
+#include "ab/Converters.h"
 #include "ab/LayoutCalculator.h"
 #include "ab/LayoutTables.h"
-#include "ab/Converters.h"
+
+#include "device/Feeder.h"
+#include "device/PrinterConfig.h"
+#include "families/FinishingSettings.h"
+#include "families/ImageSettings.h"
+#include "families/LayoutSettings.h"
+#include "families/MediaSettings.h"
+#include "families/OriginalSettings.h"
+#include "foundation/LogClient.h"
+#include "plat/Administrator.h"
+#include "plat/Spooler.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "roots/IPageSettings.h"
+#include "settings/Cut.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+QEL_LOG_CLIENT_MODULE_ID(18)
 
 namespace {
 
@@ -102,6 +128,201 @@ void BM_LayoutDecision(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutDecision)->Unit(benchmark::kMillisecond);
 
+using E = dm::CEnumerations;
+
+// A colour printer with rolls of A0, A1 and A3 and an A3 tray.
+std::unique_ptr<vexa::PrinterConfig> OpenPrinter()
+{
+    namespace fs = std::filesystem;
+    plat::DriverInfo driver;
+    driver.name = L"QEL Plotter Driver";
+    driver.driverPath = L"/opt/qel/qelkpx2.so";
+    driver.dataFile = plat::FromUtf8((fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "RCX700.xml").string());
+    driver.configFile = L"/opt/qel/qelkpx2mui.so";
+    plat::PrinterInfo printer;
+    printer.name = L"Bench plotter";
+    printer.portName = L"FILE:";
+    printer.driverName = driver.name;
+    plat::SetAdministratorOverride(true);
+    plat::InstallPrinter(printer, driver);
+    plat::SetAdministratorOverride(std::nullopt);
+    auto config = std::make_unique<vexa::PrinterConfig>(printer.name.c_str(), nullptr, false, false, false);
+    vexa::PageSizeFiltering everyGroup;
+    for (int group = 0; group < 11; ++group)
+        everyGroup.SetAdmitted(group, true);
+    config->GetUserConfig()->SetPageSizeFilter(everyGroup);
+    vexa::DynamicDeviceConfig& dynamic = *config->GetDynamicDeviceConfig();
+    dynamic.clearFeeders();
+    const int feeders[][3] = { { 0, 1, E::FORMAT_ID_ENUM_A0 }, { 0, 2, E::FORMAT_ID_ENUM_A1 },
+        { 0, 3, E::FORMAT_ID_ENUM_A3 }, { 1, 8, E::FORMAT_ID_ENUM_A3 } };
+    for (const auto& f : feeders) {
+        vexa::IFeeder* feeder = dynamic.addFeeder(f[0]);
+        feeder->setMediaSource(f[1]);
+        feeder->setMediaSize(f[2]);
+        feeder->setState(1);
+        feeder->setMediaType(E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER);
+    }
+    dynamic.setMargins(0, 0, 0, 0);
+    return config;
+}
+
+// The five families of one page and its results.
+class BenchPage : public vexa::IPageSettings {
+public:
+    BenchPage(vexa::PrinterConfig& config, const PlotDevMode& dm)
+        : m_layout(config, dm), m_media(config, dm), m_original(config, dm), m_image(config, dm),
+          m_finishing(config, dm, config.GetFoldProgramsSupport() != 0)
+    {
+    }
+    vexa::ILayoutSettings* GetLayoutSettings() override { return &m_layout; }
+    vexa::ILayoutSettings* GetLayoutSettings() const override { return const_cast<vexa::LayoutSettings*>(&m_layout); }
+    vexa::IMediaSettings* GetMediaSettings() override { return &m_media; }
+    vexa::IMediaSettings* GetMediaSettings() const override { return const_cast<vexa::MediaSettings*>(&m_media); }
+    vexa::IOriginalSettings* GetOriginalSettings() override { return &m_original; }
+    vexa::IOriginalSettings* GetOriginalSettings() const override
+    {
+        return const_cast<vexa::OriginalSettings*>(&m_original);
+    }
+    vexa::IImageSettings* GetImageSettings() override { return &m_image; }
+    vexa::IImageSettings* GetImageSettings() const override { return const_cast<vexa::ImageSettings*>(&m_image); }
+    vexa::IFinishingSettings* GetFinishingSettings() override { return &m_finishing; }
+    vexa::IFinishingSettings* GetFinishingSettings() const override
+    {
+        return const_cast<vexa::FinishingSettings*>(&m_finishing);
+    }
+    vexa::IWarning* GetWarnings() override { return &m_warnings; }
+    const vexa::IWarning* GetWarnings() const override { return &m_warnings; }
+    vexa::IBoundingBox* GetBoundingBox() override { return nullptr; }
+    const vexa::IBoundingBox* GetBoundingBox() const override { return nullptr; }
+    vexa::IClippingInformation* GetClippingInformation() override { return &m_clipping; }
+    const vexa::IClippingInformation* GetClippingInformation() const override { return &m_clipping; }
+    void ResetToDefaults() override {}
+    vexa::DependencyHandler* GetDependencyHandler() const override { return nullptr; }
+    int GetPageValue() const override { return m_value; }
+    void SetPageValue(int value) override { m_value = value; }
+    bool HasPageOrientation() const override { return m_hasOrientation; }
+    void SetHasPageOrientation(bool has) override { m_hasOrientation = has; }
+    int GetPageOrientation() const override { return m_orientation; }
+    void SetPageOrientation(int orientation) override { m_orientation = orientation; }
+
+    vexa::LayoutSettings m_layout;
+    vexa::MediaSettings m_media;
+    vexa::OriginalSettings m_original;
+    vexa::ImageSettings m_image;
+    vexa::FinishingSettings m_finishing;
+    vexa::Warning m_warnings;
+    vexa::ClippingInformation m_clipping;
+    int m_value { 0 };
+    bool m_hasOrientation { false };
+    int m_orientation { 0 };
+};
+
+template <class T, class V>
+void SetIfAllowed(vexa::IDiscreteSetting<T>& setting, V value)
+{
+    const auto& allowed = setting.getAllowedValues();
+    if (std::find(allowed.begin(), allowed.end(), static_cast<T>(value)) != allowed.end())
+        setting.setValue(static_cast<T>(value));
+}
+
+PlotDevMode Header()
+{
+    PlotDevMode dm;
+    std::memset(&dm, 0, sizeof dm);
+    dm.dmPublic.dmSize = devmode::kPublicSize;
+    dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
+    dm.signature = devmode::kSignature;
+    dm.version = devmode::kPrivateVersion;
+    dm.privateSize = devmode::kPrivateFieldsSize;
+    dm.resolutionInDpi = 600;
+    return dm;
+}
+
+// 100 pages: A0 to A4, both orientations, automatic and fixed turns, custom scale and scale to
+// the media width, standard and custom cuts, any loaded roll, one roll, the tray.
+std::vector<std::unique_ptr<BenchPage>> MixedPages(vexa::PrinterConfig& config)
+{
+    const int formats[] = { E::FORMAT_ID_ENUM_A0, E::FORMAT_ID_ENUM_A1, E::FORMAT_ID_ENUM_A2, E::FORMAT_ID_ENUM_A3,
+        E::FORMAT_ID_ENUM_A4 };
+    const int rotations[] = { E::ROTATION_ENUM_RO_AUTO, E::ROTATION_ENUM_RO_0, E::ROTATION_ENUM_RO_AUTO,
+        E::ROTATION_ENUM_RO_90 };
+    std::vector<std::unique_ptr<BenchPage>> pages;
+    const PlotDevMode dm = Header();
+    for (int i = 0; i < 100; ++i) {
+        auto page = std::make_unique<BenchPage>(config, dm);
+        page->m_original.getPrintArea()->setValue(E::PRINT_AREA_ENUM_FULL_SIZE);
+        page->m_original.getPageSize()->setValue(static_cast<E::FORMAT_ID_ENUM>(formats[i % 5]));
+        page->m_original.getPageOrientation()->setValue(
+            i % 3 == 1 ? E::ORIENTATION_ENUM_LANDSCAPE : E::ORIENTATION_ENUM_PORTRAIT);
+        SetIfAllowed(*page->m_original.getPreserveBorder(), E::YES_NO_NA_ENUM_NO);
+        vexa::LayoutSettings& layout = page->m_layout;
+        layout.getRotation()->setValue(static_cast<E::ROTATION_ENUM>(rotations[i % 4]));
+        layout.getAutomaticRotationBehavior()->setValue(i % 8 < 4 ? E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM_MEDIA_SAVING
+                                                                  : E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM_PRODUCTIVE);
+        layout.getScaleStrategy()->setValue(
+            i % 4 == 3 ? E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH : E::SCALE_STRATEGY_ENUM_SCALE_CUSTOM);
+        layout.getScaleX()->setValue(i % 5 == 4 ? 50.0f : 100.0f);
+        layout.getScaleY()->setValue(i % 5 == 4 ? 50.0f : 100.0f);
+        layout.getExplicitAlignment()->setValue(E::ALIGNMENT_ENUM_CENTER);
+        layout.getCut()->setValue(i % 6 == 5 ? E::CUT_METHOD_ENUM_CUSTOM : E::CUT_METHOD_ENUM_STANDARD);
+        layout.getCut()->getCutLengthSetting()->setValue(1189000);
+        vexa::MediaSettings& media = page->m_media;
+        if (i % 10 == 9) {
+            media.getMediaSource()->setValue(E::MEDIA_SOURCE_ENUM_TRAY_1);
+            media.getMediaSize()->setValue(E::FORMAT_ID_ENUM_A3);
+        } else if (i % 10 == 8) {
+            media.getMediaSource()->setValue(E::MEDIA_SOURCE_ENUM_ROLL_2);
+            media.getMediaSize()->setValue(E::FORMAT_ID_ENUM_A1);
+        } else {
+            media.getMediaSource()->setValue(E::MEDIA_SOURCE_ENUM_ANY);
+            SetIfAllowed(*media.getMediaSize(), E::FORMAT_ID_ENUM_ANY_LOADED);
+        }
+        media.getMediaType()->setValue(E::MEDIA_TYPE_ENUM_ANY);
+        SetIfAllowed(*page->m_finishing.getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+void BM_ModuleDecision(benchmark::State& state, vexa::PrinterConfig* config)
+{
+    auto pages = MixedPages(*config);
+    ab::ABModule module;
+    module.SetPrinterConfig(config);
+    std::int64_t decided = 0;
+    for (auto _ : state) {
+        for (auto& page : pages) {
+            try {
+                module.compute(page.get());
+                ++decided;
+            } catch (const std::exception&) {
+            }
+            benchmark::DoNotOptimize(page->m_warnings.hasAny());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages.size()));
+    state.counters["decided"] = benchmark::Counter(double(decided) / double(state.iterations()));
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    char folder[] = "/tmp/qel-bench-layout-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    ::setenv("QEL_PLATFORM_ROOT", folder, 1);
+    int status = 1;
+    if (plat::InitStore() == plat::ERROR_SUCCESS) {
+        std::unique_ptr<vexa::PrinterConfig> config = OpenPrinter();
+        benchmark::RegisterBenchmark("BM_ModuleDecision", BM_ModuleDecision, config.get())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}

@@ -29,3 +29,9 @@ echo "== printer"
 "$qelplat" printer show "$printer"
 echo "== printer data"
 "$qelplat" data list "$printer"
+
+# The data-model library as its callers use it: the printer configuration and the print
+# settings from the driver's default DEVMODE, three copies, the DEVMODE written back.
+echo "== data model"
+devmode="$src/build/demo.devmode"
+"$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3

@@ -103,6 +103,10 @@ public:
     std::int32_t GetMediaSourceKind() const { return m_mediaSourceKind; }
     std::int32_t GetMediaRequestOption() const { return m_mediaRequestOption; }
     SizeD GetPageSize() const { return m_pageSize; }
+    const Margins& GetWhitespace() const { return m_whitespace; }
+    bool IsWhitespaceFixed() const { return m_whitespaceFixed; }
+    std::int32_t GetAlignmentPosition() const { return m_alignmentPosition; }
+    bool GetRollOverTray() const { return m_rollOverTray; }
 
 private:
     bool Request(bool accepted, std::int32_t mediaSourceKind, std::int32_t requestOption, std::int32_t cutType,
