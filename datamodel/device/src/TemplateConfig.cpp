@@ -253,6 +253,9 @@ void TemplateConfig::Apply(const wchar_t* name)
         if (VersionOf(tree) != 3)
             Save(name, false);
     } catch (const ConstructionFailure&) {
+    } catch (const std::exception&) {
+        // A stored template is outside data: one the settings refuse is not applied.
+        Log(L"Templates: the template cannot be applied", 2);
     }
 }
 
@@ -426,6 +429,18 @@ void TemplateConfig::UpgradeTemplate(const std::wstring& name, const SettingsTre
     m_printSettings->ApplyPtree(current);
 }
 
+// A stored template that the settings cannot compare (a missing family, a value they refuse)
+// matches nothing; the templates after it are still compared.
+bool TemplateConfig::MatchesStored(const SettingsTree& current, const SettingsTree& stored)
+{
+    try {
+        return m_printSettings->Matches(current, stored);
+    } catch (const std::exception&) {
+        Log(L"Templates: the template cannot be compared", 2);
+        return false;
+    }
+}
+
 const wchar_t* TemplateConfig::GetMatchingTemplate()
 {
     m_lastMatch.clear();
@@ -446,7 +461,7 @@ const wchar_t* TemplateConfig::GetMatchingTemplate()
             if (VersionOf(found->second) != 3)
                 UpgradeTemplate(name, SettingsTree(found->second));
             const auto again = m_templates.find(name);
-            if (again != m_templates.end() && m_printSettings->Matches(current, again->second)) {
+            if (again != m_templates.end() && MatchesStored(current, again->second)) {
                 m_lastMatch = name;
                 break;
             }

@@ -2,6 +2,8 @@
 // with xmllint and read back with the archive library alone; hostile files refused.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/property_tree/ptree_serialization.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -39,6 +41,8 @@ public:
     }
     void ApplyPtree(const SettingsTree& tree) override
     {
+        if (!tree.get_child_optional(L"families"))
+            throw std::invalid_argument("a value the settings refuse");
         current = tree;
         current.put(L"Version", 3);
         ++applied;
@@ -311,4 +315,20 @@ TEST(TemplateNames, FailureTypesAndTexts)
     const vexa::TemplateConfig::TemplateConfigException& base = invalid;
     EXPECT_STREQ(base.what(), "Invalid template");
     EXPECT_EQ(dynamic_cast<const vexa::ConfigExceptions*>(static_cast<const std::exception*>(&invalid)), nullptr);
+}
+
+// A stored template the settings cannot compare or apply is passed over; the others still count.
+TEST_F(TemplateConfigTest, TemplatesTheSettingsRefuseArePassedOver)
+{
+    auto store = Open();
+    m_settings.current = SettingsTree();
+    m_settings.current.put(L"Version", 3);
+    store->Save(L"broken", false);
+    m_settings.current = Settings(2);
+    store->Save(L"two", false);
+
+    EXPECT_EQ(std::wstring(store->GetMatchingTemplate()), L"two");
+    store->Apply(L"broken");
+    EXPECT_EQ(m_settings.current.get<int>(L"families.jobSettings.value"), 2);
+    EXPECT_EQ(m_settings.applied, 0);
 }

@@ -175,7 +175,12 @@ CustomPageSize* CustomPageSizeConfig::AddOrUpdate(const wchar_t* name, double wi
     } catch (const InvalidSize&) {
         return nullptr;
     }
-    const auto found = m_customPageSizeList.find(name);
+    // Names are registry value names, which compare without case: a name that differs from a
+    // held one only by case is that entry (else two entries in memory would be one stored value).
+    auto found = m_customPageSizeList.find(name);
+    if (found == m_customPageSizeList.end())
+        found = std::find_if(m_customPageSizeList.begin(), m_customPageSizeList.end(),
+            [name](const auto& entry) { return plat::EqualsNoCase(entry.first, name); });
     if (found != m_customPageSizeList.end()) {
         found->second->SetWidth(width);
         found->second->SetLength(length);

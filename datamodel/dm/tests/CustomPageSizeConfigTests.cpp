@@ -96,16 +96,16 @@ TEST_F(DmCustomPageSizes, AddedEntriesPersistWithIndexesAndNameOrder)
         EXPECT_DOUBLE_EQ(store->GetMaxLength(), 18000000);
         Add(*store, L"b", 200000, 300000);
         Add(*store, L"A", 210000, 297000);
+        // Stored names compare without case: "a" is the entry "A", in memory as in the store.
         Add(*store, L"a", 400000, 500000);
-        EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"A", L"a", L"b" }));
+        EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"A", L"b" }));
         EXPECT_EQ(store->GetCustomPageSize(L"b")->GetIndex(), 201);
         EXPECT_EQ(store->GetCustomPageSize(L"A")->GetIndex(), 202);
-        EXPECT_EQ(store->GetCustomPageSizeByIndex(203)->GetName(), std::wstring(L"a"));
-        EXPECT_THROW(store->GetCustomPageSizeByIndex(204), CustomPageSizeNotFound);
+        EXPECT_DOUBLE_EQ(store->GetCustomPageSize(L"A")->GetWidth(), 400000);
+        EXPECT_THROW(store->GetCustomPageSizeByIndex(203), CustomPageSizeNotFound);
         EXPECT_THROW(store->GetCustomPageSize(L"B"), CustomPageSizeNotFound);
     }
     auto again = Open();
-    // The user's list keys its values case-insensitively: "a" was stored over "A".
     EXPECT_EQ(Names(again->GetLocalNames()), (std::vector<std::wstring> { L"A", L"b" }));
     EXPECT_TRUE(again->GetSharedNames().empty());
     const ICustomPageSize* a = again->GetCustomPageSize(L"A");

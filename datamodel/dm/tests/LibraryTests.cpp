@@ -148,8 +148,7 @@ protected:
         return out;
     }
 
-    // A handle of the test's process names a printer inside the library only once the platform
-    // keeps one table of printer handles for the whole process.
+    // A handle the test's process opened names the same printer inside the library.
     bool HandlesReachTheLibrary(plat::HANDLE printer)
     {
         std::vector<std::uint8_t> out(devmode::kTotalSize, 0);
@@ -296,8 +295,7 @@ TEST_P(EveryModel, DefaultAndChangedDevModesValidate)
 
     plat::PrinterHandle handle;
     ASSERT_EQ(handle.Open(printer), plat::ERROR_SUCCESS);
-    if (!HandlesReachTheLibrary(handle.get()))
-        GTEST_SKIP() << "printer handles of the test's process are unknown inside the library";
+    ASSERT_TRUE(HandlesReachTheLibrary(handle.get())) << "the test's printer handle is unknown inside the library";
     std::vector<std::uint8_t> output(devmode::kTotalSize, 0);
     EXPECT_EQ(m_validate(handle.get(), Of(defaults), Of(output), nullptr), 0u);
     EXPECT_EQ(std::memcmp(output.data(), defaults.data(), devmode::kCopySize), 0);
@@ -484,8 +482,7 @@ TEST_F(DataModelLibrary, ObjectFromAHandle)
     const std::wstring printer = plat::test::InstallTestPrinter(ModelDocument(L"TC76"));
     plat::PrinterHandle handle;
     ASSERT_EQ(handle.Open(printer), plat::ERROR_SUCCESS);
-    if (!HandlesReachTheLibrary(handle.get()))
-        GTEST_SKIP() << "printer handles of the test's process are unknown inside the library";
+    ASSERT_TRUE(HandlesReachTheLibrary(handle.get())) << "the test's printer handle is unknown inside the library";
     Object object(m_getClassFromHandle(handle.get()));
     ASSERT_NE(object, nullptr);
     ASSERT_NE(object->CreatePrinterConfig(false, false, false, false), nullptr);

@@ -21,7 +21,6 @@ namespace vexa {
 namespace {
 
 using E = dm::CEnumerations;
-using wiring::ObserverKeeper;
 using wiring::Registered;
 
 // The setting behind an interface as the class the wiring needs; std::bad_cast otherwise.
@@ -52,14 +51,11 @@ void List(DependencyHandler& handler, std::unique_ptr<Base>& observer)
         handler.AddObserver(std::move(observer));
 }
 
-// Hands observers that UpdateAll must not reach to the handler through a keeper.
+// Hands observers that UpdateAll must not reach to the handler, unlisted.
 void Keep(DependencyHandler& handler, std::initializer_list<std::unique_ptr<Base>*> observers)
 {
-    auto keeper = std::make_unique<ObserverKeeper>();
     for (std::unique_ptr<Base>* observer : observers)
-        keeper->keep(std::move(*observer));
-    if (!keeper->empty())
-        handler.AddObserver(std::move(keeper));
+        handler.KeepObserver(std::move(*observer));
 }
 
 // The observers of wireSettingObservers, each until it is handed to the handler.

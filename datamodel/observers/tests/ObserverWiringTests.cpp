@@ -36,7 +36,7 @@ using Labels = std::vector<std::string>;
     if (dynamic_cast<Class*>(observer))                                                                        \
         return #Class;
 
-// The class of a listed observer; "keeper" for the entry that owns the unlisted ones.
+// The class of a listed observer.
 std::string Label(Base* observer)
 {
     QEL_LABEL(MediaSourceObserverFromMediaSize)
@@ -70,7 +70,7 @@ std::string Label(Base* observer)
     QEL_LABEL(DynamicPrintContentObserverForPrintQuality)
     QEL_LABEL(PrintQualityObserverForResolution)
     QEL_LABEL(DynamicPrintQualityObserverForResolution)
-    return "keeper";
+    return "unknown";
 }
 
 #undef QEL_LABEL
@@ -102,7 +102,6 @@ const Labels kFold { "FinishingPresetSettingObserverFromFoldMethod", "FinishingP
     "FinishingPresetSettingObserverFromFoldBindingEdgeSize",
     "FinishingPresetSettingObserverFromFoldBindingEdgeForPunchSize",
     "FinishingPresetSettingObserverFromFoldPacketWidth", "FinishingPresetSettingObserverFromFoldPacketLength" };
-const Labels kKeeper { "keeper" };
 const Labels kImage { "MediaTypeObserverForPrintContent", "PrintContentObserverForPrintQuality",
     "PrintQualityObserverForResolution" };
 const Labels kDynamicImage { "DynamicMediaTypeObserverForPrintContent", "DynamicPrintContentObserverForPrintQuality",
@@ -120,17 +119,17 @@ class ObserverWiringTest : public ObserverTest {
 TEST_F(ObserverWiringTest, HandlersListPerModel)
 {
     const std::vector<ListCase> cases {
-        { L"QW4000", 0, Join({ kMedia, kKeeper }) },
+        { L"QW4000", 0, Join({ kMedia }) },
         // Fold details: the eight fold observers.
-        { L"QW7000", 0, Join({ kMedia, kFold, kKeeper }) },
-        { L"RMX1050", 2, Join({ kMedia, kKeeper }) },
-        { L"RCX700", 1, Join({ kMedia, kKeeper }) },
+        { L"QW7000", 0, Join({ kMedia, kFold }) },
+        { L"RMX1050", 2, Join({ kMedia }) },
+        { L"RCX700", 1, Join({ kMedia }) },
         // The resolution's special value -1: the image chain; the dynamic links listed only when
         // the printer reported a state.
-        { L"TC52", 0, Join({ kMedia, kKeeper, kImage, kKeeper }) },
-        { L"TC52", 3, Join({ kMedia, kKeeper, kImage, kDynamicImage }) },
-        { L"TC76", 0, Join({ kMedia, kKeeper, kImage, kKeeper }) },
-        { L"TC76", 1, Join({ kMedia, kKeeper, kImage, kDynamicImage }) },
+        { L"TC52", 0, Join({ kMedia, kImage }) },
+        { L"TC52", 3, Join({ kMedia, kImage, kDynamicImage }) },
+        { L"TC76", 0, Join({ kMedia, kImage }) },
+        { L"TC76", 1, Join({ kMedia, kImage, kDynamicImage }) },
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.model) + " state " + std::to_string(c.printerState));
@@ -139,12 +138,6 @@ TEST_F(ObserverWiringTest, HandlersListPerModel)
         SetPrinterState(c.printerState);
         std::unique_ptr<Root> root = MakeRoot();
         EXPECT_EQ(LabelsOf(root->Handler().GetObservers()), c.expected);
-        // The keepers report nothing and do nothing on UpdateAll.
-        for (Base* observer : root->Handler().GetObservers()) {
-            if (Label(observer) == "keeper") {
-                EXPECT_EQ(observer->getState(), 0);
-            }
-        }
         root.reset();
     }
 }
@@ -182,7 +175,7 @@ TEST_F(ObserverWiringTest, AMissingFamilyEndsOnlyTheGroupsThatNeedIt)
 
     // Without the image family the media groups are complete and no image observer exists.
     Partial both(config, true, true);
-    EXPECT_EQ(LabelsOf(both.GetDependencyHandler()->GetObservers()), Join({ kMedia, kKeeper }));
+    EXPECT_EQ(LabelsOf(both.GetDependencyHandler()->GetObservers()), Join({ kMedia }));
 
     // Nothing to observe: nothing created.
     Partial none(config, false, false);
@@ -249,7 +242,7 @@ TEST_F(ObserverWiringTest, ARewiredRootRipplesOnce)
     RunSteps(*root,
         { { "roll 1", act::Source(E::MEDIA_SOURCE_ENUM_ROLL_1),
             { "mediaSource=ROLL_1", "mediaType=VELLUM_20lb", "mediaSize=A1" } } });
-    EXPECT_EQ(LabelsOf(root->Handler().GetObservers()), Join({ kMedia, kKeeper }));
+    EXPECT_EQ(LabelsOf(root->Handler().GetObservers()), Join({ kMedia }));
 }
 
 // Run as the document processor beside the logging library, the test writes the lines below.

@@ -7,6 +7,8 @@ DependencyHandler::~DependencyHandler()
     for (Base* observer : m_observers)
         delete observer;
     m_observers.clear();
+    for (auto& observer : m_kept)
+        observer.reset();
 }
 
 void DependencyHandler::Mark(const wchar_t* name, int value)
@@ -36,6 +38,12 @@ void DependencyHandler::AddObserver(std::unique_ptr<Base> observer)
         return;
     m_observers.reserve(m_observers.size() + 1);
     m_observers.push_back(observer.release());
+}
+
+void DependencyHandler::KeepObserver(std::unique_ptr<Base> observer)
+{
+    if (observer)
+        m_kept.push_back(std::move(observer));
 }
 
 bool DependencyHandler::IsMarkedZero(const std::wstring& name) const

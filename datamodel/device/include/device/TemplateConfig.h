@@ -122,6 +122,7 @@ public:
 
 private:
     void AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
+    bool MatchesStored(const SettingsTree& current, const SettingsTree& stored);
     void LoadFromRegistry();
     void StoreTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
     void StoreTemplates(const std::map<std::wstring, SettingsTree>& batch, bool shared);

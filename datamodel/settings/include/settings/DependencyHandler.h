@@ -24,7 +24,7 @@ protected:
 class DependencyHandler : public IDependencyHandler {
 public:
     DependencyHandler() = default;
-    // Deletes the observers in the order they were added.
+    // Deletes the listed observers in the order they were added, then the kept ones.
     ~DependencyHandler();
     DependencyHandler(const DependencyHandler&) = delete;
     DependencyHandler& operator=(const DependencyHandler&) = delete;
@@ -41,6 +41,9 @@ public:
 
     // Takes over an observer that the dependency wiring created; null is ignored.
     void AddObserver(std::unique_ptr<Base> observer);
+    // Takes over an observer that stays registered with its source but is not listed: neither
+    // GetObservers nor UpdateAll reach it. Null is ignored.
+    void KeepObserver(std::unique_ptr<Base> observer);
 
     // True only when the name is in the map with the mark 0.
     bool IsMarkedZero(const std::wstring& name) const;
@@ -50,6 +53,7 @@ public:
 private:
     std::map<std::wstring, int> m_marks;
     std::vector<Base*> m_observers;
+    std::vector<std::unique_ptr<Base>> m_kept;
 };
 
 } // namespace vexa

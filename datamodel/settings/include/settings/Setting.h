@@ -7,6 +7,7 @@
 // say) puts back every setting the chain changed before the exception leaves it
 // (vexa::ChangeScope).
 #include <cstddef>
+#include <algorithm>
 #include <vector>
 
 #include "settings/ChangeScope.h"
@@ -111,6 +112,12 @@ public:
     {
         if (observer)
             m_observers.push_back(observer);
+    }
+
+    // Takes every registration of the observer off; an observer calls it before it goes.
+    void removeObserver(ObserverBase<T>* observer)
+    {
+        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
     }
 
     // Tells every observer, in the order added, onValueChanged with the value.
