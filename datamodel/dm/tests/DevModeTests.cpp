@@ -593,8 +593,8 @@ TEST_F(DmValidationTest, GarbageInputs)
                 const plat::WORD extra = static_cast<plat::WORD>(size - publicSize);
                 std::memcpy(input.data() + 68, &publicSize, 2);
                 std::memcpy(input.data() + 70, &extra, 2);
-                const plat::WORD spec = 0x0401;
-                std::memcpy(input.data() + 64, &spec, 2);
+                const plat::WORD specVersion = 0x0401;
+                std::memcpy(input.data() + 64, &specVersion, 2);
             }
             if (round % 4 == 0 && size >= 228) {
                 std::memcpy(input.data() + 220, &devmode::kSignature, 4);

@@ -517,8 +517,8 @@ TEST_F(DataModelLibrary, GarbageDevModes)
                 extra = static_cast<plat::WORD>(random());
                 input.resize(std::max<std::size_t>(size, std::size_t { publicSize } + extra), 0x5A);
             }
-            const plat::WORD spec = 0x0401;
-            std::memcpy(input.data() + 64, &spec, 2);
+            const plat::WORD specVersion = 0x0401;
+            std::memcpy(input.data() + 64, &specVersion, 2);
             std::memcpy(input.data() + 68, &publicSize, 2);
             std::memcpy(input.data() + 70, &extra, 2);
             std::vector<std::uint8_t> output(devmode::kTotalSize, 0);
