@@ -19,11 +19,17 @@ struct Reading {
 Reading ReadIn(const char* tz)
 {
     ScopedEnv zone("TZ", tz);
+    // The clock GetLocalTime reads (std::time may use a coarser one that lags a tick behind).
+    const auto seconds = [] {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec;
+    };
     for (;;) {
-        std::time_t before = std::time(nullptr);
+        std::time_t before = seconds();
         Reading r {};
         GetLocalTime(&r.local);
-        std::time_t after = std::time(nullptr);
+        std::time_t after = seconds();
         if (before == after) {
             ::gmtime_r(&before, &r.utc);
             return r;
