@@ -21,9 +21,9 @@
 
 #include "devmode/DevMode.h"
 #include "model/DataModel.h"
-#include "plat/Administrator.h"
+#include "modeltest/ShippedModels.h"
+#include "plat/Errors.h"
 #include "plat/Loader.h"
-#include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
@@ -44,25 +44,6 @@ long ResidentKiB()
     long resident = 0;
     statm >> pages >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::wstring InstallModel(const std::string& model)
-{
-    static int counter = 0;
-    const std::wstring name = L"Bench plotter " + std::to_wstring(++counter);
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver " + std::to_wstring(counter);
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8((fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (model + ".xml")).string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = name;
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    plat::InstallPrinter(printer, driver);
-    plat::SetAdministratorOverride(std::nullopt);
-    return name;
 }
 
 // One caller's round; false when a step fails.
@@ -115,8 +96,12 @@ int main(int argc, char** argv)
     if (plat::InitStore() != plat::ERROR_SUCCESS)
         return 1;
     std::vector<std::pair<std::string, std::wstring>> printers;
-    for (const char* model : { "QW4000", "QW7000", "RMX1050", "RCX700", "TC52", "TC76" })
-        printers.emplace_back(model, InstallModel(model));
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        const modeltest::InstalledPrinter printer = modeltest::InstallModel(model);
+        if (printer.error != plat::ERROR_SUCCESS)
+            return 1;
+        printers.emplace_back(plat::ToUtf8(model), printer.name);
+    }
 
     // The memory of the first round, read while a reference keeps the library loaded.
     const long before = ResidentKiB();

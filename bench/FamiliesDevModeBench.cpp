@@ -21,8 +21,10 @@
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
-#include "plat/Administrator.h"
-#include "plat/Spooler.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelConfig.h"
+#include "modeltest/ShippedModels.h"
+#include "plat/Errors.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 
@@ -31,38 +33,6 @@ QEL_LOG_CLIENT_MODULE_ID(16)
 namespace {
 
 namespace fs = std::filesystem;
-
-PlotDevMode Header()
-{
-    PlotDevMode dm;
-    std::memset(&dm, 0, sizeof dm);
-    dm.dmPublic.dmSize = devmode::kPublicSize;
-    dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
-    dm.signature = devmode::kSignature;
-    dm.version = devmode::kPrivateVersion;
-    dm.privateSize = devmode::kPrivateFieldsSize;
-    dm.resolutionInDpi = 999;
-    return dm;
-}
-
-std::unique_ptr<vexa::PrinterConfig> OpenModel(const std::string& model)
-{
-    static int counter = 0;
-    const std::wstring name = L"Bench plotter " + std::to_wstring(++counter);
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver " + std::to_wstring(counter);
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8((fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (model + ".xml")).string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = name;
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    plat::InstallPrinter(printer, driver);
-    plat::SetAdministratorOverride(std::nullopt);
-    return std::make_unique<vexa::PrinterConfig>(name.c_str(), nullptr, false, false, false);
-}
 
 // The six families of one job, built from a DEVMODE.
 struct Families {
@@ -83,7 +53,7 @@ struct Families {
 
 void SettingsToDevMode(benchmark::State& state, vexa::PrinterConfig* config)
 {
-    PlotDevMode dm = Header();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode(modeltest::kAutomaticResolution);
     Families f(*config, dm);
     f.layout.resetToDefaults();
     std::vector<std::byte> bytes(devmode::kTotalSize);
@@ -99,7 +69,7 @@ void SettingsToDevMode(benchmark::State& state, vexa::PrinterConfig* config)
 
 void DevModeToSettings(benchmark::State& state, vexa::PrinterConfig* config)
 {
-    PlotDevMode dm = Header();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode(modeltest::kAutomaticResolution);
     {
         Families f(*config, dm);
         f.job.resetToDefaults();
@@ -132,15 +102,16 @@ int main(int argc, char** argv)
     if (plat::InitStore() != plat::ERROR_SUCCESS)
         return 1;
     std::vector<std::unique_ptr<vexa::PrinterConfig>> configs;
-    for (const char* model : { "QW4000", "QW7000", "RMX1050", "RCX700", "TC52", "TC76" }) {
-        configs.push_back(OpenModel(model));
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        const modeltest::InstalledPrinter printer = modeltest::InstallModel(model);
+        if (printer.error != plat::ERROR_SUCCESS)
+            return 1;
+        configs.push_back(modeltest::OpenConfig(printer.name));
         vexa::PrinterConfig* config = configs.back().get();
-        vexa::PageSizeFiltering everyGroup;
-        for (int group = 0; group < 11; ++group)
-            everyGroup.SetAdmitted(group, true);
-        config->GetUserConfig()->SetPageSizeFilter(everyGroup);
-        benchmark::RegisterBenchmark((std::string("SettingsToDevMode/") + model).c_str(), SettingsToDevMode, config);
-        benchmark::RegisterBenchmark((std::string("DevModeToSettings/") + model).c_str(), DevModeToSettings, config);
+        modeltest::AdmitEveryPageSizeGroup(*config);
+        const std::string name = plat::ToUtf8(model);
+        benchmark::RegisterBenchmark(("SettingsToDevMode/" + name).c_str(), SettingsToDevMode, config);
+        benchmark::RegisterBenchmark(("DevModeToSettings/" + name).c_str(), DevModeToSettings, config);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,6 @@
 #include "ab/LayoutCalculator.h"
 #include "ab/LayoutTables.h"
 
-#include "device/Feeder.h"
 #include "device/PrinterConfig.h"
 #include "families/FinishingSettings.h"
 #include "families/ImageSettings.h"
@@ -17,8 +16,10 @@
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
-#include "plat/Administrator.h"
-#include "plat/Spooler.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelConfig.h"
+#include "modeltest/ShippedModels.h"
+#include "plat/Errors.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "roots/IPageSettings.h"
@@ -133,36 +134,20 @@ using E = dm::CEnumerations;
 // A colour printer with rolls of A0, A1 and A3 and an A3 tray.
 std::unique_ptr<vexa::PrinterConfig> OpenPrinter()
 {
-    namespace fs = std::filesystem;
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver";
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8((fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "RCX700.xml").string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = L"Bench plotter";
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    plat::InstallPrinter(printer, driver);
-    plat::SetAdministratorOverride(std::nullopt);
-    auto config = std::make_unique<vexa::PrinterConfig>(printer.name.c_str(), nullptr, false, false, false);
-    vexa::PageSizeFiltering everyGroup;
-    for (int group = 0; group < 11; ++group)
-        everyGroup.SetAdmitted(group, true);
-    config->GetUserConfig()->SetPageSizeFilter(everyGroup);
-    vexa::DynamicDeviceConfig& dynamic = *config->GetDynamicDeviceConfig();
-    dynamic.clearFeeders();
-    const int feeders[][3] = { { 0, 1, E::FORMAT_ID_ENUM_A0 }, { 0, 2, E::FORMAT_ID_ENUM_A1 },
-        { 0, 3, E::FORMAT_ID_ENUM_A3 }, { 1, 8, E::FORMAT_ID_ENUM_A3 } };
-    for (const auto& f : feeders) {
-        vexa::IFeeder* feeder = dynamic.addFeeder(f[0]);
-        feeder->setMediaSource(f[1]);
-        feeder->setMediaSize(f[2]);
-        feeder->setState(1);
-        feeder->setMediaType(E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER);
-    }
-    dynamic.setMargins(0, 0, 0, 0);
+    const modeltest::InstalledPrinter printer = modeltest::InstallModel(L"RCX700");
+    if (printer.error != plat::ERROR_SUCCESS)
+        return nullptr;
+    auto config = modeltest::OpenConfig(printer.name);
+    modeltest::AdmitEveryPageSizeGroup(*config);
+    constexpr int kPaper = E::MEDIA_TYPE_ENUM_RCX_STANDARD_PAPER;
+    const std::vector<modeltest::FeederSpec> feeders {
+        { .kind = 0, .source = 1, .format = E::FORMAT_ID_ENUM_A0, .mediaType = kPaper },
+        { .kind = 0, .source = 2, .format = E::FORMAT_ID_ENUM_A1, .mediaType = kPaper },
+        { .kind = 0, .source = 3, .format = E::FORMAT_ID_ENUM_A3, .mediaType = kPaper },
+        { .kind = 1, .source = 8, .format = E::FORMAT_ID_ENUM_A3, .mediaType = kPaper },
+    };
+    // The feed preference stays the printer's.
+    modeltest::LoadFeeders(*config, feeders, config->GetDynamicDeviceConfig()->getFeedPreference());
     return config;
 }
 
@@ -225,19 +210,6 @@ void SetIfAllowed(vexa::IDiscreteSetting<T>& setting, V value)
         setting.setValue(static_cast<T>(value));
 }
 
-PlotDevMode Header()
-{
-    PlotDevMode dm;
-    std::memset(&dm, 0, sizeof dm);
-    dm.dmPublic.dmSize = devmode::kPublicSize;
-    dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
-    dm.signature = devmode::kSignature;
-    dm.version = devmode::kPrivateVersion;
-    dm.privateSize = devmode::kPrivateFieldsSize;
-    dm.resolutionInDpi = 600;
-    return dm;
-}
-
 // 100 pages: A0 to A4, both orientations, automatic and fixed turns, custom scale and scale to
 // the media width, standard and custom cuts, any loaded roll, one roll, the tray.
 std::vector<std::unique_ptr<BenchPage>> MixedPages(vexa::PrinterConfig& config)
@@ -247,7 +219,7 @@ std::vector<std::unique_ptr<BenchPage>> MixedPages(vexa::PrinterConfig& config)
     const int rotations[] = { E::ROTATION_ENUM_RO_AUTO, E::ROTATION_ENUM_RO_0, E::ROTATION_ENUM_RO_AUTO,
         E::ROTATION_ENUM_RO_90 };
     std::vector<std::unique_ptr<BenchPage>> pages;
-    const PlotDevMode dm = Header();
+    const PlotDevMode dm = modeltest::HeaderOnlyDevMode(600);
     for (int i = 0; i < 100; ++i) {
         auto page = std::make_unique<BenchPage>(config, dm);
         page->m_original.getPrintArea()->setValue(E::PRINT_AREA_ENUM_FULL_SIZE);
@@ -314,13 +286,14 @@ int main(int argc, char** argv)
     ::setenv("QEL_PLATFORM_ROOT", folder, 1);
     int status = 1;
     if (plat::InitStore() == plat::ERROR_SUCCESS) {
-        std::unique_ptr<vexa::PrinterConfig> config = OpenPrinter();
-        benchmark::RegisterBenchmark("BM_ModuleDecision", BM_ModuleDecision, config.get())
-            ->Unit(benchmark::kMillisecond);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        status = 0;
+        if (std::unique_ptr<vexa::PrinterConfig> config = OpenPrinter()) {
+            benchmark::RegisterBenchmark("BM_ModuleDecision", BM_ModuleDecision, config.get())
+                ->Unit(benchmark::kMillisecond);
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            status = 0;
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -2,108 +2,29 @@
 
 #include "ab/CutStrategy.h"
 #include "devmode/DevMode.h"
-#include "device/Feeder.h"
 #include "foundation/LogClient.h"
-#include "plat/Administrator.h"
-#include "plat/Registry.h"
-#include "plat/Spooler.h"
-#include "plat/Store.h"
-#include "plat/Text.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ShippedModels.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <filesystem>
 
 // The test program stands for the layout decision library.
 QEL_LOG_CLIENT_MODULE_ID(18)
 
 namespace abtest {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-PlotDevMode HeaderOnlyDevMode()
-{
-    PlotDevMode dm;
-    std::memset(&dm, 0, sizeof dm);
-    std::memcpy(dm.dmPublic.dmDeviceName, u"KPX2", 5 * sizeof(char16_t));
-    dm.dmPublic.dmSpecVersion = devmode::kSpecVersion;
-    dm.dmPublic.dmDriverVersion = devmode::kDriverVersion;
-    dm.dmPublic.dmSize = devmode::kPublicSize;
-    dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
-    dm.dmPublic.dmFields = 0x1890F;
-    dm.dmPublic.dmScale = 100;
-    dm.dmPublic.dmDuplex = 1;
-    dm.signature = devmode::kSignature;
-    dm.version = devmode::kPrivateVersion;
-    dm.flags = 1;
-    dm.privateSize = devmode::kPrivateFieldsSize;
-    dm.constant312 = 5;
-    dm.constant314 = 2;
-    dm.constant320 = 1;
-    dm.colorAdjustment.caSize = 24;
-    for (auto& c : dm.constants400)
-        c = 1;
-    dm.constant696 = 22;
-    dm.constant704 = 1;
-    dm.constant1076 = 1;
-    dm.constant2248 = 1;
-    dm.resolutionInDpi = 600;
-    return dm;
-}
-
-} // namespace
-
 std::unique_ptr<vexa::PrinterConfig> OpenPrinter(const std::wstring& model)
 {
-    static std::atomic<int> counter { 0 };
-    const int n = ++counter;
-    const fs::path document = fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (plat::ToUtf8(model) + ".xml");
-    const std::wstring name = L"Plotter " + std::to_wstring(n);
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver " + std::to_wstring(n);
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8(document.string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = name;
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
-    auto config = std::make_unique<vexa::PrinterConfig>(name.c_str(), nullptr, false, false, false);
-    // Every group of page sizes offered.
-    vexa::PageSizeFiltering filter;
-    for (int group = 0; group <= 10; ++group)
-        filter.SetAdmitted(group, true);
-    config->GetUserConfig()->SetPageSizeFilter(filter);
+    const modeltest::InstalledPrinter printer = modeltest::InstallModel(model);
+    EXPECT_EQ(printer.error, plat::ERROR_SUCCESS);
+    auto config = modeltest::OpenConfig(printer.name);
+    modeltest::AdmitEveryPageSizeGroup(*config);
     return config;
-}
-
-void LoadFeeders(vexa::PrinterConfig& config, const std::vector<FeederSpec>& feeders, int feedPreference)
-{
-    vexa::DynamicDeviceConfig& dynamic = *config.GetDynamicDeviceConfig();
-    dynamic.clearFeeders();
-    for (const FeederSpec& spec : feeders) {
-        vexa::IFeeder* feeder = dynamic.addFeeder(spec.kind);
-        feeder->setMediaSource(spec.source);
-        feeder->setState(spec.state);
-        feeder->setMediaType(spec.mediaType);
-        feeder->setMediaSize(spec.format);
-        feeder->setMediaSizeWidth(spec.widthMicrons);
-        feeder->setMediaLength(spec.lengthMicrons);
-        feeder->setOrientation(spec.orientation);
-    }
-    dynamic.setMargins(0, 0, 0, 0);
-    dynamic.setFeedPreference(feedPreference);
 }
 
 TestPage::TestPage(vexa::PrinterConfig& config)
 {
-    const PlotDevMode dm = HeaderOnlyDevMode();
+    const PlotDevMode dm = modeltest::HeaderOnlyDevMode(600);
     m_layout = std::make_unique<vexa::LayoutSettings>(config, dm);
     m_media = std::make_unique<vexa::MediaSettings>(config, dm);
     m_original = std::make_unique<vexa::OriginalSettings>(config, dm);
@@ -255,18 +176,10 @@ std::string StrategyNames(const ab::ABModule& module)
     return names;
 }
 
-void ModuleTest::SetUp()
-{
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.emplace();
-    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-}
-
 void ModuleTest::TearDown()
 {
     m_configs.clear();
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.reset();
+    ModelTest::TearDown();
 }
 
 vexa::PrinterConfig& ModuleTest::Open(const std::wstring& model)

@@ -9,14 +9,14 @@
 #include "families/LayoutSettings.h"
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
+#include "modeltest/ModelConfig.h"
+#include "modeltest/ModelTest.h"
 #include "roots/IPageSettings.h"
-#include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,22 +24,12 @@ namespace abtest {
 
 using E = dm::CEnumerations;
 
-struct FeederSpec {
-    int kind;   // 0 roll, 1 cut-sheet tray, 2 manual feed
-    int source; // the media source that names it
-    int format; // FORMAT_ID_ENUM; CUSTOM with width and length
-    int widthMicrons { 0 };
-    int lengthMicrons { 0 };
-    int orientation { 0 };
-    int state { 1 };
-    int mediaType { E::MEDIA_TYPE_ENUM_PLAINPAPER_75G };
-};
+using modeltest::FeederSpec;
+using modeltest::LoadFeeders;
 
 // Installs a printer of the model (settings document of data/printers/) and builds its printer
-// configuration, not connected.
+// configuration, not connected, with every group of page sizes.
 std::unique_ptr<vexa::PrinterConfig> OpenPrinter(const std::wstring& model);
-// Replaces the printer's feeders; margins 0, feed preference as given.
-void LoadFeeders(vexa::PrinterConfig& config, const std::vector<FeederSpec>& feeders, int feedPreference = 0);
 
 class TestBoundingBox : public vexa::IBoundingBox {
 public:
@@ -193,15 +183,13 @@ Scenario BuildScenario(const Row& row);
 // "Media/Rotation/Scale/Cut" class names of the module's strategies.
 std::string StrategyNames(const ab::ABModule& module);
 
-// A test on a platform root and store of its own.
-class ModuleTest : public ::testing::Test {
+// A test on a platform root and store of its own, with the printers it opens.
+class ModuleTest : public modeltest::ModelTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     vexa::PrinterConfig& Open(const std::wstring& model);
 
-    std::optional<plat::test::TempRoot> m_root;
     std::vector<std::unique_ptr<vexa::PrinterConfig>> m_configs;
 };
 

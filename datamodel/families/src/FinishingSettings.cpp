@@ -9,16 +9,14 @@
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
-#include "plat/Text.h"
+
+#include "FamilySupport.h"
 
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 using Deposit = E::MEDIA_DEPOSIT_ENUM;
 using PresetId = E::FINISHING_PRESET_ENUM;
 
@@ -27,31 +25,6 @@ constexpr const char* kMediaDepositKey = "MediaDeposit";
 constexpr const char* kFoldProgramKey = "FoldProgramSetting";
 constexpr const char* kFoldDetailsKey = "FoldDetails";
 constexpr const char* kFinishingPresetKey = "FinishingPreset";
-
-void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
-
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
-template <class T, class Element>
-std::vector<T> Supported(const CSmartPtr<Element>& element)
-{
-    std::vector<T> list;
-    if (const auto values = element->GetSupportedValue())
-        list.assign(values->begin(), values->end());
-    return list;
-}
-
-template <class T>
-bool Contains(const std::vector<T>& list, T value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 template <class T>
 void Remove(std::vector<T>& list, T value)
@@ -143,13 +116,9 @@ bool HasFoldDetailsSupport(const CSmartPtr<dm::CPrinterSettings>& document)
 
 FinishingSettings::FinishingSettings(PrinterConfig& config, std::span<const std::byte> devmode,
     bool foldProgramsSupported)
-    : m_config(&config), m_foldProgramsSupported(foldProgramsSupported)
+    : FinishingSettings(config, readFamilyDevMode<FinishingSettingsConstructionFailure>(kFamily, devmode),
+        foldProgramsSupported)
 {
-    if (!isReadableDevMode(devmode)) {
-        LogFailure(L"FinishingSettings: the DEVMODE cannot be read.");
-        throw FinishingSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 FinishingSettings::FinishingSettings(PrinterConfig& config, const PlotDevMode& devmode, bool foldProgramsSupported)
@@ -214,12 +183,8 @@ void FinishingSettings::build(const PlotDevMode& dm)
         store(kFinishingPresetKey,
             std::make_unique<FinishingPresetSetting>(static_cast<PresetId>(dm.finishingPresetId), presetDefault,
                 presets, this, &m_config->GetUserConfig()->finishingPresets()));
-    } catch (const NullObjectInCollection&) {
-        LogFailure(L"FinishingSettings: Construction of a setting failed.");
-        throw FinishingSettingsConstructionFailure();
-    } catch (const ConstructionFailure&) {
-        LogFailure(L"FinishingSettings: A setting cannot be created correctly.");
-        throw FinishingSettingsConstructionFailure();
+    } catch (...) {
+        rethrowBuildFailure<FinishingSettingsConstructionFailure>(kFamily);
     }
 }
 
@@ -233,16 +198,14 @@ void FinishingSettings::resetToDefaults()
 
 SettingsFamily::Tree FinishingSettings::writeTree(bool defaults) const
 {
-    const auto* depositSetting = getMediaDeposit();
-    const auto* programSetting = getFoldProgram();
-    const Deposit deposit = defaults ? depositSetting->getDefaultValue() : depositSetting->getComputedValue();
-    const IFoldProgram* program = defaults ? programSetting->getDefaultValue() : programSetting->getComputedValue();
+    const SettingValue value { defaults };
+    const Deposit deposit = value(getMediaDeposit());
+    const IFoldProgram* program = value(getFoldProgram());
     Tree tree;
     try {
         tv::putEnum(tree, L"settings.mediaDeposit", deposit, &E::MEDIA_DEPOSIT_ENUMToString);
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
     if (program)
         tree.put(L"settings.foldProgram.name", std::wstring(program->getName()));
@@ -267,15 +230,8 @@ void FinishingSettings::fromTree(const Tree& t)
 
         const std::wstring name = t.get<std::wstring>(L"settings.foldProgram.name", L"");
         getFoldProgram()->setValue(resolveFoldProgram(name));
-    } catch (const InvalidValue&) {
-        LogFailure(L"FinishingSettings: load of finishing settings cannot be done.");
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, L"FinishingSettings: load of finishing settings cannot be done.");
     }
 
     FoldDetails* details = foldDetailsGroup();
@@ -284,9 +240,8 @@ void FinishingSettings::fromTree(const Tree& t)
     const Tree* foldTree = nullptr;
     try {
         foldTree = &t.get_child(L"foldDetails");
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
+    } catch (const boost::property_tree::ptree_error&) {
+        rethrowTreeFailure(kFamily);
     }
     // Failures of the group's own reader pass on as they are.
     details->loadFromTree(*foldTree);

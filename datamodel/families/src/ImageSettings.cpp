@@ -1,14 +1,10 @@
 #include "families/ImageSettings.h"
 
-#include <boost/property_tree/exceptions.hpp>
-
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
 #include "families/Utf8Text.h"
-#include "plat/Text.h"
 #include "registry/RegistryStampBehaviorService.h"
 #include "settings/JobLayoutSwitchSettings.h"
 #include "settings/PagePlacementSettings.h"
@@ -16,25 +12,15 @@
 #include "settings/SettingsFromDocument.h"
 #include "settings/StampSettings.h"
 
+#include "FamilySupport.h"
+
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"ImageSettings";
-
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
-void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
 
 std::wstring EncodeStampText(const std::wstring& text) { return text.empty() ? std::wstring() : encodeUtf8Text(text); }
 
@@ -62,13 +48,9 @@ struct ImageSettings::Values {
     bool useDefaultMirror {};
 };
 
-ImageSettings::ImageSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+ImageSettings::ImageSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : ImageSettings(config, readFamilyDevMode<ImageSettingsConstructionFailure>(kFamily, devmode))
 {
-    if (!isReadableDevMode(devmode)) {
-        LogFailure(L"ImageSettings: the DEVMODE cannot be read.");
-        throw ImageSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 ImageSettings::ImageSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config) { build(devmode); }
@@ -128,9 +110,8 @@ void ImageSettings::applyStoredStamp(PlotDevMode& dm) const
 void ImageSettings::build(PlotDevMode dm)
 {
     namespace ds = document_settings;
-    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
-    if (!document)
-        throw ImageSettingsConstructionFailure();
+    const auto document
+        = Need<ImageSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const auto image = Need(Need(document->GetEditableSettings())->GetImage());
         store("Resolution",
@@ -171,19 +152,13 @@ void ImageSettings::build(PlotDevMode dm)
         store("MirrorEnabled", ds::MakeUseDefaultMirror(*document, isFlagSet(dm.mirrorEnabled)));
 
         const auto presetElement = Need(image->GetImagePresetID());
-        std::vector<E::IMAGE_PRESET_ENUM> presets;
-        if (const auto values = presetElement->GetSupportedValue())
-            presets.assign(values->begin(), values->end());
+        const auto presets = Supported<E::IMAGE_PRESET_ENUM>(presetElement);
         store("ImagePreset",
             std::make_unique<ImagePresetSetting>(
                 static_cast<E::IMAGE_PRESET_ENUM>(imagePresetFromDevMode(static_cast<std::int32_t>(dm.imagePresetNumber))),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->imagePresets()));
-    } catch (const NullObjectInCollection&) {
-        LogFailure(L"ImageSettings: Construction of a setting failed.");
-        throw ImageSettingsConstructionFailure();
-    } catch (const ConstructionFailure&) {
-        LogFailure(L"ImageSettings: A setting cannot be created correctly.");
-        throw ImageSettingsConstructionFailure();
+    } catch (...) {
+        rethrowBuildFailure<ImageSettingsConstructionFailure>(kFamily);
     }
 }
 
@@ -235,9 +210,7 @@ void ImageSettings::saveStampSettings()
 
 ImageSettings::Values ImageSettings::currentValues(bool defaults) const
 {
-    auto value = [defaults](const auto* setting) {
-        return defaults ? setting->getDefaultValue() : setting->getComputedValue();
-    };
+    const SettingValue value { defaults };
     Values v;
     v.resolution = value(getResolution());
     v.colorMode = value(getColorMode());
@@ -299,9 +272,8 @@ ImageSettings::Tree ImageSettings::valuesToTree(const Values& v) const
         }
         tv::putValue(t, L"settings.useDefaultMirror", v.useDefaultMirror);
         return t;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
 }
 
@@ -335,15 +307,8 @@ void ImageSettings::fromTree(const Tree& t)
         RegistryStampBehaviorService service(m_config->GetPrinterName(), m_config->GetPrinterHandle());
         if (service.CanWriteSharedData())
             QEL_READ_ENUM(getStampBehavior, L"settings.stampBehavior", STAMP_BEHAVIOR_ENUM);
-    } catch (const InvalidValue&) {
-        LogFailure(L"ImageSettings: load of image settings cannot be done.");
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, L"ImageSettings: load of image settings cannot be done.");
     }
 }
 
@@ -400,12 +365,8 @@ bool ImageSettings::matchesCurrentSettings(const Tree& t) const
         } catch (const std::exception&) {
             return true;
         }
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowTreeFailure(kFamily);
     }
 #undef QEL_SAME_ENUM
 #undef QEL_SAME_VALUE

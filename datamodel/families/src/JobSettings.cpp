@@ -1,12 +1,8 @@
 #include "families/JobSettings.h"
 
-#include <boost/property_tree/exceptions.hpp>
-
 #include "device/PivtrayConfig.h"
 #include "device/PrinterConfig.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
-#include "plat/Text.h"
 #include "registry/RegistryService.h"
 #include "registry/TaggedRegistryValue.h"
 #include "settings/JobLayoutSwitchSettings.h"
@@ -15,25 +11,15 @@
 #include "settings/PrinterDefaultSettings.h"
 #include "settings/SettingsFromDocument.h"
 
+#include "FamilySupport.h"
+
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"JobSettings";
-
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
-void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
 
 // The given name stored for this printer and user; empty when there is none or it cannot be read.
 std::wstring StoredGivenName(const PrinterConfig& config)
@@ -49,13 +35,9 @@ std::wstring StoredGivenName(const PrinterConfig& config)
 
 } // namespace
 
-JobSettings::JobSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+JobSettings::JobSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : JobSettings(config, readFamilyDevMode<JobSettingsConstructionFailure>(kFamily, devmode))
 {
-    if (!isReadableDevMode(devmode)) {
-        LogFailure(L"JobSettings: the DEVMODE cannot be read.");
-        throw JobSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 JobSettings::JobSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config) { build(devmode); }
@@ -76,9 +58,8 @@ void JobSettings::detach() noexcept
 void JobSettings::build(const PlotDevMode& dm)
 {
     namespace ds = document_settings;
-    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
-    if (!document)
-        throw JobSettingsConstructionFailure();
+    const auto document
+        = Need<JobSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const auto editable = Need(document->GetEditableSettings());
         const auto workflow = Need(editable->GetWorkflow());
@@ -108,18 +89,14 @@ void JobSettings::build(const PlotDevMode& dm)
         store("pivtraySetting",
             std::make_unique<PivtraySetting>(readTextField(dm.userName), user, pivtray.GetNames()));
 
-        std::vector<bool> ticketValues;
-        if (const auto values = Need(workflow->GetTicketGeneration())->GetSupportedValue())
-            ticketValues.assign(values->begin(), values->end());
+        const auto ticketValues = Supported<bool>(Need(workflow->GetTicketGeneration()));
         store("PrioritizeAccounting",
             std::make_unique<PrioritizeAccounting>(isFlagSet(dm.prioritizeAccounting), false, ticketValues));
         store("FolderAssistantSetting",
             ds::MakeFolderAssistant(*document, static_cast<E::YES_NO_NA_ENUM>(dm.folderAssistant)));
 
         const auto presetElement = Need(sorting->GetJobPresetID());
-        std::vector<E::JOB_PRESET_ENUM> presets;
-        if (const auto values = presetElement->GetSupportedValue())
-            presets.assign(values->begin(), values->end());
+        const auto presets = Supported<E::JOB_PRESET_ENUM>(presetElement);
         store("jobPreset",
             std::make_unique<JobPresetSetting>(static_cast<E::JOB_PRESET_ENUM>(dm.jobPresetId),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->jobPresets()));
@@ -127,21 +104,13 @@ void JobSettings::build(const PlotDevMode& dm)
         applyDestinationMode(getDestination(), mode);
         m_config->GetDynamicDeviceConfig()->setDestinationSetting(getDestination());
         pivtray.SetSetting(lookup<PivtraySetting>("pivtraySetting", L"JobSettings: Pivtray setting cannot be found."));
-    } catch (const NullObjectInCollection&) {
-        detach();
-        LogFailure(L"JobSettings: Construction of a setting failed.");
-        throw JobSettingsConstructionFailure();
     } catch (const PrinterInfoFailure&) {
         detach();
-        LogFailure(L"JobSettings: the logged user cannot be retrieved.");
-        throw JobSettingsConstructionFailure();
-    } catch (const ConstructionFailure&) {
-        detach();
-        LogFailure(L"JobSettings: A setting cannot be created correctly.");
+        logFailure(L"JobSettings: the logged user cannot be retrieved.");
         throw JobSettingsConstructionFailure();
     } catch (...) {
         detach();
-        throw;
+        rethrowBuildFailure<JobSettingsConstructionFailure>(kFamily);
     }
 }
 
@@ -171,9 +140,7 @@ JobSettings::Tree JobSettings::defaultsToTree() const { return valuesToTree(true
 
 JobSettings::Tree JobSettings::valuesToTree(bool defaults) const
 {
-    auto value = [defaults](const auto* setting) {
-        return defaults ? setting->getDefaultValue() : setting->getComputedValue();
-    };
+    const SettingValue value { defaults };
     try {
         Tree tree;
         tv::putValue(tree, L"settings.copies", value(getCopies()));
@@ -183,9 +150,8 @@ JobSettings::Tree JobSettings::valuesToTree(bool defaults) const
         tv::putEnum(tree, L"settings.destination", value(getDestination()), &E::DESTINATION_ENUMToString);
         tv::putValue(tree, L"settings.usePrinterDefaults", value(getUsePrinterDefaults()));
         return tree;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
 }
 
@@ -217,15 +183,8 @@ void JobSettings::fromTree(const Tree& t)
             &E::SOFT_PROOF_MODE_ENUMFromString));
         getUsePrinterDefaults()->setValue(
             tv::readValue(t, L"settings.usePrinterDefaults", getUsePrinterDefaults()->getComputedValue()));
-    } catch (const InvalidValue&) {
-        LogFailure(L"jobSettings: load of job settings cannot be done.");
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, L"jobSettings: load of job settings cannot be done.");
     }
 }
 

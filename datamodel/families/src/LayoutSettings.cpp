@@ -2,48 +2,32 @@
 
 #include <cmath>
 
-#include <boost/property_tree/exceptions.hpp>
-
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
-#include "plat/Text.h"
 #include "settings/JobLayoutSwitchSettings.h"
 #include "settings/JobProofSettings.h"
 #include "settings/PagePlacementSettings.h"
 #include "settings/SettingsFromDocument.h"
 
+#include "FamilySupport.h"
+
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"LayoutSettings";
 
 // The scale as the DEVMODE holds it; a value that is no number at all counts as 100 percent.
 float ScaleOf(float stored) { return std::isfinite(stored) ? stored : 100.0F; }
 
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
 } // namespace
 
-LayoutSettings::LayoutSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+LayoutSettings::LayoutSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : LayoutSettings(config, readFamilyDevMode<LayoutSettingsConstructionFailure>(kFamily, devmode))
 {
-    if (!isReadableDevMode(devmode)) {
-        LogClient::LogWithNumber(GetLogger(), L"DataModel", L"LayoutSettings: the DEVMODE cannot be read.", 1, 2);
-        throw LayoutSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 LayoutSettings::LayoutSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config)
@@ -56,9 +40,8 @@ LayoutSettings::~LayoutSettings() = default;
 void LayoutSettings::build(const PlotDevMode& dm)
 {
     namespace ds = document_settings;
-    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
-    if (!document)
-        throw LayoutSettingsConstructionFailure();
+    const auto document
+        = Need<LayoutSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const auto layout = Need(Need(document->GetEditableSettings())->GetLayout());
 
@@ -91,9 +74,7 @@ void LayoutSettings::build(const PlotDevMode& dm)
             ds::MakeScaleStrategy(*document, static_cast<E::SCALE_STRATEGY_ENUM>(dm.scaleStrategy)));
 
         const auto presetElement = Need(layout->GetLayoutPresetID());
-        std::vector<E::LAYOUT_PRESET_ENUM> presets;
-        if (const auto values = presetElement->GetSupportedValue())
-            presets.assign(values->begin(), values->end());
+        const auto presets = Supported<E::LAYOUT_PRESET_ENUM>(presetElement);
         store("layoutPreset",
             std::make_unique<LayoutPresetSetting>(static_cast<E::LAYOUT_PRESET_ENUM>(dm.layoutPresetId),
                 presetElement->GetDefaultValue(), presets, this, &m_config->GetUserConfig()->layoutPresets()));
@@ -102,11 +83,13 @@ void LayoutSettings::build(const PlotDevMode& dm)
         store("AutomaticRotationBehavior",
             ds::MakeAutomaticRotationBehavior(*document,
                 static_cast<E::AUTOMATIC_ROTATION_BEHAVIOR_ENUM>(dm.automaticRotationBehavior)));
-    } catch (const NullObjectInCollection&) {
-        LogClient::LogWithNumber(GetLogger(), L"DataModel", L"LayoutSettings: Construction of a setting failed.", 1, 2);
+    } catch (const CollectionException&) {
+        // Null on storing, or missing when the cut length is linked to the edges.
+        logFailure(L"LayoutSettings: Construction of a setting failed.");
         throw LayoutSettingsConstructionFailure();
-    } catch (const ObjectNotFoundInCollection&) {
-        LogClient::LogWithNumber(GetLogger(), L"DataModel", L"LayoutSettings: Construction of a setting failed.", 1, 2);
+    } catch (const ConstructionFailure&) {
+        // A document without its layout settings: the family's own failure, as the others.
+        logFailure(L"LayoutSettings: A setting cannot be created correctly.");
         throw LayoutSettingsConstructionFailure();
     }
 }
@@ -140,9 +123,7 @@ LayoutSettings::Tree LayoutSettings::defaultsToTree() const { return valuesToTre
 
 LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
 {
-    auto value = [defaults](const auto* setting) {
-        return defaults ? setting->getDefaultValue() : setting->getComputedValue();
-    };
+    const SettingValue value { defaults };
     const auto rotation = value(getRotation());
     const auto strategy = value(getScaleStrategy());
     const float scaleX = value(getScaleX());
@@ -185,9 +166,8 @@ LayoutSettings::Tree LayoutSettings::valuesToTree(bool defaults) const
         tv::putEnum(tree, L"settings.automaticRotationBehavior", behavior,
             &E::AUTOMATIC_ROTATION_BEHAVIOR_ENUMToString);
         return tree;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
 }
 
@@ -235,16 +215,8 @@ void LayoutSettings::fromTree(const Tree& t)
             getAutomaticRotationBehavior()->setValue(behavior);
         } catch (const std::exception&) {
         }
-    } catch (const InvalidValue&) {
-        LogClient::LogWithNumber(GetLogger(), L"DataModel", L"LayoutSettings: load of layout settings cannot be done.",
-            1, 2);
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, L"LayoutSettings: load of layout settings cannot be done.");
     }
 }
 
@@ -327,11 +299,8 @@ bool LayoutSettings::matchesCurrentValues(const Tree& t) const
             && treeTrailingEdge == trailingEdge && treeTrailingEdgeEnabled == trailingEdgeEnabled
             && treeHorizontalShift == horizontalShift && treeVerticalShift == verticalShift
             && treeShiftEnabled == shiftEnabled && treeExtra180 == extra180 && treeBehavior == behavior;
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        return false;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
+    } catch (...) {
+        logTreeFailure(kFamily);
         return false;
     }
 }

@@ -2,51 +2,22 @@
 
 #include <algorithm>
 
-#include <boost/property_tree/exceptions.hpp>
-
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
-#include "plat/Text.h"
 #include "settings/SettingsFromDocument.h"
+
+#include "FamilySupport.h"
 
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"MediaSettings";
 // Names in the DEVMODE are kept to this many characters.
 constexpr std::size_t kNameLength = 127;
-
-void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
-
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
-template <class T, class Element>
-std::vector<T> Supported(const CSmartPtr<Element>& element)
-{
-    std::vector<T> list;
-    if (const auto values = element->GetSupportedValue())
-        list.assign(values->begin(), values->end());
-    return list;
-}
-
-template <class T>
-bool Contains(const std::vector<T>& list, T value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 std::wstring CutName(const std::wstring& name) { return name.substr(0, std::min(name.size(), kNameLength)); }
 
@@ -65,13 +36,9 @@ struct MediaSettings::Initial {
     E::MEDIA_PRESET_ENUM preset {};
 };
 
-MediaSettings::MediaSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+MediaSettings::MediaSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : MediaSettings(config, readFamilyDevMode<MediaSettingsConstructionFailure>(kFamily, devmode))
 {
-    if (!isReadableDevMode(devmode)) {
-        LogFailure(L"MediaSettings: the DEVMODE cannot be read.");
-        throw MediaSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 MediaSettings::MediaSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config) { build(devmode); }
@@ -100,9 +67,8 @@ bool MediaSettings::hasAutoResolution() const
 
 void MediaSettings::build(const PlotDevMode& dm)
 {
-    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
-    if (!document)
-        throw MediaSettingsConstructionFailure();
+    const auto document
+        = Need<MediaSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     DynamicDeviceConfig& dynamic = m_config->deviceConfig().dynamicDeviceConfig();
     try {
         const auto media = Need(Need(document->GetEditableSettings())->GetMedia());
@@ -212,12 +178,8 @@ void MediaSettings::build(const PlotDevMode& dm)
             Supported<E::MEDIA_PRESET_ENUM>(presetElement), loadedSizesReported, E::MEDIA_PRESET_ENUM_ANY_LOADED);
         store("mediaPreset", std::make_unique<MediaPresetSetting>(initial.preset, E::MEDIA_PRESET_ENUM_FROM_CATALOG,
                                  presets, this, &m_config->GetUserConfig()->mediaPresets()));
-    } catch (const NullObjectInCollection&) {
-        LogFailure(L"MediaSettings: Construction of a setting failed.");
-        throw MediaSettingsConstructionFailure();
-    } catch (const ConstructionFailure&) {
-        LogFailure(L"MediaSettings: A setting cannot be created correctly.");
-        throw MediaSettingsConstructionFailure();
+    } catch (...) {
+        rethrowBuildFailure<MediaSettingsConstructionFailure>(kFamily);
     }
 }
 
@@ -275,9 +237,7 @@ void MediaSettings::resetToDefaults()
 
 SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
 {
-    auto value = [defaults](const auto* setting) {
-        return defaults ? setting->getDefaultValue() : setting->getComputedValue();
-    };
+    const SettingValue value { defaults };
     const auto source = value(getMediaSource());
     const auto size = value(getMediaSize());
     const auto type = value(getMediaType());
@@ -293,9 +253,8 @@ SettingsFamily::Tree MediaSettings::valuesToTree(bool defaults) const
         if (description)
             tree.put(L"settings.dynamicMediaSize", TextOrEmpty(description->getQjtName()));
         return tree;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
 }
 
@@ -350,15 +309,8 @@ void MediaSettings::fromTree(const Tree& t)
             &E::MEDIA_TYPE_ENUMToString, &E::MEDIA_TYPE_ENUMFromString));
         const std::wstring name = t.get<std::wstring>(L"settings.dynamicMediaType", L"");
         getDynamicMediaType()->setValue(dynamic.findMedia(name.c_str()));
-    } catch (const InvalidValue&) {
-        LogFailure(L"MediaSettings: load of media settings cannot be done.");
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, L"MediaSettings: load of media settings cannot be done.");
     }
 }
 

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include <boost/property_tree/exceptions.hpp>
-
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
 #include "families/JobDevMode.h"
-#include "families/TreeValues.h"
 #include "families/Utf8Text.h"
-#include "plat/Text.h"
 #include "settings/JobLayoutSwitchSettings.h"
 #include "settings/PagePlacementSettings.h"
 #include "settings/PrinterDefaultSettings.h"
@@ -18,32 +14,16 @@
 #include "units/FormatService.h"
 #include "units/PaperSizeAlgorithm.h"
 
+#include "FamilySupport.h"
+
 namespace vexa {
 
 namespace {
 
-namespace tv = tree_values;
-using E = dm::CEnumerations;
-using LtXmlLib20::CSmartPtr;
+using namespace family_support;
 
 constexpr const wchar_t* kFamily = L"OriginalSettings";
 constexpr const wchar_t* kLoadFailure = L"OriginalSettings: load of original settings cannot be done.";
-
-void LogFailure(const wchar_t* text) { LogClient::LogWithNumber(GetLogger(), L"DataModel", text, 1, 2); }
-
-template <class Element>
-CSmartPtr<Element> Need(CSmartPtr<Element> element)
-{
-    if (!element)
-        throw ConstructionFailure();
-    return element;
-}
-
-template <class T>
-bool Contains(const std::vector<T>& list, T value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 // A value the setting would refuse fails before anything is changed.
 template <class T>
@@ -153,13 +133,9 @@ struct OriginalSettings::TreeValues {
     E::YES_NO_NA_ENUM border {};
 };
 
-OriginalSettings::OriginalSettings(PrinterConfig& config, std::span<const std::byte> devmode) : m_config(&config)
+OriginalSettings::OriginalSettings(PrinterConfig& config, std::span<const std::byte> devmode)
+    : OriginalSettings(config, readFamilyDevMode<OriginalSettingsConstructionFailure>(kFamily, devmode))
 {
-    if (!isReadableDevMode(devmode)) {
-        LogFailure(L"OriginalSettings: the DEVMODE cannot be read.");
-        throw OriginalSettingsConstructionFailure();
-    }
-    build(readDevMode(devmode));
 }
 
 OriginalSettings::OriginalSettings(PrinterConfig& config, const PlotDevMode& devmode) : m_config(&config)
@@ -204,11 +180,7 @@ OriginalSettings::AllowedPageSizes OriginalSettings::buildAllowedPageSizes(const
 OriginalSettings::AllowedPageSizes OriginalSettings::allowedPageSizes(const IPageSizeFiltering& filter) const
 {
     const auto element = Need(OriginalElement(*m_config)->GetPageSizeID());
-    std::vector<std::int32_t> supported;
-    if (const auto values = element->GetSupportedValue())
-        for (const auto value : *values)
-            supported.push_back(static_cast<std::int32_t>(value));
-    return buildAllowedPageSizes(supported, element->GetDefaultValue(), filter);
+    return buildAllowedPageSizes(Supported<std::int32_t>(element), element->GetDefaultValue(), filter);
 }
 
 OriginalSettings::AllowedPageSizes OriginalSettings::currentAllowedPageSizes() const
@@ -219,9 +191,8 @@ OriginalSettings::AllowedPageSizes OriginalSettings::currentAllowedPageSizes() c
 void OriginalSettings::build(const PlotDevMode& dm)
 {
     namespace ds = document_settings;
-    CSmartPtr<dm::CPrinterSettings> document = m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings();
-    if (!document)
-        throw OriginalSettingsConstructionFailure();
+    const auto document
+        = Need<OriginalSettingsConstructionFailure>(m_config->deviceConfig().fixedDeviceConfig().getPrinterSettings());
     try {
         const AllowedPageSizes allowed = currentAllowedPageSizes();
         const FormatId page = FormatOfPaperNumber(dm.dmPublic.dmPaperSize);
@@ -255,15 +226,11 @@ void OriginalSettings::build(const PlotDevMode& dm)
         store("legendPosition",
             ds::MakeLegendPosition(*document, static_cast<E::LEGEND_POSITION_ENUM>(dm.legendPosition)));
         store("preserveBorder", ds::MakePreserveBorder(*document, static_cast<E::YES_NO_NA_ENUM>(dm.preserveBorder)));
-    } catch (const NullObjectInCollection&) {
-        LogFailure(L"OriginalSettings: Construction of a setting failed.");
-        throw OriginalSettingsConstructionFailure();
     } catch (const PaperSizeAlgorithmException&) {
-        LogFailure(L"OriginalSettings: PaperSize Algorithm Exception.");
+        logFailure(L"OriginalSettings: PaperSize Algorithm Exception.");
         throw OriginalSettingsConstructionFailure();
-    } catch (const ConstructionFailure&) {
-        LogFailure(L"OriginalSettings: A setting cannot be created correctly.");
-        throw OriginalSettingsConstructionFailure();
+    } catch (...) {
+        rethrowBuildFailure<OriginalSettingsConstructionFailure>(kFamily);
     }
 }
 
@@ -322,9 +289,8 @@ SettingsFamily::Tree OriginalSettings::writeTree(const TreeValues& v) const
         tv::putEnum(tree, L"settings.legendPosition", v.legend, &E::LEGEND_POSITION_ENUMToString);
         tv::putEnum(tree, L"settings.preserveBorder", v.border, &E::YES_NO_NA_ENUMToString);
         return tree;
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (const LtXmlLib20::CLtInvalidValueException&) {
+        rethrowTreeFailure(kFamily);
     }
 }
 
@@ -376,15 +342,8 @@ void OriginalSettings::fromTree(const Tree& familyTree)
 {
     try {
         loadTree(familyTree);
-    } catch (const InvalidValue&) {
-        LogFailure(kLoadFailure);
-        throw ConstructionFailure();
-    } catch (const boost::property_tree::ptree_error& e) {
-        logText(kFamily, plat::FromUtf8(e.what()));
-        throw ConstructionFailure();
-    } catch (const LtXmlLib20::CLtInvalidValueException& e) {
-        logText(kFamily, e.GetMessageW());
-        throw ConstructionFailure();
+    } catch (...) {
+        rethrowLoadFailure(kFamily, kLoadFailure);
     }
 }
 
@@ -460,7 +419,7 @@ void OriginalSettings::loadTree(const Tree& t)
             // Not found, or a standard format's name.
         }
         if (!pageEntry) {
-            LogFailure(kLoadFailure);
+            logFailure(kLoadFailure);
             throw ConstructionFailure();
         }
     }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <random>
 
-#include "FamilyTestSupport.h"
 #include "device/DeviceExceptions.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
@@ -17,10 +16,14 @@
 #include "families/LayoutSettings.h"
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 #include "units/FormatService.h"
 
 using namespace vexa;
+using modeltest::SetAllowed;
 using Tree = boost::property_tree::wptree;
 
 TEST(PageSizeFields, StandardFormatsInBothUnits)
@@ -38,7 +41,7 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
         { 7, 265, 210000, 297000, L"A4" },
     };
     for (const Row& r : rows) {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         writeStandardPageSize(dm, r.format);
         EXPECT_EQ(dm.dmPublic.dmPaperSize, r.paperNumber);
         EXPECT_EQ(dm.dmPublic.dmPaperWidth, r.widthMicrons / 100);
@@ -48,7 +51,7 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
         EXPECT_EQ(readTextField(dm.dmPublic.dmFormName), r.name);
         EXPECT_EQ(readTextField(dm.formName), r.name);
     }
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeStandardPageSize(dm, 8);
     EXPECT_EQ(dm.dmPublic.dmPaperSize, 39 + 258);
     // Format 50 is a standard format without a DEVMODE code: it has no paper number to read back.
@@ -62,7 +65,7 @@ TEST(PageSizeFields, StandardFormatsInBothUnits)
 // override reads the same unit whatever wrote it (no factor of 100 on a round trip).
 TEST(PageSizeFields, ScalingBlockIsInMicrometres)
 {
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeTextField(dm.scalingFormName, L"kept");
     writeStandardScalingPageSize(dm, 3);
     EXPECT_EQ(dm.scalingPaperSize, 261);
@@ -87,7 +90,7 @@ TEST(PageSizeFields, ScalingBlockIsInMicrometres)
 
 TEST(PageSizeFields, NamedSizesAndOutOfRangeValues)
 {
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeNamedPageSize(dm, 300, L"banner", 914400.7, 15000000);
     EXPECT_EQ(dm.dmPublic.dmPaperSize, 300);
     EXPECT_EQ(dm.dmPublic.dmPaperWidth, 9144);
@@ -101,7 +104,7 @@ TEST(PageSizeFields, NamedSizesAndOutOfRangeValues)
 
 TEST(ScaleOverride, ZeroDivisorsNeverDivide)
 {
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.scalingOrientation = 1;
     dm.scalingPaperWidth = 841000;
     EXPECT_FALSE(scaleToMediaSize(dm, true).has_value());
@@ -122,7 +125,7 @@ TEST(ScaleOverride, MediaWidthDivisorFollowsTheRotation)
         { 8, true, 200.0F }, { 4, false, 300.0F }, { 9999, true, 300.0F },
     };
     for (const Row& r : rows) {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.pageWidth = 300000;
         dm.pageLength = 450000;
         dm.rotation = r.rotation;
@@ -170,7 +173,7 @@ private:
     LayoutSettings& m_real;
 };
 
-class ConverterTest : public famtest::FamilyTest {
+class ConverterTest : public modeltest::ModelTest {
 };
 
 } // namespace
@@ -178,12 +181,12 @@ class ConverterTest : public famtest::FamilyTest {
 TEST_F(ConverterTest, AFailureLeavesTheCallersDevModeAsItWas)
 {
     PrinterConfig& config = OpenModel(L"TC52");
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     LayoutSettings layout(config, header);
     layout.resetToDefaults();
     FailingLayout failing(layout);
 
-    std::vector<std::byte> bytes = famtest::ToBytes(header);
+    std::vector<std::byte> bytes = modeltest::ToBytes(header);
     std::memset(bytes.data() + 268, 0x77, 40); // the layout fields written before the failure
     const std::vector<std::byte> before = bytes;
     EXPECT_THROW(Converter({ .layout = &failing }).toDevMode(bytes), ObjectNotFoundInCollection);
@@ -196,7 +199,7 @@ TEST_F(ConverterTest, AFailureLeavesTheCallersDevModeAsItWas)
     EXPECT_EQ(std::memcmp(&typed, &typedBefore, sizeof typed), 0);
 
     // A DEVMODE the families may not read is refused untouched.
-    std::vector<std::byte> shortBytes = famtest::ToBytes(header, 1000);
+    std::vector<std::byte> shortBytes = modeltest::ToBytes(header, 1000);
     const auto shortBefore = shortBytes;
     EXPECT_THROW(Converter({ .layout = &layout }).toDevMode(shortBytes), InvalidDevMode);
     EXPECT_EQ(shortBytes, shortBefore);
@@ -205,7 +208,7 @@ TEST_F(ConverterTest, AFailureLeavesTheCallersDevModeAsItWas)
 TEST_F(ConverterTest, WritesOnlyTheFamilysFields)
 {
     PrinterConfig& config = OpenModel(L"RMX1050");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     LayoutSettings layout(config, dm);
     layout.resetToDefaults();
     std::memset(&dm.reserved436, 0x3C, sizeof dm.reserved436);
@@ -221,16 +224,8 @@ TEST_F(ConverterTest, WritesOnlyTheFamilysFields)
 
 namespace {
 
-class AllFamiliesTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+class AllFamiliesTest : public modeltest::ModelTest, public ::testing::WithParamInterface<std::wstring> {
 };
-
-template <class S>
-void Cycle(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
-}
 
 } // namespace
 
@@ -238,11 +233,11 @@ void Cycle(S* setting, std::size_t i)
 TEST_P(AllFamiliesTest, ShareOneDevMode)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
     header.resolutionInDpi = 999;
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         Tree jobTree;
         Tree layoutTree;
         Tree imageTree;
@@ -251,13 +246,13 @@ TEST_P(AllFamiliesTest, ShareOneDevMode)
             LayoutSettings layout(config, header);
             ImageSettings image(config, header);
             layout.resetToDefaults();
-            Cycle(job.getPageOrder(), i);
-            Cycle(job.getCollate(), i + 1);
-            Cycle(layout.getRotation(), i);
-            Cycle(layout.getExplicitAlignment(), i + 2);
-            Cycle(image.getColorMode(), i);
-            Cycle(image.getQualityMode(), i + 1);
-            Cycle(image.getStamp(), i);
+            SetAllowed(job.getPageOrder(), i);
+            SetAllowed(job.getCollate(), i + 1);
+            SetAllowed(layout.getRotation(), i);
+            SetAllowed(layout.getExplicitAlignment(), i + 2);
+            SetAllowed(image.getColorMode(), i);
+            SetAllowed(image.getQualityMode(), i + 1);
+            SetAllowed(image.getStamp(), i);
             image.getStampText()->setValue(L"approved");
             Converter({ .job = &job, .image = &image, .layout = &layout, .config = &config }).toDevMode(bytes);
             jobTree = job.toTree();
@@ -274,13 +269,13 @@ TEST_P(AllFamiliesTest, ShareOneDevMode)
     // Every family refuses a DEVMODE without the driver's private part.
     PlotDevMode foreign = header;
     foreign.signature = 0;
-    const auto bytes = famtest::ToBytes(foreign);
+    const auto bytes = modeltest::ToBytes(foreign);
     EXPECT_THROW(JobSettings(config, std::span<const std::byte>(bytes)), JobSettingsConstructionFailure);
     EXPECT_THROW(LayoutSettings(config, std::span<const std::byte>(bytes)), LayoutSettingsConstructionFailure);
     EXPECT_THROW(ImageSettings(config, std::span<const std::byte>(bytes)), ImageSettingsConstructionFailure);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, AllFamiliesTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, AllFamiliesTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
 namespace {
@@ -329,7 +324,7 @@ private:
     OriginalSettings& m_real;
 };
 
-class OriginalConverterTest : public famtest::FamilyTest {
+class OriginalConverterTest : public modeltest::ModelTest {
 protected:
     PrinterConfig& Open(const std::wstring& model)
     {
@@ -347,7 +342,7 @@ protected:
 TEST_F(OriginalConverterTest, PageSizeBlocksOfEveryKind)
 {
     PrinterConfig& config = Open(L"QW7000");
-    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
     OriginalSettings real(config, header);
     OriginalWithPageSizes original(real);
     const ICustomPageSize* stored = config.GetUserConfig()->GetCustomPageSizeConfig().GetCustomPageSize(L"Like A1");
@@ -426,7 +421,7 @@ TEST_F(OriginalConverterTest, ScaleOverridesOfTheWideFormatModels)
 {
     PrinterConfig& config = Open(L"TC52");
     ASSERT_TRUE(hasScaleOverride(config.GetPrinterModel()));
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     OriginalSettings original(config, header);
     LayoutSettings layout(config, header);
     MediaSettings media(config, header);
@@ -490,7 +485,7 @@ TEST_F(OriginalConverterTest, ScaleOverridesOfTheWideFormatModels)
 TEST_F(OriginalConverterTest, ZeroPageSizesNeverDivide)
 {
     PrinterConfig& config = Open(L"TC76");
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     OriginalSettings real(config, header);
     OriginalWithPageSizes original(real);
     LayoutSettings layout(config, header);
@@ -521,7 +516,7 @@ std::string Text(const Tree& tree, const std::string& path = "")
     return text;
 }
 
-class SixFamiliesTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+class SixFamiliesTest : public modeltest::ModelTest, public ::testing::WithParamInterface<std::wstring> {
 };
 
 struct Six {
@@ -564,26 +559,26 @@ TEST_P(SixFamiliesTest, ShareOneDevMode)
     double width = 420000;
     double length = 1000000;
     config.GetUserConfig()->GetCustomPageSizeConfig().Add(L"Half roll", &width, &length);
-    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
     header.resolutionInDpi = 999;
     header.dmPublic.dmPaperSize = 265;
     header.scalingPaperSize = 265;
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         std::vector<Tree> trees;
         {
             Six six(config, header);
             six.layout.resetToDefaults();
-            Cycle(six.job.getPageOrder(), i);
-            Cycle(six.job.getCollate(), i + 1);
-            Cycle(six.layout.getRotation(), i);
-            Cycle(six.image.getColorMode(), i);
-            Cycle(six.image.getQualityMode(), i + 1);
-            Cycle(six.finishing.getMediaDeposit(), i);
-            Cycle(six.original.getPageSize(), i);
-            Cycle(six.original.getPageOrientation(), i);
-            Cycle(six.original.getScalingPageSize(), i + 3);
+            SetAllowed(six.job.getPageOrder(), i);
+            SetAllowed(six.job.getCollate(), i + 1);
+            SetAllowed(six.layout.getRotation(), i);
+            SetAllowed(six.image.getColorMode(), i);
+            SetAllowed(six.image.getQualityMode(), i + 1);
+            SetAllowed(six.finishing.getMediaDeposit(), i);
+            SetAllowed(six.original.getPageSize(), i);
+            SetAllowed(six.original.getPageOrientation(), i);
+            SetAllowed(six.original.getScalingPageSize(), i + 3);
             // The custom page sizes are the store's entry.
             const ICustomPageSize* stored
                 = config.GetUserConfig()->GetCustomPageSizeConfig().GetCustomPageSize(L"Half roll");
@@ -594,8 +589,8 @@ TEST_P(SixFamiliesTest, ShareOneDevMode)
                 custom->SetLength(stored->GetLength());
                 custom->SetIndex(stored->GetIndex());
             }
-            Cycle(six.original.getPrintArea(), i);
-            Cycle(six.original.getPreserveBorder(), i);
+            SetAllowed(six.original.getPrintArea(), i);
+            SetAllowed(six.original.getPreserveBorder(), i);
             Converter(six.families(config)).toDevMode(bytes);
             trees = six.trees();
         }
@@ -617,7 +612,7 @@ TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)
     int written = 0;
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         auto* raw = reinterpret_cast<unsigned char*>(&dm);
         for (std::size_t at = offsetof(plat::DEVMODEW, dmOrientation); at < sizeof dm; ++at)
             if (at < 220 ? random() % 8 == 0 : random() % 3 == 0)
@@ -656,5 +651,5 @@ TEST_P(SixFamiliesTest, FuzzedDevModesWriteBackStable)
     EXPECT_GT(written, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, SixFamiliesTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, SixFamiliesTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "FamilyTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "families/DriverSettings.h"
 #include "families/FinishingSettings.h"
@@ -15,16 +14,18 @@
 #include "families/LayoutSettings.h"
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 
 using namespace vexa;
 
 namespace {
 
-class DriverSettingsTest : public famtest::FamilyTest {
+class DriverSettingsTest : public modeltest::ModelTest {
 protected:
     PlotDevMode DevMode() const
     {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.resolutionInDpi = 999;
         return dm;
     }
@@ -92,7 +93,7 @@ TEST_F(DriverSettingsTest, CollectionFailures)
     }
     // Another family under the key.
     root.GetCollection().add("layoutSettings",
-        boost::shared_ptr<JobSettings>(new JobSettings(config, famtest::HeaderOnlyDevMode())));
+        boost::shared_ptr<JobSettings>(new JobSettings(config, modeltest::HeaderOnlyDevMode())));
     EXPECT_THROW(root.GetLayoutSettings(), boost::bad_any_cast);
 }
 

@@ -10,17 +10,19 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/Media.h"
 #include "device/PrinterConfig.h"
 #include "families/FamilyExceptions.h"
 #include "families/FinishingSettings.h"
 #include "families/JobDevMode.h"
-#include "plat/Administrator.h"
-#include "plat/Spooler.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 using Deposit = E::MEDIA_DEPOSIT_ENUM;
@@ -61,14 +63,6 @@ std::string Snapshot(const FinishingSettings& f, Fold fold = Fold::All, bool wit
     if (withPreset)
         out << " preset=" << f.getFinishingPreset()->getComputedValue();
     return out.str();
-}
-
-template <class S>
-void SetAllowed(S& setting, std::size_t i)
-{
-    const auto& allowed = setting.getAllowedValues();
-    if (!allowed.empty())
-        setting.setValue(allowed[i % allowed.size()]);
 }
 
 void SetInRange(INumericSetting<int>& setting, std::size_t i)
@@ -140,14 +134,14 @@ std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info)
 std::vector<ModelCase> ModelCases()
 {
     std::vector<ModelCase> cases;
-    for (const auto& model : famtest::ShippedModels())
+    for (const auto& model : modeltest::ShippedModels())
         for (Folder folder : { Folder::AsDocument, Folder::Reported, Folder::WithPrograms })
             for (bool supported : { false, true })
                 cases.push_back({ model, folder, supported });
     return cases;
 }
 
-class FinishingModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<ModelCase> {
+class FinishingModelTest : public modeltest::ModelTest, public ::testing::WithParamInterface<ModelCase> {
 protected:
     PrinterConfig& Open()
     {
@@ -168,7 +162,7 @@ protected:
 TEST_P(FinishingModelTest, CombinationsSurviveDevModeAndTree)
 {
     PrinterConfig& config = Open();
-    const PlotDevMode base = famtest::HeaderOnlyDevMode();
+    const PlotDevMode base = modeltest::HeaderOnlyDevMode();
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         FinishingSettings original(config, base, Supported());
@@ -176,7 +170,7 @@ TEST_P(FinishingModelTest, CombinationsSurviveDevModeAndTree)
         const std::string expected = Snapshot(original);
 
         const PlotDevMode dm = Written(original, base);
-        FinishingSettings fromDevMode(config, famtest::ToBytes(dm), Supported());
+        FinishingSettings fromDevMode(config, modeltest::ToBytes(dm), Supported());
         EXPECT_EQ(Snapshot(fromDevMode), expected);
         // Written again, the same bytes.
         const PlotDevMode again = Written(fromDevMode, base);
@@ -200,7 +194,7 @@ TEST_P(FinishingModelTest, CombinationsSurviveDevModeAndTree)
 TEST_P(FinishingModelTest, DefaultsTreeHoldsTheDefaultsAndResetLeavesThePreset)
 {
     PrinterConfig& config = Open();
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), Supported());
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), Supported());
     Combine(f, Reported(), 3);
     const auto preset = f.getFinishingPreset()->getComputedValue();
     const Tree defaults = f.defaultsToTree();
@@ -215,7 +209,7 @@ TEST_P(FinishingModelTest, DefaultsTreeHoldsTheDefaultsAndResetLeavesThePreset)
 TEST_P(FinishingModelTest, AllowedValuesFollowThePrinter)
 {
     PrinterConfig& config = Open();
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), Supported());
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), Supported());
     const auto& programs = f.getFoldProgram()->getAllowedValues();
     const auto& reported = config.GetDynamicDeviceConfig()->getFoldPrograms();
     ASSERT_EQ(programs.size(), reported.size() + (Supported() ? 1 : 0));
@@ -247,7 +241,7 @@ TEST_P(FinishingModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
     const wchar_t* const names[] = { L"Fan 210", L"fan 210", kDefaultProgram, L"" };
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.mediaDeposit = round % 3 ? random() % 14 : random();
         dm.finishingPresetId = round % 4 ? random() % 14 : random();
         // Names without terminator and of random units, or names that mean something.
@@ -267,21 +261,16 @@ TEST_P(FinishingModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
         dm.foldPacketLength = random() % 400000;
         dm.useDefaultPackageSize = random() % 3;
 
-        FinishingSettings f(config, famtest::ToBytes(dm), Supported());
-        auto allowedOrDefault = [](const auto& s) {
-            const auto& allowed = s.getAllowedValues();
-            return std::find(allowed.begin(), allowed.end(), s.getComputedValue()) != allowed.end()
-                || s.getComputedValue() == s.getDefaultValue();
-        };
-        EXPECT_TRUE(allowedOrDefault(*f.getMediaDeposit()));
-        EXPECT_TRUE(allowedOrDefault(*f.getFoldProgram()));
-        EXPECT_TRUE(allowedOrDefault(*f.getFinishingPreset()));
+        FinishingSettings f(config, modeltest::ToBytes(dm), Supported());
+        EXPECT_TRUE(AllowedOrDefault(*f.getMediaDeposit()));
+        EXPECT_TRUE(AllowedOrDefault(*f.getFoldProgram()));
+        EXPECT_TRUE(AllowedOrDefault(*f.getFinishingPreset()));
         if (const IFoldDetails* d = f.getFoldDetails()) {
-            EXPECT_TRUE(allowedOrDefault(d->getFoldMethod()));
-            EXPECT_TRUE(allowedOrDefault(d->getFoldOption()));
-            EXPECT_TRUE(allowedOrDefault(d->getFoldDeposit()));
-            EXPECT_TRUE(allowedOrDefault(d->getBinding()));
-            EXPECT_TRUE(allowedOrDefault(d->getUseDefaultPackageSize()));
+            EXPECT_TRUE(AllowedOrDefault(d->getFoldMethod()));
+            EXPECT_TRUE(AllowedOrDefault(d->getFoldOption()));
+            EXPECT_TRUE(AllowedOrDefault(d->getFoldDeposit()));
+            EXPECT_TRUE(AllowedOrDefault(d->getBinding()));
+            EXPECT_TRUE(AllowedOrDefault(d->getUseDefaultPackageSize()));
         }
         // The folder of a printer with fold programs never starts without one.
         if (Reported() && f.getMediaDeposit()->getComputedValue() == E::MEDIA_DEPOSIT_ENUM_FOLDER) {
@@ -299,18 +288,18 @@ TEST_P(FinishingModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
 TEST_P(FinishingModelTest, ShortAndForeignDevModesAreRefused)
 {
     PrinterConfig& config = Open();
-    const PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    const PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     for (std::size_t size : { std::size_t { 0 }, std::size_t { 220 }, std::size_t { 2000 }, devmode::kTotalSize - 1 })
-        EXPECT_THROW(FinishingSettings(config, famtest::ToBytes(dm, size), Supported()),
+        EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(dm, size), Supported()),
             FinishingSettingsConstructionFailure)
             << size;
     PlotDevMode foreign = dm;
     foreign.signature = 0x12345678;
-    EXPECT_THROW(FinishingSettings(config, famtest::ToBytes(foreign), Supported()),
+    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(foreign), Supported()),
         FinishingSettingsConstructionFailure);
     PlotDevMode oldVersion = dm;
     oldVersion.version = 2;
-    EXPECT_THROW(FinishingSettings(config, famtest::ToBytes(oldVersion), Supported()),
+    EXPECT_THROW(FinishingSettings(config, modeltest::ToBytes(oldVersion), Supported()),
         FinishingSettingsConstructionFailure);
 }
 
@@ -350,7 +339,7 @@ void ReplaceElement(std::string& document, const std::string& name, const std::s
     document.replace(first, last + close.size() - first, replacement);
 }
 
-class FinishingRulesTest : public famtest::FamilyTest {
+class FinishingRulesTest : public modeltest::ModelTest {
 protected:
     // Installs a printer of QW7000 whose finishing offer is replaced, and sets its abilities.
     PrinterConfig& OpenOffer(const Offer& offer, const Abilities& abilities = {})
@@ -367,26 +356,16 @@ protected:
     PrinterConfig& OpenEdited(Edit edit, const Abilities& abilities = {})
     {
         static int counter = 0;
-        std::ifstream in(fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml", std::ios::binary);
+        std::ifstream in(modeltest::ModelDocument(L"QW7000"), std::ios::binary);
         std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         edit(document);
         const fs::path file = m_root->path() / ("edited" + std::to_string(++counter) + ".xml");
         std::ofstream(file, std::ios::binary) << document;
 
         const std::wstring name = L"Edited plotter " + std::to_wstring(counter);
-        plat::DriverInfo driver;
-        driver.name = L"QEL Edited Driver " + std::to_wstring(counter);
-        driver.driverPath = L"/opt/qel/qelkpx2.so";
-        driver.dataFile = plat::FromUtf8(file.string());
-        driver.configFile = L"/opt/qel/qelkpx2mui.so";
-        plat::PrinterInfo printer;
-        printer.name = name;
-        printer.portName = L"FILE:";
-        printer.driverName = driver.name;
-        plat::SetAdministratorOverride(true);
-        EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
-        plat::SetAdministratorOverride(std::nullopt);
-        m_config = std::make_unique<PrinterConfig>(name.c_str(), nullptr, false, false, false);
+        EXPECT_EQ(modeltest::InstallPrinter(name, L"QEL Edited Driver " + std::to_wstring(counter), file),
+            plat::ERROR_SUCCESS);
+        m_config = modeltest::OpenConfig(name);
         SetAbilities(abilities);
         return *m_config;
     }
@@ -499,7 +478,7 @@ TEST_F(FinishingRulesTest, DepositsPresetsAndDefaultsAreNarrowedToThePrinter)
         PrinterConfig& config = OpenOffer(c.offer, c.abilities);
         if (c.programsReported)
             config.GetDynamicDeviceConfig()->addFoldProgram(L"Fan 210");
-        FinishingSettings f(config, famtest::HeaderOnlyDevMode(), false);
+        FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
         EXPECT_EQ(Texts(f.getMediaDeposit()->getAllowedValues(), &E::MEDIA_DEPOSIT_ENUMToString), c.deposits);
         EXPECT_EQ(E::MEDIA_DEPOSIT_ENUMToString(f.getMediaDeposit()->getDefaultValue()), c.depositDefault);
         EXPECT_EQ(Texts(f.getFinishingPreset()->getAllowedValues(), &E::FINISHING_PRESET_ENUMToString), c.presets);
@@ -545,7 +524,7 @@ TEST_F(FinishingRulesTest, StartDepositAndFoldProgramFromTheDevMode)
             config.GetDynamicDeviceConfig()->addFoldProgram(L"Fan 210");
             config.GetDynamicDeviceConfig()->addFoldProgram(L"Cross 297");
         }
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.mediaDeposit = c.deposit;
         writeTextField(dm.foldProgramName, c.programName);
         FinishingSettings f(config, dm, true);
@@ -562,11 +541,11 @@ TEST_F(FinishingRulesTest, EmptyNameIsNoFoldProgram)
     PrinterConfig& config = OpenFolder(false);
     config.GetDynamicDeviceConfig()->addFoldProgram(L"");
     config.GetDynamicDeviceConfig()->addFoldProgram(L"Fan 210");
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
     EXPECT_EQ(f.getFoldProgram()->getComputedValue(), nullptr);
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     Synchronize(f);
-    const PlotDevMode dm = Written(f, famtest::HeaderOnlyDevMode());
+    const PlotDevMode dm = Written(f, modeltest::HeaderOnlyDevMode());
     FinishingSettings reread(config, dm, false);
     EXPECT_EQ(Snapshot(reread), Snapshot(f));
     Tree t;
@@ -580,7 +559,7 @@ TEST_F(FinishingRulesTest, EmptyNameIsNoFoldProgram)
 TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
 {
     PrinterConfig& config = OpenFolder(true);
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeTextField(dm.foldProgramName, kDefaultProgram);
 
     FinishingSettings supported(config, dm, true);
@@ -589,7 +568,7 @@ TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
     // It is the family's own: the printer's list never holds it.
     EXPECT_EQ(config.GetDynamicDeviceConfig()->findFoldProgram(kDefaultProgram), nullptr);
     // The DEVMODE names it by its identifier.
-    EXPECT_EQ(readTextField(Written(supported, famtest::HeaderOnlyDevMode()).foldProgramName), kDefaultProgram);
+    EXPECT_EQ(readTextField(Written(supported, modeltest::HeaderOnlyDevMode()).foldProgramName), kDefaultProgram);
 
     FinishingSettings unsupported(config, dm, false);
     EXPECT_EQ(unsupported.getFoldProgram()->getComputedValue(), nullptr);
@@ -597,7 +576,7 @@ TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
     // Its tree selects it again on a family that offers it, and nothing on one that does not.
     const Tree tree = supported.toTree();
     EXPECT_EQ(tree.get<std::wstring>(L"settings.foldProgram.name"), kDefaultProgram);
-    FinishingSettings other(config, famtest::HeaderOnlyDevMode(), true);
+    FinishingSettings other(config, modeltest::HeaderOnlyDevMode(), true);
     other.fromTree(tree);
     EXPECT_EQ(other.getFoldProgram()->getComputedValue(), other.getFoldProgram()->getAllowedValues().back());
     unsupported.getFoldProgram()->setValue(unsupported.getFoldProgram()->getAllowedValues().front());
@@ -608,7 +587,7 @@ TEST_F(FinishingRulesTest, DefaultFoldProgramOnlyWithSupport)
 TEST_F(FinishingRulesTest, TreeReaderResolvesProgramsAtReadingTime)
 {
     PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
     f.getFoldProgram()->setValue(f.getFoldProgram()->getAllowedValues().front());
 
     // A missing or empty name, and a name the printer does not report: no fold program.
@@ -633,7 +612,7 @@ TEST_F(FinishingRulesTest, TreeReaderResolvesProgramsAtReadingTime)
 TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
 {
     PrinterConfig& config = OpenFolder(false);
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
     ASSERT_NE(f.getFoldDetails(), nullptr);
     IFoldDetails& details = *f.getFoldDetails();
 
@@ -654,7 +633,7 @@ TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
     // Another deposit: no fold details in the tree, and a tree without them leaves them alone.
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     EXPECT_FALSE(f.toTree().get_child_optional(L"foldDetails"));
-    FinishingSettings other(config, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings other(config, modeltest::HeaderOnlyDevMode(), false);
     const std::string before = FoldSnapshot(*other.getFoldDetails());
     Tree withStray = f.toTree();
     withStray.put_child(L"foldDetails", folded.get_child(L"foldDetails"));
@@ -670,7 +649,7 @@ TEST_F(FinishingRulesTest, FoldDetailsTravelWithTheFolderOnly)
 TEST_F(FinishingRulesTest, FolderTreeWithoutFoldDetailsFailsAfterTheDeposit)
 {
     PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
     const std::string fold = FoldSnapshot(*f.getFoldDetails());
     Tree t;
     t.put(L"settings.mediaDeposit", L"FOLDER");
@@ -684,7 +663,7 @@ TEST_F(FinishingRulesTest, FolderTreeWithoutFoldDetailsFailsAfterTheDeposit)
 TEST_F(FinishingRulesTest, TreeReaderRefusesWhatIsNotAllowed)
 {
     PrinterConfig& config = OpenFolder(false);
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
     for (const wchar_t* text : { L"CDT", L"NO_SUCH_DEPOSIT" }) {
         SCOPED_TRACE(plat::ToUtf8(text));
@@ -706,7 +685,7 @@ TEST_F(FinishingRulesTest, FoldDetailsOnlyWhenTheModelSupportsThem)
         PrinterConfig& config = OpenEdited([&](std::string& document) {
             ReplaceElement(document, "foldDetailsSupport", support);
         });
-        FinishingSettings f(config, famtest::HeaderOnlyDevMode(), true);
+        FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
         EXPECT_EQ(f.getFoldDetails(), nullptr);
         f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_FOLDER);
         EXPECT_FALSE(f.toTree().get_child_optional(L"foldDetails"));
@@ -716,7 +695,7 @@ TEST_F(FinishingRulesTest, FoldDetailsOnlyWhenTheModelSupportsThem)
 TEST_F(FinishingRulesTest, ModelWithoutFoldDetails)
 {
     PrinterConfig& config = OpenModel(L"QW4000");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.drawingMethod = 77;
     dm.foldPacketWidth = 4242;
     FinishingSettings f(config, dm, false);
@@ -737,9 +716,9 @@ TEST_F(FinishingRulesTest, WriterCutsTheProgramNameAndEmptiesItForNone)
     PrinterConfig& config = OpenModel(L"QW7000");
     const std::wstring longName(200, L'p');
     config.GetDynamicDeviceConfig()->addFoldProgram(longName.c_str());
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), false);
     f.getFoldProgram()->setValue(f.getFoldProgram()->getAllowedValues().front());
-    PlotDevMode dm = Written(f, famtest::HeaderOnlyDevMode());
+    PlotDevMode dm = Written(f, modeltest::HeaderOnlyDevMode());
     EXPECT_EQ(readTextField(dm.foldProgramName), longName.substr(0, 127));
     f.getFoldProgram()->setValue(nullptr);
     dm = Written(f, dm);
@@ -752,7 +731,7 @@ TEST_F(FinishingRulesTest, WriterCutsTheProgramNameAndEmptiesItForNone)
 TEST_F(FinishingRulesTest, TreesCompareByDepositAndFoldDetails)
 {
     PrinterConfig& config = OpenFolder(true);
-    FinishingSettings f(config, famtest::HeaderOnlyDevMode(), true);
+    FinishingSettings f(config, modeltest::HeaderOnlyDevMode(), true);
     f.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT);
 
     Tree mine;
@@ -788,7 +767,7 @@ TEST_F(FinishingRulesTest, FolderTreeNeverMatchesWithoutFoldDetails)
 {
     PrinterConfig& plain = OpenModel(L"RMX1050");
     plain.GetDynamicDeviceConfig()->setFoldAbility(true);
-    FinishingSettings g(plain, famtest::HeaderOnlyDevMode(), false);
+    FinishingSettings g(plain, modeltest::HeaderOnlyDevMode(), false);
     ASSERT_EQ(g.getFoldDetails(), nullptr);
     g.getMediaDeposit()->setValue(E::MEDIA_DEPOSIT_ENUM_FOLDER);
     EXPECT_FALSE(g.matchesCurrentValues(g.toTree()));
@@ -798,7 +777,7 @@ TEST_F(FinishingRulesTest, FolderTreeNeverMatchesWithoutFoldDetails)
 TEST_F(FinishingRulesTest, PresetReadsTheFamily)
 {
     PrinterConfig& config = OpenFolder(false);
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.finishingPresetId = E::FINISHING_PRESET_ENUM_TOP_DELIVERED;
     FinishingSettings f(config, dm, false);
     // The built-in top delivery puts the job on the TDT.

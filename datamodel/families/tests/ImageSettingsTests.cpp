@@ -5,16 +5,20 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/FamilyExceptions.h"
 #include "families/ImageSettings.h"
 #include "families/JobDevMode.h"
 #include "families/Utf8Text.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 
@@ -44,14 +48,6 @@ std::string Snapshot(const ImageSettings& i, bool withPreset = true)
     return out.str();
 }
 
-template <class S>
-void SetAllowed(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
-}
-
 const wchar_t* const kStampTexts[] = { L"", L"CONFIDENTIAL", L"Entwurf \u00c4nderung \u20ac", L"\U0001F600 draft" };
 
 void Combine(ImageSettings& s, std::size_t i)
@@ -77,7 +73,7 @@ void Combine(ImageSettings& s, std::size_t i)
     SetAllowed(s.getRgbProfile(), i);
 }
 
-class ImageModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+class ImageModelTest : public modeltest::ModelTest, public ::testing::WithParamInterface<std::wstring> {
 };
 
 } // namespace
@@ -85,7 +81,7 @@ class ImageModelTest : public famtest::FamilyTest, public ::testing::WithParamIn
 TEST_P(ImageModelTest, CombinationsSurviveTheDevModeAndTheTree)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    PlotDevMode header = famtest::HeaderOnlyDevMode();
+    PlotDevMode header = modeltest::HeaderOnlyDevMode();
     header.resolutionInDpi = 999;
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
@@ -95,7 +91,7 @@ TEST_P(ImageModelTest, CombinationsSurviveTheDevModeAndTheTree)
         dynamic_cast<PresetSetting<E::IMAGE_PRESET_ENUM>&>(*written.getImagePreset())
             .synchronize(E::IMAGE_PRESET_ENUM_CUSTOM);
 
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         Converter({ .image = &written }).toDevMode(bytes);
         const ImageSettings read(config, std::span<const std::byte>(bytes));
         EXPECT_EQ(Snapshot(read), Snapshot(written));
@@ -114,7 +110,7 @@ TEST_P(ImageModelTest, FuzzedDevModesStayWithinTheRules)
     const int dpis[] = { 999, 200, 300, 400, 600 };
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         auto* raw = reinterpret_cast<unsigned char*>(&dm);
         for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
             if (random() % 3 == 0)
@@ -128,17 +124,12 @@ TEST_P(ImageModelTest, FuzzedDevModesStayWithinTheRules)
         }
         dm.resolutionInDpi = static_cast<plat::SHORT>(dpis[random() % 5]);
         ImageSettings image(config, dm);
-        auto allowedOrDefault = [](const auto* s) {
-            const auto& allowed = s->getAllowedValues();
-            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
-                || s->getComputedValue() == s->getDefaultValue();
-        };
-        EXPECT_TRUE(allowedOrDefault(image.getColorMode()));
-        EXPECT_TRUE(allowedOrDefault(image.getColorFeel()));
-        EXPECT_TRUE(allowedOrDefault(image.getPrintContent()));
-        EXPECT_TRUE(allowedOrDefault(image.getQualityMode()));
-        EXPECT_TRUE(allowedOrDefault(image.getStampFontName()));
-        EXPECT_TRUE(allowedOrDefault(image.getStampLocation()));
+        EXPECT_TRUE(AllowedOrDefault(image.getColorMode()));
+        EXPECT_TRUE(AllowedOrDefault(image.getColorFeel()));
+        EXPECT_TRUE(AllowedOrDefault(image.getPrintContent()));
+        EXPECT_TRUE(AllowedOrDefault(image.getQualityMode()));
+        EXPECT_TRUE(AllowedOrDefault(image.getStampFontName()));
+        EXPECT_TRUE(AllowedOrDefault(image.getStampLocation()));
         EXPECT_LT(std::wcslen(image.getStampText()->getComputedValue()), 260u);
 
         PlotDevMode again = dm;
@@ -157,7 +148,7 @@ TEST_P(ImageModelTest, FuzzedDevModesStayWithinTheRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, ImageModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, ImageModelTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
 TEST(Utf8Text, OneByteInEachCharacter)
@@ -192,7 +183,7 @@ TEST(Utf8Text, LongTextsFitTheirBufferAtWholeCharacters)
 
 namespace {
 
-class ImageStampTest : public famtest::FamilyTest {
+class ImageStampTest : public modeltest::ModelTest {
 };
 
 } // namespace
@@ -200,7 +191,7 @@ class ImageStampTest : public famtest::FamilyTest {
 TEST_F(ImageStampTest, TreeEncodingAndConditions)
 {
     PrinterConfig& config = OpenModel(L"QW7000");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.resolutionInDpi = 999;
     ImageSettings image(config, dm);
     image.getStampText()->setValue(L"\u00c4");
@@ -224,7 +215,7 @@ TEST_F(ImageStampTest, TreeEncodingAndConditions)
 TEST_F(ImageStampTest, StampMarginIsWholeMillimetresAtLeastFive)
 {
     PrinterConfig& config = OpenModel(L"TC52");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.resolutionInDpi = 999;
     ImageSettings image(config, dm);
     EXPECT_EQ(image.getStampMargin(), std::max(config.GetTopMargin() / 1000, 5));

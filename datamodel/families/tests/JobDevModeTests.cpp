@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "FamilyTestSupport.h"
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
+#include "modeltest/DevModeHeader.h"
 
 using namespace vexa;
 
@@ -31,9 +31,9 @@ TEST(JobDevMode, OnlyACompleteDriverDevModeIsRead)
         { "other version", [](PlotDevMode& d) { d.version = 2; }, devmode::kTotalSize, false },
     };
     for (const Row& r : rows) {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         r.spoil(dm);
-        const auto bytes = famtest::ToBytes(dm, r.size);
+        const auto bytes = modeltest::ToBytes(dm, r.size);
         EXPECT_EQ(isReadableDevMode(bytes), r.readable) << r.what;
         if (!r.readable) {
             EXPECT_THROW(readDevMode(bytes), InvalidDevMode) << r.what;

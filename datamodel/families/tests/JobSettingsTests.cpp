@@ -6,16 +6,20 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
 #include "families/JobSettings.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 #include "registry/TaggedRegistryValue.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 
@@ -37,14 +41,6 @@ std::string Snapshot(const JobSettings& j)
     return out.str();
 }
 
-template <class S>
-void SetAllowed(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
-}
-
 void Combine(JobSettings& j, std::size_t i)
 {
     const int low = j.getCopies()->getMinimum();
@@ -63,7 +59,7 @@ void Combine(JobSettings& j, std::size_t i)
     dynamic_cast<PresetSetting<E::JOB_PRESET_ENUM>&>(*j.getJobPreset()).synchronize(E::JOB_PRESET_ENUM_CUSTOM);
 }
 
-class JobModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+class JobModelTest : public modeltest::ModelTest, public ::testing::WithParamInterface<std::wstring> {
 };
 
 } // namespace
@@ -71,7 +67,7 @@ class JobModelTest : public famtest::FamilyTest, public ::testing::WithParamInte
 TEST_P(JobModelTest, CombinationsSurviveTheDevModeAndTheTree)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         std::unique_ptr<JobSettings> written = std::make_unique<JobSettings>(config, header);
@@ -79,7 +75,7 @@ TEST_P(JobModelTest, CombinationsSurviveTheDevModeAndTheTree)
         const std::string expected = Snapshot(*written);
         const Tree tree = written->toTree();
 
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         Converter({ .job = written.get() }).toDevMode(bytes);
         written.reset();
         const JobSettings read(config, std::span<const std::byte>(bytes));
@@ -97,7 +93,7 @@ TEST_P(JobModelTest, DestinationFollowsTheDestinationMode)
     PrinterConfig& config = OpenModel(GetParam());
     const int mode = config.GetDestinationMode();
     for (int stored = 0; stored <= 3; ++stored) {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.destination = stored;
         JobSettings job(config, dm);
         const auto* destination = job.getDestination();
@@ -132,7 +128,7 @@ TEST_P(JobModelTest, DestinationFollowsTheDestinationMode)
 TEST_P(JobModelTest, FlagsCountOnlyAsOneAndUnknownNamesGiveTheUser)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.ticketGeneration = 2;
     dm.usePrinterDefaults = 0xFFFFFFFF;
     dm.prioritizeAccounting = 2;
@@ -155,7 +151,7 @@ TEST_P(JobModelTest, FuzzedDevModesStayWithinTheRules)
     std::mt19937 random(4711);
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         auto* raw = reinterpret_cast<unsigned char*>(&dm);
         for (std::size_t at = offsetof(plat::DEVMODEW, dmOrientation); at < sizeof dm; ++at)
             if (random() % 3 == 0)
@@ -163,17 +159,12 @@ TEST_P(JobModelTest, FuzzedDevModesStayWithinTheRules)
         dm.dmPublic.dmSize = devmode::kPublicSize;
         dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
         std::unique_ptr<JobSettings> job = std::make_unique<JobSettings>(config, dm);
-        auto allowedOrDefault = [](const auto* s) {
-            const auto& allowed = s->getAllowedValues();
-            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
-                || s->getComputedValue() == s->getDefaultValue();
-        };
-        EXPECT_TRUE(allowedOrDefault(job->getPageOrder()));
-        EXPECT_TRUE(allowedOrDefault(job->getSoftProofMode()));
-        EXPECT_TRUE(allowedOrDefault(job->getDestination()));
-        EXPECT_TRUE(allowedOrDefault(job->getPivtraySetting()));
-        EXPECT_TRUE(allowedOrDefault(job->getFolderAssistant()));
-        EXPECT_TRUE(allowedOrDefault(job->getJobPreset()));
+        EXPECT_TRUE(AllowedOrDefault(job->getPageOrder()));
+        EXPECT_TRUE(AllowedOrDefault(job->getSoftProofMode()));
+        EXPECT_TRUE(AllowedOrDefault(job->getDestination()));
+        EXPECT_TRUE(AllowedOrDefault(job->getPivtraySetting()));
+        EXPECT_TRUE(AllowedOrDefault(job->getFolderAssistant()));
+        EXPECT_TRUE(AllowedOrDefault(job->getJobPreset()));
 
         PlotDevMode again = dm;
         Converter({ .job = job.get() }).toDevMode(again);
@@ -182,20 +173,20 @@ TEST_P(JobModelTest, FuzzedDevModesStayWithinTheRules)
         const JobSettings reread(config, again);
         EXPECT_EQ(Snapshot(reread), expected);
     }
-    std::vector<std::byte> bytes = famtest::ToBytes(famtest::HeaderOnlyDevMode(), 2000);
+    std::vector<std::byte> bytes = modeltest::ToBytes(modeltest::HeaderOnlyDevMode(), 2000);
     EXPECT_THROW(JobSettings(config, std::span<const std::byte>(bytes)), JobSettingsConstructionFailure);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, JobModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, JobModelTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
-class JobTreeTest : public famtest::FamilyTest {
+class JobTreeTest : public modeltest::ModelTest {
 };
 
 TEST_F(JobTreeTest, StoredDestinationsFromTheEarlierEnumeration)
 {
     PrinterConfig& config = OpenModel(L"QW4000");
-    JobSettings job(config, famtest::HeaderOnlyDevMode());
+    JobSettings job(config, modeltest::HeaderOnlyDevMode());
     const auto& allowed = job.getDestination()->getAllowedValues();
     struct Row {
         const wchar_t* text;
@@ -240,7 +231,7 @@ TEST_F(JobTreeTest, StoredDestinationsFromTheEarlierEnumeration)
 TEST_F(JobTreeTest, GivenNameIsStoredWithTheDevModeAndReadBack)
 {
     PrinterConfig& config = OpenModel(L"TC76");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     {
         JobSettings job(config, dm);
         job.getFullyQualifiedGivenName()->setValue(L"Ada Lovelace");
@@ -253,7 +244,7 @@ TEST_F(JobTreeTest, GivenNameIsStoredWithTheDevModeAndReadBack)
 TEST_F(JobTreeTest, ResetKeepsPresetTicketAndAccounting)
 {
     PrinterConfig& config = OpenModel(L"RCX700");
-    JobSettings job(config, famtest::HeaderOnlyDevMode());
+    JobSettings job(config, modeltest::HeaderOnlyDevMode());
     const Tree defaults = job.defaultsToTree();
     Combine(job, 4);
     const auto preset = job.getJobPreset()->getComputedValue();

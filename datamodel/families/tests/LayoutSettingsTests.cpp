@@ -6,15 +6,19 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
 #include "families/LayoutSettings.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 
@@ -49,14 +53,6 @@ template <class T>
 T Pick(const std::vector<T>& values, std::size_t i)
 {
     return values.empty() ? T {} : values[i % values.size()];
-}
-
-template <class S>
-void SetAllowed(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
 }
 
 template <class T>
@@ -106,14 +102,14 @@ void Combine(LayoutSettings& l, std::size_t i)
 // A DEVMODE holding the document's defaults, as the default DEVMODE does.
 PlotDevMode DefaultsDevMode(PrinterConfig& config)
 {
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     LayoutSettings defaults(config, dm);
     defaults.resetToDefaults();
     Converter({ .layout = &defaults }).toDevMode(dm);
     return dm;
 }
 
-class LayoutModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<std::wstring> {
+class LayoutModelTest : public modeltest::ModelTest, public ::testing::WithParamInterface<std::wstring> {
 };
 
 } // namespace
@@ -121,13 +117,13 @@ class LayoutModelTest : public famtest::FamilyTest, public ::testing::WithParamI
 TEST_P(LayoutModelTest, CombinationsSurviveTheDevModeAndTheTree)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         LayoutSettings written(config, header);
         Combine(written, i);
 
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         Converter({ .layout = &written }).toDevMode(bytes);
         const LayoutSettings read(config, std::span<const std::byte>(bytes));
         EXPECT_EQ(Snapshot(read), Snapshot(written));
@@ -142,7 +138,7 @@ TEST_P(LayoutModelTest, CombinationsSurviveTheDevModeAndTheTree)
 TEST_P(LayoutModelTest, DefaultsAreTheDocumentsAndResetRestoresThem)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    LayoutSettings layout(config, famtest::HeaderOnlyDevMode());
+    LayoutSettings layout(config, modeltest::HeaderOnlyDevMode());
     EXPECT_EQ(layout.getPrinterModel(), config.GetPrinterModel());
     const Tree defaults = layout.defaultsToTree();
     const IPresetSetting<E::LAYOUT_PRESET_ENUM>* preset = layout.getLayoutPreset();
@@ -161,7 +157,7 @@ TEST_P(LayoutModelTest, FuzzedDevModesStayWithinTheRules)
     std::mt19937 random(20261217);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         auto* raw = reinterpret_cast<unsigned char*>(&dm);
         for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
             if (random() % 3 == 0)
@@ -169,17 +165,12 @@ TEST_P(LayoutModelTest, FuzzedDevModesStayWithinTheRules)
         dm.privateSize = devmode::kPrivateFieldsSize;
 
         LayoutSettings layout(config, dm);
-        auto allowedOrDefault = [](const auto* s) {
-            const auto& allowed = s->getAllowedValues();
-            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
-                || s->getComputedValue() == s->getDefaultValue();
-        };
-        EXPECT_TRUE(allowedOrDefault(layout.getRotation()));
-        EXPECT_TRUE(allowedOrDefault(layout.getExplicitAlignment()));
-        EXPECT_TRUE(allowedOrDefault(layout.getCut()));
-        EXPECT_TRUE(allowedOrDefault(layout.getScaleStrategy()));
-        EXPECT_TRUE(allowedOrDefault(layout.getAutomaticRotationBehavior()));
-        EXPECT_TRUE(allowedOrDefault(layout.getShiftEnabled()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getRotation()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getExplicitAlignment()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getCut()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getScaleStrategy()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getAutomaticRotationBehavior()));
+        EXPECT_TRUE(AllowedOrDefault(layout.getShiftEnabled()));
         EXPECT_FALSE(std::isnan(layout.getScaleX()->getComputedValue()));
         EXPECT_FALSE(std::isnan(layout.getScaleY()->getComputedValue()));
 
@@ -193,32 +184,25 @@ TEST_P(LayoutModelTest, FuzzedDevModesStayWithinTheRules)
 TEST_P(LayoutModelTest, ShortAndForeignDevModesAreRefused)
 {
     PrinterConfig& config = OpenModel(GetParam());
-    std::mt19937 random(7);
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
-    for (int round = 0; round < 100; ++round) {
-        std::vector<std::byte> bytes = famtest::ToBytes(header, random() % devmode::kTotalSize);
-        // Spoil the header of those long enough to pass on size alone.
-        if (bytes.size() >= devmode::kCopySize)
-            bytes[220 + random() % 8] ^= std::byte { 0x5A };
+    for (const auto& bytes : modeltest::ShortOrSpoiltCopies(modeltest::HeaderOnlyDevMode(), 7, 100))
         EXPECT_THROW(LayoutSettings(config, std::span<const std::byte>(bytes)), LayoutSettingsConstructionFailure);
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, LayoutModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, LayoutModelTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
-class LayoutTreeTest : public famtest::FamilyTest {
+class LayoutTreeTest : public modeltest::ModelTest {
 protected:
     void SetUp() override
     {
-        famtest::FamilyTest::SetUp();
+        modeltest::ModelTest::SetUp();
         PrinterConfig& config = OpenModel(L"QW7000");
         m_layout.emplace(config, DefaultsDevMode(config));
     }
     void TearDown() override
     {
         m_layout.reset();
-        famtest::FamilyTest::TearDown();
+        modeltest::ModelTest::TearDown();
     }
 
     std::optional<LayoutSettings> m_layout;
@@ -305,7 +289,7 @@ TEST_F(LayoutTreeTest, CutLengthLeavesRoomForBothEdges)
 
 TEST_F(LayoutTreeTest, UnknownRotationCodeGivesTheDocumentDefault)
 {
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.rotation = 12345;
     LayoutSettings l(*m_config, dm);
     EXPECT_EQ(l.getRotation()->getComputedValue(), l.getRotation()->getDefaultValue());

@@ -7,16 +7,20 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/Feeder.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
 #include "families/MediaSettings.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 
@@ -37,14 +41,6 @@ std::string Snapshot(const MediaSettings& m, bool withPreset = true)
     if (withPreset)
         out << " preset=" << m.getMediaPreset()->getComputedValue();
     return out.str();
-}
-
-template <class S>
-void SetAllowed(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
 }
 
 // The printer's catalogues: two media (one named as a media type) and two sizes (one as wide as A0).
@@ -114,14 +110,14 @@ std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info)
 std::vector<ModelCase> ModelCases()
 {
     std::vector<ModelCase> cases;
-    for (const auto& model : famtest::ShippedModels()) {
+    for (const auto& model : modeltest::ShippedModels()) {
         cases.push_back({ model, false });
         cases.push_back({ model, true });
     }
     return cases;
 }
 
-class MediaModelTest : public famtest::FamilyTest, public ::testing::WithParamInterface<ModelCase> {
+class MediaModelTest : public modeltest::ModelTest, public ::testing::WithParamInterface<ModelCase> {
 protected:
     PrinterConfig& Open()
     {
@@ -135,7 +131,7 @@ protected:
 TEST_P(MediaModelTest, CombinationsSurviveDevModeAndTree)
 {
     PrinterConfig& config = Open();
-    const PlotDevMode base = famtest::HeaderOnlyDevMode();
+    const PlotDevMode base = modeltest::HeaderOnlyDevMode();
     for (std::size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         MediaSettings original(config, base);
@@ -143,7 +139,7 @@ TEST_P(MediaModelTest, CombinationsSurviveDevModeAndTree)
         const std::string expected = Snapshot(original);
 
         const PlotDevMode dm = Written(original, base);
-        MediaSettings fromDevMode(config, famtest::ToBytes(dm));
+        MediaSettings fromDevMode(config, modeltest::ToBytes(dm));
         EXPECT_EQ(Snapshot(fromDevMode), expected);
         // Written again, the same bytes.
         const PlotDevMode again = Written(fromDevMode, base);
@@ -159,7 +155,7 @@ TEST_P(MediaModelTest, CombinationsSurviveDevModeAndTree)
 TEST_P(MediaModelTest, DefaultsTreeHoldsTheDefaults)
 {
     PrinterConfig& config = Open();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     Combine(m, 3);
     const auto preset = m.getMediaPreset()->getComputedValue();
     const Tree defaults = m.defaultsToTree();
@@ -174,7 +170,7 @@ TEST_P(MediaModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
     std::mt19937 random(4711);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.mediaTypeId = random() % 64;
         dm.mediaSizeNumber = round % 2 ? random() : random() % 80;
         dm.mediaSource = random() % 14;
@@ -187,17 +183,12 @@ TEST_P(MediaModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
         if (round % 5 == 0)
             writeTextField(dm.dynamicMediaTypeName, L"qjt-photo-gloss");
 
-        MediaSettings m(config, famtest::ToBytes(dm));
-        auto allowedOrDefault = [](const auto* s) {
-            const auto& allowed = s->getAllowedValues();
-            return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
-                || s->getComputedValue() == s->getDefaultValue();
-        };
-        EXPECT_TRUE(allowedOrDefault(m.getMediaSource()));
-        EXPECT_TRUE(allowedOrDefault(m.getMediaSize()));
-        EXPECT_TRUE(allowedOrDefault(m.getMediaType()));
-        EXPECT_TRUE(allowedOrDefault(m.getDynamicMediaType()));
-        EXPECT_TRUE(allowedOrDefault(m.getDynamicMediaSize()));
+        MediaSettings m(config, modeltest::ToBytes(dm));
+        EXPECT_TRUE(AllowedOrDefault(m.getMediaSource()));
+        EXPECT_TRUE(AllowedOrDefault(m.getMediaSize()));
+        EXPECT_TRUE(AllowedOrDefault(m.getMediaType()));
+        EXPECT_TRUE(AllowedOrDefault(m.getDynamicMediaType()));
+        EXPECT_TRUE(AllowedOrDefault(m.getDynamicMediaSize()));
 
         const PlotDevMode once = Written(m, dm);
         MediaSettings reread(config, once);
@@ -209,17 +200,17 @@ TEST_P(MediaModelTest, FuzzedDevModesBuildAllowedValuesAndWriteBackStable)
 TEST_P(MediaModelTest, ShortAndForeignDevModesAreRefused)
 {
     PrinterConfig& config = Open();
-    const PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    const PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     for (std::size_t size : { std::size_t { 0 }, std::size_t { 220 }, std::size_t { 2000 }, devmode::kTotalSize - 1 })
-        EXPECT_THROW(MediaSettings(config, famtest::ToBytes(dm, size)), MediaSettingsConstructionFailure) << size;
+        EXPECT_THROW(MediaSettings(config, modeltest::ToBytes(dm, size)), MediaSettingsConstructionFailure) << size;
     PlotDevMode foreign = dm;
     foreign.signature = 0x12345678;
-    EXPECT_THROW(MediaSettings(config, famtest::ToBytes(foreign)), MediaSettingsConstructionFailure);
+    EXPECT_THROW(MediaSettings(config, modeltest::ToBytes(foreign)), MediaSettingsConstructionFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, MediaModelTest, ::testing::ValuesIn(ModelCases()), CaseName);
 
-class MediaRulesTest : public famtest::FamilyTest {
+class MediaRulesTest : public modeltest::ModelTest {
 protected:
     PrinterConfig& Open(const std::wstring& model = L"QW4000")
     {
@@ -245,7 +236,7 @@ protected:
 TEST_F(MediaRulesTest, SourceWithoutFeederBecomesTheDocumentDefault)
 {
     PrinterConfig& config = OpenModel(L"QW4000");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.mediaSource = E::MEDIA_SOURCE_ENUM_ROLL_2;
     dm.mediaTypeId = E::MEDIA_TYPE_ENUM_PLAINPAPER_75_80G;
     MediaSettings m(config, dm);
@@ -257,7 +248,7 @@ TEST_F(MediaRulesTest, FeederBringsItsMediumByName)
 {
     PrinterConfig& config = Open();
     AddRoll(E::MEDIA_SOURCE_ENUM_ROLL_1, E::MEDIA_TYPE_ENUM_CUSTOM, E::FORMAT_ID_ENUM_A0, L"qjt-photo-gloss", L"");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.mediaSource = E::MEDIA_SOURCE_ENUM_ROLL_1;
     dm.mediaTypeId = E::MEDIA_TYPE_ENUM_ANY;
     MediaSettings m(config, dm);
@@ -276,7 +267,7 @@ TEST_F(MediaRulesTest, FeederMediumUnknownToTheCatalogGivesTheDefaultType)
 {
     PrinterConfig& config = Open();
     AddRoll(E::MEDIA_SOURCE_ENUM_ROLL_1, E::MEDIA_TYPE_ENUM_CUSTOM, E::FORMAT_ID_ENUM_A1, L"unknown", L"");
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     dm.mediaSource = E::MEDIA_SOURCE_ENUM_ROLL_1;
     MediaSettings m(config, dm);
     EXPECT_EQ(m.getMediaType()->getComputedValue(), m.getMediaType()->getDefaultValue());
@@ -287,7 +278,7 @@ TEST_F(MediaRulesTest, NoLoadedSizesDropAnyLoaded)
 {
     PrinterConfig& config = Open();
     Dynamic().clearFeeders();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     const auto& sizes = m.getMediaSize()->getAllowedValues();
     EXPECT_EQ(std::find(sizes.begin(), sizes.end(), E::FORMAT_ID_ENUM_ANY_LOADED), sizes.end());
     EXPECT_EQ(m.getMediaSize()->getDefaultValue(), E::FORMAT_ID_ENUM_ANY);
@@ -298,7 +289,7 @@ TEST_F(MediaRulesTest, NoLoadedSizesDropAnyLoaded)
 TEST_F(MediaRulesTest, CatalogSizeForFormatByWidth)
 {
     PrinterConfig& config = Open();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     const IDynamicMediaSizeDescription* a0 = m.findCatalogSizeForFormat(E::FORMAT_ID_ENUM_A0);
     ASSERT_NE(a0, nullptr);
     EXPECT_STREQ(a0->getQjtName(), L"qjt-roll-841");
@@ -315,7 +306,7 @@ TEST_F(MediaRulesTest, CatalogSizeForFormatByWidth)
 TEST_F(MediaRulesTest, TreeReaderRules)
 {
     PrinterConfig& config = Open();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     m.getMediaType()->setValue(E::MEDIA_TYPE_ENUM_CUSTOM);
     m.getDynamicMediaType()->setValue(Dynamic().findMedia(L"qjt-photo-gloss"));
     const auto source = m.getMediaSource()->getComputedValue();
@@ -338,7 +329,7 @@ TEST_F(MediaRulesTest, StandardSizeInTreeFollowsLoadedCustomSizes)
 {
     PrinterConfig& config = Open();
     AddRoll(E::MEDIA_SOURCE_ENUM_ROLL_1, E::MEDIA_TYPE_ENUM_ANY, E::FORMAT_ID_ENUM_CUSTOM, L"", L"qjt-roll-1000");
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     Tree t;
     t.put(L"settings.mediaSize", L"A4");
     // No catalogue size fits A4: the size default and no dynamic size, when allowed.
@@ -354,7 +345,7 @@ TEST_F(MediaRulesTest, StandardSizeInTreeFollowsLoadedCustomSizes)
 TEST_F(MediaRulesTest, DeviceReloadLeavesChosenObjectsValid)
 {
     PrinterConfig& config = Open();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     m.getMediaType()->setValue(E::MEDIA_TYPE_ENUM_CUSTOM);
     m.getDynamicMediaType()->setValue(m.getDynamicMediaType()->getAllowedValues().front());
     const std::wstring name = m.getDynamicMediaType()->getComputedValue()->getQjtName();
@@ -363,7 +354,7 @@ TEST_F(MediaRulesTest, DeviceReloadLeavesChosenObjectsValid)
     Dynamic().addMedia(L"Other", L"qjt-other", false, false, {});
     // The family's medium is still the one chosen, and it is written by name.
     EXPECT_EQ(m.getDynamicMediaType()->getComputedValue()->getQjtName(), name);
-    const PlotDevMode dm = Written(m, famtest::HeaderOnlyDevMode());
+    const PlotDevMode dm = Written(m, modeltest::HeaderOnlyDevMode());
     EXPECT_EQ(readTextField(dm.dynamicMediaTypeName), name);
 }
 
@@ -372,10 +363,10 @@ TEST_F(MediaRulesTest, WriterCutsNamesAndWritesOnlyNamedKinds)
     PrinterConfig& config = OpenModel(L"QW4000");
     const std::wstring longName(200, L'n');
     config.deviceConfig().dynamicDeviceConfig().addMedia(L"Long", longName.c_str(), false, false, {});
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     m.getMediaType()->setValue(E::MEDIA_TYPE_ENUM_CUSTOM);
     m.getDynamicMediaType()->setValue(m.getDynamicMediaType()->getAllowedValues().front());
-    PlotDevMode dm = famtest::HeaderOnlyDevMode();
+    PlotDevMode dm = modeltest::HeaderOnlyDevMode();
     writeTextField(dm.dynamicMediaSizeName, L"stale");
     dm = Written(m, dm);
     EXPECT_EQ(readTextField(dm.dynamicMediaTypeName), longName.substr(0, 127));
@@ -389,7 +380,7 @@ TEST_F(MediaRulesTest, WriterCutsNamesAndWritesOnlyNamedKinds)
 TEST_F(MediaRulesTest, EquivalentTreesMatchTheCurrentCatalogSize)
 {
     PrinterConfig& config = Open();
-    MediaSettings m(config, famtest::HeaderOnlyDevMode());
+    MediaSettings m(config, modeltest::HeaderOnlyDevMode());
     Tree custom;
     custom.put(L"settings.mediaSize", L"CUSTOM");
     custom.put(L"settings.dynamicMediaSize", L"qjt-roll-841");

@@ -9,19 +9,21 @@
 #include <random>
 #include <sstream>
 
-#include "FamilyTestSupport.h"
 #include "device/PrinterConfig.h"
 #include "families/Converter.h"
 #include "families/FamilyExceptions.h"
 #include "families/JobDevMode.h"
 #include "families/OriginalSettings.h"
 #include "families/Utf8Text.h"
-#include "plat/Administrator.h"
-#include "plat/Spooler.h"
+#include "modeltest/AllowedValues.h"
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 #include "plat/Text.h"
 #include "units/FormatService.h"
 
 using namespace vexa;
+using modeltest::AllowedOrDefault;
+using modeltest::SetAllowed;
 using E = dm::CEnumerations;
 using Tree = boost::property_tree::wptree;
 
@@ -99,22 +101,6 @@ std::string Snapshot(const OriginalSettings& o)
     return out.str();
 }
 
-template <class S>
-void SetAllowed(S* setting, std::size_t i)
-{
-    const auto& allowed = setting->getAllowedValues();
-    if (!allowed.empty())
-        setting->setValue(allowed[i % allowed.size()]);
-}
-
-template <class S>
-bool AllowedOrDefault(const S* s)
-{
-    const auto& allowed = s->getAllowedValues();
-    return std::find(allowed.begin(), allowed.end(), s->getComputedValue()) != allowed.end()
-        || s->getComputedValue() == s->getDefaultValue();
-}
-
 struct CustomEntry {
     const wchar_t* name;
     double width;
@@ -124,7 +110,7 @@ struct CustomEntry {
 // Two entries of the store, within every shipped model's limits.
 const CustomEntry kCustomEntries[] = { { L"Poster 60", 600000, 2000000 }, { L"Façade", 300000, 450000 } };
 
-class OriginalTest : public famtest::FamilyTest {
+class OriginalTest : public modeltest::ModelTest {
 protected:
     // A shipped model, or one whose document also offers USER_DEFINED page sizes.
     PrinterConfig& Open(const std::wstring& model, bool userDefined = false)
@@ -138,7 +124,7 @@ protected:
 
     PrinterConfig& OpenEdited(const std::wstring& model)
     {
-        const fs::path source = fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (plat::ToUtf8(model) + ".xml");
+        const fs::path source = modeltest::ModelDocument(model);
         std::ifstream in(source, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::size_t original = text.find("<original>");
@@ -150,19 +136,8 @@ protected:
         std::ofstream(edited, std::ios::binary) << text;
 
         const std::wstring name = L"Edited " + model;
-        plat::DriverInfo driver;
-        driver.name = L"QEL Edited Driver " + model;
-        driver.driverPath = L"/opt/qel/qelkpx2.so";
-        driver.dataFile = plat::FromUtf8(edited.string());
-        driver.configFile = L"/opt/qel/qelkpx2mui.so";
-        plat::PrinterInfo printer;
-        printer.name = name;
-        printer.portName = L"FILE:";
-        printer.driverName = driver.name;
-        plat::SetAdministratorOverride(true);
-        EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
-        plat::SetAdministratorOverride(std::nullopt);
-        m_config = std::make_unique<PrinterConfig>(name.c_str(), nullptr, false, false, false);
+        EXPECT_EQ(modeltest::InstallPrinter(name, L"QEL Edited Driver " + model, edited), plat::ERROR_SUCCESS);
+        m_config = modeltest::OpenConfig(name);
         return *m_config;
     }
 };
@@ -205,7 +180,7 @@ void Combine(PrinterConfig& config, OriginalSettings& o, std::size_t i)
 
 void RoundTrips(PrinterConfig& config)
 {
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
+    const PlotDevMode header = modeltest::HeaderOnlyDevMode();
     const std::size_t rounds = OriginalSettings(config, header).getPageSize()->getAllowedValues().size() * 2;
     for (std::size_t i = 0; i < rounds; ++i) {
         SCOPED_TRACE(i);
@@ -213,7 +188,7 @@ void RoundTrips(PrinterConfig& config)
         Combine(config, original, i);
         const std::string store = StoreContents(config);
 
-        std::vector<std::byte> bytes = famtest::ToBytes(header);
+        std::vector<std::byte> bytes = modeltest::ToBytes(header);
         Converter({ .original = &original, .config = &config }).toDevMode(bytes);
         const OriginalSettings fromDevMode(config, std::span<const std::byte>(bytes));
         EXPECT_EQ(Snapshot(fromDevMode), Snapshot(original));
@@ -253,7 +228,7 @@ TEST_P(OriginalModelTest, FuzzedDevModesStayWithinTheRules)
     int built = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         auto* raw = reinterpret_cast<unsigned char*>(&dm);
         for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
             if (random() % 3 == 0)
@@ -292,17 +267,11 @@ TEST_P(OriginalModelTest, FuzzedDevModesStayWithinTheRules)
 TEST_P(OriginalModelTest, ShortAndForeignDevModesAreRefused)
 {
     PrinterConfig& config = Open(GetParam());
-    std::mt19937 random(11);
-    const PlotDevMode header = famtest::HeaderOnlyDevMode();
-    for (int round = 0; round < 50; ++round) {
-        std::vector<std::byte> bytes = famtest::ToBytes(header, random() % devmode::kTotalSize);
-        if (bytes.size() >= devmode::kCopySize)
-            bytes[220 + random() % 8] ^= std::byte { 0x5A };
+    for (const auto& bytes : modeltest::ShortOrSpoiltCopies(modeltest::HeaderOnlyDevMode(), 11, 50))
         EXPECT_THROW(OriginalSettings(config, std::span<const std::byte>(bytes)), OriginalSettingsConstructionFailure);
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedModels, OriginalModelTest, ::testing::ValuesIn(famtest::ShippedModels()),
+INSTANTIATE_TEST_SUITE_P(ShippedModels, OriginalModelTest, ::testing::ValuesIn(modeltest::ShippedModels()),
     [](const auto& info) { return plat::ToUtf8(info.param); });
 
 TEST(OriginalPageSizes, FilterDropsHiddenGroupsAndMovesTheDefault)
@@ -351,7 +320,7 @@ class OriginalRulesTest : public OriginalTest {
 protected:
     static PlotDevMode PaperDevMode(std::int16_t paper, std::int16_t scalingPaper)
     {
-        PlotDevMode dm = famtest::HeaderOnlyDevMode();
+        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
         dm.dmPublic.dmPaperSize = paper;
         dm.scalingPaperSize = scalingPaper;
         writeTextField(dm.dmPublic.dmFormName, L"Form");

@@ -1,8 +1,5 @@
 #include "ObserverTestSupport.h"
 
-#include <cstring>
-#include <filesystem>
-
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
 #include "device/Media.h"
@@ -18,10 +15,8 @@
 #include "families/MediaSettings.h"
 #include "families/OriginalSettings.h"
 #include "foundation/LogClient.h"
+#include "modeltest/DevModeHeader.h"
 #include "observers/ObserverWiring.h"
-#include "plat/Administrator.h"
-#include "plat/Spooler.h"
-#include "plat/Store.h"
 #include "plat/Text.h"
 
 // Named as the document processor, so that a copy of the test program run under that name
@@ -30,43 +25,9 @@ QEL_LOG_CLIENT_MODULE_ID(10)
 
 namespace obstest {
 
-namespace fs = std::filesystem;
-
-const std::vector<std::wstring>& ShippedModels()
-{
-    static const std::vector<std::wstring> models { L"QW4000", L"QW7000", L"RMX1050", L"RCX700", L"TC52", L"TC76" };
-    return models;
-}
-
 PlotDevMode HeaderOnlyDevMode()
 {
-    PlotDevMode dm;
-    std::memset(&dm, 0, sizeof dm);
-    std::memcpy(dm.dmPublic.dmDeviceName, u"KPX2", 5 * sizeof(char16_t));
-    dm.dmPublic.dmSpecVersion = devmode::kSpecVersion;
-    dm.dmPublic.dmDriverVersion = devmode::kDriverVersion;
-    dm.dmPublic.dmSize = devmode::kPublicSize;
-    dm.dmPublic.dmDriverExtra = devmode::kDriverExtra;
-    dm.dmPublic.dmFields = 0x1890F;
-    dm.dmPublic.dmScale = 100;
-    dm.dmPublic.dmDuplex = 1;
-    dm.signature = devmode::kSignature;
-    dm.version = devmode::kPrivateVersion;
-    dm.flags = 1;
-    dm.privateSize = devmode::kPrivateFieldsSize;
-    dm.constant312 = 5;
-    dm.constant314 = 2;
-    dm.constant320 = 1;
-    dm.colorAdjustment.caSize = 24;
-    for (auto& c : dm.constants400)
-        c = 1;
-    dm.constant696 = 22;
-    dm.constant704 = 1;
-    dm.constant1076 = 1;
-    dm.constant2248 = 1;
-    // Automatic resolution.
-    dm.resolutionInDpi = 999;
-    return dm;
+    return modeltest::HeaderOnlyDevMode(modeltest::kAutomaticResolution);
 }
 
 namespace {
@@ -280,41 +241,6 @@ void RunSteps(Root& root, const std::vector<Step>& steps)
     }
 }
 
-void ObserverTest::SetUp()
-{
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.emplace();
-    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-}
-
-void ObserverTest::TearDown()
-{
-    m_config.reset();
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.reset();
-}
-
-vexa::PrinterConfig& ObserverTest::OpenModel(const std::wstring& model)
-{
-    static int counter = 0;
-    const fs::path document = fs::path(QEL_SOURCE_DIR) / "data" / "printers" / (plat::ToUtf8(model) + ".xml");
-    const std::wstring name = L"Plotter " + std::to_wstring(++counter);
-    plat::DriverInfo driver;
-    driver.name = L"QEL Plotter Driver " + std::to_wstring(counter);
-    driver.driverPath = L"/opt/qel/qelkpx2.so";
-    driver.dataFile = plat::FromUtf8(document.string());
-    driver.configFile = L"/opt/qel/qelkpx2mui.so";
-    plat::PrinterInfo printer;
-    printer.name = name;
-    printer.portName = L"FILE:";
-    printer.driverName = driver.name;
-    plat::SetAdministratorOverride(true);
-    EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
-    m_config = std::make_unique<vexa::PrinterConfig>(name.c_str(), nullptr, false, false, false);
-    return *m_config;
-}
-
 vexa::DynamicDeviceConfig& ObserverTest::Dynamic()
 {
     return m_config->deviceConfig().dynamicDeviceConfig();
@@ -323,14 +249,8 @@ vexa::DynamicDeviceConfig& ObserverTest::Dynamic()
 vexa::IFeeder* ObserverTest::AddRoll(E::MEDIA_SOURCE_ENUM source, E::MEDIA_TYPE_ENUM type, E::FORMAT_ID_ENUM size,
     const wchar_t* medium, const wchar_t* sizeName)
 {
-    vexa::IFeeder* feeder = Dynamic().addFeeder(0);
-    feeder->setMediaSource(source);
-    feeder->setState(1);
-    feeder->setMediaType(type);
-    feeder->setMediaSize(size);
-    feeder->setMediaQjtName(medium);
-    feeder->setMediaSizeQjtName(sizeName);
-    return feeder;
+    return modeltest::AddFeeder(Dynamic(),
+        { .kind = 0, .source = source, .format = size, .mediaType = type, .medium = medium, .sizeName = sizeName });
 }
 
 void ObserverTest::AddCatalog()

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "devmode/DevMode.h"
 #include "dm/CEnumerations.h"
 #include "families/DriverSettings.h"
-#include "plat/test/TempRoot.h"
+#include "modeltest/ModelTest.h"
 
 namespace vexa {
 class IFeeder;
@@ -29,9 +28,6 @@ class PrinterConfig;
 namespace obstest {
 
 using E = dm::CEnumerations;
-
-// The six shipped models of data/printers/.
-const std::vector<std::wstring>& ShippedModels();
 
 // The header and the default-only fields; every setting field 0 but the automatic resolution.
 PlotDevMode HeaderOnlyDevMode();
@@ -101,13 +97,8 @@ Action Then(Action first, Action second);
 // Runs the steps one after the other on the root.
 void RunSteps(Root& root, const std::vector<Step>& steps);
 
-class ObserverTest : public ::testing::Test {
+class ObserverTest : public modeltest::ModelTest {
 public:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Installs a printer of the model and builds its printer configuration (not connected).
-    vexa::PrinterConfig& OpenModel(const std::wstring& model);
     vexa::DynamicDeviceConfig& Dynamic();
     // A loaded roll on the source.
     vexa::IFeeder* AddRoll(E::MEDIA_SOURCE_ENUM source, E::MEDIA_TYPE_ENUM type, E::FORMAT_ID_ENUM size,
@@ -123,10 +114,6 @@ public:
     void SetPrinterState(int state);
     // Builds the root of the printer last opened.
     std::unique_ptr<Root> MakeRoot(bool wire = true);
-
-protected:
-    std::optional<plat::test::TempRoot> m_root;
-    std::unique_ptr<vexa::PrinterConfig> m_config;
 };
 
 } // namespace obstest

@@ -5,40 +5,33 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "devmode/DevMode.h"
-#include "plat/test/TempRoot.h"
-
-namespace vexa {
-class PrinterConfig;
-}
+#include "modeltest/DevModeHeader.h"
+#include "modeltest/ModelTest.h"
 
 namespace rootstest {
 
-// The shipped models of data/printers/.
-const std::vector<std::wstring>& ShippedModels();
+using modeltest::ShippedModels;
+using modeltest::ToBytes;
 
 // The header and the default-only fields; every setting field 0 but the automatic resolution.
 PlotDevMode HeaderOnlyDevMode();
-std::vector<std::byte> ToBytes(const PlotDevMode& devmode, std::size_t size = devmode::kTotalSize);
 std::vector<std::byte> HeaderOnlyBytes();
 
-// Installs a printer of the model on the current platform root; returns its name.
+// Installs a printer of the model on the current platform root, with its unique identifier in
+// its printer data; returns its name.
 std::wstring InstallModel(const std::wstring& model);
 
 // Writes bytes into a file, replacing it.
 void WriteFile(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
 
-class RootsTest : public ::testing::Test {
+class RootsTest : public modeltest::ModelTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Installs a printer of the model and builds its printer configuration (not connected).
+    // Installs a printer of the model (page sizes of ISO A, ISO B and ANSI) and builds its
+    // printer configuration (not connected).
     vexa::PrinterConfig& OpenModel(const std::wstring& model);
     // A second configuration of the printer opened last (a new read of its stores).
     vexa::PrinterConfig& ReopenModel();
@@ -52,9 +45,7 @@ protected:
     std::filesystem::path PageFile(const std::wstring& prefix, int page);
     void WritePage(const std::wstring& prefix, int page, const std::vector<std::byte>& bytes);
 
-    std::optional<plat::test::TempRoot> m_root;
     std::wstring m_printerName;
-    std::unique_ptr<vexa::PrinterConfig> m_config;
 };
 
 } // namespace rootstest

@@ -1,13 +1,18 @@
 #pragma once
 // What every settings family shares: its settings in a name-keyed collection, the getters'
-// failure texts, and the tree operations under their family names. The settings' own group
-// base (reset, computed and default trees, load) is implemented through them.
+// failure texts, the logging of its build and tree failures, and the tree operations under their
+// family names. The settings' own group base (reset, computed and default trees, load) is
+// implemented through them.
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "devmode/DevMode.h"
+#include "families/JobDevMode.h"
 #include "families/MapCollection.h"
 #include "foundation/LogClient.h"
 #include "settings/GroupSettings.h"
@@ -41,7 +46,7 @@ protected:
         try {
             return m_settings.get<T>(key);
         } catch (const ObjectNotFoundInCollection&) {
-            LogClient::LogWithNumber(GetLogger(), L"DataModel", notFoundText, 1, 2);
+            logFailure(notFoundText);
             throw;
         }
     }
@@ -54,11 +59,42 @@ protected:
         return shared.get();
     }
 
-    static void logText(const wchar_t* family, const std::wstring& message)
+    // A family's failure text, logged with the number 1.
+    static void logFailure(const wchar_t* text);
+    static void logText(const wchar_t* family, const std::wstring& message);
+
+    // The driver's fields of the caller's DEVMODE; one the families may not read is logged and
+    // ends as the family's Failure.
+    template <class Failure>
+    static PlotDevMode readFamilyDevMode(const wchar_t* family, std::span<const std::byte> devmode)
     {
-        const std::wstring text = std::wstring(family) + L" \"" + message;
-        LogClient::Log(GetLogger(), L"DataModel", text.c_str(), 2);
+        if (!isReadableDevMode(devmode)) {
+            logFailure((std::wstring(family) + L": the DEVMODE cannot be read.").c_str());
+            throw Failure();
+        }
+        return readDevMode(devmode);
     }
+
+    // The following are called from a catch block and look at the exception in flight; what
+    // they do not name is rethrown as it is.
+
+    // A null setting or one that cannot be made while the family is built: logged, then the
+    // family's Failure.
+    static void logBuildFailure(const wchar_t* family);
+    template <class Failure>
+    [[noreturn]] static void rethrowBuildFailure(const wchar_t* family)
+    {
+        logBuildFailure(family);
+        throw Failure();
+    }
+
+    // A tree that cannot be read, or an enumeration value or text without its counterpart:
+    // logged under the family's name (and by the rethrowing form then ConstructionFailure).
+    static void logTreeFailure(const wchar_t* family);
+    [[noreturn]] static void rethrowTreeFailure(const wchar_t* family);
+    // A tree failure, or a value that a setting refuses (logged as loadFailure), while a
+    // tree is loaded: ConstructionFailure.
+    [[noreturn]] static void rethrowLoadFailure(const wchar_t* family, const wchar_t* loadFailure);
 
     MapCollection m_settings;
 };
