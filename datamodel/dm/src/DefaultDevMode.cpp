@@ -19,6 +19,7 @@
 #include "units/FormatService.h"
 #include "units/PageSizeFiltering.h"
 #include "units/PaperSizeAlgorithm.h"
+#include "Truncate.h"
 
 namespace vexa {
 
@@ -28,15 +29,7 @@ constexpr plat::DWORD kDefaultFields = 0x1890F;
 constexpr const wchar_t* kFallbackFormName = L"A0 841x1189 mm";
 constexpr std::size_t kUserNameLength = 20;
 
-template <class T>
-T Truncate(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double low = static_cast<double>(std::numeric_limits<T>::min());
-    const double high = static_cast<double>(std::numeric_limits<T>::max());
-    return static_cast<T>(std::clamp(std::trunc(value), low, high));
-}
+using dm_detail::Truncate;
 
 // The default value of a setting element as an integer; a missing element reads 0.
 template <class Element>

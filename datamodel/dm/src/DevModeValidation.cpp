@@ -20,6 +20,7 @@
 #include "registry/RegistryOperationFailure.h"
 #include "settings/Exceptions.h"
 #include "units/PaperSizeAlgorithm.h"
+#include "Truncate.h"
 
 namespace vexa {
 
@@ -61,15 +62,7 @@ static_assert(offsetof(PlotDevMode, userName) == 1928);
 static_assert(offsetof(PlotDevMode, foldProgramName) == 1976);
 static_assert(offsetof(PlotDevMode, dynamicMediaSizeName) == 2252);
 
-template <class T>
-T Truncate(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double low = static_cast<double>(std::numeric_limits<T>::min());
-    const double high = static_cast<double>(std::numeric_limits<T>::max());
-    return static_cast<T>(std::clamp(std::trunc(value), low, high));
-}
+using dm_detail::Truncate;
 
 template <std::size_t N>
 void CopyText(char16_t (&to)[N], const char16_t (&from)[N])
