@@ -20,18 +20,18 @@ void AdmitEveryPageSizeGroup(vexa::PrinterConfig& config)
     config.GetUserConfig()->SetPageSizeFilter(filter);
 }
 
-vexa::IFeeder* AddFeeder(vexa::DynamicDeviceConfig& dynamic, const FeederSpec& spec)
+vexa::IFeeder* AddFeeder(vexa::DynamicDeviceConfig& dynamic, const FeederSpec& loaded)
 {
-    vexa::IFeeder* feeder = dynamic.addFeeder(spec.kind);
-    feeder->setMediaSource(spec.source);
-    feeder->setState(spec.state);
-    feeder->setMediaType(spec.mediaType);
-    feeder->setMediaSize(spec.format);
-    feeder->setMediaSizeWidth(spec.widthMicrons);
-    feeder->setMediaLength(spec.lengthMicrons);
-    feeder->setOrientation(spec.orientation);
-    feeder->setMediaQjtName(spec.medium);
-    feeder->setMediaSizeQjtName(spec.sizeName);
+    vexa::IFeeder* feeder = dynamic.addFeeder(loaded.kind);
+    feeder->setMediaSource(loaded.source);
+    feeder->setState(loaded.state);
+    feeder->setMediaType(loaded.mediaType);
+    feeder->setMediaSize(loaded.format);
+    feeder->setMediaSizeWidth(loaded.widthMicrons);
+    feeder->setMediaLength(loaded.lengthMicrons);
+    feeder->setOrientation(loaded.orientation);
+    feeder->setMediaQjtName(loaded.medium);
+    feeder->setMediaSizeQjtName(loaded.sizeName);
     return feeder;
 }
 
@@ -39,8 +39,8 @@ void LoadFeeders(vexa::PrinterConfig& config, const std::vector<FeederSpec>& fee
 {
     vexa::DynamicDeviceConfig& dynamic = *config.GetDynamicDeviceConfig();
     dynamic.clearFeeders();
-    for (const FeederSpec& spec : feeders)
-        AddFeeder(dynamic, spec);
+    for (const FeederSpec& loaded : feeders)
+        AddFeeder(dynamic, loaded);
     dynamic.setMargins(0, 0, 0, 0);
     dynamic.setFeedPreference(feedPreference);
 }

@@ -35,7 +35,7 @@ struct FeederSpec {
 };
 
 // Adds a feeder holding the medium.
-vexa::IFeeder* AddFeeder(vexa::DynamicDeviceConfig& dynamic, const FeederSpec& spec);
+vexa::IFeeder* AddFeeder(vexa::DynamicDeviceConfig& dynamic, const FeederSpec& loaded);
 
 // Replaces the printer's feeders; margins 0, feed preference as given.
 void LoadFeeders(vexa::PrinterConfig& config, const std::vector<FeederSpec>& feeders, int feedPreference = 0);
