@@ -9,7 +9,6 @@
 
 #include "device/Feeder.h"
 #include "device/Media.h"
-#include "device/PrinterConfig.h"
 #include "families/IFinishingSettings.h"
 #include "families/IImageSettings.h"
 #include "families/ILayoutSettings.h"
@@ -20,6 +19,7 @@
 #include "plat/Text.h"
 #include "roots/IPageSettings.h"
 #include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
 #include "units/ConversionService.h"
 
 #include <cwchar>
@@ -105,12 +105,11 @@ void ABModule::compute(vexa::IPageSettings* page)
 
 void ABModule::ComputePage(vexa::IPageSettings* page)
 {
-    m_config = dynamic_cast<vexa::PrinterConfig*>(m_printerConfig);
-    if (!m_config)
+    if (!m_printerConfig)
         throw ABInitializationFailure("Printer configuration not initialized.");
     if (!page)
         throw ABRunFailure("Data Model internal error.");
-    vexa::PrinterConfig& config = *m_config;
+    vexa::IPrinterConfig& config = *m_printerConfig;
     vexa::IMediaSettings& mediaFamily = *page->GetMediaSettings();
     vexa::ILayoutSettings& layout = *page->GetLayoutSettings();
     vexa::IWarning* warnings = page->GetWarnings();
@@ -155,7 +154,7 @@ void ABModule::ComputePage(vexa::IPageSettings* page)
     Trace();
 }
 
-CutStrategy* ABModule::CreateCutStrategy(vexa::PrinterConfig& config, vexa::IPageSettings& page)
+CutStrategy* ABModule::CreateCutStrategy(vexa::IPrinterConfig& config, vexa::IPageSettings& page)
 {
     vexa::ICut* cut = page.GetLayoutSettings()->getCut();
     const int source = page.GetMediaSettings()->getMediaSource()->getValue();
@@ -164,7 +163,10 @@ CutStrategy* ABModule::CreateCutStrategy(vexa::PrinterConfig& config, vexa::IPag
     if (source != E::MEDIA_SOURCE_ENUM_ANY) {
         int kind = -1;
         try {
-            kind = config.GetFeeder(source)->getKind();
+            const vexa::IFeeder* feeder = config.GetFeeder(source);
+            if (!feeder)
+                return nullptr;
+            kind = feeder->getKind();
         } catch (const vexa::ObjectNotFoundInCollection&) {
             return nullptr;
         }
@@ -269,7 +271,7 @@ bool ABModule::RequestSheetOfSize(int a, int b, CutStrategy& cut)
 
 // Set-up. Every step runs whatever the earlier ones answered; one failure fails the whole.
 
-void ABModule::SetUpCalculator(vexa::PrinterConfig& config, vexa::IPageSettings& page, MediaStrategy& media,
+void ABModule::SetUpCalculator(vexa::IPrinterConfig& config, vexa::IPageSettings& page, MediaStrategy& media,
     RotationStrategy& rotation, ScaleStrategy& scale, CutStrategy& cut)
 {
     bool ok = true;
@@ -328,8 +330,7 @@ bool ABModule::SetCalculatorDefaults(CutStrategy& cut)
         ok = m_calculator.SetEdges(0, 0) && ok;
         ok = m_calculator.SetTallPageDirection(130) && ok;
         ok = m_calculator.SetWidePageDirection(132) && ok;
-        ok = m_calculator.SetRollOverTray(m_config && m_config->GetDynamicDeviceConfig()->getFeedPreference() == 1)
-            && ok;
+        ok = m_calculator.SetRollOverTray(m_printerConfig && RollsBeforeTrays(*m_printerConfig)) && ok;
         ok = m_calculator.SetLengthRange(cut.GetMinCutLength(), cut.GetMaxCutLength()) && ok;
         return ok;
     } catch (const ConversionService::InvalidConversion&) {
@@ -363,7 +364,7 @@ void ABModule::WriteBackResults(vexa::IPageSettings& page, MediaStrategy& media,
     vexa::ILayoutSettings& layout = *page.GetLayoutSettings();
     rotation.SetRotation(RotationOfDegrees(m_calculator.GetPlacementAngle()), layout.getExtra180rotation()->getValue());
     rotation.CheckFoldRotation(page.GetFinishingSettings()->getMediaDeposit()->getValue(),
-        m_config && ConnectOption1(*m_config),
+        m_printerConfig && ConnectOption1(*m_printerConfig),
         page.GetOriginalSettings()->getLegendPosition()->getValue());
     scale.SetScale(static_cast<float>(m_calculator.GetPlacementScale()));
     media.CheckMediaAvailability();

@@ -7,8 +7,8 @@
 
 #include "device/Feeder.h"
 #include "device/Media.h"
-#include "device/PrinterConfig.h"
 #include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
 #include "settings/MediaSettings.h"
 #include "settings/Warning.h"
 #include "units/ConversionService.h"
@@ -68,7 +68,7 @@ bool Available(const std::vector<std::vector<T>>& lists, Match match)
 
 } // namespace
 
-MediaStrategy::MediaStrategy(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+MediaStrategy::MediaStrategy(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
     int deposit)
     : m_config(config), m_warnings(warnings), m_settings(settings)
 {
@@ -107,8 +107,8 @@ bool MediaStrategy::AddSheetCandidates(ABModule& module, CutStrategy& cut)
         return true;
     const bool excludeEmpty = ExcludeEmptyFeeders(m_config);
     bool ok = true;
-    for (const auto& feeder : m_config.GetDynamicDeviceConfig()->getFeeders()) {
-        if (excludeEmpty && feeder->getState() == kEmptyFeeder)
+    for (const auto& feeder : Feeders(m_config)) {
+        if (!feeder || (excludeEmpty && feeder->getState() == kEmptyFeeder))
             continue;
         if (feeder->getKind() != 1)
             continue;
@@ -148,7 +148,7 @@ void MediaStrategy::CheckMediaAvailability()
         return;
     const bool excludeEmpty = ExcludeEmptyFeeders(m_config);
     const int flags = static_cast<int>(m_listFlags);
-    vexa::PrinterConfig& c = m_config;
+    vexa::IPrinterConfig& c = m_config;
 
     bool sizeOk = true;
     if (m_settings.mediaSize->getComputedValue() == E::FORMAT_ID_ENUM_CUSTOM) {
@@ -201,7 +201,7 @@ void MediaStrategy::CheckMediaAvailability()
         m_warnings->setFlags(kTypeNotAvailable);
 }
 
-AnyRoll::AnyRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+AnyRoll::AnyRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
     int deposit)
     : MediaStrategy(config, warnings, settings, deposit)
 {
@@ -243,7 +243,7 @@ void AnyRoll::ApplyMediaSize(double width, double)
     KeepAnyType();
 }
 
-AnyLoadedRoll::AnyLoadedRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings,
+AnyLoadedRoll::AnyLoadedRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings,
     const MediaSettingsView& settings, int deposit)
     : AnyRoll(config, warnings, settings, deposit)
 {
@@ -261,7 +261,7 @@ AnyLoadedRoll::AnyLoadedRoll(vexa::PrinterConfig& config, vexa::IWarning* warnin
 
 void AnyLoadedRoll::Collect(bool loadedOnly)
 {
-    vexa::PrinterConfig& c = m_config;
+    vexa::IPrinterConfig& c = m_config;
     const int flags = static_cast<int>(m_listFlags);
     const int type = m_settings.mediaType->getValue();
     const vexa::IMedia* medium = m_settings.dynamicMediaType->getValue();
@@ -294,7 +294,7 @@ void AnyLoadedRoll::Collect(bool loadedOnly)
 
 void AnyLoadedRoll::ApplyMediaSize(double width, double)
 {
-    vexa::PrinterConfig& c = m_config;
+    vexa::IPrinterConfig& c = m_config;
     const int flags = static_cast<int>(m_listFlags);
     const bool staticSize = m_settings.dynamicMediaSize->getAllowedValues().empty();
     if (staticSize) {
@@ -333,7 +333,7 @@ void AnyLoadedRoll::ApplyMediaSize(double width, double)
     }
 }
 
-DynamicRoll::DynamicRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+DynamicRoll::DynamicRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
     int deposit)
     : MediaStrategy(config, warnings, settings, deposit)
 {
@@ -346,7 +346,7 @@ DynamicRoll::DynamicRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, 
     }
 }
 
-ExplicitRoll::ExplicitRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+ExplicitRoll::ExplicitRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
     int deposit)
     : MediaStrategy(config, warnings, settings, deposit)
 {
@@ -364,7 +364,7 @@ bool ExplicitRollOrTray::AddMediaCandidates(ABModule& module, CutStrategy& cut)
     return rolls && sheets;
 }
 
-ExplicitTray::ExplicitTray(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+ExplicitTray::ExplicitTray(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
     int deposit, vexa::IFeeder* feeder)
     : MediaStrategy(config, warnings, settings, deposit), m_feeder(feeder), m_orientation(feeder->getOrientation()),
       m_custom(settings.mediaSize->getValue() == E::FORMAT_ID_ENUM_CUSTOM)
@@ -409,12 +409,14 @@ void ExplicitTray::ApplyMediaSize(double, double)
 
 void ExplicitTray::CheckMediaAvailability() { m_warnings->clearFlags(kSizeNotAvailable | kTypeNotAvailable); }
 
-MediaStrategy* MediaStrategySelector::Create(vexa::PrinterConfig& config, vexa::IWarning* warnings, int mediaSource,
+MediaStrategy* MediaStrategySelector::Create(vexa::IPrinterConfig& config, vexa::IWarning* warnings, int mediaSource,
     const MediaSettingsView& settings, int deposit)
 {
     try {
         if (mediaSource != E::MEDIA_SOURCE_ENUM_ANY && mediaSource != E::MEDIA_SOURCE_ENUM_MANUAL_FEED) {
             vexa::IFeeder* feeder = config.GetFeeder(mediaSource);
+            if (!feeder)
+                return nullptr;
             if (feeder->getKind() == 1)
                 return new ExplicitTray(config, warnings, settings, deposit, feeder);
             return new ExplicitRoll(config, warnings, settings, deposit);

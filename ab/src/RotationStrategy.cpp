@@ -5,13 +5,13 @@
 #include "ab/PrinterFacts.h"
 #include "ab/ScaleStrategy.h"
 
-#include "device/PrinterConfig.h"
 #include "families/IFinishingSettings.h"
 #include "families/ILayoutSettings.h"
 #include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
 #include "roots/IPageSettings.h"
 #include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
 #include "settings/LayoutGeometrySettings.h"
 #include "settings/Warning.h"
 #include "units/ConversionService.h"
@@ -99,7 +99,7 @@ AutoRotationForFoldVarnfoldType::AutoRotationForFoldVarnfoldType(vexa::IRotation
 }
 
 AutoRotationForFoldingBasedOnDrawingMethod::AutoRotationForFoldingBasedOnDrawingMethod(vexa::IRotation* rotation,
-    vexa::PrinterConfig& config, int foldMethod, const ScaleStrategy& scale, int mediaSize, vexa::IPageSettings& page)
+    vexa::IPrinterConfig& config, int foldMethod, const ScaleStrategy& scale, int mediaSize, vexa::IPageSettings& page)
     : AutoRotationForFolding(rotation, page.GetWarnings())
 {
     if (foldMethod != E::DRAWING_METHOD_ENUM_DIN && foldMethod != E::DRAWING_METHOD_ENUM_AFNOR
@@ -144,7 +144,7 @@ AutoRotationForFoldingBasedOnDrawingMethod::AutoRotationForFoldingBasedOnDrawing
     }
 }
 
-RotationStrategy* RotationStrategySelector::Create(vexa::IRotation* rotation, vexa::PrinterConfig& config,
+RotationStrategy* RotationStrategySelector::Create(vexa::IRotation* rotation, vexa::IPrinterConfig& config,
     vexa::IPageSettings& page, const ScaleStrategy& scale)
 {
     try {

@@ -20,7 +20,6 @@ class IDynamicMediaSizeDescription;
 class IPageSettings;
 class IPrinterConfig;
 class IWarning;
-class PrinterConfig;
 } // namespace vexa
 
 namespace ab {
@@ -66,7 +65,7 @@ public:
     bool RequestSheetOfSize(int a, int b, CutStrategy& cut);
 
     // Calculator set-up; throws ABInitializationFailure "Cannot initialize the AB Module.".
-    void SetUpCalculator(vexa::PrinterConfig& config, vexa::IPageSettings& page, MediaStrategy& media,
+    void SetUpCalculator(vexa::IPrinterConfig& config, vexa::IPageSettings& page, MediaStrategy& media,
         RotationStrategy& rotation, ScaleStrategy& scale, CutStrategy& cut);
     bool LoadMediaCandidates(MediaStrategy& media, CutStrategy& cut);
     bool SetCalculatorDefaults(CutStrategy& cut);
@@ -88,13 +87,12 @@ public:
 private:
     void ComputePage(vexa::IPageSettings* page);
     void DestroyStrategies();
-    CutStrategy* CreateCutStrategy(vexa::PrinterConfig& config, vexa::IPageSettings& page);
+    CutStrategy* CreateCutStrategy(vexa::IPrinterConfig& config, vexa::IPageSettings& page);
     void Trace();
 
     plat::HMODULE m_moduleHandle { nullptr };
     LayoutCalculator m_calculator;
     vexa::IPrinterConfig* m_printerConfig { nullptr };
-    vexa::PrinterConfig* m_config { nullptr }; // m_printerConfig during a compute
     MediaStrategy* m_mediaStrategy { nullptr };
     RotationStrategy* m_rotationStrategy { nullptr };
     ScaleStrategy* m_scaleStrategy { nullptr };

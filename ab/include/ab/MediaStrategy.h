@@ -14,7 +14,7 @@ class IDynamicMediaType;
 class IFeeder;
 class IMediaType;
 class IWarning;
-class PrinterConfig;
+class IPrinterConfig;
 template <class T>
 class IDiscreteSetting;
 template <class T>
@@ -37,7 +37,7 @@ struct MediaSettingsView {
 class MediaStrategy {
 public:
     // deposit: the page's MediaDeposit value, which decides the list flags.
-    MediaStrategy(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+    MediaStrategy(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
         int deposit);
     virtual ~MediaStrategy() = default;
     MediaStrategy(const MediaStrategy&) = delete;
@@ -68,7 +68,7 @@ protected:
     // A media type of ANY stays ANY, without a printer medium.
     void KeepAnyType();
 
-    vexa::PrinterConfig& m_config;
+    vexa::IPrinterConfig& m_config;
     vexa::IWarning* m_warnings;
     MediaSettingsView m_settings;
     std::uint32_t m_listFlags { 0 };
@@ -80,7 +80,7 @@ protected:
 
 class AnyRoll : public MediaStrategy {
 public:
-    AnyRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings, int deposit);
+    AnyRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings, int deposit);
     bool AddMediaCandidates(ABModule& module, CutStrategy& cut) override;
     bool SetMediaRequest(ABModule& module, CutStrategy& cut) override;
     void ApplyMediaSize(double width, double length) override;
@@ -93,7 +93,7 @@ protected:
 
 class AnyLoadedRoll : public AnyRoll {
 public:
-    AnyLoadedRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+    AnyLoadedRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
         int deposit);
     void ApplyMediaSize(double width, double length) override;
 
@@ -103,7 +103,7 @@ private:
 
 class DynamicRoll : public MediaStrategy {
 public:
-    DynamicRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+    DynamicRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
         int deposit);
     bool SetMediaRequest(ABModule& module, CutStrategy& cut) override { return RequestChosenRoll(module, cut); }
     void ApplyMediaSize(double, double) override { KeepAnyType(); }
@@ -112,7 +112,7 @@ public:
 
 class ExplicitRoll : public MediaStrategy {
 public:
-    ExplicitRoll(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+    ExplicitRoll(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
         int deposit);
     bool SetMediaRequest(ABModule& module, CutStrategy& cut) override { return RequestChosenRoll(module, cut); }
     void ApplyMediaSize(double, double) override { KeepAnyType(); }
@@ -126,7 +126,7 @@ public:
 
 class ExplicitTray : public MediaStrategy {
 public:
-    ExplicitTray(vexa::PrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
+    ExplicitTray(vexa::IPrinterConfig& config, vexa::IWarning* warnings, const MediaSettingsView& settings,
         int deposit, vexa::IFeeder* feeder);
     bool AddMediaCandidates(ABModule& module, CutStrategy& cut) override;
     bool SetMediaRequest(ABModule& module, CutStrategy& cut) override;
@@ -143,7 +143,7 @@ private:
 class MediaStrategySelector {
 public:
     // Null when the media source names no feeder of the printer.
-    MediaStrategy* Create(vexa::PrinterConfig& config, vexa::IWarning* warnings, int mediaSource,
+    MediaStrategy* Create(vexa::IPrinterConfig& config, vexa::IWarning* warnings, int mediaSource,
         const MediaSettingsView& settings, int deposit);
     void Destroy(MediaStrategy* strategy) { delete strategy; }
 };

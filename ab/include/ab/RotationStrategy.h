@@ -8,7 +8,7 @@ namespace vexa {
 class IPageSettings;
 class IRotation;
 class IWarning;
-class PrinterConfig;
+class IPrinterConfig;
 template <class T>
 class ISetting;
 template <class T>
@@ -122,7 +122,7 @@ public:
 class AutoRotationForFoldingBasedOnDrawingMethod : public AutoRotationForFolding {
 public:
     // Sets the page's fold indicator (1, or 2 for AFNOR on a wide drawing).
-    AutoRotationForFoldingBasedOnDrawingMethod(vexa::IRotation* rotation, vexa::PrinterConfig& config,
+    AutoRotationForFoldingBasedOnDrawingMethod(vexa::IRotation* rotation, vexa::IPrinterConfig& config,
         int foldMethod, const ScaleStrategy& scale, int mediaSize, vexa::IPageSettings& page);
 };
 
@@ -130,7 +130,7 @@ public:
 class RotationStrategySelector {
 public:
     // Null when a legend position has no turn or a setting is missing.
-    RotationStrategy* Create(vexa::IRotation* rotation, vexa::PrinterConfig& config, vexa::IPageSettings& page,
+    RotationStrategy* Create(vexa::IRotation* rotation, vexa::IPrinterConfig& config, vexa::IPageSettings& page,
         const ScaleStrategy& scale);
     void Destroy(RotationStrategy* strategy) { delete strategy; }
     bool FoldByLegend() const { return m_foldByLegend; }

@@ -16,12 +16,6 @@
 
 namespace vexa {
 
-class IPrintSystemConfig {
-public:
-    virtual std::int32_t getMaximumPrinterWidth() const = 0;
-    virtual ~IPrintSystemConfig() = default;
-};
-
 class PrintSystemConfig : public IPrintSystemConfig {
 public:
     // Reads the maximum printer width (inches) of the printer's own settings document under
@@ -44,68 +38,69 @@ public:
     PrinterConfig(const PrinterConfig&) = delete;
     PrinterConfig& operator=(const PrinterConfig&) = delete;
 
-    // IPrinterConfig
-    IFeeder* GetFeeder(int feederNumber) override;
+    // IPrinterConfig, with the operations marked override below.
     int GetPrinterModel() override { return m_device.fixedDeviceConfig().printerModel(); }
-
-    int GetMaxCutLength() const { return m_device.fixedDeviceConfig().maxCutLengthInMicrons(); }
-    int GetMinCutLength() const { return m_device.fixedDeviceConfig().minCutLengthInMicrons(); }
+    IFeeder* GetFeeder(int feederNumber) override;
+    int GetMaxCutLength() const override { return m_device.fixedDeviceConfig().maxCutLengthInMicrons(); }
+    int GetMinCutLength() const override { return m_device.fixedDeviceConfig().minCutLengthInMicrons(); }
     // sizeFilter 1: only sizes that fit the maximum foldable width.
-    IntList GetSupportedMediaSizes(int sizeFilter);
+    IntList GetSupportedMediaSizes(int sizeFilter) override;
     IntList GetSupportedMediaTypes();
     IntList GetSupportedOrientations();
     const IntList& GetPageSizeEntries(int formatGroup) const;
     bool HasPageSizeEntries(int formatGroup) const { return !GetPageSizeEntries(formatGroup).empty(); }
 
     // Media lists over all feeders; the Loaded variants over loaded feeders (state 1) only.
-    const IntList& GetMediaSizesForDynamicMediaType(const IMedia* media, int flags);
-    const IntList& GetMediaSizesForMediaType(int mediaType, int flags);
-    const IntList& GetMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags);
-    const IntList& GetMediaTypesForMediaSize(int mediaSize, int flags);
+    const IntList& GetMediaSizesForDynamicMediaType(const IMedia* media, int flags) override;
+    const IntList& GetMediaSizesForMediaType(int mediaType, int flags) override;
+    const IntList& GetMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags) override;
+    const IntList& GetMediaTypesForMediaSize(int mediaSize, int flags) override;
     const std::vector<IDynamicMediaSizeDescription*>& GetDynamicMediaSizesForDynamicMediaType(const IMedia* media,
-        int flags);
-    const std::vector<IDynamicMediaSizeDescription*>& GetDynamicMediaSizesForMediaType(int mediaType, int flags);
+        int flags) override;
+    const std::vector<IDynamicMediaSizeDescription*>& GetDynamicMediaSizesForMediaType(int mediaType,
+        int flags) override;
     const std::vector<IMedia*>& GetDynamicMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size,
-        int flags);
-    const std::vector<IMedia*>& GetDynamicMediaTypesForMediaSize(int mediaSize, int flags);
-    const IntList& GetLoadedMediaSizesForDynamicMediaType(const IMedia* media, int flags);
-    const IntList& GetLoadedMediaSizesForMediaType(int mediaType, int flags);
-    const IntList& GetLoadedMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags);
-    const IntList& GetLoadedMediaTypesForMediaSize(int mediaSize, int flags);
+        int flags) override;
+    const std::vector<IMedia*>& GetDynamicMediaTypesForMediaSize(int mediaSize, int flags) override;
+    const IntList& GetLoadedMediaSizesForDynamicMediaType(const IMedia* media, int flags) override;
+    const IntList& GetLoadedMediaSizesForMediaType(int mediaType, int flags) override;
+    const IntList& GetLoadedMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size, int flags) override;
+    const IntList& GetLoadedMediaTypesForMediaSize(int mediaSize, int flags) override;
     const std::vector<IMedia*>& GetLoadedDynamicMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* size,
-        int flags);
-    const std::vector<IMedia*>& GetLoadedDynamicMediaTypesForMediaSize(int mediaSize, int flags);
+        int flags) override;
+    const std::vector<IMedia*>& GetLoadedDynamicMediaTypesForMediaSize(int mediaSize, int flags) override;
     const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForDynamicMediaType(
-        const IMedia* media, int flags);
-    const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForMediaType(int mediaType, int flags);
+        const IMedia* media, int flags) override;
+    const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForMediaType(int mediaType,
+        int flags) override;
 
     const IPrinterStatus* GetPrinterStatus() const { return &dynamicConfig().getPrinterStatus(); }
     const wchar_t* GetPrinterModelURL() const { return m_device.fixedDeviceConfig().printerModelURL().c_str(); }
     // Throws the enumeration's invalid-value exception for an unknown model.
     std::wstring GetPrinterModelName();
     int GetRollFeederCount() const { return dynamicConfig().countFeeders(0); }
-    int GetCutSheetFeederCount() const { return dynamicConfig().countFeeders(1); }
+    int GetCutSheetFeederCount() const override { return dynamicConfig().countFeeders(1); }
     int GetNumberOfRolls() const { return m_device.fixedDeviceConfig().numberOfRolls(); }
     int GetNumberOfTrays() const { return m_device.fixedDeviceConfig().numberOfTrays(); }
     int GetDestinationMode() const { return dynamicConfig().getDestinationMode(); }
     unsigned GetPivtrayNaming() const;
     unsigned GetQJTUserNameConvention() const;
     // Points; the widest page the loaded media allow, at most the document's page width.
-    double GetMaxPageWidth();
+    double GetMaxPageWidth() override;
     void connect(const wchar_t* hostName);
     void UseXmlDeviceConfig() { dynamicConfig().useXmlDeviceConfig(); }
     void Reserved() { }
-    int GetTopMargin() const { return dynamicConfig().getTopMargin(); }
-    int GetBottomMargin() const { return dynamicConfig().getBottomMargin(); }
-    int GetLeftMargin() const { return dynamicConfig().getLeftMargin(); }
-    int GetRightMargin() const { return dynamicConfig().getRightMargin(); }
+    int GetTopMargin() const override { return dynamicConfig().getTopMargin(); }
+    int GetBottomMargin() const override { return dynamicConfig().getBottomMargin(); }
+    int GetLeftMargin() const override { return dynamicConfig().getLeftMargin(); }
+    int GetRightMargin() const override { return dynamicConfig().getRightMargin(); }
     const wchar_t* GetPrinterName() const { return m_printerName.c_str(); }
     plat::HANDLE GetPrinterHandle() const { return m_printerHandle; }
-    bool IsMediaSizeAvailable(int formatId) { return m_device.isMediaSizeAvailable(formatId); }
+    bool IsMediaSizeAvailable(int formatId) override { return m_device.isMediaSizeAvailable(formatId); }
     IAccountingConfig* GetAccountingConfig() const { return m_accountConfig.get(); }
-    UserConfig* GetUserConfig() { return &m_userConfig; }
-    DynamicDeviceConfig* GetDynamicDeviceConfig() { return &m_device.dynamicDeviceConfig(); }
-    IPrintSystemConfig* GetPrintSystemConfig() { return &m_printSystemConfig; }
+    UserConfig* GetUserConfig() override { return &m_userConfig; }
+    DynamicDeviceConfig* GetDynamicDeviceConfig() override { return &m_device.dynamicDeviceConfig(); }
+    IPrintSystemConfig* GetPrintSystemConfig() override { return &m_printSystemConfig; }
     bool GetTDTAbility() const { return dynamicConfig().getTDTAbility(); }
     bool GetFoldAbility() const { return dynamicConfig().getFoldAbility(); }
     bool HasNoFoldPrograms() const { return dynamicConfig().getFoldPrograms().empty(); }
@@ -114,11 +109,11 @@ public:
     IntList GetOptionalBindingElements() const;
     int GetFoldProgramsSupport() const { return m_device.fixedDeviceConfig().foldProgramsSupport() ? 1 : 0; }
     int GetFallbackFinisherOnFoldOff() const;
-    bool IsLegendAvailable() const { return dynamicConfig().isLegendSupported(); }
-    bool GetFolderKindFlag() const { return dynamicConfig().isFolderVarnfoldType(); }
+    bool IsLegendAvailable() const override { return dynamicConfig().isLegendSupported(); }
+    bool GetFolderKindFlag() const override { return dynamicConfig().isFolderVarnfoldType(); }
     bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }
     bool HasBackchannel() const { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
-    bool GetNonEmptyFeederSeen() const { return m_device.getNonStandardFeederSeen(); }
+    bool GetNonEmptyFeederSeen() const override { return m_device.getNonStandardFeederSeen(); }
     bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }
     IPropertiesMapping* GetPropertiesMapping() const { return PropertiesMapping::instance(); }
     const IInkSettings* GetInkSettings() const { return &dynamicConfig().getInkSettings(); }

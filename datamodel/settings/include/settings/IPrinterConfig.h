@@ -1,18 +1,141 @@
 #pragma once
-// What the print settings ask of the printer configuration. Only the operations the settings
-// use; the printer configuration implements them.
+// What the settings and the other deliverables ask of the printer configuration; the printer
+// configuration implements every operation.
+//
+// Operations beyond GetFeeder and GetPrinterModel have neutral bodies here (empty lists, zero,
+// false, null) so that small stand-ins need not spell out what they do not use.
+#include <cstdint>
+#include <vector>
+
 namespace vexa {
 
+class IDynamicDeviceConfig;
+class IDynamicMediaSizeDescription;
 class IFeeder;
+class IMedia;
+class IUserConfig;
+
+class IPrintSystemConfig {
+public:
+    // The printer's maximum printable width in whole inches.
+    virtual std::int32_t getMaximumPrinterWidth() const = 0;
+    virtual ~IPrintSystemConfig() = default;
+};
 
 class IPrinterConfig {
 public:
+    using IntList = std::vector<std::int32_t>;
+    using DynamicMediaSizes = std::vector<IDynamicMediaSizeDescription*>;
+    using DynamicMediaTypes = std::vector<IMedia*>;
+
+    // Micrometres.
+    virtual int GetMaxCutLength() const { return 0; }
+    virtual int GetMinCutLength() const { return 0; }
+    // The document's media sizes without ANY, ANY_LOADED and CUSTOM; sizeFilter 1 keeps only
+    // the sizes that fit the maximum foldable width.
+    virtual IntList GetSupportedMediaSizes(int /*sizeFilter*/) { return {}; }
+
+    // Media lists over all feeders; the Loaded variants over loaded feeders only. A returned list
+    // is the printer configuration's own buffer: valid until the next call that refills it.
+    virtual const IntList& GetMediaSizesForDynamicMediaType(const IMedia* /*media*/, int /*flags*/)
+    {
+        return EmptyInts();
+    }
+    virtual const IntList& GetMediaSizesForMediaType(int /*mediaType*/, int /*flags*/) { return EmptyInts(); }
+    virtual const IntList& GetMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* /*size*/,
+        int /*flags*/)
+    {
+        return EmptyInts();
+    }
+    virtual const IntList& GetMediaTypesForMediaSize(int /*mediaSize*/, int /*flags*/) { return EmptyInts(); }
+    virtual const DynamicMediaSizes& GetDynamicMediaSizesForDynamicMediaType(const IMedia* /*media*/, int /*flags*/)
+    {
+        return EmptySizes();
+    }
+    virtual const DynamicMediaSizes& GetDynamicMediaSizesForMediaType(int /*mediaType*/, int /*flags*/)
+    {
+        return EmptySizes();
+    }
+    virtual const DynamicMediaTypes& GetDynamicMediaTypesForDynamicMediaSize(
+        const IDynamicMediaSizeDescription* /*size*/, int /*flags*/)
+    {
+        return EmptyTypes();
+    }
+    virtual const DynamicMediaTypes& GetDynamicMediaTypesForMediaSize(int /*mediaSize*/, int /*flags*/)
+    {
+        return EmptyTypes();
+    }
+    virtual const IntList& GetLoadedMediaSizesForDynamicMediaType(const IMedia* /*media*/, int /*flags*/)
+    {
+        return EmptyInts();
+    }
+    virtual const IntList& GetLoadedMediaSizesForMediaType(int /*mediaType*/, int /*flags*/) { return EmptyInts(); }
+    virtual const IntList& GetLoadedMediaTypesForDynamicMediaSize(const IDynamicMediaSizeDescription* /*size*/,
+        int /*flags*/)
+    {
+        return EmptyInts();
+    }
+    virtual const IntList& GetLoadedMediaTypesForMediaSize(int /*mediaSize*/, int /*flags*/) { return EmptyInts(); }
+    virtual const DynamicMediaTypes& GetLoadedDynamicMediaTypesForDynamicMediaSize(
+        const IDynamicMediaSizeDescription* /*size*/, int /*flags*/)
+    {
+        return EmptyTypes();
+    }
+    virtual const DynamicMediaTypes& GetLoadedDynamicMediaTypesForMediaSize(int /*mediaSize*/, int /*flags*/)
+    {
+        return EmptyTypes();
+    }
+    virtual const DynamicMediaSizes& GetLoadedDynamicMediaSizesForDynamicMediaType(const IMedia* /*media*/,
+        int /*flags*/)
+    {
+        return EmptySizes();
+    }
+    virtual const DynamicMediaSizes& GetLoadedDynamicMediaSizesForMediaType(int /*mediaType*/, int /*flags*/)
+    {
+        return EmptySizes();
+    }
+
+    // The printer model (PRINTER_MODEL_ENUM) of the printer's settings document.
+    virtual int GetPrinterModel() = 0;
+    virtual int GetCutSheetFeederCount() const { return 0; }
+    // Points; the widest page the loaded media allow.
+    virtual double GetMaxPageWidth() { return 0; }
+    // Micrometres.
+    virtual int GetTopMargin() const { return 0; }
+    virtual int GetBottomMargin() const { return 0; }
+    virtual int GetLeftMargin() const { return 0; }
+    virtual int GetRightMargin() const { return 0; }
     // The first feeder of the device configuration whose media source is feederNumber (a
     // MEDIA_SOURCE_ENUM value); throws vexa::ObjectNotFoundInCollection when there is none.
     virtual IFeeder* GetFeeder(int feederNumber) = 0;
-    // The printer model (PRINTER_MODEL_ENUM) of the printer's settings document.
-    virtual int GetPrinterModel() = 0;
+    // formatId is loaded in some feeder.
+    virtual bool IsMediaSizeAvailable(int /*formatId*/) { return false; }
+    // Null when there is none.
+    virtual IUserConfig* GetUserConfig() { return nullptr; }
+    virtual IDynamicDeviceConfig* GetDynamicDeviceConfig() { return nullptr; }
+    virtual IPrintSystemConfig* GetPrintSystemConfig() { return nullptr; }
+    virtual bool IsLegendAvailable() const { return false; }
+    virtual bool GetFolderKindFlag() const { return false; }
+    // A feeder other than an empty one was listed.
+    virtual bool GetNonEmptyFeederSeen() const { return false; }
     virtual ~IPrinterConfig() = default;
+
+private:
+    static const IntList& EmptyInts()
+    {
+        static const IntList empty;
+        return empty;
+    }
+    static const DynamicMediaSizes& EmptySizes()
+    {
+        static const DynamicMediaSizes empty;
+        return empty;
+    }
+    static const DynamicMediaTypes& EmptyTypes()
+    {
+        static const DynamicMediaTypes empty;
+        return empty;
+    }
 };
 
 } // namespace vexa
