@@ -1,7 +1,7 @@
 #include "ab/PrinterFacts.h"
 
 #include "device/DynamicDeviceConfig.h"
-#include "device/UserConfig.h"
+#include "device/IUserConfig.h"
 #include "settings/IPrinterConfig.h"
 
 #include <exception>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/IUserConfig.h"
 #include "device/PivtrayConfig.h"
 #include "device/Preset.h"
 #include "device/TemplateConfig.h"
@@ -24,36 +25,6 @@ using LayoutPresetConfig = PresetConfig<dm::CEnumerations::LAYOUT_PRESET_ENUM>;
 using JobPresetConfig = PresetConfig<dm::CEnumerations::JOB_PRESET_ENUM>;
 using ImagePresetConfig = PresetConfig<dm::CEnumerations::IMAGE_PRESET_ENUM>;
 using FinishingPresetConfig = PresetConfig<dm::CEnumerations::FINISHING_PRESET_ENUM>;
-
-class IUserConfig {
-public:
-    virtual int GetLanguage() = 0;
-    virtual void SetLanguage(int language) = 0;
-    virtual int GetExpandCollapse() = 0;
-    virtual void SetExpandCollapse(int state) = 0;
-    virtual ICustomPageSizeConfig& GetCustomPageSizeConfig() = 0;
-    virtual const ICustomPageSizeConfig& GetCustomPageSizeConfig() const = 0;
-    virtual int GetUnits() = 0;
-    virtual void SetUnits(int units) = 0;
-    // Reloads the flags from the stored "PageSizeFilter"; a failure keeps the others.
-    virtual PageSizeFiltering& GetPageSizeFilter() = 0;
-    virtual void SetPageSizeFilter(const PageSizeFiltering& filter) = 0;
-    virtual bool CanWriteSharedData() = 0;
-    virtual bool IsRemotePrinter() = 0;
-    virtual ITemplateConfig& GetTemplateConfig() = 0;
-    virtual bool GetExcludeEmptyFeeders() = 0;
-    virtual void SetExcludeEmptyFeeders(bool exclude) = 0;
-    virtual bool GetRequireUserAuthentication() = 0;
-    virtual void SetRequireUserAuthentication(bool require) = 0;
-    virtual PivtrayConfig& GetPivtrayConfig() = 0;
-    virtual std::wstring GetPasswordDigest() const = 0;
-    virtual void SetPasswordDigest(const std::wstring& digest) = 0;
-    virtual void SetDestination(int destination) = 0;
-    virtual int GetDestination() const = 0;
-    virtual void SetAccountingWindowFlag(std::uint8_t flag) = 0;
-    virtual std::uint8_t GetAccountingWindowFlag() const = 0;
-    virtual ~IUserConfig() = default;
-};
 
 class UserConfig : public IUserConfig {
 public:
