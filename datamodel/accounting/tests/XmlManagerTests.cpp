@@ -181,9 +181,18 @@ TEST_F(XmlManagerTest, FilingFieldsByTheirDependencies)
     EXPECT_THROW(manager.GetField(L"child"), FieldNotFound);
 
     // A chain of dependent fields deeper than the bound stops at the bound.
+    const auto id = [](int n) {
+        std::string text(1, 'f');
+        text += std::to_string(n);
+        return text;
+    };
     std::string chain = FieldItem("f0", "text", "no", kText);
-    for (int i = 1; i < 70; ++i)
-        chain += FieldItem("f" + std::to_string(i), "text", "no", kText, " dependsfield=\"f" + std::to_string(i - 1) + "\"");
+    for (int i = 1; i < 70; ++i) {
+        std::string depends = " dependsfield=\"";
+        depends += id(i - 1);
+        depends += '"';
+        chain += FieldItem(id(i), "text", "no", kText, depends);
+    }
     manager.Load(Document("chain.xml", AccountLogic(Ticket("simple", "false", ""), "<fields>" + chain + "</fields>")).c_str());
     EXPECT_EQ(manager.GetFieldIds().size(), static_cast<std::size_t>(accounting_limits::MaxFieldDepth));
 }

@@ -14,7 +14,13 @@ namespace {
 
 class CrossProcessTest : public PrinterTest {
 protected:
-    static std::string Quote(const std::wstring& text) { return "'" + ToUtf8(text) + "'"; }
+    static std::string Quote(const std::wstring& text)
+    {
+        std::string quoted(1, '\'');
+        quoted += ToUtf8(text);
+        quoted += '\'';
+        return quoted;
+    }
 
     static std::string Hex(const Bytes& bytes)
     {

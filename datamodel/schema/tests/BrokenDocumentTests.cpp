@@ -58,8 +58,10 @@ std::wstring ReadAsTheDataModel(const std::string& path)
 std::vector<bool> XmllintVerdicts(const std::vector<std::string>& paths)
 {
     std::string command = "xmllint --noout --nonet --schema " + Quote(kXsd);
-    for (const std::string& p : paths)
-        command += " " + Quote(p);
+    for (const std::string& p : paths) {
+        command += ' ';
+        command += Quote(p);
+    }
     const std::string report = plat::test::CaptureShell(command + " 2>&1");
     std::vector<bool> verdicts;
     for (const std::string& p : paths)
