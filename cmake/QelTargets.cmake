@@ -48,11 +48,13 @@ endfunction()
 
 # GoogleTest executable; each test runs in its own process under CTest.
 # Test binaries live in tests/ of the build tree, not among the deliverables.
+# THREADED: the suite starts threads or processes; it carries the label "threaded" and also
+# runs in the ThreadSanitizer tree (target qel_threaded_tests builds all such suites).
 function(qel_test name)
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "THREADED" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qel_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${A_LIBS})
@@ -63,8 +65,13 @@ function(qel_test name)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
   qel_warnings(${name})
+  set(labels unit)
+  if(A_THREADED)
+    set(labels threaded)
+    add_dependencies(qel_threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
 # Adds each listed sub-folder that has a CMakeLists.txt.

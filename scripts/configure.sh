@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures a build tree of one of the project's shapes:
+#   asan     AddressSanitizer + UBSan, tests on (every test runs here)
+#   tsan     ThreadSanitizer, tests on (the suites labelled "threaded" run here)
+#   release  optimised deliverables, no tests (the main job runs from here)
+# Usage: configure.sh SHAPE [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shape=${1:?shape: asan, tsan or release}
+dir=${2:-build-$shape}
+case "$shape" in
+  asan) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+              -DQEL_SANITIZE=address -DQEL_BUILD_TESTS=ON) ;;
+  tsan) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+              -DQEL_SANITIZE=thread -DQEL_BUILD_TESTS=ON) ;;
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_TESTS=OFF) ;;
+  *) echo "unknown shape: $shape" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja -DQEL_WERROR=ON "${args[@]}" >/dev/null
+echo "$dir"
