@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_TESTS=OFF
+bash scripts/configure.sh release build >/dev/null
 cmake --build build --parallel "$(nproc)"
 bash scripts/main-job.sh build/bin

@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs all tests.
+# Installs what is needed, builds everything and runs all tests:
+#   every test under AddressSanitizer + UBSan (build-asan),
+#   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
+#   the optimised deliverables warning-free, with the main job as a smoke run (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+src=$(pwd)
 
-# Tests that read untrusted binary layouts also run under AddressSanitizer.
-asan_tests=(qel_devmode_tests qel_units_tests qel_dmtables_tests qel_dmregistry_tests qel_dmsettings_tests qel_dmschema_tests
-  qel_dmfamilies_tests qel_dmobservers_tests qel_dmroots_tests qel_dm_library_tests qel_abmodule_tests)
-asan_flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_WERROR=ON -DQEL_BUILD_TESTS=ON \
-  -DCMAKE_CXX_FLAGS="$asan_flags" -DCMAKE_EXE_LINKER_FLAGS="$asan_flags" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$asan_flags" >/dev/null
-cmake --build build-asan --parallel "$jobs" --target "${asan_tests[@]}"
-for t in "${asan_tests[@]}"; do
-  echo "== $t (AddressSanitizer)"
-  ASAN_OPTIONS=detect_leaks=1 build-asan/tests/"$t" --gtest_brief=1
-done
+echo "== AddressSanitizer + UBSan: all tests"
+bash scripts/configure.sh asan >/dev/null
+cmake --build build-asan --parallel "$jobs"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR=ON -DQEL_BUILD_TESTS=ON
+echo "== ThreadSanitizer: threaded suites"
+bash scripts/configure.sh tsan >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target qel_threaded_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$src/scripts/tsan.supp" \
+  ctest --test-dir build-tsan -L threaded --output-on-failure --parallel "$jobs" --no-tests=error
+
+echo "== Release deliverables and the main job"
+bash scripts/configure.sh release build >/dev/null
 cmake --build build --parallel "$jobs"
-ctest --test-dir build --output-on-failure --parallel "$jobs" --no-tests=error
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+QEL_PLATFORM_ROOT="$root" bash scripts/main-job.sh build/bin >/dev/null
+echo "main job: ok"

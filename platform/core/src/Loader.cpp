@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -138,6 +139,15 @@ void* LoaderHandle(const Module& module)
     return ::dlopen(module.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
 }
 
+// Loading and freeing run one at a time in this module. The dynamic loader serialises them too,
+// with a lock of its own that ThreadSanitizer cannot see: the link map a dlopen on one thread
+// reads was written by a dlopen on another. Recursive: a library's constructor may load another.
+std::recursive_mutex& LoaderLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix)
 {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
@@ -161,6 +171,7 @@ HMODULE LoadLibraryExW(const wchar_t* path, DWORD flags)
         return nullptr;
     }
     try {
+        std::lock_guard<std::recursive_mutex> guard(LoaderLock());
         std::string file = ToUtf8(MapModuleFileName(path));
         auto modules = LoadedModules();
         if (file.find('/') == std::string::npos) {
@@ -207,6 +218,7 @@ HMODULE LoadLibraryExW(const wchar_t* path, DWORD flags)
 BOOL FreeLibrary(HMODULE module)
 {
     try {
+        std::lock_guard<std::recursive_mutex> guard(LoaderLock());
         auto modules = LoadedModules();
         const Module* found = FindByHandle(modules, module);
         if (!found) {
