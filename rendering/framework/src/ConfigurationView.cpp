@@ -30,7 +30,8 @@ public:
     {
         if (layered) {
             Poco::AutoPtr<Poco::Util::LayeredConfiguration> layers(new Poco::Util::LayeredConfiguration);
-            layers->add(source, 0, true);
+            if (source)
+                layers->add(source, 0, true);
             layers->add(ConfigPtr(&GlobalConfiguration(), true), -100, false);
             m_working = layers;
         }
@@ -288,7 +289,7 @@ int KindOf(const std::string& path)
 IConfigurationView* Configurator::CreateConfigurationFromFile(const char* path, int flags,
     factory_stategy_enum strategy, bool layered)
 {
-    if (!path || !Poco::File(path).exists()) {
+    if (!path || !*path || !Poco::File(path).exists()) {
         const std::string message = std::string("Invalid configfile path ") + (path ? "'" + std::string(path) + "'" : "null");
         throw ArgumentOutOfRangeException("path", message.c_str());
     }
