@@ -43,6 +43,40 @@ FrameworkHolder& Holder()
     return holder;
 }
 
+// The framework file's keys under "quorb.", seen without that prefix. Unlike POCO's own view it
+// does not fall back to the unprefixed key, so the file's other keys stay out of the global
+// configuration.
+class PrefixView : public Poco::Util::AbstractConfiguration {
+public:
+    PrefixView(const std::string& prefix, Poco::Util::AbstractConfiguration::Ptr file)
+        : m_prefix(prefix)
+        , m_file(file)
+    {
+    }
+
+protected:
+    bool getRaw(const std::string& key, std::string& value) const override
+    {
+        const std::string full = m_prefix + "." + key;
+        if (!m_file->has(full))
+            return false;
+        value = m_file->getRawString(full);
+        return true;
+    }
+    void setRaw(const std::string&, const std::string&) override
+    {
+        throw Poco::InvalidAccessException("The framework configuration file is read-only");
+    }
+    void enumerate(const std::string& key, Keys& range) const override
+    {
+        m_file->keys(key.empty() ? m_prefix : m_prefix + "." + key, range);
+    }
+
+private:
+    std::string m_prefix;
+    Poco::Util::AbstractConfiguration::Ptr m_file;
+};
+
 } // namespace
 
 Framework* TheFramework()
@@ -157,7 +191,7 @@ void Framework::LoadConfiguration(const char* path, int priority)
     config::IConfigurationView* view =
         config::Configurator::CreateConfiguration(file, factory_strategy_managed, false);
     if (file)
-        m_global->add(file->createView("quorb"), priority, false);
+        m_global->add(new PrefixView(name(), file), priority, false);
     delete m_view;
     m_view = view;
 }
