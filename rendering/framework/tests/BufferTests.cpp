@@ -11,7 +11,7 @@ namespace {
 using namespace quorb;
 using nio::ByteBuffer;
 
-TEST(Buffers, NewBufferAndOverflow)
+TEST(QuorbBuffers, NewBufferAndOverflow)
 {
     std::uint8_t storage[16] = {};
     ByteBuffer buffer(storage, 16);
@@ -38,7 +38,7 @@ TEST(Buffers, NewBufferAndOverflow)
     EXPECT_EQ(std::memcmp(storage, bytes, 16), 0);
 }
 
-TEST(Buffers, CursorRules)
+TEST(QuorbBuffers, CursorRules)
 {
     std::uint8_t storage[16] = {};
     ByteBuffer buffer(storage, 16);
@@ -97,7 +97,7 @@ TEST(Buffers, CursorRules)
     }
 }
 
-TEST(Buffers, PutFromAnotherBuffer)
+TEST(QuorbBuffers, PutFromAnotherBuffer)
 {
     std::uint8_t a[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
     std::uint8_t b[4] = {};
@@ -122,7 +122,7 @@ public:
     void Delete(void*) override { ++deletes; }
 };
 
-TEST(Buffers, CopiesShareAReferenceCountedDeleter)
+TEST(QuorbBuffers, CopiesShareAReferenceCountedDeleter)
 {
     auto* deleter = new (true) CountingDeletor;
     std::uint8_t storage[4] = {};

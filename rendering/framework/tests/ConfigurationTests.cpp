@@ -29,7 +29,7 @@ ViewPtr Open(const std::string& name, int flags = -1, bool layered = false)
         factory_strategy_plain, layered));
 }
 
-TEST(Configuration, FileKindsByFlagsAndExtension)
+TEST(QuorbConfiguration, FileKindsByFlagsAndExtension)
 {
     EXPECT_EQ(Open("upper.CONFIG")->GetInt("page.height"), 200);
     EXPECT_STREQ(Open("view.xml")->GetString("page.unit").chars(), "mm");
@@ -75,7 +75,7 @@ public:
     }
 };
 
-TEST(Configuration, KeysAndSubKeys)
+TEST(QuorbConfiguration, KeysAndSubKeys)
 {
     ViewPtr view = Open("keys.properties");
     EXPECT_FALSE(view->HasKey("a"));
@@ -102,7 +102,7 @@ TEST(Configuration, KeysAndSubKeys)
     EXPECT_EQ(empty->KeyCount(), 0u);
 }
 
-TEST(Configuration, TypedReadingAndDefaults)
+TEST(QuorbConfiguration, TypedReadingAndDefaults)
 {
     ViewPtr view = Open("view.properties");
     EXPECT_EQ(view->GetValue("missing", 7), 7);
@@ -134,7 +134,7 @@ TEST(Configuration, TypedReadingAndDefaults)
     EXPECT_STREQ(view->Expand("[${a.b}]").chars(), "[1]");
 }
 
-TEST(Configuration, WritingThroughAView)
+TEST(QuorbConfiguration, WritingThroughAView)
 {
     ViewPtr view = Open("view.properties");
     view->SetValue("d", 0.1234567);
@@ -164,7 +164,7 @@ TEST(Configuration, WritingThroughAView)
     EXPECT_THROW(none->GetInt("k"), INotFoundException);
 }
 
-TEST(Configuration, PathsAgainstTheBaseDirectory)
+TEST(QuorbConfiguration, PathsAgainstTheBaseDirectory)
 {
     ViewPtr view = Open("view.properties");
     EXPECT_STREQ(view->GetPath("fonts", true).chars(), "fonts");
@@ -180,7 +180,7 @@ TEST(Configuration, PathsAgainstTheBaseDirectory)
     EXPECT_STREQ(sub->BaseDirectory().chars(), "/data/");
 }
 
-TEST(Configuration, LayeredViewSeesTheGlobalConfigurationFirst)
+TEST(QuorbConfiguration, LayeredViewSeesTheGlobalConfigurationFirst)
 {
     ViewPtr view = Open("view.properties", -1, true);
     const std::string directory = view->GetString("quorb.rurorDirectory").chars();

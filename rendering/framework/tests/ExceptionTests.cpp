@@ -12,7 +12,7 @@ namespace {
 
 using namespace quorb;
 
-TEST(Exceptions, NullMessagesAndFixedTexts)
+TEST(QuorbExceptions, NullMessagesAndFixedTexts)
 {
     EXPECT_STREQ(SystemException().Message(), "Unknown exception");
     EXPECT_STREQ(InvalidOperationException().Message(), "Unknown exception");
@@ -24,7 +24,7 @@ TEST(Exceptions, NullMessagesAndFixedTexts)
     EXPECT_EQ(key.SystemError(), 0);
 }
 
-TEST(Exceptions, SystemTextForCodeUnlessMessageGiven)
+TEST(QuorbExceptions, SystemTextForCodeUnlessMessageGiven)
 {
     const SystemException fromCode(2u, nullptr, nullptr);
     EXPECT_STREQ(fromCode.Message(), "The system cannot find the file specified.\r\n");
@@ -38,7 +38,7 @@ TEST(Exceptions, SystemTextForCodeUnlessMessageGiven)
         "The process cannot access the file because it is being used by another process.\r\n");
 }
 
-TEST(Exceptions, SubjectsAreTheRaisersPointers)
+TEST(QuorbExceptions, SubjectsAreTheRaisersPointers)
 {
     static const char key[] = "width";
     const NotFoundException notFound(key, "missing");
@@ -63,7 +63,7 @@ bool CaughtAs(const Thrown& thrown)
     return false;
 }
 
-TEST(Exceptions, HandlersFollowTheInterfaceTree)
+TEST(QuorbExceptions, HandlersFollowTheInterfaceTree)
 {
     const nio::BufferOverflowException overflow("Put error!");
     EXPECT_TRUE(CaughtAs<nio::IBufferException>(overflow));
@@ -88,7 +88,7 @@ TEST(Exceptions, HandlersFollowTheInterfaceTree)
     EXPECT_TRUE(CaughtAs<IInterface>(SystemException()));
 }
 
-TEST(Exceptions, CloneKeepsClassAndState)
+TEST(QuorbExceptions, CloneKeepsClassAndState)
 {
     static const char key[] = "key";
     const ArgumentNullException original(key, "was null");
@@ -100,7 +100,7 @@ TEST(Exceptions, CloneKeepsClassAndState)
     EXPECT_EQ(typed->QueryRurorInterface("IException"), nullptr);
 }
 
-TEST(Exceptions, InnerExceptionIsAnOwnedCopy)
+TEST(QuorbExceptions, InnerExceptionIsAnOwnedCopy)
 {
     SystemException outer;
     {
@@ -115,7 +115,7 @@ TEST(Exceptions, InnerExceptionIsAnOwnedCopy)
     EXPECT_STREQ(outer.InnerException()->Message(), "gone");
 }
 
-TEST(Exceptions, CaughtByInterfaceInAnotherLibrary)
+TEST(QuorbExceptions, CaughtByInterfaceInAnotherLibrary)
 {
     void* probe = dlopen(QEL_TEST_BIN_DIR "/quorb/quorb_catch_probe.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(probe, nullptr) << dlerror();

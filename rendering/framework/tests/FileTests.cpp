@@ -44,13 +44,13 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
-class MappedFile : public testing::Test {
+class QuorbMappedFile : public testing::Test {
 protected:
     plat::test::TempRoot root;
     fs::path path = root.path() / "scratch.bin";
 };
 
-TEST_F(MappedFile, CreatesTheFileAndDeletesIt)
+TEST_F(QuorbMappedFile, CreatesTheFileAndDeletesIt)
 {
     {
         io::File file(path.c_str(), 100000);
@@ -61,7 +61,7 @@ TEST_F(MappedFile, CreatesTheFileAndDeletesIt)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(MappedFile, RefusedSizesLeaveNoFile)
+TEST_F(QuorbMappedFile, RefusedSizesLeaveNoFile)
 {
     struct Row {
         std::uint64_t size;
@@ -85,7 +85,7 @@ TEST_F(MappedFile, RefusedSizesLeaveNoFile)
     EXPECT_THROW(io::File(nullptr, 10), ISystemException);
 }
 
-TEST_F(MappedFile, ViewsStartOnTheSystemGranularity)
+TEST_F(QuorbMappedFile, ViewsStartOnTheSystemGranularity)
 {
     const std::uint64_t granularity = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     EXPECT_EQ(io::File::Granularity(), granularity);
@@ -107,7 +107,7 @@ TEST_F(MappedFile, ViewsStartOnTheSystemGranularity)
     EXPECT_EQ(second->Get(std::uint64_t { 0 }), 0x5A);
 }
 
-TEST_F(MappedFile, ReadOnlyViewsRefuseWritesByTheirFlag)
+TEST_F(QuorbMappedFile, ReadOnlyViewsRefuseWritesByTheirFlag)
 {
     io::File file(path.c_str(), 4096 * 3);
     for (int mode : { io::IFile::map_read, io::IFile::map_copy }) {
@@ -132,7 +132,7 @@ TEST_F(MappedFile, ReadOnlyViewsRefuseWritesByTheirFlag)
     }
 }
 
-TEST_F(MappedFile, ViewsBeyondTheFileAreRefused)
+TEST_F(QuorbMappedFile, ViewsBeyondTheFileAreRefused)
 {
     io::File file(path.c_str(), 100000);
     struct Row {
@@ -164,7 +164,7 @@ TEST_F(MappedFile, ViewsBeyondTheFileAreRefused)
     }
 }
 
-TEST_F(MappedFile, ScratchFileMatchesAFileWrittenOtherwise)
+TEST_F(QuorbMappedFile, ScratchFileMatchesAFileWrittenOtherwise)
 {
     const auto bytes = Pattern(300000, 7);
     const fs::path expected = root.path() / "expected.bin";
@@ -183,7 +183,7 @@ TEST_F(MappedFile, ScratchFileMatchesAFileWrittenOtherwise)
     EXPECT_EQ(plat::test::RunShell("cmp " + Quote(path) + " " + Quote(expected)), 0);
 }
 
-TEST_F(MappedFile, OpenedWithoutSharing)
+TEST_F(QuorbMappedFile, OpenedWithoutSharing)
 {
     {
         io::File file(path.c_str(), 4096);

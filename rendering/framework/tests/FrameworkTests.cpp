@@ -18,7 +18,7 @@ namespace {
 
 using namespace quorb;
 
-TEST(Framework, StartedAtLoadWithoutConfigurationFile)
+TEST(QuorbFramework, StartedAtLoadWithoutConfigurationFile)
 {
     IFramework& framework = QuorbFramework();
     EXPECT_TRUE(framework.IsInitialized());
@@ -26,7 +26,7 @@ TEST(Framework, StartedAtLoadWithoutConfigurationFile)
     EXPECT_EQ(framework.Configuration(), nullptr);
 }
 
-TEST(Framework, NamespacesByExactName)
+TEST(QuorbFramework, NamespacesByExactName)
 {
     IFramework& framework = QuorbFramework();
     EXPECT_EQ(framework.FindNamespace("quorb.io"), &io::CurrentNS::NS());
@@ -45,7 +45,7 @@ TEST(Framework, NamespacesByExactName)
     EXPECT_EQ(framework.FindNamespace("test.extra"), &twin);
 }
 
-TEST(Framework, StartAndUpTime)
+TEST(QuorbFramework, StartAndUpTime)
 {
     IFramework& framework = QuorbFramework();
     const std::int64_t start = framework.StartTime();
@@ -64,7 +64,7 @@ void Callback(const IException& error)
     g_callbackCode = dynamic_cast<const SystemException&>(error).SystemError();
 }
 
-TEST(Framework, EscapedExceptionsReachTheLogAndTheCallback)
+TEST(QuorbFramework, EscapedExceptionsReachTheLogAndTheCallback)
 {
     IFramework& framework = QuorbFramework();
     auto* capture = new quorb_test::CaptureLogger;

@@ -42,7 +42,7 @@ RasterInfo TileDescription(unsigned int width, unsigned int height)
         TSize2DWrapper<unsigned int>(width, height), interleaving_preview);
 }
 
-TEST(ImageDescriptions, ValuesAreKeptAsGiven)
+TEST(QuorbImageDescriptions, ValuesAreKeptAsGiven)
 {
     const PixelInfo preview(nullptr, 24, pixel_format_preview_rgb24, nullptr);
     const PixelInfo other(nullptr, 8, pixel_format_undefined, nullptr);
@@ -67,7 +67,7 @@ TEST(ImageDescriptions, ValuesAreKeptAsGiven)
     EXPECT_EQ(bitmap.PixelFormat(), pixel_format_preview_rgb24);
 }
 
-TEST(ImageDescriptions, RasterKeepsItsNumbersAndGivesUpItsReferences)
+TEST(QuorbImageDescriptions, RasterKeepsItsNumbersAndGivesUpItsReferences)
 {
     int discards = 0;
     auto* buffer = new (true) CountedBuffer(&discards);
@@ -94,7 +94,7 @@ TEST(ImageDescriptions, RasterKeepsItsNumbersAndGivesUpItsReferences)
     EXPECT_EQ(info->release(), 0);
 }
 
-TEST(TiledBitmaps, GridAndTileSizes)
+TEST(QuorbTiledBitmaps, GridAndTileSizes)
 {
     constexpr std::uint32_t unset = kUnsetDimension;
     struct Row {
@@ -151,7 +151,7 @@ TEST(TiledBitmaps, GridAndTileSizes)
     }
 }
 
-TEST(TiledBitmaps, HeightSetOnce)
+TEST(QuorbTiledBitmaps, HeightSetOnce)
 {
     const TSize2DWrapper<unsigned int> size(1000, kUnsetDimension);
     TiledBitmap bitmap(size, PixelPoint(100, 100), 3, 768, TileDescription(256, 256));
@@ -166,7 +166,7 @@ TEST(TiledBitmaps, HeightSetOnce)
     EXPECT_TRUE(dynamic_cast<const IndexPoint&>(copy.TileGridSize()).Equals(bitmap.Info().TileGridSize()));
 }
 
-TEST(TiledBitmaps, RefusedDescriptions)
+TEST(QuorbTiledBitmaps, RefusedDescriptions)
 {
     struct Row {
         unsigned int tileWidth;
@@ -187,7 +187,7 @@ TEST(TiledBitmaps, RefusedDescriptions)
     EXPECT_EQ(negative.Resolution().X(), -1);
 }
 
-TEST(TiledBitmaps, TilePlacement)
+TEST(QuorbTiledBitmaps, TilePlacement)
 {
     const TiledBitmapInfo info(TSize2DWrapper<unsigned int>(1024, 1024), PixelPoint(100, 100), TileDescription(256, 128));
     info.duplicate(); // the tile gives one reference up
@@ -204,7 +204,7 @@ TEST(TiledBitmaps, TilePlacement)
     EXPECT_EQ(info.duplicate(), 2);
 }
 
-TEST(Geometry, IndexPoints)
+TEST(QuorbGeometry, IndexPoints)
 {
     const IndexPoint a(3, 5);
     EXPECT_EQ(a.Column(), 3);
@@ -214,7 +214,7 @@ TEST(Geometry, IndexPoints)
     EXPECT_TRUE(a.Equals(a));
 }
 
-TEST(Geometry, InchLengthsAgainstBoostUnits)
+TEST(QuorbGeometry, InchLengthsAgainstBoostUnits)
 {
     using namespace boost::units;
     struct Row {
@@ -248,7 +248,7 @@ TEST(Geometry, InchLengthsAgainstBoostUnits)
     EXPECT_EQ(geometry::ZeroLength().Value(), 0.0);
 }
 
-TEST(Geometry, LengthRectangles)
+TEST(QuorbGeometry, LengthRectangles)
 {
     using geometry::ortho::detail::LengthRectangle;
     const LengthRectangle flipped(10, 20, -4, -6);
@@ -277,7 +277,7 @@ TEST(Geometry, LengthRectangles)
     EXPECT_TRUE(point.Equals(position) == false);
 }
 
-TEST(ColorSpaces, StandardTable)
+TEST(QuorbColorSpaces, StandardTable)
 {
     auto& table = color::StandardColorSpaces::GetInstance();
     EXPECT_EQ(&table, &color::StandardColorSpaces::GetInstance());

@@ -23,7 +23,7 @@ using quorb_test::CaptureLogger;
 logging::ILogger& Default() { return CurrentNS::NS().Logger(); }
 
 // Runs first: the default console chain is in place until a test pipes the log.
-TEST(Logging, DefaultConsoleLineFollowsThePattern)
+TEST(QuorbLogging, DefaultConsoleLineFollowsThePattern)
 {
     std::ostringstream console;
     std::streambuf* previous = std::clog.rdbuf(console.rdbuf());
@@ -41,7 +41,7 @@ TEST(Logging, DefaultConsoleLineFollowsThePattern)
     EXPECT_EQ(letters, (std::vector<std::string> { "I", "E", "F" })) << text;
 }
 
-TEST(Logging, PipedLoggerReceivesRecords)
+TEST(QuorbLogging, PipedLoggerReceivesRecords)
 {
     auto* capture = new CaptureLogger;
     QuorbFramework().PipeLog(capture);
@@ -71,7 +71,7 @@ TEST(Logging, PipedLoggerReceivesRecords)
     QuorbFramework().PipeLog(nullptr);
 }
 
-TEST(Logging, LongTextsAreCutAndNullFormatsIgnored)
+TEST(QuorbLogging, LongTextsAreCutAndNullFormatsIgnored)
 {
     CaptureLogger direct;
     const std::string longText(5000, 'x');
@@ -92,7 +92,7 @@ TEST(Logging, LongTextsAreCutAndNullFormatsIgnored)
     EXPECT_EQ(direct.records[1].line, 3);
 }
 
-TEST(Logging, ReplacedPipeDiscardsItsLogger)
+TEST(QuorbLogging, ReplacedPipeDiscardsItsLogger)
 {
     std::atomic<int> discardsA { 0 };
     std::atomic<int> discardsB { 0 };
@@ -121,7 +121,7 @@ public:
     void log(const Poco::Message& message) override { messages.push_back(message); }
 };
 
-TEST(Logging, MessagesCarryCategoryFileAndLineParameters)
+TEST(QuorbLogging, MessagesCarryCategoryFileAndLineParameters)
 {
     Poco::AutoPtr<MessageChannel> channel(new MessageChannel);
     Poco::Logger::get("qel.quorb").setChannel(channel);
@@ -143,7 +143,7 @@ TEST(Logging, MessagesCarryCategoryFileAndLineParameters)
     EXPECT_EQ(second.get("linenumber"), "");
 }
 
-TEST(Logging, LevelsOfALogger)
+TEST(QuorbLogging, LevelsOfALogger)
 {
     auto* capture = new CaptureLogger;
     QuorbFramework().PipeLog(capture);
@@ -162,7 +162,7 @@ TEST(Logging, LevelsOfALogger)
     QuorbFramework().PipeLog(nullptr);
 }
 
-TEST(Logging, NamespacesOfTheFramework)
+TEST(QuorbLogging, NamespacesOfTheFramework)
 {
     struct Row {
         Namespace& ns;

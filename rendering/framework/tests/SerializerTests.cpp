@@ -40,7 +40,7 @@ std::string Flat(std::string text)
     return result;
 }
 
-TEST(Serializer, ValueElements)
+TEST(QuorbSerializer, ValueElements)
 {
     struct Row {
         std::function<void(ISerializer&)> write;
@@ -70,7 +70,7 @@ TEST(Serializer, ValueElements)
         EXPECT_EQ(Flat(Write(row.write)), row.expected);
 }
 
-TEST(Serializer, Arrays)
+TEST(QuorbSerializer, Arrays)
 {
     const bool bools[] = { true, false };
     const int* none = nullptr;
@@ -98,7 +98,7 @@ public:
     int Version() override { return version; }
 };
 
-TEST(Serializer, ObjectsNestWithTheirOwnCounts)
+TEST(QuorbSerializer, ObjectsNestWithTheirOwnCounts)
 {
     Page plain;
     Page versioned;
@@ -111,7 +111,7 @@ TEST(Serializer, ObjectsNestWithTheirOwnCounts)
                           R"(<v type="Page" version="3"><_1 type="int">1</_1><_2 type="int">2</_2></v>)");
 }
 
-TEST(Serializer, OpenElementsAreClosedAtDestruction)
+TEST(QuorbSerializer, OpenElementsAreClosedAtDestruction)
 {
     Page failing;
     failing.fail = true;
@@ -124,17 +124,17 @@ TEST(Serializer, OpenElementsAreClosedAtDestruction)
                           R"(<inside type="int">9</inside></named>)");
 }
 
-TEST(Serializer, ControlCharactersAreRefusedByTheWriter)
+TEST(QuorbSerializer, ControlCharactersAreRefusedByTheWriter)
 {
     EXPECT_ANY_THROW(Write([](ISerializer& s) { s.SerializeText("a\x01", 3, "t"); }));
 }
 
-class SerializerFile : public testing::Test {
+class QuorbSerializerFile : public testing::Test {
 protected:
     plat::test::TempRoot root;
 };
 
-TEST_F(SerializerFile, FragmentWithCrLfPassesXmllint)
+TEST_F(QuorbSerializerFile, FragmentWithCrLfPassesXmllint)
 {
     const fs::path path = root.path() / "out.xml";
     std::vector<unsigned char> bytes(100);
@@ -173,7 +173,7 @@ TEST_F(SerializerFile, FragmentWithCrLfPassesXmllint)
     EXPECT_NE(text.find("encoding=\"hexbinary\" type=\"void*\""), std::string::npos);
 }
 
-TEST_F(SerializerFile, HexLinesOf72Digits)
+TEST_F(QuorbSerializerFile, HexLinesOf72Digits)
 {
     std::vector<unsigned char> bytes(37, 0xAB);
     const void* block = bytes.data();
@@ -188,7 +188,7 @@ TEST_F(SerializerFile, HexLinesOf72Digits)
         R"(<h encoding="hexbinary" type="void*">0aff</h>)");
 }
 
-TEST_F(SerializerFile, FactoryRefusals)
+TEST_F(QuorbSerializerFile, FactoryRefusals)
 {
     const fs::path path = root.path() / "never.xml";
     EXPECT_EQ(SerializerFactory::CreateXMLSerializer(path.c_str(), false, factory_strategy_plain), nullptr);
@@ -201,7 +201,7 @@ TEST_F(SerializerFile, FactoryRefusals)
         factory_strategy_plain));
 }
 
-TEST(TypeNames, PlainAndPointerNames)
+TEST(QuorbTypeNames, PlainAndPointerNames)
 {
     EXPECT_STREQ(type_name(0), "void");
     EXPECT_STREQ(type_name(21), "jyq_string");

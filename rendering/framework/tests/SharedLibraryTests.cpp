@@ -12,7 +12,7 @@ namespace {
 using namespace quorb;
 using quorb::system::SharedLibrary;
 
-TEST(SharedLibrary, PathsAreNormalisedToTheDesignSuffix)
+TEST(QuorbSharedLibrary, PathsAreNormalisedToTheDesignSuffix)
 {
     struct Row {
         const char* path;
@@ -31,7 +31,7 @@ TEST(SharedLibrary, PathsAreNormalisedToTheDesignSuffix)
     EXPECT_STREQ(SharedLibrary::prefix(), "");
 }
 
-TEST(SharedLibrary, MissingLibraryByResultOrException)
+TEST(QuorbSharedLibrary, MissingLibraryByResultOrException)
 {
     SharedLibrary library;
     EXPECT_EQ(library.load("/no/such/lib/rip", true), SharedLibrary::load_failed);
@@ -50,7 +50,7 @@ TEST(SharedLibrary, MissingLibraryByResultOrException)
     EXPECT_THROW(SharedLibrary("/no/such/lib/rip.dll"), IArgumentException);
 }
 
-TEST(SharedLibrary, DesignNamesLoadTheSharedObject)
+TEST(QuorbSharedLibrary, DesignNamesLoadTheSharedObject)
 {
     SharedLibrary library(QEL_TEST_BIN_DIR "/quorb/quorb_catch_probe.dll");
     EXPECT_TRUE(library.isLoaded());
@@ -62,7 +62,7 @@ TEST(SharedLibrary, DesignNamesLoadTheSharedObject)
     library.unload();
 }
 
-TEST(ModuleInfo, PathOfTheModuleHoldingAnAddress)
+TEST(QuorbModuleInfo, PathOfTheModuleHoldingAnAddress)
 {
     const std::string path =
         quorb::system::ModuleInfo::GetPathFromAddress(reinterpret_cast<const void*>(&QuorbFramework)).chars();

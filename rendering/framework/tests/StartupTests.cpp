@@ -82,7 +82,7 @@ void PipeAndReload()
     Finish();
 }
 
-TEST(Startup, LoadedByPathPipesItsLogAndLoadsAgain)
+TEST(QuorbStartup, LoadedByPathPipesItsLogAndLoadsAgain)
 {
     EXPECT_EXIT(PipeAndReload(), testing::ExitedWithCode(0), "");
 }
@@ -131,7 +131,7 @@ void ConfigurationFromCurrentDirectory()
     Finish();
 }
 
-TEST(Startup, ConfigurationFileOfTheCurrentDirectory)
+TEST(QuorbStartup, ConfigurationFileOfTheCurrentDirectory)
 {
     EXPECT_EXIT(ConfigurationFromCurrentDirectory(), testing::ExitedWithCode(0), "");
 }
@@ -155,7 +155,7 @@ void BrokenConfiguration()
     Finish();
 }
 
-TEST(Startup, BrokenConfigurationLeavesTheFrameworkUninitialised)
+TEST(QuorbStartup, BrokenConfigurationLeavesTheFrameworkUninitialised)
 {
     EXPECT_EXIT(BrokenConfiguration(), testing::ExitedWithCode(0), "start-up failed");
 }

@@ -28,7 +28,7 @@ using Ref = std::unique_ptr<T, Releaser>;
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
-class Streams : public testing::Test {
+class QuorbStreams : public testing::Test {
 protected:
     plat::test::TempRoot root;
     fs::path Make(const std::string& name, std::size_t size)
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Streams, EndOfStreamAndSeekFlags)
+TEST_F(QuorbStreams, EndOfStreamAndSeekFlags)
 {
     const fs::path path = Make("a.bin", 100);
     Ref<InputFileStream> in(new (true) InputFileStream(path.c_str(), share_read));
@@ -66,7 +66,7 @@ TEST_F(Streams, EndOfStreamAndSeekFlags)
     EXPECT_FALSE(in->IsBad());
 }
 
-TEST_F(Streams, AvailableSkipMarkReset)
+TEST_F(QuorbStreams, AvailableSkipMarkReset)
 {
     const fs::path path = Make("a.bin", 100);
     Ref<InputFileStream> in(new (true) InputFileStream(path.c_str(), share_read));
@@ -94,7 +94,7 @@ TEST_F(Streams, AvailableSkipMarkReset)
     EXPECT_THROW(in->Read(qel_array_type<void> { bytes, 0 }), IArgumentException);
 }
 
-TEST_F(Streams, AvailableIsCappedAt32Bits)
+TEST_F(QuorbStreams, AvailableIsCappedAt32Bits)
 {
     const fs::path path = root.path() / "big.bin";
     std::ofstream(path).close();
@@ -104,7 +104,7 @@ TEST_F(Streams, AvailableIsCappedAt32Bits)
     EXPECT_EQ(in->Available(), 4294967295u);
 }
 
-TEST_F(Streams, ReadingIntoAndWritingFromBuffers)
+TEST_F(QuorbStreams, ReadingIntoAndWritingFromBuffers)
 {
     const fs::path path = Make("a.bin", 100);
     Ref<InputFileStream> in(new (true) InputFileStream(path.c_str(), share_read));
@@ -137,7 +137,7 @@ TEST_F(Streams, ReadingIntoAndWritingFromBuffers)
     EXPECT_EQ(out->Length(), 30u);
 }
 
-TEST_F(Streams, OutputModes)
+TEST_F(QuorbStreams, OutputModes)
 {
     const fs::path path = Make("a.bin", 10);
     struct Row {
@@ -176,7 +176,7 @@ TEST_F(Streams, OutputModes)
     }
 }
 
-TEST_F(Streams, FailuresAndClosedStreams)
+TEST_F(QuorbStreams, FailuresAndClosedStreams)
 {
     const fs::path missing = root.path() / "missing.bin";
     try {
@@ -208,7 +208,7 @@ TEST_F(Streams, FailuresAndClosedStreams)
     EXPECT_NE(plat::test::RunShell("flock -n -s " + Quote(path) + " true"), 0);
 }
 
-TEST_F(Streams, Utf8PathsOpen)
+TEST_F(QuorbStreams, Utf8PathsOpen)
 {
     const fs::path path = Make("d\xC3\xA9j\xC3\xA0 vu.bin", 3);
     InputFileStream in(path.c_str(), share_read);
@@ -219,9 +219,9 @@ TEST_F(Streams, Utf8PathsOpen)
 }
 
 // The reader of page files.
-class Buffered : public Streams { };
+class QuorbBuffered : public QuorbStreams { };
 
-TEST_F(Buffered, SmallFileInOneBlock)
+TEST_F(QuorbBuffered, SmallFileInOneBlock)
 {
     const fs::path path = Make("ten.bin", 10);
     Ref<BufferedInputFileStream> in(new (true) BufferedInputFileStream(path.c_str(), 4096));
@@ -236,7 +236,7 @@ TEST_F(Buffered, SmallFileInOneBlock)
     EXPECT_EQ(in->Length(), 10u);
 }
 
-TEST_F(Buffered, LargeReadsBypassTheBuffer)
+TEST_F(QuorbBuffered, LargeReadsBypassTheBuffer)
 {
     const fs::path path = Make("ten.bin", 10);
     Ref<BufferedInputFileStream> in(new (true) BufferedInputFileStream(path.c_str(), 4));
@@ -250,7 +250,7 @@ TEST_F(Buffered, LargeReadsBypassTheBuffer)
     EXPECT_EQ(bytes[2], 9);
 }
 
-TEST_F(Buffered, SeeksInsideAndOutsideTheBlock)
+TEST_F(QuorbBuffered, SeeksInsideAndOutsideTheBlock)
 {
     const fs::path path = Make("big.bin", 1000);
     Ref<BufferedInputFileStream> in(new (true) BufferedInputFileStream(path.c_str(), 16));
@@ -276,7 +276,7 @@ TEST_F(Buffered, SeeksInsideAndOutsideTheBlock)
     EXPECT_EQ(bytes[0], 990 & 0xFF);
 }
 
-TEST_F(Buffered, RefusalsAndClose)
+TEST_F(QuorbBuffered, RefusalsAndClose)
 {
     const fs::path path = Make("ten.bin", 10);
     struct Row {
@@ -320,7 +320,7 @@ TEST_F(Buffered, RefusalsAndClose)
     EXPECT_EQ(plat::test::RunShell("flock -n -x " + Quote(path) + " true"), 0);
 }
 
-TEST_F(Buffered, ReadsTheFileAsCmpSeesIt)
+TEST_F(QuorbBuffered, ReadsTheFileAsCmpSeesIt)
 {
     const fs::path path = root.path() / "page.bin";
     std::vector<char> bytes(200000);

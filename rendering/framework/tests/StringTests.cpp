@@ -15,7 +15,7 @@ using Utf8 = TString<char, 0>;
 using Utf16 = TString<char16_t, 0>;
 using Ascii = TString<unsigned char, 0>;
 
-TEST(Strings, EmptyAndNullTextsInEveryInstantiation)
+TEST(QuorbStrings, EmptyAndNullTextsInEveryInstantiation)
 {
     Utf8 a;
     Utf16 b(nullptr);
@@ -32,7 +32,7 @@ TEST(Strings, EmptyAndNullTextsInEveryInstantiation)
     EXPECT_EQ(&c.Encoding(), &Encodings::ASCII());
 }
 
-TEST(Strings, UnitsCountedNotCharacters)
+TEST(QuorbStrings, UnitsCountedNotCharacters)
 {
     const Utf8 eUtf8("\xC3\xA9");
     EXPECT_EQ(eUtf8.Length(), 2u);
@@ -42,7 +42,7 @@ TEST(Strings, UnitsCountedNotCharacters)
     EXPECT_EQ(eUtf16.ByteSize(), 2u);
 }
 
-TEST(Strings, OrdinalComparisonOfUnsignedUnits)
+TEST(QuorbStrings, OrdinalComparisonOfUnsignedUnits)
 {
     struct Row {
         const char* a;
@@ -71,7 +71,7 @@ TEST(Strings, OrdinalComparisonOfUnsignedUnits)
     EXPECT_TRUE(Utf8("").Equals(""));
 }
 
-TEST(Strings, ZeroUnitsInsideTheText)
+TEST(QuorbStrings, ZeroUnitsInsideTheText)
 {
     const char bytes[] = { 'a', 0, 'b' };
     Utf8 s;
@@ -92,7 +92,7 @@ TEST(Strings, ZeroUnitsInsideTheText)
     EXPECT_EQ(exact.Length(), 0u);
 }
 
-TEST(Strings, SelfConcatAndSelfAssignment)
+TEST(QuorbStrings, SelfConcatAndSelfAssignment)
 {
     Utf16 s(u"ab");
     s.Concat(static_cast<const ITString<char16_t, 0>&>(s));
@@ -108,7 +108,7 @@ TEST(Strings, SelfConcatAndSelfAssignment)
     EXPECT_EQ(std::u16string(s.Chars()), u"ab");
 }
 
-TEST(Strings, CopyToRules)
+TEST(QuorbStrings, CopyToRules)
 {
     const Utf16 s(u"hello");
     char16_t out[8] = {};
@@ -125,7 +125,7 @@ TEST(Strings, CopyToRules)
     EXPECT_EQ(s.CopyTo({ two, sizeof two }, 0, 5), 2u);
 }
 
-TEST(Encodings, Descriptors)
+TEST(QuorbEncodings, Descriptors)
 {
     struct Row {
         const nio::IEncoding& encoding;

@@ -37,7 +37,7 @@ public:
     int Corners() const override { return 0; }
 };
 
-TEST(ObjectModel, OneObjectBaseWhateverPathLeadsToIt)
+TEST(HvzObjectModel, OneObjectBaseWhateverPathLeadsToIt)
 {
     Square square;
     IObject* viaShape = &static_cast<IObject&>(static_cast<IShape&>(square));
@@ -49,7 +49,7 @@ TEST(ObjectModel, OneObjectBaseWhateverPathLeadsToIt)
     EXPECT_STREQ(static_cast<INamed&>(square).GetProperty("colour", nullptr).chars(), "red");
 }
 
-TEST(ObjectModel, LastReleaseDeletesHeapObjectsOnly)
+TEST(HvzObjectModel, LastReleaseDeletesHeapObjectsOnly)
 {
     g_destroyed = 0;
     Square* plain = new Square;
@@ -70,7 +70,7 @@ TEST(ObjectModel, LastReleaseDeletesHeapObjectsOnly)
     EXPECT_EQ(g_destroyed, 3);
 }
 
-TEST(ObjectModel, FailedConstructorGivesStorageBackAndLeavesNoRecord)
+TEST(HvzObjectModel, FailedConstructorGivesStorageBackAndLeavesNoRecord)
 {
     EXPECT_THROW(new (true) Throwing, std::runtime_error);
     // The next stack object is not taken for the failed heap object.
@@ -78,7 +78,7 @@ TEST(ObjectModel, FailedConstructorGivesStorageBackAndLeavesNoRecord)
     EXPECT_FALSE(onStack.is_self_managed());
 }
 
-TEST(ObjectModel, CopyStartsWithOneReferenceAndNoProperties)
+TEST(HvzObjectModel, CopyStartsWithOneReferenceAndNoProperties)
 {
     Square a;
     a.SetProperty("k", std::int32_t { 7 });
@@ -100,7 +100,7 @@ public:
     }
 };
 
-TEST(ObjectModel, PropertyBagKeepsInsertionOrderAndTypes)
+TEST(HvzObjectModel, PropertyBagKeepsInsertionOrderAndTypes)
 {
     Square s;
     EXPECT_EQ(s.SetProperty("z", 1.5), property_access_read_write);
@@ -149,7 +149,7 @@ TEST(ObjectModel, PropertyBagKeepsInsertionOrderAndTypes)
     EXPECT_STREQ(values[0].chars(), "2.25");
 }
 
-TEST(ObjectModel, ReferenceCountingOnTwoThreads)
+TEST(HvzObjectModel, ReferenceCountingOnTwoThreads)
 {
     g_destroyed = 0;
     Square* shared = new (true) Square;
@@ -172,7 +172,7 @@ TEST(ObjectModel, ReferenceCountingOnTwoThreads)
     EXPECT_EQ(g_destroyed, 1);
 }
 
-TEST(JyqString, NullCountAndAppendRules)
+TEST(HvzJyqString, NullCountAndAppendRules)
 {
     struct Row {
         const char* start;
@@ -206,7 +206,7 @@ TEST(JyqString, NullCountAndAppendRules)
     EXPECT_STREQ(self.chars(), "");
 }
 
-TEST(JyqString, SwapsWithStandardString)
+TEST(HvzJyqString, SwapsWithStandardString)
 {
     EXPECT_EQ(hvz_compiler_info().compiler_version, 1600);
     jyq_string a("left");
