@@ -136,6 +136,31 @@ TEST(QuorbStartup, ConfigurationFileOfTheCurrentDirectory)
     EXPECT_EXIT(ConfigurationFromCurrentDirectory(), testing::ExitedWithCode(0), "");
 }
 
+void ConfiguredDebuggerChannel()
+{
+    plat::test::TempRoot root;
+    // The framework file's logging section, under "quorb.".
+    Write(root.path() / "quorb.properties",
+        "quorb.logging.channels.debugger.class = DebuggerChannel\n"
+        "quorb.logging.loggers.framework.name = qel.quorb\n"
+        "quorb.logging.loggers.framework.channel = debugger\n");
+    CHECK_THAT(chdir(root.path().c_str()) == 0);
+    setenv("QEL_DEBUG_OUTPUT", "1", 1);
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    CHECK_THAT(library != nullptr);
+    if (!library)
+        Finish();
+    CHECK_THAT(Entry(library)().IsInitialized());
+    Poco::Logger::get("qel.quorb").information("to the debugger");
+    Finish();
+}
+
+TEST(QuorbStartup, ConfiguredDebuggerChannel)
+{
+    // The text and one line feed, no pattern of its own.
+    EXPECT_EXIT(ConfiguredDebuggerChannel(), testing::ExitedWithCode(0), "^to the debugger\n$");
+}
+
 void BrokenConfiguration()
 {
     plat::test::TempRoot root;
