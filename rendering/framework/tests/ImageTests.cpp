@@ -11,6 +11,7 @@
 #include "quorb/IndexPoint.h"
 #include "quorb/color/ColorSpace.h"
 #include "quorb/geometry/InchLength.h"
+#include "quorb/geometry/SimpleLength.h"
 #include "quorb/image/TiledBitmap.h"
 
 namespace {
@@ -275,6 +276,30 @@ TEST(QuorbGeometry, LengthRectangles)
     point.SetTo(InchLength(3.0), InchLength(2.5));
     EXPECT_EQ(point.X().Value(), 2.9999999999999996);
     EXPECT_TRUE(point.Equals(position) == false);
+}
+
+TEST(QuorbGeometry, SimpleLengthsKeepValueAndUnit)
+{
+    const geometry::SimpleLength<double> unset;
+    EXPECT_TRUE(std::isnan(unset.Value()));
+    EXPECT_TRUE(std::isnan(unset.MetersPerUnit()));
+    const geometry::SimpleLength<double> copy(unset);
+    EXPECT_TRUE(std::isnan(copy.Value()));
+
+    // A page of 2000 by 1000 pixels at 200 dots per inch, in pixels of 0.000127 m.
+    const double pixel = 0.0254 / 200;
+    auto* area = new geometry::LengthArea<double>(geometry::LengthPoint<double>(0, 0, pixel, pixel),
+        geometry::LengthSize<double>(2000, 1000, pixel, pixel));
+    EXPECT_EQ(area->Size().Width().Value(), 2000.0);
+    EXPECT_EQ(area->Size().Width().MetersPerUnit(), pixel);
+    EXPECT_NEAR(area->Size().Width().Value() * area->Size().Width().MetersPerUnit() * 1e6, 254000.0, 1e-6);
+    // Copied from another implementation: value and unit separately, not converted.
+    geometry::LengthPoint<double> point(0, 0, 1, 1);
+    point.SetTo(InchLength(3.0), InchLength(2.5));
+    EXPECT_EQ(point.X().Value(), 3.0);
+    EXPECT_EQ(point.X().MetersPerUnit(), 0.0254);
+    EXPECT_EQ(point.Y().Value(), 2.5);
+    area->release();
 }
 
 TEST(QuorbColorSpaces, StandardTable)
