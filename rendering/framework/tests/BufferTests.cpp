@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "quorb/Exceptions.h"
+#include "quorb/nio/Buffers.h"
+
+namespace {
+
+using namespace quorb;
+using nio::ByteBuffer;
+
+TEST(QuorbBuffers, NewBufferAndOverflow)
+{
+    std::uint8_t storage[16] = {};
+    ByteBuffer buffer(storage, 16);
+    EXPECT_EQ(buffer.Position(), 0u);
+    EXPECT_EQ(buffer.Limit(), 16u);
+    EXPECT_EQ(buffer.Remaining(), 16u);
+    try {
+        buffer.Reset();
+        ADD_FAILURE();
+    } catch (const nio::IInvalidMarkException& error) {
+        EXPECT_STREQ(error.Message(), "Reset error!");
+    }
+    const std::uint8_t bytes[17] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 };
+    buffer.Put(bytes, 16);
+    EXPECT_EQ(buffer.Position(), 16u);
+    EXPECT_EQ(buffer.Remaining(), 0u);
+    try {
+        buffer.Put(bytes, 1);
+        ADD_FAILURE();
+    } catch (const nio::IBufferOverflowException& error) {
+        EXPECT_STREQ(error.Message(), "Put error!");
+    }
+    EXPECT_EQ(buffer.Position(), 16u);
+    EXPECT_EQ(std::memcmp(storage, bytes, 16), 0);
+}
+
+TEST(QuorbBuffers, CursorRules)
+{
+    std::uint8_t storage[16] = {};
+    ByteBuffer buffer(storage, 16);
+    const std::uint8_t ten[10] = { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    buffer.Put(ten, 10).Self();
+    buffer.Flip();
+    EXPECT_EQ(buffer.Limit(), 10u);
+    EXPECT_EQ(buffer.Position(), 0u);
+    std::uint8_t out[10] = {};
+    buffer.Get(out, 10);
+    EXPECT_EQ(buffer.Position(), 10u);
+    EXPECT_EQ(std::memcmp(out, ten, 10), 0);
+    EXPECT_THROW(buffer.Get(out, 1), nio::IBufferUnderflowException);
+
+    struct Row {
+        std::uint64_t position;
+        std::uint64_t newLimit;
+        std::uint64_t expectedPosition;
+    };
+    for (const Row& row : { Row { 12, 8, 0 }, Row { 5, 8, 5 }, Row { 8, 8, 0 } }) {
+        buffer.Clear();
+        buffer.Position(row.position);
+        buffer.Limit(row.newLimit);
+        EXPECT_EQ(buffer.Position(), row.expectedPosition) << row.position;
+    }
+    buffer.Clear();
+    try {
+        buffer.Limit(17);
+        ADD_FAILURE();
+    } catch (const IArgumentException& error) {
+        EXPECT_STREQ(error.ArgumentName(), "newlimit");
+    }
+    buffer.Position(16);
+    try {
+        buffer.Position(17);
+        ADD_FAILURE();
+    } catch (const IArgumentException& error) {
+        EXPECT_STREQ(error.ArgumentName(), "newposition");
+    }
+    buffer.Position(4).Mark();
+    buffer.Clear();
+    buffer.Reset();
+    EXPECT_EQ(buffer.Position(), 4u);
+    buffer.Rewind();
+    EXPECT_THROW(buffer.Reset(), nio::IInvalidMarkException);
+
+    buffer.Limit(16);
+    EXPECT_EQ(buffer.Get(std::uint64_t { 0 }), 9);
+    buffer.Put(std::uint64_t { 15 }, std::uint8_t { 0xAB });
+    EXPECT_EQ(storage[15], 0xAB);
+    try {
+        buffer.Get(std::uint64_t { 16 });
+        ADD_FAILURE();
+    } catch (const IArgumentOutOfRangeException& error) {
+        EXPECT_STREQ(error.ArgumentName(), "index");
+    }
+}
+
+TEST(QuorbBuffers, PutFromAnotherBuffer)
+{
+    std::uint8_t a[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    std::uint8_t b[4] = {};
+    ByteBuffer source(a, 8);
+    ByteBuffer target(b, 4);
+    source.Position(2);
+    target.Put(source, 3);
+    EXPECT_EQ(source.Position(), 5u);
+    EXPECT_EQ(target.Position(), 3u);
+    EXPECT_EQ(b[0], 3);
+    EXPECT_EQ(b[2], 5);
+    // Source short: underflow; target short: overflow; nothing moves.
+    EXPECT_THROW(target.Put(source, 4), nio::IBufferUnderflowException);
+    EXPECT_THROW(target.Put(source, 2), nio::IBufferOverflowException);
+    EXPECT_EQ(source.Position(), 5u);
+    EXPECT_EQ(target.Position(), 3u);
+}
+
+class CountingDeletor : public virtual deletion::IDeletor {
+public:
+    int deletes { 0 };
+    void Delete(void*) override { ++deletes; }
+};
+
+TEST(QuorbBuffers, CopiesShareAReferenceCountedDeleter)
+{
+    auto* deleter = new (true) CountingDeletor;
+    std::uint8_t storage[4] = {};
+    {
+        ByteBuffer first(storage, 4, deleter);
+        EXPECT_EQ(deleter->duplicate(), 3); // creator, buffer, this probe
+        deleter->release();
+        {
+            ByteBuffer copy(first);
+            EXPECT_EQ(deleter->duplicate(), 4);
+            deleter->release();
+        }
+        EXPECT_EQ(deleter->deletes, 1);
+    }
+    EXPECT_EQ(deleter->deletes, 2);
+    EXPECT_EQ(deleter->release(), 0);
+
+    // A deleter that is not self-managed is told but not counted.
+    CountingDeletor onStack;
+    {
+        ByteBuffer buffer(storage, 4, &onStack);
+        ByteBuffer copy(buffer);
+    }
+    EXPECT_EQ(onStack.deletes, 2);
+    EXPECT_EQ(onStack.duplicate(), 2);
+}
+
+} // namespace
