@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -181,7 +182,9 @@ void PrepareStoreFiles(const std::filesystem::path& database)
     }
 }
 
-thread_local std::string t_lastMessage;
+// A plain buffer: a thread_local with a destructor would keep a library that links the store
+// from ever being unloaded.
+thread_local char t_lastMessage[1024];
 
 std::mutex& StoreMutex()
 {
@@ -396,7 +399,9 @@ void SetLastStoreMessage(std::string message) noexcept
     try {
         if (!message.empty())
             OutputDebugStringW((FromUtf8(message) + L"\n").c_str());
-        t_lastMessage = std::move(message);
+        const std::size_t length = std::min(message.size(), sizeof t_lastMessage - 1);
+        std::memcpy(t_lastMessage, message.data(), length);
+        t_lastMessage[length] = '\0';
     } catch (...) {
     }
 }
@@ -405,7 +410,7 @@ void SetLastStoreMessage(std::string message) noexcept
 
 namespace plat {
 
-std::string LastStoreMessage() { return store::t_lastMessage; }
+std::string LastStoreMessage() { return std::string(store::t_lastMessage); }
 
 } // namespace plat
 
