@@ -122,6 +122,15 @@ std::string Octal(mode_t mode)
     throw StoreError(ERROR_ACCESS_DENIED, "store: " + path.string() + " " + why + "; the store is not opened");
 }
 
+// Owned by the effective user, and no write right for group or others.
+void CheckOwner(const std::filesystem::path& path, const struct stat& st)
+{
+    if (st.st_uid != ::geteuid())
+        Refuse(path, "belongs to user " + std::to_string(st.st_uid) + ", not to this user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        Refuse(path, "may be written by other users (mode " + Octal(st.st_mode) + ")");
+}
+
 // What another user could prepare must not become this user's store: the root is a folder
 // of this user that nobody else may write, and every store file that exists is a plain file
 // of this user that nobody else may write. Nothing is changed when a check fails.
@@ -134,10 +143,7 @@ void CheckStoreFiles(const std::filesystem::path& database)
         throw StoreError(ErrorFromErrno(errno), "store: the root " + root.string() + ": " + std::strerror(errno));
     if (!S_ISDIR(st.st_mode))
         Refuse(root, "is not a folder");
-    if (st.st_uid != ::geteuid())
-        Refuse(root, "belongs to user " + std::to_string(st.st_uid) + ", not to this user");
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        Refuse(root, "may be written by other users (mode " + Octal(st.st_mode) + ")");
+    CheckOwner(root, st);
     for (const char* suffix : { "", "-wal", "-shm" }) {
         const std::filesystem::path file = database.string() + suffix;
         if (::lstat(file.c_str(), &st) != 0) {
@@ -149,10 +155,7 @@ void CheckStoreFiles(const std::filesystem::path& database)
             Refuse(file, "is a symbolic link");
         if (!S_ISREG(st.st_mode))
             Refuse(file, "is not a regular file");
-        if (st.st_uid != ::geteuid())
-            Refuse(file, "belongs to user " + std::to_string(st.st_uid) + ", not to this user");
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            Refuse(file, "may be written by other users (mode " + Octal(st.st_mode) + ")");
+        CheckOwner(file, st);
     }
 }
 
