@@ -174,6 +174,43 @@ TEST(StoreFiles, ReadOnlyWalAndShmLeftByAReadOnlyPeriodGetTheirWriteRightBack)
     }
 }
 
+TEST(StoreFiles, AReadOnlyShmWhoseModeCannotBeRestoredIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the file read-only";
+    test::TempRoot root;
+    {
+        ASSERT_EQ(WriteValue(L"before"), ERROR_SUCCESS) << LastStoreMessage();
+        test::TempRoot other;
+        ASSERT_EQ(InitStore(), ERROR_SUCCESS);
+    }
+    const auto shm = root.path() / "store.db-shm";
+    if (!std::filesystem::exists(shm))
+        MakeFile(shm, 0600);
+    ASSERT_EQ(::chmod(shm.c_str(), 0400), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file mounted read-only onto itself: even its owner cannot change its mode.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(shm.c_str(), shm.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, shm.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(3);
+        if (WriteValue(L"after") != ERROR_ACCESS_DENIED)
+            ::_exit(1);
+        const std::string message = LastStoreMessage();
+        ::_exit(message.find(shm.string()) != std::string::npos && message.find("read-only") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another error than ERROR_ACCESS_DENIED, 2: the message does not name the file";
+    test::TempRoot other; // closes this process's connection before the folder goes
+    ASSERT_EQ(InitStore(), ERROR_SUCCESS);
+}
+
 TEST(StoreFiles, AFullDiskIsReportedAsSuch)
 {
     if (::geteuid() != 0)
