@@ -7,7 +7,7 @@ pkgs=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev
-  libpoco-dev libfreetype-dev libjpeg-dev
+  libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 coreutils diffutils util-linux iproute2 procps xxd

@@ -171,7 +171,7 @@ std::uint64_t LogWriter::WriteLine(const Settings& settings, const wchar_t* call
     plat::DWORD lastCode = 0;
     for (int attempt = 0; attempt < kOpenAttempts && !file.IsValid(); ++attempt) {
         file = plat::CreateFileW(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_ALWAYS,
-            plat::FILE_ATTRIBUTE_NORMAL | plat::FILE_FLAG_NO_SYMLINK);
+            plat::FILE_ATTRIBUTE_NORMAL | plat::FILE_FLAG_PRIVATE_FILE);
         if (!file.IsValid())
             lastCode = plat::GetLastError();
     }

@@ -3,6 +3,8 @@
 #include "qelkpx2log/LogExports.h"
 
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -245,6 +247,34 @@ TEST(LogLibrary, ProductsChooseVariableAndFile)
     lib.SetProduct(0);
     EXPECT_EQ(lib.GetLogLevel(), 0);
     EXPECT_EQ(lib.LogCurObjectWithLevel(L"off", 1), 0u);
+}
+
+TEST(LogLibrary, APlantedLogFileIsNotWritten)
+{
+    struct Case {
+        const char* what;
+        bool otherUser; // needs root
+    };
+    const Case cases[] = { { "a second hard link", false }, { "another user's file", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0) {
+            std::printf("skipped (needs root to make another user's file): %s\n", c.what);
+            continue;
+        }
+        Fixture f;
+        ScopedEnv driver("QEL_MORVO_LOG", "2");
+        std::ofstream(f.log()) << "planted";
+        if (c.otherUser)
+            ASSERT_EQ(::chown(f.log().c_str(), 65534, 65534), 0);
+        else
+            fs::create_hard_link(f.log(), f.root.path() / "elsewhere.log");
+        LogLibrary lib(f.root.path() / "drv");
+        int error = -1;
+        EXPECT_EQ(lib.LogObject(2, L"secret", 1, &error), 0u);
+        EXPECT_EQ(error, plat::ERROR_ACCESS_DENIED << 16);
+        EXPECT_EQ(Bytes(f.log()), "planted");
+    }
 }
 
 TEST(LogLibrary, ExclusiveOpenGivesUpAfterAnotherProcessHoldsTheFile)

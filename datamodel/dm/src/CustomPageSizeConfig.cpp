@@ -148,6 +148,13 @@ void CustomPageSizeConfig::CheckName(const wchar_t* name)
         throw EmptyName();
 }
 
+void CustomPageSizeConfig::CheckStorableName(const wchar_t* name)
+{
+    const std::wstring_view text = name ? name : L"";
+    if (!plat::IsValidUnicode(text) || plat::Utf16Length(text) > MaximumNameLength)
+        throw InvalidName();
+}
+
 void CustomPageSizeConfig::CheckSize(double width, double length) const
 {
     if (!m_widthRange || !m_lengthRange || !m_widthRange->isAllowed(width) || !m_lengthRange->isAllowed(length))
@@ -253,6 +260,7 @@ void CustomPageSizeConfig::Modify(const wchar_t* name, const double* width, cons
 
 void CustomPageSizeConfig::Save(const wchar_t* name, const double* width, const double* length)
 {
+    CheckStorableName(name);
     CheckSize(ValueOf(width), ValueOf(length));
     if (CustomPageSize* entry = AddOrUpdate(name, ValueOf(width), ValueOf(length), false))
         m_registry->SaveCustomPaper(*entry);
@@ -363,11 +371,17 @@ void CustomPageSizeConfig::Export(const wchar_t* path)
         text = custom_page_size_archive::Write(*this);
     } catch (const boost::archive::archive_exception&) {
         LogError(L"cannot serialize the custom page sizes");
-        return;
+        throw ExportFailure();
     }
-    std::ofstream out(std::filesystem::path(plat::ToUtf8(path ? path : L"")), std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
-        LogError(L"cannot serialize the custom page sizes");
+    if (!path || !*path) {
+        LogError(L"cannot export the custom page sizes: no file given");
+        throw ExportFailure();
+    }
+    std::ofstream out(std::filesystem::path(plat::ToUtf8(path)), std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+        LogClient::LogWithText(GetLogger(), L"DataModel", L"cannot export the custom page sizes to ", path, 1);
+        throw ExportFailure();
+    }
 }
 
 bool CustomPageSizeConfig::ReadArchive(const wchar_t* path)
@@ -378,29 +392,34 @@ bool CustomPageSizeConfig::ReadArchive(const wchar_t* path)
     return custom_page_size_archive::Read(bytes, *this);
 }
 
+void CustomPageSizeConfig::ImportEntry(const CustomPageSize& entry, bool refresh)
+{
+    const double width = entry.GetWidth();
+    const double length = entry.GetLength();
+    try {
+        if (refresh)
+            Add(entry.GetName(), &width, &length);
+        else
+            AddWithoutRefresh(entry.GetName(), &width, &length);
+    } catch (const ConfigExceptions& e) {
+        // One entry the store cannot take does not stop the others.
+        const std::wstring why = plat::FromUtf8(e.what());
+        LogClient::LogWithText(GetLogger(), L"DataModel", (L"custom paper not imported (" + why + L"): ").c_str(),
+            entry.GetName(), 1);
+    }
+}
+
 void CustomPageSizeConfig::Import(const wchar_t* path)
 {
     CustomPageSizeConfig imported;
     if (imported.ReadArchive(path)) {
-        for (const auto& [key, entry] : imported.m_customPageSizeList) {
-            const double width = entry->GetWidth();
-            const double length = entry->GetLength();
-            try {
-                AddWithoutRefresh(entry->GetName(), &width, &length);
-            } catch (const ConfigExceptions&) {
-            }
-        }
+        for (const auto& [key, entry] : imported.m_customPageSizeList)
+            ImportEntry(*entry, false);
         RefreshNames();
         return;
     }
-    for (const CustomPageSize& entry : ReadLegacyCustomPaperFile(path ? path : L"")) {
-        const double width = entry.GetWidth();
-        const double length = entry.GetLength();
-        try {
-            Add(entry.GetName(), &width, &length);
-        } catch (const ConfigExceptions&) {
-        }
-    }
+    for (const CustomPageSize& entry : ReadLegacyCustomPaperFile(path ? path : L""))
+        ImportEntry(entry, true);
 }
 
 std::uint32_t CustomPageSizeConfig::GetImportCount(const wchar_t* path)

@@ -130,6 +130,75 @@ TEST_F(DmCustomPageSizes, NamesAreOrderedByUtf16Units)
     EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"z", L"\U0001F600", L"\uFF21" }));
 }
 
+TEST_F(DmCustomPageSizes, NamesTheStoreCannotHoldAreRefused)
+{
+    auto store = Open();
+    Add(*store, L"kept", 200000, 300000);
+    const std::wstring longest(CustomPageSizeConfig::MaximumNameLength, L'n');
+    struct Row {
+        const char* what;
+        std::wstring name;
+        bool stored;
+    };
+    const Row rows[] = {
+        { "259 units", longest, true },
+        { "258 units and a surrogate pair", longest.substr(1) + L"\U0001F600", false },
+        { "257 units and a surrogate pair", longest.substr(2) + L"\U0001F600", true },
+        { "260 units", longest + L"n", false },
+        { "300 units", std::wstring(300, L'x'), false },
+        { "a lone surrogate", std::wstring { L'a', wchar_t(0xD800), L'b' }, false },
+        { "past U+10FFFF", std::wstring { L'a', wchar_t(0x110000), L'b' }, false },
+    };
+    std::uint32_t count = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const double width = 250000, length = 350000;
+        const auto call = [&](auto member) { (store.get()->*member)(row.name.c_str(), &width, &length); };
+        if (row.stored) {
+            EXPECT_NO_THROW(call(&CustomPageSizeConfig::Add));
+            EXPECT_NO_THROW(call(&CustomPageSizeConfig::Modify));
+            ++count;
+        } else {
+            EXPECT_THROW(call(&CustomPageSizeConfig::Add), InvalidName);
+            EXPECT_THROW(call(&CustomPageSizeConfig::Modify), InvalidName);
+            EXPECT_THROW(call(&CustomPageSizeConfig::Save), InvalidName);
+            EXPECT_FALSE(store->Exists(row.name.c_str()));
+        }
+        EXPECT_EQ(store->GetCount(), count);
+    }
+    auto again = Open();
+    EXPECT_EQ(again->GetCount(), count);
+    EXPECT_TRUE(again->Exists(longest.c_str()));
+}
+
+TEST_F(DmCustomPageSizes, AStoredNameTooLongToListHidesNothingAfterIt)
+{
+    auto store = Open();
+    Add(*store, L"B1", 200000, 300000);
+    // Written past the checks, as an older program or another writer could have.
+    CustomPageSize tooLong(std::wstring(300, L'x').c_str(), 200000, 300000);
+    RegistryCustomPaperService(m_printer.c_str(), nullptr).SaveCustomPaper(tooLong);
+    Add(*store, L"B2", 200000, 300000);
+    Add(*store, L"B3", 200000, 300000);
+    EXPECT_EQ(Names(Open()->GetLocalNames()), (std::vector<std::wstring> { L"B1", L"B2", L"B3" }));
+}
+
+TEST_F(DmCustomPageSizes, ImportSkipsNamesTheStoreCannotHold)
+{
+    const auto item = [](const std::string& name, int id) {
+        return "<item><first>" + name + "</first><second class_id" + (id == 0 ? "=\"3\" tracking_level=\"1\" version=\"0\"" : "_reference=\"3\"")
+            + " object_id=\"_" + std::to_string(id) + "\"><m_name>" + name
+            + "</m_name><m_width>2.0e+05</m_width><m_length>3.0e+05</m_length></second></item>\n";
+    };
+    const std::string items = item("first", 0) + item(std::string(300, 'x'), 1) + item("last", 2);
+    const std::wstring file = WriteFile("long.cpsz", Archive(items, 3));
+    auto store = Open();
+    ASSERT_EQ(store->GetImportCount(file.c_str()), 3u);
+    store->Import(file.c_str());
+    EXPECT_EQ(Names(store->GetLocalNames()), (std::vector<std::wstring> { L"first", L"last" }));
+    EXPECT_EQ(Names(Open()->GetLocalNames()), (std::vector<std::wstring> { L"first", L"last" }));
+}
+
 TEST_F(DmCustomPageSizes, SaveChecksNameSizeAndStandardFormats)
 {
     auto store = Open();
@@ -306,8 +375,14 @@ TEST_F(DmCustomPageSizes, EmptyExportImportsNothing)
     EXPECT_EQ(XPath(plat::ToUtf8(file), "string(//count)"), "0");
     EXPECT_EQ(XPath(plat::ToUtf8(file), "string(//item_version)"), "0");
     EXPECT_EQ(XPath(plat::ToUtf8(file), "count(//item)"), "0");
-    // A file that cannot be written is logged, not thrown.
-    EXPECT_NO_THROW(store->Export(plat::FromUtf8(m_root->tmp().string()).c_str()));
+    // A file that cannot be written is logged and reported to the caller.
+    const std::wstring folder = plat::FromUtf8(m_root->tmp().string());
+    const std::wstring missing = folder + L"/no such folder/sizes.cpsz";
+    for (const wchar_t* path : { folder.c_str(), missing.c_str(), L"", static_cast<const wchar_t*>(nullptr) }) {
+        SCOPED_TRACE(path ? plat::ToUtf8(path) : "null");
+        EXPECT_THROW(store->Export(path), ExportFailure);
+    }
+    EXPECT_FALSE(std::filesystem::exists(plat::ToUtf8(missing)));
     Add(*store, L"kept", 200000, 300000);
     EXPECT_EQ(store->GetImportCount(file.c_str()), 0u);
     store->Import(file.c_str());

@@ -499,8 +499,10 @@ std::vector<std::wstring> RegistryOperationsLocalValue::ListLocalSubkeyValueName
         wchar_t name[NameBufferCharacters] = {};
         DWORD length = NameBufferCharacters;
         LONG status = RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        // "No more items", "access denied" and a name too long for the buffer end the list,
-        // and so does any other failure.
+        // A name too long for the buffer is left out and the list goes on; "no more items",
+        // "access denied" and any other failure end it.
+        if (status == ERROR_MORE_DATA)
+            continue;
         if (status != ERROR_SUCCESS)
             break;
         names.emplace_back(name, std::min<DWORD>(length, NameBufferCharacters - 1));

@@ -87,7 +87,7 @@ TEST_F(CustomPresetsTest, PresetsBelongToTheUserKeyOfTheirPrinter)
     EXPECT_FALSE(Shared(printer, L"Roll")) << "never in the shared data";
 }
 
-TEST_F(CustomPresetsTest, NameTooLongForTheListingEndsIt)
+TEST_F(CustomPresetsTest, NameTooLongForTheListingIsSkipped)
 {
     std::wstring printer = AddPrinter();
     RegistryCustomPresetsService service(printer.c_str(), nullptr);
@@ -95,6 +95,7 @@ TEST_F(CustomPresetsTest, NameTooLongForTheListingEndsIt)
     service.SavePreset(1, Preset(std::wstring(260, L'n').c_str(), 2));
     service.SavePreset(1, Preset(L"after", 3));
     const auto& loaded = service.LoadPresets(1);
-    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0]->GetName(), L"first");
+    EXPECT_EQ(loaded[1]->GetName(), L"after");
 }

@@ -364,8 +364,9 @@ TEST_F(RegistryOperationsTest, JoinSubkeyPath)
         EXPECT_EQ(RegistryOperations::JoinSubkeyPath(row.first, row.second), row.joined);
 }
 
-// Names are listed in creation order; a name longer than 259 characters ends the listing.
-TEST_F(RegistryOperationsTest, ListingStopsAtANameTooLongForItsBuffer)
+// Names are listed in creation order; a name longer than 259 characters is left out and the
+// listing goes on (it would otherwise hide every name after it).
+TEST_F(RegistryOperationsTest, ListingSkipsANameTooLongForItsBuffer)
 {
     std::wstring printer = AddPrinter();
     SetUser(L"{A}", L"second", MakeBytes({ 1 }), REG_BINARY, L"List");
@@ -375,10 +376,11 @@ TEST_F(RegistryOperationsTest, ListingStopsAtANameTooLongForItsBuffer)
     SetUser(L"{A}", L"after", MakeBytes({ 1 }), REG_BINARY, L"List");
     RegistryOperations operations(printer.c_str());
     auto names = operations.ListLocalSubkeyValueNames(L"List", nullptr);
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[0], L"second");
     EXPECT_EQ(names[1], L"first");
     EXPECT_EQ(names[2], std::wstring(259, L'n'));
+    EXPECT_EQ(names[3], L"after");
     EXPECT_THROW(operations.ListLocalSubkeyValueNames(L"Missing", nullptr), RegistryOperationFailure);
 }
 

@@ -66,7 +66,9 @@ LtXmlLib20::CSmartPtr<dm::CPrinterSettings> loadPrinterSettings(const std::wstri
         if (path.empty())
             throw LtXmlLib20::CLtException(L"No settings document for this printer");
         LtXmlLib20::CSmartPtr<dm::CPrinterSettings> root = dm::CPrinterSettings::CreateInstance(L"printerSettings");
-        root->FromXmlFile(path);
+        LtXmlLib20::CSerializationContext context = LtXmlLib20::CSerializationContext::GetDefaultContext();
+        context.SetMaxDocumentBytes(MaxSettingsDocumentBytes);
+        root->FromXmlFile(path, context);
         return root;
     } catch (const LtXmlLib20::CLtException& e) {
         setting_log::Plain(L"XmlManager", e.GetMessageW().c_str(), 2);

@@ -245,6 +245,33 @@ TEST_F(XmlManagerTest, RefusedDocumentsLoadNothing)
     }
 }
 
+TEST_F(XmlManagerTest, SettingsDocumentsOverTheLimitAreRefused)
+{
+    const std::string shipped = ReadFile(kQW4000);
+    struct Row {
+        const char* what;
+        std::size_t size;
+        bool loads;
+    };
+    const Row rows[] = {
+        { "at the limit", vexa::MaxSettingsDocumentBytes, true },
+        { "one byte over", vexa::MaxSettingsDocumentBytes + 1, false },
+        { "16 MiB", 16u * 1024 * 1024, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Padded with one long comment after the document element.
+        const std::string pad = "<!--" + std::string(row.size - shipped.size() - 7, 'x') + "-->";
+        const fs::path path = WriteVariant(kQW4000, { { "</printerSettings>", "</printerSettings>" + pad } }, "big.xml");
+        ASSERT_EQ(fs::file_size(path), row.size);
+        if (row.loads) {
+            EXPECT_NO_THROW(Load(path));
+        } else {
+            EXPECT_THROW(Load(path), XmlManagerConstructionFailure);
+        }
+    }
+}
+
 TEST_F(XmlManagerTest, PrintersFindTheirDocumentsThroughTheSpooler)
 {
     InstallPrinter(L"Small", kQW4000);

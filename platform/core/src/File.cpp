@@ -247,7 +247,8 @@ File CreateFileWithMode(const std::filesystem::path& path, DWORD access, DWORD s
         SetLastError(ERROR_INVALID_PARAMETER);
         return File();
     }
-    const bool noSymlink = (flagsAndAttributes & FILE_FLAG_NO_SYMLINK) != 0;
+    const bool privateFile = (flagsAndAttributes & FILE_FLAG_PRIVATE_FILE) != 0;
+    const bool noSymlink = privateFile || (flagsAndAttributes & FILE_FLAG_NO_SYMLINK) != 0;
     int flags = AccessFlags(access);
     if (noSymlink)
         flags |= O_NOFOLLOW;
@@ -266,7 +267,8 @@ File CreateFileWithMode(const std::filesystem::path& path, DWORD access, DWORD s
         SetErrno(errno);
         return File();
     }
-    if (S_ISDIR(info.st_mode) || (noSymlink && !S_ISREG(info.st_mode))) {
+    if (S_ISDIR(info.st_mode) || (noSymlink && !S_ISREG(info.st_mode))
+        || (privateFile && (info.st_uid != ::geteuid() || info.st_nlink != 1))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return File();
     }

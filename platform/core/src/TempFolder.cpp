@@ -26,6 +26,24 @@ std::wstring WithTrailingSeparator(std::string folder)
     return FromUtf8(folder);
 }
 
+// A directory (not a link) of the effective user that group and others cannot write.
+bool IsPrivateFolder(const std::filesystem::path& dir)
+{
+    // Checked through a descriptor that did not follow a link.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE_;
+    }
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// TMPDIR counts only when it is as private as the per-user folder: in a folder others may
+// write, a file of ours (the log) could be planted or replaced.
 std::optional<std::string> TmpdirFolder()
 {
     const char* value = std::getenv("TMPDIR");
@@ -33,7 +51,7 @@ std::optional<std::string> TmpdirFolder()
         return std::nullopt;
     std::error_code ec;
     auto folder = std::filesystem::absolute(value, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec))
+    if (ec || !IsPrivateFolder(folder))
         return std::nullopt;
     return folder.string();
 }
@@ -50,17 +68,7 @@ BOOL EnsurePrivateFolder(const std::filesystem::path& dir)
         SetLastError(static_cast<DWORD>(ErrorFromErrno(errno)));
         return FALSE_;
     }
-    // Check what is there now through a descriptor that did not follow a link.
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE_;
-    }
-    struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    ::close(fd);
-    if (!ok) {
+    if (!IsPrivateFolder(dir)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE_;
     }
@@ -108,7 +116,7 @@ File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD d
     if (!folder)
         return File();
     const std::filesystem::path path = ToUtf8(*folder + std::wstring(name));
-    return CreateFileWithMode(path, access, shareMode, disposition, FILE_FLAG_NO_SYMLINK, 0600);
+    return CreateFileWithMode(path, access, shareMode, disposition, FILE_FLAG_PRIVATE_FILE, 0600);
 }
 
 } // namespace plat

@@ -62,12 +62,14 @@ char32_t NextUtf16(std::u16string_view s, std::size_t& i)
     return c;
 }
 
-// Decodes one code point from UTF-8 at i, advancing i; malformed sequences give U+FFFD.
-char32_t NextUtf8(std::string_view s, std::size_t& i)
+// Decodes one code point from UTF-8 at i, advancing i; malformed sequences give U+FFFD and
+// clear `valid`.
+char32_t NextUtf8(std::string_view s, std::size_t& i, bool& valid)
 {
     auto b0 = static_cast<unsigned char>(s[i++]);
     if (b0 < 0x80)
         return b0;
+    valid = false;
     if (b0 == 0xC0 || b0 == 0xC1 || b0 >= 0xF5)
         return kReplacement; // never a valid lead byte
     int extra;
@@ -86,12 +88,43 @@ char32_t NextUtf8(std::string_view s, std::size_t& i)
         c = (c << 6) | (b & 0x3F);
         ++i;
     }
-    if (c < min)
+    if (c < min || c > 0x10FFFF || IsSurrogate(c))
         return kReplacement;
-    return Sanitize(c);
+    valid = true;
+    return c;
+}
+
+char32_t NextUtf8(std::string_view s, std::size_t& i)
+{
+    bool valid = true;
+    return NextUtf8(s, i, valid);
 }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    bool valid = true;
+    for (std::size_t i = 0; i < text.size() && valid;)
+        NextUtf8(text, i, valid);
+    return valid;
+}
+
+bool IsValidUnicode(std::wstring_view text)
+{
+    for (wchar_t w : text)
+        if (Sanitize(static_cast<char32_t>(w)) != static_cast<char32_t>(w))
+            return false;
+    return true;
+}
+
+std::size_t Utf16Length(std::wstring_view text)
+{
+    std::size_t units = 0;
+    for (wchar_t w : text)
+        units += static_cast<char32_t>(w) >= 0x10000 ? 2 : 1;
+    return units;
+}
 
 std::u16string ToUtf16(std::wstring_view text)
 {

@@ -2,10 +2,12 @@
 #include "plat/File.h"
 #include "plat/test/TempRoot.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "plat/test/LockHolder.h"
 
@@ -165,4 +167,52 @@ TEST(PlatFile, NoSymlinkFlagRefusesLinksAndSpecialFiles)
     ASSERT_EQ(::mkfifo((root.tmp() / "fifo").c_str(), 0600), 0);
     File fifo = CreateFileW(root.tmp() / "fifo", GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_NO_SYMLINK);
     EXPECT_FALSE(fifo.IsValid()); // and the open did not block
+}
+
+TEST(PlatFile, PrivateFileFlagRefusesFilesOthersCouldReach)
+{
+    plat::test::TempRoot root;
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& file);
+        bool otherUser; // needs root
+        bool opens;
+    };
+    const Case cases[] = {
+        { "missing (created)", [](const fs::path&) {}, false, true },
+        { "own file", [](const fs::path& file) { std::ofstream(file) << "old"; }, false, true },
+        { "second hard link",
+            [](const fs::path& file) {
+                std::ofstream(file) << "old";
+                fs::create_hard_link(file, file.string() + ".other");
+            },
+            false, false },
+        { "symbolic link",
+            [](const fs::path& file) {
+                std::ofstream(file.string() + ".target") << "old";
+                fs::create_symlink(file.string() + ".target", file);
+            },
+            false, false },
+        { "another user's file",
+            [](const fs::path& file) {
+                std::ofstream(file) << "old";
+                ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            },
+            true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0) {
+            std::printf("skipped (needs root to make another user's file): %s\n", c.what);
+            continue;
+        }
+        const fs::path file = root.tmp() / (std::string("log-") + std::to_string(&c - cases) + ".txt");
+        c.prepare(file);
+        File f = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_FLAG_PRIVATE_FILE);
+        EXPECT_EQ(f.IsValid(), c.opens);
+        if (!c.opens) {
+            EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+            EXPECT_EQ(ReadAll(file), "old") << "left as it was";
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,6 +58,39 @@ TEST(PlatTempFolder, PerUserFolderOtherwise)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_uid, ::geteuid());
     EXPECT_EQ(info.st_mode & 0077, 0u);
+}
+
+TEST(PlatTempFolder, TmpdirOthersCanWriteIsNotUsed)
+{
+    plat::test::TempRoot root;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherUser; // needs root
+        bool used;
+    };
+    const Case cases[] = {
+        { "private 0700", 0700, false, true },
+        { "readable 0755", 0755, false, true },
+        { "shared 1777", 01777, false, false },
+        { "group-writable 0775", 0775, false, false },
+        { "another user's 0755", 0755, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0) {
+            std::printf("skipped (needs root to make another user's folder): %s\n", c.what);
+            continue;
+        }
+        const fs::path dir = root.path() / (std::string("tmpdir-") + std::to_string(&c - cases));
+        fs::create_directory(dir);
+        ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+        if (c.otherUser) {
+            ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        }
+        ScopedEnv tmpdir("TMPDIR", dir.c_str());
+        EXPECT_EQ(TempPath(), c.used ? FromUtf8(dir.string()) + L"/" : PerUserFolder());
+    }
 }
 
 TEST(PlatTempFolder, SizeQueryFollowsWin32)

@@ -34,8 +34,17 @@ TEST(Text, MalformedInputBecomesReplacementCharacter)
         {"a\xFF" "b", L"a\uFFFDb"},
         {"\xED\xA0\x80", L"\uFFFD"},      // encoded surrogate
     };
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         EXPECT_EQ(FromUtf8(r.utf8), r.expected) << r.utf8;
+        EXPECT_FALSE(IsValidUtf8(r.utf8)) << r.utf8;
+    }
+    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80")) << "past U+10FFFF";
+    for (const char* good : {"", "abc", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF", "Gr\xC3\xBC\xC3\x9F" "e"})
+        EXPECT_TRUE(IsValidUtf8(good)) << good;
+    EXPECT_TRUE(IsValidUnicode(L"a\U0010FFFF\uFFFD"));
+    EXPECT_FALSE(IsValidUnicode(std::wstring { L'a', wchar_t(0xD800), L'b' }));
+    EXPECT_FALSE(IsValidUnicode(std::wstring { L'a', wchar_t(0x110000), L'b' }));
+    EXPECT_EQ(Utf16Length(L"a\U0001F5A8"), 3u);
     EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xD800))), L"\uFFFD");
     EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xDC00))), L"\uFFFD");
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "plat/Errors.h"
+#include "plat/Store.h"
 #include "plat/Text.h"
 
 namespace qelplat {
@@ -121,6 +122,7 @@ std::string ErrorText(plat::LONG code)
     case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
     case ERROR_INVALID_NAME: return "not a valid file name";
     case ERROR_SHARING_VIOLATION: return "in use";
+    case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_WRITE_FAULT: return "cannot be written (disk full?)";
     case ERROR_PRINT_CANCELLED: return "the job was deleted";
     case ERROR_INVALID_DATATYPE: return "data type not supported (only RAW)";
@@ -130,8 +132,11 @@ std::string ErrorText(plat::LONG code)
 
 void Check(plat::LONG code, const std::string& what)
 {
-    if (code != plat::ERROR_SUCCESS)
-        throw Failure(what + ": " + ErrorText(code));
+    if (code == plat::ERROR_SUCCESS)
+        return;
+    // The store's own account says which file or folder is at fault.
+    const std::string detail = plat::LastStoreMessage();
+    throw Failure(what + ": " + ErrorText(code) + (detail.empty() ? "" : " (" + detail + ")"));
 }
 
 std::wstring Wide(const std::string& text) { return plat::FromUtf8(text); }

@@ -9,6 +9,7 @@
 
 #include "Cli.h"
 #include "Commands.h"
+#include "plat/Text.h"
 
 using namespace qelplat;
 
@@ -93,6 +94,13 @@ const Command* Find(const std::vector<std::string>& argv, std::size_t& used)
 int main(int argc, char** argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
+    // A byte that is not UTF-8 would become U+FFFD and name something else: refuse it.
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!plat::IsValidUtf8(words[i])) {
+            std::fprintf(stderr, "qelplat: argument %zu is not valid UTF-8\n", i + 1);
+            return ExitUsage;
+        }
+    }
     if (words.size() == 1 && (words[0] == "help" || words[0] == "--help" || words[0] == "-h")) {
         PrintUsage(stdout);
         return ExitOk;

@@ -195,6 +195,33 @@ TEST_F(QelplatTest, BadCommandsFailAndChangeNothing)
     }
 }
 
+TEST_F(QelplatTest, ArgumentsThatAreNotUtf8AreRefused)
+{
+    AddPlotter();
+    // The name a decoder that replaces bad bytes would make of "a\x80b" and "a\xffb".
+    ASSERT_EQ(Run("printer add 'a\xef\xbf\xbd" "b' --driver-name D --driver-file d.so --data-file m.xml"
+                  " --config-file c.so"),
+        0)
+        << m_err;
+    const std::string cases[] = {
+        "printer remove 'a\x80" "b'",
+        "printer remove 'a\xff" "b'",
+        "printer add 'x\xc0\xaf' --driver-name D --driver-file d.so --data-file m.xml --config-file c.so",
+        "reg set 'HKCU\\Software\\\xed\xa0\x80' v 1",
+        "data set 'Plotter 1' Name 'v\xf4\x90\x80\x80'",
+        "data set 'Plotter 1' Name v --key 'k\xe2\x82'",
+    };
+    const std::string before = Dump();
+    for (const auto& words : cases) {
+        SCOPED_TRACE("qelplat " + words);
+        EXPECT_EQ(Run(words), 2);
+        EXPECT_NE(m_err.find("not valid UTF-8"), std::string::npos) << m_err;
+        EXPECT_EQ(Dump(), before);
+    }
+    ASSERT_EQ(Run("printer list"), 0);
+    EXPECT_NE(m_out.find("a\xef\xbf\xbd" "b\t"), std::string::npos) << m_out;
+}
+
 TEST_F(QelplatTest, JobsAreListedShownExtractedAndDeleted)
 {
     AddPlotter();

@@ -1,12 +1,20 @@
 #include "Database.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "plat/DebugOutput.h"
 #include "plat/Root.h"
+#include "plat/Text.h"
 
 namespace plat::store {
 
@@ -95,10 +103,91 @@ CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
         throw StoreError(ERROR_TIMEOUT, message);
     if (primary == SQLITE_NOMEM)
         throw StoreError(ERROR_NOT_ENOUGH_MEMORY, message);
+    if (primary == SQLITE_FULL)
+        throw StoreError(ERROR_DISK_FULL, message + " (the disk is full)");
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
         throw StoreError(ERROR_ACCESS_DENIED, message);
     throw StoreError(ERROR_REGISTRY_IO_FAILED, message);
 }
+
+std::string Octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+[[noreturn]] void Refuse(const std::filesystem::path& path, const std::string& why)
+{
+    throw StoreError(ERROR_ACCESS_DENIED, "store: " + path.string() + " " + why + "; the store is not opened");
+}
+
+// Owned by the effective user, and no write right for group or others.
+void CheckOwner(const std::filesystem::path& path, const struct stat& st)
+{
+    if (st.st_uid != ::geteuid())
+        Refuse(path, "belongs to user " + std::to_string(st.st_uid) + ", not to this user");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        Refuse(path, "may be written by other users (mode " + Octal(st.st_mode) + ")");
+}
+
+// What another user could prepare must not become this user's store: the root is a folder
+// of this user that nobody else may write, and every store file that exists is a plain file
+// of this user that nobody else may write. Nothing is changed when a check fails.
+void CheckStoreFiles(const std::filesystem::path& database)
+{
+    const std::filesystem::path root = database.parent_path();
+    struct stat st {};
+    // The root may be reached through a link (a temporary folder often is); what it names counts.
+    if (::stat(root.c_str(), &st) != 0)
+        throw StoreError(ErrorFromErrno(errno), "store: the root " + root.string() + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        Refuse(root, "is not a folder");
+    CheckOwner(root, st);
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        const std::filesystem::path file = database.string() + suffix;
+        if (::lstat(file.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            throw StoreError(ErrorFromErrno(errno), "store: " + file.string() + ": " + std::strerror(errno));
+        }
+        if (S_ISLNK(st.st_mode))
+            Refuse(file, "is a symbolic link");
+        if (!S_ISREG(st.st_mode))
+            Refuse(file, "is not a regular file");
+        CheckOwner(file, st);
+    }
+}
+
+// A new store file is private (SQLite gives its -wal and -shm the database's mode). A -wal or
+// -shm left read-only by a read-only period would refuse every write once the database is
+// writable again: it gets its owner's write right back.
+void PrepareStoreFiles(const std::filesystem::path& database)
+{
+    const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EEXIST)
+        throw StoreError(ErrorFromErrno(errno), "store: " + database.string() + " cannot be created: "
+            + std::strerror(errno));
+    if (::access(database.c_str(), W_OK) != 0)
+        return; // read-only: SQLite opens it so
+    for (const char* suffix : { "-wal", "-shm" }) {
+        const std::filesystem::path file = database.string() + suffix;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) != 0)
+            continue;
+        if (::chmod(file.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+            throw StoreError(ERROR_ACCESS_DENIED, "store: " + file.string() + " is read-only and its mode cannot be "
+                + "restored: " + std::strerror(errno));
+    }
+}
+
+// A plain buffer: a thread_local with a destructor would keep a library that links the store
+// from ever being unloaded.
+thread_local char t_lastMessage[1024];
 
 std::mutex& StoreMutex()
 {
@@ -208,6 +297,8 @@ Database::~Database()
 
 void Database::Open()
 {
+    CheckStoreFiles(m_path);
+    PrepareStoreFiles(m_path);
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK)
@@ -305,6 +396,28 @@ Database& Database::Current()
     }
     return *slot.db;
 }
+
+void SetLastStoreMessage(std::string message) noexcept
+{
+    try {
+        if (!message.empty())
+            OutputDebugStringW((FromUtf8(message) + L"\n").c_str());
+        const std::size_t length = std::min(message.size(), sizeof t_lastMessage - 1);
+        std::memcpy(t_lastMessage, message.data(), length);
+        t_lastMessage[length] = '\0';
+    } catch (...) {
+    }
+}
+
+} // namespace plat::store
+
+namespace plat {
+
+std::string LastStoreMessage() { return std::string(store::t_lastMessage); }
+
+} // namespace plat
+
+namespace plat::store {
 
 Transaction::Transaction(Kind kind) : m_lock(StoreMutex())
 {

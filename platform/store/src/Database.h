@@ -102,14 +102,19 @@ private:
     bool m_open { false };
 };
 
-// Runs f() and turns what it throws into an error code: store failures into theirs,
-// anything else into ERROR_REGISTRY_IO_FAILED.
+// Keeps the text of this thread's last store failure (plat::LastStoreMessage).
+void SetLastStoreMessage(std::string message) noexcept;
+
+// Runs f() and turns what it throws into an error code: store failures into theirs (their text
+// kept for LastStoreMessage), anything else into ERROR_REGISTRY_IO_FAILED.
 template <class F>
 LONG Guarded(F&& f) noexcept
 {
+    SetLastStoreMessage({});
     try {
         return f();
     } catch (const StoreError& e) {
+        SetLastStoreMessage(e.what());
         return e.code();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;

@@ -106,54 +106,108 @@ LONG Base(Database& db, const KeyHandle& handle, bool create, KeyId& key)
 
 std::wstring_view View(const wchar_t* text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
-LONG OpenKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result)
+// Runs f(db, key) in a transaction on the key a handle stands for (made first when `create`).
+template <class F>
+LONG InKey(const KeyHandle& handle, Transaction::Kind kind, bool create, F&& f)
 {
-    auto handle = Lookup(key);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> names;
-    if (LONG status = store::SplitKeyPath(path, names))
-        return status;
-    bool mayWrite = MayWrite(handle->hive);
-    REGSAM access = GrantedAccess(desired, mayWrite);
-    if (!mayWrite && (access & WriteRights))
-        return ERROR_ACCESS_DENIED;
-    std::optional<KeyId> target;
-    LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
+    return store::InTransaction(kind, [&](Database& db) -> LONG {
         KeyId base = store::NoKey;
-        if (LONG s = Base(db, *handle, false, base))
-            return s;
-        if (names.empty()) {
-            target = handle->id;
-            return ERROR_SUCCESS;
-        }
-        target = store::Walk(db, base, names);
-        return target ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        if (LONG status = Base(db, handle, create, base))
+            return status;
+        return f(db, base);
     });
-    if (status != ERROR_SUCCESS)
-        return status;
-    *result = AddHandle(KeyHandle { handle->hive, target, access });
+}
+
+// The key `names` leads to below base (base itself for no names).
+std::optional<KeyId> Below(Database& db, KeyId base, const std::vector<std::wstring>& names)
+{
+    return names.empty() ? std::optional<KeyId>(base) : store::Walk(db, base, names);
+}
+
+// The size rule of value data: a null buffer asks for the size, a small one gets
+// ERROR_MORE_DATA with the size needed.
+LONG CopyData(const std::vector<std::uint8_t>& bytes, BYTE* data, DWORD* dataSize)
+{
+    const auto size = static_cast<DWORD>(bytes.size());
+    if (data && *dataSize < size) {
+        *dataSize = size;
+        return ERROR_MORE_DATA;
+    }
+    if (data && size > 0)
+        std::memcpy(data, bytes.data(), size);
+    *dataSize = size;
     return ERROR_SUCCESS;
 }
 
-LONG CreateKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, DWORD* disposition)
+// Copies a name with its terminator when it fits `*size` characters; the size is then the
+// name's length.
+LONG CopyName(const std::wstring& name, wchar_t* out, DWORD* size)
+{
+    if (name.size() + 1 > *size)
+        return ERROR_MORE_DATA;
+    std::wmemcpy(out, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// The item `fetch` finds in the key of a handle that has `right`; ERROR_NO_MORE_ITEMS when none.
+template <class Item, class Fetch>
+LONG ItemAt(HKEY key, REGSAM right, Item& item, Fetch&& fetch)
 {
     auto handle = Lookup(key);
     if (!handle)
         return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> names;
-    if (LONG status = store::SplitKeyPath(path, names))
+    if (!(handle->access & right))
+        return ERROR_ACCESS_DENIED;
+    return InKey(*handle, Transaction::Kind::Read, false, [&](Database& db, KeyId base) -> LONG {
+        auto found = fetch(db, base);
+        if (!found)
+            return ERROR_NO_MORE_ITEMS;
+        item = std::move(*found);
+        return ERROR_SUCCESS;
+    });
+}
+
+// The handle `key` stands for and the key names of `path` below it.
+LONG HandleAndPath(HKEY key, std::wstring_view path, std::optional<KeyHandle>& handle, std::vector<std::wstring>& names)
+{
+    handle = Lookup(key);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    return store::SplitKeyPath(path, names);
+}
+
+// What a call that writes below a handle checks first: the handle, the key path and (when
+// given) the value name, and the right to write. Fills `handle` and the path's key `names`.
+LONG CheckWrite(HKEY key, std::wstring_view subKey, const std::wstring_view* valueName,
+    std::optional<KeyHandle>& handle, std::vector<std::wstring>& names)
+{
+    if (LONG status = HandleAndPath(key, subKey, handle, names))
         return status;
-    bool mayWrite = MayWrite(handle->hive);
-    REGSAM access = GrantedAccess(desired, mayWrite);
+    if (LONG status = valueName ? store::CheckValueName(*valueName) : ERROR_SUCCESS)
+        return status;
+    if (!MayWrite(handle->hive) || (names.empty() && !(handle->access & KEY_SET_VALUE)))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// Opens the key `path` below `key`; with `create`, makes what is missing (when the hive may be
+// written and the handle may create subkeys).
+LONG OpenKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, bool create = false,
+    DWORD* disposition = nullptr)
+{
+    std::optional<KeyHandle> handle;
+    std::vector<std::wstring> names;
+    if (LONG status = HandleAndPath(key, path, handle, names))
+        return status;
+    const bool mayWrite = MayWrite(handle->hive);
+    const REGSAM access = GrantedAccess(desired, mayWrite);
     if (!mayWrite && (access & WriteRights))
         return ERROR_ACCESS_DENIED;
     std::optional<KeyId> target;
     bool created = false;
-    LONG status = store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-        KeyId base = store::NoKey;
-        if (LONG s = Base(db, *handle, mayWrite, base))
-            return s;
+    const auto kind = create ? Transaction::Kind::Write : Transaction::Kind::Read;
+    LONG status = InKey(*handle, kind, create && mayWrite, [&](Database& db, KeyId base) -> LONG {
         if (names.empty()) {
             target = handle->id;
             return ERROR_SUCCESS;
@@ -161,6 +215,8 @@ LONG CreateKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, D
         target = store::Walk(db, base, names);
         if (target)
             return ERROR_SUCCESS;
+        if (!create)
+            return ERROR_FILE_NOT_FOUND;
         if (!mayWrite || !(handle->access & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
         target = store::WalkCreate(db, base, names, created);
@@ -174,19 +230,23 @@ LONG CreateKey(HKEY key, std::wstring_view path, REGSAM desired, HKEY* result, D
     return ERROR_SUCCESS;
 }
 
+// The checks of a call on one value through a handle: the handle, the right the call needs
+// (KEY_SET_VALUE also needs the right to write the hive), the value name.
+LONG CheckValueCall(const std::optional<KeyHandle>& handle, REGSAM right, std::wstring_view name)
+{
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!(handle->access & right) || (right == KEY_SET_VALUE && !MayWrite(handle->hive)))
+        return ERROR_ACCESS_DENIED;
+    return store::CheckValueName(name);
+}
+
 LONG QueryValue(HKEY key, std::wstring_view name, StoredValue& value)
 {
     auto handle = Lookup(key);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (!(handle->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    if (LONG status = store::CheckValueName(name))
+    if (LONG status = CheckValueCall(handle, KEY_QUERY_VALUE, name))
         return status;
-    return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-        KeyId base = store::NoKey;
-        if (LONG s = Base(db, *handle, false, base))
-            return s;
+    return InKey(*handle, Transaction::Kind::Read, false, [&](Database& db, KeyId base) -> LONG {
         auto found = store::GetValue(db, base, name);
         if (!found)
             return ERROR_FILE_NOT_FOUND;
@@ -198,19 +258,12 @@ LONG QueryValue(HKEY key, std::wstring_view name, StoredValue& value)
 LONG SetValue(HKEY key, std::wstring_view name, DWORD type, const void* data, std::size_t size)
 {
     auto handle = Lookup(key);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (!(handle->access & KEY_SET_VALUE) || !MayWrite(handle->hive))
-        return ERROR_ACCESS_DENIED;
-    if (LONG status = store::CheckValueName(name))
+    if (LONG status = CheckValueCall(handle, KEY_SET_VALUE, name))
         return status;
     if ((!data && size > 0) || size > store::MaxValueSize)
         return ERROR_INVALID_PARAMETER;
     std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), size);
-    return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-        KeyId base = store::NoKey;
-        if (LONG s = Base(db, *handle, true, base))
-            return s;
+    return InKey(*handle, Transaction::Kind::Write, true, [&](Database& db, KeyId base) -> LONG {
         store::PutValue(db, base, name, type, bytes);
         return ERROR_SUCCESS;
     });
@@ -219,16 +272,9 @@ LONG SetValue(HKEY key, std::wstring_view name, DWORD type, const void* data, st
 LONG DeleteValue(HKEY key, std::wstring_view name)
 {
     auto handle = Lookup(key);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (!(handle->access & KEY_SET_VALUE) || !MayWrite(handle->hive))
-        return ERROR_ACCESS_DENIED;
-    if (LONG status = store::CheckValueName(name))
+    if (LONG status = CheckValueCall(handle, KEY_SET_VALUE, name))
         return status;
-    return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-        KeyId base = store::NoKey;
-        if (LONG s = Base(db, *handle, false, base))
-            return s;
+    return InKey(*handle, Transaction::Kind::Write, false, [&](Database& db, KeyId base) -> LONG {
         return store::RemoveValue(db, base, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -249,7 +295,7 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD, wchar_t*, DWORD, RE
     if (!result || !subKey)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    return Guarded([&] { return CreateKey(key, subKey, desired, result, disposition); });
+    return Guarded([&] { return OpenKey(key, subKey, desired, result, true, disposition); });
 }
 
 LONG RegCloseKey(HKEY key)
@@ -275,19 +321,7 @@ LONG RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD
             return status;
         if (type)
             *type = value.type;
-        if (!dataSize)
-            return ERROR_SUCCESS;
-        auto size = static_cast<DWORD>(value.data.size());
-        if (data) {
-            if (*dataSize < size) {
-                *dataSize = size;
-                return ERROR_MORE_DATA;
-            }
-            if (size > 0)
-                std::memcpy(data, value.data.data(), size);
-        }
-        *dataSize = size;
-        return ERROR_SUCCESS;
+        return dataSize ? CopyData(value.data, data, dataSize) : ERROR_SUCCESS;
     });
 }
 
@@ -306,18 +340,13 @@ LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey)
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
+        std::optional<KeyHandle> handle;
         std::vector<std::wstring> names;
-        if (LONG status = store::SplitKeyPath(subKey, names))
+        if (LONG status = HandleAndPath(key, subKey, handle, names))
             return status;
         if (!MayWrite(handle->hive))
             return ERROR_ACCESS_DENIED;
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
+        return InKey(*handle, Transaction::Kind::Write, false, [&](Database& db, KeyId base) -> LONG {
             KeyId target = base;
             if (names.empty()) {
                 if (!handle->id)
@@ -339,18 +368,11 @@ LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey)
 LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey)
 {
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
+        std::optional<KeyHandle> handle;
         std::vector<std::wstring> names;
-        if (LONG status = store::SplitKeyPath(View(subKey), names))
+        if (LONG status = CheckWrite(key, View(subKey), nullptr, handle, names))
             return status;
-        if (!MayWrite(handle->hive) || (names.empty() && !(handle->access & KEY_SET_VALUE)))
-            return ERROR_ACCESS_DENIED;
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
+        return InKey(*handle, Transaction::Kind::Write, false, [&](Database& db, KeyId base) -> LONG {
             if (names.empty()) {
                 if (base != store::NoKey)
                     store::DeleteBelow(db, base);
@@ -372,43 +394,15 @@ LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* valueName, DWORD* valueNameSi
     if (!valueName || !valueNameSize || reserved || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
-        if (!(handle->access & KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
         StoredValue value;
-        LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
-            auto found = store::ValueAt(db, base, index);
-            if (!found)
-                return ERROR_NO_MORE_ITEMS;
-            value = std::move(*found);
-            return ERROR_SUCCESS;
-        });
-        if (status != ERROR_SUCCESS)
+        if (LONG status = ItemAt(key, KEY_QUERY_VALUE, value,
+                [&](Database& db, KeyId base) { return store::ValueAt(db, base, index); }))
             return status;
-        if (value.name.size() + 1 > *valueNameSize)
-            return ERROR_MORE_DATA;
-        std::wmemcpy(valueName, value.name.c_str(), value.name.size() + 1);
+        if (LONG named = CopyName(value.name, valueName, valueNameSize))
+            return named;
         if (type)
             *type = value.type;
-        auto size = static_cast<DWORD>(value.data.size());
-        if (data) {
-            if (*dataSize < size) {
-                *dataSize = size;
-                *valueNameSize = static_cast<DWORD>(value.name.size());
-                return ERROR_MORE_DATA;
-            }
-            if (size > 0)
-                std::memcpy(data, value.data.data(), size);
-        }
-        if (dataSize)
-            *dataSize = size;
-        *valueNameSize = static_cast<DWORD>(value.name.size());
-        return ERROR_SUCCESS;
+        return dataSize ? CopyData(value.data, data, dataSize) : ERROR_SUCCESS;
     });
 }
 
@@ -418,28 +412,12 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* nameSize, DWORD*
     if (!name || !nameSize || reserved || (keyClass && !keyClassSize))
         return ERROR_INVALID_PARAMETER;
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
-        if (!(handle->access & KEY_ENUMERATE_SUB_KEYS))
-            return ERROR_ACCESS_DENIED;
         store::ChildKey child;
-        LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
-            auto found = store::ChildAt(db, base, index);
-            if (!found)
-                return ERROR_NO_MORE_ITEMS;
-            child = std::move(*found);
-            return ERROR_SUCCESS;
-        });
-        if (status != ERROR_SUCCESS)
+        if (LONG status = ItemAt(key, KEY_ENUMERATE_SUB_KEYS, child,
+                [&](Database& db, KeyId base) { return store::ChildAt(db, base, index); }))
             return status;
-        if (child.name.size() + 1 > *nameSize)
-            return ERROR_MORE_DATA;
-        std::wmemcpy(name, child.name.c_str(), child.name.size() + 1);
-        *nameSize = static_cast<DWORD>(child.name.size());
+        if (LONG named = CopyName(child.name, name, nameSize))
+            return named;
         if (keyClass && *keyClassSize > 0)
             keyClass[0] = L'\0';
         if (keyClassSize)
@@ -457,26 +435,15 @@ LONG RegSetKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* valueName, 
     DWORD dataSize)
 {
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
+        std::optional<KeyHandle> handle;
         std::vector<std::wstring> names;
-        if (LONG status = store::SplitKeyPath(View(subKey), names))
-            return status;
         std::wstring_view name = View(valueName);
-        if (LONG status = store::CheckValueName(name))
+        if (LONG status = CheckWrite(key, View(subKey), &name, handle, names))
             return status;
-        if (!MayWrite(handle->hive))
-            return ERROR_ACCESS_DENIED;
-        if (names.empty() && !(handle->access & KEY_SET_VALUE))
-            return ERROR_ACCESS_DENIED;
         if ((!data && dataSize > 0) || dataSize > store::MaxValueSize)
             return ERROR_INVALID_PARAMETER;
         std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), dataSize);
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, true, base))
-                return s;
+        return InKey(*handle, Transaction::Kind::Write, true, [&](Database& db, KeyId base) -> LONG {
             KeyId target = base;
             if (!names.empty()) {
                 if (auto found = store::Walk(db, base, names)) {
@@ -497,22 +464,13 @@ LONG RegSetKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* valueName, 
 LONG RegDeleteKeyValueW(HKEY key, const wchar_t* subKey, const wchar_t* valueName)
 {
     return Guarded([&]() -> LONG {
-        auto handle = Lookup(key);
-        if (!handle)
-            return ERROR_INVALID_HANDLE;
+        std::optional<KeyHandle> handle;
         std::vector<std::wstring> names;
-        if (LONG status = store::SplitKeyPath(View(subKey), names))
-            return status;
         std::wstring_view name = View(valueName);
-        if (LONG status = store::CheckValueName(name))
+        if (LONG status = CheckWrite(key, View(subKey), &name, handle, names))
             return status;
-        if (!MayWrite(handle->hive) || (names.empty() && !(handle->access & KEY_SET_VALUE)))
-            return ERROR_ACCESS_DENIED;
-        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
-            auto target = names.empty() ? std::optional<KeyId>(base) : store::Walk(db, base, names);
+        return InKey(*handle, Transaction::Kind::Write, false, [&](Database& db, KeyId base) -> LONG {
+            auto target = Below(db, base, names);
             if (!target)
                 return ERROR_FILE_NOT_FOUND;
             return store::RemoveValue(db, *target, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -565,7 +523,7 @@ LONG RegKey::Create(HKEY parent, std::wstring_view path, REGSAM access, DWORD* d
 {
     Close();
     HKEY key = nullptr;
-    LONG status = Guarded([&] { return CreateKey(parent, path, access, &key, disposition); });
+    LONG status = Guarded([&] { return OpenKey(parent, path, access, &key, true, disposition); });
     if (status == ERROR_SUCCESS)
         m_key = key;
     return status;
@@ -642,46 +600,44 @@ LONG RegKey::SetDword(std::wstring_view name, DWORD value)
     return SetValue(name, REG_DWORD, bytes, sizeof bytes);
 }
 
-std::vector<RegValue> RegKey::Values() const
+namespace {
+
+// Everything a handle with `right` may list, read in one transaction; nothing on any failure.
+template <class Item, class List>
+std::vector<Item> ListAll(HKEY key, REGSAM right, List&& list)
 {
-    std::vector<RegValue> values;
+    std::vector<Item> items;
     try {
-        auto handle = Lookup(m_key);
-        if (!handle || !(handle->access & KEY_QUERY_VALUE))
-            return values;
-        store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
-            for (auto& value : store::ListValues(db, base))
-                values.push_back(RegValue { std::move(value.name), value.type, std::move(value.data) });
+        auto handle = Lookup(key);
+        if (!handle || !(handle->access & right))
+            return items;
+        InKey(*handle, Transaction::Kind::Read, false, [&](Database& db, KeyId base) -> LONG {
+            list(db, base, items);
             return ERROR_SUCCESS;
         });
     } catch (...) {
-        values.clear();
+        items.clear();
     }
-    return values;
+    return items;
+}
+
+} // namespace
+
+std::vector<RegValue> RegKey::Values() const
+{
+    return ListAll<RegValue>(m_key, KEY_QUERY_VALUE, [](Database& db, KeyId base, std::vector<RegValue>& values) {
+        for (auto& value : store::ListValues(db, base))
+            values.push_back(RegValue { std::move(value.name), value.type, std::move(value.data) });
+    });
 }
 
 std::vector<std::wstring> RegKey::SubkeyNames() const
 {
-    std::vector<std::wstring> names;
-    try {
-        auto handle = Lookup(m_key);
-        if (!handle || !(handle->access & KEY_ENUMERATE_SUB_KEYS))
-            return names;
-        store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
-            KeyId base = store::NoKey;
-            if (LONG s = Base(db, *handle, false, base))
-                return s;
+    return ListAll<std::wstring>(
+        m_key, KEY_ENUMERATE_SUB_KEYS, [](Database& db, KeyId base, std::vector<std::wstring>& names) {
             for (auto& child : store::ListChildren(db, base))
                 names.push_back(std::move(child.name));
-            return ERROR_SUCCESS;
         });
-    } catch (...) {
-        names.clear();
-    }
-    return names;
 }
 
 } // namespace plat

@@ -1,16 +1,10 @@
 #include "LtXmlLib20/Xml.h"
 
-#include <Poco/Exception.h>
-#include <Poco/SAX/Attributes.h>
-#include <Poco/SAX/ContentHandler.h>
-#include <Poco/SAX/DTDHandler.h>
-#include <Poco/SAX/EntityResolver.h>
-#include <Poco/SAX/ErrorHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
-#include <Poco/SAX/Locator.h>
-#include <Poco/SAX/SAXException.h>
-#include <Poco/SAX/SAXParser.h>
+#include <expat.h>
 
+#include <climits>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -22,9 +16,43 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
-std::wstring W(const Poco::XML::XMLString& s)
+// Expat reports a name in a namespace as "uri<Sep>local<Sep>prefix" (prefix only when written).
+constexpr char kNameSeparator = '\t';
+
+struct ExpandedName {
+    std::wstring uri;
+    std::wstring localName;
+    std::wstring qualifiedName;
+};
+
+ExpandedName SplitName(const XML_Char* name)
 {
-    return plat::FromUtf8(s);
+    ExpandedName out;
+    const std::string_view text(name);
+    const std::size_t first = text.find(kNameSeparator);
+    if (first == std::string_view::npos) {
+        out.localName = plat::FromUtf8(text);
+        out.qualifiedName = out.localName;
+        return out;
+    }
+    out.uri = plat::FromUtf8(text.substr(0, first));
+    const std::string_view rest = text.substr(first + 1);
+    const std::size_t second = rest.find(kNameSeparator);
+    out.localName = plat::FromUtf8(rest.substr(0, second));
+    out.qualifiedName = second == std::string_view::npos
+        ? out.localName
+        : plat::FromUtf8(rest.substr(second + 1)) + L":" + out.localName;
+    return out;
+}
+
+std::wstring SizeText(std::size_t bytes)
+{
+    return std::to_wstring(bytes) + L" bytes";
+}
+
+[[noreturn]] void TooLarge(std::size_t limit)
+{
+    throw CLtXmlParseException(L"Failed to parse the XML document: the document is larger than " + SizeText(limit));
 }
 
 } // namespace
@@ -67,47 +95,94 @@ std::wstring CXmlElement::GetPath() const
     return path;
 }
 
-// Builds the element tree from SAX events and refuses document type declarations.
-class CXmlDocumentBuilder : public Poco::XML::ContentHandler,
-                            public Poco::XML::LexicalHandler,
-                            public Poco::XML::DTDHandler,
-                            public Poco::XML::EntityResolver,
-                            public Poco::XML::ErrorHandler {
+// Builds the element tree from expat's events and refuses document type declarations. Nothing
+// thrown here may cross expat's C frames: a failure is kept and the parser stopped.
+class CXmlDocumentBuilder {
 public:
-    explicit CXmlDocumentBuilder(CXmlDocument& document) : m_document(document) {}
-
-    void setDocumentLocator(const Poco::XML::Locator* loc) override { m_locator = loc; }
-    void startDocument() override {}
-    void endDocument() override {}
-    void startPrefixMapping(const Poco::XML::XMLString& prefix, const Poco::XML::XMLString& uri) override
+    CXmlDocumentBuilder(CXmlDocument& document, XML_Parser parser) : m_document(document), m_parser(parser)
     {
-        m_pendingDecls.emplace_back(W(prefix), W(uri));
+        XML_SetUserData(parser, this);
+        XML_SetReturnNSTriplet(parser, XML_TRUE);
+        XML_SetElementHandler(parser, &Call<&CXmlDocumentBuilder::StartElement, const XML_Char*, const XML_Char**>,
+            &Call<&CXmlDocumentBuilder::EndElement, const XML_Char*>);
+        XML_SetCharacterDataHandler(parser, &Call<&CXmlDocumentBuilder::Characters, const XML_Char*, int>);
+        XML_SetNamespaceDeclHandler(parser,
+            &Call<&CXmlDocumentBuilder::StartNamespace, const XML_Char*, const XML_Char*>, nullptr);
+        XML_SetStartDoctypeDeclHandler(parser,
+            &Call<&CXmlDocumentBuilder::Doctype, const XML_Char*, const XML_Char*, const XML_Char*, int>);
+        XML_SetEntityDeclHandler(parser, &Refuse<const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+            const XML_Char*, const XML_Char*, const XML_Char*>);
+        XML_SetNotationDeclHandler(parser,
+            &Refuse<const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*>);
+        XML_SetSkippedEntityHandler(parser, &Call<&CXmlDocumentBuilder::SkippedEntity, const XML_Char*, int>);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
-    void endPrefixMapping(const Poco::XML::XMLString&) override {}
 
-    void startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
-        const Poco::XML::XMLString& qname, const Poco::XML::Attributes& attributes) override
+    // The parse's own failure, or an empty text when expat's error says it.
+    std::wstring Failure() const { return m_failure; }
+    void Rethrow() const
+    {
+        if (m_exception)
+            std::rethrow_exception(m_exception);
+    }
+
+private:
+    template <auto Method, class... Args>
+    static void XMLCALL Call(void* self, Args... args)
+    {
+        auto* builder = static_cast<CXmlDocumentBuilder*>(self);
+        if (builder->Stopped())
+            return;
+        try {
+            (builder->*Method)(args...);
+        } catch (...) {
+            builder->m_exception = std::current_exception();
+            XML_StopParser(builder->m_parser, XML_FALSE);
+        }
+    }
+
+    template <class... Args>
+    static void XMLCALL Refuse(void* self, Args...)
+    {
+        static_cast<CXmlDocumentBuilder*>(self)->Stop(L"entity and notation declarations are not accepted");
+    }
+
+    bool Stopped() const { return m_exception || !m_failure.empty(); }
+
+    void Stop(std::wstring why)
+    {
+        if (Stopped())
+            return;
+        m_failure = std::move(why);
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    void StartNamespace(const XML_Char* prefix, const XML_Char* uri)
+    {
+        m_pendingDecls.emplace_back(plat::FromUtf8(prefix ? prefix : ""), plat::FromUtf8(uri ? uri : ""));
+    }
+
+    void StartElement(const XML_Char* name, const XML_Char** attributes)
     {
         if (static_cast<int>(m_stack.size()) >= kMaxDepth)
-            throw Poco::XML::SAXException("elements nested too deeply");
+            return Stop(L"elements nested too deeply");
         auto element = std::make_unique<CXmlElement>();
-        element->m_localName = W(localName);
-        element->m_namespaceUri = W(uri);
-        element->m_qualifiedName = W(qname);
-        element->m_line = m_locator ? m_locator->getLineNumber() : 0;
+        ExpandedName expanded = SplitName(name);
+        element->m_localName = std::move(expanded.localName);
+        element->m_namespaceUri = std::move(expanded.uri);
+        element->m_qualifiedName = std::move(expanded.qualifiedName);
+        element->m_line = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
         element->m_namespaceDecls = std::move(m_pendingDecls);
         m_pendingDecls.clear();
-        for (int i = 0; i < attributes.getLength(); ++i) {
-            CXmlAttribute a;
-            a.qualifiedName = W(attributes.getQName(i));
-            a.namespaceUri = W(attributes.getURI(i));
-            a.localName = W(attributes.getLocalName(i));
-            a.value = W(attributes.getValue(i));
-            if (a.qualifiedName == L"xmlns" || a.qualifiedName.rfind(L"xmlns:", 0) == 0)
-                continue; // declarations are kept as prefix bindings
-            if (a.localName.empty())
-                a.localName = a.qualifiedName;
-            element->m_attributes.push_back(std::move(a));
+        // Namespace declarations are not reported as attributes: they are kept as prefix bindings.
+        for (const XML_Char** a = attributes; a && a[0]; a += 2) {
+            ExpandedName attributeName = SplitName(a[0]);
+            CXmlAttribute attribute;
+            attribute.qualifiedName = std::move(attributeName.qualifiedName);
+            attribute.namespaceUri = std::move(attributeName.uri);
+            attribute.localName = std::move(attributeName.localName);
+            attribute.value = plat::FromUtf8(a[1]);
+            element->m_attributes.push_back(std::move(attribute));
         }
         CXmlElement* raw = element.get();
         if (m_stack.empty()) {
@@ -122,66 +197,28 @@ public:
         m_stack.push_back(raw);
     }
 
-    void endElement(const Poco::XML::XMLString&, const Poco::XML::XMLString&, const Poco::XML::XMLString&) override
-    {
-        m_stack.pop_back();
-    }
+    void EndElement(const XML_Char*) { m_stack.pop_back(); }
 
-    void characters(const Poco::XML::XMLChar ch[], int start, int length) override
+    void Characters(const XML_Char* text, int length)
     {
         if (!m_stack.empty())
-            m_stack.back()->m_text += plat::FromUtf8(std::string_view(ch + start, static_cast<size_t>(length)));
-    }
-    void ignorableWhitespace(const Poco::XML::XMLChar ch[], int start, int length) override
-    {
-        characters(ch, start, length);
-    }
-    void processingInstruction(const Poco::XML::XMLString&, const Poco::XML::XMLString&) override {}
-    void skippedEntity(const Poco::XML::XMLString& name) override
-    {
-        throw Poco::XML::SAXException("undefined entity " + name);
+            m_stack.back()->m_text += plat::FromUtf8(std::string_view(text, static_cast<std::size_t>(length)));
     }
 
-    // Lexical events: a DOCTYPE ends the parse before any entity is declared.
-    void startDTD(const Poco::XML::XMLString&, const Poco::XML::XMLString&, const Poco::XML::XMLString&) override
-    {
-        m_sawDtd = true;
-        throw Poco::XML::SAXException("document type declarations are not accepted");
-    }
-    void endDTD() override {}
-    void startEntity(const Poco::XML::XMLString&) override {}
-    void endEntity(const Poco::XML::XMLString&) override {}
-    void startCDATA() override {}
-    void endCDATA() override {}
-    void comment(const Poco::XML::XMLChar[], int, int) override {}
+    void SkippedEntity(const XML_Char* name, int) { Stop(L"undefined entity " + plat::FromUtf8(name)); }
 
-    void notationDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString*, const Poco::XML::XMLString*) override
+    // A DOCTYPE ends the parse before any entity is declared.
+    void Doctype(const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        throw Poco::XML::SAXException("notations are not accepted");
-    }
-    void unparsedEntityDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString*, const Poco::XML::XMLString&,
-        const Poco::XML::XMLString&) override
-    {
-        throw Poco::XML::SAXException("entity declarations are not accepted");
+        Stop(L"document type declarations are not accepted");
     }
 
-    Poco::XML::InputSource* resolveEntity(const Poco::XML::XMLString*, const Poco::XML::XMLString&) override
-    {
-        throw Poco::XML::SAXException("external entities are not accepted");
-    }
-    void releaseInputSource(Poco::XML::InputSource*) override {}
-
-    void warning(const Poco::XML::SAXException&) override {}
-    void error(const Poco::XML::SAXException& e) override { throw e; }
-    void fatalError(const Poco::XML::SAXException& e) override { throw e; }
-
-    bool m_sawDtd { false };
-
-private:
     CXmlDocument& m_document;
-    const Poco::XML::Locator* m_locator { nullptr };
+    XML_Parser m_parser;
     std::vector<CXmlElement*> m_stack;
     std::vector<std::pair<std::wstring, std::wstring>> m_pendingDecls;
+    std::wstring m_failure;
+    std::exception_ptr m_exception;
 };
 
 CXmlDocument::~CXmlDocument()
@@ -198,44 +235,47 @@ CXmlDocument::~CXmlDocument()
     }
 }
 
-std::unique_ptr<CXmlDocument> CXmlDocument::Parse(const char* data, std::size_t length, bool forceUtf8)
+std::unique_ptr<CXmlDocument> CXmlDocument::Parse(
+    const char* data, std::size_t length, bool forceUtf8, const CSerializationContext& context)
 {
+    if (length > context.GetMaxDocumentBytes())
+        TooLarge(context.GetMaxDocumentBytes());
+    if (length > static_cast<std::size_t>(INT_MAX))
+        TooLarge(static_cast<std::size_t>(INT_MAX));
     std::unique_ptr<CXmlDocument> document(new CXmlDocument());
-    CXmlDocumentBuilder builder(*document);
-    Poco::XML::SAXParser parser;
-    if (forceUtf8)
-        parser.setEncoding("UTF-8");
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-    parser.setContentHandler(&builder);
-    parser.setDTDHandler(&builder);
-    parser.setEntityResolver(&builder);
-    parser.setErrorHandler(&builder);
-    parser.setProperty(Poco::XML::XMLReader::PROPERTY_LEXICAL_HANDLER,
-        static_cast<Poco::XML::LexicalHandler*>(&builder));
-    try {
-        parser.parseMemoryNP(data, length);
-    } catch (const Poco::Exception& e) {
-        if (builder.m_sawDtd)
-            throw CLtXmlParseException(L"Failed to parse the XML document: document type declarations are not accepted");
-        throw CLtXmlParseException(L"Failed to parse the XML document: " + plat::FromUtf8(e.displayText()));
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(forceUtf8 ? "UTF-8" : nullptr, kNameSeparator), &XML_ParserFree);
+    if (!parser)
+        throw std::bad_alloc();
+    CXmlDocumentBuilder builder(*document, parser.get());
+    // The whole document in one call: fed in pieces, expat would scan a token that spans
+    // many pieces again at each one, and a long token would cost the square of its length.
+    const XML_Status status = XML_Parse(parser.get(), data ? data : "", static_cast<int>(length), XML_TRUE);
+    builder.Rethrow();
+    if (!builder.Failure().empty())
+        throw CLtXmlParseException(L"Failed to parse the XML document: " + builder.Failure());
+    if (status != XML_STATUS_OK) {
+        const XML_Error error = XML_GetErrorCode(parser.get());
+        throw CLtXmlParseException(L"Failed to parse the XML document: "
+            + plat::FromUtf8(XML_ErrorString(error) ? XML_ErrorString(error) : "error") + L" (line "
+            + std::to_wstring(XML_GetCurrentLineNumber(parser.get())) + L", column "
+            + std::to_wstring(XML_GetCurrentColumnNumber(parser.get())) + L")");
     }
     if (!document->m_root)
         throw CLtXmlParseException(L"Failed to parse the XML document: no document element");
     return document;
 }
 
-std::unique_ptr<CXmlDocument> CXmlDocument::LoadXml(const std::wstring& text, const CSerializationContext&)
+std::unique_ptr<CXmlDocument> CXmlDocument::LoadXml(const std::wstring& text, const CSerializationContext& context)
 {
     const std::string utf8 = plat::ToUtf8(text);
-    return Parse(utf8.data(), utf8.size(), true);
+    return Parse(utf8.data(), utf8.size(), true, context);
 }
 
-std::unique_ptr<CXmlDocument> CXmlDocument::LoadBytes(const void* data, std::size_t length, const CSerializationContext&)
+std::unique_ptr<CXmlDocument> CXmlDocument::LoadBytes(
+    const void* data, std::size_t length, const CSerializationContext& context)
 {
-    return Parse(static_cast<const char*>(data), length, false);
+    return Parse(static_cast<const char*>(data), length, false, context);
 }
 
 std::unique_ptr<CXmlDocument> CXmlDocument::LoadFile(const std::wstring& path, const CSerializationContext& context)
@@ -243,11 +283,23 @@ std::unique_ptr<CXmlDocument> CXmlDocument::LoadFile(const std::wstring& path, c
     std::ifstream in(plat::ToUtf8(path), std::ios::binary);
     if (!in)
         throw CLtXmlParseException(L"Failed to open the file [" + path + L"]");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        throw CLtXmlParseException(L"Failed to read the file [" + path + L"]");
-    const std::string bytes = buffer.str();
+    // Read at most one byte past the limit: a larger file is refused without being read whole.
+    const std::size_t limit = context.GetMaxDocumentBytes();
+    std::string bytes;
+    std::size_t capacity = std::min<std::size_t>(limit < SIZE_MAX ? limit + 1 : limit, std::size_t(1) << 20);
+    for (;;) {
+        const std::size_t start = bytes.size();
+        bytes.resize(capacity);
+        in.read(bytes.data() + start, static_cast<std::streamsize>(capacity - start));
+        bytes.resize(start + static_cast<std::size_t>(in.gcount()));
+        if (in.bad())
+            throw CLtXmlParseException(L"Failed to read the file [" + path + L"]");
+        if (bytes.size() > limit)
+            TooLarge(limit);
+        if (!in)
+            break;
+        capacity = std::min(limit < SIZE_MAX ? limit + 1 : limit, capacity * 2);
+    }
     return LoadBytes(bytes.data(), bytes.size(), context);
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 
 #include "LtXmlLib20/LtXmlLib20.h"
+#include "plat/Text.h"
 
 using namespace LtXmlLib20;
 
@@ -126,6 +131,79 @@ TEST(Runtime, DeepNestingIsRefused)
     for (int i = 0; i < 10000; ++i)
         xml += L"</a>";
     EXPECT_THROW(CXmlDocument::LoadXml(xml, CSerializationContext::GetDefaultContext()), CLtXmlParseException);
+}
+
+TEST(Runtime, HostileAndForeignDocuments)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        const wchar_t* failure; // null: parses, and the root's text is "é"
+    };
+    const Row rows[] = {
+        { "entity declared in a DOCTYPE", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",
+            L"document type declarations are not accepted" },
+        { "external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM '/etc/hostname'>]><a>&e;</a>",
+            L"document type declarations are not accepted" },
+        { "undefined entity", "<a>&e;</a>", L"undefined entity" },
+        { "not well-formed", "<a><b></a>", L"mismatched tag (line 1" },
+        { "no document", "", L"no element found" },
+        { "UTF-8", "<a>\xC3\xA9</a>", nullptr },
+        { "ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE9</a>", nullptr },
+        { "UTF-16LE with BOM", std::string("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18), nullptr },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            auto doc = CXmlDocument::LoadBytes(row.bytes.data(), row.bytes.size(), CSerializationContext::GetDefaultContext());
+            EXPECT_EQ(row.failure, nullptr);
+            EXPECT_EQ(doc->GetDocumentElement()->GetText(), L"\u00E9");
+        } catch (const CLtXmlParseException& e) {
+            ASSERT_NE(row.failure, nullptr) << plat::ToUtf8(e.GetMessageW());
+            EXPECT_NE(e.GetMessageW().find(row.failure), std::wstring::npos) << plat::ToUtf8(e.GetMessageW());
+        }
+    }
+    auto doc = CXmlDocument::LoadXml(L"<p:a xmlns:p='urn:p' p:x='1'/>", CSerializationContext::GetDefaultContext());
+    EXPECT_EQ(doc->GetDocumentElement()->GetQualifiedName(), L"p:a");
+    ASSERT_EQ(doc->GetDocumentElement()->GetAttributes().size(), 1u);
+    EXPECT_EQ(doc->GetDocumentElement()->GetAttributes()[0].qualifiedName, L"p:x");
+}
+
+TEST(Runtime, DocumentsOverTheContextsLimitAreRefusedUnread)
+{
+    CSerializationContext context = CSerializationContext::GetDefaultContext();
+    EXPECT_EQ(context.GetMaxDocumentBytes(), CSerializationContext::DefaultMaxDocumentBytes);
+    const std::string atLimit = "<a v='" + std::string(1000 - 9, 'x') + "'/>";
+    ASSERT_EQ(atLimit.size(), 1000u);
+    const std::string path = (std::filesystem::temp_directory_path() / ("xmllimit-" + std::to_string(::getpid()))).string();
+    struct Row {
+        std::size_t limit;
+        bool parses;
+    };
+    for (const Row row : { Row { 1000, true }, Row { 999, false }, Row { 10, false } }) {
+        SCOPED_TRACE(row.limit);
+        context.SetMaxDocumentBytes(row.limit);
+        std::ofstream(path, std::ios::binary) << atLimit;
+        const std::function<void()> loads[] = {
+            [&] { CXmlDocument::LoadBytes(atLimit.data(), atLimit.size(), context); },
+            [&] { CXmlDocument::LoadXml(plat::FromUtf8(atLimit), context); },
+            [&] { CXmlDocument::LoadFile(plat::FromUtf8(path), context); },
+        };
+        for (const auto& load : loads) {
+            if (row.parses) {
+                EXPECT_NO_THROW(load());
+                continue;
+            }
+            try {
+                load();
+                ADD_FAILURE() << "parsed";
+            } catch (const CLtXmlParseException& e) {
+                EXPECT_NE(e.GetMessageW().find(L"larger than " + std::to_wstring(row.limit) + L" bytes"),
+                    std::wstring::npos);
+            }
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(Runtime, SmartPointerCountsReferences)

@@ -44,6 +44,20 @@ public:
     }
 };
 
+// A name the store cannot hold: longer than CustomPageSizeConfig::MaximumNameLength UTF-16 units,
+// or wide text that is not valid Unicode (a lone surrogate, a value past U+10FFFF), which the
+// store would turn into another name.
+class InvalidName : public CustomPageSizeConfigExceptions {
+public:
+    const char* what() const noexcept override { return "the custom page size name cannot be stored"; }
+};
+
+// Export could not write its file (a null path, a missing folder, no right to write).
+class ExportFailure : public CustomPageSizeConfigExceptions {
+public:
+    const char* what() const noexcept override { return "the custom page sizes cannot be exported"; }
+};
+
 class ICustomPageSizeConfig {
 public:
     using Names = std::set<std::wstring>;
@@ -83,6 +97,8 @@ public:
     using PageSizeMap = std::map<std::wstring, CustomPageSize*, Utf16Less>;
 
     static constexpr std::uint32_t MaximumCount = 565;
+    // Names are registry value names that the store lists through a buffer of 260 units.
+    static constexpr std::size_t MaximumNameLength = 259;
     // Import and GetImportCount read files of at most this size.
     static constexpr std::uintmax_t MaximumImportBytes = 8u * 1024 * 1024;
 
@@ -107,7 +123,10 @@ public:
     // Entries the printer's shared list did not take (a user without the right) stay local.
     void Share(const Names& names) override;
     void UnShare(const Names& names) override;
+    // Throws ExportFailure (after a log line) when the file cannot be written.
     void Export(const wchar_t* path) override;
+    // Entries that cannot be added (a name the store cannot hold, a standard format's name, a
+    // size out of range, the store full) are skipped with a log line.
     void Import(const wchar_t* path) override;
     std::uint32_t GetImportCount(const wchar_t* path) override;
     double GetMinWidth() const override { return m_widthRange->getMinimum(); }
@@ -128,6 +147,8 @@ private:
     void serialize(Archive& archive, unsigned version);
 
     static void CheckName(const wchar_t* name);
+    static void CheckStorableName(const wchar_t* name);
+    void ImportEntry(const CustomPageSize& entry, bool refresh);
     void CheckSize(double width, double length) const;
     void CheckMaximum() const;
     std::uint16_t NextFreeIndex() const;

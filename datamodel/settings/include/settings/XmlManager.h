@@ -26,8 +26,11 @@ public:
 // is no handle, or when the printer cannot be opened or its driver information read.
 std::wstring lookupDriverDataFile(const wchar_t* printerName, plat::HANDLE printer);
 
+// Settings documents larger than this are refused unread (the shipped ones are a few dozen KiB).
+inline constexpr std::size_t MaxSettingsDocumentBytes = 4u * 1024 * 1024;
+
 // Reads the settings document at `path` into a new root. A document the XML kit refuses (or an
-// empty path) is logged with the kit's message (component "XmlManager", level 2) and gives
+// empty path, or one over MaxSettingsDocumentBytes) is logged with the kit's message (component "XmlManager", level 2) and gives
 // XmlManagerConstructionFailure; nothing of it is kept.
 LtXmlLib20::CSmartPtr<dm::CPrinterSettings> loadPrinterSettings(const std::wstring& path);
 

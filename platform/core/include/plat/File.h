@@ -29,6 +29,10 @@ inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 // Ours: refuse (ERROR_CANT_RESOLVE_FILENAME) when the last component of the path is a symbolic
 // link, and refuse anything but a regular file (ERROR_ACCESS_DENIED).
 inline constexpr DWORD FILE_FLAG_NO_SYMLINK = 0x00200000;
+// Ours: FILE_FLAG_NO_SYMLINK, and refuse (ERROR_ACCESS_DENIED) a file that is not the effective
+// user's or that has more than one link (a name another user could reach it by). For files of
+// fixed name in a folder others may have prepared, such as the log.
+inline constexpr DWORD FILE_FLAG_PRIVATE_FILE = 0x00400000;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;

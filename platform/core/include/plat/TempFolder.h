@@ -1,7 +1,8 @@
 #pragma once
 // The user's temporary folder (GetTempPathW) and files of fixed name in it.
 //
-// The folder is TMPDIR when that is set, not empty and an existing directory; otherwise a
+// The folder is TMPDIR when that is set, not empty and a directory (not a link) of the user that
+// group and others cannot write; otherwise a
 // per-user folder /tmp/qelkpx2-<uid>/, created with mode 0700 and used only when it is a real
 // directory (not a symbolic link), owned by the user and writable by nobody else.
 #include <filesystem>
@@ -29,7 +30,8 @@ BOOL EnsurePrivateFolder(const std::filesystem::path& dir);
 
 // Opens the file `name` (one path component: no '/', not "." or "..") in the temporary folder
 // without following a symbolic link: CREATE_NEW creates it exclusively (O_EXCL), the other
-// dispositions as CreateFileW does, refusing a link or anything but a regular file. New files
+// dispositions as CreateFileW does, refusing a link, anything but a regular file, a file of
+// another user and one with more than one link (FILE_FLAG_PRIVATE_FILE). New files
 // get mode 0600. The share mode works as in CreateFileW.
 File OpenTempFile(std::wstring_view name, DWORD access, DWORD shareMode, DWORD disposition);
 

@@ -17,6 +17,14 @@ std::wstring FromUtf8(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// False when the bytes are not well-formed UTF-8 (bad or overlong sequences, surrogates,
+// code points past U+10FFFF): what the conversion would turn into U+FFFD.
+bool IsValidUtf8(std::string_view text);
+// False when wide text holds a surrogate or a value past U+10FFFF, which no conversion keeps.
+bool IsValidUnicode(std::wstring_view text);
+// The number of UTF-16 units the text takes (code points past U+FFFF take two).
+std::size_t Utf16Length(std::wstring_view text);
+
 // UTF-16LE bytes, as in fixed layouts and registry string values.
 std::vector<std::uint8_t> ToUtf16LeBytes(std::wstring_view text, bool withTerminator);
 // Reads UTF-16LE bytes up to the first zero unit (or the end); an odd last byte is ignored.

@@ -3,6 +3,7 @@
 // registry, the printers and their drivers. Several processes use it at once; every
 // operation is one short transaction.
 #include <filesystem>
+#include <string>
 
 #include "plat/WinTypes.h"
 
@@ -13,6 +14,13 @@ std::filesystem::path StorePath();
 
 // Creates the root and the store when missing and checks that the store can be used.
 // ERROR_SUCCESS, or the error that keeps the store from being opened.
+// The store is refused (ERROR_ACCESS_DENIED, nothing changed) when the root is not a folder of
+// the effective user or others may write it, or when store.db, store.db-wal or store.db-shm is
+// a link, not a plain file, another user's, or writable by others. Store files are made 0600.
 LONG InitStore();
+
+// Why this thread's last store call failed ("store: /root/store.db may be written by other
+// users (mode 0666); ..."), or empty when it did not fail in the store itself.
+std::string LastStoreMessage();
 
 } // namespace plat

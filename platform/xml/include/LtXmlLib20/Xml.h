@@ -72,7 +72,8 @@ public:
 private:
     friend class CXmlDocumentBuilder;
     CXmlDocument() = default;
-    static std::unique_ptr<CXmlDocument> Parse(const char* data, std::size_t length, bool forceUtf8);
+    static std::unique_ptr<CXmlDocument> Parse(
+        const char* data, std::size_t length, bool forceUtf8, const CSerializationContext& context);
     std::unique_ptr<CXmlElement> m_root;
 };
 
@@ -141,6 +142,11 @@ public:
     void SetIndent(const std::wstring& value) { m_indent = value; }
     const std::wstring& GetNewLine() const { return m_newLine; }
     void SetNewLine(const std::wstring& value) { m_newLine = value; }
+    // Documents larger than this (in bytes, as read; wide text counts in UTF-8) are refused
+    // with CLtXmlParseException before they are parsed. Each kind of document sets its own.
+    std::size_t GetMaxDocumentBytes() const { return m_maxDocumentBytes; }
+    void SetMaxDocumentBytes(std::size_t value) { m_maxDocumentBytes = value; }
+    static constexpr std::size_t DefaultMaxDocumentBytes = 64u * 1024 * 1024;
 
 private:
     bool m_ignoreInvalidCollectionCounts { false };
@@ -152,6 +158,7 @@ private:
     bool m_formatted { true };
     std::wstring m_indent { L"  " };
     std::wstring m_newLine { L"\n" };
+    std::size_t m_maxDocumentBytes { DefaultMaxDocumentBytes };
 };
 
 } // namespace LtXmlLib20
