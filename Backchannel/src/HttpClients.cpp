@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <openssl/x509_vfy.h>
 #include "bccom/LoggingManager.h"
 #include "plat/File.h"
@@ -245,7 +246,12 @@ bool getCertificate(const std::string& host, const std::wstring& fileName, int t
     if (pem.size() > 4999)
         pem.resize(4999);
     if (!pem.empty()) {
-        plat::File file = plat::OpenTempFile(fileName, plat::GENERIC_WRITE, 0, plat::CREATE_ALWAYS);
+        // A new file of this user alone (0600), never through a link planted there.
+        if (const auto folder = plat::TempFolderPath()) {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(*folder) / fileName, ec);
+        }
+        plat::File file = plat::OpenTempFile(fileName, plat::GENERIC_WRITE, 0, plat::CREATE_NEW);
         if (file.IsValid()) {
             plat::DWORD done = 0;
             written = file.Write(pem.data(), static_cast<plat::DWORD>(pem.size()), &done) && done == pem.size();

@@ -34,13 +34,13 @@ std::wstring InterfaceSetting()
     plat::HKEY key = nullptr;
     if (plat::RegOpenKeyExW(plat::HKEY_LOCAL_MACHINE, kSettingsKey, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
         return {};
-    wchar_t name[64] = {};
-    plat::DWORD type = 0, size = sizeof name - sizeof(wchar_t);
-    const plat::LONG status = plat::RegQueryValueExW(key, kInterfaceValue, nullptr, &type, reinterpret_cast<plat::BYTE*>(name), &size);
+    plat::BYTE data[128] = {};
+    plat::DWORD type = 0, size = sizeof data;
+    const plat::LONG status = plat::RegQueryValueExW(key, kInterfaceValue, nullptr, &type, data, &size);
     plat::RegCloseKey(key);
     if (status != plat::ERROR_SUCCESS || type != plat::REG_SZ)
         return {};
-    return name;
+    return plat::FromUtf16LeBytes(data, size);
 }
 
 bool EchoLoop(const Address& target, bool v6)

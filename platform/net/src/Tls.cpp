@@ -108,6 +108,9 @@ std::unique_ptr<TlsSession> TlsSession::Connect(Socket socket, const TlsOptions&
     }
     if (options.noCompression)
         SSL_CTX_set_options(state.context, SSL_OP_NO_COMPRESSION);
+    // Peers that close without close_notify end the stream; a body with a length still has to
+    // arrive in full (HttpGet checks it).
+    SSL_CTX_set_options(state.context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     if (!options.trustNothing) {
         SSL_CTX_set_default_verify_paths(state.context);
         std::error_code ec;
