@@ -263,6 +263,8 @@ TEST_F(BccomFrame, WatchdogEndsAHangingWorkerWithoutKillingIt)
     records.request.useVrt = 1;
     records.request.dataFlags = 0x08;
     records.request.timeoutMs = 2000;
+    script.openResult[kTypeVrt] = 2;
+    EXPECT_EQ(Call(), 2); // process-wide helpers (and a sanitizer's own threads) start once
     script.blockInOpen = true;
     script.interruptAnswer = 0;
     const int threads = bccomtest::ThreadCount();
