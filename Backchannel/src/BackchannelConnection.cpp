@@ -15,10 +15,10 @@ namespace {
 
 constexpr const char* kFn = "BackchannelConnection";
 
-void Log(const std::wstring& text, int level = 2)
-{
-    BC_LOG(static_cast<std::uint8_t>(level), kFn) << text;
-}
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(L"") + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(L"") + (text))
+
 
 // The folder of this library: protocol and ping libraries are looked for beside it, never in
 // the folder of whatever program loaded it.
@@ -40,8 +40,8 @@ std::wstring FormatThreadId(const wchar_t* prefix)
 
 std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* request, BackchannelResult* result)
 {
-    Log(L" --> DEBUGGING DUVAK PROTOCOL");
-    Log(L" --> i_BackchannelConnection /w TIMER::ENTERING");
+    LOG(L" --> DEBUGGING DUVAK PROTOCOL");
+    LOG(L" --> i_BackchannelConnection /w TIMER::ENTERING");
     if (!host || host[0] == 0 || !request || !result || request->vrtDllName[0] == 0 || request->pingDllName[0] == 0)
         return 6;
     if (!request->printerName.text && request->printerName.length != 0)
@@ -58,9 +58,9 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
             certificatePath = plat::ToUtf8(*folder + certificateName);
     if (request->useFenz != 0 && !certificatePath.empty()) {
         if (getCertificate(plat::ToUtf8(hostText), certificateName, boundedTimeout)) {
-            Log(L" --> Get Certificate success");
+            LOG(L" --> Get Certificate success");
         } else {
-            Log(L" --> There is no server certificate");
+            LOG(L" --> There is no server certificate");
             std::error_code ec;
             std::filesystem::remove(certificatePath, ec);
         }
@@ -78,49 +78,49 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     data->timeoutMs = boundedTimeout;
 
     if (request->timeoutMs < 2000) {
-        Log(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too SMALL", 4);
+        LOG4(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too SMALL");
         return 7;
     }
     if (request->timeoutMs > 45000) {
-        Log(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too BIG", 4);
+        LOG4(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too BIG");
         return 7;
     }
     plat::HANDLE monitor = plat::CreateThread(BackchannelMonitorThread, data.get(), plat::CREATE_SUSPENDED, nullptr);
     if (!monitor) {
-        Log(L" --> i_BackchannelConnection /w TIMER::Failed to create Master Thread BackchannelMonitorThread", 4);
+        LOG4(L" --> i_BackchannelConnection /w TIMER::Failed to create Master Thread BackchannelMonitorThread");
         return 6;
     }
     // The interruption event is this call's own: no other call or process can signal it.
     data->interruption = plat::CreateEventW(plat::FALSE_, plat::FALSE_, nullptr);
     if (!data->interruption) {
-        Log(L" --> i_BackchannelConnection /w TIMER::Failed to create TERMINATION_SIGNAL", 4);
+        LOG4(L" --> i_BackchannelConnection /w TIMER::Failed to create TERMINATION_SIGNAL");
         plat::CloseHandle(monitor); // never resumed: the monitor does not run
         return 6;
     }
     plat::ResumeThread(monitor);
     std::int32_t code = 6;
     if (plat::WaitForSingleObject(monitor, request->timeoutMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
-        Log(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
+        LOG(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
         plat::SetEvent(data->interruption);
         // Only this call's own media-catalog retrieval turns the time-out into success.
         code = data->catalogRetrievals.load() > 0 ? 8 : 7;
         plat::WaitForSingleObject(monitor, plat::INFINITE);
     } else {
-        Log(L" --> i_BackchannelConnection /w TIMER::End of connection BEFORE reaching TIMEOUT");
+        LOG(L" --> i_BackchannelConnection /w TIMER::End of connection BEFORE reaching TIMEOUT");
         plat::DWORD exitCode = 0;
         if (plat::GetExitCodeThread(monitor, &exitCode)) {
             code = static_cast<std::int32_t>(exitCode);
-            Log(code == 8 ? L" --> i_BackchannelConnection /w TIMER::Connection successful"
+            LOG(code == 8 ? L" --> i_BackchannelConnection /w TIMER::Connection successful"
                           : L" --> i_BackchannelConnection /w TIMER::Connection FAILED");
         } else {
-            Log(L" --> i_BackchannelConnection /w TIMER::Failed to get BackchannelMonitorThread exit code");
+            LOG(L" --> i_BackchannelConnection /w TIMER::Failed to get BackchannelMonitorThread exit code");
             code = 6;
         }
     }
     std::copy_n(data->host, 128, host);
     plat::CloseHandle(data->interruption);
     plat::CloseHandle(monitor);
-    Log(L" --> i_BackchannelConnection /w TIMER::TERMINATION and CLEANING");
+    LOG(L" --> i_BackchannelConnection /w TIMER::TERMINATION and CLEANING");
     return code;
 }
 

@@ -11,10 +11,10 @@ namespace {
 constexpr const char* kFn = "BackchannelConnectionThread";
 const std::wstring kPrefix = L"    |--> _Th_2.1-BackchannelConnectionThread::";
 
-void Log(const std::wstring& text, int level = 2)
-{
-    BC_LOG(static_cast<std::uint8_t>(level), kFn) << (kPrefix + text);
-}
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(kPrefix) + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
+
 
 struct Step {
     std::int32_t type;
@@ -25,7 +25,7 @@ struct Step {
 
 plat::DWORD BackchannelConnectionThread(void* parameter)
 {
-    Log(FormatThreadId(L"ENTERING THREAD "));
+    LOG(FormatThreadId(L"ENTERING THREAD "));
     auto* data = static_cast<BackchannelThreadData*>(parameter);
     if (!data)
         return 6;
@@ -35,7 +35,7 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
     BackchannelInterface** holder = data->handlerHolder;
     const std::uint32_t flags = request->dataFlags;
     const bool automatic = !request->useZarn && !request->useVrt && !request->useFenz && !request->useTrux;
-    Log(L"Mapping in-pData");
+    LOG(L"Mapping in-pData");
 
     const std::wstring target = plat::ReadUtf16Field(data->host, 128);
     const std::wstring zone = plat::ReadUtf16Field(request->ipv6Zone, 4);
@@ -52,18 +52,18 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
     if (request->useTrux == 1) {
         if (!ipv4.empty())
             host = ipv4;
-        Log(L"instantiation of an DUVAK-typed BackchannelInterface object on heap");
+        LOG(L"instantiation of an DUVAK-typed BackchannelInterface object on heap");
         type = kTypeTrux;
     } else if (request->useZarn == 1 || automatic) {
-        Log(L"instantiation of an ZARN-typed BackchannelInterface object on heap");
+        LOG(L"instantiation of an ZARN-typed BackchannelInterface object on heap");
         type = kTypeZarn;
     } else if (request->useVrt == 1) {
         module += plat::ReadUtf16Field(request->vrtDllName, 260);
-        Log(L"instantiation of an VRT-typed BackchannelInterface object on heap");
+        LOG(L"instantiation of an VRT-typed BackchannelInterface object on heap");
         type = kTypeVrt;
     } else if (request->useFenz == 1) {
         module += plat::ReadUtf16Field(request->fenzDllName, 260);
-        Log(L"instantiation of a FENZ-typed BackchannelInterface object on heap");
+        LOG(L"instantiation of a FENZ-typed BackchannelInterface object on heap");
         type = kTypeFenz;
     }
 
@@ -76,15 +76,15 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
     };
     BackchannelInterface* object = type ? prepare(new (std::nothrow) BackchannelInterface(host, type, module)) : nullptr;
     if (!object) {
-        Log(L"instantiation of the BackchannelInterface object on heap FAILED - Getting out");
+        LOG(L"instantiation of the BackchannelInterface object on heap FAILED - Getting out");
         return 6;
     }
-    Log(L"Attempt access to ConnectionCS - initialization of connection container");
+    LOG(L"Attempt access to ConnectionCS - initialization of connection container");
     {
         std::lock_guard lock(cs);
-        Log(L"ConnectionCS access granted");
+        LOG(L"ConnectionCS access granted");
         *holder = object;
-        Log(L"Releasing ConnectionCS");
+        LOG(L"Releasing ConnectionCS");
     }
 
     std::int32_t code = object->OpenConnection(request);
@@ -96,28 +96,28 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
     while (automatic && (code == 2 || code == 6 || code == 7) && next < std::size(steps)
            && !data->workerCancelled.load()) {
         const Step& step = steps[next++];
-        Log(L"ATTEMPTING TAKING OWNERSHIP on ConnectionCS...");
+        LOG(L"ATTEMPTING TAKING OWNERSHIP on ConnectionCS...");
         std::unique_lock lock(cs);
-        Log(L"ConnectionCS OWNERSHIP GRANTED...");
+        LOG(L"ConnectionCS OWNERSHIP GRANTED...");
         delete object;
         *holder = nullptr;
         if (step.type == kTypeFenz) {
             module = moduleDir + plat::ReadUtf16Field(request->fenzDllName, 260);
             host = target;
-            Log(L"instantiation of FENZ-typed BackchannelInterface object on heap (FAILSAFE PATH)");
+            LOG(L"instantiation of FENZ-typed BackchannelInterface object on heap (FAILSAFE PATH)");
         } else if (step.type == kTypeVrt) {
             module = moduleDir + plat::ReadUtf16Field(request->vrtDllName, 260);
             host = withZone;
-            Log(L"instantiation of an VRT-typed BackchannelInterface object on heap (FAILSAFE PATH)");
+            LOG(L"instantiation of an VRT-typed BackchannelInterface object on heap (FAILSAFE PATH)");
         } else {
             module = moduleDir;
             host = ipv4.empty() ? target : ipv4;
-            Log(L"instantiation of TRUX-typed BackchannelInterface object on heap (FAILSAFE PATH)");
+            LOG(L"instantiation of TRUX-typed BackchannelInterface object on heap (FAILSAFE PATH)");
         }
         object = prepare(new (std::nothrow) BackchannelInterface(host, step.type, module));
         *holder = object;
         lock.unlock();
-        Log(L"ConnectionCS OWNERSHIP RELEASED...");
+        LOG(L"ConnectionCS OWNERSHIP RELEASED...");
         if (!object) {
             code = 6;
             break;
@@ -130,11 +130,11 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
     if (cancelled()) {
         code = 6;
     } else if (code != 8) {
-        Log(L"Opening connection FAILED * retrieving exit code...", 4);
+        LOG4(L"Opening connection FAILED * retrieving exit code...");
     } else {
         if (automatic)
             request->*answered = 1;
-        Log(L"Opening connection successful...");
+        LOG(L"Opening connection successful...");
         struct Operation {
             std::uint32_t bit;
             std::int32_t (*call)(BackchannelInterface&, BackchannelResult&);
@@ -168,15 +168,15 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
         }
     }
 
-    Log(L"Attempt access to ConnectionCS - Destruction of the conneciton object ON GOING");
+    LOG(L"Attempt access to ConnectionCS - Destruction of the conneciton object ON GOING");
     {
         std::lock_guard lock(cs);
-        Log(L"ConnectionCS access granted");
+        LOG(L"ConnectionCS access granted");
         delete object;
         *holder = nullptr;
-        Log(L"Releasing ConnectionCS");
+        LOG(L"Releasing ConnectionCS");
     }
-    Log(L"TERMINATION and CLEANING");
+    LOG(L"TERMINATION and CLEANING");
     return static_cast<plat::DWORD>(code);
 }
 

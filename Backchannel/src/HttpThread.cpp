@@ -12,10 +12,10 @@ namespace {
 constexpr const char* kFn = "BackchannelHTTPThread";
 const std::wstring kPrefix = L"    |--> _Th_2.1-BackchannelHTTPThread::";
 
-void Log(const std::wstring& text)
-{
-    BC_LOG(2, kFn) << (kPrefix + text);
-}
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(kPrefix) + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
+
 
 std::atomic<TextAllocator> g_allocator { nullptr };
 
@@ -59,7 +59,7 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
     if (!data)
         return 6;
     std::uint32_t code = kDownloaded;
-    Log(L"Mapping in-pData");
+    LOG(L"Mapping in-pData");
     std::mutex& cs = *data->ConnectionCS;
     CHTTPBackchannel** holder = data->httpHolder;
     BackchannelRequest* request = data->request;
@@ -90,11 +90,11 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
             return 6;
     }
 
-    Log(L"Accessing critical section");
+    LOG(L"Accessing critical section");
     CHTTPBackchannel* client = nullptr;
     {
         std::lock_guard lock(cs);
-        Log(L"Critical section access granted - Creating HTTPBackchannel object");
+        LOG(L"Critical section access granted - Creating HTTPBackchannel object");
         client = new (std::nothrow) CHTTPBackchannel(host, path, 0);
         if (!client)
             return 11;
@@ -102,15 +102,15 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
         client->SetCancelToken(&data->cancel);
         client->SetTimeoutMs(data->timeoutMs);
         *holder = client;
-        Log(L"Leaving critical section");
+        LOG(L"Leaving critical section");
     }
-    Log(L"Opening connection");
+    LOG(L"Opening connection");
     const std::uint32_t opened = client->OpenConnection();
     if (opened == kDownloaded && !cancelled()) {
-        Log(L"OpenConnection successful - Getting AL configuration file");
+        LOG(L"OpenConnection successful - Getting AL configuration file");
         client->SetLastModified(result->accountingModifiedLow, result->accountingModifiedHigh);
         if (configurationMode)
-            Log(std::to_wstring(result->accountingModifiedHigh) + L" " + std::to_wstring(result->accountingModifiedLow));
+            LOG(std::to_wstring(result->accountingModifiedHigh) + L" " + std::to_wstring(result->accountingModifiedLow));
         code = client->GetXMLFile(!configurationMode);
         if (cancelled()) {
             code = 6;
@@ -126,16 +126,16 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
     } else {
         // The open's own failure is the answer; a cancelled open ends with 6.
         code = cancelled() ? 6 : opened;
-        Log(L"OpenConnection failed");
+        LOG(L"OpenConnection failed");
     }
     {
         std::lock_guard lock(cs);
-        Log(L"Closing connection - critical section protected");
+        LOG(L"Closing connection - critical section protected");
         client->CloseHandles();
         delete client;
         *holder = nullptr;
     }
-    Log(L"Done Closing connection - critical section released");
+    LOG(L"Done Closing connection - critical section released");
     return code;
 }
 

@@ -13,34 +13,34 @@ namespace {
 constexpr const char* kFn = "BackchannelMonitorThread";
 const std::wstring kPrefix = L"  |--> _Th_1_BackchannelMonitorThread::";
 
-void Log(const std::wstring& text, int level = 2)
-{
-    BC_LOG(static_cast<std::uint8_t>(level), kFn) << (kPrefix + text);
-}
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(kPrefix) + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
+
 
 // Runs one phase: the worker beside its watchdog, both waited for. The worker's exit code, or 6.
 plat::DWORD RunPhase(plat::HANDLE worker, WatchDogsNeededInfo* info)
 {
     plat::HANDLE watchdog = nullptr;
-    Log(L"Instantiation of WatchdogThread...");
+    LOG(L"Instantiation of WatchdogThread...");
     watchdog = plat::CreateThread(WatchDogThread, info, plat::CREATE_SUSPENDED, nullptr);
     if (!watchdog)
-        Log(L"Launching the watchdog FAILED - Going on with NO LISTENER!");
-    Log(L"Unleashing hBackchannelConnectionThread...");
+        LOG(L"Launching the watchdog FAILED - Going on with NO LISTENER!");
+    LOG(L"Unleashing hBackchannelConnectionThread...");
     plat::ResumeThread(worker);
-    Log(L"Unleashing hWatchDogThread...");
+    LOG(L"Unleashing hWatchDogThread...");
     if (watchdog)
         plat::ResumeThread(watchdog);
-    Log(L"WAITING for both BackchannelConnectionThead and WatchDog");
+    LOG(L"WAITING for both BackchannelConnectionThead and WatchDog");
     const plat::HANDLE both[2] = { worker, watchdog };
     plat::WaitForMultipleObjects(watchdog ? 2 : 1, both, plat::TRUE_, plat::INFINITE);
-    Log(L"DONE WAITING for both BackchannelConnectionThead and WatchDog");
+    LOG(L"DONE WAITING for both BackchannelConnectionThead and WatchDog");
     plat::DWORD code = 6;
     if (!plat::GetExitCodeThread(worker, &code)) {
-        Log(L"Failed to get hBackchannelConnectionThread exit code");
+        LOG(L"Failed to get hBackchannelConnectionThread exit code");
         code = 6;
     }
-    Log(L"TERMINATION and CLEANING OF PHASE 1");
+    LOG(L"TERMINATION and CLEANING OF PHASE 1");
     plat::CloseHandle(worker);
     if (watchdog)
         plat::CloseHandle(watchdog);
@@ -54,25 +54,25 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
     auto* data = static_cast<BackchannelThreadData*>(parameter);
     if (!data)
         return 6;
-    Log(FormatThreadId(L"ENTERING THREAD "));
+    LOG(FormatThreadId(L"ENTERING THREAD "));
     plat::HANDLE ping = plat::CreateThread(BackchannelPingThread, data, 0, nullptr);
     if (!ping) {
-        Log(L"Failed to create Child Thread BackchannelPingThread");
+        LOG(L"Failed to create Child Thread BackchannelPingThread");
         return 6;
     }
     plat::WaitForSingleObject(ping, plat::INFINITE);
     plat::DWORD pingCode = 0;
     if (!plat::GetExitCodeThread(ping, &pingCode)) {
-        Log(L"Failed to get BackchannelPingThread exit code", 4);
+        LOG4(L"Failed to get BackchannelPingThread exit code");
         plat::CloseHandle(ping);
         return 6;
     }
     plat::CloseHandle(ping);
     if (pingCode == 0 || pingCode == 1) {
-        Log(L"PING thread exited with PRINTER_OFFLINE or NO_DNS_NAME_ENTRY");
+        LOG(L"PING thread exited with PRINTER_OFFLINE or NO_DNS_NAME_ENTRY");
         return pingCode;
     }
-    Log(L"PING successful");
+    LOG(L"PING successful");
     if (pingCode == 6)
         return 6;
     BackchannelRequest* request = data->request;
@@ -89,7 +89,7 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
     info.data = data;
 
     plat::HANDLE worker = nullptr;
-    Log(L"Instantiation of ConnectionThread...");
+    LOG(L"Instantiation of ConnectionThread...");
     if (request->httpOnly) {
         data->httpHolder = &httpCell;
         httpHolderUsed = true;
@@ -108,7 +108,7 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
     }
     plat::DWORD code = 6;
     if (!worker) {
-        Log(L"::Failed to create slave Thread BackchannelConnectionThread");
+        LOG(L"::Failed to create slave Thread BackchannelConnectionThread");
     } else {
         info.worker = worker;
         code = RunPhase(worker, &info);
@@ -117,10 +117,10 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
         if (code == 8 && data->result->accountingAvailability == 0x10001 && (request->dataFlags & 0x040)) {
             data->httpHolder = &httpCell;
             httpHolderUsed = true;
-            Log(L"FAILSAFE-VRT::Instantiation of HTTPConnectionThread...");
+            LOG(L"FAILSAFE-VRT::Instantiation of HTTPConnectionThread...");
             worker = plat::CreateThread(BackchannelHTTPThread, data, plat::CREATE_SUSPENDED, nullptr);
             if (!worker) {
-                Log(L"FAILSAFE-VRT::Failed to create slave Thread BackchannelConnectionThread");
+                LOG(L"FAILSAFE-VRT::Failed to create slave Thread BackchannelConnectionThread");
                 code = 6;
             } else {
                 info.worker = worker;
@@ -132,20 +132,20 @@ plat::DWORD BackchannelMonitorThread(void* parameter)
             }
         }
     }
-    Log(L"TERMINATION and CLEANING OF PHASE 2");
+    LOG(L"TERMINATION and CLEANING OF PHASE 2");
     if (httpHolderUsed) {
-        Log(L"Checking for open HTTP connection");
+        LOG(L"Checking for open HTTP connection");
         if (httpCell) {
-            Log(L"Cleaning up unclosed connection");
+            LOG(L"Cleaning up unclosed connection");
             httpCell->CloseHandles();
             delete httpCell;
             httpCell = nullptr;
-            Log(L"Cleaning up unclosed connection successful");
+            LOG(L"Cleaning up unclosed connection successful");
         } else {
-            Log(L"HTTP connection already closed. Nothing to be done.");
+            LOG(L"HTTP connection already closed. Nothing to be done.");
         }
     } else {
-        Log(L"HTTP connection already closed. Nothing to be done.");
+        LOG(L"HTTP connection already closed. Nothing to be done.");
     }
     data->httpHolder = nullptr;
     data->ConnectionCS = nullptr;

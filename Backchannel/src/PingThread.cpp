@@ -14,12 +14,12 @@ namespace {
 constexpr const char* kFn = "BackchannelPingThread";
 constexpr const wchar_t* kPrefix = L"    |--> _Th_2.0-BackchannelPingThread::";
 
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(kPrefix) + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
+
 using DoPingIPV6Function = int (*)(wchar_t* host, wchar_t* ipv4Out, wchar_t* zoneOut);
 
-void Log(const std::wstring& text)
-{
-    BC_LOG(2, kFn) << (kPrefix + text);
-}
 
 template <std::size_t N>
 void CopyField(char16_t (&to)[N], const char16_t* from, std::size_t fromCapacity, std::size_t limit)
@@ -32,11 +32,11 @@ void CopyField(char16_t (&to)[N], const char16_t* from, std::size_t fromCapacity
 // The IPv4 echo through the platform, used when the ping library cannot be loaded.
 plat::DWORD DownlevelPing(BackchannelThreadData& data)
 {
-    Log(L"Invoking DoPingIPV6 FAILED - Running downlevel PING");
+    LOG(L"Invoking DoPingIPV6 FAILED - Running downlevel PING");
     const std::string host = plat::ToUtf8(plat::ReadUtf16Field(data.host, 128)).substr(0, 259);
     plat::net::Resolution resolution = plat::net::Resolve(host, IsIPv4Address(data.host) == 1, AF_INET);
     if (resolution.error != 0 || resolution.addresses.empty()) {
-        Log(L"hostname is not listed in the DNS table: fake hostname apparently");
+        LOG(L"hostname is not listed in the DNS table: fake hostname apparently");
         const int error = resolution.error != 0 ? resolution.error : 11004; // no IPv4 address: no data
         return static_cast<plat::DWORD>(error == 11003 || error == 11004 ? 12 : PingCodeForResolveError(error, 8));
     }
@@ -44,16 +44,16 @@ plat::DWORD DownlevelPing(BackchannelThreadData& data)
     for (int attempt = 0; attempt < 4; ++attempt) {
         const auto answer = plat::net::IcmpEcho(resolution.addresses.front(), payload, { 500, 0 }, nullptr);
         if (answer == plat::net::EchoResult::CannotSend) {
-            Log(L"Failed to entry point IcmpCreateFile - assuming PING successful(!)");
+            LOG(L"Failed to entry point IcmpCreateFile - assuming PING successful(!)");
             return 8;
         }
         if (answer == plat::net::EchoResult::Reply) {
-            Log(L"TERMINATION and CLEANING");
+            LOG(L"TERMINATION and CLEANING");
             return 8;
         }
     }
-    Log(L"received ZERO pong data - PING FAILED(!)");
-    Log(L"TERMINATION and CLEANING");
+    LOG(L"received ZERO pong data - PING FAILED(!)");
+    LOG(L"TERMINATION and CLEANING");
     return 1;
 }
 
@@ -61,12 +61,12 @@ plat::DWORD DownlevelPing(BackchannelThreadData& data)
 
 plat::DWORD BackchannelPingThread(void* parameter)
 {
-    Log(FormatThreadId(L"ENTERING THREAD "));
+    LOG(FormatThreadId(L"ENTERING THREAD "));
     auto* data = static_cast<BackchannelThreadData*>(parameter);
     if (!data)
         return 11;
     if (data->host[0] == 0) {
-        Log(L"no hostname provided!");
+        LOG(L"no hostname provided!");
         return 0;
     }
     BackchannelRequest* request = data->request;
@@ -77,14 +77,14 @@ plat::DWORD BackchannelPingThread(void* parameter)
     plat::HMODULE library = path.size() <= 259 ? plat::LoadLibraryExW(path.c_str(), 0) : nullptr;
     if (!library)
         return DownlevelPing(*data);
-    Log(L"Loading .NET library succeeded.");
+    LOG(L"Loading .NET library succeeded.");
     auto doPing = reinterpret_cast<DoPingIPV6Function>(plat::GetProcAddress(library, "DoPingIPV6"));
     if (!doPing) {
         plat::FreeLibrary(library);
-        Log(L"TERMINATION and CLEANING");
+        LOG(L"TERMINATION and CLEANING");
         return 8;
     }
-    Log(L"Invoking DoPingIPV6");
+    LOG(L"Invoking DoPingIPV6");
     std::fill(std::begin(request->ipv6Zone), std::end(request->ipv6Zone), u'\0');
     std::fill(std::begin(request->ipv4Address), std::end(request->ipv4Address), u'\0');
     std::wstring upper = plat::ReadUtf16Field(data->host, 128);
@@ -115,9 +115,9 @@ plat::DWORD BackchannelPingThread(void* parameter)
     CopyField(data->ipv4Text, request->ipv4Address, 16, 38);
     if (wantZone)
         CopyField(data->zoneText, request->ipv6Zone, 4, 38);
-    Log(L"DoPingIPV6 returned IPv6ID:" + (wantZone && zone[0] ? std::wstring(zone) : std::wstring(L"None")));
+    LOG(L"DoPingIPV6 returned IPv6ID:" + (wantZone && zone[0] ? std::wstring(zone) : std::wstring(L"None")));
     plat::FreeLibrary(library);
-    Log(L"TERMINATION and CLEANING");
+    LOG(L"TERMINATION and CLEANING");
     return static_cast<plat::DWORD>(code);
 }
 

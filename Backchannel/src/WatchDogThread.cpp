@@ -10,10 +10,10 @@ namespace {
 constexpr const char* kFn = "WatchDogThread";
 const std::wstring kPrefix = L"    |--> _Th_2.2-WatchDogThread::";
 
-void Log(const std::wstring& text)
-{
-    BC_LOG(2, kFn) << (kPrefix + text);
-}
+// One log line of this file: the text behind the file's prefix, at level 2 or 4.
+#define LOG(text) BC_LOG(2, kFn) << (std::wstring(kPrefix) + (text))
+#define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
+
 
 } // namespace
 
@@ -30,43 +30,43 @@ plat::DWORD WatchDogThread(void* parameter)
         || (info->type == kTypeHttp && info->httpHolder);
     if (!watched || !info->worker || info->worker == plat::INVALID_HANDLE_VALUE)
         return 0;
-    Log(FormatThreadId(L"ENTERING THREAD "));
+    LOG(FormatThreadId(L"ENTERING THREAD "));
     BackchannelThreadData& data = *info->data;
-    Log(L"IN WAITING FOR EITHER TERMINATION_SIGNAL OR BACKCHANNEL CONNECTION COMPLETION");
+    LOG(L"IN WAITING FOR EITHER TERMINATION_SIGNAL OR BACKCHANNEL CONNECTION COMPLETION");
     const plat::HANDLE handles[2] = { info->worker, data.interruption };
     const plat::DWORD wait = plat::WaitForMultipleObjects(2, handles, plat::FALSE_, plat::INFINITE);
     if (wait == plat::WAIT_FAILED) {
-        Log(L"WAIT FAILED /w error number:" + std::to_wstring(plat::GetLastError()));
+        LOG(L"WAIT FAILED /w error number:" + std::to_wstring(plat::GetLastError()));
     } else {
-        Log(L"DONE WAITING");
+        LOG(L"DONE WAITING");
         if (wait == plat::WAIT_OBJECT_0) {
-            Log(L"received notification of Backchannel connection termination");
+            LOG(L"received notification of Backchannel connection termination");
         } else {
-            Log(L"TERMINATION signal has been caught");
-            Log(L"ATTEMPTING TAKING OWNERSHIP on ConnectionCS...");
+            LOG(L"TERMINATION signal has been caught");
+            LOG(L"ATTEMPTING TAKING OWNERSHIP on ConnectionCS...");
             {
                 std::lock_guard lock(*info->ConnectionCS);
-                Log(L"ConnectionCS OWNERSHIP GRANTED...");
+                LOG(L"ConnectionCS OWNERSHIP GRANTED...");
                 if (info->type == kTypeHttp) {
                     // Also cancels an HTTPS attempt, which runs before the client is published.
-                    Log(L"CANCELLING HTTP BACKCHANNEL CONNECTION...");
+                    LOG(L"CANCELLING HTTP BACKCHANNEL CONNECTION...");
                     data.workerCancelled = true;
                     data.cancel.Cancel();
-                    Log(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
+                    LOG(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
                 } else if (BackchannelInterface* object = *info->handlerHolder) {
                     if (object->Interrupt() == 0) {
                         data.workerCancelled = true;
                         data.cancel.Cancel();
-                        Log(L"TERMINATE BACKCHANNEL CONNECTION GRANTED...");
+                        LOG(L"TERMINATE BACKCHANNEL CONNECTION GRANTED...");
                     }
                 }
-                Log(L"RELEASING OWNERSHIP on ConnectionCS...");
+                LOG(L"RELEASING OWNERSHIP on ConnectionCS...");
             }
-            Log(L"ConnectionCS OWNERSHIP released...");
+            LOG(L"ConnectionCS OWNERSHIP released...");
             plat::SetEvent(data.interruption);
         }
     }
-    Log(L"TERMINATION and CLEANING");
+    LOG(L"TERMINATION and CLEANING");
     return 0;
 }
 

@@ -173,7 +173,9 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
         records.request.timeoutMs = 2000;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Call("127.0.0.25"), 7);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed, 3s) << "within the time-out and a second: "
+                               << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
         EXPECT_EQ(printer.OpenConnections(), 1) << "the call did reach the printer";
     }
     EXPECT_LE(bccomtest::ThreadCount(threads), threads);
