@@ -43,15 +43,18 @@ plat::DWORD WatchDogThread(void* parameter)
             LOG(L"received notification of Backchannel connection termination");
         } else {
             LOG(L"TERMINATION signal has been caught");
+            if (info->type == kTypeHttp) {
+                // The download may wait for a block inside the section: cancel first, so that
+                // the wait ends and the section comes free. Also ends an HTTPS attempt.
+                LOG(L"CANCELLING HTTP BACKCHANNEL CONNECTION...");
+                data.workerCancelled = true;
+                data.cancel.Cancel();
+            }
             LOG(L"ATTEMPTING TAKING OWNERSHIP on ConnectionCS...");
             {
                 std::lock_guard lock(*info->ConnectionCS);
                 LOG(L"ConnectionCS OWNERSHIP GRANTED...");
                 if (info->type == kTypeHttp) {
-                    // Also cancels an HTTPS attempt, which runs before the client is published.
-                    LOG(L"CANCELLING HTTP BACKCHANNEL CONNECTION...");
-                    data.workerCancelled = true;
-                    data.cancel.Cancel();
                     LOG(L"TERMINATING HTTP BACKCHANNEL CONNECTION...");
                 } else if (BackchannelInterface* object = *info->handlerHolder) {
                     if (object->Interrupt() == 0) {

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fstream>
 #include <sys/socket.h>
+#include <poll.h>
 #include <thread>
+#include "plat/net/Cancel.h"
 #include <unistd.h>
 #include "BccomSupport.h"
 #include "bccom/BackChannelOperations.h"
@@ -52,6 +54,7 @@ protected:
     plat::test::TempRoot root;
     bccomtest::Records records;
     char16_t hostBuffer[128] {};
+    std::string m_error;
 };
 
 // Serves python's http.server from a folder on address:80 while it lives.
@@ -100,6 +103,23 @@ TEST_F(BccomAccounting, DownloadThenUnchangedThenMissing)
     records.request.dataFlags = 0x800; // eip/accounting/Dialog is not there
     EXPECT_EQ(Call("127.0.0.21"), 0x10004);
     EXPECT_EQ(Text(), kConfiguration) << "a failed download keeps the text held";
+}
+
+// The data flags choose the file; every accounting flag lands in the configuration text.
+TEST_F(BccomAccounting, FlagsChooseTheFile)
+{
+    standin::PrinterStandin printer("127.0.0.30");
+    ASSERT_TRUE(printer.ServeHttp(80, m_error)) << m_error;
+    printer.SetFile("/eip/accounting/Configuration", { "<configuration/>", "" });
+    printer.SetFile("/eip/accounting/Dialog", { "<dialog/>", "" });
+    printer.SetFile("/servlet/ALDownloadFields", { "<fields/>", "" });
+    struct Row { std::uint32_t flags; const char* text; };
+    for (const Row& row : { Row { 0x400 | 0x800, "<configuration/>" }, Row { 0x800, "<dialog/>" }, Row { 0x080, "<fields/>" } }) {
+        records.request.dataFlags = row.flags;
+        EXPECT_EQ(Call("127.0.0.30"), 0x10006) << row.flags;
+        EXPECT_EQ(Text(), row.text) << row.flags;
+        EXPECT_EQ(records.result.accountingHeader, nullptr);
+    }
 }
 
 TEST_F(BccomAccounting, FailedOpenIsReportedAsSuch)
@@ -180,6 +200,43 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
     }
     EXPECT_LE(bccomtest::ThreadCount(threads), threads);
     EXPECT_EQ(descriptors(), files) << "no socket of the call is left";
+    EXPECT_EQ(records.result.accountingConfiguration, nullptr);
+}
+
+// A printer that stops in the middle of the file, and one that answers too late: 7 at the
+// time-out, nothing stored.
+TEST_F(BccomAccounting, StalledOrLateAnswerEndsAtTheTimeOut)
+{
+    records.request.dataFlags = 0x400;
+    records.request.timeoutMs = 2000;
+    int error = 0;
+    plat::net::Socket listener = plat::net::ListenTcp("127.0.0.28", 80, error);
+    ASSERT_TRUE(listener.Valid()) << error;
+    plat::net::CancelToken stop;
+    std::thread server([&] {
+        const int fd = ::accept(listener.Fd(), nullptr, nullptr);
+        char request[4096];
+        [[maybe_unused]] auto got = ::recv(fd, request, sizeof request, 0);
+        const std::string part = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(9000, 'a');
+        [[maybe_unused]] auto sent = ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+        pollfd wait { stop.Fd(), POLLIN, 0 };
+        ::poll(&wait, 1, 20000);
+        ::close(fd);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("127.0.0.28"), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    stop.Cancel();
+    server.join();
+    EXPECT_EQ(records.result.accountingConfiguration, nullptr);
+
+    standin::PrinterStandin late("127.0.0.29");
+    ASSERT_TRUE(late.ServeHttp(80, m_error)) << m_error;
+    late.SetFile("/eip/accounting/Configuration", { kConfiguration, "" });
+    late.SetDelayMs(5000);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("127.0.0.29"), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(records.result.accountingConfiguration, nullptr);
 }
 
