@@ -101,12 +101,13 @@ TEST(BccomPing, PingLibraryWritesAddressAndZone)
 
 namespace {
 // A command prefix that runs inside a new network namespace with two veth ends, v0 and v1:
-// 192.0.2.1/24 on v0 and nobody at 192.0.2.2; fe80::1 on v1, fe80::2 on v0.
+// 192.0.2.1/24 on v0 and nobody at 192.0.2.2; fe80::1 on v1, fe80::2 on v0; fe80::3 behind ve-long.
 std::string InNamespace(const std::string& command)
 {
     return "unshare -n sh -c 'ip link set lo up && ip link add v0 type veth peer name v1 && ip addr add 192.0.2.1/24 dev v0 "
            "&& ip -6 addr add fe80::2/64 dev v0 nodad && ip -6 addr add fe80::1/64 dev v1 nodad && ip link set v0 up "
-           "&& ip link set v1 up && sleep 0.3 && "
+           "&& ip link set v1 up && ip link add ve-long type veth peer name ve-peer && ip -6 addr add fe80::3/64 dev ve-peer nodad "
+           "&& ip link set ve-long up && ip link set ve-peer up && sleep 0.3 && "
         + command + "'";
 }
 } // namespace
@@ -127,6 +128,11 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "zone"), "v0") << output;
     EXPECT_EQ(Field(output, "host"), "fe80::1") << output;
+
+    // A zone that does not fit the request's 4-character field is not handed back.
+    output = bccomtest::Shell(InNamespace(probe + " fe80::3%ve-long 0"));
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    EXPECT_EQ(Field(output, "zone"), "") << output;
 
     // Without a zone the interface of the setting gives it: its index.
     const auto name = plat::ToUtf16LeBytes(L"v0", true);
