@@ -185,6 +185,8 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
     EXPECT_EQ(Call("127.0.0.27"), static_cast<std::int32_t>(kNoHandle)); // process-wide helpers start once
     const int threads = bccomtest::ThreadCount();
     const int files = descriptors();
+    const auto temporaryFiles = [&] { return std::distance(fs::directory_iterator(root.tmp()), fs::directory_iterator()); };
+    const auto leftBefore = temporaryFiles();
     {
         standin::PrinterStandin printer("127.0.0.25");
         std::string error;
@@ -200,6 +202,7 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
     }
     EXPECT_LE(bccomtest::ThreadCount(threads), threads);
     EXPECT_EQ(descriptors(), files) << "no socket of the call is left";
+    EXPECT_EQ(temporaryFiles(), leftBefore) << "no file either";
     EXPECT_EQ(records.result.accountingConfiguration, nullptr);
 }
 
