@@ -78,22 +78,6 @@ BackchannelMedia* NewMedia(std::u16string_view id, std::u16string_view name, std
     return media;
 }
 
-[[maybe_unused]] void DestroyMedia(BackchannelMedia* media)
-{
-    if (!media)
-        return;
-    for (std::int32_t i = 0; i < media->attributeCount; ++i) {
-        delete[] media->attributes[i].name;
-        delete[] media->attributes[i].subName;
-        delete[] media->attributes[i].value;
-    }
-    delete[] media->attributes;
-    for (std::int32_t i = 0; i < media->standardCutLengthCount; ++i)
-        delete media->standardCutLengths[i];
-    delete[] media->standardCutLengths;
-    delete media;
-}
-
 void Trace(const std::string& line)
 {
     const char* path = std::getenv("QEL_BCCOM_STANDIN_TRACE");
@@ -219,25 +203,7 @@ extern "C" QEL_EXPORT void RemoteDelete(BackchannelResult* result)
     const std::int32_t folds = result->foldProgramCount;
     const bool accounting = result->accountingHeader || result->accountingConfiguration;
 
-    std::free(result->accountingConfiguration);
-    std::free(result->accountingHeader);
-    for (std::int32_t i = 0; i < result->mediaCount; ++i)
-        DestroyMedia(result->mediaCatalog[i]);
-    delete[] result->mediaCatalog;
-    for (std::int32_t i = 0; i < result->feederCount; ++i) {
-        DestroyMedia(result->feeders[i]->loadedMedia);
-        delete result->feeders[i];
-    }
-    delete[] result->feeders;
-    for (std::int32_t i = 0; i < result->statusItemCount; ++i)
-        delete result->statusItems[i];
-    delete[] result->statusItems;
-    for (std::int32_t i = 0; i < result->foldProgramCount; ++i) {
-        delete[] result->foldPrograms[i]->name;
-        delete result->foldPrograms[i];
-    }
-    delete[] result->foldPrograms;
-    SetBackchannelResultDefaults(result);
+    FreeBackchannelResult(result);
 
     try {
         std::ostringstream line;

@@ -16,6 +16,7 @@
 //     neither side uses; the data model keeps its own texts outside the record.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" {
 
@@ -295,4 +296,47 @@ inline void SetBackchannelResultDefaults(BackchannelResult* result)
     result->feederCount = 0;
     result->mediaCatalog = nullptr;
     result->mediaCount = 0;
+}
+
+// A medium the back-channel library allocated (new), with its attribute texts (new[]) and
+// cut lengths; null is allowed.
+inline void DestroyBackchannelMedia(BackchannelMedia* media)
+{
+    if (!media)
+        return;
+    for (std::int32_t i = 0; i < media->attributeCount; ++i) {
+        delete[] media->attributes[i].name;
+        delete[] media->attributes[i].subName;
+        delete[] media->attributes[i].value;
+    }
+    delete[] media->attributes;
+    for (std::int32_t i = 0; i < media->standardCutLengthCount; ++i)
+        delete media->standardCutLengths[i];
+    delete[] media->standardCutLengths;
+    delete media;
+}
+
+// What RemoteDelete does: frees everything the back-channel library allocated in the result
+// (texts with free, arrays and their entries with delete) and writes the start values.
+inline void FreeBackchannelResult(BackchannelResult* result)
+{
+    std::free(result->accountingConfiguration);
+    std::free(result->accountingHeader);
+    for (std::int32_t i = 0; i < result->mediaCount; ++i)
+        DestroyBackchannelMedia(result->mediaCatalog[i]);
+    delete[] result->mediaCatalog;
+    for (std::int32_t i = 0; i < result->feederCount; ++i) {
+        DestroyBackchannelMedia(result->feeders[i]->loadedMedia);
+        delete result->feeders[i];
+    }
+    delete[] result->feeders;
+    for (std::int32_t i = 0; i < result->statusItemCount; ++i)
+        delete result->statusItems[i];
+    delete[] result->statusItems;
+    for (std::int32_t i = 0; i < result->foldProgramCount; ++i) {
+        delete[] result->foldPrograms[i]->name;
+        delete result->foldPrograms[i];
+    }
+    delete[] result->foldPrograms;
+    SetBackchannelResultDefaults(result);
 }

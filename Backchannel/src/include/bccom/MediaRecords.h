@@ -1,0 +1,25 @@
+#pragma once
+// Media, feeder and status entries of the result record, as the handlers build them: allocated
+// by this library (new / new[]) so that RemoteDelete (FreeBackchannelResult) frees them. The
+// pointer arrays always have exactly as many slots as their count; each append makes a new
+// array one slot longer. Memory failures leave array and count untouched and answer 0.
+#include <cstdint>
+#include "bccom/BackchannelRecords.h"
+
+namespace bccom {
+
+// A zeroed record with no attributes and no cut lengths; null without memory.
+BackchannelMedia* NewMedia();
+// Deep copy of `source` into `target` (texts cut to 127 units, numbers, attributes, cut
+// lengths; the target's old ones freed). Nothing happens for a self-assignment. false without
+// memory, the target unchanged.
+bool CopyMedia(BackchannelMedia& target, const BackchannelMedia& source);
+// Frees the attributes and cut lengths of a record that lives on the stack.
+void DestroyAttributes(BackchannelMedia& media);
+
+std::int32_t appendMediaCopy(BackchannelMedia**& array, std::int32_t& count, const BackchannelMedia& source);
+std::int32_t appendStatusItem(BackchannelResult& result, const BackchannelStatusItem& item);
+// Takes a feeder made with `new` (and its loaded medium); on failure the caller keeps it.
+std::int32_t appendFeeder(BackchannelResult& result, BackchannelFeeder* feeder);
+
+} // namespace bccom

@@ -1,0 +1,40 @@
+#pragma once
+// The back channel's constant tables: status codes, languages, models, roll sizes, web-service
+// states. Built when the library loads, read-only afterwards; every lookup is exact and
+// case-sensitive and a miss gives 0, the empty text or the stated default.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bccom {
+
+struct RollMediaSize {
+    std::int32_t controllerId;
+    const wchar_t* name;
+    std::int32_t sizeIndex;
+};
+
+extern const std::map<std::wstring, std::int32_t> TruxErrorCodes;
+extern const std::map<std::wstring, std::int32_t> TruxWarningCodes;
+extern const std::map<std::int32_t, std::wstring> TruxLanguageCodes;
+extern const std::map<std::int32_t, std::string> FenzLocales;
+extern const std::map<std::wstring, std::int32_t> TruxModelCodes;
+extern const std::map<std::wstring, std::int32_t> FenzModelCodes;
+extern const RollMediaSize RollMediaSizes[39];
+extern const std::map<std::wstring, std::int32_t> FenzSslStates;
+extern const std::map<std::wstring, std::int32_t> FenzPrinterStates;
+extern const std::map<std::wstring, std::pair<std::int32_t, std::int32_t>> FenzStateReasons;
+
+bool IsSupportedModel(std::int32_t model);
+std::wstring TruxLanguageWord(std::int32_t languageCode);
+std::string FenzLocale(std::int32_t languageCode);
+std::int32_t RollSizeIndexByName(const std::wstring& name);
+std::int32_t RollSizeIndexByControllerId(std::int32_t id);
+// The model names of the product's printers and the model code each reports.
+std::int32_t ModelCodeForName(const std::wstring& name);
+
+// 1 when `text` is a strict dotted-quad IPv4 address, else 0.
+int IsIPv4Address(const char16_t* text);
+
+} // namespace bccom

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include "BccomSupport.h"
+#include "plat/test/TempRoot.h"
+
+namespace fs = std::filesystem;
+
+// The same contract for the real library and the data model's fixture stand-in: argument
+// codes, and RemoteDelete on a fresh record, twice, leaving the stamping status alone.
+class BccomBothLibraries : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        m_library = ::dlopen(GetParam(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << ::dlerror();
+        connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_library, "BackchannelConnection"));
+        remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_library, "RemoteDelete"));
+        ASSERT_TRUE(connect && remove);
+    }
+    void TearDown() override
+    {
+        if (m_library)
+            ::dlclose(m_library);
+    }
+    plat::test::TempRoot root;
+    BackchannelConnectionFunction connect { nullptr };
+    RemoteDeleteFunction remove { nullptr };
+
+private:
+    void* m_library { nullptr };
+};
+
+TEST_P(BccomBothLibraries, ArgumentCodes)
+{
+    struct Row {
+        const char* name;
+        void (*change)(bccomtest::Records&, char16_t* host);
+        std::int32_t expected;
+    };
+    const Row rows[] = {
+        { "empty host", [](bccomtest::Records&, char16_t* host) { host[0] = 0; }, 6 },
+        { "empty ping library", [](bccomtest::Records& r, char16_t*) { r.request.pingDllName[0] = 0; }, 6 },
+        { "empty controller library", [](bccomtest::Records& r, char16_t*) { r.request.vrtDllName[0] = 0; }, 6 },
+        { "time-out 1999", [](bccomtest::Records& r, char16_t*) { r.request.timeoutMs = 1999; }, 7 },
+        { "time-out 45001", [](bccomtest::Records& r, char16_t*) { r.request.timeoutMs = 45001; }, 7 },
+    };
+    for (const Row& row : rows) {
+        bccomtest::Records records;
+        records.request.dataFlags = 0x10;
+        char16_t host[128] = {};
+        bccomtest::Put(host, 128, "127.0.0.1");
+        row.change(records, host);
+        EXPECT_EQ(connect(host, &records.request, &records.result), row.expected) << row.name;
+        remove(&records.result);
+    }
+    bccomtest::Records records;
+    EXPECT_EQ(connect(nullptr, &records.request, &records.result), 6);
+}
+
+TEST_P(BccomBothLibraries, RemoteDeleteFreshTwiceAndStampingUntouched)
+{
+    bccomtest::Records fresh;
+    bccomtest::Records records;
+    records.result.stampingStatus = 1;
+    fresh.result.stampingStatus = 1;
+    remove(&records.result);
+    EXPECT_EQ(std::memcmp(&records.result, &fresh.result, sizeof fresh.result), 0) << "a fresh record stays as it is";
+    remove(&records.result);
+    EXPECT_EQ(std::memcmp(&records.result, &fresh.result, sizeof fresh.result), 0) << "twice is harmless";
+    EXPECT_EQ(records.result.stampingStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BccomBothLibraries,
+                         ::testing::Values(QEL_BIN_DIR "/qelkpx2bccom.so", QEL_TEST_BIN_DIR "/bccom/qelkpx2bccom.so"),
+                         [](const auto& info) { return info.index == 0 ? std::string("Real") : std::string("FixtureStandIn"); });

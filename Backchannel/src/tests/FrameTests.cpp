@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <vector>
+#include "BccomSupport.h"
+#include "bccom/BackChannelOperations.h"
+#include "bccom/CallData.h"
+#include "plat/Sync.h"
+#include "plat/net/Cancel.h"
+#include "plat/test/TempRoot.h"
+
+using namespace bccom;
+using namespace std::chrono_literals;
+using bccomtest::Records;
+
+namespace {
+
+// What the test handlers of one test do, by type code.
+struct Script {
+    std::map<std::int32_t, std::int32_t> openResult;
+    std::int32_t model { 0 };
+    std::int32_t interruptAnswer { 1 };
+    std::atomic<bool> blockInOpen { false }; // waits in OpenConnection until cancelled or interrupted
+    int catalogHoldMs { 0 };         // runs a media-catalog retrieval of this length in OpenConnection
+    std::int32_t accounting { 0 };   // written by GetAdvancedAccountingAvailable
+    std::int32_t lastOperationResult { 8 };
+    std::mutex mutex;
+    std::vector<std::wstring> log;   // "create TYPE host module", operation names
+    std::atomic<int> alive { 0 };
+    void Add(const std::wstring& line)
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(line);
+    }
+};
+Script* g_script = nullptr;
+
+class TestHandler final : public BackChannelOperations {
+public:
+    TestHandler(std::int32_t type, const std::wstring& host, const std::wstring& module)
+        : BackChannelOperations(host, module), m_type(type)
+    {
+        ++g_script->alive;
+        g_script->Add(L"create " + std::to_wstring(type) + L" " + host);
+    }
+    ~TestHandler() override { --g_script->alive; }
+
+    std::int32_t OpenConnection() override
+    {
+        Script& s = *g_script;
+        if (s.catalogHoldMs > 0) {
+            ++*m_catalogRetrievals;
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.catalogHoldMs));
+            --*m_catalogRetrievals;
+        }
+        while (s.blockInOpen) { // until released, interrupted or cancelled
+            if (m_interrupted)
+                return 7;
+            pollfd fd { m_cancel->Fd(), POLLIN, 0 };
+            if (::poll(&fd, 1, 20) > 0)
+                return 6;
+        }
+        const auto found = s.openResult.find(m_type);
+        const std::int32_t result = found == s.openResult.end() ? 2 : found->second;
+        if (result == 8)
+            m_printerModel = s.model;
+        return result;
+    }
+    std::int32_t CloseConnection() override { return Record(L"CloseConnection"); }
+    std::int32_t Interrupt() override
+    {
+        m_interrupted = 1;
+        return g_script->interruptAnswer;
+    }
+    std::int32_t GetAdvancedAccountingAvailable(std::int32_t* value) override
+    {
+        *value = g_script->accounting;
+        return Record(L"GetAdvancedAccountingAvailable");
+    }
+    std::int32_t GetFeedersConfiguration(std::int32_t*) override { return Record(L"GetFeedersConfiguration"); }
+    std::int32_t GetFinishingConfiguration(std::int32_t*) override { return Record(L"GetFinishingConfiguration"); }
+    std::int32_t GetPrinterStatus(std::int32_t*) override { return Record(L"GetPrinterStatus"); }
+    std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override
+    {
+        *block = m_printerModel;
+        return Record(L"GetPrintSystemConfiguration");
+    }
+    std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t*) override { return Record(L"GetDefaultJobSettingsConfiguration"); }
+    std::int32_t GetMediaCatalog(BackchannelMedia***) override { return Record(L"GetMediaCatalog"); }
+    std::int32_t GetDefaultStampingConfiguration(std::int32_t*) override
+    {
+        Record(L"GetDefaultStampingConfiguration");
+        return g_script->lastOperationResult;
+    }
+
+private:
+    std::int32_t Record(const std::wstring& name)
+    {
+        g_script->Add(name);
+        return 8;
+    }
+    std::int32_t m_type;
+};
+
+std::unique_ptr<BackChannelOperations> MakeTestHandler(std::int32_t type, const std::wstring& host, const std::wstring& module)
+{
+    return std::make_unique<TestHandler>(type, host, module);
+}
+
+class BccomFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_script = &script;
+        SetHandlerFactory(MakeTestHandler);
+        // A ping library that is not there: the fall-back pings over the platform.
+        bccomtest::Put(records.request.pingDllName, 260, "no-such-ping.so");
+    }
+    void TearDown() override
+    {
+        SetHandlerFactory(nullptr);
+        RemoteDeleteImpl(&records.result);
+        g_script = nullptr;
+    }
+    std::int32_t Call(const std::string& host = "127.0.0.1")
+    {
+        bccomtest::Put(hostBuffer, 128, host);
+        return BackchannelConnectionImpl(hostBuffer, &records.request, &records.result);
+    }
+    std::vector<std::wstring> Log()
+    {
+        std::lock_guard lock(script.mutex);
+        return script.log;
+    }
+
+    plat::test::TempRoot root;
+    Script script;
+    Records records;
+    char16_t hostBuffer[128] {};
+};
+
+} // namespace
+
+TEST_F(BccomFrame, ArgumentsAndTimeOutBounds)
+{
+    records.request.dataFlags = 0x10;
+    EXPECT_EQ(BackchannelConnectionImpl(nullptr, &records.request, &records.result), 6);
+    EXPECT_EQ(Call(""), 6);
+    EXPECT_EQ(BackchannelConnectionImpl(hostBuffer, nullptr, &records.result), 6);
+    Records emptyPing;
+    bccomtest::Put(emptyPing.request.pingDllName, 260, "");
+    bccomtest::Put(emptyPing.request.moduleDir, 260, "");
+    bccomtest::Put(hostBuffer, 128, "127.0.0.1");
+    EXPECT_EQ(BackchannelConnectionImpl(hostBuffer, &emptyPing.request, &emptyPing.result), 6);
+    EXPECT_EQ(emptyPing.request.moduleDir[0], u'\0') << "a refused call leaves the request untouched";
+
+    struct Row { std::uint32_t timeout; std::int32_t expected; };
+    script.openResult[kTypeTrux] = 8;
+    records.request.useTrux = 1;
+    for (const Row& row : { Row { 1999, 7 }, Row { 45001, 7 }, Row { 2000, 8 }, Row { 45000, 8 } }) {
+        records.request.timeoutMs = row.timeout;
+        EXPECT_EQ(Call(), row.expected) << row.timeout;
+    }
+}
+
+TEST_F(BccomFrame, PingOnlyCallLeavesTheResultAlone)
+{
+    records.request.dataFlags = 0;
+    EXPECT_EQ(Call("127.0.0.1"), 8);
+    EXPECT_TRUE(Log().empty()) << "no handler for a ping-only call";
+    EXPECT_EQ(records.result.printerAddress[0], u'\0');
+    EXPECT_EQ(records.result.jobSettingsValue, 2);
+}
+
+TEST_F(BccomFrame, AutomaticModeFallsBackInOrder)
+{
+    records.request.dataFlags = 0x08;
+    bccomtest::Put(records.request.ipv4Address, 16, "");
+    EXPECT_EQ(Call("127.0.0.1"), 2) << "every handler refused: the last one's answer";
+    const std::vector<std::wstring> expected = { L"create " + std::to_wstring(kTypeZarn) + L" 127.0.0.1",
+                                                 L"create " + std::to_wstring(kTypeFenz) + L" 127.0.0.1",
+                                                 L"create " + std::to_wstring(kTypeVrt) + L" 127.0.0.1",
+                                                 L"create " + std::to_wstring(kTypeTrux) + L" 127.0.0.1" };
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(records.request.useZarn + records.request.useFenz + records.request.useVrt + records.request.useTrux, 0u);
+    EXPECT_EQ(script.alive.load(), 0) << "every handler was deleted";
+
+    // The controller answers: its flag is set and no later handler is tried.
+    script.log.clear();
+    script.openResult[kTypeVrt] = 8;
+    script.model = 35;
+    EXPECT_EQ(Call("127.0.0.1"), 8);
+    EXPECT_EQ(Log().size(), 3u + 2u); // three creations, the print-system query, the close
+    EXPECT_EQ(records.request.useVrt, 1u);
+    EXPECT_EQ(records.result.printerModel, 35);
+    EXPECT_EQ(bccomtest::Get(records.result.printerAddress, 128), "127.0.0.1");
+}
+
+TEST_F(BccomFrame, DataOperationsRunInTheirOrderAndTheLastResultCounts)
+{
+    records.request.useTrux = 1;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    script.lastOperationResult = 2; // stamping fails; later successes hide it
+    records.request.dataFlags = 0x001 | 0x002 | 0x004 | 0x008 | 0x010 | 0x020 | 0x040 | 0x200;
+    EXPECT_EQ(Call(), 8);
+    const std::vector<std::wstring> log = Log();
+    const std::vector<std::wstring> operations(log.begin() + 1, log.end());
+    const std::vector<std::wstring> expected = { L"GetDefaultJobSettingsConfiguration", L"GetDefaultStampingConfiguration",
+                                                 L"GetFeedersConfiguration", L"GetFinishingConfiguration", L"GetPrinterStatus",
+                                                 L"GetPrintSystemConfiguration", L"GetMediaCatalog",
+                                                 L"GetAdvancedAccountingAvailable", L"CloseConnection" };
+    EXPECT_EQ(operations, expected);
+    script.log.clear();
+    records.request.dataFlags = 0x200;
+    EXPECT_EQ(Call(), 2) << "the last operation's failure is the call's result";
+}
+
+TEST_F(BccomFrame, ModelChecksOfTheOpen)
+{
+    struct Row { std::int32_t open, model; std::uint32_t expected; std::int32_t result; };
+    const Row rows[] = {
+        { 8, 66, 0, 8 }, { 8, 66, 60, 4 }, { 8, 29, 29, 7 }, { 8, 30, 0, 8 },
+        { 2, 0, 0, 2 }, { 6, 0, 0, 6 }, { 8, 0, 60, 1 }, { 15, 0, 60, 15 }, { 10, 0, 60, 10 },
+    };
+    for (const Row& row : rows) {
+        script.openResult[kTypeTrux] = row.open;
+        script.model = row.model;
+        records.request.expectedModel = row.expected;
+        BackchannelInterface object(L"printer", kTypeTrux, L"");
+        EXPECT_EQ(object.OpenConnection(&records.request), row.result) << row.open << " " << row.model << " " << row.expected;
+    }
+    BackchannelInterface zarn(L"fe80::1%12", kTypeZarn, L"");
+    BackchannelInterface leading(L"%12", kTypeZarn, L"");
+    const auto log = Log();
+    EXPECT_EQ(log[log.size() - 2], L"create " + std::to_wstring(kTypeZarn) + L" fe80::1");
+    EXPECT_EQ(log.back(), L"create " + std::to_wstring(kTypeZarn) + L" %12");
+}
+
+TEST_F(BccomFrame, AccountingAvailabilityCorrectionForTwoModels)
+{
+    records.request.useTrux = 1;
+    script.openResult[kTypeTrux] = 8;
+    for (auto [model, flags, expected] : { std::tuple { 21, 0x048u, 0x10002 }, { 21, 0x040u, 0 }, { 66, 0x048u, 0 } }) {
+        script.model = model;
+        records.request.dataFlags = flags;
+        records.result.printerModel = 0;
+        records.result.accountingAvailability = 0;
+        EXPECT_EQ(Call(), 8);
+        EXPECT_EQ(records.result.accountingAvailability, expected) << model << " " << flags;
+    }
+}
+
+// A handler that cannot interrupt itself: the watchdog cancels the worker's waits, the worker
+// deletes its handler and ends with 6, and the call returns 7 soon after its time-out.
+TEST_F(BccomFrame, WatchdogEndsAHangingWorkerWithoutKillingIt)
+{
+    records.request.useVrt = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeVrt] = 2;
+    EXPECT_EQ(Call(), 2); // process-wide helpers (and a sanitizer's own threads) start once
+    script.blockInOpen = true;
+    script.interruptAnswer = 0;
+    const int threads = bccomtest::ThreadCount();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call(), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(script.alive.load(), 0);
+    EXPECT_LE(bccomtest::ThreadCount(threads), threads);
+}
+
+TEST_F(BccomFrame, HandlerThatAcceptsTheInterruptionEndsByItself)
+{
+    records.request.useFenz = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 2000;
+    script.blockInOpen = true;
+    script.interruptAnswer = 1;
+    EXPECT_EQ(Call(), 7);
+    EXPECT_EQ(script.alive.load(), 0);
+}
+
+// Another process's interruption event of the old shared name does not reach this call.
+TEST_F(BccomFrame, TimeOutOfAnotherCallDoesNotInterruptThisOne)
+{
+    records.request.useVrt = 1;
+    records.request.dataFlags = 0x08;
+    records.request.timeoutMs = 10000;
+    script.openResult[kTypeVrt] = 8;
+    script.model = 35;
+    script.catalogHoldMs = 1500; // keeps the open busy for a while
+    std::atomic<bool> done { false };
+    std::thread other([&] {
+        plat::HANDLE shared = plat::CreateEventW(plat::FALSE_, plat::FALSE_, L"Local\\KPX_Connection_interruption");
+        while (!done) {
+            plat::SetEvent(shared);
+            std::this_thread::sleep_for(50ms);
+        }
+        plat::CloseHandle(shared);
+    });
+    EXPECT_EQ(Call(), 8);
+    done = true;
+    other.join();
+}
+
+// Only this call's own media-catalog retrieval turns a time-out into 8.
+TEST_F(BccomFrame, TimeOutDuringTheCatalogRetrievalOfThisCallOnly)
+{
+    records.request.useTrux = 1;
+    records.request.dataFlags = 0x20;
+    records.request.timeoutMs = 2000;
+    script.openResult[kTypeTrux] = 8;
+    script.model = 66;
+    plat::HANDLE foreign = plat::CreateEventW(plat::TRUE_, plat::TRUE_, L"Local\\KPX_MediaCatalogRetrieval_Event");
+    script.catalogHoldMs = 0;
+    script.blockInOpen = true;   // hangs past the time-out without a retrieval of its own
+    std::thread release([&] { std::this_thread::sleep_for(2500ms); g_script->blockInOpen = false; });
+    EXPECT_EQ(Call(), 7) << "another process's retrieval does not count";
+    release.join();
+    plat::CloseHandle(foreign);
+
+    script.blockInOpen = false;
+    script.catalogHoldMs = 2600;
+    EXPECT_EQ(Call(), 8);
+}

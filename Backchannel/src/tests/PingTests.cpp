@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include "BccomSupport.h"
+#include "plat/Registry.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Probe(const std::string& host, const std::string& extra = "", const std::string& prefix = "")
+{
+    return bccomtest::Shell(prefix + "'" + bccomtest::ProbePath().string() + "' '" + (bccomtest::BinDir() / "qelkpx2bccom.so").string()
+                            + "' '" + host + "' 0 " + extra + " 2>&1");
+}
+
+std::string Field(const std::string& output, const std::string& name)
+{
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex(name + "=([^ \n]*)")))
+        return "?";
+    return match[1];
+}
+
+// The code a ping-only call must give, from what iputils' ping says of the host.
+int ExpectedFromPing(const std::string& host, bool isName, const std::string& prefix = "")
+{
+    int status = 0;
+    const std::string output = bccomtest::Shell(prefix + "ping -c 1 -W 1 '" + host + "' 2>&1", &status);
+    if (status == 0)
+        return 8;
+    if (output.find("Name or service not known") != std::string::npos)
+        return 0;
+    if (output.find("Temporary failure in name resolution") != std::string::npos)
+        return 12;
+    return isName ? 1 : 0;
+}
+
+using DoPingFunction = int (*)(wchar_t*, wchar_t*, wchar_t*);
+
+} // namespace
+
+TEST(BccomPing, PingOnlyCallAgreesWithIputilsPing)
+{
+    plat::test::TempRoot root;
+    struct Row { const char* host; bool isName; };
+    const Row rows[] = { { "127.0.0.1", false }, { "127.0.0.31", false }, { "::1", false }, { "no-such-printer.invalid", true } };
+    for (const Row& row : rows) {
+        const std::string output = Probe(row.host);
+        const int expected = ExpectedFromPing(row.host, row.isName);
+        if (expected == 8 && std::string(row.host) == "127.0.0.31") {
+            EXPECT_EQ(Field(output, "ipv4"), "127.0.0.31");
+        }
+        EXPECT_EQ(Field(output, "result"), std::to_string(expected)) << row.host << ": " << output;
+    }
+}
+
+TEST(BccomPing, BracketsModuleFolderAndFallBack)
+{
+    plat::test::TempRoot root;
+    std::string output = Probe("[::1]");
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    EXPECT_EQ(Field(output, "host"), "::1") << "brackets removed";
+    // An empty module folder becomes the folder of the library itself.
+    output = Probe("127.0.0.1", "module=");
+    EXPECT_EQ(Field(output, "moduleDir"), bccomtest::BinDir().string()) << output;
+    // Without the ping library the call pings by itself.
+    output = Probe("127.0.0.1", "ping=no-such-ping.so");
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    output = Probe("no-such-printer.invalid", "ping=no-such-ping.so");
+    EXPECT_EQ(Field(output, "result"), std::to_string(ExpectedFromPing("no-such-printer.invalid", true) == 12 ? 12 : 0)) << output;
+}
+
+TEST(BccomPing, PingLibraryWritesAddressAndZone)
+{
+    plat::test::TempRoot root;
+    void* library = ::dlopen((bccomtest::BinDir() / "qelkpx2bcnet.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto doPing = reinterpret_cast<DoPingFunction>(::dlsym(library, "DoPingIPV6"));
+    ASSERT_NE(doPing, nullptr);
+    wchar_t host[128] = L"127.0.0.1";
+    wchar_t ipv4[16] = {};
+    wchar_t zone[4] = {};
+    EXPECT_EQ(doPing(nullptr, ipv4, zone), 0);
+    EXPECT_EQ(doPing(host, ipv4, nullptr), ExpectedFromPing("127.0.0.1", false));
+    EXPECT_EQ(std::wstring(ipv4), L"127.0.0.1");
+    // No zone in the host and no interface setting: answered, with an empty zone.
+    wchar_t loopback6[128] = L"::1";
+    zone[0] = L'x';
+    EXPECT_EQ(doPing(loopback6, ipv4, zone), 8);
+    EXPECT_EQ(std::wstring(zone), L"");
+    ::dlclose(library);
+}
+
+namespace {
+// A command prefix that runs inside a new network namespace with two veth ends, v0 and v1:
+// 192.0.2.1/24 on v0 and nobody at 192.0.2.2; fe80::1 on v1, fe80::2 on v0; fe80::3 behind ve-long.
+std::string InNamespace(const std::string& command)
+{
+    return "unshare -n sh -c 'ip link set lo up && ip link add v0 type veth peer name v1 && ip addr add 192.0.2.1/24 dev v0 "
+           "&& ip -6 addr add fe80::2/64 dev v0 nodad && ip -6 addr add fe80::1/64 dev v1 nodad && ip link set v0 up "
+           "&& ip link set v1 up && ip link add ve-long type veth peer name ve-peer && ip -6 addr add fe80::3/64 dev ve-peer nodad "
+           "&& ip link set ve-long up && ip link set ve-peer up && sleep 0.3 && "
+        + command + "'";
+}
+} // namespace
+
+TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "needs a network namespace with veth links: run as root";
+    plat::test::TempRoot root;
+    const std::string probe = "\"" + bccomtest::ProbePath().string() + "\" \"" + (bccomtest::BinDir() / "qelkpx2bccom.so").string() + "\"";
+    // A silent numeric host: iputils gets no answer, the call says 0.
+    std::string output = bccomtest::Shell(InNamespace("ping -c 1 -W 1 192.0.2.2 >/dev/null; echo ping=$?; " + probe + " 192.0.2.2 0"));
+    EXPECT_EQ(Field(output, "ping"), "1") << output;
+    EXPECT_EQ(Field(output, "result"), "0") << output;
+
+    // A zone written after the address comes back as the zone.
+    output = bccomtest::Shell(InNamespace(probe + " fe80::1%v0 0"));
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    EXPECT_EQ(Field(output, "zone"), "v0") << output;
+    EXPECT_EQ(Field(output, "host"), "fe80::1") << output;
+
+    // A zone that does not fit the request's 4-character field is not handed back.
+    output = bccomtest::Shell(InNamespace(probe + " fe80::3%ve-long 0"));
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    EXPECT_EQ(Field(output, "zone"), "") << output;
+
+    // Without a zone the interface of the setting gives it: its index.
+    const auto name = plat::ToUtf16LeBytes(L"v0", true);
+    ASSERT_EQ(plat::RegSetKeyValueW(plat::HKEY_LOCAL_MACHINE, L"SOFTWARE\\QEL\\qelkpx2\\Backchannel", L"PingInterface",
+                                    plat::REG_SZ, name.data(), static_cast<plat::DWORD>(name.size())),
+              plat::ERROR_SUCCESS);
+    output = bccomtest::Shell(InNamespace("echo index=$(ip -o link show v0 | cut -d: -f1); " + probe + " fe80::1 0 2>&1"));
+    EXPECT_EQ(Field(output, "result"), "8") << output;
+    EXPECT_EQ(Field(output, "zone"), Field(output, "index")) << output;
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include "bccom/Tables.h"
+
+using namespace bccom;
+
+TEST(BccomTables, IPv4TextCheck)
+{
+    struct Row { const char16_t* text; int expected; };
+    const Row rows[] = {
+        { u"192.168.0.1", 1 }, { u"0.0.0.0", 1 }, { u"255.255.255.255", 1 }, { u"010.001.000.255", 1 },
+        { u"256.1.1.1", 0 }, { u"1.2.3.300", 0 }, { u"1.2.3", 0 }, { u"1.2.3.", 0 }, { u".1.2.3", 0 },
+        { u"1..2.3", 0 }, { u"1.2.3.4.5", 0 }, { u"1234.1.1.1", 0 }, { u"1.2.3.4 ", 0 }, { u"a.b.c.d", 0 },
+        { u"-1.2.3.4", 0 }, { u"", 0 }, { u"printer.floor.one.local", 0 },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IsIPv4Address(row.text), row.expected) << std::u16string(row.text).size();
+    EXPECT_EQ(IsIPv4Address(nullptr), 0);
+}
+
+TEST(BccomTables, LookupsAreExactWithTheirDefaults)
+{
+    EXPECT_EQ(TruxErrorCodes.at(L"100A"), 11);
+    EXPECT_FALSE(TruxErrorCodes.contains(L"100a"));
+    EXPECT_EQ(TruxWarningCodes.at(L"1500"), 2);
+    EXPECT_EQ(TruxErrorCodes.size(), 16u);
+    EXPECT_EQ(TruxWarningCodes.size(), 183u);
+    for (const auto& [key, value] : TruxErrorCodes)
+        EXPECT_FALSE(TruxWarningCodes.contains(key)) << value;
+    EXPECT_EQ(TruxLanguageWord(6), L"EN");
+    EXPECT_EQ(TruxLanguageWord(17), L"EN");
+    EXPECT_EQ(TruxLanguageWord(20), L"");
+    EXPECT_EQ(TruxLanguageWord(-1), L"");
+    EXPECT_EQ(FenzLocale(6), "hu");
+    EXPECT_EQ(FenzLocale(20), "en-GB");
+    struct Roll { const wchar_t* name; std::int32_t index; };
+    for (const Roll& row : { Roll { L"iso-a3-roll", 4 }, Roll { L"poster-a0-roll", 39 }, Roll { L"no-roll", 0 }, Roll { L"", 31 } })
+        EXPECT_EQ(RollSizeIndexByName(row.name), row.index) << row.index;
+    for (auto [id, index] : { std::pair { 1234, 5 }, { 1359, 39 }, { 1235, 0 }, { -1, 27 } })
+        EXPECT_EQ(RollSizeIndexByControllerId(id), index) << id;
+    for (int model : { 0, 1, 3, 5, 7, 10, 11, 12, 15, 29, 78 })
+        EXPECT_FALSE(IsSupportedModel(model)) << model;
+    int supported = 0;
+    for (int model = 0; model < 100; ++model)
+        supported += IsSupportedModel(model);
+    EXPECT_EQ(supported, 68);
+    EXPECT_EQ(FenzStateReasons.size(), 20u);
+}
+
+// The model names are the data model's: every printer document names a model the tables know,
+// and the command-protocol family holds the 22 codes 56 to 77.
+TEST(BccomTables, ModelNamesAgreeWithThePrinterDocuments)
+{
+    ASSERT_EQ(TruxModelCodes.size(), 22u);
+    ASSERT_EQ(FenzModelCodes.size(), 33u);
+    for (std::int32_t code = 56; code <= 77; ++code)
+        EXPECT_TRUE(std::any_of(TruxModelCodes.begin(), TruxModelCodes.end(), [&](const auto& row) { return row.second == code; })) << code;
+    const std::regex model("<printerModel>([^<]+)</printerModel>");
+    int documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QEL_SOURCE_DIR) / "data/printers")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, model)) << entry.path();
+        const std::string name = match[1];
+        EXPECT_NE(ModelCodeForName(std::wstring(name.begin(), name.end())), 0) << name;
+        ++documents;
+    }
+    EXPECT_GT(documents, 0);
+    EXPECT_EQ(ModelCodeForName(L"TC52"), 66);
+    EXPECT_EQ(ModelCodeForName(L"tc52"), 0);
+}

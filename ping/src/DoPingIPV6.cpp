@@ -1,0 +1,148 @@
+// qelkpx2bcnet: DoPingIPV6, the back channel's IPv4/IPv6 ping.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include "bccom/CallData.h"
+#include "plat/Registry.h"
+#include "plat/Text.h"
+#include "plat/WinTypes.h"
+#include "plat/net/Icmp.h"
+
+namespace {
+
+using namespace plat::net;
+
+// The interface whose index becomes the zone of a link-local printer address.
+constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\QEL\\qelkpx2\\Backchannel";
+constexpr const wchar_t* kInterfaceValue = L"PingInterface";
+
+constexpr std::array<std::uint8_t, 12> kPayload4 { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
+constexpr std::array<std::uint8_t, 20> kPayload6 { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
+
+struct Call {
+    wchar_t* host;
+    wchar_t* ipv4Out;
+    wchar_t* zoneOut;
+    bool isName { false };
+};
+
+std::wstring InterfaceSetting()
+{
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyExW(plat::HKEY_LOCAL_MACHINE, kSettingsKey, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
+        return {};
+    plat::BYTE data[128] = {};
+    plat::DWORD type = 0, size = sizeof data;
+    const plat::LONG status = plat::RegQueryValueExW(key, kInterfaceValue, nullptr, &type, data, &size);
+    plat::RegCloseKey(key);
+    if (status != plat::ERROR_SUCCESS || type != plat::REG_SZ)
+        return {};
+    return plat::FromUtf16LeBytes(data, size);
+}
+
+bool EchoLoop(const Address& target, bool v6)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const EchoResult result = v6 ? IcmpEcho(target, kPayload6, { 500, 255 }) : IcmpEcho(target, kPayload4, { 500, 0 });
+        if (result == EchoResult::Reply)
+            return true;
+        if (result == EchoResult::CannotSend)
+            return false;
+    }
+    return false;
+}
+
+// Echo of one IPv6 target; `resolved` null: resolve `text` first (a failure counts as 8).
+int Echo6(const Call& call, const Address* resolved, const std::string& text)
+{
+    Resolution own;
+    if (!resolved) {
+        own = Resolve(text, false);
+        if (own.error != 0 || own.addresses.empty())
+            return 8;
+        resolved = &own.addresses.front();
+    }
+    if (EchoLoop(*resolved, true))
+        return 8;
+    return call.isName ? 1 : 0;
+}
+
+int ZoneSearch(const Call& call, const std::string& host)
+{
+    const std::wstring name = InterfaceSetting();
+    const unsigned index = name.empty() ? 0 : InterfaceIndex(plat::ToUtf8(name));
+    std::wstring indexText;
+    int result = 8;
+    if (index != 0) {
+        indexText = std::to_wstring(index);
+        result = Echo6(call, nullptr, host + "%" + std::to_string(index));
+    }
+    if (result != 8)
+        return result;
+    // The zone field holds 3 characters and its zero: an index that does not fit is not written.
+    if (indexText.size() <= 3) {
+        std::fill_n(call.zoneOut, 4, L'\0');
+        std::copy(indexText.begin(), indexText.end(), call.zoneOut);
+    }
+    return 8;
+}
+
+int Worker(Call& call)
+{
+    const std::wstring wideHost(call.host);
+    const std::string host = plat::ToUtf8(wideHost).substr(0, 260);
+    call.isName = Resolve(host, true).error == WSAHOST_NOT_FOUND;
+    const Resolution resolution = Resolve(host, false);
+    if (resolution.error != 0 || resolution.addresses.empty())
+        return resolution.error == 0 ? 0 : bccom::PingCodeForResolveError(resolution.error, 0);
+    const Address& first = resolution.addresses.front();
+    if (first.Family() == AF_INET) {
+        const std::wstring text = plat::FromUtf8(first.Text());
+        std::fill_n(call.ipv4Out, 16, L'\0');
+        std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 15), call.ipv4Out);
+        return EchoLoop(first, false) ? 8 : (call.isName ? 1 : 0);
+    }
+    const auto percent = wideHost.find(L'%');
+    const bool hasZone = percent != std::wstring::npos && percent > 0;
+    if (call.zoneOut && hasZone) {
+        const std::wstring zone = wideHost.substr(percent + 1);
+        // Only a zone that fits the 4-character field is handed back.
+        if (zone.size() <= 3) {
+            std::fill_n(call.zoneOut, 4, L'\0');
+            std::copy(zone.begin(), zone.end(), call.zoneOut);
+        }
+        std::fill_n(call.host + percent, 128 - percent, L'\0');
+    }
+    if (!call.zoneOut || hasZone) {
+        const int result = Echo6(call, &first, host);
+        if (result == 8 || !call.zoneOut)
+            return result;
+    }
+    return ZoneSearch(call, plat::ToUtf8(hasZone ? wideHost.substr(0, percent) : wideHost));
+}
+
+} // namespace
+
+extern "C" QEL_EXPORT int DoPingIPV6(wchar_t* host, wchar_t* ipv4Out, wchar_t* zoneOut)
+{
+    if (!host)
+        return 0;
+    try {
+        Call call { host, ipv4Out, zoneOut };
+        int code = 8;
+        std::thread worker([&] {
+            try {
+                code = Worker(call);
+            } catch (...) {
+                code = 8;
+            }
+        });
+        worker.join();
+        return code;
+    } catch (...) {
+        return 8;
+    }
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include "plat/net/Cancel.h"
+#include "plat/net/Http.h"
+#include "plat/net/Icmp.h"
+#include "plat/net/Socket.h"
+
+using namespace plat::net;
+using namespace std::chrono_literals;
+
+TEST(NetHttpDate, FormsGiveTheFileTime)
+{
+    // 1994-11-06 08:49:37 UTC = 784111777 s since 1970.
+    const std::uint64_t expected = (784111777ULL + 11644473600ULL) * 10000000ULL;
+    for (const char* text : { "Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994" })
+        EXPECT_EQ(HttpDateToFileTime(text), expected) << text;
+    for (const char* text : { "", "yesterday", "Sun, 06 Nov 1994 08:49:37 GMT trailing" })
+        EXPECT_FALSE(HttpDateToFileTime(text)) << text;
+}
+
+TEST(NetResolve, FailuresAreWindowsSocketsCodes)
+{
+    EXPECT_EQ(Resolve("printer.invalid", true).error, WSAHOST_NOT_FOUND); // a name, numeric only
+    const Resolution local = Resolve("127.0.0.9", true);
+    ASSERT_EQ(local.error, 0);
+    ASSERT_EQ(local.addresses.size(), 1u);
+    EXPECT_EQ(local.addresses[0].Text(), "127.0.0.9");
+    EXPECT_EQ(Resolve("::1", true).addresses.at(0).Text(), "::1");
+    EXPECT_EQ(ResolveErrorToWsa(EAI_AGAIN, 0), WSATRY_AGAIN);
+    EXPECT_EQ(ResolveErrorToWsa(EAI_MEMORY, 0), WSA_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, ENETUNREACH), WSAENETUNREACH);
+    EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, EMFILE), WSAEMFILE);
+}
+
+TEST(NetSocket, RefusedConnectionIsReported)
+{
+    int error = 0;
+    Socket listener = ListenTcp("127.0.0.1", 0, error);
+    ASSERT_TRUE(listener.Valid());
+    const auto port = LocalPort(listener);
+    listener.Close(); // nobody listens there now
+    Socket socket = ConnectTcp("127.0.0.1", port, Deadline::After(2s), nullptr, error);
+    EXPECT_FALSE(socket.Valid());
+    EXPECT_EQ(error, WSAECONNREFUSED);
+}
+
+TEST(NetSocket, SilentPeerEndsAtDeadlineOrAtCancel)
+{
+    int error = 0;
+    Socket listener = ListenTcp("127.0.0.1", 0, error);
+    ASSERT_TRUE(listener.Valid());
+    Socket socket = ConnectTcp("127.0.0.1", LocalPort(listener), Deadline::After(2s), nullptr, error);
+    ASSERT_TRUE(socket.Valid()) << error;
+    char byte;
+    std::size_t received = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(socket.Receive(&byte, 1, received, Deadline::After(200ms), nullptr), IoStatus::TimedOut);
+    EXPECT_GE(Clock::now() - start, 190ms);
+
+    CancelToken cancel;
+    std::thread canceller([&] { std::this_thread::sleep_for(100ms); cancel.Cancel(); });
+    start = Clock::now();
+    EXPECT_EQ(socket.Receive(&byte, 1, received, Deadline::Never(), &cancel), IoStatus::Cancelled);
+    EXPECT_LT(Clock::now() - start, 5s);
+    canceller.join();
+    // A cancelled token stays cancelled.
+    EXPECT_EQ(socket.WaitReadable(Deadline::Never(), &cancel), IoStatus::Cancelled);
+}
+
+namespace {
+// Serves one canned answer to one connection.
+std::string ServeOnce(const std::string& answer, const std::string& path)
+{
+    int error = 0;
+    Socket listener = ListenTcp("127.0.0.1", 0, error);
+    const auto port = LocalPort(listener);
+    std::thread server([&] {
+        const int fd = ::accept(listener.Fd(), nullptr, nullptr);
+        char request[4096];
+        [[maybe_unused]] auto got = ::recv(fd, request, sizeof request, 0);
+        [[maybe_unused]] auto sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    });
+    Socket socket = ConnectTcp("127.0.0.1", port, Deadline::After(2s), nullptr, error);
+    Stream stream(std::move(socket));
+    HttpGet get(stream, Deadline::After(5s), nullptr);
+    std::string outcome;
+    HttpHead head;
+    if (get.Send("127.0.0.1", path, "Accept: text/*\r\n") != HttpError::None || get.ReadHead(head) != HttpError::None)
+        outcome = "error";
+    else {
+        outcome = std::to_string(head.status) + ":";
+        char block[3];
+        for (;;) {
+            std::size_t received = 0;
+            const HttpError error = get.ReadBody(block, sizeof block, received);
+            if (error != HttpError::None) {
+                outcome += "!broken";
+                break;
+            }
+            if (received == 0)
+                break;
+            outcome.append(block, received);
+        }
+    }
+    server.join();
+    return outcome;
+}
+} // namespace
+
+TEST(NetHttp, BodiesByLengthChunksAndEnd)
+{
+    struct Row { const char* answer; const char* outcome; };
+    const Row rows[] = {
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "200:hello" },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n2\r\nef\r\n0\r\n\r\n", "200:abcdef" },
+        { "HTTP/1.0 200 OK\r\n\r\nto the end", "200:to the end" },
+        { "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", "404:" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "200:short!broken" },
+        { "garbage\r\n\r\n", "error" },
+        { "HTTP/1.1 2x0 OK\r\n\r\n", "error" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ServeOnce(row.answer, "eip/accounting/Dialog"), row.outcome) << row.answer;
+}
+
+TEST(NetIcmp, LoopbackAnswersOverBothFamilies)
+{
+    const std::array<std::uint8_t, 12> payload { 'Q', 'e', 'l', 'P', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0 };
+    for (const char* host : { "127.0.0.1", "::1" }) {
+        const Resolution resolution = Resolve(host, true);
+        ASSERT_FALSE(resolution.addresses.empty());
+        const EchoResult result = IcmpEcho(resolution.addresses[0], payload, { 500, 255 });
+        if (result == EchoResult::CannotSend)
+            GTEST_SKIP() << "no ICMP socket for this user (needs root or net.ipv4.ping_group_range)";
+        EXPECT_EQ(result, EchoResult::Reply) << host;
+    }
+}
+
+TEST(NetInterface, IndexOfLoopback)
+{
+    EXPECT_GT(InterfaceIndex("lo"), 0u);
+    EXPECT_EQ(InterfaceIndex("no-such-if"), 0u);
+    EXPECT_EQ(InterfaceIndex(""), 0u);
+}
