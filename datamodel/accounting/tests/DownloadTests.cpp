@@ -79,7 +79,7 @@ TEST_F(DownloadTest, EachKindLandsInItsFile)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fixture);
         HostConfig config(printer(), m_printer.Host());
-        config.SetDownloadStatus(1);
+        config.SetDownloadStatus(r.flag, 1);
         r.connection->Download(config, printer().c_str(), nullptr);
         EXPECT_EQ(config.GetDownloadStatus(), 0);
         EXPECT_EQ(r.connection->GetRequestFlag(), r.flag);
@@ -156,7 +156,7 @@ TEST_F(DownloadTest, AFileThatCannotBeWrittenIsAFailure)
     ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
     plat::SetAdministratorOverride(std::nullopt);
     plat::DebugOutputCapture debug;
-    config.SetDownloadStatus(0);
+    config.SetDownloadStatus(128, 0);
     EXPECT_THROW(connection.Download(config, printer().c_str(), nullptr), InvalidAccountFileException);
     EXPECT_EQ(config.GetDownloadStatus(), 1);
     EXPECT_EQ(debug.Joined(), L"\r\ncatch(RegistryOperationFailure& - AccountConnection - XML file name\r\n)");
