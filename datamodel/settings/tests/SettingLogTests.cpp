@@ -71,7 +71,7 @@ void LogEverything()
     } catch (const vexa::ConstructionFailure&) {
     }
     vexa::XmlManager folding(vexa::XmlManager::DataFile { QEL_SOURCE_DIR L"/data/printers/QW7000.xml" });
-    vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode);
+    vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode); // packet size 0: level 2 twice
     boost::property_tree::wptree tree = group.defaultValuesToTree();
     tree.put(L"foldPacketWidth", 1);
     for (const auto& faulty : { boost::property_tree::wptree(), tree }) {
@@ -119,6 +119,8 @@ TEST(SettingLog, LinesThroughTheLoggingLibrary)
         " <DataModel - MediaTypeObserverFromMediaSource> This should only be seen when changing media source (BC) "
         "for iKVs.\n"
         " <DataModel> FoldDetails: A setting cannot be created correctly.1\n"
+        " <DataModel> FoldDetails: the DEVMODE's foldPacketWidth is out of range; the default is used.\n"
+        " <DataModel> FoldDetails: the DEVMODE's foldPacketLength is out of range; the default is used.\n"
         " <DataModel> FoldDetails \"No such node (foldMethod)\n"
         " <DataModel> FinishingSettings: load of Fold Details cannot be done.1\n");
     // Level 1 only: the refused computed values and the resolution.
