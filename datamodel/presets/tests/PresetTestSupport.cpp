@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+#include <sstream>
 
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
@@ -74,15 +74,43 @@ void PresetTest::SetUp()
 
 void PresetTest::TearDown() { m_root.reset(); }
 
+namespace {
+
+int RunChildProgram(const std::string& program, const std::string& printer, const std::string& childTest,
+    const std::string& environment = "")
+{
+    const std::string command = environment + std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + printer
+        + "' '" + program + "' --gtest_filter='" + childTest + "' >/dev/null 2>&1";
+    return plat::test::RunShell(command);
+}
+
+} // namespace
+
 int PresetTest::RunChild(const std::string& childTest)
 {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return -1;
-    const std::string command = std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer)
-        + "' '" + std::string(self, length) + "' --gtest_filter='" + childTest + "' >/dev/null 2>&1";
-    return plat::test::RunShell(command);
+    return RunChildProgram(
+        std::filesystem::read_symlink("/proc/self/exe").string(), plat::ToUtf8(m_printer), childTest);
+}
+
+std::vector<std::string> PresetTest::ChildLogLines(const std::string& childTest)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = m_root->path() / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
+    const fs::path log = m_root->tmp() / "qel_kpx2.log";
+    fs::remove(log);
+    if (RunChildProgram((bin / "qelkpx2dp").string(), plat::ToUtf8(m_printer), childTest, "QEL_MORVO_LOG=3 ") != 0)
+        return { "<child failed>" };
+    std::vector<std::string> lines;
+    if (!fs::exists(log))
+        return lines;
+    std::istringstream in(plat::test::CaptureShell(
+        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^[^<]* </ </' | tr -d '\\r'"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace presettest
