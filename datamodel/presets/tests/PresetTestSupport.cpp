@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
+#include "dmtest/ChildLog.h"
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
 #include "plat/Spooler.h"
@@ -74,43 +74,18 @@ void PresetTest::SetUp()
 
 void PresetTest::TearDown() { m_root.reset(); }
 
-namespace {
-
-int RunChildProgram(const std::string& program, const std::string& printer, const std::string& childTest,
-    const std::string& environment = "")
-{
-    const std::string command = environment + std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + printer
-        + "' '" + program + "' --gtest_filter='" + childTest + "' >/dev/null 2>&1";
-    return plat::test::RunShell(command);
-}
-
-} // namespace
-
 int PresetTest::RunChild(const std::string& childTest)
 {
-    return RunChildProgram(
-        std::filesystem::read_symlink("/proc/self/exe").string(), plat::ToUtf8(m_printer), childTest);
+    const std::string command = std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer)
+        + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --gtest_filter='" + childTest
+        + "' >/dev/null 2>&1";
+    return plat::test::RunShell(command);
 }
 
 std::vector<std::string> PresetTest::ChildLogLines(const std::string& childTest)
 {
-    namespace fs = std::filesystem;
-    const fs::path bin = m_root->path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
-    const fs::path log = m_root->tmp() / "qel_kpx2.log";
-    fs::remove(log);
-    if (RunChildProgram((bin / "qelkpx2dp").string(), plat::ToUtf8(m_printer), childTest, "QEL_MORVO_LOG=3 ") != 0)
-        return { "<child failed>" };
-    std::vector<std::string> lines;
-    if (!fs::exists(log))
-        return lines;
-    std::istringstream in(plat::test::CaptureShell(
-        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^[^<]* </ </' | tr -d '\\r'"));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return dmtest::ChildLogLines(
+        *m_root, std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer) + "'", childTest);
 }
 
 } // namespace presettest
