@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "dm/Binding.h"
@@ -87,6 +88,24 @@ const FixedRow kFixedSettings[] = {
     { 30, L"optionalBindingElements", false, Element, nullptr, 38 },
 };
 
+struct ListRow {
+    int classId;
+    const wchar_t* element;
+    const wchar_t* inner;
+    bool ofElements; // the mapping's pairs; values of an enumeration otherwise
+    int collectionId;
+};
+
+// The six list children of "fixedSettings".
+const ListRow kFixedLists[] = {
+    { 33, L"nonFoldableMediaTypes", L"nonFoldableMediaType", false, 87 },
+    { 34, L"nonTDTableMediaTypes", L"nonTDTableMediaType", false, 87 },
+    { 39, L"optionalFinishers", L"optionalFinisher", false, 84 },
+    { 40, L"optionalFoldDeposits", L"optionalFoldDeposit", false, 76 },
+    { 38, L"optionalBindingElements", L"optionalBindingElement", false, 69 },
+    { 37, L"VRTMediaTypeMapping", L"VRTMediaTypeIDToMediaType", true, 65 },
+};
+
 // "layout": 21 mandatory children of class type.
 const std::pair<const wchar_t*, int> kLayout[] = {
     { L"layoutPresetID", 25 },
@@ -115,6 +134,7 @@ const std::pair<const wchar_t*, int> kLayout[] = {
 struct SettingTypeRow {
     const wchar_t* typeName;
     int classId;
+    int listId;                  // of its value list
     int values;                  // of its enumeration
     int initDefault;             // set by Init
     const wchar_t* defaultText;  // its text
@@ -123,12 +143,12 @@ struct SettingTypeRow {
 
 // The six enumerated setting types of the layout.
 const SettingTypeRow kLayoutSettingTypes[] = {
-    { L"LayoutPresetIDSetting", 25, 10, 0, L"ONE_TO_ONE", nullptr },
-    { L"RotationSetting", 52, 10, 0, L"RO_0", nullptr },
-    { L"AutomaticRotationBehaviorSetting", 2, 2, 0, L"MEDIA_SAVING", nullptr },
-    { L"ScaleStrategySetting", 53, 4, 0, L"SCALE_CUSTOM", nullptr },
-    { L"AlignmentSetting", 1, 9, 4, L"CENTER", L"CENTER" },
-    { L"CutMethodSetting", 9, 4, 0, L"STANDARD", nullptr },
+    { L"LayoutPresetIDSetting", 25, 82, 10, 0, L"ONE_TO_ONE", nullptr },
+    { L"RotationSetting", 52, 96, 10, 0, L"RO_0", nullptr },
+    { L"AutomaticRotationBehaviorSetting", 2, 67, 2, 0, L"MEDIA_SAVING", nullptr },
+    { L"ScaleStrategySetting", 53, 97, 4, 0, L"SCALE_CUSTOM", nullptr },
+    { L"AlignmentSetting", 1, 66, 9, 4, L"CENTER", L"CENTER" },
+    { L"CutMethodSetting", 9, 72, 4, 0, L"STANDARD", nullptr },
 };
 
 } // namespace
@@ -175,6 +195,25 @@ TEST(SchemaTables, FixedSettingsElement)
         }
     }
     EXPECT_EQ(mandatory, 16);
+    for (const ListRow& row : kFixedLists) {
+        SCOPED_TRACE(plat::ToUtf8(row.element));
+        CSmartPtr<CXmlObjectBase> list
+            = dm::CClassFactory::CreateClass(static_cast<dm::CClassFactory::dm_Classes>(row.classId), row.element);
+        ASSERT_TRUE(list);
+        const std::vector<const Info*> parts = ChildrenOf(*list);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->m_name, row.inner);
+        EXPECT_EQ(parts[0]->m_kind, row.ofElements ? Info::ClsCol : Info::EnumCol);
+        LtVariant collection;
+        CGeneratedClassInspector::AccessProperty(dynamic_cast<CXmlGeneratedClass&>(*list), 1, true, collection);
+        ASSERT_NE(collection.GetXmlCollection(), nullptr);
+        const auto id = static_cast<dm::CClassFactory::dm_Classes>(row.collectionId);
+        const CSmartPtr<CXmlCollectionBase> ofId = row.ofElements
+            ? dm::CClassFactory::CreateClassCollection(id, row.inner, kNs, 0, -1)
+            : dm::CClassFactory::CreateEnumCollection(id, row.inner, kNs, 0, -1);
+        ASSERT_TRUE(ofId);
+        EXPECT_EQ(typeid(*collection.GetXmlCollection()), typeid(*ofId.Ptr()));
+    }
     // A new element holds none of the optional children.
     EXPECT_FALSE(fixed->GetOptionalFinishers() || fixed->GetVRTMediaTypeMapping() || fixed->IsValidFoldDetailsSupport());
 }
@@ -211,6 +250,16 @@ TEST(SchemaTables, LayoutElementAndItsSettingTypes)
         }
         ASSERT_NE(parts[1]->m_toString, nullptr);
         EXPECT_EQ(EnumerationSize(parts[1]->m_toString), row.values);
+
+        // The value list is the class of the list id, empty after Init.
+        LtVariant list;
+        CGeneratedClassInspector::AccessProperty(dynamic_cast<CXmlGeneratedClass&>(*setting), 1, true, list);
+        ASSERT_NE(list.GetXmlCollection(), nullptr);
+        const CSmartPtr<CXmlCollectionBase> ofId = dm::CClassFactory::CreateEnumCollection(
+            static_cast<dm::CClassFactory::dm_Classes>(row.listId), L"supportedValue", kNs, 1, -1);
+        ASSERT_TRUE(ofId);
+        EXPECT_EQ(typeid(*list.GetXmlCollection()), typeid(*ofId.Ptr()));
+        EXPECT_EQ(list.GetXmlCollection()->GetCount(), 0);
 
         // Init's default, read through the generic access path.
         LtVariant value;
