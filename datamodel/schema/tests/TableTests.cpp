@@ -1,7 +1,6 @@
-// The fixed settings element and the layout element with its setting types, row by row as the
-// driver's tables give them, written out here by hand and compared with the generated classes'
-// descriptors: a misreading shared by the generator's table and the XSD beside the tests fails
-// here.
+// The fixed settings element and the layout element with its setting types, written out here by
+// hand row by row and compared with the generated classes' descriptors: a misreading shared by
+// the generator's table and the XSD beside the tests fails here.
 #include <gtest/gtest.h>
 
 #include <string>
