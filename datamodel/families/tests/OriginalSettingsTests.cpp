@@ -228,12 +228,7 @@ TEST_P(OriginalModelTest, FuzzedDevModesStayWithinTheRules)
     int built = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
-        auto* raw = reinterpret_cast<unsigned char*>(&dm);
-        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
-            if (random() % 3 == 0)
-                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 12);
-        dm.privateSize = devmode::kPrivateFieldsSize;
+        PlotDevMode dm = modeltest::FuzzedDevMode(random, 12);
         // Paper numbers of every kind, the valid ones most often.
         const std::int16_t numbers[] = { 0, 256, 265, 300, 500, 1023, 9, 258, 3100, -1 };
         dm.dmPublic.dmPaperSize = numbers[random() % 6 == 0 ? random() % 10 : random() % 6];
