@@ -161,6 +161,16 @@ void AccountingTest::SetStoredValue(const std::string& bytes) const
     ASSERT_EQ(key.SetValue(L"Accounting", plat::REG_BINARY, bytes.data(), bytes.size()), plat::ERROR_SUCCESS);
 }
 
+void AccountingTest::RemoveUniqueId() const
+{
+    plat::SetAdministratorOverride(true);
+    plat::RegKey key;
+    ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
+        plat::ERROR_SUCCESS);
+    ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
+    plat::SetAdministratorOverride(std::nullopt);
+}
+
 bool IsChildRun()
 {
     return std::getenv("QEL_ACCOUNTING_CHILD") != nullptr;

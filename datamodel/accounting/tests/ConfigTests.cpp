@@ -36,15 +36,6 @@ protected:
         m_printer.ServeFile("/eip/accounting/Configuration", kFixtures / "console-configuration.xml");
         m_printer.ServeFile("/eip/accounting/Dialog", kFixtures / "console-dialog.xml", dialogDelayMs);
     }
-    void RemoveUniqueId()
-    {
-        plat::SetAdministratorOverride(true);
-        plat::RegKey key;
-        ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
-            plat::ERROR_SUCCESS);
-        ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
-        plat::SetAdministratorOverride(std::nullopt);
-    }
 
     standin::FixturePrinter m_printer;
 };

@@ -149,12 +149,8 @@ TEST_F(DownloadTest, AFileThatCannotBeWrittenIsAFailure)
     fs::remove_all(File(128));
 
     // Without a unique id there is no file name.
-    plat::SetAdministratorOverride(true);
-    plat::RegKey key;
-    ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
-        plat::ERROR_SUCCESS);
-    ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
+    RemoveUniqueId();
+    ASSERT_FALSE(HasFatalFailure());
     plat::DebugOutputCapture debug;
     config.SetDownloadStatus(128, 0);
     EXPECT_THROW(connection.Download(config, printer().c_str(), nullptr), InvalidAccountFileException);
