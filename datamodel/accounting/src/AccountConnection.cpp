@@ -75,9 +75,9 @@ void AccountConnection::Download(AccountingConfig& config, const wchar_t* printe
         if (code != BACKCHANNEL_SUCCESS && code != kAccountingFetched)
             throw InvalidAccountFileException();
         StoreReceivedFile(*service.result(), printerName, printer);
-        config.SetDownloadStatus(0);
+        config.SetDownloadStatus(GetRequestFlag(), 0);
     } catch (...) {
-        config.SetDownloadStatus(1);
+        config.SetDownloadStatus(GetRequestFlag(), 1);
         throw;
     }
 }

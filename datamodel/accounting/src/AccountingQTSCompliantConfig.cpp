@@ -67,7 +67,7 @@ void AccountingQTSCompliantConfig::RunDownload(AccountConnection& connection, Ac
     } catch (const AccountServiceFailure&) {
         Log(L"AccountingConfig", L"AccountServiceFailure exception");
     } catch (...) {
-        SetDownloadStatus(1);
+        SetDownloadStatus(connection.GetRequestFlag(), 1);
         Log(L"AccountingConfig", L"The accounting download has failed");
     }
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "dmtest/ChildLog.h"
 #include "foundation/LogClient.h"
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
@@ -160,6 +161,16 @@ void AccountingTest::SetStoredValue(const std::string& bytes) const
     ASSERT_EQ(key.SetValue(L"Accounting", plat::REG_BINARY, bytes.data(), bytes.size()), plat::ERROR_SUCCESS);
 }
 
+void AccountingTest::RemoveUniqueId() const
+{
+    plat::SetAdministratorOverride(true);
+    plat::RegKey key;
+    ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
+        plat::ERROR_SUCCESS);
+    ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
+    plat::SetAdministratorOverride(std::nullopt);
+}
+
 bool IsChildRun()
 {
     return std::getenv("QEL_ACCOUNTING_CHILD") != nullptr;
@@ -168,26 +179,7 @@ bool IsChildRun()
 std::vector<std::string> ChildLogLines(const std::string& test)
 {
     plat::test::TempRoot root;
-    const fs::path bin = root.path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp");
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so");
-    const std::string command = "QEL_ACCOUNTING_CHILD=1 QEL_MORVO_LOG=3 " + Quote((bin / "qelkpx2dp").string())
-        + " --gtest_filter=" + Quote(test) + " >/dev/null 2>&1";
-    std::vector<std::string> lines;
-    if (plat::test::RunShell(command) != 0) {
-        lines.push_back("<child failed>");
-        return lines;
-    }
-    const fs::path log = root.tmp() / "qel_kpx2.log";
-    if (!fs::exists(log))
-        return lines;
-    std::istringstream in(plat::test::CaptureShell(
-        "iconv -f UTF-16LE -t UTF-8 " + Quote(log.string()) + " | sed 's/^[^<]*- //' | tr -d '\\r'"));
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+    return dmtest::ChildLogLines(root, "QEL_ACCOUNTING_CHILD=1", test);
 }
 
 } // namespace acctest

@@ -55,6 +55,8 @@ protected:
     // The printer's stored "Accounting" value, read around the services.
     std::optional<std::string> StoredValue() const;
     void SetStoredValue(const std::string& bytes) const;
+    // Deletes the printer's "UniqueID" (as an administrator).
+    void RemoveUniqueId() const;
 
     // Loads the back-channel stand-in's folder (placeholder as the data-model library).
     void Install();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AccountingTestSupport.h"
+#include "accounting/AccountConnection.h"
 #include "accounting/AccountLogicConfig.h"
 #include "accounting/AccountingExceptions.h"
 #include "accounting/AccountingQTSCompliantConfig.h"
@@ -34,15 +35,6 @@ protected:
         m_printer.ServeFile("/servlet/ALDownloadFields", kFixtures / "accountlogic.xml");
         m_printer.ServeFile("/eip/accounting/Configuration", kFixtures / "console-configuration.xml");
         m_printer.ServeFile("/eip/accounting/Dialog", kFixtures / "console-dialog.xml", dialogDelayMs);
-    }
-    void RemoveUniqueId()
-    {
-        plat::SetAdministratorOverride(true);
-        plat::RegKey key;
-        ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
-            plat::ERROR_SUCCESS);
-        ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
-        plat::SetAdministratorOverride(std::nullopt);
     }
 
     standin::FixturePrinter m_printer;
@@ -167,20 +159,22 @@ TEST_F(ConfigTest, ConsoleKindDownloadsOnItsThreads)
     EXPECT_TRUE(again.GetField(L"costcentre")->IsEmpty());
 }
 
-TEST_F(ConfigTest, ConsoleStatusIsThatOfTheDownloadThatEndedLast)
+// The console kind's two downloads share one status: a failure of either is not hidden by the
+// other's success, in whichever order they end.
+TEST_F(ConfigTest, ConsoleStatusIsAFailureWhenEitherDownloadFailed)
 {
     struct Row {
         const char* name;
         bool configurationServed;
         bool dialogServed;
-        int dialogDelayMs;
         int status;
         std::size_t fields;
         bool required;
     } rows[] = {
-        { "configuration fails, dialog later succeeds", false, true, 400, 0, 3, false },
-        { "dialog fails later", true, false, 400, 1, 0, true },
-        { "both fail", false, false, 0, 1, 0, false },
+        { "configuration fails, dialog succeeds", false, true, 1, 3, false },
+        { "dialog fails", true, false, 1, 0, true },
+        { "both fail", false, false, 1, 0, false },
+        { "both succeed", true, true, 0, 3, true },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -188,9 +182,7 @@ TEST_F(ConfigTest, ConsoleStatusIsThatOfTheDownloadThatEndedLast)
         if (r.configurationServed)
             printerServer.ServeFile("/eip/accounting/Configuration", kFixtures / "console-configuration.xml");
         if (r.dialogServed)
-            printerServer.ServeFile("/eip/accounting/Dialog", kFixtures / "console-dialog.xml", r.dialogDelayMs);
-        else
-            printerServer.Serve("/eip/accounting/Dialog", "", 404, r.dialogDelayMs);
+            printerServer.ServeFile("/eip/accounting/Dialog", kFixtures / "console-dialog.xml");
         AccountingQTSCompliantConfig config(printer().c_str(), nullptr, 1);
         config.connect(printerServer.Host().c_str());
         config.WaitingAccountingInfoDownload();
@@ -201,6 +193,31 @@ TEST_F(ConfigTest, ConsoleStatusIsThatOfTheDownloadThatEndedLast)
             EXPECT_FALSE(config.IsAlwaysRequiredFieldEmpty());
         }
     }
+
+    // The order of the two downloads, run one after the other by the test: each document's latest
+    // download counts, and a later success of one document clears only its own failure.
+    standin::FixturePrinter printerServer;
+    printerServer.ServeFile("/eip/accounting/Dialog", kFixtures / "console-dialog.xml");
+    AccountingQTSCompliantConfig config(printer().c_str(), nullptr, 1);
+    config.connect(printerServer.Host().c_str());
+    config.WaitingAccountingInfoDownload();
+    AccountConsoleConfigurationConnection configuration;
+    AccountConsoleDialogConnection dialog;
+    auto run = [&config, this](AccountConnection& connection) {
+        try {
+            connection.Download(config, printer().c_str(), nullptr);
+        } catch (const InvalidAccountFileException&) {
+        }
+        return config.GetDownloadStatus();
+    };
+    EXPECT_EQ(run(configuration), 1);
+    EXPECT_EQ(run(dialog), 1); // the dialog's success after the configuration's failure
+    EXPECT_EQ(run(configuration), 1);
+    printerServer.ServeFile("/eip/accounting/Configuration", kFixtures / "console-configuration.xml");
+    EXPECT_EQ(run(configuration), 0);
+    printerServer.Serve("/eip/accounting/Dialog", "", 404);
+    EXPECT_EQ(run(dialog), 1);
+    EXPECT_EQ(run(configuration), 1); // the configuration's success after the dialog's failure
 }
 
 TEST_F(ConfigTest, ASecondConnectOrTheEndWaitsForTheRunningDownloads)

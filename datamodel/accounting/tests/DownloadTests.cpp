@@ -79,7 +79,7 @@ TEST_F(DownloadTest, EachKindLandsInItsFile)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fixture);
         HostConfig config(printer(), m_printer.Host());
-        config.SetDownloadStatus(1);
+        config.SetDownloadStatus(r.flag, 1);
         r.connection->Download(config, printer().c_str(), nullptr);
         EXPECT_EQ(config.GetDownloadStatus(), 0);
         EXPECT_EQ(r.connection->GetRequestFlag(), r.flag);
@@ -149,14 +149,10 @@ TEST_F(DownloadTest, AFileThatCannotBeWrittenIsAFailure)
     fs::remove_all(File(128));
 
     // Without a unique id there is no file name.
-    plat::SetAdministratorOverride(true);
-    plat::RegKey key;
-    ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
-        plat::ERROR_SUCCESS);
-    ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
+    RemoveUniqueId();
+    ASSERT_FALSE(HasFatalFailure());
     plat::DebugOutputCapture debug;
-    config.SetDownloadStatus(0);
+    config.SetDownloadStatus(128, 0);
     EXPECT_THROW(connection.Download(config, printer().c_str(), nullptr), InvalidAccountFileException);
     EXPECT_EQ(config.GetDownloadStatus(), 1);
     EXPECT_EQ(debug.Joined(), L"\r\ncatch(RegistryOperationFailure& - AccountConnection - XML file name\r\n)");

@@ -389,12 +389,8 @@ TEST_F(XmlManagerTest, StoringAnEmptyManagerAndAFailedWrite)
     EXPECT_EQ(plat::test::CaptureShell("xmllint --xpath 'count(/fieldsType/*)' " + (tmp() / "empty.xml").string()), "0\n");
 
     // Without its unique id the printer has no place for the values: the store fails.
-    plat::SetAdministratorOverride(true);
-    plat::RegKey key;
-    ASSERT_EQ(key.Open(plat::HKEY_LOCAL_MACHINE, plat::PrinterDataKeyPath(printer()), plat::KEY_ALL_ACCESS),
-        plat::ERROR_SUCCESS);
-    ASSERT_EQ(key.DeleteValue(L"UniqueID"), plat::ERROR_SUCCESS);
-    plat::SetAdministratorOverride(std::nullopt);
+    RemoveUniqueId();
+    ASSERT_FALSE(HasFatalFailure());
     RegistryAccountService orphan(printer().c_str(), nullptr);
     EXPECT_THROW(manager.StoreValuesToRegistry(orphan), AccountLogicXmlManagerFailure);
 }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 
 #include "device/DeviceExceptions.h"
-#include "devmode/DevMode.h"
 #include "foundation/LogClient.h"
 #include "foundation/ModuleNaming.h"
 #include "plat/Text.h"
@@ -184,46 +181,6 @@ bool DeviceConfig::isMediaSizeAvailable(std::int32_t mediaSize)
 {
     const auto& sizes = getMediaSizesForMediaType(0, false, 0);
     return std::find(sizes.begin(), sizes.end(), mediaSize) != sizes.end();
-}
-
-namespace {
-
-// No DEVMODE is larger than its two 16-bit size fields allow.
-constexpr std::uintmax_t MaxDevModeFile = 2 * 65536;
-
-[[noreturn]] void FileFailure()
-{
-    LogClient::Log(GetLogger(), L"DataModel", L"Conversion from file to devmode failed.", 2);
-    throw ConversionFileToDevModeFailure();
-}
-
-} // namespace
-
-DevModeFile::DevModeFile(const wchar_t* baseName, const wchar_t* folder, int jobNumber)
-{
-    wchar_t name[300] = {};
-    if (baseName && folder && BuildJobFileName(name, 300, baseName, 1, jobNumber, 1))
-        m_path = std::wstring(folder) + L"/" + name;
-    if (m_path.empty())
-        FileFailure();
-    std::ifstream in(plat::ToUtf8(m_path), std::ios::binary | std::ios::ate);
-    if (!in)
-        FileFailure();
-    const std::streamoff size = in.tellg();
-    if (size < static_cast<std::streamoff>(devmode::kCopySize) || static_cast<std::uintmax_t>(size) > MaxDevModeFile)
-        FileFailure();
-    m_buffer.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(m_buffer.data()), size)) {
-        m_buffer.clear();
-        FileFailure();
-    }
-    plat::DWORD signature = 0;
-    std::memcpy(&signature, m_buffer.data() + offsetof(PlotDevMode, signature), sizeof(signature));
-    if (signature != devmode::kSignature) {
-        m_buffer.clear();
-        FileFailure();
-    }
 }
 
 } // namespace vexa

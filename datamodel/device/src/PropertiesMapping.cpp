@@ -136,6 +136,29 @@ std::vector<std::int32_t> ResolutionsOf(const std::wstring& text)
     return { Res300, Res600 };
 }
 
+// The entry that the keys name level by level in nested maps; null where a level has none.
+template <class Table, class Key, class... Rest>
+auto Find(const Table& table, const Key& key, const Rest&... rest)
+{
+    const auto found = table.find(key);
+    if constexpr (sizeof...(rest) == 0)
+        return found == table.end() ? nullptr : &found->second;
+    else
+        return found == table.end() ? decltype(Find(found->second, rest...)) {} : Find(found->second, rest...);
+}
+
+template <class Map>
+IPropertiesMapping::List KeysOrNone(const Map* map)
+{
+    return map ? Keys(*map) : IPropertiesMapping::List {};
+}
+
+template <class List>
+IPropertiesMapping::List ListOrNone(const List* list)
+{
+    return list ? *list : IPropertiesMapping::List {};
+}
+
 } // namespace
 
 PropertiesMapping::PropertiesMapping()
@@ -181,48 +204,26 @@ const PropertiesMapping::ModelTable& PropertiesMapping::tableFor(std::int32_t pr
 
 IPropertiesMapping::List PropertiesMapping::getPrintContents(std::int32_t printerModel, std::int32_t mediaType) const
 {
-    const ModelTable& table = tableFor(printerModel);
-    const auto media = table.find(mediaType);
-    return media == table.end() ? List {} : Keys(media->second);
+    return KeysOrNone(Find(tableFor(printerModel), mediaType));
 }
 
 IPropertiesMapping::List PropertiesMapping::getPrintQualities(std::int32_t printerModel, std::int32_t mediaType,
     std::int32_t printContent) const
 {
-    const ModelTable& table = tableFor(printerModel);
-    const auto media = table.find(mediaType);
-    if (media == table.end())
-        return {};
-    const auto content = media->second.find(printContent);
-    return content == media->second.end() ? List {} : Keys(content->second);
+    return KeysOrNone(Find(tableFor(printerModel), mediaType, printContent));
 }
 
 IPropertiesMapping::List PropertiesMapping::getResolutions(std::int32_t printerModel, std::int32_t mediaType,
     std::int32_t printContent, std::int32_t printQuality) const
 {
-    const ModelTable& table = tableFor(printerModel);
-    const auto media = table.find(mediaType);
-    if (media == table.end())
-        return {};
-    const auto content = media->second.find(printContent);
-    if (content == media->second.end())
-        return {};
-    const auto quality = content->second.find(printQuality);
-    return quality == content->second.end() ? List {} : quality->second;
+    return ListOrNone(Find(tableFor(printerModel), mediaType, printContent, printQuality));
 }
 
 IPropertiesMapping::List PropertiesMapping::getResolutionsForMedium(std::int32_t, const std::wstring& medium,
     std::int32_t printContent, std::int32_t printQuality) const
 {
     std::lock_guard<std::mutex> lock(m_mediumMutex);
-    const auto media = m_media.find(medium);
-    if (media == m_media.end())
-        return {};
-    const auto content = media->second.find(printContent);
-    if (content == media->second.end())
-        return {};
-    const auto quality = content->second.find(printQuality);
-    return quality == content->second.end() ? List {} : quality->second;
+    return ListOrNone(Find(m_media, medium, printContent, printQuality));
 }
 
 std::int32_t PropertiesMapping::findResolutionForMedium(std::int32_t printerModel, const std::wstring& medium,
@@ -239,8 +240,7 @@ std::int32_t PropertiesMapping::findResolution(std::int32_t printerModel, std::i
 
 IPropertiesMapping::List PropertiesMapping::getResolutionsForQuality(std::int32_t printQuality) const
 {
-    const auto quality = m_qualityDefaults.find(printQuality);
-    return quality == m_qualityDefaults.end() ? List {} : quality->second;
+    return ListOrNone(Find(m_qualityDefaults, printQuality));
 }
 
 std::int32_t PropertiesMapping::findResolutionForQuality(std::int32_t printQuality) const
@@ -251,19 +251,14 @@ std::int32_t PropertiesMapping::findResolutionForQuality(std::int32_t printQuali
 IPropertiesMapping::List PropertiesMapping::getPrintContentsForMedium(std::int32_t, const std::wstring& medium) const
 {
     std::lock_guard<std::mutex> lock(m_mediumMutex);
-    const auto media = m_media.find(medium);
-    return media == m_media.end() ? List {} : Keys(media->second);
+    return KeysOrNone(Find(m_media, medium));
 }
 
 IPropertiesMapping::List PropertiesMapping::getPrintQualitiesForMedium(const std::wstring& medium,
     std::int32_t printContent) const
 {
     std::lock_guard<std::mutex> lock(m_mediumMutex);
-    const auto media = m_media.find(medium);
-    if (media == m_media.end())
-        return {};
-    const auto content = media->second.find(printContent);
-    return content == media->second.end() ? List {} : Keys(content->second);
+    return KeysOrNone(Find(m_media, medium, printContent));
 }
 
 void PropertiesMapping::addMediumMapping(const std::wstring& medium, const PropertyMap& properties)

@@ -1,10 +1,13 @@
 // Media queries of the device configuration and the per-job DEVMODE file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "DeviceTestSupport.h"
+#include "device/DevModeFile.h"
 #include "device/DeviceConfig.h"
 #include "device/DeviceExceptions.h"
 #include "device/XmlManagerLock.h"
@@ -12,6 +15,7 @@
 #include "plat/Text.h"
 
 using namespace vexa;
+namespace fs = std::filesystem;
 using Ids = std::vector<std::int32_t>;
 
 namespace {
@@ -99,45 +103,97 @@ TEST_F(DeviceConfigTest, MissingDocumentFailsConstruction)
     EXPECT_THROW(DeviceConfig(printer.c_str(), nullptr, true), XmlManagerConstructionFailure);
 }
 
-TEST(DevModeFile, OnlyWholeDevModesOfThisDriverAreRead)
+// The per-job file comes from outside: only a plain file of this driver's DEVMODE, named by a
+// file stem inside the folder, is read; anything else fails at once (a FIFO never blocks).
+TEST(DevModeFile, OnlyPlainFilesHoldingThisDriversDevModeAreRead)
 {
     plat::test::TempRoot root;
-    const std::wstring folder = plat::FromUtf8(root.path().string());
-    std::vector<std::uint8_t> good(devmode::kCopySize, 0);
-    std::memcpy(good.data() + offsetof(PlotDevMode, signature), &devmode::kSignature, 4);
-    std::vector<std::uint8_t> unsigned_(devmode::kCopySize, 0);
-    std::vector<std::uint8_t> shortFile(good.begin(), good.begin() + 300);
-    std::vector<std::uint8_t> longer(good);
-    longer.resize(devmode::kTotalSize, 0x5a);
+    const fs::path folder = root.path() / "data";
+    fs::create_directories(folder / "sub");
+    const std::wstring folderText = plat::FromUtf8(folder.string());
+    using Bytes = std::vector<std::byte>;
+    const Bytes good = [] {
+        PlotDevMode dm {};
+        dm.dmPublic.dmSize = devmode::kPublicSize;
+        dm.dmPublic.dmDriverExtra = static_cast<plat::WORD>(devmode::kCopySize - devmode::kPublicSize);
+        dm.signature = devmode::kSignature;
+        dm.version = devmode::kPrivateVersion;
+        Bytes bytes(sizeof dm);
+        std::memcpy(bytes.data(), &dm, sizeof dm);
+        return bytes;
+    }();
+    auto changed = [&good](auto change) {
+        Bytes bytes = good;
+        PlotDevMode dm;
+        std::memcpy(&dm, bytes.data(), sizeof dm);
+        change(dm);
+        std::memcpy(bytes.data(), &dm, sizeof dm);
+        return bytes;
+    };
+    Bytes longer = good;
+    longer.resize(devmode::kTotalSize, std::byte { 0x5a });
+    Bytes huge = good;
+    huge.resize(200 * 1024);
+    const fs::path outside = root.path() / "elsewhere_1_dm.qelkpx2";
+    auto write = [](const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(outside, good);
+    write(folder / "sub" / "x_1_dm.qelkpx2", good);
+    write(root.path() / "x_1_dm.qelkpx2", good);
+
+    enum Kind { File, Link, Fifo, Folder, Nothing };
     const struct {
         const char* name;
+        const wchar_t* base;
         int job;
-        const std::vector<std::uint8_t>* content; // null: no file
+        Kind kind;
+        Bytes content;
         bool read;
     } rows[] = {
-        { "good", 1, &good, true },
-        { "full size", 2, &longer, true },
-        { "no file", 3, nullptr, false },
-        { "empty", 4, nullptr, false },
-        { "short", 5, &shortFile, false },
-        { "without signature", 6, &unsigned_, false },
-        { "negative job", -1, &good, false },
+        { "good", L"job", 1, File, good, true },
+        { "full size", L"job", 2, File, longer, true },
+        { "no file", L"job", 3, Nothing, {}, false },
+        { "empty", L"job", 4, File, {}, false },
+        { "short", L"job", 5, File, Bytes(good.begin(), good.begin() + 300), false },
+        { "without signature", L"job", 6, File, changed([](PlotDevMode& dm) { dm.signature = 0; }), false },
+        { "foreign version", L"job", 7, File, changed([](PlotDevMode& dm) { dm.version = 2; }), false },
+        { "announced beyond the file", L"job", 8, File,
+            changed([](PlotDevMode& dm) { dm.dmPublic.dmDriverExtra = 30000; }), false },
+        { "larger than any DEVMODE", L"job", 9, File, huge, false },
+        { "link to a good file", L"job", 10, Link, {}, false },
+        { "pipe", L"job", 11, Fifo, {}, false },
+        { "folder", L"job", 12, Folder, {}, false },
+        { "job 0", L"job", 0, File, good, false },
+        { "negative job", L"job", -1, Nothing, {}, false },
+        { "parent folder", L"../x", 1, Nothing, {}, false },
+        { "sub folder", L"sub/x", 1, Nothing, {}, false },
+        { "backslash", L"sub\\x", 1, Nothing, {}, false },
+        { "control character", L"x\n", 1, Nothing, {}, false },
+        { "empty base name", L"", 1, Nothing, {}, false },
+        { "no base name", nullptr, 1, Nothing, {}, false },
     };
     for (const auto& row : rows) {
-        const std::string file = (root.path() / ("job_" + std::to_string(row.job) + "_dm.qelkpx2")).string();
-        if (row.content) {
-            std::ofstream out(file, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(row.content->data()), static_cast<std::streamsize>(row.content->size()));
-        } else if (std::string(row.name) == "empty") {
-            std::ofstream out(file, std::ios::binary);
+        SCOPED_TRACE(row.name);
+        const fs::path file = folder / (plat::ToUtf8(row.base ? row.base : L"") + "_" + std::to_string(row.job) + "_dm.qelkpx2");
+        switch (row.kind) {
+        case File: write(file, row.content); break;
+        case Link: fs::create_symlink(outside, file); break;
+        case Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+        case Folder: fs::create_directory(file); break;
+        case Nothing: break;
         }
         if (row.read) {
-            DevModeFile devMode(L"job", folder.c_str(), row.job);
-            EXPECT_EQ(devMode.devMode(), *row.content) << row.name;
+            DevModeFile devMode(row.base, folderText.c_str(), row.job);
+            EXPECT_EQ(devMode.devMode(), row.content);
+            EXPECT_EQ(devMode.path(), plat::FromUtf8(file.string()));
         } else {
-            EXPECT_THROW(DevModeFile(L"job", folder.c_str(), row.job), ConversionFileToDevModeFailure) << row.name;
+            EXPECT_THROW(DevModeFile(row.base, folderText.c_str(), row.job), ConversionFileToDevModeFailure);
         }
     }
+    EXPECT_THROW(DevModeFile(L"job", nullptr, 1), ConversionFileToDevModeFailure);
+    EXPECT_THROW(DevModeFile(L"job", L"", 1), ConversionFileToDevModeFailure);
 }
 
 TEST(XmlManagerLock, ReleasesTheMutexWhenTheDocumentIsRefused)

@@ -2,8 +2,14 @@
 
 #include "DmTestSupport.h"
 #include "device/PrinterConfig.h"
-#include "dmtables/DevModeValueMaps.h"
+#include "dm/CEnumerations.h"
+#include "families/Converter.h"
+#include "families/OriginalSettings.h"
 #include "model/Caps.h"
+#include "model/DefaultDevMode.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "units/FormatService.h"
 
 using namespace vexa;
 
@@ -73,7 +79,6 @@ TEST_F(DmCapsTest, FilteredFormatsThenCustomSizes)
                          L"A3 (297x420 mm)", L"A4 (210x297 mm)", L"banner" }));
     const auto numbers = Caps(config.get()).GetPaperNumbers();
     ASSERT_EQ(numbers.size(), 6u);
-    EXPECT_EQ(numbers.front(), *DevModeMediaSizeMap().FindForward(3));
     EXPECT_EQ(numbers.back(), 201);
 
     int width = 0;
@@ -90,6 +95,54 @@ TEST_F(DmCapsTest, FilteredFormatsThenCustomSizes)
     EXPECT_EQ(twice.GetPaperSizes(DelvoStrategy()).size(), 12u);
     twice.GetMaxPaperSize(width, length);
     EXPECT_EQ(width, 9140);
+}
+
+// What a caller of the capabilities relies on: the paper number handed out for a paper, plus
+// 258, is the dmPaperSize that the DEVMODE writer produces when that paper is chosen.
+TEST_F(DmCapsTest, PaperNumbersPlus258AreWhatTheWriterWrites)
+{
+    using E = dm::CEnumerations;
+    for (const wchar_t* model : { L"TC52", L"RCX700", L"QW7000" }) {
+        SCOPED_TRACE(plat::ToUtf8(model));
+        const std::wstring printer = AddModelPrinter(model);
+        auto config = Config(printer);
+        Admit(*config, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+        AddCustom(*config, L"banner", 914000, 609600);
+        AddCustom(*config, L"strip", 300000, 2000000);
+        Caps caps(config.get());
+        const std::vector<std::wstring> names = caps.GetPaperNames();
+        const std::vector<std::int16_t> numbers = caps.GetPaperNumbers();
+        ASSERT_EQ(names.size(), numbers.size());
+        ASSERT_GT(names.size(), 4u);
+
+        plat::PrinterHandle handle;
+        ASSERT_EQ(handle.Open(printer), plat::ERROR_SUCCESS);
+        PlotDevMode base;
+        SetDefPlotDevMode(handle.get(), base);
+        OriginalSettings original(*config, base);
+        Converter::Families families;
+        families.original = &original;
+        families.config = config.get();
+        ICustomPageSizeConfig& store = config->GetUserConfig()->GetCustomPageSizeConfig();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(plat::ToUtf8(names[i]));
+            if (store.Exists(names[i].c_str())) {
+                const ICustomPageSize* entry = store.GetCustomPageSize(names[i].c_str());
+                original.getPageSize()->setValue(E::FORMAT_ID_ENUM_CUSTOM);
+                ICustomPageSize& page = *original.getCustomPageSize();
+                page.SetName(entry->GetName());
+                page.SetWidth(entry->GetWidth());
+                page.SetLength(entry->GetLength());
+                page.SetIndex(entry->GetIndex());
+            } else {
+                original.getPageSize()->setValue(static_cast<E::FORMAT_ID_ENUM>(
+                    FormatService::GetFormatByName(names[i].c_str()).GetId()));
+            }
+            PlotDevMode written = base;
+            Converter(families).toDevMode(written);
+            EXPECT_EQ(written.dmPublic.dmPaperSize, numbers[i] + 258);
+        }
+    }
 }
 
 } // namespace

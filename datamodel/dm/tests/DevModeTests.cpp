@@ -140,6 +140,11 @@ TEST_P(ShippedModelDefault, FollowsTheSettingsDocument)
         static_cast<plat::DWORD>(std::stoi(DocumentValue(document, "pageWidthInMicrons", "maxValue")) / 100));
     EXPECT_EQ(readTextField(dm.userName), vexa::GetWindowsUserName().substr(0, 20));
 
+    // The image preset travels: the number written reads back as the document's default.
+    const int imagePreset
+        = E::IMAGE_PRESET_ENUMFromString(plat::FromUtf8(DocumentValue(document, "imagePresetID", "defaultValue")).c_str());
+    EXPECT_EQ(DevModeImagePresetMap().FindReverse(static_cast<std::int32_t>(dm.imagePresetNumber)), imagePreset);
+
     // The page: the first supported ISO A or B format (no filter stored: those two groups).
     const StandardFormat* page = nullptr;
     for (const std::string& text : DocumentValues(document, "pageSizeID")) {

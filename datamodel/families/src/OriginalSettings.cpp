@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "device/PrinterConfig.h"
 #include "families/DevModeConversions.h"
@@ -96,17 +98,68 @@ bool IsBlank(const std::wstring& name)
         [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); });
 }
 
+// The entries a tree load writes to the custom page size store, as they were before: unless the
+// load commits, they are put back (an entry the load added is deleted) when this goes.
+class StoreChanges {
+public:
+    explicit StoreChanges(ICustomPageSizeConfig& store) : m_store(store) { }
+    StoreChanges(const StoreChanges&) = delete;
+    StoreChanges& operator=(const StoreChanges&) = delete;
+    ~StoreChanges()
+    {
+        for (auto entry = m_before.rbegin(); entry != m_before.rend(); ++entry) {
+            try {
+                if (!entry->held) {
+                    m_store.DeleteLocal({ entry->name });
+                    continue;
+                }
+                m_store.Modify(entry->name.c_str(), &entry->width, &entry->length);
+                if (entry->shared)
+                    m_store.Share({ entry->name });
+            } catch (...) {
+                // Nothing leaves a destructor; the store keeps what it could not take back.
+            }
+        }
+    }
+
+    // Before the entry `name` is written.
+    void remember(const std::wstring& name)
+    {
+        Before before { name };
+        if (m_store.Exists(name.c_str())) {
+            const ICustomPageSize* entry = m_store.GetCustomPageSize(name.c_str());
+            before = { name, true, entry->IsShared(), entry->GetWidth(), entry->GetLength() };
+        }
+        m_before.push_back(before);
+    }
+    void commit() { m_before.clear(); }
+
+private:
+    struct Before {
+        std::wstring name;
+        bool held { false };
+        bool shared { false };
+        double width { 0 };
+        double length { 0 };
+    };
+    ICustomPageSizeConfig& m_store;
+    std::vector<Before> m_before;
+};
+
 // Adds or updates the size in the store (an entry that already holds it is left alone, so a
 // shared entry stays shared) and gives back a copy of the stored entry. Nothing for a blank name.
-std::optional<CustomPageSize> StoreCustomPageSize(ICustomPageSizeConfig& store, const NamedSize& size)
+std::optional<CustomPageSize> StoreCustomPageSize(
+    ICustomPageSizeConfig& store, StoreChanges& changes, const NamedSize& size)
 {
     if (IsBlank(size.name))
         return std::nullopt;
     const bool held = store.Exists(size.name.c_str())
         && store.GetCustomPageSize(size.name.c_str())->GetWidth() == size.width
         && store.GetCustomPageSize(size.name.c_str())->GetLength() == size.length;
-    if (!held)
+    if (!held) {
+        changes.remember(size.name);
         store.Modify(size.name.c_str(), &size.width, &size.length);
+    }
     return CustomPageSize(*store.GetCustomPageSize(size.name.c_str()));
 }
 
@@ -242,14 +295,8 @@ void OriginalSettings::resetToDefaults()
     getScalingPageOrientation()->resetToDefault();
     getPrintArea()->resetToDefault();
     getApplyMarginsInApplication()->resetToDefault();
-    const auto original = OriginalElement(*m_config);
-    const double width = Need(original->GetPageWidthInMicrons())->GetDefaultValue();
-    const double length = Need(original->GetPageLengthInMicrons())->GetDefaultValue();
-    for (ICustomPageSize* custom : { getCustomPageSize(), getCustomScalingPageSize() }) {
-        custom->SetName(L"");
-        custom->SetWidth(width);
-        custom->SetLength(length);
-    }
+    getCustomPageSize()->ResetToPrinterDefaults(*m_config);
+    getCustomScalingPageSize()->ResetToPrinterDefaults(*m_config);
     getLegendPosition()->resetToDefault();
     getPreserveBorder()->resetToDefault();
 }
@@ -348,7 +395,8 @@ void OriginalSettings::fromTree(const Tree& familyTree)
 }
 
 // Everything is read and checked first; the stores (custom page sizes, page-size filter) and
-// the settings change only once the whole tree is known to load.
+// the settings change only once the whole tree is known to load. A value refused while the
+// settings are set (an observer may refuse one) takes the custom page sizes written back out.
 void OriginalSettings::loadTree(const Tree& t)
 {
     auto readFormat = [&t](const wchar_t* path, const IPageSize* setting) -> std::optional<FormatId> {
@@ -407,12 +455,14 @@ void OriginalSettings::loadTree(const Tree& t)
     CheckAllowed(getLegendPosition(), v.legend);
     CheckAllowed(getPreserveBorder(), v.border);
 
-    // Custom page sizes go to the printer's store only when the tree names them.
+    // Custom page sizes go to the printer's store only when the tree names them, and stay there
+    // only when every value below is accepted.
     ICustomPageSizeConfig& customSizes = user.GetCustomPageSizeConfig();
+    StoreChanges storeChanges(customSizes);
     std::optional<CustomPageSize> pageEntry;
     if (page == E::FORMAT_ID_ENUM_CUSTOM) {
         try {
-            pageEntry = StoreCustomPageSize(customSizes, v.pageSize);
+            pageEntry = StoreCustomPageSize(customSizes, storeChanges, v.pageSize);
         } catch (const InvalidSize&) {
             throw;
         } catch (const CustomPageSizeConfigExceptions&) {
@@ -426,7 +476,7 @@ void OriginalSettings::loadTree(const Tree& t)
     std::optional<CustomPageSize> scalingEntry;
     if (scaling == E::FORMAT_ID_ENUM_CUSTOM) {
         try {
-            scalingEntry = StoreCustomPageSize(customSizes, v.scalingSize);
+            scalingEntry = StoreCustomPageSize(customSizes, storeChanges, v.scalingSize);
         } catch (const std::exception&) {
             // The scaling page size keeps its custom page size.
         }
@@ -450,6 +500,7 @@ void OriginalSettings::loadTree(const Tree& t)
         CopyInto(*getCustomScalingPageSize(), *scalingEntry);
     getLegendPosition()->setValue(v.legend);
     getPreserveBorder()->setValue(v.border);
+    storeChanges.commit();
 }
 
 bool OriginalSettings::isEquivalent(const Tree& first, const Tree& second) const { return first == second; }

@@ -110,12 +110,7 @@ TEST_P(ImageModelTest, FuzzedDevModesStayWithinTheRules)
     const int dpis[] = { 999, 200, 300, 400, 600 };
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
-        auto* raw = reinterpret_cast<unsigned char*>(&dm);
-        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
-            if (random() % 3 == 0)
-                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 9);
-        dm.privateSize = devmode::kPrivateFieldsSize;
+        PlotDevMode dm = modeltest::FuzzedDevMode(random, 9);
         if (random() % 8 == 0) {
             // A resolution without a DEVMODE number is refused, as a conversion failure.
             dm.resolutionInDpi = 720;

@@ -157,12 +157,7 @@ TEST_P(LayoutModelTest, FuzzedDevModesStayWithinTheRules)
     std::mt19937 random(20261217);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
-        auto* raw = reinterpret_cast<unsigned char*>(&dm);
-        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
-            if (random() % 3 == 0)
-                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 12);
-        dm.privateSize = devmode::kPrivateFieldsSize;
+        PlotDevMode dm = modeltest::FuzzedDevMode(random, 12);
 
         LayoutSettings layout(config, dm);
         EXPECT_TRUE(AllowedOrDefault(layout.getRotation()));

@@ -228,12 +228,7 @@ TEST_P(OriginalModelTest, FuzzedDevModesStayWithinTheRules)
     int built = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        PlotDevMode dm = modeltest::HeaderOnlyDevMode();
-        auto* raw = reinterpret_cast<unsigned char*>(&dm);
-        for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
-            if (random() % 3 == 0)
-                raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % 12);
-        dm.privateSize = devmode::kPrivateFieldsSize;
+        PlotDevMode dm = modeltest::FuzzedDevMode(random, 12);
         // Paper numbers of every kind, the valid ones most often.
         const std::int16_t numbers[] = { 0, 256, 265, 300, 500, 1023, 9, 258, 3100, -1 };
         dm.dmPublic.dmPaperSize = numbers[random() % 6 == 0 ? random() % 10 : random() % 6];
@@ -269,6 +264,36 @@ TEST_P(OriginalModelTest, ShortAndForeignDevModesAreRefused)
     PrinterConfig& config = Open(GetParam());
     for (const auto& bytes : modeltest::ShortOrSpoiltCopies(modeltest::HeaderOnlyDevMode(), 11, 50))
         EXPECT_THROW(OriginalSettings(config, std::span<const std::byte>(bytes)), OriginalSettingsConstructionFailure);
+}
+
+// The page width and length defaults as xmllint reads them from the shipped document.
+TEST_P(OriginalModelTest, ACustomPageSizeResetsToTheDocumentsPageDefaults)
+{
+    PrinterConfig& config = Open(GetParam());
+    auto defaultOf = [](const char* element) {
+        const std::string text = plat::test::CaptureShell("xmllint --xpath 'string(//*[local-name()=\"editableSettings\"]"
+            "/*[local-name()=\"original\"]/*[local-name()=\""
+            + std::string(element) + "\"]/*[local-name()=\"defaultValue\"])' '"
+            + modeltest::ModelDocument(GetParam()).string() + "'");
+        return std::stod(text);
+    };
+    CustomPageSize entry(L"Mine", 1.5, 2.5, 345);
+    entry.ResetToPrinterDefaults(config);
+    EXPECT_STREQ(entry.GetName(), L"");
+    EXPECT_EQ(entry.GetWidth(), defaultOf("pageWidthInMicrons"));
+    EXPECT_EQ(entry.GetLength(), defaultOf("pageLengthInMicrons"));
+    EXPECT_EQ(entry.GetIndex(), 345);
+    EXPECT_EQ(entry.GetFormatId(), 2);
+
+    // A printer configuration without a document changes nothing.
+    struct NoDocument : IPrinterConfig {
+        int GetPrinterModel() override { return 0; }
+        IFeeder* GetFeeder(int) override { return nullptr; }
+    } bare;
+    CustomPageSize kept(L"Kept", 1.5, 2.5);
+    EXPECT_THROW(kept.ResetToPrinterDefaults(bare), ConstructionFailure);
+    EXPECT_STREQ(kept.GetName(), L"Kept");
+    EXPECT_EQ(kept.GetWidth(), 1.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedModels, OriginalModelTest, ::testing::ValuesIn(modeltest::ShippedModels()),
@@ -562,6 +587,40 @@ TEST_F(OriginalRulesTest, TreesChangeNoStoreUnlessTheyLoad)
     EXPECT_STREQ(o.getCustomScalingPageSize()->GetName(), L"New");
     EXPECT_EQ(o.getCustomScalingPageSize()->GetLength(), 500000);
     EXPECT_TRUE(config.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"New"));
+}
+
+// A value refused while the tree's values are set (here by an observer of the page size) fails
+// the load after the custom page sizes were written: they are taken back, a new entry deleted and
+// a changed one restored.
+TEST_F(OriginalRulesTest, AValueRefusedWhileSettingLeavesTheStoreAsItWas)
+{
+    struct Refuse : ObserverBase<E::FORMAT_ID_ENUM> {
+        void onValueChanged(E::FORMAT_ID_ENUM) override { throw InvalidValue(); }
+    } refuse;
+    PrinterConfig& config = Open(L"QW7000");
+    OriginalSettings o(config, PaperDevMode(265, 265));
+    ASSERT_NE(o.getPageSize()->getComputedValue(), E::FORMAT_ID_ENUM_CUSTOM);
+    Tree tree = o.toTree();
+    tree.put(L"settings.pageSizeID", std::wstring(L"CUSTOM"));
+    tree.put(L"settings.customPageSize.name", std::wstring(L"Refused"));
+    tree.put(L"settings.customPageSize.width", 300000);
+    tree.put(L"settings.customPageSize.length", 450000);
+    tree.put(L"settings.scalingPageSizeID", std::wstring(L"CUSTOM"));
+    tree.put(L"settings.customScalingPageSize.name", std::wstring(L"Poster 60"));
+    tree.put(L"settings.customScalingPageSize.width", 500000);
+    tree.put(L"settings.customScalingPageSize.length", 1000000);
+    const std::string store = StoreContents(config);
+
+    dynamic_cast<Setting<E::FORMAT_ID_ENUM>&>(*o.getPageSize()).addObserver(&refuse);
+    EXPECT_ANY_THROW(o.fromTree(tree));
+    EXPECT_EQ(StoreContents(config), store);
+    EXPECT_FALSE(config.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"Refused"));
+
+    // The same tree loads once nothing refuses it.
+    dynamic_cast<Setting<E::FORMAT_ID_ENUM>&>(*o.getPageSize()).removeObserver(&refuse);
+    o.fromTree(tree);
+    EXPECT_TRUE(config.GetUserConfig()->GetCustomPageSizeConfig().Exists(L"Refused"));
+    EXPECT_EQ(config.GetUserConfig()->GetCustomPageSizeConfig().GetCustomPageSize(L"Poster 60")->GetWidth(), 500000);
 }
 
 TEST_F(OriginalRulesTest, TreeNumbersThatDoNotConvertGiveTheCurrentSize)

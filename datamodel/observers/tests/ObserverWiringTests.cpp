@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "ObserverTestSupport.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterConfig.h"
+#include "dmtest/ChildLog.h"
 #include "families/FinishingSettings.h"
 #include "families/IFinishingSettings.h"
 #include "families/IImageSettings.h"
@@ -245,24 +247,16 @@ TEST_F(ObserverWiringTest, ARewiredRootRipplesOnce)
     EXPECT_EQ(LabelsOf(root->Handler().GetObservers()), Join({ kMedia }));
 }
 
-// Run as the document processor beside the logging library, the test writes the lines below.
+// Run as the document processor beside the logging library, the test writes the lines below;
+// the lines of the wiring and the observers are kept.
 std::string RunLogChild(const plat::test::TempRoot& root)
 {
-    const fs::path bin = root.path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
-    const fs::path log = root.tmp() / "qel_kpx2.log";
-    fs::remove(log);
-    const std::string command = "QEL_OBSERVER_LOG_CHILD=1 QEL_MORVO_LOG=3 '" + (bin / "qelkpx2dp").string()
-        + "' --gtest_filter=ObserverWiringTest.LogLines >/dev/null";
-    if (plat::test::RunShell(command) != 0)
-        return "<child failed>";
-    if (!fs::exists(log))
-        return {};
-    return plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 '" + log.string()
-        + "' | sed 's/^[^<]* </ </' | tr -d '\\r' | grep -E '<DataModel( - [A-Za-z]*Observer[A-Za-z]*)?> "
-          "(DriverSettings|Exception|Failed)'");
+    static const std::regex kept("^ <DataModel( - [A-Za-z]*Observer[A-Za-z]*)?> (DriverSettings|Exception|Failed).*");
+    std::string text;
+    for (const std::string& line : dmtest::ChildLogLines(root, "QEL_OBSERVER_LOG_CHILD=1", "ObserverWiringTest.LogLines"))
+        if (line == "<child failed>" || std::regex_match(line, kept))
+            text += line + "\n";
+    return text;
 }
 
 TEST_F(ObserverWiringTest, LogLines)

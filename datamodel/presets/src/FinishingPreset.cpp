@@ -221,20 +221,14 @@ bool FinishingPresetSetting::isDynamicPresetMatching()
 
 IPreset<FinishingPresetSetting::Id>* FinishingPresetSetting::matchPoolPreset(Id id)
 {
-    if (id == E::FINISHING_PRESET_ENUM_CUSTOM)
-        return nullptr;
-    try {
-        auto* preset = dynamic_cast<FinishingPreset*>(FinishingPreset::pool().find(id));
-        return preset && preset->matches(*m_family) ? preset : nullptr;
-    } catch (const PresetPool<Id>::PresetNotFound&) {
-        return nullptr;
-    }
+    return matchingPoolPreset<FinishingPreset>(FinishingPreset::pool(), id, E::FINISHING_PRESET_ENUM_CUSTOM,
+        [this](const FinishingPreset& preset) { return preset.matches(*m_family); });
 }
 
 IPreset<FinishingPresetSetting::Id>* FinishingPresetSetting::matchCustomPreset(const std::wstring& name)
 {
-    auto* preset = dynamic_cast<FinishingPreset*>(getConfig()->find(name));
-    return preset && preset->matches(*m_family) ? preset : nullptr;
+    return matchingCustomPreset<FinishingPreset>(
+        name, [this](const FinishingPreset& preset) { return preset.matches(*m_family); });
 }
 
 std::unique_ptr<Preset<FinishingPresetSetting::Id>> FinishingPresetSetting::createPreset(const std::wstring& name)

@@ -296,20 +296,14 @@ bool ImagePresetSetting::skipQuality() { return m_family->getResolution()->getSp
 
 IPreset<ImagePresetSetting::Id>* ImagePresetSetting::matchPoolPreset(Id id)
 {
-    if (id == E::IMAGE_PRESET_ENUM_CUSTOM)
-        return nullptr;
-    try {
-        auto* preset = dynamic_cast<ImagePreset*>(ImagePreset::pool().find(id));
-        return preset && preset->matches(ImageValues::from(*m_family), skipQuality()) ? preset : nullptr;
-    } catch (const PresetPool<Id>::PresetNotFound&) {
-        return nullptr;
-    }
+    return matchingPoolPreset<ImagePreset>(ImagePreset::pool(), id, E::IMAGE_PRESET_ENUM_CUSTOM,
+        [this](const ImagePreset& preset) { return preset.matches(ImageValues::from(*m_family), skipQuality()); });
 }
 
 IPreset<ImagePresetSetting::Id>* ImagePresetSetting::matchCustomPreset(const std::wstring& name)
 {
-    auto* preset = dynamic_cast<ImagePreset*>(getConfig()->find(name));
-    return preset && preset->matches(ImageValues::from(*m_family), false) ? preset : nullptr;
+    return matchingCustomPreset<ImagePreset>(
+        name, [this](const ImagePreset& preset) { return preset.matches(ImageValues::from(*m_family), false); });
 }
 
 std::unique_ptr<Preset<ImagePresetSetting::Id>> ImagePresetSetting::createPreset(const std::wstring& name)
@@ -322,6 +316,24 @@ void ImagePresetSetting::updatePreset(Preset<Id>& preset)
     if (auto* image = dynamic_cast<ImagePreset*>(&preset))
         image->setValues(ImageValues::from(*m_family));
 }
+
+namespace {
+
+// The stamp's own values, when the preset stamps.
+void SetStampValues(ImagePresetMembers& f, const ImageValues& v)
+{
+    if (!v.stamp)
+        return;
+    Set(f.getStampContent(), v.stampContent);
+    Set(f.getStampFontName(), v.stampFontName);
+    Set(f.getStampFontSize(), v.stampFontSize);
+    Set(f.getStampFontColor(), v.stampFontColor);
+    Set(f.getStampLocation(), v.stampLocation);
+    Set(f.getStampPosition(), v.stampPosition);
+    Set(f.getStampText(), v.stampText.c_str());
+}
+
+} // namespace
 
 void ImagePresetSetting::apply()
 {
@@ -347,17 +359,11 @@ void ImagePresetSetting::apply()
         Set(f.getColorFeel(), v.colorFeel);
         Set(f.getRenderingIntent(), v.renderingIntent);
         Set(f.getRgbProfile(), v.rgbProfile);
-        if (v.stamp) {
-            Set(f.getStampContent(), v.stampContent);
-            Set(f.getStampFontName(), v.stampFontName);
-            Set(f.getStampFontSize(), v.stampFontSize);
-            Set(f.getStampFontColor(), v.stampFontColor);
-            Set(f.getStampLocation(), v.stampLocation);
-            Set(f.getStampPosition(), v.stampPosition);
-            Set(f.getStampText(), v.stampText.c_str());
-        }
+        SetStampValues(f, v);
         return;
     }
+    // A built-in preset sets the quality values last, and not at all where the resolution
+    // follows the quality (special value -1).
     const ImageValues v = dynamic_cast<const ImagePreset&>(*ImagePreset::pool().find(value)).values();
     Set(f.getColorMode(), v.colorMode);
     Set(f.getMirror(), v.mirror);
@@ -366,15 +372,7 @@ void ImagePresetSetting::apply()
     Set(f.getColorFeel(), v.colorFeel);
     Set(f.getRenderingIntent(), v.renderingIntent);
     Set(f.getRgbProfile(), v.rgbProfile);
-    if (v.stamp) {
-        Set(f.getStampContent(), v.stampContent);
-        Set(f.getStampFontName(), v.stampFontName);
-        Set(f.getStampFontSize(), v.stampFontSize);
-        Set(f.getStampFontColor(), v.stampFontColor);
-        Set(f.getStampLocation(), v.stampLocation);
-        Set(f.getStampPosition(), v.stampPosition);
-        Set(f.getStampText(), v.stampText.c_str());
-    }
+    SetStampValues(f, v);
     if (!skipQuality()) {
         Set(f.getPrintContent(), v.printContent);
         Set<E::RES_ENUM>(f.getResolution(), v.resolution);

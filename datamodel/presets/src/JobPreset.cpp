@@ -80,20 +80,14 @@ bool JobPresetSetting::matchesCurrent(const JobPreset& preset) const
 
 IPreset<JobPresetSetting::Id>* JobPresetSetting::matchPoolPreset(Id id)
 {
-    if (id == E::JOB_PRESET_ENUM_CUSTOM)
-        return nullptr;
-    try {
-        auto* preset = dynamic_cast<JobPreset*>(JobPreset::pool().find(id));
-        return preset && matchesCurrent(*preset) ? preset : nullptr;
-    } catch (const PresetPool<Id>::PresetNotFound&) {
-        return nullptr;
-    }
+    return matchingPoolPreset<JobPreset>(JobPreset::pool(), id, E::JOB_PRESET_ENUM_CUSTOM,
+        [this](const JobPreset& preset) { return matchesCurrent(preset); });
 }
 
 IPreset<JobPresetSetting::Id>* JobPresetSetting::matchCustomPreset(const std::wstring& name)
 {
-    auto* preset = dynamic_cast<JobPreset*>(getConfig()->find(name));
-    return preset && matchesCurrent(*preset) ? preset : nullptr;
+    return matchingCustomPreset<JobPreset>(
+        name, [this](const JobPreset& preset) { return matchesCurrent(preset); });
 }
 
 std::unique_ptr<Preset<JobPresetSetting::Id>> JobPresetSetting::createPreset(const std::wstring& name)

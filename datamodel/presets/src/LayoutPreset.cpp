@@ -204,20 +204,14 @@ LayoutPresetSetting::LayoutPresetSetting(Id initial, Id defaultValue, const std:
 
 IPreset<LayoutPresetSetting::Id>* LayoutPresetSetting::matchPoolPreset(Id id)
 {
-    if (id == E::LAYOUT_PRESET_ENUM_CUSTOM)
-        return nullptr;
-    try {
-        auto* preset = dynamic_cast<LayoutPreset*>(LayoutPreset::pool().find(id));
-        return preset && preset->values().matches(LayoutValues::from(*m_family)) ? preset : nullptr;
-    } catch (const PresetPool<Id>::PresetNotFound&) {
-        return nullptr;
-    }
+    return matchingPoolPreset<LayoutPreset>(LayoutPreset::pool(), id, E::LAYOUT_PRESET_ENUM_CUSTOM,
+        [this](const LayoutPreset& preset) { return preset.values().matches(LayoutValues::from(*m_family)); });
 }
 
 IPreset<LayoutPresetSetting::Id>* LayoutPresetSetting::matchCustomPreset(const std::wstring& name)
 {
-    auto* preset = dynamic_cast<LayoutPreset*>(getConfig()->find(name));
-    return preset && preset->values().matches(LayoutValues::from(*m_family)) ? preset : nullptr;
+    return matchingCustomPreset<LayoutPreset>(
+        name, [this](const LayoutPreset& preset) { return preset.values().matches(LayoutValues::from(*m_family)); });
 }
 
 std::unique_ptr<Preset<LayoutPresetSetting::Id>> LayoutPresetSetting::createPreset(const std::wstring& name)

@@ -277,20 +277,14 @@ bool MediaPresetSetting::matchesCurrent(const MediaPreset& preset)
 
 IPreset<MediaPresetSetting::Id>* MediaPresetSetting::matchPoolPreset(Id id)
 {
-    if (id == E::MEDIA_PRESET_ENUM_CUSTOM)
-        return nullptr;
-    try {
-        auto* preset = dynamic_cast<MediaPreset*>(MediaPreset::pool().find(id));
-        return preset && matchesCurrent(*preset) ? preset : nullptr;
-    } catch (const PresetPool<Id>::PresetNotFound&) {
-        return nullptr;
-    }
+    return matchingPoolPreset<MediaPreset>(MediaPreset::pool(), id, E::MEDIA_PRESET_ENUM_CUSTOM,
+        [this](const MediaPreset& preset) { return matchesCurrent(preset); });
 }
 
 IPreset<MediaPresetSetting::Id>* MediaPresetSetting::matchCustomPreset(const std::wstring& name)
 {
-    auto* preset = dynamic_cast<MediaPreset*>(getConfig()->find(name));
-    return preset && matchesCurrent(*preset) ? preset : nullptr;
+    return matchingCustomPreset<MediaPreset>(
+        name, [this](const MediaPreset& preset) { return matchesCurrent(preset); });
 }
 
 std::unique_ptr<Preset<MediaPresetSetting::Id>> MediaPresetSetting::createPreset(const std::wstring& name)

@@ -97,15 +97,19 @@ TEST_F(JobPresetTest, FiveCustomPresetsAtMost)
     EXPECT_EQ(reloaded.size(), 5u);
 }
 
+// The child run logs what the parent checks: one line for the refused stored id.
 TEST_F(JobPresetTest, StoredIdOutsideTheAllowedValuesFallsBackInsteadOfFailing)
 {
-    {
+    if (!IsChild()) {
         RegistryCustomPresetsService store(m_printer.c_str(), nullptr);
         TaggedRegistryValue record(L"Odd");
         record.SetString(L"id", L"IKV_DEFAULT");
         record.SetBool(L"collate", 0);
         record.SetString(L"pageOrder", L"BACK_TO_FRONT");
         store.SavePreset(2, record);
+        EXPECT_EQ(ChildLogLines("JobPresetTest.StoredIdOutsideTheAllowedValuesFallsBackInsteadOfFailing"),
+            (std::vector<std::string> {
+                " <DataModel> JobPresetSetting: the matching preset's id is not allowed; the preset falls back." }));
     }
     PresetConfig<Id> config(m_printer.c_str(), nullptr, 2);
     ASSERT_TRUE(config.contains(L"Odd"));

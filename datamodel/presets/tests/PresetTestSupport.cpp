@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
+#include "dmtest/ChildLog.h"
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
 #include "plat/Spooler.h"
@@ -76,13 +76,16 @@ void PresetTest::TearDown() { m_root.reset(); }
 
 int PresetTest::RunChild(const std::string& childTest)
 {
-    char self[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return -1;
     const std::string command = std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer)
-        + "' '" + std::string(self, length) + "' --gtest_filter='" + childTest + "' >/dev/null 2>&1";
+        + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --gtest_filter='" + childTest
+        + "' >/dev/null 2>&1";
     return plat::test::RunShell(command);
+}
+
+std::vector<std::string> PresetTest::ChildLogLines(const std::string& childTest)
+{
+    return dmtest::ChildLogLines(
+        *m_root, std::string(ChildVariable) + "=1 " + PrinterVariable + "='" + plat::ToUtf8(m_printer) + "'", childTest);
 }
 
 } // namespace presettest

@@ -55,6 +55,9 @@ protected:
 
     // Runs the child test of that name in a process of its own, on this test's store.
     int RunChild(const std::string& childTest);
+    // Runs it as the document processor beside the logging library, at the most detailed level,
+    // and gives the lines it logged (" <component> text"); "<child failed>" when it failed.
+    std::vector<std::string> ChildLogLines(const std::string& childTest);
 
     std::optional<plat::test::TempRoot> m_root;
     std::wstring m_printer;

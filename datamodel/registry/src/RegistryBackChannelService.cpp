@@ -82,13 +82,12 @@ RegistryMargins RegistryBackChannelService::GetMargins()
 
 void RegistryBackChannelService::SetMargins(const RegistryMargins& margins)
 {
-    DeleteMargins();
     TaggedRegistryValue value(MarginsKey);
     value.SetInt(L"Left", margins.left);
     value.SetInt(L"Right", margins.right);
     value.SetInt(L"Top", margins.top);
     value.SetInt(L"Bottom", margins.bottom);
-    WriteSubkeyMember(value, MarginsKey);
+    ReplaceMembers(MarginsKey, { value });
 }
 
 void RegistryBackChannelService::DeleteMargins() { Operations().DeleteLocalSubkey(MarginsKey); }
@@ -104,62 +103,82 @@ std::vector<TaggedRegistryValue> RegistryBackChannelService::ReadMembers(const w
     return members;
 }
 
-std::vector<MediaCatalogEntry> RegistryBackChannelService::GetMediaCatalog()
+void RegistryBackChannelService::ReplaceMembers(const wchar_t* subkey, const std::vector<TaggedRegistryValue>& members)
 {
-    std::vector<MediaCatalogEntry> catalog;
-    for (const auto& member : ReadMembers(MediaCatalogKey)) {
-        MediaCatalogEntry entry;
-        entry.qjtName = member.GetText(L"mediaQJT");
-        entry.name = member.GetText(L"mediaName");
-        member.GetBool(L"Foldability", entry.foldAbility);
-        member.GetBool(L"TDTability", entry.tdtAbility);
+    Operations().DeleteLocalSubkey(subkey);
+    for (const TaggedRegistryValue& member : members)
+        WriteSubkeyMember(member, subkey);
+}
+
+namespace {
+
+// A catalog is a subkey of members named "0", "1", … in the catalog's order.
+template <class Entry, class Fill>
+std::vector<TaggedRegistryValue> NumberedMembers(const std::vector<Entry>& catalog, Fill fill)
+{
+    std::vector<TaggedRegistryValue> members;
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        TaggedRegistryValue value(std::to_wstring(i));
+        fill(catalog[i], value);
+        members.push_back(std::move(value));
+    }
+    return members;
+}
+
+template <class Entry, class Read>
+std::vector<Entry> CatalogOf(const std::vector<TaggedRegistryValue>& members, Read read)
+{
+    std::vector<Entry> catalog;
+    for (const TaggedRegistryValue& member : members) {
+        Entry entry;
+        read(member, entry);
         catalog.push_back(std::move(entry));
     }
     return catalog;
 }
 
+} // namespace
+
+std::vector<MediaCatalogEntry> RegistryBackChannelService::GetMediaCatalog()
+{
+    return CatalogOf<MediaCatalogEntry>(ReadMembers(MediaCatalogKey), [](const auto& member, auto& entry) {
+        entry.qjtName = member.GetText(L"mediaQJT");
+        entry.name = member.GetText(L"mediaName");
+        member.GetBool(L"Foldability", entry.foldAbility);
+        member.GetBool(L"TDTability", entry.tdtAbility);
+    });
+}
+
 void RegistryBackChannelService::SetMediaCatalog(const std::vector<MediaCatalogEntry>& catalog)
 {
-    DeleteMediaCatalog();
-    for (std::size_t i = 0; i < catalog.size(); ++i) {
-        const auto& entry = catalog[i];
-        TaggedRegistryValue value(std::to_wstring(i));
+    ReplaceMembers(MediaCatalogKey, NumberedMembers(catalog, [](const auto& entry, TaggedRegistryValue& value) {
         value.SetString(L"mediaQJT", entry.qjtName);
         value.SetString(L"mediaName", entry.name);
         value.SetBool(L"Foldability", entry.foldAbility);
         value.SetBool(L"TDTability", entry.tdtAbility);
-        WriteSubkeyMember(value, MediaCatalogKey);
-    }
+    }));
 }
 
 void RegistryBackChannelService::DeleteMediaCatalog() { Operations().DeleteLocalSubkey(MediaCatalogKey); }
 
 std::vector<MediaSizeCatalogEntry> RegistryBackChannelService::GetMediaSizeCatalog()
 {
-    std::vector<MediaSizeCatalogEntry> catalog;
-    for (const auto& member : ReadMembers(MediaSizeCatalogKey)) {
-        MediaSizeCatalogEntry entry;
+    return CatalogOf<MediaSizeCatalogEntry>(ReadMembers(MediaSizeCatalogKey), [](const auto& member, auto& entry) {
         entry.qjtName = member.GetText(L"mediaSizeQJT");
         entry.name = member.GetText(L"mediaSizeName");
         member.GetInt(L"mediaSizeWidth", entry.width);
         member.GetIntList(L"mediaSizeStandardCutLengths", entry.standardCutLengths);
-        catalog.push_back(std::move(entry));
-    }
-    return catalog;
+    });
 }
 
 void RegistryBackChannelService::SetMediaSizeCatalog(const std::vector<MediaSizeCatalogEntry>& catalog)
 {
-    DeleteMediaSizeCatalog();
-    for (std::size_t i = 0; i < catalog.size(); ++i) {
-        const auto& entry = catalog[i];
-        TaggedRegistryValue value(std::to_wstring(i));
+    ReplaceMembers(MediaSizeCatalogKey, NumberedMembers(catalog, [](const auto& entry, TaggedRegistryValue& value) {
         value.SetString(L"mediaSizeQJT", entry.qjtName);
         value.SetString(L"mediaSizeName", entry.name);
         value.SetInt(L"mediaSizeWidth", entry.width);
         value.SetIntList(L"mediaSizeStandardCutLengths", entry.standardCutLengths);
-        WriteSubkeyMember(value, MediaSizeCatalogKey);
-    }
+    }));
 }
 
 void RegistryBackChannelService::DeleteMediaSizeCatalog() { Operations().DeleteLocalSubkey(MediaSizeCatalogKey); }

@@ -44,6 +44,27 @@ std::wstring OpenablePath(std::wstring path)
     return path;
 }
 
+// The names of the key's values that start with the prefix, in the store's order. A name too long
+// for the buffer is left out and the listing goes on; "no more items", "access denied" and any
+// other failure end it.
+std::vector<std::wstring> ValueNames(HKEY key, std::wstring_view prefix)
+{
+    std::vector<std::wstring> names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[NameBufferCharacters] = {};
+        DWORD length = NameBufferCharacters;
+        const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
+            break;
+        const std::wstring_view found(name, std::min<DWORD>(length, NameBufferCharacters - 1));
+        if (found.substr(0, prefix.size()) == prefix)
+            names.emplace_back(found);
+    }
+    return names;
+}
+
 } // namespace
 
 // RegistryOperationsSharedValues
@@ -297,21 +318,8 @@ bool RegistryOperationsSharedValues::IsRemotePrinter()
 
 std::vector<std::wstring> RegistryOperationsSharedValues::ListSharedValueNames(const wchar_t* prefix)
 {
-    std::wstring_view wanted = prefix ? prefix : L"";
     RegKey key = OpenPrinterKey(false, nullptr);
-    std::vector<std::wstring> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[NameBufferCharacters] = {};
-        DWORD length = NameBufferCharacters;
-        LONG status = RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        // Any failure ends the listing, not only "no more items".
-        if (status != ERROR_SUCCESS)
-            break;
-        std::wstring_view found(name, std::min<DWORD>(length, NameBufferCharacters - 1));
-        if (found.substr(0, wanted.size()) == wanted)
-            names.emplace_back(found);
-    }
-    return names;
+    return ValueNames(key.get(), prefix ? prefix : L"");
 }
 
 void RegistryOperationsSharedValues::DeleteSharedSubkey(const wchar_t* subkey)
@@ -494,20 +502,7 @@ std::vector<std::wstring> RegistryOperationsLocalValue::ListLocalSubkeyValueName
 {
     std::wstring path = JoinSubkeyPath(first, second);
     RegKey key = OpenLocalSubkey(path.c_str(), UserReadKeyAccess);
-    std::vector<std::wstring> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[NameBufferCharacters] = {};
-        DWORD length = NameBufferCharacters;
-        LONG status = RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        // A name too long for the buffer is left out and the list goes on; "no more items",
-        // "access denied" and any other failure end it.
-        if (status == ERROR_MORE_DATA)
-            continue;
-        if (status != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, std::min<DWORD>(length, NameBufferCharacters - 1));
-    }
-    return names;
+    return ValueNames(key.get(), L"");
 }
 
 bool RegistryOperationsLocalValue::WriteLocalSubkeyValue(const wchar_t* subkey, const wchar_t* valueName,

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "device/DevModeFile.h"
 #include "device/DeviceExceptions.h"
 #include "device/PrinterConfig.h"
 #include "families/JobSettings.h"
@@ -30,9 +31,9 @@ DocumentSettings::DocumentSettings(PrinterConfig& config, const wchar_t* jobFile
     , m_documentText(documentText ? documentText : L"")
     , m_config(&config)
 {
-    JobDevModeFile file = ReadJobDevModeFile(m_jobFilePrefix, m_dataFolder, 1);
-    m_devModePath = std::move(file.path);
-    m_devMode = std::move(file.bytes);
+    DevModeFile file(m_jobFilePrefix.c_str(), m_dataFolder.c_str(), 1);
+    m_devModePath = file.path();
+    m_devMode = file.takeDevMode();
     try {
         const auto fixed = config.deviceConfig().fixedDeviceConfig().getPrinterSettings()->GetFixedSettings();
         m_qjtMajorTicketVersion = fixed->GetQJTMajorTicketVersion();

@@ -1,5 +1,6 @@
 #include "roots/PageSettings.h"
 
+#include "device/DevModeFile.h"
 #include "device/PrinterConfig.h"
 #include "families/FinishingSettings.h"
 #include "families/IJobSettings.h"
@@ -28,9 +29,9 @@ PageSettings::PageSettings(DocumentSettings& document, PrinterConfig& config, in
     : m_document(&document)
     , m_pageNumber(pageNumber)
 {
-    JobDevModeFile file = ReadJobDevModeFile(document.GetJobFilePrefix(), document.GetDataFolder(), pageNumber);
-    m_devModePath = std::move(file.path);
-    m_devMode = std::move(file.bytes);
+    DevModeFile file(document.GetJobFilePrefix(), document.GetDataFolder().c_str(), pageNumber);
+    m_devModePath = file.path();
+    m_devMode = file.takeDevMode();
     const std::span<const std::byte> devmode(m_devMode);
     try {
         MapCollection& families = GetCollection();

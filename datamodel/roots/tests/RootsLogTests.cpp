@@ -10,6 +10,7 @@
 
 #include "RootsTestSupport.h"
 #include "device/PrinterConfig.h"
+#include "dmtest/ChildLog.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "roots/DocumentSettings.h"
@@ -61,26 +62,6 @@ void LogEverything()
     }
 }
 
-std::vector<std::string> RunChild(const plat::test::TempRoot& root)
-{
-    const fs::path bin = root.path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
-    const fs::path log = root.tmp() / "qel_kpx2.log";
-    fs::remove(log);
-    const std::string command = "QEL_ROOTS_LOG_CHILD=1 QEL_MORVO_LOG=3 '" + (bin / "qelkpx2dp").string()
-        + "' --gtest_filter=RootsLog.LinesThroughTheLoggingLibrary >/dev/null";
-    if (plat::test::RunShell(command) != 0)
-        return { "<child failed>" };
-    std::istringstream text(plat::test::CaptureShell(
-        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^[^<]* </ </' | tr -d '\\r'"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 } // namespace
 
 TEST(RootsLog, LinesThroughTheLoggingLibrary)
@@ -91,7 +72,8 @@ TEST(RootsLog, LinesThroughTheLoggingLibrary)
     }
     plat::test::TempRoot root;
     ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-    const std::vector<std::string> lines = RunChild(root);
+    const std::vector<std::string> lines
+        = dmtest::ChildLogLines(root, "QEL_ROOTS_LOG_CHILD=1", "RootsLog.LinesThroughTheLoggingLibrary");
 
     // The roots' own lines, in this order; the families and settings write theirs in between.
     const std::vector<std::string> expected {

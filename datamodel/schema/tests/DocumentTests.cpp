@@ -1,5 +1,5 @@
 // Reading and writing whole documents, checked against xmllint and an XSD
-// transcribed beside this file.
+// written by hand beside this file.
 #include <gtest/gtest.h>
 
 #include <fstream>

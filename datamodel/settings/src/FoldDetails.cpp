@@ -47,6 +47,28 @@ void Remove(std::vector<T>& values, T value)
     values.erase(std::remove(values.begin(), values.end(), value), values.end());
 }
 
+// A number of the DEVMODE outside the setting's range gives its default, as an unlisted value of
+// the discrete settings does; a tree written from such settings then loads again.
+int FromDevMode(plat::DWORD field, const wchar_t* key, int defaultValue, int minimum, int maximum)
+{
+    const int value = Field<int>(field);
+    if (value >= minimum && value <= maximum)
+        return value;
+    const std::wstring line = L"FoldDetails: the DEVMODE's " + std::wstring(key) + L" is out of range; the default is used.";
+    setting_log::Plain(L"DataModel", line.c_str(), 2);
+    return defaultValue;
+}
+
+template <class Setting, class Element>
+boost::shared_ptr<Setting> RangeFromDevMode(plat::DWORD field, const wchar_t* key, const Element& element)
+{
+    const int defaultValue = element->GetDefaultValue();
+    const int minimum = element->GetMinValue();
+    const int maximum = element->GetMaxValue();
+    return boost::make_shared<Setting>(
+        FromDevMode(field, key, defaultValue, minimum, maximum), defaultValue, minimum, maximum);
+}
+
 void LogTreeFailure(const std::wstring& message)
 {
     const std::wstring line = L"FoldDetails \"" + message;
@@ -112,23 +134,21 @@ FoldDetails::FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& prin
             bindings.cbegin(), bindings.cend());
 
         const auto bindingEdge = Required(finishing->GetBindingEdgeInMicrons());
-        m_bindingEdge = boost::make_shared<BindingEdge>(Field<int>(devMode.bindingEdge), bindingEdge->GetDefaultValue(),
-            bindingEdge->GetMinValue(), bindingEdge->GetMaxValue());
+        m_bindingEdge = RangeFromDevMode<BindingEdge>(devMode.bindingEdge, L"bindingEdgeSize", bindingEdge);
 
-        const int punchValue = static_cast<int>(devMode.bindingEdgeForPunch);
         if (punching)
-            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(punchValue, punchEdge->GetDefaultValue(),
-                punchEdge->GetMinValue(), punchEdge->GetMaxValue());
+            m_bindingEdgeForPunch = RangeFromDevMode<BindingEdgeForPunch>(devMode.bindingEdgeForPunch,
+                L"bindingEdgeForPunchSize", punchEdge);
         else
-            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(punchValue, 0, 0, 0);
+            m_bindingEdgeForPunch = boost::make_shared<BindingEdgeForPunch>(
+                FromDevMode(devMode.bindingEdgeForPunch, L"bindingEdgeForPunchSize", 0, 0, 0), 0, 0, 0);
 
         const auto packetWidth = Required(finishing->GetFoldPacketWidthInMicrons());
-        m_foldPacketWidth = boost::make_shared<FoldPacketWidth>(Field<int>(devMode.foldPacketWidth),
-            packetWidth->GetDefaultValue(), packetWidth->GetMinValue(), packetWidth->GetMaxValue());
+        m_foldPacketWidth = RangeFromDevMode<FoldPacketWidth>(devMode.foldPacketWidth, L"foldPacketWidth", packetWidth);
 
         const auto packetLength = Required(finishing->GetFoldPacketLengthInMicrons());
-        m_foldPacketLength = boost::make_shared<FoldPacketLength>(Field<int>(devMode.foldPacketLength),
-            packetLength->GetDefaultValue(), packetLength->GetMinValue(), packetLength->GetMaxValue());
+        m_foldPacketLength
+            = RangeFromDevMode<FoldPacketLength>(devMode.foldPacketLength, L"foldPacketLength", packetLength);
 
         const auto packageSize = Required(finishing->GetUseDefaultPackageSize());
         m_useDefaultPackageSize = boost::make_shared<UseDefaultPackageSize>(devMode.useDefaultPackageSize == 1,

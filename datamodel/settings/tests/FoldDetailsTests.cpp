@@ -129,7 +129,8 @@ TEST_F(FoldDetailsTest, BindingsFollowTheReinforceAndPunchAbilities)
         EXPECT_EQ(punch.getDefaultValue(), r.punchDefault);
         EXPECT_EQ(punch.getMinimum(), r.punchMinimum);
         EXPECT_EQ(punch.getMaximum(), r.punchMaximum);
-        EXPECT_EQ(punch.getValue(), 5000); // taken without a range check
+        // Within the range it is taken, outside it gives the default.
+        EXPECT_EQ(punch.getValue(), r.punchMaximum >= 5000 ? 5000 : r.punchDefault);
     }
     // Without punching only 0 is ever accepted, the stored value included.
     FoldDetails group(withoutPunchEdge, kFullFolder, m_devMode);
@@ -173,6 +174,45 @@ TEST_F(FoldDetailsTest, InitialValuesComeFromTheDevMode)
         { 1, true, true }, m_devMode);
     EXPECT_EQ(oneBelt.getFoldDeposit().getValue(), E::FOLD_DEPOSIT_ENUM_BELT_2);
     EXPECT_THROW(oneBelt.getFoldDeposit().setValue(E::FOLD_DEPOSIT_ENUM_BELT_2), InvalidValue);
+}
+
+// Numbers of the DEVMODE outside their ranges give the defaults, so the group's own tree loads
+// again (a bare DEVMODE carries packet size 0).
+TEST_F(FoldDetailsTest, DevModeNumbersOutOfRangeGiveTheDefaults)
+{
+    struct Row {
+        const char* name;
+        void (*spoil)(PlotDevMode&);
+        int edge, punch, width, length;
+    } rows[] = {
+        { "all allowed", [](PlotDevMode&) {}, 10000, 30000, 200000, 300000 },
+        { "bare DEVMODE", [](PlotDevMode& dm) { dm = PlotDevMode {}; }, 0, 0, 210000, 297000 },
+        { "edge above", [](PlotDevMode& dm) { dm.bindingEdge = 40001; }, 20000, 30000, 200000, 300000 },
+        { "edge negative", [](PlotDevMode& dm) { dm.bindingEdge = 0xffffffffu; }, 20000, 30000, 200000, 300000 },
+        { "punch above", [](PlotDevMode& dm) { dm.bindingEdgeForPunch = 40001; }, 10000, 25000, 200000, 300000 },
+        { "width below", [](PlotDevMode& dm) { dm.foldPacketWidth = 189999; }, 10000, 30000, 210000, 300000 },
+        { "width at the top", [](PlotDevMode& dm) { dm.foldPacketWidth = 230000; }, 10000, 30000, 230000, 300000 },
+        { "length above", [](PlotDevMode& dm) { dm.foldPacketLength = 310001; }, 10000, 30000, 200000, 297000 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Allowed();
+        r.spoil(m_devMode);
+        FoldDetails group(Document(), kFullFolder, m_devMode);
+        EXPECT_EQ(group.getBindingEdge().getValue(), r.edge);
+        EXPECT_EQ(group.getBindingEdgeForPunch().getValue(), r.punch);
+        EXPECT_EQ(group.getFoldPacketWidth().getValue(), r.width);
+        EXPECT_EQ(group.getFoldPacketLength().getValue(), r.length);
+        EXPECT_EQ(group.getFoldPacketWidth().getPreviousValue(), r.width);
+
+        FoldDetails reader(Document(), kFullFolder, PlotDevMode {});
+        EXPECT_NO_THROW(reader.loadFromTree(group.computedValuesToTree()));
+        EXPECT_EQ(reader.getFoldPacketWidth().getValue(), r.width);
+    }
+    // Without punching the punch edge has the range 0..0.
+    Allowed();
+    FoldDetails noPunch(Document(), { 2, true, false }, m_devMode);
+    EXPECT_EQ(noPunch.getBindingEdgeForPunch().getValue(), 0);
 }
 
 TEST_F(FoldDetailsTest, ResetStopsAtARefusedDefault)
@@ -236,7 +276,8 @@ TEST_F(FoldDetailsTest, LoadingStopsAtTheFirstBadValue)
         const wchar_t* key;
         const wchar_t* value; // null: the key is removed
         bool fails;
-        int packetWidthAfter; // the key before the faulty one has been set, or not (0 from the DEVMODE)
+        int packetWidthAfter; // the key before the faulty one has been set, or not (210000: the
+                              // default, as the DEVMODE's 0 is out of range)
     } rows[] = {
         { "no punch edge", L"bindingEdgeForPunchSize", nullptr, false, 200000 },
         { "punch edge out of range", L"bindingEdgeForPunchSize", L"99999", false, 200000 },
@@ -244,8 +285,8 @@ TEST_F(FoldDetailsTest, LoadingStopsAtTheFirstBadValue)
         { "no packet length", L"foldPacketLength", nullptr, true, 200000 },
         { "packet length no number", L"foldPacketLength", L"long", true, 200000 },
         { "packet length out of range", L"foldPacketLength", L"1", true, 200000 },
-        { "unknown binding", L"binding", L"GLUE", true, 0 },
-        { "binding the printer lacks", L"binding", L"REINFORCE_STRIP", true, 0 },
+        { "unknown binding", L"binding", L"GLUE", true, 210000 },
+        { "binding the printer lacks", L"binding", L"REINFORCE_STRIP", true, 210000 },
     };
     for (const Row& r : rows) {
         Tree tree = good;

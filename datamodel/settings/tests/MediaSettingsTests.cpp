@@ -92,9 +92,13 @@ TEST(DynamicMediaSettings, ObjectsOutsideTheListGiveWayToNull)
         EXPECT_NO_THROW(type.resetToDefault());
     }
 
+    // setDefaultValue and setPreviousValue store what they are given, listed or not.
     vexa::DynamicMediaType type(listed.get(), nullptr, { listed });
-    EXPECT_THROW(type.setDefaultValue(other.get()), InvalidValue);
-    EXPECT_THROW(type.setPreviousValue(other.get()), InvalidValue);
+    type.setDefaultValue(other.get());
+    EXPECT_EQ(type.getDefaultValue(), other.get());
+    type.setPreviousValue(other.get());
+    EXPECT_EQ(type.getPreviousValue(), other.get());
+    EXPECT_EQ(type.getValue(), listed.get());
     type.setPreviousValue(nullptr);
     type.restorePrevious();
     EXPECT_EQ(type.getValue(), nullptr);

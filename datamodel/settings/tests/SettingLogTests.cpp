@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Collections.h"
+#include "dmtest/ChildLog.h"
 #include "plat/test/TempRoot.h"
 #include "settings/BackchannelService.h"
 #include "settings/Cut.h"
@@ -71,7 +72,7 @@ void LogEverything()
     } catch (const vexa::ConstructionFailure&) {
     }
     vexa::XmlManager folding(vexa::XmlManager::DataFile { QEL_SOURCE_DIR L"/data/printers/QW7000.xml" });
-    vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode);
+    vexa::FoldDetails group(folding.getPrinterSettings(), { 2, true, true }, devMode); // packet size 0: level 2 twice
     boost::property_tree::wptree tree = group.defaultValuesToTree();
     tree.put(L"foldPacketWidth", 1);
     for (const auto& faulty : { boost::property_tree::wptree(), tree }) {
@@ -82,22 +83,13 @@ void LogEverything()
     }
 }
 
-std::string RunChild(const plat::test::TempRoot& root, const char* level)
+std::string RunChild(const plat::test::TempRoot& root, int level)
 {
-    const fs::path bin = root.path() / "bin";
-    fs::create_directories(bin);
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), bin / "qelkpx2dp", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2log.so", bin / "qelkpx2log.so", fs::copy_options::overwrite_existing);
-    const fs::path log = root.tmp() / "qel_kpx2.log";
-    fs::remove(log);
-    const std::string command = "QEL_SETTINGS_LOG_CHILD=1 QEL_MORVO_LOG=" + std::string(level) + " '"
-        + (bin / "qelkpx2dp").string() + "' --gtest_filter=SettingLog.LinesThroughTheLoggingLibrary >/dev/null";
-    if (plat::test::RunShell(command) != 0)
-        return "<child failed>";
-    if (!fs::exists(log))
-        return {};
-    return plat::test::CaptureShell(
-        "iconv -f UTF-16LE -t UTF-8 '" + log.string() + "' | sed 's/^[^<]* </ </' | tr -d '\\r'");
+    std::string text;
+    for (const std::string& line :
+        dmtest::ChildLogLines(root, "QEL_SETTINGS_LOG_CHILD=1", "SettingLog.LinesThroughTheLoggingLibrary", level))
+        text += line + "\n";
+    return text;
 }
 
 } // namespace
@@ -109,7 +101,7 @@ TEST(SettingLog, LinesThroughTheLoggingLibrary)
         return;
     }
     plat::test::TempRoot root;
-    EXPECT_EQ(RunChild(root, "3"),
+    EXPECT_EQ(RunChild(root, 3),
         " <DataModel> An invalid value has been set.1\n"
         " <DataModel> An invalid computed value has been set.1\n"
         " <DataModel> An invalid cut computed value has been set.1\n"
@@ -119,10 +111,12 @@ TEST(SettingLog, LinesThroughTheLoggingLibrary)
         " <DataModel - MediaTypeObserverFromMediaSource> This should only be seen when changing media source (BC) "
         "for iKVs.\n"
         " <DataModel> FoldDetails: A setting cannot be created correctly.1\n"
+        " <DataModel> FoldDetails: the DEVMODE's foldPacketWidth is out of range; the default is used.\n"
+        " <DataModel> FoldDetails: the DEVMODE's foldPacketLength is out of range; the default is used.\n"
         " <DataModel> FoldDetails \"No such node (foldMethod)\n"
         " <DataModel> FinishingSettings: load of Fold Details cannot be done.1\n");
     // Level 1 only: the refused computed values and the resolution.
-    EXPECT_EQ(RunChild(root, "1"),
+    EXPECT_EQ(RunChild(root, 1),
         " <DataModel> An invalid computed value has been set.1\n"
         " <DataModel> An invalid cut computed value has been set.1\n"
         " <Data Model> Resolution -> is set to auto and print quality is not supported\n");

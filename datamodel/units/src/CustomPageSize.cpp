@@ -1,5 +1,9 @@
 #include "units/CustomPageSize.h"
 
+#include "dm/Binding.h"
+#include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
+
 namespace vexa {
 
 CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length)
@@ -34,5 +38,21 @@ CustomPageSize& CustomPageSize::operator=(const ICustomPageSize& other)
 }
 
 void CustomPageSize::SetName(const wchar_t* name) { m_name = name ? name : L""; }
+
+void CustomPageSize::ResetToPrinterDefaults(IPrinterConfig& printerConfig)
+{
+    const auto need = [](auto element) {
+        if (!element)
+            throw ConstructionFailure();
+        return element;
+    };
+    const dm::CPrinterSettings* document = need(printerConfig.GetPrinterSettings());
+    const auto original = need(need(document->GetEditableSettings())->GetOriginal());
+    const double width = need(original->GetPageWidthInMicrons())->GetDefaultValue();
+    const double length = need(original->GetPageLengthInMicrons())->GetDefaultValue();
+    m_name.clear();
+    m_width = width;
+    m_length = length;
+}
 
 } // namespace vexa

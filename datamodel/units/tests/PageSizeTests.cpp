@@ -151,6 +151,7 @@ struct SharedPage : vexa::ICustomPageSize {
     std::uint16_t GetIndex() const override { return 450; }
     void SetIndex(std::uint16_t) override {}
     bool IsShared() const override { return true; }
+    void ResetToPrinterDefaults(vexa::IPrinterConfig&) override {}
 };
 
 TEST(CustomPageSize, CopiesTheSharedFlagThroughTheInterface)

@@ -23,7 +23,7 @@ public:
     void StoreValues() override;
     void RestoreValues() override;
     void CommitValues() override;
-    int GetDownloadStatus() const override { return m_downloadStatus.load(); }
+    int GetDownloadStatus() const override { return m_failedDownloads.load() != 0 ? 1 : 0; }
     bool IsAlwaysRequiredFieldEmpty() const override;
     bool HasClearFields() const override;
     IField* GetField(const wchar_t* id) const override;
@@ -39,7 +39,17 @@ public:
 
     // For the downloads.
     std::wstring GetHost() const;
-    void SetDownloadStatus(int status) { m_downloadStatus.store(status); }
+    // The outcome (0 success, 1 failure) of the latest download of the document that
+    // requestFlag selects (128, 1024 or 2048, one bit each). The console kind downloads two
+    // documents at once: one failure is not hidden by the other's success.
+    void SetDownloadStatus(int requestFlag, int status)
+    {
+        const auto bit = static_cast<unsigned>(requestFlag);
+        if (status != 0)
+            m_failedDownloads.fetch_or(bit);
+        else
+            m_failedDownloads.fetch_and(~bit);
+    }
     const std::wstring& GetPrinterName() const { return m_printerName; }
     plat::HANDLE GetPrinterHandle() const { return m_printer; }
 
@@ -56,7 +66,8 @@ protected:
 private:
     mutable std::mutex m_hostLock;
     std::wstring m_host;
-    std::atomic<int> m_downloadStatus { 0 };
+    // The request flags of the documents whose latest download failed.
+    std::atomic<unsigned> m_failedDownloads { 0 };
 };
 
 } // namespace vexa

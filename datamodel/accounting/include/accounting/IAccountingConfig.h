@@ -18,7 +18,8 @@ public:
     virtual void RestoreValues() = 0;
     // Every field remembers its current value.
     virtual void CommitValues() = 0;
-    // 0: the last download succeeded (or none ran); 1: it failed.
+    // 0: the latest download of each document succeeded (or none ran); 1: the latest download of
+    // one of them failed.
     virtual int GetDownloadStatus() const = 0;
     // 0 none, 1 basic, 2 advanced in the job, 3 advanced as a job of its own, 4 embedded.
     virtual int GetSubmissionMode() const = 0;

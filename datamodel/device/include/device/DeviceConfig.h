@@ -71,21 +71,4 @@ private:
     bool m_nonStandardFeederSeen { false };
 };
 
-// A DEVMODE saved to a per-job file: <folder>/<base>_<job>_dm.qelkpx2.
-class DevModeFile {
-public:
-    // Throws ConversionFileToDevModeFailure (after a log line) when the file cannot be named or
-    // read, or is not one of this driver's DEVMODEs (shorter than its private fields, without
-    // the private signature, or larger than any DEVMODE).
-    DevModeFile(const wchar_t* baseName, const wchar_t* folder, int jobNumber);
-
-    const std::wstring& path() const { return m_path; }
-    // The whole file; at least the driver's 2624 bytes.
-    const std::vector<std::uint8_t>& devMode() const { return m_buffer; }
-
-private:
-    std::wstring m_path;
-    std::vector<std::uint8_t> m_buffer;
-};
-
 } // namespace vexa

@@ -101,6 +101,10 @@ public:
     UserConfig* GetUserConfig() override { return &m_userConfig; }
     DynamicDeviceConfig* GetDynamicDeviceConfig() override { return &m_device.dynamicDeviceConfig(); }
     IPrintSystemConfig* GetPrintSystemConfig() override { return &m_printSystemConfig; }
+    const dm::CPrinterSettings* GetPrinterSettings() const override
+    {
+        return m_device.fixedDeviceConfig().getPrinterSettings().Ptr();
+    }
     bool GetTDTAbility() const { return dynamicConfig().getTDTAbility(); }
     bool GetFoldAbility() const { return dynamicConfig().getFoldAbility(); }
     bool HasNoFoldPrograms() const { return dynamicConfig().getFoldPrograms().empty(); }

@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "devmode/DevMode.h"
+#include "devmode/DevModeCheck.h"
 
 namespace vexa {
-
-// A DEVMODE that the families may read: at least the driver's 2624 bytes, the public size 220,
-// the announced size within the bytes given and covering the private fields, the private
-// signature "MRVO" and private version 1.
-bool isReadableDevMode(std::span<const std::byte> bytes);
 
 // The driver's fields of a readable DEVMODE; throws InvalidDevMode otherwise.
 PlotDevMode readDevMode(std::span<const std::byte> bytes);

@@ -44,6 +44,17 @@ std::vector<std::byte> ToBytes(const PlotDevMode& devmode, std::size_t size)
     return bytes;
 }
 
+PlotDevMode FuzzedDevMode(std::mt19937& random, unsigned smallValues)
+{
+    PlotDevMode dm = HeaderOnlyDevMode();
+    auto* raw = reinterpret_cast<unsigned char*>(&dm);
+    for (std::size_t at = offsetof(PlotDevMode, ticketGeneration); at < sizeof dm; ++at)
+        if (random() % 3 == 0)
+            raw[at] = static_cast<unsigned char>(random() % 4 == 0 ? random() : random() % smallValues);
+    dm.privateSize = devmode::kPrivateFieldsSize;
+    return dm;
+}
+
 std::vector<std::vector<std::byte>> ShortOrSpoiltCopies(const PlotDevMode& devmode, unsigned seed, int count)
 {
     std::mt19937 random(seed);

@@ -3,9 +3,9 @@
 // the names of a job's temporary files.
 //
 // Free functions on fixed-size wide buffers; sizes count wide characters including the
-// terminating zero. Results are 1 on success and 0 on failure; nothing throws. Names are spelled
-// as the driver's design spells them ("qelkpx2log.dll"); the platform loader maps ".dll" and
-// ".exe" when it loads or looks up a module.
+// terminating zero. Results are 1 on success and 0 on failure; nothing throws. Names are kept
+// as callers load them ("qelkpx2log.dll"); the platform loader maps ".dll" and ".exe" when it
+// loads or looks up a module.
 #include <cstddef>
 
 // Module ids of the deliverables and files named by GetModuleName.

@@ -40,6 +40,28 @@ public:
         }
     }
 
+protected:
+    // The built-in preset with that id, or the custom preset of that name, when `matches` says it
+    // describes the current values; null otherwise, and for the family's CUSTOM id.
+    template <class P, class Matches>
+    IPreset<E>* matchingPoolPreset(const PresetPool<E>& pool, E id, E custom, Matches matches)
+    {
+        if (id == custom)
+            return nullptr;
+        try {
+            auto* preset = dynamic_cast<P*>(pool.find(id));
+            return preset && matches(*preset) ? preset : nullptr;
+        } catch (const typename PresetPool<E>::PresetNotFound&) {
+            return nullptr;
+        }
+    }
+    template <class P, class Matches>
+    IPreset<E>* matchingCustomPreset(const std::wstring& name, Matches matches)
+    {
+        auto* preset = dynamic_cast<P*>(this->getConfig()->find(name));
+        return preset && matches(*preset) ? preset : nullptr;
+    }
+
 private:
     const wchar_t* m_family;
 };

@@ -75,6 +75,8 @@ private:
     std::int32_t GetLocalByte(const wchar_t* valueName);
     void SetLocalByte(const wchar_t* valueName, std::int32_t value);
     std::vector<TaggedRegistryValue> ReadMembers(const wchar_t* subkey);
+    // Deletes the subkey, then writes the members into it.
+    void ReplaceMembers(const wchar_t* subkey, const std::vector<TaggedRegistryValue>& members);
 
     std::vector<std::int32_t> m_loadedMedia;
 };

@@ -71,15 +71,4 @@ private:
     int m_pageOrientation { 0 };
 };
 
-// The DEVMODE job file of a page: "<prefix>_<page>_dm.qelkpx2" in the data folder. The prefix
-// names a file, never a path (no '/', '\' or control character, not empty); the page number is
-// at least 1. The file must be a regular file (not a link), of a DEVMODE's size at most, that the
-// families may read. Throws ConversionFileToDevModeFailure after the line
-// "Conversion from file to devmode failed." otherwise.
-struct JobDevModeFile {
-    std::wstring path;
-    std::vector<std::byte> bytes;
-};
-JobDevModeFile ReadJobDevModeFile(const std::wstring& prefix, const std::wstring& dataFolder, int pageNumber);
-
 } // namespace vexa

@@ -5,9 +5,8 @@
 //
 // The device configuration replaces its objects when it reloads them, while the setting keeps
 // its list from construction. So the setting shares the ownership of every object it may hold:
-// a reload leaves the objects of the setting valid until the setting goes, and the setting never
-// holds a pointer outside its list (a default or initial object that is not in the list gives
-// way to null).
+// a reload leaves the objects of the setting valid until the setting goes. A default or initial
+// object that is not in the list gives way to null at construction.
 #include <memory>
 #include <vector>
 
@@ -26,17 +25,9 @@ public:
     }
     ~DeviceObjectSetting() override = default;
 
-    // Only null or an allowed object; anything else throws vexa::InvalidValue.
-    void setPreviousValue(I* value) override
-    {
-        refuseUnlisted(value);
-        DiscreteSetting<I*>::setPreviousValue(value);
-    }
-    void setDefaultValue(I* value) override
-    {
-        refuseUnlisted(value);
-        DiscreteSetting<I*>::setDefaultValue(value);
-    }
+    // setPreviousValue and setDefaultValue store their object as given, like every setting's
+    // (no check, no notification): an object outside the list is not shared, so whoever passes
+    // one keeps it alive while the setting may hand it out.
 
     // The list is fixed at construction.
     void setAllowedValues(const std::vector<I*>&, I*) = delete;
@@ -61,12 +52,6 @@ private:
         for (const std::shared_ptr<I>& object : objects)
             pointers.push_back(object.get());
         return pointers;
-    }
-
-    void refuseUnlisted(I* value) const
-    {
-        if (!this->contains(value))
-            throw InvalidValue();
     }
 
     Objects m_objects;

@@ -60,7 +60,9 @@ public:
     // Reads "printerSettings"/"editableSettings"/"finishing" of the printer configuration's
     // document; the document is not kept. The fold deposits are filtered by the folder's belts,
     // the bindings by its reinforce and punch abilities. A missing element of the document is
-    // logged and throws vexa::ConstructionFailure.
+    // logged and throws vexa::ConstructionFailure. A number of the DEVMODE outside its range gives
+    // the setting's default, with the line "FoldDetails: the DEVMODE's <key> is out of range; the
+    // default is used." (level 2).
     FoldDetails(const LtXmlLib20::CSmartPtr<dm::CPrinterSettings>& printerSettings, const FolderAbilities& folder,
         const PlotDevMode& devMode);
     ~FoldDetails() override;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace dm {
+class CPrinterSettings;
+}
+
 namespace vexa {
 
 class IDynamicDeviceConfig;
@@ -114,6 +118,9 @@ public:
     virtual IUserConfig* GetUserConfig() { return nullptr; }
     virtual IDynamicDeviceConfig* GetDynamicDeviceConfig() { return nullptr; }
     virtual IPrintSystemConfig* GetPrintSystemConfig() { return nullptr; }
+    // The printer model's settings document, owned by the printer configuration; null when
+    // there is none.
+    virtual const dm::CPrinterSettings* GetPrinterSettings() const { return nullptr; }
     virtual bool IsLegendAvailable() const { return false; }
     virtual bool GetFolderKindFlag() const { return false; }
     // A feeder other than an empty one was listed.

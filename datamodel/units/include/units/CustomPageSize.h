@@ -10,6 +10,7 @@ class RegistryCustomPaperService;
 namespace vexa {
 
 class CustomPageSizeConfig;
+class IPrinterConfig;
 
 class ICustomPageSize {
 public:
@@ -23,6 +24,10 @@ public:
     virtual std::uint16_t GetIndex() const = 0;
     virtual void SetIndex(std::uint16_t index) = 0;
     virtual bool IsShared() const = 0;
+    // Empty name; width and length the defaults of the page width and length (microns) of the
+    // printer's settings document. Throws vexa::ConstructionFailure when the printer
+    // configuration has no document or the document lacks them; nothing changes then.
+    virtual void ResetToPrinterDefaults(IPrinterConfig& printerConfig) = 0;
     virtual ~ICustomPageSize() = default;
 };
 
@@ -49,6 +54,7 @@ public:
     std::uint16_t GetIndex() const override { return m_index; }
     void SetIndex(std::uint16_t index) override { m_index = index; }
     bool IsShared() const override { return m_shared; }
+    void ResetToPrinterDefaults(IPrinterConfig& printerConfig) override;
 
 private:
     friend class CustomPageSizeConfig; // the store sets the shared flag
