@@ -41,7 +41,7 @@ TEST_F(AccountingTest, DownloadThroughTheRealBackChannelLibrary)
 
     AccountConsoleConfigurationConnection connection;
     RealHostConfig config(printer(), L"127.0.0.51");
-    config.SetDownloadStatus(1);
+    config.SetDownloadStatus(connection.GetRequestFlag(), 1);
     connection.Download(config, printer().c_str(), nullptr);
     EXPECT_EQ(config.GetDownloadStatus(), 0);
     EXPECT_EQ(printerStandin.Requests(), 1);
