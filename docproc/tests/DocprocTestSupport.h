@@ -135,6 +135,7 @@ public:
     bool emptyField { false };
     bool markedField { false };
     int type { 0 };
+    vexa::ITicketEncoding* encoding { nullptr };
 
     void Initialize() override {}
     void StoreValues() override {}
@@ -145,7 +146,7 @@ public:
     bool IsAccountingRequired() const override { return required; }
     bool IsAlwaysRequiredFieldEmpty() const override { return emptyField; }
     bool HasClearFields() const override { return markedField; }
-    vexa::ITicketEncoding* GetTicketEncoding() const override { return nullptr; }
+    vexa::ITicketEncoding* GetTicketEncoding() const override { return encoding; }
     vexa::IField* GetField(const wchar_t*) const override { return nullptr; }
     const std::vector<const wchar_t*>& GetFieldIds() const override { return m_ids; }
     const std::vector<const wchar_t*>& GetTopLevelFieldIds() const override { return m_ids; }
