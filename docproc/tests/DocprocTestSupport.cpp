@@ -97,7 +97,11 @@ void FakeUi::Release()
 void FakeUi::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings*, vexa::IPrinterConfig*, const wchar_t*,
     ICloseCallback* callback)
 {
+    const std::size_t accountingIndex = m_trace->Count("Open 0");
     m_trace->Add("Open " + std::to_string(mode));
+    const std::int32_t accountingFlag = accountingIndex < m_script.accountingFlags.size()
+        ? m_script.accountingFlags[accountingIndex]
+        : m_script.accountingFlag;
     bool closeNow = false;
     {
         std::lock_guard lock(m_mutex);
@@ -111,7 +115,7 @@ void FakeUi::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings*, vexa::
         }
     }
     if (closeNow)
-        callback->OnClosed(m_script.accountingFlag);
+        callback->OnClosed(accountingFlag);
 }
 
 void FakeUi::PageEvent(std::uint32_t page)

@@ -63,6 +63,8 @@ struct UiScript {
     // The accounting window closes as soon as it opens, with this flag.
     bool closeAccountingAtOnce { false };
     std::int32_t accountingFlag { 0 };
+    // Flags of the first accounting windows of the job, in order (later ones: accountingFlag).
+    std::vector<std::int32_t> accountingFlags;
 };
 
 class FakeUi : public IMorvui {
