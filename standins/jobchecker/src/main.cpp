@@ -9,11 +9,13 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/Spooler.h"
 #include "plat/TempFolder.h"
 #include "plat/Text.h"
+#include "standin/JobFiles.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Options {
     plat::DWORD sinceJob { 0 };
     bool backToFront { false };
     int pageCopies { 1 };
+    int expectJobs { 1 };
     std::optional<fs::path> dataPath;
     std::optional<std::wstring> uniqueId;
     std::vector<fs::path> pages;
@@ -42,6 +45,7 @@ void Usage()
                  "  --since-job ID           only jobs with a higher id\n"
                  "  --order front|back       the page order the job asked for (default front)\n"
                  "  --page-copies N          each page written N times in a row (default 1)\n"
+                 "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
                  "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
                  "  --unique-id ID           the prefix of the job's files (default: the printer's)\n";
 }
@@ -81,6 +85,11 @@ std::optional<Options> Parse(int argc, char** argv)
             if (!copies || *copies < 1 || *copies > 9999)
                 return std::nullopt;
             options.pageCopies = static_cast<int>(*copies);
+        } else if (name == "--expect-jobs") {
+            const auto count = ParseNumber(value);
+            if (!count || *count > 1000)
+                return std::nullopt;
+            options.expectJobs = static_cast<int>(*count);
         } else if (name == "--data-path")
             options.dataPath = fs::path(value);
         else if (name == "--unique-id")
@@ -93,30 +102,17 @@ std::optional<Options> Parse(int argc, char** argv)
     return options;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWhole(const fs::path& path)
-{
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size > kMaximumFile)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
-    return bytes;
-}
-
 // The data of a finished job: where it was delivered, or the spool file.
 std::optional<std::vector<std::uint8_t>> JobData(const plat::JobInfo& job)
 {
     if (job.state == plat::JobState::Printed)
-        return job.deliveredTo.empty() ? std::nullopt : ReadWhole(plat::ToUtf8(job.deliveredTo));
+        return job.deliveredTo.empty() ? std::nullopt : standin::ReadWholeFile(plat::ToUtf8(job.deliveredTo), kMaximumFile);
     if (job.state == plat::JobState::Spooling || job.state == plat::JobState::Printing)
         return std::nullopt;
     const fs::path copy = fs::temp_directory_path() / ("qeljobchecker-" + std::to_string(job.id));
     if (plat::ExtractJobData(job.id, copy) != plat::ERROR_SUCCESS)
         return std::nullopt;
-    auto data = ReadWhole(copy);
+    auto data = standin::ReadWholeFile(copy, kMaximumFile);
     std::error_code error;
     fs::remove(copy, error);
     return data;
@@ -189,31 +185,12 @@ std::string Join(const std::vector<std::size_t>& numbers)
     return text.empty() ? "(none)" : text;
 }
 
-std::optional<std::wstring> PrinterUniqueId(const std::wstring& printer)
-{
-    plat::HANDLE handle = nullptr;
-    if (!plat::OpenPrinterW(printer.c_str(), &handle, nullptr))
-        return std::nullopt;
-    plat::DWORD type = 0;
-    plat::DWORD needed = 0;
-    std::vector<plat::BYTE> data(1024);
-    const plat::DWORD error
-        = plat::GetPrinterDataW(handle, L"UniqueID", &type, data.data(), static_cast<plat::DWORD>(data.size()), &needed);
-    plat::ClosePrinter(handle);
-    if (error != plat::ERROR_SUCCESS)
-        return std::nullopt;
-    std::wstring id = plat::FromUtf16LeBytes(data.data(), needed);
-    while (!id.empty() && id.back() == L'\0')
-        id.pop_back();
-    return id;
-}
-
 int Run(const Options& options)
 {
     bool ok = true;
     std::vector<Bytes> pages;
     for (const fs::path& file : options.pages) {
-        auto bytes = ReadWhole(file);
+        auto bytes = standin::ReadWholeFile(file, kMaximumFile);
         if (!bytes) {
             std::cerr << "qeljobchecker: cannot read the page file " << file.string() << "\n";
             return kUsage;
@@ -264,7 +241,7 @@ int Run(const Options& options)
     }
     if (!pages.empty()) {
         std::cout << "jobs with pages: " << withPages << "\n";
-        ok = ok && withPages == 1;
+        ok = ok && withPages == options.expectJobs;
     }
 
     fs::path dataPath;
@@ -272,23 +249,15 @@ int Run(const Options& options)
         dataPath = *options.dataPath;
     else if (const auto temp = plat::TempFolderPath())
         dataPath = fs::path(plat::ToUtf8(*temp)).parent_path();
-    const auto uniqueId = options.uniqueId ? options.uniqueId : PrinterUniqueId(options.printer);
+    const auto uniqueId = options.uniqueId ? options.uniqueId : standin::PrinterUniqueId(options.printer);
     if (!uniqueId || uniqueId->empty() || dataPath.empty()) {
         std::cout << "page files left: unknown (no unique id or data path)\n";
         ok = false;
     } else {
-        std::vector<std::string> left;
-        const std::string prefix = plat::ToUtf8(*uniqueId) + "_";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(dataPath, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(prefix) && name.ends_with(".qelkpx2"))
-                left.push_back(name);
-        }
-        std::sort(left.begin(), left.end());
+        const auto left = standin::PageFilesIn(dataPath, *uniqueId);
         std::cout << "page files left in " << dataPath.string() << ": " << left.size() << "\n";
-        for (const std::string& name : left)
-            std::cout << "  " << name << "\n";
+        for (const fs::path& file : left)
+            std::cout << "  " << file.filename().string() << "\n";
         ok = ok && left.empty();
     }
     std::cout << "result: " << (ok ? "ok" : "FAILED") << "\n";

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "plat/Text.h"
 #include "plat/Window.h"
 #include "roots/IPrintSettings.h"
+#include "standin/JobFiles.h"
 
 namespace {
 
@@ -232,34 +234,6 @@ bool UsableUniqueId(std::wstring_view id)
     return true;
 }
 
-std::optional<std::wstring> ReadUniqueId(plat::HANDLE printer)
-{
-    plat::DWORD type = 0;
-    plat::DWORD needed = 0;
-    std::vector<plat::BYTE> data(1024);
-    if (plat::GetPrinterDataW(printer, L"UniqueID", &type, data.data(), static_cast<plat::DWORD>(data.size()), &needed)
-            != plat::ERROR_SUCCESS
-        || type != plat::REG_SZ)
-        return std::nullopt;
-    std::wstring id = plat::FromUtf16LeBytes(data.data(), needed);
-    while (!id.empty() && id.back() == L'\0')
-        id.pop_back();
-    return id;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadFile(const fs::path& path, std::uintmax_t maximum)
-{
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size > maximum)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
-    return bytes;
-}
-
 // The library loaded by path and freed at the end.
 class Library {
 public:
@@ -304,7 +278,7 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
     }
     std::vector<std::uint8_t> devMode;
     if (options.devMode) {
-        auto read = ReadFile(*options.devMode, kMaximumDevModeFile);
+        auto read = standin::ReadWholeFile(*options.devMode, kMaximumDevModeFile);
         if (!read || read->size() < devmode::kHeaderSize) {
             std::cerr << "qelrenderside: " << options.devMode->string() << " is no readable DEVMODE\n";
             return std::nullopt;
@@ -381,20 +355,6 @@ PageFiles FilesOfPage(const fs::path& dataPath, const std::wstring& uniqueId, st
     return { dataPath / (stem + ".qelkpx2"), dataPath / (stem + "_dm.qelkpx2") };
 }
 
-// Every file of the job in the data path: "<unique id>_<n>..." .qelkpx2 files.
-std::vector<fs::path> JobFilesIn(const fs::path& dataPath, const std::wstring& uniqueId)
-{
-    std::vector<fs::path> files;
-    const std::string prefix = plat::ToUtf8(uniqueId) + "_";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dataPath, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".qelkpx2"))
-            files.push_back(entry.path());
-    }
-    return files;
-}
-
 class Printer {
 public:
     explicit Printer(const std::wstring& name)
@@ -437,7 +397,7 @@ int Run(const Options& options)
         std::cerr << "qelrenderside: cannot open the printer (error " << plat::GetLastError() << ")\n";
         return kFailure;
     }
-    const auto uniqueId = ReadUniqueId(printer.get());
+    const auto uniqueId = standin::PrinterUniqueId(options.printer);
     if (!uniqueId || !UsableUniqueId(*uniqueId)) {
         std::cerr << "qelrenderside: the printer has no usable unique id\n";
         return kFailure;
@@ -517,7 +477,7 @@ int Run(const Options& options)
     }
     plat::UniqueHandle processHandle(process.hProcess);
     plat::UniqueHandle threadHandle(process.hThread);
-    std::cout << "processor: started\n";
+    std::cout << "processor: started (pid " << process.dwProcessId << ")\n";
 
     int result = 0;
     const plat::HANDLE waits[] = { ready.get(), processHandle.get() };
@@ -606,7 +566,7 @@ int Run(const Options& options)
         std::cout << "rendering job: deleted by the processor\n";
 
     // What the processor left of the files this side wrote; they are removed here.
-    const auto left = JobFilesIn(dataPath, *uniqueId);
+    const auto left = standin::PageFilesIn(dataPath, *uniqueId);
     std::cout << "page files left by the processor: " << left.size() << "\n";
     for (const fs::path& file : left) {
         std::cout << "  " << file.filename().string() << "\n";

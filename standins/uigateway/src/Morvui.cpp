@@ -8,15 +8,20 @@
 //                                              without it, at DocumentComplete
 //   ui.accounting = submit | abort | never     the same for the accounting window (default submit)
 //   ui.accounting.after_page = K               without it, the accounting window closes at once
+//   ui.softproof.wait_thumbnails = 1           the soft-proof window closing at DocumentComplete
+//                                              waits (up to 20 s) until every announced page's
+//                                              thumbnail was reported, as a user looking at them
 //   ui.driver = ok | cancel | fail             the result of OpenDriverUI (default ok)
 // "never" keeps a window open until Signal, which closes every open window with its scripted
 // answer (never counts as submit). Release closes what is still open without calling back.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <set>
 #include <thread>
 
 #include "foundation/ModuleNaming.h"
@@ -30,6 +35,8 @@
 namespace {
 
 enum class Answer { Submit, Abort, Never };
+
+constexpr auto kThumbnailPatience = std::chrono::seconds(20);
 
 Answer ParseAnswer(const std::string& text)
 {
@@ -124,6 +131,7 @@ public:
         window.callback = callback;
         window.answer = ParseAnswer(m_script.GetOr(std::string("ui.") + name, "submit"));
         window.afterPage = m_script.GetNumber(std::string("ui.") + name + ".after_page");
+        window.waitThumbnails = m_script.GetNumber(std::string("ui.") + name + ".wait_thumbnails").value_or(0) != 0;
         window.thread = std::thread([this, kind] { RunWindow(kind); });
     }
 
@@ -163,6 +171,11 @@ public:
                 + " Cannot add thumbnail, path creation service failed");
             return;
         }
+        {
+            std::lock_guard lock(m_mutex);
+            m_thumbnails.insert(pageNumber);
+        }
+        m_changed.notify_all();
         const auto image = plat::imaging::ReadTiff(path);
         std::ostringstream line;
         line << "ui ThumbnailReady " << pageNumber << " path=" << plat::ToUtf8(path);
@@ -186,6 +199,7 @@ public:
             if (!m_opened)
                 return;
             m_complete = true;
+            m_completeAt = std::chrono::steady_clock::now();
         }
         m_changed.notify_all();
     }
@@ -215,6 +229,7 @@ private:
         ICloseCallback* callback { nullptr };
         Answer answer { Answer::Submit };
         std::optional<std::int64_t> afterPage;
+        bool waitThumbnails { false };
         std::thread thread;
         bool closed { false };
         std::int32_t result { 0 };
@@ -230,7 +245,12 @@ private:
             return false;
         if (window.afterPage)
             return static_cast<std::int64_t>(m_lastPage) >= *window.afterPage;
-        return kind == 0 || m_complete;
+        if (kind == 0)
+            return true;
+        if (!m_complete)
+            return false;
+        return !window.waitThumbnails || m_thumbnails.size() >= m_lastPage
+            || std::chrono::steady_clock::now() - m_completeAt > kThumbnailPatience;
     }
 
     void RunWindow(int kind)
@@ -240,7 +260,9 @@ private:
         {
             std::unique_lock lock(m_mutex);
             Window& window = m_windows[kind];
-            m_changed.wait(lock, [&] { return m_releasing || ClosesNow(window, kind); });
+            // Polled: the patience for thumbnails runs out without a notification.
+            while (!m_releasing && !ClosesNow(window, kind))
+                m_changed.wait_for(lock, std::chrono::milliseconds(100));
             window.closed = true;
             if (m_releasing && !ClosesNow(window, kind))
                 return;
@@ -261,6 +283,8 @@ private:
     std::thread m_lateCallback;
     std::wstring m_uniqueId;
     std::uint32_t m_lastPage { 0 };
+    std::set<std::uint32_t> m_thumbnails;
+    std::chrono::steady_clock::time_point m_completeAt;
     bool m_opened { false };
     bool m_complete { false };
     bool m_signalled { false };
