@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -14,8 +15,11 @@
 #include "families/IJobSettings.h"
 #include "families/IOriginalSettings.h"
 #include "plat/Text.h"
+#include "plat/test/TempRoot.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
+
+namespace fs = std::filesystem;
 
 namespace doctest {
 namespace {
@@ -262,6 +266,65 @@ TEST_F(DocprocStrategy, SoftProofClosedWithSubmitStopsTheThumbnails)
                            L"Submission is requested."));
     EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|ThumbnailGeneratorMessagesGateway::AbortIsRequested -> An abort of "
                            L"the logic thread is requested."));
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+class DocprocThumbnails : public DocprocStrategy {
+};
+
+TEST_F(DocprocThumbnails, TheScaledThumbnailIsATiffOfTheMinimumOrAQuarterWidth)
+{
+    const struct {
+        int source;
+        int expected;
+    } rows[] = { { 400, 467 }, { 2000, 500 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        TearDown();
+        SetUp();
+        m_components.renderWidth = row.source;
+        m_components.ui.closeOnComplete = false;
+        const fs::path copy = m_root->path() / "thumbnail.tif";
+        std::atomic<bool> copied { false };
+        m_components.onThumbnail = [&](std::uint32_t page) {
+            fs::copy_file(PagePath(page, page_file::ThumbnailGl), copy, fs::copy_options::overwrite_existing);
+            copied = true;
+        };
+        OpenDocument(1, L"", false);
+        m_config->model = 3; // a printer of the text language: its pages are rendered
+        SoftProofNoAccounting strategy;
+        strategy.ProcessPage(m_config.get(), m_document.get(), 1);
+        strategy.DocumentComplete(1);
+        for (int wait = 0; wait < 200 && !copied; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        strategy.CloseWindows();
+        ASSERT_TRUE(copied);
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + copy.string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: " + std::to_string(row.expected) + " "), std::string::npos) << info;
+        EXPECT_NE(info.find("Samples/Pixel: 4"), std::string::npos) << info;
+        EXPECT_TRUE(m_components.trace->Has("PDL init full colour") || m_components.trace->Has("PDL init full grey"));
+    }
+}
+
+TEST_F(DocprocThumbnails, CommandDocumentPrintersRenderNothingButStillAnnounceTheThumbnail)
+{
+    m_components.ui.closeOnComplete = false;
+    OpenDocument(2, L"", false);
+    SoftProofNoAccounting strategy;
+    for (std::uint32_t page = 1; page <= 2; ++page)
+        strategy.ProcessPage(m_config.get(), m_document.get(), page);
+    strategy.DocumentComplete(2);
+    for (int wait = 0; wait < 200 && !m_components.trace->Has("Thumbnail 2"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    strategy.CloseWindows();
+    EXPECT_TRUE(m_components.trace->Has("Thumbnail 1"));
+    EXPECT_TRUE(m_components.trace->Has("Thumbnail 2"));
+    EXPECT_FALSE(m_components.trace->Has("Render"));
 }
 
 } // namespace
