@@ -21,6 +21,7 @@
 
 #include "devmode/DevMode.h"
 #include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
 #include "model/DataModel.h"
 #include "plat/Handle.h"
 #include "plat/Loader.h"
@@ -63,9 +64,11 @@ struct Options {
     std::optional<bool> backToFront;
     std::optional<int> softProof; // 0 always, 1 on warning, 2 off
     std::optional<bool> ticketGeneration;
+    std::optional<int> cut; // 0 standard, 1 synchro, 2 custom
     Fault fault { Fault::None };
     std::uint32_t crashAfterPage { 0 };
     int timeoutSeconds { 60 };
+    int pageDelayMs { 0 };
     fs::path processor;
     fs::path library;
     std::vector<fs::path> pages;
@@ -82,9 +85,11 @@ void Usage()
            "  --devmode FILE           the job's DEVMODE (default: the driver's)\n"
            "  --copies N  --collate yes|no  --page-order front|back\n"
            "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
+           "  --cut standard|synchro|custom\n"
            "                           settings written into the job's DEVMODE\n"
            "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
            "  --timeout SECONDS        longest wait for the processor (default 60)\n"
+           "  --page-delay MS          pause before each page after the first (default 0)\n"
            "  --processor PATH         default: qelkpx2dp beside this program\n"
            "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n";
 }
@@ -192,11 +197,25 @@ std::optional<Options> Parse(int argc, char** argv)
                 options.softProof = 2;
             else
                 return std::nullopt;
+        } else if (name == "--cut") {
+            if (value == "standard")
+                options.cut = 0;
+            else if (value == "synchro")
+                options.cut = 1;
+            else if (value == "custom")
+                options.cut = 2;
+            else
+                return std::nullopt;
         } else if (name == "--fault") {
             const auto fault = ParseFault(value, options.crashAfterPage);
             if (!fault)
                 return std::nullopt;
             options.fault = *fault;
+        } else if (name == "--page-delay") {
+            const auto delay = ParseNumber(value, 60000);
+            if (!delay)
+                return std::nullopt;
+            options.pageDelayMs = *delay;
         } else if (name == "--timeout") {
             const auto seconds = ParseNumber(value, 3600);
             if (!seconds || *seconds < 1)
@@ -292,7 +311,8 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
             return std::nullopt;
         }
     }
-    if (!options.copies && !options.collate && !options.backToFront && !options.softProof && !options.ticketGeneration)
+    if (!options.copies && !options.collate && !options.backToFront && !options.softProof && !options.ticketGeneration
+        && !options.cut)
         return devMode;
     std::unique_ptr<vexa::IDataModel, DataModelReleaser> object(getClass(options.printer.c_str()));
     if (!object) {
@@ -319,6 +339,11 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
         }
         if (options.ticketGeneration)
             job->getTicketGeneration()->setValue(*options.ticketGeneration);
+        if (options.cut) {
+            const E::CUT_METHOD_ENUM methods[]
+                = { E::CUT_METHOD_ENUM_STANDARD, E::CUT_METHOD_ENUM_SYNCHRO, E::CUT_METHOD_ENUM_CUSTOM };
+            settings->GetLayoutSettings()->getCut()->setValue(methods[*options.cut]);
+        }
         if (devMode.size() < devmode::kTotalSize)
             devMode.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(devMode)));
@@ -514,7 +539,17 @@ int Run(const Options& options)
 
     const std::uint32_t announcedJobId = options.fault == Fault::WrongJobId ? jobId + 1 : jobId;
     post(kOpenMessage, announcedJobId, 0, "open " + std::to_string(announcedJobId));
+    bool cancelled = false;
     for (std::size_t i = 0; i < options.pages.size() && conversation; ++i) {
+        if (i > 0 && options.pageDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.pageDelayMs));
+        // A job deleted from the queue (the processor cancels it when the user aborts) gets no
+        // further pages.
+        if (!plat::FindJob(jobId)) {
+            std::cout << "rendering job: deleted while sending\n";
+            cancelled = true;
+            break;
+        }
         std::uint32_t page = static_cast<std::uint32_t>(i + 1);
         if (options.fault == Fault::PageOutOfOrder && page >= 2)
             page += 1; // page 2 never comes
@@ -545,7 +580,10 @@ int Run(const Options& options)
         post(kCloseMessage, announcedJobId, 64, "close 64");
         break;
     default:
-        post(kCloseMessage, announcedJobId, kComplete, "close 16");
+        if (cancelled)
+            post(kCloseMessage, announcedJobId, 32, "close 32");
+        else
+            post(kCloseMessage, announcedJobId, kComplete, "close 16");
         break;
     }
 
