@@ -233,7 +233,7 @@ int Run(const Options& options)
             continue;
         }
         ++withPages;
-        std::cout << "  pages found: " << Join(Split(*data, pages)) << "\n";
+        std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
         std::cout << "  pages expected: " << Join(expected) << "\n";
         const Comparison comparison = Compare(*data, pages, expected);
         std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";
