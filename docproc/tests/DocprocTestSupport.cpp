@@ -13,6 +13,8 @@
 #include "modeltest/DevModeHeader.h"
 #include "pdlmng/IPdlNqzManager.h"
 #include "plat/Imaging.h"
+#include "roots/IDocumentSettings.h"
+#include "families/IJobSettings.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "roots/IPageSettings.h"
@@ -346,6 +348,41 @@ void JobTest::EndRenderingJob()
     plat::AbortPrinter(m_renderingPrinter);
     plat::ClosePrinter(m_renderingPrinter);
     m_renderingPrinter = nullptr;
+}
+
+void DocumentTest::OpenDocument(const std::vector<std::string>& pages, const std::wstring& outputFile, bool sheetSet,
+    int model)
+{
+    InstallPrinter();
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        WritePage(static_cast<std::uint32_t>(i + 1), pages[i]);
+    m_dataModel = std::make_unique<vexa::DataModel>(m_printer.c_str());
+    m_config = std::make_unique<TestPrinterConfig>(m_dataModel->CreatePrinterConfig(false, false, false, false),
+        &m_accounting);
+    m_config->model = model;
+    m_outputFile = outputFile;
+    m_job.printerName = m_printer.c_str();
+    m_job.jobName = L"Job";
+    m_job.outputFile = m_outputFile.c_str();
+    m_job.jobId = 7;
+    m_job.isSheetSet = sheetSet ? 1 : 0;
+    m_document = std::make_unique<Document>(m_job, m_dataModel.get(), UniqueId(),
+        plat::FromUtf8(DataFolder().string()), m_config.get());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        m_document->AddPage(static_cast<std::uint32_t>(i + 1));
+}
+
+vexa::IJobSettings* DocumentTest::Job()
+{
+    return m_document->GetDocumentSettings()->GetJobSettings();
+}
+
+void DocumentTest::TearDown()
+{
+    m_document.reset();
+    m_config.reset();
+    m_dataModel.reset();
+    JobTest::TearDown();
 }
 
 std::string ReadFile(const fs::path& path)

@@ -22,6 +22,10 @@
 #include "settings/IPrinterConfig.h"
 #include "uigateway/IMorvui.h"
 
+namespace vexa {
+class IJobSettings;
+}
+
 namespace doctest {
 
 // Thread-safe record of what the fakes were asked, one text per call.
@@ -210,6 +214,24 @@ protected:
     std::unique_ptr<ComponentsHook> m_hook;
     std::unique_ptr<LogCapture> m_log;
     plat::HANDLE m_renderingPrinter { nullptr };
+};
+
+// A document of the job on the printer, built directly (no message loop), with the test's
+// accounting configuration.
+class DocumentTest : public JobTest {
+protected:
+    // Writes the pages (their data and settings files) and adds them to a new document.
+    void OpenDocument(const std::vector<std::string>& pages, const std::wstring& outputFile, bool sheetSet,
+        int model = -1);
+    vexa::IJobSettings* Job();
+    void TearDown() override;
+
+    FakeAccounting m_accounting;
+    std::unique_ptr<vexa::DataModel> m_dataModel;
+    std::unique_ptr<TestPrinterConfig> m_config;
+    std::wstring m_outputFile;
+    JobInformation m_job;
+    std::unique_ptr<Document> m_document;
 };
 
 // Reads a whole file; empty when it is missing.

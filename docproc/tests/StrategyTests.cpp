@@ -51,46 +51,23 @@ private:
     std::optional<std::string> m_old;
 };
 
-class DocprocStrategy : public JobTest {
+class DocprocStrategy : public DocumentTest {
 protected:
-    // A document of `pages` pages on the printer, with the test's accounting configuration.
+    // A document of `pages` pages.
     void OpenDocument(std::uint32_t pages, const std::wstring& outputFile, bool sheetSet)
     {
-        InstallPrinter();
+        std::vector<std::string> contents;
         for (std::uint32_t page = 1; page <= pages; ++page)
-            WritePage(page, "page " + std::to_string(page));
-        m_dataModel = std::make_unique<vexa::DataModel>(m_printer.c_str());
-        m_config = std::make_unique<TestPrinterConfig>(m_dataModel->CreatePrinterConfig(false, false, false, false),
-            &m_accounting);
-        m_outputFile = outputFile;
-        m_job.printerName = m_printer.c_str();
-        m_job.jobName = L"Job";
-        m_job.outputFile = m_outputFile.c_str();
-        m_job.jobId = 7;
-        m_job.isSheetSet = sheetSet ? 1 : 0;
-        m_document = std::make_unique<Document>(m_job, m_dataModel.get(), UniqueId(),
-            plat::FromUtf8(DataFolder().string()), m_config.get());
-        for (std::uint32_t page = 1; page <= pages; ++page)
-            m_document->AddPage(page);
+            contents.push_back("page " + std::to_string(page));
+        DocumentTest::OpenDocument(contents, outputFile, sheetSet);
     }
-
-    vexa::IJobSettings* Job() { return m_document->GetDocumentSettings()->GetJobSettings(); }
 
     void TearDown() override
     {
         m_logic.reset();
-        m_document.reset();
-        m_config.reset();
-        m_dataModel.reset();
-        JobTest::TearDown();
+        DocumentTest::TearDown();
     }
 
-    FakeAccounting m_accounting;
-    std::unique_ptr<vexa::DataModel> m_dataModel;
-    std::unique_ptr<TestPrinterConfig> m_config;
-    std::wstring m_outputFile;
-    JobInformation m_job;
-    std::unique_ptr<Document> m_document;
     MotorMessagesGateway m_gateway;
     std::unique_ptr<DocumentProcessorLogic> m_logic;
 };

@@ -95,31 +95,13 @@ public:
     int maximum { 12 };
 };
 
-class DocprocSubmission : public JobTest {
+class DocprocSubmission : public DocumentTest {
 protected:
     void Open(const std::vector<std::string>& pages, bool withOutputFile, bool sheetSet, int model)
     {
-        InstallPrinter();
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            WritePage(static_cast<std::uint32_t>(i + 1), pages[i]);
-        m_dataModel = std::make_unique<vexa::DataModel>(m_printer.c_str());
-        m_config = std::make_unique<TestPrinterConfig>(m_dataModel->CreatePrinterConfig(false, false, false, false),
-            &m_accounting);
-        m_config->model = model;
-        m_outputFile = withOutputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"";
-        m_job.printerName = m_printer.c_str();
-        m_job.jobName = L"Job";
-        m_job.outputFile = m_outputFile.c_str();
-        m_job.jobId = 7;
-        m_job.isSheetSet = sheetSet ? 1 : 0;
-        m_document = std::make_unique<Document>(m_job, m_dataModel.get(), UniqueId(),
-            plat::FromUtf8(DataFolder().string()), m_config.get());
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            m_document->AddPage(static_cast<std::uint32_t>(i + 1));
+        OpenDocument(pages, withOutputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"", sheetSet, model);
         Job()->getTicketGeneration()->setValue(false);
     }
-
-    vexa::IJobSettings* Job() { return m_document->GetDocumentSettings()->GetJobSettings(); }
 
     void Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
     {
@@ -130,15 +112,15 @@ protected:
         submitter.Submit(m_document.get(), order, &m_accounting);
     }
 
-    // The printer's jobs in order: (state, name, data).
-    struct Job_ {
+    // The printer's jobs in order: state, name, data.
+    struct SpoolJob {
         plat::JobState state;
         std::wstring name;
         std::string data;
     };
-    std::vector<Job_> Jobs()
+    std::vector<SpoolJob> Jobs()
     {
-        std::vector<Job_> jobs;
+        std::vector<SpoolJob> jobs;
         for (const plat::JobInfo& info : plat::ListJobs(m_printer)) {
             std::string data;
             if (info.state == plat::JobState::Printed) {
@@ -154,21 +136,6 @@ protected:
         }
         return jobs;
     }
-
-    void TearDown() override
-    {
-        m_document.reset();
-        m_config.reset();
-        m_dataModel.reset();
-        JobTest::TearDown();
-    }
-
-    FakeAccounting m_accounting;
-    std::unique_ptr<vexa::DataModel> m_dataModel;
-    std::unique_ptr<TestPrinterConfig> m_config;
-    std::wstring m_outputFile;
-    JobInformation m_job;
-    std::unique_ptr<Document> m_document;
 };
 
 constexpr int TextModel = 3;    // QW4000: the text job-ticket language
