@@ -6,6 +6,7 @@
 #include "DocprocTestSupport.h"
 #include "docproc/Exceptions.h"
 #include "docproc/Logger.h"
+#include "docproc/MessagesQueue.h"
 #include "docproc/ProcessArgumentsHandler.h"
 #include "plat/Text.h"
 
@@ -121,6 +122,60 @@ TEST(DocprocExceptions, CarryTheirTexts)
         "Tessel component construction failed");
     EXPECT_STREQ(docproc::InvalidOperation().what(), "Invalid operation.");
     EXPECT_STREQ(docproc::InvalidOperation("Null pointer").what(), "Null pointer");
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+TEST(DocprocWindow, TheWindowNameFitsTwoHundredSixtyCharactersWithItsEnd)
+{
+    EXPECT_EQ(MessagesQueue::BuildWindowName(std::wstring(242, L'u')).size(), 259u);
+    EXPECT_TRUE(MessagesQueue::BuildWindowName(std::wstring(243, L'u')).empty());
+    LogCapture log;
+    {
+        MessagesQueue queue(1, std::wstring(243, L'u'), L"P");
+        JobMessage message;
+        EXPECT_FALSE(queue.GetAMessage(message));
+    }
+    EXPECT_TRUE(log.Has(L"Document Processor|1|MessagesQueue::MessagesQueue -> Cannot create the window name."));
+    EXPECT_TRUE(log.Has(L"Document Processor|1|MessagesQueue::GetAMessage -> The pointer to the window is null."));
+}
+
+class DocprocDocument : public DocumentTest {
+};
+
+TEST_F(DocprocDocument, APageOutOfOrderIsRefusedAndItsFilesDeleted)
+{
+    OpenDocument({}, L"", false);
+    WritePage(2, "<2>");
+    try {
+        m_document->AddPage(2);
+        FAIL() << "accepted";
+    } catch (const docproc::InvalidOperation& failure) {
+        EXPECT_STREQ(failure.what(), "Invalid page number.");
+    }
+    EXPECT_FALSE(fs::exists(PagePath(2, page_file::Data)));
+    EXPECT_FALSE(fs::exists(PagePath(2, page_file::Settings)));
+    EXPECT_EQ(m_document->GetPageCount(), 0u);
+    EXPECT_THROW(m_document->GetDocumentSettings(), docproc::InvalidOperation);
+    EXPECT_THROW(m_document->GetPage(1), docproc::InvalidOperation);
+}
+
+TEST_F(DocprocDocument, PagesDeleteTheirFilesAndLogTheMissingOnes)
+{
+    OpenDocument({ "<1>", "<2>" }, L"", false);
+    EXPECT_STREQ(m_document->GetPage(2)->GetPageFile(), plat::FromUtf8(PagePath(2, page_file::Data).string()).c_str());
+    EXPECT_THROW(m_document->GetPage(3), docproc::InvalidOperation);
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|Document::GetPage -> Invalid number of page: 3"));
+    m_document->Dump();
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|Document::Dump -> The number of copies is: 1"));
+    m_document.reset();
+    EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|Page::~Page -> File does not exist: "
+        + plat::FromUtf8(PagePath(1, page_file::ThumbnailBw).string())));
 }
 
 } // namespace
