@@ -22,6 +22,7 @@
 #include "devmode/DevMode.h"
 #include "families/IJobSettings.h"
 #include "families/ILayoutSettings.h"
+#include "families/IOriginalSettings.h"
 #include "model/DataModel.h"
 #include "plat/Handle.h"
 #include "plat/Loader.h"
@@ -65,6 +66,7 @@ struct Options {
     std::optional<int> softProof; // 0 always, 1 on warning, 2 off
     std::optional<bool> ticketGeneration;
     std::optional<int> cut; // 0 standard, 1 synchro, 2 custom
+    std::optional<bool> inkedArea;
     Fault fault { Fault::None };
     std::uint32_t crashAfterPage { 0 };
     int timeoutSeconds { 60 };
@@ -85,7 +87,7 @@ void Usage()
            "  --devmode FILE           the job's DEVMODE (default: the driver's)\n"
            "  --copies N  --collate yes|no  --page-order front|back\n"
            "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
-           "  --cut standard|synchro|custom\n"
+           "  --cut standard|synchro|custom  --print-area full|inked\n"
            "                           settings written into the job's DEVMODE\n"
            "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
            "  --timeout SECONDS        longest wait for the processor (default 60)\n"
@@ -206,6 +208,10 @@ std::optional<Options> Parse(int argc, char** argv)
                 options.cut = 2;
             else
                 return std::nullopt;
+        } else if (name == "--print-area") {
+            if (value != "full" && value != "inked")
+                return std::nullopt;
+            options.inkedArea = value == "inked";
         } else if (name == "--fault") {
             const auto fault = ParseFault(value, options.crashAfterPage);
             if (!fault)
@@ -312,7 +318,7 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
         }
     }
     if (!options.copies && !options.collate && !options.backToFront && !options.softProof && !options.ticketGeneration
-        && !options.cut)
+        && !options.cut && !options.inkedArea)
         return devMode;
     std::unique_ptr<vexa::IDataModel, DataModelReleaser> object(getClass(options.printer.c_str()));
     if (!object) {
@@ -344,6 +350,9 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
                 = { E::CUT_METHOD_ENUM_STANDARD, E::CUT_METHOD_ENUM_SYNCHRO, E::CUT_METHOD_ENUM_CUSTOM };
             settings->GetLayoutSettings()->getCut()->setValue(methods[*options.cut]);
         }
+        if (options.inkedArea)
+            settings->GetOriginalSettings()->getPrintArea()->setValue(
+                *options.inkedArea ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
         if (devMode.size() < devmode::kTotalSize)
             devMode.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(devMode)));

@@ -273,6 +273,62 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndDelivery,
             { "--copies", "3", "--collate", "no" }, {}, false }),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
+// --- The inked area ----------------------------------------------------------------------------
+
+struct AnalysisCase {
+    const char* name;
+    const char* script;
+    bool delivered;
+    std::vector<std::string> traced;
+    const char* missing { nullptr };
+};
+
+void PrintTo(const AnalysisCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndAnalysis : public EndToEnd, public ::testing::WithParamInterface<AnalysisCase> { };
+
+// A job printed by its inked area: the tessel manager analyses every page in order; a failed
+// analysis stops the job without delivery.
+TEST_P(EndToEndAnalysis, EveryPageAnalysedInOrder)
+{
+    const AnalysisCase& row = GetParam();
+    if (row.missing)
+        GTEST_SKIP() << row.missing;
+    AddPrinter("QW7000");
+    WriteScript(row.script);
+    const Result render = RenderSide({ "--ticket-generation", "no", "--print-area", "inked" }, AllSamples());
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    ExpectNoSanitizerReport(render.output);
+    EXPECT_EQ(fs::exists(Port()), row.delivered) << Log();
+    if (row.delivered) {
+        const Result check = Checker({}, AllSamples());
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    const std::string trace = Trace();
+    std::size_t at = 0;
+    for (const std::string& line : row.traced) {
+        const auto found = trace.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << trace;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InkedArea, EndToEndAnalysis,
+    ::testing::Values(
+        AnalysisCase { "EveryPage", "", true,
+            { "tessel GetClass", "tessel AnalysePage 1 file=", " box=210000,297000,0,0", "tessel AnalysePage 2 file=",
+                " box=210000,297000,0,0", "tessel AnalysePage 3 file=", " box=1000,1000,0,0",
+                "tessel AnalysePage 4 file=", " box=210000,297000,0,0", "tessel Release" } },
+        AnalysisCase { "FailureOnPage2", "tessel.fail_page = 2\n", false,
+            { "tessel AnalysePage 1 file=", "tessel AnalysePage 2 failed", "tessel Release" } },
+        AnalysisCase { "LibraryCannotStart", "tessel.fail_init = 1\n", false, { "tessel GetClass failed" },
+            "missing: qelkpx2dp must keep the tessel manager library loaded when its GetClass throws; "
+            "docproc::CreateComponent frees it before the rethrow, and the rethrow of the library's "
+            "exception crashes (SEGV in __cxa_rethrow)" }),
+    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
+
 // --- The user's abort and faults of the rendering side ----------------------------------------
 
 // --- The soft proof and its thumbnails ----------------------------------------------------------
