@@ -11,6 +11,7 @@
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
 #include "plat/test/TestPrinter.h"
+#include "standin/test/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -18,28 +19,12 @@ namespace {
 
 const fs::path kChecker = fs::path(QEL_BIN_DIR) / "qeljobchecker";
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
-struct Outcome {
-    int status { -1 };
-    std::string output;
-};
+using standin::test::Quote;
 
-Outcome RunChecker(const std::string& arguments)
+standin::test::ShellResult RunChecker(const std::string& arguments)
 {
-    const std::string marker = "qel-exit-status=";
-    const std::string output = plat::test::CaptureShell(
-        Quote(kChecker.string()) + " " + arguments + " 2>&1; printf '\\n" + marker + "%s\\n' \"$?\"");
-    const auto at = output.rfind("\n" + marker);
-    if (at == std::string::npos)
-        return { -1, output };
-    return { std::atoi(output.c_str() + at + 1 + marker.size()), output.substr(0, at) };
+    return standin::test::RunShell(Quote(kChecker.string()) + " " + arguments);
 }
 
 class Checker : public ::testing::Test {
@@ -118,7 +103,7 @@ TEST_F(Checker, ComparesEverySegmentAgainstThePageOrder)
         const auto before = plat::ListJobs(m_printer);
         const plat::DWORD since = before.empty() ? 0 : before.back().id;
         Deliver(row.name, bytes);
-        const Outcome run = RunChecker(Arguments(std::string("--since-job ") + std::to_string(since) + " " + row.options));
+        const auto run = RunChecker(Arguments(std::string("--since-job ") + std::to_string(since) + " " + row.options));
         EXPECT_EQ(run.status, row.equal ? 0 : 2) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find("job " + std::to_string(since + 1) + ": \"" + row.name + "\" printed"), std::string::npos)
@@ -129,7 +114,7 @@ TEST_F(Checker, ComparesEverySegmentAgainstThePageOrder)
 TEST_F(Checker, SplitsPagesThatBeginAlike)
 {
     Deliver("split", Page(3) + Page(1) + Page(2));
-    const Outcome run = RunChecker(Arguments(""));
+    const auto run = RunChecker(Arguments(""));
     EXPECT_NE(run.output.find("pages found (empty pages cannot be seen): 3 1 2"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("compared: DIFFERENT"), std::string::npos) << run.output;
     EXPECT_EQ(run.status, 2);
@@ -138,7 +123,7 @@ TEST_F(Checker, SplitsPagesThatBeginAlike)
 TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
 {
     // No job at all, where one was expected.
-    Outcome run = RunChecker(Arguments(""));
+    auto run = RunChecker(Arguments(""));
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("jobs with pages: 0"), std::string::npos) << run.output;
     EXPECT_EQ(RunChecker(Arguments("--expect-jobs 0")).status, 0);

@@ -18,6 +18,7 @@
 #include "plat/Window.h"
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
+#include "standin/test/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -30,34 +31,10 @@ const fs::path kLargeSample = QEL_LARGE_SAMPLE;
 constexpr const char* kPrinter = "End To End Printer";
 constexpr const char* kUniqueId = "{6f1c2e3a-0b9d-4c1e-9a51-e2e000000001}";
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
 
-struct Result {
-    int status { -1 };
-    std::string output; // standard output and error
-};
-
-// Runs the command through the shell; its status is the last line the shell prints.
-Result RunCommand(const std::string& command)
-{
-    const std::string marker = "qel-exit-status=";
-    const std::string output
-        = plat::test::CaptureShell("{ " + command + " ; } 2>&1; printf '\\n" + marker + "%s\\n' \"$?\"");
-    const auto at = output.rfind("\n" + marker);
-    if (at == std::string::npos)
-        return { -1, output };
-    return { std::atoi(output.c_str() + at + 1 + marker.size()), output.substr(0, at) };
-}
+using standin::test::Quote;
+using Result = standin::test::ShellResult;
+using standin::test::RunShell;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -150,7 +127,7 @@ protected:
             qelplat + " data set " + name + " Units 0 --type dword",
         };
         for (const std::string& step : steps) {
-            const Result result = RunCommand(step);
+            const Result result = RunShell(step);
             ASSERT_EQ(result.status, 0) << step << "\n" << result.output;
         }
     }
@@ -174,7 +151,7 @@ protected:
             + " --timeout 60" + Join(options);
         for (const fs::path& page : pages)
             command += " " + Quote(page.string());
-        return RunCommand(command);
+        return RunShell(command);
     }
 
     Result Checker(const std::vector<std::string>& options, const std::vector<fs::path>& pages)
@@ -182,7 +159,7 @@ protected:
         std::string command = Quote((m_bin / "qeljobchecker").string()) + " --printer " + Quote(kPrinter) + Join(options);
         for (const fs::path& page : pages)
             command += " " + Quote(page.string());
-        return RunCommand(command);
+        return RunShell(command);
     }
 
     // The job's page files in the data path (the temporary folder).
@@ -507,7 +484,7 @@ TEST_F(EndToEnd, JobsOfOnePrinterOneAfterTheOther)
         command += " > " + Quote((m_root->path() / ("render" + std::to_string(i) + ".log")).string()) + " 2>&1 & ";
     }
     command += "wait)";
-    RunCommand(command);
+    RunShell(command);
     for (int i = 1; i <= 2; ++i) {
         std::ifstream log(m_root->path() / ("render" + std::to_string(i) + ".log"));
         std::stringstream text;

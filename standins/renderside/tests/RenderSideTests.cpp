@@ -9,6 +9,7 @@
 #include "plat/Spooler.h"
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
+#include "standin/test/Shell.h"
 
 namespace fs = std::filesystem;
 
@@ -17,29 +18,10 @@ namespace {
 const fs::path kBin = QEL_BIN_DIR;
 const fs::path kPage = fs::path(QEL_SOURCE_DIR) / "data" / "samples" / "page-100b.hpgl";
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
-struct Outcome {
-    int status { -1 };
-    std::string output;
-};
-
-Outcome RunShell(const std::string& command)
-{
-    const std::string marker = "qel-exit-status=";
-    const std::string output
-        = plat::test::CaptureShell(command + " 2>&1; printf '\\n" + marker + "%s\\n' \"$?\"");
-    const auto at = output.rfind("\n" + marker);
-    if (at == std::string::npos)
-        return { -1, output };
-    return { std::atoi(output.c_str() + at + 1 + marker.size()), output.substr(0, at) };
-}
+using standin::test::Quote;
+using standin::test::RunShell;
+using Outcome = standin::test::ShellResult;
 
 class RenderSide : public ::testing::Test {
 protected:
