@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,6 +70,16 @@ protected:
         m_trace = m_root->path() / "standins.trace";
         WriteScript("");
         ::setenv("QEL_STANDIN_SCRIPT", m_script.c_str(), 1);
+#if defined(__SANITIZE_THREAD__)
+        // The started processes report no race the sanitizer cannot see the lock of.
+        const char* options = std::getenv("TSAN_OPTIONS");
+        m_tsanOptions = options ? std::optional<std::string>(options) : std::nullopt;
+        ::setenv("TSAN_OPTIONS",
+            ((options ? std::string(options) + " " : std::string()) + "suppressions="
+                + (kSource / "standins" / "renderside" / "tests" / "tsan.supp").string())
+                .c_str(),
+            1);
+#endif
         // The processor's log, progress lines included, in the temporary folder.
         ::setenv("QEL_MORVO_LOG", "2", 1);
     }
@@ -77,6 +88,12 @@ protected:
     {
         ::unsetenv("QEL_STANDIN_SCRIPT");
         ::unsetenv("QEL_MORVO_LOG");
+#if defined(__SANITIZE_THREAD__)
+        if (m_tsanOptions)
+            ::setenv("TSAN_OPTIONS", m_tsanOptions->c_str(), 1);
+        else
+            ::unsetenv("TSAN_OPTIONS");
+#endif
     }
 
     // The processor's log (UTF-16LE) as iconv reads it.
@@ -167,6 +184,7 @@ protected:
 
     std::unique_ptr<plat::test::TempRoot> m_root;
     fs::path m_bin;
+    std::optional<std::string> m_tsanOptions;
     fs::path m_script;
     fs::path m_trace;
 };
