@@ -96,13 +96,16 @@ protected:
 #endif
     }
 
-    // The processor's log (UTF-16LE) as iconv reads it.
+    // The processor's log (UTF-16LE) as iconv reads it, without carriage returns.
     std::string Log() const
     {
         const fs::path log = m_root->tmp() / "qel_kpx2.log";
         if (!fs::exists(log))
             return "(no log)";
-        return plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote(log.string()));
+        // Lines end in CR LF.
+        std::string text = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote(log.string()));
+        std::erase(text, '\r');
+        return text;
     }
 
     // The deliverables side by side in a folder of the root, as installed, with the test build
@@ -244,6 +247,9 @@ TEST_P(EndToEndDelivery, EveryPageByteForByteInPageOrder)
     EXPECT_TRUE(Contains(check.output, "delivered to " + fs::weakly_canonical(target).string())) << check.output;
     EXPECT_TRUE(JobFiles().empty());
 
+    EXPECT_TRUE(Contains(Log(),
+        "<Document Processor> MessagesQueue::MessagesQueue -> Message queue has been created. Warn the motor by "
+        "releasing the shared semaphore handle.\n"));
     // The accounting window asked for before processing (soft proof off) opened and closed.
     EXPECT_TRUE(Contains(Trace(), "ui OnClosed accounting 0")) << Trace();
 }
@@ -421,6 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, EndToEndUserAbort,
 
 struct FaultCase {
     const char* fault;
+    // Lines of the processor's log, source and text as the processor writes them.
+    std::vector<std::string> logLines;
 };
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.fault; }
@@ -437,11 +445,29 @@ TEST_P(EndToEndFault, EndsWithoutHangOrLeftover)
     ExpectNoSanitizerReport(render.output);
     EXPECT_FALSE(fs::exists(Port())) << render.output;
     EXPECT_TRUE(JobFiles().empty());
+    const std::string log = Log();
+    for (const std::string& line : GetParam().logLines)
+        EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndFault,
-    ::testing::Values(FaultCase { "wrong-job-id" }, FaultCase { "page-out-of-order" }, FaultCase { "abort32" },
-        FaultCase { "abort64" }, FaultCase { "no-close" }),
+    // The rendering job is the root's first spool job: id 1.
+    ::testing::Values(
+        FaultCase { "wrong-job-id",
+            { "<Document Processor> MessagesHandler::HandleMessages -> A message to open a document has been "
+              "received but with a bad job identifier: 2\n",
+                "<Document Processor> MessagesHandler::HandleMessages -> Expected job identifier is: 1\n" } },
+        FaultCase { "page-out-of-order",
+            { "<Document Processor> MessagesHandler::HandleMessages -> A message to add a page to the document has "
+              "been received but with a bad job identifier and/or a bad number of page: 1" } },
+        FaultCase { "abort32",
+            { "<Document Processor> MessagesQueue::GetAMessage -> A message to close the document has been received.\n",
+                "<DocumentProcessor> MotorMessagesGateway::AbortIsRequested -> An abort of the logic thread is "
+                "requested.\n" } },
+        FaultCase { "abort64",
+            { "<DocumentProcessor> MotorMessagesGateway::AbortIsRequested -> An abort of the logic thread is "
+              "requested.\n" } },
+        FaultCase { "no-close", {} }),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string name = info.param.fault;
         std::erase(name, '-');
