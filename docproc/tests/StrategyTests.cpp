@@ -9,10 +9,12 @@
 
 #include "DocprocTestSupport.h"
 #include "device/IUserConfig.h"
+#include "docproc/ABModuleManager.h"
 #include "docproc/DocumentProcessorLogic.h"
 #include "docproc/Exceptions.h"
 #include "docproc/MotorMessagesGateway.h"
 #include "families/IJobSettings.h"
+#include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
@@ -302,6 +304,57 @@ TEST_F(DocprocThumbnails, CommandDocumentPrintersRenderNothingButStillAnnounceTh
     EXPECT_TRUE(m_components.trace->Has("Thumbnail 1"));
     EXPECT_TRUE(m_components.trace->Has("Thumbnail 2"));
     EXPECT_FALSE(m_components.trace->Has("Render"));
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+class DocprocLayoutDecisions : public DocprocStrategy {
+};
+
+// Bit 16 counts only with media size 1, which no shipped model offers: with A0 it is no warning.
+TEST_F(DocprocLayoutDecisions, AWarningIsBitOneOrEightOrSixteenWithMediaSizeOne)
+{
+    const struct {
+        unsigned bits;
+        int mediaSize;
+        bool warning;
+    } rows[] = { { 0, 3, false }, { 1, 3, true }, { 8, 3, true }, { 16, 3, false }, { 2, 3, false },
+        { 4 | 8, 3, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bits);
+        TearDown();
+        SetUp();
+        m_components.ab.warnings = { { 1, row.bits } };
+        OpenDocument(1, L"", false);
+        vexa::IPageSettings* page = m_document->GetDocumentSettings()->GetPageSettings(1);
+        // The layout decision writes the medium as a computed value.
+        page->GetMediaSettings()->getMediaSize()->setComputedValue(static_cast<E::FORMAT_ID_ENUM>(row.mediaSize));
+        ASSERT_EQ(page->GetMediaSettings()->getMediaSize()->getComputedValue(), row.mediaSize);
+        ABModuleManager manager;
+        EXPECT_EQ(manager.Run(m_config.get(), m_document.get(), 1), row.warning);
+    }
+}
+
+TEST_F(DocprocLayoutDecisions, PrinterDefaultsSkipTheModuleWhichIsConfiguredOnce)
+{
+    OpenDocument(3, L"", false);
+    {
+        ABModuleManager manager;
+        Job()->getUsePrinterDefaults()->setValue(true);
+        EXPECT_FALSE(manager.Run(m_config.get(), m_document.get(), 1));
+        EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|ABModuleManager::Run -> Using printer default setting, hence "
+                               L"processing skipped for a new page: 1"));
+        EXPECT_FALSE(m_components.trace->Has("AB configure"));
+        Job()->getUsePrinterDefaults()->setValue(false);
+        manager.Run(m_config.get(), m_document.get(), 2);
+        manager.Run(m_config.get(), m_document.get(), 3);
+    }
+    EXPECT_EQ(m_components.trace->Count("AB configure"), 1u);
+    EXPECT_TRUE(m_components.trace->Has("AB 2"));
 }
 
 } // namespace
