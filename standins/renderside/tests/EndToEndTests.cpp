@@ -330,22 +330,31 @@ INSTANTIATE_TEST_SUITE_P(InkedArea, EndToEndAnalysis,
             "exception crashes (SEGV in __cxa_rethrow)" }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
-// --- The user's abort and faults of the rendering side ----------------------------------------
-
 // --- The soft proof and its thumbnails ----------------------------------------------------------
 
 struct SoftProofCase {
     const char* name;
     const char* model;
+    // A variable of the processor's environment set to "YES", or null.
+    const char* disable;
+    bool softProof;
     // Rendered by the PDL manager and scaled from 400 to 467 pixels (text job-ticket printers),
-    // or not rendered (command-document printers): the event comes all the same.
+    // not rendered (command-document printers: the event comes all the same), or null: no event.
     const char* thumbnail;
     const char* missing { nullptr };
 };
 
 void PrintTo(const SoftProofCase& row, std::ostream* out) { *out << row.name; }
 
-class EndToEndSoftProof : public EndToEnd, public ::testing::WithParamInterface<SoftProofCase> { };
+class EndToEndSoftProof : public EndToEnd, public ::testing::WithParamInterface<SoftProofCase> {
+protected:
+    void TearDown() override
+    {
+        if (GetParam().disable)
+            ::unsetenv(GetParam().disable);
+        EndToEnd::TearDown();
+    }
+};
 
 TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
 {
@@ -353,7 +362,9 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
     if (row.missing)
         GTEST_SKIP() << row.missing;
     AddPrinter(row.model);
-    WriteScript("ui.softproof.wait_thumbnails = 1\n");
+    if (row.disable)
+        ::setenv(row.disable, "YES", 1);
+    WriteScript(row.thumbnail ? "ui.softproof.wait_thumbnails = 1\n" : "");
     // A cut method the layout decisions have a strategy for (the command-document printers'
     // default, the printer's own, has none).
     const Result render
@@ -362,20 +373,32 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
     EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
     ExpectNoSanitizerReport(render.output);
     const std::string trace = Trace();
-    EXPECT_TRUE(Contains(trace, "ui OpenSoftProofUI mode=1 printer=" + std::string(kPrinter) + " uid=" + kUniqueId))
-        << trace;
+    const std::string opened = "ui OpenSoftProofUI mode=1 printer=" + std::string(kPrinter) + " uid=" + kUniqueId;
+    EXPECT_EQ(Contains(trace, opened), row.softProof) << trace;
+    if (!row.softProof) {
+        // The accounting window is still asked for.
+        EXPECT_TRUE(Contains(trace, "ui OpenSoftProofUI mode=0 ")) << trace;
+        return;
+    }
     for (std::size_t n = 1; n <= AllSamples().size(); ++n) {
         EXPECT_TRUE(Contains(trace, "ui PageEvent " + std::to_string(n) + "\n")) << trace;
         const std::string ready = "ui ThumbnailReady " + std::to_string(n) + " path="
             + (m_root->tmp() / (std::string(kUniqueId) + "_" + std::to_string(n) + "_thumb_gl.qelkpx2")).string();
-        EXPECT_TRUE(Contains(trace, ready + row.thumbnail)) << ready << "\n" << trace;
+        if (row.thumbnail) {
+            EXPECT_TRUE(Contains(trace, ready + row.thumbnail)) << ready << "\n" << trace;
+        }
+    }
+    if (!row.thumbnail) {
+        EXPECT_FALSE(Contains(trace, "ui ThumbnailReady")) << trace;
     }
     EXPECT_TRUE(Contains(trace, "ui OnClosed softproof 0")) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EndToEndSoftProof,
-    ::testing::Values(SoftProofCase { "TicketLanguagePrinter", "QW7000", " width=467 height=350" },
-        SoftProofCase { "CommandDocumentPrinter", "TC52", " unreadable", kCommandDocumentLayout }),
+    ::testing::Values(SoftProofCase { "TicketLanguagePrinter", "QW7000", nullptr, true, " width=467 height=350" },
+        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable", kCommandDocumentLayout },
+        SoftProofCase { "ThumbnailsOff", "QW7000", "DISABLE_PDLNQZ", true, nullptr },
+        SoftProofCase { "SoftProofOff", "QW7000", "DISABLE_MORVUI", false, nullptr }),
     [](const ::testing::TestParamInfo<SoftProofCase>& info) { return std::string(info.param.name); });
 
 // --- The user's abort and faults of the rendering side ----------------------------------------
