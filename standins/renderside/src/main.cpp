@@ -328,7 +328,8 @@ std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
     object->SetUserData(library.get());
     try {
         using E = vexa::IJobSettings::E;
-        object->CreatePrinterConfig(false, false, true, true);
+        // Nothing of the printer is asked: the settings are only written into the DEVMODE.
+        object->CreatePrinterConfig(false, false, false, false);
         vexa::IPrintSettings* settings
             = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         vexa::IJobSettings* job = settings->GetJobSettings();
