@@ -353,7 +353,7 @@ void JobTest::EndRenderingJob()
 void DocumentTest::OpenDocument(const std::vector<std::string>& pages, const std::wstring& outputFile, bool sheetSet,
     int model)
 {
-    InstallPrinter();
+    InstallPrinter(m_model);
     for (std::size_t i = 0; i < pages.size(); ++i)
         WritePage(static_cast<std::uint32_t>(i + 1), pages[i]);
     m_dataModel = std::make_unique<vexa::DataModel>(m_printer.c_str());

@@ -226,6 +226,7 @@ protected:
     vexa::IJobSettings* Job();
     void TearDown() override;
 
+    std::wstring m_model { L"TC52" };
     FakeAccounting m_accounting;
     std::unique_ptr<vexa::DataModel> m_dataModel;
     std::unique_ptr<TestPrinterConfig> m_config;

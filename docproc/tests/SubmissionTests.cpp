@@ -12,6 +12,8 @@
 #include "docproc/Ticket.h"
 #include "families/IJobSettings.h"
 #include "plat/Spooler.h"
+#include "registry/RegistryOperationFailure.h"
+#include "registry/RegistryService.h"
 #include "plat/Text.h"
 #include "roots/IDocumentSettings.h"
 
@@ -206,6 +208,40 @@ TEST_F(DocprocSubmission, AMissingPageAbortsTheSpoolJobInsteadOfDeliveringItTrun
                            L"of the page are located: "
         + plat::FromUtf8(PagePath(2, page_file::Data).string())));
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::AbortDocument -> The incomplete document was deleted."));
+}
+
+TEST_F(DocprocSubmission, APrinterWithCustomPivtrayNamesKeepsTheJobsName)
+{
+    for (const wchar_t* model : { L"RMX1050", L"TC52" }) {
+        SCOPED_TRACE(plat::ToUtf8(model));
+        TearDown();
+        SetUp();
+        m_model = model;
+        Open({ "<1>" }, false, false, CommandModel);
+        const std::wstring name = Job()->getPivtraySetting()->getComputedValue();
+        // The per-user values of a printer live under its unique id, as the printer event stores it.
+        {
+            plat::PrinterHandle printer;
+            ASSERT_EQ(printer.Open(m_printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+            const std::vector<std::uint8_t> id = plat::ToUtf16LeBytes(UniqueId(), true);
+            ASSERT_EQ(plat::SetPrinterDataW(printer.get(), L"UniqueID", plat::REG_SZ, id.data(),
+                          static_cast<plat::DWORD>(id.size())),
+                plat::ERROR_SUCCESS);
+        }
+        Submit(false);
+        plat::BYTE buffer[512] = {};
+        plat::DWORD size = sizeof(buffer);
+        bool stored = true;
+        try {
+            RegistryService(m_printer.c_str(), nullptr, L"Pivtray").ReadBuffer(buffer, &size);
+        } catch (const RegistryOperationFailure&) {
+            stored = false;
+        }
+        EXPECT_EQ(stored, m_model == L"RMX1050");
+        if (stored) {
+            EXPECT_EQ(plat::FromUtf16LeBytes(buffer, size), name);
+        }
+    }
 }
 
 TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
