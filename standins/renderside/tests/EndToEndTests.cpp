@@ -341,6 +341,8 @@ struct SoftProofCase {
     // Rendered by the PDL manager and scaled from 400 to 467 pixels (text job-ticket printers),
     // not rendered (command-document printers: the event comes all the same), or null: no event.
     const char* thumbnail;
+    // More lines of the stand-ins' script.
+    const char* script { "" };
     const char* missing { nullptr };
 };
 
@@ -364,7 +366,7 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
     AddPrinter(row.model);
     if (row.disable)
         ::setenv(row.disable, "YES", 1);
-    WriteScript(row.thumbnail ? "ui.softproof.wait_thumbnails = 1\n" : "");
+    WriteScript(std::string(row.thumbnail ? "ui.softproof.wait_thumbnails = 1\n" : "") + row.script);
     // A cut method the layout decisions have a strategy for (the command-document printers'
     // default, the printer's own, has none).
     const Result render
@@ -391,12 +393,15 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
     if (!row.thumbnail) {
         EXPECT_FALSE(Contains(trace, "ui ThumbnailReady")) << trace;
     }
+    EXPECT_EQ(Contains(trace, "pdl Initialize inked=0 factor=0.1 colour="), row.disable == nullptr) << trace;
     EXPECT_TRUE(Contains(trace, "ui OnClosed softproof 0")) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EndToEndSoftProof,
     ::testing::Values(SoftProofCase { "TicketLanguagePrinter", "QW7000", nullptr, true, " width=467 height=350" },
-        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable", kCommandDocumentLayout },
+        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable", "", kCommandDocumentLayout },
+        // The PDL manager refuses the job: no thumbnail, the soft proof and the job go on.
+        SoftProofCase { "ThumbnailsCannotStart", "QW7000", nullptr, true, nullptr, "pdl.fail_init = 1\n" },
         SoftProofCase { "ThumbnailsOff", "QW7000", "DISABLE_PDLNQZ", true, nullptr },
         SoftProofCase { "SoftProofOff", "QW7000", "DISABLE_MORVUI", false, nullptr }),
     [](const ::testing::TestParamInfo<SoftProofCase>& info) { return std::string(info.param.name); });
