@@ -25,7 +25,7 @@ ComponentLibrary LoadComponentLibrary(int moduleId);
 
 // The component's object, from the hook or from its library's GetClass(args...). On success
 // `module` holds the library (null with the hook); on failure the library is freed and the result
-// is null. An exception of GetClass frees the library and passes on.
+// is null. An exception of GetClass passes on and leaves the library loaded.
 template <class T, class... Args>
 T* CreateComponent(int moduleId, plat::HMODULE& module, Args... args)
 {
@@ -35,13 +35,9 @@ T* CreateComponent(int moduleId, plat::HMODULE& module, Args... args)
     const ComponentLibrary library = LoadComponentLibrary(moduleId);
     if (!library.getClass)
         return nullptr;
-    T* object = nullptr;
-    try {
-        object = reinterpret_cast<T* (*)(Args...)>(library.getClass)(args...);
-    } catch (...) {
-        plat::FreeLibrary(library.module);
-        throw;
-    }
+    // An exception of GetClass leaves the library loaded: the exception object and its type
+    // belong to the library's code, which must stay mapped while the exception travels.
+    T* object = reinterpret_cast<T* (*)(Args...)>(library.getClass)(args...);
     if (!object) {
         plat::FreeLibrary(library.module);
         return nullptr;
