@@ -39,10 +39,15 @@ bool PrinterWriter::StartDocument(const wchar_t* documentName, const wchar_t* ou
     return true;
 }
 
+plat::BOOL PrinterWriter::SpoolerWrite(const void* data, std::uint32_t size, plat::DWORD* written)
+{
+    return plat::WritePrinter(m_printerHandle, data, size, written);
+}
+
 bool PrinterWriter::Write(const void* data, std::uint32_t size)
 {
     plat::DWORD written = 0;
-    const plat::BOOL result = plat::WritePrinter(m_printerHandle, data, size, &written);
+    const plat::BOOL result = SpoolerWrite(data, size, &written);
     if (result && written == size)
         return true;
     if (result) {

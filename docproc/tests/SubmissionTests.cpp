@@ -359,6 +359,28 @@ TEST_F(DocprocSubmission, AFailedPrintTicketAbortsThePrintJob)
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Invalid print job ticket."));
 }
 
+TEST_F(DocprocSubmission, AShortWriteIsAFailure)
+{
+    InstallPrinter();
+    class ShortWriter : public PrinterWriter {
+    protected:
+        plat::BOOL SpoolerWrite(const void* data, std::uint32_t size, plat::DWORD* written) override
+        {
+            const plat::BOOL result = PrinterWriter::SpoolerWrite(data, size > 1 ? size - 1 : size, written);
+            return result;
+        }
+    } writer;
+    ASSERT_TRUE(writer.Initialize(m_printer.c_str()));
+    ASSERT_TRUE(writer.StartDocument(L"doc", L""));
+    EXPECT_TRUE(writer.Write("a", 1));
+    EXPECT_FALSE(writer.Write("abc", 3));
+    EXPECT_TRUE(m_log->Has(
+        L"Document Processor|1|PrinterWriter::Write -> The print spooler took fewer bytes than written: 2, 3"));
+    writer.Close();
+    // The open document was aborted on close, not delivered.
+    EXPECT_TRUE(plat::ListJobs(m_printer).empty());
+}
+
 TEST_F(DocprocSubmission, WriterFailuresAreLoggedWithTheSpoolersCode)
 {
     InstallPrinter();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plat/Handle.h"
+#include "plat/WinTypes.h"
 
 class IPrinterWriter {
 public:
@@ -37,6 +38,10 @@ public:
     void AbortDocument() override;
 
     bool HasOpenDocument() const { return m_documentOpen; }
+
+protected:
+    // The spooler's WritePrinter on the handle.
+    virtual plat::BOOL SpoolerWrite(const void* data, std::uint32_t size, plat::DWORD* written);
 
 private:
     plat::HANDLE m_printerHandle { nullptr };
