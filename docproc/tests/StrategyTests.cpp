@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DocprocTestSupport.h"
+#include "ScopedEnv.h"
 #include "device/IUserConfig.h"
 #include "docproc/ABModuleManager.h"
 #include "docproc/DocumentProcessorLogic.h"
@@ -28,30 +29,7 @@ namespace {
 
 using E = dm::CEnumerations;
 
-// DISABLE_MORVUI (or another variable) set or removed while the object lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using testing_support::ScopedEnv;
 
 class DocprocStrategy : public DocumentTest {
 protected:
