@@ -8,6 +8,7 @@
 #include "docproc/Logger.h"
 #include "docproc/MessagesQueue.h"
 #include "docproc/ProcessArgumentsHandler.h"
+#include "docproc/Ticket.h"
 #include "plat/Text.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +177,32 @@ TEST_F(DocprocDocument, PagesDeleteTheirFilesAndLogTheMissingOnes)
     EXPECT_TRUE(LeftoverFiles().empty());
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|Page::~Page -> File does not exist: "
         + plat::FromUtf8(PagePath(1, page_file::ThumbnailBw).string())));
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+TEST(DocprocTickets, TheModelChoosesTheLanguageAndTheEmptyBufferHasNoData)
+{
+    for (const int model : { 47, 51, 52, 53, 70, 0, -1 })
+        EXPECT_EQ(TicketGeneratorCode(model), 0) << model;
+    for (const int model : { 48, 50, 54, 69 })
+        EXPECT_EQ(TicketGeneratorCode(model), 1) << model;
+    for (const int code : { 2, -1 })
+        EXPECT_EQ(CreateTicketGenerator(code), nullptr) << code;
+    ReleaseTicketGenerator(nullptr);
+    LogCapture log;
+    EXPECT_EQ(EmptyBuffer().GetSize(), 0u);
+    try {
+        EmptyBuffer().GetData();
+        FAIL() << "data from the empty buffer";
+    } catch (const std::exception& failure) {
+        EXPECT_STREQ(failure.what(), "Invalid Data Buffer");
+    }
+    EXPECT_TRUE(log.Has(L"Ticket generator|1|Invalid Data Buffer"));
 }
 
 } // namespace
