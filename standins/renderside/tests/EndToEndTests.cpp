@@ -281,7 +281,6 @@ struct AnalysisCase {
     const char* script;
     bool delivered;
     std::vector<std::string> traced;
-    const char* missing { nullptr };
 };
 
 void PrintTo(const AnalysisCase& row, std::ostream* out) { *out << row.name; }
@@ -293,8 +292,6 @@ class EndToEndAnalysis : public EndToEnd, public ::testing::WithParamInterface<A
 TEST_P(EndToEndAnalysis, EveryPageAnalysedInOrder)
 {
     const AnalysisCase& row = GetParam();
-    if (row.missing)
-        GTEST_SKIP() << row.missing;
     AddPrinter("QW7000");
     WriteScript(row.script);
     const Result render = RenderSide({ "--ticket-generation", "no", "--print-area", "inked" }, AllSamples());
@@ -324,10 +321,7 @@ INSTANTIATE_TEST_SUITE_P(InkedArea, EndToEndAnalysis,
                 "tessel AnalysePage 4 file=", " box=210000,297000,0,0", "tessel Release" } },
         AnalysisCase { "FailureOnPage2", "tessel.fail_page = 2\n", false,
             { "tessel AnalysePage 1 file=", "tessel AnalysePage 2 failed", "tessel Release" } },
-        AnalysisCase { "LibraryCannotStart", "tessel.fail_init = 1\n", false, { "tessel GetClass failed" },
-            "missing: qelkpx2dp must keep the tessel manager library loaded when its GetClass throws; "
-            "docproc::CreateComponent frees it before the rethrow, and the rethrow of the library's "
-            "exception crashes (SEGV in __cxa_rethrow)" }),
+        AnalysisCase { "LibraryCannotStart", "tessel.fail_init = 1\n", false, { "tessel GetClass failed" } }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 // --- The soft proof and its thumbnails ----------------------------------------------------------
