@@ -35,3 +35,22 @@ echo "== printer data"
 echo "== data model"
 devmode="$src/build/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
+
+# A print job end to end: the rendering side's stand-in starts the document processor and hands
+# it the sample pages; the job goes to the demo printer's port file, and the checker compares it
+# with the pages. Tickets are not written yet: the job holds the pages only.
+echo "== print the sample pages"
+if [ ! -e "$bin/qelkpx2bccom.so" ]; then
+  # Without a back-channel library the printer configuration cannot ask the printer.
+  echo "(no back-channel library beside the deliverables: the demo printer is not asked)"
+  "$qelplat" data delete "$printer" HostName
+fi
+samples=("$src/data/samples/page-100b.hpgl" "$src/data/samples/page-64k.hpgl" "$src/data/samples/page-empty.hpgl")
+large="$(dirname "$bin")/data/samples/page-4mb.hpgl"
+if [ -f "$large" ]; then
+  samples+=("$large")
+fi
+last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
+"$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no "${samples[@]}"
+echo "== checker"
+"$bin/qeljobchecker" --printer "$printer" --since-job "$last" "${samples[@]}"

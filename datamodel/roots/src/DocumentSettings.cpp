@@ -10,6 +10,7 @@
 #include "observers/ObserverWiring.h"
 #include "registry/DriverVersionService.h"
 #include "registry/RegistryOperationFailure.h"
+#include "registry/RegistryService.h"
 #include "registry/RegistryTimestampedList.h"
 
 namespace vexa {
@@ -127,6 +128,17 @@ void DocumentSettings::RefreshPivtrayName()
         const std::wstring name = GetJobSettings()->getPivtraySetting()->getComputedValue();
         RegistryTimestampedList history(m_config->GetPrinterName(), m_config->GetPrinterHandle(), L"Pivtray");
         history.MoveToNewest(name);
+    } catch (const RegistryOperationFailure&) {
+    } catch (const CollectionException&) {
+    }
+}
+
+void DocumentSettings::StorePivtraySetting()
+{
+    try {
+        const std::wstring name = GetJobSettings()->getPivtraySetting()->getComputedValue();
+        RegistryService(m_config->GetPrinterName(), m_config->GetPrinterHandle(), L"Pivtray")
+            .WriteLocalString(name.c_str());
     } catch (const RegistryOperationFailure&) {
     } catch (const CollectionException&) {
     }

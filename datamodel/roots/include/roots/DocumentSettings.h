@@ -44,6 +44,7 @@ public:
     int GetBottomMargin() const override { return m_bottomMargin; }
     DependencyHandler* GetDependencyHandler() const override;
     void RefreshPivtrayName() override;
+    void StorePivtraySetting() override;
     const wchar_t* GetDriverVersion() const override { return m_driverVersion.c_str(); }
 
     const std::wstring& GetDataFolder() const { return m_dataFolder; }

@@ -33,6 +33,8 @@ public:
     // Makes the job's Pivtray name the newest entry of the user's Pivtray history for the
     // printer, when the history holds it. Never throws.
     virtual void RefreshPivtrayName() = 0;
+    // Writes the job's Pivtray name as the printer's per-user value "Pivtray". Never throws.
+    virtual void StorePivtraySetting() = 0;
     // The installed driver version at construction.
     virtual const wchar_t* GetDriverVersion() const = 0;
     virtual ~IDocumentSettings() = default;

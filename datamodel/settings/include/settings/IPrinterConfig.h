@@ -13,6 +13,7 @@ class CPrinterSettings;
 
 namespace vexa {
 
+class IAccountingConfig;
 class IDynamicDeviceConfig;
 class IDynamicMediaSizeDescription;
 class IFeeder;
@@ -125,6 +126,9 @@ public:
     virtual bool GetFolderKindFlag() const { return false; }
     // A feeder other than an empty one was listed.
     virtual bool GetNonEmptyFeederSeen() const { return false; }
+    // The printer's name, and its accounting configuration (null when there is none).
+    virtual const wchar_t* GetPrinterName() const { return L""; }
+    virtual IAccountingConfig* GetAccountingConfig() const { return nullptr; }
     virtual ~IPrinterConfig() = default;
 
 private:

@@ -1,0 +1,95 @@
+#include "docproc/PageOrderStrategy.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "docproc/IDocument.h"
+#include "docproc/Logger.h"
+#include "docproc/PrinterWriter.h"
+#include "docproc/Ticket.h"
+#include "plat/Text.h"
+
+namespace {
+
+constexpr std::size_t ChunkSize = 32768;
+
+bool PlainStep(IPrinterWriter* writer, IPage* page, ITicket*, std::uint32_t copies)
+{
+    bool ok = true;
+    for (std::uint32_t copy = 0; ok && copy < copies; ++copy)
+        ok = PageOrderStrategy::WritePage(writer, page->GetPageFile());
+    return ok;
+}
+
+bool TicketStep(IPrinterWriter* writer, IPage* page, ITicket* ticket, std::uint32_t copies)
+{
+    bool ok = true;
+    for (std::uint32_t copy = 0; ok && copy < copies; ++copy) {
+        const auto number = static_cast<std::int32_t>(page->GetPageNumber());
+        IBuffer* header = ticket->GetPageHeader(number);
+        ok = writer->Write(header->GetData(), header->GetSize());
+        if (ok)
+            ok = PageOrderStrategy::WritePage(writer, page->GetPageFile());
+        if (ok) {
+            IBuffer* trailer = ticket->GetPageTrailer(number);
+            if (static_cast<std::int32_t>(trailer->GetSize()) > 0)
+                ok = writer->Write(trailer->GetData(), trailer->GetSize());
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool PageOrderStrategy::WalkPages(IDocument* document, bool (*step)(IPrinterWriter*, IPage*, ITicket*, std::uint32_t),
+    IPrinterWriter* writer, ITicket* ticket, std::uint32_t pageCopies)
+{
+    const std::vector<IPage*>& pages = *document->GetPages();
+    bool ok = !pages.empty();
+    const std::size_t count = pages.size();
+    for (std::size_t i = 0; ok && i < count; ++i) {
+        IPage* page = pages[BackToFront() ? count - 1 - i : i];
+        ok = page && step(writer, page, ticket, pageCopies);
+    }
+    return ok;
+}
+
+bool PageOrderStrategy::WritePages(IPrinterWriter* writer, IDocument* document, std::uint32_t pageCopies)
+{
+    return WalkPages(document, PlainStep, writer, nullptr, pageCopies);
+}
+
+bool PageOrderStrategy::WritePagesWithTicket(IPrinterWriter* writer, IDocument* document, ITicket* ticket,
+    std::uint32_t pageCopies)
+{
+    return WalkPages(document, TicketStep, writer, ticket, pageCopies);
+}
+
+bool PageOrderStrategy::WritePage(IPrinterWriter* writer, const wchar_t* path)
+{
+    const docproc::Logger& log = docproc::GetLogger();
+    std::FILE* file = std::fopen(plat::ToUtf8(path ? path : L"").c_str(), "rb");
+    if (!file) {
+        log.LogText(docproc::SourceDocProcSpaced,
+            L"PageOrderStrategy::WritePage -> Cannot open the file where the data of the page are located: ", path, 1);
+        return false;
+    }
+    std::vector<unsigned char> buffer(ChunkSize);
+    bool ok = true;
+    bool atEnd = false;
+    while (ok && !atEnd) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (std::ferror(file)) {
+            ok = false;
+            log.LogText(docproc::SourceDocProcSpaced, L"PageOrderStrategy::WritePage -> Cannot read the data of the page: ",
+                path, 1);
+            break;
+        }
+        atEnd = std::feof(file) != 0;
+        ok = writer->Write(buffer.data(), static_cast<std::uint32_t>(read));
+    }
+    if (std::fclose(file) != 0)
+        log.Log(docproc::SourceDocProcSpaced,
+            L"PageOrderStrategy::WritePage -> Cannot release the the file where the data of the page are located: ", 1);
+    return ok;
+}

@@ -1,0 +1,102 @@
+#include "docproc/PrinterWriter.h"
+
+#include "docproc/Logger.h"
+#include "plat/Errors.h"
+#include "plat/Spooler.h"
+
+namespace {
+
+void LogError(const wchar_t* message)
+{
+    docproc::GetLogger().LogNumber(docproc::SourceDocProcSpaced, message, plat::GetLastError(), 1);
+}
+
+} // namespace
+
+bool PrinterWriter::Initialize(const wchar_t* printerName)
+{
+    if (plat::OpenPrinterW(printerName, &m_printerHandle, nullptr) == 1)
+        return true;
+    LogError(L"PrinterWriter::Initialize -> Cannot open the specified printer: ");
+    return false;
+}
+
+bool PrinterWriter::StartDocument(const wchar_t* documentName, const wchar_t* outputFile)
+{
+    plat::DOC_INFO_1W info {};
+    info.pDocName = const_cast<wchar_t*>(documentName);
+    info.pOutputFile = (outputFile && *outputFile) ? const_cast<wchar_t*>(outputFile) : nullptr;
+    info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    if (plat::StartDocPrinterW(m_printerHandle, 1, reinterpret_cast<plat::BYTE*>(&info)) == 0) {
+        LogError(L"PrinterWriter::StartDocument -> Cannot start the document on the printer: ");
+        return false;
+    }
+    m_documentOpen = true;
+    if (plat::StartPagePrinter(m_printerHandle) != 1) {
+        LogError(L"PrinterWriter::StartDocument -> Cannot start the page of the document: ");
+        return false;
+    }
+    return true;
+}
+
+plat::BOOL PrinterWriter::SpoolerWrite(const void* data, std::uint32_t size, plat::DWORD* written)
+{
+    return plat::WritePrinter(m_printerHandle, data, size, written);
+}
+
+bool PrinterWriter::Write(const void* data, std::uint32_t size)
+{
+    plat::DWORD written = 0;
+    const plat::BOOL result = SpoolerWrite(data, size, &written);
+    if (result && written == size)
+        return true;
+    if (result) {
+        docproc::GetLogger().LogTwoNumbers(docproc::SourceDocProcSpaced,
+            L"PrinterWriter::Write -> The print spooler took fewer bytes than written: ", written, size, 1);
+        return false;
+    }
+    LogError(L"PrinterWriter::Write -> Cannot notify the print spooler that data should be written to the specified "
+             L"printer: ");
+    return false;
+}
+
+void PrinterWriter::EndDocument()
+{
+    if (!plat::EndPagePrinter(m_printerHandle))
+        LogError(L"PrinterWriter::EndDocument -> Cannot end the page of the document: ");
+    m_documentOpen = false;
+    if (!plat::EndDocPrinter(m_printerHandle))
+        LogError(L"PrinterWriter::EndDocument -> Cannot end the document: ");
+}
+
+void PrinterWriter::AbortDocument()
+{
+    if (!m_documentOpen)
+        return;
+    m_documentOpen = false;
+    if (!plat::AbortPrinter(m_printerHandle))
+        LogError(L"PrinterWriter::AbortDocument -> Cannot abort the document: ");
+    else
+        docproc::GetLogger().Log(docproc::SourceDocProcSpaced,
+            L"PrinterWriter::AbortDocument -> The incomplete document was deleted.", 1);
+}
+
+void PrinterWriter::Close()
+{
+    AbortDocument();
+    if (!plat::ClosePrinter(m_printerHandle))
+        LogError(L"PrinterWriter::Close -> Cannot close the printer: ");
+}
+
+void PrinterWriter::Cancel(const wchar_t* printerName, std::uint32_t jobId)
+{
+    plat::HANDLE printer = nullptr;
+    if (plat::OpenPrinterW(printerName, &printer, nullptr) != 1) {
+        LogError(L"PrinterWriter::Cancel -> Cannot open the specified printer: ");
+        return;
+    }
+    if (!plat::SetJobW(printer, jobId, 0, nullptr, plat::JOB_CONTROL_DELETE))
+        LogError(L"PrinterWriter::Cancel -> Cannot delete the job: ");
+    if (!plat::ClosePrinter(printer))
+        LogError(L"PrinterWriter::Cancel -> Cannot close the specified printer: ");
+}

@@ -1,0 +1,37 @@
+#include "docproc/Ticket.h"
+
+#include <stdexcept>
+
+#include "docproc/Logger.h"
+
+const std::uint8_t* CBuffer::GetData()
+{
+    if (!m_data) {
+        docproc::GetLogger().Log(L"Ticket generator", L"Invalid Data Buffer", 1);
+        throw std::runtime_error("Invalid Data Buffer");
+    }
+    return m_data;
+}
+
+CBuffer& EmptyBuffer()
+{
+    static CBuffer empty;
+    return empty;
+}
+
+ITicketGenerator* CreateTicketGenerator(std::int32_t)
+{
+    // The ticket writers come with their own module; until then no printer gets a generator.
+    return nullptr;
+}
+
+void ReleaseTicketGenerator(ITicketGenerator* generator)
+{
+    delete generator;
+}
+
+std::int32_t TicketGeneratorCode(int printerModel)
+{
+    const auto model = static_cast<std::uint32_t>(printerModel);
+    return (model - 48u <= 2u || model - 54u <= 15u) ? 1 : 0;
+}

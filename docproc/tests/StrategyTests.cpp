@@ -1,0 +1,339 @@
+// The choice of the logic strategy, and what the strategies do per page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "DocprocTestSupport.h"
+#include "ScopedEnv.h"
+#include "device/IUserConfig.h"
+#include "docproc/ABModuleManager.h"
+#include "docproc/DocumentProcessorLogic.h"
+#include "docproc/Exceptions.h"
+#include "docproc/MotorMessagesGateway.h"
+#include "families/IJobSettings.h"
+#include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "roots/IDocumentSettings.h"
+#include "roots/IPageSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace doctest {
+namespace {
+
+using E = dm::CEnumerations;
+
+using testing_support::ScopedEnv;
+
+class DocprocStrategy : public DocumentTest {
+protected:
+    // A document of `pages` pages.
+    void OpenDocument(std::uint32_t pages, const std::wstring& outputFile, bool sheetSet)
+    {
+        std::vector<std::string> contents;
+        for (std::uint32_t page = 1; page <= pages; ++page)
+            contents.push_back("page " + std::to_string(page));
+        DocumentTest::OpenDocument(contents, outputFile, sheetSet);
+    }
+
+    void TearDown() override
+    {
+        m_logic.reset();
+        DocumentTest::TearDown();
+    }
+
+    MotorMessagesGateway m_gateway;
+    std::unique_ptr<DocumentProcessorLogic> m_logic;
+};
+
+struct ChoiceRow {
+    const char* name;
+    int mode;
+    bool ticketGeneration;
+    bool inked;
+    const char* disableMorvui; // null: not set
+    bool enabled, emptyField, markedField;
+    bool outputFile, sheetSet, accountingBeforeProcessing;
+    const char* strategy;
+    int request; // -1: not written
+};
+
+TEST_F(DocprocStrategy, ChoiceFollowsSoftProofModePrintAreaAccountingAndDisableMorvui)
+{
+    const ChoiceRow rows[] = {
+        { "always, accounting applies", 0, true, false, nullptr, true, false, false, false, false, false,
+            "SoftProofAccounting", -1 },
+        { "always, output file", 0, true, false, nullptr, true, false, false, true, false, false,
+            "SoftProofNoAccounting", -1 },
+        { "always, output file, sheet set", 0, true, false, nullptr, true, false, false, true, true, false,
+            "SoftProofAccounting", -1 },
+        { "always, accounting off", 0, true, false, nullptr, false, true, true, false, false, false,
+            "SoftProofNoAccounting", -1 },
+        { "always, inked", 0, true, true, nullptr, false, false, false, false, false, false,
+            "InkedAreaSoftProofNoAccounting", -1 },
+        { "always, inked, accounting", 0, true, true, nullptr, true, false, false, false, false, false,
+            "InkedAreaSoftProofAccounting", -1 },
+        { "always, DISABLE_MORVUI=YES", 0, true, false, "YES", true, true, true, false, false, false,
+            "NoSoftProofAccounting", 0 },
+        { "inked, DISABLE_MORVUI=YES", 0, true, true, "YES", true, true, true, false, false, false,
+            "InkedAreaNoSoftProofAccounting", 0 },
+        { "DISABLE_MORVUI=yes", 0, true, false, "yes", false, false, false, false, false, false,
+            "SoftProofNoAccounting", -1 },
+        { "DISABLE_MORVUI='YES '", 0, true, false, "YES ", false, false, false, false, false, false,
+            "SoftProofNoAccounting", -1 },
+        { "on warning, accounting off", 1, true, false, nullptr, false, false, false, false, false, false,
+            "SoftProofOnWarningAccounting", 0 },
+        { "on warning, empty field", 1, true, false, nullptr, true, true, false, false, false, false,
+            "SoftProofOnWarningAccounting", 1 },
+        { "on warning, marked field, output file", 1, true, false, nullptr, true, false, true, true, false, false,
+            "SoftProofOnWarningAccounting", 0 },
+        { "on warning, inked", 1, true, true, nullptr, true, false, true, false, false, false,
+            "InkedAreaSoftProofOnWarningAccounting", 1 },
+        { "off, ticket generation on", 2, true, false, nullptr, true, true, true, false, false, true,
+            "NoSoftProofAccounting", 0 },
+        { "off through ticket generation off, before processing", 0, false, false, nullptr, true, true, false,
+            false, false, true, "NoSoftProofAccounting", 1 },
+        { "off, ticket generation off, marked", 2, false, false, nullptr, true, true, true, false, false, false,
+            "NoSoftProofAccounting", 1 },
+        { "off, ticket generation off, neither", 2, false, false, nullptr, true, true, false, false, false, false,
+            "NoSoftProofAccounting", 0 },
+        { "off, inked", 2, false, true, nullptr, false, false, false, false, false, false,
+            "InkedAreaNoSoftProofAccounting", 0 },
+    };
+    for (const ChoiceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        const std::wstring output = plat::FromUtf8((DataFolder() / "out.prn").string());
+        OpenDocument(1, row.outputFile ? output : L"", row.sheetSet);
+        m_accounting.required = row.enabled;
+        m_accounting.emptyField = row.emptyField;
+        m_accounting.markedField = row.markedField;
+        Job()->getSoftProofMode()->setValue(static_cast<E::SOFT_PROOF_MODE_ENUM>(row.mode));
+        Job()->getTicketGeneration()->setValue(row.ticketGeneration);
+        m_document->GetDocumentSettings()->GetPageSettings(1)->GetOriginalSettings()->getPrintArea()->setValue(
+            row.inked ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
+        vexa::IUserConfig* user = m_config->GetUserConfig();
+        user->SetAccountingWindowFlag(9);
+        ScopedEnv env("DISABLE_MORVUI", row.disableMorvui);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        LogicStrategy* strategy = m_logic->DefineLogicStrategy(m_config.get(), m_document.get(),
+            row.accountingBeforeProcessing);
+        ASSERT_NE(strategy, nullptr);
+        EXPECT_STREQ(strategy->Name(), row.strategy);
+        EXPECT_EQ(user->GetAccountingWindowFlag(), row.request < 0 ? 9 : row.request);
+    }
+}
+
+TEST_F(DocprocStrategy, AMissingComponentLibraryLeavesNoStrategy)
+{
+    const struct {
+        int missing;
+        int mode;
+        bool inked;
+    } rows[] = { { 14, 2, false }, { 18, 2, false }, { 22, 2, true }, { 21, 0, false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.missing);
+        TearDown();
+        SetUp();
+        m_components.missing = { row.missing };
+        OpenDocument(1, L"", false);
+        Job()->getSoftProofMode()->setValue(static_cast<E::SOFT_PROOF_MODE_ENUM>(row.mode));
+        m_document->GetDocumentSettings()->GetPageSettings(1)->GetOriginalSettings()->getPrintArea()->setValue(
+            row.inked ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
+        m_logic = std::make_unique<DocumentProcessorLogic>(m_gateway);
+        EXPECT_THROW(m_logic->DefineLogicStrategy(m_config.get(), m_document.get(), false), docproc::InvalidOperation);
+        EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|DocumentProcessorLogic::DefineLogicStrategy -> Processing strategy "
+                               L"initialization failed due to error during sub-components creation."));
+    }
+}
+
+TEST_F(DocprocStrategy, OnWarningOpensTheSoftProofAtTheFirstWarningWithTheEarlierPages)
+{
+    m_components.ab.warnings = { { 3, 1u } };
+    m_components.ui.closeOnComplete = false;
+    OpenDocument(4, L"", false);
+    {
+        SoftProofOnWarningAccounting strategy;
+        for (std::uint32_t page = 1; page <= 4; ++page)
+            strategy.ProcessPage(m_config.get(), m_document.get(), page);
+        strategy.DocumentComplete(4);
+        // The user looks at the proof until the earlier pages' thumbnails came, then submits.
+        for (int wait = 0; wait < 200 && !m_components.trace->Has("Thumbnail 2"); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        strategy.CloseWindows();
+        EXPECT_TRUE(strategy.IsSubmissionAllowed());
+    }
+    const std::vector<std::string> trace = m_components.trace->Entries();
+    const std::vector<std::string> windows(trace.begin(), trace.end());
+    auto at = [&](const std::string& entry) { return std::find(windows.begin(), windows.end(), entry) - windows.begin(); };
+    EXPECT_EQ(m_components.trace->Count("Open 0"), 1u);
+    EXPECT_EQ(m_components.trace->Count("Open 2"), 1u);
+    EXPECT_LT(at("AB 3"), at("Open 2"));
+    EXPECT_GT(at("Open 2"), at("AB 2"));
+    EXPECT_LT(at("Open 2"), at("Current 3"));
+    EXPECT_LT(at("Current 3"), at("Page 1"));
+    EXPECT_LT(at("Page 1"), at("Page 2"));
+    EXPECT_LT(at("Page 3"), at("Page 4"));
+    EXPECT_EQ(m_components.trace->Count("AB configure"), 1u);
+    // Thumbnails of the pages from the first warning on, then the earlier ones.
+    for (const char* thumbnail : { "Thumbnail 1", "Thumbnail 2", "Thumbnail 3", "Thumbnail 4" })
+        EXPECT_TRUE(m_components.trace->Has(thumbnail)) << thumbnail;
+    EXPECT_LT(at("Thumbnail 3"), at("Thumbnail 1"));
+}
+
+TEST_F(DocprocStrategy, AFailedAnalysisSkipsTheDecisionsClosesTheWindowAndPassesOn)
+{
+    m_components.tesselFailAt = 2;
+    OpenDocument(3, L"", false);
+    InkedAreaNoSoftProofAccounting strategy;
+    strategy.ProcessPage(m_config.get(), m_document.get(), 1);
+    try {
+        strategy.ProcessPage(m_config.get(), m_document.get(), 2);
+        FAIL() << "no failure";
+    } catch (const docproc::InvalidOperation& failure) {
+        EXPECT_STREQ(failure.what(), "Page analysis failure.");
+    }
+    EXPECT_TRUE(m_components.trace->Has("AB 1"));
+    EXPECT_FALSE(m_components.trace->Has("AB 2"));
+    EXPECT_TRUE(m_components.trace->Has("Signal"));
+    EXPECT_TRUE(strategy.Morvui().IsAccountingClosed());
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|1|TesselManager::Run -> Error during page analysis."));
+}
+
+TEST_F(DocprocStrategy, SoftProofClosedWithSubmitStopsTheThumbnails)
+{
+    m_components.ui.closeAtPage = 2;
+    m_components.ui.closeAtPageFlag = 0;
+    OpenDocument(3, L"", false);
+    SoftProofNoAccounting strategy;
+    for (std::uint32_t page = 1; page <= 3; ++page)
+        strategy.ProcessPage(m_config.get(), m_document.get(), page);
+    strategy.DocumentComplete(3);
+    strategy.WaitForClosing();
+    EXPECT_FALSE(strategy.IsAbortRequested());
+    EXPECT_EQ(m_components.trace->Count("Open 1"), 1u);
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|MorvuiMessagesGateway::OpenIsRequested -> Soft Proof was closed. "
+                           L"Submission is requested."));
+    EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|ThumbnailGeneratorMessagesGateway::AbortIsRequested -> An abort of "
+                           L"the logic thread is requested."));
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+class DocprocThumbnails : public DocprocStrategy {
+};
+
+TEST_F(DocprocThumbnails, TheScaledThumbnailIsATiffOfTheMinimumOrAQuarterWidth)
+{
+    const struct {
+        int source;
+        int expected;
+    } rows[] = { { 400, 467 }, { 2000, 500 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        TearDown();
+        SetUp();
+        m_components.renderWidth = row.source;
+        m_components.ui.closeOnComplete = false;
+        const fs::path copy = m_root->path() / "thumbnail.tif";
+        std::atomic<bool> copied { false };
+        m_components.onThumbnail = [&](std::uint32_t page) {
+            fs::copy_file(PagePath(page, page_file::ThumbnailGl), copy, fs::copy_options::overwrite_existing);
+            copied = true;
+        };
+        OpenDocument(1, L"", false);
+        m_config->model = 3; // a printer of the text language: its pages are rendered
+        SoftProofNoAccounting strategy;
+        strategy.ProcessPage(m_config.get(), m_document.get(), 1);
+        strategy.DocumentComplete(1);
+        for (int wait = 0; wait < 200 && !copied; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        strategy.CloseWindows();
+        ASSERT_TRUE(copied);
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + copy.string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: " + std::to_string(row.expected) + " "), std::string::npos) << info;
+        EXPECT_NE(info.find("Samples/Pixel: 4"), std::string::npos) << info;
+        EXPECT_TRUE(m_components.trace->Has("PDL init full colour") || m_components.trace->Has("PDL init full grey"));
+    }
+}
+
+TEST_F(DocprocThumbnails, CommandDocumentPrintersRenderNothingButStillAnnounceTheThumbnail)
+{
+    m_components.ui.closeOnComplete = false;
+    OpenDocument(2, L"", false);
+    SoftProofNoAccounting strategy;
+    for (std::uint32_t page = 1; page <= 2; ++page)
+        strategy.ProcessPage(m_config.get(), m_document.get(), page);
+    strategy.DocumentComplete(2);
+    for (int wait = 0; wait < 200 && !m_components.trace->Has("Thumbnail 2"); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    strategy.CloseWindows();
+    EXPECT_TRUE(m_components.trace->Has("Thumbnail 1"));
+    EXPECT_TRUE(m_components.trace->Has("Thumbnail 2"));
+    EXPECT_FALSE(m_components.trace->Has("Render"));
+}
+
+} // namespace
+} // namespace doctest
+
+namespace doctest {
+namespace {
+
+class DocprocLayoutDecisions : public DocprocStrategy {
+};
+
+// Bit 16 counts only with media size 1, which no shipped model offers: with A0 it is no warning.
+TEST_F(DocprocLayoutDecisions, AWarningIsBitOneOrEightOrSixteenWithMediaSizeOne)
+{
+    const struct {
+        unsigned bits;
+        int mediaSize;
+        bool warning;
+    } rows[] = { { 0, 3, false }, { 1, 3, true }, { 8, 3, true }, { 16, 3, false }, { 2, 3, false },
+        { 4 | 8, 3, true } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bits);
+        TearDown();
+        SetUp();
+        m_components.ab.warnings = { { 1, row.bits } };
+        OpenDocument(1, L"", false);
+        vexa::IPageSettings* page = m_document->GetDocumentSettings()->GetPageSettings(1);
+        // The layout decision writes the medium as a computed value.
+        page->GetMediaSettings()->getMediaSize()->setComputedValue(static_cast<E::FORMAT_ID_ENUM>(row.mediaSize));
+        ASSERT_EQ(page->GetMediaSettings()->getMediaSize()->getComputedValue(), row.mediaSize);
+        ABModuleManager manager;
+        EXPECT_EQ(manager.Run(m_config.get(), m_document.get(), 1), row.warning);
+    }
+}
+
+TEST_F(DocprocLayoutDecisions, PrinterDefaultsSkipTheModuleWhichIsConfiguredOnce)
+{
+    OpenDocument(3, L"", false);
+    {
+        ABModuleManager manager;
+        Job()->getUsePrinterDefaults()->setValue(true);
+        EXPECT_FALSE(manager.Run(m_config.get(), m_document.get(), 1));
+        EXPECT_TRUE(m_log->Has(L"DocumentProcessor|2|ABModuleManager::Run -> Using printer default setting, hence "
+                               L"processing skipped for a new page: 1"));
+        EXPECT_FALSE(m_components.trace->Has("AB configure"));
+        Job()->getUsePrinterDefaults()->setValue(false);
+        manager.Run(m_config.get(), m_document.get(), 2);
+        manager.Run(m_config.get(), m_document.get(), 3);
+    }
+    EXPECT_EQ(m_components.trace->Count("AB configure"), 1u);
+    EXPECT_TRUE(m_components.trace->Has("AB 2"));
+}
+
+} // namespace
+} // namespace doctest

@@ -1,0 +1,408 @@
+// Submission into real spool jobs of the test's platform root: page order, copies, the ticket
+// path with a test generator, and failures that must leave no truncated job behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "DocprocTestSupport.h"
+#include "docproc/DocumentSubmitter.h"
+#include "docproc/PageOrderStrategy.h"
+#include "docproc/Ticket.h"
+#include "families/IJobSettings.h"
+#include "plat/Spooler.h"
+#include "registry/RegistryOperationFailure.h"
+#include "registry/RegistryService.h"
+#include "plat/Text.h"
+#include "roots/IDocumentSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace doctest {
+namespace {
+
+using E = dm::CEnumerations;
+
+// A block of text owned by its ticket.
+class TextBuffer : public CBuffer {
+public:
+    explicit TextBuffer(std::string text) : m_text(std::move(text))
+    {
+        m_size = static_cast<std::uint32_t>(m_text.size());
+        m_data = m_text.empty() ? nullptr : reinterpret_cast<const std::uint8_t*>(m_text.data());
+    }
+
+private:
+    std::string m_text;
+};
+
+class TestTicket : public ITicket {
+public:
+    TestTicket(std::string header, bool pageTrailer)
+        : m_header(std::move(header)), m_trailer(pageTrailer ? "\n" : ""), m_documentTrailer("DT;")
+    {
+    }
+    IBuffer* GetDocumentHeader() override { return &m_header; }
+    IBuffer* GetDocumentTrailer() override { return &m_documentTrailer; }
+    IBuffer* GetPageHeader(std::int32_t page) override
+    {
+        m_pageHeaders.push_back(std::make_unique<TextBuffer>("PH" + std::to_string(page) + ";"));
+        return m_pageHeaders.back().get();
+    }
+    IBuffer* GetPageTrailer(std::int32_t) override { return &m_trailer; }
+
+private:
+    TextBuffer m_header;
+    TextBuffer m_trailer;
+    TextBuffer m_documentTrailer;
+    std::vector<std::unique_ptr<TextBuffer>> m_pageHeaders;
+};
+
+// Kind 0 an accounting ticket, 1 a print ticket with embedded accounting; any other kind the
+// last ticket made (none at first), as the text generator does.
+class TestGenerator : public ITicketGenerator {
+public:
+    explicit TestGenerator(bool pageTrailer) : m_pageTrailer(pageTrailer) {}
+    ITicket* CreateTicket(IDocument*) override { return Make("DH;"); }
+    ITicket* CreateTicket(IDocument*, std::int32_t kind, vexa::IAccountingConfig*, bool) override
+    {
+        if (kind == ticket_kind::Accounting)
+            return Make("ACCT;");
+        if (kind == ticket_kind::EmbeddedAccounting)
+            return Make("DH+ACCT;");
+        return m_last;
+    }
+
+private:
+    ITicket* Make(const std::string& header)
+    {
+        m_tickets.push_back(std::make_unique<TestTicket>(header, m_pageTrailer));
+        m_last = m_tickets.back().get();
+        return m_last;
+    }
+
+    bool m_pageTrailer;
+    std::vector<std::unique_ptr<TestTicket>> m_tickets;
+    ITicket* m_last { nullptr };
+};
+
+class TestEncoding : public vexa::ITicketEncoding {
+public:
+    int GetSettingMaxLength() const override { return 0; }
+    int GetJobNameMaxLength() const override { return maximum; }
+    const wchar_t* GetSettingXPath() const override { return L""; }
+    const wchar_t* GetSettingName() const override { return L""; }
+    const wchar_t* GetAccountPrefix() const override { return L"ACC"; }
+    int maximum { 12 };
+};
+
+class DocprocSubmission : public DocumentTest {
+protected:
+    void Open(const std::vector<std::string>& pages, bool withOutputFile, bool sheetSet, int model)
+    {
+        OpenDocument(pages, withOutputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"", sheetSet, model);
+        Job()->getTicketGeneration()->setValue(false);
+    }
+
+    void Submit(bool backToFront, DocumentSubmitter::GeneratorFactory factory = {})
+    {
+        DocumentSubmitter submitter(std::move(factory));
+        FrontToBackStrategy front;
+        BackToFrontStrategy back;
+        PageOrderStrategy* order = backToFront ? static_cast<PageOrderStrategy*>(&back) : &front;
+        submitter.Submit(m_document.get(), order, &m_accounting);
+    }
+
+    // The printer's jobs in order: state, name, data.
+    struct SpoolJob {
+        plat::JobState state;
+        std::wstring name;
+        std::string data;
+    };
+    std::vector<SpoolJob> Jobs()
+    {
+        std::vector<SpoolJob> jobs;
+        for (const plat::JobInfo& info : plat::ListJobs(m_printer)) {
+            std::string data;
+            if (info.state == plat::JobState::Printed) {
+                // Jobs to one output file replace each other there; an empty one is known by its size.
+                if (info.size > 0)
+                    data = ReadFile(plat::ToUtf8(info.deliveredTo));
+            } else {
+                const fs::path copy = m_root->tmp() / ("job" + std::to_string(info.id));
+                EXPECT_EQ(plat::ExtractJobData(info.id, copy), plat::ERROR_SUCCESS);
+                data = ReadFile(copy);
+            }
+            jobs.push_back({ info.state, info.document, data });
+        }
+        return jobs;
+    }
+};
+
+constexpr int TextModel = 3;    // QW4000: the text job-ticket language
+constexpr int CommandModel = 57; // TC52: XML command documents
+
+struct OrderRow {
+    const char* name;
+    int pages;
+    bool backToFront;
+    int copies;
+    bool collate;
+    int model;
+    std::string expected;
+};
+
+TEST_F(DocprocSubmission, PagesGoInPageOrderAndCopiesIntoOneRawJob)
+{
+    const OrderRow rows[] = {
+        { "front to back", 3, false, 1, true, CommandModel, "<1><2><3>" },
+        { "back to front", 3, true, 1, true, CommandModel, "<3><2><1>" },
+        { "uncollated copies, command documents", 2, false, 3, false, CommandModel, "<1><1><1><2><2><2>" },
+        { "uncollated copies, back to front", 2, true, 2, false, CommandModel, "<2><2><1><1>" },
+        { "collated copies are the ticket's", 2, false, 3, true, CommandModel, "<1><2>" },
+        { "uncollated copies, text language", 2, false, 3, false, TextModel, "<1><2>" },
+        { "copies of one page", 1, false, 3, false, CommandModel, "<1>" },
+    };
+    for (const OrderRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        std::vector<std::string> pages;
+        for (int page = 1; page <= row.pages; ++page)
+            pages.push_back("<" + std::to_string(page) + ">");
+        Open(pages, true, false, row.model);
+        Job()->getCopies()->setValue(row.copies);
+        Job()->getCollate()->setValue(row.collate);
+        Submit(row.backToFront);
+        const auto jobs = Jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].state, plat::JobState::Printed);
+        EXPECT_EQ(jobs[0].name, L"Job");
+        EXPECT_EQ(ReadFile(DataFolder() / "out.prn"), row.expected);
+    }
+}
+
+TEST_F(DocprocSubmission, PageFilesOfAnySizeArrivePerByte)
+{
+    std::string big(65536, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + 3);
+    std::string bigger(3 * 32768 + 17, 'x');
+    Open({ "", std::string(100, 'a'), big, bigger }, false, false, CommandModel);
+    Submit(false);
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, plat::JobState::Spooled);
+    EXPECT_EQ(jobs[0].data, std::string(100, 'a') + big + bigger);
+}
+
+TEST_F(DocprocSubmission, AMissingPageAbortsTheSpoolJobInsteadOfDeliveringItTruncated)
+{
+    Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
+    fs::remove(PagePath(2, page_file::Data));
+    Submit(false);
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_FALSE(fs::exists(DataFolder() / "out.prn"));
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|PageOrderStrategy::WritePage -> Cannot open the file where the data "
+                           L"of the page are located: "
+        + plat::FromUtf8(PagePath(2, page_file::Data).string())));
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::AbortDocument -> The incomplete document was deleted."));
+}
+
+TEST_F(DocprocSubmission, APrinterWithCustomPivtrayNamesKeepsTheJobsName)
+{
+    for (const wchar_t* model : { L"RMX1050", L"TC52" }) {
+        SCOPED_TRACE(plat::ToUtf8(model));
+        TearDown();
+        SetUp();
+        m_model = model;
+        Open({ "<1>" }, false, false, CommandModel);
+        const std::wstring name = Job()->getPivtraySetting()->getComputedValue();
+        // The per-user values of a printer live under its unique id, as the printer event stores it.
+        {
+            plat::PrinterHandle printer;
+            ASSERT_EQ(printer.Open(m_printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+            const std::vector<std::uint8_t> id = plat::ToUtf16LeBytes(UniqueId(), true);
+            ASSERT_EQ(plat::SetPrinterDataW(printer.get(), L"UniqueID", plat::REG_SZ, id.data(),
+                          static_cast<plat::DWORD>(id.size())),
+                plat::ERROR_SUCCESS);
+        }
+        Submit(false);
+        plat::BYTE buffer[512] = {};
+        plat::DWORD size = sizeof(buffer);
+        bool stored = true;
+        try {
+            RegistryService(m_printer.c_str(), nullptr, L"Pivtray").ReadBuffer(buffer, &size);
+        } catch (const RegistryOperationFailure&) {
+            stored = false;
+        }
+        EXPECT_EQ(stored, m_model == L"RMX1050");
+        if (stored) {
+            EXPECT_EQ(plat::FromUtf16LeBytes(buffer, size), name);
+        }
+    }
+}
+
+TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
+{
+    Open({ "<1>" }, false, false, CommandModel);
+    Job()->getTicketGeneration()->setValue(true);
+    Submit(false);
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].data, "<1>");
+}
+
+struct TicketRow {
+    const char* name;
+    std::vector<std::wstring> names;
+    int accountingType;
+    bool outputFile;
+    bool sheetSet;
+    bool pageTrailer;
+    std::vector<std::string> expected; // the spool jobs' data in order
+};
+
+TEST_F(DocprocSubmission, TicketStrategiesWriteTheirSpoolJobs)
+{
+    const std::wstring twoJobsName = L"ACCJoba1b2c3d4";
+    const TicketRow rows[] = {
+        { "no accounting", { L"Job", L"Job" }, 0, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "type 5 is none", { L"Job", L"Job" }, 5, false, false, false, { "", "DH;PH1;<1>PH2;<2>DT;" } },
+        // The generator has no ticket of kind 2 before its first: the plain print ticket.
+        { "basic", { L"Job", L"Job" }, 1, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job", { L"Job", L"Job" }, 2, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job, output file", { L"Job", L"Job" }, 2, true, false, true,
+            { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "embedded", { L"Job", L"Job" }, 4, false, false, true, { "", "DH+ACCT;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "two jobs", { L"Job", twoJobsName }, 3, false, false, true, { "ACCT;", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "two jobs, output file", { L"Job", L"Job" }, 3, true, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "two jobs in one, sheet set", { L"Job" }, 3, false, true, true, { "DH;PH1;<1>\nPH2;<2>\nDT;ACCT;" } },
+    };
+    for (const TicketRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open({ "<1>", "<2>" }, row.outputFile, row.sheetSet, CommandModel);
+        // Names of the two-jobs strategies: the prefix and the id's part before its first hyphen.
+        TestEncoding encoding;
+        encoding.maximum = 100;
+        m_accounting.type = row.accountingType;
+        m_accounting.encoding = &encoding;
+        Job()->getTicketGeneration()->setValue(true);
+        const bool trailer = row.pageTrailer;
+        Submit(false, [trailer](std::int32_t) { return new TestGenerator(trailer); });
+        const auto jobs = Jobs();
+        ASSERT_EQ(jobs.size(), row.expected.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_EQ(jobs[i].data, row.expected[i]) << i;
+            EXPECT_EQ(jobs[i].name, row.names[i]) << i;
+        }
+        m_accounting.encoding = nullptr;
+    }
+}
+
+TEST_F(DocprocSubmission, JobNamesOfTheTwoJobsStrategyAreCutFromTheFront)
+{
+    TestEncoding encoding;
+    FakeAccounting accounting;
+    accounting.encoding = &encoding;
+    AdvancedTwoJobsStrategy strategy(nullptr, &accounting);
+    strategy.BuildJobNames(L"Drawing", L"user", L"12345678-aaaa-bbbb", true);
+    EXPECT_EQ(strategy.PrintJobName(), L"g12345678");
+    EXPECT_EQ(strategy.AccountingJobName(), L"ACCg12345678");
+    strategy.BuildJobNames(L"Other", L"user", L"x", true);
+    EXPECT_EQ(strategy.PrintJobName(), L"g12345678");
+
+    AdvancedTwoJobsStrategy fromUser(nullptr, &accounting);
+    encoding.maximum = 100;
+    fromUser.BuildJobNames(L"", L"user", L"id", true);
+    EXPECT_EQ(fromUser.AccountingJobName(), L"ACCuserid");
+
+    AdvancedTwoJobsStrategy tooShort(nullptr, &accounting);
+    encoding.maximum = 5;
+    EXPECT_THROW(tooShort.BuildJobNames(L"Drawing", L"user", L"12345678", true), std::out_of_range);
+}
+
+TEST_F(DocprocSubmission, AFailedAccountingTicketAbortsTheFirstSpoolJob)
+{
+    Open({ "<1>" }, false, false, CommandModel);
+    m_accounting.type = 3; // no ticket encoding: the names cannot be built
+    Job()->getTicketGeneration()->setValue(true);
+    class Throwing : public TestGenerator {
+    public:
+        Throwing() : TestGenerator(true) {}
+        ITicket* CreateTicket(IDocument*, std::int32_t, vexa::IAccountingConfig*, bool) override
+        {
+            throw std::runtime_error("no accounting ticket");
+        }
+    };
+    Submit(false, [](std::int32_t) { return new Throwing; });
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Ticket generation failed."));
+}
+
+TEST_F(DocprocSubmission, AFailedPrintTicketAbortsThePrintJob)
+{
+    Open({ "<1>" }, false, false, CommandModel);
+    Job()->getTicketGeneration()->setValue(true);
+    class NoPrintTicket : public TestGenerator {
+    public:
+        NoPrintTicket() : TestGenerator(true) {}
+        ITicket* CreateTicket(IDocument*) override { throw std::runtime_error("no print ticket"); }
+    };
+    Submit(false, [](std::int32_t) { return new NoPrintTicket; });
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u); // the (empty) first spool job only
+    EXPECT_EQ(jobs[0].data, "");
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Invalid print job ticket."));
+}
+
+TEST_F(DocprocSubmission, AShortWriteIsAFailure)
+{
+    InstallPrinter();
+    class ShortWriter : public PrinterWriter {
+    protected:
+        plat::BOOL SpoolerWrite(const void* data, std::uint32_t size, plat::DWORD* written) override
+        {
+            const plat::BOOL result = PrinterWriter::SpoolerWrite(data, size > 1 ? size - 1 : size, written);
+            return result;
+        }
+    } writer;
+    ASSERT_TRUE(writer.Initialize(m_printer.c_str()));
+    ASSERT_TRUE(writer.StartDocument(L"doc", L""));
+    EXPECT_TRUE(writer.Write("a", 1));
+    EXPECT_FALSE(writer.Write("abc", 3));
+    EXPECT_TRUE(m_log->Has(
+        L"Document Processor|1|PrinterWriter::Write -> The print spooler took fewer bytes than written: 2, 3"));
+    writer.Close();
+    // The open document was aborted on close, not delivered.
+    EXPECT_TRUE(plat::ListJobs(m_printer).empty());
+}
+
+TEST_F(DocprocSubmission, WriterFailuresAreLoggedWithTheSpoolersCode)
+{
+    InstallPrinter();
+    PrinterWriter writer;
+    EXPECT_FALSE(writer.Initialize(L"No such printer"));
+    EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::Initialize -> Cannot open the specified printer: 1801"));
+    writer.Cancel(m_printer.c_str(), 987654);
+    EXPECT_TRUE(m_log->HasPrefix(L"Document Processor|1|PrinterWriter::Cancel -> Cannot delete the job: "));
+
+    // A job deleted by someone else while it is written: the write fails.
+    PrinterWriter live;
+    ASSERT_TRUE(live.Initialize(m_printer.c_str()));
+    ASSERT_TRUE(live.StartDocument(L"doc", L""));
+    ASSERT_TRUE(live.Write("abc", 3));
+    ASSERT_TRUE(live.Write("", 0));
+    const auto jobs = plat::ListJobs(m_printer);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(plat::DeleteJob(jobs[0].id), plat::ERROR_SUCCESS);
+    EXPECT_FALSE(live.Write("def", 3));
+    EXPECT_TRUE(m_log->HasPrefix(L"Document Processor|1|PrinterWriter::Write -> Cannot notify the print spooler"));
+    live.Close();
+}
+
+} // namespace
+} // namespace doctest

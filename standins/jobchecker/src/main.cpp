@@ -1,0 +1,282 @@
+// qeljobchecker: checks what the document processor delivered for a job. It lists a printer's
+// spool jobs (name, state, where they went), splits the data of each into the page files given,
+// compares every segment with its file byte for byte against the expected page order, and lists
+// the page files left in the data path.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/Spooler.h"
+#include "plat/TempFolder.h"
+#include "plat/Text.h"
+#include "standin/JobFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsage = 1;
+constexpr int kFailed = 2;
+
+// Job data and page files are read whole; larger ones are refused.
+constexpr std::uintmax_t kMaximumFile = std::uintmax_t { 1 } << 30;
+
+struct Options {
+    std::wstring printer;
+    plat::DWORD sinceJob { 0 };
+    bool backToFront { false };
+    int pageCopies { 1 };
+    int expectJobs { 1 };
+    std::optional<fs::path> dataPath;
+    std::optional<std::wstring> uniqueId;
+    std::vector<fs::path> pages;
+};
+
+void Usage()
+{
+    std::cerr << "usage: qeljobchecker --printer NAME [options] PAGEFILE...\n"
+                 "  PAGEFILE...              the job's page files in page order\n"
+                 "  --since-job ID           only jobs with a higher id\n"
+                 "  --order front|back       the page order the job asked for (default front)\n"
+                 "  --page-copies N          each page written N times in a row (default 1)\n"
+                 "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
+                 "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
+                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n";
+}
+
+std::optional<std::uint32_t> ParseNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::stoul(text));
+}
+
+std::optional<Options> Parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (!name.starts_with("--")) {
+            options.pages.emplace_back(name);
+            continue;
+        }
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const std::string value = argv[++i];
+        if (name == "--printer")
+            options.printer = plat::FromUtf8(value);
+        else if (name == "--since-job") {
+            const auto id = ParseNumber(value);
+            if (!id)
+                return std::nullopt;
+            options.sinceJob = *id;
+        } else if (name == "--order") {
+            if (value != "front" && value != "back")
+                return std::nullopt;
+            options.backToFront = value == "back";
+        } else if (name == "--page-copies") {
+            const auto copies = ParseNumber(value);
+            if (!copies || *copies < 1 || *copies > 9999)
+                return std::nullopt;
+            options.pageCopies = static_cast<int>(*copies);
+        } else if (name == "--expect-jobs") {
+            const auto count = ParseNumber(value);
+            if (!count || *count > 1000)
+                return std::nullopt;
+            options.expectJobs = static_cast<int>(*count);
+        } else if (name == "--data-path")
+            options.dataPath = fs::path(value);
+        else if (name == "--unique-id")
+            options.uniqueId = plat::FromUtf8(value);
+        else
+            return std::nullopt;
+    }
+    if (options.printer.empty())
+        return std::nullopt;
+    return options;
+}
+
+// The data of a finished job: where it was delivered, or the spool file.
+std::optional<std::vector<std::uint8_t>> JobData(const plat::JobInfo& job)
+{
+    if (job.state == plat::JobState::Printed)
+        return job.deliveredTo.empty() ? std::nullopt : standin::ReadWholeFile(plat::ToUtf8(job.deliveredTo), kMaximumFile);
+    if (job.state == plat::JobState::Spooling || job.state == plat::JobState::Printing)
+        return std::nullopt;
+    const fs::path copy = fs::temp_directory_path() / ("qeljobchecker-" + std::to_string(job.id));
+    if (plat::ExtractJobData(job.id, copy) != plat::ERROR_SUCCESS)
+        return std::nullopt;
+    auto data = standin::ReadWholeFile(copy, kMaximumFile);
+    std::error_code error;
+    fs::remove(copy, error);
+    return data;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+bool MatchesAt(const Bytes& data, std::size_t at, const Bytes& page)
+{
+    return data.size() - at >= page.size() && std::equal(page.begin(), page.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Splits the data into page files, the longest match first at each place; empty pages cannot be
+// seen. Page numbers count from 1; 0 stands for bytes that are no page (the rest of the data).
+std::vector<std::size_t> Split(const Bytes& data, const std::vector<Bytes>& pages)
+{
+    std::vector<std::size_t> order(pages.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pages[a].size() > pages[b].size(); });
+    std::vector<std::size_t> found;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const auto match = std::find_if(order.begin(), order.end(),
+            [&](std::size_t i) { return !pages[i].empty() && MatchesAt(data, at, pages[i]); });
+        if (match == order.end()) {
+            found.push_back(0);
+            break;
+        }
+        found.push_back(*match + 1);
+        at += pages[*match].size();
+    }
+    return found;
+}
+
+struct Comparison {
+    bool equal { false };
+    std::string detail;
+};
+
+// The data against the expected sequence of pages, segment by segment.
+Comparison Compare(const Bytes& data, const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected)
+{
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const Bytes& page = pages[expected[k] - 1];
+        if (!MatchesAt(data, at, page)) {
+            std::size_t offset = at;
+            while (offset < data.size() && offset - at < page.size() && data[offset] == page[offset - at])
+                ++offset;
+            return { false,
+                "segment " + std::to_string(k + 1) + " (page " + std::to_string(expected[k]) + ") differs at byte "
+                    + std::to_string(offset) };
+        }
+        at += page.size();
+    }
+    if (at != data.size())
+        return { false, std::to_string(data.size() - at) + " bytes after the last page" };
+    return { true, "every page byte for byte, " + std::to_string(data.size()) + " bytes" };
+}
+
+std::string Join(const std::vector<std::size_t>& numbers)
+{
+    std::string text;
+    for (const std::size_t n : numbers) {
+        if (!text.empty())
+            text += ' ';
+        text += n == 0 ? std::string("?") : std::to_string(n);
+    }
+    return text.empty() ? "(none)" : text;
+}
+
+int Run(const Options& options)
+{
+    bool ok = true;
+    std::vector<Bytes> pages;
+    for (const fs::path& file : options.pages) {
+        auto bytes = standin::ReadWholeFile(file, kMaximumFile);
+        if (!bytes) {
+            std::cerr << "qeljobchecker: cannot read the page file " << file.string() << "\n";
+            return kUsage;
+        }
+        pages.push_back(std::move(*bytes));
+    }
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::size_t page = options.backToFront ? pages.size() - i : i + 1;
+        for (int c = 0; c < options.pageCopies; ++c)
+            expected.push_back(page);
+    }
+
+    const std::string printer = plat::ToUtf8(options.printer);
+    std::vector<plat::JobInfo> jobs;
+    for (plat::JobInfo& job : plat::ListJobs(options.printer))
+        if (job.id > options.sinceJob)
+            jobs.push_back(std::move(job));
+    std::cout << "printer: " << printer << "\n";
+    std::cout << "jobs: " << jobs.size() << "\n";
+    int withPages = 0;
+    for (const plat::JobInfo& job : jobs) {
+        std::cout << "job " << job.id << ": \"" << plat::ToUtf8(job.document) << "\" " << plat::ToUtf8(plat::JobStateName(job.state))
+                  << ", " << job.size << " bytes";
+        if (!job.outputFile.empty())
+            std::cout << ", output file " << plat::ToUtf8(job.outputFile);
+        if (!job.deliveredTo.empty())
+            std::cout << ", delivered to " << plat::ToUtf8(job.deliveredTo);
+        std::cout << "\n";
+        if (pages.empty())
+            continue;
+        const auto data = JobData(job);
+        if (!data) {
+            std::cout << "  data: not readable\n";
+            ok = false;
+            continue;
+        }
+        if (data->empty()) {
+            std::cout << "  data: empty\n";
+            continue;
+        }
+        ++withPages;
+        std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
+        std::cout << "  pages expected: " << Join(expected) << "\n";
+        const Comparison comparison = Compare(*data, pages, expected);
+        std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";
+        ok = ok && comparison.equal;
+    }
+    if (!pages.empty()) {
+        std::cout << "jobs with pages: " << withPages << "\n";
+        ok = ok && withPages == options.expectJobs;
+    }
+
+    fs::path dataPath;
+    if (options.dataPath)
+        dataPath = *options.dataPath;
+    else if (const auto temp = plat::TempFolderPath())
+        dataPath = fs::path(plat::ToUtf8(*temp)).parent_path();
+    const auto uniqueId = options.uniqueId ? options.uniqueId : standin::PrinterUniqueId(options.printer);
+    if (!uniqueId || uniqueId->empty() || dataPath.empty()) {
+        std::cout << "page files left: unknown (no unique id or data path)\n";
+        ok = false;
+    } else {
+        const auto left = standin::PageFilesIn(dataPath, *uniqueId);
+        std::cout << "page files left in " << dataPath.string() << ": " << left.size() << "\n";
+        for (const fs::path& file : left)
+            std::cout << "  " << file.filename().string() << "\n";
+        ok = ok && left.empty();
+    }
+    std::cout << "result: " << (ok ? "ok" : "FAILED") << "\n";
+    return ok ? 0 : kFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = Parse(argc, argv);
+    if (!options) {
+        Usage();
+        return kUsage;
+    }
+    try {
+        return Run(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "qeljobchecker: " << failure.what() << "\n";
+        return kFailed;
+    }
+}

@@ -1,0 +1,152 @@
+// The checker on jobs written straight into the spooler: it must find every fault a processor
+// could make in the page data, and what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "plat/test/TestPrinter.h"
+#include "standin/test/Shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kChecker = fs::path(QEL_BIN_DIR) / "qeljobchecker";
+
+
+using standin::test::Quote;
+
+standin::test::ShellResult RunChecker(const std::string& arguments)
+{
+    return standin::test::RunShell(Quote(kChecker.string()) + " " + arguments);
+}
+
+class Checker : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_root.tmp());
+        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml");
+        // Three pages whose bytes overlap: page 3 begins with the whole of page 1.
+        m_pages = { m_root.path() / "p1", m_root.path() / "p2", m_root.path() / "p3" };
+        const std::string texts[] = { "IN;PU0,0;", std::string(40000, 'x'), "IN;PU0,0;PD10,10;" };
+        for (int i = 0; i < 3; ++i)
+            std::ofstream(m_pages[i], std::ios::binary) << texts[i];
+    }
+
+    // A finished job of the given bytes, delivered to a file of the root.
+    void Deliver(const std::string& name, const std::string& bytes)
+    {
+        plat::HANDLE printer = nullptr;
+        ASSERT_TRUE(plat::OpenPrinterW(m_printer.c_str(), &printer, nullptr));
+        std::wstring document = plat::FromUtf8(name);
+        std::wstring output = plat::FromUtf8((m_root.path() / (name + ".prn")).string());
+        std::wstring raw = L"RAW";
+        plat::DOC_INFO_1W info { document.data(), output.data(), raw.data() };
+        ASSERT_NE(plat::StartDocPrinterW(printer, 1, reinterpret_cast<plat::BYTE*>(&info)), 0u);
+        plat::DWORD written = 0;
+        ASSERT_TRUE(plat::WritePrinter(printer, bytes.data(), static_cast<plat::DWORD>(bytes.size()), &written));
+        ASSERT_TRUE(plat::EndDocPrinter(printer));
+        plat::ClosePrinter(printer);
+    }
+
+    std::string Page(int n) const
+    {
+        std::ifstream in(m_pages[n - 1], std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string Arguments(const std::string& options) const
+    {
+        std::string text = "--printer " + Quote(plat::ToUtf8(m_printer)) + " " + options;
+        for (const fs::path& page : m_pages)
+            text += " " + Quote(page.string());
+        return text;
+    }
+
+    plat::test::TempRoot m_root;
+    std::wstring m_printer;
+    std::vector<fs::path> m_pages;
+};
+
+TEST_F(Checker, ComparesEverySegmentAgainstThePageOrder)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> written; // pages of the job, in order
+        std::string extra;        // bytes after them
+        const char* options;
+        bool equal;
+        const char* detail;
+    };
+    const Row rows[] = {
+        { "front", { 1, 2, 3 }, "", "", true, "compared: equal" },
+        { "back", { 3, 2, 1 }, "", "--order back", true, "compared: equal" },
+        { "copies", { 1, 1, 2, 2, 3, 3 }, "", "--page-copies 2", true, "compared: equal" },
+        { "swapped", { 2, 1, 3 }, "", "", false, "segment 1 (page 1) differs at byte 0" },
+        { "missing", { 1, 2 }, "", "", false, "segment 3 (page 3) differs at byte 40009" },
+        { "trailing", { 1, 2, 3 }, "PG;", "", false, "3 bytes after the last page" },
+        { "copiesMissing", { 1, 2, 3 }, "", "--page-copies 2", false, "segment 2 (page 1) differs at byte 9" },
+        { "wrongOrder", { 1, 2, 3 }, "", "--order back", false, "segment 1 (page 3) differs at byte 9" },
+    };
+    for (const Row& row : rows) {
+        std::string bytes;
+        for (const int page : row.written)
+            bytes += Page(page);
+        bytes += row.extra;
+        const auto before = plat::ListJobs(m_printer);
+        const plat::DWORD since = before.empty() ? 0 : before.back().id;
+        Deliver(row.name, bytes);
+        const auto run = RunChecker(Arguments(std::string("--since-job ") + std::to_string(since) + " " + row.options));
+        EXPECT_EQ(run.status, row.equal ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("job " + std::to_string(since + 1) + ": \"" + row.name + "\" printed"), std::string::npos)
+            << run.output;
+    }
+}
+
+TEST_F(Checker, SplitsPagesThatBeginAlike)
+{
+    Deliver("split", Page(3) + Page(1) + Page(2));
+    const auto run = RunChecker(Arguments(""));
+    EXPECT_NE(run.output.find("pages found (empty pages cannot be seen): 3 1 2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("compared: DIFFERENT"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
+{
+    // No job at all, where one was expected.
+    auto run = RunChecker(Arguments(""));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("jobs with pages: 0"), std::string::npos) << run.output;
+    EXPECT_EQ(RunChecker(Arguments("--expect-jobs 0")).status, 0);
+
+    // Page files of the printer's unique id are leftovers; other files of the folder are not.
+    Deliver("job", Page(1) + Page(2) + Page(3));
+    for (const char* name : { "{1}_1.qelkpx2", "{1}_1_dm.qelkpx2", "{1}_12_thumb_gl.qelkpx2" })
+        std::ofstream(m_root.tmp() / name) << "x";
+    for (const char* name : { "{1}_2048_ac.qelkpx2", "{1}_x.qelkpx2", "{10}_1.qelkpx2", "qel_kpx2.log" })
+        std::ofstream(m_root.tmp() / name) << "x";
+    run = RunChecker(Arguments("--data-path " + Quote(m_root.tmp().string()) + " --unique-id '{1}'"));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("compared: equal"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": 3\n  {1}_1.qelkpx2\n  {1}_12_thumb_gl.qelkpx2\n  {1}_1_dm.qelkpx2\n"),
+        std::string::npos)
+        << run.output;
+}
+
+TEST_F(Checker, RefusesAWrongCommandLine)
+{
+    for (const char* arguments : { "", "--printer", "--printer P --order sideways", "--printer P --page-copies 0",
+             "--printer P /no/such/page" })
+        EXPECT_EQ(RunChecker(arguments).status, 1) << arguments;
+}
+
+} // namespace

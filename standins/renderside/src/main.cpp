@@ -1,0 +1,644 @@
+// qelrenderside: plays the driver's rendering side for one print job. It holds a spool job of its
+// own on the printer, starts the document processor with the job's eight arguments, waits until
+// the processor says it is ready, finds its window and posts the job's messages, writing each
+// page file and its DEVMODE file into the user's temporary folder before announcing the page.
+// Faults of a misbehaving rendering side can be asked for on the command line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devmode/DevMode.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IOriginalSettings.h"
+#include "model/DataModel.h"
+#include "plat/Handle.h"
+#include "plat/Loader.h"
+#include "plat/Process.h"
+#include "plat/Spooler.h"
+#include "plat/Sync.h"
+#include "plat/TempFolder.h"
+#include "plat/Text.h"
+#include "plat/Window.h"
+#include "roots/IPrintSettings.h"
+#include "standin/JobFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsage = 1;
+constexpr int kFailure = 2;
+constexpr int kLeftovers = 3;
+
+constexpr plat::UINT kOpenMessage = 0x0400 + 1;
+constexpr plat::UINT kPageMessage = 0x0400 + 2;
+constexpr plat::UINT kCloseMessage = 0x0400 + 3;
+constexpr plat::DWORD kComplete = 16;
+
+// A DEVMODE file is at most this long; the driver's own is 4000 bytes.
+constexpr std::uintmax_t kMaximumDevModeFile = 64 * 1024;
+
+enum class Fault { None, WrongJobId, PageOutOfOrder, Abort32, Abort64, NoClose, Crash };
+
+struct Options {
+    std::wstring printer;
+    std::wstring jobName { L"Render side job" };
+    std::wstring outputFile;
+    bool sheetSet { false };
+    bool accountingFirst { false };
+    std::optional<fs::path> devMode;
+    std::optional<int> copies;
+    std::optional<bool> collate;
+    std::optional<bool> backToFront;
+    std::optional<int> softProof; // 0 always, 1 on warning, 2 off
+    std::optional<bool> ticketGeneration;
+    std::optional<int> cut; // 0 standard, 1 synchro, 2 custom
+    std::optional<bool> inkedArea;
+    Fault fault { Fault::None };
+    std::uint32_t crashAfterPage { 0 };
+    int timeoutSeconds { 60 };
+    int pageDelayMs { 0 };
+    fs::path processor;
+    fs::path library;
+    std::vector<fs::path> pages;
+};
+
+void Usage()
+{
+    std::cerr
+        << "usage: qelrenderside --printer NAME [options] PAGEFILE...\n"
+           "  --job-name TEXT          the job's name (a double quote travels as 8c695c5f)\n"
+           "  --output FILE            the job's output file (default: none, the printer's port)\n"
+           "  --sheet-set              the job is a sheet set\n"
+           "  --accounting-first       ask for the accounting window before processing\n"
+           "  --devmode FILE           the job's DEVMODE (default: the driver's)\n"
+           "  --copies N  --collate yes|no  --page-order front|back\n"
+           "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
+           "  --cut standard|synchro|custom  --print-area full|inked\n"
+           "                           settings written into the job's DEVMODE\n"
+           "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
+           "  --timeout SECONDS        longest wait for the processor (default 60)\n"
+           "  --page-delay MS          pause before each page after the first (default 0)\n"
+           "  --processor PATH         default: qelkpx2dp beside this program\n"
+           "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n";
+}
+
+std::optional<int> ParseNumber(const std::string& text, int maximum)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> ParseYesNo(const std::string& text)
+{
+    if (text == "yes")
+        return true;
+    if (text == "no")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<Fault> ParseFault(const std::string& text, std::uint32_t& crashAfter)
+{
+    if (text == "wrong-job-id")
+        return Fault::WrongJobId;
+    if (text == "page-out-of-order")
+        return Fault::PageOutOfOrder;
+    if (text == "abort32")
+        return Fault::Abort32;
+    if (text == "abort64")
+        return Fault::Abort64;
+    if (text == "no-close")
+        return Fault::NoClose;
+    const std::string crash = "crash-after-page=";
+    if (text.starts_with(crash)) {
+        const auto page = ParseNumber(text.substr(crash.size()), 1000000);
+        if (!page || *page < 1)
+            return std::nullopt;
+        crashAfter = static_cast<std::uint32_t>(*page);
+        return Fault::Crash;
+    }
+    return std::nullopt;
+}
+
+std::optional<Options> Parse(int argc, char** argv)
+{
+    Options options;
+    const auto self = plat::ModuleFilePath(nullptr);
+    const fs::path folder = self ? self->parent_path() : fs::current_path();
+    options.processor = folder / "qelkpx2dp";
+    options.library = folder / "qelkpx2dm.so";
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (!name.starts_with("--")) {
+            options.pages.emplace_back(name);
+            continue;
+        }
+        if (name == "--sheet-set") {
+            options.sheetSet = true;
+            continue;
+        }
+        if (name == "--accounting-first") {
+            options.accountingFirst = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const std::string value = argv[++i];
+        if (name == "--printer")
+            options.printer = plat::FromUtf8(value);
+        else if (name == "--job-name")
+            options.jobName = plat::FromUtf8(value);
+        else if (name == "--output")
+            options.outputFile = plat::FromUtf8(value);
+        else if (name == "--devmode")
+            options.devMode = fs::path(value);
+        else if (name == "--processor")
+            options.processor = value;
+        else if (name == "--library")
+            options.library = value;
+        else if (name == "--copies") {
+            options.copies = ParseNumber(value, 9999);
+            if (!options.copies)
+                return std::nullopt;
+        } else if (name == "--collate") {
+            options.collate = ParseYesNo(value);
+            if (!options.collate)
+                return std::nullopt;
+        } else if (name == "--ticket-generation") {
+            options.ticketGeneration = ParseYesNo(value);
+            if (!options.ticketGeneration)
+                return std::nullopt;
+        } else if (name == "--page-order") {
+            if (value != "front" && value != "back")
+                return std::nullopt;
+            options.backToFront = value == "back";
+        } else if (name == "--soft-proof") {
+            if (value == "always")
+                options.softProof = 0;
+            else if (value == "onwarning")
+                options.softProof = 1;
+            else if (value == "off")
+                options.softProof = 2;
+            else
+                return std::nullopt;
+        } else if (name == "--cut") {
+            if (value == "standard")
+                options.cut = 0;
+            else if (value == "synchro")
+                options.cut = 1;
+            else if (value == "custom")
+                options.cut = 2;
+            else
+                return std::nullopt;
+        } else if (name == "--print-area") {
+            if (value != "full" && value != "inked")
+                return std::nullopt;
+            options.inkedArea = value == "inked";
+        } else if (name == "--fault") {
+            const auto fault = ParseFault(value, options.crashAfterPage);
+            if (!fault)
+                return std::nullopt;
+            options.fault = *fault;
+        } else if (name == "--page-delay") {
+            const auto delay = ParseNumber(value, 60000);
+            if (!delay)
+                return std::nullopt;
+            options.pageDelayMs = *delay;
+        } else if (name == "--timeout") {
+            const auto seconds = ParseNumber(value, 3600);
+            if (!seconds || *seconds < 1)
+                return std::nullopt;
+            options.timeoutSeconds = *seconds;
+        } else
+            return std::nullopt;
+    }
+    if (options.printer.empty() || options.pages.empty())
+        return std::nullopt;
+    return options;
+}
+
+// The rendering side cannot pass a double quote inside an argument.
+std::wstring EscapeJobName(std::wstring_view name)
+{
+    std::wstring escaped;
+    for (const wchar_t c : name) {
+        if (c == L'"')
+            escaped += L"8c695c5f";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// The unique id names files and objects: one file-name component of printable characters.
+bool UsableUniqueId(std::wstring_view id)
+{
+    if (id.empty() || id.size() > 200 || id == L"." || id == L"..")
+        return false;
+    for (const wchar_t c : id)
+        if (c < 0x20 || c == 0x7f || c == L'/' || c == L'\\')
+            return false;
+    return true;
+}
+
+// The library loaded by path and freed at the end.
+class Library {
+public:
+    explicit Library(const fs::path& path)
+        : m_module(plat::LoadLibraryExW(plat::FromUtf8(path.string()).c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH))
+    {
+    }
+    ~Library()
+    {
+        if (m_module)
+            plat::FreeLibrary(m_module);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    plat::HMODULE get() const { return m_module; }
+    template <class F>
+    F Export(const char* name) const
+    {
+        return m_module ? reinterpret_cast<F>(plat::GetProcAddress(m_module, name)) : nullptr;
+    }
+
+private:
+    plat::HMODULE m_module;
+};
+
+struct DataModelReleaser {
+    void operator()(vexa::IDataModel* object) const { object->Release(); }
+};
+
+// The job's DEVMODE: the given file or the driver's default, with the asked settings written in
+// through the data-model library.
+std::optional<std::vector<std::uint8_t>> JobDevMode(const Options& options)
+{
+    using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+    using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+    Library library(options.library);
+    const auto getClass = library.Export<GetClassFn>("GetClass");
+    const auto convert = library.Export<ConvertFn>("XWBConvertDevMode");
+    if (!getClass || !convert) {
+        std::cerr << "qelrenderside: cannot use the data-model library " << options.library.string() << "\n";
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> devMode;
+    if (options.devMode) {
+        auto read = standin::ReadWholeFile(*options.devMode, kMaximumDevModeFile);
+        if (!read || read->size() < devmode::kHeaderSize) {
+            std::cerr << "qelrenderside: " << options.devMode->string() << " is no readable DEVMODE\n";
+            return std::nullopt;
+        }
+        devMode = std::move(*read);
+    } else {
+        devMode.assign(devmode::kTotalSize, 0);
+        plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
+            std::cerr << "qelrenderside: no default DEVMODE for the printer\n";
+            return std::nullopt;
+        }
+    }
+    if (!options.copies && !options.collate && !options.backToFront && !options.softProof && !options.ticketGeneration
+        && !options.cut && !options.inkedArea)
+        return devMode;
+    std::unique_ptr<vexa::IDataModel, DataModelReleaser> object(getClass(options.printer.c_str()));
+    if (!object) {
+        std::cerr << "qelrenderside: no data-model object for the printer\n";
+        return std::nullopt;
+    }
+    object->SetUserData(library.get());
+    try {
+        using E = vexa::IJobSettings::E;
+        // Nothing of the printer is asked: the settings are only written into the DEVMODE.
+        object->CreatePrinterConfig(false, false, false, false);
+        vexa::IPrintSettings* settings
+            = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        vexa::IJobSettings* job = settings->GetJobSettings();
+        if (options.copies)
+            job->getCopies()->setValue(*options.copies);
+        if (options.collate)
+            job->getCollate()->setValue(*options.collate);
+        if (options.backToFront)
+            job->getPageOrder()->setValue(*options.backToFront ? E::PAGEORDER_ENUM_BACK_TO_FRONT : E::PAGEORDER_ENUM_FRONT_TO_BACK);
+        if (options.softProof) {
+            const E::SOFT_PROOF_MODE_ENUM modes[] = { E::SOFT_PROOF_MODE_ENUM_ALWAYS, E::SOFT_PROOF_MODE_ENUM_ON_WARNING,
+                E::SOFT_PROOF_MODE_ENUM_OFF };
+            job->getSoftProofMode()->setValue(modes[*options.softProof]);
+        }
+        if (options.ticketGeneration)
+            job->getTicketGeneration()->setValue(*options.ticketGeneration);
+        if (options.cut) {
+            const E::CUT_METHOD_ENUM methods[]
+                = { E::CUT_METHOD_ENUM_STANDARD, E::CUT_METHOD_ENUM_SYNCHRO, E::CUT_METHOD_ENUM_CUSTOM };
+            settings->GetLayoutSettings()->getCut()->setValue(methods[*options.cut]);
+        }
+        if (options.inkedArea)
+            settings->GetOriginalSettings()->getPrintArea()->setValue(
+                *options.inkedArea ? E::PRINT_AREA_ENUM_INKED_AREA : E::PRINT_AREA_ENUM_FULL_SIZE);
+        if (devMode.size() < devmode::kTotalSize)
+            devMode.resize(devmode::kTotalSize, 0);
+        settings->ToDevMode(std::as_writable_bytes(std::span(devMode)));
+    } catch (const std::exception& failure) {
+        std::cerr << "qelrenderside: the settings cannot be written: " << failure.what() << "\n";
+        return std::nullopt;
+    }
+    return devMode;
+}
+
+bool WriteWhole(const fs::path& path, std::span<const std::uint8_t> bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file.flush());
+}
+
+bool CopyPage(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+// The job's files in the data path, in the names the processor builds.
+struct PageFiles {
+    fs::path data;
+    fs::path settings;
+};
+
+PageFiles FilesOfPage(const fs::path& dataPath, const std::wstring& uniqueId, std::uint32_t page)
+{
+    const std::string stem = plat::ToUtf8(uniqueId) + "_" + std::to_string(page);
+    return { dataPath / (stem + ".qelkpx2"), dataPath / (stem + "_dm.qelkpx2") };
+}
+
+class Printer {
+public:
+    explicit Printer(const std::wstring& name)
+    {
+        if (!plat::OpenPrinterW(name.c_str(), &m_handle, nullptr))
+            m_handle = nullptr;
+    }
+    ~Printer()
+    {
+        if (m_handle)
+            plat::ClosePrinter(m_handle);
+    }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+    plat::HANDLE get() const { return m_handle; }
+
+private:
+    plat::HANDLE m_handle { nullptr };
+};
+
+// Waits for the processor to end, at most the time-out; kills it after that.
+bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitCode)
+{
+    if (plat::WaitForSingleObject(process, static_cast<plat::DWORD>(timeoutSeconds) * 1000) != plat::WAIT_OBJECT_0) {
+        plat::TerminateProcess(process, 1);
+        plat::WaitForSingleObject(process, 10000);
+        plat::GetExitCodeProcess(process, &exitCode);
+        return false;
+    }
+    plat::GetExitCodeProcess(process, &exitCode);
+    return true;
+}
+
+int Run(const Options& options)
+{
+    const std::string printerName = plat::ToUtf8(options.printer);
+    std::cout << "printer: " << printerName << "\n";
+    Printer printer(options.printer);
+    if (!printer.get()) {
+        std::cerr << "qelrenderside: cannot open the printer (error " << plat::GetLastError() << ")\n";
+        return kFailure;
+    }
+    const auto uniqueId = standin::PrinterUniqueId(options.printer);
+    if (!uniqueId || !UsableUniqueId(*uniqueId)) {
+        std::cerr << "qelrenderside: the printer has no usable unique id\n";
+        return kFailure;
+    }
+    std::cout << "unique id: " << plat::ToUtf8(*uniqueId) << "\n";
+
+    const auto devMode = JobDevMode(options);
+    if (!devMode)
+        return kFailure;
+    for (const fs::path& page : options.pages)
+        if (!fs::is_regular_file(page)) {
+            std::cerr << "qelrenderside: no page file " << page.string() << "\n";
+            return kFailure;
+        }
+
+    const auto temp = plat::TempFolderPath();
+    if (!temp) {
+        std::cerr << "qelrenderside: no temporary folder\n";
+        return kFailure;
+    }
+    fs::path dataPath = plat::ToUtf8(*temp);
+    dataPath = dataPath.parent_path(); // without the trailing '/'
+    std::cout << "data path: " << dataPath.string() << "\n";
+
+    // The objects and files of a job carry only the printer's unique id: one job per printer at
+    // a time.
+    plat::UniqueHandle serial(plat::CreateMutexW(0, (L"Global\\QelRenderSide" + *uniqueId).c_str()));
+    if (!serial.get()
+        || (plat::WaitForSingleObject(serial.get(), static_cast<plat::DWORD>(options.timeoutSeconds) * 1000)
+               & ~plat::WAIT_ABANDONED)
+            != plat::WAIT_OBJECT_0) {
+        std::cerr << "qelrenderside: another job of the printer is still running\n";
+        return kFailure;
+    }
+    struct MutexRelease {
+        plat::HANDLE mutex;
+        ~MutexRelease() { plat::ReleaseMutex(mutex); }
+    } releaseSerial { serial.get() };
+
+    // The rendering side's own spool job: the processor is told its id.
+    plat::DOC_INFO_1W docInfo {};
+    std::wstring docName = options.jobName;
+    std::wstring raw = L"RAW";
+    docInfo.pDocName = docName.data();
+    docInfo.pDatatype = raw.data();
+    const plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&docInfo));
+    if (jobId == 0) {
+        std::cerr << "qelrenderside: cannot start the rendering job (error " << plat::GetLastError() << ")\n";
+        return kFailure;
+    }
+    std::cout << "rendering job: " << jobId << "\n";
+
+    const std::wstring semaphoreName = L"Global\\DocProcessor" + *uniqueId;
+    plat::UniqueHandle ready(plat::CreateSemaphoreW(0, 1, semaphoreName.c_str()));
+    if (!ready.get()) {
+        std::cerr << "qelrenderside: cannot create the ready semaphore (error " << plat::GetLastError() << ")\n";
+        plat::AbortPrinter(printer.get());
+        return kFailure;
+    }
+
+    const std::vector<std::wstring> arguments {
+        options.printer,
+        options.accountingFirst ? L"1" : L"0",
+        EscapeJobName(options.jobName),
+        std::to_wstring(jobId),
+        *uniqueId,
+        options.outputFile,
+        plat::FromUtf8(dataPath.string()),
+        options.sheetSet ? L"isSheetSet" : L"",
+    };
+    plat::PROCESS_INFORMATION process {};
+    if (!plat::CreateProcessW(plat::FromUtf8(options.processor.string()).c_str(), arguments, 0, nullptr, &process)) {
+        std::cerr << "qelrenderside: cannot start " << options.processor.string() << " (error "
+                  << plat::GetLastError() << ")\n";
+        plat::AbortPrinter(printer.get());
+        return kFailure;
+    }
+    plat::UniqueHandle processHandle(process.hProcess);
+    plat::UniqueHandle threadHandle(process.hThread);
+    std::cout << "processor: started (pid " << process.dwProcessId << ")\n";
+
+    int result = 0;
+    const plat::HANDLE waits[] = { ready.get(), processHandle.get() };
+    const plat::DWORD waited
+        = plat::WaitForMultipleObjects(2, waits, 0, static_cast<plat::DWORD>(options.timeoutSeconds) * 1000);
+    plat::HWND window = nullptr;
+    if (waited == plat::WAIT_OBJECT_0) {
+        std::cout << "processor: ready\n";
+        window = plat::FindWindowW(L"DocProcClass", (L"DocumentProcessor" + *uniqueId).c_str());
+    } else if (waited == plat::WAIT_OBJECT_0 + 1) {
+        std::cout << "processor: ended before it was ready\n";
+        result = kFailure;
+    } else {
+        std::cout << "processor: not ready in time\n";
+        result = kFailure;
+    }
+    if (waited == plat::WAIT_OBJECT_0 && !window) {
+        std::cout << "window: not found\n";
+        result = kFailure;
+    }
+
+    bool conversation = window != nullptr;
+    auto post = [&](plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam, const std::string& what) {
+        if (!conversation)
+            return false;
+        if (!plat::PostMessageW(window, message, wParam, lParam)) {
+            std::cout << "posted: " << what << " refused (error " << plat::GetLastError() << ")\n";
+            conversation = false;
+            return false;
+        }
+        std::cout << "posted: " << what << "\n";
+        return true;
+    };
+
+    const std::uint32_t announcedJobId = options.fault == Fault::WrongJobId ? jobId + 1 : jobId;
+    post(kOpenMessage, announcedJobId, 0, "open " + std::to_string(announcedJobId));
+    bool cancelled = false;
+    for (std::size_t i = 0; i < options.pages.size() && conversation; ++i) {
+        if (i > 0 && options.pageDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.pageDelayMs));
+        // A job deleted from the queue (the processor cancels it when the user aborts) gets no
+        // further pages.
+        if (!plat::FindJob(jobId)) {
+            std::cout << "rendering job: deleted while sending\n";
+            cancelled = true;
+            break;
+        }
+        std::uint32_t page = static_cast<std::uint32_t>(i + 1);
+        if (options.fault == Fault::PageOutOfOrder && page >= 2)
+            page += 1; // page 2 never comes
+        const PageFiles files = FilesOfPage(dataPath, *uniqueId, page);
+        if (!CopyPage(options.pages[i], files.data) || !WriteWhole(files.settings, *devMode)) {
+            std::cerr << "qelrenderside: cannot write the files of page " << page << "\n";
+            result = kFailure;
+            break;
+        }
+        std::error_code error;
+        const auto size = fs::file_size(files.data, error);
+        post(kPageMessage, announcedJobId, page, "page " + std::to_string(page) + " (" + std::to_string(size) + " bytes)");
+        if (options.fault == Fault::Crash && page == options.crashAfterPage) {
+            std::cout << "crash: after page " << page << std::endl;
+            ::kill(::getpid(), SIGKILL);
+        }
+    }
+    switch (options.fault) {
+    case Fault::NoClose:
+        // The job is cancelled in the queue instead: the rendering job goes.
+        std::cout << "close: not posted; the rendering job is deleted\n";
+        plat::AbortPrinter(printer.get());
+        break;
+    case Fault::Abort32:
+        post(kCloseMessage, announcedJobId, 32, "close 32");
+        break;
+    case Fault::Abort64:
+        post(kCloseMessage, announcedJobId, 64, "close 64");
+        break;
+    default:
+        if (cancelled)
+            post(kCloseMessage, announcedJobId, 32, "close 32");
+        else
+            post(kCloseMessage, announcedJobId, kComplete, "close 16");
+        break;
+    }
+
+    plat::DWORD exitCode = 0;
+    if (AwaitProcessor(processHandle.get(), options.timeoutSeconds, exitCode))
+        std::cout << "processor: ended (exit code " << exitCode << ")\n";
+    else {
+        std::cout << "processor: still running after " << options.timeoutSeconds << " s, killed\n";
+        result = kFailure;
+    }
+
+    // The processor cancels the rendering job when the user aborts; otherwise it is this side's
+    // to take away (it carries no data: the processor delivers the pages).
+    if (plat::FindJob(jobId)) {
+        plat::AbortPrinter(printer.get());
+        std::cout << "rendering job: deleted by the rendering side\n";
+    } else if (options.fault != Fault::NoClose)
+        std::cout << "rendering job: deleted by the processor\n";
+
+    // What the processor left of the files this side wrote; they are removed here.
+    const auto left = standin::PageFilesIn(dataPath, *uniqueId);
+    std::cout << "page files left by the processor: " << left.size() << "\n";
+    for (const fs::path& file : left) {
+        std::cout << "  " << file.filename().string() << "\n";
+        std::error_code error;
+        fs::remove(file, error);
+    }
+    if (result == 0 && !left.empty())
+        result = kLeftovers;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = Parse(argc, argv);
+    if (!options) {
+        Usage();
+        return kUsage;
+    }
+    try {
+        return Run(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "qelrenderside: " << failure.what() << "\n";
+        return kFailure;
+    }
+}

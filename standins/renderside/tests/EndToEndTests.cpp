@@ -1,0 +1,558 @@
+// A print job end to end with real processes: the rendering-side stand-in starts the document
+// processor, which takes the pages, runs the stand-in UI gateway, tessel and PDL managers and
+// delivers RAW spool jobs; the job checker compares what was delivered with the page files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/Text.h"
+#include "plat/Window.h"
+#include "plat/test/TempRoot.h"
+#include "standin/JobFiles.h"
+#include "standin/test/Shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBin = QEL_BIN_DIR;
+const fs::path kSource = QEL_SOURCE_DIR;
+const fs::path kSamples = kSource / "data" / "samples";
+const fs::path kLargeSample = QEL_LARGE_SAMPLE;
+constexpr const char* kPrinter = "End To End Printer";
+constexpr const char* kUniqueId = "{6f1c2e3a-0b9d-4c1e-9a51-e2e000000001}";
+
+
+using standin::test::Quote;
+using Result = standin::test::ShellResult;
+using standin::test::RunShell;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Nothing of the sanitizers' reports in a process's output.
+void ExpectNoSanitizerReport(const std::string& output)
+{
+    EXPECT_FALSE(Contains(output, "Sanitizer")) << output;
+    EXPECT_FALSE(Contains(output, "runtime error:")) << output;
+}
+
+std::string Join(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += " " + Quote(word);
+    return text;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kBin / "qelkpx2dp"))
+            GTEST_SKIP() << "the document processor bin/qelkpx2dp is not built yet";
+        m_root = std::make_unique<plat::test::TempRoot>();
+        fs::create_directories(m_root->tmp());
+        InstallDeliverables();
+        m_script = m_root->path() / "standins.script";
+        m_trace = m_root->path() / "standins.trace";
+        WriteScript("");
+        ::setenv("QEL_STANDIN_SCRIPT", m_script.c_str(), 1);
+#if defined(__SANITIZE_THREAD__)
+        // The started processes report no race the sanitizer cannot see the lock of.
+        const char* options = std::getenv("TSAN_OPTIONS");
+        m_tsanOptions = options ? std::optional<std::string>(options) : std::nullopt;
+        ::setenv("TSAN_OPTIONS",
+            ((options ? std::string(options) + " " : std::string()) + "suppressions="
+                + (kSource / "standins" / "renderside" / "tests" / "tsan.supp").string())
+                .c_str(),
+            1);
+#endif
+        // The processor's log, progress lines included, in the temporary folder.
+        ::setenv("QEL_MORVO_LOG", "2", 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("QEL_STANDIN_SCRIPT");
+        ::unsetenv("QEL_MORVO_LOG");
+#if defined(__SANITIZE_THREAD__)
+        if (m_tsanOptions)
+            ::setenv("TSAN_OPTIONS", m_tsanOptions->c_str(), 1);
+        else
+            ::unsetenv("TSAN_OPTIONS");
+#endif
+    }
+
+    // The processor's log (UTF-16LE) as iconv reads it, without carriage returns.
+    std::string Log() const
+    {
+        const fs::path log = m_root->tmp() / "qel_kpx2.log";
+        if (!fs::exists(log))
+            return "(no log)";
+        // Lines end in CR LF.
+        std::string text = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote(log.string()));
+        std::erase(text, '\r');
+        return text;
+    }
+
+    // The deliverables side by side in a folder of the root, as installed, with the test build
+    // of the back-channel library (the connected printer configuration loads it beside the data
+    // model). Hard links where the file system allows, copies elsewhere.
+    void InstallDeliverables()
+    {
+        m_bin = m_root->path() / "bin";
+        for (const auto& entry : fs::recursive_directory_iterator(kBin)) {
+            const fs::path target = m_bin / fs::relative(entry.path(), kBin);
+            if (entry.is_directory()) {
+                fs::create_directories(target);
+                continue;
+            }
+            fs::create_directories(target.parent_path());
+            std::error_code error;
+            fs::create_hard_link(entry.path(), target, error);
+            if (error)
+                fs::copy_file(entry.path(), target);
+        }
+        fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
+    }
+
+    fs::path Port() const { return m_root->path() / "port.prn"; }
+
+    // A printer of the model as the main job installs one, its port a file of the root.
+    void AddPrinter(const std::string& model)
+    {
+        const std::string qelplat = Quote((m_bin / "qelplat").string());
+        const std::string name = Quote(kPrinter);
+        const std::string steps[] = {
+            qelplat + " init",
+            qelplat + " printer add " + name + " --driver-name 'qelkpx2 Driver' --driver-file "
+                + Quote((m_bin / "qelkpx2.so").string()) + " --data-file "
+                + Quote((kSource / "data" / "printers" / (model + ".xml")).string()) + " --config-file "
+                + Quote((m_bin / "qelkpx2mui.so").string()) + " --port " + Quote(Port().string()),
+            qelplat + " data set " + name + " UniqueID " + Quote(kUniqueId),
+            qelplat + " data set " + name + " HostName localhost",
+            qelplat + " data set " + name + " Units 0 --type dword",
+        };
+        for (const std::string& step : steps) {
+            const Result result = RunShell(step);
+            ASSERT_EQ(result.status, 0) << step << "\n" << result.output;
+        }
+    }
+
+    void WriteScript(const std::string& lines)
+    {
+        std::ofstream(m_script) << "trace = " << m_trace.string() << "\n" << lines;
+    }
+
+    std::string Trace() const
+    {
+        std::ifstream in(m_trace);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    Result RenderSide(const std::vector<std::string>& options, const std::vector<fs::path>& pages)
+    {
+        std::string command = Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter)
+            + " --timeout 60" + Join(options);
+        for (const fs::path& page : pages)
+            command += " " + Quote(page.string());
+        return RunShell(command);
+    }
+
+    Result Checker(const std::vector<std::string>& options, const std::vector<fs::path>& pages)
+    {
+        std::string command = Quote((m_bin / "qeljobchecker").string()) + " --printer " + Quote(kPrinter) + Join(options);
+        for (const fs::path& page : pages)
+            command += " " + Quote(page.string());
+        return RunShell(command);
+    }
+
+    // The job's page files in the data path (the temporary folder).
+    std::vector<fs::path> JobFiles() const { return standin::PageFilesIn(m_root->tmp(), plat::FromUtf8(kUniqueId)); }
+
+    std::unique_ptr<plat::test::TempRoot> m_root;
+    fs::path m_bin;
+    std::optional<std::string> m_tsanOptions;
+    fs::path m_script;
+    fs::path m_trace;
+};
+
+// The command-document printers (TC52, TC76) do not get through the layout decisions yet: their
+// default DEVMODE holds a value the data model refuses ("An invalid value has been set.") and
+// qelkpx2ab then fails "ABModule::compute: Cannot initialize the AB Module." for page 1.
+constexpr const char* kCommandDocumentLayout
+    = "missing: layout decisions (qelkpx2ab) for the command-document printers TC52/TC76 - "
+      "\"ABModule::compute: Cannot initialize the AB Module.\" on page 1";
+
+std::vector<fs::path> AllSamples()
+{
+    return { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl", kSamples / "page-empty.hpgl", kLargeSample };
+}
+
+// --- Delivery -------------------------------------------------------------------------------
+
+struct DeliveryCase {
+    const char* name;
+    const char* model;
+    std::vector<fs::path> pages;
+    std::vector<std::string> renderOptions;
+    std::vector<std::string> checkOptions;
+    bool outputFile;
+    // Set while something outside these stand-ins keeps the case from running.
+    const char* missing { nullptr };
+};
+
+void PrintTo(const DeliveryCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndDelivery : public EndToEnd, public ::testing::WithParamInterface<DeliveryCase> { };
+
+TEST_P(EndToEndDelivery, EveryPageByteForByteInPageOrder)
+{
+    const DeliveryCase& row = GetParam();
+    if (row.missing)
+        GTEST_SKIP() << row.missing;
+    AddPrinter(row.model);
+    std::vector<std::string> options = row.renderOptions;
+    // Ticket generation off: the job holds the pages only (and the soft proof is off with it).
+    options.insert(options.end(), { "--ticket-generation", "no" });
+    const fs::path output = m_root->path() / "output.prn";
+    if (row.outputFile)
+        options.insert(options.end(), { "--output", output.string() });
+
+    const Result render = RenderSide(options, row.pages);
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output;
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    ExpectNoSanitizerReport(render.output);
+
+    const Result check = Checker(row.checkOptions, row.pages);
+    EXPECT_EQ(check.status, 0) << check.output << Log();
+    EXPECT_TRUE(Contains(check.output, "compared: equal")) << check.output;
+    const fs::path target = row.outputFile ? output : Port();
+    EXPECT_TRUE(Contains(check.output, "delivered to " + fs::weakly_canonical(target).string())) << check.output;
+    EXPECT_TRUE(JobFiles().empty());
+
+    EXPECT_TRUE(Contains(Log(),
+        "<Document Processor> MessagesQueue::MessagesQueue -> Message queue has been created. Warn the motor by "
+        "releasing the shared semaphore handle.\n"));
+    // The accounting window asked for before processing (soft proof off) opened and closed.
+    EXPECT_TRUE(Contains(Trace(), "ui OnClosed accounting 0")) << Trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndDelivery,
+    ::testing::Values(
+        DeliveryCase { "FrontToBack", "QW7000", AllSamples(), { "--page-order", "front" }, { "--order", "front" },
+            false },
+        DeliveryCase { "BackToFront", "QW7000", AllSamples(), { "--page-order", "back" }, { "--order", "back" },
+            false },
+        DeliveryCase { "ToOutputFile", "QW7000", { kSamples / "page-64k.hpgl" }, {}, {}, true },
+        // Uncollated copies of a command-document printer are written page by page.
+        DeliveryCase { "UncollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
+            { "--copies", "3", "--collate", "no", "--cut", "standard" }, { "--page-copies", "3" }, false,
+            kCommandDocumentLayout },
+        // Collated copies are left to the ticket: each page once.
+        DeliveryCase { "CollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
+            { "--copies", "3", "--collate", "yes", "--cut", "standard" }, {}, false,
+            kCommandDocumentLayout },
+        // A text job-ticket printer leaves every kind of copies to the ticket.
+        DeliveryCase { "CopiesOnTicketPrinter", "QW7000", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
+            { "--copies", "3", "--collate", "no" }, {}, false }),
+    [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
+
+// --- The inked area ----------------------------------------------------------------------------
+
+struct AnalysisCase {
+    const char* name;
+    const char* script;
+    bool delivered;
+    std::vector<std::string> traced;
+};
+
+void PrintTo(const AnalysisCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndAnalysis : public EndToEnd, public ::testing::WithParamInterface<AnalysisCase> { };
+
+// A job printed by its inked area: the tessel manager analyses every page in order; a failed
+// analysis stops the job without delivery.
+TEST_P(EndToEndAnalysis, EveryPageAnalysedInOrder)
+{
+    const AnalysisCase& row = GetParam();
+    AddPrinter("QW7000");
+    WriteScript(row.script);
+    const Result render = RenderSide({ "--ticket-generation", "no", "--print-area", "inked" }, AllSamples());
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    ExpectNoSanitizerReport(render.output);
+    EXPECT_EQ(fs::exists(Port()), row.delivered) << Log();
+    if (row.delivered) {
+        const Result check = Checker({}, AllSamples());
+        EXPECT_EQ(check.status, 0) << check.output;
+    }
+    const std::string trace = Trace();
+    std::size_t at = 0;
+    for (const std::string& line : row.traced) {
+        const auto found = trace.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << trace;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InkedArea, EndToEndAnalysis,
+    ::testing::Values(
+        AnalysisCase { "EveryPage", "", true,
+            { "tessel GetClass", "tessel AnalysePage 1 file=", " box=210000,297000,0,0", "tessel AnalysePage 2 file=",
+                " box=210000,297000,0,0", "tessel AnalysePage 3 file=", " box=1000,1000,0,0",
+                "tessel AnalysePage 4 file=", " box=210000,297000,0,0", "tessel Release" } },
+        AnalysisCase { "FailureOnPage2", "tessel.fail_page = 2\n", false,
+            { "tessel AnalysePage 1 file=", "tessel AnalysePage 2 failed", "tessel Release" } },
+        AnalysisCase { "LibraryCannotStart", "tessel.fail_init = 1\n", false, { "tessel GetClass failed" } }),
+    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
+
+// --- The soft proof and its thumbnails ----------------------------------------------------------
+
+struct SoftProofCase {
+    const char* name;
+    const char* model;
+    // A variable of the processor's environment set to "YES", or null.
+    const char* disable;
+    bool softProof;
+    // Rendered by the PDL manager and scaled from 400 to 467 pixels (text job-ticket printers),
+    // not rendered (command-document printers: the event comes all the same), or null: no event.
+    const char* thumbnail;
+    // More lines of the stand-ins' script.
+    const char* script { "" };
+    const char* missing { nullptr };
+};
+
+void PrintTo(const SoftProofCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndSoftProof : public EndToEnd, public ::testing::WithParamInterface<SoftProofCase> {
+protected:
+    void TearDown() override
+    {
+        if (GetParam().disable)
+            ::unsetenv(GetParam().disable);
+        EndToEnd::TearDown();
+    }
+};
+
+TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
+{
+    const SoftProofCase& row = GetParam();
+    if (row.missing)
+        GTEST_SKIP() << row.missing;
+    AddPrinter(row.model);
+    if (row.disable)
+        ::setenv(row.disable, "YES", 1);
+    WriteScript(std::string(row.thumbnail ? "ui.softproof.wait_thumbnails = 1\n" : "") + row.script);
+    // A cut method the layout decisions have a strategy for (the command-document printers'
+    // default, the printer's own, has none).
+    const Result render
+        = RenderSide({ "--ticket-generation", "yes", "--soft-proof", "always", "--cut", "standard" }, AllSamples());
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    EXPECT_TRUE(Contains(render.output, "page files left by the processor: 0")) << render.output;
+    ExpectNoSanitizerReport(render.output);
+    const std::string trace = Trace();
+    const std::string opened = "ui OpenSoftProofUI mode=1 printer=" + std::string(kPrinter) + " uid=" + kUniqueId;
+    EXPECT_EQ(Contains(trace, opened), row.softProof) << trace;
+    if (!row.softProof) {
+        // The accounting window is still asked for.
+        EXPECT_TRUE(Contains(trace, "ui OpenSoftProofUI mode=0 ")) << trace;
+        return;
+    }
+    for (std::size_t n = 1; n <= AllSamples().size(); ++n) {
+        EXPECT_TRUE(Contains(trace, "ui PageEvent " + std::to_string(n) + "\n")) << trace;
+        const std::string ready = "ui ThumbnailReady " + std::to_string(n) + " path="
+            + (m_root->tmp() / (std::string(kUniqueId) + "_" + std::to_string(n) + "_thumb_gl.qelkpx2")).string();
+        if (row.thumbnail) {
+            EXPECT_TRUE(Contains(trace, ready + row.thumbnail)) << ready << "\n" << trace;
+        }
+    }
+    if (!row.thumbnail) {
+        EXPECT_FALSE(Contains(trace, "ui ThumbnailReady")) << trace;
+    }
+    EXPECT_EQ(Contains(trace, "pdl Initialize inked=0 factor=0.1 colour="), row.disable == nullptr) << trace;
+    EXPECT_TRUE(Contains(trace, "ui OnClosed softproof 0")) << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EndToEndSoftProof,
+    ::testing::Values(SoftProofCase { "TicketLanguagePrinter", "QW7000", nullptr, true, " width=467 height=350" },
+        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable", "", kCommandDocumentLayout },
+        // The PDL manager refuses the job: no thumbnail, the soft proof and the job go on.
+        SoftProofCase { "ThumbnailsCannotStart", "QW7000", nullptr, true, nullptr, "pdl.fail_init = 1\n" },
+        SoftProofCase { "ThumbnailsOff", "QW7000", "DISABLE_PDLNQZ", true, nullptr },
+        SoftProofCase { "SoftProofOff", "QW7000", "DISABLE_MORVUI", false, nullptr }),
+    [](const ::testing::TestParamInfo<SoftProofCase>& info) { return std::string(info.param.name); });
+
+// --- The user's abort and faults of the rendering side ----------------------------------------
+
+struct AbortCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> options;
+    const char* closed;
+    // The rendering side was still sending: the processor deletes its job.
+    bool renderingJobCancelled;
+};
+
+void PrintTo(const AbortCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndUserAbort : public EndToEnd, public ::testing::WithParamInterface<AbortCase> { };
+
+// The user aborts in a window: nothing is delivered; while the rendering side is still sending,
+// the processor cancels its job.
+TEST_P(EndToEndUserAbort, CancelsTheRenderingJob)
+{
+    const AbortCase& row = GetParam();
+    AddPrinter("QW7000");
+    WriteScript(row.script);
+    const Result render = RenderSide(row.options, AllSamples());
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
+    EXPECT_EQ(Contains(render.output, "rendering job: deleted while sending"), row.renderingJobCancelled)
+        << render.output << Log();
+    EXPECT_EQ(Contains(render.output, "rendering job: deleted by the rendering side"), !row.renderingJobCancelled)
+        << render.output;
+    ExpectNoSanitizerReport(render.output);
+    EXPECT_FALSE(fs::exists(Port()));
+    EXPECT_TRUE(JobFiles().empty());
+    const Result check = Checker({ "--expect-jobs", "0" }, AllSamples());
+    EXPECT_TRUE(Contains(check.output, "jobs: 0")) << check.output;
+    EXPECT_TRUE(Contains(Trace(), row.closed)) << Trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EndToEndUserAbort,
+    ::testing::Values(
+        // The abort before processing stops the processing before the pages come: the job is
+        // not cancelled, the pages are deleted as they come.
+        AbortCase { "AccountingBeforeProcessing", "ui.accounting = abort\n", { "--ticket-generation", "no" },
+            "ui OnClosed accounting 1", false },
+        AbortCase { "SoftProofAfterPage2", "ui.softproof = abort\nui.softproof.after_page = 2\n",
+            { "--ticket-generation", "yes", "--soft-proof", "always", "--page-delay", "1500" },
+            "ui OnClosed softproof 1", true }),
+    [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
+
+struct FaultCase {
+    const char* fault;
+    // Lines of the processor's log, source and text as the processor writes them.
+    std::vector<std::string> logLines;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.fault; }
+
+class EndToEndFault : public EndToEnd, public ::testing::WithParamInterface<FaultCase> { };
+
+// Each fault ends the processor without a hang; nothing is delivered and no file stays behind.
+TEST_P(EndToEndFault, EndsWithoutHangOrLeftover)
+{
+    AddPrinter("QW7000");
+    const Result render = RenderSide({ "--ticket-generation", "no", "--fault", GetParam().fault }, AllSamples());
+    EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output;
+    EXPECT_FALSE(Contains(render.output, "killed")) << render.output;
+    ExpectNoSanitizerReport(render.output);
+    EXPECT_FALSE(fs::exists(Port())) << render.output;
+    EXPECT_TRUE(JobFiles().empty());
+    const std::string log = Log();
+    for (const std::string& line : GetParam().logLines)
+        EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EndToEndFault,
+    // The rendering job is the root's first spool job: id 1.
+    ::testing::Values(
+        FaultCase { "wrong-job-id",
+            { "<Document Processor> MessagesHandler::HandleMessages -> A message to open a document has been "
+              "received but with a bad job identifier: 2\n",
+                "<Document Processor> MessagesHandler::HandleMessages -> Expected job identifier is: 1\n" } },
+        // The log drops a line whose file another thread holds, so only lines written while no
+        // other thread of the processor logs are looked for.
+        FaultCase { "page-out-of-order", {} }, FaultCase { "abort32", {} }, FaultCase { "abort64", {} },
+        FaultCase { "no-close", {} }),
+    [](const ::testing::TestParamInfo<FaultCase>& info) {
+        std::string name = info.param.fault;
+        std::erase(name, '-');
+        return name;
+    });
+
+// The rendering side dies after page 2: its spool job loses its writer, and the processor ends
+// as on an abort, deleting the pages it took.
+TEST_F(EndToEnd, RenderingSideCrashMidJob)
+{
+    AddPrinter("QW7000");
+    const Result render
+        = RenderSide({ "--ticket-generation", "no", "--fault", "crash-after-page=2" }, AllSamples());
+    EXPECT_EQ(render.status, 128 + 9) << render.output;
+    ASSERT_TRUE(Contains(render.output, "crash: after page 2")) << render.output;
+    const std::wstring title = L"DocumentProcessor" + plat::FromUtf8(kUniqueId);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline
+        && (plat::FindWindowW(L"DocProcClass", title.c_str()) || !JobFiles().empty()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (plat::FindWindowW(L"DocProcClass", title.c_str())) {
+        ADD_FAILURE() << "the processor still runs after the rendering side crashed";
+        // It was started by this test's rendering side: end it by its id, not by name.
+        const auto at = render.output.find("processor: started (pid ");
+        if (at != std::string::npos)
+            ::kill(static_cast<pid_t>(std::atol(render.output.c_str() + at + 24)), SIGKILL);
+    }
+    EXPECT_TRUE(JobFiles().empty());
+    EXPECT_FALSE(fs::exists(Port()));
+}
+
+// A double quote of the job name travels as "8c695c5f" and arrives as a double quote.
+TEST_F(EndToEnd, JobNameWithDoubleQuotes)
+{
+    AddPrinter("QW7000");
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl" };
+    const Result render = RenderSide(
+        { "--ticket-generation", "no", "--soft-proof", "off", "--job-name", "Plan \"A\" 8c695c5f" }, pages);
+    EXPECT_EQ(render.status, 0) << render.output;
+    const Result check = Checker({}, pages);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_TRUE(Contains(check.output, ": \"Plan \"A\" \"\" printed")) << check.output;
+}
+
+// Two jobs on one printer at once: the rendering side runs them one after the other, as their
+// objects and files carry only the printer's unique id.
+TEST_F(EndToEnd, JobsOfOnePrinterOneAfterTheOther)
+{
+    AddPrinter("QW7000");
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    std::string command = "(";
+    for (int i = 1; i <= 2; ++i) {
+        command += Quote((m_bin / "qelrenderside").string()) + " --printer " + Quote(kPrinter)
+            + " --timeout 60 --ticket-generation no --soft-proof off --output "
+            + Quote((m_root->path() / ("out" + std::to_string(i) + ".prn")).string());
+        for (const fs::path& page : pages)
+            command += " " + Quote(page.string());
+        command += " > " + Quote((m_root->path() / ("render" + std::to_string(i) + ".log")).string()) + " 2>&1 & ";
+    }
+    command += "wait)";
+    RunShell(command);
+    for (int i = 1; i <= 2; ++i) {
+        std::ifstream log(m_root->path() / ("render" + std::to_string(i) + ".log"));
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_TRUE(Contains(text.str(), "processor: ended (exit code 0)")) << text.str();
+        EXPECT_TRUE(Contains(text.str(), "page files left by the processor: 0")) << text.str();
+    }
+    const Result check = Checker({ "--expect-jobs", "2" }, pages);
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+} // namespace

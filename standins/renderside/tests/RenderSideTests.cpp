@@ -1,0 +1,113 @@
+// The rendering side refuses what it cannot use and cleans up after a processor that never got
+// going: no spool job, no page file is left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "plat/Spooler.h"
+#include "plat/test/TempRoot.h"
+#include "standin/JobFiles.h"
+#include "standin/test/Shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBin = QEL_BIN_DIR;
+const fs::path kPage = fs::path(QEL_SOURCE_DIR) / "data" / "samples" / "page-100b.hpgl";
+
+
+using standin::test::Quote;
+using standin::test::RunShell;
+using Outcome = standin::test::ShellResult;
+
+class RenderSide : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(m_root.tmp()); }
+
+    void AddPrinter(const std::string& name, const std::string& uniqueId)
+    {
+        const std::string qelplat = Quote((kBin / "qelplat").string());
+        const std::string steps[] = {
+            qelplat + " init",
+            qelplat + " printer add " + Quote(name) + " --driver-name 'qelkpx2 Driver' --driver-file "
+                + Quote((kBin / "qelkpx2.so").string()) + " --data-file "
+                + Quote((fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml").string()) + " --config-file "
+                + Quote((kBin / "qelkpx2mui.so").string()) + " --port " + Quote((m_root.path() / "port.prn").string()),
+            uniqueId.empty() ? std::string("true")
+                             : qelplat + " data set " + Quote(name) + " UniqueID " + Quote(uniqueId),
+        };
+        for (const std::string& step : steps)
+            ASSERT_EQ(RunShell(step).status, 0) << step;
+    }
+
+    Outcome Run(const std::string& arguments)
+    {
+        return RunShell(Quote((kBin / "qelrenderside").string()) + " --timeout 10 " + arguments);
+    }
+
+    plat::test::TempRoot m_root;
+};
+
+TEST_F(RenderSide, RefusesWhatItCannotUse)
+{
+    AddPrinter("Good", "{good-id}");
+    AddPrinter("Climbing", "../outside");
+    AddPrinter("Separator", "a/b");
+    AddPrinter("Nameless", "");
+    struct Row {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const std::string page = " " + Quote(kPage.string());
+    const Row rows[] = {
+        { "", 1, "usage:" },
+        { "--printer Good", 1, "usage:" },
+        { "--printer Good --fault crash-after-page=0 x", 1, "usage:" },
+        { "--printer Good --copies 10000 x", 1, "usage:" },
+        { "--printer Missing x", 2, "cannot open the printer" },
+        { "--printer Climbing x", 2, "no usable unique id" },
+        { "--printer Separator x", 2, "no usable unique id" },
+        { "--printer Nameless x", 2, "no usable unique id" },
+        { "--printer Good /no/such/page", 2, "no page file" },
+    };
+    for (const Row& row : rows) {
+        // " x" at the end stands for a sample page.
+        std::string command = row.arguments;
+        if (command.ends_with(" x"))
+            command = command.substr(0, command.size() - 2) + page;
+        const Outcome outcome = Run(command);
+        EXPECT_EQ(outcome.status, row.status) << command << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(row.message), std::string::npos) << command << "\n" << outcome.output;
+    }
+    EXPECT_TRUE(plat::ListJobs().empty());
+    EXPECT_FALSE(fs::exists(m_root.path() / "outside_1.qelkpx2"));
+}
+
+// A processor that ends before it is ready, or that cannot be started: the rendering side gives
+// up, with no spool job and no page file left.
+TEST_F(RenderSide, ProcessorThatNeverGetsReady)
+{
+    AddPrinter("Good", "{good-id}");
+    struct Row {
+        const char* processor;
+        const char* message;
+    };
+    const Row rows[] = {
+        { "/bin/true", "processor: ended before it was ready" },
+        { "/no/such/processor", "cannot start" },
+    };
+    for (const Row& row : rows) {
+        const Outcome outcome
+            = Run("--printer Good --processor " + Quote(row.processor) + " " + Quote(kPage.string()));
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find(row.message), std::string::npos) << outcome.output;
+        EXPECT_TRUE(plat::ListJobs().empty()) << outcome.output;
+        EXPECT_TRUE(standin::PageFilesIn(m_root.tmp(), L"{good-id}").empty()) << outcome.output;
+    }
+}
+
+} // namespace
