@@ -1,0 +1,152 @@
+#include "RasterBuffer.h"
+#include "RawBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(RawBuffer, FillAndFilledSizeLimits)
+{
+    PtrOf<IBuffer> b(RawBuffer::create());
+    EXPECT_EQ(b->Allocate(16), 1);
+    unsigned char bytes[17] = { 1, 2, 3 };
+    try {
+        b->Fill(bytes, 17);
+        FAIL();
+    } catch (const BasicError_OutOfRange& e) {
+        EXPECT_EQ(e.code(), 2);
+    }
+    EXPECT_EQ(b->Fill(nullptr, 0), 1);
+    EXPECT_EQ(b->GetFilledSize(), 0u);
+    EXPECT_THROW(b->Fill(nullptr, 1), BasicError_NullValue);
+    EXPECT_EQ(b->SetFilledSize(16), 1);
+    try {
+        b->SetFilledSize(17);
+        FAIL();
+    } catch (const BasicError_OutOfRange& e) {
+        EXPECT_EQ(e.code(), 1);
+    }
+}
+
+TEST(RawBuffer, FactoryCopiesFilledBytes)
+{
+    PtrOf<IBuffer> b(RawBuffer::create());
+    b->Allocate(8);
+    b->Fill("abc", 3);
+    PtrOf<IFactory> factory;
+    ASSERT_EQ(queryAs(*b, cba::iid_IFactory(), factory), 1);
+    PtrOf<CBA_IBase> made;
+    EXPECT_EQ(factory->CreateInstance(IBuffer::iid(), made), 1);
+    PtrOf<IBuffer> copy = interfaceCast<IBuffer>(made);
+    EXPECT_EQ(copy->GetAbsoluteSize(), 8u);
+    EXPECT_EQ(copy->GetFilledSize(), 3u);
+    EXPECT_EQ(std::memcmp(copy->GetAddress(), "abc", 3), 0);
+    EXPECT_EQ(factory->CreateInstance(IRasterBuffer::iid(), made), 2);
+}
+
+TEST(KernelRawBuffer, PointsAtForeignMemory)
+{
+    KernelRawBuffer* raw = KernelRawBuffer::create();
+    PtrOf<IBuffer> b(raw);
+    char memory[10];
+    EXPECT_THROW(raw->SetBuffer(memory, 10, 11), BasicError_OutOfRange);
+    EXPECT_EQ(raw->SetBuffer(memory, 10, 4), 1);
+    EXPECT_EQ(b->GetAddress(), memory);
+    EXPECT_EQ(b->Fill("x", 1), 0);
+    EXPECT_EQ(b->Allocate(4), 0);
+}
+
+TEST(RasterBuffer, GeometryValidationOrder)
+{
+    struct Row {
+        int lines, components, bits, pixels, bytes, organisation, result;
+    };
+    const Row rows[] = {
+        { -1, 3, 0, 100, 300, 1, 6 },
+        { -1, 3, 8, 100, 300, 1, 4 },
+        { 10, 3, 8, 100, 300, 4, 5 },
+        { 10, 3, 8, -1, 300, 1, 7 },
+        { 10, 3, 8, 100, -1, 1, 9 },
+        { 10, 0, 8, 100, 300, 1, 8 },
+    };
+    PtrOf<IRasterBuffer> r;
+    RasterBuffer::create(r, 0, 2, 1, 8, 4, 4, 1);
+    for (const Row& row : rows) {
+        EXPECT_EQ(r->SetGeometry(row.lines, row.components, row.bits, row.pixels, row.bytes, row.organisation),
+            row.result);
+        EXPECT_EQ(r->GetLines(), 2); // a rejected geometry changes nothing
+    }
+}
+
+TEST(RasterBuffer, SameLengthKeepsDataOtherwiseReallocatesZeroed)
+{
+    PtrOf<IRasterBuffer> r;
+    RasterBuffer::create(r, 0, 10, 3, 8, 100, 300, 1);
+    ASSERT_EQ(r->GetLength(), 3000);
+    r->GetData()[0] = 0x5a;
+    EXPECT_EQ(r->SetGeometry(10, 3, 8, 100, 300, 1), 1);
+    EXPECT_EQ(r->GetData()[0], 0x5a);
+    EXPECT_EQ(r->SetGeometry(10, 3, 8, 100, 301, 1), 1);
+    EXPECT_EQ(r->GetLength(), 3010);
+    EXPECT_EQ(r->GetData()[0], 0);
+}
+
+int g_callbackCalls = 0;
+void countingCallback(void*)
+{
+    ++g_callbackCalls;
+}
+
+TEST(RasterBuffer, StrategiesOnFree)
+{
+    PtrOf<IRasterBuffer> factory;
+    RasterBuffer::create(factory, 0, 1, 1, 8, 1, 1, 1);
+    PtrOf<IRasterBufferEx> ex;
+    ASSERT_EQ(queryAs(*factory, IRasterBufferEx::iid(), ex), 1);
+    std::vector<unsigned char> memory(40, 7);
+
+    g_callbackCalls = 0;
+    {
+        PtrOf<CBA_IBase> made;
+        ASSERT_EQ(ex->CreateRasterBuffer(made, 1, 4, 1, 8, 10, 10, 1, 1, 11, memory.data(), 40,
+                      IRasterBufferExDeleteStrategy_DELETE_ON_FREE, countingCallback),
+            1);
+        PtrOf<IRasterBuffer> r = interfaceCast<IRasterBuffer>(made);
+        EXPECT_EQ(r->GetData(), memory.data());
+    }
+    EXPECT_EQ(g_callbackCalls, 1);
+
+    // Copy of the source into own memory, at most the area.
+    {
+        PtrOf<CBA_IBase> made;
+        ex->CreateRasterBuffer(made, 1, 2, 1, 8, 10, 10, 1, 1, 11, memory.data(), 20,
+            IRasterBufferExDeleteStrategy_OWN_MEMORY, nullptr);
+        PtrOf<IRasterBuffer> r = interfaceCast<IRasterBuffer>(made);
+        EXPECT_NE(r->GetData(), memory.data());
+        EXPECT_EQ(r->GetData()[19], 7);
+    }
+}
+
+TEST(RasterBuffer, MissingCallbackThrowsOnChangeAndIsLoggedOnRelease)
+{
+    PtrOf<IRasterBuffer> factory;
+    RasterBuffer::create(factory, 0, 1, 1, 8, 1, 1, 1);
+    PtrOf<IRasterBufferEx> ex;
+    queryAs(*factory, IRasterBufferEx::iid(), ex);
+    std::vector<unsigned char> memory(40);
+    PtrOf<CBA_IBase> made;
+    ex->CreateRasterBuffer(made, 1, 4, 1, 8, 10, 10, 1, 1, 11, memory.data(), 40,
+        IRasterBufferExDeleteStrategy_DELETE_ON_FREE, nullptr);
+    PtrOf<IRasterBuffer> r = interfaceCast<IRasterBuffer>(made);
+    made.release();
+    EXPECT_THROW(r->SetGeometry(5, 1, 8, 10, 10, 1), const char*);
+    // The last release must not end the process.
+    testing::internal::CaptureStderr();
+    r.release();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no callback"), std::string::npos);
+}
+
+} // namespace
