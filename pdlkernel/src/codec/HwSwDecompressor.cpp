@@ -113,6 +113,9 @@ uint32_t HwSwDecompressor::skipLines(uint32_t n)
         return m_status;
     const uint32_t bpl = bytesPerLine();
     const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(n) * bpl, m_room));
+    // Written from where the room says the output stands: a member may have moved its pointer
+    // inside a line it has not completed.
+    m_out = m_image->buffer + (size_t(m_capacity) * bpl - m_room);
     std::memset(m_out, 0, bytes);
     m_out += bytes;
     m_room -= bytes;
