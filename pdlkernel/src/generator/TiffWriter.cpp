@@ -1,6 +1,6 @@
 #include "TiffWriter.h"
 
-#include "Compressor.h"
+#include "CodecHolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -478,30 +478,27 @@ uint32_t PDLG_TIFFDocumentWriter::startCompressor(uint32_t bitsPerLine, uint32_t
     case 7: type = kCompressionCCITTRLE; break;
     default: return kTiffNoMemory;
     }
-    m_codec.reset(Compressor::create(type));
-    if (!m_codec)
-        return kTiffNoMemory;
     const LineGeometry geometry { bitsPerLine, padding };
     if (own)
-        return m_codec->initOwnBuffers(p, geometry) == kCodecOk ? kTiffOk : kTiffNoMemory;
+        return m_holder.createOwnBuffers(type, &p, &geometry) == kCodecOk ? kTiffOk : kTiffNoMemory;
     uint32_t size = 0;
-    if (m_codec->init(p, geometry, size) != kCodecOk)
+    if (m_holder.createWithWorkMemory(type, &p, &geometry, size) != kCodecOk)
         return kTiffNoMemory;
     try {
         m_work.assign(size, 0);
     } catch (const std::bad_alloc&) {
-        m_codec.reset();
+        m_holder.release();
         return kTiffNoMemory;
     }
-    return m_codec->setWorkMemory(m_work.data(), size) == kCodecOk ? kTiffOk : kTiffNoMemory;
+    return m_holder.setWorkMemory(m_work.data(), size) == kCodecOk ? kTiffOk : kTiffNoMemory;
 }
 
 uint32_t PDLG_TIFFDocumentWriter::finishCompressor()
 {
-    if (!m_codec)
+    if (m_holder.empty())
         return kTiffOk;
-    const int r = m_codec->finish(m_stream);
-    m_codec.reset();
+    const int r = m_holder.finish(m_stream);
+    m_holder.release();
     m_work.clear();
     m_work.shrink_to_fit();
     return r == kCodecOk ? kTiffOk : kTiffStreamFailed;
@@ -528,11 +525,11 @@ uint32_t PDLG_TIFFDocumentWriter::writeChunk(const uint8_t* data, uint32_t bitsP
                 return r;
         return kTiffOk;
     }
-    if (startCodec || !m_codec)
+    if (startCodec || m_holder.empty())
         if (const uint32_t r = startCompressor(bitsPerLine, static_cast<uint32_t>(rowStride - rowBytes)))
             return r;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), rowStride * lines));
-    const int r = m_codec->compressLines(in, *m_stream, lines);
+    const int r = m_holder.compress(&in, m_stream, lines);
     if (r == kCodecOutputFailed)
         return kTiffStreamFailed;
     if (r == kCodecInputFailed)

@@ -1,6 +1,8 @@
 #pragma once
 // TIFF output of the generator: one directory of fixed size per image, strips or tiles, the
 // codecs of the compressor family, II or MM through one byte-order writer.
+#include "CodecHolder.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace qz {
-
-class Compressor;
 
 // The document attributes the TIFF family reads.
 struct TiffDocumentSettings {
@@ -96,7 +96,7 @@ private:
     uint32_t m_linesWritten { 0 };
     std::vector<uint8_t> m_tileBuffer;
     std::vector<uint8_t> m_packed;
-    std::unique_ptr<Compressor> m_codec;
+    CodecHolder m_holder;
     std::vector<uint8_t> m_work;
 };
 
