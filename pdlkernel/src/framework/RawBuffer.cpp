@@ -1,7 +1,15 @@
 #include "RawBuffer.h"
 
+#include "IInOutStream.h"
+
 #include <cstring>
 #include <new>
+
+const CBA_UUID& IInOutStream::iid()
+{
+    static const CBA_UUID id("ca7364c7-1b59-43c3-9d8a-1e5e50cf34aa");
+    return id;
+}
 
 const CBA_UUID& IBuffer::iid()
 {
