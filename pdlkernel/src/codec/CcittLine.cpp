@@ -1,46 +1,23 @@
 #include "CcittLine.h"
 
+#include "RunList.h"
+
 #include <cstddef>
 
 namespace qz::ccitt {
 
-namespace {
-
-// Position of the first pixel at or after pos whose colour differs from colour (width if none).
-uint32_t nextChange(const uint8_t* line, uint32_t width, uint32_t pos, bool black)
-{
-    const uint8_t skip = black ? 0xFF : 0x00;
-    while (pos < width) {
-        const uint32_t bit = pos & 7;
-        uint8_t byte = line[pos >> 3];
-        if (bit == 0 && byte == skip) {
-            pos += 8;
-            continue;
-        }
-        // Pixels from bit on, turned so that a change shows as a one bit.
-        uint8_t diff = static_cast<uint8_t>((black ? static_cast<uint8_t>(~byte) : byte) << bit);
-        if (diff) {
-            const uint32_t found = pos + static_cast<uint32_t>(__builtin_clz(static_cast<unsigned>(diff)) - 24);
-            return found < width ? found : width;
-        }
-        pos += 8 - bit;
-    }
-    return width;
-}
-
-} // namespace
-
 void lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
 {
     changes.clear();
-    uint32_t pos = 0;
-    bool black = false;
-    while (true) {
-        pos = nextChange(line, width, pos, black);
-        if (pos >= width)
-            break;
+    RunScanner scanner;
+    scanner.start(line, width);
+    uint32_t pos = scanner.firstWhiteRun();
+    while (pos < width) {
         changes.push_back(pos);
-        black = !black;
+        const uint32_t run = scanner.nextRun();
+        if (run == 0)
+            break;
+        pos += run;
     }
     changes.push_back(width);
     changes.push_back(width);
