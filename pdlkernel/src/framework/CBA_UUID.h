@@ -13,6 +13,12 @@ public:
     bool operator==(const CBA_UUID& other) const;
     bool operator!=(const CBA_UUID& other) const { return !(*this == other); }
 
+    uint32_t group1() const { return m_data1; }
+    uint16_t group2() const { return m_data2; }
+    uint16_t group3() const { return m_data3; }
+    uint16_t group4() const { return m_data4; }
+    const uint8_t* node() const { return m_node; }
+
 private:
     uint32_t m_data1 { 0 };
     uint16_t m_data2 { 0 };
