@@ -149,6 +149,36 @@ TEST(TiffRle, RowsFromOurEncoderDecodeAtByteBoundaries)
     }
 }
 
+// Raw fax data through libtiff's fax2tiff: its G3 and G4 strips decode to our page. fax2tiff
+// counts the EOLs of the closing RTC as further (white) lines; only the page's lines are compared.
+TEST(FaxToTiff, ReencodedStripsDecodeToTheSource)
+{
+    const uint32_t width = 1728, height = 80;
+    const std::vector<uint8_t> page = bilevelPage(width, height, 4);
+    const auto raw = encode(qz::kCompressionG3, params(1, 0), { width, 0 }, page, height);
+    const std::string dir = tempDir();
+    {
+        FILE* f = fopen((dir + "/fax.raw").c_str(), "wb");
+        fwrite(raw.data(), 1, raw.size(), f);
+        fclose(f);
+    }
+    for (const char* option : { "-7 -5", "-7 -6", "-8" }) {
+        auto [status, out] = run(std::string("fax2tiff -M -X 1728 ") + option + " -o " + dir + "/fax.tif " + dir + "/fax.raw");
+        ASSERT_EQ(status, 0) << out;
+        TiffRead fax = readTiff(dir + "/fax.tif");
+        ASSERT_EQ(fax.pieces.size(), 1u);
+        ASSERT_GE(fax.height, height);
+        // The members read FillOrder 1; the front-end turns the bytes of FillOrder 2 data.
+        if (fax.fillOrder == 2)
+            for (uint8_t& b : fax.pieces[0])
+                b = static_cast<uint8_t>(((b * 0x0802u & 0x22110u) | (b * 0x8020u & 0x88440u)) * 0x10101u >> 16);
+        const int code = fax.compression == 4 ? 7 : (fax.t4Options & 1) ? 6 : 5;
+        const Decoded d = decodePiece(code, fax.pieces[0], width, fax.height, 64);
+        EXPECT_EQ(d.linesDone, fax.height) << option;
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), d.pixels.begin())) << option;
+    }
+}
+
 TEST(CcittDecoders, EndMarksAndErrors)
 {
     const uint32_t width = 64, height = 4;
