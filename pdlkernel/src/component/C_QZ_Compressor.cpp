@@ -1,5 +1,7 @@
 #include "C_QZ_Compressor.h"
 
+#include "HalvarkComponents.h"
+
 #include "Parameter.h"
 
 #include <algorithm>
@@ -98,6 +100,10 @@ I_QZ_Compressor* C_QZ_Compressor::create(const char* name)
         { "PACKBITS", qz::kCompressionPackBits }, { "SEEDROW", qz::kCompressionSeedrow }, { "LZW", qz::kCompressionLZW },
         { "CCITTRLE", qz::kCompressionCCITTRLE }, { "ZLIB", qz::kCompressionZLib },
         { "DEFLATE", qz::kCompressionDeflate } };
+    if (std::strcmp(upper, "HALVARK") == 0) {
+        auto* c = new (std::nothrow) HalvarkCompressor();
+        return c ? static_cast<I_QZ_Compressor*>(c) : nullptr;
+    }
     for (const Name& n : kNames)
         if (std::strcmp(upper, n.text) == 0) {
             auto* c = new (std::nothrow) StreamInterfaceWrapper(n.type);

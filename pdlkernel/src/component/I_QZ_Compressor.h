@@ -30,3 +30,19 @@ public:
 protected:
     ~QZ_I_MemoryReceiver() = default;
 };
+
+class I_QZ_Decompressor : public CBA_IBase {
+public:
+    static const CBA_UUID& iid() { return I_QZ_Compressor::iid(); }
+
+    virtual int SetInputStream(PtrOf<IInOutStream> input) = 0;
+    virtual int SetInputBuffer(PtrOf<IBuffer> input) = 0;
+    virtual int SetOutput(PtrOf<IRasterBuffer> output) = 0;
+    virtual int SetOutputStream(PtrOf<IInOutStream> output) = 0;
+    virtual int Decompress(uint32_t& consumed, uint32_t& lines) = 0;
+    virtual int Terminate() = 0;
+    virtual int GetInputBufferSize(PtrOf<IRasterBuffer> output, uint32_t& size) = 0;
+
+protected:
+    ~I_QZ_Decompressor() = default;
+};
