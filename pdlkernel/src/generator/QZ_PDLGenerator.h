@@ -1,0 +1,48 @@
+#pragma once
+// The generator: document attributes, the writer family of the selected Language (TIFF here),
+// and the document's life from beginDocument to endDocument.
+#include "AttributeTable.h"
+#include "TiffWriter.h"
+
+#include <iosfwd>
+#include <memory>
+
+class QZ_Image;
+
+class QZ_PDLGenerator : public QZ_Serializable {
+public:
+    enum State { kIdle = 0, kDocumentOpen = 1, kPageOpen = 2, kDetached = 3 };
+
+    QZ_PDLGenerator();
+    ~QZ_PDLGenerator() override;
+
+    uint32_t getAttribute(QZ_Attribute& attribute) override { return m_settings.get(attribute); }
+    uint32_t setAttribute(QZ_Attribute& attribute) override { return m_settings.set(attribute); }
+
+    // 0; 8 without a Language; 1 when the family cannot be created (only TIFF is built); else the
+    // preparation step's status.
+    uint32_t beginDocument(std::ostream* stream);
+    uint32_t endDocument();
+    void releaseWriters();
+
+    // The process-wide generator that pages without one are bound to (always detached).
+    static QZ_PDLGenerator& defaultGenerator();
+
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    const AttributeTable& settings() const { return m_settings; }
+    qz::PDLG_TIFFDocumentWriter* tiffWriter() { return m_tiff.get(); }
+
+    // The image writer's side: begins the image with its first strip, ends it when the rows
+    // delivered reach its Length.
+    uint32_t writeImage(QZ_Image& image);
+    uint32_t endOpenImage();
+
+private:
+    qz::TiffDocumentSettings tiffSettings() const;
+
+    int m_state { kIdle };
+    AttributeTable m_settings;
+    std::unique_ptr<qz::PDLG_TIFFDocumentWriter> m_tiff;
+    QZ_Image* m_openImage { nullptr };
+};
