@@ -74,11 +74,11 @@ TEST(KernelRasterBuffer, DescribesForeignMemory)
 {
     std::vector<unsigned char> memory(3000);
     KernelRasterBuffer k;
-    k.SetState(1);
+    k.SetFormatCode(1);
     k.SetPosition(4, 5);
     k.fill(memory.data(), 10, 3, 8, 100, 300, 1);
     EXPECT_EQ(k.GetLength(), 3000);
-    EXPECT_EQ(k.GetState(), 1); // fill keeps the colour mode and origin
+    EXPECT_EQ(k.GetFormatCode(), 1); // fill keeps the colour mode and origin
     int x = 0, y = 0;
     k.GetPosition(&x, &y);
     EXPECT_EQ(x, 4);

@@ -14,14 +14,14 @@ public:
     int fill(unsigned char* data, int lines, int components, int bitsPerComponent, int pixelsPerLine,
         int bytesPerLine, int interleaving);
 
-    // Slot by slot as IRasterBuffer: band flags, format (refused), colour mode, origin.
-    void SetFormatCode(int bandFlags) override { m_bandFlags = bandFlags; }
+    // The format code is the colour mode, the state the band flags (as for every IRasterBuffer).
+    void SetFormatCode(int colorMode) override { m_colorMode = colorMode; }
     int SetGeometry(int, int, int, int, int, int) override { return 0; }
-    void SetState(int colorMode) override { m_colorMode = colorMode; }
+    void SetState(int bandFlags) override { m_bandFlags = bandFlags; }
     int SetPosition(int pixel, int line) override;
     int GetOrganisation() override { return m_interleaving; }
-    int GetFormatCode() override { return m_bandFlags; }
-    int GetState() override { return m_colorMode; }
+    int GetFormatCode() override { return m_colorMode; }
+    int GetState() override { return m_bandFlags; }
     int GetComponents() override { return m_components; }
     int GetLines() override { return m_lines; }
     int GetPixelsPerLine() override { return m_pixelsPerLine; }

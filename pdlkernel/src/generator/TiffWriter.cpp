@@ -197,6 +197,9 @@ public:
                     e.type == kShort ? data.u16(v) : data.u32(v);
             }
         }
+        // The IFD begins on a word boundary, as TIFF 6.0 asks; the data start is even already.
+        if (data.b.size() % 2)
+            data.b.push_back(0);
         if (ifd.ifdOffset < 0) {
             ifd.ifdOffset = ifd.dataStart + static_cast<int64_t>(data.b.size());
             if (firstIfd == 0)
