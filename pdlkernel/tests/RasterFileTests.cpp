@@ -1,16 +1,23 @@
 #include "Parameter.h"
 #include "QZ_C_RasterFile.h"
+#include "RegionCopy.h"
 #include "RasterBuffer.h"
 #include "TiffTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 
 namespace {
 
 using namespace pktest;
+
+bool bitAt(const uint8_t* row, int32_t x)
+{
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
 
 PtrOf<CBA_IBase> makeComponent()
 {
@@ -161,6 +168,22 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
     }
     EXPECT_EQ(y, height);
     EXPECT_EQ(read->GetWidth(), 0); // closed again after the last band
+
+    // A window read: 45 columns from column 13 of lines 70 to 79.
+    setText(*params, "OpenMode", "Read");
+    setNumber(*params, "BitAlignment", 8);
+    rasterFile->SetStream(&file);
+    PtrOf<IRasterBuffer> window;
+    RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
+    ASSERT_EQ(read->ReadLines(window, 10, 13, 70, 45), 1);
+    const int windowRow = window->GetBytesPerLine() / l.planes;
+    for (int r = 0; r < 10; ++r)
+        for (int k = 0; k < l.planes; ++k)
+            for (int x = 0; x < 45; ++x)
+                ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine() + k * windowRow, x),
+                    bitAt(planes[k].data() + (70 + r) * planeRow, 13 + x))
+                    << r << " " << k << " " << x;
+    EXPECT_EQ(read->ReadLines(window, 10, 290, 70, 45), 0); // leaves the image
 }
 
 const Layout kLayouts[] = {
@@ -184,6 +207,50 @@ TEST(RasterFile, UnknownOpenModePassesBandsThrough)
     EXPECT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 0u);
     EXPECT_EQ(out.raw(), band.raw());
     EXPECT_EQ(as<IBitmapRead>(c, IBitmapRead::iid())->GetWidth(), 0);
+}
+
+} // namespace
+
+
+namespace {
+
+// Every source/destination bit alignment: the overlap's bits land in place and nothing else moves.
+TEST(RegionCopy, CopiesTheOverlapAtBitPrecision)
+{
+    std::mt19937 rng(8);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<uint8_t> src(8 * 3), dst(8 * 3);
+        for (auto& b : src)
+            b = static_cast<uint8_t>(rng());
+        for (auto& b : dst)
+            b = static_cast<uint8_t>(rng());
+        const std::vector<uint8_t> before = dst;
+        rasterfile::Raster1b s { src.data(), static_cast<int32_t>(rng() % 20), 0, 40 + static_cast<int32_t>(rng() % 24), 3, 8 };
+        rasterfile::Raster1b d { dst.data(), static_cast<int32_t>(rng() % 20), 0, 1 + static_cast<int32_t>(rng() % 40), 3, 8 };
+        d.width = std::min(d.width, 64 - 0);
+        const rasterfile::Overlap o = rasterfile::overlap(s, d);
+        rasterfile::copyOverlap(s, d, 1);
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t x = 0; x < 64; ++x) {
+                const int32_t page = d.originX + x;
+                const bool inside = x < d.width && page >= o.x && page < o.x + o.width;
+                const bool expected = inside ? bitAt(src.data() + row * 8, page - s.originX) : bitAt(before.data() + row * 8, x);
+                ASSERT_EQ(bitAt(dst.data() + row * 8, x), expected) << trial << " " << row << " " << x;
+            }
+    }
+}
+
+TEST(RegionCopy, ShrinksTheRegion)
+{
+    int32_t x = 0, y = 0, w = 100, r = 50;
+    rasterfile::shrinkRegion({ 0, 0, 100, 20 }, x, y, w, r); // full width: rows from the top
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(r, 30);
+    rasterfile::shrinkRegion({ 0, 20, 40, 30 }, x, y, w, r); // all rows: columns from the left
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(w, 60);
+    rasterfile::shrinkRegion({ 0, 0, 0, 0 }, x, y, w, r);
+    EXPECT_EQ(w, 60);
 }
 
 } // namespace

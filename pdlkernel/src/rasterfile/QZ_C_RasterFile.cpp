@@ -4,6 +4,7 @@
 #include "QZ_Image.h"
 #include "QZ_PDLGenerator.h"
 #include "QZ_Page.h"
+#include "RegionCopy.h"
 #include "TiffDirectoryReader.h"
 
 #include <algorithm>
@@ -208,6 +209,10 @@ public:
 private:
     uint32_t alignedRow() const { return (m_width + m_alignment - 1) / m_alignment * m_alignment / 8; }
     bool storedRow(uint32_t row, std::vector<uint8_t>& out);
+    bool unpackRow(uint32_t line, uint8_t* out, uint32_t planeRow);
+
+public:
+    int readWindow(IRasterBuffer& target, int lines, int firstColumn, int firstLine, int columns);
 
     std::istream* m_in { nullptr };
     uint32_t m_width { 0 }, m_height { 0 }, m_bits { 1 }, m_planes { 1 };
@@ -262,6 +267,55 @@ int TiffRasterFileReader::open(IParameterSet& params, std::istream& in)
     return 1;
 }
 
+bool TiffRasterFileReader::unpackRow(uint32_t line, uint8_t* out, uint32_t planeRow)
+{
+    std::vector<uint8_t> row;
+    if (!storedRow(line, row))
+        return false;
+    if (m_planes == 1) {
+        std::memcpy(out, row.data(), row.size());
+        return true;
+    }
+    // Nibble k*8 + c*4 + m*2 + y back into the ink planes.
+    for (uint32_t x = 0; x < m_width; ++x) {
+        const uint8_t nibble = static_cast<uint8_t>((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+        const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
+        const int bits[4] = { nibble & 4, nibble & 2, nibble & 1, nibble & 8 };
+        for (uint32_t k = 0; k < m_planes; ++k)
+            if (bits[k])
+                out[k * planeRow + x / 8] |= mask;
+    }
+    return true;
+}
+
+int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int firstColumn, int firstLine, int columns)
+{
+    if (lines <= 0 || columns <= 0 || firstColumn < 0 || firstLine < 0
+        || static_cast<uint64_t>(firstColumn) + static_cast<uint64_t>(columns) > m_width
+        || static_cast<uint64_t>(firstLine) + static_cast<uint64_t>(lines) > m_height)
+        return 0;
+    const uint32_t planeRow = alignedRow();
+    const uint32_t targetRow = (static_cast<uint32_t>(columns) + m_alignment - 1) / m_alignment * m_alignment / 8;
+    const int r = target.SetGeometry(lines, 1, 1, columns, static_cast<int>(targetRow * m_planes),
+        m_interleaving ? m_interleaving : 2);
+    if (r != 1)
+        return r;
+    std::vector<uint8_t> line(size_t(planeRow) * m_planes);
+    for (int l = 0; l < lines; ++l) {
+        std::fill(line.begin(), line.end(), 0);
+        if (!unpackRow(static_cast<uint32_t>(firstLine + l), line.data(), planeRow))
+            return 0;
+        const rasterfile::Raster1b source { line.data(), 0, firstLine + l, static_cast<int32_t>(m_width), 1,
+            static_cast<int32_t>(planeRow * m_planes) };
+        rasterfile::Raster1b destination { target.GetData() + size_t(l) * targetRow * m_planes, firstColumn,
+            firstLine + l, columns, 1, static_cast<int32_t>(targetRow * m_planes) };
+        rasterfile::copyOverlap(source, destination, static_cast<int>(m_planes));
+    }
+    target.SetFormatCode(pixelType());
+    target.SetPosition(firstColumn, firstLine);
+    return 1;
+}
+
 bool TiffRasterFileReader::storedRow(uint32_t row, std::vector<uint8_t>& out)
 {
     const uint32_t rowBytes = (m_width * m_bits + 7) / 8;
@@ -295,25 +349,9 @@ int TiffRasterFileReader::readBand(IRasterBuffer& buffer)
         return 0;
     uint8_t* data = buffer.GetData();
     std::memset(data, 0, size_t(lines) * planeRow * m_planes);
-    std::vector<uint8_t> row;
-    for (uint32_t l = 0; l < lines; ++l) {
-        if (!storedRow(m_next + l, row))
+    for (uint32_t l = 0; l < lines; ++l)
+        if (!unpackRow(m_next + l, data + size_t(l) * planeRow * m_planes, planeRow))
             return 0;
-        uint8_t* out = data + size_t(l) * planeRow * m_planes;
-        if (m_planes == 1) {
-            std::memcpy(out, row.data(), row.size());
-            continue;
-        }
-        // Nibble k*8 + c*4 + m*2 + y back into the ink planes.
-        for (uint32_t x = 0; x < m_width; ++x) {
-            const uint8_t nibble = static_cast<uint8_t>((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
-            const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
-            const int bits[4] = { nibble & 4, nibble & 2, nibble & 1, nibble & 8 };
-            for (uint32_t k = 0; k < m_planes; ++k)
-                if (bits[k])
-                    out[k * planeRow + x / 8] |= mask;
-        }
-    }
     const bool first = m_next == 0;
     m_next += lines;
     const bool last = m_next >= m_height;
@@ -518,10 +556,9 @@ int QZ_C_RasterFile::GetHeight() { return reading() ? m_reader->height() : 0; }
 int QZ_C_RasterFile::GetInterleaving() { return reading() ? m_reader->interleaving() : 0; }
 int QZ_C_RasterFile::ReadBand(PtrOf<IRasterBuffer> buffer) { return reading() && buffer ? m_reader->readBand(*buffer) : 0; }
 int QZ_C_RasterFile::GetColorMode() { return reading() ? m_reader->pixelType() : 0; }
-int QZ_C_RasterFile::ReadLines(PtrOf<IRasterBuffer>, int, int, int, int)
+int QZ_C_RasterFile::ReadLines(PtrOf<IRasterBuffer> buffer, int lines, int firstColumn, int firstLine, int columns)
 {
-    reading();
-    return 0; // window reads are not offered by this reader
+    return reading() && buffer ? m_reader->readWindow(*buffer, lines, firstColumn, firstLine, columns) : 0;
 }
 int QZ_C_RasterFile::GetBytesPerRow() { return reading() ? m_reader->bytesPerRow() : 0; }
 int QZ_C_RasterFile::GetWidth() { return reading() ? m_reader->width() : 0; }
