@@ -179,6 +179,33 @@ TEST(FaxToTiff, ReencodedStripsDecodeToTheSource)
     }
 }
 
+// One white line of 8 pixels followed by n EOLs, as G3 1D or 2D (EOL + tag) data.
+std::vector<uint8_t> g3WithEols(int eols, bool twoD)
+{
+    std::string bits = std::string("000000000001") + (twoD ? "1" : "") + "10011";
+    for (int i = 0; i < eols; ++i)
+        bits += std::string("000000000001") + (twoD ? "1" : "");
+    while (bits.size() % 8)
+        bits += '0';
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bits.size(); i += 8)
+        out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    return out;
+}
+
+TEST(CcittDecoders, SixEolsEndTheData)
+{
+    for (bool twoD : { false, true }) {
+        const int code = twoD ? 6 : 5;
+        Decoded d = decodePiece(code, g3WithEols(6, twoD), 8, 4, 2);
+        EXPECT_EQ(d.linesDone, 1u);
+        EXPECT_NE(d.status & qz::kEndOfData, 0u) << twoD;
+        d = decodePiece(code, g3WithEols(5, twoD), 8, 4, 2);
+        EXPECT_EQ(d.status & qz::kEndOfData, 0u) << twoD;
+        EXPECT_NE(d.status & qz::kInputUsedUp, 0u) << twoD;
+    }
+}
+
 TEST(CcittDecoders, EndMarksAndErrors)
 {
     const uint32_t width = 64, height = 4;

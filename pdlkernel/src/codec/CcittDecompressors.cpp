@@ -213,6 +213,30 @@ int CcittDecoder::decode2DLine()
     return 1;
 }
 
+int CcittDecoder::countEols(int& count, int needed, bool tagged)
+{
+    while (true) {
+        const size_t saved = m_bitPos;
+        int tag = 0;
+        const int e = tagged ? findEolTag(tag) : findEol();
+        if (e == 0) {
+            m_bitPos = saved;
+            return 0;
+        }
+        if (e < 0)
+            return -1;
+        if (++count >= needed)
+            return 1;
+    }
+}
+
+uint32_t CcittDecoder::waitOrFull()
+{
+    compact();
+    m_status |= m_room == 0 ? kOutputFull : kInputUsedUp;
+    return m_status;
+}
+
 void CcittDecoder::emitLine()
 {
     const uint32_t bpl = bytesPerLine();
@@ -252,8 +276,6 @@ uint32_t SW_CcittG31d::decode()
             if (r < 0)
                 m_bitPos = saved; // the EOL before a line is optional here
             m_expectEol = false;
-            if (r == 1)
-                ++m_eolCount;
         }
         const int r = decode1DLine();
         if (r == 1) {
@@ -265,39 +287,23 @@ uint32_t SW_CcittG31d::decode()
         if (r == 0)
             break;
         if (r == 2 || r == 3) {
-            // Return to control: EOLs with nothing between them.
-            while (true) {
-                const size_t saved = m_bitPos;
-                const int e = findEol();
-                if (e == 0) {
-                    m_bitPos = saved;
-                    m_expectEol = false;
-                    compact();
-                    m_status |= kInputUsedUp;
-                    return m_status;
-                }
-                if (e < 0) {
-                    resetState();
-                    m_status |= kDataError;
-                    return m_status;
-                }
-                if (++m_eolCount >= 5) {
-                    resetState();
-                    m_status |= kEndOfData | kInputUsedUp;
-                    return m_status;
-                }
+            // Return to control: after the EOL that ended the last line, five more.
+            const int e = countEols(m_eolCount, 5, false);
+            if (e == 0) {
+                m_expectEol = false;
+                compact();
+                m_status |= kInputUsedUp;
+                return m_status;
             }
+            resetState();
+            m_status |= e > 0 ? kEndOfData | kInputUsedUp : kDataError;
+            return m_status;
         }
         resetState();
         m_status |= kDataError;
         return m_status;
     }
-    compact();
-    if (m_room == 0)
-        m_status |= kOutputFull;
-    else
-        m_status |= kInputUsedUp;
-    return m_status;
+    return waitOrFull();
 }
 
 // ---- group 3, two-dimensional
@@ -355,33 +361,18 @@ uint32_t SW_CcittG32d::decode()
             m_eolCount = 1; // the EOL before this empty line
         }
         // Return to control: EOL + tag, six in a row.
-        while (true) {
-            int tag = 0;
-            const int e = findEolTag(tag);
-            if (e == 0) {
-                m_inRtc = true;
-                compact();
-                m_status |= kInputUsedUp;
-                return m_status;
-            }
-            if (e < 0) {
-                resetState();
-                m_status |= kDataError;
-                return m_status;
-            }
-            if (++m_eolCount >= 6) {
-                resetState();
-                m_status |= kEndOfData | kInputUsedUp;
-                return m_status;
-            }
+        const int e = countEols(m_eolCount, 6, true);
+        if (e == 0) {
+            m_inRtc = true;
+            compact();
+            m_status |= kInputUsedUp;
+            return m_status;
         }
+        resetState();
+        m_status |= e > 0 ? kEndOfData | kInputUsedUp : kDataError;
+        return m_status;
     }
-    compact();
-    if (m_room == 0)
-        m_status |= kOutputFull;
-    else
-        m_status |= kInputUsedUp;
-    return m_status;
+    return waitOrFull();
 }
 
 // ---- group 4

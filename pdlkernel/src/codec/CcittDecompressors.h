@@ -35,6 +35,10 @@ protected:
     int decodeRun(bool black, uint32_t& run);
     uint32_t width() const { return m_image ? m_image->lineWidthBits : 0; }
     void takeInput();
+    // Counts the EOLs of a closing RTC up to needed: 1 complete, 0 input ran out, -1 other data.
+    int countEols(int& count, int needed, bool tagged);
+    // Ends a call that decoded what it could: output full, or more input wanted.
+    uint32_t waitOrFull();
 
     std::vector<uint8_t> m_backlog;
     size_t m_bitPos { 0 };

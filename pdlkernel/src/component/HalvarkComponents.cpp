@@ -81,6 +81,21 @@ bool textParameter(IParameterSet* set, const char* name, std::string& value)
 
 } // namespace
 
+int worstLineSize(IRasterBuffer* r, uint32_t& size, int refusal)
+{
+    size = 0;
+    if (!acceptsRaster(r))
+        return refusal;
+    size = maxLineSize(r->GetFormatCode(), r->GetPixelsPerLine());
+    return 0;
+}
+
+bool memoryRequest(IParameterSet* set, const char* typeName, uint32_t& width, uint32_t& planes, std::string& type)
+{
+    return countParameter(set, "LineWidthInPixel", width) && countParameter(set, "NbPlanes", planes)
+        && textParameter(set, typeName, type);
+}
+
 } // namespace halvark_component
 
 using namespace halvark_component;
@@ -290,11 +305,7 @@ int HalvarkCompressor::Terminate()
 
 int HalvarkCompressor::GetMaxLineSize(PtrOf<IRasterBuffer> input, uint32_t& size)
 {
-    size = 0;
-    if (!acceptsRaster(input.raw()))
-        return 32;
-    size = maxLineSize(input->GetFormatCode(), input->GetPixelsPerLine());
-    return 0;
+    return worstLineSize(input.raw(), size, 32);
 }
 
 int HalvarkCompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
@@ -304,8 +315,7 @@ int HalvarkCompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
     uint32_t width = 0, planes = 0;
     std::string type;
     try {
-        if (!countParameter(parameters.raw(), "LineWidthInPixel", width) || !countParameter(parameters.raw(), "NbPlanes", planes)
-            || !halvark_component::textParameter(parameters.raw(), "OutputType", type))
+        if (!memoryRequest(parameters.raw(), "OutputType", width, planes, type))
             return 0;
     } catch (const BasicError_OutOfMemory&) {
         return 16;
@@ -574,11 +584,7 @@ int HalvarkDecompressor::Terminate()
 
 int HalvarkDecompressor::GetInputBufferSize(PtrOf<IRasterBuffer> output, uint32_t& size)
 {
-    size = 0;
-    if (!acceptsRaster(output.raw()))
-        return 64;
-    size = maxLineSize(output->GetFormatCode(), output->GetPixelsPerLine());
-    return 0;
+    return worstLineSize(output.raw(), size, 64);
 }
 
 int HalvarkDecompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
@@ -588,8 +594,7 @@ int HalvarkDecompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
     uint32_t width = 0, planes = 0;
     std::string type;
     try {
-        if (!countParameter(parameters.raw(), "LineWidthInPixel", width) || !countParameter(parameters.raw(), "NbPlanes", planes)
-            || !textParameter(parameters.raw(), "InputType", type))
+        if (!memoryRequest(parameters.raw(), "InputType", width, planes, type))
             return 0;
     } catch (const BasicError_OutOfMemory&) {
         return 32;

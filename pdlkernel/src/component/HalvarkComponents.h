@@ -11,8 +11,12 @@ namespace halvark_component {
 
 // Worst-case block of one line: width x 3.3 (RGB) or x 1.3 (grey), at least 100.
 uint32_t maxLineSize(int formatCode, int width);
-// SetInput / SetOutput checks shared by both components: 0 or the refusal.
+// The SetInput / SetOutput checks shared by both components.
 bool acceptsRaster(IRasterBuffer* r);
+// 0 and the worst-case line size, or refusal (size 0) for a raster the components do not take.
+int worstLineSize(IRasterBuffer* r, uint32_t& size, int refusal);
+// LineWidthInPixel, NbPlanes and the type text of a memory request; false when one is missing.
+bool memoryRequest(IParameterSet* set, const char* typeName, uint32_t& width, uint32_t& planes, std::string& type);
 
 } // namespace halvark_component
 
