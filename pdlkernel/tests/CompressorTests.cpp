@@ -11,14 +11,6 @@ namespace {
 
 using namespace pktest;
 
-std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> v;
-    for (int x : values)
-        v.push_back(static_cast<uint8_t>(x));
-    return v;
-}
-
 // An 8-bit image with runs, gradients and noise, so every LZW and PackBits path is taken.
 std::vector<uint8_t> greyImage(uint32_t width, uint32_t height, uint32_t components, uint32_t seed)
 {

@@ -11,14 +11,6 @@ namespace {
 
 using namespace pktest;
 
-std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> v;
-    for (int x : values)
-        v.push_back(static_cast<uint8_t>(x));
-    return v;
-}
-
 struct Decoded {
     std::vector<uint8_t> pixels;
     uint32_t status { 0 };

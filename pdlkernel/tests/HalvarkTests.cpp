@@ -1,4 +1,5 @@
 #include "HalvarkCodec.h"
+#include "TiffTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,7 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
-{
-    std::vector<uint8_t> v;
-    for (int x : values)
-        v.push_back(static_cast<uint8_t>(x));
-    return v;
-}
+using pktest::bytesOf;
 
 std::vector<uint8_t> encodeLines(bool rgb, uint32_t width, const std::vector<std::vector<uint8_t>>& lines)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Minimal TIFF files for checking codecs with libtiff's tools, and running those tools.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,14 @@ struct TiffRead {
     std::vector<std::vector<uint8_t>> pieces;
 };
 TiffRead readTiff(const std::string& path);
+
+inline std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> v;
+    for (int x : values)
+        v.push_back(static_cast<uint8_t>(x));
+    return v;
+}
 
 // Runs a shell command; returns its exit status and its output (stdout and stderr).
 std::pair<int, std::string> run(const std::string& command);

@@ -107,6 +107,23 @@ void HwSwDecompressor::completeLine()
         m_status |= kOutputFull;
 }
 
+bool HwSwDecompressor::emptyTransfer()
+{
+    if (!m_image || bytesPerLine() == 0 || m_room == 0) {
+        m_status |= kOutputFull;
+        return true;
+    }
+    if (m_inputCount != 0 || m_rowByteCount != 0)
+        return false;
+    // An empty row transfer is one line of zero bytes.
+    const uint32_t n = bytesLeftInLine();
+    std::memset(m_out, 0, n);
+    m_out += n;
+    m_room -= n;
+    completeLine();
+    return true;
+}
+
 uint32_t HwSwDecompressor::skipLines(uint32_t n)
 {
     if (n == 0 || !m_image)
@@ -150,18 +167,8 @@ HwSwDecompressor* HwSwDecompressor::create(int code)
 uint32_t SW_UnDecompress::decode()
 {
     const uint32_t bpl = bytesPerLine();
-    if (!m_image || bpl == 0 || m_room == 0) {
-        m_status |= kOutputFull;
+    if (emptyTransfer())
         return m_status;
-    }
-    if (m_inputCount == 0 && m_rowByteCount == 0) {
-        const uint32_t n = bytesLeftInLine();
-        std::memset(m_out, 0, n);
-        m_out += n;
-        m_room -= n;
-        completeLine();
-        return m_status;
-    }
     uint32_t n = m_rowByteCount > 0 ? bytesLeftInLine() : m_room;
     const uint32_t copy = std::min(n, m_inputCount);
     std::memcpy(m_out, m_in, copy);
@@ -283,18 +290,8 @@ uint32_t SW_PackBit::resetCodec()
 uint32_t SW_PackBit::decode()
 {
     const uint32_t bpl = bytesPerLine();
-    if (!m_image || bpl == 0 || m_room == 0) {
-        m_status |= kOutputFull;
+    if (emptyTransfer())
         return m_status;
-    }
-    if (m_inputCount == 0 && m_rowByteCount == 0) {
-        const uint32_t n = bytesLeftInLine();
-        std::memset(m_out, 0, n);
-        m_out += n;
-        m_room -= n;
-        completeLine();
-        return m_status;
-    }
     uint8_t* const limit = m_rowByteCount > 0 ? m_out + bytesLeftInLine() : m_out + m_room;
     uint8_t* const start = m_out;
     auto consume = [this](uint32_t k) {

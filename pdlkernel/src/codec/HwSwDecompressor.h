@@ -52,6 +52,9 @@ protected:
     // Marks the line that ends at the output pointer complete.
     void completeLine();
     void updateLinesDone();
+    // No output bound or room left (output full), or an empty transfer (a zero line): true when the
+    // call is answered by it.
+    bool emptyTransfer();
 
     uint8_t* m_out { nullptr };
     const uint8_t* m_in { nullptr };
