@@ -14,6 +14,7 @@ void CodecHolder::release()
 {
     m_compressor.reset();
     m_decoder.reset();
+    m_rgb.reset();
 }
 
 int CodecHolder::createOwnBuffers(int type, const CompressorParams* params, const LineGeometry* geometry)
@@ -94,6 +95,50 @@ uint32_t CodecHolder::createLZWDecoder(uint32_t bytesPerLine, uint16_t, int type
     if (r == 0)
         m_decoder->start();
     return r;
+}
+
+uint32_t CodecHolder::createRGBDeltaRowDecoder(uint32_t width, uint32_t, int type, uint32_t& workSize)
+{
+    release();
+    if (type != 2)
+        return 64;
+    m_rgb.reset(new (std::nothrow) RGBDeltaRowDecompressor());
+    if (!m_rgb)
+        return 16;
+    const uint32_t r = m_rgb->configure(width, workSize);
+    m_rgbWorkSize = workSize;
+    return r;
+}
+
+uint32_t CodecHolder::setDecodeWorkMemory(uint8_t* block, uint32_t size)
+{
+    if (!m_rgb || size < m_rgbWorkSize)
+        return 16;
+    return m_rgb->setWorkMemory(block, size);
+}
+
+uint32_t CodecHolder::setDecodeOutput(uint8_t* buffer, uint32_t length)
+{
+    return m_rgb ? m_rgb->setOutput(buffer, length) : 16;
+}
+
+uint32_t CodecHolder::decodeBuffer(const uint8_t* data, uint32_t length, uint32_t& consumed, uint32_t& produced)
+{
+    consumed = 0;
+    produced = 0;
+    if (empty())
+        return 128;
+    if (!m_rgb)
+        return 64;
+    return m_rgb->decodeBuffer(data, length, consumed, produced);
+}
+
+uint32_t CodecHolder::finishDecoding(uint32_t& produced)
+{
+    produced = 0;
+    if (m_rgb)
+        return m_rgb->finish(produced);
+    return empty() ? 128 : 0;
 }
 
 } // namespace qz

@@ -2,6 +2,7 @@
 // Owner of at most one line codec: a compressor of the family, or an LZW decoder.
 #include "Compressor.h"
 #include "LZWDecompressor.h"
+#include "RGBDeltaRowDecompressor.h"
 
 #include <memory>
 
@@ -23,11 +24,24 @@ public:
     // LZW decoder: 64 for a type other than 1, else the decoder's configure result (0 or 32).
     uint32_t createLZWDecoder(uint32_t bytesPerLine, uint16_t variant, int type, const LZWParams& params);
     LZWDecoder* decoder() { return m_decoder.get(); }
-    bool empty() const { return !m_compressor && !m_decoder; }
+
+    // RGB delta-row decoder: 64 for a type other than 2, 16 without memory, else its configure
+    // result with the work size.
+    uint32_t createRGBDeltaRowDecoder(uint32_t width, uint32_t padding, int type, uint32_t& workSize);
+    // 16 without a decoder or for a block below its work size; else the decoder's start.
+    uint32_t setDecodeWorkMemory(uint8_t* block, uint32_t size);
+    uint32_t setDecodeOutput(uint8_t* buffer, uint32_t length);
+    // 128 when empty, 64 for another kind of codec.
+    uint32_t decodeBuffer(const uint8_t* data, uint32_t length, uint32_t& consumed, uint32_t& produced);
+    uint32_t finishDecoding(uint32_t& produced);
+
+    bool empty() const { return !m_compressor && !m_decoder && !m_rgb; }
 
 private:
     std::unique_ptr<Compressor> m_compressor;
     std::unique_ptr<LZWDecoder> m_decoder;
+    std::unique_ptr<RGBDeltaRowDecompressor> m_rgb;
+    uint32_t m_rgbWorkSize { 0 };
 };
 
 } // namespace qz
