@@ -229,6 +229,36 @@ TEST(CcittDecoders, EndMarksAndErrors)
     EXPECT_NE(d.status & qz::kDataError, 0u);
 }
 
+// Both code-width rules: what the encoder writes with EarlyChange 0 or 1, the decoder reads with
+// the same setting (libtiff knows only 1), also across table clears and with predictor 2.
+TEST(LineDecoders, LzwEarlyChangeBothWays)
+{
+    const uint32_t width = 211, lines = 60;
+    std::vector<uint8_t> image(width * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    for (uint32_t early : { 0u, 1u })
+        for (uint32_t predictor : { 1u, 2u }) {
+            const auto coded = encode(qz::kCompressionLZW, params(predictor, 1, 8, early, 4096), { width * 8, 0 }, image, lines);
+            std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(9));
+            std::vector<uint8_t> out(image.size());
+            qz::ImageDescriptor top { width * 8, 0, width, out.data() };
+            qz::ImageDescriptor bottom { width * 8, 0, width, out.data() + width * (lines / 2) };
+            d->setParameters(predictor, 1, 8, early);
+            d->setOutput(&top, lines / 2);
+            d->startBlock(static_cast<int32_t>(coded.size()), static_cast<int32_t>(lines));
+            // The output in two halves: a string cut by the first continues in the second.
+            d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+            EXPECT_TRUE(d->decode() & qz::kOutputFull);
+            EXPECT_EQ(top.linesDone, lines / 2);
+            d->setOutput(&bottom, lines - lines / 2);
+            const uint32_t status = d->decode();
+            EXPECT_TRUE(status & (qz::kOutputFull | qz::kEndOfData)) << early << predictor;
+            EXPECT_EQ(bottom.linesDone, lines - lines / 2);
+            EXPECT_TRUE(out == image) << "early change " << early << " predictor " << predictor;
+        }
+}
+
 TEST(LineDecoders, PackBitsSeedRowAndRunLength)
 {
     // PackBits: a repeat that would pass the room is cut there and reported.
