@@ -254,3 +254,45 @@ TEST(RegionCopy, ShrinksTheRegion)
 }
 
 } // namespace
+
+namespace {
+
+// A tiled file written by libtiff (tiles of 256 x 104, which libtiff rounds to 256 x 112), read
+// from its path, band by band.
+TEST(RasterFile, ReadsTiffcpTilesFromAFile)
+{
+    const uint32_t width = 600, height = 300;
+    TiffImage src;
+    src.width = width;
+    src.height = height;
+    src.data = bilevelPage(width, height, 21);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", src);
+    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
+    ASSERT_EQ(s0, 0) << o0;
+    auto [s1, o1] = run("tiffcp -c none -t -w 256 -l 104 " + dir + "/src.tif " + dir + "/tiles.tif");
+    ASSERT_EQ(s1, 0) << o1;
+
+    PtrOf<CBA_IBase> c = makeComponent();
+    PtrOf<IParameterSet> params = as<IParameterSet>(c, IParameterSet::iid());
+    PtrOf<IProcessing> processing = as<IProcessing>(c, IProcessing::iid());
+    setText(*params, "FileName", (dir + "/tiles.tif").c_str());
+    setNumber(*params, "StripHeight", 70);
+    PtrOf<IBitmapRead> read = as<IBitmapRead>(c, IBitmapRead::iid());
+    EXPECT_EQ(read->GetPixelType(), 12);
+    const uint32_t stride = (width + 7) / 8;
+    uint32_t y = 0;
+    for (int guard = 0; guard < 10 && y < height; ++guard) {
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 0, 1, 1, 1, 1, 1, 1);
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << y;
+        for (int r = 0; r < band->GetLines(); ++r)
+            ASSERT_EQ(std::memcmp(band->GetData() + r * band->GetBytesPerLine(), src.data.data() + (y + r) * stride, stride), 0)
+                << y + r;
+        y += static_cast<uint32_t>(band->GetLines());
+    }
+    EXPECT_EQ(y, height);
+}
+
+} // namespace

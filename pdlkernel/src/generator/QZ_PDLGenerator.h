@@ -23,6 +23,8 @@ public:
     // preparation step's status.
     uint32_t beginDocument(std::ostream* stream);
     uint32_t endDocument();
+    // The kernel frame's name for ending a generated document: the same as endDocument.
+    uint32_t finishDocument() { return endDocument(); }
     void releaseWriters();
 
     // The process-wide generator that pages without one are bound to (always detached).
