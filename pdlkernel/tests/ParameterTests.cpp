@@ -146,3 +146,37 @@ TEST(ParameterSet, AddGetAndSetRules)
 }
 
 } // namespace
+
+#include "DwfUtilities.h"
+
+namespace {
+
+TEST(DwfUtilities, ColourSpacesAndIntegerParameters)
+{
+    struct Row {
+        const char* name;
+        int result;
+        int32_t code;
+    };
+    const Row rows[] = { { "BGRA", 1, 4 }, { "RGB", 1, 1 }, { "CMY", 1, 3 }, { "Inverted greylevel", 1, 11 },
+        { "Greylevel", 1, 11 }, { "rgb", 0, -1 }, { "CMYK", 0, -1 } };
+    for (const Row& row : rows) {
+        int32_t code = -1;
+        EXPECT_EQ(dwfColorSpaceCode(row.name, code), row.result) << row.name;
+        EXPECT_EQ(code, row.code) << row.name;
+    }
+    ParameterSet* raw = ParameterSet::create();
+    PtrOf<IParameterSet> set(raw);
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init("Resolution", 1, 1);
+    p->SetInteger(0, 600);
+    raw->addParameter(p);
+    int32_t value = 0;
+    EXPECT_EQ(dwfReadIntegerParameter(set, "Resolution", value), 1);
+    EXPECT_EQ(value, 600);
+    EXPECT_EQ(dwfReadIntegerParameter(set, "Missing", value), 3);
+    EXPECT_THROW(dwfReadIntegerParameter(PtrOf<IParameterSet>(), "Resolution", value), CBA_NullObject);
+}
+
+} // namespace
