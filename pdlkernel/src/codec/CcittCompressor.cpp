@@ -99,6 +99,18 @@ bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
     return false;
 }
 
+bool CcittCompressorBase::prepareLineBuffers()
+{
+    try {
+        m_line.assign(m_geometry.dataBytes(), 0);
+        m_bytes.reserve(m_geometry.bitsPerLine / 2 + 16);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_bits = {};
+    return true;
+}
+
 bool CcittCompressorBase::flushAll(std::ostream& out)
 {
     if (m_bits.count)
@@ -123,14 +135,7 @@ uint32_t CCITTRLECompressor::workMemorySize(const CompressorParams&, const LineG
 
 int CCITTRLECompressor::start()
 {
-    try {
-        m_line.assign(m_geometry.dataBytes(), 0);
-        m_bytes.reserve(m_geometry.bitsPerLine / 2 + 16);
-    } catch (const std::bad_alloc&) {
-        return kCodecNoMemory;
-    }
-    m_bits = {};
-    return kCodecOk;
+    return prepareLineBuffers() ? kCodecOk : kCodecNoMemory;
 }
 
 int CCITTRLECompressor::compressLines(std::istream& in, std::ostream& out, uint32_t count)
@@ -175,13 +180,8 @@ uint32_t CCITTG3Compressor::workMemorySize(const CompressorParams& params, const
 
 int CCITTG3Compressor::start()
 {
-    try {
-        m_line.assign(m_geometry.dataBytes(), 0);
-        m_bytes.reserve(m_geometry.bitsPerLine / 2 + 16);
-    } catch (const std::bad_alloc&) {
+    if (!prepareLineBuffers())
         return kCodecNoMemory;
-    }
-    m_bits = {};
     m_headerWritten = false;
     m_lineIndex = 0;
     m_started = true;

@@ -22,6 +22,8 @@ protected:
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
     bool flushLine(std::ostream& out, const BitState& saved);
     bool flushAll(std::ostream& out);
+    // The input line and the coded bytes of one line, the bit state cleared; false without memory.
+    bool prepareLineBuffers();
 
     uint32_t width() const { return m_geometry.bitsPerLine; }
 

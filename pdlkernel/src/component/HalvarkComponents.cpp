@@ -90,10 +90,23 @@ int worstLineSize(IRasterBuffer* r, uint32_t& size, int refusal)
     return 0;
 }
 
-bool memoryRequest(IParameterSet* set, const char* typeName, uint32_t& width, uint32_t& planes, std::string& type)
+int memoryEstimate(IParameterSet* request, const MemoryRule& rule, const std::function<uint32_t()>& streamArea)
 {
-    return countParameter(set, "LineWidthInPixel", width) && countParameter(set, "NbPlanes", planes)
-        && textParameter(set, typeName, type);
+    if (!request)
+        return rule.nullAnswer;
+    uint32_t width = 0, planes = 0;
+    std::string type;
+    try {
+        if (!countParameter(request, "LineWidthInPixel", width) || !countParameter(request, "NbPlanes", planes)
+            || !textParameter(request, rule.typeName, type))
+            return 0;
+    } catch (const BasicError_OutOfMemory&) {
+        return rule.noMemoryAnswer;
+    }
+    uint32_t size = planes == 1 ? rule.perPixel1 * width + rule.fixed1 : rule.perPixel3 * width + rule.fixed3;
+    if (type != "IBuffer")
+        size += streamArea();
+    return static_cast<int>(size);
 }
 
 } // namespace halvark_component
@@ -310,24 +323,12 @@ int HalvarkCompressor::GetMaxLineSize(PtrOf<IRasterBuffer> input, uint32_t& size
 
 int HalvarkCompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
 {
-    if (!parameters)
-        return 32;
-    uint32_t width = 0, planes = 0;
-    std::string type;
-    try {
-        if (!memoryRequest(parameters.raw(), "OutputType", width, planes, type))
-            return 0;
-    } catch (const BasicError_OutOfMemory&) {
-        return 16;
-    }
-    int size = planes == 1 ? static_cast<int>(3 * width + 474) : static_cast<int>(12 * width + 232);
-    if (type != "IBuffer") {
+    return memoryEstimate(parameters.raw(), { "OutputType", 32, 16, 3, 474, 12, 232 }, [this] {
         uint32_t worst = 0;
         if (m_input)
             worst = maxLineSize(m_input->GetFormatCode(), m_input->GetPixelsPerLine());
-        size += static_cast<int>(std::max(unsignedParameter("OutputBufferSize"), worst));
-    }
-    return size;
+        return std::max(unsignedParameter("OutputBufferSize"), worst);
+    });
 }
 
 // ---- decompressor
@@ -589,18 +590,7 @@ int HalvarkDecompressor::GetInputBufferSize(PtrOf<IRasterBuffer> output, uint32_
 
 int HalvarkDecompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
 {
-    if (!parameters)
-        return 64;
-    uint32_t width = 0, planes = 0;
-    std::string type;
-    try {
-        if (!memoryRequest(parameters.raw(), "InputType", width, planes, type))
-            return 0;
-    } catch (const BasicError_OutOfMemory&) {
-        return 32;
-    }
-    int size = planes == 1 ? static_cast<int>(2 * width + 160) : static_cast<int>(8 * width + 176);
-    if (type != "IBuffer") {
+    return memoryEstimate(parameters.raw(), { "InputType", 64, 32, 2, 160, 8, 176 }, [this] {
         uint32_t worst = 0;
         if (m_output)
             GetInputBufferSize(m_output, worst);
@@ -609,7 +599,6 @@ int HalvarkDecompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
         int32_t own = 0;
         if (m_parameters->GetParameter("InputBufferSize", p) == 1)
             own = p->GetInteger(0);
-        size += static_cast<int>(std::max<uint32_t>(static_cast<uint32_t>(std::max(own, 0)), worst));
-    }
-    return size;
+        return std::max<uint32_t>(static_cast<uint32_t>(std::max(own, 0)), worst);
+    });
 }

@@ -4,6 +4,7 @@
 #include "C_QZ_Compressor.h"
 #include "HalvarkCodec.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,8 +16,15 @@ uint32_t maxLineSize(int formatCode, int width);
 bool acceptsRaster(IRasterBuffer* r);
 // 0 and the worst-case line size, or refusal (size 0) for a raster the components do not take.
 int worstLineSize(IRasterBuffer* r, uint32_t& size, int refusal);
-// LineWidthInPixel, NbPlanes and the type text of a memory request; false when one is missing.
-bool memoryRequest(IParameterSet* set, const char* typeName, uint32_t& width, uint32_t& planes, std::string& type);
+// A memory request (LineWidthInPixel, NbPlanes and the type text): per-pixel and fixed bytes for
+// one plane or three, plus the stream area unless the type is "IBuffer". 0 when a value is missing.
+struct MemoryRule {
+    const char* typeName;
+    int nullAnswer;
+    int noMemoryAnswer;
+    uint32_t perPixel1, fixed1, perPixel3, fixed3;
+};
+int memoryEstimate(IParameterSet* request, const MemoryRule& rule, const std::function<uint32_t()>& streamArea);
 
 } // namespace halvark_component
 
