@@ -150,3 +150,85 @@ TEST(RasterBuffer, MissingCallbackThrowsOnChangeAndIsLoggedOnRelease)
 }
 
 } // namespace
+
+#include "StreamHandler.h"
+
+namespace {
+
+// A ring of 16 bytes over a longer data source, as the front-end's input streams present it.
+class RingSource : public StreamHandlerSource, public KernelInputStream {
+public:
+    explicit RingSource(std::vector<uint8_t> data) : m_data(std::move(data)) { refill(); }
+    KernelInputStream* currentInput() override { return this; }
+    KernelInputStream* rawInput() override { return this; }
+    int64_t available() override { return m_filled; }
+    const uint8_t* bufferStart() override { return m_ring; }
+    uint32_t readOffset() override { return m_offset; }
+    uint32_t bufferLength() override { return sizeof m_ring; }
+    int setReadOffset(uint32_t offset) override
+    {
+        const uint32_t used = (offset + sizeof m_ring - m_offset) % sizeof m_ring;
+        m_consumed += used ? used : (m_filled == sizeof m_ring ? sizeof m_ring : 0);
+        m_filled -= used ? used : m_filled;
+        m_offset = offset;
+        refill();
+        return 0;
+    }
+    int seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(m_consumed) : static_cast<int64_t>(m_data.size());
+        const int64_t target = origin == 2 ? base - offset : base + offset;
+        if (target < 0 || target > static_cast<int64_t>(m_data.size()))
+            return 1;
+        m_consumed = static_cast<size_t>(target);
+        m_filled = 0;
+        refill();
+        return 0;
+    }
+    int64_t position() override { return static_cast<int64_t>(m_consumed); }
+
+private:
+    // Keeps the ring as full as the data allows, the bytes following the read offset.
+    void refill()
+    {
+        while (m_filled < sizeof m_ring && m_consumed + m_filled < m_data.size()) {
+            m_ring[(m_offset + m_filled) % sizeof m_ring] = m_data[m_consumed + m_filled];
+            ++m_filled;
+        }
+    }
+
+    std::vector<uint8_t> m_data;
+    uint8_t m_ring[16] {};
+    uint32_t m_offset { 0 };
+    uint32_t m_filled { 0 };
+    size_t m_consumed { 0 };
+};
+
+TEST(StreamHandler, ReadsAcrossTheRingAndSeeks)
+{
+    std::vector<uint8_t> data(100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i);
+    RingSource source(data);
+    PtrOf<IInOutStream> s(StreamHandler::create(&source));
+    EXPECT_EQ(s->GetSize(), 100);
+    std::vector<uint8_t> out(40);
+    EXPECT_EQ(s->Read(out.data(), 10), 10u);
+    EXPECT_EQ(s->Read(out.data() + 10, 30), 30u); // wraps the 16-byte ring twice
+    EXPECT_EQ(out, std::vector<uint8_t>(data.begin(), data.begin() + 40));
+    EXPECT_EQ(s->Tell(), 40);
+    EXPECT_EQ(s->Seek(10, 2), 90);
+    EXPECT_EQ(s->Read(out.data(), 40), 10u); // only ten bytes are left
+    EXPECT_EQ(out[0], 90);
+    EXPECT_EQ(s->Seek(500, 0), 100); // a refused seek keeps the position
+    EXPECT_THROW(s->Read(nullptr, 1), BasicError_NullValue);
+    EXPECT_EQ(s->Open("x"), 7);
+    s->Close();
+    EXPECT_THROW(s->Read(out.data(), 1), InOutStreamException_NotAvailable);
+    EXPECT_EQ(s->Open("x"), 1);
+    EXPECT_FALSE(s->IsOpen());
+    EXPECT_TRUE(s->IsReadable());
+    EXPECT_FALSE(s->IsWritable());
+}
+
+} // namespace
