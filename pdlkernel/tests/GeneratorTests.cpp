@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -204,6 +205,99 @@ TEST(Generator, RasterFileOrderWritesATiff)
     EXPECT_NE(info.find("palette"), std::string::npos) << info;
     const auto [s2, dump] = run("tiffdump " + dir + "/band.tif");
     EXPECT_NE(dump.find("StripOffsets (273) LONG (4) 4<"), std::string::npos) << dump;
+}
+
+} // namespace
+
+#include "PDLG_Writer.h"
+
+namespace {
+
+TEST(WriterFrame, OutputBufferBlocks)
+{
+    std::ostringstream sink;
+    PDLG_OutputBuffer buffer(&sink);
+    std::vector<uint8_t> data(10000, 7);
+    EXPECT_EQ(buffer.write(data.data(), 4096), 0u);
+    EXPECT_EQ(sink.str().size(), 0u); // exactly one block stays buffered
+    EXPECT_EQ(buffer.write(data.data(), 904), 0u);
+    EXPECT_EQ(sink.str().size(), 4096u);
+    EXPECT_EQ(buffer.fill(), 904u);
+
+    std::ostringstream direct;
+    PDLG_OutputBuffer big(&direct);
+    EXPECT_EQ(big.write(data.data(), 10000), 0u);
+    EXPECT_EQ(direct.str().size(), 10000u); // 4096, then the remaining 5904 directly
+    EXPECT_EQ(big.fill(), 0u);
+
+    // openStream a second time rebinds the buffer: what it holds goes to the new stream.
+    struct Family : PDLG_DocumentWriter {
+        uint32_t beginDocument(const AttributeTable&) override { return 0; }
+        uint32_t endDocument() override { return 0; }
+        uint32_t beginPage(const QZ_PageGeometry&) override { return 0; }
+        uint32_t endPage() override { return 0; }
+        uint32_t preparePage(const QZ_PageGeometry&) override { return prepareIdentityPage(); }
+    } family;
+    std::ostringstream first, second;
+    PDLG_OutputBuffer* out = family.openStream(&first);
+    out->write("abc", 3);
+    EXPECT_EQ(family.openStream(&second), out);
+    out->flush();
+    EXPECT_EQ(first.str(), "");
+    EXPECT_EQ(second.str(), "abc");
+    EXPECT_EQ(family.preparePage({}), 0u);
+    EXPECT_EQ(family.pageMatrix->isMirrored(), 0);
+    PDLG_Matrix flipped;
+    flipped.d = -1;
+    EXPECT_EQ(flipped.isMirrored(), 1);
+}
+
+// The image-writing driver: begin once, lines per call, end when Length lines are there.
+TEST(WriterFrame, WriteImageDriver)
+{
+    struct Counting : PDLG_ImageWriter {
+        int begins = 0, writes = 0, ends = 0;
+        uint32_t failBegin = 0;
+        uint32_t beginImage(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++begins;
+            return failBegin;
+        }
+        uint32_t writeLines(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++writes;
+            return 0;
+        }
+        uint32_t endImage(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++ends;
+            return 0;
+        }
+    } writer;
+    QZ_Image image;
+    auto set = [&](QZ_Attribute a) { image.setAttribute(a); };
+    set(QZ_Attribute("ColorMode", int32_t(1)));
+    set(QZ_Attribute("Depth", uint8_t(8)));
+    set(QZ_Attribute("Width", uint32_t(4)));
+    set(QZ_Attribute("Interleaving", int32_t(0)));
+    set(QZ_Attribute("Length", uint32_t(6)));
+    uint8_t rows[24] = {};
+    const QZ_CompressionSettings settings;
+    writer.failBegin = 1;
+    image.setLines(3, 12, rows, nullptr, nullptr, nullptr);
+    EXPECT_EQ(writer.writeImage(image, settings), 1u); // not counted: the next call begins again
+    writer.failBegin = 0;
+    EXPECT_EQ(writer.writeImage(image, settings), 0u);
+    image.setLines(3, 12, rows, nullptr, nullptr, nullptr);
+    EXPECT_EQ(writer.writeImage(image, settings), 0u);
+    EXPECT_EQ(writer.begins, 2);
+    EXPECT_EQ(writer.writes, 2);
+    EXPECT_EQ(writer.ends, 1);
+
+    const PDLG_ImageWriter::RowLayout layout = PDLG_ImageWriter::rowLayout(image);
+    EXPECT_EQ(layout.planes, 1u);
+    EXPECT_EQ(layout.planeBytes, 4u);
+    EXPECT_EQ(layout.stride, 4u);
 }
 
 } // namespace

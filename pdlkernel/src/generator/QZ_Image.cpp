@@ -196,6 +196,20 @@ uint32_t QZ_Image::validate()
     return bits;
 }
 
+QZ_CompressionSettings QZ_Image::compressionSettings() const
+{
+    QZ_CompressionSettings c;
+    c.compression = m_attributes.getInt("Compression");
+    c.ccittK = m_attributes.getInt("CCITTK");
+    c.lzwPredictor = m_attributes.getBool("LZWPredictor");
+    c.components = m_components;
+    c.bitsPerComponent = m_bitsPerComponent;
+    c.flateLevel = static_cast<uint8_t>(m_attributes.getInt("FlateLevel"));
+    c.jpegQuality = static_cast<uint8_t>(m_attributes.getInt("JPEGQuality"));
+    c.jpegProgressive = m_attributes.getBool("JPEGProgressive");
+    return c;
+}
+
 int QZ_Image::isValid()
 {
     if (!m_validated)

@@ -1,6 +1,7 @@
 #pragma once
 // One raster handed over strip by strip; validated once per strip.
 #include "AttributeTable.h"
+#include "PDLG_Writer.h"
 
 #include <array>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     void setPalette(const QZ_Palette& palette) { m_palette = palette; }
 
     const AttributeTable& attributes() const { return m_attributes; }
+    // The record the image writer receives: compression attributes and the derived components.
+    QZ_CompressionSettings compressionSettings() const;
     uint32_t rowSlack() const { return m_rowSlack; }
     uint32_t rowsDelivered { 0 };
 

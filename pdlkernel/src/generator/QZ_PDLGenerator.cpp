@@ -119,6 +119,14 @@ qz::TiffDocumentSettings QZ_PDLGenerator::tiffSettings() const
     return t;
 }
 
+void QZ_PDLGenerator::copySettings()
+{
+    for (PDLG_Writer* w : std::initializer_list<PDLG_Writer*> { m_document.get(), m_pageWriter.get(), m_imageWriter.get(),
+             m_textWriter.get(), m_shapeWriter.get() })
+        if (w)
+            w->settings = &m_settings;
+}
+
 uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
 {
     const int language = m_settings.getInt("Language");
@@ -130,73 +138,48 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
     releaseWriters();
     if (language != 3 || !stream)
         return 1; // only the TIFF family is built; it needs a real stream
-    m_tiff = std::make_unique<qz::PDLG_TIFFDocumentWriter>();
-    if (const uint32_t r = m_tiff->prepareFile(tiffSettings(), *stream))
+    auto* tiff = new (std::nothrow) qz::PDLG_TIFFDocumentWriter();
+    if (!tiff)
+        return 1;
+    m_document.reset(tiff);
+    if (const uint32_t r = tiff->prepareFile(tiffSettings(), *stream))
         return r;
+    m_pageWriter.reset(new (std::nothrow) qz::PDLG_TIFFPageWriter());
+    if (!m_pageWriter)
+        return 1;
+    m_imageWriter.reset(new (std::nothrow) qz::PDLG_TIFFImageWriter(*tiff));
+    if (!m_imageWriter)
+        return 1;
+    copySettings();
     m_state = kDocumentOpen;
     return 0;
-}
-
-uint32_t QZ_PDLGenerator::endOpenImage()
-{
-    if (!m_openImage || !m_tiff)
-        return 0;
-    m_openImage = nullptr;
-    return m_tiff->endImage();
 }
 
 uint32_t QZ_PDLGenerator::endDocument()
 {
     m_state = kIdle;
-    if (!m_tiff)
-        return 0;
-    uint32_t r = endOpenImage();
-    const uint32_t end = m_tiff->endDocument();
-    m_tiff.reset();
-    return r ? r : end;
+    uint32_t r = 0;
+    if (m_document) {
+        r = m_document->endDocument();
+        m_document->closeStream();
+    }
+    m_document.reset();
+    m_pageWriter.reset();
+    m_shapeWriter.reset();
+    m_textWriter.reset();
+    m_imageWriter.reset();
+    return r;
 }
 
 void QZ_PDLGenerator::releaseWriters()
 {
-    m_openImage = nullptr;
-    m_tiff.reset();
-}
-
-uint32_t QZ_PDLGenerator::writeImage(QZ_Image& image)
-{
-    if (!m_tiff)
-        return 0;
-    const AttributeTable& a = image.attributes();
-    if (m_openImage != &image) {
-        if (const uint32_t r = endOpenImage())
-            return r;
-        qz::TiffImageSettings s;
-        s.width = a.getUInt("Width");
-        s.length = a.getUInt("Length");
-        s.depth = a.getUInt("Depth");
-        s.colorMode = a.getInt("ColorMode");
-        s.blackIsOne = a.getBool("BlackIsOne");
-        s.compression = a.getInt("Compression");
-        s.interleaving = a.getInt("Interleaving");
-        s.ccittK = a.getInt("CCITTK");
-        s.lzwPredictor = a.getBool("LZWPredictor") ? 1 : 0;
-        s.flateLevel = a.getInt("FlateLevel");
-        s.orientation = m_settings.getInt("Orientation");
-        s.rowPadding = image.rowSlack();
-        for (uint32_t i = 0; i < 256; ++i)
-            s.palette.insert(s.palette.end(), image.getPalette().entries[i], image.getPalette().entries[i] + 3);
-        if (const uint32_t r = m_tiff->beginImage(s))
-            return r;
-        m_openImage = &image;
-        image.rowsDelivered = 0;
+    if (m_document) {
+        m_document->closeStream();
+        m_document->releasePage();
     }
-    const uint8_t* planes[4] = { image.getPlane(0), image.getPlane(1), image.getPlane(2), image.getPlane(3) };
-    const uint32_t rows = a.getUInt("StripLength");
-    if (const uint32_t r = m_tiff->writeLines(rows, planes))
-        return r;
-    image.rowsDelivered += rows;
-    const uint32_t length = a.getUInt("Length");
-    if (length && image.rowsDelivered >= length)
-        return endOpenImage();
-    return 0;
+    m_document.reset();
+    m_pageWriter.reset();
+    m_shapeWriter.reset();
+    m_textWriter.reset();
+    m_imageWriter.reset();
 }

@@ -33,18 +33,22 @@ public:
     int state() const { return m_state; }
     void setState(int state) { m_state = state; }
     const AttributeTable& settings() const { return m_settings; }
-    qz::PDLG_TIFFDocumentWriter* tiffWriter() { return m_tiff.get(); }
-
-    // The image writer's side: begins the image with its first strip, ends it when the rows
-    // delivered reach its Length.
-    uint32_t writeImage(QZ_Image& image);
-    uint32_t endOpenImage();
+    PDLG_DocumentWriter* documentWriter() { return m_document.get(); }
+    PDLG_PageWriter* pageWriter() { return m_pageWriter.get(); }
+    PDLG_ImageWriter* imageWriter() { return m_imageWriter.get(); }
+    PDLG_TextWriter* textWriter() { return m_textWriter.get(); }
+    PDLG_GeometricShapeWriter* shapeWriter() { return m_shapeWriter.get(); }
+    // Gives every writer of the family the generator's settings.
+    void copySettings();
 
 private:
     qz::TiffDocumentSettings tiffSettings() const;
 
     int m_state { kIdle };
     AttributeTable m_settings;
-    std::unique_ptr<qz::PDLG_TIFFDocumentWriter> m_tiff;
-    QZ_Image* m_openImage { nullptr };
+    std::unique_ptr<PDLG_PageWriter> m_pageWriter;
+    std::unique_ptr<PDLG_GeometricShapeWriter> m_shapeWriter;
+    std::unique_ptr<PDLG_TextWriter> m_textWriter;
+    std::unique_ptr<PDLG_ImageWriter> m_imageWriter;
+    std::unique_ptr<PDLG_DocumentWriter> m_document;
 };

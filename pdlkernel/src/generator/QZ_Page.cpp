@@ -39,20 +39,58 @@ QZ_Page::QZ_Page(QZ_PDLGenerator* generator) : m_generator(generator)
     a.add(Field("StrokeDashPhase", QZ_TYPE_DOUBLE, QZ_Attribute("StrokeDashPhase", 0.0)));
 }
 
+QZ_PageGeometry QZ_Page::geometry() const
+{
+    QZ_PageGeometry g;
+    g.fitPageSize = m_attributes.getBool("FitPageSize");
+    g.discardLargePage = m_attributes.getBool("DiscardLargePage");
+    g.pageWidth = m_attributes.getDouble("PageWidth");
+    g.pageHeight = m_attributes.getDouble("PageHeight");
+    g.rotation = static_cast<uint16_t>(m_attributes.getInt("Rotation"));
+    g.transform = m_attributes.field("Transform").getMatrix();
+    return g;
+}
+
 uint32_t QZ_Page::beginPage()
 {
     if (m_generator->state() != QZ_PDLGenerator::kDocumentOpen)
         return 0;
-    // The TIFF family's page writer adds nothing; the page is open for its images.
+    PDLG_DocumentWriter* document = m_generator->documentWriter();
+    const QZ_PageGeometry page = geometry();
+    if (const uint32_t r = document->preparePage(page)) {
+        document->releasePage();
+        return r;
+    }
+    if (!document->pageMatrix)
+        return 1;
+    for (PDLG_Writer* w : std::initializer_list<PDLG_Writer*> { m_generator->textWriter(), m_generator->pageWriter(),
+             m_generator->shapeWriter(), m_generator->imageWriter() }) {
+        if (!w)
+            continue;
+        w->unitScale = document->unitScale;
+        w->pageWidth = page.pageWidth;
+        w->pageHeight = page.pageHeight;
+        w->pageMatrix = document->pageMatrix;
+    }
+    if (!m_generator->pageWriter())
+        return 1;
+    if (!m_generator->imageWriter()) {
+        m_generator->setState(QZ_PDLGenerator::kPageOpen);
+        return 1;
+    }
+    m_generator->copySettings();
+    const uint32_t r = document->beginPage(page);
+    if (r == 0)
+        m_generator->pageWriter()->setPage(page);
     m_generator->setState(QZ_PDLGenerator::kPageOpen);
-    return 0;
+    return r;
 }
 
 uint32_t QZ_Page::endPage()
 {
     if (m_generator->state() != QZ_PDLGenerator::kPageOpen)
         return 0;
-    if (const uint32_t r = m_generator->endOpenImage())
+    if (const uint32_t r = m_generator->documentWriter()->endPage())
         return r;
     m_generator->setState(QZ_PDLGenerator::kDocumentOpen);
     return 0;
@@ -79,5 +117,8 @@ uint32_t QZ_Page::addImage(QZ_Image& image)
     // Mirroring needs the image-processing mirrors, which are not part of this library.
     if (a.getBool("XMirroring"))
         return 0xff000;
-    return m_generator->writeImage(image);
+    PDLG_ImageWriter* writer = m_generator->imageWriter();
+    if (!writer)
+        return 0;
+    return writer->writeImage(image, image.compressionSettings());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A page of the generator's document: opens and closes the page and hands images to the writers.
 #include "AttributeTable.h"
+#include "PDLG_Writer.h"
 
 class QZ_PDLGenerator;
 class QZ_Image;
@@ -16,6 +17,8 @@ public:
     uint32_t beginPage();
     uint32_t addImage(QZ_Image& image);
     uint32_t endPage();
+
+    QZ_PageGeometry geometry() const;
 
 private:
     AttributeTable m_attributes;

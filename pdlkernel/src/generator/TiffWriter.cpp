@@ -1,6 +1,7 @@
 #include "TiffWriter.h"
 
 #include "CodecHolder.h"
+#include "QZ_Image.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -690,6 +691,38 @@ uint32_t PDLG_TIFFDocumentWriter::endDocument()
     r = writeHeader();
     m_stream->flush();
     return r == kTiffOk && m_stream->good() ? kTiffOk : kTiffStreamFailed;
+}
+
+uint32_t PDLG_TIFFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionSettings& settings)
+{
+    const AttributeTable& a = image.attributes();
+    TiffImageSettings s;
+    s.width = a.getUInt("Width");
+    s.length = a.getUInt("Length");
+    s.depth = a.getUInt("Depth");
+    s.colorMode = a.getInt("ColorMode");
+    s.blackIsOne = a.getBool("BlackIsOne");
+    s.compression = settings.compression;
+    s.interleaving = a.getInt("Interleaving");
+    s.ccittK = settings.ccittK;
+    s.lzwPredictor = settings.lzwPredictor ? 1 : 0;
+    s.flateLevel = settings.flateLevel;
+    s.orientation = this->settings ? this->settings->getInt("Orientation") : 1;
+    s.rowPadding = image.rowSlack();
+    for (uint32_t i = 0; i < 256; ++i)
+        s.palette.insert(s.palette.end(), image.getPalette().entries[i], image.getPalette().entries[i] + 3);
+    return m_document.beginImage(s);
+}
+
+uint32_t PDLG_TIFFImageWriter::writeLines(QZ_Image& image, const QZ_CompressionSettings&)
+{
+    const uint8_t* planes[4] = { image.getPlane(0), image.getPlane(1), image.getPlane(2), image.getPlane(3) };
+    return m_document.writeLines(image.attributes().getUInt("StripLength"), planes);
+}
+
+uint32_t PDLG_TIFFImageWriter::endImage(QZ_Image&, const QZ_CompressionSettings&)
+{
+    return m_document.endImage();
 }
 
 } // namespace qz

@@ -2,6 +2,7 @@
 // TIFF output of the generator: one directory of fixed size per image, strips or tiles, the
 // codecs of the compressor family, II or MM through one byte-order writer.
 #include "CodecHolder.h"
+#include "PDLG_Writer.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -60,10 +61,17 @@ enum TiffResult : uint32_t {
 class TiffIfdWriter;
 struct TiffIfd;
 
-class PDLG_TIFFDocumentWriter {
+class PDLG_TIFFDocumentWriter : public PDLG_DocumentWriter {
 public:
     PDLG_TIFFDocumentWriter();
-    ~PDLG_TIFFDocumentWriter();
+    ~PDLG_TIFFDocumentWriter() override;
+
+    // The frame's operations: TIFF writes straight to the caller's stream, so document and page
+    // begin and end do nothing; the page matrix is the identity.
+    uint32_t beginDocument(const AttributeTable&) override { return 0; }
+    uint32_t beginPage(const QZ_PageGeometry&) override { return 0; }
+    uint32_t endPage() override { return 0; }
+    uint32_t preparePage(const QZ_PageGeometry&) override { return prepareIdentityPage(); }
 
     // Header at the stream's position (which must be the file start); 16 for a byte order other
     // than 0 or 1.
@@ -73,7 +81,7 @@ public:
     // CMYK planes (plane 3 may be null); rows are (bits + 7) / 8 + rowPadding bytes apart.
     uint32_t writeLines(uint32_t lines, const uint8_t* const* planes);
     uint32_t endImage();
-    uint32_t endDocument();
+    uint32_t endDocument() override;
 
 private:
     uint32_t bitsPerPixel() const;
@@ -98,6 +106,22 @@ private:
     std::vector<uint8_t> m_packed;
     CodecHolder m_holder;
     std::vector<uint8_t> m_work;
+};
+
+class PDLG_TIFFPageWriter : public PDLG_PageWriter {
+};
+
+// The image side of the family: an image's attributes become the directory's, its strips the
+// document writer's chunks.
+class PDLG_TIFFImageWriter : public PDLG_ImageWriter {
+public:
+    explicit PDLG_TIFFImageWriter(PDLG_TIFFDocumentWriter& document) : m_document(document) { }
+    uint32_t beginImage(QZ_Image& image, const QZ_CompressionSettings& settings) override;
+    uint32_t writeLines(QZ_Image& image, const QZ_CompressionSettings& settings) override;
+    uint32_t endImage(QZ_Image& image, const QZ_CompressionSettings& settings) override;
+
+private:
+    PDLG_TIFFDocumentWriter& m_document;
 };
 
 } // namespace qz
