@@ -113,22 +113,36 @@ int memoryEstimate(IParameterSet* request, const MemoryRule& rule, const std::fu
 
 using namespace halvark_component;
 
+namespace {
+
+// A new input or output: stored when none is set yet (the kind becomes kind), stored and handed
+// on while the component runs with the same kind, refused otherwise. 0 or the refusal.
+template <class I, class HandOn>
+int takeOrReplace(int& current, int kind, bool running, PtrOf<I>& held, const PtrOf<I>& given, int refusal, HandOn handOn)
+{
+    if (current == 0) {
+        current = kind;
+        held = given;
+    } else if (current == kind && running) {
+        held = given;
+        handOn();
+    } else {
+        return refusal;
+    }
+    return 0;
+}
+
+} // namespace
+
 // ---- compressor
 
 int HalvarkCompressor::SetInput(PtrOf<IRasterBuffer> input)
 {
     if (!acceptsRaster(input.raw()))
         return 32;
-    if (m_inputKind == 0) {
-        m_inputKind = 2;
-        m_input = input;
-    } else if (m_inputKind == 2 && m_started) {
-        m_input = input;
+    return takeOrReplace(m_inputKind, 2, static_cast<bool>(m_started), m_input, input, 128, [&] {
         bindInput();
-    } else {
-        return 128;
-    }
-    return 0;
+    });
 }
 
 void HalvarkCompressor::bindInput()
@@ -142,33 +156,18 @@ int HalvarkCompressor::SetOutputStream(PtrOf<IInOutStream> output)
 {
     if (!output || !output->IsOpen() || !output->IsWritable())
         return 32;
-    if (m_outputKind == 0) {
-        m_outputKind = 3;
-        m_outputStream = output;
-    } else if (m_outputKind == 3 && m_started) {
-        m_outputStream = output;
-    } else {
-        return 128;
-    }
-    return 0;
+    return takeOrReplace(m_outputKind, 3, static_cast<bool>(m_started), m_outputStream, output, 128, [] {});
 }
 
 int HalvarkCompressor::SetOutputBuffer(PtrOf<IBuffer> output)
 {
     if (!output || output->GetAbsoluteSize() == 0 || !output->GetAddress())
         return 32;
-    if (m_outputKind == 0) {
-        m_outputKind = 1;
-        m_outputBuffer = output;
-    } else if (m_outputKind == 1 && m_started) {
-        m_outputBuffer = output;
+    return takeOrReplace(m_outputKind, 1, static_cast<bool>(m_started), m_outputBuffer, output, 128, [&] {
         m_out = static_cast<uint8_t*>(output->GetAddress());
         m_capacity = output->GetAbsoluteSize();
         m_used = output->GetFilledSize();
-    } else {
-        return 128;
-    }
-    return 0;
+    });
 }
 
 int HalvarkCompressor::start()
@@ -366,49 +365,28 @@ int HalvarkDecompressor::SetInputStream(PtrOf<IInOutStream> input)
 {
     if (!input || !input->IsOpen() || !input->IsReadable())
         return 64;
-    if (m_inputKind == 0) {
-        m_inputKind = 3;
-        m_inputStream = input;
-    } else if (m_inputKind == 3 && m_active) {
-        m_inputStream = input;
+    return takeOrReplace(m_inputKind, 3, static_cast<bool>(m_active), m_inputStream, input, 256, [&] {
         m_streamEnded = false;
         m_status &= ~0x04u;
-    } else {
-        return 256;
-    }
-    return 0;
+    });
 }
 
 int HalvarkDecompressor::SetInputBuffer(PtrOf<IBuffer> input)
 {
     if (!input || input->GetAbsoluteSize() == 0 || input->GetFilledSize() == 0 || !input->GetAddress())
         return 64;
-    if (m_inputKind == 0) {
-        m_inputKind = 1;
-        m_inputBuffer = input;
-    } else if (m_inputKind == 1 && m_active) {
-        m_inputBuffer = input;
+    return takeOrReplace(m_inputKind, 1, static_cast<bool>(m_active), m_inputBuffer, input, 256, [&] {
         bindInputBuffer();
-    } else {
-        return 256;
-    }
-    return 0;
+    });
 }
 
 int HalvarkDecompressor::SetOutput(PtrOf<IRasterBuffer> output)
 {
     if (!acceptsRaster(output.raw()))
         return 64;
-    if (m_outputKind == 0) {
-        m_outputKind = 2;
-        m_output = output;
-    } else if (m_outputKind == 2 && m_active) {
-        m_output = output;
+    return takeOrReplace(m_outputKind, 2, static_cast<bool>(m_active), m_output, output, 256, [&] {
         bindOutput();
-    } else {
-        return 256;
-    }
-    return 0;
+    });
 }
 
 void HalvarkDecompressor::bindInputBuffer()
