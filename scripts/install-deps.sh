@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the main job need.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev

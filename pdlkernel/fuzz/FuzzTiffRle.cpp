@@ -1,0 +1,7 @@
+#include "DecoderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    pkfuzz::fuzzLineDecoder(1, data, size);
+    return 0;
+}

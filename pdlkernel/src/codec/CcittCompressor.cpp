@@ -1,0 +1,302 @@
+#include "CcittCompressor.h"
+
+#include "CcittLine.h"
+#include "CcittTables.h"
+
+#include <istream>
+#include <new>
+#include <ostream>
+
+namespace qz {
+
+using namespace ccitt;
+
+void CcittCompressorBase::putBits(uint32_t bits, uint32_t length)
+{
+    // At most 13 bits per call; the accumulator never holds more than 20.
+    m_bits.acc = (m_bits.acc << length) | (bits & ((1u << length) - 1));
+    m_bits.count += length;
+    while (m_bits.count >= 8) {
+        m_bits.count -= 8;
+        m_bytes.push_back(static_cast<uint8_t>(m_bits.acc >> m_bits.count));
+    }
+    m_bits.acc &= (1u << m_bits.count) - 1;
+}
+
+void CcittCompressorBase::putRun(uint32_t run, bool black)
+{
+    while (run >= 2624) {
+        putBits(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+        run -= 2560;
+    }
+    if (run >= 64) {
+        const uint32_t index = run / 64;
+        const Code c = index >= 28 ? kExtendedMakeup[index - 28] : (black ? kBlackMakeup : kWhiteMakeup)[index - 1];
+        putBits(c.bits, c.length);
+        run %= 64;
+    }
+    const Code c = (black ? kBlackTerm : kWhiteTerm)[run];
+    putBits(c.bits, c.length);
+}
+
+void CcittCompressorBase::code1D(const std::vector<uint32_t>& cur)
+{
+    uint32_t pos = 0;
+    bool black = false;
+    for (size_t i = 0; pos < width(); ++i) {
+        const uint32_t end = cur[i];
+        putRun(end - pos, black);
+        pos = end;
+        black = !black;
+    }
+}
+
+void CcittCompressorBase::code2D(const std::vector<uint32_t>& ref, const std::vector<uint32_t>& cur)
+{
+    const int64_t w = width();
+    int64_t a0 = -1;
+    bool black = false;
+    size_t ia = 0; // index of a1 candidates in cur
+    size_t ib = 0; // index of b1 candidates in ref
+    while (a0 < w) {
+        while (cur[ia] <= a0 && static_cast<int64_t>(cur[ia]) < w)
+            ++ia;
+        const int64_t a1 = cur[ia];
+        // b1: first change on the reference line after a0 towards the opposite colour: even
+        // indices turn white to black, odd ones black to white.
+        while (ib > 0 && static_cast<int64_t>(ref[ib - 1]) > a0)
+            --ib;
+        while (static_cast<int64_t>(ref[ib]) < w && (static_cast<int64_t>(ref[ib]) <= a0 || (ib & 1) != (black ? 1u : 0u)))
+            ++ib;
+        const int64_t b1 = ref[ib];
+        const int64_t b2 = static_cast<int64_t>(ref[ib]) < w ? ref[ib + 1] : w;
+        if (b2 < a1) {
+            putBits(kPass.bits, kPass.length);
+            a0 = b2;
+        } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
+            const Code c = kVertical[a1 - b1 + 3];
+            putBits(c.bits, c.length);
+            a0 = a1;
+            black = !black;
+        } else {
+            const int64_t a2 = static_cast<int64_t>(cur[ia]) < w ? cur[ia + 1] : w;
+            putBits(kHorizontal.bits, kHorizontal.length);
+            putRun(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black);
+            putRun(static_cast<uint32_t>(a2 - a1), !black);
+            a0 = a2;
+        }
+    }
+}
+
+bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
+{
+    if (writeBytes(out, m_bytes.data(), m_bytes.size())) {
+        m_bytes.clear();
+        return true;
+    }
+    m_bytes.clear();
+    m_bits = saved;
+    return false;
+}
+
+bool CcittCompressorBase::prepareLineBuffers()
+{
+    try {
+        m_line.assign(m_geometry.dataBytes(), 0);
+        m_bytes.reserve(m_geometry.bitsPerLine / 2 + 16);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_bits = {};
+    return true;
+}
+
+bool CcittCompressorBase::flushAll(std::ostream& out)
+{
+    if (m_bits.count)
+        putBits(0, 8 - m_bits.count);
+    const BitState saved = m_bits;
+    return flushLine(out, saved);
+}
+
+// ---- modified Huffman (RLE)
+
+int CCITTRLECompressor::checkParams(const CompressorParams&, const LineGeometry& geometry)
+{
+    return geometry.bitsPerLine < 715827850u && uint64_t(geometry.dataBytes()) + geometry.trailingBytes <= 0xFFFFFFFFu;
+}
+
+uint32_t CCITTRLECompressor::workMemorySize(const CompressorParams&, const LineGeometry& geometry)
+{
+    // One input line and one worst-case coded line (at most 20 bits per pixel, all short runs).
+    const uint64_t size = uint64_t(geometry.dataBytes()) * 2 + uint64_t(geometry.bitsPerLine) * 20 / 8 + 16;
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+int CCITTRLECompressor::start()
+{
+    return prepareLineBuffers() ? kCodecOk : kCodecNoMemory;
+}
+
+int CCITTRLECompressor::compressLines(std::istream& in, std::ostream& out, uint32_t count)
+{
+    for (uint32_t l = 0; l < count; ++l) {
+        if (!readLine(in, m_line.data()))
+            return kCodecInputFailed;
+        const BitState saved = m_bits;
+        lineChanges(m_line.data(), width(), m_cur);
+        code1D(m_cur);
+        if (m_bits.count)
+            putBits(0, 8 - m_bits.count);
+        if (!flushLine(out, saved))
+            return kCodecOutputFailed;
+    }
+    return kCodecOk;
+}
+
+int CCITTRLECompressor::finish(std::ostream* out)
+{
+    if (!out)
+        return kCodecInvalid;
+    return flushAll(*out) ? kCodecOk : kCodecOutputFailed;
+}
+
+// ---- group 3
+
+int CCITTG3Compressor::checkParams(const CompressorParams& params, const LineGeometry& geometry)
+{
+    const uint32_t unit = params.word[1] & 0xFF;
+    return uint64_t(geometry.bitsPerLine) + unit <= 715827857u
+        && uint64_t(geometry.dataBytes()) + geometry.trailingBytes <= 0xFFFFFFFFu;
+}
+
+uint32_t CCITTG3Compressor::workMemorySize(const CompressorParams& params, const LineGeometry& geometry)
+{
+    uint64_t size = uint64_t(geometry.dataBytes()) * 2 + uint64_t(geometry.bitsPerLine) * 20 / 8 + 64;
+    if (params.word[0] >= 2)
+        size += (uint64_t(geometry.bitsPerLine) + 2) * 2 * sizeof(uint32_t);
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+int CCITTG3Compressor::start()
+{
+    if (!prepareLineBuffers())
+        return kCodecNoMemory;
+    m_headerWritten = false;
+    m_lineIndex = 0;
+    m_started = true;
+    return kCodecOk;
+}
+
+int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32_t count)
+{
+    if (!m_started)
+        return kCodecWrongState;
+    for (uint32_t l = 0; l < count; ++l) {
+        if (!readLine(in, m_line.data()))
+            return kCodecInputFailed;
+        const BitState saved = m_bits;
+        if (!m_headerWritten)
+            putEol();
+        lineChanges(m_line.data(), width(), m_cur);
+        if (k() >= 2) {
+            const bool oneDimensional = m_lineIndex % k() == 0;
+            putBits(oneDimensional ? 1 : 0, 1);
+            if (oneDimensional)
+                code1D(m_cur);
+            else
+                code2D(m_ref, m_cur);
+        } else {
+            code1D(m_cur);
+        }
+        if (const uint32_t unit = alignment()) {
+            // Bits since the last whole byte written before this line (the collected bytes are
+            // written after each line).
+            const uint64_t n = m_bytes.size() * 8 + m_bits.count;
+            uint32_t z = unit - static_cast<uint32_t>((n + 12) % unit);
+            while (z > 0) {
+                const uint32_t step = z > 8 ? 8 : z;
+                putBits(0, step);
+                z -= step;
+            }
+        }
+        putEol();
+        if (!flushLine(out, saved))
+            return kCodecOutputFailed;
+        m_headerWritten = true;
+        m_ref.swap(m_cur);
+        ++m_lineIndex;
+    }
+    return kCodecOk;
+}
+
+int CCITTG3Compressor::finish(std::ostream* out)
+{
+    if (!out)
+        return kCodecInvalid;
+    if (!m_headerWritten)
+        putEol();
+    if (k() >= 2) {
+        putBits(1, 1);
+        for (int i = 0; i < 5; ++i) {
+            putEol();
+            putBits(1, 1);
+        }
+    } else {
+        for (int i = 0; i < 5; ++i)
+            putEol();
+    }
+    return flushAll(*out) ? kCodecOk : kCodecOutputFailed;
+}
+
+// ---- group 4
+
+int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const LineGeometry& geometry)
+{
+    if (geometry.bitsPerLine > 858993454u)
+        return kCodecInvalid;
+    m_params = params;
+    m_geometry = geometry;
+    try {
+        m_line.assign(geometry.dataBytes(), 0);
+        m_ref.assign(2, geometry.bitsPerLine); // imaginary white line
+        m_bytes.reserve(geometry.bitsPerLine / 2 + 16);
+    } catch (const std::bad_alloc&) {
+        return kCodecNoMemory;
+    }
+    m_bits = {};
+    m_ready = true;
+    return kCodecOk;
+}
+
+int CCITTG4Compressor::compressLines(std::istream& in, std::ostream& out, uint32_t count)
+{
+    if (!m_ready)
+        return kCodecWrongState;
+    bool shortRead = false;
+    for (uint32_t l = 0; l < count; ++l) {
+        if (!readLine(in, m_line.data())) {
+            shortRead = true; // the remaining lines of the call are still tried
+            in.clear();
+            continue;
+        }
+        const BitState saved = m_bits;
+        lineChanges(m_line.data(), width(), m_cur);
+        code2D(m_ref, m_cur);
+        if (!flushLine(out, saved))
+            return kCodecOutputFailed;
+        m_ref.swap(m_cur);
+    }
+    return shortRead ? kCodecInputFailed : kCodecOk;
+}
+
+int CCITTG4Compressor::finish(std::ostream* out)
+{
+    if (!out)
+        return kCodecInvalid;
+    putEol();
+    putEol();
+    return flushAll(*out) ? kCodecOk : kCodecOutputFailed;
+}
+
+} // namespace qz

@@ -1,0 +1,76 @@
+#pragma once
+#include "Compressor.h"
+
+#include <vector>
+
+namespace qz {
+
+// Shared parts of the CCITT coders: the bit output, run coding and two-dimensional coding.
+class CcittCompressorBase : public Compressor {
+protected:
+    struct BitState {
+        uint32_t acc { 0 }; // pending bits, right-aligned
+        uint32_t count { 0 };
+    };
+
+    void putBits(uint32_t bits, uint32_t length);
+    void putRun(uint32_t run, bool black);
+    void putEol() { putBits(0x001, 12); }
+    // Codes the current line against the reference line (both as changing elements).
+    void code2D(const std::vector<uint32_t>& ref, const std::vector<uint32_t>& cur);
+    void code1D(const std::vector<uint32_t>& cur);
+    // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
+    bool flushLine(std::ostream& out, const BitState& saved);
+    bool flushAll(std::ostream& out);
+    // The input line and the coded bytes of one line, the bit state cleared; false without memory.
+    bool prepareLineBuffers();
+
+    uint32_t width() const { return m_geometry.bitsPerLine; }
+
+    std::vector<uint8_t> m_line;
+    std::vector<uint8_t> m_bytes; // whole bytes of the current line
+    BitState m_bits;
+    std::vector<uint32_t> m_ref;
+    std::vector<uint32_t> m_cur;
+};
+
+// Modified Huffman, each line padded to a byte (TIFF compression 2).
+class CCITTRLECompressor : public CcittCompressorBase {
+public:
+    int finish(std::ostream* out) override;
+    int compressLines(std::istream& in, std::ostream& out, uint32_t count) override;
+    uint32_t workMemorySize(const CompressorParams& params, const LineGeometry& geometry) override;
+    int start() override;
+    int checkParams(const CompressorParams& params, const LineGeometry& geometry) override;
+};
+
+// Group 3: one-dimensional (K < 2) or K-line groups of one 1D and K - 1 2D lines, each with EOL.
+class CCITTG3Compressor : public CcittCompressorBase {
+public:
+    int finish(std::ostream* out) override;
+    int compressLines(std::istream& in, std::ostream& out, uint32_t count) override;
+    uint32_t workMemorySize(const CompressorParams& params, const LineGeometry& geometry) override;
+    int start() override;
+    int checkParams(const CompressorParams& params, const LineGeometry& geometry) override;
+
+private:
+    uint32_t k() const { return m_params.word[0]; }
+    uint32_t alignment() const { return m_params.word[1] & 0xFF; }
+
+    bool m_started { false };
+    bool m_headerWritten { false };
+    uint32_t m_lineIndex { 0 };
+};
+
+// Group 4: two-dimensional against the previous line, EOFB at the end.
+class CCITTG4Compressor : public CcittCompressorBase {
+public:
+    int finish(std::ostream* out) override;
+    int compressLines(std::istream& in, std::ostream& out, uint32_t count) override;
+    int initOwnBuffers(const CompressorParams& params, const LineGeometry& geometry) override;
+
+private:
+    bool m_ready { false };
+};
+
+} // namespace qz

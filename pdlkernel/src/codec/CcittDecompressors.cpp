@@ -1,0 +1,501 @@
+#include "CcittDecompressors.h"
+
+#include "CcittLine.h"
+#include "CcittTables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz {
+
+using namespace ccitt;
+
+uint32_t CcittDecoder::setInput(const uint8_t* data, uint32_t length)
+{
+    HwSwDecompressor::setInput(data, length);
+    takeInput();
+    return m_status;
+}
+
+void CcittDecoder::takeInput()
+{
+    if (m_in && m_inputCount)
+        m_backlog.insert(m_backlog.end(), m_in, m_in + m_inputCount);
+    m_in += m_inputCount;
+    m_inputCount = 0;
+}
+
+void CcittDecoder::resetBits()
+{
+    m_backlog.clear();
+    m_bitPos = 0;
+}
+
+void CcittDecoder::compact()
+{
+    const size_t whole = m_bitPos / 8;
+    m_backlog.erase(m_backlog.begin(), m_backlog.begin() + static_cast<std::ptrdiff_t>(whole));
+    m_bitPos -= whole * 8;
+}
+
+uint32_t CcittDecoder::peek(uint32_t n) const
+{
+    // n <= 24; bits past the backlog read as zero.
+    uint32_t v = 0;
+    size_t byte = m_bitPos / 8;
+    const uint32_t offset = static_cast<uint32_t>(m_bitPos % 8);
+    for (int i = 0; i < 4; ++i, ++byte)
+        v = (v << 8) | (byte < m_backlog.size() ? m_backlog[byte] : 0u);
+    return (v << offset) >> (32 - n);
+}
+
+int CcittDecoder::findEol()
+{
+    // Fill zeros then the EOL 0000 0000 0001: eleven or more zeros followed by a one.
+    uint32_t zeros = 0;
+    while (true) {
+        if (bitsLeft() == 0)
+            return 0;
+        const uint32_t bit = peek(1);
+        skip(1);
+        if (bit == 0) {
+            ++zeros;
+            continue;
+        }
+        return zeros >= 11 ? 1 : -1;
+    }
+}
+
+int CcittDecoder::findEolTag(int& tag)
+{
+    const size_t saved = m_bitPos;
+    const int r = findEol();
+    if (r != 1) {
+        if (r == 0)
+            m_bitPos = saved;
+        return r;
+    }
+    if (bitsLeft() == 0) {
+        m_bitPos = saved;
+        return 0;
+    }
+    tag = static_cast<int>(peek(1));
+    skip(1);
+    return 1;
+}
+
+int CcittDecoder::decodeRun(bool black, uint32_t& run)
+{
+    run = 0;
+    while (true) {
+        const RunEntry e = (black ? kBlackRuns : kWhiteRuns)[peek(kLookBits)];
+        if (e.run == -2) {
+            // Eleven zeros and a one: an EOL where a run code was expected.
+            if (bitsLeft() < 12)
+                return 0;
+            return peek(12) == 1 ? 2 : 3;
+        }
+        if (e.run < 0)
+            return bitsLeft() < kLookBits ? 0 : -1;
+        if (e.length > bitsLeft())
+            return 0;
+        skip(e.length);
+        run += static_cast<uint32_t>(e.run);
+        if (e.run < 64)
+            return 1;
+    }
+}
+
+void CcittDecoder::resetLines()
+{
+    m_ref.assign(2, width());
+    m_cur.clear();
+}
+
+int CcittDecoder::decode1DLine()
+{
+    const size_t start = m_bitPos;
+    const uint32_t w = width();
+    m_cur.clear();
+    uint32_t pos = 0;
+    bool black = false;
+    while (pos < w || (m_cur.empty() && w == 0)) {
+        uint32_t run = 0;
+        const int r = decodeRun(black, run);
+        if (r != 1) {
+            if (r == 0)
+                m_bitPos = start;
+            return r;
+        }
+        pos += run;
+        if (pos > w)
+            return -5;
+        if (pos < w)
+            m_cur.push_back(pos);
+        black = !black;
+        if (w == 0)
+            break;
+    }
+    m_cur.push_back(w);
+    m_cur.push_back(w);
+    return 1;
+}
+
+int CcittDecoder::decode2DLine()
+{
+    const size_t start = m_bitPos;
+    const int64_t w = width();
+    m_cur.clear();
+    int64_t a0 = -1;
+    bool black = false;
+    size_t ib = 0;
+    auto fail = [&](int r) {
+        if (r == 0)
+            m_bitPos = start;
+        return r;
+    };
+    while (a0 < w) {
+        while (ib > 0 && static_cast<int64_t>(m_ref[ib - 1]) > a0)
+            --ib;
+        while (static_cast<int64_t>(m_ref[ib]) < w
+            && (static_cast<int64_t>(m_ref[ib]) <= a0 || (ib & 1) != (black ? 1u : 0u)))
+            ++ib;
+        const int64_t b1 = m_ref[ib];
+        const int64_t b2 = b1 < w ? m_ref[ib + 1] : w;
+        const ModeEntry mode = kModes[peek(7)];
+        if (mode.mode != kModeZero && mode.length > bitsLeft())
+            return fail(0);
+        switch (mode.mode) {
+        case kModePass:
+            skip(mode.length);
+            a0 = b2;
+            break;
+        case kModeVertical: {
+            skip(mode.length);
+            const int64_t a1 = b1 + mode.delta;
+            if (a1 < 0 || a1 > w || a1 < a0)
+                return fail(-5);
+            if (a1 < w)
+                m_cur.push_back(static_cast<uint32_t>(a1));
+            a0 = a1;
+            black = !black;
+            break;
+        }
+        case kModeHorizontal: {
+            skip(mode.length);
+            uint32_t r1 = 0, r2 = 0;
+            int r = decodeRun(black, r1);
+            if (r == 1)
+                r = decodeRun(!black, r2);
+            if (r != 1)
+                return fail(r);
+            const int64_t a1 = (a0 < 0 ? 0 : a0) + r1;
+            const int64_t a2 = a1 + r2;
+            if (a2 > w)
+                return fail(-5);
+            if (a1 < w)
+                m_cur.push_back(static_cast<uint32_t>(a1));
+            if (a2 < w)
+                m_cur.push_back(static_cast<uint32_t>(a2));
+            a0 = a2;
+            break;
+        }
+        case kModeExtension: return fail(bitsLeft() < 10 ? 0 : -3);
+        case kModeZero:
+            if (bitsLeft() < 12)
+                return fail(0);
+            return fail(peek(12) == 1 ? 2 : 3);
+        default: return fail(bitsLeft() < 7 ? 0 : -2);
+        }
+    }
+    m_cur.push_back(static_cast<uint32_t>(w));
+    m_cur.push_back(static_cast<uint32_t>(w));
+    return 1;
+}
+
+int CcittDecoder::countEols(int& count, int needed, bool tagged)
+{
+    while (true) {
+        const size_t saved = m_bitPos;
+        int tag = 0;
+        const int e = tagged ? findEolTag(tag) : findEol();
+        if (e == 0) {
+            m_bitPos = saved;
+            return 0;
+        }
+        if (e < 0)
+            return -1;
+        if (++count >= needed)
+            return 1;
+    }
+}
+
+uint32_t CcittDecoder::waitOrFull()
+{
+    compact();
+    m_status |= m_room == 0 ? kOutputFull : kInputUsedUp;
+    return m_status;
+}
+
+void CcittDecoder::emitLine()
+{
+    const uint32_t bpl = bytesPerLine();
+    paintChanges(m_cur, width(), m_out);
+    m_out += bpl;
+    m_room -= bpl;
+    completeLine();
+    m_ref.swap(m_cur);
+}
+
+// ---- group 3, one-dimensional
+
+void SW_CcittG31d::resetState()
+{
+    m_expectEol = true;
+    m_eolCount = 0;
+    resetBits();
+}
+
+uint32_t SW_CcittG31d::resetCodec()
+{
+    resetState();
+    return HwSwDecompressor::resetCodec();
+}
+
+uint32_t SW_CcittG31d::decode()
+{
+    takeInput();
+    while (m_room >= bytesPerLine() && bytesPerLine() > 0) {
+        if (m_expectEol) {
+            const size_t saved = m_bitPos;
+            const int r = findEol();
+            if (r == 0) {
+                m_bitPos = saved;
+                break;
+            }
+            if (r < 0)
+                m_bitPos = saved; // the EOL before a line is optional here
+            m_expectEol = false;
+        }
+        const int r = decode1DLine();
+        if (r == 1) {
+            m_eolCount = 0;
+            emitLine();
+            m_expectEol = true;
+            continue;
+        }
+        if (r == 0)
+            break;
+        if (r == 2 || r == 3) {
+            // Return to control: after the EOL that ended the last line, five more.
+            const int e = countEols(m_eolCount, 5, false);
+            if (e == 0) {
+                m_expectEol = false;
+                compact();
+                m_status |= kInputUsedUp;
+                return m_status;
+            }
+            resetState();
+            m_status |= e > 0 ? kEndOfData | kInputUsedUp : kDataError;
+            return m_status;
+        }
+        resetState();
+        m_status |= kDataError;
+        return m_status;
+    }
+    return waitOrFull();
+}
+
+// ---- group 3, two-dimensional
+
+void SW_CcittG32d::resetState()
+{
+    m_expectEol = true;
+    m_inRtc = false;
+    m_eolCount = 0;
+    m_tag = 1;
+    resetBits();
+    resetLines();
+}
+
+uint32_t SW_CcittG32d::resetCodec()
+{
+    resetState();
+    return HwSwDecompressor::resetCodec();
+}
+
+uint32_t SW_CcittG32d::decode()
+{
+    takeInput();
+    if (m_ref.empty())
+        resetLines();
+    m_status &= ~kLineOpen;
+    while (m_room >= bytesPerLine() && bytesPerLine() > 0) {
+        int r = 2;
+        if (!m_inRtc) {
+            if (m_expectEol) {
+                const int e = findEolTag(m_tag);
+                if (e == 0)
+                    break;
+                if (e < 0) {
+                    resetState();
+                    m_status |= kDataError;
+                    return m_status;
+                }
+                m_expectEol = false;
+            }
+            r = m_tag ? decode1DLine() : decode2DLine();
+            if (r == 1) {
+                m_eolCount = 0;
+                emitLine();
+                m_expectEol = true;
+                continue;
+            }
+            if (r == 0)
+                break;
+            if (r != 2 && r != 3) {
+                resetState();
+                m_status |= kDataError;
+                return m_status;
+            }
+            m_eolCount = 1; // the EOL before this empty line
+        }
+        // Return to control: EOL + tag, six in a row.
+        const int e = countEols(m_eolCount, 6, true);
+        if (e == 0) {
+            m_inRtc = true;
+            compact();
+            m_status |= kInputUsedUp;
+            return m_status;
+        }
+        resetState();
+        m_status |= e > 0 ? kEndOfData | kInputUsedUp : kDataError;
+        return m_status;
+    }
+    return waitOrFull();
+}
+
+// ---- group 4
+
+void SW_CcittG4::resetState()
+{
+    m_firstLine = true;
+    m_inEofb = false;
+    resetBits();
+}
+
+uint32_t SW_CcittG4::resetCodec()
+{
+    resetState();
+    return HwSwDecompressor::resetCodec();
+}
+
+uint32_t SW_CcittG4::startBlock(int32_t blockBytes, int32_t blockLines)
+{
+    m_firstLine = true;
+    return HwSwDecompressor::startBlock(blockBytes, blockLines);
+}
+
+uint32_t SW_CcittG4::decode()
+{
+    takeInput();
+    const uint32_t bpl = bytesPerLine();
+    if (m_firstLine) {
+        resetLines();
+        m_firstLine = false;
+    }
+    while (!m_inEofb && m_room >= bpl && bpl > 0) {
+        const bool bounded = m_expectedBytes > 0;
+        const int r = decode2DLine();
+        if (r == 1) {
+            emitLine();
+            if (bounded) {
+                m_expectedBytes -= static_cast<int32_t>(bpl);
+                if (m_expectedBytes <= 0) {
+                    // The block's lines are done; a trailing EOFB is still recognised later.
+                    m_expectedBytes = 0;
+                    compact();
+                    m_status |= m_room == 0 ? kOutputFull : kInputUsedUp;
+                    return m_status;
+                }
+            }
+            continue;
+        }
+        if (r == 0) {
+            compact();
+            m_status |= kInputUsedUp;
+            return m_status;
+        }
+        if (r == 2 || r == 3) {
+            m_inEofb = true;
+            break;
+        }
+        resetState();
+        m_status |= kDataError;
+        return m_status;
+    }
+    if (m_inEofb) {
+        const size_t saved = m_bitPos;
+        int e = findEol();
+        if (e == 1) {
+            const size_t afterFirst = m_bitPos;
+            if (findEol() != 1)
+                m_bitPos = afterFirst;
+            resetState();
+            m_status |= kEndOfData | kInputUsedUp;
+            return m_status;
+        }
+        if (e == 0) {
+            m_bitPos = saved;
+            compact();
+            m_status |= kInputUsedUp;
+            return m_status;
+        }
+        resetState();
+        m_status |= kDataError;
+        return m_status;
+    }
+    compact();
+    m_status |= m_room == 0 ? kOutputFull : kInputUsedUp;
+    return m_status;
+}
+
+// ---- modified Huffman rows
+
+uint32_t SW_TiffRle::resetCodec()
+{
+    resetBits();
+    return HwSwDecompressor::resetCodec();
+}
+
+uint32_t SW_TiffRle::decode()
+{
+    takeInput();
+    const uint32_t bpl = bytesPerLine();
+    bool any = false;
+    while (m_room >= bpl && bpl > 0) {
+        const int r = decode1DLine();
+        if (r == 0)
+            break;
+        if (r != 1) {
+            // What was decoded is kept; the rest of the line is white.
+            m_cur.push_back(width());
+            m_cur.push_back(width());
+            emitLine();
+            resetBits();
+            m_status |= kDataError;
+            return m_status;
+        }
+        emitLine();
+        any = true;
+        m_bitPos = (m_bitPos + 7) / 8 * 8; // the next row starts at a byte boundary
+    }
+    compact();
+    if (m_room == 0)
+        m_status |= kOutputFull;
+    if (m_room != 0 || !any)
+        m_status |= kInputUsedUp;
+    return m_status;
+}
+
+} // namespace qz

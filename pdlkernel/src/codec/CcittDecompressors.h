@@ -1,0 +1,92 @@
+#pragma once
+#include "HwSwDecompressor.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace qz {
+
+// Bit-level decoding of T.4/T.6 data. Input pieces are appended to a backlog; a line is decoded
+// only when its bits are all there, otherwise the engine rewinds to the line start and waits, so
+// input may be split anywhere.
+class CcittDecoder : public HwSwDecompressor {
+public:
+    uint32_t setInput(const uint8_t* data, uint32_t length) override;
+
+protected:
+    // Results of the line decoders: 1 complete, 0 input ran out, 2 EOL met (not consumed), 3 zero
+    // bits that are no code, -1 invalid code, -2 invalid mode, -3 unsupported extension, -5 runs
+    // beyond the width.
+    int findEol();           // 1 found (consumed), 0 ran out, -1 coded data first
+    int findEolTag(int& tag);
+    int decode1DLine();
+    int decode2DLine();
+    // Paints the current line into the output and makes it the reference line.
+    void emitLine();
+    void resetLines();
+    void resetBits();
+
+    // The bits of the backlog.
+    size_t bitsLeft() const { return m_backlog.size() * 8 - m_bitPos; }
+    uint32_t peek(uint32_t n) const;
+    void skip(uint32_t n) { m_bitPos += n; }
+    // Drops bytes already decoded; input used up is set when nothing whole is left to decode.
+    void compact();
+    int decodeRun(bool black, uint32_t& run);
+    uint32_t width() const { return m_image ? m_image->lineWidthBits : 0; }
+    void takeInput();
+    // Counts the EOLs of a closing RTC up to needed: 1 complete, 0 input ran out, -1 other data.
+    int countEols(int& count, int needed, bool tagged);
+    // Ends a call that decoded what it could: output full, or more input wanted.
+    uint32_t waitOrFull();
+
+    std::vector<uint8_t> m_backlog;
+    size_t m_bitPos { 0 };
+    std::vector<uint32_t> m_ref;
+    std::vector<uint32_t> m_cur;
+};
+
+class SW_CcittG31d : public CcittDecoder {
+public:
+    uint32_t resetCodec() override;
+    uint32_t decode() override;
+
+private:
+    void resetState();
+    bool m_expectEol { true };
+    int m_eolCount { 0 };
+};
+
+class SW_CcittG32d : public CcittDecoder {
+public:
+    uint32_t resetCodec() override;
+    uint32_t decode() override;
+
+private:
+    void resetState();
+    bool m_expectEol { true };
+    int m_tag { 1 };
+    bool m_inRtc { false };
+    int m_eolCount { 0 };
+};
+
+class SW_CcittG4 : public CcittDecoder {
+public:
+    uint32_t resetCodec() override;
+    uint32_t startBlock(int32_t blockBytes, int32_t blockLines) override;
+    uint32_t decode() override;
+
+private:
+    void resetState();
+    bool m_firstLine { true };
+    bool m_inEofb { false };
+};
+
+// Modified Huffman rows, each starting at a byte boundary (TIFF compression 2).
+class SW_TiffRle : public CcittDecoder {
+public:
+    uint32_t resetCodec() override;
+    uint32_t decode() override;
+};
+
+} // namespace qz

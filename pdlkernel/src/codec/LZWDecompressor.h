@@ -1,0 +1,66 @@
+#pragma once
+#include "HwSwDecompressor.h"
+
+#include <cstddef>
+
+namespace qz {
+
+struct LZWParams {
+    uint32_t predictor { 1 };
+    uint32_t colors { 1 };
+    uint32_t bitsPerComponent { 1 };
+    uint32_t earlyChange { 1 };
+};
+
+// LZW as TIFF and PDF define it (9-12 bit codes, Clear 256, EOI 257), resumable at any byte of
+// input and any byte of output. The table lives in the object; nothing is allocated while decoding.
+class LZWDecoder {
+public:
+    enum Result : uint32_t { kOk = 0, kNeedInput = 2, kFormatError = 4, kOutputFull = 8, kEnd = 0x20 };
+
+    // 0, or 32 for parameters it does not take.
+    uint32_t configure(uint32_t rowSize, const LZWParams& params);
+    void start();
+    // Decodes from the input into out; consumed and produced report the bytes taken and written.
+    uint32_t decode(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength, size_t& consumed,
+        size_t& produced);
+    bool ended() const { return m_end; }
+
+private:
+    void clearTable();
+    bool readCode(const uint8_t*& in, const uint8_t* end, uint32_t& code);
+    void emit(uint8_t*& out, uint8_t* outEnd, uint8_t* outStart);
+
+    static constexpr uint32_t kTableSize = 4098;
+    LZWParams m_params;
+    uint32_t m_rowSize { 0 };
+    uint32_t m_rowFill { 0 };
+    uint16_t m_prefix[kTableSize] {};
+    uint8_t m_suffix[kTableSize] {};
+    uint8_t m_stack[kTableSize] {};
+    uint32_t m_stackCount { 0 }; // bytes of a string still to write, top of stack first
+    uint32_t m_acc { 0 };
+    uint32_t m_accBits { 0 };
+    uint32_t m_width { 9 };
+    uint32_t m_next { 258 };
+    int32_t m_previous { -1 };
+    uint8_t m_previousFirst { 0 };
+    bool m_end { false };
+};
+
+// Decompression code 9: LZW rows into the bound image, predictor undone row by row.
+class SW_ImageDecompressor : public HwSwDecompressor {
+public:
+    SW_ImageDecompressor();
+    uint32_t startBlock(int32_t blockBytes, int32_t blockLines) override;
+    uint32_t setParameters(uint32_t predictor, uint32_t colors, uint32_t bitsPerComponent,
+        uint32_t earlyChange) override;
+    uint32_t decode() override;
+
+private:
+    LZWParams m_params;
+    LZWDecoder m_decoder;
+    bool m_active { false };
+};
+
+} // namespace qz

@@ -1,0 +1,21 @@
+#pragma once
+#include "Compressor.h"
+
+#include <vector>
+
+namespace qz {
+
+// Delta row against the previous line (the seed), one line per call.
+class SeedrowCompressor : public Compressor {
+public:
+    int finish(std::ostream*) override { return kCodecOk; }
+    int compressLines(std::istream& in, std::ostream& out, uint32_t count) override;
+    int initOwnBuffers(const CompressorParams& params, const LineGeometry& geometry) override;
+
+private:
+    std::vector<uint8_t> m_seed;
+    std::vector<uint8_t> m_line;
+    std::vector<uint8_t> m_coded;
+};
+
+} // namespace qz

@@ -1,0 +1,582 @@
+#include "HalvarkComponents.h"
+
+#include "Parameter.h"
+#include "RawBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace halvark_component {
+
+uint32_t maxLineSize(int formatCode, int width)
+{
+    const double factor = formatCode == 1 ? 3.3000000000000003 : 1.3;
+    const auto size = static_cast<uint32_t>(static_cast<double>(width) * factor);
+    return std::max<uint32_t>(size, 100);
+}
+
+bool acceptsRaster(IRasterBuffer* r)
+{
+    if (!r)
+        return false;
+    const int format = r->GetFormatCode();
+    const int components = r->GetComponents();
+    return (format == 1 || format == 11) && (components == 1 || components == 3) && r->GetLines() > 0
+        && r->GetPixelsPerLine() >= 1 && r->GetPixelsPerLine() <= 131000 && r->GetBitsPerComponent() == 8
+        && r->GetBytesPerLine() >= 1;
+}
+
+namespace {
+
+// Where channel k of pixel x lies: x * step + k * distance, by the buffer's organisation.
+void layout(IRasterBuffer* r, uint32_t& step, uint32_t& distance)
+{
+    if (r->GetComponents() != 3) {
+        step = 1;
+        distance = 1;
+        return;
+    }
+    switch (r->GetOrganisation()) {
+    case 2:
+        step = 1;
+        distance = (static_cast<uint32_t>(r->GetPixelsPerLine()) + 3) & ~3u;
+        break;
+    case 3:
+        step = 1;
+        distance = static_cast<uint32_t>(r->GetBytesPerLine());
+        break;
+    default:
+        step = 3;
+        distance = 1;
+        break;
+    }
+}
+
+// Reads a count parameter stored as a signed or unsigned integer; false when it is missing.
+bool countParameter(IParameterSet* set, const char* name, uint32_t& value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    if (!p)
+        throw BasicError_OutOfMemory("no parameter", 0);
+    if (set->GetParameter(name, p) != 1)
+        return false;
+    value = p->GetType() == 1 ? static_cast<uint32_t>(p->GetInteger(0)) : p->GetUnsigned(0);
+    return true;
+}
+
+bool textParameter(IParameterSet* set, const char* name, std::string& value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    if (!p)
+        throw BasicError_OutOfMemory("no parameter", 0);
+    if (set->GetParameter(name, p) != 1)
+        return false;
+    const char* text = p->GetString(0);
+    value = text ? std::string(text, strnlen(text, 1024)) : std::string();
+    return true;
+}
+
+} // namespace
+
+int worstLineSize(IRasterBuffer* r, uint32_t& size, int refusal)
+{
+    size = 0;
+    if (!acceptsRaster(r))
+        return refusal;
+    size = maxLineSize(r->GetFormatCode(), r->GetPixelsPerLine());
+    return 0;
+}
+
+int memoryEstimate(IParameterSet* request, const MemoryRule& rule, const std::function<uint32_t()>& streamArea)
+{
+    if (!request)
+        return rule.nullAnswer;
+    uint32_t width = 0, planes = 0;
+    std::string type;
+    try {
+        if (!countParameter(request, "LineWidthInPixel", width) || !countParameter(request, "NbPlanes", planes)
+            || !textParameter(request, rule.typeName, type))
+            return 0;
+    } catch (const BasicError_OutOfMemory&) {
+        return rule.noMemoryAnswer;
+    }
+    uint32_t size = planes == 1 ? rule.perPixel1 * width + rule.fixed1 : rule.perPixel3 * width + rule.fixed3;
+    if (type != "IBuffer")
+        size += streamArea();
+    return static_cast<int>(size);
+}
+
+} // namespace halvark_component
+
+using namespace halvark_component;
+
+namespace {
+
+// A new input or output: stored when none is set yet (the kind becomes kind), stored and handed
+// on while the component runs with the same kind, refused otherwise. 0 or the refusal.
+template <class I, class HandOn>
+int takeOrReplace(int& current, int kind, bool running, PtrOf<I>& held, const PtrOf<I>& given, int refusal, HandOn handOn)
+{
+    if (current == 0) {
+        current = kind;
+        held = given;
+    } else if (current == kind && running) {
+        held = given;
+        handOn();
+    } else {
+        return refusal;
+    }
+    return 0;
+}
+
+} // namespace
+
+// ---- compressor
+
+int HalvarkCompressor::SetInput(PtrOf<IRasterBuffer> input)
+{
+    if (!acceptsRaster(input.raw()))
+        return 32;
+    return takeOrReplace(m_inputKind, 2, static_cast<bool>(m_started), m_input, input, 128, [&] {
+        bindInput();
+    });
+}
+
+void HalvarkCompressor::bindInput()
+{
+    m_line = m_input->GetData();
+    m_linesRemaining = m_input->GetLines();
+    layout(m_input.raw(), m_pixelStep, m_componentDistance);
+}
+
+int HalvarkCompressor::SetOutputStream(PtrOf<IInOutStream> output)
+{
+    if (!output || !output->IsOpen() || !output->IsWritable())
+        return 32;
+    return takeOrReplace(m_outputKind, 3, static_cast<bool>(m_started), m_outputStream, output, 128, [] {});
+}
+
+int HalvarkCompressor::SetOutputBuffer(PtrOf<IBuffer> output)
+{
+    if (!output || output->GetAbsoluteSize() == 0 || !output->GetAddress())
+        return 32;
+    return takeOrReplace(m_outputKind, 1, static_cast<bool>(m_started), m_outputBuffer, output, 128, [&] {
+        m_out = static_cast<uint8_t*>(output->GetAddress());
+        m_capacity = output->GetAbsoluteSize();
+        m_used = output->GetFilledSize();
+    });
+}
+
+int HalvarkCompressor::start()
+{
+    if (m_started || m_inputKind != 2 || (m_outputKind != 1 && m_outputKind != 3))
+        return 128;
+    const int components = m_input->GetComponents();
+    const int format = m_input->GetFormatCode();
+    const uint32_t width = static_cast<uint32_t>(m_input->GetPixelsPerLine());
+    if (components == 1 && format == 11)
+        m_engine8.reset(new (std::nothrow) qz::Halvark8bCompressor(width));
+    else if (components == 3 && format == 1)
+        m_engine24.reset(new (std::nothrow) qz::Halvark24bCompressor(width));
+    else
+        return 32;
+    if (!m_engine8 && !m_engine24)
+        return 16;
+    m_worst = maxLineSize(format, static_cast<int>(width));
+    if (m_outputKind == 3) {
+        try {
+            m_area.assign(std::max(m_worst, unsignedParameter("OutputBufferSize")), 0);
+        } catch (const std::bad_alloc&) {
+            m_engine8.reset();
+            m_engine24.reset();
+            return 16;
+        }
+        m_out = m_area.data();
+        m_capacity = static_cast<uint32_t>(m_area.size());
+        m_used = 0;
+    } else {
+        m_out = static_cast<uint8_t*>(m_outputBuffer->GetAddress());
+        m_capacity = m_outputBuffer->GetAbsoluteSize();
+        m_used = m_outputBuffer->GetFilledSize();
+        if (m_capacity - m_used < m_worst) {
+            m_engine8.reset();
+            m_engine24.reset();
+            return 2;
+        }
+    }
+    bindInput();
+    m_block.clear();
+    m_started = 1;
+    return 0;
+}
+
+void HalvarkCompressor::updateFlags()
+{
+    m_flags = (m_capacity - m_used < m_worst ? 2 : 0) | (m_linesRemaining == 0 && m_block.empty() ? 1 : 0);
+}
+
+int HalvarkCompressor::flushOutput()
+{
+    try {
+        if (m_outputStream->Write(m_out, m_used) != m_used)
+            return 4;
+    } catch (const BasicError_NullValue&) {
+        return 16;
+    } catch (const CBA_Exception&) {
+        return 4;
+    }
+    m_used = 0;
+    m_flags &= ~2;
+    return 0;
+}
+
+int HalvarkCompressor::process()
+{
+    updateFlags();
+    while (m_flags == 0) {
+        if (m_block.empty()) {
+            if (m_engine8)
+                m_engine8->compressLine(m_line, m_block);
+            else
+                m_engine24->compressLine(m_line, m_block, m_pixelStep, m_componentDistance);
+            m_line += m_input->GetBytesPerLine();
+            --m_linesRemaining;
+        }
+        // A block larger than the free room (the worst case is an estimate) is never cut: the
+        // stream gets the area and then the block; a buffer reports output full and keeps it.
+        if (m_block.size() > m_capacity - m_used) {
+            if (m_outputKind != 3) {
+                m_flags = 2;
+                break;
+            }
+            if (flushOutput())
+                return 4;
+            if (m_block.size() > m_capacity) {
+                try {
+                    const auto size = static_cast<uint32_t>(m_block.size());
+                    if (m_outputStream->Write(m_block.data(), size) != size)
+                        return 4;
+                } catch (const CBA_Exception&) {
+                    return 4;
+                }
+                m_block.clear();
+            }
+        }
+        if (!m_block.empty()) {
+            std::memcpy(m_out + m_used, m_block.data(), m_block.size());
+            m_used += static_cast<uint32_t>(m_block.size());
+            m_block.clear();
+        }
+        updateFlags();
+        if (m_outputKind == 3 && (m_flags & 2)) {
+            if (const int r = flushOutput())
+                return r;
+            updateFlags();
+        }
+    }
+    if (m_outputKind == 1) {
+        try {
+            m_outputBuffer->SetFilledSize(m_used);
+        } catch (const BasicError_RangeError&) {
+            m_flags |= 16;
+        }
+    }
+    return m_flags;
+}
+
+int HalvarkCompressor::Compress()
+{
+    if (!m_started)
+        if (const int r = start())
+            return r;
+    return process();
+}
+
+int HalvarkCompressor::Terminate()
+{
+    if (!m_started)
+        return 128;
+    int status = m_flags;
+    if (m_outputKind == 3 && m_used)
+        status += flushOutput();
+    m_engine8.reset();
+    m_engine24.reset();
+    m_area.clear();
+    m_block.clear();
+    m_started = 0;
+    m_input.release();
+    m_outputBuffer.release();
+    m_outputStream.release();
+    m_inputKind = 0;
+    m_outputKind = 0;
+    return status;
+}
+
+int HalvarkCompressor::GetMaxLineSize(PtrOf<IRasterBuffer> input, uint32_t& size)
+{
+    return worstLineSize(input.raw(), size, 32);
+}
+
+int HalvarkCompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
+{
+    return memoryEstimate(parameters.raw(), { "OutputType", 32, 16, 3, 474, 12, 232 }, [this] {
+        uint32_t worst = 0;
+        if (m_input)
+            worst = maxLineSize(m_input->GetFormatCode(), m_input->GetPixelsPerLine());
+        return std::max(unsignedParameter("OutputBufferSize"), worst);
+    });
+}
+
+// ---- decompressor
+
+C_QZ_Decompressor::C_QZ_Decompressor()
+{
+    RegisterInterface(I_QZ_Decompressor::iid(), static_cast<I_QZ_Decompressor*>(this), "I_QZ_Decompressor");
+    RegisterInterface(QZ_I_MemoryReceiver::iid(), static_cast<QZ_I_MemoryReceiver*>(this), "QZ_I_MemoryReceiver");
+    RegisterInterface(IParameterSet::iid(), static_cast<IParameterSet*>(this), "IParameterSet");
+}
+
+I_QZ_Decompressor* HalvarkDecompressor::create(const char* name)
+{
+    if (!name || std::strcmp(name, "Halvark") != 0)
+        return nullptr;
+    auto* d = new (std::nothrow) HalvarkDecompressor();
+    if (!d)
+        return nullptr;
+    try {
+        d->m_set = ParameterSet::create();
+        d->m_parameters.assign(d->m_set);
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init("InputBufferSize", 1, 1); // an empty parameter throws CBA_NullObject
+        p->SetInteger(0, 4096);
+        d->m_set->addParameter(p);
+    } catch (...) {
+        delete d;
+        throw;
+    }
+    return d;
+}
+
+int HalvarkDecompressor::SetInputStream(PtrOf<IInOutStream> input)
+{
+    if (!input || !input->IsOpen() || !input->IsReadable())
+        return 64;
+    return takeOrReplace(m_inputKind, 3, static_cast<bool>(m_active), m_inputStream, input, 256, [&] {
+        m_streamEnded = false;
+        m_status &= ~0x04u;
+    });
+}
+
+int HalvarkDecompressor::SetInputBuffer(PtrOf<IBuffer> input)
+{
+    if (!input || input->GetAbsoluteSize() == 0 || input->GetFilledSize() == 0 || !input->GetAddress())
+        return 64;
+    return takeOrReplace(m_inputKind, 1, static_cast<bool>(m_active), m_inputBuffer, input, 256, [&] {
+        bindInputBuffer();
+    });
+}
+
+int HalvarkDecompressor::SetOutput(PtrOf<IRasterBuffer> output)
+{
+    if (!acceptsRaster(output.raw()))
+        return 64;
+    return takeOrReplace(m_outputKind, 2, static_cast<bool>(m_active), m_output, output, 256, [&] {
+        bindOutput();
+    });
+}
+
+void HalvarkDecompressor::bindInputBuffer()
+{
+    m_area = m_inputBuffer;
+    m_readPosition = 0;
+    m_status &= ~0x01u;
+}
+
+void HalvarkDecompressor::bindOutput()
+{
+    m_outLine = m_output->GetData();
+    m_stride = static_cast<uint32_t>(m_output->GetBytesPerLine());
+    m_linesRemaining = m_output->GetLines();
+    layout(m_output.raw(), m_pixelStep, m_componentDistance);
+    m_status &= ~0x02u;
+}
+
+int HalvarkDecompressor::start()
+{
+    if (m_active || m_inputKind == 0 || m_outputKind != 2)
+        return 256;
+    m_engine8.reset();
+    m_engine24.reset();
+    const int components = m_output->GetComponents();
+    const int format = m_output->GetFormatCode();
+    const auto width = static_cast<uint32_t>(m_output->GetPixelsPerLine());
+    if (components == 1)
+        m_engine8.reset(new (std::nothrow) qz::Halvark8bDecompressor(width));
+    else if (components == 3)
+        m_engine24.reset(new (std::nothrow) qz::Halvark24bDecompressor(width));
+    else
+        return 64;
+    if (!m_engine8 && !m_engine24)
+        return 32;
+    if ((m_engine8 && format != 11) || (m_engine24 && format != 1)) {
+        m_engine8.reset();
+        m_engine24.reset();
+        return 64;
+    }
+    m_status = 0;
+    m_streamEnded = false;
+    if (m_inputKind == 1) {
+        bindInputBuffer();
+    } else {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        int32_t wanted = 0;
+        if (m_parameters->GetParameter("InputBufferSize", p) == 1)
+            wanted = p->GetInteger(0);
+        const uint32_t size = std::max<uint32_t>(static_cast<uint32_t>(std::max(wanted, 0)), maxLineSize(format, static_cast<int>(width)));
+        PtrOf<IBuffer> own(RawBuffer::create());
+        if (!own) {
+            m_engine8.reset();
+            m_engine24.reset();
+            return 32;
+        }
+        own->Allocate(size);
+        own->SetFilledSize(0);
+        try {
+            m_inputStream->ReadBuffer(own);
+        } catch (...) {
+            m_engine8.reset();
+            m_engine24.reset();
+            return 16;
+        }
+        m_area = own;
+        m_readPosition = 0;
+    }
+    bindOutput();
+    m_active = true;
+    return 0;
+}
+
+int HalvarkDecompressor::refill()
+{
+    if (m_streamEnded) {
+        m_status |= 0x04;
+        return 0;
+    }
+    auto* base = static_cast<uint8_t*>(m_area->GetAddress());
+    const uint32_t filled = m_area->GetFilledSize();
+    const uint32_t unread = filled - m_readPosition;
+    const uint32_t capacity = m_area->GetAbsoluteSize();
+    if (unread == capacity) {
+        m_status |= 0x04; // a block that does not fit the input area at all
+        return 0;
+    }
+    std::memmove(base, base + m_readPosition, unread);
+    const uint32_t space = capacity - unread;
+    uint32_t got = 0;
+    try {
+        got = m_inputStream->Read(base + unread, space);
+    } catch (const BasicError_NullValue&) {
+        return 32;
+    } catch (const CBA_Exception&) {
+        return 8;
+    }
+    if (got < space)
+        m_streamEnded = true;
+    try {
+        m_area->SetFilledSize(unread + std::min(got, space));
+    } catch (const CBA_Exception&) {
+        return 32;
+    }
+    m_readPosition = 0;
+    return 0;
+}
+
+int HalvarkDecompressor::decode(uint32_t& consumed, uint32_t& lines)
+{
+    consumed = 0;
+    lines = 0;
+    if (m_status)
+        return static_cast<int>(m_status);
+    while (m_linesRemaining > 0) {
+        const auto* data = static_cast<const uint8_t*>(m_area->GetAddress()) + m_readPosition;
+        const size_t available = m_area->GetFilledSize() - m_readPosition;
+        size_t used = 0;
+        const int r = m_engine8 ? static_cast<int>(m_engine8->decodeLine(data, available, used, m_outLine))
+                                : static_cast<int>(m_engine24->decodeLine(data, available, used, m_outLine, m_pixelStep,
+                                    m_componentDistance));
+        if (r == 1) { // block incomplete
+            if (m_inputKind == 1) {
+                m_status |= 0x01;
+                break;
+            }
+            if (const int e = refill())
+                return e;
+            if (m_status & 0x04)
+                break;
+            consumed = 0;
+            continue;
+        }
+        m_readPosition += static_cast<uint32_t>(used);
+        consumed += static_cast<uint32_t>(used);
+        if (r == 512)
+            return 512;
+        m_outLine += m_stride;
+        ++lines;
+        --m_linesRemaining;
+    }
+    if (m_linesRemaining == 0)
+        m_status |= 0x02;
+    return static_cast<int>(m_status);
+}
+
+int HalvarkDecompressor::Decompress(uint32_t& consumed, uint32_t& lines)
+{
+    consumed = 0;
+    lines = 0;
+    if (!m_active)
+        if (const int r = start())
+            return r;
+    return decode(consumed, lines);
+}
+
+int HalvarkDecompressor::Terminate()
+{
+    if (!m_active)
+        return 256;
+    m_engine8.reset();
+    m_engine24.reset();
+    m_active = false;
+    m_status = 0;
+    m_area.release();
+    m_output.release();
+    m_inputStream.release();
+    m_inputBuffer.release();
+    m_inputKind = 0;
+    m_outputKind = 0;
+    return 0;
+}
+
+int HalvarkDecompressor::GetInputBufferSize(PtrOf<IRasterBuffer> output, uint32_t& size)
+{
+    return worstLineSize(output.raw(), size, 64);
+}
+
+int HalvarkDecompressor::GetRequiredMemory(PtrOf<IParameterSet> parameters)
+{
+    return memoryEstimate(parameters.raw(), { "InputType", 64, 32, 2, 160, 8, 176 }, [this] {
+        uint32_t worst = 0;
+        if (m_output)
+            GetInputBufferSize(m_output, worst);
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        int32_t own = 0;
+        if (m_parameters->GetParameter("InputBufferSize", p) == 1)
+            own = p->GetInteger(0);
+        return std::max<uint32_t>(static_cast<uint32_t>(std::max(own, 0)), worst);
+    });
+}

@@ -1,0 +1,218 @@
+#include "QZ_Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+using Field = AttributeTable::Field;
+
+Field ranged(const char* name, int32_t type, QZ_Attribute value, std::function<bool(const QZ_Attribute&)> accepts = {})
+{
+    return Field(name, type, std::move(value), std::move(accepts));
+}
+
+uint8_t clampByte(double v)
+{
+    if (v <= 0)
+        return 0;
+    if (v >= 255)
+        return 255;
+    return static_cast<uint8_t>(v); // cut toward zero
+}
+
+void ycbcrToRgb(uint8_t y, uint8_t cb, uint8_t cr, uint8_t* out)
+{
+    out[0] = clampByte(y + 1.402 * (cr - 128));
+    out[1] = clampByte(y - 0.34414 * (cb - 128) - 0.71414 * (cr - 128));
+    out[2] = clampByte(y + 1.772 * (cb - 128));
+}
+
+} // namespace
+
+QZ_Image::QZ_Image()
+{
+    AttributeTable& a = m_attributes;
+    a.add(ranged("ColorMode", QZ_TYPE_INT, QZ_Attribute("ColorMode", int32_t(-1)),
+        [](const QZ_Attribute& v) { return v.getInt() >= -1 && v.getInt() <= 5; }));
+    a.add(ranged("Width", QZ_TYPE_UINT, QZ_Attribute("Width", uint32_t(0))));
+    a.add(ranged("Length", QZ_TYPE_UINT, QZ_Attribute("Length", uint32_t(0))));
+    a.add(ranged("Depth", QZ_TYPE_UCHAR, QZ_Attribute("Depth", uint8_t(0))));
+    for (const char* name : { "XOrigin", "YOrigin", "XResolution", "YResolution" })
+        a.add(ranged(name, QZ_TYPE_DOUBLE, QZ_Attribute(name, 0.0)));
+    a.add(ranged("StripLength", QZ_TYPE_UINT, QZ_Attribute("StripLength", uint32_t(0))));
+    a.add(ranged("Interleaving", QZ_TYPE_INT, QZ_Attribute("Interleaving", int32_t(-1))));
+    a.add(ranged("RowPitch", QZ_TYPE_UINT, QZ_Attribute("RowPitch", uint32_t(0))));
+    Field input = ranged("InputBufferLength", QZ_TYPE_UINT, QZ_Attribute("InputBufferLength", uint32_t(0)));
+    input.readable = false;
+    a.add(std::move(input));
+    a.add(ranged("Compression", QZ_TYPE_INT, QZ_Attribute("Compression", int32_t(0))));
+    a.add(ranged("CCITTK", QZ_TYPE_INT, QZ_Attribute("CCITTK", int32_t(1)),
+        [](const QZ_Attribute& v) { return v.getInt() == 1 || v.getInt() == 2; }));
+    a.add(ranged("LZWPredictor", QZ_TYPE_BOOLEAN, QZ_Attribute("LZWPredictor", QZ_FALSE)));
+    a.add(ranged("FlateLevel", QZ_TYPE_UCHAR, QZ_Attribute("FlateLevel", uint8_t(6)),
+        [](const QZ_Attribute& v) { return v.getUChar() >= 1 && v.getUChar() <= 9; }));
+    a.add(ranged("JPEGQuality", QZ_TYPE_UCHAR, QZ_Attribute("JPEGQuality", uint8_t(75)),
+        [](const QZ_Attribute& v) { return v.getUChar() >= 5 && v.getUChar() <= 95; }));
+    a.add(ranged("JPEGProgressive", QZ_TYPE_BOOLEAN, QZ_Attribute("JPEGProgressive", QZ_FALSE)));
+    a.add(ranged("XMirroring", QZ_TYPE_BOOLEAN, QZ_Attribute("XMirroring", QZ_FALSE)));
+    a.add(ranged("BlackIsOne", QZ_TYPE_BOOLEAN, QZ_Attribute("BlackIsOne", QZ_TRUE)));
+}
+
+uint32_t QZ_Image::setLines(uint32_t rows, uint32_t bufferLength, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2,
+    uint8_t* plane3)
+{
+    QZ_Attribute strip("StripLength", rows);
+    m_attributes.set(strip);
+    QZ_Attribute length("InputBufferLength", bufferLength);
+    m_attributes.set(length);
+    m_planes = { plane0, plane1, plane2, plane3 };
+    m_converted.clear();
+    m_validated = false;
+    return 0;
+}
+
+uint32_t QZ_Image::convertYCbCr()
+{
+    const AttributeTable& a = m_attributes;
+    if (!m_planes[0])
+        return 0x4000;
+    const uint32_t width = a.getUInt("Width");
+    const uint32_t rows = a.getUInt("StripLength");
+    const int interleaving = a.getInt("Interleaving");
+    if (interleaving == 0) {
+        uint8_t* p = m_planes[0];
+        for (uint64_t i = 0; i < uint64_t(width) * rows; ++i, p += 3)
+            ycbcrToRgb(p[0], p[1], p[2], p);
+        return 0;
+    }
+    if (interleaving != 1)
+        return 0x40000;
+    if (!m_planes[1] || !m_planes[2])
+        return 0x4000;
+    const uint32_t pitch = a.getUInt("RowPitch");
+    const uint32_t length = a.getUInt("InputBufferLength");
+    // Every sample read and written must lie inside the strip's buffers.
+    if (uint64_t(rows ? rows - 1 : 0) * pitch + width > length)
+        return 0x8000;
+    try {
+        m_converted.assign(size_t(length) * 3, 0);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t c = 0; c < width; ++c) {
+            const size_t chroma = size_t(pitch / 2) * (r / 2) + c / 2;
+            ycbcrToRgb(m_planes[0][size_t(r) * pitch + c], m_planes[1][chroma], m_planes[2][chroma],
+                m_converted.data() + 3 * (size_t(r) * pitch) + 3 * size_t(c));
+        }
+    m_planes[0] = m_converted.data();
+    return 0;
+}
+
+uint32_t QZ_Image::validate()
+{
+    const AttributeTable& a = m_attributes;
+    uint32_t bits = 0;
+    m_valid = 0;
+    const int interleaving = a.getInt("Interleaving");
+    const uint32_t width = a.getUInt("Width");
+    const uint32_t depth = a.getUInt("Depth");
+    const uint32_t pitch = a.getUInt("RowPitch");
+    if (interleaving == -1)
+        bits |= 0x40000;
+    if (width == 0)
+        bits |= 0x2000;
+    if (depth == 0)
+        bits |= 0x1000;
+    m_rowSlack = 0;
+    if (pitch) {
+        const uint64_t row = (uint64_t(width) * depth + 7) / 8;
+        if (pitch < row)
+            bits |= 0x8000;
+        else
+            m_rowSlack = static_cast<uint32_t>(pitch - row);
+    }
+    const int mode = a.getInt("ColorMode");
+    switch (mode) {
+    case 0:
+        m_components = 1, m_bitsPerComponent = depth;
+        if (depth != 1)
+            bits |= 0x1000;
+        break;
+    case 1:
+        m_components = 1, m_bitsPerComponent = 8;
+        if (depth != 8)
+            bits |= 0x1000;
+        break;
+    case 2:
+        m_components = 3, m_bitsPerComponent = 8;
+        if (depth != 24)
+            bits |= 0x1000;
+        break;
+    case 3:
+        m_components = 1, m_bitsPerComponent = depth;
+        if (depth != 4 && depth != 8)
+            bits |= 0x1000;
+        break;
+    case 4:
+        if (interleaving == 1) {
+            m_components = 1, m_bitsPerComponent = 1;
+            if (depth != 1)
+                bits |= 0x1000;
+        } else if (interleaving == 0) {
+            m_components = 4, m_bitsPerComponent = 1;
+            if (depth != 4)
+                bits |= 0x1000;
+        }
+        break;
+    case 5: {
+        bits |= convertYCbCr();
+        if (bits == 0)
+            m_components = 3, m_bitsPerComponent = 8;
+        if (!m_planes[1] && !m_planes[2] && depth != 24)
+            bits = 0x1000;
+        break;
+    }
+    default: bits |= 0x1000; break;
+    }
+    if (a.getUInt("StripLength") != 0) {
+        if (!m_planes[0])
+            bits |= 0x4000;
+        if (interleaving == 1) {
+            int needed = 0;
+            if (mode == 3)
+                needed = depth == 2 ? 1 : depth == 3 ? 2 : depth == 4 ? 3 : 0;
+            else if (mode == 2 || mode == 4 || mode == 5)
+                needed = 2;
+            for (int p = 1; p <= needed; ++p)
+                if (!m_planes[static_cast<size_t>(p)])
+                    bits |= 0x4000;
+        }
+    }
+    m_valid = bits == 0 ? 1 : 0;
+    m_validated = true;
+    return bits;
+}
+
+QZ_CompressionSettings QZ_Image::compressionSettings() const
+{
+    QZ_CompressionSettings c;
+    c.compression = m_attributes.getInt("Compression");
+    c.ccittK = m_attributes.getInt("CCITTK");
+    c.lzwPredictor = m_attributes.getBool("LZWPredictor");
+    c.components = m_components;
+    c.bitsPerComponent = m_bitsPerComponent;
+    c.flateLevel = static_cast<uint8_t>(m_attributes.getInt("FlateLevel"));
+    c.jpegQuality = static_cast<uint8_t>(m_attributes.getInt("JPEGQuality"));
+    c.jpegProgressive = m_attributes.getBool("JPEGProgressive");
+    return c;
+}
+
+int QZ_Image::isValid()
+{
+    if (!m_validated)
+        validate();
+    return m_valid;
+}

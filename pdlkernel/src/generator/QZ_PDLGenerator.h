@@ -1,0 +1,54 @@
+#pragma once
+// The generator: document attributes, the writer family of the selected Language (TIFF here),
+// and the document's life from beginDocument to endDocument.
+#include "AttributeTable.h"
+#include "TiffWriter.h"
+
+#include <iosfwd>
+#include <memory>
+
+class QZ_Image;
+
+class QZ_PDLGenerator : public QZ_Serializable {
+public:
+    enum State { kIdle = 0, kDocumentOpen = 1, kPageOpen = 2, kDetached = 3 };
+
+    QZ_PDLGenerator();
+    ~QZ_PDLGenerator() override;
+
+    uint32_t getAttribute(QZ_Attribute& attribute) override { return m_settings.get(attribute); }
+    uint32_t setAttribute(QZ_Attribute& attribute) override { return m_settings.set(attribute); }
+
+    // 0; 8 without a Language; 1 when the family cannot be created (only TIFF is built); else the
+    // preparation step's status.
+    uint32_t beginDocument(std::ostream* stream);
+    uint32_t endDocument();
+    // The kernel frame's name for ending a generated document: the same as endDocument.
+    uint32_t finishDocument() { return endDocument(); }
+    void releaseWriters();
+
+    // The process-wide generator that pages without one are bound to (always detached).
+    static QZ_PDLGenerator& defaultGenerator();
+
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    const AttributeTable& settings() const { return m_settings; }
+    PDLG_DocumentWriter* documentWriter() { return m_document.get(); }
+    PDLG_PageWriter* pageWriter() { return m_pageWriter.get(); }
+    PDLG_ImageWriter* imageWriter() { return m_imageWriter.get(); }
+    PDLG_TextWriter* textWriter() { return m_textWriter.get(); }
+    PDLG_GeometricShapeWriter* shapeWriter() { return m_shapeWriter.get(); }
+    // Gives every writer of the family the generator's settings.
+    void copySettings();
+
+private:
+    qz::TiffDocumentSettings tiffSettings() const;
+
+    int m_state { kIdle };
+    AttributeTable m_settings;
+    std::unique_ptr<PDLG_PageWriter> m_pageWriter;
+    std::unique_ptr<PDLG_GeometricShapeWriter> m_shapeWriter;
+    std::unique_ptr<PDLG_TextWriter> m_textWriter;
+    std::unique_ptr<PDLG_ImageWriter> m_imageWriter;
+    std::unique_ptr<PDLG_DocumentWriter> m_document;
+};

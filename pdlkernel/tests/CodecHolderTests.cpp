@@ -1,0 +1,121 @@
+#include "CodecHolder.h"
+#include "Predictor.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(CodecHolder, CreationRulesByTypeCode)
+{
+    qz::CodecHolder h;
+    const qz::CompressorParams p;
+    const qz::LineGeometry g { 64, 0 };
+    struct Row {
+        int type;
+        int own;  // createOwnBuffers
+        int work; // createWithWorkMemory
+    };
+    const Row rows[] = {
+        { 2, 5, 1 }, { 3, 1, 5 }, { 4, 1, 5 }, { 7, 1, 5 }, { 8, 0, 5 /* LZW refuses empty params */ }, { 9, 5, 1 },
+        { 10, 4, 4 }, { 11, 0, 0 }, { 1, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(h.createOwnBuffers(row.type, &p, &g), row.own) << row.type;
+        uint32_t size = 0;
+        EXPECT_EQ(h.createWithWorkMemory(row.type, &p, &g, size), row.work) << row.type;
+    }
+    EXPECT_EQ(h.createOwnBuffers(3, &p, nullptr), 5);
+    // A failed create leaves the holder empty.
+    h.createOwnBuffers(4, &p, &g);
+    uint32_t size = 0;
+    EXPECT_EQ(h.createWithWorkMemory(3, &p, &g, size), 5);
+    EXPECT_TRUE(h.empty());
+
+    h.createOwnBuffers(4, &p, &g);
+    std::istringstream in("xxxxxxxx");
+    std::ostringstream out;
+    EXPECT_EQ(h.compress(&in, &out, 0), 1);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(h.compress(nullptr, &out, 1), 5);
+    EXPECT_EQ(h.createLZWDecoder(10, 0, 2, {}), 64u);
+}
+
+TEST(Predictor, UndoRows)
+{
+    uint8_t rgb[] = { 10, 20, 30, 1, 1, 1 };
+    qz::predictorUndo(rgb, 2, 3, 8);
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6), (std::vector<uint8_t> { 10, 20, 30, 11, 21, 31 }));
+    uint8_t bits[] = { 0xFF };
+    qz::predictorUndo(bits, 8, 1, 1);
+    EXPECT_EQ(bits[0], 0xAA);
+    uint8_t back[] = { 0xAA };
+    qz::predictorDifference(back, 8, 1, 1);
+    EXPECT_EQ(back[0], 0xFF);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RGBDeltaRow, RowsAgainstTheSeed)
+{
+    qz::CodecHolder h;
+    uint32_t work = 0;
+    EXPECT_EQ(h.createRGBDeltaRowDecoder(4, 0, 1, work), 64u);
+    uint32_t consumed = 0, produced = 0;
+    EXPECT_EQ(h.decodeBuffer(nullptr, 0, consumed, produced), 128u);
+    ASSERT_EQ(h.createRGBDeltaRowDecoder(4, 0, 2, work), 0u);
+    EXPECT_EQ(work, 12u);
+    std::vector<uint8_t> seed(work), out(3 * 4 * 3);
+    EXPECT_EQ(h.setDecodeWorkMemory(seed.data(), work - 1), 16u);
+    ASSERT_EQ(h.setDecodeWorkMemory(seed.data(), work), 0u);
+    ASSERT_EQ(h.setDecodeOutput(out.data(), static_cast<uint32_t>(out.size())), 0u);
+
+    // Literal of two pixels (a full pixel 10, 20, 30 and a delta +1, -1, +2 against a zero seed),
+    // then a run of two of the cached colour.
+    const uint8_t row1[] = { 0x01, 0x05, 0x0A, 0x0F, 0x87, 0xE1, 0xE0 };
+    EXPECT_EQ(h.decodeBuffer(row1, sizeof row1, consumed, produced), 0u);
+    EXPECT_EQ(consumed, sizeof row1);
+    EXPECT_EQ(produced, 12u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 12),
+        (std::vector<uint8_t> { 10, 20, 30, 1, 0, 2, 10, 20, 30, 10, 20, 30 }));
+    // An empty row repeats the seed row.
+    EXPECT_EQ(h.decodeBuffer(nullptr, 0, consumed, produced), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 12, out.begin() + 24),
+        std::vector<uint8_t>(out.begin(), out.begin() + 12));
+    // One pixel kept by the offset, one from the seed's next pixel; the buffer is then full.
+    const uint8_t row3[] = { 0x48 };
+    EXPECT_EQ(h.decodeBuffer(row3, sizeof row3, consumed, produced), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 24, out.begin() + 30), (std::vector<uint8_t> { 10, 20, 30, 10, 20, 30 }));
+    // A run that passes the row's end, and a cut-off pixel.
+    const uint8_t tooLong[] = { 0xE3 }; // five pixels
+    EXPECT_EQ(h.decodeBuffer(tooLong, sizeof tooLong, consumed, produced), 4u);
+    const uint8_t cut[] = { 0x00, 0x05 };
+    EXPECT_EQ(h.decodeBuffer(cut, sizeof cut, consumed, produced), 4u);
+
+    // After finish a delta is relative to zero and clamped.
+    h.finishDecoding(produced);
+    h.setDecodeOutput(out.data(), static_cast<uint32_t>(out.size()));
+    const uint8_t delta[] = { 0x00, 0xFC, 0x00 }; // literal of one delta pixel: -1, 0, 0
+    EXPECT_EQ(h.decodeBuffer(delta, sizeof delta, consumed, produced), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3), (std::vector<uint8_t> { 0, 0, 0 }));
+}
+
+TEST(RGBDeltaRow, FullPixelWithEqualUpperBitsTakesComponentOnesLastBit)
+{
+    qz::CodecHolder h;
+    uint32_t work = 0;
+    h.createRGBDeltaRowDecoder(1, 0, 2, work);
+    std::vector<uint8_t> seed(work), out(3);
+    h.setDecodeWorkMemory(seed.data(), work);
+    h.setDecodeOutput(out.data(), 3);
+    // Components 0x41, 0x41, 0x41: upper seven bits 0x20 in all three.
+    const uint8_t row[] = { 0x00, 0x20, 0xA0, 0xA0 };
+    uint32_t consumed = 0, produced = 0;
+    h.decodeBuffer(row, sizeof row, consumed, produced);
+    EXPECT_EQ(out, (std::vector<uint8_t> { 0x41, 0x41, 0x41 }));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "CodecTestSupport.h"
+#include "PackBitsCompressor.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace {
+
+using namespace pktest;
+
+// An 8-bit image with runs, gradients and noise, so every LZW and PackBits path is taken.
+std::vector<uint8_t> greyImage(uint32_t width, uint32_t height, uint32_t components, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> data(size_t(width) * height * components);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width * components; ++x) {
+            uint8_t v;
+            switch ((x / 97 + y / 13) % 4) {
+            case 0: v = 255; break;
+            case 1: v = static_cast<uint8_t>(x + y); break;
+            case 2: v = static_cast<uint8_t>(rng()); break;
+            default: v = static_cast<uint8_t>((x / 5) * 7); break;
+            }
+            data[size_t(y) * width * components + x] = v;
+        }
+    return data;
+}
+
+struct TiffCase {
+    const char* name;
+    int type;
+    qz::CompressorParams params;
+    uint16_t compressionTag;
+    uint32_t t4Options;
+    uint16_t components;
+    uint16_t bits;
+    uint16_t predictor;
+    bool bigEndian;
+};
+
+class EncoderAgainstLibtiff : public testing::TestWithParam<TiffCase> { };
+
+// The encoded strip, wrapped in a TIFF, decodes with libtiff to the source pixels.
+TEST_P(EncoderAgainstLibtiff, TiffcpDecodesToTheSource)
+{
+    const TiffCase& c = GetParam();
+    const uint32_t width = c.bits == 1 ? 5000 : 301;
+    const uint32_t height = c.bits == 1 ? 120 : 90;
+    const std::vector<uint8_t> source
+        = c.bits == 1 ? bilevelPage(width, height, 7) : greyImage(width, height, c.components, 3);
+    qz::LineGeometry geometry;
+    geometry.bitsPerLine = width * c.components * c.bits;
+    int result = 0;
+    const std::vector<uint8_t> coded = encode(c.type, c.params, geometry, source, height, &result);
+    ASSERT_EQ(result, qz::kCodecOk);
+
+    const std::string dir = tempDir();
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.samplesPerPixel = c.components;
+    image.bitsPerSample = c.bits;
+    image.photometric = c.components == 3 ? 2 : (c.bits == 1 ? 0 : 1);
+    image.bigEndian = c.bigEndian;
+    image.data = source;
+    writeTiff(dir + "/ref.tif", image);
+    image.compression = c.compressionTag;
+    image.t4Options = c.t4Options;
+    image.predictor = c.predictor;
+    image.data = coded;
+    writeTiff(dir + "/coded.tif", image);
+
+    const auto [cpStatus, cpOut] = run("tiffcp -c none " + dir + "/coded.tif " + dir + "/plain.tif");
+    ASSERT_EQ(cpStatus, 0) << cpOut;
+    EXPECT_EQ(cpOut.find("Warning"), std::string::npos) << cpOut;
+    const auto [cmpStatus, cmpOut] = run("tiffcmp " + dir + "/ref.tif " + dir + "/plain.tif");
+    EXPECT_EQ(cmpStatus, 0) << cmpOut;
+}
+
+const TiffCase kTiffCases[] = {
+    { "G3_1D", qz::kCompressionG3, params(1, 0), 3, 0, 1, 1, 0, false },
+    { "G3_1D_fill", qz::kCompressionG3, params(1, 8), 3, 4, 1, 1, 0, false },
+    { "G3_2D", qz::kCompressionG3, params(4, 0), 3, 1, 1, 1, 0, true },
+    { "G3_2D_fill", qz::kCompressionG3, params(4, 8), 3, 5, 1, 1, 0, false },
+    { "G4", qz::kCompressionG4, params(), 4, 0, 1, 1, 0, false },
+    { "G4_MM", qz::kCompressionG4, params(), 4, 0, 1, 1, 0, true },
+    { "ModifiedHuffman", qz::kCompressionCCITTRLE, params(), 2, 0, 1, 1, 0, false },
+    { "PackBits", qz::kCompressionPackBits, params(), 32773, 0, 1, 8, 0, false },
+    { "LZW", qz::kCompressionLZW, params(1, 1, 8, 1, 4096), 5, 0, 1, 8, 0, false },
+    { "LZW_predictor_rgb", qz::kCompressionLZW, params(2, 3, 8, 1, 4096), 5, 0, 3, 8, 2, true },
+    { "LZW_small_output_buffer", qz::kCompressionLZW, params(1, 1, 8, 1, 10), 5, 0, 1, 8, 0, false },
+    { "LZW_bilevel", qz::kCompressionLZW, params(1, 1, 1, 1, 4096), 5, 0, 1, 1, 0, true },
+    { "ZLib", qz::kCompressionZLib, params(6, 16384, 8 | (15 << 16), 3), 8, 0, 1, 8, 0, false },
+    { "ZLib_small_window_filtered", qz::kCompressionZLib, params(9, 1024, 1 | (9 << 16), 1), 8, 0, 3, 8, 0, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, EncoderAgainstLibtiff, testing::ValuesIn(kTiffCases),
+    [](const testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
+
+TEST(ZLibCompressors, StreamsInflateWithOutsideTools)
+{
+    const uint32_t width = 700, height = 40, trailing = 5;
+    const std::vector<uint8_t> pixels = greyImage(width, height, 1, 11);
+    // Lines with trailing bytes the codec must drop.
+    std::vector<uint8_t> input;
+    for (uint32_t y = 0; y < height; ++y) {
+        input.insert(input.end(), pixels.begin() + y * width, pixels.begin() + (y + 1) * width);
+        input.insert(input.end(), trailing, 0xEE);
+    }
+    qz::LineGeometry geometry { width * 8, trailing };
+
+    for (int wb : { 15, 9 }) {
+        const auto zlibStream = encode(qz::kCompressionZLib, params(3, 2048, 8 | (wb << 16), 3), geometry, input, height);
+        ASSERT_GE(zlibStream.size(), 6u);
+        EXPECT_EQ(zlibStream[0], wb == 15 ? 0x78 : 0x18);
+        EXPECT_EQ(zlibStream[1], wb == 15 ? 0x9C : 0x95);
+        const std::string dir = tempDir();
+        {
+            FILE* f = fopen((dir + "/z").c_str(), "wb");
+            fwrite(zlibStream.data(), 1, zlibStream.size(), f);
+            fclose(f);
+        }
+        const auto [status, out] = run("zlib-flate -uncompress < " + dir + "/z");
+        ASSERT_EQ(status, 0) << out.substr(0, 200);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), pixels) << "window bits " << wb;
+    }
+
+    const auto raw = encode(qz::kCompressionDeflate, params(9, 4096, 8 | (15 << 16), 2), geometry, input, height);
+    z_stream z {};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    std::vector<uint8_t> inflated(pixels.size() + 16);
+    z.next_in = const_cast<uint8_t*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = inflated.data();
+    z.avail_out = static_cast<uInt>(inflated.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    inflated.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(inflated, pixels);
+}
+
+TEST(ZLibCompressors, RejectsParametersOutsideTheEngine)
+{
+    qz::LineGeometry geometry { 8 * 2000, 0 };
+    struct Row {
+        qz::CompressorParams p;
+    };
+    const Row rows[] = {
+        { params(0, 4096, 8 | (15 << 16), 3) },  // level 0
+        { params(6, 1000, 8 | (15 << 16), 3) },  // block below 1024
+        { params(6, 1500, 8 | (15 << 16), 3) },  // block below one line
+        { params(6, 4096, 9 | (15 << 16), 3) },  // memory level 9
+        { params(6, 4096, 8 | (16 << 16), 3) },  // window bits 16
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<qz::Compressor> codec(qz::Compressor::create(qz::kCompressionZLib));
+        uint32_t size = 1;
+        EXPECT_EQ(codec->init(row.p, geometry, size), qz::kCodecInvalid);
+        EXPECT_EQ(size, 0u);
+    }
+}
+
+TEST(PackBits, PacketShapes)
+{
+    struct Row {
+        std::vector<uint8_t> line;
+        std::vector<uint8_t> packed;
+    };
+    std::vector<uint8_t> run200(200, 0x41);
+    const Row rows[] = {
+        { bytesOf({ 0, 0, 0 }), bytesOf({ 0xFE, 0x00 }) },
+        { bytesOf({ 1, 2 }), bytesOf({ 0x01, 0x01, 0x02 }) },
+        { bytesOf({ 7 }), bytesOf({ 0x00, 0x07 }) },
+        { run200, bytesOf({ 0x81, 0x41, 0xB9, 0x41 }) },
+        { bytesOf({ 1, 2, 3, 3, 3, 4 }), bytesOf({ 0x01, 1, 2, 0xFE, 3, 0x00, 4 }) },
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> out(row.line.size() * 2 + 4);
+        out.resize(qz::PackBitsCompressor::packLine(row.line.data(), row.line.size(), out.data()));
+        EXPECT_EQ(out, row.packed);
+    }
+}
+
+TEST(Seedrow, DeltaAgainstThePreviousLine)
+{
+    std::vector<uint8_t> input(64 * 2, 0);
+    input[40] = 9;       // line 1: one byte at offset 40
+    input[64 + 40] = 9;  // line 2 equals line 1
+    const auto coded = encode(qz::kCompressionSeedrow, params(), { 64 * 8, 0 }, input, 2);
+    EXPECT_EQ(coded, bytesOf({ 0x1F, 0x09, 0x09 }));
+
+    std::vector<uint8_t> far(600, 0);
+    far[31 + 255 + 10] = 1;
+    far[31 + 255 + 11] = 2;
+    const auto farCoded = encode(qz::kCompressionSeedrow, params(), { 600 * 8, 0 }, far, 1);
+    EXPECT_EQ(farCoded, bytesOf({ 0x3F, 0xFF, 0x0A, 0x01, 0x02 }));
+}
+
+TEST(Compressors, ShortInputAndNullOutput)
+{
+    const std::vector<uint8_t> half(10, 0);
+    for (int type : { qz::kCompressionG3, qz::kCompressionG4, qz::kCompressionPackBits, qz::kCompressionLZW,
+             qz::kCompressionCCITTRLE }) {
+        int result = 0;
+        encode(type, params(1, 1, 8, 1, 64), { 8 * 16, 0 }, half, 1, &result);
+        EXPECT_EQ(result, qz::kCodecInputFailed) << type;
+    }
+    std::unique_ptr<qz::Compressor> g4(qz::Compressor::create(qz::kCompressionG4));
+    g4->initOwnBuffers(params(), { 16, 0 });
+    EXPECT_EQ(g4->finish(nullptr), qz::kCodecInvalid);
+    EXPECT_EQ(qz::Compressor::create(1), nullptr);
+    EXPECT_EQ(qz::Compressor::create(10), nullptr);
+}
+
+} // namespace

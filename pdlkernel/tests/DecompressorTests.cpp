@@ -1,0 +1,304 @@
+#include "CodecTestSupport.h"
+#include "HwSwDecompressor.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace pktest;
+
+struct Decoded {
+    std::vector<uint8_t> pixels;
+    uint32_t status { 0 };
+    uint32_t linesDone { 0 };
+};
+
+// Drives one member over a strip or tile as a front-end does: output bound, block started, input
+// handed over in pieces of the given size, decode called while the status is 0.
+Decoded decodePiece(int code, const std::vector<uint8_t>& data, uint32_t widthBits, uint32_t lines,
+    size_t chunk, uint32_t predictor = 1, uint32_t colors = 1, uint32_t bits = 8)
+{
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(code));
+    Decoded result;
+    const uint32_t bpl = (widthBits + 7) / 8;
+    result.pixels.assign(size_t(bpl) * lines, 0xA5);
+    qz::ImageDescriptor image { widthBits, 0, bpl, result.pixels.data() };
+    d->setParameters(predictor, colors, bits, 1);
+    d->setOutput(&image, lines);
+    d->startBlock(static_cast<int32_t>(data.size()), static_cast<int32_t>(lines));
+    size_t at = 0;
+    uint32_t status = qz::kInputUsedUp;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        if (status & (qz::kOutputFull | qz::kDataError | qz::kEndOfData | qz::kFatal))
+            break;
+        if (status & qz::kInputUsedUp) {
+            if (at >= data.size())
+                break;
+            const size_t n = std::min(chunk, data.size() - at);
+            d->setInput(data.data() + at, static_cast<uint32_t>(n));
+            at += n;
+        }
+        status = d->decode();
+    }
+    result.status = status;
+    result.linesDone = image.linesDone;
+    return result;
+}
+
+struct LibtiffCase {
+    const char* name;
+    const char* options; // tiffcp compression and layout
+    int code;
+    uint16_t bits;
+    uint16_t components;
+    uint32_t predictor;
+};
+
+class DecoderAgainstLibtiff : public testing::TestWithParam<LibtiffCase> { };
+
+// Streams written by libtiff decode to what libtiff itself decodes, piece by piece, with the
+// input split at odd sizes.
+TEST_P(DecoderAgainstLibtiff, EqualsTiffcpUncompressed)
+{
+    const LibtiffCase& c = GetParam();
+    const uint32_t width = c.bits == 1 ? 2600 : 257;
+    const uint32_t height = c.bits == 1 ? 150 : 70;
+    TiffImage image;
+    image.width = width;
+    image.height = height;
+    image.samplesPerPixel = c.components;
+    image.bitsPerSample = c.bits;
+    image.photometric = c.components == 3 ? 2 : (c.bits == 1 ? 0 : 1);
+    if (c.bits == 1) {
+        image.data = bilevelPage(width, height, 5);
+    } else {
+        std::mt19937 rng(9);
+        image.data.resize(size_t(width) * height * c.components);
+        for (size_t i = 0; i < image.data.size(); ++i)
+            image.data[i] = (i / 40) % 3 ? static_cast<uint8_t>(i / 7) : static_cast<uint8_t>(rng());
+    }
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", image);
+    const std::string layout = std::string(c.options).substr(std::string(c.options).find(' ') + 1);
+    auto [s1, o1] = run(std::string("tiffcp -c ") + c.options + " " + dir + "/src.tif " + dir + "/coded.tif");
+    ASSERT_EQ(s1, 0) << o1;
+    auto [s2, o2] = run("tiffcp -c none " + layout + " " + dir + "/coded.tif " + dir + "/plain.tif");
+    ASSERT_EQ(s2, 0) << o2;
+    const TiffRead coded = readTiff(dir + "/coded.tif");
+    const TiffRead plain = readTiff(dir + "/plain.tif");
+    ASSERT_EQ(coded.pieces.size(), plain.pieces.size());
+    ASSERT_FALSE(coded.pieces.empty());
+    const bool tiled = coded.tileWidth != 0;
+    const uint32_t pieceWidth = tiled ? coded.tileWidth : width;
+    for (size_t k = 0; k < coded.pieces.size(); ++k) {
+        uint32_t lines = tiled ? coded.tileLength : coded.rowsPerStrip;
+        if (!tiled && (k + 1) * coded.rowsPerStrip > height)
+            lines = height - static_cast<uint32_t>(k) * coded.rowsPerStrip;
+        const Decoded d = decodePiece(c.code, coded.pieces[k], pieceWidth * c.bits * c.components, lines,
+            7 + k % 5, c.predictor, c.components, c.bits);
+        EXPECT_EQ(d.status & (qz::kDataError | qz::kFatal), 0u) << "piece " << k;
+        EXPECT_EQ(d.linesDone, lines) << "piece " << k;
+        EXPECT_TRUE(d.pixels == plain.pieces[k]) << "piece " << k;
+    }
+}
+
+const LibtiffCase kLibtiffCases[] = {
+    { "G3_1D", "g3:1d -r 40", 5, 1, 1, 1 },
+    { "G3_1D_fill_MM", "g3:1d:fill -B -r 64", 5, 1, 1, 1 },
+    { "G3_2D", "g3:2d -L -r 50", 6, 1, 1, 1 },
+    { "G3_2D_fill", "g3:2d:fill -r 150", 6, 1, 1, 1 },
+    { "G4", "g4 -r 33", 7, 1, 1, 1 },
+    { "G4_tiles", "g4 -t -w 512 -l 64", 7, 1, 1, 1 },
+    { "PackBits_rows", "packbits -r 10", 3, 8, 1, 1 },
+    { "PackBits_tiles_MM", "packbits -B -t -w 128 -l 32", 3, 8, 1, 1 },
+    { "LZW", "lzw -r 20", 9, 8, 1, 1 },
+    { "LZW_predictor_rgb", "lzw:2 -B -r 16", 9, 8, 3, 2 },
+    { "LZW_predictor_tiles", "lzw:2 -t -w 64 -l 16", 9, 8, 1, 2 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoders, DecoderAgainstLibtiff, testing::ValuesIn(kLibtiffCases),
+    [](const testing::TestParamInfo<LibtiffCase>& info) { return std::string(info.param.name); });
+
+// Modified Huffman rows (tiffcp writes no compression 2; the encoder's rows pass libtiff in the
+// encoder tests).
+TEST(TiffRle, RowsFromOurEncoderDecodeAtByteBoundaries)
+{
+    const uint32_t width = 1003, height = 30;
+    const std::vector<uint8_t> page = bilevelPage(width, height, 2);
+    const auto coded = encode(qz::kCompressionCCITTRLE, params(), { width, 0 }, page, height);
+    const Decoded d = decodePiece(1, coded, width, height, 5);
+    EXPECT_EQ(d.linesDone, height);
+    // Bits past the width are not compared.
+    const uint32_t bpl = (width + 7) / 8;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t b = 0; b + 1 < bpl; ++b)
+            ASSERT_EQ(d.pixels[y * bpl + b], page[y * bpl + b]) << y << " " << b;
+        EXPECT_EQ(d.pixels[y * bpl + bpl - 1] & 0xE0, page[y * bpl + bpl - 1] & 0xE0);
+    }
+}
+
+// Raw fax data through libtiff's fax2tiff: its G3 and G4 strips decode to our page. fax2tiff
+// counts the EOLs of the closing RTC as further (white) lines; only the page's lines are compared.
+TEST(FaxToTiff, ReencodedStripsDecodeToTheSource)
+{
+    const uint32_t width = 1728, height = 80;
+    const std::vector<uint8_t> page = bilevelPage(width, height, 4);
+    const auto raw = encode(qz::kCompressionG3, params(1, 0), { width, 0 }, page, height);
+    const std::string dir = tempDir();
+    {
+        FILE* f = fopen((dir + "/fax.raw").c_str(), "wb");
+        fwrite(raw.data(), 1, raw.size(), f);
+        fclose(f);
+    }
+    for (const char* option : { "-7 -5", "-7 -6", "-8" }) {
+        auto [status, out] = run(std::string("fax2tiff -M -X 1728 ") + option + " -o " + dir + "/fax.tif " + dir + "/fax.raw");
+        ASSERT_EQ(status, 0) << out;
+        TiffRead fax = readTiff(dir + "/fax.tif");
+        ASSERT_EQ(fax.pieces.size(), 1u);
+        ASSERT_GE(fax.height, height);
+        // The members read FillOrder 1; the front-end turns the bytes of FillOrder 2 data.
+        if (fax.fillOrder == 2)
+            for (uint8_t& b : fax.pieces[0])
+                b = static_cast<uint8_t>(((b * 0x0802u & 0x22110u) | (b * 0x8020u & 0x88440u)) * 0x10101u >> 16);
+        const int code = fax.compression == 4 ? 7 : (fax.t4Options & 1) ? 6 : 5;
+        const Decoded d = decodePiece(code, fax.pieces[0], width, fax.height, 64);
+        EXPECT_EQ(d.linesDone, fax.height) << option;
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), d.pixels.begin())) << option;
+    }
+}
+
+// One white line of 8 pixels followed by n EOLs, as G3 1D or 2D (EOL + tag) data.
+std::vector<uint8_t> g3WithEols(int eols, bool twoD)
+{
+    std::string bits = std::string("000000000001") + (twoD ? "1" : "") + "10011";
+    for (int i = 0; i < eols; ++i)
+        bits += std::string("000000000001") + (twoD ? "1" : "");
+    while (bits.size() % 8)
+        bits += '0';
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bits.size(); i += 8)
+        out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    return out;
+}
+
+TEST(CcittDecoders, SixEolsEndTheData)
+{
+    for (bool twoD : { false, true }) {
+        const int code = twoD ? 6 : 5;
+        Decoded d = decodePiece(code, g3WithEols(6, twoD), 8, 4, 2);
+        EXPECT_EQ(d.linesDone, 1u);
+        EXPECT_NE(d.status & qz::kEndOfData, 0u) << twoD;
+        d = decodePiece(code, g3WithEols(5, twoD), 8, 4, 2);
+        EXPECT_EQ(d.status & qz::kEndOfData, 0u) << twoD;
+        EXPECT_NE(d.status & qz::kInputUsedUp, 0u) << twoD;
+    }
+}
+
+TEST(CcittDecoders, EndMarksAndErrors)
+{
+    const uint32_t width = 64, height = 4;
+    const std::vector<uint8_t> page = bilevelPage(width, height, 1);
+    // G3 1D with its RTC: end of data once all six EOLs are there.
+    const auto g3 = encode(qz::kCompressionG3, params(1, 0), { width, 0 }, page, height);
+    Decoded d = decodePiece(5, g3, width, height + 4, 3);
+    EXPECT_EQ(d.linesDone, height);
+    EXPECT_NE(d.status & qz::kEndOfData, 0u);
+    // Without the last byte the RTC is incomplete: only input used up.
+    std::vector<uint8_t> cut(g3.begin(), g3.end() - 2);
+    d = decodePiece(5, cut, width, height + 4, 3);
+    EXPECT_EQ(d.status & qz::kEndOfData, 0u);
+    EXPECT_NE(d.status & qz::kInputUsedUp, 0u);
+
+    // G3 2D data whose first line has no EOL is refused.
+    const auto g32d = encode(qz::kCompressionG3, params(2, 0), { width, 0 }, page, height);
+    std::vector<uint8_t> noEol(g32d.begin() + 2, g32d.end());
+    noEol[0] |= 0x80;
+    d = decodePiece(6, noEol, width, height, 100);
+    EXPECT_NE(d.status & qz::kDataError, 0u);
+
+    // G4: EOFB ends the block; garbage gives a data error.
+    const auto g4 = encode(qz::kCompressionG4, params(), { width, 0 }, page, height);
+    d = decodePiece(7, g4, width, height + 2, 1);
+    EXPECT_EQ(d.linesDone, height);
+    EXPECT_NE(d.status & qz::kEndOfData, 0u);
+    d = decodePiece(7, bytesOf({ 0x02, 0x00, 0x00 }), width, height, 4); // extension 000
+    EXPECT_NE(d.status & qz::kDataError, 0u);
+}
+
+// Both code-width rules: what the encoder writes with EarlyChange 0 or 1, the decoder reads with
+// the same setting (libtiff knows only 1), also across table clears and with predictor 2.
+TEST(LineDecoders, LzwEarlyChangeBothWays)
+{
+    const uint32_t width = 211, lines = 60;
+    std::vector<uint8_t> image(width * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    for (uint32_t early : { 0u, 1u })
+        for (uint32_t predictor : { 1u, 2u }) {
+            const auto coded = encode(qz::kCompressionLZW, params(predictor, 1, 8, early, 4096), { width * 8, 0 }, image, lines);
+            std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(9));
+            std::vector<uint8_t> out(image.size());
+            qz::ImageDescriptor top { width * 8, 0, width, out.data() };
+            qz::ImageDescriptor bottom { width * 8, 0, width, out.data() + width * (lines / 2) };
+            d->setParameters(predictor, 1, 8, early);
+            d->setOutput(&top, lines / 2);
+            d->startBlock(static_cast<int32_t>(coded.size()), static_cast<int32_t>(lines));
+            // The output in two halves: a string cut by the first continues in the second.
+            d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+            EXPECT_TRUE(d->decode() & qz::kOutputFull);
+            EXPECT_EQ(top.linesDone, lines / 2);
+            d->setOutput(&bottom, lines - lines / 2);
+            const uint32_t status = d->decode();
+            EXPECT_TRUE(status & (qz::kOutputFull | qz::kEndOfData)) << early << predictor;
+            EXPECT_EQ(bottom.linesDone, lines - lines / 2);
+            EXPECT_TRUE(out == image) << "early change " << early << " predictor " << predictor;
+        }
+}
+
+TEST(LineDecoders, PackBitsSeedRowAndRunLength)
+{
+    // PackBits: a repeat that would pass the room is cut there and reported.
+    Decoded d = decodePiece(3, bytesOf({ 0xFD, 0x11, 0x01, 0x22, 0x33 }), 3 * 8, 1, 2);
+    EXPECT_EQ(d.pixels, bytesOf({ 0x11, 0x11, 0x11 }));
+    EXPECT_NE(d.status & qz::kDataError, 0u);
+    d = decodePiece(3, bytesOf({ 0xFE, 0x11, 0x80, 0x01, 0x22, 0x33 }), 5 * 8, 1, 1);
+    EXPECT_EQ(d.pixels, bytesOf({ 0x11, 0x11, 0x11, 0x22, 0x33 }));
+
+    // Delta row: against the previous line, extension bytes for far offsets.
+    std::vector<uint8_t> image(2 * 300, 0);
+    image[290] = 5;
+    image[300 + 290] = 5;
+    image[300 + 3] = 7;
+    std::unique_ptr<qz::Compressor> unused;
+    const auto seedCoded = encode(qz::kCompressionSeedrow, params(), { 300 * 8, 0 }, image, 1);
+    const auto second = bytesOf({ 0x03, 0x07 });
+    std::unique_ptr<qz::HwSwDecompressor> seed(qz::HwSwDecompressor::create(4));
+    std::vector<uint8_t> out(600, 0xCC);
+    qz::ImageDescriptor desc { 300 * 8, 0, 300, out.data() };
+    seed->setOutput(&desc, 2);
+    seed->startBlock(0, 2);
+    seed->setRowInput(seedCoded.data(), static_cast<uint32_t>(seedCoded.size()), static_cast<int32_t>(seedCoded.size()));
+    seed->decode();
+    seed->setRowInput(second.data(), 2, 2);
+    seed->decode();
+    EXPECT_EQ(desc.linesDone, 2u);
+    EXPECT_TRUE(out == image);
+
+    // HP RTL run length: count + 1 copies of the data byte; a short row is filled with zeros.
+    std::unique_ptr<qz::HwSwDecompressor> rle(qz::HwSwDecompressor::create(2));
+    std::vector<uint8_t> line(6, 0xCC);
+    qz::ImageDescriptor rd { 48, 0, 6, line.data() };
+    rle->setOutput(&rd, 1);
+    const auto pairs = bytesOf({ 0x02, 0x44 });
+    rle->setRowInput(pairs.data(), 2, 2);
+    rle->decode();
+    EXPECT_EQ(line, bytesOf({ 0x44, 0x44, 0x44, 0, 0, 0 }));
+
+    EXPECT_EQ(qz::HwSwDecompressor::create(8), nullptr);
+}
+
+} // namespace

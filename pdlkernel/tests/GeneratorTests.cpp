@@ -1,0 +1,303 @@
+#include "QZ_Image.h"
+#include "QZ_PDLGenerator.h"
+#include "QZ_Page.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace pktest;
+
+TEST(Attributes, ListsSharingAndReads)
+{
+    QZ_AttributeList list;
+    EXPECT_EQ(list.addInt("Language", 3, false), 0);
+    EXPECT_EQ(list.addInt("Language", 2, false), 0);
+    EXPECT_EQ(list.count(), 2u);
+    EXPECT_EQ(list.addInt("Width", 5, true), 0);
+    EXPECT_EQ(list.addUInt("Width", 6, true), 32); // the int stays
+    EXPECT_EQ(list.attributes().back().getInt(), 5);
+
+    QZ_PDLGenerator g;
+    EXPECT_EQ(g.setAttributes(list), 16u); // Width is no document attribute
+    EXPECT_EQ(g.settings().getInt("Language"), 2); // the later one wins
+
+    const uint8_t bytes[] = { 1, 2, 3 };
+    QZ_AttributeValueT<uint8_t> three(QZ_TYPE_UCHAR, { bytes, bytes + 3 });
+    uint32_t n = 9;
+    three.getData(n);
+    EXPECT_EQ(n, 3u);
+    QZ_AttributeValueT<int32_t> none(QZ_TYPE_INT, {});
+    EXPECT_EQ(none.getData(n), nullptr);
+    EXPECT_EQ(n, 0u);
+    QZ_Attribute text("Model", std::string("TIFF"));
+    text.value()->getData(n);
+    EXPECT_EQ(n, 4u);
+
+    QZ_Attribute d("x", 2.5);
+    EXPECT_THROW(d.getInt(), std::bad_alloc);
+    testing::internal::CaptureStdout();
+    d.setStatus(QZ_ATTRIBUTE_INVALID_TYPE);
+    d.setStatus(QZ_ATTRIBUTE_UNRECOGNISED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning QZ_Attribute::setStatus QZ_ATTRIBUTE_INVALID_TYPE\n");
+}
+
+TEST(Generator, DefaultsAndAttributeChecks)
+{
+    QZ_PDLGenerator g;
+    const AttributeTable& s = g.settings();
+    EXPECT_EQ(s.getInt("Language"), 0);
+    EXPECT_EQ(s.getUInt("AccessRights"), 0xFFFFFFFCu);
+    EXPECT_TRUE(s.getBool("ImageFileDirectoryAhead"));
+    EXPECT_EQ(s.getInt("ScanTagPrinterProfile"), 1);
+    EXPECT_EQ(s.getString("Artist"), "anonymous");
+    EXPECT_EQ(s.getString("SourceDocId"), "NONE");
+    EXPECT_EQ(s.getString("ScanTagScannerManufacturer"), "Qel");
+
+    struct Row {
+        QZ_Attribute attribute;
+        uint32_t result;
+        int32_t status;
+    };
+    Row rows[] = {
+        { QZ_Attribute("Language", int32_t(7)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
+        { QZ_Attribute("Language", int32_t(6)), 0, QZ_ATTRIBUTE_VALID },
+        { QZ_Attribute("Language", uint32_t(3)), 32, QZ_ATTRIBUTE_INVALID_TYPE },
+        { QZ_Attribute("language", int32_t(3)), 16, QZ_ATTRIBUTE_UNRECOGNISED },
+        { QZ_Attribute("ScanTagVersion", uint8_t(3)), 0, QZ_ATTRIBUTE_VALID },
+        { QZ_Attribute("ScanTagVersion", uint8_t(4)), 64, QZ_ATTRIBUTE_INVALID_VALUE },
+    };
+    testing::internal::CaptureStdout();
+    for (Row& row : rows) {
+        EXPECT_EQ(g.setAttribute(row.attribute), row.result) << row.attribute.name();
+        EXPECT_EQ(row.attribute.status(), row.status) << row.attribute.name();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g.settings().getInt("Language"), 6);
+    QZ_Attribute read("Language", int32_t(0));
+    EXPECT_EQ(g.getAttribute(read), 0u);
+    EXPECT_EQ(read.getInt(), 6);
+
+    QZ_PDLGenerator none;
+    std::ostringstream out;
+    EXPECT_EQ(none.beginDocument(&out), 8u);
+}
+
+TEST(Image, Validation)
+{
+    QZ_Image image;
+    uint8_t data[400] = {};
+    image.setLines(1, sizeof data, data, nullptr, nullptr, nullptr);
+    EXPECT_EQ(image.validate(), 0x40000u | 0x2000u | 0x1000u);
+
+    auto set = [&](QZ_Attribute a) { return image.setAttribute(a); };
+    set(QZ_Attribute("ColorMode", int32_t(2)));
+    set(QZ_Attribute("Depth", uint8_t(24)));
+    set(QZ_Attribute("Width", uint32_t(100)));
+    set(QZ_Attribute("Interleaving", int32_t(0)));
+    set(QZ_Attribute("RowPitch", uint32_t(299)));
+    EXPECT_EQ(image.validate(), 0x8000u);
+    set(QZ_Attribute("RowPitch", uint32_t(310)));
+    EXPECT_EQ(image.validate(), 0u);
+    EXPECT_EQ(image.rowSlack(), 10u);
+
+    QZ_Image inks;
+    inks.setAttribute(*std::make_unique<QZ_Attribute>("ColorMode", int32_t(4)));
+    inks.setAttribute(*std::make_unique<QZ_Attribute>("Depth", uint8_t(1)));
+    inks.setAttribute(*std::make_unique<QZ_Attribute>("Width", uint32_t(8)));
+    inks.setAttribute(*std::make_unique<QZ_Attribute>("Interleaving", int32_t(1)));
+    inks.setLines(1, 1, data, data + 1, nullptr, nullptr);
+    EXPECT_EQ(inks.validate(), 0x4000u);
+    inks.setLines(1, 1, data, data + 1, data + 2, nullptr);
+    EXPECT_EQ(inks.validate(), 0u);
+
+    QZ_Image ycc;
+    ycc.setAttribute(*std::make_unique<QZ_Attribute>("ColorMode", int32_t(5)));
+    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Depth", uint8_t(24)));
+    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Width", uint32_t(2)));
+    ycc.setAttribute(*std::make_unique<QZ_Attribute>("Interleaving", int32_t(0)));
+    uint8_t pixels[6] = { 128, 128, 128, 0, 128, 255 };
+    ycc.setLines(1, 6, pixels, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ycc.validate(), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t> { 128, 128, 128, 178, 0, 0 }));
+
+    QZ_Attribute quality("JPEGQuality", uint8_t(4));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(image.setAttribute(quality), 64u);
+    testing::internal::GetCapturedStdout();
+    QZ_Attribute ok("JPEGQuality", uint8_t(95));
+    EXPECT_EQ(image.setAttribute(ok), 0u);
+}
+
+TEST(Page, AttributesAndStates)
+{
+    QZ_Page detached;
+    QZ_Image image;
+    EXPECT_EQ(detached.beginPage(), 0u);
+    EXPECT_EQ(detached.endPage(), 0u);
+
+    std::vector<double> dashes(25, 1.5);
+    QZ_Attribute pattern("StrokeDashPattern", 25u, dashes.data());
+    EXPECT_EQ(detached.setAttribute(pattern), 0u);
+    QZ_Attribute read("StrokeDashPattern", 0.0);
+    detached.getAttribute(read);
+    EXPECT_EQ(read.getDoubles().size(), 20u);
+    testing::internal::CaptureStdout();
+    QZ_Attribute fill("FillColor", 1.0);
+    EXPECT_EQ(detached.setAttribute(fill), 0u);
+    EXPECT_EQ(fill.status(), QZ_ATTRIBUTE_INVALID_TYPE);
+    QZ_Attribute type("FillType", 1.0);
+    EXPECT_EQ(detached.setAttribute(type), 32u);
+    testing::internal::GetCapturedStdout();
+}
+
+// The raster-file component's calling order: a TIFF of three 1-bit planes in 64-row strips.
+TEST(Generator, RasterFileOrderWritesATiff)
+{
+    const uint32_t width = 300, height = 200, strip = 64;
+    const std::vector<uint8_t> c = bilevelPage(width, height, 1), m = bilevelPage(width, height, 2),
+                               y = bilevelPage(width, height, 3);
+    const std::string dir = tempDir();
+    {
+        std::ofstream out(dir + "/band.tif", std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_Image image;
+        QZ_AttributeList doc;
+        doc.addInt("Language", 3, true);
+        doc.addInt("ImageOrganization", 1, true);
+        doc.addUInt("StripLength", strip, true);
+        doc.addShort("DateYear", 2026, true);
+        doc.addShort("DateMonth", 12, true);
+        doc.addShort("DateDay", 17, true);
+        doc.addString("ScanTagScannerModel", "CMY3 Encoding", true);
+        doc.addUChar("ScanTagVersion", 3, true);
+        doc.addString("ScanTagScannerVersion", "QZ_C_RasterFile", true);
+        ASSERT_EQ(g.setAttributes(doc), 0u);
+        QZ_AttributeList img;
+        img.addInt("Compression", 0, true);
+        img.addUInt("Width", width, true);
+        img.addUInt("Length", height, true);
+        img.addUChar("Depth", 1, true);
+        img.addInt("Interleaving", 1, true);
+        img.addInt("ColorMode", 4, true);
+        ASSERT_EQ(image.setAttributes(img), 0u);
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        const uint32_t stride = (width + 7) / 8;
+        for (uint32_t row = 0; row < height; row += strip) {
+            const uint32_t n = std::min(strip, height - row);
+            image.setLines(n, n * stride, const_cast<uint8_t*>(c.data()) + row * stride,
+                const_cast<uint8_t*>(m.data()) + row * stride, const_cast<uint8_t*>(y.data()) + row * stride, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u) << row;
+        }
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    const auto [s, info] = run("tiffinfo -D " + dir + "/band.tif");
+    EXPECT_EQ(s, 0) << info;
+    EXPECT_NE(info.find("CMY3 Encoding"), std::string::npos) << info;
+    EXPECT_NE(info.find("2026:12:17"), std::string::npos) << info;
+    EXPECT_NE(info.find("palette"), std::string::npos) << info;
+    const auto [s2, dump] = run("tiffdump " + dir + "/band.tif");
+    EXPECT_NE(dump.find("StripOffsets (273) LONG (4) 4<"), std::string::npos) << dump;
+}
+
+} // namespace
+
+#include "PDLG_Writer.h"
+
+namespace {
+
+TEST(WriterFrame, OutputBufferBlocks)
+{
+    std::ostringstream sink;
+    PDLG_OutputBuffer buffer(&sink);
+    std::vector<uint8_t> data(10000, 7);
+    EXPECT_EQ(buffer.write(data.data(), 4096), 0u);
+    EXPECT_EQ(sink.str().size(), 0u); // exactly one block stays buffered
+    EXPECT_EQ(buffer.write(data.data(), 904), 0u);
+    EXPECT_EQ(sink.str().size(), 4096u);
+    EXPECT_EQ(buffer.fill(), 904u);
+
+    std::ostringstream direct;
+    PDLG_OutputBuffer big(&direct);
+    EXPECT_EQ(big.write(data.data(), 10000), 0u);
+    EXPECT_EQ(direct.str().size(), 10000u); // 4096, then the remaining 5904 directly
+    EXPECT_EQ(big.fill(), 0u);
+
+    // openStream a second time rebinds the buffer: what it holds goes to the new stream.
+    struct Family : PDLG_DocumentWriter {
+        uint32_t beginDocument(const AttributeTable&) override { return 0; }
+        uint32_t endDocument() override { return 0; }
+        uint32_t beginPage(const QZ_PageGeometry&) override { return 0; }
+        uint32_t endPage() override { return 0; }
+        uint32_t preparePage(const QZ_PageGeometry&) override { return prepareIdentityPage(); }
+    } family;
+    std::ostringstream first, second;
+    PDLG_OutputBuffer* out = family.openStream(&first);
+    out->write("abc", 3);
+    EXPECT_EQ(family.openStream(&second), out);
+    out->flush();
+    EXPECT_EQ(first.str(), "");
+    EXPECT_EQ(second.str(), "abc");
+    EXPECT_EQ(family.preparePage({}), 0u);
+    EXPECT_EQ(family.pageMatrix->isMirrored(), 0);
+    PDLG_Matrix flipped;
+    flipped.d = -1;
+    EXPECT_EQ(flipped.isMirrored(), 1);
+}
+
+// The image-writing driver: begin once, lines per call, end when Length lines are there.
+TEST(WriterFrame, WriteImageDriver)
+{
+    struct Counting : PDLG_ImageWriter {
+        int begins = 0, writes = 0, ends = 0;
+        uint32_t failBegin = 0;
+        uint32_t beginImage(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++begins;
+            return failBegin;
+        }
+        uint32_t writeLines(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++writes;
+            return 0;
+        }
+        uint32_t endImage(QZ_Image&, const QZ_CompressionSettings&) override
+        {
+            ++ends;
+            return 0;
+        }
+    } writer;
+    QZ_Image image;
+    auto set = [&](QZ_Attribute a) { image.setAttribute(a); };
+    set(QZ_Attribute("ColorMode", int32_t(1)));
+    set(QZ_Attribute("Depth", uint8_t(8)));
+    set(QZ_Attribute("Width", uint32_t(4)));
+    set(QZ_Attribute("Interleaving", int32_t(0)));
+    set(QZ_Attribute("Length", uint32_t(6)));
+    uint8_t rows[24] = {};
+    const QZ_CompressionSettings settings;
+    writer.failBegin = 1;
+    image.setLines(3, 12, rows, nullptr, nullptr, nullptr);
+    EXPECT_EQ(writer.writeImage(image, settings), 1u); // not counted: the next call begins again
+    writer.failBegin = 0;
+    EXPECT_EQ(writer.writeImage(image, settings), 0u);
+    image.setLines(3, 12, rows, nullptr, nullptr, nullptr);
+    EXPECT_EQ(writer.writeImage(image, settings), 0u);
+    EXPECT_EQ(writer.begins, 2);
+    EXPECT_EQ(writer.writes, 2);
+    EXPECT_EQ(writer.ends, 1);
+
+    const PDLG_ImageWriter::RowLayout layout = PDLG_ImageWriter::rowLayout(image);
+    EXPECT_EQ(layout.planes, 1u);
+    EXPECT_EQ(layout.planeBytes, 4u);
+    EXPECT_EQ(layout.stride, 4u);
+}
+
+} // namespace

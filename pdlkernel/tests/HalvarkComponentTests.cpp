@@ -1,0 +1,202 @@
+#include "BufStream.h"
+#include "HalvarkComponents.h"
+#include "Parameter.h"
+#include "RasterBuffer.h"
+#include "RawBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+PtrOf<IRasterBuffer> raster(int format, int lines, int components, int bits, int pixels, int organisation = 1)
+{
+    PtrOf<IRasterBuffer> r;
+    const int bytes = organisation == 1 ? (pixels * components * bits + 7) / 8 : pixels * 4;
+    RasterBuffer::create(r, format, lines, components, bits, pixels, bytes, organisation);
+    return r;
+}
+
+PtrOf<IBuffer> buffer(uint32_t size)
+{
+    PtrOf<IBuffer> b(RawBuffer::create());
+    b->Allocate(size);
+    return b;
+}
+
+// A readable stream over bytes; a short read means its end.
+class ReadStream : public CBA_BaseComponent, public IInOutStream {
+public:
+    explicit ReadStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes))
+    {
+        RegisterInterface(IInOutStream::iid(), static_cast<IInOutStream*>(this), "interface IInOutStream");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    int Open(const char*) override { return 1; }
+    int ReadBuffer(PtrOf<IBuffer>) override { return 1; }
+    int WriteBuffer(PtrOf<IBuffer>) override { return 1; }
+    int64_t Seek(int64_t, int) override { return 0; }
+    void Close() override { }
+    bool IsReadable() override { return true; }
+    bool IsWritable() override { return false; }
+    bool IsSeekable() override { return false; }
+    bool IsOpen() override { return true; }
+    int64_t GetSize() override { return static_cast<int64_t>(m_bytes.size()); }
+    int64_t Tell() override { return static_cast<int64_t>(m_at); }
+    uint32_t Read(void* out, uint32_t count) override
+    {
+        const size_t n = std::min<size_t>(count, m_bytes.size() - m_at);
+        std::memcpy(out, m_bytes.data() + m_at, n);
+        m_at += n;
+        return static_cast<uint32_t>(n);
+    }
+    int ReadReserved1() override { return 1; }
+    uint32_t Write(const void*, uint32_t) override { throw InOutStreamException_NotSupported(); }
+    void WriteByte(char) override { }
+    void Flush() override { }
+    void ReadReserved2() override { }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_at { 0 };
+};
+
+TEST(HalvarkComponents, CreationAndChecks)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("halvark"));
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(HalvarkDecompressor::create("HALVARK"));
+    EXPECT_FALSE(HalvarkDecompressor::create("halvark"));
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    ASSERT_TRUE(d);
+
+    struct Row {
+        int format, components, pixels;
+        uint32_t size;
+    };
+    const Row rows[] = { { 11, 1, 10, 100 }, { 11, 1, 1000, 1300 }, { 1, 3, 1000, 3300 } };
+    for (const Row& row : rows) {
+        uint32_t size = 0;
+        EXPECT_EQ(c->GetMaxLineSize(raster(row.format, 1, row.components, 8, row.pixels), size), 0);
+        EXPECT_EQ(size, row.size);
+        EXPECT_EQ(d->GetInputBufferSize(raster(row.format, 1, row.components, 8, row.pixels), size), 0);
+        EXPECT_EQ(size, row.size);
+    }
+    EXPECT_EQ(c->SetInput(raster(11, 2, 2, 8, 10)), 32);
+    EXPECT_EQ(c->SetInput(raster(11, 2, 1, 16, 10)), 32);
+    EXPECT_EQ(c->SetInput(raster(11, 2, 1, 8, 10)), 0);
+    EXPECT_EQ(c->Compress(), 128);
+
+    EXPECT_EQ(d->SetOutput(raster(11, 1, 1, 8, 131001)), 64);
+    EXPECT_EQ(d->SetOutput(raster(11, 1, 1, 8, 131000)), 0);
+    EXPECT_EQ(d->SetOutput(raster(11, 1, 1, 8, 10)), 256);
+    PtrOf<IBuffer> empty = buffer(16);
+    EXPECT_EQ(d->SetInputBuffer(empty), 64); // filled size 0
+    EXPECT_EQ(d->Terminate(), 256);
+}
+
+TEST(HalvarkComponents, RequiredMemory)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    ParameterSet* raw = ParameterSet::create();
+    PtrOf<IParameterSet> set(raw);
+    auto add = [&](const char* name, int32_t v, const char* text) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        text ? p->SetString(0, text) : p->SetInteger(0, v);
+        raw->addParameter(p);
+    };
+    PtrOf<QZ_I_MemoryReceiver> cm, dm;
+    queryAs(*c, QZ_I_MemoryReceiver::iid(), cm);
+    queryAs(*d, QZ_I_MemoryReceiver::iid(), dm);
+    add("LineWidthInPixel", 1000, nullptr);
+    add("NbPlanes", 1, nullptr);
+    EXPECT_EQ(cm->GetRequiredMemory(set), 0); // no OutputType yet
+    add("OutputType", 0, "IBuffer");
+    add("InputType", 0, "IInOutStream");
+    EXPECT_EQ(cm->GetRequiredMemory(set), 3474);
+    EXPECT_EQ(dm->GetRequiredMemory(set), 2160 + 4096);
+    EXPECT_EQ(dm->GetRequiredMemory(PtrOf<IParameterSet>()), 64);
+}
+
+TEST(HalvarkComponents, SmallOutputBufferIsFullAtOnce)
+{
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    c->SetInput(raster(11, 4, 1, 8, 1000));
+    PtrOf<IBuffer> small = buffer(1000);
+    ASSERT_EQ(c->SetOutputBuffer(small), 0);
+    EXPECT_EQ(c->Compress(), 2);
+    EXPECT_EQ(small->GetFilledSize(), 0u);
+}
+
+// Bands of an RGB image through the compressor into buffers, back through the decompressor from
+// a stream into plane-separated bands.
+TEST(HalvarkComponents, BandsRoundTrip)
+{
+    const int width = 97, bandLines = 8, bands = 3;
+    std::mt19937 rng(3);
+    std::vector<uint8_t> image(size_t(width) * 3 * bandLines * bands);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = (i / 30) % 3 ? static_cast<uint8_t>(i / 90) : static_cast<uint8_t>(rng());
+
+    PtrOf<I_QZ_Compressor> c(C_QZ_Compressor::create("HALVARK"));
+    std::vector<uint8_t> stream;
+    for (int b = 0; b < bands; ++b) {
+        PtrOf<IRasterBuffer> band = raster(1, bandLines, 3, 8, width);
+        std::memcpy(band->GetData(), image.data() + size_t(b) * band->GetLength(), size_t(band->GetLength()));
+        ASSERT_EQ(c->SetInput(band), 0);
+        PtrOf<IBuffer> out = buffer(64 * 1024);
+        ASSERT_EQ(c->SetOutputBuffer(out), 0);
+        ASSERT_EQ(c->Compress(), 1);
+        const auto* bytes = static_cast<const uint8_t*>(out->GetAddress());
+        stream.insert(stream.end(), bytes, bytes + out->GetFilledSize());
+    }
+    EXPECT_EQ(c->Terminate(), 1);
+
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    PtrOf<IParameterSet> params;
+    queryAs(*d, IParameterSet::iid(), params);
+    PtrOf<IParameter> size;
+    Parameter::create(size);
+    size->Init("InputBufferSize", 1, 1);
+    size->SetInteger(0, 500);
+    ASSERT_EQ(params->SetParameter(size), 1);
+    ASSERT_EQ(d->SetInputStream(PtrOf<IInOutStream>(new ReadStream(stream))), 0);
+    for (int b = 0; b < bands; ++b) {
+        PtrOf<IRasterBuffer> band = raster(1, bandLines, 3, 8, width, 2); // components 100 bytes apart
+        ASSERT_EQ(d->SetOutput(band), 0);
+        uint32_t consumed = 0, lines = 0, total = 0;
+        int r = 0;
+        for (int guard = 0; guard < 100 && !(r & 0x02); ++guard) {
+            r = d->Decompress(consumed, lines);
+            ASSERT_EQ(r & ~0x03, 0) << r;
+            total += lines;
+        }
+        EXPECT_EQ(total, static_cast<uint32_t>(bandLines));
+        for (int y = 0; y < bandLines; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(band->GetData()[y * band->GetBytesPerLine() + k * 100 + x],
+                        image[(size_t(b) * bandLines + y) * width * 3 + x * 3 + k])
+                        << b << " " << y << " " << x << " " << k;
+    }
+    EXPECT_EQ(d->Terminate(), 0);
+}
+
+TEST(HalvarkComponents, WrongDepthFailsTheStart)
+{
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    PtrOf<IBuffer> in = buffer(16);
+    in->SetFilledSize(16);
+    ASSERT_EQ(d->SetInputBuffer(in), 0);
+    ASSERT_EQ(d->SetOutput(raster(11, 1, 3, 8, 4)), 0);
+    uint32_t consumed = 0, lines = 0;
+    EXPECT_EQ(d->Decompress(consumed, lines), 64);
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "Parameter.h"
+#include "QZ_C_RasterFile.h"
+#include "RegionCopy.h"
+#include "RasterBuffer.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace pktest;
+
+bool bitAt(const uint8_t* row, int32_t x)
+{
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+PtrOf<CBA_IBase> makeComponent()
+{
+    PtrOf<CBA_IBase> out;
+    EXPECT_EQ(QZ_C_RasterFile::CreateInstance(QZ_C_RasterFile::classId(), IProcessing::iid(), out), 1);
+    return out;
+}
+
+template <class I> PtrOf<I> as(const PtrOf<CBA_IBase>& c, const CBA_UUID& id)
+{
+    PtrOf<I> out;
+    queryAs(*c, id, out);
+    return out;
+}
+
+void setText(IParameterSet& set, const char* name, const char* value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, 1, 1);
+    p->SetString(0, value);
+    ASSERT_EQ(set.SetParameter(p), 1) << name;
+}
+
+void setNumber(IParameterSet& set, const char* name, uint32_t value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, 1, 1);
+    p->SetUnsigned(0, value);
+    ASSERT_EQ(set.SetParameter(p), 1) << name;
+}
+
+TEST(RasterFile, RequiredMemory)
+{
+    PtrOf<CBA_IBase> c = makeComponent();
+    PtrOf<QZ_I_MemoryReceiver> memory = as<QZ_I_MemoryReceiver>(c, QZ_I_MemoryReceiver::iid());
+    struct Row {
+        uint32_t lines, pixels, inks, tile, bits;
+        uint32_t answer;
+    };
+    const Row rows[] = { { 0, 0, 0, 0, 0, 900800 }, { 1, 21600, 4, 0, 8, 5642524 } };
+    for (const Row& row : rows) {
+        ParameterSet* raw = ParameterSet::create();
+        PtrOf<IParameterSet> set(raw);
+        const std::pair<const char*, uint32_t> values[] = { { "MaxNumberOfLines", row.lines },
+            { "MaxNumberOfPixelsPerLine", row.pixels }, { "MaxNumberOfInks", row.inks }, { "MaxTileSize", row.tile },
+            { "MaxBitsPerComponent", row.bits } };
+        for (const auto& [name, v] : values) {
+            PtrOf<IParameter> p;
+            Parameter::create(p);
+            p->Init(name, 1, 1);
+            p->SetInteger(0, static_cast<int32_t>(v));
+            raw->addParameter(p);
+        }
+        EXPECT_EQ(static_cast<uint32_t>(memory->GetRequiredMemory(set)), row.answer);
+    }
+    ParameterSet* partial = ParameterSet::create();
+    PtrOf<IParameterSet> missing(partial);
+    EXPECT_THROW(memory->GetRequiredMemory(missing), BasicError_OutOfRange);
+}
+
+struct Layout {
+    const char* name;
+    int planes;
+    const char* organisation;
+    uint32_t tile;
+    uint32_t bandLines;
+};
+
+class RasterFileRoundTrip : public testing::TestWithParam<Layout> { };
+
+// Bands written through process come back through process, equal; libtiff reads the file.
+TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
+{
+    const Layout& l = GetParam();
+    const uint32_t width = 300, height = 200;
+    const uint32_t planeRow = (width + 7) / 8;
+    std::vector<std::vector<uint8_t>> planes;
+    for (int k = 0; k < l.planes; ++k)
+        planes.push_back(bilevelPage(width, height, 10 + static_cast<uint32_t>(k)));
+    std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
+
+    PtrOf<CBA_IBase> c = makeComponent();
+    PtrOf<IParameterSet> params = as<IParameterSet>(c, IParameterSet::iid());
+    PtrOf<IProcessing> processing = as<IProcessing>(c, IProcessing::iid());
+    PtrOf<QZ_I_RasterFile> rasterFile = as<QZ_I_RasterFile>(c, QZ_I_RasterFile::iid());
+    EXPECT_STREQ(rasterFile->GetVersion(), "1.0.1.8_RC2");
+    setText(*params, "OpenMode", "Write");
+    setText(*params, "Organization", l.organisation);
+    setNumber(*params, "Width", width);
+    setNumber(*params, "Height", height);
+    setNumber(*params, "StripHeight", 64);
+    setNumber(*params, "TileWidth", l.tile);
+    setNumber(*params, "TileHeight", l.tile);
+    rasterFile->SetStream(&file);
+    const int code = l.planes == 1 ? 12 : l.planes;
+    for (uint32_t y = 0; y < height; y += l.bandLines) {
+        const uint32_t n = std::min(l.bandLines, height - y);
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, code, static_cast<int>(n), 1, 1, static_cast<int>(width),
+            static_cast<int>(planeRow * static_cast<uint32_t>(l.planes)), 2);
+        for (uint32_t r = 0; r < n; ++r)
+            for (int k = 0; k < l.planes; ++k)
+                std::memcpy(band->GetData() + r * planeRow * l.planes + k * planeRow,
+                    planes[k].data() + (y + r) * planeRow, planeRow);
+        band->SetState((y == 0 ? 1 : 0) | (y + n >= height ? 4 : 0));
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << y;
+    }
+    const std::string bytes = file.str();
+    ASSERT_GT(bytes.size(), 8u);
+    const std::string dir = tempDir();
+    {
+        FILE* f = fopen((dir + "/raster.tif").c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    const auto [s, info] = run("tiffinfo -D " + dir + "/raster.tif");
+    EXPECT_EQ(s, 0) << info;
+    EXPECT_NE(info.find("QZ_C_RasterFile"), std::string::npos) << info;
+
+    // Read back: the defaults are in place again after the last band.
+    setText(*params, "OpenMode", "Read");
+    setNumber(*params, "StripHeight", 48);
+    setNumber(*params, "BitAlignment", 32);
+    rasterFile->SetStream(&file);
+    PtrOf<IBitmapRead> read = as<IBitmapRead>(c, IBitmapRead::iid());
+    EXPECT_EQ(read->GetWidth(), static_cast<int>(width));
+    EXPECT_EQ(read->GetHeight(), static_cast<int>(height));
+    EXPECT_EQ(read->GetPixelType(), code);
+    const uint32_t aligned = (width + 31) / 32 * 4;
+    uint32_t y = 0;
+    while (y < height) {
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 0, 1, 1, 1, 1, 1, 1);
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << y;
+        for (int r = 0; r < band->GetLines(); ++r)
+            for (int k = 0; k < l.planes; ++k)
+                ASSERT_EQ(std::memcmp(band->GetData() + r * aligned * l.planes + k * aligned,
+                              planes[k].data() + (y + r) * planeRow, planeRow),
+                    0)
+                    << y + r << " plane " << k;
+        y += static_cast<uint32_t>(band->GetLines());
+        if (band->GetState() & 4)
+            break;
+    }
+    EXPECT_EQ(y, height);
+    EXPECT_EQ(read->GetWidth(), 0); // closed again after the last band
+
+    // A window read: 45 columns from column 13 of lines 70 to 79.
+    setText(*params, "OpenMode", "Read");
+    setNumber(*params, "BitAlignment", 8);
+    rasterFile->SetStream(&file);
+    PtrOf<IRasterBuffer> window;
+    RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
+    ASSERT_EQ(read->ReadLines(window, 10, 13, 70, 45), 1);
+    const int windowRow = window->GetBytesPerLine() / l.planes;
+    for (int r = 0; r < 10; ++r)
+        for (int k = 0; k < l.planes; ++k)
+            for (int x = 0; x < 45; ++x)
+                ASSERT_EQ(bitAt(window->GetData() + r * window->GetBytesPerLine() + k * windowRow, x),
+                    bitAt(planes[k].data() + (70 + r) * planeRow, 13 + x))
+                    << r << " " << k << " " << x;
+    EXPECT_EQ(read->ReadLines(window, 10, 290, 70, 45), 0); // leaves the image
+}
+
+const Layout kLayouts[] = {
+    { "bilevel_strips", 1, "Stripped", 64, 50 },
+    { "three_planes_tiles128", 3, "Tiled", 128, 128 },
+    { "four_planes_tiles64", 4, "Tiled", 64, 30 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RasterFileRoundTrip, testing::ValuesIn(kLayouts),
+    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+TEST(RasterFile, UnknownOpenModePassesBandsThrough)
+{
+    PtrOf<CBA_IBase> c = makeComponent();
+    PtrOf<IParameterSet> params = as<IParameterSet>(c, IParameterSet::iid());
+    PtrOf<IProcessing> processing = as<IProcessing>(c, IProcessing::iid());
+    setText(*params, "OpenMode", "read");
+    PtrOf<IRasterBuffer> band;
+    RasterBuffer::create(band, 12, 1, 1, 1, 8, 1, 1);
+    PtrOf<IRasterBuffer> out;
+    EXPECT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 0u);
+    EXPECT_EQ(out.raw(), band.raw());
+    EXPECT_EQ(as<IBitmapRead>(c, IBitmapRead::iid())->GetWidth(), 0);
+}
+
+} // namespace
+
+
+namespace {
+
+// Every source/destination bit alignment: the overlap's bits land in place and nothing else moves.
+TEST(RegionCopy, CopiesTheOverlapAtBitPrecision)
+{
+    std::mt19937 rng(8);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<uint8_t> src(8 * 3), dst(8 * 3);
+        for (auto& b : src)
+            b = static_cast<uint8_t>(rng());
+        for (auto& b : dst)
+            b = static_cast<uint8_t>(rng());
+        const std::vector<uint8_t> before = dst;
+        rasterfile::Raster1b s { src.data(), static_cast<int32_t>(rng() % 20), 0, 40 + static_cast<int32_t>(rng() % 24), 3, 8 };
+        rasterfile::Raster1b d { dst.data(), static_cast<int32_t>(rng() % 20), 0, 1 + static_cast<int32_t>(rng() % 40), 3, 8 };
+        d.width = std::min(d.width, 64 - 0);
+        const rasterfile::Overlap o = rasterfile::overlap(s, d);
+        rasterfile::copyOverlap(s, d, 1);
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t x = 0; x < 64; ++x) {
+                const int32_t page = d.originX + x;
+                const bool inside = x < d.width && page >= o.x && page < o.x + o.width;
+                const bool expected = inside ? bitAt(src.data() + row * 8, page - s.originX) : bitAt(before.data() + row * 8, x);
+                ASSERT_EQ(bitAt(dst.data() + row * 8, x), expected) << trial << " " << row << " " << x;
+            }
+    }
+}
+
+TEST(RegionCopy, ShrinksTheRegion)
+{
+    int32_t x = 0, y = 0, w = 100, r = 50;
+    rasterfile::shrinkRegion({ 0, 0, 100, 20 }, x, y, w, r); // full width: rows from the top
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(r, 30);
+    rasterfile::shrinkRegion({ 0, 20, 40, 30 }, x, y, w, r); // all rows: columns from the left
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(w, 60);
+    rasterfile::shrinkRegion({ 0, 0, 0, 0 }, x, y, w, r);
+    EXPECT_EQ(w, 60);
+}
+
+} // namespace
+
+namespace {
+
+// A tiled file written by libtiff (tiles of 256 x 104, which libtiff rounds to 256 x 112), read
+// from its path, band by band.
+TEST(RasterFile, ReadsTiffcpTilesFromAFile)
+{
+    const uint32_t width = 600, height = 300;
+    TiffImage src;
+    src.width = width;
+    src.height = height;
+    src.data = bilevelPage(width, height, 21);
+    const std::string dir = tempDir();
+    writeTiff(dir + "/src.tif", src);
+    auto [s0, o0] = run("tiffset -s 272 'B&W Encoding' " + dir + "/src.tif");
+    ASSERT_EQ(s0, 0) << o0;
+    auto [s1, o1] = run("tiffcp -c none -t -w 256 -l 104 " + dir + "/src.tif " + dir + "/tiles.tif");
+    ASSERT_EQ(s1, 0) << o1;
+
+    PtrOf<CBA_IBase> c = makeComponent();
+    PtrOf<IParameterSet> params = as<IParameterSet>(c, IParameterSet::iid());
+    PtrOf<IProcessing> processing = as<IProcessing>(c, IProcessing::iid());
+    setText(*params, "FileName", (dir + "/tiles.tif").c_str());
+    setNumber(*params, "StripHeight", 70);
+    PtrOf<IBitmapRead> read = as<IBitmapRead>(c, IBitmapRead::iid());
+    EXPECT_EQ(read->GetPixelType(), 12);
+    const uint32_t stride = (width + 7) / 8;
+    uint32_t y = 0;
+    for (int guard = 0; guard < 10 && y < height; ++guard) {
+        PtrOf<IRasterBuffer> band;
+        RasterBuffer::create(band, 0, 1, 1, 1, 1, 1, 1);
+        PtrOf<IRasterBuffer> out;
+        ASSERT_EQ(processing->process(band, out, PtrOf<CBA_IBase>()), 1u) << y;
+        for (int r = 0; r < band->GetLines(); ++r)
+            ASSERT_EQ(std::memcmp(band->GetData() + r * band->GetBytesPerLine(), src.data.data() + (y + r) * stride, stride), 0)
+                << y + r;
+        y += static_cast<uint32_t>(band->GetLines());
+    }
+    EXPECT_EQ(y, height);
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "TiffTestFiles.h"
+#include "TiffWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+using namespace pktest;
+
+// libtiff warns about every tag it does not know; the private tags 50215-50221 are expected.
+std::string unexpectedWarnings(const std::string& output)
+{
+    std::string rest;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        const bool privateTag = line.find("Unknown field with tag 502") != std::string::npos;
+        if (line.find("Warning") != std::string::npos && !privateTag)
+            rest += line + "\n";
+        start = end + 1;
+    }
+    return rest;
+}
+
+struct Page {
+    uint32_t width, height;
+    std::vector<uint8_t> rows; // stride (bits * width + 7) / 8
+    uint32_t stride;
+};
+
+Page pageOf(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t seed)
+{
+    Page p { width, height, {}, (width * bitsPerPixel + 7) / 8 };
+    if (bitsPerPixel == 1) {
+        p.rows = bilevelPage(width, height, seed);
+        return p;
+    }
+    std::mt19937 rng(seed);
+    p.rows.resize(size_t(p.stride) * height);
+    for (size_t i = 0; i < p.rows.size(); ++i)
+        p.rows[i] = (i / 50) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>(i / 3);
+    return p;
+}
+
+// Writes the page with the writer, chunk by chunk as the organisation asks.
+uint32_t writePage(const std::string& path, const qz::TiffDocumentSettings& doc, const qz::TiffImageSettings& image,
+    const std::vector<const Page*>& planes, uint32_t chunk)
+{
+    std::ofstream out(path, std::ios::binary);
+    qz::PDLG_TIFFDocumentWriter writer;
+    uint32_t r = writer.prepareFile(doc, out);
+    if (r)
+        return r;
+    if ((r = writer.beginImage(image)))
+        return r;
+    for (uint32_t y = 0; y < image.length; y += chunk) {
+        const uint32_t n = std::min(chunk, image.length - y);
+        const uint8_t* p[4] = {};
+        for (size_t k = 0; k < planes.size(); ++k)
+            p[k] = planes[k]->rows.data() + size_t(y) * planes[k]->stride;
+        if ((r = writer.writeLines(n, p)))
+            return r;
+    }
+    if ((r = writer.endImage()))
+        return r;
+    return writer.endDocument();
+}
+
+std::string reference(const std::string& dir, const Page& page, uint16_t bits, uint16_t samples, uint16_t photometric)
+{
+    TiffImage ref;
+    ref.width = page.width;
+    ref.height = page.height;
+    ref.bitsPerSample = bits;
+    ref.samplesPerPixel = samples;
+    ref.photometric = photometric;
+    ref.data = page.rows;
+    writeTiff(dir + "/ref.tif", ref);
+    return dir + "/ref.tif";
+}
+
+struct WriterCase {
+    const char* name;
+    uint32_t organisation;
+    int compression;
+    uint32_t byteOrder;
+    bool directoryAhead;
+    int colorMode;
+    uint32_t depth;
+};
+
+class TiffWriterFiles : public testing::TestWithParam<WriterCase> { };
+
+// libtiff reads the files without a warning and decodes them to the pixels written.
+TEST_P(TiffWriterFiles, LibtiffReadsThePixels)
+{
+    const WriterCase& c = GetParam();
+    const uint32_t bits = c.colorMode == 2 ? 24 : c.depth;
+    const Page page = pageOf(300, 200, bits, 17);
+    qz::TiffDocumentSettings doc;
+    doc.byteOrder = c.byteOrder;
+    doc.directoryAhead = c.directoryAhead;
+    doc.imageOrganization = c.organisation;
+    doc.stripLength = 64;
+    doc.tileWidth = 128;
+    doc.tileLength = 64;
+    doc.scanTagVersion = 3;
+    doc.scannerModel = "B&W Encoding";
+    doc.scannerVersion = "QZ_C_RasterFile";
+    doc.dateYear = 2026, doc.dateMonth = 12, doc.dateDay = 17, doc.timeHour = 9;
+    qz::TiffImageSettings image;
+    image.width = page.width;
+    image.length = page.height;
+    image.depth = c.depth;
+    image.colorMode = c.colorMode;
+    image.compression = c.compression;
+    image.lzwPredictor = c.compression == 3 && bits == 8 ? 1 : 0;
+    const std::string dir = tempDir();
+    const uint32_t chunk = c.organisation == 0 ? 37 : 64;
+    ASSERT_EQ(writePage(dir + "/out.tif", doc, image, { &page }, chunk), 0u);
+
+    const auto [infoStatus, info] = run("tiffinfo -D " + dir + "/out.tif");
+    EXPECT_EQ(infoStatus, 0) << info;
+    EXPECT_EQ(unexpectedWarnings(info), "");
+    EXPECT_NE(info.find("QZ_C_RasterFile"), std::string::npos) << info;
+    const uint16_t photometric = c.colorMode == 2 ? 2 : 0;
+    const std::string ref = reference(dir, page, static_cast<uint16_t>(c.colorMode == 2 ? 8 : c.depth),
+        static_cast<uint16_t>(c.colorMode == 2 ? 3 : 1), photometric);
+    const auto [cpStatus, cpOut] = run("tiffcp -c none -r 200 " + dir + "/out.tif " + dir + "/plain.tif");
+    ASSERT_EQ(cpStatus, 0) << cpOut;
+    const auto [cmpStatus, cmpOut] = run("tiffcmp " + ref + " " + dir + "/plain.tif");
+    EXPECT_EQ(cmpStatus, 0) << cmpOut;
+}
+
+const WriterCase kWriterCases[] = {
+    { "strips_none_II", 1, 0, 0, false, 0, 1 },
+    { "strips_g3_MM", 1, 1, 1, false, 0, 1 },
+    { "strips_g4_ahead", 1, 2, 0, true, 0, 1 },
+    { "one_strip_lzw", 0, 3, 0, false, 0, 8 },
+    { "tiles_packbits_MM_ahead", 2, 4, 1, true, 0, 8 },
+    { "tiles_zlib", 2, 5, 0, false, 0, 1 },
+    { "tiles_rle", 2, 7, 0, false, 0, 1 },
+    { "strips_rgb_lzw_predictor", 1, 3, 1, false, 2, 8 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TiffWriterFiles, testing::ValuesIn(kWriterCases),
+    [](const testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+// The raster-file component's layout: three or four 1-bit planes become a 16-colour palette image.
+TEST(TiffWriter, CmykPlanesBecomePaletteNibbles)
+{
+    const Page c = pageOf(64, 32, 1, 1), m = pageOf(64, 32, 1, 2), y = pageOf(64, 32, 1, 3), k = pageOf(64, 32, 1, 4);
+    for (bool fourPlanes : { false, true }) {
+        qz::TiffDocumentSettings doc;
+        doc.imageOrganization = 2;
+        doc.tileWidth = 64;
+        doc.tileLength = 16;
+        qz::TiffImageSettings image;
+        image.width = 64;
+        image.length = 32;
+        image.colorMode = 4;
+        image.interleaving = 1;
+        const std::string dir = tempDir();
+        std::vector<const Page*> planes = { &c, &m, &y };
+        if (fourPlanes)
+            planes.push_back(&k);
+        ASSERT_EQ(writePage(dir + "/cmyk.tif", doc, image, planes, 16), 0u);
+        const auto [s, info] = run("tiffinfo -D " + dir + "/cmyk.tif");
+        EXPECT_EQ(unexpectedWarnings(info), "");
+        EXPECT_NE(info.find("palette"), std::string::npos) << info;
+        auto [s2, o2] = run("tiffcp -c none -s -r 32 " + dir + "/cmyk.tif " + dir + "/plain.tif");
+        ASSERT_EQ(s2, 0) << o2;
+        const TiffRead plain = readTiff(dir + "/plain.tif");
+        ASSERT_EQ(plain.pieces.size(), 1u);
+        const std::vector<uint8_t>& px = plain.pieces[0];
+        for (uint32_t row = 0; row < 32; ++row)
+            for (uint32_t x = 0; x < 64; ++x) {
+                auto bit = [&](const Page& p) { return (p.rows[row * 8 + x / 8] >> (7 - x % 8)) & 1; };
+                const int black = fourPlanes ? bit(k) : bit(c) & bit(m) & bit(y);
+                const int expected = black * 8 + bit(c) * 4 + bit(m) * 2 + bit(y);
+                const int got = (px[row * 32 + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+                ASSERT_EQ(got, expected) << row << "," << x;
+            }
+    }
+}
+
+TEST(TiffWriter, DirectoryLayoutAndPrivateTags)
+{
+    const Page page = pageOf(40, 10, 1, 5);
+    qz::TiffDocumentSettings doc;
+    doc.imageOrganization = 1;
+    doc.stripLength = 10;
+    doc.scanTagVersion = 2;
+    doc.printerProfile = 1;
+    doc.originalType = 512;
+    qz::TiffImageSettings image;
+    image.width = 40;
+    image.length = 10;
+    const std::string dir = tempDir();
+    ASSERT_EQ(writePage(dir + "/t.tif", doc, image, { &page }, 10), 0u);
+    const std::vector<uint8_t> file = readFile(dir + "/t.tif");
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t> { 0x49, 0x49, 0x2A, 0x00 }));
+    const uint32_t ifd = file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24;
+    const uint32_t entries = file[ifd] | file[ifd + 1] << 8;
+    // Next-IFD offset, then zero bytes up to 30 slots; the IFD is the file's last 366 bytes.
+    EXPECT_EQ(file.size(), ifd + 366u);
+    for (size_t i = ifd + 2 + 12 * entries + 4; i < file.size(); ++i)
+        ASSERT_EQ(file[i], 0) << i;
+
+    const auto [s, dump] = run("tiffdump " + dir + "/t.tif");
+    EXPECT_NE(dump.find("50218 (0xc42a) LONG (4) 1<100001>"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("50219 (0xc42b) LONG (4) 1<2>"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Make (271) ASCII (2) 4<Qel\\0>"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("DateTime (306) ASCII (2) 20<0000:00:00 00:00:00\\0>"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Photometric (262) SHORT (3) 1<0>"), std::string::npos) << dump;
+}
+
+TEST(TiffWriter, RefusesLayoutsThatDoNotFit)
+{
+    const Page page = pageOf(300, 200, 1, 5);
+    qz::TiffImageSettings image;
+    image.width = 300;
+    image.length = 200;
+    std::ostringstream sink;
+    qz::PDLG_TIFFDocumentWriter writer;
+    qz::TiffDocumentSettings doc;
+    doc.byteOrder = 2;
+    EXPECT_EQ(writer.prepareFile(doc, sink), qz::kTiffAttributeError);
+
+    doc.byteOrder = 0;
+    doc.imageOrganization = 2;
+    doc.tileWidth = 100;
+    doc.tileLength = 64;
+    ASSERT_EQ(writer.prepareFile(doc, sink), 0u);
+    EXPECT_EQ(writer.beginImage(image), qz::kTiffGeometry);
+
+    std::ostringstream sink2;
+    qz::PDLG_TIFFDocumentWriter strips;
+    doc.imageOrganization = 1;
+    doc.stripLength = 64;
+    ASSERT_EQ(strips.prepareFile(doc, sink2), 0u);
+    ASSERT_EQ(strips.beginImage(image), 0u);
+    const uint8_t* p[1] = { page.rows.data() };
+    EXPECT_EQ(strips.writeLines(64, p), 0u);
+    EXPECT_EQ(strips.writeLines(32, p), qz::kTiffGeometry); // only the last strip may be shorter
+    EXPECT_EQ(strips.writeLines(65, p), qz::kTiffGeometry);
+}
+
+TEST(TiffWriter, MoreThanThirtyDueTagsDropOptionalTexts)
+{
+    const Page page = pageOf(32, 16, 8, 5);
+    qz::TiffDocumentSettings doc;
+    doc.imageOrganization = 2;
+    doc.tileWidth = 16;
+    doc.tileLength = 16;
+    doc.scanTagVersion = 3;
+    doc.halftoneMethod = 2;
+    doc.scannerManufacturer = "Maker";
+    doc.scannerModel = "Model name";
+    doc.scannerVersion = "Version";
+    doc.targetPrinter = "Target printer";
+    doc.artist = "Artist name";
+    doc.hostComputer = "Host computer";
+    doc.jobDescription = "A job description";
+    doc.applicationSelector = "Selector";
+    doc.identificationNumber = "1234567890";
+    doc.mediaMaterial = "Paper";
+    qz::TiffImageSettings image;
+    image.width = 32;
+    image.length = 16;
+    image.depth = 8;
+    image.colorMode = 3;
+    image.compression = 3;
+    image.lzwPredictor = 1;
+    image.palette.assign(3 * 256, 7);
+    const std::string dir = tempDir();
+    ASSERT_EQ(writePage(dir + "/many.tif", doc, image, { &page }, 16), 0u);
+    const auto [s, info] = run("tiffinfo -D " + dir + "/many.tif");
+    EXPECT_EQ(s, 0) << info;
+    EXPECT_EQ(unexpectedWarnings(info), "");
+    // 33 tags are due; the last three optional texts give way.
+    const std::vector<uint8_t> file = readFile(dir + "/many.tif");
+    const uint32_t ifd = file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24;
+    EXPECT_EQ(file[ifd] | file[ifd + 1] << 8, 30);
+    const auto [s2, dump] = run("tiffdump " + dir + "/many.tif");
+    EXPECT_NE(dump.find("50215 (0xc427) ASCII"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("50220 (0xc42c)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("TileOffsets"), std::string::npos) << dump;
+}
+
+} // namespace
