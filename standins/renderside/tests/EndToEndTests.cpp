@@ -108,14 +108,17 @@ protected:
         return text;
     }
 
-    // The deliverables side by side in a folder of the root, as installed, with the test build
-    // of the back-channel library (the connected printer configuration loads it beside the data
-    // model). Hard links where the file system allows, copies elsewhere.
+    // The deliverables side by side in a folder of the root, as installed, with the fixture
+    // back-channel library in place of the real one (the connected printer configuration loads
+    // it beside the data model and answers from the fixture printers). Hard links where the file
+    // system allows, copies elsewhere.
     void InstallDeliverables()
     {
         m_bin = m_root->path() / "bin";
         for (const auto& entry : fs::recursive_directory_iterator(kBin)) {
             const fs::path target = m_bin / fs::relative(entry.path(), kBin);
+            if (entry.path().filename() == "qelkpx2bccom.so")
+                continue;
             if (entry.is_directory()) {
                 fs::create_directories(target);
                 continue;
