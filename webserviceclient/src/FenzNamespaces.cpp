@@ -1,0 +1,2 @@
+// The generated layer's default namespace table (the three bindings carry identical copies).
+#include "SystemBinding.nsmap"
