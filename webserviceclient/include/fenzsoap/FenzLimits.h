@@ -6,7 +6,8 @@ struct soap;
 
 namespace fenzsoap {
 
-// Largest real answer: a media catalogue of 300 media types is about 1.5 MB; four times that.
+// Largest real answer: the media catalogue. 300 media types with our fixture's entries are 0.3 MB;
+// entries with every optional member about 1.5 MB; the bound leaves four times that.
 inline constexpr std::size_t kRecvMaxLength = 6 * 1024 * 1024;
 // The deepest real answer is 10 levels with the envelope; room for schema growth, not for abuse.
 inline constexpr unsigned kMaxLevel = 32;
