@@ -276,6 +276,30 @@ std::vector<AnswerRow> AnswerRows()
               ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
               EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
           } },
+        { "fault detail: an unqualified \"fault\" element of a fault-info type",
+          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
+                                                      "<fenzFaults:jobDownloadFaultReason>JobNotFound"
+                                                      "</fenzFaults:jobDownloadFaultReason></fault>"))),
+          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+          [](const Session&, struct soap* s) {
+              ASSERT_NE(s->fault, nullptr);
+              ASSERT_NE(s->fault->detail, nullptr);
+              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+              ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
+              EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
+                        L"JobNotFound");
+          } },
+        { "header entry that must be understood",
+          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket "
+                    "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+                    + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+          SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
+        { "other header entries are skipped",
+          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
+                    "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>" + kSessionOk
+                    + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+          SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
         { "fault with another code", Http(500, Envelope(Fault("fenzFaults:Other"))), SOAP_FAULT, SOAP_FAULT, nullptr },
         { "HTTP 404", Http(404, "not found"), 404, 404, nullptr },
         { "HTTP 500 without a fault", Http(500, "oops"), 500, 500, nullptr },

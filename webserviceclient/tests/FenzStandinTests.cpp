@@ -90,7 +90,8 @@ public:
     {
         std::vector<fs::path> files;
         for (auto& e : fs::directory_iterator(m_dir / "capture"))
-            files.push_back(e.path());
+            if (e.path().extension() == ".xml")
+                files.push_back(e.path());
         return files;
     }
 
@@ -240,6 +241,16 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
         int status = 0;
         std::string out = RunCommand("xmllint --noout --schema " + SchemaFor(op) + " " + req.string(), &status);
         EXPECT_EQ(status, 0) << op << ": " << out << "\n" << body;
+        // A null action sends the default one: the service's namespace, "/" and the operation.
+        fs::path http = file;
+        http.replace_extension(".http");
+        std::ifstream hin(http, std::ios::binary);
+        std::string head((std::istreambuf_iterator<char>(hin)), std::istreambuf_iterator<char>());
+        const std::string ns = op == "getSystemElements" ? "services/system"
+            : op.find("ClientSession") != std::string::npos ? "services/client/session/management"
+                                                           : "services/printer/monitoring";
+        EXPECT_NE(head.find("SOAPAction: \"http://schemas.fenz.example/ws/fenz/" + ns + "/" + op + "\""), std::string::npos)
+            << head;
     }
 }
 

@@ -8,7 +8,8 @@
 // MODE: "normal"; "fault" (every call answers a Server fault); "refuse" (openClientSession answers
 // a session-denied Client fault); "wrong" (every call answers another operation's element);
 // "silent" (connections are accepted and never answered); "slow" (answers after --delay-ms).
-// The request bodies are written to the capture folder as <operation>.<n>.xml. The program runs
+// The requests are written to the capture folder: <operation>.<n>.http (the HTTP header) and
+// <operation>.<n>.xml (the body). The program runs
 // until it is killed; --ready names a file it creates once both listeners are bound.
 #include "soapH.h"
 // The runtime library reads the table by name.
@@ -116,9 +117,12 @@ void Capture(struct soap* soap, const char* op)
     if (!rec)
         return;
     auto start = rec->bytes.find("\r\n\r\n");
+    std::string head = start == std::string::npos ? std::string() : rec->bytes.substr(0, start + 4);
     std::string body = start == std::string::npos ? rec->bytes : rec->bytes.substr(start + 4);
     std::lock_guard<std::mutex> lock(g_captureMutex);
-    std::ofstream(g_opt.capture + "/" + op + "." + std::to_string(++g_captureCount) + ".xml", std::ios::binary) << body;
+    const std::string base = g_opt.capture + "/" + op + "." + std::to_string(++g_captureCount);
+    std::ofstream(base + ".http", std::ios::binary) << head;
+    std::ofstream(base + ".xml", std::ios::binary) << body;
 }
 
 std::string FaultXml(const char* code, const char* text, const std::string& detail)
