@@ -1,0 +1,438 @@
+// The generated layer read and written through gSOAP: enumeration converters, the verdicts of the
+// readers on a table of answers in lax and strict mode, xsi:type derivations and the answer bounds.
+#include "soapH.h"
+#include "fenzsoap/FenzLimits.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A context reading from a string; the reader's input is the given text.
+struct Ctx {
+    explicit Ctx(const std::string& input, bool strict = false) : in(input)
+    {
+        soap = soap_new();
+        if (strict)
+            soap_set_imode(soap, SOAP_XML_STRICT);
+        fenzsoap::ApplyLimits(soap);
+        soap->is = &in;
+    }
+    ~Ctx()
+    {
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_free(soap);
+    }
+    std::istringstream in;
+    struct soap* soap;
+};
+
+std::string NamespaceDecls()
+{
+    std::string d;
+    for (const Namespace* ns = namespaces; ns->id; ++ns)
+        d += std::string(" xmlns:") + ns->id + "=\"" + ns->ns + "\"";
+    return d;
+}
+
+std::string Envelope(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Body>" + body
+        + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+std::string Http(int status, const std::string& body)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// ---- Enumerations: every value of every enumeration, text -> value -> text.
+
+using S2 = int (*)(struct soap*, const char*, int*);
+using ToS = const char* (*)(struct soap*, int);
+
+struct EnumRow {
+    const char* name;
+    S2 s2;
+    ToS toS;
+    int n;
+    const char* last;
+};
+
+#define QEL_FENZ_ENUM(T, N, LAST)                                                                        \
+    EnumRow                                                                                              \
+    {                                                                                                    \
+        #T, [](struct soap* s, const char* t, int* v) { s->error = SOAP_OK; return soap_s2##T(s, t, reinterpret_cast<T*>(v)); }, \
+            [](struct soap* s, int v) { return soap_##T##2s(s, static_cast<T>(v)); }, N, LAST           \
+    }
+
+const EnumRow kEnums[] = {
+    QEL_FENZ_ENUM(fenzDataSystem__SystemStateWKV, 6, "Sleeping"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemStoppingReasonWKV, 5, "Other"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessLevelWKV, 2, "Function"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemFunctionWKV, 3, "Copy"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessStateWKV, 5, "LockingAccess"),
+    QEL_FENZ_ENUM(fenzDataClient__SessionStateWKV, 3, "SystemInError"),
+    QEL_FENZ_ENUM(fenzDataClient__SessionClosingReasonWKV, 5, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__AccessDeniedFaultReasonWKV, 3, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__SessionDeniedFaultReasonWKV, 8, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__JobDownloadFaultReasonWKV, 9, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__JobManagementFaultReasonWKV, 4, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__SystemAccessFaultReasonWKV, 4, "Other"),
+    QEL_FENZ_ENUM(fenzFaults__MediaManagementFaultReasonWKV, 13, "Other"),
+    QEL_FENZ_ENUM(fenzDataResource__MediaSeriesWKV, 10, "Other"),
+    QEL_FENZ_ENUM(fenzDataResource__MarkerSupplyColorantWKV, 5, "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateWKV, 3, "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateReasonWKV, 28, "FuserUnderTemp"),
+    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowWKV, 2, "JobRepository"),
+    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowUsageWKV, 2, "Optional"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerTechnologyWKV, 4, "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerStateWKV, 4, "MarkerCartridgeNotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__ScannerStateWKV, 3, "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederTypeWKV, 2, "CutSheetFeeder"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederStateWKV, 4, "NotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeedDirectionWKV, 2, "LongEdgeFirst"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederTypeWKV, 2, "DoruviMarkerSupplyFeeder"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederStateWKV, 4, "Loaded"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherTypeWKV, 7, "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherPresentWKV, 3, "PresentOff"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateWKV, 3, "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateReasonWKV, 13, "OutputAreaAlmostFull"),
+    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayTypeWKV, 9, "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayStateWKV, 4, "NotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__QueueEventTypeWKV, 8, "QueueCleared"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaTypeOriginWKV, 5, "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaOperationWKV, 2, "DeleteCustomMedia"),
+    QEL_FENZ_ENUM(ns1__MediaFinishingWKV, 2, "FoldMedia"),
+    QEL_FENZ_ENUM(ns1__MediaDeliveryWKV, 2, "CopyDeliveryTray"),
+    QEL_FENZ_ENUM(ns1__MediaHandlingKeyWKV, 2, "VacuumIntensity"),
+    QEL_FENZ_ENUM(ns1__MarkerUnitElevationWKV, 2, "SafeMode"),
+    QEL_FENZ_ENUM(ns1__VacuumIntensityWKV, 5, "High"),
+    QEL_FENZ_ENUM(fenzDataJob__JobOriginWKV, 2, "ScanJob"),
+    QEL_FENZ_ENUM(fenzDataJob__JobStateWKV, 7, "Completed"),
+    QEL_FENZ_ENUM(fenzDataJob__JobStateReasonWKV, 31, "JobCanceledAtDevice"),
+    QEL_FENZ_ENUM(fenzDataJob__JobOperationWKV, 6, "DeleteSaveJob"),
+    QEL_FENZ_ENUM(fenzDataJob__DocumentFormatWKV, 13, "text/plain"),
+    QEL_FENZ_ENUM(fenzDataCommon__ReportedElementsWKV, 3, "None"),
+};
+
+// The converters report through the context's error, so each conversion starts from a clear one,
+// as it does inside a reader.
+TEST(FenzEnums, EveryValueRoundTripsAndOutOfRangeFails)
+{
+    Ctx ctx("");
+    ASSERT_EQ(std::size(kEnums), 47u);
+    for (const EnumRow& e : kEnums) {
+        SCOPED_TRACE(e.name);
+        for (int v = 0; v < e.n; ++v) {
+            std::string text = e.toS(ctx.soap, v);
+            int back = -1;
+            ASSERT_EQ(e.s2(ctx.soap, text.c_str(), &back), SOAP_OK) << text;
+            EXPECT_EQ(back, v) << text;
+            // The number itself reads as the value.
+            back = -1;
+            EXPECT_EQ(e.s2(ctx.soap, std::to_string(v).c_str(), &back), SOAP_OK);
+            EXPECT_EQ(back, v);
+        }
+        EXPECT_STREQ(e.toS(ctx.soap, e.n - 1), e.last);
+        int out = 99;
+        EXPECT_EQ(e.s2(ctx.soap, std::to_string(e.n).c_str(), &out), SOAP_TYPE);
+        EXPECT_EQ(e.s2(ctx.soap, "-1", &out), SOAP_TYPE);
+        EXPECT_EQ(e.s2(ctx.soap, "", &out), SOAP_EMPTY);
+        EXPECT_EQ(e.s2(ctx.soap, (std::string(e.last) + " ").c_str(), &out), SOAP_TYPE);
+        EXPECT_EQ(out, 99) << "a failed conversion stores nothing";
+        EXPECT_STREQ(e.toS(ctx.soap, e.n), std::to_string(e.n).c_str());
+    }
+}
+
+TEST(FenzEnums, MatchIsExactAndPerEnumeration)
+{
+    Ctx ctx("");
+    auto clear = [&] { ctx.soap->error = SOAP_OK; };
+    fenzDataDevice__PrinterStateWKV p {};
+    clear();
+    EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "Stopped", &p), SOAP_OK);
+    EXPECT_EQ(p, 2);
+    clear();
+    EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "stopped", &p), SOAP_TYPE);
+    clear();
+    EXPECT_EQ(soap_s2fenzDataDevice__PrinterStateWKV(ctx.soap, "2 ", &p), SOAP_TYPE);
+    fenzDataJob__DocumentFormatWKV f {};
+    clear();
+    EXPECT_EQ(soap_s2fenzDataJob__DocumentFormatWKV(ctx.soap, "application/vnd.hp-HPGL2", &f), SOAP_OK);
+    EXPECT_EQ(f, 1);
+    // "Idle" is a printer state, not a session state.
+    fenzDataClient__SessionStateWKV s {};
+    clear();
+    EXPECT_EQ(soap_s2fenzDataClient__SessionStateWKV(ctx.soap, "Idle", &s), SOAP_TYPE);
+    bool b = false;
+    clear();
+    EXPECT_EQ(soap_s2bool(ctx.soap, "true", &b), SOAP_OK);
+    EXPECT_TRUE(b);
+    clear();
+    EXPECT_EQ(soap_s2bool(ctx.soap, "TRUE", &b), SOAP_TYPE);
+    clear();
+    EXPECT_EQ(soap_s2bool(ctx.soap, "2", &b), SOAP_TYPE);
+}
+
+// ---- Answers through the receiving stub, lax and strict.
+
+const char* kSessionOk = "<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession>"
+                         "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>"
+                         "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Opened</fenzDataClient:sessionState>"
+                         "</fenzDataClient:clientSessionStatus></fenzDataClient:clientSession>"
+                         "</fenzServicesClientSessionManagement:openClientSessionResponse>";
+
+std::string Fault(const std::string& code, const std::string& detail = "")
+{
+    return "<SOAP-ENV:Fault><faultcode>" + code + "</faultcode><faultstring>refused</faultstring>"
+        + (detail.empty() ? "" : "<detail>" + detail + "</detail>") + "</SOAP-ENV:Fault>";
+}
+
+using Session = fenzServicesClientSessionManagement__OpenClientSessionResponse;
+
+struct AnswerRow {
+    const char* what;
+    std::string http;
+    int laxError;
+    int strictError;
+    // Checks the response after a successful read (lax mode), or null.
+    std::function<void(const Session&, struct soap*)> check;
+};
+
+std::vector<AnswerRow> AnswerRows()
+{
+    auto session = [](const std::string& inner) {
+        return "<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession>" + inner
+            + "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>";
+    };
+    const std::string status = "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Opened"
+                               "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>";
+    const std::string handle = "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>";
+    return {
+        { "complete session", Http(200, Envelope(kSessionOk)), SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) {
+              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Opened");
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionClosingReason, nullptr);
+          } },
+        { "missing required handle", Http(200, Envelope(session(status))), SOAP_OK, SOAP_OCCURS,
+          [](const Session& r, struct soap*) {
+              ASSERT_NE(r.fenzDataClient__clientSession, nullptr);
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"");
+          } },
+        { "members out of order", Http(200, Envelope(session(status + handle))), SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) {
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+              EXPECT_NE(r.fenzDataClient__clientSession->clientSessionStatus, nullptr);
+          } },
+        { "unknown element", Http(200, Envelope(session(handle + "<fenzDataClient:newerMember>1</fenzDataClient:newerMember>"))),
+          SOAP_OK, SOAP_TAG_MISMATCH,
+          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
+        { "repeated single member", Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionHandle>S-2</fenzDataClient:clientSessionHandle>"))),
+          SOAP_OK, SOAP_TAG_MISMATCH,
+          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-1"); } },
+        { "nil session", Http(200, Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse>"
+                                            "<fenzDataClient:clientSession xsi:nil=\"true\"/>"
+                                            "</fenzServicesClientSessionManagement:openClientSessionResponse>")),
+          // Strict mode refuses the nil: an element reference cannot carry nillable in XML Schema, so
+          // the generated member is a required, non-nillable one.
+          SOAP_OK, SOAP_OCCURS, [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+        { "state outside the well-known values",
+          Http(200, Envelope(session(handle + "<fenzDataClient:clientSessionStatus><fenzDataClient:sessionState>Bogus"
+                                              "</fenzDataClient:sessionState></fenzDataClient:clientSessionStatus>"))),
+          SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) {
+              EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionStatus->sessionState, L"Bogus");
+          } },
+        { "other prefixes for the same namespaces",
+          Http(200, "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:m=\""
+                        + std::string(namespaces[12].ns) + "\" xmlns:c=\"" + namespaces[5].ns
+                        + "\"><e:Body><m:openClientSessionResponse><c:clientSession><c:clientSessionHandle>S-9"
+                          "</c:clientSessionHandle></c:clientSession></m:openClientSessionResponse></e:Body></e:Envelope>"),
+          SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession->clientSessionHandle, L"S-9"); } },
+        { "empty body counts as success", Http(200, Envelope("")), SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+        { "wrong element", Http(200, Envelope("<fenzServicesPrinterMonitoring:getMarkerElementsResponse/>")), 200, 200,
+          [](const Session& r, struct soap*) { EXPECT_EQ(r.fenzDataClient__clientSession, nullptr); } },
+        { "fault Server", Http(500, Envelope(Fault("SOAP-ENV:Server"))), SOAP_SVR_FAULT, SOAP_SVR_FAULT, nullptr },
+        { "fault Client with session-denied detail",
+          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fenzFaults:sessionDeniedFaultInfo><fenzFaults:sessionDeniedFaultReason>"
+                                                      "NoSuchSession</fenzFaults:sessionDeniedFaultReason>"
+                                                      "</fenzFaults:sessionDeniedFaultInfo>"))),
+          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+          [](const Session& r, struct soap* s) {
+              EXPECT_EQ(r.fenzDataClient__clientSession, nullptr);
+              ASSERT_NE(s->fault, nullptr);
+              ASSERT_NE(s->fault->detail, nullptr);
+              ASSERT_NE(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo->sessionDeniedFaultReason, L"NoSuchSession");
+          } },
+        { "fault detail: an unqualified \"fault\" element of a fault-info type",
+          Http(500, Envelope(Fault("SOAP-ENV:Client", "<fault xsi:type=\"fenzFaults:JobDownloadFaultInfo\">"
+                                                      "<fenzFaults:jobDownloadFaultReason>JobNotFound"
+                                                      "</fenzFaults:jobDownloadFaultReason></fault>"))),
+          SOAP_CLI_FAULT, SOAP_CLI_FAULT,
+          [](const Session&, struct soap* s) {
+              ASSERT_NE(s->fault, nullptr);
+              ASSERT_NE(s->fault->detail, nullptr);
+              EXPECT_EQ(s->fault->detail->fenzFaults__sessionDeniedFaultInfo, nullptr);
+              ASSERT_EQ(s->fault->detail->__type, SOAP_TYPE_fenzFaults__JobDownloadFaultInfo);
+              EXPECT_EQ(static_cast<fenzFaults__JobDownloadFaultInfo*>(s->fault->detail->fault)->jobDownloadFaultReason,
+                        L"JobNotFound");
+          } },
+        { "header entry that must be understood",
+          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket "
+                    "SOAP-ENV:mustUnderstand=\"1\">x</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>"
+                    + kSessionOk + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+          SOAP_MUSTUNDERSTAND, SOAP_MUSTUNDERSTAND, nullptr },
+        { "other header entries are skipped",
+          Http(200, "<SOAP-ENV:Envelope" + NamespaceDecls() + "><SOAP-ENV:Header><fenzDataClient:ticket>x"
+                    "</fenzDataClient:ticket></SOAP-ENV:Header><SOAP-ENV:Body>" + kSessionOk
+                    + "</SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+          SOAP_OK, SOAP_OK,
+          [](const Session& r, struct soap*) { EXPECT_NE(r.fenzDataClient__clientSession, nullptr); } },
+        { "fault with another code", Http(500, Envelope(Fault("fenzFaults:Other"))), SOAP_FAULT, SOAP_FAULT, nullptr },
+        { "HTTP 404", Http(404, "not found"), 404, 404, nullptr },
+        { "HTTP 500 without a fault", Http(500, "oops"), 500, 500, nullptr },
+    };
+}
+
+TEST(FenzAnswers, VerdictsInLaxAndStrictMode)
+{
+    for (const AnswerRow& row : AnswerRows()) {
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.what) + (strict ? " (strict)" : " (lax)"));
+            Ctx ctx(row.http, strict);
+            Session resp;
+            int rc = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+            EXPECT_EQ(rc, strict ? row.strictError : row.laxError);
+            if (!strict && row.check)
+                row.check(resp, ctx.soap);
+            if (rc != SOAP_OK && !(row.check && !strict)) {
+                EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr) << "a failed call leaves the defaults";
+            }
+        }
+    }
+}
+
+// ---- xsi:type picks the derived class where the base is expected.
+
+TEST(FenzAnswers, XsiTypeReadsTheDerivedClass)
+{
+    const std::string desc = "<fenzDataSystem:deviceModel>RCX700</fenzDataSystem:deviceModel>"
+                             "<fenzDataSystem:deviceMakeAndModel>m</fenzDataSystem:deviceMakeAndModel>"
+                             "<fenzDataSystem:deviceVersion>1</fenzDataSystem:deviceVersion>"
+                             "<fenzDataSystem:deviceUriSupported><fenzDataSystem:objectUri>http://a/</fenzDataSystem:objectUri>"
+                             "</fenzDataSystem:deviceUriSupported>";
+    struct Row {
+        const char* xsiType;
+        std::string attrs;
+        std::string content;
+        int expected;
+        int strictError;
+        std::function<long(struct soap*)> read; // type id read, or -error
+    };
+    auto rd = [](auto in) {
+        return [in](struct soap* s) -> long {
+            auto* p = in(s, "x", nullptr, nullptr);
+            return p ? p->soap_type() : -s->error;
+        };
+    };
+    const Row rows[] = {
+        { "fenzDataSystem:PrintDeviceDescription", "", desc, SOAP_TYPE_fenzDataSystem__PrintDeviceDescription, SOAP_OK,
+          rd(soap_in_fenzDataSystem__DeviceDescription) },
+        { "fenzDataSystem:ScanDeviceDescription", "", desc, SOAP_TYPE_fenzDataSystem__ScanDeviceDescription, SOAP_OK,
+          rd(soap_in_fenzDataSystem__DeviceDescription) },
+        { "fenzDataDevice:PrinterQueueEntry", " fenzDataDevice:jobRank=\"1\"",
+          "<fenzDataJob:printJob fenzDataJob:jobId=\"7\"/>", SOAP_TYPE_fenzDataDevice__PrinterQueueEntry, SOAP_OK,
+          rd(soap_in_fenzDataDevice__QueueEntry) },
+        { "fenzDataDevice:PrinterQueueEvent", " event=\"JobInserted\"", "", SOAP_TYPE_fenzDataDevice__PrinterQueueEvent,
+          SOAP_OK, rd(soap_in_fenzDataDevice__QueueEvent) },
+        { "fenzDataDevice:InstalledMediaCategory", " fenzDataResource:mediaCategoryId=\"c1\"",
+          "<fenzDataResource:mediaCategoryDescription xsi:nil=\"true\"/>",
+          SOAP_TYPE_fenzDataDevice__InstalledMediaCategory, SOAP_OCCURS, rd(soap_in_fenzDataResource__MediaCategory) },
+        { "fenzDataDevice:InstalledMediaType", " fenzDataResource:mediaTypeId=\"t1\"",
+          "<fenzDataResource:mediaTypeDescription xsi:nil=\"true\"/>", SOAP_TYPE_fenzDataDevice__InstalledMediaType,
+          SOAP_OCCURS, rd(soap_in_fenzDataResource__MediaType) },
+        { "fenzDataJob:PrintJob", " fenzDataJob:jobId=\"3\"", "", SOAP_TYPE_fenzDataJob__PrintJob, SOAP_OK,
+          rd(soap_in_fenzDataJob__Job) },
+        { "fenzDataJob:ScanJob", " fenzDataJob:jobId=\"4\"", "", SOAP_TYPE_fenzDataJob__ScanJob, SOAP_OK,
+          rd(soap_in_fenzDataJob__Job) },
+        { "fenzDataJob:PrintJobTicket", "", "<fenzDataJob:jobDescription xsi:nil=\"true\"/>",
+          SOAP_TYPE_fenzDataJob__PrintJobTicket, SOAP_OK, rd(soap_in_fenzDataJob__JobTicket) },
+    };
+    for (const Row& row : rows) {
+        for (bool strict : { false, true }) {
+            SCOPED_TRACE(std::string(row.xsiType) + (strict ? " (strict)" : " (lax)"));
+            Ctx ctx("<x" + NamespaceDecls() + " xsi:type=\"" + row.xsiType + "\"" + row.attrs + ">" + row.content + "</x>",
+                    strict);
+            ASSERT_EQ(soap_begin_recv(ctx.soap), SOAP_OK);
+            long got = row.read(ctx.soap);
+            if (strict && row.strictError != SOAP_OK)
+                EXPECT_EQ(got, -row.strictError);
+            else
+                EXPECT_EQ(got, row.expected);
+        }
+    }
+}
+
+// ---- Bounds on answers.
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/standins/printer/webservice/fixtures/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string xml = s.str();
+    return xml.substr(xml.find("?>") + 2);
+}
+
+TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
+{
+    {
+        // Beyond the length bound the read stops at the bound.
+        Ctx ctx(Http(200, Envelope(std::string(fenzsoap::kRecvMaxLength, ' ') + kSessionOk)));
+        Session resp;
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_EOF);
+        EXPECT_EQ(resp.fenzDataClient__clientSession, nullptr);
+    }
+    {
+        // The level bound applies to the readers: a bound below the answer's depth refuses it.
+        Ctx ctx(Http(200, Envelope(kSessionOk)));
+        ctx.soap->maxlevel = 4;
+        Session resp;
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_LEVEL);
+    }
+    {
+        // The deepest fixture answer reads, in strict mode too, within the bounds.
+        Ctx ctx(Http(200, Envelope(ReadFixture("getPrinterElements.xml"))), true);
+        fenzServicesPrinterMonitoring__GetPrinterElementsResponse resp;
+        ASSERT_EQ(soap_recv___fenzServicesPrinterMonitoring__getPrinterElements(ctx.soap, resp), SOAP_OK);
+        ASSERT_NE(resp.fenzDataDevice__printer, nullptr);
+    }
+    {
+        // An unknown subtree deeper than the bound is skipped without recursion (lax mode).
+        std::string deep;
+        for (unsigned i = 0; i < 10 * fenzsoap::kMaxLevel; ++i)
+            deep += "<fenzDataClient:x>";
+        for (unsigned i = 0; i < 10 * fenzsoap::kMaxLevel; ++i)
+            deep += "</fenzDataClient:x>";
+        Ctx ctx(Http(200, Envelope("<fenzServicesClientSessionManagement:openClientSessionResponse><fenzDataClient:clientSession>"
+                                   "<fenzDataClient:clientSessionHandle>S-1</fenzDataClient:clientSessionHandle>"
+                                   + deep + "</fenzDataClient:clientSession></fenzServicesClientSessionManagement:openClientSessionResponse>")));
+        Session resp;
+        EXPECT_EQ(soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp), SOAP_OK);
+        EXPECT_EQ(resp.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+    }
+}
+
+} // namespace
