@@ -180,7 +180,16 @@ TEST_F(BccomAccounting, TextThatCannotBeStoredKeepsTheOldOne)
 // A silent printer: the call ends with 7 within its time-out and a second, with nothing left.
 TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
 {
-    const auto descriptors = [] { return std::stoi(bccomtest::Shell("ls /proc/" + std::to_string(::getpid()) + "/fd | wc -l")); };
+    // Open descriptors, after waiting up to a second for `expected`: the worker the watchdog
+    // cancelled closes its socket as it leaves, which may be just after the call has answered.
+    const auto descriptors = [](long expected = -1) {
+        const auto count = [] {
+            return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+        };
+        for (int i = 0; i < 100 && expected >= 0 && count() != expected; ++i)
+            ::usleep(10000);
+        return count();
+    };
     records.request.dataFlags = 0x400;
     EXPECT_EQ(Call("127.0.0.27"), static_cast<std::int32_t>(kNoHandle)); // process-wide helpers start once
     const int threads = bccomtest::ThreadCount();
@@ -201,7 +210,7 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
         EXPECT_EQ(printer.OpenConnections(), 1) << "the call did reach the printer";
     }
     EXPECT_LE(bccomtest::ThreadCount(threads), threads);
-    EXPECT_EQ(descriptors(), files) << "no socket of the call is left";
+    EXPECT_EQ(descriptors(files), files) << "no socket of the call is left";
     EXPECT_EQ(temporaryFiles(), leftBefore) << "no file either";
     EXPECT_EQ(records.result.accountingConfiguration, nullptr);
 }
