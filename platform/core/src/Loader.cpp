@@ -350,4 +350,15 @@ HMODULE ModuleFromAddress(const void* address)
     return nullptr;
 }
 
+ScopedLibrary::ScopedLibrary(const std::filesystem::path& path)
+    : m_module(LoadLibraryExW(FromUtf8(path.string()).c_str(), LOAD_WITH_ALTERED_SEARCH_PATH))
+{
+}
+
+ScopedLibrary::~ScopedLibrary()
+{
+    if (m_module)
+        FreeLibrary(m_module);
+}
+
 } // namespace plat

@@ -129,31 +129,7 @@ int Copies(const std::vector<std::uint8_t>& devMode)
     return copies;
 }
 
-// The library loaded by path and freed at the end.
-class Library {
-public:
-    explicit Library(const fs::path& path)
-        : m_module(plat::LoadLibraryExW(plat::FromUtf8(path.string()).c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH))
-    {
-    }
-    ~Library()
-    {
-        if (m_module)
-            plat::FreeLibrary(m_module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    plat::HMODULE get() const { return m_module; }
-    template <class F>
-    F Export(const char* name) const
-    {
-        return reinterpret_cast<F>(plat::GetProcAddress(m_module, name));
-    }
-
-private:
-    plat::HMODULE m_module;
-};
+using Library = plat::ScopedLibrary;
 
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }

@@ -259,30 +259,7 @@ bool UsableUniqueId(std::wstring_view id)
     return true;
 }
 
-// The library loaded by path and freed at the end.
-class Library {
-public:
-    explicit Library(const fs::path& path)
-        : m_module(plat::LoadLibraryExW(plat::FromUtf8(path.string()).c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH))
-    {
-    }
-    ~Library()
-    {
-        if (m_module)
-            plat::FreeLibrary(m_module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    plat::HMODULE get() const { return m_module; }
-    template <class F>
-    F Export(const char* name) const
-    {
-        return m_module ? reinterpret_cast<F>(plat::GetProcAddress(m_module, name)) : nullptr;
-    }
-
-private:
-    plat::HMODULE m_module;
-};
+using Library = plat::ScopedLibrary;
 
 struct DataModelReleaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }

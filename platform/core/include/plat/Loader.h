@@ -55,4 +55,25 @@ std::optional<std::filesystem::path> ModuleFilePath(HMODULE module);
 // GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS); null when none does. Takes no reference.
 HMODULE ModuleFromAddress(const void* address);
 
+// A library loaded by path (LoadLibraryExW with LOAD_WITH_ALTERED_SEARCH_PATH) and freed when the
+// object ends; get() is null when it could not be loaded.
+class ScopedLibrary {
+public:
+    explicit ScopedLibrary(const std::filesystem::path& path);
+    ~ScopedLibrary();
+    ScopedLibrary(const ScopedLibrary&) = delete;
+    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
+
+    HMODULE get() const { return m_module; }
+    // The export of that name as a function pointer, null when absent or nothing is loaded.
+    template <class F>
+    F Export(const char* name) const
+    {
+        return m_module ? reinterpret_cast<F>(GetProcAddress(m_module, name)) : nullptr;
+    }
+
+private:
+    HMODULE m_module { nullptr };
+};
+
 } // namespace plat
