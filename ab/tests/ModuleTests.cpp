@@ -8,6 +8,7 @@
 #include "ab/CutStrategy.h"
 
 #include "plat/DebugOutput.h"
+#include "plat/Text.h"
 #include "settings/Cut.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,12 @@ std::vector<FailureRow> FailureRows()
             { .name = "", .model = L"TC52", .feeders = { Roll(1, F::FORMAT_ID_ENUM_A0) },
                 .cut = E::CUT_METHOD_ENUM_CUT_METHOD_PRINTER_DEFAULT, .deposit = E::MEDIA_DEPOSIT_ENUM_TDT },
             true, "AB Initialization failure", false },
+        // The printer's own turn has no rotation direction: the set-up fails once every strategy
+        // is made.
+        { "PrinterDefaultRotation",
+            { .name = "", .model = L"TC52", .feeders = { Roll(1, F::FORMAT_ID_ENUM_A0) },
+                .rotation = E::ROTATION_ENUM_RO_PRINTER_DEFAULT, .deposit = E::MEDIA_DEPOSIT_ENUM_TDT },
+            true, "Cannot initialize the AB Module.", true },
         // A folder turning by its legend table, a legend it has no turn for: no rotation
         // strategy ...
         { "AutoTurnWithoutLegendTurn",
@@ -134,6 +141,48 @@ TEST_P(AbModuleFailure, ReachesTheCallerAsTheModulesException)
 
 INSTANTIATE_TEST_SUITE_P(AbModuleFailures, AbModuleFailure, testing::ValuesIn(FailureRows()),
     [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+// A job left at a shipped model's layout defaults (the printer's defaults not used, as every
+// document has it) gets a decision: the default turn, automatic turn, scale strategy and cut
+// method are values the module has a strategy and a direction for.
+struct ShippedDefaultsRow {
+    const wchar_t* model;
+    int deposit; // one the document offers
+};
+
+void PrintTo(const ShippedDefaultsRow& row, std::ostream* out) { *out << plat::ToUtf8(row.model); }
+
+class AbModuleShippedDefaults : public ModuleTest, public testing::WithParamInterface<ShippedDefaultsRow> {
+};
+
+TEST_P(AbModuleShippedDefaults, DefaultLayoutGetsADecision)
+{
+    Row row { .name = "", .model = GetParam().model, .feeders = { Roll(1, E::FORMAT_ID_ENUM_A1) },
+        .page = { .format = E::FORMAT_ID_ENUM_A2 }, .deposit = GetParam().deposit };
+    Scenario s;
+    ASSERT_NO_THROW(s = BuildScenario(row));
+    vexa::LayoutSettings& layout = s.page->Layout();
+    ASSERT_NO_THROW({
+        layout.getRotation()->resetToDefault();
+        layout.getAutomaticRotationBehavior()->resetToDefault();
+        layout.getScaleStrategy()->resetToDefault();
+        layout.getCut()->resetToDefault();
+    });
+
+    ab::ABModule module;
+    module.SetPrinterConfig(s.config.get());
+    EXPECT_NO_THROW(module.compute(s.page.get()))
+        << "rotation " << layout.getRotation()->getValue() << ", cut " << layout.getCut()->getValue();
+}
+
+INSTANTIATE_TEST_SUITE_P(AbModuleShippedDefaults, AbModuleShippedDefaults,
+    testing::Values(ShippedDefaultsRow { L"QW4000", E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT },
+        ShippedDefaultsRow { L"QW7000", E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT },
+        ShippedDefaultsRow { L"RMX1050", E::MEDIA_DEPOSIT_ENUM_EXTERNAL_OUTPUT },
+        ShippedDefaultsRow { L"RCX700", E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT },
+        ShippedDefaultsRow { L"TC52", E::MEDIA_DEPOSIT_ENUM_TDT },
+        ShippedDefaultsRow { L"TC76", E::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT }),
+    [](const testing::TestParamInfo<ShippedDefaultsRow>& info) { return plat::ToUtf8(info.param.model); });
 
 TEST_F(AbModule, NullPageIsARunFailure)
 {

@@ -195,13 +195,6 @@ protected:
     fs::path m_trace;
 };
 
-// The command-document printers (TC52, TC76) do not get through the layout decisions yet: their
-// default DEVMODE holds a value the data model refuses ("An invalid value has been set.") and
-// qelkpx2ab then fails "ABModule::compute: Cannot initialize the AB Module." for page 1.
-constexpr const char* kCommandDocumentLayout
-    = "missing: layout decisions (qelkpx2ab) for the command-document printers TC52/TC76 - "
-      "\"ABModule::compute: Cannot initialize the AB Module.\" on page 1";
-
 std::vector<fs::path> AllSamples()
 {
     return { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl", kSamples / "page-empty.hpgl", kLargeSample };
@@ -266,12 +259,10 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndDelivery,
         DeliveryCase { "ToOutputFile", "QW7000", { kSamples / "page-64k.hpgl" }, {}, {}, true },
         // Uncollated copies of a command-document printer are written page by page.
         DeliveryCase { "UncollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
-            { "--copies", "3", "--collate", "no", "--cut", "standard" }, { "--page-copies", "3" }, false,
-            kCommandDocumentLayout },
+            { "--copies", "3", "--collate", "no", "--cut", "standard" }, { "--page-copies", "3" }, false },
         // Collated copies are left to the ticket: each page once.
         DeliveryCase { "CollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
-            { "--copies", "3", "--collate", "yes", "--cut", "standard" }, {}, false,
-            kCommandDocumentLayout },
+            { "--copies", "3", "--collate", "yes", "--cut", "standard" }, {}, false },
         // A text job-ticket printer leaves every kind of copies to the ticket.
         DeliveryCase { "CopiesOnTicketPrinter", "QW7000", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
             { "--copies", "3", "--collate", "no" }, {}, false }),
@@ -364,8 +355,7 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
     if (row.disable)
         ::setenv(row.disable, "YES", 1);
     WriteScript(std::string(row.thumbnail ? "ui.softproof.wait_thumbnails = 1\n" : "") + row.script);
-    // A cut method the layout decisions have a strategy for (the command-document printers'
-    // default, the printer's own, has none).
+    // A cut method the layout decisions have a strategy for (the printer's own has none).
     const Result render
         = RenderSide({ "--ticket-generation", "yes", "--soft-proof", "always", "--cut", "standard" }, AllSamples());
     EXPECT_TRUE(Contains(render.output, "processor: ended (exit code 0)")) << render.output << Log();
@@ -396,7 +386,7 @@ TEST_P(EndToEndSoftProof, EveryPageAndThumbnailReachTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Models, EndToEndSoftProof,
     ::testing::Values(SoftProofCase { "TicketLanguagePrinter", "QW7000", nullptr, true, " width=467 height=350" },
-        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable", "", kCommandDocumentLayout },
+        SoftProofCase { "CommandDocumentPrinter", "TC52", nullptr, true, " unreadable" },
         // The PDL manager refuses the job: no thumbnail, the soft proof and the job go on.
         SoftProofCase { "ThumbnailsCannotStart", "QW7000", nullptr, true, nullptr, "pdl.fail_init = 1\n" },
         SoftProofCase { "ThumbnailsOff", "QW7000", "DISABLE_PDLNQZ", true, nullptr },
