@@ -1,6 +1,8 @@
 // Layer 0 of the datapath grammar: the skipper, keywords, identifiers and literals.
 #include "Grammar.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <iostream>
 
 namespace rzmu_grammar {
@@ -24,6 +26,26 @@ void rzmu_error_handler_functor::operator()(const pos_iterator&, const pos_itera
               << std::string(static_cast<std::size_t>(at.column > 1 ? at.column - 1 : 0), ' ')
               << "^---" << std::endl;
 }
+
+namespace {
+
+struct decimal_value_functor {
+    double operator()(const boost::iterator_range<pos_iterator>& range) const
+    {
+        std::string text(range.begin(), range.end());
+        const char* first = text.c_str();
+        const char* last = first + text.size();
+        if (*first == '+')
+            ++first;
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (error == std::errc::result_out_of_range) // beyond the range: infinity or zero
+            return std::strtod(text.c_str(), nullptr);
+        return value;
+    }
+};
+
+} // namespace
 
 comment_grammar::comment_grammar() : comment_grammar::base_type(comment, "comment")
 {
@@ -85,8 +107,11 @@ literal_grammar::literal_grammar(start_rule& start_) : start(&start_)
         >> !repo::distinct(qi::char_("0-9a-zA-Z_"))[types]
         >> qi::lexeme[qi::char_("a-zA-Z_") >> *qi::char_("0-9a-zA-Z_")];
 
+    // The parser decides the syntax; the value is rounded correctly from the matched text.
+    const phx::function<decimal_value_functor> decimal_value;
     double_rule.name("double");
-    double_rule = qi::real_parser<double, qi::strict_real_policies<double>>();
+    double_rule = qi::raw[qi::real_parser<double, qi::strict_real_policies<double>>()]
+                         [_val = decimal_value(_1)];
 
     int_rule.name("int");
     int_rule = qi::lexeme[qi::no_case[qi::lit("0x")] > qi::uint_parser<std::uint32_t, 16>()]
