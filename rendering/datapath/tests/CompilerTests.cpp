@@ -248,6 +248,80 @@ TEST(ErrorReports, LineColumnAndCaret)
     }
 }
 
+TEST(ErrorReports, DeclarationLayers)
+{
+    struct Row {
+        int mode;
+        const char* source;
+        std::vector<std::string> expecting; // the "expecting" parts of the reports, in order
+    } rows[] = {
+        { 6, "pipeline = A; // only\n", { "<datapath element>" } },
+        { 6, "pipeline = A > ;", { "\";\"" } },
+        { 6, "pipeline = A; processor A { }", { "<processor body>", "<datapath element>" } },
+        { 6, "pipeline = A; processor A { ; } processor A { ; }",
+            { "<new processor identifier>", "<eoi>" } },
+        { 6, "pipeline = A; const a = 1; processor A { const a = 2; }",
+            { "<alternative><constant block><const definition list>", "<processor body>", "<eoi>" } },
+        { 3, "function f() { } function f() { }", { "<function identifier>" } },
+        { 3, "function f(a) { } function g() { return f(); }",
+            { "<semantic-predicate>", "<expression>", "\"}\"", "<function definition>" } },
+        { 3, "function f() { var x = 1; x; }", { "<r-value>" } },
+        { 3, "function f() { return; }", { "<expression>" } },
+        { 1, "selectwith (1 ? : 1)", { "<sequence>\"?\"<iter_pos><list><selector>\",\"" } },
+    };
+    for (const auto& row : rows) {
+        Compiled c = compile(row.mode, row.source);
+        EXPECT_FALSE(c.ok) << row.source;
+        std::vector<std::string> expecting;
+        std::istringstream lines(c.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto at = line.find(" expecting ");
+            if (line.rfind("Error (", 0) == 0 && at != std::string::npos)
+                expecting.push_back(line.substr(at + 11));
+        }
+        ASSERT_FALSE(expecting.empty()) << row.source;
+        expecting.resize(std::min(expecting.size(), row.expecting.size()));
+        EXPECT_EQ(expecting, row.expecting) << row.source << "\n" << c.output;
+    }
+}
+
+// White space, comments, tabs and line ends as the position of the first token sees them.
+TEST(Skipper, CommentsTabsAndLineEnds)
+{
+    struct Row {
+        const char* source;
+        bool ok;
+        int line, column;
+    } rows[] = {
+        { "\t1", true, 1, 5 },
+        { "  \t1", true, 1, 5 },
+        { "    \t1", true, 1, 9 },
+        { "\r\n1", true, 2, 1 },
+        { "\r1", true, 2, 1 },
+        { "\n\r1", true, 3, 1 },
+        { "/* a\n b */ 1", true, 2, 7 },
+        { "/**/1", true, 1, 5 },
+        { "// c\r\n 1", true, 2, 2 },
+        { "/* // */ 1 // x\n", true, 1, 10 },
+        { "\v\f1", true, 1, 3 },
+        { "/* /* */ 1", true, 1, 10 },
+        { "/* \x01\xff */ 1", true, 1, 10 },
+        { "1 // no line break", false, 0, 0 },
+        { "1 /* open", false, 0, 0 },
+        { "/* */ */ 1", false, 0, 0 },
+        { "\xa0 1", false, 0, 0 },
+    };
+    for (const auto& row : rows) {
+        Compiled c = compile(1, row.source);
+        EXPECT_EQ(c.ok, row.ok) << row.source;
+        if (row.ok && c.info.code.size() > 2) {
+            EXPECT_EQ(c.info.code[2].position().line, row.line) << row.source;
+            EXPECT_EQ(c.info.code[2].position().column, row.column) << row.source;
+        }
+    }
+}
+
 TEST(Modes, LoggingAndInvalidModes)
 {
     for (int mode : { 0, 7, -1 }) {
