@@ -65,7 +65,6 @@ bool RZMUCompiler::ParseFunctionCall(const std::string& text, std::string& name,
     std::vector<operand_variant>& arguments)
 {
     using namespace rzmu_grammar;
-    using qi::_1;
     name.clear();
     try {
         literal_grammar literals;

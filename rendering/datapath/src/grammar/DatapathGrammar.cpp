@@ -12,8 +12,6 @@ datapath_grammar::datapath_grammar(grammar_context& ctx) : processor_grammar(ctx
 
 void datapath_grammar::define()
 {
-    using qi::_1;
-    using qi::lit;
     const phx::function<fn::push_pipeline_functor> push_pipeline;
     const phx::function<fn::finalize_functor> finalize;
     const auto c = phx::ref(context);

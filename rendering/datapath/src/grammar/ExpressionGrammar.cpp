@@ -16,13 +16,6 @@ expression_grammar::expression_grammar(grammar_context& ctx, start_rule& start_)
 
 void expression_grammar::define()
 {
-    using qi::_1;
-    using qi::_a;
-    using qi::_b;
-    using qi::_c;
-    using qi::_r1;
-    using qi::_val;
-    using qi::lit;
     const phx::function<fn::vars_functor> vars;
     const phx::function<fn::locals_functor> locals;
     const phx::function<fn::globals_functor> globals;

@@ -14,10 +14,6 @@ function_grammar::function_grammar(grammar_context& ctx, start_rule& start_)
 
 void function_grammar::define()
 {
-    using qi::_1;
-    using qi::_a;
-    using qi::_b;
-    using qi::lit;
     const phx::function<fn::info_functor> info;
     const phx::function<fn::address_functor> address;
     const phx::function<fn::nb_vars_functor> nb_vars;

@@ -15,7 +15,6 @@ function_list_grammar::function_list_grammar(grammar_context& ctx, start_rule& s
 
 void function_list_grammar::define()
 {
-    using qi::_1;
     const phx::function<fn::enter_function_functor> enter_function;
     const phx::function<fn::exit_function_functor> exit_function;
     const phx::function<fn::function_address_functor> function_address;

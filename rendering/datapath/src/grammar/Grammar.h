@@ -19,6 +19,15 @@ namespace rzmu_grammar {
 namespace qi = boost::spirit::qi;
 namespace phx = boost::phoenix;
 
+// The placeholders every layer's actions use.
+using qi::_1;
+using qi::_a;
+using qi::_b;
+using qi::_c;
+using qi::_r1;
+using qi::_val;
+using qi::lit;
+
 using base_iterator = std::string::const_iterator;
 using pos_iterator = boost::spirit::classic::position_iterator2<base_iterator>;
 

@@ -8,8 +8,6 @@
 namespace rzmu_grammar {
 
 namespace repo = boost::spirit::repository::qi;
-using qi::_1;
-using qi::_val;
 
 code_position position_of(const pos_iterator& it)
 {

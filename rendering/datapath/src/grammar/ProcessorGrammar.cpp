@@ -16,9 +16,6 @@ processor_grammar::processor_grammar(grammar_context& ctx, start_rule& start_)
 
 void processor_grammar::define()
 {
-    using qi::_1;
-    using qi::_val;
-    using qi::lit;
     const phx::function<fn::enter_processor_functor> enter_processor;
     const phx::function<fn::exit_processor_functor> exit_processor;
     const phx::function<fn::processors_functor> processors;

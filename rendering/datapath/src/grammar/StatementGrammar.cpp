@@ -18,13 +18,6 @@ statement_grammar::statement_grammar(grammar_context& ctx, start_rule& start_)
 
 void statement_grammar::define()
 {
-    using qi::_1;
-    using qi::_a;
-    using qi::_b;
-    using qi::_c;
-    using qi::_r1;
-    using qi::_val;
-    using qi::lit;
     const phx::function<fn::info_functor> info;
     const phx::function<fn::nb_args_functor> nb_args;
     const phx::function<fn::add_var_functor> add_var;
