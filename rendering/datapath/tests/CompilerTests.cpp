@@ -267,6 +267,17 @@ TEST(ErrorReports, DeclarationLayers)
             { "<semantic-predicate>", "<expression>", "\"}\"", "<function definition>" } },
         { 3, "function f() { var x = 1; x; }", { "<r-value>" } },
         { 3, "function f() { return; }", { "<expression>" } },
+        { 3, "function f(a) { a + = 1; }", { "<r-value>" } },
+        { 3, "function f(a) { a %= 1; }", { "<r-value>" } },
+        { 3, "function f(a) { a == 1; }", { "<expression>", "\"}\"" } },
+        { 3, "function f(a) { a = a = 1; }", { "\";\"" } },
+        { 3, "function f() { var a = 1; var a = 2; }",
+            { "<alternative><variable block><variable definitionlist>" } },
+        { 3, "function f() { var a = 1, f = 2; }", { "\";\"" } },
+        { 3, "function f() { if (1) }",
+            { "<sequence><statement><expect_operator><sequence><iter_pos><'else'><statement>" } },
+        { 3, "function f() { switch (1) { default: ; case == 1: ; } }", { "\"}\"" } },
+        { 3, "function f() { enum E A }", { "<sequence>\"{\"<list><enum value>\",\"" } },
         { 1, "selectwith (1 ? : 1)", { "<sequence>\"?\"<iter_pos><list><selector>\",\"" } },
     };
     for (const auto& row : rows) {
