@@ -927,6 +927,12 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
 
 LRESULT DispatchMessageW(const MSG* message) noexcept
 {
+    if (message && message->message == WM_TIMER && message->lParam != 0) {
+        // A timer with a procedure of its own (the window system's SetTimer) calls it.
+        auto proc = reinterpret_cast<void (*)(HWND, UINT, UINT_PTR, DWORD)>(message->lParam);
+        proc(message->hwnd, WM_TIMER, message->wParam, message->time);
+        return 0;
+    }
     if (!message || !message->hwnd)
         return 0;
     WNDPROC proc = nullptr;

@@ -4,6 +4,8 @@
 // thread. Without an installed extension the message windows behave as before.
 #include "plat/Window.h"
 
+#include <string>
+
 namespace plat::detail {
 
 // Process-wide: creation, destruction, showing and default processing of every window.
