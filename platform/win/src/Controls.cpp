@@ -262,6 +262,10 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         st->focused = message == WM_SETFOCUS;
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
+    case WM_NCHITTEST:
+        if (ButtonType(h) == BS_GROUPBOX)
+            return HTTRANSPARENT; // the controls inside take the mouse
+        return DefWindowProcW(h, message, wParam, lParam);
     case WM_GETDLGCODE: {
         DWORD type = ButtonType(h);
         if (type == BS_DEFPUSHBUTTON)

@@ -61,6 +61,14 @@ void DumpInto(std::ostringstream& out, HWND h, int depth, HWND focus, HWND activ
         out << " active";
     if (EqualsNoCase(w->className, WC_BUTTON) && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
         out << " checked";
+    if (EqualsNoCase(w->className, WC_LISTBOX))
+        out << " selected=" << SendMessageW(h, LB_GETCURSEL, 0, 0) << " top=" << SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+    if (EqualsNoCase(w->className, TRACKBAR_CLASSW))
+        out << " pos=" << SendMessageW(h, TBM_GETPOS, 0, 0);
+    if (EqualsNoCase(w->className, UPDOWN_CLASSW))
+        out << " pos=" << SendMessageW(h, UDM_GETPOS32, 0, 0);
+    if (EqualsNoCase(w->className, WC_SCROLLBAR))
+        out << " pos=" << SendMessageW(h, SBM_GETPOS, 0, 0);
     if (auto* name = static_cast<const wchar_t*>(GetPropW(h, L"qel.accessible.name")))
         out << " name=" << Quote(name);
     out << '\n';
@@ -152,6 +160,16 @@ bool RunScript(const std::string& text, std::string& error)
                 return bad("needs a control id");
             if (!ClickControl(ScriptTarget(), id))
                 return bad("no such control");
+        } else if (command == "clickpart") {
+            // A point of a control given in percent of its width and height.
+            int id, px, py;
+            if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
+                return bad("needs ID X% Y%");
+            RECT r;
+            HWND control = GetDlgItem(ScriptTarget(), id);
+            if (!control || !GetWindowRect(control, &r))
+                return bad("no such control");
+            Click(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
         } else if (command == "key") {
             int vk;
             if (!(args >> vk) || vk <= 0 || vk > 255)
@@ -190,6 +208,10 @@ bool RunScript(const std::string& text, std::string& error)
         } else {
             return bad("unknown command");
         }
+        // Input is taken as a person gives it: each step lands before the next.
+        if (command == "click" || command == "move" || command == "clickid" || command == "clickpart" || command == "key"
+            || command == "type")
+            PumpUntilIdle();
     }
     return true;
 }

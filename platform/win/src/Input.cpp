@@ -69,42 +69,60 @@ std::shared_ptr<ThreadState> ThreadOf(HWND window)
 HWND MouseTarget(POINT screen, bool& swallowed)
 {
     swallowed = false;
-    std::lock_guard lock(Sys().mutex);
-    auto& s = Sys();
-    for (auto& [h, w] : s.windows)
-        if (w->thread->capture)
-            return w->thread->capture;
-    for (HWND top : s.topLevels) {
-        auto w = FindLocked(top);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        POINT o = WindowOriginOnScreenLocked(*w);
-        RECT r { o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top) };
-        if (!PtInRect(&r, screen))
-            continue;
-        if (w->style & WS_DISABLED) {
-            swallowed = true;
-            return nullptr;
+    HWND cur = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto& s = Sys();
+        for (auto& [h, w] : s.windows)
+            if (w->thread->capture)
+                return w->thread->capture;
+        for (HWND top : s.topLevels) {
+            auto w = FindLocked(top);
+            if (!w || !(w->style & WS_VISIBLE))
+                continue;
+            POINT o = WindowOriginOnScreenLocked(*w);
+            RECT r { o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top) };
+            if (!PtInRect(&r, screen))
+                continue;
+            if (w->style & WS_DISABLED) {
+                swallowed = true;
+                return nullptr;
+            }
+            cur = top;
+            break;
         }
-        auto cur = w;
-        for (;;) {
-            std::shared_ptr<Wnd> next;
-            for (HWND c : cur->children) {
+    }
+    // Down the children under the point, top of the z-order first; those answering
+    // HTTRANSPARENT (group boxes, plain statics) let the point through to the ones below.
+    while (cur) {
+        std::vector<std::pair<HWND, bool>> under; // child, disabled
+        {
+            std::lock_guard lock(Sys().mutex);
+            auto w = FindLocked(cur);
+            if (!w)
+                return nullptr;
+            for (HWND c : w->children) {
                 auto cw = FindLocked(c);
                 if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT))
                     continue;
                 POINT co = WindowOriginOnScreenLocked(*cw);
                 RECT cr { co.x, co.y, co.x + (cw->rect.right - cw->rect.left), co.y + (cw->rect.bottom - cw->rect.top) };
-                if (PtInRect(&cr, screen)) {
-                    if (!(cw->style & WS_DISABLED))
-                        next = cw;
-                    break;
-                }
+                if (PtInRect(&cr, screen))
+                    under.emplace_back(c, (cw->style & WS_DISABLED) != 0);
             }
-            if (!next)
-                return cur->handle;
-            cur = next;
         }
+        HWND next = nullptr;
+        for (auto [c, disabled] : under) {
+            if (disabled)
+                break; // a disabled child leaves the input to its parent
+            if (SendMessageW(c, WM_NCHITTEST, 0, PackPoint(screen.x, screen.y)) == HTTRANSPARENT)
+                continue;
+            next = c;
+            break;
+        }
+        if (!next)
+            return cur;
+        cur = next;
     }
     return nullptr;
 }
@@ -164,7 +182,8 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
         HWND root = GetAncestor(target, GA_ROOT);
         auto t = ThreadOf(root);
-        if (t && t->active != root) {
+        auto rw = Find(root);
+        if (t && t->active != root && rw && !(rw->exStyle & WS_EX_NOACTIVATE)) {
             LRESULT how = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
                                        static_cast<LPARAM>((hit & 0xFFFF) | (static_cast<LPARAM>(clientMessage) << 16)));
             if (how == MA_ACTIVATE)
@@ -203,6 +222,29 @@ void ForgetWindowInput(ThreadState& t, HWND window)
         t.tracking = nullptr;
     if (g_mouseWindow == window)
         g_mouseWindow = nullptr;
+}
+
+void ActivateNext(HWND leaving)
+{
+    auto w = Find(leaving);
+    if (!w || w->thread->active != leaving)
+        return;
+    HWND next = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto owner = FindLocked(w->owner);
+        if (owner && (owner->style & WS_VISIBLE) && !(owner->style & WS_DISABLED))
+            next = owner->handle;
+        for (HWND h : Sys().topLevels) {
+            if (next)
+                break;
+            auto x = FindLocked(h);
+            if (x && h != leaving && x->thread == w->thread && (x->style & WS_VISIBLE) && !(x->style & WS_DISABLED)
+                && !(x->exStyle & WS_EX_NOACTIVATE))
+                next = h;
+        }
+    }
+    Activate(*w->thread, next);
 }
 
 void ActivateOnShow(HWND window)

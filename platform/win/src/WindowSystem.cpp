@@ -3,6 +3,7 @@
 // across threads, invalidation and painting, timers, and window data.
 #include "WindowSystem.h"
 
+#include "plat/Controls.h"
 #include "plat/Errors.h"
 #include "plat/UiDriver.h"
 
@@ -641,6 +642,8 @@ BOOL Extension::Destroy(HWND h) noexcept
                 DestroyWindow(o);
         if (w->style & WS_VISIBLE)
             SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!w->parent)
+            ActivateNext(h);
         if (w->parent && !(w->exStyle & 0x4))
             SendMessageW(w->parent, WM_PARENTNOTIFY, WM_DESTROY | (static_cast<WPARAM>(w->id & 0xFFFF) << 16),
                          reinterpret_cast<LPARAM>(h));
@@ -962,6 +965,12 @@ int GetWindowTextLengthW(HWND window) noexcept
     return Find(window) ? static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessageW(item, message, wParam, lParam) : 0;
+}
+
 BOOL SetDlgItemTextW(HWND dialog, int id, const wchar_t* text) noexcept
 {
     return SetWindowTextW(GetDlgItem(dialog, id), text);
@@ -1246,6 +1255,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
         if (shown && !(pos.flags & SWP_NOACTIVATE))
             ActivateOnShow(window);
+        if ((pos.flags & SWP_HIDEWINDOW) && !w->parent)
+            ActivateNext(window);
         return TRUE_;
     } catch (...) {
         return FALSE_;

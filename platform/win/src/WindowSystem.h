@@ -92,6 +92,8 @@ struct Wnd {
     COLORREF layerKey { 0 };
     BYTE layerAlpha { 255 };
     DWORD layerFlags { 0 };
+    // The window's own scroll bars' values (SB_HORZ, SB_VERT), kept for its owner.
+    std::shared_ptr<void> scroll[2];
     // Pixels of a top-level window.
     std::shared_ptr<gfx::Surface> surface;
 };
@@ -136,6 +138,8 @@ void WakeAllThreads();
 // Focus and activation (Input.cpp).
 void ForgetWindowInput(ThreadState& t, HWND window);
 void ActivateOnShow(HWND window);
+// Another window takes the activation from one that is going away or hidden.
+void ActivateNext(HWND leaving);
 
 // Scaled metrics (Screen.cpp).
 int ScaleForDpi(int value96);

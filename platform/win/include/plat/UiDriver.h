@@ -89,7 +89,8 @@ void SetShellLaunch(bool launch);
 std::vector<ShellCall> ShellCalls();
 void ClearRecords();
 
-// Runs a driver script: one command a line ("click X Y", "clickid ID", "key VK", "type TEXT",
+// Runs a driver script: one command a line ("click X Y", "move X Y", "clickid ID",
+// "clickpart ID X% Y%" (a point of a control), "key VK", "type TEXT",
 // "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH"), on the calling
 // thread against the active top-level window. Returns false on the first bad line.
 bool RunScript(const std::string& text, std::string& error);
