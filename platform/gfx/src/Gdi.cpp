@@ -451,6 +451,17 @@ HDC gfx::CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, RECT cl
     }
 }
 
+bool gfx::DcTarget(HDC handle, std::shared_ptr<Surface>& surface, POINT& origin, RECT& clip) noexcept
+{
+    DC* dc = DcOf(handle);
+    if (!dc)
+        return false;
+    surface = dc->surface;
+    origin = POINT { dc->origin.x + dc->state.viewport.x, dc->origin.y + dc->state.viewport.y };
+    clip = dc->state.clip;
+    return true;
+}
+
 std::shared_ptr<Surface> gfx::SurfaceOf(HDC handle) noexcept
 {
     DC* dc = DcOf(handle);

@@ -33,6 +33,9 @@ private:
 // A DC drawing into `surface`: logical (0,0) at `origin`, nothing outside `clip` (surface
 // coordinates). Released with DeleteDC.
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, RECT clip) noexcept;
+// Where a DC draws: its surface, the surface position of logical (0, 0) and the clip
+// (surface coordinates); false for an unknown DC.
+bool DcTarget(HDC dc, std::shared_ptr<Surface>& surface, POINT& origin, RECT& clip) noexcept;
 // The surface a memory DC draws into (its selected bitmap) or a surface DC's.
 std::shared_ptr<Surface> SurfaceOf(HDC dc) noexcept;
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap) noexcept;
