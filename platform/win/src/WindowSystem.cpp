@@ -440,6 +440,12 @@ void ExposeLocked(const Wnd& w)
     }
 }
 
+struct PendingHook {
+    ui::CreateHook hook { nullptr };
+    void* context { nullptr };
+};
+thread_local PendingHook t_createHook;
+
 class Extension final : public detail::WindowExtension {
 public:
     HWND Create(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
@@ -516,6 +522,10 @@ HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* w
                 InsertTopLevelLocked(s, *w, true);
         }
 
+        if (t_createHook.hook) {
+            auto hook = std::exchange(t_createHook, PendingHook {});
+            hook.hook(h, hook.context);
+        }
         CREATESTRUCTW cs;
         cs.lpCreateParams = param;
         cs.hInstance = instance;
@@ -1645,6 +1655,11 @@ void UseVirtualClock(std::uint64_t startMs)
     win::g_virtualNow = startMs;
     win::g_virtualClock = true;
     win::WakeAllThreads();
+}
+
+void SetCreateHook(CreateHook hook, void* context)
+{
+    win::t_createHook = win::PendingHook { hook, context };
 }
 
 void UseRealClock()

@@ -97,4 +97,9 @@ bool RunScript(const std::string& text, std::string& error);
 // RunScript of the file named by QEL_UI_SCRIPT, when set; true otherwise.
 bool RunScriptFile(std::string& error);
 
+// Called on the calling thread for the next window it creates, once, after the window has its
+// handle and before WM_NCCREATE (where class libraries attach their objects).
+using CreateHook = void (*)(HWND window, void* context);
+void SetCreateHook(CreateHook hook, void* context);
+
 } // namespace plat::ui
