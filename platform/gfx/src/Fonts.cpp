@@ -176,3 +176,11 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
            "leak:libcairo.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\nleak:libfreetype.so\n";
 }
+
+// Pango starts a thread of its own to initialise fontconfig for each new font map; their
+// shared state is guarded inside those libraries, which ThreadSanitizer cannot see.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\nrace:libglib-2.0.so\n"
+           "race:libgobject-2.0.so\nrace:plat::gfx::detail::ThreadFontMap\n";
+}
