@@ -3,6 +3,7 @@
 #include "FontSet.h"
 
 #include "plat/Fonts.h"
+#include "plat/Text.h"
 
 #include <fontconfig/fontconfig.h>
 #include <fstream>
@@ -120,6 +121,32 @@ std::string ResolveFamily(const std::string& family)
 }
 
 namespace detail {
+
+std::wstring StripPrefixes(std::wstring_view text, std::vector<std::size_t>& marked)
+{
+    std::wstring shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != L'&')
+                marked.push_back(shown.size());
+        } else if (text[i] == L'&') {
+            continue;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+void UnderlineMarked(PangoAttrList* attrs, const std::wstring& shown, const std::vector<std::size_t>& marked)
+{
+    for (std::size_t index : marked) {
+        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        a->start_index = static_cast<guint>(ToUtf8(shown.substr(0, index)).size());
+        a->end_index = static_cast<guint>(ToUtf8(shown.substr(0, index + 1)).size());
+        pango_attr_list_insert(attrs, a);
+    }
+}
 
 PangoFontMap* ThreadFontMap()
 {

@@ -1159,22 +1159,8 @@ PangoLayout* MakeLayout(DC& dc, std::wstring_view text, bool prefixes, bool hide
 {
     PangoLayout* layout = pango_layout_new(gfx::detail::ThreadContext());
     pango_layout_set_font_description(layout, dc.state.font->description);
-    std::wstring shown;
     std::vector<std::size_t> underline;
-    if (prefixes) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == L'&' && i + 1 < text.size()) {
-                ++i;
-                if (text[i] != L'&')
-                    underline.push_back(shown.size());
-            } else if (text[i] == L'&') {
-                continue;
-            }
-            shown += text[i];
-        }
-    } else {
-        shown = text;
-    }
+    std::wstring shown = prefixes ? gfx::detail::StripPrefixes(text, underline) : std::wstring(text);
     std::string utf8 = ToUtf8(shown);
     pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
     PangoAttrList* attrs = pango_attr_list_new();
@@ -1183,14 +1169,7 @@ PangoLayout* MakeLayout(DC& dc, std::wstring_view text, bool prefixes, bool hide
     if (dc.state.font->logFont.lfStrikeOut)
         pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (!hidePrefix)
-        for (std::size_t index : underline) {
-            auto start = ToUtf8(shown.substr(0, index)).size();
-            auto end = ToUtf8(shown.substr(0, index + 1)).size();
-            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            a->start_index = static_cast<guint>(start);
-            a->end_index = static_cast<guint>(end);
-            pango_attr_list_insert(attrs, a);
-        }
+        gfx::detail::UnderlineMarked(attrs, shown, underline);
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
     return layout;

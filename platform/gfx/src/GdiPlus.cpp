@@ -959,18 +959,7 @@ PangoLayout* TextLayout(const wchar_t* text, INT length, const Font& font, const
     HotkeyPrefix prefix = format ? format->GetHotkeyPrefix() : HotkeyPrefixNone;
     std::vector<std::size_t> underline;
     if (prefix != HotkeyPrefixNone) {
-        std::wstring shown;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == L'&' && i + 1 < s.size()) {
-                ++i;
-                if (s[i] != L'&')
-                    underline.push_back(shown.size());
-            } else if (s[i] == L'&') {
-                continue;
-            }
-            shown += s[i];
-        }
-        s = shown;
+        s = gfx::detail::StripPrefixes(s, underline);
         if (prefix == HotkeyPrefixHide)
             underline.clear();
     }
@@ -991,12 +980,7 @@ PangoLayout* TextLayout(const wchar_t* text, INT length, const Font& font, const
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.GetStyle() & FontStyleStrikeout)
         pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    for (std::size_t index : underline) {
-        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        a->start_index = static_cast<guint>(ToUtf8(s.substr(0, index)).size());
-        a->end_index = static_cast<guint>(ToUtf8(s.substr(0, index + 1)).size());
-        pango_attr_list_insert(attrs, a);
-    }
+    gfx::detail::UnderlineMarked(attrs, s, underline);
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
     INT flags = format ? format->GetFormatFlags() : 0;

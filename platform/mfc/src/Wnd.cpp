@@ -326,28 +326,28 @@ void CWnd::ScreenToClient(RECT* r) const
     *r = RECT { a.x, a.y, b.x, b.y };
 }
 
-bool CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+namespace {
+bool ModifyLong(HWND h, int index, DWORD remove, DWORD add, UINT flags)
 {
-    DWORD style = GetStyle();
+    auto style = static_cast<DWORD>(GetWindowLongPtrW(h, index));
     DWORD next = (style & ~remove) | add;
     if (next == style)
         return false;
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(next));
+    SetWindowLongPtrW(h, index, static_cast<LONG_PTR>(next));
     if (flags)
-        ::plat::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::plat::SetWindowPos(h, nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
+}
+} // namespace
+
+bool CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+{
+    return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 bool CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
-    DWORD style = GetExStyle();
-    DWORD next = (style & ~remove) | add;
-    if (next == style)
-        return false;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(next));
-    if (flags)
-        ::plat::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return true;
+    return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 CDC* CWnd::GetDC()

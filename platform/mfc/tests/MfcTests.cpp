@@ -107,21 +107,9 @@ DialogTemplate SettingsTemplate()
     t.cx = 150;
     t.cy = 60;
     t.title = L"Settings";
-    auto add = [&](const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x, short y, short cx, short cy) {
-        DialogItem item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.style = style | WS_VISIBLE;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        t.items.push_back(item);
-    };
-    add(L"Edit", L"", 10, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12);
-    add(L"Edit", L"", 11, WS_TABSTOP | WS_BORDER, 5, 20, 60, 12);
-    add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 40, 50, 14);
+    t.Add(L"Edit", L"", 10, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12);
+    t.Add(L"Edit", L"", 11, WS_TABSTOP | WS_BORDER, 5, 20, 60, 12);
+    t.Add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 40, 50, 14);
     return t;
 }
 

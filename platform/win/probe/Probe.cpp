@@ -20,33 +20,21 @@ DialogTemplate ProbeTemplate()
     t.cx = 220;
     t.cy = 140;
     t.title = L"Probe";
-    auto add = [&](const wchar_t* cls, const wchar_t* text, int id, DWORD style, short x, short y, short cx, short cy) {
-        DialogItem item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.style = style | WS_VISIBLE;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        t.items.push_back(item);
-    };
-    add(L"Static", L"&Name of the printer:", 100, SS_LEFT, 7, 7, 100, 8);
-    add(L"Edit", L"Plotter", 101, WS_TABSTOP | WS_BORDER, 7, 18, 100, 12);
-    add(L"Button", L"Options", 102, BS_GROUPBOX, 7, 36, 100, 52);
-    add(L"Button", L"&Colour", 103, BS_AUTOCHECKBOX | WS_TABSTOP, 14, 48, 80, 10);
-    add(L"Button", L"Portrait", 104, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 14, 60, 80, 10);
-    add(L"Button", L"Landscape", 105, BS_AUTORADIOBUTTON, 14, 72, 80, 10);
-    add(L"ListBox", L"", 106, WS_TABSTOP | WS_BORDER | WS_VSCROLL, 115, 7, 98, 40);
-    add(L"ComboBox", L"", 107, WS_TABSTOP | CBS_DROPDOWNLIST, 115, 52, 98, 60);
-    add(L"msctls_trackbar32", L"", 108, WS_TABSTOP, 115, 70, 98, 15);
-    add(L"Edit", L"5", 109, WS_TABSTOP | WS_BORDER | ES_NUMBER, 115, 90, 40, 12);
-    add(L"msctls_updown32", L"", 110, UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0,
+    t.Add(L"Static", L"&Name of the printer:", 100, SS_LEFT, 7, 7, 100, 8);
+    t.Add(L"Edit", L"Plotter", 101, WS_TABSTOP | WS_BORDER, 7, 18, 100, 12);
+    t.Add(L"Button", L"Options", 102, BS_GROUPBOX, 7, 36, 100, 52);
+    t.Add(L"Button", L"&Colour", 103, BS_AUTOCHECKBOX | WS_TABSTOP, 14, 48, 80, 10);
+    t.Add(L"Button", L"Portrait", 104, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 14, 60, 80, 10);
+    t.Add(L"Button", L"Landscape", 105, BS_AUTORADIOBUTTON, 14, 72, 80, 10);
+    t.Add(L"ListBox", L"", 106, WS_TABSTOP | WS_BORDER | WS_VSCROLL, 115, 7, 98, 40);
+    t.Add(L"ComboBox", L"", 107, WS_TABSTOP | CBS_DROPDOWNLIST, 115, 52, 98, 60);
+    t.Add(L"msctls_trackbar32", L"", 108, WS_TABSTOP, 115, 70, 98, 15);
+    t.Add(L"Edit", L"5", 109, WS_TABSTOP | WS_BORDER | ES_NUMBER, 115, 90, 40, 12);
+    t.Add(L"msctls_updown32", L"", 110, UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0,
         0, 10, 12);
-    add(L"ScrollBar", L"", 111, SBS_HORZ, 7, 95, 100, 10);
-    add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 120, 50, 14);
-    add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 120, 50, 14);
+    t.Add(L"ScrollBar", L"", 111, SBS_HORZ, 7, 95, 100, 10);
+    t.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 120, 50, 14);
+    t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 120, 50, 14);
     return t;
 }
 

@@ -12,9 +12,6 @@ namespace plat::win {
 
 namespace {
 
-LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
-int LowX(LPARAM l) { return static_cast<SHORT>(l & 0xFFFF); }
-int HighY(LPARAM l) { return static_cast<SHORT>((l >> 16) & 0xFFFF); }
 
 LRESULT HitTest(HWND window, POINT screen)
 {
@@ -77,7 +74,7 @@ void TrackMoveSize(HWND window, LRESULT hit, POINT start)
     MSG m;
     while (GetCapture() == window && GetMessageW(&m, nullptr, 0, 0) > 0) {
         if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
-            POINT p { LowX(m.lParam), HighY(m.lParam) };
+            POINT p { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
             ClientToScreen(m.hwnd, &p);
             int dx = p.x - start.x, dy = p.y - start.y;
             RECT r = origin;
@@ -252,7 +249,7 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             return 0;
         }
         case WM_NCHITTEST:
-            return HitTest(window, POINT { LowX(lParam), HighY(lParam) });
+            return HitTest(window, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
         case WM_NCPAINT:
             PaintDefaultFrame(window);
             return 0;
@@ -261,7 +258,7 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             return TRUE_;
         case WM_NCLBUTTONDOWN: {
             LRESULT hit = static_cast<LRESULT>(wParam);
-            POINT p { LowX(lParam), HighY(lParam) };
+            POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
             auto w = Find(window);
             if (!w)
                 return 0;
@@ -341,10 +338,10 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             if (!(pos->flags & SWP_NOSIZE)) {
                 RECT c;
                 GetClientRect(window, &c);
-                SendMessageW(window, WM_SIZE, SIZE_RESTORED, PackPoint(c.right, c.bottom));
+                SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
             }
             if (!(pos->flags & SWP_NOMOVE))
-                SendMessageW(window, WM_MOVE, 0, PackPoint(pos->x, pos->y));
+                SendMessageW(window, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
             return 0;
         }
         case WM_MOUSEACTIVATE: {

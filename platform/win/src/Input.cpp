@@ -11,7 +11,6 @@ namespace plat::win {
 
 namespace {
 
-LPARAM PackPoint(int x, int y) { return static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
 
 HWND g_mouseWindow = nullptr; // under the lock: where the last mouse message went
 
@@ -80,8 +79,7 @@ HWND MouseTarget(POINT screen, bool& swallowed)
             auto w = FindLocked(top);
             if (!w || !(w->style & WS_VISIBLE))
                 continue;
-            POINT o = WindowOriginOnScreenLocked(*w);
-            RECT r { o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top) };
+            RECT r = ScreenRectLocked(*w);
             if (!PtInRect(&r, screen))
                 continue;
             if (w->style & WS_DISABLED) {
@@ -105,8 +103,7 @@ HWND MouseTarget(POINT screen, bool& swallowed)
                 auto cw = FindLocked(c);
                 if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT))
                     continue;
-                POINT co = WindowOriginOnScreenLocked(*cw);
-                RECT cr { co.x, co.y, co.x + (cw->rect.right - cw->rect.left), co.y + (cw->rect.bottom - cw->rect.top) };
+                RECT cr = ScreenRectLocked(*cw);
                 if (PtInRect(&cr, screen))
                     under.emplace_back(c, (cw->style & WS_DISABLED) != 0);
             }
@@ -115,7 +112,7 @@ HWND MouseTarget(POINT screen, bool& swallowed)
         for (auto [c, disabled] : under) {
             if (disabled)
                 break; // a disabled child leaves the input to its parent
-            if (SendMessageW(c, WM_NCHITTEST, 0, PackPoint(screen.x, screen.y)) == HTTRANSPARENT)
+            if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
                 continue;
             next = c;
             break;
@@ -178,7 +175,7 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     if (!target)
         return;
     bool captured = GetCapture() == target || ThreadOf(target)->capture == target;
-    LRESULT hit = captured ? HTCLIENT : SendMessageW(target, WM_NCHITTEST, 0, PackPoint(screen.x, screen.y));
+    LRESULT hit = captured ? HTCLIENT : SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
         HWND root = GetAncestor(target, GA_ROOT);
         auto t = ThreadOf(root);
@@ -193,9 +190,9 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     if (hit == HTCLIENT || captured) {
         POINT c = screen;
         ScreenToClient(target, &c);
-        PostMessageW(target, clientMessage, MouseKeyFlags() | extra, PackPoint(c.x, c.y));
+        PostMessageW(target, clientMessage, MouseKeyFlags() | extra, MAKELPARAM(c.x, c.y));
     } else if (ncMessage) {
-        PostMessageW(target, ncMessage, static_cast<WPARAM>(hit), PackPoint(screen.x, screen.y));
+        PostMessageW(target, ncMessage, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
     }
 }
 
@@ -451,8 +448,7 @@ HWND WindowFromPoint(POINT point) noexcept
         auto w = FindLocked(top);
         if (!w || !(w->style & WS_VISIBLE))
             continue;
-        POINT o = WindowOriginOnScreenLocked(*w);
-        RECT r { o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top) };
+        RECT r = ScreenRectLocked(*w);
         if (!PtInRect(&r, point))
             continue;
         auto cur = w;
@@ -462,8 +458,7 @@ HWND WindowFromPoint(POINT point) noexcept
                 auto cw = FindLocked(c);
                 if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED))
                     continue;
-                POINT co = WindowOriginOnScreenLocked(*cw);
-                RECT cr { co.x, co.y, co.x + (cw->rect.right - cw->rect.left), co.y + (cw->rect.bottom - cw->rect.top) };
+                RECT cr = ScreenRectLocked(*cw);
                 if (PtInRect(&cr, point)) {
                     cur = cw;
                     descended = true;
@@ -550,7 +545,7 @@ void MouseButton(POINT screen, Button button, bool down)
     if (!down && button == Button::Right) {
         bool swallowed = false;
         if (HWND t = MouseTarget(screen, swallowed))
-            PostMessageW(t, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(t), PackPoint(screen.x, screen.y));
+            PostMessageW(t, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(t), MAKELPARAM(screen.x, screen.y));
     }
 }
 
@@ -570,7 +565,7 @@ void Wheel(POINT screen, int delta)
     HWND target = KeyTarget();
     if (target)
         PostMessageW(target, WM_MOUSEWHEEL, MouseKeyFlags() | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
-                     PackPoint(screen.x, screen.y));
+                     MAKELPARAM(screen.x, screen.y));
 }
 
 bool ControlCentre(HWND dialog, int id, POINT& screen)

@@ -251,7 +251,7 @@ bool ThreadState::Synthesize(MSG& message, HWND window, UINT filterMin, UINT fil
                     p.x -= o.x;
                     p.y -= o.y;
                 }
-                message.lParam = static_cast<LPARAM>((p.x & 0xFFFF) | ((p.y & 0xFFFF) << 16));
+                message.lParam = MAKELPARAM(p.x, p.y);
                 if (remove)
                     std::erase_if(timers, [&](const Timer& x) { return x.hover && x.window == message.hwnd; });
                 return true;
@@ -285,6 +285,12 @@ POINT WindowOriginOnScreenLocked(const Wnd& w)
             p.y += o.y;
         }
     return p;
+}
+
+RECT ScreenRectLocked(const Wnd& w)
+{
+    POINT o = WindowOriginOnScreenLocked(w);
+    return RECT { o.x, o.y, o.x + (w.rect.right - w.rect.left), o.y + (w.rect.bottom - w.rect.top) };
 }
 
 POINT ClientOriginOnScreenLocked(const Wnd& w)
@@ -557,8 +563,8 @@ HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* w
             return nullptr;
         RECT c;
         GetClientRect(h, &c);
-        SendMessageW(h, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>((c.right & 0xFFFF) | ((c.bottom & 0xFFFF) << 16)));
-        SendMessageW(h, WM_MOVE, 0, static_cast<LPARAM>((x & 0xFFFF) | ((y & 0xFFFF) << 16)));
+        SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+        SendMessageW(h, WM_MOVE, 0, MAKELPARAM(x, y));
         if (child && !(exStyle & 0x4 /* WS_EX_NOPARENTNOTIFY */))
             SendMessageW(parent, WM_PARENTNOTIFY, WM_CREATE | (static_cast<WPARAM>(w->id & 0xFFFF) << 16),
                          reinterpret_cast<LPARAM>(h));
@@ -1171,8 +1177,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) noexcept
     auto w = FindLocked(window);
     if (!w || !rect)
         return FALSE_;
-    POINT o = WindowOriginOnScreenLocked(*w);
-    *rect = RECT { o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top) };
+    *rect = ScreenRectLocked(*w);
     return TRUE_;
 }
 

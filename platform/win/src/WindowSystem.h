@@ -118,6 +118,7 @@ LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Geometry helpers (lock held).
 POINT ClientOriginOnScreenLocked(const Wnd& w);
 POINT WindowOriginOnScreenLocked(const Wnd& w);
+RECT ScreenRectLocked(const Wnd& w); // the window rectangle in screen coordinates
 bool VisibleLocked(const Wnd& w); // the window and its ancestors
 bool EnabledLocked(const Wnd& w);
 HWND RootLocked(const Wnd& w);

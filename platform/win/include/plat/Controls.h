@@ -102,6 +102,12 @@ struct DialogTemplate {
     WORD pointSize { 8 };
     WORD weight { 400 };
     std::vector<DialogItem> items;
+
+    // Appends a visible control.
+    void Add(const wchar_t* className, const wchar_t* text, int id, DWORD style, short x, short y, short cx, short cy)
+    {
+        items.push_back(DialogItem { className, text, id, style | WS_VISIBLE, 0, x, y, cx, cy });
+    }
 };
 // Reads the binary DLGTEMPLATE or DLGTEMPLATEEX of a resource (UTF-16LE, WORD/DWORD aligned);
 // false when `size` bytes do not hold a whole, well-formed template.

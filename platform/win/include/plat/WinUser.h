@@ -573,7 +573,7 @@ inline constexpr WPARAM MAKEWPARAM(int low, int high)
 }
 inline constexpr LPARAM MAKELPARAM(int low, int high)
 {
-    return static_cast<LPARAM>(static_cast<std::int32_t>((static_cast<DWORD>(low) & 0xFFFF) | ((static_cast<DWORD>(high) & 0xFFFF) << 16)));
+    return static_cast<LPARAM>((static_cast<DWORD>(low) & 0xFFFF) | ((static_cast<DWORD>(high) & 0xFFFF) << 16));
 }
 inline constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 inline constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
