@@ -38,6 +38,8 @@ HBRUSH ControlColors(HWND control, HDC dc, UINT message);
 void PaintWith(HWND window, WPARAM givenDc, const std::function<void(HDC)>& paint);
 // WM_SETFONT, WM_GETFONT, WM_SETTEXT (repaint), then default processing.
 LRESULT CommonControlMessage(HWND h, ControlState& st, UINT message, WPARAM wParam, LPARAM lParam);
+// Asks `owner` to draw item `item` of `control` (WM_DRAWITEM, ODA_DRAWENTIRE).
+void SendDrawItem(HWND owner, HWND control, UINT type, UINT item, UINT state, HDC dc, RECT rect, ULONG_PTR data = 0);
 // Classes of the other control files.
 void RegisterMoreClasses();
 

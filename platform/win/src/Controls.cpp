@@ -24,6 +24,21 @@ HFONT DefaultControlFont()
     return font;
 }
 
+void SendDrawItem(HWND owner, HWND control, UINT type, UINT item, UINT state, HDC dc, RECT rect, ULONG_PTR data)
+{
+    DRAWITEMSTRUCT di;
+    di.CtlType = type;
+    di.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    di.itemID = item;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = state;
+    di.hwndItem = control;
+    di.hDC = dc;
+    di.rcItem = rect;
+    di.itemData = data;
+    SendMessageW(owner, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
 void NotifyParent(HWND control, WORD code)
 {
     HWND parent = GetParent(control);
@@ -90,15 +105,8 @@ void PaintButton(HWND h, HDC dc, ButtonState& st)
     DWORD type = style & BS_TYPEMASK;
     bool enabled = IsWindowEnabled(h);
     if (type == BS_OWNERDRAW) {
-        DRAWITEMSTRUCT di;
-        di.CtlType = ODT_BUTTON;
-        di.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (st.pushed ? ODS_SELECTED : 0) | (enabled ? 0 : ODS_DISABLED) | (st.focused ? ODS_FOCUS : 0);
-        di.hwndItem = h;
-        di.hDC = dc;
-        di.rcItem = r;
-        SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+        SendDrawItem(GetParent(h), h, ODT_BUTTON, 0,
+                     (st.pushed ? ODS_SELECTED : 0) | (enabled ? 0 : ODS_DISABLED) | (st.focused ? ODS_FOCUS : 0), dc, r);
         return;
     }
     HBRUSH background = ControlColors(h, dc, WM_CTLCOLORBTN);
@@ -327,14 +335,7 @@ void PaintStatic(HWND h, HDC dc, StaticState& st)
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
     DWORD type = style & SS_TYPEMASK;
     if (type == SS_OWNERDRAW) {
-        DRAWITEMSTRUCT di;
-        di.CtlType = ODT_STATIC;
-        di.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-        di.itemAction = ODA_DRAWENTIRE;
-        di.hwndItem = h;
-        di.hDC = dc;
-        di.rcItem = r;
-        SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+        SendDrawItem(GetParent(h), h, ODT_STATIC, 0, 0, dc, r);
         return;
     }
     HBRUSH background = ControlColors(h, dc, WM_CTLCOLORSTATIC);

@@ -569,18 +569,10 @@ void PaintList(HWND h, HDC dc, ListState& st)
             break;
         bool sel = i == st.selected;
         if (ownerDraw) {
-            DRAWITEMSTRUCT di;
-            di.CtlType = st.notifyTo ? ODT_COMBOBOX : ODT_LISTBOX;
-            di.CtlID = static_cast<UINT>(GetDlgCtrlID(st.notifyTo ? st.notifyTo : h));
-            di.itemID = static_cast<UINT>(i);
-            di.itemAction = ODA_DRAWENTIRE;
-            di.itemState = sel ? ODS_SELECTED : 0;
-            di.hwndItem = h;
-            di.hDC = dc;
-            di.rcItem = item;
-            di.itemData = st.items[static_cast<std::size_t>(i)].data;
-            HWND owner = st.notifyTo ? GetParent(st.notifyTo) : GetParent(h);
-            SendMessageW(owner, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+            // A combo box's drop-down list draws as the combo box's items.
+            HWND control = st.notifyTo ? st.notifyTo : h;
+            SendDrawItem(GetParent(control), control, st.notifyTo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(i),
+                         sel ? ODS_SELECTED : 0, dc, item, st.items[static_cast<std::size_t>(i)].data);
             continue;
         }
         if (sel)
@@ -955,17 +947,9 @@ void PaintCombo(HWND h, HDC dc, ComboState& st)
         return;
     RECT text { r.left + 1, r.top + 1, arrow.left, r.bottom - 1 };
     if (StyleOf(h) & CBS_OWNERDRAWFIXED) {
-        DRAWITEMSTRUCT di;
-        di.CtlType = ODT_COMBOBOX;
-        di.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
-        di.itemID = static_cast<UINT>(st.selected);
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
-        di.hwndItem = h;
-        di.hDC = dc;
-        di.rcItem = text;
-        di.itemData = st.selected >= 0 ? st.items[static_cast<std::size_t>(st.selected)].data : 0;
-        SendMessageW(GetParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+        SendDrawItem(GetParent(h), h, ODT_COMBOBOX, static_cast<UINT>(st.selected),
+                     (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED), dc, text,
+                     st.selected >= 0 ? st.items[static_cast<std::size_t>(st.selected)].data : 0);
         return;
     }
     if (st.focused && !st.list) {
