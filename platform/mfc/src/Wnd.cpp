@@ -391,6 +391,24 @@ int RunMessageLoop()
     return r == 0 ? static_cast<int>(m.wParam) : -1;
 }
 
+CMenu* CMenu::FromHandle(HMENU menu)
+{
+    if (!menu)
+        return nullptr;
+    thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>> wrappers;
+    auto& slot = wrappers[menu];
+    if (!slot) {
+        slot = std::make_unique<CMenu>();
+        slot->m_hMenu = menu; // not owned
+    }
+    return slot.get();
+}
+
+bool CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect)
+{
+    return ::plat::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect) != 0;
+}
+
 // ---------------------------------------------------------------- GDI classes
 
 bool CFont::CreatePointFont(int pointSize, const wchar_t* face, CDC* dc)

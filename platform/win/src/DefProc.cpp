@@ -322,11 +322,13 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             DestroyWindow(window);
             return 0;
         case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE)
+            // A greyed Close in the system menu stops the caption button and Alt+F4 too.
+            if ((wParam & 0xFFF0) == SC_CLOSE && SystemCloseEnabled(window))
                 SendMessageW(window, WM_CLOSE, 0, 0);
             return 0;
         case WM_SYSKEYDOWN:
-            if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
+            // Alt held when the key went down: the message's context bit.
+            if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (LPARAM { 1 } << 29))) {
                 HWND root = GetAncestor(window, GA_ROOT);
                 SendMessageW(root, WM_SYSCOMMAND, SC_CLOSE, 0);
             }

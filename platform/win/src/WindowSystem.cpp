@@ -615,6 +615,7 @@ void Forget(HWND h)
         s.windows.erase(h);
     }
     detail::RemoveWindow(h);
+    ForgetSystemMenu(h);
 }
 
 } // namespace

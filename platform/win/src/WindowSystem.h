@@ -142,6 +142,10 @@ void ActivateOnShow(HWND window);
 // Another window takes the activation from one that is going away or hidden.
 void ActivateNext(HWND leaving);
 
+// System menus (Menus.cpp).
+bool SystemCloseEnabled(HWND window);
+void ForgetSystemMenu(HWND window);
+
 // Scaled metrics (Screen.cpp).
 int ScaleForDpi(int value96);
 COLORREF SysColor(int index);

@@ -521,3 +521,77 @@ TEST_F(WinWindows, DialogTemplatesParseCheckedAndLayOutInDialogUnits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinWindows, PopupMenusAnswerFromTheScriptAndSkipDisabledItems)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 100, 100 });
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 10, L"Open");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 11, L"Delete");
+    struct Row {
+        const char* what;
+        bool queue;
+        UINT answer;
+        BOOL expected;
+    } rows[] = {
+        { "enabled item", true, 10, 10 },
+        { "greyed item", true, 11, 0 },
+        { "no such item", true, 99, 0 },
+        { "dismissed", false, 0, 0 },
+    };
+    for (const auto& r : rows) {
+        if (r.queue)
+            ui::QueueMenuAnswer(r.answer);
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, top, nullptr), r.expected) << r.what;
+    }
+    EXPECT_EQ(EnableMenuItem(menu, 11, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+    ui::QueueMenuAnswer(11);
+    Recorder::Get().Clear();
+    EXPECT_TRUE(TrackPopupMenu(menu, 0, 0, 0, 0, top, nullptr));
+    ui::PumpUntilIdle();
+    auto commands = Recorder::Get().Of(top, WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 11);
+    EXPECT_EQ(Recorder::Get().Of(top, WM_INITMENUPOPUP).size(), 1u);
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_FALSE(DestroyMenu(menu));
+}
+
+TEST_F(WinWindows, GreyedSystemCloseStopsAltF4AndTheCloseButton)
+{
+    struct Row {
+        const char* what;
+        bool greyed;
+        bool altF4; // else the caption's close button
+        bool closes;
+    } rows[] = {
+        { "greyed, Alt+F4", true, true, false },
+        { "greyed, close button", true, false, false },
+        { "enabled, Alt+F4", false, true, true },
+        { "enabled, close button", false, false, true },
+    };
+    for (const auto& r : rows) {
+        HWND top = TopLevel(L"Main", kFramed, RECT { 100, 100, 400, 300 });
+        if (r.greyed)
+            EnableMenuItem(GetSystemMenu(top, FALSE_), static_cast<UINT>(SC_CLOSE), MF_GRAYED);
+        if (r.altF4) {
+            ui::Key(VK_MENU, true);
+            ui::PressKey(VK_F4);
+            ui::Key(VK_MENU, false);
+        } else {
+            RECT wr;
+            GetWindowRect(top, &wr);
+            int edge = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+            ui::Click(POINT { wr.right - edge, wr.top + edge });
+        }
+        ui::PumpUntilIdle();
+        EXPECT_EQ(!IsWindow(top), r.closes) << r.what;
+        if (IsWindow(top))
+            DestroyWindow(top);
+    }
+}
+
+} // namespace

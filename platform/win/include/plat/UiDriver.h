@@ -69,6 +69,7 @@ bool SaveWindowPng(HWND window, const std::string& path);
 // button and the file dialogs cancel. Every box shown is recorded.
 void QueueMessageBoxAnswer(int answer);
 void QueueFileDialogAnswer(const std::wstring& path); // empty: cancel
+void QueueMenuAnswer(UINT id);                         // 0: dismissed
 struct ShownBox {
     std::wstring caption;
     std::wstring text;

@@ -587,3 +587,37 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) noexcept;
 LONG GetDialogBaseUnits() noexcept;
 
 } // namespace plat
+
+namespace plat {
+
+// Menus. Pop-up menus show nothing: TrackPopupMenu takes the answer queued with
+// ui::QueueMenuAnswer (none: the menu is dismissed); a disabled item is never chosen.
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_NONOTIFY = 0x0080;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
+HMENU CreateMenu() noexcept;
+HMENU CreatePopupMenu() noexcept;
+BOOL DestroyMenu(HMENU menu) noexcept;
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, const wchar_t* text) noexcept;
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) noexcept;
+// Returns the previous state (MF_GRAYED/MF_DISABLED bits), -1 when there is no such item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) noexcept;
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) noexcept;
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) noexcept;
+int GetMenuItemCount(HMENU menu) noexcept;
+UINT GetMenuItemID(HMENU menu, int position) noexcept;
+// The window's system menu (restore, move, size, minimise, maximise, close); `revert` resets it.
+HMENU GetSystemMenu(HWND window, BOOL revert) noexcept;
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) noexcept;
+
+} // namespace plat

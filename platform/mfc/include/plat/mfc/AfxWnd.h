@@ -5,6 +5,7 @@
 #include "plat/mfc/AfxGdi.h"
 
 #include <string>
+#include <utility>
 
 namespace plat::mfc {
 
@@ -148,6 +149,39 @@ protected:                                                                      
 
 class CScrollBar;
 
+class CMenu : public CObject {
+public:
+    CMenu() = default;
+    ~CMenu() override
+    {
+        if (m_owned && m_hMenu)
+            ::plat::DestroyMenu(m_hMenu);
+    }
+    HMENU m_hMenu { nullptr };
+    // A wrapper of a menu that belongs to someone else (the system menu); lives with the thread.
+    static CMenu* FromHandle(HMENU menu);
+    bool CreatePopupMenu() { return Attach(::plat::CreatePopupMenu()); }
+    bool Attach(HMENU menu)
+    {
+        if (!menu || m_hMenu)
+            return false;
+        m_hMenu = menu;
+        m_owned = true;
+        return true;
+    }
+    HMENU Detach() { return std::exchange(m_hMenu, nullptr); }
+    bool DestroyMenu() { return m_hMenu && ::plat::DestroyMenu(std::exchange(m_hMenu, nullptr)) != 0; }
+    bool AppendMenu(UINT flags, UINT_PTR id = 0, const wchar_t* text = nullptr) { return ::plat::AppendMenuW(m_hMenu, flags, id, text) != 0; }
+    UINT EnableMenuItem(UINT item, UINT flags) { return static_cast<UINT>(::plat::EnableMenuItem(m_hMenu, item, flags)); }
+    UINT CheckMenuItem(UINT item, UINT flags) { return ::plat::CheckMenuItem(m_hMenu, item, flags); }
+    UINT GetMenuState(UINT item, UINT flags) const { return ::plat::GetMenuState(m_hMenu, item, flags); }
+    int GetMenuItemCount() const { return ::plat::GetMenuItemCount(m_hMenu); }
+    bool TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect = nullptr);
+
+private:
+    bool m_owned { false };
+};
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -237,6 +271,7 @@ public:
     bool ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
+    CMenu* GetSystemMenu(bool revert) const { return CMenu::FromHandle(::plat::GetSystemMenu(m_hWnd, revert)); }
 
     // The window procedure of every window with an object.
     static LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
