@@ -222,6 +222,15 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     LRESULT r = 0;
     bool handled = false;
     switch (message) {
+    case WM_GETOBJECT:
+        if (lParam == ui::kAccessibleNameQuery && wParam) {
+            *reinterpret_cast<std::wstring*>(wParam) = GetAccessibleName();
+            r = 1;
+            handled = true;
+        } else {
+            handled = DispatchToMap(message, wParam, lParam, r);
+        }
+        break;
     case WM_COMMAND:
         handled = OnCommand(wParam, lParam);
         break;

@@ -17,6 +17,7 @@ std::vector<std::string> g_log;
 
 class CountingButton : public CButton {
 public:
+    std::wstring GetAccessibleName() const override { return L"Own button"; }
     void OnClickedSelf() { g_log.push_back("button handled its own click"); }
     DECLARE_MESSAGE_MAP()
 };
@@ -94,6 +95,11 @@ TEST_F(MfcTest, MessageMapsDerivedFirstAndReflectedNotifications)
     std::vector<std::string> expected { "parent saw plain click", "button handled its own click" };
     EXPECT_EQ(g_log, expected);
     EXPECT_EQ(CWnd::FromHandlePermanent(plain.m_hWnd), &plain);
+    // The tree dump names what assistive technology would read.
+    std::string tree = ui::DumpTree(w.m_hWnd);
+    EXPECT_NE(tree.find("Button 2 \"Own\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("name=\"Own button\""), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("name=\"Plain\""), std::string::npos) << tree;
     EXPECT_NE(CWnd::FromHandle(GetDlgItem(w.m_hWnd, 1)), nullptr);
     w.DestroyWindow();
     EXPECT_EQ(w.m_hWnd, nullptr);

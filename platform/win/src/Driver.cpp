@@ -69,7 +69,9 @@ void DumpInto(std::ostringstream& out, HWND h, int depth, HWND focus, HWND activ
         out << " pos=" << SendMessageW(h, UDM_GETPOS32, 0, 0);
     if (EqualsNoCase(w->className, WC_SCROLLBAR))
         out << " pos=" << SendMessageW(h, SBM_GETPOS, 0, 0);
-    if (auto* name = static_cast<const wchar_t*>(GetPropW(h, L"qel.accessible.name")))
+    std::wstring name;
+    if (SendMessageW(h, WM_GETOBJECT, reinterpret_cast<WPARAM>(&name), kAccessibleNameQuery) == 1
+        && name != WindowText(h))
         out << " name=" << Quote(name);
     out << '\n';
     std::vector<HWND> children;

@@ -59,6 +59,10 @@ void PressKey(int virtualKey);
 // Characters as WM_CHAR to the focus window.
 void TypeText(const std::wstring& text);
 
+// The accessible-name query of the tree dump: WM_GETOBJECT with this lParam and a
+// std::wstring* in wParam; a window that fills it in answers 1.
+inline constexpr LPARAM kAccessibleNameQuery = 0x51454C4E; // "QELN"
+
 // "class id "text" (l,t,r,b) states" per line, children indented, in z-order from the top;
 // states: hidden, disabled, focus, active, checked, and the accessible name when it differs.
 std::string DumpTree(HWND root);
