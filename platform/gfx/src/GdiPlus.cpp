@@ -1,6 +1,6 @@
 // GDI+ on Cairo and Pango. Images keep straight ARGB; drawing premultiplies into a Cairo
-// surface of the target and back. Decoders: PNG (libpng through Cairo), JPEG (libjpeg) and
-// BMP (our own); the encoder is PNG.
+// surface of the target and back. Decoders: PNG (libpng through Cairo), JPEG (libjpeg), TIFF
+// (libtiff) and BMP (our own); the encoder is PNG.
 #include "FontSet.h"
 
 #include "plat/GdiPlus.h"
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <jpeglib.h>
+#include <tiffio.h>
 #include <pango/pangocairo.h>
 
 namespace plat {
@@ -154,6 +155,60 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, int& w, int& h, std:
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// TIFF through libtiff over the bytes in memory.
+struct TiffSource {
+    const std::uint8_t* data;
+    toff_t size;
+    toff_t pos { 0 };
+};
+
+bool DecodeTiff(const std::uint8_t* data, std::size_t size, int& w, int& h, std::vector<ARGB>& pixels)
+{
+    TiffSource src { data, static_cast<toff_t>(size) };
+    auto read = [](thandle_t t, tdata_t buf, tmsize_t n) -> tmsize_t {
+        auto* s = static_cast<TiffSource*>(t);
+        tmsize_t take = std::min<tmsize_t>(n, static_cast<tmsize_t>(s->size - std::min(s->pos, s->size)));
+        std::memcpy(buf, s->data + s->pos, static_cast<std::size_t>(take));
+        s->pos += static_cast<toff_t>(take);
+        return take;
+    };
+    auto write = [](thandle_t, tdata_t, tmsize_t) -> tmsize_t { return 0; };
+    auto seek = [](thandle_t t, toff_t off, int whence) -> toff_t {
+        auto* s = static_cast<TiffSource*>(t);
+        toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+        s->pos = base + off;
+        return s->pos;
+    };
+    auto close = [](thandle_t) -> int { return 0; };
+    auto sizeOf = [](thandle_t t) -> toff_t { return static_cast<TiffSource*>(t)->size; };
+    auto map = [](thandle_t, tdata_t*, toff_t*) -> int { return 0; };
+    auto unmap = [](thandle_t, tdata_t, toff_t) {};
+    TIFF* tif = TIFFClientOpen("memory", "rm", &src, read, write, seek, close, sizeOf, map, unmap);
+    if (!tif)
+        return false;
+    std::uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
+    bool ok = tw > 0 && th > 0 && tw <= 32767 && th <= 32767;
+    std::vector<std::uint32_t> raster;
+    if (ok) {
+        raster.resize(static_cast<std::size_t>(tw) * th);
+        ok = TIFFReadRGBAImageOriented(tif, tw, th, raster.data(), ORIENTATION_TOPLEFT, 0) != 0;
+    }
+    TIFFClose(tif);
+    if (!ok)
+        return false;
+    w = static_cast<int>(tw);
+    h = static_cast<int>(th);
+    pixels.resize(raster.size());
+    // libtiff hands out associated (premultiplied) alpha.
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        std::uint32_t p = raster[i];
+        pixels[i] = Unpremultiply((TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p));
+    }
     return true;
 }
 
@@ -464,6 +519,8 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size)
         ok = DecodeJpeg(data, size, m_width, m_height, m_pixels);
     else if (data[0] == 'B' && data[1] == 'M')
         ok = DecodeBmp(data, size, m_width, m_height, m_pixels);
+    else if ((data[0] == 'I' && data[1] == 'I' && data[2] == 42) || (data[0] == 'M' && data[1] == 'M' && data[3] == 42))
+        ok = DecodeTiff(data, size, m_width, m_height, m_pixels);
     if (!ok) {
         m_width = m_height = 0;
         m_pixels.clear();

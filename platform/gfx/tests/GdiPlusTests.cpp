@@ -1,4 +1,4 @@
-// GDI+: decoders against ImageMagick's own reading of the same files, text against
+// GDI+: decoders (files made by ImageMagick and tiffcp) against ImageMagick's own reading of the same files, text against
 // pango-view under the same fonts, statuses, cloning, rotation, the PNG encoder.
 #include "plat/Fonts.h"
 #include "plat/GdiPlus.h"
@@ -67,13 +67,19 @@ TEST(GfxGdiPlus, DecodersAgreeWithImageMagick)
         { "png with alpha", "", "png", 0 },
         { "bmp 24 bits", "-background white -alpha remove -type TrueColor BMP3:", "bmp", 0 },
         { "jpeg", "-background white -alpha remove -quality 95 ", "jpg", 40 },
+        { "tiff with alpha, LZW by tiffcp", "TIFFCP", "tif", 0 },
     };
     for (const auto& r : rows) {
         std::string file = dir + "/image." + r.ext;
         std::string target = r.make.empty() ? "'" + file + "'" : r.make + "'" + file + "'";
         if (r.make.find("BMP3:") != std::string::npos)
             target = r.make.substr(0, r.make.find("BMP3:")) + "BMP3:'" + file + "'";
-        ASSERT_EQ(plat::test::RunShell("convert '" + source + "' " + target), 0) << r.what;
+        if (r.make == "TIFFCP")
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "' -compress none '" + dir + "/plain.tif' && tiffcp -c lzw '"
+                                           + dir + "/plain.tif' '" + file + "'"),
+                      0);
+        else
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "' " + target), 0) << r.what;
         Bitmap bitmap(FromUtf8(file).c_str());
         ASSERT_EQ(bitmap.GetLastStatus(), Ok) << r.what;
         ASSERT_EQ(bitmap.GetWidth(), 5u);
