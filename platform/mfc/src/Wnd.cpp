@@ -555,6 +555,23 @@ void CBitmapButton::DrawItem(DRAWITEMSTRUCT* item)
     ::plat::DeleteDC(mem);
 }
 
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
+{
+    HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (!header)
+        return nullptr;
+    if (auto* attached = dynamic_cast<CHeaderCtrl*>(FromHandlePermanent(header)))
+        return attached;
+    thread_local std::unordered_map<HWND, std::unique_ptr<CHeaderCtrl>> wrappers;
+    std::erase_if(wrappers, [](const auto& entry) { return !IsWindow(entry.first); });
+    auto& slot = wrappers[header];
+    if (!slot) {
+        slot = std::make_unique<CHeaderCtrl>();
+        slot->m_hWnd = header;
+    }
+    return slot.get();
+}
+
 std::wstring CListBox::GetText(int index) const
 {
     auto n = SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index));

@@ -212,6 +212,30 @@ TEST_F(MfcTest, ModalDialogExchangesDataAndKeepsEnterAndEscape)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+TEST_F(MfcTest, ListControlInReportMode)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &owner, 5));
+    EXPECT_EQ(list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120), 0);
+    EXPECT_EQ(list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.InsertItem(0, L"A0"), 0);
+    EXPECT_TRUE(list.SetItemText(0, 1, L"841 x 1189"));
+    EXPECT_EQ(list.GetItemText(0, 1), L"841 x 1189");
+    EXPECT_EQ(list.GetItemCount(), 1);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetItemCount(), 2);
+    LVCOLUMNW col;
+    col.mask = LVCF_FMT | LVCF_WIDTH;
+    ASSERT_TRUE(list.GetColumn(1, &col));
+    EXPECT_EQ(col.fmt, LVCFMT_RIGHT);
+    EXPECT_EQ(col.cx, 60);
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
 TEST_F(MfcTest, FileDialogAnswersFromTheScript)
 {
     CFileDialog save(false, L"xml", L"preset");

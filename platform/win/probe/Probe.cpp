@@ -17,7 +17,7 @@ DialogTemplate ProbeTemplate()
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
     t.x = 10;
     t.y = 10;
-    t.cx = 220;
+    t.cx = 330;
     t.cy = 140;
     t.title = L"Probe";
     t.Add(L"Static", L"&Name of the printer:", 100, SS_LEFT, 7, 7, 100, 8);
@@ -33,8 +33,9 @@ DialogTemplate ProbeTemplate()
     t.Add(L"msctls_updown32", L"", 110, UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT, 0,
         0, 10, 12);
     t.Add(L"ScrollBar", L"", 111, SBS_HORZ, 7, 95, 100, 10);
-    t.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 120, 50, 14);
-    t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 120, 50, 14);
+    t.Add(L"SysListView32", L"", 112, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 220, 7, 103, 80);
+    t.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 216, 120, 50, 14);
+    t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 273, 120, 50, 14);
     return t;
 }
 
@@ -57,6 +58,26 @@ INT_PTR ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         si.nPage = 10;
         si.nPos = 20;
         SetScrollInfo(GetDlgItem(dialog, 111), SB_CTL, &si, TRUE_);
+        HWND list = GetDlgItem(dialog, 112);
+        LVCOLUMNW col;
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cx = 90;
+        col.pszText = const_cast<wchar_t*>(L"Job");
+        SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+        col.cx = 60;
+        col.pszText = const_cast<wchar_t*>(L"Pages");
+        SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+        const wchar_t* jobs[][2] = { { L"Floor plan", L"3" }, { L"Elevation", L"1" }, { L"Site map", L"12" } };
+        for (int i = 0; i < 3; ++i) {
+            LVITEMW item;
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<wchar_t*>(jobs[i][0]);
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            item.iSubItem = 1;
+            item.pszText = const_cast<wchar_t*>(jobs[i][1]);
+            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        }
         return TRUE_;
     }
     if (message == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, 111)) {

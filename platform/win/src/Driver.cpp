@@ -63,6 +63,9 @@ void DumpInto(std::ostringstream& out, HWND h, int depth, HWND focus, HWND activ
         out << " checked";
     if (EqualsNoCase(w->className, WC_LISTBOX))
         out << " selected=" << SendMessageW(h, LB_GETCURSEL, 0, 0) << " top=" << SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+    if (EqualsNoCase(w->className, WC_LISTVIEWW))
+        out << " selected=" << SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)
+            << " rows=" << SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
     if (EqualsNoCase(w->className, TRACKBAR_CLASSW))
         out << " pos=" << SendMessageW(h, TBM_GETPOS, 0, 0);
     if (EqualsNoCase(w->className, UPDOWN_CLASSW))

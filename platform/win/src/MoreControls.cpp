@@ -10,8 +10,6 @@
 
 namespace plat::win {
 
-namespace {
-
 constexpr int kScrollWidth = 17;
 
 int ScaledScroll() { return MulDiv(kScrollWidth, gfx::ScreenDpi(), 96); }
@@ -53,52 +51,6 @@ void DrawArrow(HDC dc, RECT r, bool up, bool horizontal)
 }
 
 // ---------------------------------------------------------------- scroll model
-
-struct ScrollModel {
-    int min { 0 };
-    int max { 100 };
-    UINT page { 0 };
-    int pos { 0 };
-    int track { 0 };
-
-    int MaxPos() const { return std::max(min, max - std::max<int>(static_cast<int>(page) - 1, 0)); }
-    void Clamp() { pos = std::clamp(pos, min, MaxPos()); }
-    void Set(const SCROLLINFO& info)
-    {
-        if (info.fMask & SIF_RANGE) {
-            min = info.nMin;
-            max = std::max(info.nMin, info.nMax);
-        }
-        if (info.fMask & SIF_PAGE)
-            page = std::min<UINT>(info.nPage, static_cast<UINT>(max - min + 1));
-        if (info.fMask & SIF_POS)
-            pos = info.nPos;
-        Clamp();
-    }
-    void Get(SCROLLINFO& info) const
-    {
-        if (info.fMask & SIF_RANGE) {
-            info.nMin = min;
-            info.nMax = max;
-        }
-        if (info.fMask & SIF_PAGE)
-            info.nPage = page;
-        if (info.fMask & SIF_POS)
-            info.nPos = pos;
-        if (info.fMask & SIF_TRACKPOS)
-            info.nTrackPos = track;
-    }
-    // Thumb extent along a track of `length` pixels between the arrows.
-    std::pair<int, int> Thumb(int length) const
-    {
-        int span = max - min + 1;
-        int size = page ? std::max(8, MulDiv(length, static_cast<int>(page), span)) : std::max(8, length / 8);
-        size = std::min(size, length);
-        int range = MaxPos() - min;
-        int start = range > 0 ? MulDiv(length - size, pos - min, range) : 0;
-        return { start, size };
-    }
-};
 
 void PaintScroll(HDC dc, RECT r, const ScrollModel& m, bool vertical, bool enabled)
 {
@@ -182,6 +134,8 @@ int ApplyScroll(ScrollModel& m, WORD code, int line)
     m.Clamp();
     return m.pos;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- scroll bar control
 
@@ -1501,6 +1455,7 @@ void RegisterMoreClasses()
         wc.lpszClassName = e.name;
         RegisterClassW(&wc);
     }
+    RegisterListViewClasses();
 }
 
 } // namespace plat::win

@@ -61,6 +61,7 @@ TEST(WinProbe, ClicksTypingAndDropDownMatchGoldens)
                          "clickpart 108 80 50\n"
                          "clickpart 110 50 20\nclickpart 110 50 20\nclickpart 110 50 80\n"
                          "clickpart 111 98 50\nclickpart 111 90 50\n"
+                         "clickpart 112 30 40\n"
                          "pump\n";
     CheckAgainstGoldens("probe96", script, 96);
 }

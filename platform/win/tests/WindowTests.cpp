@@ -595,3 +595,74 @@ TEST_F(WinWindows, GreyedSystemCloseStopsAltF4AndTheCloseButton)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });
+    HWND list = Child(top, 7, RECT { 10, 10, 260, 150 }, WS_VISIBLE | LVS_REPORT, WC_LISTVIEWW);
+    ASSERT_NE(list, nullptr);
+    LVCOLUMNW col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 100;
+    col.pszText = const_cast<wchar_t*>(L"Name");
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col)), 0);
+    for (int i = 0; i < 20; ++i) {
+        std::wstring text = L"Row " + std::to_wstring(i);
+        LVITEMW item;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = 100 + i;
+        item.pszText = text.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 20);
+    int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 0);
+    ASSERT_LT(perPage, 20);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 19, FALSE_);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 20 - perPage);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE_);
+
+    // A click on the second row selects it, tells LVN_ITEMCHANGED, then NM_CLICK on release.
+    RECT row;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+    POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+    ClientToScreen(list, &p);
+    Recorder::Get().Clear();
+    bool refuse = true;
+    std::vector<UINT> codes;
+    Recorder::Get().On(WM_NOTIFY, [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        codes.push_back(hdr->code);
+        if (hdr->code == NM_CLICK) {
+            EXPECT_EQ(reinterpret_cast<NMITEMACTIVATE*>(l)->iItem, 1);
+        }
+        return hdr->code == HDN_BEGINTRACKW && refuse ? 1 : 0;
+    });
+    ui::Click(p);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), NM_CLICK);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), LVN_ITEMCHANGED), codes.end());
+
+    // Dragging the column's divider: refused, then allowed.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT item;
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    for (bool refused : { true, false }) {
+        refuse = refused;
+        POINT divider { item.right, (item.top + item.bottom) / 2 };
+        ClientToScreen(header, &divider);
+        ui::MouseMove(divider);
+        ui::MouseButton(divider, ui::Button::Left, true);
+        ui::MouseMove(POINT { divider.x + 30, divider.y });
+        ui::MouseButton(POINT { divider.x + 30, divider.y }, ui::Button::Left, false);
+        ui::PumpUntilIdle();
+        EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), refused ? 100 : 130) << refused;
+    }
+}
+
+} // namespace

@@ -313,3 +313,134 @@ struct NMUPDOWN {
 };
 
 } // namespace plat
+
+namespace plat {
+
+// List view (report mode) and header.
+inline constexpr const wchar_t* WC_LISTVIEWW = L"SysListView32";
+inline constexpr const wchar_t* WC_HEADERW = L"SysHeader32";
+inline constexpr DWORD LVS_REPORT = 0x0001;
+inline constexpr DWORD LVS_SINGLESEL = 0x0004;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
+inline constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+inline constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x0010;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
+inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+inline constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
+inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+inline constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
+inline constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+inline constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
+inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+inline constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+inline constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+inline constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+inline constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
+inline constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
+inline constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+inline constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+inline constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+inline constexpr UINT LVCF_FMT = 0x1;
+inline constexpr UINT LVCF_WIDTH = 0x2;
+inline constexpr UINT LVCF_TEXT = 0x4;
+inline constexpr UINT LVCF_SUBITEM = 0x8;
+inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr int LVCFMT_RIGHT = 1;
+inline constexpr int LVCFMT_CENTER = 2;
+inline constexpr UINT LVIF_TEXT = 0x1;
+inline constexpr UINT LVIF_PARAM = 0x4;
+inline constexpr UINT LVIF_STATE = 0x8;
+inline constexpr UINT LVIS_FOCUSED = 0x1;
+inline constexpr UINT LVIS_SELECTED = 0x2;
+inline constexpr UINT LVNI_ALL = 0x0;
+inline constexpr UINT LVNI_SELECTED = 0x2;
+inline constexpr UINT LVHT_NOWHERE = 0x1;
+inline constexpr UINT LVHT_ONITEM = 0xE;
+inline constexpr int LVIR_BOUNDS = 0;
+inline constexpr UINT ODT_LISTVIEW = 102;
+inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+struct LVCOLUMNW {
+    UINT mask { 0 };
+    int fmt { 0 };
+    int cx { 0 };
+    wchar_t* pszText { nullptr };
+    int cchTextMax { 0 };
+    int iSubItem { 0 };
+};
+struct LVITEMW {
+    UINT mask { 0 };
+    int iItem { 0 };
+    int iSubItem { 0 };
+    UINT state { 0 };
+    UINT stateMask { 0 };
+    wchar_t* pszText { nullptr };
+    int cchTextMax { 0 };
+    int iImage { 0 };
+    LPARAM lParam { 0 };
+};
+struct LVHITTESTINFO {
+    POINT pt {};
+    UINT flags { 0 };
+    int iItem { -1 };
+    int iSubItem { 0 };
+};
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem { -1 };
+    int iSubItem { 0 };
+    UINT uNewState { 0 };
+    UINT uOldState { 0 };
+    UINT uChanged { 0 };
+    POINT ptAction {};
+    LPARAM lParam { 0 };
+    UINT uKeyFlags { 0 };
+};
+using NMLISTVIEW = NMITEMACTIVATE;
+
+inline constexpr DWORD HDS_BUTTONS = 0x0002;
+inline constexpr DWORD HDS_FLAT = 0x0200;
+inline constexpr UINT HDM_FIRST = 0x1200;
+inline constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
+inline constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
+inline constexpr UINT HDM_INSERTITEMW = HDM_FIRST + 10;
+inline constexpr UINT HDM_GETITEMW = HDM_FIRST + 11;
+inline constexpr UINT HDM_SETITEMW = HDM_FIRST + 12;
+inline constexpr UINT HDI_WIDTH = 0x1;
+inline constexpr UINT HDI_TEXT = 0x2;
+inline constexpr UINT HDI_FORMAT = 0x4;
+inline constexpr UINT HDN_BEGINTRACKA = static_cast<UINT>(-306);
+inline constexpr UINT HDN_BEGINDRAG = static_cast<UINT>(-310);
+inline constexpr UINT HDN_ITEMCHANGEDW = static_cast<UINT>(-321);
+inline constexpr UINT HDN_ITEMCLICKW = static_cast<UINT>(-322);
+inline constexpr UINT HDN_BEGINTRACKW = static_cast<UINT>(-326);
+inline constexpr UINT HDN_ENDTRACKW = static_cast<UINT>(-327);
+struct HDITEMW {
+    UINT mask { 0 };
+    int cxy { 0 };
+    wchar_t* pszText { nullptr };
+    HBITMAP hbm { nullptr };
+    int cchTextMax { 0 };
+    int fmt { 0 };
+    LPARAM lParam { 0 };
+};
+struct NMHEADERW {
+    NMHDR hdr;
+    int iItem { 0 };
+    int iButton { 0 };
+    HDITEMW* pitem { nullptr };
+};
+
+} // namespace plat

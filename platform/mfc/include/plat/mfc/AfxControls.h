@@ -130,4 +130,76 @@ public:
     int SetScrollPos(int pos, bool redraw = true) { return ::plat::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
 };
 
+class CHeaderCtrl : public CWnd {
+public:
+    int GetItemCount() const { return static_cast<int>(SendMessage(HDM_GETITEMCOUNT)); }
+    bool GetItemRect(int index, RECT* rect) const { return SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)) != 0; }
+    bool GetItem(int index, HDITEMW* item) const { return SendMessage(HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
+    bool SetItem(int index, HDITEMW* item) { return SendMessage(HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) != 0; }
+};
+
+// The list view in report mode.
+class CListCtrl : public CWnd {
+public:
+    bool Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_LISTVIEWW, L"", style, rect, parent, id); }
+    int InsertColumn(int index, const wchar_t* heading, int format = LVCFMT_LEFT, int width = -1)
+    {
+        LVCOLUMNW col;
+        col.mask = LVCF_TEXT | LVCF_FMT | (width >= 0 ? LVCF_WIDTH : 0);
+        col.fmt = format;
+        col.cx = width;
+        col.pszText = const_cast<wchar_t*>(heading);
+        return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col)));
+    }
+    bool GetColumn(int index, LVCOLUMNW* col) const { return SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(col)) != 0; }
+    bool SetColumnWidth(int index, int width) { return SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), MAKELPARAM(width, 0)) != 0; }
+    int GetColumnWidth(int index) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index))); }
+    int InsertItem(int index, const wchar_t* text)
+    {
+        LVITEMW item;
+        item.mask = LVIF_TEXT;
+        item.iItem = index;
+        item.pszText = const_cast<wchar_t*>(text);
+        return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    }
+    bool SetItemText(int index, int subItem, const wchar_t* text)
+    {
+        LVITEMW item;
+        item.iSubItem = subItem;
+        item.pszText = const_cast<wchar_t*>(text);
+        return SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) != 0;
+    }
+    std::wstring GetItemText(int index, int subItem) const
+    {
+        wchar_t buffer[520] {};
+        LVITEMW item;
+        item.iSubItem = subItem;
+        item.pszText = buffer;
+        item.cchTextMax = 520;
+        SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        return buffer;
+    }
+    bool SetItemData(int index, DWORD_PTR data)
+    {
+        LVITEMW item;
+        item.mask = LVIF_PARAM;
+        item.iItem = index;
+        item.lParam = static_cast<LPARAM>(data);
+        return SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+    }
+    int GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+    bool DeleteAllItems() { return SendMessage(LVM_DELETEALLITEMS) != 0; }
+    int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+    bool EnsureVisible(int index, bool partialOk) { return SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk) != 0; }
+    bool GetItemRect(int index, RECT* rect, UINT) const { return SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)) != 0; }
+    int HitTest(LVHITTESTINFO* info) const { return static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }
+    bool SetBkColor(COLORREF color) { return SendMessage(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(color)) != 0; }
+    DWORD SetExtendedStyle(DWORD style) { return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style))); }
+    // The list's own header; a wrapper when no object is attached to it.
+    CHeaderCtrl* GetHeaderCtrl() const;
+    // Owner-drawn rows draw here (reflected WM_DRAWITEM).
+    virtual void DrawItem(DRAWITEMSTRUCT*) {}
+};
+
 } // namespace plat::mfc
