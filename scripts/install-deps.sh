@@ -10,7 +10,7 @@ pkgs=(
   libpoco-dev libfreetype-dev libjpeg-dev
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
-  pngcheck pango1.0-tools imagemagick
+  pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 coreutils diffutils util-linux iproute2 procps
 )

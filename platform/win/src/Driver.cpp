@@ -5,6 +5,7 @@
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -203,6 +204,34 @@ bool RunScript(const std::string& text, std::string& error)
             PumpUntilIdle();
             if (!SaveWindowPng(ScriptTarget(), rest))
                 return bad("cannot save the picture");
+        } else if (command == "serve") {
+            // Input from elsewhere (a display): announce the controls' centres in READY, then
+            // take messages until DONE exists (at most 60 seconds).
+            std::string ready, done;
+            if (!(args >> ready >> done))
+                return bad("needs READY DONE files");
+            PumpUntilIdle();
+            {
+                std::ofstream out(ready + ".tmp", std::ios::binary | std::ios::trunc);
+                HWND target = ScriptTarget();
+                for (HWND c = GetWindow(target, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    RECT r;
+                    GetWindowRect(c, &r);
+                    out << GetDlgCtrlID(c) << ' ' << (r.left + r.right) / 2 << ' ' << (r.top + r.bottom) / 2 << '\n';
+                }
+            }
+            std::rename((ready + ".tmp").c_str(), ready.c_str());
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < until && !std::ifstream(done)) {
+                MSG m;
+                if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+                    if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+                        TranslateMessage(&m);
+                        DispatchMessageW(&m);
+                    }
+                }
+            }
         } else if (command == "answer") {
             int answer;
             if (!(args >> answer))

@@ -21,6 +21,7 @@ namespace plat::win {
 namespace {
 
 std::atomic<bool> g_virtualClock { false };
+std::atomic<Backend*> g_backend { nullptr };
 std::atomic<std::uint64_t> g_virtualNow { 0 };
 
 std::mutex g_threadsMutex;
@@ -37,6 +38,56 @@ constexpr int kDefaultWidth = 480;
 constexpr int kDefaultHeight = 360;
 
 } // namespace
+
+void SetBackend(Backend* backend)
+{
+    g_backend = backend;
+}
+
+void NotifyBackendChanged(HWND window)
+{
+    Backend* b = g_backend;
+    if (!b)
+        return;
+    RECT r;
+    bool visible, popup;
+    std::wstring title;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto w = FindLocked(window);
+        if (!w || w->parent)
+            return;
+        r = ScreenRectLocked(*w);
+        visible = (w->style & WS_VISIBLE) != 0;
+        popup = (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) != 0;
+        title = w->text;
+    }
+    b->Changed(window, r, visible, popup, title);
+    if (visible)
+        PresentToBackend(window);
+}
+
+void PresentToBackend(HWND window)
+{
+    Backend* b = g_backend;
+    if (!b)
+        return;
+    std::shared_ptr<gfx::Surface> surface;
+    HWND root;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto w = FindLocked(window);
+        if (!w)
+            return;
+        root = RootLocked(*w);
+        auto r = FindLocked(root);
+        if (!r || !(r->style & WS_VISIBLE))
+            return;
+        surface = r->surface;
+    }
+    if (surface)
+        b->Present(root, *surface);
+}
 
 System& Sys()
 {
@@ -470,6 +521,8 @@ HWND Extension::Create(DWORD exStyle, const wchar_t* className, const wchar_t* w
 {
     try {
         RegisterSystemClasses();
+        static std::once_flag backendOnce;
+        std::call_once(backendOnce, InstallBackendFromEnvironment);
         auto thread = CurrentThread();
         WNDCLASSW cls {};
         std::wstring clsName;
@@ -616,6 +669,9 @@ void Forget(HWND h)
     }
     detail::RemoveWindow(h);
     ForgetSystemMenu(h);
+    if (!w->parent)
+        if (Backend* b = g_backend)
+            b->Destroyed(h);
 }
 
 } // namespace
@@ -1273,6 +1329,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             ActivateOnShow(window);
         if ((pos.flags & SWP_HIDEWINDOW) && !w->parent)
             ActivateNext(window);
+        if (!w->parent)
+            NotifyBackendChanged(window);
         return TRUE_;
     } catch (...) {
         return FALSE_;
@@ -1567,10 +1625,11 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) noexcept
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) noexcept
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) noexcept
 {
     if (paint && paint->hdc)
         DeleteDC(paint->hdc);
+    PresentToBackend(window);
     return TRUE_;
 }
 
@@ -1588,9 +1647,12 @@ HDC GetWindowDC(HWND window) noexcept
     return MakeWindowDc(window, true, nullptr);
 }
 
-int ReleaseDC(HWND, HDC dc) noexcept
+int ReleaseDC(HWND window, HDC dc) noexcept
 {
-    return DeleteDC(dc) ? 1 : 0;
+    int r = DeleteDC(dc) ? 1 : 0;
+    if (window)
+        PresentToBackend(window);
+    return r;
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) noexcept

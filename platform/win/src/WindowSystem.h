@@ -153,6 +153,21 @@ COLORREF SysColor(int index);
 // The system classes (Controls.cpp): registered on first use.
 void RegisterSystemClasses();
 
+// Where top-level windows are shown besides their surfaces (the X11 backend); null: nowhere.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void Changed(HWND window, RECT screen, bool visible, bool popup, const std::wstring& title) = 0;
+    virtual void Destroyed(HWND window) = 0;
+    virtual void Present(HWND window, const gfx::Surface& surface) = 0;
+};
+void SetBackend(Backend* backend);
+// The X11 backend when QEL_UI_BACKEND=x11 (X11Backend.cpp).
+void InstallBackendFromEnvironment();
+// Tells the backend about a top-level window's place, visibility and pixels.
+void NotifyBackendChanged(HWND window);
+void PresentToBackend(HWND window);
+
 } // namespace plat::win
 
 namespace plat::win {

@@ -96,7 +96,9 @@ void ClearRecords();
 
 // Runs a driver script: one command a line ("click X Y", "move X Y", "clickid ID",
 // "clickpart ID X% Y%" (a point of a control), "key VK", "type TEXT",
-// "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH"), on the calling
+// "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH", "serve READY DONE":
+// write the controls' screen centres to READY and take input from elsewhere, such as an X
+// display, until the file DONE exists), on the calling
 // thread against the active top-level window. Returns false on the first bad line.
 bool RunScript(const std::string& text, std::string& error);
 // RunScript of the file named by QEL_UI_SCRIPT, when set; true otherwise.
