@@ -162,6 +162,9 @@ std::shared_ptr<ThreadState> CurrentThread()
             }
         }
     };
+    // The message windows' per-thread queue first: made before, it goes after this holder, so
+    // the windows this holder destroys at thread end still have their procedures.
+    detail::IsOwnWindow(nullptr);
     thread_local Holder holder;
     if (!holder.state) {
         holder.state = std::make_shared<ThreadState>();

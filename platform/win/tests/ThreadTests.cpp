@@ -114,6 +114,24 @@ TEST_F(WinThreads, SendWaitingWhenTheTargetGoesAwayAnswersZero)
     EXPECT_TRUE(Recorder::Get().Of(w, WM_APP + 1).empty());
 }
 
+TEST_F(WinThreads, AThreadThatEndsDestroysItsWindowsWithTheirMessages)
+{
+    std::atomic<int> destroyed { 0 };
+    Recorder::Get().On(WM_DESTROY, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        ++destroyed;
+        return 0;
+    });
+    HWND w = nullptr;
+    {
+        UiThread a(L"A"); // ends with its window still there
+        w = a.Window();
+        ASSERT_NE(w, nullptr);
+    }
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(SendMessageW(w, WM_APP, 0, 0), 0);
+}
+
 TEST_F(WinThreads, PostsFromAnotherThreadKeepTheirOrder)
 {
     UiThread a(L"A");
