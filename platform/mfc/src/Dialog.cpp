@@ -2,6 +2,7 @@
 // the modal loop with PreTranslateMessage, data exchange, the file dialog.
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxDialog.h"
+#include "plat/mfc/AfxVSListBox.h"
 
 #include <mutex>
 
@@ -60,6 +61,7 @@ bool CDialog::InitModalIndirect(const DialogTemplate* dialogTemplate, CWnd* pare
 
 bool CDialog::CreateFrom(const DialogTemplate& t, CWnd* parent, bool)
 {
+    RegisterEditableListClass(); // templates may hold editable list boxes
     HWND owner = parent ? parent->m_hWnd : nullptr;
     if (owner && !(t.style & WS_CHILD))
         owner = GetAncestor(owner, GA_ROOT);

@@ -4,6 +4,7 @@
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"
+#include "plat/mfc/AfxVSListBox.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,70 @@ TEST_F(MfcTest, FileDialogAnswersFromTheScript)
     EXPECT_EQ(save.GetPathName(), L"/tmp/presets/office.xml");
     EXPECT_EQ(save.GetFileName(), L"office.xml");
     EXPECT_EQ(save.GetFileExt(), L"xml");
+}
+
+} // namespace
+
+namespace {
+
+// An editable list that keeps its entries unique and refuses to lose its last one.
+class FoldPrograms : public CVSListBox {
+public:
+    std::vector<std::string> heard;
+    bool OnBeforeRemoveItem(int index) override
+    {
+        heard.push_back("remove " + std::to_string(index));
+        return GetCount() > 1;
+    }
+    void OnAfterAddItem(int index) override { heard.push_back("added " + std::to_string(index)); }
+    void OnAfterRenameItem(int index) override { heard.push_back("renamed " + std::to_string(index)); }
+    void OnAfterMoveItemUp(int index) override { heard.push_back("up " + std::to_string(index)); }
+};
+
+TEST_F(MfcTest, EditableListAddsRenamesMovesAndAsksBeforeRemoving)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 120;
+    t.title = L"Folding";
+    t.Add(L"MfcVSListBox", L"", 1056, WS_TABSTOP, 5, 5, 184, 55);
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&t, nullptr));
+    FoldPrograms list;
+    ASSERT_TRUE(list.SubclassDlgItem(1056, &dialog));
+    list.AddItem(L"Letter fold");
+    ui::PumpUntilIdle();
+
+    // New: an entry opens for editing; Enter keeps it.
+    HWND newButton = GetDlgItem(list.m_hWnd, 11);
+    RECT r;
+    GetWindowRect(newButton, &r);
+    ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    ui::PumpUntilIdle();
+    ui::TypeText(L"Z fold");
+    ui::PumpUntilIdle();
+    ui::PressKey(VK_RETURN);
+    ui::PumpUntilIdle();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItemText(1), L"Z fold");
+
+    // Up moves the selected (new) entry before the first.
+    GetWindowRect(GetDlgItem(list.m_hWnd, 13), &r);
+    ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(list.GetItemText(0), L"Z fold");
+
+    // Remove twice: the second is refused by the derived class.
+    GetWindowRect(GetDlgItem(list.m_hWnd, 12), &r);
+    for (int i = 0; i < 2; ++i) {
+        ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        ui::PumpUntilIdle();
+    }
+    EXPECT_EQ(list.GetCount(), 1);
+    std::vector<std::string> expected { "added 1", "up 0", "remove 0", "remove 0" };
+    EXPECT_EQ(list.heard, expected);
+    dialog.DestroyWindow();
 }
 
 } // namespace

@@ -398,6 +398,8 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (auto* text = reinterpret_cast<const wchar_t*>(lParam))
             ReplaceSelection(h, *st, text, false);
         return 0;
+    case EM_SCROLLCARET: // the whole line is always shown
+        return TRUE_;
     case EM_SETLIMITTEXT:
         st->limit = wParam ? wParam : 0x7FFFFFFE;
         return 0;

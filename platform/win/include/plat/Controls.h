@@ -151,6 +151,7 @@ inline constexpr DWORD ES_NUMBER = 0x2000;
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
 inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;
 inline constexpr UINT EM_REPLACESEL = 0x00C2;
 inline constexpr UINT EM_SETLIMITTEXT = 0x00C5;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
