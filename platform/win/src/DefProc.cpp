@@ -72,10 +72,25 @@ void TrackMoveSize(HWND window, LRESULT hit, POINT start)
     SetCapture(window);
     SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
     MSG m;
-    while (GetCapture() == window && GetMessageW(&m, nullptr, 0, 0) > 0) {
-        if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
+    for (;;) {
+        if (GetCapture() != window)
+            break;
+        // The button may have been let go before this loop began: then the drag ends with the
+        // messages already queued.
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!(GetKeyState(VK_LBUTTON) & 0x8000) || GetMessageW(&m, nullptr, 0, 0) <= 0)
+                break;
+        }
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        bool client = m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP;
+        bool frame = m.message == WM_NCMOUSEMOVE || m.message == WM_NCLBUTTONUP;
+        if (client || frame) {
             POINT p { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
-            ClientToScreen(m.hwnd, &p);
+            if (client)
+                ClientToScreen(m.hwnd, &p);
             int dx = p.x - start.x, dy = p.y - start.y;
             RECT r = origin;
             if (hit == HTCAPTION)
@@ -106,7 +121,7 @@ void TrackMoveSize(HWND window, LRESULT hit, POINT start)
             }
             SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            if (m.message == WM_LBUTTONUP)
+            if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
                 break;
             continue;
         }

@@ -13,6 +13,10 @@ namespace {
 
 
 HWND g_mouseWindow = nullptr; // under the lock: where the last mouse message went
+// Under the lock: the window a button went down on, which keeps the mouse until the button
+// comes up (injected input is routed before the window could take the capture itself).
+HWND g_pressed = nullptr;
+bool g_pressedClient = false;
 
 // Focus change on `t`'s thread state; the messages go through SendMessageW.
 HWND ChangeFocus(ThreadState& t, HWND window)
@@ -75,6 +79,8 @@ HWND MouseTarget(POINT screen, bool& swallowed)
         for (auto& [h, w] : s.windows)
             if (w->thread->capture)
                 return w->thread->capture;
+        if (g_pressed && FindLocked(g_pressed))
+            return g_pressed;
         for (HWND top : s.topLevels) {
             auto w = FindLocked(top);
             if (!w || !(w->style & WS_VISIBLE))
@@ -174,8 +180,16 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
     LeaveIfMoved(target);
     if (!target)
         return;
-    bool captured = GetCapture() == target || ThreadOf(target)->capture == target;
-    LRESULT hit = captured ? HTCLIENT : SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    bool realCapture = GetCapture() == target || ThreadOf(target)->capture == target;
+    bool grabbed, grabbedOnClient;
+    {
+        std::lock_guard lock(Sys().mutex);
+        grabbed = !realCapture && g_pressed == target;
+        grabbedOnClient = g_pressedClient;
+    }
+    LRESULT hit = realCapture || (grabbed && grabbedOnClient) ? HTCLIENT
+        : grabbed                                              ? HTNOWHERE
+                                                               : SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
         HWND root = GetAncestor(target, GA_ROOT);
         auto t = ThreadOf(root);
@@ -187,7 +201,16 @@ void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra
                 Activate(*t, root);
         }
     }
-    if (hit == HTCLIENT || captured) {
+    {
+        std::lock_guard lock(Sys().mutex);
+        if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
+            g_pressed = target;
+            g_pressedClient = hit == HTCLIENT;
+        } else if (clientMessage == WM_LBUTTONUP || clientMessage == WM_RBUTTONUP) {
+            g_pressed = nullptr;
+        }
+    }
+    if (hit == HTCLIENT) {
         POINT c = screen;
         ScreenToClient(target, &c);
         PostMessageW(target, clientMessage, MouseKeyFlags() | extra, MAKELPARAM(c.x, c.y));
@@ -219,6 +242,8 @@ void ForgetWindowInput(ThreadState& t, HWND window)
         t.tracking = nullptr;
     if (g_mouseWindow == window)
         g_mouseWindow = nullptr;
+    if (g_pressed == window)
+        g_pressed = nullptr;
 }
 
 void ActivateNext(HWND leaving)

@@ -666,3 +666,60 @@ TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinWindows, CaptionDragMovesAndBorderDragSizesWithinTheMinimum)
+{
+    HWND top = TopLevel(L"Main", kFramed, RECT { 100, 100, 400, 300 });
+    int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    struct Row {
+        const char* what;
+        POINT grab;  // relative to the window's top-left
+        POINT moveBy;
+        RECT expected; // window rectangle after the drag
+    } rows[] = {
+        { "caption", { 60, frame + caption / 2 }, { 25, 10 }, { 125, 110, 425, 310 } },
+        { "right border", { 300 - frame / 2 - 1, 100 }, { 40, 0 }, { 125, 110, 465, 310 } },
+        { "bottom border below the minimum", { 150, 200 - frame / 2 - 1 }, { 0, -400 }, { 125, 110, 465, 110 + GetSystemMetrics(SM_CYMINTRACK) } },
+    };
+    for (const auto& r : rows) {
+        RECT before;
+        GetWindowRect(top, &before);
+        POINT p { before.left + r.grab.x, before.top + r.grab.y };
+        ui::MouseMove(p);
+        ui::MouseButton(p, ui::Button::Left, true);
+        POINT q { p.x + r.moveBy.x, p.y + r.moveBy.y };
+        ui::MouseMove(q);
+        ui::MouseButton(q, ui::Button::Left, false);
+        ui::PumpUntilIdle();
+        RECT after;
+        GetWindowRect(top, &after);
+        EXPECT_EQ(after, r.expected) << r.what << ": " << after.left << "," << after.top << "," << after.right << ","
+                                     << after.bottom;
+    }
+}
+
+TEST_F(WinWindows, PrintDrawsAWindowAndItsChildrenIntoAMemoryDc)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 120, 60 });
+    Child(top, 1, RECT { 10, 10, 90, 40 }, WS_VISIBLE, WC_BUTTON, L"Print me");
+    ui::PumpUntilIdle();
+    HDC screen = GetDC(top);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 60);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    SendMessageW(top, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += GetPixel(mem, x, y) != GetPixel(screen, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(GetPixel(mem, 11, 11), GetPixel(mem, 5, 5)); // the button is there, not only the background
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(top, screen);
+}
+
+} // namespace
