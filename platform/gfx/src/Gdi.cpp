@@ -1120,6 +1120,35 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int s
                 blend.SourceConstantAlpha / 255.0, (blend.AlphaFormat & AC_SRC_ALPHA) != 0 || blend.SourceConstantAlpha < 255);
 }
 
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH background, UINT) noexcept
+{
+    GdiObject* o = ObjectOf(icon);
+    DC* dest = DcOf(dc);
+    if (!o || o->type != OBJ_BITMAP || !dest)
+        return FALSE_;
+    auto* b = static_cast<Bitmap*>(o);
+    int w = b->surface->Width(), h = b->surface->Height();
+    if (cx <= 0)
+        cx = w;
+    if (cy <= 0)
+        cy = h;
+    if (background) {
+        RECT r { x, y, x + cx, y + cy };
+        FillRect(dc, &r, background);
+    }
+    // The icon's pixels through a memory DC of our own, blended over what is there.
+    DC source;
+    source.memory = true;
+    source.surface = b->surface;
+    source.state.clip = source.deviceClip = SurfaceBounds(*b->surface);
+    return Blit(dest, x, y, cx, cy, &source, 0, 0, w, h, SRCCOPY, 1.0, true);
+}
+
+BOOL DestroyIcon(HICON icon) noexcept
+{
+    return DeleteObject(icon);
+}
+
 HFONT CreateFontIndirectW(const LOGFONTW* font) noexcept
 {
     try {

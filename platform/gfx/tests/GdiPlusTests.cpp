@@ -260,3 +260,89 @@ TEST(GfxGdiPlus, DrawStringMatchesPangoView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GfxGdiPlus, IconsFromBitmapsDrawWithTheirAlpha)
+{
+    Session session;
+    Bitmap b(2, 1);
+    b.SetPixel(0, 0, Color(255, 255, 0, 0)); // opaque red
+    b.SetPixel(1, 0, Color(0, 0, 0, 255));   // transparent
+    HICON icon = nullptr;
+    ASSERT_EQ(GdipCreateHICONFromBitmap(&b, &icon), Ok);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(dc, 4, 2);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all { 0, 0, 4, 2 };
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    ASSERT_TRUE(DrawIconEx(dc, 1, 1, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(255, 255, 255)); // the transparent pixel shows what was there
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteObject(white);
+    DeleteDC(dc);
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+TEST(GfxGdiPlus, StringFormatsWrapTrimTurnAndUnderlinePrefixes)
+{
+    Session session;
+    Bitmap b(300, 100);
+    Graphics g(&b);
+    Font font(L"Tahoma", 12, FontStyleRegular, UnitPixel);
+    const wchar_t* text = L"Media size and orientation of the roll";
+    RectF free, narrow, noWrap, ellipsis, vertical;
+    ASSERT_EQ(g.MeasureString(text, -1, &font, RectF(0, 0, 0, 0), nullptr, &free), Ok);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), nullptr, &narrow);
+    EXPECT_LE(narrow.Width, 80.0f);
+    EXPECT_GT(narrow.Height, free.Height * 2); // wrapped onto several lines
+    StringFormat single(StringFormatFlagsNoWrap);
+    INT lines = 0;
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &single, &noWrap, nullptr, &lines);
+    EXPECT_EQ(lines, 1);
+    StringFormat trimmed(StringFormatFlagsNoWrap);
+    trimmed.SetTrimming(StringTrimmingEllipsisCharacter);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &trimmed, &ellipsis, nullptr, &lines);
+    EXPECT_EQ(lines, 1);
+    EXPECT_LE(ellipsis.Width, 80.0f);
+    StringFormat down(StringFormatFlagsDirectionVertical);
+    g.MeasureString(L"Roll", -1, &font, RectF(0, 0, 0, 0), &down, &vertical);
+    RectF across;
+    g.MeasureString(L"Roll", -1, &font, RectF(0, 0, 0, 0), nullptr, &across);
+    EXPECT_EQ(vertical.Width, across.Height); // turned a quarter
+    EXPECT_EQ(vertical.Height, across.Width);
+
+    // '&' prefixes: shown as an underline, hidden, or kept as a character.
+    StringFormat show, hide, none;
+    show.SetHotkeyPrefix(HotkeyPrefixShow);
+    hide.SetHotkeyPrefix(HotkeyPrefixHide);
+    RectF withShow, withHide, withNone, plain;
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &show, &withShow);
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &hide, &withHide);
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &none, &withNone);
+    g.MeasureString(L"Print", -1, &font, RectF(0, 0, 0, 0), nullptr, &plain);
+    EXPECT_EQ(withShow.Width, plain.Width);
+    EXPECT_EQ(withHide.Width, plain.Width);
+    EXPECT_GT(withNone.Width, plain.Width);
+    // The shown prefix adds an underline under the P; hidden adds none.
+    SolidBrush black(Color(255, 0, 0, 0));
+    auto inkUnderP = [&](const StringFormat* f) {
+        g.Clear(Color(255, 255, 255, 255));
+        g.DrawString(L"&Print", -1, &font, PointF { 0, 0 }, f, &black);
+        int ink = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Color c;
+                b.GetPixel(x, y, &c);
+                ink += c.GetR() < 250; // any ink: the underline is thin and grey-edged
+            }
+        return ink;
+    };
+    EXPECT_GT(inkUnderP(&show), inkUnderP(&hide));
+}
+
+} // namespace

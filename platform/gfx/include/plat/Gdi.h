@@ -191,6 +191,12 @@ inline constexpr BYTE AC_SRC_ALPHA = 1;
 BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int srcX, int srcY, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend) noexcept;
 
+// Icons: 32-bit premultiplied ARGB bitmaps (as GDI+ GetHICON makes them), drawn with their
+// alpha; cx/cy 0 draw the icon's own size.
+inline constexpr UINT DI_NORMAL = 0x0003;
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background, UINT flags) noexcept;
+BOOL DestroyIcon(HICON icon) noexcept;
+
 // Fonts and text.
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONTW {
