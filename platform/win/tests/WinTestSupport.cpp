@@ -61,6 +61,7 @@ void UiTest::SetUp()
     Recorder::Get().Clear();
     ui::ClearRecords();
     ui::UseVirtualClock(1000);
+    ui::ConfigureScreen(ui::ScreenConfig {}); // tests that change the screen leave it to the next
     WNDCLASSW wc {};
     wc.lpfnWndProc = Recorder::Proc;
     wc.lpszClassName = L"Recorder";
