@@ -81,12 +81,14 @@ END_MESSAGE_MAP()
 
 CWnd::~CWnd()
 {
-    if (m_hWnd) {
+    // Only an attached object takes its window with it; a wrapper leaves the window alone.
+    if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         HWND h = m_hWnd;
         if (IsWindow(h))
             ::plat::DestroyWindow(h);
         Detach();
     }
+    m_hWnd = nullptr;
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND window)
@@ -553,6 +555,22 @@ void CBitmapButton::DrawItem(DRAWITEMSTRUCT* item)
     ::plat::BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
     ::plat::SelectObject(mem, old);
     ::plat::DeleteDC(mem);
+}
+
+CScrollBar* ScrollBarFromHandle(HWND window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* attached = dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(window)))
+        return attached;
+    thread_local std::unordered_map<HWND, std::unique_ptr<CScrollBar>> wrappers;
+    std::erase_if(wrappers, [](const auto& entry) { return !IsWindow(entry.first); });
+    auto& slot = wrappers[window];
+    if (!slot) {
+        slot = std::make_unique<CScrollBar>();
+        slot->m_hWnd = window;
+    }
+    return slot.get();
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const

@@ -237,6 +237,39 @@ TEST_F(MfcTest, ListControlInReportMode)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+class SliderOwner : public CWnd {
+public:
+    int lastPos { -1 };
+    int lastId { 0 };
+    void OnHScroll(UINT, UINT, CScrollBar* bar)
+    {
+        lastId = bar ? bar->GetDlgCtrlID() : 0;
+        lastPos = static_cast<int>(bar->SendMessage(TBM_GETPOS));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SliderOwner, CWnd)
+ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, ScrollMessagesHandTheSenderAsAScrollBarObject)
+{
+    SliderOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 100), nullptr, 0));
+    CSliderCtrl slider; // not a CScrollBar: the handler gets a wrapper
+    ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(10, 10, 210, 40), &owner, 9));
+    slider.SetRange(0, 100);
+    ui::ClickControl(owner.m_hWnd, 9);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(owner.lastId, 9);
+    EXPECT_NEAR(owner.lastPos, 50, 2);
+    EXPECT_TRUE(IsWindow(slider.m_hWnd));
+    {
+        CWnd* wrapper = CWnd::FromHandle(GetDlgItem(owner.m_hWnd, 9));
+        EXPECT_EQ(wrapper, &slider); // the object attached to it
+    }
+}
+
 TEST_F(MfcTest, FileDialogAnswersFromTheScript)
 {
     CFileDialog save(false, L"xml", L"preset");

@@ -101,11 +101,11 @@ protected:                                                                      
 #define ON_WM_HSCROLL()                                                                                                \
     { ::plat::WM_HSCROLL, 0, 0, 0,                                                                                     \
       QEL_MSG_THUNK(self->OnHScroll(::plat::LOWORD(wParam), ::plat::HIWORD(wParam),                                    \
-                                    reinterpret_cast<::plat::mfc::CScrollBar*>(::plat::mfc::CWnd::FromHandle(reinterpret_cast<::plat::HWND>(lParam))))) },
+                                    ::plat::mfc::ScrollBarFromHandle(reinterpret_cast<::plat::HWND>(lParam)))) },
 #define ON_WM_VSCROLL()                                                                                                \
     { ::plat::WM_VSCROLL, 0, 0, 0,                                                                                     \
       QEL_MSG_THUNK(self->OnVScroll(::plat::LOWORD(wParam), ::plat::HIWORD(wParam),                                    \
-                                    reinterpret_cast<::plat::mfc::CScrollBar*>(::plat::mfc::CWnd::FromHandle(reinterpret_cast<::plat::HWND>(lParam))))) },
+                                    ::plat::mfc::ScrollBarFromHandle(reinterpret_cast<::plat::HWND>(lParam)))) },
 #define ON_WM_NCCALCSIZE()                                                                                             \
     { ::plat::WM_NCCALCSIZE, 0, 0, 0,                                                                                  \
       QEL_MSG_THUNK(self->OnNcCalcSize(wParam != 0, reinterpret_cast<::plat::NCCALCSIZE_PARAMS*>(lParam))) },
@@ -148,6 +148,9 @@ protected:                                                                      
       QEL_MSG_THUNK(self->DrawItem(reinterpret_cast<::plat::DRAWITEMSTRUCT*>(lParam))) },
 
 class CScrollBar;
+// The scroll bar (or trackbar, up-down) that sent WM_HSCROLL/WM_VSCROLL: its own object when
+// it has one of that class, else a wrapper; null for a window's own bars.
+CScrollBar* ScrollBarFromHandle(HWND window);
 
 class CMenu : public CObject {
 public:
