@@ -9,6 +9,8 @@ pkgs=(
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
+  fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
+  pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 python3-zeep coreutils diffutils util-linux iproute2 procps xxd iputils-ping curl graphviz
 )

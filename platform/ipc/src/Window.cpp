@@ -14,7 +14,9 @@
 #include "plat/Errors.h"
 #include "plat/Text.h"
 #include "plat/Window.h"
+#include "plat/WindowExtension.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -30,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace plat::detail {
@@ -105,7 +108,11 @@ struct WindowClass {
     WNDPROC proc { nullptr };
     std::size_t windows { 0 };
     bool registered { false };
+    WNDCLASSW info {}; // as registered; names point nowhere
 };
+
+std::atomic<WindowExtension*> g_extension { nullptr };
+thread_local ThreadHook* t_hook = nullptr;
 
 struct WindowSystem {
     std::mutex mutex;
@@ -127,8 +134,10 @@ std::uint32_t NowMs()
 
 void CloseWindowFiles(LocalWindow& w)
 {
-    ::unlink(w.socketPath.c_str());
-    ::unlink(w.recordPath.c_str());
+    if (!w.socketPath.empty())
+        ::unlink(w.socketPath.c_str());
+    if (!w.recordPath.empty())
+        ::unlink(w.recordPath.c_str());
     if (w.socketFd >= 0)
         ::close(w.socketFd);
     if (w.recordFd >= 0)
@@ -304,6 +313,8 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax)
 // Moves the datagrams waiting on `w`'s socket into its thread's queue.
 void Drain(const LocalWindow& w, ThreadQueue& q)
 {
+    if (w.socketFd < 0)
+        return; // a window no other process reaches
     for (;;) {
         {
             std::lock_guard lock(q.mutex);
@@ -367,6 +378,8 @@ int TakeMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool 
     auto queue = CurrentQueue();
     auto& sys = TheSystem();
     for (;;) {
+        if (t_hook)
+            t_hook->ServeSent();
         std::vector<std::shared_ptr<LocalWindow>> mine;
         {
             std::lock_guard lock(sys.mutex);
@@ -411,6 +424,10 @@ int TakeMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool 
             }
             full = queue->messages.size() >= kMessageQueueLimit;
         }
+        if (t_hook && t_hook->Synthesize(*message, window, filterMin, filterMax, remove)) {
+            SetError(ERROR_SUCCESS);
+            return 1;
+        }
         if (deadline.Passed())
             return -2;
 
@@ -418,8 +435,16 @@ int TakeMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool 
         fds.push_back({ queue->wakeFd, POLLIN, 0 });
         if (!full)
             for (const auto& w : mine)
-                fds.push_back({ w->socketFd, POLLIN, 0 });
-        int r = ::poll(fds.data(), fds.size(), deadline.PollMilliseconds());
+                if (w->socketFd >= 0)
+                    fds.push_back({ w->socketFd, POLLIN, 0 });
+        int sleep = deadline.PollMilliseconds();
+        if (t_hook) {
+            fds.push_back({ t_hook->WakeFd(), POLLIN, 0 });
+            int limit = t_hook->SleepLimitMs();
+            if (limit >= 0 && (sleep < 0 || limit < sleep))
+                sleep = limit;
+        }
+        int r = ::poll(fds.data(), fds.size(), sleep);
         if (r < 0 && errno != EINTR) {
             SetError(ErrorFromErrno(errno));
             return -1;
@@ -524,7 +549,9 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) noexcept
         }
         if (free == sys.classes.size())
             sys.classes.emplace_back();
-        sys.classes[free] = WindowClass { name, windowClass->lpfnWndProc, 0, true };
+        sys.classes[free] = WindowClass { name, windowClass->lpfnWndProc, 0, true, *windowClass };
+        sys.classes[free].info.lpszClassName = nullptr;
+        sys.classes[free].info.lpszMenuName = nullptr;
         SetError(ERROR_SUCCESS);
         return static_cast<ATOM>(0xC000 + free);
     } catch (...) {
@@ -555,8 +582,15 @@ BOOL UnregisterClassW(const wchar_t* className, HINSTANCE) noexcept
     return FALSE_;
 }
 
-HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* windowName, DWORD, int, int, int, int, HWND,
-                     HMENU, HINSTANCE, void*) noexcept
+HWND CreateWindowExW(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) noexcept
+{
+    if (auto* ext = g_extension.load())
+        return ext->Create(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+    return detail::AddWindow(className, windowName, true);
+}
+
+HWND detail::AddWindow(const wchar_t* className, const wchar_t* windowName, bool findable) noexcept
 {
     try {
         std::wstring title = windowName ? windowName : L"";
@@ -582,6 +616,22 @@ HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* windowName,
         }
         const WindowClass& cls = sys.classes[classIndex];
         auto class16 = ToUtf16(cls.name);
+        if (!findable) {
+            auto w = std::make_shared<LocalWindow>();
+            // Odd numbers: never one of the findable windows' even numbers of any process.
+            static std::uint32_t next = kFirstHwnd + 1;
+            while (sys.windows.count(next))
+                next = next + 2 > kLastHwnd ? kFirstHwnd + 1 : next + 2;
+            w->value = next;
+            next = next + 2 > kLastHwnd ? kFirstHwnd + 1 : next + 2;
+            w->classIndex = classIndex;
+            w->proc = cls.proc;
+            w->queue = queue;
+            sys.windows[w->value] = w;
+            ++sys.classes[classIndex].windows;
+            SetError(ERROR_SUCCESS);
+            return HwndFromValue(w->value);
+        }
 
         LONG error = 0;
         std::filesystem::path dir;
@@ -654,6 +704,8 @@ HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* windowName,
 
 BOOL DestroyWindow(HWND window) noexcept
 {
+    if (auto* ext = g_extension.load())
+        return ext->Destroy(window);
     try {
         std::uint32_t value = 0;
         auto queue = CurrentQueue();
@@ -684,8 +736,10 @@ BOOL DestroyWindow(HWND window) noexcept
     }
 }
 
-BOOL ShowWindow(HWND, int) noexcept
+BOOL ShowWindow(HWND window, int command) noexcept
 {
+    if (auto* ext = g_extension.load())
+        return ext->Show(window, command);
     return FALSE_;
 }
 
@@ -873,6 +927,12 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
 
 LRESULT DispatchMessageW(const MSG* message) noexcept
 {
+    if (message && message->message == WM_TIMER && message->lParam != 0) {
+        // A timer with a procedure of its own (the window system's SetTimer) calls it.
+        auto proc = reinterpret_cast<void (*)(HWND, UINT, UINT_PTR, DWORD)>(message->lParam);
+        proc(message->hwnd, WM_TIMER, message->wParam, message->time);
+        return 0;
+    }
     if (!message || !message->hwnd)
         return 0;
     WNDPROC proc = nullptr;
@@ -890,9 +950,87 @@ LRESULT DispatchMessageW(const MSG* message) noexcept
     return proc ? proc(message->hwnd, message->message, message->wParam, message->lParam) : 0;
 }
 
-LRESULT DefWindowProcW(HWND, UINT, WPARAM, LPARAM) noexcept
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
+    if (auto* ext = g_extension.load())
+        return ext->DefProc(window, message, wParam, lParam);
     return 0;
 }
+
+namespace detail {
+
+void SetWindowExtension(WindowExtension* extension) noexcept
+{
+    g_extension.store(extension);
+}
+
+void SetThreadHook(ThreadHook* hook) noexcept
+{
+    t_hook = hook;
+}
+
+void RemoveWindow(HWND window) noexcept
+{
+    std::uint32_t value = 0;
+    if (!ValueOf(window, value))
+        return;
+    auto& sys = TheSystem();
+    std::lock_guard lock(sys.mutex);
+    ForgetWindowLocked(sys, value);
+}
+
+WNDPROC GetWindowProc(HWND window) noexcept
+{
+    std::uint32_t value = 0;
+    auto& sys = TheSystem();
+    std::lock_guard lock(sys.mutex);
+    auto it = ValueOf(window, value) ? sys.windows.find(value) : sys.windows.end();
+    return it == sys.windows.end() ? nullptr : it->second->proc;
+}
+
+WNDPROC SetWindowProc(HWND window, WNDPROC proc) noexcept
+{
+    std::uint32_t value = 0;
+    auto& sys = TheSystem();
+    std::lock_guard lock(sys.mutex);
+    auto it = ValueOf(window, value) ? sys.windows.find(value) : sys.windows.end();
+    if (it == sys.windows.end())
+        return nullptr;
+    return std::exchange(it->second->proc, proc);
+}
+
+bool GetClassInfo(const wchar_t* className, WNDCLASSW& info, std::wstring& name) noexcept
+{
+    try {
+        if (!className)
+            return false;
+        auto& sys = TheSystem();
+        std::lock_guard lock(sys.mutex);
+        for (const auto& c : sys.classes)
+            if (c.registered && EqualsNoCase(c.name, className)) {
+                info = c.info;
+                name = c.name;
+                return true;
+            }
+    } catch (...) {
+    }
+    return false;
+}
+
+bool IsOwnWindow(HWND window) noexcept
+{
+    try {
+        std::uint32_t value = 0;
+        auto queue = CurrentQueue();
+        auto& sys = TheSystem();
+        std::lock_guard lock(sys.mutex);
+        auto it = ValueOf(window, value) ? sys.windows.find(value) : sys.windows.end();
+        return it != sys.windows.end() && it->second->queue == queue;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace detail
 
 } // namespace plat

@@ -1,0 +1,348 @@
+// GDI+: decoders (files made by ImageMagick and tiffcp) against ImageMagick's own reading of the same files, text against
+// pango-view under the same fonts, statuses, cloning, rotation, the PNG encoder.
+#include "plat/Fonts.h"
+#include "plat/GdiPlus.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace plat;
+using namespace plat::Gdiplus;
+
+namespace {
+
+struct Session {
+    std::uintptr_t token { 0 };
+    Session()
+    {
+        GdiplusStartupInput input;
+        GdiplusStartup(&token, &input, nullptr);
+    }
+    ~Session() { GdiplusShutdown(token); }
+};
+
+// Pixels as ImageMagick reads them: "x,y: (r,g,b,a)" lines of `convert FILE txt:`.
+std::vector<ARGB> MagickPixels(const std::string& file, int w, int h)
+{
+    std::string text = plat::test::CaptureShell("convert '" + file + "' -depth 8 -alpha on txt:- 2>/dev/null");
+    std::vector<ARGB> out(static_cast<std::size_t>(w) * h, 0);
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        int x, y, r, g, b, a = 255;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) >= 5 && x < w && y < h)
+            out[static_cast<std::size_t>(y) * w + x] = (static_cast<ARGB>(a) << 24) | (r << 16) | (g << 8) | b;
+    }
+    return out;
+}
+
+int MaxChannelDifference(ARGB a, ARGB b)
+{
+    int d = 0;
+    for (int shift : { 0, 8, 16, 24 })
+        d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return d;
+}
+
+TEST(GfxGdiPlus, DecodersAgreeWithImageMagick)
+{
+    Session session;
+    plat::test::TempRoot root;
+    std::string dir = root.tmp().string();
+    // A 5 x 3 picture with distinct colours and, for PNG, transparency.
+    std::string source = dir + "/src.png";
+    ASSERT_EQ(plat::test::RunShell("convert -size 5x3 xc:none -fill '#ff000080' -draw 'point 0,0' -fill '#00ff00' "
+                                   "-draw 'point 4,2' -fill '#1020f0' -draw 'point 2,1' '" + source + "'"),
+              0);
+    struct Row {
+        const char* what;
+        std::string make; // ImageMagick options writing the file
+        std::string ext;
+        int tolerance;
+    } rows[] = {
+        { "png with alpha", "", "png", 0 },
+        { "bmp 24 bits", "-background white -alpha remove -type TrueColor BMP3:", "bmp", 0 },
+        { "jpeg", "-background white -alpha remove -quality 95 ", "jpg", 40 },
+        { "tiff with alpha, LZW by tiffcp", "TIFFCP", "tif", 0 },
+    };
+    for (const auto& r : rows) {
+        std::string file = dir + "/image." + r.ext;
+        std::string target = r.make.empty() ? "'" + file + "'" : r.make + "'" + file + "'";
+        if (r.make.find("BMP3:") != std::string::npos)
+            target = r.make.substr(0, r.make.find("BMP3:")) + "BMP3:'" + file + "'";
+        if (r.make == "TIFFCP")
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "' -compress none '" + dir + "/plain.tif' && tiffcp -c lzw '"
+                                           + dir + "/plain.tif' '" + file + "'"),
+                      0);
+        else
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "' " + target), 0) << r.what;
+        Bitmap bitmap(FromUtf8(file).c_str());
+        ASSERT_EQ(bitmap.GetLastStatus(), Ok) << r.what;
+        ASSERT_EQ(bitmap.GetWidth(), 5u);
+        ASSERT_EQ(bitmap.GetHeight(), 3u);
+        auto expected = MagickPixels(file, 5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                Color c;
+                bitmap.GetPixel(x, y, &c);
+                ARGB want = expected[static_cast<std::size_t>(y) * 5 + x];
+                if ((want >> 24) == 0 && (c.GetValue() >> 24) == 0)
+                    continue; // fully transparent: colour is meaningless
+                EXPECT_LE(MaxChannelDifference(c.GetValue(), want), r.tolerance)
+                    << r.what << " at " << x << "," << y << std::hex << " got " << c.GetValue() << " want " << want;
+            }
+    }
+    // Garbage and truncated files are refused with a status, never read past.
+    std::ofstream(dir + "/bad.bmp") << "BM" << std::string(60, '\xff');
+    Bitmap bad(FromUtf8(dir + "/bad.bmp").c_str());
+    EXPECT_EQ(bad.GetLastStatus(), UnknownImageFormat);
+    Bitmap missing(L"/nonexistent/file.png");
+    EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
+    auto png = [&] {
+        std::ifstream in(source, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    for (std::size_t n : { std::size_t { 8 }, png.size() / 2, png.size() - 1 }) {
+        IStream* stream = CreateStreamOnMemory(png.data(), n);
+        Bitmap* b = nullptr;
+        EXPECT_NE(GdipCreateBitmapFromStream(stream, &b), Ok) << n;
+        EXPECT_EQ(b, nullptr);
+        stream->Release();
+    }
+}
+
+TEST(GfxGdiPlus, CloneRotateStatusesAndPngEncoder)
+{
+    Session session;
+    Bitmap b(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            b.SetPixel(x, y, Color(255, static_cast<BYTE>(x * 10), static_cast<BYTE>(y * 10), 7));
+    Bitmap* part = nullptr;
+    EXPECT_EQ(GdipCloneBitmapAreaI(1, 0, 2, 2, PixelFormat32bppARGB, &b, &part), Ok);
+    ASSERT_NE(part, nullptr);
+    Color c;
+    part->GetPixel(0, 1, &c);
+    EXPECT_EQ(c.GetR(), 10);
+    EXPECT_EQ(c.GetG(), 10);
+    delete part;
+    EXPECT_EQ(GdipCloneBitmapAreaI(2, 0, 2, 2, PixelFormat32bppARGB, &b, &part), InvalidParameter);
+    EXPECT_EQ(b.GetLastStatus(), InvalidParameter);
+    EXPECT_EQ(b.GetLastStatus(), Ok); // reading the status clears it
+
+    // A quarter turn clockwise: the old bottom-left pixel is the new top-left.
+    EXPECT_EQ(b.RotateFlip(Rotate90FlipNone), Ok);
+    EXPECT_EQ(b.GetWidth(), 2u);
+    EXPECT_EQ(b.GetHeight(), 3u);
+    b.GetPixel(0, 0, &c);
+    EXPECT_EQ(c.GetG(), 10);
+    EXPECT_EQ(c.GetR(), 0);
+
+    UINT count = 0, size = 0;
+    ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
+    std::vector<ImageCodecInfo> encoders(count);
+    ASSERT_EQ(GdipGetImageEncoders(count, size, encoders.data()), Ok);
+    EXPECT_STREQ(encoders[0].MimeType, L"image/png");
+    plat::test::TempRoot root;
+    std::string file = root.tmp().string() + "/out.png";
+    ASSERT_EQ(GdipSaveImageToFile(&b, FromUtf8(file).c_str(), &encoders[0].Clsid, nullptr), Ok);
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + file + "' >/dev/null"), 0);
+    Bitmap back(FromUtf8(file).c_str());
+    back.GetPixel(0, 0, &c);
+    EXPECT_EQ(c.GetValue(), Color(255, 0, 10, 7).GetValue());
+    CLSID unknown {};
+    EXPECT_EQ(b.Save(FromUtf8(file).c_str(), &unknown), UnknownImageFormat);
+
+    Graphics none(static_cast<Image*>(nullptr));
+    SolidBrush brush(Color(255, 0, 0));
+    EXPECT_EQ(none.FillRectangle(&brush, 0, 0, 1, 1), InvalidParameter);
+}
+
+TEST(GfxGdiPlus, FillsGradientsAndAlphaBlendOnBitmaps)
+{
+    Session session;
+    Bitmap b(10, 4);
+    Graphics g(&b);
+    ASSERT_EQ(g.Clear(Color(255, 255, 255, 255)), Ok);
+    LinearGradientBrush gradient(Rect(0, 0, 10, 4), Color(255, 0, 0, 0), Color(255, 200, 0, 0),
+                                 LinearGradientModeHorizontal);
+    ASSERT_EQ(g.FillRectangle(&gradient, 0, 0, 10, 2), Ok);
+    Color left, right;
+    b.GetPixel(0, 0, &left);
+    b.GetPixel(9, 0, &right);
+    EXPECT_LT(left.GetR(), 20);
+    EXPECT_GT(right.GetR(), 170);
+    SolidBrush half(Color(128, 0, 0, 255));
+    g.FillRectangle(&half, 0, 2, 10, 2);
+    Color mixed;
+    b.GetPixel(5, 3, &mixed);
+    EXPECT_NEAR(mixed.GetB(), 255, 1);
+    EXPECT_NEAR(mixed.GetR(), 127, 2);
+    EXPECT_EQ(mixed.GetA(), 255);
+}
+
+// DrawString of the same text in the same font as pango-view draws it, under the same
+// font configuration.
+TEST(GfxGdiPlus, DrawStringMatchesPangoView)
+{
+    Session session;
+    plat::test::TempRoot root;
+    std::string dir = root.tmp().string();
+    std::string conf = dir + "/fonts.conf";
+    ASSERT_TRUE(gfx::WritePinnedFontConfig(conf));
+    struct Row {
+        const char* what;
+        const wchar_t* text;
+    } rows[] = {
+        { "latin", L"Print preferences" },
+        { "cyrillic", L"Настройки печати" },
+        { "japanese", L"印刷設定" },
+    };
+    for (const auto& r : rows) {
+        std::string file = dir + "/" + r.what + ".png";
+        std::ofstream(dir + "/text.txt") << ToUtf8(r.text);
+        ASSERT_EQ(plat::test::RunShell("FONTCONFIG_FILE='" + conf + "' pango-view --no-display --font='Tahoma 16px' "
+                                       "--dpi=96 --margin=0 --antialias=gray --hinting=slight --hint-metrics=on "
+                                       "--background=white --foreground=black -q -o '" + file + "' '" + dir
+                                       + "/text.txt' 2>/dev/null"),
+                  0)
+            << r.what;
+        Bitmap expected(FromUtf8(file).c_str());
+        ASSERT_EQ(expected.GetLastStatus(), Ok) << r.what;
+        Bitmap mine(static_cast<INT>(expected.GetWidth()), static_cast<INT>(expected.GetHeight()));
+        Graphics g(&mine);
+        g.Clear(Color(255, 255, 255, 255));
+        g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
+        Font font(L"Tahoma", 16, FontStyleRegular, UnitPixel);
+        SolidBrush black(Color(255, 0, 0, 0));
+        ASSERT_EQ(g.DrawString(r.text, -1, &font, PointF { 0, 0 }, &black), Ok);
+        // The glyphs are the same pixels; the line may sit one pixel lower (baseline rounding).
+        auto ink = [](Bitmap& bm) {
+            RECT r { 1 << 20, 1 << 20, -1, -1 };
+            for (UINT y = 0; y < bm.GetHeight(); ++y)
+                for (UINT x = 0; x < bm.GetWidth(); ++x) {
+                    Color c;
+                    bm.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+                    if ((c.GetValue() & 0xFFFFFF) != 0xFFFFFF) {
+                        r.left = std::min<LONG>(r.left, static_cast<LONG>(x));
+                        r.top = std::min<LONG>(r.top, static_cast<LONG>(y));
+                        r.right = std::max<LONG>(r.right, static_cast<LONG>(x) + 1);
+                        r.bottom = std::max<LONG>(r.bottom, static_cast<LONG>(y) + 1);
+                    }
+                }
+            return r;
+        };
+        RECT a = ink(expected), b = ink(mine);
+        ASSERT_EQ(a.right - a.left, b.right - b.left) << r.what;
+        ASSERT_EQ(a.bottom - a.top, b.bottom - b.top) << r.what;
+        EXPECT_EQ(a.left, b.left) << r.what;
+        EXPECT_LE(std::abs(a.top - b.top), 1) << r.what;
+        int worst = 0, differing = 0;
+        for (LONG y = 0; y < a.bottom - a.top; ++y)
+            for (LONG x = 0; x < a.right - a.left; ++x) {
+                Color ca, cb;
+                expected.GetPixel(a.left + x, a.top + y, &ca);
+                mine.GetPixel(b.left + x, b.top + y, &cb);
+                int d = MaxChannelDifference(ca.GetValue(), cb.GetValue());
+                worst = std::max(worst, d);
+                differing += d > 8;
+            }
+        // Coverage may differ by a few levels where the line's fractional offset rounds apart.
+        EXPECT_EQ(differing, 0) << r.what << ": worst channel difference " << worst;
+        RectF box;
+        g.MeasureString(r.text, -1, &font, PointF { 0, 0 }, &box);
+        EXPECT_NEAR(box.Width, static_cast<REAL>(expected.GetWidth()), 1.0f) << r.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GfxGdiPlus, IconsFromBitmapsDrawWithTheirAlpha)
+{
+    Session session;
+    Bitmap b(2, 1);
+    b.SetPixel(0, 0, Color(255, 255, 0, 0)); // opaque red
+    b.SetPixel(1, 0, Color(0, 0, 0, 255));   // transparent
+    HICON icon = nullptr;
+    ASSERT_EQ(GdipCreateHICONFromBitmap(&b, &icon), Ok);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(dc, 4, 2);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all { 0, 0, 4, 2 };
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    ASSERT_TRUE(DrawIconEx(dc, 1, 1, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(255, 255, 255)); // the transparent pixel shows what was there
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteObject(white);
+    DeleteDC(dc);
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+TEST(GfxGdiPlus, StringFormatsWrapTrimTurnAndUnderlinePrefixes)
+{
+    Session session;
+    Bitmap b(300, 100);
+    Graphics g(&b);
+    Font font(L"Tahoma", 12, FontStyleRegular, UnitPixel);
+    const wchar_t* text = L"Media size and orientation of the roll";
+    RectF free, narrow, noWrap, ellipsis, vertical;
+    ASSERT_EQ(g.MeasureString(text, -1, &font, RectF(0, 0, 0, 0), nullptr, &free), Ok);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), nullptr, &narrow);
+    EXPECT_LE(narrow.Width, 80.0f);
+    EXPECT_GT(narrow.Height, free.Height * 2); // wrapped onto several lines
+    StringFormat single(StringFormatFlagsNoWrap);
+    INT lines = 0;
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &single, &noWrap, nullptr, &lines);
+    EXPECT_EQ(lines, 1);
+    StringFormat trimmed(StringFormatFlagsNoWrap);
+    trimmed.SetTrimming(StringTrimmingEllipsisCharacter);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &trimmed, &ellipsis, nullptr, &lines);
+    EXPECT_EQ(lines, 1);
+    EXPECT_LE(ellipsis.Width, 80.0f);
+    StringFormat down(StringFormatFlagsDirectionVertical);
+    g.MeasureString(L"Roll", -1, &font, RectF(0, 0, 0, 0), &down, &vertical);
+    RectF across;
+    g.MeasureString(L"Roll", -1, &font, RectF(0, 0, 0, 0), nullptr, &across);
+    EXPECT_EQ(vertical.Width, across.Height); // turned a quarter
+    EXPECT_EQ(vertical.Height, across.Width);
+
+    // '&' prefixes: shown as an underline, hidden, or kept as a character.
+    StringFormat show, hide, none;
+    show.SetHotkeyPrefix(HotkeyPrefixShow);
+    hide.SetHotkeyPrefix(HotkeyPrefixHide);
+    RectF withShow, withHide, withNone, plain;
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &show, &withShow);
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &hide, &withHide);
+    g.MeasureString(L"&Print", -1, &font, RectF(0, 0, 0, 0), &none, &withNone);
+    g.MeasureString(L"Print", -1, &font, RectF(0, 0, 0, 0), nullptr, &plain);
+    EXPECT_EQ(withShow.Width, plain.Width);
+    EXPECT_EQ(withHide.Width, plain.Width);
+    EXPECT_GT(withNone.Width, plain.Width);
+    // The shown prefix adds an underline under the P; hidden adds none.
+    SolidBrush black(Color(255, 0, 0, 0));
+    auto inkUnderP = [&](const StringFormat* f) {
+        g.Clear(Color(255, 255, 255, 255));
+        g.DrawString(L"&Print", -1, &font, PointF { 0, 0 }, f, &black);
+        int ink = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Color c;
+                b.GetPixel(x, y, &c);
+                ink += c.GetR() < 250; // any ink: the underline is thin and grey-edged
+            }
+        return ink;
+    };
+    EXPECT_GT(inkUnderP(&show), inkUnderP(&hide));
+}
+
+} // namespace

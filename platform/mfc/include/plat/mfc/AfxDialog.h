@@ -1,0 +1,97 @@
+#pragma once
+// Dialogs from templates: modal and modeless, data exchange, the file dialog.
+#include "plat/mfc/AfxWnd.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace plat::mfc {
+
+// Dialog templates by resource id, as the resources of a module hold them.
+void RegisterDialogTemplate(UINT id, const DialogTemplate& dialogTemplate);
+const DialogTemplate* FindDialogTemplate(UINT id);
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, bool save)
+        : m_pDlgWnd(dialog)
+        , m_bSaveAndValidate(save)
+    {
+    }
+    CWnd* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    bool m_failed { false };
+    HWND PrepareCtrl(int id);
+};
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+void DDX_Text(CDataExchange* dx, int id, std::wstring& value);
+// A number: a field that holds none fails the exchange (and says so).
+void DDX_Text(CDataExchange* dx, int id, int& value);
+void DDX_Check(CDataExchange* dx, int id, int& value);
+void DDX_Radio(CDataExchange* dx, int id, int& value);
+void DDX_CBIndex(CDataExchange* dx, int id, int& value);
+
+class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    CDialog() = default;
+    CDialog(UINT templateId, CWnd* parent = nullptr);
+    bool InitModalIndirect(const DialogTemplate* dialogTemplate, CWnd* parent = nullptr);
+    virtual INT_PTR DoModal();
+    bool Create(UINT templateId, CWnd* parent = nullptr);
+    bool CreateIndirect(const DialogTemplate* dialogTemplate, CWnd* parent = nullptr);
+    void EndDialog(int result);
+    bool UpdateData(bool save = true);
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(CDataExchange*) {}
+    bool PreTranslateMessage(MSG* message) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    UINT m_templateId { 0 };
+    const DialogTemplate* m_template { nullptr };
+    CWnd* m_parent { nullptr };
+    INT_PTR m_nModalResult { -1 };
+    bool m_modalEnded { false };
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool CreateFrom(const DialogTemplate& t, CWnd* parent, bool modal);
+};
+
+class CDialogEx : public CDialog {
+public:
+    using CDialog::CDialog;
+    void SetBackgroundColor(COLORREF color, bool repaint = true);
+
+protected:
+    LRESULT OnDialogColor(WPARAM wParam, LPARAM lParam);
+    CBrush m_background;
+    DECLARE_MESSAGE_MAP()
+};
+
+// Open and save dialogs answered from the driver's script (plat/UiDriver.h).
+class CFileDialog : public CDialog {
+public:
+    CFileDialog(bool open, const wchar_t* defaultExtension = nullptr, const wchar_t* fileName = nullptr,
+                DWORD flags = 0, const wchar_t* filter = nullptr, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+    std::wstring GetPathName() const { return m_path; }
+    std::wstring GetFileName() const;
+    std::wstring GetFileExt() const;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open;
+    std::wstring m_defaultExtension;
+    std::wstring m_path;
+};
+
+} // namespace plat::mfc

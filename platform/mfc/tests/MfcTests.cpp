@@ -1,0 +1,348 @@
+// The class library over the window system: message maps and their order, reflected
+// notifications, objects attached before the first message, modal dialogs with
+// PreTranslateMessage, data exchange, the scripted file dialog.
+#include "plat/UiDriver.h"
+#include "plat/mfc/AfxControls.h"
+#include "plat/mfc/AfxDialog.h"
+#include "plat/mfc/AfxVSListBox.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+using namespace plat::mfc;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class CountingButton : public CButton {
+public:
+    std::wstring GetAccessibleName() const override { return L"Own button"; }
+    void OnClickedSelf() { g_log.push_back("button handled its own click"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CountingButton, CButton)
+ON_CONTROL_REFLECT(BN_CLICKED, OnClickedSelf)
+END_MESSAGE_MAP()
+
+class BaseWindow : public CWnd {
+public:
+    int OnCreate(CREATESTRUCTW*)
+    {
+        g_log.push_back(std::string("create, attached ") + (FromHandlePermanent(m_hWnd) == this ? "yes" : "no"));
+        return 0;
+    }
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        g_log.push_back("base paint");
+    }
+    void OnPlainClicked() { g_log.push_back("parent saw plain click"); }
+    void OnOwnClicked() { g_log.push_back("parent saw reflected click"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BaseWindow, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_BN_CLICKED(1, OnPlainClicked)
+ON_BN_CLICKED(2, OnOwnClicked)
+END_MESSAGE_MAP()
+
+class DerivedWindow : public BaseWindow {
+public:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        g_log.push_back("derived paint");
+    }
+    LRESULT OnPing(WPARAM w, LPARAM) { return static_cast<LRESULT>(w * 2); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DerivedWindow, BaseWindow)
+ON_WM_PAINT()
+ON_MESSAGE(WM_APP + 1, OnPing)
+END_MESSAGE_MAP()
+
+class MfcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        ui::ClearRecords();
+        ui::UseVirtualClock(0);
+    }
+    plat::test::TempRoot m_root;
+};
+
+TEST_F(MfcTest, MessageMapsDerivedFirstAndReflectedNotifications)
+{
+    DerivedWindow w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    EXPECT_EQ(g_log.at(0), "create, attached yes");
+    CButton plain;
+    CountingButton own;
+    ASSERT_TRUE(plain.Create(L"Plain", WS_VISIBLE, CRect(10, 10, 60, 30), &w, 1));
+    ASSERT_TRUE(own.Create(L"Own", WS_VISIBLE, CRect(80, 10, 130, 30), &w, 2));
+    ui::PumpUntilIdle();
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "derived paint"), g_log.end());
+    EXPECT_EQ(std::find(g_log.begin(), g_log.end(), "base paint"), g_log.end());
+    EXPECT_EQ(w.SendMessage(WM_APP + 1, 21), 42);
+
+    g_log.clear();
+    ui::ClickControl(w.m_hWnd, 1);
+    ui::ClickControl(w.m_hWnd, 2);
+    ui::PumpUntilIdle();
+    std::vector<std::string> expected { "parent saw plain click", "button handled its own click" };
+    EXPECT_EQ(g_log, expected);
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain.m_hWnd), &plain);
+    // The tree dump names what assistive technology would read.
+    std::string tree = ui::DumpTree(w.m_hWnd);
+    EXPECT_NE(tree.find("Button 2 \"Own\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("name=\"Own button\""), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("name=\"Plain\""), std::string::npos) << tree;
+    EXPECT_NE(CWnd::FromHandle(GetDlgItem(w.m_hWnd, 1)), nullptr);
+    w.DestroyWindow();
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(plain.m_hWnd, nullptr); // detached when its window went
+}
+
+DialogTemplate SettingsTemplate()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
+    t.cx = 150;
+    t.cy = 60;
+    t.title = L"Settings";
+    t.Add(L"Edit", L"", 10, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12);
+    t.Add(L"Edit", L"", 11, WS_TABSTOP | WS_BORDER, 5, 20, 60, 12);
+    t.Add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 40, 50, 14);
+    return t;
+}
+
+class SettingsDialog : public CDialog {
+public:
+    std::wstring name { L"Plotter" };
+    int copies { 2 };
+    int creates { 0 };
+    bool OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        g_log.push_back("init");
+        return true;
+    }
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 10, name);
+        DDX_Text(dx, 11, copies);
+    }
+    // Enter and Escape never end this dialog by themselves.
+    bool PreTranslateMessage(MSG* m) override
+    {
+        if (m->message == WM_KEYDOWN && (m->wParam == static_cast<WPARAM>(VK_ESCAPE) || m->wParam == static_cast<WPARAM>(VK_RETURN)))
+            return true;
+        return CDialog::PreTranslateMessage(m);
+    }
+    int OnCreate(CREATESTRUCTW*)
+    {
+        ++creates;
+        return 0;
+    }
+    LRESULT OnScript(WPARAM, LPARAM)
+    {
+        // Runs inside the modal loop: the person's actions.
+        EXPECT_EQ(GetDlgItem(10)->GetWindowText(), L"Plotter");
+        EXPECT_EQ(GetDlgItem(11)->GetWindowText(), L"2");
+        ui::PressKey(VK_ESCAPE);
+        ui::PressKey(VK_RETURN);
+        ui::ClickControl(m_hWnd, 11);
+        PostMessage(WM_APP + 7); // keys go to the focus of the time they are given
+        return 0;
+    }
+    LRESULT OnType(WPARAM, LPARAM)
+    {
+        ui::PressKey(VK_END);
+        ui::TypeText(L"x"); // "2x": not a number, the dialog stays
+        ui::ClickControl(m_hWnd, IDOK);
+        PostMessage(WM_APP + 6);
+        return 0;
+    }
+    LRESULT OnFix(WPARAM, LPARAM)
+    {
+        g_log.push_back("still open");
+        GetDlgItem(11)->SetWindowText(L"5");
+        ui::ClickControl(m_hWnd, IDOK);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SettingsDialog, CDialog)
+ON_WM_CREATE()
+ON_MESSAGE(WM_APP + 5, OnScript)
+ON_MESSAGE(WM_APP + 6, OnFix)
+ON_MESSAGE(WM_APP + 7, OnType)
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, ModalDialogExchangesDataAndKeepsEnterAndEscape)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    DialogTemplate t = SettingsTemplate();
+    SettingsDialog dialog;
+    dialog.InitModalIndirect(&t, &owner);
+    // The script starts once the loop runs.
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+    struct Starter {
+        static void Tick(HWND, UINT, UINT_PTR id, DWORD)
+        {
+            KillTimer(nullptr, id);
+            if (HWND d = GetActiveWindow())
+                PostMessageW(d, WM_APP + 5, 0, 0);
+        }
+    };
+    SetTimer(nullptr, 0, 10, Starter::Tick);
+    ui::AdvanceClock(10);
+    INT_PTR result = dialog.DoModal();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.creates, 1);
+    EXPECT_EQ(dialog.copies, 5);
+    EXPECT_EQ(dialog.name, L"Plotter");
+    ASSERT_EQ(ui::ShownBoxes().size(), 1u); // "2x" refused once
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "still open"), g_log.end());
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(MfcTest, ListControlInReportMode)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &owner, 5));
+    EXPECT_EQ(list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120), 0);
+    EXPECT_EQ(list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.InsertItem(0, L"A0"), 0);
+    EXPECT_TRUE(list.SetItemText(0, 1, L"841 x 1189"));
+    EXPECT_EQ(list.GetItemText(0, 1), L"841 x 1189");
+    EXPECT_EQ(list.GetItemCount(), 1);
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetItemCount(), 2);
+    LVCOLUMNW col;
+    col.mask = LVCF_FMT | LVCF_WIDTH;
+    ASSERT_TRUE(list.GetColumn(1, &col));
+    EXPECT_EQ(col.fmt, LVCFMT_RIGHT);
+    EXPECT_EQ(col.cx, 60);
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+class SliderOwner : public CWnd {
+public:
+    int lastPos { -1 };
+    int lastId { 0 };
+    void OnHScroll(UINT, UINT, CScrollBar* bar)
+    {
+        lastId = bar ? bar->GetDlgCtrlID() : 0;
+        lastPos = static_cast<int>(bar->SendMessage(TBM_GETPOS));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SliderOwner, CWnd)
+ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, ScrollMessagesHandTheSenderAsAScrollBarObject)
+{
+    SliderOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 100), nullptr, 0));
+    CSliderCtrl slider; // not a CScrollBar: the handler gets a wrapper
+    ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(10, 10, 210, 40), &owner, 9));
+    slider.SetRange(0, 100);
+    ui::ClickControl(owner.m_hWnd, 9);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(owner.lastId, 9);
+    EXPECT_NEAR(owner.lastPos, 50, 2);
+    EXPECT_TRUE(IsWindow(slider.m_hWnd));
+    {
+        CWnd* wrapper = CWnd::FromHandle(GetDlgItem(owner.m_hWnd, 9));
+        EXPECT_EQ(wrapper, &slider); // the object attached to it
+    }
+}
+
+TEST_F(MfcTest, FileDialogAnswersFromTheScript)
+{
+    CFileDialog save(false, L"xml", L"preset");
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    ui::QueueFileDialogAnswer(L"/tmp/presets/office");
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), L"/tmp/presets/office.xml");
+    EXPECT_EQ(save.GetFileName(), L"office.xml");
+    EXPECT_EQ(save.GetFileExt(), L"xml");
+}
+
+} // namespace
+
+namespace {
+
+// An editable list that keeps its entries unique and refuses to lose its last one.
+class FoldPrograms : public CVSListBox {
+public:
+    std::vector<std::string> heard;
+    bool OnBeforeRemoveItem(int index) override
+    {
+        heard.push_back("remove " + std::to_string(index));
+        return GetCount() > 1;
+    }
+    void OnAfterAddItem(int index) override { heard.push_back("added " + std::to_string(index)); }
+    void OnAfterRenameItem(int index) override { heard.push_back("renamed " + std::to_string(index)); }
+    void OnAfterMoveItemUp(int index) override { heard.push_back("up " + std::to_string(index)); }
+};
+
+TEST_F(MfcTest, EditableListAddsRenamesMovesAndAsksBeforeRemoving)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 120;
+    t.title = L"Folding";
+    t.Add(L"MfcVSListBox", L"", 1056, WS_TABSTOP, 5, 5, 184, 55);
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&t, nullptr));
+    FoldPrograms list;
+    ASSERT_TRUE(list.SubclassDlgItem(1056, &dialog));
+    list.AddItem(L"Letter fold");
+    ui::PumpUntilIdle();
+
+    // New: an entry opens for editing; Enter keeps it.
+    HWND newButton = GetDlgItem(list.m_hWnd, 11);
+    RECT r;
+    GetWindowRect(newButton, &r);
+    ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    ui::PumpUntilIdle();
+    ui::TypeText(L"Z fold");
+    ui::PumpUntilIdle();
+    ui::PressKey(VK_RETURN);
+    ui::PumpUntilIdle();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItemText(1), L"Z fold");
+
+    // Up moves the selected (new) entry before the first.
+    GetWindowRect(GetDlgItem(list.m_hWnd, 13), &r);
+    ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(list.GetItemText(0), L"Z fold");
+
+    // Remove twice: the second is refused by the derived class.
+    GetWindowRect(GetDlgItem(list.m_hWnd, 12), &r);
+    for (int i = 0; i < 2; ++i) {
+        ui::Click(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        ui::PumpUntilIdle();
+    }
+    EXPECT_EQ(list.GetCount(), 1);
+    std::vector<std::string> expected { "added 1", "up 0", "remove 0", "remove 0" };
+    EXPECT_EQ(list.heard, expected);
+    dialog.DestroyWindow();
+}
+
+} // namespace

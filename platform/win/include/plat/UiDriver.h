@@ -1,0 +1,112 @@
+#pragma once
+// Driving the window system without a person: the screen it pretends to have, the clock its
+// timers run on, input injected by point or control id, pumping, tree dumps, PNG snapshots,
+// and the answers message boxes and file dialogs give. Also run from a script file named by
+// QEL_UI_SCRIPT (RunScriptFile), so tests drive real processes.
+#include "plat/WinUser.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+struct Monitor {
+    RECT rect { 0, 0, 1280, 1024 };
+    RECT work { 0, 0, 1280, 984 };
+    UINT dpi { 96 };
+};
+
+struct ScreenConfig {
+    std::vector<Monitor> monitors { Monitor {} }; // the first is the primary
+    bool highContrast { false };
+    UINT hoverTimeMs { 400 };
+    UINT wheelScrollLines { 3 };
+    DWORD foregroundLockTimeout { 200000 };
+    // Zero entries take the built-in palette (or the high-contrast one).
+    COLORREF colors[kSysColorCount] {};
+    bool colorsSet { false };
+};
+
+// Replaces the screen; top-level windows get WM_SYSCOLORCHANGE when the colours or the
+// high-contrast flag change, WM_SETTINGCHANGE otherwise.
+void ConfigureScreen(const ScreenConfig& config);
+ScreenConfig CurrentScreen();
+
+// The clock of timers, hover and message times. Virtual: moves only by AdvanceClock, which
+// wakes every UI thread so that due timers fire.
+void UseVirtualClock(std::uint64_t startMs = 0);
+void UseRealClock();
+void AdvanceClock(std::uint64_t milliseconds);
+std::uint64_t NowMs();
+
+// Runs the calling thread's messages (with IsDialogMessageW for dialogs) until none is left,
+// WM_PAINT and due timers included. Returns the number handled.
+int PumpUntilIdle();
+
+// Input, delivered as the system delivers real input: to the capture, else to the window
+// under the point (hidden and disabled windows let nothing through); keys to the focus.
+enum class Button { Left, Right };
+void MouseMove(POINT screen);
+void MouseButton(POINT screen, Button button, bool down);
+void Click(POINT screen, Button button = Button::Left);
+void Wheel(POINT screen, int delta);
+// The centre of a control of `dialog`, in screen coordinates; false when it does not exist.
+bool ControlCentre(HWND dialog, int id, POINT& screen);
+bool ClickControl(HWND dialog, int id);
+void Key(int virtualKey, bool down);
+void PressKey(int virtualKey);
+// Characters as WM_CHAR to the focus window.
+void TypeText(const std::wstring& text);
+
+// The accessible-name query of the tree dump: WM_GETOBJECT with this lParam and a
+// std::wstring* in wParam; a window that fills it in answers 1.
+inline constexpr LPARAM kAccessibleNameQuery = 0x51454C4E; // "QELN"
+
+// "class id "text" (l,t,r,b) states" per line, children indented, in z-order from the top;
+// states: hidden, disabled, focus, active, checked, and the accessible name when it differs.
+std::string DumpTree(HWND root);
+// Paints what is pending and writes the top-level window's pixels as PNG.
+bool SaveWindowPng(HWND window, const std::string& path);
+
+// Answers of modal boxes, taken in order. With none queued MessageBoxW answers its first
+// button and the file dialogs cancel. Every box shown is recorded.
+void QueueMessageBoxAnswer(int answer);
+void QueueFileDialogAnswer(const std::wstring& path); // empty: cancel
+void QueueMenuAnswer(UINT id);                         // 0: dismissed
+struct ShownBox {
+    std::wstring caption;
+    std::wstring text;
+    UINT type { 0 };
+    int answer { 0 };
+};
+std::vector<ShownBox> ShownBoxes();
+bool TakeFileDialogAnswer(std::wstring& path);
+
+// Shell calls are recorded; when `launch` is set (real runs), ShellExecuteW opens http and
+// https links with xdg-open (one argument, no shell) and refuses everything else.
+struct ShellCall {
+    std::wstring what; // "open" or "help"
+    std::wstring target;
+    std::wstring parameters;
+};
+void SetShellLaunch(bool launch);
+std::vector<ShellCall> ShellCalls();
+void ClearRecords();
+
+// Runs a driver script: one command a line ("click X Y", "move X Y", "clickid ID",
+// "clickpart ID X% Y%" (a point of a control), "key VK", "type TEXT",
+// "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH", "serve READY DONE":
+// write the controls' screen centres to READY and take input from elsewhere, such as an X
+// display, until the file DONE exists), on the calling
+// thread against the active top-level window. Returns false on the first bad line.
+bool RunScript(const std::string& text, std::string& error);
+// RunScript of the file named by QEL_UI_SCRIPT, when set; true otherwise.
+bool RunScriptFile(std::string& error);
+
+// Called on the calling thread for the next window it creates, once, after the window has its
+// handle and before WM_NCCREATE (where class libraries attach their objects).
+using CreateHook = void (*)(HWND window, void* context);
+void SetCreateHook(CreateHook hook, void* context);
+
+} // namespace plat::ui

@@ -1,0 +1,268 @@
+// The driver of the headless backend: pumping, tree dumps, PNG snapshots, scripts.
+#include "ControlSupport.h"
+
+#include "plat/Controls.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace plat::ui {
+
+using namespace win;
+
+namespace {
+
+bool IsDialog(HWND h)
+{
+    wchar_t cls[16];
+    return GetClassNameW(h, cls, 16) && EqualsNoCase(cls, WC_DIALOG);
+}
+
+std::string Quote(const std::wstring& text)
+{
+    std::string out = "\"";
+    for (char c : ToUtf8(text)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+void DumpInto(std::ostringstream& out, HWND h, int depth, HWND focus, HWND active)
+{
+    auto w = Find(h);
+    if (!w)
+        return;
+    RECT r;
+    {
+        std::lock_guard lock(Sys().mutex);
+        r = w->rect;
+    }
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << ToUtf8(w->className) << ' ' << GetDlgCtrlID(h) << ' '
+        << Quote(WindowText(h)) << " (" << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ')';
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+    if (!(style & WS_VISIBLE))
+        out << " hidden";
+    if (style & WS_DISABLED)
+        out << " disabled";
+    if (h == focus)
+        out << " focus";
+    if (h == active)
+        out << " active";
+    if (EqualsNoCase(w->className, WC_BUTTON) && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        out << " checked";
+    if (EqualsNoCase(w->className, WC_LISTBOX))
+        out << " selected=" << SendMessageW(h, LB_GETCURSEL, 0, 0) << " top=" << SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+    if (EqualsNoCase(w->className, WC_LISTVIEWW))
+        out << " selected=" << SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)
+            << " rows=" << SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
+    if (EqualsNoCase(w->className, TRACKBAR_CLASSW))
+        out << " pos=" << SendMessageW(h, TBM_GETPOS, 0, 0);
+    if (EqualsNoCase(w->className, UPDOWN_CLASSW))
+        out << " pos=" << SendMessageW(h, UDM_GETPOS32, 0, 0);
+    if (EqualsNoCase(w->className, WC_SCROLLBAR))
+        out << " pos=" << SendMessageW(h, SBM_GETPOS, 0, 0);
+    std::wstring name;
+    if (SendMessageW(h, WM_GETOBJECT, reinterpret_cast<WPARAM>(&name), kAccessibleNameQuery) == 1
+        && name != WindowText(h))
+        out << " name=" << Quote(name);
+    out << '\n';
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(Sys().mutex);
+        children = w->children;
+    }
+    for (HWND c : children)
+        DumpInto(out, c, depth + 1, focus, active);
+}
+
+HWND ScriptTarget()
+{
+    HWND h = GetForegroundWindow();
+    return h ? h : GetActiveWindow();
+}
+
+} // namespace
+
+int PumpUntilIdle()
+{
+    int handled = 0;
+    MSG m;
+    while (handled < 1000000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ++handled;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+        if (root && IsDialog(root) && IsDialogMessageW(root, &m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return handled;
+}
+
+std::string DumpTree(HWND root)
+{
+    std::ostringstream out;
+    DumpInto(out, root, 0, GetFocus(), GetActiveWindow());
+    return out.str();
+}
+
+bool SaveWindowPng(HWND window, const std::string& path)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    auto w = Find(root);
+    if (!w)
+        return false;
+    UpdateWindow(root);
+    std::shared_ptr<gfx::Surface> surface;
+    {
+        std::lock_guard lock(Sys().mutex);
+        surface = w->surface;
+    }
+    return surface && gfx::SavePng(*surface, path);
+}
+
+bool RunScript(const std::string& text, std::string& error)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        auto bad = [&](const char* why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        std::istringstream args(rest);
+        if (command == "click" || command == "move") {
+            POINT p;
+            if (!(args >> p.x >> p.y))
+                return bad("needs X Y");
+            command == "click" ? Click(p) : MouseMove(p);
+        } else if (command == "clickid") {
+            int id;
+            if (!(args >> id))
+                return bad("needs a control id");
+            if (!ClickControl(ScriptTarget(), id))
+                return bad("no such control");
+        } else if (command == "clickpart") {
+            // A point of a control given in percent of its width and height.
+            int id, px, py;
+            if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
+                return bad("needs ID X% Y%");
+            RECT r;
+            HWND control = GetDlgItem(ScriptTarget(), id);
+            if (!control || !GetWindowRect(control, &r))
+                return bad("no such control");
+            Click(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
+        } else if (command == "key") {
+            int vk;
+            if (!(args >> vk) || vk <= 0 || vk > 255)
+                return bad("needs a virtual key 1-255");
+            PressKey(vk);
+        } else if (command == "type") {
+            TypeText(FromUtf8(rest));
+        } else if (command == "advance") {
+            std::uint64_t ms;
+            if (!(args >> ms))
+                return bad("needs milliseconds");
+            AdvanceClock(ms);
+        } else if (command == "pump") {
+            PumpUntilIdle();
+        } else if (command == "dump") {
+            if (rest.empty())
+                return bad("needs a file");
+            PumpUntilIdle();
+            std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+            out << DumpTree(ScriptTarget());
+            if (!out)
+                return bad("cannot write the file");
+        } else if (command == "png") {
+            if (rest.empty())
+                return bad("needs a file");
+            PumpUntilIdle();
+            if (!SaveWindowPng(ScriptTarget(), rest))
+                return bad("cannot save the picture");
+        } else if (command == "serve") {
+            // Input from elsewhere (a display): announce the controls' centres in READY, then
+            // take messages until DONE exists (at most 60 seconds).
+            std::string ready, done;
+            if (!(args >> ready >> done))
+                return bad("needs READY DONE files");
+            PumpUntilIdle();
+            {
+                std::ofstream out(ready + ".tmp", std::ios::binary | std::ios::trunc);
+                HWND target = ScriptTarget();
+                for (HWND c = GetWindow(target, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    RECT r;
+                    GetWindowRect(c, &r);
+                    out << GetDlgCtrlID(c) << ' ' << (r.left + r.right) / 2 << ' ' << (r.top + r.bottom) / 2 << '\n';
+                }
+            }
+            std::rename((ready + ".tmp").c_str(), ready.c_str());
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < until && !std::ifstream(done)) {
+                MSG m;
+                if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+                    if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+                        TranslateMessage(&m);
+                        DispatchMessageW(&m);
+                    }
+                }
+            }
+        } else if (command == "answer") {
+            int answer;
+            if (!(args >> answer))
+                return bad("needs a number");
+            QueueMessageBoxAnswer(answer);
+        } else if (command == "file") {
+            QueueFileDialogAnswer(FromUtf8(rest));
+        } else {
+            return bad("unknown command");
+        }
+        // Input is taken as a person gives it: each step lands before the next.
+        if (command == "click" || command == "move" || command == "clickid" || command == "clickpart" || command == "key"
+            || command == "type")
+            PumpUntilIdle();
+    }
+    return true;
+}
+
+bool RunScriptFile(std::string& error)
+{
+    const char* name = std::getenv("QEL_UI_SCRIPT");
+    if (!name || !*name)
+        return true;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot read ") + name;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return RunScript(text.str(), error);
+}
+
+} // namespace plat::ui

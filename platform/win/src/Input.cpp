@@ -1,0 +1,655 @@
+// Focus, capture, activation and the keyboard state; input injected as the system delivers
+// real input (capture first, else the window under the point; keys to the focus).
+#include "WindowSystem.h"
+
+#include "plat/UiDriver.h"
+
+#include <utility>
+#include <algorithm>
+
+namespace plat::win {
+
+namespace {
+
+
+HWND g_mouseWindow = nullptr; // under the lock: where the last mouse message went
+// Under the lock: the window a button went down on, which keeps the mouse until the button
+// comes up (injected input is routed before the window could take the capture itself).
+HWND g_pressed = nullptr;
+bool g_pressedClient = false;
+
+// Focus change on `t`'s thread state; the messages go through SendMessageW.
+HWND ChangeFocus(ThreadState& t, HWND window)
+{
+    HWND old;
+    {
+        std::lock_guard lock(Sys().mutex);
+        old = t.focus;
+        if (old == window)
+            return old;
+        t.focus = window;
+    }
+    if (old && IsWindow(old))
+        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window && IsWindow(window))
+        SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    return old;
+}
+
+HWND Activate(ThreadState& t, HWND window)
+{
+    HWND old;
+    {
+        std::lock_guard lock(Sys().mutex);
+        old = t.active;
+        if (old == window) {
+            Sys().foreground = window;
+            return old;
+        }
+        t.active = window;
+        if (window)
+            Sys().foreground = window;
+    }
+    if (old && IsWindow(old)) {
+        SendMessageW(old, WM_NCACTIVATE, FALSE_, 0);
+        SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+    }
+    if (window && IsWindow(window)) {
+        SendMessageW(window, WM_NCACTIVATE, TRUE_, 0);
+        SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    }
+    return old;
+}
+
+std::shared_ptr<ThreadState> ThreadOf(HWND window)
+{
+    auto w = Find(window);
+    return w ? w->thread : nullptr;
+}
+
+// Where mouse input at `screen` goes: hidden windows are passed over; a disabled top-level
+// window swallows it; a disabled child leaves it to its parent.
+HWND MouseTarget(POINT screen, bool& swallowed)
+{
+    swallowed = false;
+    HWND cur = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto& s = Sys();
+        for (auto& [h, w] : s.windows)
+            if (w->thread->capture)
+                return w->thread->capture;
+        if (g_pressed && FindLocked(g_pressed))
+            return g_pressed;
+        for (HWND top : s.topLevels) {
+            auto w = FindLocked(top);
+            if (!w || !(w->style & WS_VISIBLE))
+                continue;
+            RECT r = ScreenRectLocked(*w);
+            if (!PtInRect(&r, screen))
+                continue;
+            if (w->style & WS_DISABLED) {
+                swallowed = true;
+                return nullptr;
+            }
+            cur = top;
+            break;
+        }
+    }
+    // Down the children under the point, top of the z-order first; those answering
+    // HTTRANSPARENT (group boxes, plain statics) let the point through to the ones below.
+    while (cur) {
+        std::vector<std::pair<HWND, bool>> under; // child, disabled
+        {
+            std::lock_guard lock(Sys().mutex);
+            auto w = FindLocked(cur);
+            if (!w)
+                return nullptr;
+            for (HWND c : w->children) {
+                auto cw = FindLocked(c);
+                if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT))
+                    continue;
+                RECT cr = ScreenRectLocked(*cw);
+                if (PtInRect(&cr, screen))
+                    under.emplace_back(c, (cw->style & WS_DISABLED) != 0);
+            }
+        }
+        HWND next = nullptr;
+        for (auto [c, disabled] : under) {
+            if (disabled)
+                break; // a disabled child leaves the input to its parent
+            if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
+                continue;
+            next = c;
+            break;
+        }
+        if (!next)
+            return cur;
+        cur = next;
+    }
+    return nullptr;
+}
+
+WPARAM MouseKeyFlags()
+{
+    std::lock_guard lock(Sys().mutex);
+    auto& k = Sys().keys;
+    WPARAM f = 0;
+    if (k[VK_LBUTTON] & 0x80)
+        f |= MK_LBUTTON;
+    if (k[VK_RBUTTON] & 0x80)
+        f |= MK_RBUTTON;
+    if (k[VK_SHIFT] & 0x80)
+        f |= MK_SHIFT;
+    if (k[VK_CONTROL] & 0x80)
+        f |= MK_CONTROL;
+    return f;
+}
+
+void LeaveIfMoved(HWND target)
+{
+    HWND leaving = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        if (g_mouseWindow == target)
+            return;
+        auto old = FindLocked(g_mouseWindow);
+        if (old) {
+            std::erase_if(old->thread->timers, [&](const Timer& t) { return t.hover && t.window == g_mouseWindow; });
+            if (old->thread->tracking == g_mouseWindow) {
+                old->thread->tracking = nullptr;
+                leaving = g_mouseWindow;
+            }
+        }
+        g_mouseWindow = target;
+    }
+    if (leaving)
+        PostMessageW(leaving, WM_MOUSELEAVE, 0, 0);
+}
+
+// Posts a mouse message for `screen` to its window: client messages with client
+// coordinates, non-client ones with the hit-test code and screen coordinates.
+void DeliverMouse(POINT screen, UINT clientMessage, UINT ncMessage, WPARAM extra)
+{
+    {
+        std::lock_guard lock(Sys().mutex);
+        Sys().cursor = screen;
+    }
+    bool swallowed = false;
+    HWND target = MouseTarget(screen, swallowed);
+    LeaveIfMoved(target);
+    if (!target)
+        return;
+    bool realCapture = GetCapture() == target || ThreadOf(target)->capture == target;
+    bool grabbed, grabbedOnClient;
+    {
+        std::lock_guard lock(Sys().mutex);
+        grabbed = !realCapture && g_pressed == target;
+        grabbedOnClient = g_pressedClient;
+    }
+    LRESULT hit = realCapture || (grabbed && grabbedOnClient) ? HTCLIENT
+        : grabbed                                              ? HTNOWHERE
+                                                               : SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
+        HWND root = GetAncestor(target, GA_ROOT);
+        auto t = ThreadOf(root);
+        auto rw = Find(root);
+        if (t && t->active != root && rw && !(rw->exStyle & WS_EX_NOACTIVATE)) {
+            LRESULT how = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                       static_cast<LPARAM>((hit & 0xFFFF) | (static_cast<LPARAM>(clientMessage) << 16)));
+            if (how == MA_ACTIVATE)
+                Activate(*t, root);
+        }
+    }
+    {
+        std::lock_guard lock(Sys().mutex);
+        if (clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN) {
+            g_pressed = target;
+            g_pressedClient = hit == HTCLIENT;
+        } else if (clientMessage == WM_LBUTTONUP || clientMessage == WM_RBUTTONUP) {
+            g_pressed = nullptr;
+        }
+    }
+    if (hit == HTCLIENT) {
+        POINT c = screen;
+        ScreenToClient(target, &c);
+        PostMessageW(target, clientMessage, MouseKeyFlags() | extra, MAKELPARAM(c.x, c.y));
+    } else if (ncMessage) {
+        PostMessageW(target, ncMessage, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+    }
+}
+
+HWND KeyTarget()
+{
+    std::lock_guard lock(Sys().mutex);
+    auto fg = FindLocked(Sys().foreground);
+    if (!fg)
+        return nullptr;
+    return fg->thread->focus ? fg->thread->focus : fg->handle;
+}
+
+} // namespace
+
+void ForgetWindowInput(ThreadState& t, HWND window)
+{
+    if (t.focus == window)
+        t.focus = nullptr;
+    if (t.capture == window)
+        t.capture = nullptr;
+    if (t.active == window)
+        t.active = nullptr;
+    if (t.tracking == window)
+        t.tracking = nullptr;
+    if (g_mouseWindow == window)
+        g_mouseWindow = nullptr;
+    if (g_pressed == window)
+        g_pressed = nullptr;
+}
+
+void ActivateNext(HWND leaving)
+{
+    auto w = Find(leaving);
+    if (!w || w->thread->active != leaving)
+        return;
+    HWND next = nullptr;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto owner = FindLocked(w->owner);
+        if (owner && (owner->style & WS_VISIBLE) && !(owner->style & WS_DISABLED))
+            next = owner->handle;
+        for (HWND h : Sys().topLevels) {
+            if (next)
+                break;
+            auto x = FindLocked(h);
+            if (x && h != leaving && x->thread == w->thread && (x->style & WS_VISIBLE) && !(x->style & WS_DISABLED)
+                && !(x->exStyle & WS_EX_NOACTIVATE))
+                next = h;
+        }
+    }
+    Activate(*w->thread, next);
+}
+
+void ActivateOnShow(HWND window)
+{
+    auto w = Find(window);
+    if (!w || w->parent)
+        return;
+    Activate(*w->thread, window);
+}
+
+} // namespace plat::win
+
+namespace plat {
+
+using namespace win;
+
+HWND SetFocus(HWND window) noexcept
+{
+    auto me = CurrentThread();
+    if (window) {
+        auto w = Find(window);
+        if (!w || w->thread != me)
+            return nullptr;
+        HWND root = GetAncestor(window, GA_ROOT);
+        if (me->active != root)
+            Activate(*me, root);
+    }
+    return ChangeFocus(*me, window);
+}
+
+HWND GetFocus() noexcept
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    return me->focus;
+}
+
+HWND SetCapture(HWND window) noexcept
+{
+    auto me = CurrentThread();
+    HWND old;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto w = FindLocked(window);
+        if (!w || w->thread != me)
+            return nullptr;
+        old = std::exchange(me->capture, window);
+    }
+    if (old && old != window)
+        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return old;
+}
+
+BOOL ReleaseCapture() noexcept
+{
+    auto me = CurrentThread();
+    HWND old;
+    {
+        std::lock_guard lock(Sys().mutex);
+        old = std::exchange(me->capture, nullptr);
+    }
+    if (old)
+        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE_;
+}
+
+HWND GetCapture() noexcept
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    return me->capture;
+}
+
+HWND SetActiveWindow(HWND window) noexcept
+{
+    auto me = CurrentThread();
+    if (window) {
+        auto w = Find(window);
+        if (!w || w->thread != me || w->parent)
+            return nullptr;
+    }
+    return Activate(*me, window);
+}
+
+HWND GetActiveWindow() noexcept
+{
+    auto me = CurrentThread();
+    std::lock_guard lock(Sys().mutex);
+    return me->active;
+}
+
+BOOL SetForegroundWindow(HWND window) noexcept
+{
+    auto w = Find(window);
+    if (!w)
+        return FALSE_;
+    HWND root = GetAncestor(window, GA_ROOT);
+    Activate(*w->thread, root);
+    return TRUE_;
+}
+
+HWND GetForegroundWindow() noexcept
+{
+    std::lock_guard lock(Sys().mutex);
+    return Sys().foreground;
+}
+
+BOOL AllowSetForegroundWindow(DWORD) noexcept
+{
+    return TRUE_;
+}
+
+SHORT GetKeyState(int virtualKey) noexcept
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    std::lock_guard lock(Sys().mutex);
+    BYTE k = Sys().keys[virtualKey];
+    return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
+}
+
+SHORT GetAsyncKeyState(int virtualKey) noexcept
+{
+    return static_cast<SHORT>(GetKeyState(virtualKey) & 0x8000);
+}
+
+BOOL GetKeyboardState(BYTE* state) noexcept
+{
+    if (!state)
+        return FALSE_;
+    std::lock_guard lock(Sys().mutex);
+    std::copy(std::begin(Sys().keys), std::end(Sys().keys), state);
+    return TRUE_;
+}
+
+void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) noexcept
+{
+    ui::Key(virtualKey, !(flags & KEYEVENTF_KEYUP));
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept
+{
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT))
+        return FALSE_;
+    std::lock_guard lock(Sys().mutex);
+    auto w = FindLocked(track->hwndTrack);
+    if (!w)
+        return FALSE_;
+    ThreadState& t = *w->thread;
+    if (track->dwFlags & TME_CANCEL) {
+        if (track->dwFlags & TME_LEAVE && t.tracking == track->hwndTrack)
+            t.tracking = nullptr;
+        if (track->dwFlags & TME_HOVER)
+            std::erase_if(t.timers, [&](const Timer& x) { return x.hover && x.window == track->hwndTrack; });
+        return TRUE_;
+    }
+    if (g_mouseWindow != track->hwndTrack) {
+        // The mouse is elsewhere already: leave at once.
+        if (track->dwFlags & TME_LEAVE)
+            PostMessageW(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        return TRUE_;
+    }
+    if (track->dwFlags & TME_LEAVE)
+        t.tracking = track->hwndTrack;
+    if (track->dwFlags & TME_HOVER) {
+        std::erase_if(t.timers, [&](const Timer& x) { return x.hover && x.window == track->hwndTrack; });
+        Timer hover;
+        hover.window = track->hwndTrack;
+        hover.hover = true;
+        UINT ms = track->dwHoverTime == HOVER_DEFAULT ? ui::CurrentScreen().hoverTimeMs : track->dwHoverTime;
+        hover.due = Now() + ms;
+        t.timers.push_back(hover);
+        t.Wake();
+    }
+    return TRUE_;
+}
+
+BOOL GetCursorPos(POINT* point) noexcept
+{
+    if (!point)
+        return FALSE_;
+    std::lock_guard lock(Sys().mutex);
+    *point = Sys().cursor;
+    return TRUE_;
+}
+
+BOOL SetCursorPos(int x, int y) noexcept
+{
+    ui::MouseMove(POINT { x, y });
+    return TRUE_;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) noexcept
+{
+    return cursor;
+}
+
+HWND WindowFromPoint(POINT point) noexcept
+{
+    bool swallowed = false;
+    std::lock_guard lock(Sys().mutex);
+    auto& s = Sys();
+    for (HWND top : s.topLevels) {
+        auto w = FindLocked(top);
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
+        RECT r = ScreenRectLocked(*w);
+        if (!PtInRect(&r, point))
+            continue;
+        auto cur = w;
+        for (bool descended = true; descended;) {
+            descended = false;
+            for (HWND c : cur->children) {
+                auto cw = FindLocked(c);
+                if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED))
+                    continue;
+                RECT cr = ScreenRectLocked(*cw);
+                if (PtInRect(&cr, point)) {
+                    cur = cw;
+                    descended = true;
+                    break;
+                }
+            }
+        }
+        return cur->handle;
+    }
+    (void)swallowed;
+    return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) noexcept
+{
+    std::lock_guard lock(Sys().mutex);
+    auto p = FindLocked(parent);
+    if (!p)
+        return nullptr;
+    RECT client { 0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top };
+    if (!PtInRect(&client, point))
+        return nullptr;
+    for (HWND c : p->children) {
+        auto cw = FindLocked(c);
+        if (cw && PtInRect(&cw->rect, point))
+            return c;
+    }
+    return parent;
+}
+
+BOOL TranslateMessage(const MSG* message) noexcept
+{
+    if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+        return FALSE_;
+    int vk = static_cast<int>(message->wParam);
+    bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+    bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
+    wchar_t c = 0;
+    if (vk >= 'A' && vk <= 'Z')
+        c = ctrl ? static_cast<wchar_t>(vk - 'A' + 1) : static_cast<wchar_t>(shift ? vk : vk + 32);
+    else if (vk >= '0' && vk <= '9' && !shift)
+        c = static_cast<wchar_t>(vk);
+    else if (vk == VK_SPACE)
+        c = L' ';
+    else if (vk == VK_RETURN)
+        c = L'\r';
+    else if (vk == VK_BACK)
+        c = L'\b';
+    else if (vk == VK_TAB)
+        c = L'\t';
+    else if (vk == VK_ESCAPE)
+        c = 0x1B;
+    if (!c)
+        return FALSE_;
+    PostMessageW(message->hwnd, message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, message->lParam);
+    return TRUE_;
+}
+
+} // namespace plat
+
+namespace plat::ui {
+
+using namespace win;
+
+void MouseMove(POINT screen)
+{
+    DeliverMouse(screen, WM_MOUSEMOVE, WM_NCMOUSEMOVE, 0);
+}
+
+void MouseButton(POINT screen, Button button, bool down)
+{
+    int vk = button == Button::Left ? VK_LBUTTON : VK_RBUTTON;
+    {
+        std::lock_guard lock(Sys().mutex);
+        if (down)
+            Sys().keys[vk] = static_cast<BYTE>((Sys().keys[vk] ^ 1) | 0x80);
+        else
+            Sys().keys[vk] &= 0x01;
+    }
+    UINT client = button == Button::Left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                                         : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    UINT nc = button == Button::Left ? (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP) : 0;
+    DeliverMouse(screen, client, nc, 0);
+    if (!down && button == Button::Right) {
+        bool swallowed = false;
+        if (HWND t = MouseTarget(screen, swallowed))
+            PostMessageW(t, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(t), MAKELPARAM(screen.x, screen.y));
+    }
+}
+
+void Click(POINT screen, Button button)
+{
+    MouseMove(screen);
+    MouseButton(screen, button, true);
+    MouseButton(screen, button, false);
+}
+
+void Wheel(POINT screen, int delta)
+{
+    {
+        std::lock_guard lock(Sys().mutex);
+        Sys().cursor = screen;
+    }
+    HWND target = KeyTarget();
+    if (target)
+        PostMessageW(target, WM_MOUSEWHEEL, MouseKeyFlags() | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
+                     MAKELPARAM(screen.x, screen.y));
+}
+
+bool ControlCentre(HWND dialog, int id, POINT& screen)
+{
+    HWND control = GetDlgItem(dialog, id);
+    RECT r;
+    if (!control || !GetWindowRect(control, &r))
+        return false;
+    screen = POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    return true;
+}
+
+bool ClickControl(HWND dialog, int id)
+{
+    POINT p;
+    if (!ControlCentre(dialog, id, p))
+        return false;
+    Click(p);
+    return true;
+}
+
+void Key(int virtualKey, bool down)
+{
+    if (virtualKey <= 0 || virtualKey > 255)
+        return;
+    bool alt;
+    bool wasDown;
+    {
+        std::lock_guard lock(Sys().mutex);
+        auto& k = Sys().keys[virtualKey];
+        wasDown = k & 0x80;
+        if (down)
+            k = static_cast<BYTE>((wasDown ? k : (k ^ 1)) | 0x80);
+        else
+            k &= 0x01;
+        alt = Sys().keys[VK_MENU] & 0x80;
+    }
+    HWND target = KeyTarget();
+    if (!target)
+        return;
+    bool sys = alt || virtualKey == VK_MENU;
+    UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM l = 1 | (alt ? (1 << 29) : 0) | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LPARAM>(1u << 31));
+    PostMessageW(target, message, static_cast<WPARAM>(virtualKey), l);
+}
+
+void PressKey(int virtualKey)
+{
+    Key(virtualKey, true);
+    Key(virtualKey, false);
+}
+
+void TypeText(const std::wstring& text)
+{
+    HWND target = KeyTarget();
+    if (!target)
+        return;
+    for (wchar_t c : text)
+        PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
+} // namespace plat::ui

@@ -1,0 +1,629 @@
+// The list view in report mode (columns, rows of texts, selection, owner-drawn fixed rows,
+// NM_CLICK and LVN_ITEMCHANGED) and its header (column titles; the parent may refuse the
+// tracking and dragging of columns).
+#include "ControlSupport.h"
+
+#include <algorithm>
+
+namespace plat::win {
+
+namespace {
+
+LRESULT Notify(HWND from, UINT code, NMHDR* hdr)
+{
+    hdr->hwndFrom = from;
+    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(from));
+    hdr->code = code;
+    return SendMessageW(GetParent(from), WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+}
+
+// ---------------------------------------------------------------- header
+
+struct HeaderColumn {
+    std::wstring text;
+    int width { 0 };
+    int fmt { 0 };
+};
+
+struct HeaderState : ControlState {
+    std::vector<HeaderColumn> columns;
+    int tracking { -1 };
+    int trackStart { 0 };
+    int trackWidth { 0 };
+};
+
+RECT HeaderItemRect(HWND h, const HeaderState& st, int index)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    int x = 0;
+    for (int i = 0; i < index; ++i)
+        x += st.columns[static_cast<std::size_t>(i)].width;
+    return RECT { x, 0, x + st.columns[static_cast<std::size_t>(index)].width, c.bottom };
+}
+
+void PaintHeader(HWND h, HDC dc, HeaderState& st)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < static_cast<int>(st.columns.size()); ++i) {
+        RECT r = HeaderItemRect(h, st, i);
+        RECT line { r.right - 1, r.top, r.right, r.bottom };
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        r.left += 6;
+        const auto& col = st.columns[static_cast<std::size_t>(i)];
+        DrawTextW(dc, col.text.c_str(), -1, &r,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS
+                      | (col.fmt == LVCFMT_RIGHT ? DT_RIGHT : col.fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT));
+    }
+    RECT bottom { c.left, c.bottom - 1, c.right, c.bottom };
+    FillRect(dc, &bottom, GetSysColorBrush(COLOR_BTNSHADOW));
+    SelectObject(dc, oldFont);
+}
+
+LRESULT HeaderProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* st = State<HeaderState>(h, message);
+    if (!st)
+        return DefWindowProcW(h, message, wParam, lParam);
+    int count = static_cast<int>(st->columns.size());
+    switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        PaintWith(h, wParam, [&](HDC dc) { PaintHeader(h, dc, *st); });
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN: {
+        int x = GET_X_LPARAM(lParam);
+        for (int i = 0; i < count; ++i) {
+            RECT r = HeaderItemRect(h, *st, i);
+            NMHEADERW nm;
+            nm.iItem = i;
+            if (std::abs(x - r.right) <= 3) {
+                // On a divider: tracking, unless the parent refuses it.
+                if (Notify(h, HDN_BEGINTRACKW, &nm.hdr))
+                    return 0;
+                st->tracking = i;
+                st->trackStart = x;
+                st->trackWidth = st->columns[static_cast<std::size_t>(i)].width;
+                SetCapture(h);
+                return 0;
+            }
+            if (x >= r.left && x < r.right) {
+                Notify(h, HDN_ITEMCLICKW, &nm.hdr);
+                return 0;
+            }
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st->tracking >= 0) {
+            st->columns[static_cast<std::size_t>(st->tracking)].width =
+                std::max(0, st->trackWidth + GET_X_LPARAM(lParam) - st->trackStart);
+            InvalidateRect(h, nullptr, TRUE_);
+            InvalidateRect(GetParent(h), nullptr, TRUE_);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (st->tracking >= 0) {
+            NMHEADERW nm;
+            nm.iItem = st->tracking;
+            st->tracking = -1;
+            ReleaseCapture();
+            Notify(h, HDN_ENDTRACKW, &nm.hdr);
+        }
+        return 0;
+    case HDM_GETITEMCOUNT:
+        return count;
+    case HDM_INSERTITEMW: {
+        const auto* item = reinterpret_cast<const HDITEMW*>(lParam);
+        if (!item)
+            return -1;
+        int at = std::clamp(static_cast<int>(wParam), 0, count);
+        HeaderColumn col;
+        if (item->mask & HDI_TEXT && item->pszText)
+            col.text = item->pszText;
+        if (item->mask & HDI_WIDTH)
+            col.width = std::max(0, item->cxy);
+        if (item->mask & HDI_FORMAT)
+            col.fmt = item->fmt;
+        st->columns.insert(st->columns.begin() + at, col);
+        InvalidateRect(h, nullptr, TRUE_);
+        return at;
+    }
+    case HDM_SETITEMW:
+    case HDM_GETITEMW: {
+        auto* item = reinterpret_cast<HDITEMW*>(lParam);
+        if (!item || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= count)
+            return FALSE_;
+        auto& col = st->columns[wParam];
+        if (message == HDM_SETITEMW) {
+            if (item->mask & HDI_TEXT && item->pszText)
+                col.text = item->pszText;
+            if (item->mask & HDI_WIDTH)
+                col.width = std::max(0, item->cxy);
+            if (item->mask & HDI_FORMAT)
+                col.fmt = item->fmt;
+            InvalidateRect(h, nullptr, TRUE_);
+        } else {
+            if (item->mask & HDI_WIDTH)
+                item->cxy = col.width;
+            if (item->mask & HDI_FORMAT)
+                item->fmt = col.fmt;
+            if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
+                std::size_t n = std::min<std::size_t>(col.text.size(), static_cast<std::size_t>(item->cchTextMax - 1));
+                std::copy_n(col.text.begin(), n, item->pszText);
+                item->pszText[n] = 0;
+            }
+        }
+        return TRUE_;
+    }
+    case HDM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= count)
+            return FALSE_;
+        *r = HeaderItemRect(h, *st, static_cast<int>(wParam));
+        return TRUE_;
+    }
+    default:
+        return CommonControlMessage(h, *st, message, wParam, lParam);
+    }
+}
+
+// ---------------------------------------------------------------- list view
+
+struct Row {
+    std::vector<std::wstring> texts;
+    LPARAM param { 0 };
+    UINT state { 0 };
+};
+
+struct ListViewState : ControlState {
+    std::vector<Row> rows;
+    HWND header { nullptr };
+    int top { 0 };
+    int rowHeight { 0 };
+    COLORREF background { CLR_INVALID };
+    DWORD exStyle { 0 };
+    int focusRow { -1 };
+};
+
+int Columns(const ListViewState& st)
+{
+    return st.header ? static_cast<int>(SendMessageW(st.header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int ColumnWidth(const ListViewState& st, int index)
+{
+    HDITEMW item;
+    item.mask = HDI_WIDTH;
+    return SendMessageW(st.header, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) ? item.cxy : 0;
+}
+
+int HeaderHeight(HWND h, const ListViewState& st)
+{
+    if (!st.header || !(GetWindowLongPtrW(st.header, GWL_STYLE) & WS_VISIBLE) || (StyleOf(h) & LVS_NOCOLUMNHEADER))
+        return 0;
+    RECT r;
+    GetClientRect(st.header, &r);
+    return r.bottom;
+}
+
+int RowHeight(HWND h, ListViewState& st)
+{
+    if (!st.rowHeight) {
+        st.rowHeight = TextHeight(st.font) + 4;
+        if (StyleOf(h) & LVS_OWNERDRAWFIXED) {
+            MEASUREITEMSTRUCT mi;
+            mi.CtlType = ODT_LISTVIEW;
+            mi.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+            mi.itemHeight = static_cast<UINT>(st.rowHeight);
+            SendMessageW(GetParent(h), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+            st.rowHeight = std::max<int>(1, static_cast<int>(mi.itemHeight));
+        }
+    }
+    return st.rowHeight;
+}
+
+int PerPage(HWND h, ListViewState& st)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    return std::max(0, static_cast<int>((c.bottom - HeaderHeight(h, st)) / RowHeight(h, st)));
+}
+
+bool NeedsScroll(HWND h, ListViewState& st) { return static_cast<int>(st.rows.size()) > PerPage(h, st); }
+
+RECT RowRect(HWND h, ListViewState& st, int row)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    int y = HeaderHeight(h, st) + (row - st.top) * RowHeight(h, st);
+    return RECT { 0, y, c.right - (NeedsScroll(h, st) ? ScaledScroll() : 0), y + RowHeight(h, st) };
+}
+
+void LayoutHeader(HWND h, ListViewState& st)
+{
+    if (!st.header)
+        return;
+    RECT c;
+    GetClientRect(h, &c);
+    int height = TextHeight(st.font) + 8;
+    SetWindowPos(st.header, nullptr, 0, 0, c.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PaintListView(HWND h, HDC dc, ListViewState& st)
+{
+    RECT c;
+    GetClientRect(h, &c);
+    COLORREF bk = st.background == CLR_INVALID ? GetSysColor(COLOR_WINDOW) : st.background;
+    HBRUSH brush = CreateSolidBrush(bk);
+    FillRect(dc, &c, brush);
+    DeleteObject(brush);
+    int rowHeight = RowHeight(h, st);
+    int columns = std::max(Columns(st), 1);
+    bool ownerDraw = StyleOf(h) & LVS_OWNERDRAWFIXED;
+    HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = st.top; i < static_cast<int>(st.rows.size()); ++i) {
+        RECT r = RowRect(h, st, i);
+        if (r.top >= c.bottom)
+            break;
+        const Row& row = st.rows[static_cast<std::size_t>(i)];
+        bool selected = row.state & LVIS_SELECTED;
+        if (ownerDraw) {
+            SendDrawItem(GetParent(h), h, ODT_LISTVIEW, static_cast<UINT>(i),
+                         (selected ? ODS_SELECTED : 0) | ((row.state & LVIS_FOCUSED) ? ODS_FOCUS : 0), dc, r,
+                         static_cast<ULONG_PTR>(row.param));
+            continue;
+        }
+        if (selected)
+            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        int x = 0;
+        for (int col = 0; col < columns; ++col) {
+            int w = st.header ? ColumnWidth(st, col) : r.right;
+            RECT cell { x + 6, r.top, x + w - 2, r.bottom };
+            if (static_cast<std::size_t>(col) < row.texts.size())
+                DrawTextW(dc, row.texts[static_cast<std::size_t>(col)].c_str(), -1, &cell,
+                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            x += w;
+        }
+    }
+    SelectObject(dc, oldFont);
+    if (NeedsScroll(h, st)) {
+        ScrollModel m;
+        m.max = static_cast<int>(st.rows.size()) - 1;
+        m.page = static_cast<UINT>(std::max(1, PerPage(h, st)));
+        m.pos = st.top;
+        RECT bar { c.right - ScaledScroll(), HeaderHeight(h, st), c.right, c.bottom };
+        PaintScroll(dc, bar, m, true, IsWindowEnabled(h));
+    }
+    (void)rowHeight;
+}
+
+int HitRow(HWND h, ListViewState& st, POINT p)
+{
+    for (int i = st.top; i < static_cast<int>(st.rows.size()); ++i) {
+        RECT r = RowRect(h, st, i);
+        if (r.top > p.y)
+            break;
+        if (PtInRect(&r, p))
+            return i;
+    }
+    return -1;
+}
+
+void SetState(HWND h, ListViewState& st, int row, UINT state, UINT mask)
+{
+    auto apply = [&](int i) {
+        Row& r = st.rows[static_cast<std::size_t>(i)];
+        UINT old = r.state;
+        r.state = (r.state & ~mask) | (state & mask);
+        if (r.state != old) {
+            NMLISTVIEW nm;
+            nm.iItem = i;
+            nm.uNewState = r.state;
+            nm.uOldState = old;
+            nm.uChanged = LVIF_STATE;
+            nm.lParam = r.param;
+            Notify(h, LVN_ITEMCHANGED, &nm.hdr);
+        }
+    };
+    if (row < 0) {
+        for (int i = 0; i < static_cast<int>(st.rows.size()); ++i)
+            apply(i);
+    } else if (row < static_cast<int>(st.rows.size())) {
+        apply(row);
+    }
+    InvalidateRect(h, nullptr, TRUE_);
+}
+
+void EnsureRowVisible(HWND h, ListViewState& st, int row)
+{
+    int page = std::max(1, PerPage(h, st));
+    if (row < st.top)
+        st.top = row;
+    else if (row >= st.top + page)
+        st.top = row - page + 1;
+    st.top = std::clamp(st.top, 0, std::max(0, static_cast<int>(st.rows.size()) - page));
+    InvalidateRect(h, nullptr, TRUE_);
+}
+
+LRESULT ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* st = State<ListViewState>(h, message);
+    if (!st)
+        return DefWindowProcW(h, message, wParam, lParam);
+    int count = static_cast<int>(st->rows.size());
+    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    switch (message) {
+    case WM_CREATE:
+        // The header is a child of the list with id 0, hidden with LVS_NOCOLUMNHEADER.
+        st->header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | ((StyleOf(h) & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE),
+                                     0, 0, 0, 0, h, nullptr, nullptr, nullptr);
+        LayoutHeader(h, *st);
+        return st->header ? 0 : -1;
+    case WM_SIZE:
+        LayoutHeader(h, *st);
+        return 0;
+    case WM_SETFONT:
+        st->font = reinterpret_cast<HFONT>(wParam);
+        st->rowHeight = 0;
+        if (st->header)
+            SendMessageW(st->header, WM_SETFONT, wParam, lParam);
+        LayoutHeader(h, *st);
+        if (lParam)
+            InvalidateRect(h, nullptr, TRUE_);
+        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        PaintWith(h, wParam, [&](HDC dc) { PaintListView(h, dc, *st); });
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NOTIFY:
+        // The header's notifications go on to the list's parent, as from the list's child.
+        return SendMessageW(GetParent(h), WM_NOTIFY, wParam, lParam);
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != h)
+            SetFocus(h);
+        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        RECT c;
+        GetClientRect(h, &c);
+        if (NeedsScroll(h, *st) && p.x >= c.right - ScaledScroll()) {
+            ScrollModel m;
+            m.max = count - 1;
+            m.page = static_cast<UINT>(std::max(1, PerPage(h, *st)));
+            m.pos = st->top;
+            RECT bar { c.right - ScaledScroll(), HeaderHeight(h, *st), c.right, c.bottom };
+            st->top = ApplyScroll(m, ScrollHit(bar, m, true, p), 1);
+            InvalidateRect(h, nullptr, TRUE_);
+            return 0;
+        }
+        int row = HitRow(h, *st, p);
+        if (row >= 0) {
+            if (!(GetKeyState(VK_CONTROL) & 0x8000) || (StyleOf(h) & LVS_SINGLESEL))
+                SetState(h, *st, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            SetState(h, *st, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
+        st->focusRow = row;
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        NMITEMACTIVATE nm;
+        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        nm.iItem = HitRow(h, *st, p);
+        nm.ptAction = p;
+        Notify(h, NM_CLICK, &nm.hdr);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        int lines = static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3;
+        st->top = std::clamp(st->top + lines, 0, std::max(0, count - PerPage(h, *st)));
+        InvalidateRect(h, nullptr, TRUE_);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LVM_SETBKCOLOR:
+        st->background = static_cast<COLORREF>(lParam);
+        InvalidateRect(h, nullptr, TRUE_);
+        return TRUE_;
+    case LVM_GETITEMCOUNT:
+        return count;
+    case LVM_GETHEADER:
+        return reinterpret_cast<LRESULT>(st->header);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = st->exStyle;
+        DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+        st->exStyle = (st->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        return static_cast<LRESULT>(old);
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return static_cast<LRESULT>(st->exStyle);
+    case LVM_INSERTCOLUMNW: {
+        const auto* col = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (!col)
+            return -1;
+        HDITEMW item;
+        item.mask = HDI_WIDTH | HDI_FORMAT | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+        item.cxy = (col->mask & LVCF_WIDTH) ? col->cx : 0;
+        item.fmt = (col->mask & LVCF_FMT) ? col->fmt : LVCFMT_LEFT;
+        item.pszText = col->pszText;
+        return SendMessageW(st->header, HDM_INSERTITEMW, wParam, reinterpret_cast<LPARAM>(&item));
+    }
+    case LVM_GETCOLUMNW:
+    case LVM_SETCOLUMNW: {
+        auto* col = reinterpret_cast<LVCOLUMNW*>(lParam);
+        if (!col)
+            return FALSE_;
+        HDITEMW item;
+        item.mask = ((col->mask & LVCF_WIDTH) ? HDI_WIDTH : 0) | ((col->mask & LVCF_FMT) ? HDI_FORMAT : 0)
+            | ((col->mask & LVCF_TEXT) ? HDI_TEXT : 0);
+        item.cxy = col->cx;
+        item.fmt = col->fmt;
+        item.pszText = col->pszText;
+        item.cchTextMax = col->cchTextMax;
+        BOOL ok = static_cast<BOOL>(SendMessageW(st->header, message == LVM_GETCOLUMNW ? HDM_GETITEMW : HDM_SETITEMW,
+                                                 wParam, reinterpret_cast<LPARAM>(&item)));
+        if (ok && message == LVM_GETCOLUMNW) {
+            col->cx = item.cxy;
+            col->fmt = item.fmt;
+        }
+        if (message == LVM_SETCOLUMNW)
+            InvalidateRect(h, nullptr, TRUE_);
+        return ok;
+    }
+    case LVM_SETCOLUMNWIDTH: {
+        HDITEMW item;
+        item.mask = HDI_WIDTH;
+        item.cxy = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        InvalidateRect(h, nullptr, TRUE_);
+        return SendMessageW(st->header, HDM_SETITEMW, wParam, reinterpret_cast<LPARAM>(&item));
+    }
+    case LVM_GETCOLUMNWIDTH:
+        return ColumnWidth(*st, static_cast<int>(wParam));
+    case LVM_INSERTITEMW: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item || item->iSubItem != 0)
+            return -1;
+        Row row;
+        row.texts.push_back((item->mask & LVIF_TEXT) && item->pszText ? item->pszText : L"");
+        if (item->mask & LVIF_PARAM)
+            row.param = item->lParam;
+        if (item->mask & LVIF_STATE)
+            row.state = item->state & item->stateMask;
+        int at = std::clamp(item->iItem, 0, count);
+        st->rows.insert(st->rows.begin() + at, row);
+        InvalidateRect(h, nullptr, TRUE_);
+        return at;
+    }
+    case LVM_SETITEMTEXTW: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item || !valid(wParam) || item->iSubItem < 0 || item->iSubItem > 255)
+            return FALSE_;
+        auto& texts = st->rows[wParam].texts;
+        if (texts.size() <= static_cast<std::size_t>(item->iSubItem))
+            texts.resize(static_cast<std::size_t>(item->iSubItem) + 1);
+        texts[static_cast<std::size_t>(item->iSubItem)] = item->pszText ? item->pszText : L"";
+        InvalidateRect(h, nullptr, TRUE_);
+        return TRUE_;
+    }
+    case LVM_GETITEMTEXTW: {
+        auto* item = reinterpret_cast<LVITEMW*>(lParam);
+        if (!item || !item->pszText || item->cchTextMax <= 0)
+            return 0;
+        item->pszText[0] = 0;
+        if (!valid(wParam) || item->iSubItem < 0)
+            return 0;
+        const auto& texts = st->rows[wParam].texts;
+        if (static_cast<std::size_t>(item->iSubItem) >= texts.size())
+            return 0;
+        const auto& t = texts[static_cast<std::size_t>(item->iSubItem)];
+        std::size_t n = std::min<std::size_t>(t.size(), static_cast<std::size_t>(item->cchTextMax - 1));
+        std::copy_n(t.begin(), n, item->pszText);
+        item->pszText[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case LVM_GETITEMW: {
+        auto* item = reinterpret_cast<LVITEMW*>(lParam);
+        if (!item || !valid(static_cast<WPARAM>(item->iItem)))
+            return FALSE_;
+        const Row& row = st->rows[static_cast<std::size_t>(item->iItem)];
+        if (item->mask & LVIF_PARAM)
+            item->lParam = row.param;
+        if (item->mask & LVIF_STATE)
+            item->state = row.state & item->stateMask;
+        if (item->mask & LVIF_TEXT)
+            SendMessageW(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(item->iItem), lParam);
+        return TRUE_;
+    }
+    case LVM_SETITEMW: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item || !valid(static_cast<WPARAM>(item->iItem)))
+            return FALSE_;
+        Row& row = st->rows[static_cast<std::size_t>(item->iItem)];
+        if (item->mask & LVIF_PARAM)
+            row.param = item->lParam;
+        if (item->mask & LVIF_TEXT)
+            SendMessageW(h, LVM_SETITEMTEXTW, static_cast<WPARAM>(item->iItem), lParam);
+        if (item->mask & LVIF_STATE)
+            SetState(h, *st, item->iItem, item->state, item->stateMask);
+        return TRUE_;
+    }
+    case LVM_SETITEMSTATE: {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item || (static_cast<int>(wParam) != -1 && !valid(wParam)))
+            return FALSE_;
+        SetState(h, *st, static_cast<int>(wParam), item->state, item->stateMask);
+        return TRUE_;
+    }
+    case LVM_GETITEMSTATE:
+        return valid(wParam) ? static_cast<LRESULT>(st->rows[wParam].state & static_cast<UINT>(lParam)) : 0;
+    case LVM_GETNEXTITEM: {
+        for (int i = static_cast<int>(wParam) + 1; i < count; ++i)
+            if (!(lParam & LVNI_SELECTED) || (st->rows[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+                return i;
+        return -1;
+    }
+    case LVM_DELETEITEM:
+        if (!valid(wParam))
+            return FALSE_;
+        st->rows.erase(st->rows.begin() + static_cast<long>(wParam));
+        st->top = std::min(st->top, std::max(0, static_cast<int>(st->rows.size()) - 1));
+        InvalidateRect(h, nullptr, TRUE_);
+        return TRUE_;
+    case LVM_DELETEALLITEMS:
+        st->rows.clear();
+        st->top = 0;
+        InvalidateRect(h, nullptr, TRUE_);
+        return TRUE_;
+    case LVM_GETTOPINDEX:
+        return st->top;
+    case LVM_GETCOUNTPERPAGE:
+        return PerPage(h, *st);
+    case LVM_ENSUREVISIBLE:
+        if (!valid(wParam))
+            return FALSE_;
+        EnsureRowVisible(h, *st, static_cast<int>(wParam));
+        return TRUE_;
+    case LVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || !valid(wParam))
+            return FALSE_;
+        *r = RowRect(h, *st, static_cast<int>(wParam));
+        return TRUE_;
+    }
+    case LVM_HITTEST: {
+        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+        if (!info)
+            return -1;
+        info->iItem = HitRow(h, *st, info->pt);
+        info->flags = info->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
+        return info->iItem;
+    }
+    default:
+        return CommonControlMessage(h, *st, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void RegisterListViewClasses()
+{
+    for (auto [name, proc] : { std::pair(WC_HEADERW, &HeaderProc), std::pair(WC_LISTVIEWW, &ListViewProc) }) {
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = proc;
+        wc.cbWndExtra = sizeof(void*);
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
+} // namespace plat::win

@@ -1,0 +1,175 @@
+#pragma once
+// The window system's state: window records, UI threads, the clock. One lock guards the
+// records; window procedures are never called while it is held.
+#include "plat/Errors.h"
+#include "plat/GdiSurface.h"
+#include "plat/Text.h"
+#include "plat/WinUser.h"
+#include "plat/WindowExtension.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat::win {
+
+struct ThreadState;
+
+// A message sent from one thread to a window of another.
+struct SentMessage {
+    HWND window { nullptr };
+    UINT message { 0 };
+    WPARAM wParam { 0 };
+    LPARAM lParam { 0 };
+    LRESULT result { 0 };
+    bool done { false };
+    std::shared_ptr<ThreadState> sender;
+};
+
+struct Timer {
+    HWND window { nullptr };
+    UINT_PTR id { 0 };
+    UINT elapse { 0 };
+    TIMERPROC proc { nullptr };
+    std::uint64_t due { 0 };
+    bool hover { false }; // WM_MOUSEHOVER of TrackMouseEvent
+};
+
+struct ThreadState : detail::ThreadHook {
+    ThreadState();
+    ~ThreadState() override;
+
+    void ServeSent() noexcept override;
+    bool Synthesize(MSG& message, HWND window, UINT filterMin, UINT filterMax, bool remove) noexcept override;
+    int WakeFd() const noexcept override { return wakeFd; }
+    int SleepLimitMs() const noexcept override;
+    void Wake() const noexcept;
+
+    int wakeFd { -1 };
+    std::mutex mutex; // inbox
+    std::deque<std::shared_ptr<SentMessage>> inbox;
+    bool ended { false };
+    int sendDepth { 0 };          // messages from other threads being served
+    std::vector<Timer> timers;    // under the system lock
+    HWND focus { nullptr };       // under the system lock
+    HWND capture { nullptr };
+    HWND active { nullptr };
+    HWND tracking { nullptr };    // TrackMouseEvent TME_LEAVE
+    DWORD lastMessageTime { 0 };
+};
+
+struct Wnd {
+    HWND handle { nullptr };
+    std::shared_ptr<ThreadState> thread;
+    std::wstring className;
+    WNDCLASSW cls {};
+    HWND parent { nullptr }; // WS_CHILD windows
+    HWND owner { nullptr };  // top-level windows
+    std::vector<HWND> children; // z-order, top first
+    DWORD style { 0 };
+    DWORD exStyle { 0 };
+    RECT rect {};   // window rectangle, in the parent's client coordinates (screen for top-level)
+    RECT client {}; // client rectangle, in window coordinates
+    std::wstring text;
+    LONG_PTR id { 0 };
+    LONG_PTR userData { 0 };
+    std::vector<std::uint8_t> extra; // cbWndExtra
+    std::map<std::wstring, HANDLE> props;
+    HINSTANCE instance { nullptr };
+    RECT update {}; // client coordinates; empty when valid
+    bool erase { false };
+    bool frameDirty { false };
+    bool destroying { false };
+    bool created { false };
+    // Modal state.
+    bool modalEnded { false };
+    INT_PTR modalResult { 0 };
+    // Layered window.
+    COLORREF layerKey { 0 };
+    BYTE layerAlpha { 255 };
+    DWORD layerFlags { 0 };
+    // The window's own scroll bars' values (SB_HORZ, SB_VERT), kept for its owner.
+    std::shared_ptr<void> scroll[2];
+    // Pixels of a top-level window.
+    std::shared_ptr<gfx::Surface> surface;
+};
+
+struct System {
+    std::mutex mutex;
+    std::map<HWND, std::shared_ptr<Wnd>> windows;
+    std::vector<HWND> topLevels; // z-order, top first
+    HWND foreground { nullptr };
+    POINT cursor { 0, 0 };
+    BYTE keys[256] {};
+    std::map<ULONG_PTR, HBRUSH> classBrushes; // replaced backgrounds, by class atom index
+};
+
+System& Sys();
+std::shared_ptr<Wnd> Find(HWND window); // takes the lock
+std::shared_ptr<Wnd> FindLocked(HWND window);
+std::shared_ptr<ThreadState> CurrentThread();
+// Calls the window procedure of `window` on this thread.
+LRESULT Call(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Geometry helpers (lock held).
+POINT ClientOriginOnScreenLocked(const Wnd& w);
+POINT WindowOriginOnScreenLocked(const Wnd& w);
+RECT ScreenRectLocked(const Wnd& w); // the window rectangle in screen coordinates
+bool VisibleLocked(const Wnd& w); // the window and its ancestors
+bool EnabledLocked(const Wnd& w);
+HWND RootLocked(const Wnd& w);
+void InvalidateLocked(Wnd& w, const RECT* clientRect, bool erase);
+
+// Frame of the default non-client area.
+struct Frame {
+    int border { 0 };
+    int caption { 0 };
+};
+Frame DefaultFrame(DWORD style, DWORD exStyle);
+
+// Clock.
+std::uint64_t Now();
+bool ClockIsVirtual();
+void WakeAllThreads();
+
+// Focus and activation (Input.cpp).
+void ForgetWindowInput(ThreadState& t, HWND window);
+void ActivateOnShow(HWND window);
+// Another window takes the activation from one that is going away or hidden.
+void ActivateNext(HWND leaving);
+
+// System menus (Menus.cpp).
+bool SystemCloseEnabled(HWND window);
+void ForgetSystemMenu(HWND window);
+
+// Scaled metrics (Screen.cpp).
+int ScaleForDpi(int value96);
+COLORREF SysColor(int index);
+
+// The system classes (Controls.cpp): registered on first use.
+void RegisterSystemClasses();
+
+// Where top-level windows are shown besides their surfaces (the X11 backend); null: nowhere.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void Changed(HWND window, RECT screen, bool visible, bool popup, const std::wstring& title) = 0;
+    virtual void Destroyed(HWND window) = 0;
+    virtual void Present(HWND window, const gfx::Surface& surface) = 0;
+};
+void SetBackend(Backend* backend);
+// The X11 backend when QEL_UI_BACKEND=x11 (X11Backend.cpp).
+void InstallBackendFromEnvironment();
+// Tells the backend about a top-level window's place, visibility and pixels.
+void NotifyBackendChanged(HWND window);
+void PresentToBackend(HWND window);
+
+} // namespace plat::win
+
+namespace plat::win {
+inline void SetError(LONG code) { SetLastError(static_cast<DWORD>(code)); }
+} // namespace plat::win

@@ -1,0 +1,285 @@
+// The X11 backend (QEL_UI_BACKEND=x11): an override-redirect X window per visible top-level
+// window showing the pixels of its surface, and X input fed into the same paths as injected
+// input. The windows are placed exactly where the window system says (no window manager is
+// asked), so what X shows equals the surfaces pixel for pixel.
+#include "WindowSystem.h"
+
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+namespace plat::win {
+
+namespace {
+
+int VirtualKeyOf(xkb_keysym_t sym)
+{
+    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+        return static_cast<int>('A' + (sym - XKB_KEY_a));
+    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
+        return static_cast<int>('A' + (sym - XKB_KEY_A));
+    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
+        return static_cast<int>('0' + (sym - XKB_KEY_0));
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
+        return static_cast<int>(VK_F1 + (sym - XKB_KEY_F1));
+    switch (sym) {
+    case XKB_KEY_space:
+        return VK_SPACE;
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter:
+        return VK_RETURN;
+    case XKB_KEY_BackSpace:
+        return VK_BACK;
+    case XKB_KEY_Tab:
+    case XKB_KEY_ISO_Left_Tab:
+        return VK_TAB;
+    case XKB_KEY_Escape:
+        return VK_ESCAPE;
+    case XKB_KEY_Left:
+        return VK_LEFT;
+    case XKB_KEY_Right:
+        return VK_RIGHT;
+    case XKB_KEY_Up:
+        return VK_UP;
+    case XKB_KEY_Down:
+        return VK_DOWN;
+    case XKB_KEY_Home:
+        return VK_HOME;
+    case XKB_KEY_End:
+        return VK_END;
+    case XKB_KEY_Prior:
+        return VK_PRIOR;
+    case XKB_KEY_Next:
+        return VK_NEXT;
+    case XKB_KEY_Delete:
+        return VK_DELETE;
+    case XKB_KEY_Shift_L:
+    case XKB_KEY_Shift_R:
+        return VK_SHIFT;
+    case XKB_KEY_Control_L:
+    case XKB_KEY_Control_R:
+        return VK_CONTROL;
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Alt_R:
+        return VK_MENU;
+    default:
+        return 0;
+    }
+}
+
+class X11Backend final : public Backend {
+public:
+    bool Open()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (!m_connection || xcb_connection_has_error(m_connection))
+            return false;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, m_gc, m_screen->root, 0, nullptr);
+        m_keyboard = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        if (m_keyboard && xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                                      XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                                      nullptr, nullptr, nullptr, nullptr)) {
+            std::int32_t device = xkb_x11_get_core_keyboard_device_id(m_connection);
+            m_keymap = xkb_x11_keymap_new_from_device(m_keyboard, m_connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+            if (m_keymap)
+                m_keyState = xkb_x11_state_new_from_device(m_keymap, m_connection, device);
+        }
+        m_events = std::thread([this] { EventLoop(); });
+        return true;
+    }
+
+    ~X11Backend() override
+    {
+        m_stop = true;
+        if (m_connection) {
+            // Wakes the event loop: a client message to ourselves.
+            xcb_window_t w = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_destroy_window(m_connection, w);
+            xcb_flush(m_connection);
+        }
+        if (m_events.joinable())
+            m_events.join();
+        if (m_keyState)
+            xkb_state_unref(m_keyState);
+        if (m_keymap)
+            xkb_keymap_unref(m_keymap);
+        if (m_keyboard)
+            xkb_context_unref(m_keyboard);
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+
+    void Changed(HWND window, RECT r, bool visible, bool, const std::wstring& title) override
+    {
+        std::lock_guard lock(m_mutex);
+        xcb_window_t x = 0;
+        auto width = static_cast<std::uint16_t>(std::max<LONG>(1, r.right - r.left));
+        auto height = static_cast<std::uint16_t>(std::max<LONG>(1, r.bottom - r.top));
+        auto it = m_windows.find(window);
+        if (it == m_windows.end()) {
+            if (!visible)
+                return;
+            x = xcb_generate_id(m_connection);
+            std::uint32_t values[] = { m_screen->black_pixel, 1,
+                                       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS
+                                           | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
+                                           | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE };
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, x, m_screen->root, static_cast<std::int16_t>(r.left),
+                              static_cast<std::int16_t>(r.top), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              m_screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                              values);
+            m_windows[window] = x;
+            m_handles[x] = window;
+        } else {
+            x = it->second;
+            std::uint32_t geometry[] = { static_cast<std::uint32_t>(r.left), static_cast<std::uint32_t>(r.top), width,
+                                         height };
+            xcb_configure_window(m_connection, x,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                     | XCB_CONFIG_WINDOW_HEIGHT,
+                                 geometry);
+        }
+        std::string name = ToUtf8(title);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, x, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(name.size()), name.data());
+        if (visible) {
+            xcb_map_window(m_connection, x);
+            std::uint32_t above[] = { XCB_STACK_MODE_ABOVE };
+            xcb_configure_window(m_connection, x, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        } else {
+            xcb_unmap_window(m_connection, x);
+        }
+        xcb_flush(m_connection);
+    }
+
+    void Destroyed(HWND window) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return;
+        xcb_destroy_window(m_connection, it->second);
+        m_handles.erase(it->second);
+        m_windows.erase(it);
+        xcb_flush(m_connection);
+    }
+
+    void Present(HWND window, const gfx::Surface& surface) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return;
+        // 32-bit ZPixmap rows in bands that fit one request.
+        std::uint32_t maxBytes = xcb_get_maximum_request_length(m_connection) * 4 - 64;
+        int stride = surface.Stride();
+        int rows = std::max(1, static_cast<int>(maxBytes / static_cast<std::uint32_t>(stride)));
+        for (int y = 0; y < surface.Height(); y += rows) {
+            int n = std::min(rows, surface.Height() - y);
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, it->second, m_gc,
+                          static_cast<std::uint16_t>(surface.Width()), static_cast<std::uint16_t>(n), 0,
+                          static_cast<std::int16_t>(y), 0, m_screen->root_depth,
+                          static_cast<std::uint32_t>(n * stride),
+                          reinterpret_cast<const std::uint8_t*>(surface.Pixels() + static_cast<std::size_t>(y) * surface.Width()));
+        }
+        xcb_flush(m_connection);
+    }
+
+private:
+    HWND HandleOf(xcb_window_t x)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_handles.find(x);
+        return it == m_handles.end() ? nullptr : it->second;
+    }
+
+    void EventLoop()
+    {
+        while (!m_stop) {
+            xcb_generic_event_t* e = xcb_wait_for_event(m_connection);
+            if (!e)
+                return; // connection closed
+            switch (e->response_type & 0x7F) {
+            case XCB_EXPOSE:
+                // The UI thread repaints and presents again.
+                if (HWND h = HandleOf(reinterpret_cast<xcb_expose_event_t*>(e)->window))
+                    InvalidateRect(h, nullptr, FALSE_);
+                break;
+            case XCB_MOTION_NOTIFY: {
+                auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
+                ui::MouseMove(POINT { m->root_x, m->root_y });
+                break;
+            }
+            case XCB_BUTTON_PRESS:
+            case XCB_BUTTON_RELEASE: {
+                auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
+                bool down = (e->response_type & 0x7F) == XCB_BUTTON_PRESS;
+                POINT p { b->root_x, b->root_y };
+                if (b->detail == 1 || b->detail == 3)
+                    ui::MouseButton(p, b->detail == 1 ? ui::Button::Left : ui::Button::Right, down);
+                else if (down && (b->detail == 4 || b->detail == 5))
+                    ui::Wheel(p, b->detail == 4 ? 120 : -120);
+                break;
+            }
+            case XCB_KEY_PRESS:
+            case XCB_KEY_RELEASE: {
+                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+                xkb_keysym_t sym = m_keyState ? xkb_state_key_get_one_sym(m_keyState, k->detail) : 0;
+                if (int vk = VirtualKeyOf(sym))
+                    ui::Key(vk, (e->response_type & 0x7F) == XCB_KEY_PRESS);
+                break;
+            }
+            default:
+                break;
+            }
+            std::free(e);
+        }
+    }
+
+    xcb_connection_t* m_connection { nullptr };
+    xcb_screen_t* m_screen { nullptr };
+    xcb_gcontext_t m_gc { 0 };
+    xkb_context* m_keyboard { nullptr };
+    xkb_keymap* m_keymap { nullptr };
+    xkb_state* m_keyState { nullptr };
+    std::mutex m_mutex;
+    std::map<HWND, xcb_window_t> m_windows;
+    std::map<xcb_window_t, HWND> m_handles;
+    std::atomic<bool> m_stop { false };
+    std::thread m_events;
+};
+
+} // namespace
+
+// Chooses the backend from QEL_UI_BACKEND ("x11"; anything else: headless).
+void InstallBackendFromEnvironment()
+{
+    const char* name = std::getenv("QEL_UI_BACKEND");
+    if (!name || std::strcmp(name, "x11") != 0)
+        return;
+    static X11Backend* backend = nullptr;
+    if (backend)
+        return;
+    auto* b = new X11Backend;
+    if (!b->Open()) {
+        std::fprintf(stderr, "QEL_UI_BACKEND=x11: cannot reach the X display; staying headless\n");
+        delete b;
+        return;
+    }
+    backend = b;
+    SetBackend(b);
+}
+
+} // namespace plat::win

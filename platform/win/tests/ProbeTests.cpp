@@ -1,0 +1,74 @@
+// The probe program driven by a script end to end: the tree it dumps and the picture it saves
+// equal the goldens; the PNG is checked by pngcheck and compared by ImageMagick.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/platform/win/tests/golden/";
+
+// Runs the probe with `script`; QEL_UPDATE_GOLDENS=1 writes the goldens instead.
+void CheckAgainstGoldens(const std::string& name, const std::string& script, int dpi)
+{
+    plat::test::TempRoot root;
+    std::string dir = root.tmp().string();
+    std::string dump = dir + "/" + name + ".txt", png = dir + "/" + name + ".png";
+    std::string scriptFile = dir + "/" + name + ".script";
+    std::ofstream(scriptFile) << script << "dump " << dump << "\npng " << png << "\n";
+    std::string command = "QEL_UI_SCRIPT='" + scriptFile + "' QEL_UI_DPI=" + std::to_string(dpi) + " '" QEL_TEST_BIN_DIR
+                          "/qelplat_ui_probe' > '" + dir + "/out.txt' 2>&1";
+    ASSERT_EQ(plat::test::RunShell(command), 0) << ReadAll(dir + "/out.txt");
+    ASSERT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0) << "pngcheck refuses " << png;
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << ReadAll(dump);
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
+        GTEST_SKIP() << "goldens written";
+    }
+    EXPECT_EQ(ReadAll(dump), ReadAll(kGoldens + name + ".txt"));
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+TEST(WinProbe, ClicksTypingAndDropDownMatchGoldens)
+{
+    // Check box, second radio, typing into the name field after clearing it, the combo opened
+    // and its last item chosen, a list item and the key below, the trackbar, the up-down's
+    // arrows, the scroll bar's arrow and page area.
+    std::string script = "clickid 103\n"
+                         "clickid 105\n"
+                         "pump\n"
+                         "clickid 101\n"
+                         "key 8\nkey 8\nkey 8\nkey 8\nkey 8\nkey 8\nkey 8\n"
+                         "type Roll 2\n"
+                         "clickid 107\n"
+                         "pump\n"
+                         "key 40\nkey 13\n"
+                         "clickid 106\n"
+                         "key 40\n"
+                         "clickpart 108 80 50\n"
+                         "clickpart 110 50 20\nclickpart 110 50 20\nclickpart 110 50 80\n"
+                         "clickpart 111 98 50\nclickpart 111 90 50\n"
+                         "clickpart 112 30 40\n"
+                         "pump\n";
+    CheckAgainstGoldens("probe96", script, 96);
+}
+
+TEST(WinProbe, HighDpiLayoutMatchesGolden)
+{
+    CheckAgainstGoldens("probe144", "pump\n", 144);
+}
+
+} // namespace

@@ -1,0 +1,725 @@
+// Windows on one UI thread: tree and geometry, posting order, painting, timers on the
+// virtual clock, hover and leave, focus and capture, buttons, modal loops, the screen,
+// message boxes and dialog templates.
+#include "WinTestSupport.h"
+
+#include "plat/Text.h"
+
+#include <algorithm>
+
+using namespace plat;
+using namespace plat::wintest;
+
+namespace {
+
+constexpr DWORD kFramed = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+
+class WinWindows : public UiTest {};
+
+TEST_F(WinWindows, TreeZOrderAndClientRectangle)
+{
+    HWND top = TopLevel(L"Main", kFramed, RECT { 100, 50, 500, 350 });
+    ASSERT_NE(top, nullptr);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(top, &client));
+    int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(client.right, 400 - 2 * border);
+    EXPECT_EQ(client.bottom, 300 - 2 * border - caption);
+
+    HWND a = Child(top, 10, RECT { 5, 5, 50, 30 });
+    HWND b = Child(top, 11, RECT { 60, 5, 100, 30 });
+    HWND c = Child(top, 12, RECT { 110, 5, 150, 30 });
+    // Children keep creation order from the top of the z-order, as dialogs' tab order needs.
+    EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+    EXPECT_EQ(GetDlgItem(top, 11), b);
+    EXPECT_EQ(GetDlgCtrlID(c), 12);
+    EXPECT_EQ(GetParent(b), top);
+    EXPECT_EQ(GetAncestor(b, GA_ROOT), top);
+
+    SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), c);
+
+    // Child geometry is in the parent's client coordinates.
+    RECT wr;
+    GetWindowRect(b, &wr);
+    POINT origin { 0, 0 };
+    ClientToScreen(top, &origin);
+    EXPECT_EQ(wr.left, origin.x + 60);
+    EXPECT_EQ(wr.top, origin.y + 5);
+    POINT inB { wr.left + 2, wr.top + 2 };
+    EXPECT_EQ(WindowFromPoint(inB), b);
+    EnableWindow(b, FALSE_);
+    EXPECT_EQ(WindowFromPoint(inB), top); // a disabled child lets the point through
+
+    // An owned window stays above its owner.
+    HWND owned = TopLevel(L"Owned", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 10, 10 }, top);
+    SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetTopWindow(nullptr), owned);
+    EXPECT_EQ(GetWindow(owned, GW_OWNER), top);
+}
+
+TEST_F(WinWindows, DestroyOrderAndOwnedWindowsGoFirst)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP, RECT { 0, 0, 100, 100 });
+    HWND child = Child(top, 1, RECT { 0, 0, 10, 10 });
+    HWND grandchild = Child(child, 2, RECT { 0, 0, 5, 5 });
+    HWND owned = TopLevel(L"Owned", WS_POPUP, RECT { 0, 0, 10, 10 }, top);
+    std::vector<std::pair<HWND, UINT>> order;
+    Recorder::Get().On(WM_DESTROY, [&](HWND h, WPARAM, LPARAM) { order.emplace_back(h, WM_DESTROY); return 0; });
+    Recorder::Get().On(WM_NCDESTROY, [&](HWND h, WPARAM, LPARAM) { order.emplace_back(h, WM_NCDESTROY); return 0; });
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> expected {
+        { owned, WM_DESTROY },     { owned, WM_NCDESTROY },   { top, WM_DESTROY },    { child, WM_DESTROY },
+        { grandchild, WM_DESTROY }, { grandchild, WM_NCDESTROY }, { child, WM_NCDESTROY }, { top, WM_NCDESTROY },
+    };
+    EXPECT_EQ(order, expected);
+    for (HWND h : { top, child, grandchild, owned })
+        EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(SendMessageW(child, WM_USER, 0, 0), 0);
+}
+
+TEST_F(WinWindows, PostsArriveInOrderBeforePaintAndTimers)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 50, 50 });
+    ui::PumpUntilIdle();
+    Recorder::Get().Clear();
+    SetTimer(top, 7, 10, nullptr);
+    ui::AdvanceClock(10);
+    InvalidateRect(top, nullptr, TRUE_);
+    for (int i = 0; i < 200; ++i)
+        PostMessageW(top, WM_APP, static_cast<WPARAM>(i), 0);
+    ui::PumpUntilIdle();
+    auto seen = Recorder::Get().Messages(top);
+    std::vector<UINT> expected(200, WM_APP);
+    expected.push_back(WM_PAINT);
+    expected.push_back(WM_ERASEBKGND);
+    expected.push_back(WM_TIMER);
+    EXPECT_EQ(seen, expected);
+    auto posts = Recorder::Get().Of(top, WM_APP);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(posts[static_cast<std::size_t>(i)].wParam, static_cast<WPARAM>(i));
+}
+
+TEST_F(WinWindows, PaintComesParentFirstAndOnlyForVisibleWindows)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP, RECT { 0, 0, 100, 100 });
+    HWND child = Child(top, 1, RECT { 10, 10, 40, 40 });
+    ui::PumpUntilIdle();
+    EXPECT_TRUE(Recorder::Get().Of(nullptr, WM_PAINT).empty()); // hidden: nothing to paint
+    ShowWindow(top, SW_SHOW);
+    ui::PumpUntilIdle();
+    auto paints = Recorder::Get().Of(nullptr, WM_PAINT);
+    ASSERT_EQ(paints.size(), 2u);
+    EXPECT_EQ(paints[0].window, top);
+    EXPECT_EQ(paints[1].window, child);
+
+    // Invalidating part of the child repaints only the child, once.
+    Recorder::Get().Clear();
+    RECT part { 0, 0, 5, 5 };
+    InvalidateRect(child, &part, FALSE_);
+    InvalidateRect(child, &part, FALSE_);
+    ui::PumpUntilIdle();
+    paints = Recorder::Get().Of(nullptr, WM_PAINT);
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(paints[0].window, child);
+    EXPECT_TRUE(Recorder::Get().Of(child, WM_ERASEBKGND).empty());
+}
+
+TEST_F(WinWindows, ShowRefusedInWindowPosChangingKeepsWindowHidden)
+{
+    HWND top = TopLevel(L"Gate", WS_POPUP, RECT { 0, 0, 100, 100 });
+    bool allowed = false;
+    Recorder::Get().On(WM_WINDOWPOSCHANGING, [&](HWND, WPARAM, LPARAM l) {
+        if (!allowed)
+            reinterpret_cast<WINDOWPOS*>(l)->flags &= ~SWP_SHOWWINDOW;
+        return 0;
+    });
+    ShowWindow(top, SW_SHOW);
+    SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(IsWindowVisible(top));
+    allowed = true;
+    ShowWindow(top, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(GetActiveWindow(), top);
+}
+
+TEST_F(WinWindows, TimersFollowTheVirtualClock)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP, RECT { 0, 0, 10, 10 });
+    ASSERT_EQ(SetTimer(top, 5, 100, nullptr), 5u);
+    static int threadTimerCalls = 0;
+    threadTimerCalls = 0;
+    UINT_PTR threadTimer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++threadTimerCalls; });
+    ASSERT_NE(threadTimer, 0u);
+
+    ui::AdvanceClock(49);
+    ui::PumpUntilIdle();
+    EXPECT_TRUE(Recorder::Get().Of(top, WM_TIMER).empty());
+    EXPECT_EQ(threadTimerCalls, 0);
+
+    ui::AdvanceClock(1);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(threadTimerCalls, 1);
+    EXPECT_TRUE(Recorder::Get().Of(top, WM_TIMER).empty());
+
+    ui::AdvanceClock(50);
+    ui::PumpUntilIdle();
+    auto ticks = Recorder::Get().Of(top, WM_TIMER);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].wParam, 5u);
+    EXPECT_EQ(threadTimerCalls, 2);
+
+    // A long pause gives one tick, not one per missed period.
+    ui::AdvanceClock(1000);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(top, WM_TIMER).size(), 2u);
+    EXPECT_EQ(threadTimerCalls, 3);
+
+    KillTimer(top, 5);
+    KillTimer(nullptr, threadTimer);
+    ui::AdvanceClock(1000);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(top, WM_TIMER).size(), 2u);
+    EXPECT_EQ(threadTimerCalls, 3);
+}
+
+TEST_F(WinWindows, HoverAfterOneMillisecondAndLeave)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+    HWND a = Child(top, 1, RECT { 0, 0, 50, 50 });
+    HWND b = Child(top, 2, RECT { 100, 0, 150, 50 });
+    ui::MouseMove(POINT { 10, 10 });
+    ui::PumpUntilIdle();
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_HOVER | TME_LEAVE;
+    t.hwndTrack = a;
+    t.dwHoverTime = 1;
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    ui::PumpUntilIdle();
+    EXPECT_TRUE(Recorder::Get().Of(a, WM_MOUSEHOVER).empty());
+    ui::AdvanceClock(1);
+    ui::PumpUntilIdle();
+    auto hover = Recorder::Get().Of(a, WM_MOUSEHOVER);
+    ASSERT_EQ(hover.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(hover[0].lParam), 10);
+    ui::AdvanceClock(100);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(a, WM_MOUSEHOVER).size(), 1u); // once per request
+
+    ui::MouseMove(POINT { 120, 10 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(a, WM_MOUSELEAVE).size(), 1u);
+    EXPECT_EQ(Recorder::Get().Of(b, WM_MOUSEMOVE).size(), 1u);
+    ui::MouseMove(POINT { 130, 10 });
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(a, WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST_F(WinWindows, ButtonClicksOnlyWhenReleasedOverIt)
+{
+    struct Row {
+        const char* what;
+        POINT press;
+        POINT release;
+        std::size_t clicks;
+    } rows[] = {
+        { "pressed and released over it", { 20, 20 }, { 25, 22 }, 1 },
+        { "released beside it", { 20, 20 }, { 150, 20 }, 0 },
+        { "pressed beside it", { 150, 20 }, { 20, 20 }, 0 },
+        { "dragged out and back", { 20, 20 }, { 21, 21 }, 1 },
+    };
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+    HWND button = Child(top, 42, RECT { 10, 10, 80, 40 }, WS_VISIBLE | WS_TABSTOP, WC_BUTTON, L"OK");
+    for (const auto& r : rows) {
+        Recorder::Get().Clear();
+        ui::MouseMove(r.press);
+        ui::MouseButton(r.press, ui::Button::Left, true);
+        ui::PumpUntilIdle();
+        if (std::string(r.what) == "dragged out and back") {
+            ui::MouseMove(POINT { 150, 20 });
+            ui::PumpUntilIdle();
+            EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        }
+        ui::MouseMove(r.release);
+        ui::MouseButton(r.release, ui::Button::Left, false);
+        ui::PumpUntilIdle();
+        std::size_t clicks = 0;
+        for (const auto& s : Recorder::Get().Of(top, WM_COMMAND))
+            if (LOWORD(s.wParam) == 42 && HIWORD(s.wParam) == BN_CLICKED && reinterpret_cast<HWND>(s.lParam) == button)
+                ++clicks;
+        EXPECT_EQ(clicks, r.clicks) << r.what;
+        EXPECT_EQ(GetCapture(), nullptr) << r.what;
+    }
+    // The keyboard clicks too: space pressed and released on the focused button.
+    SetFocus(button);
+    Recorder::Get().Clear();
+    ui::PressKey(VK_SPACE);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Recorder::Get().Of(top, WM_COMMAND).size(), 1u);
+}
+
+TEST_F(WinWindows, FocusCaptureAndActivationMessages)
+{
+    HWND one = TopLevel(L"One", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 100, 100 });
+    HWND a = Child(one, 1, RECT { 0, 0, 10, 10 });
+    HWND b = Child(one, 2, RECT { 20, 0, 30, 10 });
+    HWND two = TopLevel(L"Two", WS_POPUP | WS_VISIBLE, RECT { 200, 0, 300, 100 });
+    EXPECT_EQ(GetActiveWindow(), two);
+    Recorder::Get().Clear();
+    SetFocus(a);
+    EXPECT_EQ(GetActiveWindow(), one); // focusing a child activates its top-level window
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(Recorder::Get().Of(two, WM_ACTIVATE).at(0).wParam, WA_INACTIVE);
+    SetFocus(b);
+    auto kill = Recorder::Get().Of(a, WM_KILLFOCUS);
+    auto set = Recorder::Get().Of(b, WM_SETFOCUS);
+    ASSERT_EQ(kill.size(), 1u);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(kill[0].wParam), b);
+    EXPECT_EQ(reinterpret_cast<HWND>(set[0].wParam), a);
+    EnableWindow(b, FALSE_);
+    EXPECT_EQ(GetFocus(), nullptr); // a disabled window keeps no focus
+
+    // Capture: mouse input goes to the capturing window wherever the mouse is.
+    SetCapture(a);
+    ui::MouseMove(POINT { 250, 50 });
+    ui::PumpUntilIdle();
+    auto moves = Recorder::Get().Of(a, WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 250);
+    EXPECT_TRUE(Recorder::Get().Of(two, WM_MOUSEMOVE).empty());
+    SetCapture(one);
+    EXPECT_EQ(Recorder::Get().Of(a, WM_CAPTURECHANGED).size(), 1u);
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WinWindows, NestedModalLoopsDisableTheirOwners)
+{
+    HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 100, 100 });
+    HWND outer = TopLevel(L"Outer", WS_POPUP, RECT { 10, 10, 90, 90 }, main);
+    HWND inner = TopLevel(L"Inner", WS_POPUP, RECT { 20, 20, 80, 80 }, outer);
+    std::vector<std::string> log;
+    Recorder::Get().On(WM_APP, [&](HWND h, WPARAM w, LPARAM) -> LRESULT {
+        if (h == outer && w == 1) {
+            log.push_back(std::string("inner starts, main ") + (IsWindowEnabled(main) ? "enabled" : "disabled"));
+            PostMessageW(inner, WM_APP, 2, 0);
+            INT_PTR r = RunModalLoop(inner, outer);
+            log.push_back("inner returned " + std::to_string(r) + ", outer "
+                          + (IsWindowEnabled(outer) ? "enabled" : "disabled"));
+            EndDialog(outer, 7);
+        } else if (h == inner && w == 2) {
+            log.push_back(std::string("in inner, outer ") + (IsWindowEnabled(outer) ? "enabled" : "disabled"));
+            EndDialog(inner, 3);
+        }
+        return 0;
+    });
+    PostMessageW(outer, WM_APP, 1, 0);
+    INT_PTR result = RunModalLoop(outer, main);
+    EXPECT_EQ(result, 7);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    std::vector<std::string> expected { "inner starts, main disabled", "in inner, outer disabled",
+                                        "inner returned 3, outer enabled" };
+    EXPECT_EQ(log, expected);
+
+    // WM_QUIT ends the loop and is posted again for the loop outside.
+    PostQuitMessage(4);
+    EXPECT_EQ(RunModalLoop(outer, main), -1);
+    MSG m;
+    EXPECT_EQ(GetMessageTimeout(&m, nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(m.wParam, 4u);
+}
+
+TEST_F(WinWindows, MessageBoxesAnswerFromTheScript)
+{
+    ui::QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, L"Replace?", L"Printer", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBoxW(nullptr, L"Retry?", L"Printer", MB_RETRYCANCEL), IDRETRY); // first button
+    auto boxes = ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Replace?");
+    EXPECT_EQ(boxes[0].answer, IDNO);
+    EXPECT_EQ(boxes[1].type, MB_RETRYCANCEL);
+}
+
+TEST_F(WinWindows, ShellRecordsAndOpensOnlyWebLinks)
+{
+    ui::SetShellLaunch(true);
+    struct Row {
+        const wchar_t* target;
+        bool opened;
+    } rows[] = {
+        { L"/etc/passwd", false },
+        { L"file:///etc/passwd", false },
+        { L"https://example.com/a b", false },
+        { L"javascript:alert(1)", false },
+    };
+    for (const auto& r : rows) {
+        auto code = reinterpret_cast<std::uintptr_t>(ShellExecuteW(nullptr, L"open", r.target, nullptr, nullptr, 1));
+        EXPECT_EQ(code > 32, r.opened) << ToUtf8(r.target);
+    }
+    ui::SetShellLaunch(false);
+    EXPECT_GT(reinterpret_cast<std::uintptr_t>(ShellExecuteW(nullptr, L"open", L"https://example.com", nullptr, nullptr, 1)), 32u);
+    HtmlHelpW(nullptr, L"help.chm", 0, 0);
+    auto calls = ui::ShellCalls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[4].target, L"https://example.com");
+    EXPECT_EQ(calls[5].what, L"help");
+}
+
+TEST_F(WinWindows, ScreenScalesMetricsAndSwitchesHighContrast)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 10, 10 });
+    ui::ScreenConfig config;
+    config.monitors[0].dpi = 144;
+    config.monitors.push_back(ui::Monitor { RECT { 1280, 0, 2560, 1024 }, RECT { 1280, 0, 2560, 1000 }, 96 });
+    ui::ConfigureScreen(config);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 35); // 23 * 1.5 = 34.5, rounded
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 2560);
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 144);
+    RECT onSecond { 1300, 10, 1400, 100 };
+    MONITORINFO info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&onSecond, MONITOR_DEFAULTTONEAREST), &info));
+    EXPECT_EQ(info.rcWork.bottom, 1000);
+    EXPECT_EQ(info.dwFlags, 0u);
+
+    HIGHCONTRASTW hc;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0));
+    EXPECT_EQ(hc.dwFlags & HCF_HIGHCONTRASTON, 0u);
+    DWORD before = GetSysColor(COLOR_WINDOW);
+    config.highContrast = true;
+    ui::ConfigureScreen(config);
+    ui::PumpUntilIdle();
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0));
+    EXPECT_NE(hc.dwFlags & HCF_HIGHCONTRASTON, 0u);
+    EXPECT_NE(GetSysColor(COLOR_WINDOW), before);
+    EXPECT_EQ(Recorder::Get().Of(top, WM_SYSCOLORCHANGE).size(), 1u);
+
+    DWORD timeout = 0;
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+    SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+    EXPECT_EQ(timeout, 0u);
+}
+
+// A binary DLGTEMPLATEEX as a resource compiler writes it.
+std::vector<std::uint8_t> ExtendedTemplate()
+{
+    std::vector<std::uint8_t> b;
+    auto word = [&](unsigned v) {
+        b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto dword = [&](unsigned long v) {
+        word(static_cast<unsigned>(v & 0xFFFF));
+        word(static_cast<unsigned>(v >> 16));
+    };
+    auto text = [&](const char16_t* s) {
+        for (; *s; ++s)
+            word(*s);
+        word(0);
+    };
+    auto align = [&] {
+        while (b.size() % 4)
+            b.push_back(0);
+    };
+    word(1);
+    word(0xFFFF);
+    dword(0);
+    dword(0);
+    dword(WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME);
+    word(2);
+    word(0);
+    word(0);
+    word(160);
+    word(60);
+    word(0);
+    word(0);
+    text(u"Settings");
+    word(8);
+    word(400);
+    b.push_back(0);
+    b.push_back(1);
+    text(u"MS Shell Dlg");
+    struct Item {
+        DWORD style;
+        int x, y, cx, cy, id;
+        unsigned atom;
+        const char16_t* label;
+    } items[] = {
+        { WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 40, 50, 14, IDOK, 0x80, u"OK" },
+        { WS_VISIBLE | SS_LEFT, 10, 10, 140, 8, 100, 0x82, u"&Name:" },
+    };
+    for (const auto& it : items) {
+        align();
+        dword(0);
+        dword(0);
+        dword(it.style);
+        word(static_cast<unsigned>(it.x));
+        word(static_cast<unsigned>(it.y));
+        word(static_cast<unsigned>(it.cx));
+        word(static_cast<unsigned>(it.cy));
+        dword(static_cast<unsigned long>(it.id));
+        word(0xFFFF);
+        word(it.atom);
+        text(it.label);
+        word(0);
+    }
+    return b;
+}
+
+TEST_F(WinWindows, DialogTemplatesParseCheckedAndLayOutInDialogUnits)
+{
+    auto bytes = ExtendedTemplate();
+    DialogTemplate t;
+    ASSERT_TRUE(ParseDialogTemplate(bytes.data(), bytes.size(), t));
+    EXPECT_EQ(t.title, L"Settings");
+    ASSERT_EQ(t.items.size(), 2u);
+    EXPECT_EQ(t.items[0].className, L"Button");
+    EXPECT_EQ(t.items[1].text, L"&Name:");
+    // Every truncation is refused, never read past.
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        DialogTemplate cut;
+        EXPECT_FALSE(ParseDialogTemplate(bytes.data(), n, cut)) << n;
+    }
+
+    static HWND s_initFocus = nullptr;
+    DLGPROC proc = [](HWND h, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+        if (m == WM_INITDIALOG) {
+            s_initFocus = reinterpret_cast<HWND>(w);
+            return TRUE_;
+        }
+        if (m == WM_COMMAND && LOWORD(w) == IDOK) {
+            EndDialog(h, 11);
+            return TRUE_;
+        }
+        return FALSE_;
+    };
+    HWND dialog = CreateDialogFromTemplate(nullptr, t, nullptr, proc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    EXPECT_EQ(s_initFocus, ok);
+    RECT r { 10, 40, 60, 54 };
+    MapDialogRect(dialog, &r);
+    RECT wr;
+    GetWindowRect(ok, &wr);
+    POINT o { 0, 0 };
+    ClientToScreen(dialog, &o);
+    EXPECT_EQ(wr.left - o.x, r.left);
+    EXPECT_EQ(wr.bottom - wr.top, r.bottom - r.top);
+    EXPECT_GT(r.right - r.left, 50); // dialog units are wider than pixels at 8 points
+
+    // Enter in the dialog presses its default button.
+    ShowWindow(dialog, SW_SHOW);
+    SetFocus(ok);
+    ui::PressKey(VK_RETURN);
+    INT_PTR result = RunModalLoop(dialog, nullptr);
+    EXPECT_EQ(result, 11);
+    DestroyWindow(dialog);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinWindows, PopupMenusAnswerFromTheScriptAndSkipDisabledItems)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 100, 100 });
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 10, L"Open");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 11, L"Delete");
+    struct Row {
+        const char* what;
+        bool queue;
+        UINT answer;
+        BOOL expected;
+    } rows[] = {
+        { "enabled item", true, 10, 10 },
+        { "greyed item", true, 11, 0 },
+        { "no such item", true, 99, 0 },
+        { "dismissed", false, 0, 0 },
+    };
+    for (const auto& r : rows) {
+        if (r.queue)
+            ui::QueueMenuAnswer(r.answer);
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, top, nullptr), r.expected) << r.what;
+    }
+    EXPECT_EQ(EnableMenuItem(menu, 11, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+    ui::QueueMenuAnswer(11);
+    Recorder::Get().Clear();
+    EXPECT_TRUE(TrackPopupMenu(menu, 0, 0, 0, 0, top, nullptr));
+    ui::PumpUntilIdle();
+    auto commands = Recorder::Get().Of(top, WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 11);
+    EXPECT_EQ(Recorder::Get().Of(top, WM_INITMENUPOPUP).size(), 1u);
+    EXPECT_TRUE(DestroyMenu(menu));
+    EXPECT_FALSE(DestroyMenu(menu));
+}
+
+TEST_F(WinWindows, GreyedSystemCloseStopsAltF4AndTheCloseButton)
+{
+    struct Row {
+        const char* what;
+        bool greyed;
+        bool altF4; // else the caption's close button
+        bool closes;
+    } rows[] = {
+        { "greyed, Alt+F4", true, true, false },
+        { "greyed, close button", true, false, false },
+        { "enabled, Alt+F4", false, true, true },
+        { "enabled, close button", false, false, true },
+    };
+    for (const auto& r : rows) {
+        HWND top = TopLevel(L"Main", kFramed, RECT { 100, 100, 400, 300 });
+        if (r.greyed)
+            EnableMenuItem(GetSystemMenu(top, FALSE_), static_cast<UINT>(SC_CLOSE), MF_GRAYED);
+        if (r.altF4) {
+            ui::Key(VK_MENU, true);
+            ui::PressKey(VK_F4);
+            ui::Key(VK_MENU, false);
+        } else {
+            RECT wr;
+            GetWindowRect(top, &wr);
+            int edge = GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+            ui::Click(POINT { wr.right - edge, wr.top + edge });
+        }
+        ui::PumpUntilIdle();
+        EXPECT_EQ(!IsWindow(top), r.closes) << r.what;
+        if (IsWindow(top))
+            DestroyWindow(top);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinWindows, ListViewSelectsNotifiesAndLetsTheParentRefuseColumnTracking)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 200 });
+    HWND list = Child(top, 7, RECT { 10, 10, 260, 150 }, WS_VISIBLE | LVS_REPORT, WC_LISTVIEWW);
+    ASSERT_NE(list, nullptr);
+    LVCOLUMNW col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 100;
+    col.pszText = const_cast<wchar_t*>(L"Name");
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col)), 0);
+    for (int i = 0; i < 20; ++i) {
+        std::wstring text = L"Row " + std::to_wstring(i);
+        LVITEMW item;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = 100 + i;
+        item.pszText = text.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 20);
+    int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 0);
+    ASSERT_LT(perPage, 20);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 19, FALSE_);
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 20 - perPage);
+    SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE_);
+
+    // A click on the second row selects it, tells LVN_ITEMCHANGED, then NM_CLICK on release.
+    RECT row;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+    POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+    ClientToScreen(list, &p);
+    Recorder::Get().Clear();
+    bool refuse = true;
+    std::vector<UINT> codes;
+    Recorder::Get().On(WM_NOTIFY, [&](HWND, WPARAM, LPARAM l) -> LRESULT {
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        codes.push_back(hdr->code);
+        if (hdr->code == NM_CLICK) {
+            EXPECT_EQ(reinterpret_cast<NMITEMACTIVATE*>(l)->iItem, 1);
+        }
+        return hdr->code == HDN_BEGINTRACKW && refuse ? 1 : 0;
+    });
+    ui::Click(p);
+    ui::PumpUntilIdle();
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), NM_CLICK);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), LVN_ITEMCHANGED), codes.end());
+
+    // Dragging the column's divider: refused, then allowed.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT item;
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    for (bool refused : { true, false }) {
+        refuse = refused;
+        POINT divider { item.right, (item.top + item.bottom) / 2 };
+        ClientToScreen(header, &divider);
+        ui::MouseMove(divider);
+        ui::MouseButton(divider, ui::Button::Left, true);
+        ui::MouseMove(POINT { divider.x + 30, divider.y });
+        ui::MouseButton(POINT { divider.x + 30, divider.y }, ui::Button::Left, false);
+        ui::PumpUntilIdle();
+        EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), refused ? 100 : 130) << refused;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinWindows, CaptionDragMovesAndBorderDragSizesWithinTheMinimum)
+{
+    HWND top = TopLevel(L"Main", kFramed, RECT { 100, 100, 400, 300 });
+    int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    struct Row {
+        const char* what;
+        POINT grab;  // relative to the window's top-left
+        POINT moveBy;
+        RECT expected; // window rectangle after the drag
+    } rows[] = {
+        { "caption", { 60, frame + caption / 2 }, { 25, 10 }, { 125, 110, 425, 310 } },
+        { "right border", { 300 - frame / 2 - 1, 100 }, { 40, 0 }, { 125, 110, 465, 310 } },
+        { "bottom border below the minimum", { 150, 200 - frame / 2 - 1 }, { 0, -400 }, { 125, 110, 465, 110 + GetSystemMetrics(SM_CYMINTRACK) } },
+    };
+    for (const auto& r : rows) {
+        RECT before;
+        GetWindowRect(top, &before);
+        POINT p { before.left + r.grab.x, before.top + r.grab.y };
+        ui::MouseMove(p);
+        ui::MouseButton(p, ui::Button::Left, true);
+        POINT q { p.x + r.moveBy.x, p.y + r.moveBy.y };
+        ui::MouseMove(q);
+        ui::MouseButton(q, ui::Button::Left, false);
+        ui::PumpUntilIdle();
+        RECT after;
+        GetWindowRect(top, &after);
+        EXPECT_EQ(after, r.expected) << r.what << ": " << after.left << "," << after.top << "," << after.right << ","
+                                     << after.bottom;
+    }
+}
+
+TEST_F(WinWindows, PrintDrawsAWindowAndItsChildrenIntoAMemoryDc)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 120, 60 });
+    Child(top, 1, RECT { 10, 10, 90, 40 }, WS_VISIBLE, WC_BUTTON, L"Print me");
+    ui::PumpUntilIdle();
+    HDC screen = GetDC(top);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 60);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    SendMessageW(top, WM_PRINT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += GetPixel(mem, x, y) != GetPixel(screen, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(GetPixel(mem, 11, 11), GetPixel(mem, 5, 5)); // the button is there, not only the background
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(top, screen);
+}
+
+} // namespace

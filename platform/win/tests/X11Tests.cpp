@@ -1,0 +1,121 @@
+// The probe on a real X display (Xvfb) driven by xdotool: the same tree as the same input
+// gives headless, and the window's pixels as xwd reads them equal the headless picture.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <signal.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using plat::test::CaptureShell;
+using plat::test::RunShell;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+template <class Check> bool WaitFor(Check check, std::chrono::milliseconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A background process started by the shell, ended by its id.
+struct Background {
+    pid_t pid { 0 };
+    explicit Background(const std::string& command)
+    {
+        std::string out = CaptureShell(command + " & echo $!");
+        pid = static_cast<pid_t>(std::atoi(out.c_str()));
+    }
+    bool Running() const { return pid > 0 && ::kill(pid, 0) == 0; }
+    ~Background()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGTERM);
+    }
+};
+
+class WinX11 : public ::testing::TestWithParam<int> {};
+
+TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
+{
+    if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    int dpi = GetParam();
+    plat::test::TempRoot root;
+    std::string dir = root.tmp().string();
+    std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelplat_ui_probe";
+    int display = 100 + static_cast<int>(::getpid() % 800) + dpi;
+    Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1600x1200x24 -nolisten tcp >'" + dir
+                    + "/xvfb.log' 2>&1");
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
+    std::string env = "DISPLAY=:" + std::to_string(display) + " QEL_UI_DPI=" + std::to_string(dpi) + " ";
+
+    // On the display: serve until the test is done, then dump and save.
+    std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\npng "
+                                     << dir << "/x.png\n";
+    Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' >'" + dir
+                     + "/x.log' 2>&1");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/ready"); }, std::chrono::seconds(20)))
+        << ReadAll(dir + "/x.log");
+    std::map<int, std::pair<int, int>> centre;
+    {
+        std::istringstream in(ReadAll(dir + "/ready"));
+        int id, x, y;
+        while (in >> id >> x >> y)
+            centre[id] = { x, y };
+    }
+    auto click = [&](int id) {
+        auto [x, y] = centre.at(id);
+        return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 && sleep 0.2";
+    };
+    std::string input = click(103) + " && " + click(105) + " && " + click(101)
+        + " && xdotool key End && sleep 0.1 && xdotool type --delay 50 ab && sleep 0.2 && " + click(106)
+        + " && xdotool key Down && sleep 0.5";
+    ASSERT_EQ(RunShell(env + "sh -c '" + input + "'"), 0);
+    std::string wid = CaptureShell(env + "xdotool search --name '^Probe$' | head -1");
+    wid.erase(wid.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(wid.empty());
+    ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
+    ASSERT_EQ(RunShell(env + "xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
+                       + "/x.xwd' '" + dir + "/xwd.png'"),
+              0);
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(WaitFor([&] { return !shown.Running() || std::filesystem::exists(dir + "/x.png"); },
+                        std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(20)));
+
+    // The same input given headless.
+    std::ofstream(dir + "/h.script") << "clickid 103\nclickid 105\nclickid 101\nkey 35\ntype ab\nclickid 106\nkey 40\n"
+                                     << "dump " << dir << "/h.txt\npng " << dir << "/h.png\n";
+    ASSERT_EQ(RunShell("QEL_UI_DPI=" + std::to_string(dpi) + " QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe
+                       + "' >'" + dir + "/h.log' 2>&1"),
+              0)
+        << ReadAll(dir + "/h.log");
+    EXPECT_EQ(ReadAll(dir + "/x.txt"), ReadAll(dir + "/h.txt"));
+    std::string ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WinX11, ::testing::Values(96, 144));
+
+} // namespace
