@@ -116,7 +116,12 @@ const std::pair<const wchar_t*, const wchar_t*> kPaperSizeRollWidths[] = {
     { L"UserDefinitionSize", L"UserDefinitionWidth" },
 };
 
-const std::pair<const wchar_t*, std::initializer_list<std::int32_t>> kRollWidthCutLengths[] = {
+// Roll width -> standard cut lengths in micrometres (0 ends a row).
+struct CutLengths {
+    const wchar_t* width;
+    std::int32_t lengths[4];
+};
+const CutLengths kRollWidthCutLengths[] = {
     { L"custom_duvak_36in", { 1219200, 609600 } }, { L"custom_duvak_iso_a0_a1", { 1189000, 594000 } },
     { L"custom_duvak_30in", { 1066800, 533400 } }, { L"custom_duvak_24in", { 914400, 457200 } },
     { L"custom_duvak_iso_a1_a2", { 841000, 420000 } }, { L"custom_duvak_jis_b2_b3", { 728000, 364000 } },
@@ -144,8 +149,13 @@ TRUXBackchannel::TRUXBackchannel(const std::wstring& host, const std::wstring& m
 {
     for (const auto& [size, width] : kPaperSizeRollWidths)
         paperSizeRollWidths.emplace(size, width);
-    for (const auto& [width, lengths] : kRollWidthCutLengths)
-        rollWidthCutLengths.emplace(width, std::list<std::int32_t>(lengths));
+    for (const auto& row : kRollWidthCutLengths) {
+        std::list<std::int32_t> lengths;
+        for (std::int32_t length : row.lengths)
+            if (length != 0)
+                lengths.push_back(length);
+        rollWidthCutLengths.emplace(row.width, lengths);
+    }
     printerManager.setStop(&m_stop, &m_interrupted);
 }
 

@@ -1,0 +1,275 @@
+// The command protocol against the printer stand-in on 127.0.0.N port 80/443 (root only).
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include "../../src/tests/BccomSupport.h"
+#include "bccom/CallData.h"
+#include "bccom/TRUXBackchannelHandler.h"
+#include "plat/Registry.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "standin/TruxPrinter.h"
+#include "trux/Communication.h"
+#include "trux/PrinterRegistryStore.h"
+#include "trux/TruxXml.h"
+
+using namespace CComm;
+
+namespace {
+
+const std::string kFixture = QEL_SOURCE_DIR "/standins/printer/trux/fixtures/tc52.txt";
+
+std::wstring Field(const char16_t* field)
+{
+    return plat::ReadUtf16Field(field, 128);
+}
+
+class TruxNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bccomtest::IsRoot())
+            GTEST_SKIP() << "the printer stand-in listens on port 80/443 of a loopback address: run as root";
+    }
+    // A stand-in on 127.0.0.<n>:80 with the demo fixture.
+    std::unique_ptr<standin::TruxPrinter> Printer(int n)
+    {
+        auto printer = std::make_unique<standin::TruxPrinter>("127.0.0." + std::to_string(n));
+        std::string error;
+        EXPECT_TRUE(printer->LoadFixture(kFixture, error)) << error;
+        EXPECT_TRUE(printer->ServeHttp(80, error)) << error;
+        return printer;
+    }
+    static std::wstring Address(int n) { return L"127.0.0." + std::to_wstring(n); }
+
+    plat::test::TempRoot root;
+};
+
+TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
+{
+    auto printer = Printer(41);
+    printer->SetNoContentPolls(2);
+    bccomtest::Records records;
+    BackchannelResult& result = records.result;
+    {
+        bccom::TRUXBackchannel handler(Address(41), L"");
+        ASSERT_EQ(handler.OpenConnection(), 8);
+        EXPECT_EQ(handler.GetPrinterModel(), 66);
+        EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+        EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+        EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
+        EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+        EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+    }
+    EXPECT_EQ(result.printerModel, 66);
+    EXPECT_EQ(result.finishingFlags[5], 1);
+
+    // Catalog: the loaded paper type with its roll, then the others with the widths left.
+    ASSERT_EQ(result.mediaCount, 3);
+    const BackchannelMedia& loaded = *result.mediaCatalog[0];
+    EXPECT_EQ(Field(loaded.mediaTypeId), L"plain");
+    EXPECT_EQ(Field(loaded.mediaTypeName), L"Plain Paper");
+    EXPECT_EQ(Field(loaded.mediaSizeId), L"custom_duvak_36in");
+    EXPECT_EQ(loaded.mediaWidth, 91440);
+    EXPECT_EQ(loaded.mediaLength, 121920);
+    EXPECT_EQ(loaded.mediaFlags, 0x1000);
+    ASSERT_EQ(loaded.standardCutLengthCount, 2);
+    EXPECT_EQ(*loaded.standardCutLengths[0], 121920);
+    EXPECT_EQ(loaded.attributeCount, 4); // cad 2, 3; photo 1, 3
+    EXPECT_EQ(Field(result.mediaCatalog[1]->mediaTypeId), L"coated");
+    EXPECT_EQ(result.mediaCatalog[1]->mediaSizeCode, 0); // "UserDefinitionWidth" gives no size
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"film");
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
+
+    ASSERT_EQ(result.feederCount, 2);
+    EXPECT_EQ(result.rollFeederCount, 2);
+    EXPECT_EQ(result.feeders[0]->mediaPresence, 1);
+    EXPECT_EQ(Field(result.feeders[0]->loadedMedia->mediaTypeId), L"plain");
+    EXPECT_EQ(result.feeders[1]->mediaPresence, 2);
+    EXPECT_EQ(result.feeders[1]->feederNumber, 2);
+
+    // "100A" is an error (3, 11), "1051" a warning (2, 4), the empty second bin (2, 11).
+    ASSERT_EQ(result.statusItemCount, 3);
+    const std::pair<int, int> items[] = { { 3, 11 }, { 2, 4 }, { 2, 11 } };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::make_pair(result.statusItems[i]->kind, result.statusItems[i]->code), items[i]);
+    EXPECT_EQ(result.printerState, 1);
+    EXPECT_EQ(result.inkLevels[0], 80);
+    EXPECT_EQ(result.inkLevels[2], 61);
+    EXPECT_EQ(result.inkLevels[3], 42);
+    EXPECT_EQ(result.inkLevels[4], 23);
+    EXPECT_EQ(result.inkStates[0], 1);
+    FreeBackchannelResult(&result);
+}
+
+TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
+{
+    auto printer = Printer(42);
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Demo\\PrinterDriverData";
+    plat::RegKey data;
+    ASSERT_EQ(data.Create(plat::HKEY_LOCAL_MACHINE, key, plat::KEY_ALL_ACCESS), plat::ERROR_SUCCESS);
+    ASSERT_EQ(data.SetString(L"UniqueID", L"{demo-42}"), plat::ERROR_SUCCESS);
+    auto query = [&] {
+        bccom::TRUXBackchannel handler(Address(42), L"");
+        handler.SetPrinterName(L"Demo");
+        return handler.OpenConnection();
+    };
+    ASSERT_EQ(query(), 8);
+    const auto first = printer->Operations();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "StartResource"), 3);
+    ASSERT_EQ(query(), 8);
+    const auto all = printer->Operations();
+    const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
+    EXPECT_EQ(second, (std::vector<std::string> { "GetCapability", "GetCapability", "GetCapability", "GetStatus" }));
+
+    const std::wstring cache = L"Printers\\Information\\qPrint\\{demo-42}\\Backchannel";
+    auto& store = PrinterRegistryStore::instance();
+    EXPECT_EQ(store.readValue(cache, L"1A2B3C", L""), L"plain");
+    EXPECT_EQ(store.readLanguageValue(cache, L"FR", L"coated", L""), L"Papier couché");
+    EXPECT_EQ(store.readValue(cache, L"1A2B3C-Quality", L""), L"cad:2-300x300:3-1200x1200|photo:1-600x600:3-1200x1200");
+    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg HKCU \"Printers\\Information\\qPrint\\{demo-42}\\Backchannel\" 2>&1");
+    EXPECT_NE(listed.find("1A2B3C"), std::string::npos) << listed;
+}
+
+// A UniqueID that would steer the cache's key path is refused: the temporary key is used.
+TEST_F(TruxNetwork, UniqueIdWithSeparatorsKeepsTheTemporaryKey)
+{
+    const std::wstring rows[] = { L"..\\..\\Software", L"a/b", std::wstring(L"x\x01y"), L"" };
+    for (const auto& id : rows)
+        EXPECT_EQ(printerCacheKey(id), L"") << plat::ToUtf8(id);
+    EXPECT_EQ(printerCacheKey(L"{1}"), L"Printers\\Information\\qPrint\\{1}\\Backchannel");
+}
+
+TEST_F(TruxNetwork, PollsThrough204AndReadsLargeReplies)
+{
+    auto printer = Printer(43);
+    const struct {
+        int polls;
+        std::size_t size;
+    } rows[] = { { 5, 0 }, { 0, 65536 }, { 0, 65537 }, { 1, 200000 } };
+    for (const auto& row : rows) {
+        printer->SetNoContentPolls(row.polls);
+        printer->SetReplySize(row.size);
+        Communication communication(Address(43));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        const int before = printer->Requests();
+        ASSERT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), 0);
+        EXPECT_EQ(printer->Requests() - before, 2 + row.polls);
+        if (row.size) {
+            EXPECT_EQ(toUtf8(reply).size(), row.size);
+        }
+        EXPECT_TRUE(readPrinterInfo(reply).valid);
+    }
+}
+
+TEST_F(TruxNetwork, CurlGetsTheSameBytesAsOurClient)
+{
+    auto printer = Printer(44);
+    const std::function<std::wstring()> commands[] = { deviceCapabilityCommand, printerStatusCommand,
+        mediaSizesCommand, outputTrayCommand, paperTypeListCommand, startResourceCommand };
+    for (const auto& command : commands) {
+        const std::string utf8 = toUtf8(command());
+        const auto file = root.path() / "command.xml";
+        std::ofstream(file, std::ios::binary) << utf8;
+        const std::string url = "http://127.0.0.44/duvak/ij/command2/port1";
+        const std::string viaCurl = bccomtest::Shell("curl -s -H 'X-DXRP-Version: 1.1.0' -H 'Content-Type: application/octet-stream' "
+            "--data-binary @" + file.string() + " " + url + " --next -s " + url);
+        Communication communication(Address(44));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        ASSERT_EQ(communication.sendCommand(command(), reply), 0);
+        EXPECT_EQ(toUtf8(reply), viaCurl);
+    }
+}
+
+class TruxTls : public TruxNetwork {
+protected:
+    void SetUp() override
+    {
+        TruxNetwork::SetUp();
+        if (IsSkipped())
+            return;
+        pki = root.path() / "pki";
+        std::filesystem::create_directories(pki);
+        const std::string script = "cd " + pki.string() + " && q() { \"$@\" >/dev/null 2>&1; } && "
+            "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=TestCA "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
+            "q openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 30 -subj /CN=Other "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
+            "for leaf in good:127.0.0.45 wrong:127.0.0.99 stranger:127.0.0.45; do n=${leaf%%:*}; ip=${leaf#*:}; "
+            "ca=ca; [ $n = stranger ] && ca=other; "
+            "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=printer && "
+            "printf 'subjectAltName=IP:%s\\n' $ip > $n.ext && "
+            "q openssl x509 -req -in $n.csr -CA $ca.pem -CAkey $ca.key -CAcreateserial -out $n.pem -days 30 -extfile $n.ext && "
+            "cat $n.pem $ca.pem > $n-chain.pem; done";
+        ASSERT_EQ(plat::test::RunShell(script), 0);
+        std::filesystem::create_directories(root.path() / "certs");
+        std::filesystem::copy_file(pki / "ca.pem", root.path() / "certs" / "ca.pem");
+    }
+    std::filesystem::path pki;
+};
+
+// POSTs redirected to https; the peer must chain to the platform's trust and name the address.
+TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
+{
+    const struct {
+        const char* leaf;
+        int result;
+    } rows[] = { { "good", 0 }, { "wrong", 18 }, { "stranger", 18 } };
+    for (const auto& row : rows) {
+        standin::TruxPrinter printer("127.0.0.45");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kFixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        ASSERT_TRUE(printer.ServeHttps(443, pki / (std::string(row.leaf) + "-chain.pem"), pki / (std::string(row.leaf) + ".key"),
+                                       512, error)) << error;
+        printer.SetRedirect("https://127.0.0.45/duvak/ij/command2/port1");
+        printer.SetReplySize(20000); // many small records, several per read, some split
+        Communication communication(Address(45));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), row.result) << row.leaf;
+        EXPECT_EQ(readPrinterInfo(reply).valid, row.result == 0) << row.leaf;
+    }
+}
+
+// Mend: a silent printer no longer holds the call for minutes: the handler's interruption ends
+// every wait, so the call returns 7 soon after its time-out.
+TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
+{
+    auto printer = Printer(46);
+    printer->SetSilent(true);
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 2000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.46";
+    host.resize(128);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 7);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    FreeBackchannelResult(&records.result);
+}
+
+// Through the frame with flags 127: 8 and the printer's model and catalog.
+TEST_F(TruxNetwork, FrameQueryWithAllFlags)
+{
+    auto printer = Printer(47);
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 20000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.47";
+    host.resize(128);
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
+    EXPECT_EQ(records.result.printerModel, 66);
+    EXPECT_EQ(records.result.mediaCount, 3);
+    EXPECT_EQ(records.result.feederCount, 2);
+    FreeBackchannelResult(&records.result);
+}
+
+} // namespace
