@@ -129,7 +129,7 @@ TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
     EXPECT_EQ(store.readValue(cache, L"1A2B3C", L""), L"plain");
     EXPECT_EQ(store.readLanguageValue(cache, L"FR", L"coated", L""), L"Papier couché");
     EXPECT_EQ(store.readValue(cache, L"1A2B3C-Quality", L""), L"cad:2-300x300:3-1200x1200|photo:1-600x600:3-1200x1200");
-    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg HKCU \"Printers\\Information\\qPrint\\{demo-42}\\Backchannel\" 2>&1");
+    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg list 'HKCU\\Printers\\Information\\qPrint\\{demo-42}\\Backchannel' 2>&1");
     EXPECT_NE(listed.find("1A2B3C"), std::string::npos) << listed;
 }
 
