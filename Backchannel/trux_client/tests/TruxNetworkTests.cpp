@@ -1,5 +1,7 @@
 // The command protocol against the printer stand-in on 127.0.0.N port 80/443 (root only).
+#include <atomic>
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,8 @@
 #include "standin/TruxPrinter.h"
 #include "trux/Communication.h"
 #include "trux/PrinterRegistryStore.h"
+#include "trux/TRUXPrinterManager.h"
+#include "plat/net/Cancel.h"
 #include "trux/TruxXml.h"
 
 using namespace CComm;
@@ -270,6 +274,68 @@ TEST_F(TruxNetwork, FrameQueryWithAllFlags)
     EXPECT_EQ(records.result.mediaCount, 3);
     EXPECT_EQ(records.result.feederCount, 2);
     FreeBackchannelResult(&records.result);
+}
+
+} // namespace
+
+namespace {
+
+// Mend: once interrupted (after the call's time-out), the catalog ends at its first failed
+// exchange, without a retry; before, every paper type is tried, each with its retry.
+TEST_F(TruxNetwork, InterruptedCatalogEndsAtItsFirstFailure)
+{
+    for (const bool interrupted : { false, true }) {
+        auto printer = Printer(interrupted ? 48 : 49);
+        printer->SetFailing("ReceiveData");
+        plat::net::CancelToken cancel;
+        std::atomic<int> flag { interrupted ? 1 : 0 };
+        TRUXPrinterManager manager(Address(interrupted ? 48 : 49));
+        manager.setStop(&cancel, &flag);
+        manager.setLanguage(L"EN");
+        bool fired = false;
+        manager.printerMediaInfoSignal.connect([&](const PrinterMediaInfo& info) { fired = info.valid; });
+        manager.requestPrinterMediaInfo();
+        EXPECT_TRUE(fired);
+        const auto ops = printer->Operations();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "StartResource"), interrupted ? 1 : 3);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "ReceiveData"), interrupted ? 1 : 6);
+    }
+}
+
+// Mend: the manager leaves the process's locale alone.
+TEST(TruxManager, LeavesTheLocaleAlone)
+{
+    plat::test::TempRoot root;
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    TRUXPrinterManager manager(L"127.0.0.1");
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
+}
+
+// Mend: a UniqueID that would steer the key path leaves the cache on the temporary key.
+TEST(TruxManager, RefusesAUniqueIdThatSteersTheKeyPath)
+{
+    plat::test::TempRoot root;
+    const struct {
+        std::wstring id;
+        std::wstring key;
+    } rows[] = {
+        { L"{ok-1}", L"Printers\\Information\\qPrint\\{ok-1}\\Backchannel" },
+        { L"..\\..\\..\\Software\\Evil", kTemporaryCacheKey },
+        { L"a/b", kTemporaryCacheKey },
+        { std::wstring(L"x\ny"), kTemporaryCacheKey },
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::wstring name = L"Queue" + std::to_wstring(n++);
+        plat::RegKey data;
+        ASSERT_EQ(data.Create(plat::HKEY_LOCAL_MACHINE,
+                              L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + name + L"\\PrinterDriverData",
+                              plat::KEY_ALL_ACCESS), plat::ERROR_SUCCESS);
+        ASSERT_EQ(data.SetString(L"UniqueID", row.id), plat::ERROR_SUCCESS);
+        TRUXPrinterManager manager(L"127.0.0.1");
+        manager.setPrinterName(name);
+        EXPECT_EQ(manager.registryKeyPath(), row.key);
+    }
 }
 
 } // namespace

@@ -174,6 +174,12 @@ void TruxPrinter::SetRedirect(const std::string& location)
     m_redirect = location;
 }
 
+void TruxPrinter::SetFailing(const std::string& operation)
+{
+    std::lock_guard lock(m_mutex);
+    m_failing = operation;
+}
+
 std::vector<std::string> TruxPrinter::Operations() const
 {
     std::lock_guard lock(m_mutex);
@@ -397,9 +403,16 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                     return;
                 continue;
             }
+            bool failing = false;
             {
                 std::lock_guard lock(m_mutex);
                 m_operations.push_back(Between(body, "<trux:operation>", "</trux:operation>"));
+                failing = !m_failing.empty() && m_operations.back() == m_failing;
+            }
+            if (failing) {
+                if (!connection.Write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"))
+                    return;
+                continue;
             }
             pending = ReplyFor(body);
             havePending = true;

@@ -35,6 +35,8 @@ public:
     void SetSilent(bool silent) { m_silent = silent; }
     // Plain-HTTP POSTs are answered 307 with this Location (empty: none).
     void SetRedirect(const std::string& location);
+    // POSTs of this operation are answered 503 (empty: none).
+    void SetFailing(const std::string& operation);
     // Replies are padded with a comment to exactly this many bytes (0: no padding).
     void SetReplySize(std::size_t bytes) { m_replySize = bytes; }
 
@@ -55,6 +57,7 @@ private:
     std::map<std::string, std::vector<std::string>> m_fixture; // key -> lines in order
     std::vector<std::string> m_operations;
     std::string m_redirect;
+    std::string m_failing;
     std::atomic<int> m_noContentPolls { 0 };
     std::atomic<bool> m_silent { false };
     std::atomic<std::size_t> m_replySize { 0 };
