@@ -40,7 +40,7 @@ void BM_TruxFullQuery(benchmark::State& state)
     }
     auto connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(library, "BackchannelConnection"));
     auto remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(library, "RemoteDelete"));
-    standin::TruxPrinter printer("127.0.0.63");
+    standin::TruxPrinter printer("127.0.0.83");
     std::string error;
     if (!printer.LoadFixture(QEL_SOURCE_DIR "/standins/printer/trux/fixtures/tc52.txt", error)
         || !printer.ServeHttp(80, error)) {
@@ -72,7 +72,7 @@ void BM_TruxFullQuery(benchmark::State& state)
             state.ResumeTiming();
         }
         char16_t host[128] = {};
-        Put(host, "127.0.0.63");
+        Put(host, "127.0.0.83");
         const std::int32_t code = connect(host, &request, &result);
         if (code != 8)
             state.SkipWithError(("query failed: " + std::to_string(code)).c_str());

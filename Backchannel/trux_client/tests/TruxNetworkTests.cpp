@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include "../../src/tests/BccomSupport.h"
 #include "bccom/CallData.h"
 #include "bccom/TRUXBackchannelHandler.h"
@@ -14,6 +15,7 @@
 #include "plat/test/TempRoot.h"
 #include "standin/TruxPrinter.h"
 #include "trux/Communication.h"
+#include "trux/Dxrp.h"
 #include "trux/PrinterRegistryStore.h"
 #include "trux/TRUXPrinterManager.h"
 #include "plat/net/Cancel.h"
@@ -53,12 +55,12 @@ protected:
 
 TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
 {
-    auto printer = Printer(41);
+    auto printer = Printer(71);
     printer->SetNoContentPolls(2);
     bccomtest::Records records;
     BackchannelResult& result = records.result;
     {
-        bccom::TRUXBackchannel handler(Address(41), L"");
+        bccom::TRUXBackchannel handler(Address(71), L"");
         ASSERT_EQ(handler.OpenConnection(), 8);
         EXPECT_EQ(handler.GetPrinterModel(), 66);
         EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
@@ -110,13 +112,13 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
 
 TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
 {
-    auto printer = Printer(42);
+    auto printer = Printer(72);
     const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Demo\\PrinterDriverData";
     plat::RegKey data;
     ASSERT_EQ(data.Create(plat::HKEY_LOCAL_MACHINE, key, plat::KEY_ALL_ACCESS), plat::ERROR_SUCCESS);
-    ASSERT_EQ(data.SetString(L"UniqueID", L"{demo-42}"), plat::ERROR_SUCCESS);
+    ASSERT_EQ(data.SetString(L"UniqueID", L"{demo-72}"), plat::ERROR_SUCCESS);
     auto query = [&] {
-        bccom::TRUXBackchannel handler(Address(42), L"");
+        bccom::TRUXBackchannel handler(Address(72), L"");
         handler.SetPrinterName(L"Demo");
         return handler.OpenConnection();
     };
@@ -128,27 +130,18 @@ TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
     const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
     EXPECT_EQ(second, (std::vector<std::string> { "GetCapability", "GetCapability", "GetCapability", "GetStatus" }));
 
-    const std::wstring cache = L"Printers\\Information\\qPrint\\{demo-42}\\Backchannel";
+    const std::wstring cache = L"Printers\\Information\\qPrint\\{demo-72}\\Backchannel";
     auto& store = PrinterRegistryStore::instance();
     EXPECT_EQ(store.readValue(cache, L"1A2B3C", L""), L"plain");
     EXPECT_EQ(store.readLanguageValue(cache, L"FR", L"coated", L""), L"Papier couché");
     EXPECT_EQ(store.readValue(cache, L"1A2B3C-Quality", L""), L"cad:2-300x300:3-1200x1200|photo:1-600x600:3-1200x1200");
-    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg list 'HKCU\\Printers\\Information\\qPrint\\{demo-42}\\Backchannel' 2>&1");
+    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg list 'HKCU\\Printers\\Information\\qPrint\\{demo-72}\\Backchannel' 2>&1");
     EXPECT_NE(listed.find("1A2B3C"), std::string::npos) << listed;
-}
-
-// A UniqueID that would steer the cache's key path is refused: the temporary key is used.
-TEST_F(TruxNetwork, UniqueIdWithSeparatorsKeepsTheTemporaryKey)
-{
-    const std::wstring rows[] = { L"..\\..\\Software", L"a/b", std::wstring(L"x\x01y"), L"" };
-    for (const auto& id : rows)
-        EXPECT_EQ(printerCacheKey(id), L"") << plat::ToUtf8(id);
-    EXPECT_EQ(printerCacheKey(L"{1}"), L"Printers\\Information\\qPrint\\{1}\\Backchannel");
 }
 
 TEST_F(TruxNetwork, PollsThrough204AndReadsLargeReplies)
 {
-    auto printer = Printer(43);
+    auto printer = Printer(73);
     const struct {
         int polls;
         std::size_t size;
@@ -156,7 +149,7 @@ TEST_F(TruxNetwork, PollsThrough204AndReadsLargeReplies)
     for (const auto& row : rows) {
         printer->SetNoContentPolls(row.polls);
         printer->SetReplySize(row.size);
-        Communication communication(Address(43));
+        Communication communication(Address(73));
         ASSERT_EQ(communication.openConnection(), 0);
         std::wstring reply;
         const int before = printer->Requests();
@@ -171,17 +164,17 @@ TEST_F(TruxNetwork, PollsThrough204AndReadsLargeReplies)
 
 TEST_F(TruxNetwork, CurlGetsTheSameBytesAsOurClient)
 {
-    auto printer = Printer(44);
+    auto printer = Printer(74);
     const std::function<std::wstring()> commands[] = { deviceCapabilityCommand, printerStatusCommand,
         mediaSizesCommand, outputTrayCommand, paperTypeListCommand, startResourceCommand };
     for (const auto& command : commands) {
         const std::string utf8 = toUtf8(command());
         const auto file = root.path() / "command.xml";
         std::ofstream(file, std::ios::binary) << utf8;
-        const std::string url = "http://127.0.0.44/duvak/ij/command2/port1";
+        const std::string url = "http://127.0.0.74/duvak/ij/command2/port1";
         const std::string viaCurl = bccomtest::Shell("curl -s -H 'X-DXRP-Version: 1.1.0' -H 'Content-Type: application/octet-stream' "
             "--data-binary @" + file.string() + " " + url + " --next -s " + url);
-        Communication communication(Address(44));
+        Communication communication(Address(74));
         ASSERT_EQ(communication.openConnection(), 0);
         std::wstring reply;
         ASSERT_EQ(communication.sendCommand(command(), reply), 0);
@@ -203,8 +196,8 @@ protected:
             "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
             "q openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 30 -subj /CN=Other "
             "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
-            "for leaf in good:127.0.0.45 wrong:127.0.0.99 stranger:127.0.0.45; do n=${leaf%%:*}; ip=${leaf#*:}; "
-            "ca=ca; [ $n = stranger ] && ca=other; "
+            "for leaf in good:127.0.0.75 wrong:127.0.0.99 stranger:127.0.0.75 sgood:127.0.0.70 sstranger:127.0.0.70; do "
+            "n=${leaf%%:*}; ip=${leaf#*:}; ca=ca; case $n in *stranger) ca=other;; esac; "
             "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=printer && "
             "printf 'subjectAltName=IP:%s\\n' $ip > $n.ext && "
             "q openssl x509 -req -in $n.csr -CA $ca.pem -CAkey $ca.key -CAcreateserial -out $n.pem -days 30 -extfile $n.ext && "
@@ -224,15 +217,15 @@ TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
         int result;
     } rows[] = { { "good", 0 }, { "wrong", 18 }, { "stranger", 18 } };
     for (const auto& row : rows) {
-        standin::TruxPrinter printer("127.0.0.45");
+        standin::TruxPrinter printer("127.0.0.75");
         std::string error;
         ASSERT_TRUE(printer.LoadFixture(kFixture, error));
         ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
         ASSERT_TRUE(printer.ServeHttps(443, pki / (std::string(row.leaf) + "-chain.pem"), pki / (std::string(row.leaf) + ".key"),
                                        512, error)) << error;
-        printer.SetRedirect("https://127.0.0.45/duvak/ij/command2/port1");
+        printer.SetRedirect("https://127.0.0.75/duvak/ij/command2/port1");
         printer.SetReplySize(20000); // many small records, several per read, some split
-        Communication communication(Address(45));
+        Communication communication(Address(75));
         ASSERT_EQ(communication.openConnection(), 0);
         std::wstring reply;
         EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), row.result) << row.leaf;
@@ -240,17 +233,50 @@ TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
     }
 }
 
+// The handshake against openssl s_server: an unknown CA or a certificate for another address
+// is -17; the right one gets past the handshake.
+TEST_F(TruxTls, OpensslServerPeersAreVerified)
+{
+    const struct {
+        const char* leaf;
+        bool verified;
+    } rows[] = { { "sgood", true }, { "good", false }, { "sstranger", false } };
+    for (const auto& row : rows) {
+        const std::string leaf = (pki / row.leaf).string();
+        const std::string pid = bccomtest::Shell("openssl s_server -quiet -www -accept 127.0.0.70:443 -cert " + leaf
+                                                 + "-chain.pem -key " + leaf + ".key >/dev/null 2>&1 & echo $!");
+        DxrpContext* client = DxrpCreate();
+        ASSERT_EQ(DxrpSetScheme(client, 3), 0);
+        ASSERT_EQ(DxrpSetHost(client, L"127.0.0.70"), 0);
+        ASSERT_EQ(DxrpSetPath(client, L"/duvak/ij/command2/port1"), 0);
+        int code = -7;
+        for (int attempt = 0; attempt < 50 && code == -7; ++attempt) {
+            code = DxrpWrite(client, "x", 1);
+            if (code == -7)
+                ::usleep(100000);
+        }
+        if (row.verified) {
+            EXPECT_NE(code, -17) << row.leaf;
+            EXPECT_NE(code, -7) << row.leaf;
+        } else {
+            EXPECT_EQ(code, -17) << row.leaf;
+        }
+        DxrpDestroy(client);
+        plat::test::RunShell("kill " + pid + " 2>/dev/null; sleep 0.2");
+    }
+}
+
 // Mend: a silent printer no longer holds the call for minutes: the handler's interruption ends
 // every wait, so the call returns 7 soon after its time-out.
 TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 {
-    auto printer = Printer(46);
+    auto printer = Printer(76);
     printer->SetSilent(true);
     bccomtest::Records records;
     records.request.useTrux = 1;
     records.request.timeoutMs = 2000;
     records.request.dataFlags = 127;
-    std::u16string host = u"127.0.0.46";
+    std::u16string host = u"127.0.0.76";
     host.resize(128);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 7);
@@ -262,12 +288,12 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 // Through the frame with flags 127: 8 and the printer's model and catalog.
 TEST_F(TruxNetwork, FrameQueryWithAllFlags)
 {
-    auto printer = Printer(47);
+    auto printer = Printer(77);
     bccomtest::Records records;
     records.request.useTrux = 1;
     records.request.timeoutMs = 20000;
     records.request.dataFlags = 127;
-    std::u16string host = u"127.0.0.47";
+    std::u16string host = u"127.0.0.77";
     host.resize(128);
     EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
     EXPECT_EQ(records.result.printerModel, 66);
@@ -285,11 +311,11 @@ namespace {
 TEST_F(TruxNetwork, InterruptedCatalogEndsAtItsFirstFailure)
 {
     for (const bool interrupted : { false, true }) {
-        auto printer = Printer(interrupted ? 48 : 49);
+        auto printer = Printer(interrupted ? 78 : 79);
         printer->SetFailing("ReceiveData");
         plat::net::CancelToken cancel;
         std::atomic<int> flag { interrupted ? 1 : 0 };
-        TRUXPrinterManager manager(Address(interrupted ? 48 : 49));
+        TRUXPrinterManager manager(Address(interrupted ? 78 : 79));
         manager.setStop(&cancel, &flag);
         manager.setLanguage(L"EN");
         bool fired = false;

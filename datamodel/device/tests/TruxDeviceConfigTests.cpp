@@ -53,8 +53,8 @@ TEST_P(TruxDeviceTest, RefreshReportsWhatThePrinterHasLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, TruxDeviceTest,
-    ::testing::Values(TruxModel { L"TC52", 57, "127.0.0.61", "tc52.txt" },
-                      TruxModel { L"TC76", 62, "127.0.0.62", "tc76.txt" }),
+    ::testing::Values(TruxModel { L"TC52", 57, "127.0.0.81", "tc52.txt" },
+                      TruxModel { L"TC76", 62, "127.0.0.82", "tc76.txt" }),
     [](const auto& info) { return plat::ToUtf8(info.param.model); });
 
 } // namespace
