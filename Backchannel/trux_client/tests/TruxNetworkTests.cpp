@@ -110,6 +110,47 @@ TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
     FreeBackchannelResult(&result);
 }
 
+// Status items and level by printer state, status codes, inks and bins (small fixtures).
+TEST_F(TruxNetwork, StatusItemsAndLevel)
+{
+    const std::string identity = "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n";
+    const struct {
+        const char* fixture;
+        std::vector<std::pair<int, int>> items;
+        int level;
+        int black;
+    } rows[] = {
+        { "status interaction\nbin inputbin_p2 notdetected - - -1 -1\nink C 5\n", { { 3, 4 }, { 2, 11 } }, 2, -1 },
+        { "status idle\ncode 1340\nbin inputbin_p1 notdetected - - -1 -1\nink BK 9\n", { { 3, 5 } }, 1, 9 },
+        { "status sleep\ncode D103\ncode 9999\n", { { 2, 3 } }, 2, -1 },
+        { "status unknown\n", {}, 0, -1 },
+    };
+    for (const auto& row : rows) {
+        const auto fixture = root.path() / "status.txt";
+        std::ofstream(fixture) << identity << row.fixture;
+        standin::TruxPrinter printer("127.0.0.68");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        bccomtest::Records records;
+        BackchannelResult& result = records.result;
+        result.printerState = 0;
+        {
+            bccom::TRUXBackchannel handler(Address(68), L"");
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+        }
+        std::vector<std::pair<int, int>> items;
+        for (int i = 0; i < result.statusItemCount; ++i)
+            items.emplace_back(result.statusItems[i]->kind, result.statusItems[i]->code);
+        EXPECT_EQ(items, row.items) << row.fixture;
+        EXPECT_EQ(result.printerState, row.level) << row.fixture;
+        EXPECT_EQ(result.inkLevels[0], row.black) << row.fixture;
+        EXPECT_EQ(result.inkStates[0], 1) << row.fixture;
+        FreeBackchannelResult(&result);
+    }
+}
+
 TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
 {
     auto printer = Printer(72);
