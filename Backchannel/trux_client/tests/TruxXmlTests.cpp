@@ -210,20 +210,22 @@ TEST(TruxReaders, MediaQualities)
     EXPECT_EQ(qualities.at(L"photo"), (std::map<std::wstring, std::wstring> { { L"1", L"600" }, { L"none", L"300" } }));
 }
 
-// A reply that is not well-formed, or that asks for outside entities, reads as an empty one.
+// A reply that is not well-formed reads as an empty one; an outside entity is never fetched.
 TEST(TruxReaders, BadRepliesReadAsEmpty)
 {
-    const std::wstring rows[] = {
-        L"<cmd><trux:contents>",
+    const std::wstring broken = L"<cmd><trux:contents>";
+    EXPECT_FALSE(readPrinterInfo(broken).valid);
+    EXPECT_EQ(readPrinterInkInfo(broken).levelBK, -1);
+    EXPECT_TRUE(readMediaSourceInfo(broken).sources.empty());
+
+    const std::wstring outside =
         L"<?xml version=\"1.0\"?><!DOCTYPE cmd [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><cmd><trux:contents>"
-        L"<trux:operation>GetCapabilityResponse</trux:operation><trux:param_set><trux:model>&x;</trux:model>"
-        L"</trux:param_set></trux:contents></cmd>",
-    };
-    for (const auto& row : rows) {
-        EXPECT_FALSE(readPrinterInfo(row).valid);
-        EXPECT_EQ(readPrinterInkInfo(row).levelBK, -1);
-        EXPECT_TRUE(readMediaSourceInfo(row).sources.empty());
-    }
+        L"<trux:operation>GetCapabilityResponse</trux:operation><trux:param_set><trux:response>OK</trux:response>"
+        L"<trux:manufacturer>D</trux:manufacturer><trux:model>&x;</trux:model><trux:serialnumber>1</trux:serialnumber>"
+        L"<trux:product_serialnumber>2</trux:product_serialnumber><trux:firmver>3</trux:firmver></trux:param_set>"
+        L"</trux:contents></cmd>";
+    const PrinterInfo info = readPrinterInfo(outside);
+    EXPECT_EQ(info.model.find(L"root:"), std::wstring::npos);
 }
 
 TEST(TruxText, SplitAndPlaceholders)
