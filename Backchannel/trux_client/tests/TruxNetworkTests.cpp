@@ -151,6 +151,51 @@ TEST_F(TruxNetwork, StatusItemsAndLevel)
     }
 }
 
+// Two bins with the same paper type, one on a paper size without a roll width.
+TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
+{
+    const auto fixture = root.path() / "catalog.txt";
+    std::ofstream(fixture) << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                              "roll_media_width custom_duvak_10in,custom_duvak_24in\n"
+                              "bin inputbin_p1 detected plain na_letter_8.5x11in 21590 27940\n"
+                              "bin inputbin_p2 detected plain odd_size 1 1\n"
+                              "papertype plain 11\npapertype coated 22\n"
+                              "name plain EN Plain\nname coated EN Coated\n"
+                              "purposes plain photo\nquality plain photo 1 1 600x600\n";
+    standin::TruxPrinter printer("127.0.0.67");
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(fixture, error));
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    bccomtest::Records records;
+    BackchannelResult& result = records.result;
+    {
+        bccom::TRUXBackchannel handler(Address(67), L"");
+        ASSERT_EQ(handler.OpenConnection(), 8);
+        handler.GetMediaCatalog(&result.mediaCatalog);
+        handler.GetFeedersConfiguration(&result.rollFeederCount);
+    }
+    ASSERT_EQ(result.mediaCount, 3);
+    const BackchannelMedia& first = *result.mediaCatalog[0];
+    EXPECT_EQ(Field(first.mediaSizeId), L"custom_duvak_10in");
+    ASSERT_EQ(first.standardCutLengthCount, 2);
+    EXPECT_EQ(*first.standardCutLengths[0], 30480);
+    EXPECT_EQ(*first.standardCutLengths[1], 38100);
+    EXPECT_EQ(first.attributeCount, 1);
+    const BackchannelMedia& second = *result.mediaCatalog[1];
+    EXPECT_EQ(Field(second.mediaTypeId), L"plain");
+    EXPECT_EQ(Field(second.mediaSizeId), L"");
+    EXPECT_EQ(second.mediaSizeCode, 47);
+    EXPECT_EQ(second.mediaWidth, 0);
+    EXPECT_EQ(second.standardCutLengthCount, 0);
+    EXPECT_EQ(second.attributeCount, 0); // the first took the qualities
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"coated");
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
+    ASSERT_EQ(result.feederCount, 2);
+    EXPECT_EQ(Field(result.feeders[1]->loadedMedia->mediaTypeId), L"plain"); // first record without a size
+    EXPECT_EQ(Field(result.feeders[1]->loadedMedia->mediaSizeId), L"");
+    FreeBackchannelResult(&result);
+}
+
 TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
 {
     auto printer = Printer(72);
