@@ -8,6 +8,9 @@
 #include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include "plat/Text.h"
@@ -17,9 +20,30 @@
 using plat::net::Deadline;
 using plat::net::IoStatus;
 
+// The TLS layer: OpenSSL over two memory BIOs, so that records are made and opened here and
+// every byte goes through the context's own socket waits. Bytes of a record not yet complete
+// stay in the network-side BIO; plain text not yet taken stays in the session.
+struct DxrpTls {
+    SSL_CTX* context { nullptr };
+    SSL* ssl { nullptr };
+    BIO* fromNetwork { nullptr }; // owned by ssl once attached
+    BIO* toNetwork { nullptr };
+    ~DxrpTls()
+    {
+        if (ssl)
+            SSL_free(ssl);
+        else {
+            BIO_free(fromNetwork);
+            BIO_free(toNetwork);
+        }
+        SSL_CTX_free(context);
+    }
+};
+
 struct DxrpContext {
+    ~DxrpContext();
     plat::net::Socket socket;
-    std::unique_ptr<plat::net::TlsSession> tls;
+    std::unique_ptr<DxrpTls> tls;
     int family { 0 };
     int scheme { 1 };
     bool connected { false };
@@ -51,24 +75,89 @@ std::uint16_t Port(const DxrpContext& ctx)
     return ctx.scheme == 3 ? 443 : 80;
 }
 
+// Sends what the TLS layer has produced for the network.
+int FlushTls(DxrpContext& ctx, const Deadline& deadline, int failure)
+{
+    char block[16384];
+    int got;
+    while ((got = BIO_read(ctx.tls->toNetwork, block, sizeof block)) > 0)
+        if (ctx.socket.SendAll(block, static_cast<std::size_t>(got), deadline, ctx.cancel) != IoStatus::Ok)
+            return failure;
+    return 0;
+}
+
+// Hands what the socket delivers next to the TLS layer; -12 when nothing came.
+int FeedTls(DxrpContext& ctx, const Deadline& deadline)
+{
+    char block[16384];
+    std::size_t got = 0;
+    if (ctx.socket.Receive(block, sizeof block, got, deadline, ctx.cancel) != IoStatus::Ok || got == 0)
+        return -12;
+    return BIO_write(ctx.tls->fromNetwork, block, static_cast<int>(got)) == static_cast<int>(got) ? 0 : -31;
+}
+
+void ReleaseTls(DxrpContext& ctx)
+{
+    if (!ctx.tls)
+        return;
+    if (ctx.socket.Valid() && SSL_is_init_finished(ctx.tls->ssl)) {
+        SSL_shutdown(ctx.tls->ssl); // close_notify
+        FlushTls(ctx, Deadline::After(std::chrono::seconds(1)), -32);
+    }
+    ctx.tls.reset();
+    ERR_clear_error();
+}
+
 void Disconnect(DxrpContext& ctx)
 {
-    ctx.tls.reset();
+    ReleaseTls(ctx);
     ctx.socket.Close();
     ctx.connected = false;
     ctx.received.clear();
 }
 
-// The peer certificate must name the target: its IP address when the host is a literal.
-int VerifyHost(const std::string& host, int preverifyOk, X509_STORE_CTX* store)
+// The handshake on the connected socket: the chain must end in the platform's trust and the
+// leaf must name the target address. Waits of 10 s each.
+int Handshake(DxrpContext& ctx)
 {
-    if (!preverifyOk)
-        return 0;
-    if (X509_STORE_CTX_get_error_depth(store) != 0)
-        return 1;
-    X509* certificate = X509_STORE_CTX_get_current_cert(store);
-    const std::string address = host.substr(0, host.find('%'));
-    return certificate && X509_check_ip_asc(certificate, address.c_str(), 0) == 1 ? 1 : 0;
+    auto tls = std::make_unique<DxrpTls>();
+    tls->context = SSL_CTX_new(TLS_client_method());
+    if (!tls->context)
+        return -17;
+    SSL_CTX_set_options(tls->context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    plat::net::LoadPlatformTrust(tls->context);
+    SSL_CTX_set_verify(tls->context, SSL_VERIFY_PEER, nullptr);
+    tls->ssl = SSL_new(tls->context);
+    tls->fromNetwork = BIO_new(BIO_s_mem());
+    tls->toNetwork = BIO_new(BIO_s_mem());
+    if (!tls->ssl || !tls->fromNetwork || !tls->toNetwork)
+        return -17;
+    SSL_set_bio(tls->ssl, tls->fromNetwork, tls->toNetwork);
+    const std::string address = ctx.host.substr(0, ctx.host.find('%'));
+    if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls->ssl), address.c_str()) != 1)
+        return -17;
+    SSL_set_connect_state(tls->ssl);
+    ctx.tls = std::move(tls);
+    for (;;) {
+        const Deadline deadline = Deadline::After(std::chrono::seconds(10));
+        ERR_clear_error();
+        const int result = SSL_do_handshake(ctx.tls->ssl);
+        if (const int code = FlushTls(ctx, deadline, -11)) {
+            ctx.tls.reset();
+            return code;
+        }
+        if (result == 1)
+            return 0;
+        if (SSL_get_error(ctx.tls->ssl, result) != SSL_ERROR_WANT_READ) {
+            ctx.tls.reset();
+            ERR_clear_error();
+            return -17;
+        }
+        if (const int code = FeedTls(ctx, deadline)) {
+            ctx.tls.reset();
+            return code;
+        }
+    }
 }
 
 int Connect(DxrpContext& ctx)
@@ -78,40 +167,58 @@ int Connect(DxrpContext& ctx)
     if (!ctx.socket.Valid())
         return -7;
     if (ctx.scheme == 3) {
-        plat::net::TlsOptions options;
-        const std::string host = ctx.host;
-        options.verify = [host](int ok, X509_STORE_CTX* store) { return VerifyHost(host, ok, store); };
-        std::string why;
-        ctx.tls = plat::net::TlsSession::Connect(std::move(ctx.socket), options,
-                                                 Deadline::After(std::chrono::seconds(10)), ctx.cancel, why);
-        if (!ctx.tls)
-            return -17;
+        if (const int code = Handshake(ctx)) {
+            ctx.socket.Close();
+            return code;
+        }
     }
     ctx.connected = true;
     return 0;
 }
 
-IoStatus Send(DxrpContext& ctx, const std::string& bytes)
+// Sends a request: under TLS as records (a failure to make them is -30).
+int SendRequest(DxrpContext& ctx, const std::string& request, int failure)
 {
-    if (ctx.tls)
-        return ctx.tls->SendAll(bytes.data(), bytes.size(), Wait(ctx), ctx.cancel);
-    return ctx.socket.SendAll(bytes.data(), bytes.size(), Wait(ctx), ctx.cancel);
+    if (ctx.tls) {
+        ERR_clear_error();
+        if (!request.empty() && SSL_write(ctx.tls->ssl, request.data(), static_cast<int>(request.size())) <= 0)
+            return -30;
+        return FlushTls(ctx, Wait(ctx), failure);
+    }
+    return ctx.socket.SendAll(request.data(), request.size(), Wait(ctx), ctx.cancel) == IoStatus::Ok ? 0 : failure;
 }
 
-// Appends what the stream delivers next to `received`; a code on failure.
+// Appends what the stream delivers next to `received`; a code on failure. Under TLS, bytes
+// that do not yet complete a record wait in the layer for the next receive, and several
+// records of one receive are all opened.
 int ReceiveMore(DxrpContext& ctx)
 {
     char block[16384];
-    std::size_t got = 0;
-    const IoStatus status = ctx.tls ? ctx.tls->Receive(block, sizeof block, got, Wait(ctx), ctx.cancel)
-                                    : ctx.socket.Receive(block, sizeof block, got, Wait(ctx), ctx.cancel);
-    if (status == IoStatus::Ok && got > 0) {
+    if (!ctx.tls) {
+        std::size_t got = 0;
+        if (ctx.socket.Receive(block, sizeof block, got, Wait(ctx), ctx.cancel) != IoStatus::Ok || got == 0)
+            return -12;
         ctx.received.append(block, got);
         return 0;
     }
-    if (status == IoStatus::Failed && ctx.tls)
-        return -31;
-    return -12;
+    const Deadline deadline = Wait(ctx);
+    for (;;) {
+        ERR_clear_error();
+        const int got = SSL_read(ctx.tls->ssl, block, sizeof block);
+        if (got > 0) {
+            ctx.received.append(block, static_cast<std::size_t>(got));
+            return 0;
+        }
+        const int error = SSL_get_error(ctx.tls->ssl, got);
+        if (error == SSL_ERROR_ZERO_RETURN)
+            return -12;
+        if (error != SSL_ERROR_WANT_READ) {
+            ERR_clear_error();
+            return -31;
+        }
+        if (const int code = FeedTls(ctx, deadline))
+            return code;
+    }
 }
 
 struct Head {
@@ -264,14 +371,6 @@ int ReceiveBody(DxrpContext& ctx, const Head& head, std::string& body)
     return 0;
 }
 
-int SendRequest(DxrpContext& ctx, const std::string& request, int failure)
-{
-    const IoStatus status = Send(ctx, request);
-    if (status == IoStatus::Ok)
-        return 0;
-    return status == IoStatus::Failed && ctx.tls ? -30 : failure;
-}
-
 std::string HostField(const DxrpContext& ctx)
 {
     return ctx.family == AF_INET6 ? "[" + ctx.hostHeader + "]" : ctx.hostHeader;
@@ -314,6 +413,11 @@ int FollowRedirect(DxrpContext& ctx, const std::string& location)
 
 } // namespace
 
+DxrpContext::~DxrpContext()
+{
+    ReleaseTls(*this);
+}
+
 DxrpContext* DxrpCreate()
 {
     return new (std::nothrow) DxrpContext;
@@ -323,7 +427,7 @@ int DxrpDestroy(DxrpContext* ctx)
 {
     if (!ctx)
         return -3;
-    delete ctx; // the TLS session sends its close notification as it goes
+    delete ctx; // a TLS session sends its close notification first
     return 0;
 }
 
@@ -419,7 +523,7 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
         return -1;
     ctx->pending.clear();
     for (int redirects = 0;; ++redirects) {
-        if (ctx->connected && ctx->socket.Valid() && !ctx->tls) {
+        if (ctx->connected && ctx->socket.Valid()) {
             if (ctx->socket.WaitWritable(Wait(*ctx), ctx->cancel) != IoStatus::Ok)
                 return -11;
         }
