@@ -2,6 +2,7 @@
 #include <atomic>
 #include "bccom/BackChannelOperations.h"
 #include "bccom/LoggingManager.h"
+#include "bccom/TRUXBackchannelHandler.h"
 #include "bccom/Tables.h"
 #include "plat/Text.h"
 
@@ -20,8 +21,11 @@ public:
     }
 };
 
-std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t, const std::wstring& host, const std::wstring& module)
+std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const std::wstring& host,
+                                                      const std::wstring& module)
 {
+    if (type == kTypeTrux)
+        return std::make_unique<TRUXBackchannel>(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 

@@ -26,7 +26,7 @@ plat::DWORD WatchDogThread(void* parameter)
     if (!info || !info->data)
         return 0;
     const bool watched = info->type == kTypeVrt
-        || ((info->type == kTypeZarn || info->type == kTypeFenz) && info->handlerHolder)
+        || ((info->type == kTypeZarn || info->type == kTypeFenz || info->type == kTypeTrux) && info->handlerHolder)
         || (info->type == kTypeHttp && info->httpHolder);
     if (!watched || !info->worker || info->worker == plat::INVALID_HANDLE_VALUE)
         return 0;

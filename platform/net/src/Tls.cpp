@@ -87,6 +87,15 @@ std::filesystem::path TrustedCertificateFolder()
     return plat::PlatformRoot() / "certs";
 }
 
+void LoadPlatformTrust(SSL_CTX* context)
+{
+    SSL_CTX_set_default_verify_paths(context);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(TrustedCertificateFolder(), ec))
+        if (entry.is_regular_file(ec))
+            SSL_CTX_load_verify_file(context, entry.path().c_str());
+}
+
 TlsSession::~TlsSession() = default;
 
 std::unique_ptr<TlsSession> TlsSession::Connect(Socket socket, const TlsOptions& options, const Deadline& deadline,
@@ -112,11 +121,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(Socket socket, const TlsOptions&
     // arrive in full (HttpGet checks it).
     SSL_CTX_set_options(state.context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     if (!options.trustNothing) {
-        SSL_CTX_set_default_verify_paths(state.context);
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(TrustedCertificateFolder(), ec))
-            if (entry.is_regular_file(ec))
-                SSL_CTX_load_verify_file(state.context, entry.path().c_str());
+        LoadPlatformTrust(state.context);
         for (const auto& file : options.caFiles)
             if (SSL_CTX_load_verify_file(state.context, file.c_str()) != 1) {
                 error = "cannot load " + file.string() + ": " + LastSslError();

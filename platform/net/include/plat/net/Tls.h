@@ -9,6 +9,7 @@
 
 using X509_STORE_CTX = struct x509_store_ctx_st;
 using X509 = struct x509_st;
+using SSL_CTX = struct ssl_ctx_st;
 
 namespace plat::net {
 
@@ -50,5 +51,8 @@ private:
 
 // The folder of extra trusted certificates: <platform root>/certs.
 std::filesystem::path TrustedCertificateFolder();
+// Loads the platform's trust into a context: the system's default paths and every
+// certificate file of TrustedCertificateFolder().
+void LoadPlatformTrust(SSL_CTX* context);
 
 } // namespace plat::net

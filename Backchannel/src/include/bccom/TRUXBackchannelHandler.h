@@ -1,0 +1,48 @@
+#pragma once
+// The handler for printers of the XML command protocol: every exchange goes through its
+// printer manager, whose signals carry the records this handler turns into result blocks.
+// The media catalog and the input bins are read once, in OpenConnection.
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include "bccom/BackChannelOperations.h"
+#include "plat/net/Cancel.h"
+#include "trux/TRUXPrinterManager.h"
+
+namespace bccom {
+
+class TRUXBackchannel final : public BackChannelOperations {
+public:
+    TRUXBackchannel(const std::wstring& host, const std::wstring& module);
+    ~TRUXBackchannel() override;
+
+    std::int32_t OpenConnection() override;
+    std::int32_t CloseConnection() override { return 8; }
+    // Marks the handler interrupted and answers 1 (its thread runs to its end). Outside a
+    // catalog retrieval it also ends every wait, so the thread's end comes at once; during one,
+    // the retrieval ends at its first failed exchange.
+    std::int32_t Interrupt() override;
+    std::int32_t GetFeedersConfiguration(std::int32_t* block) override;
+    std::int32_t GetFinishingConfiguration(std::int32_t* block) override;
+    std::int32_t GetPrinterStatus(std::int32_t* block) override;
+    std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
+    std::int32_t GetMediaCatalog(BackchannelMedia*** block) override;
+
+    bool initMediaCatalog();
+    CComm::TRUXPrinterManager& manager() { return printerManager; }
+
+private:
+    CComm::TRUXPrinterManager printerManager;
+    BackchannelMedia** cachedCatalog { nullptr };
+    std::int32_t cachedCatalogCount { 0 };
+    CComm::MediaSourceInfo mediaSources;
+    std::map<std::wstring, std::list<std::int32_t>> rollWidthCutLengths;
+    std::map<std::wstring, std::wstring> paperSizeRollWidths;
+
+    plat::net::CancelToken m_stop;
+    std::mutex m_stopLock;
+    bool m_retrieving { false };
+};
+
+} // namespace bccom

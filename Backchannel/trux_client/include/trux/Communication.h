@@ -1,0 +1,55 @@
+#pragma once
+// One command exchange with the printer: the command, UTF-8, POSTed to the current resource
+// path; the reply fetched by GETs on the same kept connection while the printer answers 204;
+// one retry after a failed attempt. Results are the codes of toCommunicationResult (0 success).
+#include <atomic>
+#include <string>
+#include <boost/signals2/signal.hpp>
+
+struct DxrpContext;
+namespace plat::net {
+class CancelToken;
+}
+
+namespace CComm {
+
+int toCommunicationResult(int clientCode);
+// Empty for invalid input (a lone surrogate, a bad UTF-8 sequence).
+std::string toUtf8(const std::wstring& text);
+std::wstring fromUtf8(const std::string& text);
+
+class Communication : public boost::signals2::signal<void(std::wstring, std::wstring&)> {
+public:
+    explicit Communication(const std::wstring& address);
+    ~Communication();
+    Communication(const Communication&) = delete;
+    Communication& operator=(const Communication&) = delete;
+
+    void setPort(int port);
+    int openConnection();
+    int closeConnection();
+    int sendCommand(const std::wstring& command, std::wstring& reply);
+    int writeData(const char* utf8Command, char** buffer, unsigned size, int* length);
+    int readData(char** buffer, unsigned size, int* length);
+
+    // Every socket wait and pause of an exchange also ends when `cancel` is cancelled; once
+    // `interrupted` is set, a failed attempt is not retried.
+    void setStop(const plat::net::CancelToken* cancel, const std::atomic<int>* interrupted)
+    {
+        m_cancel = cancel;
+        m_interrupted = interrupted;
+    }
+
+private:
+    bool stopped() const;
+
+    DxrpContext* m_client { nullptr };
+    std::wstring m_address;
+    std::wstring m_path;
+    unsigned m_waitSeconds { 60 };
+    unsigned m_dxrpTimeout { 0 };
+    const plat::net::CancelToken* m_cancel { nullptr };
+    const std::atomic<int>* m_interrupted { nullptr };
+};
+
+} // namespace CComm

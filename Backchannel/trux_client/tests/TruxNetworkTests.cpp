@@ -1,0 +1,453 @@
+// The command protocol against the printer stand-in on 127.0.0.N port 80/443 (root only).
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include "../../src/tests/BccomSupport.h"
+#include "bccom/CallData.h"
+#include "bccom/TRUXBackchannelHandler.h"
+#include "plat/Registry.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "standin/TruxPrinter.h"
+#include "trux/Communication.h"
+#include "trux/Dxrp.h"
+#include "trux/PrinterRegistryStore.h"
+#include "trux/TRUXPrinterManager.h"
+#include "plat/net/Cancel.h"
+#include "trux/TruxXml.h"
+
+using namespace CComm;
+
+namespace {
+
+const std::string kFixture = QEL_SOURCE_DIR "/standins/printer/trux/fixtures/tc52.txt";
+
+std::wstring Field(const char16_t* field)
+{
+    return plat::ReadUtf16Field(field, 128);
+}
+
+class TruxNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bccomtest::IsRoot())
+            GTEST_SKIP() << "the printer stand-in listens on port 80/443 of a loopback address: run as root";
+    }
+    // A stand-in on 127.0.0.<n>:80 with the demo fixture.
+    std::unique_ptr<standin::TruxPrinter> Printer(int n)
+    {
+        auto printer = std::make_unique<standin::TruxPrinter>("127.0.0." + std::to_string(n));
+        std::string error;
+        EXPECT_TRUE(printer->LoadFixture(kFixture, error)) << error;
+        EXPECT_TRUE(printer->ServeHttp(80, error)) << error;
+        return printer;
+    }
+    static std::wstring Address(int n) { return L"127.0.0." + std::to_wstring(n); }
+
+    plat::test::TempRoot root;
+};
+
+TEST_F(TruxNetwork, HandlerReportsModelCatalogFeedersStatusAndInks)
+{
+    auto printer = Printer(71);
+    printer->SetNoContentPolls(2);
+    bccomtest::Records records;
+    BackchannelResult& result = records.result;
+    {
+        bccom::TRUXBackchannel handler(Address(71), L"");
+        ASSERT_EQ(handler.OpenConnection(), 8);
+        EXPECT_EQ(handler.GetPrinterModel(), 66);
+        EXPECT_EQ(handler.GetFeedersConfiguration(&result.rollFeederCount), 8);
+        EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+        EXPECT_EQ(handler.GetMediaCatalog(&result.mediaCatalog), 8);
+        EXPECT_EQ(handler.GetFinishingConfiguration(&result.finishingFlags[0]), 8);
+        EXPECT_EQ(handler.GetPrintSystemConfiguration(&result.printerModel), 8);
+    }
+    EXPECT_EQ(result.printerModel, 66);
+    EXPECT_EQ(result.finishingFlags[5], 1);
+
+    // Catalog: the loaded paper type with its roll, then the others with the widths left.
+    ASSERT_EQ(result.mediaCount, 3);
+    const BackchannelMedia& loaded = *result.mediaCatalog[0];
+    EXPECT_EQ(Field(loaded.mediaTypeId), L"plain");
+    EXPECT_EQ(Field(loaded.mediaTypeName), L"Plain Paper");
+    EXPECT_EQ(Field(loaded.mediaSizeId), L"custom_duvak_36in");
+    EXPECT_EQ(loaded.mediaWidth, 91440);
+    EXPECT_EQ(loaded.mediaLength, 121920);
+    EXPECT_EQ(loaded.mediaFlags, 0x1000);
+    ASSERT_EQ(loaded.standardCutLengthCount, 2);
+    EXPECT_EQ(*loaded.standardCutLengths[0], 121920);
+    EXPECT_EQ(loaded.attributeCount, 4); // cad 2, 3; photo 1, 3
+    EXPECT_EQ(Field(result.mediaCatalog[1]->mediaTypeId), L"coated");
+    EXPECT_EQ(result.mediaCatalog[1]->mediaSizeCode, 0); // "UserDefinitionWidth" gives no size
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"film");
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
+
+    ASSERT_EQ(result.feederCount, 2);
+    EXPECT_EQ(result.rollFeederCount, 2);
+    EXPECT_EQ(result.feeders[0]->mediaPresence, 1);
+    EXPECT_EQ(Field(result.feeders[0]->loadedMedia->mediaTypeId), L"plain");
+    EXPECT_EQ(result.feeders[1]->mediaPresence, 2);
+    EXPECT_EQ(result.feeders[1]->feederNumber, 2);
+
+    // "100A" is an error (3, 11), "1051" a warning (2, 4), the empty second bin (2, 11).
+    ASSERT_EQ(result.statusItemCount, 3);
+    const std::pair<int, int> items[] = { { 3, 11 }, { 2, 4 }, { 2, 11 } };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::make_pair(result.statusItems[i]->kind, result.statusItems[i]->code), items[i]);
+    EXPECT_EQ(result.printerState, 1);
+    EXPECT_EQ(result.inkLevels[0], 80);
+    EXPECT_EQ(result.inkLevels[2], 61);
+    EXPECT_EQ(result.inkLevels[3], 42);
+    EXPECT_EQ(result.inkLevels[4], 23);
+    EXPECT_EQ(result.inkStates[0], 1);
+    FreeBackchannelResult(&result);
+}
+
+// Status items and level by printer state, status codes, inks and bins (small fixtures).
+TEST_F(TruxNetwork, StatusItemsAndLevel)
+{
+    const std::string identity = "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n";
+    const struct {
+        const char* fixture;
+        std::vector<std::pair<int, int>> items;
+        int level;
+        int black;
+    } rows[] = {
+        { "status interaction\nbin inputbin_p2 notdetected - - -1 -1\nink C 5\n", { { 3, 4 }, { 2, 11 } }, 2, -1 },
+        { "status idle\ncode 1340\nbin inputbin_p1 notdetected - - -1 -1\nink BK 9\n", { { 3, 5 } }, 1, 9 },
+        { "status sleep\ncode D103\ncode 9999\n", { { 2, 3 } }, 2, -1 },
+        { "status unknown\n", {}, 0, -1 },
+    };
+    for (const auto& row : rows) {
+        const auto fixture = root.path() / "status.txt";
+        std::ofstream(fixture) << identity << row.fixture;
+        standin::TruxPrinter printer("127.0.0.68");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(fixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        bccomtest::Records records;
+        BackchannelResult& result = records.result;
+        result.printerState = 0;
+        {
+            bccom::TRUXBackchannel handler(Address(68), L"");
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+        }
+        std::vector<std::pair<int, int>> items;
+        for (int i = 0; i < result.statusItemCount; ++i)
+            items.emplace_back(result.statusItems[i]->kind, result.statusItems[i]->code);
+        EXPECT_EQ(items, row.items) << row.fixture;
+        EXPECT_EQ(result.printerState, row.level) << row.fixture;
+        EXPECT_EQ(result.inkLevels[0], row.black) << row.fixture;
+        EXPECT_EQ(result.inkStates[0], 1) << row.fixture;
+        FreeBackchannelResult(&result);
+    }
+}
+
+// Two bins with the same paper type, one on a paper size without a roll width.
+TEST_F(TruxNetwork, CatalogOfTwoBinsWithOnePaperType)
+{
+    const auto fixture = root.path() / "catalog.txt";
+    std::ofstream(fixture) << "manufacturer D\nmodel TC52\nserialnumber 1\nproduct_serialnumber 2\nfirmver 3\n"
+                              "roll_media_width custom_duvak_10in,custom_duvak_24in\n"
+                              "bin inputbin_p1 detected plain na_letter_8.5x11in 21590 27940\n"
+                              "bin inputbin_p2 detected plain odd_size 1 1\n"
+                              "papertype plain 11\npapertype coated 22\n"
+                              "name plain EN Plain\nname coated EN Coated\n"
+                              "purposes plain photo\nquality plain photo 1 1 600x600\n";
+    standin::TruxPrinter printer("127.0.0.67");
+    std::string error;
+    ASSERT_TRUE(printer.LoadFixture(fixture, error));
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    bccomtest::Records records;
+    BackchannelResult& result = records.result;
+    {
+        bccom::TRUXBackchannel handler(Address(67), L"");
+        ASSERT_EQ(handler.OpenConnection(), 8);
+        handler.GetMediaCatalog(&result.mediaCatalog);
+        handler.GetFeedersConfiguration(&result.rollFeederCount);
+    }
+    ASSERT_EQ(result.mediaCount, 3);
+    const BackchannelMedia& first = *result.mediaCatalog[0];
+    EXPECT_EQ(Field(first.mediaSizeId), L"custom_duvak_10in");
+    ASSERT_EQ(first.standardCutLengthCount, 2);
+    EXPECT_EQ(*first.standardCutLengths[0], 30480);
+    EXPECT_EQ(*first.standardCutLengths[1], 38100);
+    EXPECT_EQ(first.attributeCount, 1);
+    const BackchannelMedia& second = *result.mediaCatalog[1];
+    EXPECT_EQ(Field(second.mediaTypeId), L"plain");
+    EXPECT_EQ(Field(second.mediaSizeId), L"");
+    EXPECT_EQ(second.mediaSizeCode, 47);
+    EXPECT_EQ(second.mediaWidth, 0);
+    EXPECT_EQ(second.standardCutLengthCount, 0);
+    EXPECT_EQ(second.attributeCount, 0); // the first took the qualities
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaTypeId), L"coated");
+    EXPECT_EQ(Field(result.mediaCatalog[2]->mediaSizeId), L"custom_duvak_24in");
+    ASSERT_EQ(result.feederCount, 2);
+    EXPECT_EQ(Field(result.feeders[1]->loadedMedia->mediaTypeId), L"plain"); // first record without a size
+    EXPECT_EQ(Field(result.feeders[1]->loadedMedia->mediaSizeId), L"");
+    FreeBackchannelResult(&result);
+}
+
+TEST_F(TruxNetwork, SecondQueryAsksOnlyForTheListOfKnownPaperTypes)
+{
+    auto printer = Printer(72);
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Demo\\PrinterDriverData";
+    plat::RegKey data;
+    ASSERT_EQ(data.Create(plat::HKEY_LOCAL_MACHINE, key, plat::KEY_ALL_ACCESS), plat::ERROR_SUCCESS);
+    ASSERT_EQ(data.SetString(L"UniqueID", L"{demo-72}"), plat::ERROR_SUCCESS);
+    auto query = [&] {
+        bccom::TRUXBackchannel handler(Address(72), L"");
+        handler.SetPrinterName(L"Demo");
+        return handler.OpenConnection();
+    };
+    ASSERT_EQ(query(), 8);
+    const auto first = printer->Operations();
+    EXPECT_EQ(std::count(first.begin(), first.end(), "StartResource"), 3);
+    ASSERT_EQ(query(), 8);
+    const auto all = printer->Operations();
+    const std::vector<std::string> second(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end());
+    EXPECT_EQ(second, (std::vector<std::string> { "GetCapability", "GetCapability", "GetCapability", "GetStatus" }));
+
+    const std::wstring cache = L"Printers\\Information\\qPrint\\{demo-72}\\Backchannel";
+    auto& store = PrinterRegistryStore::instance();
+    EXPECT_EQ(store.readValue(cache, L"1A2B3C", L""), L"plain");
+    EXPECT_EQ(store.readLanguageValue(cache, L"FR", L"coated", L""), L"Papier couché");
+    EXPECT_EQ(store.readValue(cache, L"1A2B3C-Quality", L""), L"cad:2-300x300:3-1200x1200|photo:1-600x600:3-1200x1200");
+    const std::string listed = bccomtest::Shell(bccomtest::BinDir().string() + "/qelplat reg list 'HKCU\\Printers\\Information\\qPrint\\{demo-72}\\Backchannel' 2>&1");
+    EXPECT_NE(listed.find("1A2B3C"), std::string::npos) << listed;
+}
+
+TEST_F(TruxNetwork, PollsThrough204AndReadsLargeReplies)
+{
+    auto printer = Printer(73);
+    const struct {
+        int polls;
+        std::size_t size;
+    } rows[] = { { 5, 0 }, { 0, 65536 }, { 0, 65537 }, { 1, 200000 } };
+    for (const auto& row : rows) {
+        printer->SetNoContentPolls(row.polls);
+        printer->SetReplySize(row.size);
+        Communication communication(Address(73));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        const int before = printer->Requests();
+        ASSERT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), 0);
+        EXPECT_EQ(printer->Requests() - before, 2 + row.polls);
+        if (row.size) {
+            EXPECT_EQ(toUtf8(reply).size(), row.size);
+        }
+        EXPECT_TRUE(readPrinterInfo(reply).valid);
+    }
+}
+
+TEST_F(TruxNetwork, CurlGetsTheSameBytesAsOurClient)
+{
+    auto printer = Printer(74);
+    const std::function<std::wstring()> commands[] = { deviceCapabilityCommand, printerStatusCommand,
+        mediaSizesCommand, outputTrayCommand, paperTypeListCommand, startResourceCommand };
+    for (const auto& command : commands) {
+        const std::string utf8 = toUtf8(command());
+        const auto file = root.path() / "command.xml";
+        std::ofstream(file, std::ios::binary) << utf8;
+        const std::string url = "http://127.0.0.74/duvak/ij/command2/port1";
+        const std::string viaCurl = bccomtest::Shell("curl -s -H 'X-DXRP-Version: 1.1.0' -H 'Content-Type: application/octet-stream' "
+            "--data-binary @" + file.string() + " " + url + " --next -s " + url);
+        Communication communication(Address(74));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        ASSERT_EQ(communication.sendCommand(command(), reply), 0);
+        EXPECT_EQ(toUtf8(reply), viaCurl);
+    }
+}
+
+class TruxTls : public TruxNetwork {
+protected:
+    void SetUp() override
+    {
+        TruxNetwork::SetUp();
+        if (IsSkipped())
+            return;
+        pki = root.path() / "pki";
+        std::filesystem::create_directories(pki);
+        const std::string script = "cd " + pki.string() + " && q() { \"$@\" >/dev/null 2>&1; } && "
+            "q openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj /CN=TestCA "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
+            "q openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 30 -subj /CN=Other "
+            "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign && "
+            "for leaf in good:127.0.0.75 wrong:127.0.0.99 stranger:127.0.0.75 sgood:127.0.0.70 sstranger:127.0.0.70; do "
+            "n=${leaf%%:*}; ip=${leaf#*:}; ca=ca; case $n in *stranger) ca=other;; esac; "
+            "q openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj /CN=printer && "
+            "printf 'subjectAltName=IP:%s\\n' $ip > $n.ext && "
+            "q openssl x509 -req -in $n.csr -CA $ca.pem -CAkey $ca.key -CAcreateserial -out $n.pem -days 30 -extfile $n.ext && "
+            "cat $n.pem $ca.pem > $n-chain.pem; done";
+        ASSERT_EQ(plat::test::RunShell(script), 0);
+        std::filesystem::create_directories(root.path() / "certs");
+        std::filesystem::copy_file(pki / "ca.pem", root.path() / "certs" / "ca.pem");
+    }
+    std::filesystem::path pki;
+};
+
+// POSTs redirected to https; the peer must chain to the platform's trust and name the address.
+TEST_F(TruxTls, RedirectToHttpsVerifiesThePeer)
+{
+    const struct {
+        const char* leaf;
+        int result;
+    } rows[] = { { "good", 0 }, { "wrong", 18 }, { "stranger", 18 } };
+    for (const auto& row : rows) {
+        standin::TruxPrinter printer("127.0.0.75");
+        std::string error;
+        ASSERT_TRUE(printer.LoadFixture(kFixture, error));
+        ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+        ASSERT_TRUE(printer.ServeHttps(443, pki / (std::string(row.leaf) + "-chain.pem"), pki / (std::string(row.leaf) + ".key"),
+                                       512, error)) << error;
+        printer.SetRedirect("https://127.0.0.75/duvak/ij/command2/port1");
+        printer.SetReplySize(20000); // many small records, several per read, some split
+        Communication communication(Address(75));
+        ASSERT_EQ(communication.openConnection(), 0);
+        std::wstring reply;
+        EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), row.result) << row.leaf;
+        EXPECT_EQ(readPrinterInfo(reply).valid, row.result == 0) << row.leaf;
+    }
+}
+
+// The handshake against openssl s_server: an unknown CA or a certificate for another address
+// is -17; the right one gets past the handshake.
+TEST_F(TruxTls, OpensslServerPeersAreVerified)
+{
+    const struct {
+        const char* leaf;
+        bool verified;
+    } rows[] = { { "sgood", true }, { "good", false }, { "sstranger", false } };
+    for (const auto& row : rows) {
+        const std::string leaf = (pki / row.leaf).string();
+        const std::string pid = bccomtest::Shell("openssl s_server -quiet -www -accept 127.0.0.70:443 -cert " + leaf
+                                                 + "-chain.pem -key " + leaf + ".key >/dev/null 2>&1 & echo $!");
+        DxrpContext* client = DxrpCreate();
+        ASSERT_EQ(DxrpSetScheme(client, 3), 0);
+        ASSERT_EQ(DxrpSetHost(client, L"127.0.0.70"), 0);
+        ASSERT_EQ(DxrpSetPath(client, L"/duvak/ij/command2/port1"), 0);
+        int code = -7;
+        for (int attempt = 0; attempt < 50 && code == -7; ++attempt) {
+            code = DxrpWrite(client, "x", 1);
+            if (code == -7)
+                ::usleep(100000);
+        }
+        if (row.verified) {
+            EXPECT_NE(code, -17) << row.leaf;
+            EXPECT_NE(code, -7) << row.leaf;
+        } else {
+            EXPECT_EQ(code, -17) << row.leaf;
+        }
+        DxrpDestroy(client);
+        plat::test::RunShell("kill " + pid + " 2>/dev/null; sleep 0.2");
+    }
+}
+
+// Mend: a silent printer no longer holds the call for minutes: the handler's interruption ends
+// every wait, so the call returns 7 soon after its time-out.
+TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
+{
+    auto printer = Printer(76);
+    printer->SetSilent(true);
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 2000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.76";
+    host.resize(128);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 7);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    FreeBackchannelResult(&records.result);
+}
+
+// Through the frame with flags 127: 8 and the printer's model and catalog.
+TEST_F(TruxNetwork, FrameQueryWithAllFlags)
+{
+    auto printer = Printer(77);
+    bccomtest::Records records;
+    records.request.useTrux = 1;
+    records.request.timeoutMs = 20000;
+    records.request.dataFlags = 127;
+    std::u16string host = u"127.0.0.77";
+    host.resize(128);
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), 8);
+    EXPECT_EQ(records.result.printerModel, 66);
+    EXPECT_EQ(records.result.mediaCount, 3);
+    EXPECT_EQ(records.result.feederCount, 2);
+    FreeBackchannelResult(&records.result);
+}
+
+} // namespace
+
+namespace {
+
+// Mend: once interrupted (after the call's time-out), the catalog ends at its first failed
+// exchange, without a retry; before, every paper type is tried, each with its retry.
+TEST_F(TruxNetwork, InterruptedCatalogEndsAtItsFirstFailure)
+{
+    for (const bool interrupted : { false, true }) {
+        auto printer = Printer(interrupted ? 78 : 79);
+        printer->SetFailing("ReceiveData");
+        plat::net::CancelToken cancel;
+        std::atomic<int> flag { interrupted ? 1 : 0 };
+        TRUXPrinterManager manager(Address(interrupted ? 78 : 79));
+        manager.setStop(&cancel, &flag);
+        manager.setLanguage(L"EN");
+        bool fired = false;
+        manager.printerMediaInfoSignal.connect([&](const PrinterMediaInfo& info) { fired = info.valid; });
+        manager.requestPrinterMediaInfo();
+        EXPECT_TRUE(fired);
+        const auto ops = printer->Operations();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "StartResource"), interrupted ? 1 : 3);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "ReceiveData"), interrupted ? 1 : 6);
+    }
+}
+
+// Mend: the manager leaves the process's locale alone.
+TEST(TruxManager, LeavesTheLocaleAlone)
+{
+    plat::test::TempRoot root;
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    TRUXPrinterManager manager(L"127.0.0.1");
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
+}
+
+// Mend: a UniqueID that would steer the key path leaves the cache on the temporary key.
+TEST(TruxManager, RefusesAUniqueIdThatSteersTheKeyPath)
+{
+    plat::test::TempRoot root;
+    const struct {
+        std::wstring id;
+        std::wstring key;
+    } rows[] = {
+        { L"{ok-1}", L"Printers\\Information\\qPrint\\{ok-1}\\Backchannel" },
+        { L"..\\..\\..\\Software\\Evil", kTemporaryCacheKey },
+        { L"a/b", kTemporaryCacheKey },
+        { std::wstring(L"x\ny"), kTemporaryCacheKey },
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::wstring name = L"Queue" + std::to_wstring(n++);
+        plat::RegKey data;
+        ASSERT_EQ(data.Create(plat::HKEY_LOCAL_MACHINE,
+                              L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + name + L"\\PrinterDriverData",
+                              plat::KEY_ALL_ACCESS), plat::ERROR_SUCCESS);
+        ASSERT_EQ(data.SetString(L"UniqueID", row.id), plat::ERROR_SUCCESS);
+        TRUXPrinterManager manager(L"127.0.0.1");
+        manager.setPrinterName(name);
+        EXPECT_EQ(manager.registryKeyPath(), row.key);
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// A full command-protocol query (data flags 127) through the back-channel library against the
+// printer stand-in, with the paper-type cache cold (cleared before each query) and warm:
+// queries per second and requests each query sends (port 80: run as root).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include "bccom/BackchannelRecords.h"
+#include "plat/Registry.h"
+#include "standin/TruxPrinter.h"
+
+namespace {
+
+template <std::size_t N>
+void Put(char16_t (&field)[N], const std::string& text)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        field[i] = i < text.size() && i + 1 < N ? static_cast<char16_t>(text[i]) : u'\0';
+}
+
+void BM_TruxFullQuery(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    if (::geteuid() != 0) {
+        state.SkipWithError("the printer stand-in needs port 80 of a loopback address: run as root");
+        return;
+    }
+    char folder[] = "/tmp/qel-truxbench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    ::setenv("QEL_PLATFORM_ROOT", folder, 1); // a store of its own
+    void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        state.SkipWithError("qelkpx2bccom.so not built");
+        return;
+    }
+    auto connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(library, "BackchannelConnection"));
+    auto remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(library, "RemoteDelete"));
+    standin::TruxPrinter printer("127.0.0.83");
+    std::string error;
+    if (!printer.LoadFixture(QEL_SOURCE_DIR "/standins/printer/trux/fixtures/tc52.txt", error)
+        || !printer.ServeHttp(80, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    plat::RegKey data;
+    data.Create(plat::HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Bench\\PrinterDriverData",
+                plat::KEY_ALL_ACCESS);
+    data.SetString(L"UniqueID", L"{bench}");
+    const std::u16string printerName = u"Bench";
+    BackchannelRequest request {};
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    request.dataFlags = 127;
+    request.useTrux = 1;
+    request.timeoutMs = 10000;
+    request.languageCode = 17;
+    request.printerName = { printerName.c_str(), printerName.size(), { 0, 0 } };
+    Put(request.moduleDir, QEL_BIN_DIR);
+    Put(request.vrtDllName, "qelkpx2vrt.dll");
+    Put(request.pingDllName, "qelkpx2bcnet.so");
+    Put(request.fenzDllName, "qelkpx2fenzbc.dll");
+    const int before = printer.Requests();
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            plat::RegDeleteTreeW(plat::HKEY_CURRENT_USER, L"Printers\\Information\\qPrint\\{bench}");
+            state.ResumeTiming();
+        }
+        char16_t host[128] = {};
+        Put(host, "127.0.0.83");
+        const std::int32_t code = connect(host, &request, &result);
+        if (code != 8)
+            state.SkipWithError(("query failed: " + std::to_string(code)).c_str());
+        remove(&result);
+    }
+    state.counters["requests/query"] = static_cast<double>(printer.Requests() - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    ::dlclose(library);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TruxFullQuery)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
