@@ -1,0 +1,50 @@
+#pragma once
+// The exports of qelkpx2vrt used by the back-channel: lifecycle and property tables.
+// Every function answers a signed 32-bit code; texts are wide, shorter than 128 units; text
+// values are buffers of 128 units (1024 for ids of 30000 and above).
+#include <cstdint>
+
+#define VRT_EXPORT extern "C" __attribute__((visibility("default")))
+
+VRT_EXPORT std::int32_t VrtInit();
+VRT_EXPORT std::int32_t VrtExit();
+VRT_EXPORT std::int32_t VrtConnect(std::uint32_t* connectionId, const wchar_t* host, const wchar_t* clientName,
+                                   std::intptr_t reserved);
+VRT_EXPORT std::int32_t VrtDisconnect(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtLogin(std::uint32_t* sessionId, std::uint32_t connectionId, const wchar_t* userName,
+                                 const wchar_t* password);
+VRT_EXPORT std::int32_t VrtLogout(std::uint32_t sessionId);
+
+VRT_EXPORT std::int32_t VrtFeedCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceTypeInfo(std::uint32_t session, std::int32_t deviceType, std::int32_t* count,
+                                             std::int32_t* deviceIndexes);
+VRT_EXPORT std::int32_t VrtGetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetSetting(std::uint32_t session, std::int32_t count, const std::int32_t* ids, void** values,
+                                      std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                           std::int32_t* codes, std::int32_t* secondValues);
+VRT_EXPORT std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                             std::int32_t* codes);
+VRT_EXPORT std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                             std::int32_t* codes);
+
+// The functions that are not supported answer 22 whatever they are given.
+VRT_EXPORT std::int32_t VrtUserCreate();
+VRT_EXPORT std::int32_t VrtUserDelete();
+VRT_EXPORT std::int32_t VrtUserChangePassword();
+VRT_EXPORT std::int32_t VrtUserSetInfoInt();
+VRT_EXPORT std::int32_t VrtUserSetInfoStr();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumStart();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumNextElement();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumEnd();
+VRT_EXPORT std::int32_t VrtAddIntermediateGroup();
+VRT_EXPORT std::int32_t VrtRemoveIntermediateGroup();
+VRT_EXPORT std::int32_t VrtEnumAt();

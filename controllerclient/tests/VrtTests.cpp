@@ -1,0 +1,260 @@
+// The client library against the stand-in controller on loopback.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/test/TempRoot.h"
+#include "standin/Controller.h"
+#include "vrt/VrtApi.h"
+
+namespace {
+
+const char* kBase = R"(
+user VirtualUser GorbanMeltiqx
+user operator secret
+device 0 800 10827=841 20821="QW7000" 20822="5.2.1.7"
+device 1 802 10827=841 10828=9030 829=1
+feed 1 11200=1270 11201=1230 11204=1300 21206="Bond 80"
+feed 2 11200=1271 11201=1231 11204=1301 21206="Film"
+errors 1 871:1 872:2 873:3 874:4 875:5 877:6
+warnings 1 891
+jobdef 2005 12075=1 11019=82
+setting 11633=1
+)";
+
+struct Vrt : ::testing::Test {
+    plat::test::TempRoot root;
+    std::unique_ptr<standin::Controller> controller;
+
+    void Start(const std::string& extra)
+    {
+        std::string error;
+        auto f = standin::Fixture::Parse(std::string(kBase) + extra, error);
+        ASSERT_TRUE(f) << error;
+        controller = std::make_unique<standin::Controller>(std::move(*f));
+        ASSERT_TRUE(controller->ListenTcp());
+        controller->Start();
+        setenv("Vrt_TcpIp_Port", std::to_string(controller->Port()).c_str(), 1);
+        ASSERT_EQ(VrtInit(), 0);
+    }
+    void TearDown() override
+    {
+        VrtExit();
+        unsetenv("Vrt_TcpIp_Port");
+        if (controller)
+            controller->Stop();
+    }
+    std::uint32_t Connect(std::int32_t want = 0)
+    {
+        std::uint32_t id = 0;
+        EXPECT_EQ(VrtConnect(&id, L"127.0.0.1", L"Client", 0), want);
+        return id;
+    }
+    int Count(std::uint16_t opnum) const
+    {
+        int n = 0;
+        for (auto o : controller->Opnums())
+            n += o == opnum;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(VrtFrame, LifecycleAndUnsupported)
+{
+    plat::test::TempRoot root;
+    for (auto f : { VrtUserCreate, VrtUserDelete, VrtUserChangePassword, VrtUserSetInfoInt, VrtUserSetInfoStr,
+                    VrtJobFileInfoEnumStart, VrtJobFileInfoEnumNextElement, VrtJobFileInfoEnumEnd,
+                    VrtAddIntermediateGroup, VrtRemoveIntermediateGroup, VrtEnumAt })
+        EXPECT_EQ(f(), 22);
+    std::uint32_t id = 0;
+    std::int32_t count = 0;
+    EXPECT_EQ(VrtConnect(&id, L"127.0.0.1", L"x", 0), 44);
+    EXPECT_EQ(VrtFeedCount(1, &count), 3);
+    EXPECT_EQ(VrtInit(), 0);
+    EXPECT_EQ(VrtInit(), 6);
+    EXPECT_EQ(VrtConnect(&id, L"127.0.0.1", L"x", 1), 10);
+    EXPECT_EQ(VrtConnect(&id, std::wstring(128, L'a').c_str(), L"x", 0), 10);
+    EXPECT_EQ(VrtFeedCount(12345, &count), 4);
+    EXPECT_EQ(VrtExit(), 0);
+    EXPECT_EQ(VrtInit(), 0);
+    EXPECT_EQ(VrtExit(), 0);
+}
+
+TEST_F(Vrt, ServerVersionDecidesServiceLoginAndProcedureForms)
+{
+    struct Row {
+        const char* version;
+        std::int32_t connect;
+        std::uint16_t fetch;  // result fetch form after a read
+        std::uint16_t logout; // logout form
+    } rows[] = {
+        { "219.0.0000.1", 7, 0, 0 },
+        { "220.0.0000.1", 0, 17, 3 },
+        { "221.0.0000.1", 0, 51, 3 },
+        { "500.1.0000.1", 0, 51, 3 },
+        { "500.2.0000.1", 0, 51, 53 },
+        { "501.0.0000.1", 0, 51, 53 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.version);
+        Start(std::string("version ") + r.version + "\n");
+        std::uint32_t c = Connect(r.connect);
+        if (r.connect == 0) {
+            std::uint32_t s = 0;
+            ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+            std::int32_t kind = 0, status = 0, id = 11200;
+            void* value = &kind;
+            EXPECT_EQ(VrtGetFeedInfo(s, 1, 1, &id, &value, &status), 0);
+            EXPECT_EQ(kind, 1270);
+            EXPECT_EQ(Count(r.fetch), 1);
+            EXPECT_EQ(VrtLogout(s), 0);
+            EXPECT_EQ(Count(r.logout), 1);
+            EXPECT_EQ(VrtDisconnect(c), 0);
+        } else {
+            EXPECT_EQ(Count(2), 0); // the service login was refused locally
+        }
+        EXPECT_EQ(controller->OpenSessions(), 0);
+        TearDown();
+    }
+}
+
+TEST_F(Vrt, ReadsFeedsDevicesListsAndSettings)
+{
+    Start("");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    std::int32_t count = 0;
+    ASSERT_EQ(VrtFeedCount(s, &count), 0);
+    EXPECT_EQ(count, 2);
+
+    // Integers and texts mixed; the text comes back whole; a missing property is partial.
+    std::int32_t ids[] = { 11200, 21206, 11201, 11999 };
+    std::int32_t kind = -1, size = -1, missing = -7, statuses[4];
+    wchar_t name[128] = L"untouched";
+    void* values[] = { &kind, name, &size, &missing };
+    EXPECT_EQ(VrtGetFeedInfo(s, 2, 4, ids, values, statuses), 26);
+    EXPECT_EQ(kind, 1271);
+    EXPECT_STREQ(name, L"Film");
+    EXPECT_EQ(size, 1231);
+    EXPECT_EQ(missing, -7);
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_NE(statuses[3], 0);
+
+    std::int32_t indexes[2] = { -1, -1 };
+    count = 2;
+    ASSERT_EQ(VrtGetDeviceTypeInfo(s, 802, &count, indexes), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(indexes[0], 1);
+
+    // A capacity of 4 for six errors: count 6, four codes and second values.
+    std::int32_t codes[5] = { -1, -1, -1, -1, -1 }, second[5] = { -1, -1, -1, -1, -1 };
+    count = 4;
+    ASSERT_EQ(VrtGetDeviceErrors(s, 1, &count, codes, second), 0);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(codes[3], 874);
+    EXPECT_EQ(second[3], 4);
+    EXPECT_EQ(codes[4], -1);
+    count = 5;
+    EXPECT_EQ(VrtGetDeviceWarnings(s, 1, &count, codes), 0);
+    EXPECT_EQ(codes[0], 891);
+
+    // Device index range: the count (2) and -1 answer 5 without a read.
+    std::int32_t state = 0, st = 0, stateId = 10827;
+    void* sv = &state;
+    int before = Count(31);
+    EXPECT_EQ(VrtGetDeviceInfo(s, 2, 1, &stateId, &sv, &st), 5);
+    EXPECT_EQ(VrtGetDeviceInfo(s, -1, 1, &stateId, &sv, &st), 5);
+    EXPECT_EQ(Count(31), before);
+    EXPECT_EQ(VrtGetDeviceInfo(s, 0, 1, &stateId, &sv, &st), 0);
+    EXPECT_EQ(state, 841);
+
+    std::int32_t setting = 0, settingId = 11633;
+    void* setv = &setting;
+    EXPECT_EQ(VrtGetSetting(s, 1, &settingId, &setv, &st), 0);
+    EXPECT_EQ(setting, 1);
+    std::int32_t jd = 0, jdId = 11019;
+    void* jdv = &jd;
+    EXPECT_EQ(VrtGetJobDefInfo(s, 2005, 1, &jdId, &jdv, &st), 0);
+    EXPECT_EQ(jd, 82);
+
+    // Three sessions on the connection (service, this, one more) are all logged out.
+    std::uint32_t s2 = 0;
+    ASSERT_EQ(VrtLogin(&s2, c, L"operator", L"secret"), 0);
+    EXPECT_EQ(controller->OpenSessions(), 3);
+    EXPECT_EQ(VrtDisconnect(c), 0);
+    EXPECT_EQ(controller->OpenSessions(), 0);
+    EXPECT_EQ(VrtLogout(s), 4);
+    EXPECT_EQ(VrtLogout(s2), 4);
+}
+
+TEST_F(Vrt, BusyLoginsRetrySixTimesThenAnswer25)
+{
+    struct Row {
+        int busy;
+        std::int32_t connect;
+        int logins;
+    } rows[] = { { 4, 0, 5 }, { 5, 0, 6 }, { 6, 7, 6 } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.busy);
+        Start("busy " + std::to_string(r.busy) + "\n");
+        std::uint32_t c = Connect(r.connect);
+        EXPECT_EQ(controller->Logins(), r.logins);
+        if (r.connect == 0)
+            VrtDisconnect(c);
+        TearDown();
+    }
+}
+
+TEST_F(Vrt, LostSessionAndRefusedLogin)
+{
+    Start("lose-sessions-after 0\n");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    EXPECT_EQ(VrtLogin(&s, c, L"operator", L"wrong"), 35);
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    std::int32_t v = 0, st = 0, id = 11200;
+    void* pv = &v;
+    EXPECT_EQ(VrtGetFeedInfo(s, 1, 1, &id, &pv, &st), 4);
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0); // a new session works again
+    EXPECT_EQ(VrtGetFeedInfo(s, 1, 1, &id, &pv, &st), 0);
+    EXPECT_EQ(VrtDisconnect(c), 0);
+}
+
+TEST_F(Vrt, TextLengthsBeyondTheBufferAreRefused)
+{
+    // The controller claims lengths 400 units beyond each text: nothing is copied past the
+    // fetched buffer or the caller's 128 units; the value is failed and the read partial.
+    Start("overrun\n");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    std::int32_t ids[] = { 11200, 21206 };
+    std::int32_t kind = 0, statuses[2] = {};
+    wchar_t name[128] = L"untouched";
+    void* values[] = { &kind, name };
+    EXPECT_EQ(VrtGetFeedInfo(s, 1, 2, ids, values, statuses), 26);
+    EXPECT_EQ(kind, 1270);
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_NE(statuses[1], 0);
+    EXPECT_STREQ(name, L"untouched");
+    EXPECT_EQ(VrtDisconnect(c), 0);
+}
+
+TEST_F(Vrt, SilentControllerFailsConnectWithinTheTimeout)
+{
+    plat::SetAdministratorOverride(true);
+    plat::DWORD timeout = 500;
+    ASSERT_EQ(plat::RegSetKeyValueW(plat::HKEY_LOCAL_MACHINE, L"SOFTWARE\\qPrint\\VRT", L"CallTimeout", plat::REG_DWORD,
+                                    &timeout, sizeof timeout),
+              0);
+    Start("silent\n");
+    auto start = std::chrono::steady_clock::now();
+    Connect(1715); // the override endpoint was used: its status is passed on
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500 * 3 + 1000));
+    plat::SetAdministratorOverride(std::nullopt);
+}
