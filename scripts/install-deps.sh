@@ -11,6 +11,7 @@ pkgs=(
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 coreutils diffutils util-linux iproute2 procps xxd iputils-ping curl
+  tshark python3-impacket
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -100,6 +100,15 @@ void Server::Stop()
     m_localPath.clear();
 }
 
+bool Server::Send(net::Socket& socket, const std::vector<std::uint8_t>& pdu)
+{
+    if (m_tap) {
+        std::lock_guard lock(m_tapMutex);
+        m_tap(false, pdu);
+    }
+    return socket.SendAll(pdu.data(), pdu.size(), net::Deadline::After(std::chrono::seconds(10)), &m_stop) == net::IoStatus::Ok;
+}
+
 void Server::AcceptLoop()
 {
     while (m_listener.WaitReadable(net::Deadline::Never(), &m_stop) == net::IoStatus::Ok) {
@@ -119,6 +128,10 @@ void Server::Serve(net::Socket socket)
     std::vector<std::uint8_t> stub; // request being reassembled
     std::uint32_t stubCall = 0;
     while (ReadPdu(socket, m_stop, pdu)) {
+        if (m_tap) {
+            std::lock_guard lock(m_tapMutex);
+            m_tap(true, pdu);
+        }
         if (m_silent)
             continue;
         auto h = ParseHeader(pdu);
@@ -126,7 +139,7 @@ void Server::Serve(net::Socket socket)
             auto bind = DecodeBind(pdu);
             if (!bind) {
                 auto nak = EncodeBindNak(0, h->callId);
-                socket.SendAll(nak.data(), nak.size(), net::Deadline::After(std::chrono::seconds(5)), &m_stop);
+                Send(socket, nak);
                 return;
             }
             BindAck ack;
@@ -147,7 +160,7 @@ void Server::Serve(net::Socket socket)
                 ack.results.push_back(r);
             }
             auto out = EncodeBindAck(ack, h->callId);
-            if (socket.SendAll(out.data(), out.size(), net::Deadline::After(std::chrono::seconds(5)), &m_stop) != net::IoStatus::Ok)
+            if (!Send(socket, out))
                 return;
             continue;
         }
@@ -170,14 +183,14 @@ void Server::Serve(net::Socket socket)
         auto ctx = std::find_if(contexts.begin(), contexts.end(), [&](const auto& c) { return c.first == req->contextId; });
         if (ctx == contexts.end() || (ctx->second && req->opnum != MGMT_IS_SERVER_LISTENING)) {
             auto f = EncodeFault(ctx == contexts.end() ? NCA_S_UNK_IF : NCA_S_OP_RNG_ERROR, req->contextId, h->callId);
-            socket.SendAll(f.data(), f.size(), net::Deadline::After(std::chrono::seconds(5)), &m_stop);
+            Send(socket, f);
             continue;
         }
         bool mgmt = ctx->second;
         if (mgmt) {
             std::vector<std::uint8_t> reply { 0, 0, 0, 0, 1, 0, 0, 0 };
             for (auto& f : FragmentResponse(req->contextId, reply, xmit, h->callId))
-                socket.SendAll(f.data(), f.size(), net::Deadline::After(std::chrono::seconds(5)), &m_stop);
+                Send(socket, f);
             continue;
         }
         if (!Handle(socket, stub, req->contextId, req->opnum, h->callId, xmit))
@@ -208,13 +221,12 @@ bool Server::Handle(net::Socket& socket, std::vector<std::uint8_t>& stub, std::u
     ++m_calls;
     if (m_silent)
         return true;
-    auto deadline = net::Deadline::After(std::chrono::seconds(10));
     if (fault) {
         auto f = EncodeFault(fault, context, callId);
-        return socket.SendAll(f.data(), f.size(), deadline, &m_stop) == net::IoStatus::Ok;
+        return Send(socket, f);
     }
     for (auto& f : FragmentResponse(context, out, xmit, callId))
-        if (socket.SendAll(f.data(), f.size(), deadline, &m_stop) != net::IoStatus::Ok)
+        if (!Send(socket, f))
             return false;
     return true;
 }

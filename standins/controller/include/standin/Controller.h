@@ -56,6 +56,7 @@ public:
     std::uint16_t Port() const { return m_server.Port(); }
     void Start() { m_server.Start(); }
     void Stop() { m_server.Stop(); }
+    void SetTap(std::function<void(bool, std::span<const std::uint8_t>)> tap) { m_server.SetTap(std::move(tap)); }
 
     // What was asked, for tests.
     int Logins() const;

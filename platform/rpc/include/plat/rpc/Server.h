@@ -38,6 +38,8 @@ public:
     void SetInterface(const SyntaxId& iface, std::span<const ProcDesc> procs, Procedure procedure);
     // Largest fragment the server accepts and sends (negotiated down with the client's).
     void SetMaxFrag(std::uint16_t size) { m_maxFrag = size; }
+    // Sees every PDU received (true) and sent (false), e.g. to write a capture; set before Start.
+    void SetTap(std::function<void(bool received, std::span<const std::uint8_t> pdu)> tap) { m_tap = std::move(tap); }
     // Silence: connections are accepted and read, and nothing is ever answered.
     void SetSilent(bool silent) { m_silent = silent; }
 
@@ -56,6 +58,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(net::Socket socket);
+    bool Send(net::Socket& socket, const std::vector<std::uint8_t>& pdu);
     bool Handle(net::Socket& socket, std::vector<std::uint8_t>& stub, std::uint16_t context, std::uint16_t opnum,
                 std::uint32_t callId, std::uint16_t xmit);
 
@@ -72,6 +75,8 @@ private:
     std::mutex m_mutex;
     std::list<std::thread> m_threads;
     std::atomic<std::uint32_t> m_calls { 0 };
+    std::function<void(bool, std::span<const std::uint8_t>)> m_tap;
+    std::mutex m_tapMutex;
 };
 
 } // namespace plat::rpc
