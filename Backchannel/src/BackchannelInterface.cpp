@@ -3,6 +3,7 @@
 #include "bccom/BackChannelOperations.h"
 #include "bccom/LoggingManager.h"
 #include "bccom/Tables.h"
+#include "bccom/VRTBackchannelHandler.h"
 #include "plat/Text.h"
 
 namespace bccom {
@@ -20,8 +21,10 @@ public:
     }
 };
 
-std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t, const std::wstring& host, const std::wstring& module)
+std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const std::wstring& host, const std::wstring& module)
 {
+    if (type == kTypeVrt)
+        return MakeVrtHandler(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 

@@ -101,8 +101,8 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
         int a = 0, b = 0;
         if (key == "version" && w.size() == 2) {
             f.version = w[1];
-        } else if (key == "user" && w.size() == 3) {
-            f.users[Widen(w[1])] = Widen(w[2]);
+        } else if (key == "user" && (w.size() == 2 || w.size() == 3)) {
+            f.users[Widen(w[1])] = w.size() == 3 ? Widen(w[2]) : std::u16string(); // no word: empty password
         } else if (key == "busy" && w.size() == 2 && ParseNumber(w[1], a)) {
             f.busy = a;
         } else if (key == "lose-sessions-after" && w.size() == 2 && ParseNumber(w[1], a)) {

@@ -18,7 +18,7 @@ using Properties = std::map<std::int32_t, PropertyValue>;
 
 // The controller's content, read from a fixture:
 //   version 221.0.0000.1              server version text (attribute 20403)
-//   user NAME PASSWORD                accepted logins
+//   user NAME [PASSWORD]              accepted logins (no password: the empty one)
 //   busy N                            the first N logins fault with "server too busy"
 //   lose-sessions-after N             after N property calls all sessions are forgotten once
 //   overrun                           replies claim text lengths beyond the texts
