@@ -103,8 +103,10 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
             f.version = w[1];
         } else if (key == "user" && (w.size() == 2 || w.size() == 3)) {
             f.users[Widen(w[1])] = w.size() == 3 ? Widen(w[2]) : std::u16string(); // no word: empty password
-        } else if (key == "busy" && w.size() == 2 && ParseNumber(w[1], a)) {
+        } else if (key == "busy" && (w.size() == 2 || w.size() == 3) && ParseNumber(w[1], a)) {
             f.busy = a;
+            if (w.size() == 3)
+                f.busyUser = Widen(w[2]);
         } else if (key == "lose-sessions-after" && w.size() == 2 && ParseNumber(w[1], a)) {
             f.loseSessionsAfter = a;
         } else if (key == "overrun" && w.size() == 1) {
@@ -235,7 +237,7 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
     }
     case vrt::Proc::SrvLogin: {
         ++m_logins;
-        if (m_busyLeft > 0) {
+        if (m_busyLeft > 0 && (m_fixture.busyUser.empty() || m_fixture.busyUser == TextOf(v[4]))) {
             --m_busyLeft;
             throw plat::rpc::ServerFault { static_cast<std::uint32_t>(plat::rpc::RPC_S_SERVER_TOO_BUSY) };
         }

@@ -19,7 +19,7 @@ using Properties = std::map<std::int32_t, PropertyValue>;
 // The controller's content, read from a fixture:
 //   version 221.0.0000.1              server version text (attribute 20403)
 //   user NAME [PASSWORD]              accepted logins (no password: the empty one)
-//   busy N                            the first N logins fault with "server too busy"
+//   busy N [USER]                     the first N logins (of USER) fault with "server too busy"
 //   lose-sessions-after N             after N property calls all sessions are forgotten once
 //   overrun                           replies claim text lengths beyond the texts
 //   silent                            accept connections and never answer
@@ -32,6 +32,7 @@ struct Fixture {
     std::string version { "221.0.0000.1" };
     std::map<std::u16string, std::u16string> users;
     int busy { 0 };
+    std::u16string busyUser;
     int loseSessionsAfter { -1 };
     bool overrun { false };
     bool silent { false };
