@@ -189,3 +189,32 @@ TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500 + 1000));
     plat::SetAdministratorOverride(std::nullopt);
 }
+
+TEST_F(VrtHandler, ConditionListsKeepFivePlaces)
+{
+    // Six engine errors: the sixth (872, which alone would add the item (3, 10)) is dropped.
+    Start("5.1", 1, "device 2 802 10827=841 10828=9030 829=6 830=0 831=0\nerrors 2 801:0 802:0 803:0 804:0 805:0 872:0\n");
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+    EXPECT_EQ(result.printerState, 1);
+    for (std::int32_t i = 0; i < result.statusItemCount; ++i)
+        EXPECT_FALSE(result.statusItems[i]->kind == 3 && result.statusItems[i]->code == 10);
+}
+
+TEST(VrtWrapperBinding, MissingExportAnswers2AndIsLookedUpAgain)
+{
+    plat::test::TempRoot root;
+    bccom::VrtWrapper never;
+    never.Uninitialize(); // never loaded: nothing happens
+    EXPECT_EQ(never.VrtInit(), 2);
+    bccom::VrtWrapper other; // a library without the controller exports
+    std::string path = std::string(QEL_BIN_DIR) + "/qelkpx2bcnet.dll";
+    other.SetDllPath(std::wstring(path.begin(), path.end()).c_str());
+    ASSERT_EQ(other.Initialize(), 1);
+    EXPECT_EQ(other.Initialize(), 0); // loaded once
+    std::int32_t id = 1, value = 0, status = 0;
+    void* pv = &value;
+    EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
+    EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
+}
