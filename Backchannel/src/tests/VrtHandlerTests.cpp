@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "BccomSupport.h"
+#include "bccom/CallData.h"
 #include "bccom/VRTBackchannelHandler.h"
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
+#include "standin/PrinterStandin.h"
 
 using bccom::CVrtBackchannel;
 
@@ -217,4 +220,54 @@ TEST(VrtWrapperBinding, MissingExportAnswers2AndIsLookedUpAgain)
     void* pv = &value;
     EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
     EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
+}
+
+// The whole call through the frame: the controller answers the data flags, and with accounting
+// available the second phase fetches the accounting file from the printer's web server.
+TEST(VrtThroughTheFrame, RefreshAndAccountingDownload)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the printer's web server listens on port 80 of a loopback address: run as root";
+    plat::test::TempRoot root;
+    const std::string address = "127.0.0.41";
+    std::string text = kController, error;
+    text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+    text.replace(text.find("ACCOUNTING"), 10, "80");
+    auto f = standin::Fixture::Parse(text, error);
+    ASSERT_TRUE(f) << error;
+    standin::Controller controller(std::move(*f));
+    ASSERT_TRUE(controller.ListenTcp(0, address));
+    controller.Start();
+    setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+    standin::PrinterStandin printer(address);
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    printer.SetFile("/servlet/ALDownloadFields", { "<fields/>", "" });
+
+    struct Row {
+        std::uint32_t flags;
+        std::int32_t code;
+        const char* accounting;
+    } rows[] = { { 127, 8, "" }, { 0x040 | 0x080, 8, "<fields/>" } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.flags);
+        bccomtest::Records records;
+        records.request.useVrt = 1;
+        records.request.dataFlags = r.flags;
+        char16_t host[128] {};
+        bccomtest::Put(host, 128, address);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host, &records.request, &records.result), r.code);
+        if (r.flags == 127) {
+            EXPECT_EQ(records.result.feederCount, 3);
+            EXPECT_EQ(records.result.printerModel, 35);
+            EXPECT_EQ(records.result.accountingAvailability, 0x10001);
+            EXPECT_EQ(records.result.statusItemCount, 1);
+            EXPECT_EQ(records.result.jobSettingsValue, 1);
+        } else {
+            ASSERT_NE(records.result.accountingConfiguration, nullptr);
+            EXPECT_EQ(std::string(records.result.accountingConfiguration), r.accounting);
+        }
+        bccom::RemoteDeleteImpl(&records.result);
+    }
+    EXPECT_EQ(controller.OpenSessions(), 0);
+    unsetenv("Vrt_LocalRpc_Port");
 }

@@ -185,7 +185,7 @@ Controller::Controller(Fixture fixture) : m_fixture(std::move(fixture))
 
 Controller::~Controller() { m_server.Stop(); }
 
-bool Controller::ListenTcp(std::uint16_t port) { return m_server.ListenTcp("127.0.0.1", port); }
+bool Controller::ListenTcp(std::uint16_t port, const std::string& address) { return m_server.ListenTcp(address, port); }
 bool Controller::ListenLocal(const std::string& endpoint) { return m_server.ListenLocal(endpoint); }
 
 int Controller::Logins() const

@@ -52,7 +52,7 @@ public:
     explicit Controller(Fixture fixture);
     ~Controller();
 
-    bool ListenTcp(std::uint16_t port = 0);
+    bool ListenTcp(std::uint16_t port = 0, const std::string& address = "127.0.0.1");
     bool ListenLocal(const std::string& endpoint);
     std::uint16_t Port() const { return m_server.Port(); }
     void Start() { m_server.Start(); }
