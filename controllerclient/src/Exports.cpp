@@ -127,13 +127,34 @@ std::int32_t DeviceInRange(std::uint32_t session, std::int32_t device)
 }
 
 std::int32_t ReadOne(std::uint32_t session, int cls, std::vector<std::int32_t> index, std::int32_t count,
-                     const std::int32_t* ids, void** values, std::int32_t* statuses)
+                     const std::int32_t* ids, void** values, std::int32_t* statuses, int selector = 1, int objects = 1)
 {
     if (!Initialised())
         return 3;
-    if (count <= 0 || !ids || !values || !statuses)
+    if (count <= 0 || !ids || !values || !statuses || objects <= 0)
         return 10;
-    return GetProperties(session, cls, index, count, ids, 1, 1, values, statuses);
+    return GetProperties(session, cls, index, count, ids, objects, selector, values, statuses);
+}
+
+std::int32_t Count(std::uint32_t session, int cls, int index, std::int32_t* count)
+{
+    if (!Initialised())
+        return 3;
+    return CountObjects(session, cls, index, count);
+}
+
+// One property of a feed through the caller's variable or buffer; its own status is the answer.
+std::int32_t FeedValue(std::uint32_t session, std::int32_t feed, std::int32_t property, void* value)
+{
+    if (!Initialised())
+        return 3;
+    if (!value)
+        return 10;
+    std::int32_t status = 2;
+    std::int32_t rc = GetProperties(session, 0, { feed }, 1, &property, 1, 1, &value, &status);
+    if (rc != 0 && rc != 26)
+        return rc;
+    return status;
 }
 
 } // namespace
@@ -390,6 +411,116 @@ std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t device, st
 std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count, std::int32_t* codes)
 {
     return Guard([&] { return DeviceList(11, session, device, count, codes, nullptr); });
+}
+
+std::int32_t VrtPenCount(std::uint32_t session, std::int32_t* count)
+{
+    return Guard([&] { return Count(session, 4, -1, count); });
+}
+
+std::int32_t VrtScannerTemplateCount(std::uint32_t session, std::int32_t* count)
+{
+    return Guard([&] { return Count(session, 12, -1, count); });
+}
+
+std::int32_t VrtNetworkCount(std::uint32_t session, std::int32_t networkKind, std::int32_t* count)
+{
+    return Guard([&] { return Count(session, 1, networkKind, count); });
+}
+
+std::int32_t VrtGetDeviceList(std::uint32_t session, std::int32_t* count, std::int32_t* codes)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        return GetCodeList(session, 7, 0, count, codes, nullptr);
+    });
+}
+
+std::int32_t VrtGetFeedDefault(std::uint32_t session, std::int32_t feed, std::int32_t count, const std::int32_t* ids,
+                               void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 0, { feed }, count, ids, values, statuses, 0); });
+}
+
+std::int32_t VrtGetLangDefault(std::uint32_t session, std::int32_t language, std::int32_t count, const std::int32_t* ids,
+                               void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 3, { language }, count, ids, values, statuses, 0); });
+}
+
+std::int32_t VrtGetPenInfo(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen, std::int32_t count,
+                           const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] {
+        return ReadOne(session, 4, { firstPen, lastPen }, count, ids, values, statuses, 1, lastPen - firstPen + 1);
+    });
+}
+
+std::int32_t VrtGetPenDefault(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen, std::int32_t count,
+                              const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] {
+        return ReadOne(session, 4, { firstPen, lastPen }, count, ids, values, statuses, 0, lastPen - firstPen + 1);
+    });
+}
+
+std::int32_t VrtGetScannerTemplate(std::uint32_t session, std::int32_t templateNumber, std::int32_t count,
+                                   const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 12, { templateNumber }, count, ids, values, statuses); });
+}
+
+std::int32_t VrtGetSettingDefault(std::uint32_t session, std::int32_t count, const std::int32_t* ids, void** values,
+                                  std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 6, {}, count, ids, values, statuses, 0); });
+}
+
+std::int32_t VrtGetDeviceDefault(std::uint32_t session, std::int32_t device, std::int32_t count, const std::int32_t* ids,
+                                 void** values, std::int32_t* statuses)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (count <= 0 || !ids || !values || !statuses)
+            return 10;
+        if (std::int32_t rc = DeviceInRange(session, device); rc != 0)
+            return rc;
+        return ReadOne(session, 2, { device }, count, ids, values, statuses, 0);
+    });
+}
+
+std::int32_t VrtGetJobDefDefault(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                 const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 5, { jobDefinition }, count, ids, values, statuses, 0); });
+}
+
+std::int32_t VrtGetNetworkSetting(std::uint32_t session, std::int32_t networkKind, std::int32_t object, std::int32_t count,
+                                  const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 1, { networkKind, object }, count, ids, values, statuses); });
+}
+
+std::int32_t VrtGetNetworkDefault(std::uint32_t session, std::int32_t networkKind, std::int32_t object, std::int32_t count,
+                                  const std::int32_t* ids, void** values, std::int32_t* statuses)
+{
+    return Guard([&] { return ReadOne(session, 1, { networkKind, object }, count, ids, values, statuses, 0); });
+}
+
+std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t feed, std::int32_t property, std::int32_t* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (value)
+            *value = 0;
+        return FeedValue(session, feed, property, value);
+    });
+}
+
+std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property, wchar_t* value)
+{
+    return Guard([&] { return FeedValue(session, feed, property, value); });
 }
 
 namespace {

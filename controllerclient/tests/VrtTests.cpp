@@ -22,6 +22,10 @@ errors 1 871:1 872:2 873:3 874:4 875:5 877:6
 warnings 1 891
 jobdef 2005 12075=1 11019=82
 setting 11633=1
+pen 2 100=20 101=21
+pen 3 100=30 101=31
+pen 4 100=40 101=41
+refuse 11205 35
 )";
 
 struct Vrt : ::testing::Test {
@@ -257,4 +261,35 @@ TEST_F(Vrt, SilentControllerFailsConnectWithinTheTimeout)
     Connect(1715); // the override endpoint was used: its status is passed on
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500 * 3 + 1000));
     plat::SetAdministratorOverride(std::nullopt);
+}
+
+TEST_F(Vrt, PenRangesDevicesListsAndSingleFeedValues)
+{
+    Start("");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    // Pens 2 to 4, two ids: six values and statuses, pen by pen.
+    std::int32_t ids[] = { 100, 101 }, v[6] = {}, st[6];
+    void* values[6] = { &v[0], &v[1], &v[2], &v[3], &v[4], &v[5] };
+    ASSERT_EQ(VrtGetPenInfo(s, 2, 4, 2, ids, values, st), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 6), (std::vector<std::int32_t> { 20, 21, 30, 31, 40, 41 }));
+    std::int32_t count = 0;
+    ASSERT_EQ(VrtPenCount(s, &count), 0);
+    EXPECT_EQ(count, 3);
+    std::int32_t codes[4] = { -1, -1, -1, -1 };
+    count = 4;
+    ASSERT_EQ(VrtGetDeviceList(s, &count, codes), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(codes[1], 802);
+    // One value of a feed: its own status is the answer, also for a refusal (not 26).
+    std::int32_t kind = -1;
+    EXPECT_EQ(VrtGetFeedInfoInt(s, 1, 11200, &kind), 0);
+    EXPECT_EQ(kind, 1270);
+    EXPECT_EQ(VrtGetFeedInfoInt(s, 1, 11205, &kind), 35);
+    EXPECT_EQ(kind, 0);
+    wchar_t name[128] {};
+    EXPECT_EQ(VrtGetFeedInfoStr(s, 2, 21206, name), 0);
+    EXPECT_STREQ(name, L"Film");
+    EXPECT_EQ(VrtDisconnect(c), 0);
 }

@@ -36,6 +36,38 @@ VRT_EXPORT std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t
 VRT_EXPORT std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count,
                                              std::int32_t* codes);
 
+// Further counts, code lists and reads of the property classes.
+VRT_EXPORT std::int32_t VrtPenCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtScannerTemplateCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtNetworkCount(std::uint32_t session, std::int32_t networkKind, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceList(std::uint32_t session, std::int32_t* count, std::int32_t* codes);
+VRT_EXPORT std::int32_t VrtGetFeedDefault(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                          const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetLangDefault(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                          const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetPenInfo(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                      std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetPenDefault(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                         std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetScannerTemplate(std::uint32_t session, std::int32_t templateNumber, std::int32_t count,
+                                              const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetSettingDefault(std::uint32_t session, std::int32_t count, const std::int32_t* ids,
+                                             void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceDefault(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                            const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetJobDefDefault(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                            const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetNetworkSetting(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetNetworkDefault(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t feed, std::int32_t property,
+                                          std::int32_t* value);
+VRT_EXPORT std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property,
+                                          wchar_t* value);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

@@ -76,7 +76,7 @@ bool ParseProperty(const std::string& word, Properties& props)
     return true;
 }
 
-constexpr int kClassFeeds = 0, kClassDevices = 2, kClassLanguages = 3, kClassJobDefs = 5, kClassSettings = 6;
+constexpr int kClassFeeds = 0, kClassDevices = 2, kClassLanguages = 3, kClassPens = 4, kClassJobDefs = 5, kClassSettings = 6;
 
 } // namespace
 
@@ -115,8 +115,9 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
             f.silent = true;
         } else if (key == "refuse" && w.size() == 3 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
             f.refused[a] = b;
-        } else if ((key == "feed" || key == "language" || key == "jobdef") && w.size() >= 2 && ParseNumber(w[1], a)) {
-            int cls = key == "feed" ? kClassFeeds : key == "language" ? kClassLanguages : kClassJobDefs;
+        } else if ((key == "feed" || key == "language" || key == "jobdef" || key == "pen") && w.size() >= 2 &&
+                   ParseNumber(w[1], a)) {
+            int cls = key == "feed" ? kClassFeeds : key == "language" ? kClassLanguages : key == "pen" ? kClassPens : kClassJobDefs;
             auto& props = f.objects[{ cls, a }];
             for (std::size_t i = 2; i < w.size(); ++i)
                 if (!ParseProperty(w[i], props))
