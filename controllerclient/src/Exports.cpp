@@ -136,6 +136,16 @@ std::int32_t ReadOne(std::uint32_t session, int cls, std::vector<std::int32_t> i
     return GetProperties(session, cls, index, count, ids, objects, selector, values, statuses);
 }
 
+std::int32_t WriteOne(std::uint32_t session, int cls, std::vector<std::int32_t> index, std::int32_t count,
+                      const std::int32_t* ids, void** values, std::int32_t* statuses, int objects = 1)
+{
+    if (!Initialised())
+        return 3;
+    if (count <= 0 || !ids || !values || !statuses || objects <= 0)
+        return 10;
+    return SetProperties(session, cls, index, count, ids, objects, values, statuses);
+}
+
 std::int32_t Count(std::uint32_t session, int cls, int index, std::int32_t* count)
 {
     if (!Initialised())
@@ -521,6 +531,59 @@ std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t feed, std::in
 std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property, wchar_t* value)
 {
     return Guard([&] { return FeedValue(session, feed, property, value); });
+}
+
+using Ids = const std::int32_t*;
+using Statuses = std::int32_t*;
+
+std::int32_t VrtSetFeedInfo(std::uint32_t s, std::int32_t feed, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 0, { feed }, n, ids, v, st); });
+}
+
+std::int32_t VrtSetLangInfo(std::uint32_t s, std::int32_t language, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 3, { language }, n, ids, v, st); });
+}
+
+std::int32_t VrtSetPenInfo(std::uint32_t s, std::int32_t first, std::int32_t last, std::int32_t n, Ids ids, void** v,
+                           Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 4, { first, last }, n, ids, v, st, last - first + 1); });
+}
+
+std::int32_t VrtSetScannerTemplate(std::uint32_t s, std::int32_t t, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 12, { t }, n, ids, v, st); });
+}
+
+std::int32_t VrtSetSetting(std::uint32_t s, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 6, {}, n, ids, v, st); });
+}
+
+std::int32_t VrtSetDeviceInfo(std::uint32_t s, std::int32_t device, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (n <= 0 || !ids || !v || !st)
+            return 10;
+        if (std::int32_t rc = DeviceInRange(s, device); rc != 0)
+            return rc;
+        return WriteOne(s, 2, { device }, n, ids, v, st);
+    });
+}
+
+std::int32_t VrtSetJobDefInfo(std::uint32_t s, std::int32_t jobDefinition, std::int32_t n, Ids ids, void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 5, { jobDefinition }, n, ids, v, st); });
+}
+
+std::int32_t VrtSetNetworkSetting(std::uint32_t s, std::int32_t kind, std::int32_t object, std::int32_t n, Ids ids,
+                                  void** v, Statuses st)
+{
+    return Guard([&] { return WriteOne(s, 1, { kind, object }, n, ids, v, st); });
 }
 
 namespace {

@@ -90,6 +90,8 @@ ConnectResult OpenTransport(const std::u16string& host, const std::u16string& cl
 std::int32_t CountObjects(std::uint32_t session, int cls, int index, std::int32_t* count);
 std::int32_t GetProperties(std::uint32_t session, int cls, const std::vector<std::int32_t>& indexValues, int n,
                            const std::int32_t* ids, int objects, int selector, void** values, std::int32_t* statuses);
+std::int32_t SetProperties(std::uint32_t session, int cls, const std::vector<std::int32_t>& indexValues, int n,
+                           const std::int32_t* ids, int objects, void** values, std::int32_t* statuses);
 std::int32_t GetCodeList(std::uint32_t session, int cls, int index, std::int32_t* count, std::int32_t* first,
                          std::int32_t* second);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
@@ -292,4 +293,37 @@ TEST_F(Vrt, PenRangesDevicesListsAndSingleFeedValues)
     EXPECT_EQ(VrtGetFeedInfoStr(s, 2, 21206, name), 0);
     EXPECT_STREQ(name, L"Film");
     EXPECT_EQ(VrtDisconnect(c), 0);
+}
+
+TEST_F(Vrt, WritesCutTextsToTheirIdsLimit)
+{
+    struct Row {
+        const char* version;
+        std::uint16_t procedure; // legacy or newer form
+    } rows[] = { { "220.0.0000.1", 32 }, { "221.0.0000.1", 52 } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.version);
+        Start(std::string("version ") + r.version + "\n");
+        std::uint32_t c = Connect();
+        std::uint32_t s = 0;
+        ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+        // 200 units under a short-text id: 127 sent, length 128, status 19; a long-text id keeps all.
+        std::wstring longText(200, L'x');
+        std::int32_t ids[] = { 11633, 20001, 30001 }, number = 7, st[3];
+        void* values[] = { &number, longText.data(), longText.data() };
+        EXPECT_EQ(VrtSetSetting(s, 3, ids, values, st), 26);
+        EXPECT_EQ(st[0], 0);
+        EXPECT_EQ(st[1], 19);
+        EXPECT_EQ(st[2], 0);
+        EXPECT_EQ(controller->LastWriteLengths(), (std::vector<std::int32_t> { 128, 201 }));
+        EXPECT_EQ(Count(r.procedure), 1);
+        std::int32_t back = 0;
+        std::wstring shortBack(128, L'?');
+        void* readValues[] = { &back, shortBack.data() };
+        EXPECT_EQ(VrtGetSetting(s, 2, ids, readValues, st), 0);
+        EXPECT_EQ(back, 7);
+        EXPECT_EQ(std::wcslen(shortBack.c_str()), 127u);
+        EXPECT_EQ(VrtDisconnect(c), 0);
+        TearDown();
+    }
 }

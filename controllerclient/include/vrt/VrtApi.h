@@ -68,6 +68,26 @@ VRT_EXPORT std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t fe
 VRT_EXPORT std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property,
                                           wchar_t* value);
 
+// Writes of the property classes: values as for the reads; texts cut to 127 (1023) units with
+// status 19.
+VRT_EXPORT std::int32_t VrtSetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetLangInfo(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetPenInfo(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                      std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetScannerTemplate(std::uint32_t session, std::int32_t templateNumber, std::int32_t count,
+                                              const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetSetting(std::uint32_t session, std::int32_t count, const std::int32_t* ids, void** values,
+                                      std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetJobDefInfo(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetNetworkSetting(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

@@ -265,6 +265,8 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
     case vrt::Proc::SrvPropertyGetStart: return PropertyGetStart(v);
     case vrt::Proc::SrvResultFetch: return ResultFetch(v, false);
     case vrt::Proc::SrvResultFetchEx: return ResultFetch(v, true);
+    case vrt::Proc::SrvPropertySet: return PropertySet(v, false);
+    case vrt::Proc::SrvPropertySetEx: return PropertySet(v, true);
     case vrt::Proc::SrvTestClientReady: return 0;
     default: return 22;
     }
@@ -383,6 +385,52 @@ std::int32_t Controller::PropertyGetStart(std::vector<Value>& v)
     v[15].l = 4;
     m_fetches[token] = std::move(f);
     return 0;
+}
+
+std::int32_t Controller::PropertySet(std::vector<Value>& v, bool ex)
+{
+    if (!SessionKnown(v[0].l))
+        return 4;
+    int cls = v[1].l, width = v[2].l, objects = v[8].l;
+    const auto& intReq = v[5].longs;
+    const auto& textReq = v[7].longs;
+    if (width < 0 || objects < 1 || (!intReq.empty() && intReq.size() < static_cast<std::size_t>(width)) ||
+        (!textReq.empty() && textReq.size() < static_cast<std::size_t>(width)))
+        return 10;
+    // Where the arrays stand in the two forms.
+    std::size_t intValuesAt = ex ? 12 : 10, textAt = ex ? 14 : 12, lengthsAt = ex ? 16 : 14, intStatusAt = ex ? 17 : 15;
+    const auto& index = intReq.empty() ? textReq : intReq;
+    int base = width >= 1 && !index.empty() ? index[0] : 0;
+    if (cls == 1 && width >= 2)
+        base = index[0] * 1000 + index[1];
+    std::size_t ip = 0, tp = 0, offset = 0;
+    const auto& text = v[textAt].shorts;
+    for (int r = 0; r < objects; ++r) {
+        auto& props = m_fixture.objects[{ cls, base + r }];
+        for (std::size_t i = intReq.empty() ? 0 : static_cast<std::size_t>(width); i < intReq.size(); ++i, ++ip) {
+            auto refused = m_fixture.refused.find(intReq[i]);
+            v[intStatusAt].longs[ip] = refused != m_fixture.refused.end() ? refused->second : 0;
+            if (!v[intStatusAt].longs[ip])
+                props[intReq[i]] = v[intValuesAt].longs[ip];
+        }
+        for (std::size_t i = textReq.empty() ? 0 : static_cast<std::size_t>(width); i < textReq.size(); ++i, ++tp) {
+            std::size_t len = static_cast<std::size_t>(std::max(0, v[lengthsAt].longs[tp]));
+            if (len == 0 || offset + len > text.size())
+                return 10;
+            props[textReq[i]] = std::u16string(text.begin() + static_cast<std::ptrdiff_t>(offset),
+                                               text.begin() + static_cast<std::ptrdiff_t>(offset + len - 1));
+            offset += len;
+            // The text statuses go back as the client sent them (19 for a text it cut).
+        }
+    }
+    m_lastWriteLengths = v[lengthsAt].longs;
+    return 0;
+}
+
+std::vector<std::int32_t> Controller::LastWriteLengths() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastWriteLengths;
 }
 
 std::int32_t Controller::ResultFetch(std::vector<Value>& v, bool ex)

@@ -63,6 +63,7 @@ public:
     int Logins() const;
     int OpenSessions() const;
     std::vector<std::uint16_t> Opnums() const;
+    std::vector<std::int32_t> LastWriteLengths() const;
 
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
@@ -70,6 +71,7 @@ private:
     std::int32_t PropertyGetStart(std::vector<plat::rpc::Value>& v);
     std::int32_t ResultFetch(std::vector<plat::rpc::Value>& v, bool ex);
     std::int32_t CodeList(std::vector<plat::rpc::Value>& v);
+    std::int32_t PropertySet(std::vector<plat::rpc::Value>& v, bool ex);
     std::int32_t Count(std::vector<plat::rpc::Value>& v);
 
     struct Fetch {
@@ -92,6 +94,7 @@ private:
     bool m_sessionsLost { false };
     int m_logins { 0 };
     std::vector<std::uint16_t> m_opnums;
+    std::vector<std::int32_t> m_lastWriteLengths;
 };
 
 } // namespace standin
