@@ -533,6 +533,20 @@ std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::in
     return Guard([&] { return FeedValue(session, feed, property, value); });
 }
 
+std::int32_t VrtGetDeviceInfoInt(std::uint32_t session, std::int32_t unitType, std::int32_t property, void* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        return GetDeviceInfoValue(session, unitType, property, value);
+    });
+}
+
+std::int32_t VrtGetDeviceInfoStr(std::uint32_t session, std::int32_t unitType, std::int32_t property, void* value)
+{
+    return VrtGetDeviceInfoInt(session, unitType, property, value);
+}
+
 using Ids = const std::int32_t*;
 using Statuses = std::int32_t*;
 

@@ -8,6 +8,7 @@
 #include "plat/Registry.h"
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
+#include "VrtCore.h"
 #include "vrt/VrtApi.h"
 
 namespace {
@@ -326,4 +327,41 @@ TEST_F(Vrt, WritesCutTextsToTheirIdsLimit)
         EXPECT_EQ(VrtDisconnect(c), 0);
         TearDown();
     }
+}
+
+TEST(VrtUnits, TableReportsTheFixedTypes)
+{
+    std::vector<std::int32_t> reported;
+    for (std::int32_t i = 0; i < 20; ++i)
+        reported.push_back(vrt::ReportedUnitType(i));
+    EXPECT_EQ(reported, (std::vector<std::int32_t> { 800, 801, 803, 803, 802, 9023, 804, 804, 804, 805, 805, 806, 806, 806,
+                                                     9020, 9020, 0, 0, 0, 0 }));
+    EXPECT_EQ(vrt::UnitIndex(802), 4);
+    EXPECT_EQ(vrt::UnitIndex(9023), 5);
+}
+
+TEST_F(Vrt, UnitValuesByTypeAndCode)
+{
+    Start("device 2 803\ndevice 3 816\ndevice 4 802 10826=80 10827=841 10825=80\ndevice 5 817\n");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    struct Row {
+        std::int32_t unit, code, answer, value;
+    } rows[] = {
+        { 802, 10828, 0, 9031 }, // 10826 reads 80
+        { 800, 10828, 0, 9032 }, // 10827 reads 841
+        { 802, 10825, 0, 80 },   { 9022, 10825, 22, -1 }, { 9022, 1040, 14, -1 },
+        { 807, 10825, 5, -1 },   { 803, 10828, 22, -1 },  { 800, 9040, 22, -1 },
+    };
+    for (const auto& r : rows) {
+        std::int32_t value = -1;
+        EXPECT_EQ(VrtGetDeviceInfoInt(s, r.unit, r.code, &value), r.answer) << r.unit << " " << r.code;
+        EXPECT_EQ(value, r.value) << r.unit << " " << r.code;
+    }
+    wchar_t name[128] {};
+    EXPECT_EQ(VrtGetDeviceInfoStr(s, 800, 20821, name), 0);
+    EXPECT_STREQ(name, L"QW7000");
+    EXPECT_EQ(VrtGetDeviceInfoInt(s, 800, 10825, nullptr), 10);
+    EXPECT_EQ(VrtDisconnect(c), 0);
 }

@@ -68,6 +68,12 @@ VRT_EXPORT std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t fe
 VRT_EXPORT std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property,
                                           wchar_t* value);
 
+// One value of a device unit by unit type and code (text codes: a buffer of 128 units).
+VRT_EXPORT std::int32_t VrtGetDeviceInfoInt(std::uint32_t session, std::int32_t unitType, std::int32_t property,
+                                            void* value);
+VRT_EXPORT std::int32_t VrtGetDeviceInfoStr(std::uint32_t session, std::int32_t unitType, std::int32_t property,
+                                            void* value);
+
 // Writes of the property classes: values as for the reads; texts cut to 127 (1023) units with
 // status 19.
 VRT_EXPORT std::int32_t VrtSetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t count,
