@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <thread>
 #include <unistd.h>
 #include "VrtCore.h"
@@ -421,6 +422,144 @@ std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t device, st
 std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count, std::int32_t* codes)
 {
     return Guard([&] { return DeviceList(11, session, device, count, codes, nullptr); });
+}
+
+namespace {
+
+// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
+void CopyText(const Value& v, wchar_t* out)
+{
+    std::size_t n = 0;
+    while (n < v.shorts.size() && n < 127 && v.shorts[n])
+        ++n;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(v.shorts[i]);
+    out[n] = 0;
+}
+
+template <typename F>
+std::int32_t OnConnection(std::uint32_t id, F call)
+{
+    auto c = FindConnection(id);
+    if (!c)
+        return 3;
+    try {
+        return call(*c);
+    } catch (const RpcError& e) {
+        return MapRpcFailure(e.Status());
+    }
+}
+
+template <typename F>
+std::int32_t OnSessionRecord(std::uint32_t id, F call)
+{
+    auto s = FindSession(id);
+    if (!s)
+        return 4;
+    try {
+        return call(*s);
+    } catch (const RpcError& e) {
+        return MapRpcFailure(e.Status());
+    }
+}
+
+} // namespace
+
+std::int32_t VrtConnIdInfoInt(std::uint32_t connectionId, std::int32_t property, std::int32_t* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (!value)
+            return 10;
+        return OnConnection(connectionId, [&](ConnectionRecord& c) {
+            if (property == 10400) {
+                *value = c.binding->IsServerListening() == 0 ? 80 : 81;
+                return 0;
+            }
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)), Value::Long(property), {} };
+            std::int32_t rc = c.binding->Call(Describe(Proc::SrvConnIdInfoInt), v);
+            if (rc == 0)
+                *value = v[2].l;
+            return rc;
+        });
+    });
+}
+
+std::int32_t VrtConnIdInfoStr(std::uint32_t connectionId, std::int32_t property, wchar_t* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (!value)
+            return 10;
+        return OnConnection(connectionId, [&](ConnectionRecord& c) {
+            if (property == 20404) {
+                std::wcscpy(value, L"1170.1.2006.081");
+                return 0;
+            }
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)), Value::Long(property),
+                                   Value::Long(128), {} };
+            std::int32_t rc = c.binding->Call(Describe(Proc::SrvConnIdInfoStr), v);
+            if (rc == 0)
+                CopyText(v[3], value);
+            return rc;
+        });
+    });
+}
+
+std::int32_t VrtSessIdInfoInt(std::uint32_t session, std::int32_t property, std::int32_t* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (!value)
+            return 10;
+        return OnSessionRecord(session, [&](SessionRecord& s) {
+            if (property == 441) {
+                *value = static_cast<std::int32_t>(s.connection->connectionId);
+                return 0;
+            }
+            if (property == 9100) {
+                *value = 9110;
+                return 0;
+            }
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(session)), Value::Long(property), {} };
+            std::int32_t rc = s.connection->binding->Call(Describe(Proc::SrvSessIdInfoInt), v);
+            if (rc == 0)
+                *value = v[2].l;
+            return rc;
+        });
+    });
+}
+
+std::int32_t VrtSessIdInfoStr(std::uint32_t session, std::int32_t property, wchar_t* value)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        if (!value)
+            return 10;
+        return OnSessionRecord(session, [&](SessionRecord& s) {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(session)), Value::Long(property), Value::Long(128), {} };
+            std::int32_t rc = s.connection->binding->Call(Describe(Proc::SrvSessIdInfoStr), v);
+            if (rc == 0)
+                CopyText(v[3], value);
+            return rc;
+        });
+    });
+}
+
+std::int32_t Vrt_TestClientReady(std::uint32_t session)
+{
+    return Guard([&]() -> std::int32_t {
+        if (!Initialised())
+            return 3;
+        return OnSessionRecord(session, [&](SessionRecord& s) {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(session)) };
+            return s.connection->binding->Call(Describe(Proc::SrvTestClientReady), v);
+        });
+    });
 }
 
 std::int32_t VrtPenCount(std::uint32_t session, std::int32_t* count)

@@ -365,3 +365,34 @@ TEST_F(Vrt, UnitValuesByTypeAndCode)
     EXPECT_EQ(VrtGetDeviceInfoInt(s, 800, 10825, nullptr), 10);
     EXPECT_EQ(VrtDisconnect(c), 0);
 }
+
+TEST_F(Vrt, ConnectionAndSessionInformation)
+{
+    Start("");
+    std::uint32_t c = Connect();
+    std::uint32_t s = 0;
+    ASSERT_EQ(VrtLogin(&s, c, L"operator", L"secret"), 0);
+    wchar_t text[128] {};
+    ASSERT_EQ(VrtConnIdInfoStr(c, 20403, text), 0);
+    EXPECT_STREQ(text, L"221.0.0000.1");
+    ASSERT_EQ(VrtConnIdInfoStr(c, 20404, text), 0);
+    EXPECT_STREQ(text, L"1170.1.2006.081");
+    ASSERT_EQ(VrtSessIdInfoStr(s, 20440, text), 0);
+    EXPECT_STREQ(text, L"operator");
+    std::int32_t value = 0;
+    ASSERT_EQ(VrtSessIdInfoInt(s, 441, &value), 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(value), c);
+    EXPECT_EQ(Vrt_TestClientReady(s), 0);
+    EXPECT_EQ(VrtConnIdInfoInt(c + 1000, 10400, &value), 3);
+    EXPECT_EQ(VrtSessIdInfoInt(s + 1000, 441, &value), 4);
+    ASSERT_EQ(VrtConnIdInfoInt(c, 10400, &value), 0);
+    EXPECT_EQ(value, 80);
+    // The server gone: 10400 reads 81 without a failure, 9100 is still answered locally.
+    controller->Stop();
+    ASSERT_EQ(VrtConnIdInfoInt(c, 10400, &value), 0);
+    EXPECT_EQ(value, 81);
+    ASSERT_EQ(VrtSessIdInfoInt(s, 9100, &value), 0);
+    EXPECT_EQ(value, 9110);
+    EXPECT_EQ(Vrt_TestClientReady(s), 11);
+    EXPECT_EQ(VrtDisconnect(c), 0);
+}

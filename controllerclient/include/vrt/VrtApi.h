@@ -36,6 +36,14 @@ VRT_EXPORT std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t
 VRT_EXPORT std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count,
                                              std::int32_t* codes);
 
+// Connection and session information; properties 10400 and 20404 of a connection and 441
+// and 9100 of a session are answered by the library itself.
+VRT_EXPORT std::int32_t VrtConnIdInfoInt(std::uint32_t connectionId, std::int32_t property, std::int32_t* value);
+VRT_EXPORT std::int32_t VrtConnIdInfoStr(std::uint32_t connectionId, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t VrtSessIdInfoInt(std::uint32_t session, std::int32_t property, std::int32_t* value);
+VRT_EXPORT std::int32_t VrtSessIdInfoStr(std::uint32_t session, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t Vrt_TestClientReady(std::uint32_t session);
+
 // Further counts, code lists and reads of the property classes.
 VRT_EXPORT std::int32_t VrtPenCount(std::uint32_t session, std::int32_t* count);
 VRT_EXPORT std::int32_t VrtScannerTemplateCount(std::uint32_t session, std::int32_t* count);

@@ -236,6 +236,25 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
         out[text.size()] = 0;
         return 0;
     }
+    case vrt::Proc::SrvConnIdInfoInt:
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return 3;
+        return 14;
+    case vrt::Proc::SrvSessIdInfoInt:
+        return SessionKnown(v[0].l) ? 14 : 4;
+    case vrt::Proc::SrvSessIdInfoStr: {
+        // 20440: the session's user.
+        auto it = m_sessionUsers.find(static_cast<std::uint32_t>(v[0].l));
+        if (!SessionKnown(v[0].l) || it == m_sessionUsers.end())
+            return 4;
+        if (v[1].l != 20440)
+            return 14;
+        const auto& text = it->second;
+        if (text.size() + 1 > v[3].shorts.size())
+            return 19;
+        std::copy(text.begin(), text.end(), v[3].shorts.begin());
+        return 0;
+    }
     case vrt::Proc::SrvLogin: {
         ++m_logins;
         if (m_busyLeft > 0 && (m_fixture.busyUser.empty() || m_fixture.busyUser == TextOf(v[4]))) {
@@ -249,6 +268,7 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
             return 35;
         std::uint32_t session = m_nextSession++;
         m_sessions[session] = static_cast<std::uint32_t>(v[0].l);
+        m_sessionUsers[session] = user->first;
         v[2].l = static_cast<std::int32_t>(session);
         v[1].context.fill(0);
         std::memcpy(v[1].context.data() + 4, &session, sizeof session);
@@ -267,7 +287,7 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
     case vrt::Proc::SrvResultFetchEx: return ResultFetch(v, true);
     case vrt::Proc::SrvPropertySet: return PropertySet(v, false);
     case vrt::Proc::SrvPropertySetEx: return PropertySet(v, true);
-    case vrt::Proc::SrvTestClientReady: return 0;
+    case vrt::Proc::SrvTestClientReady: return SessionKnown(v[0].l) ? 0 : 4;
     default: return 22;
     }
 }

@@ -89,6 +89,7 @@ private:
     std::map<std::uint32_t, bool> m_connections;
     std::map<std::uint32_t, std::uint32_t> m_sessions; // session -> connection
     std::map<std::uint32_t, Fetch> m_fetches;
+    std::map<std::uint32_t, std::u16string> m_sessionUsers;
     int m_busyLeft { 0 };
     int m_propertyCalls { 0 };
     bool m_sessionsLost { false };
