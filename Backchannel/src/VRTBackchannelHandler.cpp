@@ -6,6 +6,7 @@
 #include "bccom/MediaRecords.h"
 #include "bccom/Tables.h"
 #include "plat/Text.h"
+#include "plat/rpc/Binding.h"
 
 namespace bccom {
 
@@ -621,6 +622,8 @@ CVrtBackchannel::~CVrtBackchannel()
 {
     CloseConnection();
     m_pipe.reset();
+    if (m_worker)
+        plat::rpc::ResetThreadCancel(m_worker);
 }
 
 std::int32_t CVrtBackchannel::Check() const
@@ -634,6 +637,8 @@ std::int32_t CVrtBackchannel::OpenConnection()
 {
     if (std::int32_t rc = Check())
         return rc;
+    m_worker = plat::rpc::CurrentThreadId();
+    plat::rpc::ResetThreadCancel(m_worker);
     m_openAttempted = 1;
     if (m_pipe->Open() == 1) {
         m_opened = 1;
@@ -670,6 +675,9 @@ std::int32_t CVrtBackchannel::CloseConnection()
 std::int32_t CVrtBackchannel::Interrupt()
 {
     m_interrupted = 1;
+    // The call in progress on the handler's thread, and its later calls, end at once.
+    if (m_worker)
+        plat::rpc::CancelThreadCalls(m_worker);
     return m_pipe ? m_pipe->Interrupt() : 6;
 }
 

@@ -271,3 +271,33 @@ TEST(VrtThroughTheFrame, RefreshAndAccountingDownload)
     EXPECT_EQ(controller.OpenSessions(), 0);
     unsetenv("Vrt_LocalRpc_Port");
 }
+
+// A controller that accepts and never answers: the call's time-out interrupts the handler, whose
+// call in progress ends at once; the call answers 7 within its time-out and a second, and leaves
+// no thread behind.
+TEST(VrtThroughTheFrame, SilentControllerEndsAtTheTimeout)
+{
+    plat::test::TempRoot root;
+    std::string text = kController, error;
+    text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+    text.replace(text.find("ACCOUNTING"), 10, "80");
+    auto f = standin::Fixture::Parse(text + "silent\n", error);
+    ASSERT_TRUE(f) << error;
+    standin::Controller controller(std::move(*f));
+    ASSERT_TRUE(controller.ListenTcp());
+    controller.Start();
+    setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+    int threads = bccomtest::ThreadCount();
+    bccomtest::Records records;
+    records.request.useVrt = 1;
+    records.request.dataFlags = 127;
+    records.request.timeoutMs = 2000;
+    char16_t host[128] {};
+    bccomtest::Put(host, 128, "127.0.0.1");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host, &records.request, &records.result), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000 + 1000));
+    EXPECT_EQ(bccomtest::ThreadCount(threads), threads);
+    bccom::RemoteDeleteImpl(&records.result);
+    unsetenv("Vrt_LocalRpc_Port");
+}

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <map>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "plat/ProcessWide.h"
 
 namespace plat::rpc {
 
@@ -36,7 +39,70 @@ bool HostText(std::string_view s)
     });
 }
 
+// Calls in progress by thread: the tokens of the bindings they run on.
+struct ThreadCalls {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::pair<bool, std::vector<net::CancelToken*>>> threads; // cancelled, tokens
+};
+
+ThreadCalls& Calls() { return plat::ProcessWide<ThreadCalls>("plat::rpc::ThreadCalls"); }
+
 } // namespace
+
+std::uint64_t CurrentThreadId() { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }
+
+void CancelThreadCalls(std::uint64_t threadId)
+{
+    auto& calls = Calls();
+    std::lock_guard lock(calls.mutex);
+    auto& entry = calls.threads[threadId];
+    entry.first = true;
+    for (auto* token : entry.second)
+        token->Cancel();
+}
+
+void ResetThreadCancel(std::uint64_t threadId)
+{
+    auto& calls = Calls();
+    std::lock_guard lock(calls.mutex);
+    auto it = calls.threads.find(threadId);
+    if (it != calls.threads.end() && it->second.second.empty())
+        calls.threads.erase(it);
+    else if (it != calls.threads.end())
+        it->second.first = false;
+}
+
+// Registers the binding's token for the calling thread while a call runs.
+class Binding::CallScope {
+public:
+    explicit CallScope(net::CancelToken* token) : m_token(token), m_thread(CurrentThreadId())
+    {
+        auto& calls = Calls();
+        std::lock_guard lock(calls.mutex);
+        auto& entry = calls.threads[m_thread];
+        if (entry.first)
+            token->Cancel();
+        entry.second.push_back(token);
+    }
+    ~CallScope()
+    {
+        auto& calls = Calls();
+        std::lock_guard lock(calls.mutex);
+        auto it = calls.threads.find(m_thread);
+        if (it == calls.threads.end())
+            return;
+        auto& tokens = it->second.second;
+        tokens.erase(std::find(tokens.begin(), tokens.end(), m_token));
+        if (tokens.empty() && !it->second.first)
+            calls.threads.erase(it);
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    net::CancelToken* m_token;
+    std::uint64_t m_thread;
+};
 
 std::string ComposeStringBinding(const StringBinding& p)
 {
@@ -109,6 +175,14 @@ std::int32_t Binding::FromString(std::string_view text, std::unique_ptr<Binding>
 
 Binding::~Binding() = default;
 
+void Binding::Cancel() noexcept
+{
+    m_cancelled = true;
+    std::lock_guard lock(m_callMutex);
+    if (m_call)
+        m_call->Cancel();
+}
+
 void Binding::Drop()
 {
     m_socket.Close();
@@ -117,7 +191,7 @@ void Binding::Drop()
 
 void Binding::Connect(const net::Deadline& deadline)
 {
-    if (m_cancel->Cancelled())
+    if (m_call->Cancelled())
         throw RpcError(RPC_S_CALL_CANCELLED, "call cancelled");
     if (m_parts.protseq == "ncalrpc") {
         std::string path = LocalEndpointPath(m_parts.endpoint);
@@ -138,7 +212,7 @@ void Binding::Connect(const net::Deadline& deadline)
         int error = 0;
         net::IoStatus status = net::IoStatus::Ok;
         std::string host = m_parts.networkAddress.empty() ? "127.0.0.1" : m_parts.networkAddress;
-        auto s = net::ConnectTcp(host, static_cast<std::uint16_t>(std::stoi(m_parts.endpoint)), deadline, m_cancel.get(),
+        auto s = net::ConnectTcp(host, static_cast<std::uint16_t>(std::stoi(m_parts.endpoint)), deadline, m_call,
                                  error, &status);
         if (!s.Valid()) {
             if (status == net::IoStatus::Cancelled)
@@ -155,9 +229,9 @@ void Binding::Connect(const net::Deadline& deadline)
         bind.contexts.push_back({ 0, *m_iface, { NdrSyntax() } });
     bind.contexts.push_back({ 1, MgmtInterface(), { NdrSyntax() } });
     auto pdu = EncodeBind(bind, ++m_callId);
-    if (m_socket.SendAll(pdu.data(), pdu.size(), deadline, m_cancel.get()) != net::IoStatus::Ok) {
+    if (m_socket.SendAll(pdu.data(), pdu.size(), deadline, m_call) != net::IoStatus::Ok) {
         Drop();
-        throw RpcError(m_cancel->Cancelled() ? RPC_S_CALL_CANCELLED : RPC_S_SERVER_UNAVAILABLE, "bind not sent");
+        throw RpcError(m_call->Cancelled() ? RPC_S_CALL_CANCELLED : RPC_S_SERVER_UNAVAILABLE, "bind not sent");
     }
     auto reply = ReadPdu(deadline, false);
     auto h = ParseHeader(reply);
@@ -192,7 +266,7 @@ std::vector<std::uint8_t> Binding::ReadPdu(const net::Deadline& deadline, bool s
         std::size_t done = 0;
         while (done < n) {
             std::size_t got = 0;
-            auto st = m_socket.Receive(p + done, n - done, got, deadline, m_cancel.get());
+            auto st = m_socket.Receive(p + done, n - done, got, deadline, m_call);
             if (st != net::IoStatus::Ok)
                 fail(st, "connection closed");
             done += got;
@@ -213,6 +287,22 @@ std::vector<std::uint8_t> Binding::ReadPdu(const net::Deadline& deadline, bool s
 std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub)
 {
     std::lock_guard lock(m_mutex);
+    net::CancelToken token; // one per call, so a cancelled call leaves later ones alone
+    {
+        std::lock_guard callLock(m_callMutex);
+        m_call = &token;
+        if (m_cancelled)
+            token.Cancel();
+    }
+    struct Clear {
+        Binding& b;
+        ~Clear()
+        {
+            std::lock_guard callLock(b.m_callMutex);
+            b.m_call = nullptr;
+        }
+    } clear { *this };
+    CallScope scope(&token);
     auto deadline = net::Deadline::After(m_timeout);
     if (!m_socket.Valid())
         Connect(deadline);
@@ -220,7 +310,7 @@ std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t
         throw RpcError(RPC_S_UNKNOWN_IF, "interface not accepted by the server");
     std::uint32_t callId = ++m_callId;
     for (const auto& frag : FragmentRequest(context, opnum, stub, m_xmitFrag, callId)) {
-        auto st = m_socket.SendAll(frag.data(), frag.size(), deadline, m_cancel.get());
+        auto st = m_socket.SendAll(frag.data(), frag.size(), deadline, m_call);
         if (st != net::IoStatus::Ok) {
             Drop();
             throw RpcError(st == net::IoStatus::Cancelled ? RPC_S_CALL_CANCELLED : RPC_S_CALL_FAILED_DNE, "request not sent");
@@ -267,8 +357,8 @@ std::int32_t Binding::IsServerListening()
         if (reply.size() >= 8 && reply[0] == 0 && reply[1] == 0 && reply[2] == 0 && reply[3] == 0 && reply[4] != 0)
             return RPC_S_OK;
         return RPC_S_NOT_LISTENING;
-    } catch (const RpcError& e) {
-        return e.Status() == RPC_S_CALL_CANCELLED && m_cancel->Cancelled() ? RPC_S_CALL_CANCELLED : RPC_S_NOT_LISTENING;
+    } catch (const RpcError&) {
+        return m_cancelled ? RPC_S_CALL_CANCELLED : RPC_S_NOT_LISTENING;
     }
 }
 

@@ -1,6 +1,7 @@
 // DCE/RPC runtime: notation parser, NDR bytes, PDUs, and client against server on loopback.
 #include <gtest/gtest.h>
 #include <array>
+#include <atomic>
 #include <thread>
 #include "plat/rpc/Binding.h"
 #include "plat/rpc/Pdu.h"
@@ -328,4 +329,35 @@ TEST(RpcLocal, NcalrpcInThePlatformRootAndNoServer)
     } catch (const RpcError& e) {
         EXPECT_EQ(e.Status(), RPC_S_SERVER_UNAVAILABLE);
     }
+}
+
+TEST_F(Loopback, ThreadCancelEndsThatThreadsCallsUntilReset)
+{
+    server.SetSilent(true);
+    client->SetTimeout(std::chrono::minutes(5));
+    std::atomic<std::uint64_t> tid { 0 };
+    std::atomic<std::int32_t> first { 0 }, second { 0 };
+    std::thread caller([&] {
+        tid = CurrentThreadId();
+        std::vector<Value> v { Value::Long(1), Value::Long(1), Value::Text(u""), {} };
+        for (auto* out : { &first, &second }) {
+            try {
+                client->Call(kEcho, v);
+            } catch (const RpcError& e) {
+                *out = e.Status();
+            }
+        }
+    });
+    while (!tid)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CancelThreadCalls(tid);
+    caller.join();
+    EXPECT_EQ(first, RPC_S_CALL_CANCELLED);
+    EXPECT_EQ(second, RPC_S_CALL_CANCELLED); // a later call of that thread too
+    ResetThreadCancel(tid);
+    // Other threads' calls and the binding itself are untouched.
+    server.SetSilent(false);
+    std::vector<Value> v { Value::Long(1), Value::Long(1), Value::Text(u""), {} };
+    EXPECT_EQ(client->Call(kEcho, v), 7);
 }

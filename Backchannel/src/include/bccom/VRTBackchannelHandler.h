@@ -107,6 +107,7 @@ private:
     std::int32_t Check() const;
     std::unique_ptr<CVrtPipe> m_pipe;
     std::int32_t m_closeDone { 0 };
+    std::atomic<std::uint64_t> m_worker { 0 }; // the thread that opened; its calls are cancelled by Interrupt
 };
 
 std::unique_ptr<BackChannelOperations> MakeVrtHandler(const std::wstring& host, const std::wstring& libraryPath);

@@ -1,6 +1,7 @@
 #pragma once
 // Client bindings: string bindings, one connection per binding (made on first use, bound to the
 // interface and the management interface), calls with a deadline and a cancel token.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,13 @@ std::optional<StringBinding> ParseStringBinding(std::string_view text);
 // the name could leave that folder or is not a plain name.
 std::string LocalEndpointPath(std::string_view endpoint);
 
+// Cancels the call in progress on a thread, and every later call of that thread until
+// ResetThreadCancel, with RPC_S_CALL_CANCELLED (as RpcCancelThread). The registry of calls is
+// process-wide, so a call made by another module of the process is reached too.
+void CancelThreadCalls(std::uint64_t threadId);
+void ResetThreadCancel(std::uint64_t threadId);
+std::uint64_t CurrentThreadId();
+
 class Binding {
 public:
     // Status 0 and a binding, or RPC_S_INVALID_STRING_BINDING, RPC_S_PROTSEQ_NOT_SUPPORTED (the
@@ -45,7 +53,7 @@ public:
     // The deadline of every call (and of connecting); default 30 s.
     void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     // Calls in progress and later calls end with RPC_S_CALL_CANCELLED. Safe from any thread.
-    void Cancel() noexcept { m_cancel->Cancel(); }
+    void Cancel() noexcept;
     // Fragment size the client offers (tests use small ones).
     void SetMaxFrag(std::uint16_t size) { m_maxFrag = size; }
 
@@ -67,11 +75,14 @@ private:
     void Drop();
     std::vector<std::uint8_t> Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub);
     std::vector<std::uint8_t> ReadPdu(const net::Deadline& deadline, bool sent);
+    class CallScope;
 
     StringBinding m_parts;
     std::optional<SyntaxId> m_iface;
     std::chrono::milliseconds m_timeout { 30000 };
-    std::shared_ptr<net::CancelToken> m_cancel { std::make_shared<net::CancelToken>() };
+    std::atomic<bool> m_cancelled { false };
+    std::mutex m_callMutex;               // guards m_call
+    net::CancelToken* m_call { nullptr }; // the token of the call in progress
     std::uint16_t m_maxFrag { 4280 };
     std::mutex m_mutex; // one call at a time on the connection
     net::Socket m_socket;
