@@ -6,6 +6,8 @@
 #include <string>
 #include "plat/Administrator.h"
 #include "plat/Registry.h"
+#include "plat/Text.h"
+#include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
 #include "VrtCore.h"
@@ -395,4 +397,44 @@ TEST_F(Vrt, ConnectionAndSessionInformation)
     EXPECT_EQ(value, 9110);
     EXPECT_EQ(Vrt_TestClientReady(s), 11);
     EXPECT_EQ(VrtDisconnect(c), 0);
+}
+
+TEST_F(Vrt, TransportChoice)
+{
+    Start("");
+    // Dotted address: TCP on the override port, reported as remote.
+    std::uint32_t c = Connect();
+    auto info = controller->LastConnect();
+    EXPECT_EQ(info.kind, 421);
+    EXPECT_EQ(info.protseq, u"ncacn_ip_tcp");
+    EXPECT_EQ(info.endpoint, plat::Utf8ToUtf16(std::to_string(controller->Port())));
+    EXPECT_EQ(VrtDisconnect(c), 0);
+
+    // "localhost" in any case: the local transport only.
+    std::string error;
+    auto f = standin::Fixture::Parse(kBase, error);
+    standin::Controller local(std::move(*f));
+    ASSERT_TRUE(local.ListenLocal("LocalRpc"));
+    local.Start();
+    for (const wchar_t* host : { L"localhost", L"LocalHost", L"LOCALHOST", L"" }) {
+        std::uint32_t id = 0;
+        ASSERT_EQ(VrtConnect(&id, host, L"Client", 0), 0) << host;
+        EXPECT_EQ(local.LastConnect().kind, 420);
+        EXPECT_EQ(local.LastConnect().protseq, u"ncalrpc");
+        EXPECT_EQ(local.LastConnect().endpoint, u"LocalRpc");
+        EXPECT_EQ(VrtDisconnect(id), 0);
+    }
+    local.Stop();
+    std::uint32_t id = 0;
+    EXPECT_EQ(VrtConnect(&id, L"", L"Client", 0), 7); // nothing behind "LocalRpc"
+    // An override where nothing listens: its status is passed on after the defaults failed too.
+    int error2 = 0;
+    auto unused = plat::net::ListenTcp("127.0.0.1", 0, error2);
+    std::string dead = std::to_string(plat::net::LocalPort(unused));
+    unused.Close();
+    setenv("Vrt_TcpIp_Port", dead.c_str(), 1);
+    EXPECT_EQ(VrtConnect(&id, L"127.0.0.1", L"Client", 0), 1715);
+    unsetenv("Vrt_TcpIp_Port");
+    // A host name tries all six rows; the last ones are not supported here.
+    EXPECT_EQ(VrtConnect(&id, L"controller.invalid", L"Client", 0), 7);
 }

@@ -218,6 +218,7 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
     m_opnums.push_back(opnum);
     switch (static_cast<vrt::Proc>(opnum)) {
     case vrt::Proc::SrvConnect:
+        m_lastConnect = { v[9].l, TextOf(v[6]), TextOf(v[8]), TextOf(v[4]) };
         v[0].l = static_cast<std::int32_t>(m_nextConnection++);
         m_connections[static_cast<std::uint32_t>(v[0].l)] = true;
         return 0;
@@ -445,6 +446,12 @@ std::int32_t Controller::PropertySet(std::vector<Value>& v, bool ex)
     }
     m_lastWriteLengths = v[lengthsAt].longs;
     return 0;
+}
+
+Controller::ConnectInfo Controller::LastConnect() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastConnect;
 }
 
 std::vector<std::int32_t> Controller::LastWriteLengths() const

@@ -64,6 +64,12 @@ public:
     int OpenSessions() const;
     std::vector<std::uint16_t> Opnums() const;
     std::vector<std::int32_t> LastWriteLengths() const;
+    // What the last connect reported: kind (420 local, 421 remote), protocol sequence, endpoint.
+    struct ConnectInfo {
+        std::int32_t kind { 0 };
+        std::u16string protseq, endpoint, client;
+    };
+    ConnectInfo LastConnect() const;
 
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
@@ -96,6 +102,7 @@ private:
     int m_logins { 0 };
     std::vector<std::uint16_t> m_opnums;
     std::vector<std::int32_t> m_lastWriteLengths;
+    ConnectInfo m_lastConnect;
 };
 
 } // namespace standin
