@@ -19,19 +19,6 @@ namespace {
 constexpr std::int32_t kServiceMinimum = 220;
 const std::u16string kServiceUser = u"VirtualUser";
 
-// Exports never let an exception escape.
-template <typename F>
-std::int32_t Guard(F body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return 21;
-    } catch (...) {
-        return 2;
-    }
-}
-
 // Numbers at character positions 0, 4, 6 and 11 of the version text with its points cut out;
 // a position beyond the text reads 0.
 void ParseVersion(const std::u16string& text, ConnectionRecord& c)

@@ -131,10 +131,10 @@ std::int32_t TryRow(int row, const std::string& address, std::string& endpointUs
 
 } // namespace
 
-ConnectResult OpenTransport(const std::u16string& host, const std::u16string& clientName)
+ConnectResult OpenTransport(const std::u16string& host, const std::u16string& clientName, bool forcing)
 {
     ConnectResult out;
-    bool forced = clientName == u"KPX DRIVER" || clientName == u"TCPIP ONLY";
+    bool forced = forcing && (clientName == u"KPX DRIVER" || clientName == u"TCPIP ONLY");
     if (forced)
         ForceTcp();
     std::string address;

@@ -66,6 +66,19 @@ std::shared_ptr<ConnectionRecord> FindConnection(std::uint32_t id);
 std::shared_ptr<SessionRecord> FindSession(std::uint32_t id);
 void ReleaseConnection(std::uint32_t id);
 
+// Exports never let an exception escape: memory 21, anything else 2.
+template <typename F>
+std::int32_t Guard(F body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return 21;
+    } catch (...) {
+        return 2;
+    }
+}
+
 // 11 for a lost connection (1715, 1722, 1727), else 2.
 std::int32_t MapRpcFailure(std::int32_t status);
 
@@ -84,7 +97,8 @@ struct ConnectResult {
     std::shared_ptr<ConnectionRecord> record;
     std::string protseq, endpoint;
 };
-ConnectResult OpenTransport(const std::u16string& host, const std::u16string& clientName);
+// `forcing`: the client names "KPX DRIVER" and "TCPIP ONLY" rewrite the table (VrtConnect only).
+ConnectResult OpenTransport(const std::u16string& host, const std::u16string& clientName, bool forcing = true);
 
 // 29.116 table operations on a session.
 std::int32_t CountObjects(std::uint32_t session, int cls, int index, std::int32_t* count);

@@ -102,6 +102,23 @@ VRT_EXPORT std::int32_t VrtSetNetworkSetting(std::uint32_t session, std::int32_t
                                              std::int32_t count, const std::int32_t* ids, void** values,
                                              std::int32_t* statuses);
 
+// Client core: connections (with keep-alive calls every time-out seconds when it is above 0),
+// sessions and transactions. VrtConnection connects to "localhost". The reply buffer holds 1024
+// units. Without an initialised library the calls other than connect answer -1009.
+VRT_EXPORT std::int32_t VrtStartConnection(const wchar_t* host, const wchar_t* clientName, wchar_t* reply,
+                                           std::uint32_t* connectionId, std::int32_t timeoutSeconds);
+VRT_EXPORT std::int32_t VrtConnection(const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId,
+                                      std::int32_t timeoutSeconds);
+VRT_EXPORT std::int32_t VrtEndConnection(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtDisconnection(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtStartSession(std::uint32_t connectionId, const wchar_t* userName, const wchar_t* password,
+                                        std::int32_t value, std::uint32_t* sessionId);
+VRT_EXPORT std::int32_t VrtEndSession(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtStartTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtEndTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtCancelTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtCheckTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

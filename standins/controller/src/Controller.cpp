@@ -237,6 +237,44 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
         out[text.size()] = 0;
         return 0;
     }
+    case vrt::Proc::SrvStartConnection: {
+        m_lastConnect = { v[0].l, TextOf(v[2]), TextOf(v[4]), TextOf(v[8]) };
+        m_lastConnectHost = TextOf(v[6]);
+        v[11].l = static_cast<std::int32_t>(m_nextConnection++);
+        m_connections[static_cast<std::uint32_t>(v[11].l)] = true;
+        std::u16string reply = u"controller ready";
+        std::copy(reply.begin(), reply.end(), v[10].shorts.begin());
+        v[10].shorts[reply.size()] = 0;
+        return 0;
+    }
+    case vrt::Proc::SrvEndConnection:
+        return m_connections.erase(static_cast<std::uint32_t>(v[0].l)) ? 0 : 3;
+    case vrt::Proc::SrvKeepAlive:
+        ++m_keepAlives;
+        return m_connections.count(static_cast<std::uint32_t>(v[0].l)) ? 0 : 3;
+    case vrt::Proc::SrvStartSession: {
+        if (m_busyLeft > 0 && (m_fixture.busyUser.empty() || m_fixture.busyUser == TextOf(v[2]))) {
+            --m_busyLeft;
+            throw plat::rpc::ServerFault { static_cast<std::uint32_t>(plat::rpc::RPC_S_SERVER_TOO_BUSY) };
+        }
+        auto user = m_fixture.users.find(TextOf(v[2]));
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return -1009;
+        if (user == m_fixture.users.end() || user->second != TextOf(v[4]))
+            return 35;
+        std::uint32_t session = m_nextSession++;
+        m_sessions[session] = static_cast<std::uint32_t>(v[0].l);
+        m_sessionUsers[session] = user->first;
+        v[6].l = static_cast<std::int32_t>(session);
+        return 0;
+    }
+    case vrt::Proc::SrvEndSession:
+        return m_sessions.erase(static_cast<std::uint32_t>(v[1].l)) ? 0 : 4;
+    case vrt::Proc::SrvStartTransaction:
+    case vrt::Proc::SrvEndTransaction:
+    case vrt::Proc::SrvCancelTransaction:
+    case vrt::Proc::SrvCheckTransaction:
+        return SessionKnown(v[1].l) ? 0 : 4;
     case vrt::Proc::SrvConnIdInfoInt:
         if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
             return 3;
@@ -446,6 +484,18 @@ std::int32_t Controller::PropertySet(std::vector<Value>& v, bool ex)
     }
     m_lastWriteLengths = v[lengthsAt].longs;
     return 0;
+}
+
+int Controller::KeepAlives() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_keepAlives;
+}
+
+std::u16string Controller::LastConnectHost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastConnectHost;
 }
 
 Controller::ConnectInfo Controller::LastConnect() const

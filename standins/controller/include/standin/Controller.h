@@ -70,6 +70,8 @@ public:
         std::u16string protseq, endpoint, client;
     };
     ConnectInfo LastConnect() const;
+    std::u16string LastConnectHost() const; // host text of the last client-core connect
+    int KeepAlives() const;
 
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
@@ -103,6 +105,8 @@ private:
     std::vector<std::uint16_t> m_opnums;
     std::vector<std::int32_t> m_lastWriteLengths;
     ConnectInfo m_lastConnect;
+    std::u16string m_lastConnectHost;
+    int m_keepAlives { 0 };
 };
 
 } // namespace standin
