@@ -4,6 +4,7 @@
 #include "bccom/LoggingManager.h"
 #include "bccom/TRUXBackchannelHandler.h"
 #include "bccom/Tables.h"
+#include "bccom/VRTBackchannelHandler.h"
 #include "plat/Text.h"
 
 namespace bccom {
@@ -26,6 +27,8 @@ std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const s
 {
     if (type == kTypeTrux)
         return std::make_unique<TRUXBackchannel>(host, module);
+    if (type == kTypeVrt)
+        return MakeVrtHandler(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 

@@ -1,0 +1,303 @@
+// Handler 0x80001 over the real client library (loaded by path) and the stand-in controller.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "BccomSupport.h"
+#include "bccom/CallData.h"
+#include "bccom/VRTBackchannelHandler.h"
+#include "plat/Administrator.h"
+#include "plat/Registry.h"
+#include "plat/test/TempRoot.h"
+#include "standin/Controller.h"
+#include "standin/PrinterStandin.h"
+
+using bccom::CVrtBackchannel;
+
+namespace {
+
+const std::wstring kLibrary = std::wstring(QEL_BIN_DIR, QEL_BIN_DIR + std::strlen(QEL_BIN_DIR)) + L"/qelkpx2vrt.dll";
+
+const char* kController = R"(
+version 221.0.0000.1
+user VirtualUser GorbanMeltiqx
+user Anonymous
+device 0 800 10827=841 10828=9030 829=0 830=0 831=0 20821="QW7000" 20822="CONTROLLER_VERSION"
+device 1 801 10827=841 829=0 830=0 831=0
+device 2 802 10827=841 10828=9030 829=0 830=1 831=0
+device 3 804 10825=80 10828=9030 829=0 830=0 831=0
+device 4 806 10825=80 10828=9030 1040=3
+warnings 2 891
+feed 1 11200=1270 11201=1230 11202=1280 11204=1300 11211=2431 11205=1310 11203=1290 1210=80
+feed 2 11200=1270 11201=1231 11202=1281 11204=1300 11211=2430 11205=1311 11203=1291 1210=75
+feed 3 11200=1271 11201=1232 11202=1280 11204=1301 11211=2433 11205=1312 11203=1290 1210=90
+jobdef 2005 12075=2421 11019=82 12038=2270
+setting 11633=ACCOUNTING
+)";
+
+struct VrtHandler : ::testing::Test {
+    plat::test::TempRoot root;
+    std::unique_ptr<standin::Controller> controller;
+    BackchannelResult result {};
+
+    void Start(const std::string& version, int accounting = 1, const std::string& extra = "")
+    {
+        std::string text = kController;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, version);
+        text.replace(text.find("ACCOUNTING"), 10, std::to_string(accounting));
+        std::string error;
+        auto f = standin::Fixture::Parse(text + extra, error);
+        ASSERT_TRUE(f) << error;
+        controller = std::make_unique<standin::Controller>(std::move(*f));
+        ASSERT_TRUE(controller->ListenTcp());
+        controller->Start();
+        // The handler connects as "KPX DRIVER": TCP on the first row, whose variable names the port.
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller->Port()).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        FreeBackchannelResult(&result);
+        unsetenv("Vrt_LocalRpc_Port");
+        if (controller)
+            controller->Stop();
+    }
+};
+
+} // namespace
+
+TEST_F(VrtHandler, MissingLibraryAnswers2Everywhere)
+{
+    CVrtBackchannel handler(L"127.0.0.1", L"/nonexistent/qelkpx2vrt.dll");
+    EXPECT_EQ(handler.OpenConnection(), 2);
+    std::int32_t value = 0;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
+}
+
+TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
+{
+    Start("8.6.1.0", 80);
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    EXPECT_EQ(handler.GetPrinterModel(), 35);
+
+    EXPECT_EQ(handler.GetAllConfiguration(&result), 8);
+    EXPECT_EQ(result.rollFeederCount, 2);
+    EXPECT_EQ(result.sheetFeederCount, 1);
+    EXPECT_EQ(result.manualFeederCount, 0);
+    ASSERT_EQ(result.feederCount, 3);
+    const auto& f1 = *result.feeders[0];
+    EXPECT_EQ(f1.feederKind, 1);
+    EXPECT_EQ(f1.feederVariant, 1);
+    EXPECT_EQ(f1.mediaPresence, 1);
+    EXPECT_EQ(f1.feederMode, 1);
+    EXPECT_EQ(f1.feederValue16, -1);
+    EXPECT_EQ(f1.loadedMedia->mediaSizeCode, 1);  // roll size 1230
+    EXPECT_EQ(f1.loadedMedia->mediaTypeCode, 1);  // class 2431
+    const auto& f2 = *result.feeders[1];          // class 2430: key 1300 with variant 75
+    EXPECT_EQ(f2.loadedMedia->mediaTypeCode, 17);
+    EXPECT_EQ(f2.loadedMedia->mediaTypeVariant, 75);
+    EXPECT_EQ(f2.mediaPresence, 3);
+    const auto& f3 = *result.feeders[2];          // class 2433, variant not used
+    EXPECT_EQ(f3.loadedMedia->mediaTypeCode, 3);
+    EXPECT_EQ(f3.loadedMedia->mediaTypeVariant, 0);
+    EXPECT_EQ(f3.feederNumber, 3);
+
+    EXPECT_EQ(result.finishingFlags[4], 1); // folder present
+    EXPECT_EQ(result.finisherValue, 3);
+    EXPECT_EQ(result.accountingAvailability, 0x10001);
+    EXPECT_EQ(result.printerModel, 35);
+    EXPECT_EQ(std::u16string(result.controllerVersion), u"8.6.1.0");
+    EXPECT_EQ(result.printSystemMode, 1);
+    EXPECT_EQ(result.printSystemExtra, 1);
+    EXPECT_EQ(result.jobSettingsValue, 1);
+    // Warning 891 of the engine, no errors: level 2 and the one item (2, 2).
+    EXPECT_EQ(result.printerState, 2);
+    ASSERT_EQ(result.statusItemCount, 1);
+    EXPECT_EQ(result.statusItems[0]->kind, 2);
+    EXPECT_EQ(result.statusItems[0]->code, 2);
+    EXPECT_EQ(handler.CloseConnection(), 1);
+    EXPECT_EQ(controller->OpenSessions(), 0);
+}
+
+TEST_F(VrtHandler, ControllerVersionDecidesSupportAndAccounting)
+{
+    struct Row {
+        const char* version;
+        int accounting;
+        std::int32_t open;
+        std::int32_t availability;
+    } rows[] = {
+        { "Unknown", 80, 2, 0 },       { "4.3.1", 80, 2, 0 },       { "4.5.0", 80, 8, 0x10004 },
+        { "4.3", 80, 8, 0x10004 },     { "10.2", 80, 8, 0x10001 },  { "8.6.2", 84, 8, 0x10001 },
+        { "8.6.1.0.2", 80, 8, 0x10001 }, { "8.6.1", 80, 8, 0x10004 }, { "9.0", 1, 8, 0x10004 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.version);
+        Start(r.version, r.accounting);
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            EXPECT_EQ(handler.OpenConnection(), r.open);
+            if (r.open == 8) {
+                std::int32_t availability = 0;
+                handler.GetAdvancedAccountingAvailable(&availability);
+                EXPECT_EQ(availability, r.availability);
+            }
+        }
+        EXPECT_EQ(controller->OpenSessions(), 0);
+        TearDown();
+    }
+}
+
+TEST_F(VrtHandler, BusyLoginsAndLostSessions)
+{
+    // The library answers 25 after six refusals; the pipe retries its login within five calls.
+    struct Row {
+        int busyAnswers;
+        std::int32_t open;
+    } rows[] = { { 4, 8 }, { 5, 3 } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.busyAnswers);
+        Start("5.1", 1, "busy " + std::to_string(6 * r.busyAnswers) + " Anonymous\n");
+        {
+            CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+            EXPECT_EQ(handler.OpenConnection(), r.open);
+        }
+        TearDown();
+    }
+    // A session lost between two reads: one new login, and the read is made again.
+    Start("5.1", 1, "lose-sessions-after 1\n");
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    int logins = controller->Logins();
+    std::int32_t value = 0;
+    EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 8);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(controller->Logins(), logins + 1);
+}
+
+TEST_F(VrtHandler, SilentControllerEndsTheOpenWithinTheTimeout)
+{
+    plat::SetAdministratorOverride(true);
+    plat::DWORD timeout = 500;
+    ASSERT_EQ(plat::RegSetKeyValueW(plat::HKEY_LOCAL_MACHINE, L"SOFTWARE\\qPrint\\VRT", L"CallTimeout", plat::REG_DWORD,
+                                    &timeout, sizeof timeout),
+              0);
+    Start("5.1", 1, "silent\n");
+    auto start = std::chrono::steady_clock::now();
+    {
+        CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+        EXPECT_EQ(handler.OpenConnection(), 2);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500 + 1000));
+    plat::SetAdministratorOverride(std::nullopt);
+}
+
+TEST_F(VrtHandler, ConditionListsKeepFivePlaces)
+{
+    // Six engine errors: the sixth (872, which alone would add the item (3, 10)) is dropped.
+    Start("5.1", 1, "device 2 802 10827=841 10828=9030 829=6 830=0 831=0\nerrors 2 801:0 802:0 803:0 804:0 805:0 872:0\n");
+    CVrtBackchannel handler(L"127.0.0.1", kLibrary);
+    ASSERT_EQ(handler.OpenConnection(), 8);
+    EXPECT_EQ(handler.GetPrinterStatus(&result.statusCode), 8);
+    EXPECT_EQ(result.printerState, 1);
+    for (std::int32_t i = 0; i < result.statusItemCount; ++i)
+        EXPECT_FALSE(result.statusItems[i]->kind == 3 && result.statusItems[i]->code == 10);
+}
+
+TEST(VrtWrapperBinding, MissingExportAnswers2AndIsLookedUpAgain)
+{
+    plat::test::TempRoot root;
+    bccom::VrtWrapper never;
+    never.Uninitialize(); // never loaded: nothing happens
+    EXPECT_EQ(never.VrtInit(), 2);
+    bccom::VrtWrapper other; // a library without the controller exports
+    std::string path = std::string(QEL_BIN_DIR) + "/qelkpx2bcnet.dll";
+    other.SetDllPath(std::wstring(path.begin(), path.end()).c_str());
+    ASSERT_EQ(other.Initialize(), 1);
+    EXPECT_EQ(other.Initialize(), 0); // loaded once
+    std::int32_t id = 1, value = 0, status = 0;
+    void* pv = &value;
+    EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
+    EXPECT_EQ(other.VrtGetSetting(1, 1, &id, &pv, &status), 2);
+}
+
+// The whole call through the frame: the controller answers the data flags, and with accounting
+// available the second phase fetches the accounting file from the printer's web server.
+TEST(VrtThroughTheFrame, RefreshAndAccountingDownload)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "the printer's web server listens on port 80 of a loopback address: run as root";
+    plat::test::TempRoot root;
+    const std::string address = "127.0.0.41";
+    std::string text = kController, error;
+    text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+    text.replace(text.find("ACCOUNTING"), 10, "80");
+    auto f = standin::Fixture::Parse(text, error);
+    ASSERT_TRUE(f) << error;
+    standin::Controller controller(std::move(*f));
+    ASSERT_TRUE(controller.ListenTcp(0, address));
+    controller.Start();
+    setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+    standin::PrinterStandin printer(address);
+    ASSERT_TRUE(printer.ServeHttp(80, error)) << error;
+    printer.SetFile("/servlet/ALDownloadFields", { "<fields/>", "" });
+
+    struct Row {
+        std::uint32_t flags;
+        std::int32_t code;
+        const char* accounting;
+    } rows[] = { { 127, 8, "" }, { 0x040 | 0x080, 8, "<fields/>" } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.flags);
+        bccomtest::Records records;
+        records.request.useVrt = 1;
+        records.request.dataFlags = r.flags;
+        char16_t host[128] {};
+        bccomtest::Put(host, 128, address);
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host, &records.request, &records.result), r.code);
+        if (r.flags == 127) {
+            EXPECT_EQ(records.result.feederCount, 3);
+            EXPECT_EQ(records.result.printerModel, 35);
+            EXPECT_EQ(records.result.accountingAvailability, 0x10001);
+            EXPECT_EQ(records.result.statusItemCount, 1);
+            EXPECT_EQ(records.result.jobSettingsValue, 1);
+        } else {
+            ASSERT_NE(records.result.accountingConfiguration, nullptr);
+            EXPECT_EQ(std::string(records.result.accountingConfiguration), r.accounting);
+        }
+        bccom::RemoteDeleteImpl(&records.result);
+    }
+    EXPECT_EQ(controller.OpenSessions(), 0);
+    unsetenv("Vrt_LocalRpc_Port");
+}
+
+// A controller that accepts and never answers: the call's time-out interrupts the handler, whose
+// call in progress ends at once; the call answers 7 within its time-out and a second, and leaves
+// no thread behind.
+TEST(VrtThroughTheFrame, SilentControllerEndsAtTheTimeout)
+{
+    plat::test::TempRoot root;
+    std::string text = kController, error;
+    text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+    text.replace(text.find("ACCOUNTING"), 10, "80");
+    auto f = standin::Fixture::Parse(text + "silent\n", error);
+    ASSERT_TRUE(f) << error;
+    standin::Controller controller(std::move(*f));
+    ASSERT_TRUE(controller.ListenTcp());
+    controller.Start();
+    setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+    int threads = bccomtest::ThreadCount();
+    bccomtest::Records records;
+    records.request.useVrt = 1;
+    records.request.dataFlags = 127;
+    records.request.timeoutMs = 2000;
+    char16_t host[128] {};
+    bccomtest::Put(host, 128, "127.0.0.1");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom::BackchannelConnectionImpl(host, &records.request, &records.result), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000 + 1000));
+    EXPECT_EQ(bccomtest::ThreadCount(threads), threads);
+    bccom::RemoteDeleteImpl(&records.result);
+    unsetenv("Vrt_LocalRpc_Port");
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The exports of qelkpx2vrt used by the back-channel: lifecycle and property tables.
+// Every function answers a signed 32-bit code; texts are wide, shorter than 128 units; text
+// values are buffers of 128 units (1024 for ids of 30000 and above).
+#include <cstdint>
+
+#define VRT_EXPORT extern "C" __attribute__((visibility("default")))
+
+VRT_EXPORT std::int32_t VrtInit();
+VRT_EXPORT std::int32_t VrtExit();
+VRT_EXPORT std::int32_t VrtConnect(std::uint32_t* connectionId, const wchar_t* host, const wchar_t* clientName,
+                                   std::intptr_t reserved);
+VRT_EXPORT std::int32_t VrtDisconnect(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtLogin(std::uint32_t* sessionId, std::uint32_t connectionId, const wchar_t* userName,
+                                 const wchar_t* password);
+VRT_EXPORT std::int32_t VrtLogout(std::uint32_t sessionId);
+
+VRT_EXPORT std::int32_t VrtFeedCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceTypeInfo(std::uint32_t session, std::int32_t deviceType, std::int32_t* count,
+                                             std::int32_t* deviceIndexes);
+VRT_EXPORT std::int32_t VrtGetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetLangInfo(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetJobDefInfo(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetSetting(std::uint32_t session, std::int32_t count, const std::int32_t* ids, void** values,
+                                      std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceErrors(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                           std::int32_t* codes, std::int32_t* secondValues);
+VRT_EXPORT std::int32_t VrtGetDeviceWarnings(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                             std::int32_t* codes);
+VRT_EXPORT std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, std::int32_t* count,
+                                             std::int32_t* codes);
+
+// Connection and session information; properties 10400 and 20404 of a connection and 441
+// and 9100 of a session are answered by the library itself.
+VRT_EXPORT std::int32_t VrtConnIdInfoInt(std::uint32_t connectionId, std::int32_t property, std::int32_t* value);
+VRT_EXPORT std::int32_t VrtConnIdInfoStr(std::uint32_t connectionId, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t VrtSessIdInfoInt(std::uint32_t session, std::int32_t property, std::int32_t* value);
+VRT_EXPORT std::int32_t VrtSessIdInfoStr(std::uint32_t session, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t Vrt_TestClientReady(std::uint32_t session);
+
+// Further counts, code lists and reads of the property classes.
+VRT_EXPORT std::int32_t VrtPenCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtScannerTemplateCount(std::uint32_t session, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtNetworkCount(std::uint32_t session, std::int32_t networkKind, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetDeviceList(std::uint32_t session, std::int32_t* count, std::int32_t* codes);
+VRT_EXPORT std::int32_t VrtGetFeedDefault(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                          const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetLangDefault(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                          const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetPenInfo(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                      std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetPenDefault(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                         std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetScannerTemplate(std::uint32_t session, std::int32_t templateNumber, std::int32_t count,
+                                              const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetSettingDefault(std::uint32_t session, std::int32_t count, const std::int32_t* ids,
+                                             void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetDeviceDefault(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                            const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetJobDefDefault(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                            const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetNetworkSetting(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetNetworkDefault(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtGetFeedInfoInt(std::uint32_t session, std::int32_t feed, std::int32_t property,
+                                          std::int32_t* value);
+VRT_EXPORT std::int32_t VrtGetFeedInfoStr(std::uint32_t session, std::int32_t feed, std::int32_t property,
+                                          wchar_t* value);
+
+// One value of a device unit by unit type and code (text codes: a buffer of 128 units).
+VRT_EXPORT std::int32_t VrtGetDeviceInfoInt(std::uint32_t session, std::int32_t unitType, std::int32_t property,
+                                            void* value);
+VRT_EXPORT std::int32_t VrtGetDeviceInfoStr(std::uint32_t session, std::int32_t unitType, std::int32_t property,
+                                            void* value);
+
+// Writes of the property classes: values as for the reads; texts cut to 127 (1023) units with
+// status 19.
+VRT_EXPORT std::int32_t VrtSetFeedInfo(std::uint32_t session, std::int32_t feed, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetLangInfo(std::uint32_t session, std::int32_t language, std::int32_t count,
+                                       const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetPenInfo(std::uint32_t session, std::int32_t firstPen, std::int32_t lastPen,
+                                      std::int32_t count, const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetScannerTemplate(std::uint32_t session, std::int32_t templateNumber, std::int32_t count,
+                                              const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetSetting(std::uint32_t session, std::int32_t count, const std::int32_t* ids, void** values,
+                                      std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetDeviceInfo(std::uint32_t session, std::int32_t device, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetJobDefInfo(std::uint32_t session, std::int32_t jobDefinition, std::int32_t count,
+                                         const std::int32_t* ids, void** values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetNetworkSetting(std::uint32_t session, std::int32_t networkKind, std::int32_t object,
+                                             std::int32_t count, const std::int32_t* ids, void** values,
+                                             std::int32_t* statuses);
+
+// Client core: connections (with keep-alive calls every time-out seconds when it is above 0),
+// sessions and transactions. VrtConnection connects to "localhost". The reply buffer holds 1024
+// units. Without an initialised library the calls other than connect answer -1009.
+VRT_EXPORT std::int32_t VrtStartConnection(const wchar_t* host, const wchar_t* clientName, wchar_t* reply,
+                                           std::uint32_t* connectionId, std::int32_t timeoutSeconds);
+VRT_EXPORT std::int32_t VrtConnection(const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId,
+                                      std::int32_t timeoutSeconds);
+VRT_EXPORT std::int32_t VrtEndConnection(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtDisconnection(std::uint32_t connectionId);
+VRT_EXPORT std::int32_t VrtStartSession(std::uint32_t connectionId, const wchar_t* userName, const wchar_t* password,
+                                        std::int32_t value, std::uint32_t* sessionId);
+VRT_EXPORT std::int32_t VrtEndSession(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtStartTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtEndTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtCancelTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+VRT_EXPORT std::int32_t VrtCheckTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
+
+// The functions that are not supported answer 22 whatever they are given.
+VRT_EXPORT std::int32_t VrtUserCreate();
+VRT_EXPORT std::int32_t VrtUserDelete();
+VRT_EXPORT std::int32_t VrtUserChangePassword();
+VRT_EXPORT std::int32_t VrtUserSetInfoInt();
+VRT_EXPORT std::int32_t VrtUserSetInfoStr();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumStart();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumNextElement();
+VRT_EXPORT std::int32_t VrtJobFileInfoEnumEnd();
+VRT_EXPORT std::int32_t VrtAddIntermediateGroup();
+VRT_EXPORT std::int32_t VrtRemoveIntermediateGroup();
+VRT_EXPORT std::int32_t VrtEnumAt();

@@ -1,0 +1,329 @@
+#include "ClientCore.h"
+#include <algorithm>
+#include <chrono>
+#include <cwchar>
+#include <thread>
+#include "VrtCore.h"
+#include "plat/rpc/Status.h"
+#include "vrt/VrtApi.h"
+
+namespace vrt {
+
+using plat::rpc::RpcError;
+using plat::rpc::Value;
+
+namespace {
+
+std::int32_t Lost(std::int32_t status) { return MapRpcFailure(status); }
+
+Value Text(const std::u16string& s) { return Value::Text(s); }
+Value Len(const std::u16string& s) { return Value::Long(static_cast<std::int32_t>(s.size() + 1)); }
+
+} // namespace
+
+CVrtR3Dll& CVrtR3Dll::GetInstance()
+{
+    static CVrtR3Dll core;
+    return core;
+}
+
+CVrtR3Dll::CVrtR3Dll() = default;
+CVrtR3Dll::~CVrtR3Dll() = default;
+
+template <typename Call>
+std::int32_t CVrtR3Dll::Remote(bool retrying, Call call, bool connect)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return call();
+        } catch (const RpcError& e) {
+            if (retrying && e.Status() == plat::rpc::RPC_S_SERVER_TOO_BUSY) {
+                if (attempt == 5)
+                    return 2; // still busy after the last attempt: a failure, not 0
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                continue;
+            }
+            return connect ? 2 : Lost(e.Status());
+        }
+    }
+}
+
+std::int32_t CVrtR3Dll::TimeoutOf(std::uint32_t connectionId)
+{
+    std::lock_guard lock(m_timeoutLock);
+    for (const auto& t : m_timeouts)
+        if (t.connectionId == connectionId)
+            return static_cast<std::int32_t>(t.seconds);
+    return 0;
+}
+
+// The call guard: a connection with a time-out has its calls listed while they run; a call whose
+// record the response watchdog removed (its connection torn down) reports 11.
+template <typename Call>
+std::int32_t CVrtR3Dll::Guarded(std::uint32_t connectionId, Call call)
+{
+    std::uint32_t sequence = ++m_callCounter;
+    std::int32_t timeout = TimeoutOf(connectionId);
+    if (timeout > 0) {
+        // Registered and removed again at once, so that no call expires there.
+        m_response.Add(static_cast<std::int32_t>(sequence), CWatchDog::FromNow(2000 * timeout), 0);
+        m_response.Remove(static_cast<std::int32_t>(sequence));
+        std::lock_guard lock(m_pendingLock);
+        m_pending.push_back({ sequence, connectionId });
+    }
+    std::int32_t rc = call();
+    m_response.Remove(static_cast<std::int32_t>(sequence));
+    if (timeout <= 0 && TimeoutOf(connectionId) <= 0)
+        return rc;
+    std::lock_guard lock(m_pendingLock);
+    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
+    if (it == m_pending.end())
+        return 11;
+    m_pending.erase(it);
+    return rc;
+}
+
+void CVrtR3Dll::ExpireCall(std::uint32_t sequence)
+{
+    std::lock_guard lock(m_pendingLock);
+    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
+    if (it == m_pending.end())
+        return;
+    Disconnect(it->connectionId);
+    m_pending.erase(it);
+}
+
+std::int32_t CVrtR3Dll::Connect(const wchar_t* host, const wchar_t* client, wchar_t* reply, std::uint32_t* connectionId,
+                                std::int32_t timeoutSeconds)
+{
+    if (!m_initialised) {
+        VrtInit();
+        m_initialised = true;
+    }
+    if (!reply || !connectionId || !TextOk(host) || !TextOk(client))
+        return 10;
+    std::u16string hostText = Wire(host), clientText = Wire(client);
+    auto opened = OpenTransport(hostText, clientText, false);
+    std::int32_t rc = opened.code;
+    std::shared_ptr<ConnectionRecord> c = opened.record;
+    std::vector<Value> v;
+    if (rc == 0) {
+        std::u16string protseq(opened.protseq.begin(), opened.protseq.end());
+        std::u16string endpoint(opened.endpoint.begin(), opened.endpoint.end());
+        v = { Value::Long(c->transportRow == 0 ? 420 : 421), Len(protseq), Text(protseq), Len(endpoint), Text(endpoint),
+              Len(hostText), Text(hostText), Len(clientText), Text(clientText), Value::Long(1024), {},
+              Value::Long(static_cast<std::int32_t>(c->connectionId)), Value::Long(timeoutSeconds) };
+        v[10].shorts.assign(1024, 0);
+        rc = Remote(true, [&] { return c->binding->Call(Describe(Proc::SrvStartConnection), v); }, true);
+    } else if (!c && rc == 0) {
+        rc = 2;
+    }
+    bool ok = rc == 0 || rc == -1005;
+    if (c && !ok)
+        ReleaseConnection(c->connectionId);
+    if (ok) {
+        {
+            std::lock_guard lock(Lock(ConnectionList));
+            c->connectionId = static_cast<std::uint32_t>(v[11].l);
+        }
+        *connectionId = c->connectionId;
+        std::size_t n = 0;
+        while (n < v[10].shorts.size() && n < 1023 && v[10].shorts[n])
+            ++n;
+        for (std::size_t i = 0; i < n; ++i)
+            reply[i] = static_cast<wchar_t>(v[10].shorts[i]);
+        reply[n] = 0;
+        if (timeoutSeconds > 0) {
+            m_inactivity.Add(static_cast<std::int32_t>(c->connectionId), CWatchDog::FromNow(timeoutSeconds * 1000),
+                             timeoutSeconds * 1000);
+            std::lock_guard lock(m_timeoutLock);
+            m_timeouts.push_back({ c->connectionId, static_cast<std::uint32_t>(timeoutSeconds) });
+        }
+        ++m_connectionCount;
+    } else if (m_connectionCount == 0) {
+        VrtExit();
+        m_initialised = false;
+    }
+    return rc;
+}
+
+std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
+{
+    std::int32_t rc = -1009;
+    if (auto c = FindConnection(connectionId)) {
+        // Sessions end locally, without a remote call.
+        std::list<std::shared_ptr<SessionRecord>> gone;
+        {
+            std::lock_guard lock(Lock(SessionList));
+            auto& sessions = Global().sessions;
+            for (auto it = sessions.begin(); it != sessions.end();) {
+                if ((*it)->connection == c) {
+                    gone.push_back(*it);
+                    it = sessions.erase(it);
+                    --c->sessionCount;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        m_inactivity.Remove(static_cast<std::int32_t>(connectionId));
+        rc = Remote(true, [&] {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
+            return c->binding->Call(Describe(Proc::SrvEndConnection), v);
+        });
+        ReleaseConnection(connectionId);
+        if (rc == 0) {
+            --m_connectionCount;
+            std::lock_guard lock(m_timeoutLock);
+            m_timeouts.remove_if([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
+        }
+    }
+    if (m_connectionCount == 0) {
+        VrtExit();
+        m_initialised = false;
+    }
+    return rc;
+}
+
+std::int32_t CVrtR3Dll::KeepAlive(std::uint32_t connectionId)
+{
+    auto c = FindConnection(connectionId);
+    if (!c)
+        return -1009;
+    return Guarded(connectionId, [&] {
+        return Remote(true, [&] {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
+            return c->binding->Call(Describe(Proc::SrvKeepAlive), v);
+        });
+    });
+}
+
+std::int32_t CVrtR3Dll::StartSession(std::uint32_t connectionId, const wchar_t* user, const wchar_t* password,
+                                     std::int32_t value, std::uint32_t* sessionId)
+{
+    if (!TextOk(user) || !TextOk(password) || !sessionId)
+        return 10;
+    auto c = FindConnection(connectionId);
+    if (!c)
+        return -1009;
+    std::u16string u = Wire(user), p = Wire(password);
+    auto proposal = NextId(SessionIdLock, Global().sessionCounter);
+    std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)), Len(u), Text(u), Len(p), Text(p),
+                           Value::Long(value), Value::Long(static_cast<std::int32_t>(proposal)) };
+    std::int32_t rc = Guarded(connectionId, [&] {
+        return Remote(true, [&] { return c->binding->Call(Describe(Proc::SrvStartSession), v); });
+    });
+    if (rc != 0)
+        return rc;
+    auto s = std::make_shared<SessionRecord>();
+    s->sessionId = static_cast<std::uint32_t>(v[6].l);
+    s->userName = u;
+    s->connection = c;
+    {
+        std::lock_guard lock(Lock(SessionList));
+        Global().sessions.push_back(s);
+    }
+    ++c->sessionCount;
+    *sessionId = s->sessionId;
+    return 0;
+}
+
+std::int32_t CVrtR3Dll::EndSession(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    auto s = FindSession(sessionId);
+    if (!s)
+        return 4;
+    std::int32_t rc = Guarded(connectionId, [&] {
+        return Remote(true, [&] {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)),
+                                   Value::Long(static_cast<std::int32_t>(sessionId)) };
+            return s->connection->binding->Call(Describe(Proc::SrvEndSession), v);
+        });
+    });
+    if (rc == 0) {
+        --s->connection->sessionCount;
+        std::lock_guard lock(Lock(SessionList));
+        Global().sessions.remove(s);
+    }
+    return rc;
+}
+
+std::int32_t CVrtR3Dll::Transaction(Proc procedure, std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    auto s = FindSession(sessionId);
+    if (!s)
+        return 4;
+    return Guarded(connectionId, [&] {
+        return Remote(true, [&] {
+            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)),
+                                   Value::Long(static_cast<std::int32_t>(sessionId)) };
+            return s->connection->binding->Call(Describe(procedure), v);
+        });
+    });
+}
+
+} // namespace vrt
+
+using vrt::CVrtR3Dll;
+
+namespace {
+// The client-core exports other than connect answer -1009 while the library is not initialised.
+template <typename F>
+std::int32_t Core(F body) noexcept
+{
+    return vrt::Guard([&]() -> std::int32_t {
+        if (!vrt::Initialised())
+            return -1009;
+        return body(CVrtR3Dll::GetInstance());
+    });
+}
+} // namespace
+
+std::int32_t VrtStartConnection(const wchar_t* host, const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId,
+                                std::int32_t timeoutSeconds)
+{
+    return vrt::Guard([&] { return CVrtR3Dll::GetInstance().Connect(host, clientName, reply, connectionId, timeoutSeconds); });
+}
+
+std::int32_t VrtConnection(const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId, std::int32_t timeoutSeconds)
+{
+    return VrtStartConnection(L"localhost", clientName, reply, connectionId, timeoutSeconds);
+}
+
+std::int32_t VrtEndConnection(std::uint32_t connectionId)
+{
+    return vrt::Guard([&] { return CVrtR3Dll::GetInstance().Disconnect(connectionId); });
+}
+
+std::int32_t VrtDisconnection(std::uint32_t connectionId) { return VrtEndConnection(connectionId); }
+
+std::int32_t VrtStartSession(std::uint32_t connectionId, const wchar_t* userName, const wchar_t* password,
+                             std::int32_t value, std::uint32_t* sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.StartSession(connectionId, userName, password, value, sessionId); });
+}
+
+std::int32_t VrtEndSession(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.EndSession(connectionId, sessionId); });
+}
+
+std::int32_t VrtStartTransaction(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.Transaction(vrt::Proc::SrvStartTransaction, connectionId, sessionId); });
+}
+
+std::int32_t VrtEndTransaction(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.Transaction(vrt::Proc::SrvEndTransaction, connectionId, sessionId); });
+}
+
+std::int32_t VrtCancelTransaction(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.Transaction(vrt::Proc::SrvCancelTransaction, connectionId, sessionId); });
+}
+
+std::int32_t VrtCheckTransaction(std::uint32_t connectionId, std::uint32_t sessionId)
+{
+    return Core([&](CVrtR3Dll& core) { return core.Transaction(vrt::Proc::SrvCheckTransaction, connectionId, sessionId); });
+}

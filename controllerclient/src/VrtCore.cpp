@@ -1,0 +1,138 @@
+#include "VrtCore.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include "plat/Registry.h"
+#include "plat/rpc/Status.h"
+
+namespace vrt {
+
+int LockPool::Request()
+{
+    std::lock_guard lock(m_guard);
+    for (std::size_t i = 0; i < m_used.size(); ++i) {
+        if (!m_used[i]) {
+            m_used[i] = true;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void LockPool::Release(int slot)
+{
+    if (slot < 0 || slot > 9)
+        return;
+    std::lock_guard lock(m_guard);
+    m_used[static_cast<std::size_t>(slot)] = false;
+}
+
+State& Global()
+{
+    static State state;
+    return state;
+}
+
+bool Initialised() { return Global().slots[ConnectionList] >= 0; }
+
+std::mutex& Lock(Slot slot)
+{
+    int s = Global().slots[slot];
+    return Global().pool.At(s < 0 ? 0 : s);
+}
+
+std::uint32_t NextId(Slot counterLock, std::uint32_t& counter)
+{
+    std::lock_guard lock(Lock(counterLock));
+    return counter++;
+}
+
+std::shared_ptr<ConnectionRecord> FindConnection(std::uint32_t id)
+{
+    std::lock_guard lock(Lock(ConnectionList));
+    for (const auto& c : Global().connections)
+        if (c->connectionId == id)
+            return c;
+    return nullptr;
+}
+
+std::shared_ptr<SessionRecord> FindSession(std::uint32_t id)
+{
+    std::lock_guard lock(Lock(SessionList));
+    for (const auto& s : Global().sessions)
+        if (s->sessionId == id)
+            return s;
+    return nullptr;
+}
+
+void ReleaseConnection(std::uint32_t id)
+{
+    std::shared_ptr<ConnectionRecord> gone;
+    {
+        std::lock_guard lock(Lock(ConnectionList));
+        auto& list = Global().connections;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c->connectionId == id; });
+        if (it == list.end())
+            return;
+        gone = *it;
+        list.erase(it);
+    }
+    // The binding goes with the last reference (a call in progress on another thread keeps it).
+}
+
+std::int32_t MapRpcFailure(std::int32_t status)
+{
+    using namespace plat::rpc;
+    return status == RPC_S_NOT_LISTENING || status == RPC_S_SERVER_UNAVAILABLE || status == RPC_S_CALL_FAILED_DNE ? 11 : 2;
+}
+
+namespace {
+using plat::BYTE;
+using plat::DWORD;
+using plat::HKEY;
+using plat::LONG;
+constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\qPrint\\VRT";
+} // namespace
+
+std::u16string ServicePassword()
+{
+    wchar_t buffer[128] {};
+    DWORD size = sizeof buffer, type = 0;
+    HKEY key = nullptr;
+    if (plat::RegOpenKeyExW(plat::HKEY_LOCAL_MACHINE, kSettingsKey, 0, plat::KEY_READ, &key) == 0) {
+        LONG rc = plat::RegQueryValueExW(key, L"ServicePassword", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        plat::RegCloseKey(key);
+        if (rc == 0 && type == plat::REG_SZ) {
+            buffer[127] = 0;
+            return Wire(buffer);
+        }
+    }
+    return u"GorbanMeltiqx"; // the shipped setting
+}
+
+std::chrono::milliseconds CallTimeout()
+{
+    DWORD value = 0, size = sizeof value, type = 0;
+    HKEY key = nullptr;
+    if (plat::RegOpenKeyExW(plat::HKEY_LOCAL_MACHINE, kSettingsKey, 0, plat::KEY_READ, &key) == 0) {
+        LONG rc = plat::RegQueryValueExW(key, L"CallTimeout", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+        plat::RegCloseKey(key);
+        if (rc == 0 && type == plat::REG_DWORD && value >= 100 && value <= 600000)
+            return std::chrono::milliseconds(value);
+    }
+    return std::chrono::milliseconds(10000);
+}
+
+bool TextOk(const wchar_t* text) { return text && std::wcslen(text) < 128; }
+
+std::u16string Wire(const wchar_t* text)
+{
+    std::u16string out;
+    for (; text && *text; ++text)
+        out.push_back(static_cast<std::uint32_t>(*text) < 0x10000 ? static_cast<char16_t>(*text) : u'?');
+    return out;
+}
+
+plat::rpc::Value TextValue(const std::u16string& text) { return plat::rpc::Value::Text(text); }
+
+} // namespace vrt

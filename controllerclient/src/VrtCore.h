@@ -1,0 +1,117 @@
+#pragma once
+// Process-wide state of the client library: lock pool, connection and session lists, counters,
+// transport table, and the calls on a session's binding.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include "plat/rpc/Binding.h"
+#include "vrt/VrtRpcInterface.h"
+
+namespace vrt {
+
+struct ConnectionRecord {
+    std::uint32_t connectionId { 0 };
+    std::unique_ptr<plat::rpc::Binding> binding;
+    std::u16string clientName;
+    int transportRow { 0 };
+    std::atomic<int> sessionCount { 0 };
+    int serviceLoginAllowed { 0 };
+    int serverMajor { 0 }, serverMinor { 0 }, serverThird { 0 }, serverFourth { 0 };
+};
+
+struct SessionRecord {
+    std::uint32_t sessionId { 0 };
+    std::u16string userName;
+    std::shared_ptr<ConnectionRecord> connection;
+    std::array<std::uint8_t, 20> contextHandle {};
+};
+
+// Ten process-local locks with a free flag each. Process-local on purpose: they guard lists of
+// this process, and a lock shared with other processes would block them all when one dies.
+class LockPool {
+public:
+    int Request();
+    void Release(int slot);
+    std::mutex& At(int slot) { return m_locks[static_cast<std::size_t>(slot)]; }
+
+private:
+    std::mutex m_guard;
+    std::array<std::mutex, 10> m_locks;
+    std::array<bool, 10> m_used {};
+};
+
+struct State {
+    std::atomic<int> state { 81 }; // 80 initialised
+    LockPool pool;
+    // connection list, session list, connection id, result sets, enumeration id, session id
+    std::array<std::atomic<int>, 6> slots { -1, -1, -1, -1, -1, -1 };
+    std::list<std::shared_ptr<ConnectionRecord>> connections;
+    std::list<std::shared_ptr<SessionRecord>> sessions;
+    std::uint32_t connectionCounter { 1 }, sessionCounter { 1 }, enumerationCounter { 1 };
+    std::atomic<int> legacyServer { 0 };
+};
+
+enum Slot { ConnectionList, SessionList, ConnectionIdLock, ResultSetList, EnumerationIdLock, SessionIdLock };
+
+State& Global();
+bool Initialised();
+std::mutex& Lock(Slot slot);
+std::uint32_t NextId(Slot counterLock, std::uint32_t& counter);
+
+std::shared_ptr<ConnectionRecord> FindConnection(std::uint32_t id);
+std::shared_ptr<SessionRecord> FindSession(std::uint32_t id);
+void ReleaseConnection(std::uint32_t id);
+
+// Exports never let an exception escape: memory 21, anything else 2.
+template <typename F>
+std::int32_t Guard(F body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return 21;
+    } catch (...) {
+        return 2;
+    }
+}
+
+// 11 for a lost connection (1715, 1722, 1727), else 2.
+std::int32_t MapRpcFailure(std::int32_t status);
+
+// Settings of the store: the service password and the deadline of each remote call.
+std::u16string ServicePassword();
+std::chrono::milliseconds CallTimeout();
+
+// Texts of the exports: wide, shorter than 128 units.
+bool TextOk(const wchar_t* text);
+std::u16string Wire(const wchar_t* text);
+plat::rpc::Value TextValue(const std::u16string& text); // with terminator
+
+// 29.102: choose a transport, bind, test and store a connection record.
+struct ConnectResult {
+    std::int32_t code { 7 };
+    std::shared_ptr<ConnectionRecord> record;
+    std::string protseq, endpoint;
+};
+// `forcing`: the client names "KPX DRIVER" and "TCPIP ONLY" rewrite the table (VrtConnect only).
+ConnectResult OpenTransport(const std::u16string& host, const std::u16string& clientName, bool forcing = true);
+
+// 29.116 table operations on a session.
+std::int32_t CountObjects(std::uint32_t session, int cls, int index, std::int32_t* count);
+std::int32_t GetProperties(std::uint32_t session, int cls, const std::vector<std::int32_t>& indexValues, int n,
+                           const std::int32_t* ids, int objects, int selector, void** values, std::int32_t* statuses);
+std::int32_t SetProperties(std::uint32_t session, int cls, const std::vector<std::int32_t>& indexValues, int n,
+                           const std::int32_t* ids, int objects, void** values, std::int32_t* statuses);
+// The device-unit table: the device index of a reported unit type (-1 when none), the
+// reported type of an index; and one value of a unit by its code.
+std::int32_t UnitIndex(std::int32_t reportedType);
+std::int32_t ReportedUnitType(std::int32_t index);
+std::int32_t GetDeviceInfoValue(std::uint32_t session, std::int32_t unitType, std::int32_t code, void* value);
+std::int32_t GetCodeList(std::uint32_t session, int cls, int index, std::int32_t* count, std::int32_t* first,
+                         std::int32_t* second);
+
+} // namespace vrt

@@ -1,0 +1,117 @@
+#include "WatchDog.h"
+#include <chrono>
+#include <ctime>
+#include "ClientCore.h"
+
+namespace vrt {
+
+CWatchDog::CWatchDog() : m_timer(&CWatchDog::Expired, this) { }
+
+CWatchDog::~CWatchDog() = default;
+
+void CWatchDog::Expired(void* self, std::int32_t key, std::uint32_t, std::uint32_t)
+{
+    if (self)
+        static_cast<CWatchDog*>(self)->OnExpire(key);
+}
+
+WatchEntry CWatchDog::Now()
+{
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    return { static_cast<std::int32_t>(std::time(nullptr)), static_cast<std::int32_t>(ms % 1000) * 1000, 0, 0 };
+}
+
+WatchEntry CWatchDog::AddMilliseconds(WatchEntry d, std::int32_t ms)
+{
+    d.seconds += ms / 1000;
+    d.microseconds += (ms % 1000) * 1000;
+    if (d.microseconds > 1000000) { // exactly 1 000 000 stays
+        d.microseconds -= 1000000;
+        d.seconds += 1;
+    }
+    return d;
+}
+
+void CWatchDog::Rearm()
+{
+    m_timer.CancelTimer();
+    if (!m_entries.empty())
+        m_timer.ArmAt(m_entries.front().seconds, m_entries.front().microseconds, m_entries.front().key);
+}
+
+void CWatchDog::Add(std::int32_t key, WatchEntry deadline, std::int32_t period)
+{
+    std::lock_guard lock(m_lock);
+    WatchEntry entry { deadline.seconds, deadline.microseconds, period, key };
+    bool wasFirst = false;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->key == key) {
+            wasFirst = it == m_entries.begin();
+            m_entries.erase(it);
+            break;
+        }
+    }
+    // Earliest first, by whole seconds; equal seconds keep the order of adding.
+    auto at = m_entries.begin();
+    while (at != m_entries.end() && at->seconds <= entry.seconds)
+        ++at;
+    bool nowFirst = at == m_entries.begin();
+    m_entries.insert(at, entry);
+    if (wasFirst || nowFirst)
+        Rearm();
+}
+
+std::int32_t CWatchDog::Remove(std::int32_t key)
+{
+    std::lock_guard lock(m_lock);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->key == key) {
+            bool first = it == m_entries.begin();
+            m_entries.erase(it);
+            if (first)
+                Rearm();
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::int32_t CWatchDog::Find(std::int32_t key, WatchEntry& out)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto& e : m_entries)
+        if (e.key == key) {
+            out = e;
+            return 0;
+        }
+    return 2;
+}
+
+std::size_t CWatchDog::Count()
+{
+    std::lock_guard lock(m_lock);
+    return m_entries.size();
+}
+
+std::int32_t CConnectionsInactivityWatchDog::Reschedule(std::int32_t key)
+{
+    WatchEntry e;
+    if (Find(key, e) != 0)
+        return 2;
+    Add(key, AddMilliseconds(e, e.period), e.period);
+    return 0;
+}
+
+void CConnectionsInactivityWatchDog::OnExpire(std::int32_t key)
+{
+    m_core.KeepAlive(static_cast<std::uint32_t>(key));
+    Reschedule(key);
+}
+
+void CServerResponseWatchDog::OnExpire(std::int32_t key)
+{
+    m_core.ExpireCall(static_cast<std::uint32_t>(key));
+}
+
+} // namespace vrt

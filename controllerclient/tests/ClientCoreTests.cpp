@@ -1,0 +1,102 @@
+// The client core against the stand-in: connections with keep-alive, sessions, transactions,
+// the too-busy retry rule; the watchdogs' timer queue.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include "ClientCore.h"
+#include "WatchDog.h"
+#include "plat/test/TempRoot.h"
+#include "standin/Controller.h"
+#include "vrt/VrtApi.h"
+
+namespace {
+
+struct Core : ::testing::Test {
+    plat::test::TempRoot root;
+    std::unique_ptr<standin::Controller> controller;
+    void Start(const std::string& extra = "")
+    {
+        std::string error;
+        auto f = standin::Fixture::Parse("user VirtualUser GorbanMeltiqx\nuser operator secret\n" + extra, error);
+        ASSERT_TRUE(f) << error;
+        controller = std::make_unique<standin::Controller>(std::move(*f));
+        ASSERT_TRUE(controller->ListenLocal("LocalRpc"));
+        controller->Start();
+    }
+    void TearDown() override
+    {
+        if (controller)
+            controller->Stop();
+    }
+};
+
+} // namespace
+
+TEST_F(Core, ConnectionSessionTransactionsAndKeepAlive)
+{
+    Start();
+    std::uint32_t session = 0;
+    EXPECT_EQ(VrtStartSession(1, L"operator", L"secret", 0, &session), -1009); // nothing initialised yet
+    wchar_t reply[1024] {};
+    std::uint32_t c = 0;
+    ASSERT_EQ(VrtConnection(L"Core client", reply, &c, 1), 0);
+    EXPECT_STREQ(reply, L"controller ready");
+    EXPECT_EQ(controller->LastConnect().kind, 420);
+    EXPECT_EQ(controller->LastConnect().protseq, u"ncalrpc");
+    EXPECT_EQ(controller->LastConnectHost(), u"localhost");
+    ASSERT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), 0);
+    EXPECT_EQ(VrtStartTransaction(c, session), 0);
+    EXPECT_EQ(VrtCheckTransaction(c, session), 0);
+    EXPECT_EQ(VrtEndTransaction(c, session), 0);
+    EXPECT_EQ(VrtCancelTransaction(c, session + 1000), 4);
+    // A time-out of 1 s: keep-alive calls every second from the connect.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    EXPECT_GE(controller->KeepAlives(), 2);
+    EXPECT_LE(controller->KeepAlives(), 3);
+    EXPECT_EQ(VrtEndSession(c, session), 0);
+    EXPECT_EQ(VrtEndConnection(c), 0);
+    EXPECT_EQ(vrt::CVrtR3Dll::GetInstance().KeepAliveEntries(), 0u);
+    // The last connection gone, the library is uninitialised again.
+    EXPECT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), -1009);
+    EXPECT_EQ(VrtEndConnection(12345), -1009);
+}
+
+TEST_F(Core, TooBusyRetriesFiveTimesThenFails)
+{
+    struct Row {
+        int busy;
+        std::int32_t answer;
+    } rows[] = { { 5, 0 }, { 6, 2 } };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.busy);
+        Start("busy " + std::to_string(r.busy) + " operator\n");
+        wchar_t reply[1024] {};
+        std::uint32_t c = 0, session = 0;
+        ASSERT_EQ(VrtStartConnection(L"LOCALHOST", L"Core client", reply, &c, 0), 0);
+        EXPECT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), r.answer);
+        EXPECT_EQ(VrtEndConnection(c), 0);
+        TearDown();
+    }
+}
+
+TEST(CoreWatchDog, EntriesKeepDeadlineOrderAndReplaceByKey)
+{
+    vrt::CConnectionsInactivityWatchDog dog(vrt::CVrtR3Dll::GetInstance());
+    auto later = vrt::CWatchDog::FromNow(600000);
+    dog.Add(1, later, 0);
+    dog.Add(2, vrt::CWatchDog::AddMilliseconds(later, 5), 0); // same second: after key 1
+    dog.Add(1, vrt::CWatchDog::AddMilliseconds(later, 20000), 0);
+    EXPECT_EQ(dog.Count(), 2u);
+    vrt::WatchEntry e;
+    ASSERT_EQ(dog.Find(1, e), 0);
+    EXPECT_EQ(e.seconds, later.seconds + 20);
+    EXPECT_EQ(dog.Remove(7), 0);
+    EXPECT_EQ(dog.Find(7, e), 2);
+    EXPECT_EQ(dog.Reschedule(7), 2);
+    // Microseconds reaching exactly 1 000 000 are not carried.
+    vrt::WatchEntry d { 10, 999000, 0, 0 };
+    auto sum = vrt::CWatchDog::AddMilliseconds(d, 1);
+    EXPECT_EQ(sum.seconds, 10);
+    EXPECT_EQ(sum.microseconds, 1000000);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Stand-in printer controller: serves the controller's RPC interface on loopback (TCP or
+// ncalrpc) from a fixture file. Answers only the procedures the client library calls.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+#include "plat/rpc/Server.h"
+
+namespace standin {
+
+using PropertyValue = std::variant<std::int32_t, std::u16string>;
+using Properties = std::map<std::int32_t, PropertyValue>;
+
+// The controller's content, read from a fixture:
+//   version 221.0.0000.1              server version text (attribute 20403)
+//   user NAME [PASSWORD]              accepted logins (no password: the empty one)
+//   busy N [USER]                     the first N logins (of USER) fault with "server too busy"
+//   lose-sessions-after N             after N property calls all sessions are forgotten once
+//   overrun                           replies claim text lengths beyond the texts
+//   silent                            accept connections and never answer
+//   feed N ID=VALUE ...               feeder N (from 1); VALUE a number or "text"
+//   device N TYPE ID=VALUE ...        device index N of TYPE (also property 10823)
+//   language N ..., pen N ..., jobdef N ..., setting ID=VALUE ...
+//   errors N CODE:SECOND ..., warnings N CODE ..., waitings N CODE ...
+//   refuse ID STATUS                  reads of property ID answer STATUS
+struct Fixture {
+    std::string version { "221.0.0000.1" };
+    std::map<std::u16string, std::u16string> users;
+    int busy { 0 };
+    std::u16string busyUser;
+    int loseSessionsAfter { -1 };
+    bool overrun { false };
+    bool silent { false };
+    std::map<std::pair<int, int>, Properties> objects; // (class, index)
+    std::map<int, int> deviceTypes;                    // device index -> type
+    std::map<int, std::vector<std::pair<int, int>>> errors;
+    std::map<int, std::vector<int>> warnings, waitings;
+    std::map<int, int> refused;
+
+    // Reads a fixture; nullopt with `error` set for a line it cannot read.
+    static std::optional<Fixture> Parse(const std::string& text, std::string& error);
+    static std::optional<Fixture> Load(const std::string& path, std::string& error);
+};
+
+class Controller {
+public:
+    explicit Controller(Fixture fixture);
+    ~Controller();
+
+    bool ListenTcp(std::uint16_t port = 0, const std::string& address = "127.0.0.1");
+    bool ListenLocal(const std::string& endpoint);
+    std::uint16_t Port() const { return m_server.Port(); }
+    void Start() { m_server.Start(); }
+    void Stop() { m_server.Stop(); }
+    void SetTap(std::function<void(bool, std::span<const std::uint8_t>)> tap) { m_server.SetTap(std::move(tap)); }
+
+    // What was asked, for tests.
+    int Logins() const;
+    int OpenSessions() const;
+    std::vector<std::uint16_t> Opnums() const;
+    std::vector<std::int32_t> LastWriteLengths() const;
+    // What the last connect reported: kind (420 local, 421 remote), protocol sequence, endpoint.
+    struct ConnectInfo {
+        std::int32_t kind { 0 };
+        std::u16string protseq, endpoint, client;
+    };
+    ConnectInfo LastConnect() const;
+    std::u16string LastConnectHost() const; // host text of the last client-core connect
+    int KeepAlives() const;
+
+private:
+    std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
+    bool SessionKnown(std::int32_t session);
+    std::int32_t PropertyGetStart(std::vector<plat::rpc::Value>& v);
+    std::int32_t ResultFetch(std::vector<plat::rpc::Value>& v, bool ex);
+    std::int32_t CodeList(std::vector<plat::rpc::Value>& v);
+    std::int32_t PropertySet(std::vector<plat::rpc::Value>& v, bool ex);
+    std::int32_t Count(std::vector<plat::rpc::Value>& v);
+
+    struct Fetch {
+        std::int32_t session;
+        std::vector<std::int32_t> intStatus, intValues, textStatus, textLengths;
+        std::vector<std::uint16_t> text;
+    };
+
+    Fixture m_fixture;
+    plat::rpc::Server m_server;
+    mutable std::mutex m_mutex;
+    std::uint32_t m_nextConnection { 100 };
+    std::uint32_t m_nextSession { 500 };
+    std::uint32_t m_nextFetch { 1 };
+    std::map<std::uint32_t, bool> m_connections;
+    std::map<std::uint32_t, std::uint32_t> m_sessions; // session -> connection
+    std::map<std::uint32_t, Fetch> m_fetches;
+    std::map<std::uint32_t, std::u16string> m_sessionUsers;
+    int m_busyLeft { 0 };
+    int m_propertyCalls { 0 };
+    bool m_sessionsLost { false };
+    int m_logins { 0 };
+    std::vector<std::uint16_t> m_opnums;
+    std::vector<std::int32_t> m_lastWriteLengths;
+    ConnectInfo m_lastConnect;
+    std::u16string m_lastConnectHost;
+    int m_keepAlives { 0 };
+};
+
+} // namespace standin

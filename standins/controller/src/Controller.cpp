@@ -1,0 +1,537 @@
+#include "standin/Controller.h"
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include "plat/rpc/Status.h"
+#include "vrt/VrtRpcInterface.h"
+
+namespace standin {
+
+using plat::rpc::Value;
+
+namespace {
+
+std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string TextOf(const Value& v)
+{
+    std::u16string s;
+    for (auto u : v.shorts) {
+        if (!u)
+            break;
+        s.push_back(static_cast<char16_t>(u));
+    }
+    return s;
+}
+
+bool ParseNumber(const std::string& s, int& out)
+{
+    try {
+        std::size_t used = 0;
+        out = std::stoi(s, &used, 0);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+// Splits a line into words; "quoted text" stays one word (quotes kept).
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+bool ParseProperty(const std::string& word, Properties& props)
+{
+    auto eq = word.find('=');
+    int id = 0;
+    if (eq == std::string::npos || !ParseNumber(word.substr(0, eq), id))
+        return false;
+    std::string value = word.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        props[id] = Widen(value.substr(1, value.size() - 2));
+        return true;
+    }
+    int n = 0;
+    if (!ParseNumber(value, n))
+        return false;
+    props[id] = n;
+    return true;
+}
+
+constexpr int kClassFeeds = 0, kClassDevices = 2, kClassLanguages = 3, kClassPens = 4, kClassJobDefs = 5, kClassSettings = 6;
+
+} // namespace
+
+std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& error)
+{
+    Fixture f;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos && line.find('"') > hash)
+            line.resize(hash);
+        auto w = Words(line);
+        if (w.empty())
+            continue;
+        auto fail = [&] {
+            error = "line " + std::to_string(number) + ": " + line;
+            return std::nullopt;
+        };
+        const std::string& key = w[0];
+        int a = 0, b = 0;
+        if (key == "version" && w.size() == 2) {
+            f.version = w[1];
+        } else if (key == "user" && (w.size() == 2 || w.size() == 3)) {
+            f.users[Widen(w[1])] = w.size() == 3 ? Widen(w[2]) : std::u16string(); // no word: empty password
+        } else if (key == "busy" && (w.size() == 2 || w.size() == 3) && ParseNumber(w[1], a)) {
+            f.busy = a;
+            if (w.size() == 3)
+                f.busyUser = Widen(w[2]);
+        } else if (key == "lose-sessions-after" && w.size() == 2 && ParseNumber(w[1], a)) {
+            f.loseSessionsAfter = a;
+        } else if (key == "overrun" && w.size() == 1) {
+            f.overrun = true;
+        } else if (key == "silent" && w.size() == 1) {
+            f.silent = true;
+        } else if (key == "refuse" && w.size() == 3 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
+            f.refused[a] = b;
+        } else if ((key == "feed" || key == "language" || key == "jobdef" || key == "pen") && w.size() >= 2 &&
+                   ParseNumber(w[1], a)) {
+            int cls = key == "feed" ? kClassFeeds : key == "language" ? kClassLanguages : key == "pen" ? kClassPens : kClassJobDefs;
+            auto& props = f.objects[{ cls, a }];
+            for (std::size_t i = 2; i < w.size(); ++i)
+                if (!ParseProperty(w[i], props))
+                    return fail();
+        } else if (key == "setting") {
+            auto& props = f.objects[{ kClassSettings, 0 }];
+            for (std::size_t i = 1; i < w.size(); ++i)
+                if (!ParseProperty(w[i], props))
+                    return fail();
+        } else if (key == "device" && w.size() >= 3 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
+            auto& props = f.objects[{ kClassDevices, a }];
+            props[10823] = b;
+            f.deviceTypes[a] = b;
+            for (std::size_t i = 3; i < w.size(); ++i)
+                if (!ParseProperty(w[i], props))
+                    return fail();
+        } else if (key == "errors" && w.size() >= 2 && ParseNumber(w[1], a)) {
+            auto& list = f.errors[a];
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                auto colon = w[i].find(':');
+                int code = 0, second = 0;
+                if (colon == std::string::npos || !ParseNumber(w[i].substr(0, colon), code) ||
+                    !ParseNumber(w[i].substr(colon + 1), second))
+                    return fail();
+                list.emplace_back(code, second);
+            }
+        } else if ((key == "warnings" || key == "waitings") && w.size() >= 2 && ParseNumber(w[1], a)) {
+            auto& list = key == "warnings" ? f.warnings[a] : f.waitings[a];
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                int code = 0;
+                if (!ParseNumber(w[i], code))
+                    return fail();
+                list.push_back(code);
+            }
+        } else {
+            return fail();
+        }
+    }
+    return f;
+}
+
+std::optional<Fixture> Fixture::Load(const std::string& path, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    return Parse(s.str(), error);
+}
+
+Controller::Controller(Fixture fixture) : m_fixture(std::move(fixture))
+{
+    // Ids differ between controllers of one process, as between real controllers' lifetimes.
+    static std::atomic<std::uint32_t> generation { 0 };
+    std::uint32_t g = generation++;
+    m_nextConnection = 100 + g * 1000;
+    m_nextSession = 500000 + g * 1000;
+    m_busyLeft = m_fixture.busy;
+    m_server.SetSilent(m_fixture.silent);
+    m_server.SetInterface(vrt::Interface(), vrt::kProcedures,
+                          [this](std::uint16_t opnum, std::vector<Value>& v) { return Dispatch(opnum, v); });
+}
+
+Controller::~Controller() { m_server.Stop(); }
+
+bool Controller::ListenTcp(std::uint16_t port, const std::string& address) { return m_server.ListenTcp(address, port); }
+bool Controller::ListenLocal(const std::string& endpoint) { return m_server.ListenLocal(endpoint); }
+
+int Controller::Logins() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logins;
+}
+
+int Controller::OpenSessions() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_sessions.size());
+}
+
+std::vector<std::uint16_t> Controller::Opnums() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opnums;
+}
+
+bool Controller::SessionKnown(std::int32_t session)
+{
+    return m_sessions.count(static_cast<std::uint32_t>(session)) != 0;
+}
+
+std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
+{
+    std::lock_guard lock(m_mutex);
+    m_opnums.push_back(opnum);
+    switch (static_cast<vrt::Proc>(opnum)) {
+    case vrt::Proc::SrvConnect:
+        m_lastConnect = { v[9].l, TextOf(v[6]), TextOf(v[8]), TextOf(v[4]) };
+        v[0].l = static_cast<std::int32_t>(m_nextConnection++);
+        m_connections[static_cast<std::uint32_t>(v[0].l)] = true;
+        return 0;
+    case vrt::Proc::SrvDisconnect:
+        return m_connections.erase(static_cast<std::uint32_t>(v[0].l)) ? 0 : 3;
+    case vrt::Proc::SrvConnIdInfoStr: {
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return 3;
+        if (v[1].l != 20403)
+            return 14;
+        auto text = Widen(m_fixture.version);
+        auto& out = v[3].shorts;
+        if (text.size() + 1 > out.size())
+            return 19;
+        std::copy(text.begin(), text.end(), out.begin());
+        out[text.size()] = 0;
+        return 0;
+    }
+    case vrt::Proc::SrvStartConnection: {
+        m_lastConnect = { v[0].l, TextOf(v[2]), TextOf(v[4]), TextOf(v[8]) };
+        m_lastConnectHost = TextOf(v[6]);
+        v[11].l = static_cast<std::int32_t>(m_nextConnection++);
+        m_connections[static_cast<std::uint32_t>(v[11].l)] = true;
+        std::u16string reply = u"controller ready";
+        std::copy(reply.begin(), reply.end(), v[10].shorts.begin());
+        v[10].shorts[reply.size()] = 0;
+        return 0;
+    }
+    case vrt::Proc::SrvEndConnection:
+        return m_connections.erase(static_cast<std::uint32_t>(v[0].l)) ? 0 : 3;
+    case vrt::Proc::SrvKeepAlive:
+        ++m_keepAlives;
+        return m_connections.count(static_cast<std::uint32_t>(v[0].l)) ? 0 : 3;
+    case vrt::Proc::SrvStartSession: {
+        if (m_busyLeft > 0 && (m_fixture.busyUser.empty() || m_fixture.busyUser == TextOf(v[2]))) {
+            --m_busyLeft;
+            throw plat::rpc::ServerFault { static_cast<std::uint32_t>(plat::rpc::RPC_S_SERVER_TOO_BUSY) };
+        }
+        auto user = m_fixture.users.find(TextOf(v[2]));
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return -1009;
+        if (user == m_fixture.users.end() || user->second != TextOf(v[4]))
+            return 35;
+        std::uint32_t session = m_nextSession++;
+        m_sessions[session] = static_cast<std::uint32_t>(v[0].l);
+        m_sessionUsers[session] = user->first;
+        v[6].l = static_cast<std::int32_t>(session);
+        return 0;
+    }
+    case vrt::Proc::SrvEndSession:
+        return m_sessions.erase(static_cast<std::uint32_t>(v[1].l)) ? 0 : 4;
+    case vrt::Proc::SrvStartTransaction:
+    case vrt::Proc::SrvEndTransaction:
+    case vrt::Proc::SrvCancelTransaction:
+    case vrt::Proc::SrvCheckTransaction:
+        return SessionKnown(v[1].l) ? 0 : 4;
+    case vrt::Proc::SrvConnIdInfoInt:
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return 3;
+        return 14;
+    case vrt::Proc::SrvSessIdInfoInt:
+        return SessionKnown(v[0].l) ? 14 : 4;
+    case vrt::Proc::SrvSessIdInfoStr: {
+        // 20440: the session's user.
+        auto it = m_sessionUsers.find(static_cast<std::uint32_t>(v[0].l));
+        if (!SessionKnown(v[0].l) || it == m_sessionUsers.end())
+            return 4;
+        if (v[1].l != 20440)
+            return 14;
+        const auto& text = it->second;
+        if (text.size() + 1 > v[3].shorts.size())
+            return 19;
+        std::copy(text.begin(), text.end(), v[3].shorts.begin());
+        return 0;
+    }
+    case vrt::Proc::SrvLogin: {
+        ++m_logins;
+        if (m_busyLeft > 0 && (m_fixture.busyUser.empty() || m_fixture.busyUser == TextOf(v[4]))) {
+            --m_busyLeft;
+            throw plat::rpc::ServerFault { static_cast<std::uint32_t>(plat::rpc::RPC_S_SERVER_TOO_BUSY) };
+        }
+        if (!m_connections.count(static_cast<std::uint32_t>(v[0].l)))
+            return 3;
+        auto user = m_fixture.users.find(TextOf(v[4]));
+        if (user == m_fixture.users.end() || user->second != TextOf(v[6]))
+            return 35;
+        std::uint32_t session = m_nextSession++;
+        m_sessions[session] = static_cast<std::uint32_t>(v[0].l);
+        m_sessionUsers[session] = user->first;
+        v[2].l = static_cast<std::int32_t>(session);
+        v[1].context.fill(0);
+        std::memcpy(v[1].context.data() + 4, &session, sizeof session);
+        v[1].context[19] = 0x5A;
+        return 0;
+    }
+    case vrt::Proc::SrvLogout:
+        return m_sessions.erase(static_cast<std::uint32_t>(v[0].l)) ? 0 : 4;
+    case vrt::Proc::SrvLogoutEx:
+        v[1].context.fill(0);
+        return m_sessions.erase(static_cast<std::uint32_t>(v[0].l)) ? 0 : 4;
+    case vrt::Proc::SrvPropertyCount: return Count(v);
+    case vrt::Proc::SrvDeviceCodeList: return CodeList(v);
+    case vrt::Proc::SrvPropertyGetStart: return PropertyGetStart(v);
+    case vrt::Proc::SrvResultFetch: return ResultFetch(v, false);
+    case vrt::Proc::SrvResultFetchEx: return ResultFetch(v, true);
+    case vrt::Proc::SrvPropertySet: return PropertySet(v, false);
+    case vrt::Proc::SrvPropertySetEx: return PropertySet(v, true);
+    case vrt::Proc::SrvTestClientReady: return SessionKnown(v[0].l) ? 0 : 4;
+    default: return 22;
+    }
+}
+
+std::int32_t Controller::Count(std::vector<Value>& v)
+{
+    if (!SessionKnown(v[0].l))
+        return 4;
+    int n = 0;
+    for (const auto& [key, props] : m_fixture.objects)
+        if (key.first == v[1].l)
+            ++n;
+    v[3].l = n;
+    return 0;
+}
+
+std::int32_t Controller::CodeList(std::vector<Value>& v)
+{
+    if (!SessionKnown(v[0].l))
+        return 4;
+    std::vector<std::pair<int, int>> codes;
+    int cls = v[1].l, index = v[2].l;
+    switch (cls) {
+    case 7:
+        for (const auto& [i, type] : m_fixture.deviceTypes)
+            codes.emplace_back(type, 0);
+        break;
+    case 8:
+        for (const auto& [i, type] : m_fixture.deviceTypes)
+            if (type == index)
+                codes.emplace_back(i, 0);
+        break;
+    case 9:
+        if (m_fixture.errors.count(index))
+            codes = m_fixture.errors[index];
+        break;
+    case 10:
+    case 11:
+        for (int c : (cls == 10 ? m_fixture.warnings : m_fixture.waitings)[index])
+            codes.emplace_back(c, 0);
+        break;
+    default: return 10;
+    }
+    for (std::size_t i = 0; i < codes.size() && i < v[4].longs.size(); ++i)
+        v[4].longs[i] = codes[i].first;
+    for (std::size_t i = 0; i < codes.size() && i < v[6].longs.size(); ++i)
+        v[6].longs[i] = codes[i].second;
+    v[7].l = static_cast<std::int32_t>(codes.size());
+    return 0;
+}
+
+std::int32_t Controller::PropertyGetStart(std::vector<Value>& v)
+{
+    if (m_fixture.loseSessionsAfter >= 0 && !m_sessionsLost && m_propertyCalls++ >= m_fixture.loseSessionsAfter) {
+        m_sessionsLost = true;
+        m_sessions.clear();
+    }
+    if (!SessionKnown(v[0].l))
+        return 4;
+    int cls = v[1].l, width = v[2].l, objects = v[9].l;
+    const auto& intReq = v[6].longs;
+    const auto& textReq = v[8].longs;
+    if (width < 0 || objects < 1 || objects > 64 || (!intReq.empty() && intReq.size() < static_cast<std::size_t>(width)) ||
+        (!textReq.empty() && textReq.size() < static_cast<std::size_t>(width)))
+        return 10;
+    const auto& index = intReq.empty() ? textReq : intReq;
+    int base = width >= 1 && !index.empty() ? index[0] : 0;
+    if (cls == 1 && width >= 2)
+        base = index[0] * 1000 + index[1];
+    Fetch f;
+    f.session = v[0].l;
+    for (int r = 0; r < objects; ++r) {
+        auto obj = m_fixture.objects.find({ cls, base + r });
+        auto lookup = [&](int id, PropertyValue& out) -> std::int32_t {
+            if (auto ref = m_fixture.refused.find(id); ref != m_fixture.refused.end())
+                return ref->second;
+            if (obj == m_fixture.objects.end())
+                return 5;
+            auto p = obj->second.find(id);
+            if (p == obj->second.end())
+                return 14;
+            out = p->second;
+            return 0;
+        };
+        for (std::size_t i = intReq.empty() ? 0 : static_cast<std::size_t>(width); i < intReq.size(); ++i) {
+            PropertyValue value;
+            std::int32_t st = lookup(intReq[i], value);
+            if (st == 0 && !std::holds_alternative<std::int32_t>(value))
+                st = 14;
+            f.intStatus.push_back(st);
+            f.intValues.push_back(st == 0 ? std::get<std::int32_t>(value) : 0);
+        }
+        for (std::size_t i = textReq.empty() ? 0 : static_cast<std::size_t>(width); i < textReq.size(); ++i) {
+            PropertyValue value;
+            std::int32_t st = lookup(textReq[i], value);
+            if (st == 0 && !std::holds_alternative<std::u16string>(value))
+                st = 14;
+            f.textStatus.push_back(st);
+            if (st == 0) {
+                const auto& text = std::get<std::u16string>(value);
+                f.text.insert(f.text.end(), text.begin(), text.end());
+                f.text.push_back(0);
+                f.textLengths.push_back(static_cast<std::int32_t>(text.size() + 1) + (m_fixture.overrun ? 400 : 0));
+            } else {
+                f.textLengths.push_back(0);
+            }
+        }
+    }
+    std::uint32_t token = m_nextFetch++;
+    v[10].l = static_cast<std::int32_t>(f.text.size());
+    v[11].l = 5; // t5
+    v[12].l = static_cast<std::int32_t>(token);
+    v[13].l = 2;
+    v[14].l = 3;
+    v[15].l = 4;
+    m_fetches[token] = std::move(f);
+    return 0;
+}
+
+std::int32_t Controller::PropertySet(std::vector<Value>& v, bool ex)
+{
+    if (!SessionKnown(v[0].l))
+        return 4;
+    int cls = v[1].l, width = v[2].l, objects = v[8].l;
+    const auto& intReq = v[5].longs;
+    const auto& textReq = v[7].longs;
+    if (width < 0 || objects < 1 || (!intReq.empty() && intReq.size() < static_cast<std::size_t>(width)) ||
+        (!textReq.empty() && textReq.size() < static_cast<std::size_t>(width)))
+        return 10;
+    // Where the arrays stand in the two forms.
+    std::size_t intValuesAt = ex ? 12 : 10, textAt = ex ? 14 : 12, lengthsAt = ex ? 16 : 14, intStatusAt = ex ? 17 : 15;
+    const auto& index = intReq.empty() ? textReq : intReq;
+    int base = width >= 1 && !index.empty() ? index[0] : 0;
+    if (cls == 1 && width >= 2)
+        base = index[0] * 1000 + index[1];
+    std::size_t ip = 0, tp = 0, offset = 0;
+    const auto& text = v[textAt].shorts;
+    for (int r = 0; r < objects; ++r) {
+        auto& props = m_fixture.objects[{ cls, base + r }];
+        for (std::size_t i = intReq.empty() ? 0 : static_cast<std::size_t>(width); i < intReq.size(); ++i, ++ip) {
+            auto refused = m_fixture.refused.find(intReq[i]);
+            v[intStatusAt].longs[ip] = refused != m_fixture.refused.end() ? refused->second : 0;
+            if (!v[intStatusAt].longs[ip])
+                props[intReq[i]] = v[intValuesAt].longs[ip];
+        }
+        for (std::size_t i = textReq.empty() ? 0 : static_cast<std::size_t>(width); i < textReq.size(); ++i, ++tp) {
+            std::size_t len = static_cast<std::size_t>(std::max(0, v[lengthsAt].longs[tp]));
+            if (len == 0 || offset + len > text.size())
+                return 10;
+            props[textReq[i]] = std::u16string(text.begin() + static_cast<std::ptrdiff_t>(offset),
+                                               text.begin() + static_cast<std::ptrdiff_t>(offset + len - 1));
+            offset += len;
+            // The text statuses go back as the client sent them (19 for a text it cut).
+        }
+    }
+    m_lastWriteLengths = v[lengthsAt].longs;
+    return 0;
+}
+
+int Controller::KeepAlives() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_keepAlives;
+}
+
+std::u16string Controller::LastConnectHost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastConnectHost;
+}
+
+Controller::ConnectInfo Controller::LastConnect() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastConnect;
+}
+
+std::vector<std::int32_t> Controller::LastWriteLengths() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastWriteLengths;
+}
+
+std::int32_t Controller::ResultFetch(std::vector<Value>& v, bool ex)
+{
+    if (!SessionKnown(v[0].l))
+        return 4;
+    auto it = m_fetches.find(static_cast<std::uint32_t>(v[1].l));
+    if (it == m_fetches.end() || it->second.session != v[0].l || v[2].l != 2 || v[3].l != 3 || v[4].l != 4 || v[5].l != 5)
+        return 16;
+    Fetch f = std::move(it->second);
+    m_fetches.erase(it);
+    std::int32_t r = v[6].l, ni = v[7].l, nt = v[8].l, units = v[9].l;
+    if (static_cast<std::size_t>(r) * static_cast<std::size_t>(ni) != f.intStatus.size() ||
+        static_cast<std::size_t>(r) * static_cast<std::size_t>(nt) != f.textStatus.size() ||
+        static_cast<std::size_t>(units) < f.text.size())
+        return 10;
+    std::size_t o = ex ? 12 : 10; // text lengths, int statuses, text statuses, int values, text
+    v[o].longs = f.textLengths;
+    v[o + 1].longs = f.intStatus;
+    v[o + 2].longs = f.textStatus;
+    v[o + 3].longs = f.intValues;
+    v[o + 4].shorts = f.text;
+    v[o + 4].shorts.resize(static_cast<std::size_t>(units));
+    return 0;
+}
+
+} // namespace standin
