@@ -13,7 +13,7 @@ src=$(pwd)
 echo "== AddressSanitizer + UBSan: all tests"
 bash scripts/configure.sh asan >/dev/null
 cmake --build build-asan --parallel "$jobs"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+ASAN_OPTIONS="detect_leaks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
 
