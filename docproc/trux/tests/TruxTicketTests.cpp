@@ -1,1 +1,362 @@
+// The XML command ticket on a printer of a shipped command-document model with the real data
+// model: every document checked by xmllint and read back with a standard XML parser, the page
+// configuration against values worked out by hand, the job's framing, and the failures.
 #include <gtest/gtest.h>
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/NodeList.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocprocTestSupport.h"
+#include "device/Media.h"
+#include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "roots/IDocumentSettings.h"
+#include "roots/IPageSettings.h"
+#include "settings/DiscreteSetting.h"
+#include "settings/Exceptions.h"
+#include "trux/CTRUXTicket.h"
+#include "trux/CTRUXTicketGenerator.h"
+
+namespace fs = std::filesystem;
+using E = dm::CEnumerations;
+
+namespace {
+
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+struct Command {
+    std::string operation;
+    Parameters parameters;
+};
+
+std::string Join(const Parameters& parameters)
+{
+    std::string text;
+    for (const auto& [name, value] : parameters)
+        text += (text.empty() ? "" : " ") + name + "=" + value;
+    return text;
+}
+
+std::string Bytes(IBuffer* buffer)
+{
+    if (buffer->GetSize() == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(buffer->GetData()), buffer->GetSize());
+}
+
+// A value the data model refuses for this printer is made allowed first: the tests reach
+// every row of the translation tables on the shipped models.
+template <typename T> void Force(vexa::IDiscreteSetting<T>* setting, T value, bool set = false)
+{
+    auto* discrete = dynamic_cast<vexa::DiscreteSetting<T>*>(setting);
+    ASSERT_NE(discrete, nullptr);
+    if (!discrete->isAllowed(value)) {
+        auto values = discrete->getAllowedValues();
+        values.push_back(value);
+        discrete->setAllowedValues(values, discrete->getDefaultValue());
+    }
+    if (set)
+        setting->setValue(value);
+    else
+        setting->setComputedValue(value);
+}
+
+class TruxTicket : public doctest::DocumentTest {
+protected:
+    // A document of the pages on a printer of the model, every page's settings built.
+    void Open(const std::vector<std::string>& pages, const std::wstring& model = L"TC52", int modelValue = -1)
+    {
+        m_model = model;
+        OpenDocument(pages, L"", false, modelValue);
+        for (std::uint32_t page = 1; page <= pages.size(); ++page)
+            m_document->GetDocumentSettings()->GetPageSettings(page);
+    }
+
+    vexa::IPageSettings* Page(std::uint32_t page) { return m_document->GetDocumentSettings()->FindPageSettings(page); }
+
+    // The settings every configuration row starts from: A0 portrait at 100 % on roll 1, cut to
+    // the page's length.
+    void Base(std::uint32_t page)
+    {
+        vexa::IPageSettings* settings = Page(page);
+        auto* media = settings->GetMediaSettings();
+        auto* layout = settings->GetLayoutSettings();
+        auto* image = settings->GetImageSettings();
+        auto* original = settings->GetOriginalSettings();
+        Force(original->getPageSize(), E::FORMAT_ID_ENUM(3));
+        Force(original->getPageOrientation(), E::ORIENTATION_ENUM(0));
+        Force(layout->getScaleStrategy(), E::SCALE_STRATEGY_ENUM(0), true);
+        Force<E::ROTATION_ENUM>(layout->getRotation(), E::ROTATION_ENUM(0), true);
+        layout->getScaleX()->setComputedValue(100.0f);
+        Force(layout->getAlignmentEnabled(), false);
+        Force(layout->getCut(), E::CUT_METHOD_ENUM(0));
+        layout->getCut()->getCutLength()->setComputedValue(1189000);
+        Force(media->getMediaSource(), E::MEDIA_SOURCE_ENUM(1));
+        Force<E::MEDIA_TYPE_ENUM>(media->getMediaType(), E::MEDIA_TYPE_ENUM(249));
+        Force<vexa::IMedia*>(media->getDynamicMediaType(), nullptr);
+        Force(image->getQualityMode(), E::PRINT_QUALITY_ENUM(4));
+        Force(image->getPrintContent(), E::PRINT_CONTENT_ENUM(1));
+        Force(image->getColorMode(), E::COLOR_MODE_ENUM(0));
+        Force(image->getRenderingIntent(), E::RENDERING_INTENT_ENUM(3));
+        Force(settings->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM(0));
+    }
+
+    // The command documents of a block: each one well-formed for xmllint, then read back.
+    std::vector<Command> Documents(const std::string& bytes)
+    {
+        std::vector<Command> commands;
+        const std::string declaration = "<?xml";
+        for (std::size_t at = bytes.find(declaration); at != std::string::npos;) {
+            const std::size_t next = bytes.find(declaration, at + 1);
+            const std::string text = bytes.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            at = next;
+            const fs::path file = DataFolder() / ("command" + std::to_string(m_documentCount++) + ".xml");
+            std::ofstream(file, std::ios::binary) << text;
+            EXPECT_EQ(plat::test::RunShell("xmllint --noout '" + file.string() + "'"), 0) << text;
+            commands.push_back(Parse(text));
+        }
+        return commands;
+    }
+
+    static Command Parse(const std::string& text)
+    {
+        Command command;
+        Poco::XML::DOMParser parser;
+        Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(text);
+        Poco::AutoPtr<Poco::XML::NodeList> operations = document->getElementsByTagNameNS(kTruxCommonNamespace, "operation");
+        if (operations->length() == 1)
+            command.operation = operations->item(0)->innerText();
+        Poco::AutoPtr<Poco::XML::NodeList> sets = document->getElementsByTagNameNS(kTruxCommonNamespace, "param_set");
+        if (sets->length() != 1)
+            return command;
+        for (Poco::XML::Node* node = sets->item(0)->firstChild(); node; node = node->nextSibling())
+            command.parameters.emplace_back(node->localName(), node->innerText());
+        return command;
+    }
+
+    std::string Operations(const std::string& bytes)
+    {
+        std::string names;
+        for (const Command& command : Documents(bytes))
+            names += (names.empty() ? "" : " ") + command.operation;
+        return names;
+    }
+
+    int m_documentCount { 0 };
+};
+
+const Parameters kBase = {
+    { "jobID", "00000002" },
+    { "media_center", "OFF" },
+    { "inputbin", "inputbin_p2" },
+    { "printquality", "normal" },
+    { "print_purpose", "auto" },
+    { "printcolormode", "color" },
+    { "printcolormode_intent", "PRO" },
+    { "papertype", "custom-media-type-duvak-custom" },
+    { "custom_papertype", "custom-media-type-duvak-00000000-0000-0000-0000-000000000044" },
+    { "papersize", "UserDefinitionSize" },
+    { "papersize_custom_width", "84100" },
+    { "papersize_custom_height", "118900" },
+    { "printarea_left", "300" },
+    { "printarea_top", "300" },
+    { "printarea_width", "83500" },
+    { "printarea_height", "118300" },
+    { "borderlessprint", "OFF" },
+    { "cutting_type", "cut" },
+    { "cutspeed", "auto" },
+};
+
+// The base parameters with values replaced, removed ("-") or added after a given one.
+Parameters Expected(const Parameters& changes)
+{
+    Parameters expected = kBase;
+    for (const auto& [name, value] : changes) {
+        const auto at = std::find_if(expected.begin(), expected.end(), [&](const auto& p) { return p.first == name; });
+        if (at == expected.end())
+            continue;
+        if (value == "-")
+            expected.erase(at);
+        else
+            at->second = value;
+    }
+    for (const auto& [name, value] : changes) {
+        if (name == "rollfit")
+            expected.insert(std::find_if(expected.begin(), expected.end(), [](const auto& p) { return p.first == "papersize"; }) + 1,
+                { name, value });
+        if (name == "outputbin")
+            expected.emplace_back(name, value);
+    }
+    return expected;
+}
+
+struct ConfigurationRow {
+    const char* name;
+    const wchar_t* model;
+    int modelValue;
+    std::function<void(vexa::IPageSettings*)> change;
+    Parameters changes;
+};
+
+TEST_F(TruxTicket, PageConfigurationsCarryTheSettingsInTheProtocolsTerms)
+{
+    static vexa::Media namedMedium(L"Matt & <Bond> ]]> \u00e9", L"qjt", false, false, {});
+    auto media = [](vexa::IPageSettings* s) { return s->GetMediaSettings(); };
+    auto layout = [](vexa::IPageSettings* s) { return s->GetLayoutSettings(); };
+    auto image = [](vexa::IPageSettings* s) { return s->GetImageSettings(); };
+    auto custom = [](vexa::IPageSettings* s, double width, double length) {
+        Force(s->GetOriginalSettings()->getPageSize(), E::FORMAT_ID_ENUM(2));
+        s->GetOriginalSettings()->getCustomPageSize()->SetWidth(width);
+        s->GetOriginalSettings()->getCustomPageSize()->SetLength(length);
+        s->GetLayoutSettings()->getCut()->getCutLength()->setComputedValue(static_cast<int>(length));
+    };
+    const ConfigurationRow rows[] = {
+        { "A0 on roll 1", L"TC52", -1, nullptr, {} },
+        { "fed by hand", L"TC52", -1, [&](auto* s) { Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(7)); },
+            { { "inputbin", "inputbin_p1" }, { "printarea_height", "116600" } } },
+        { "landscape, set rotation 0", L"TC52", -1,
+            [&](auto* s) { Force(s->GetOriginalSettings()->getPageOrientation(), E::ORIENTATION_ENUM(1)); },
+            { { "papersize_custom_width", "118900" }, { "printarea_width", "118300" } } },
+        { "portrait turned by 90", L"TC52", -1,
+            [&](auto* s) { Force<E::ROTATION_ENUM>(layout(s)->getRotation(), E::ROTATION_ENUM(1)); },
+            { { "papersize_custom_width", "118900" }, { "printarea_width", "118300" } } },
+        { "half the width", L"TC52", -1, [&](auto* s) { layout(s)->getScaleX()->setComputedValue(50.0f); },
+            { { "papersize_custom_width", "42050" }, { "printarea_width", "41450" } } },
+        { "scale to the width of an A1 roll", L"TC52", -1,
+            [&](auto* s) {
+                Force(layout(s)->getScaleStrategy(), E::SCALE_STRATEGY_ENUM(1), true);
+                Force(media(s)->getMediaSize(), E::FORMAT_ID_ENUM(4));
+                layout(s)->getScaleX()->setComputedValue(50.0f);
+            },
+            { { "rollfit", "ON" }, { "papersize_custom_width", "59400" }, { "printarea_width", "58800" } } },
+        { "custom size wider than the model", L"TC52", -1, [&](auto* s) { custom(s, 700000, 500000); },
+            { { "papersize_custom_width", "61000" }, { "papersize_custom_height", "50000" },
+                { "printarea_width", "69400" }, { "printarea_height", "49400" } } },
+        { "custom size narrower than model 51", L"TC52", 51, [&](auto* s) { custom(s, 100000, 500000); },
+            { { "papersize_custom_width", "20320" }, { "papersize_custom_height", "50000" },
+                { "printarea_width", "9400" }, { "printarea_height", "49400" } } },
+        { "custom size on a model without limits", L"TC52", 70, [&](auto* s) { custom(s, 700000, 500000); },
+            { { "papersize_custom_width", "" }, { "papersize_custom_height", "" }, { "printarea_width", "69400" },
+                { "printarea_height", "49400" } } },
+        { "medium CUSTOM without a printer medium", L"TC52", -1,
+            [&](auto* s) { Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(1)); },
+            { { "custom_papertype", "-" } } },
+        { "medium CUSTOM named by the printer", L"TC52", -1,
+            [&](auto* s) {
+                Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(1));
+                Force<vexa::IMedia*>(media(s)->getDynamicMediaType(), &namedMedium);
+            },
+            { { "custom_papertype", "Matt & <Bond> ]]> \xc3\xa9" } } },
+        { "photo gloss", L"TC52", -1,
+            [&](auto* s) { Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(83)); },
+            { { "papertype", "photographic" }, { "custom_papertype", "custom-media-type-duvak-" } } },
+        { "any medium", L"TC52", -1,
+            [&](auto* s) {
+                Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(0));
+                // The data model moves the quality with the medium; the row keeps the base's.
+                Force(image(s)->getQualityMode(), E::PRINT_QUALITY_ENUM(4));
+            },
+            { { "papertype", "auto" }, { "custom_papertype", "-" } } },
+        { "table G row 250", L"TC52", -1,
+            [&](auto* s) { Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(250)); },
+            { { "custom_papertype", "custom-media-type-duvak-00000000-0000-0000-0000-000000002107" } } },
+        { "a medium without a row", L"TC52", -1,
+            [&](auto* s) { Force<E::MEDIA_TYPE_ENUM>(media(s)->getMediaType(), E::MEDIA_TYPE_ENUM(3)); },
+            { { "custom_papertype", "custom-media-type-duvak-" } } },
+        { "true black and white vectors", L"TC52", -1,
+            [&](auto* s) {
+                Force(image(s)->getColorMode(), E::COLOR_MODE_ENUM(2));
+                Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(7));
+            },
+            { { "print_purpose", "cad" }, { "printcolormode", "monochrome" }, { "printcolormode_intent", "mono_bilevel" } } },
+        { "grey proof", L"TC52", -1,
+            [&](auto* s) {
+                Force(image(s)->getColorMode(), E::COLOR_MODE_ENUM(1));
+                Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(2));
+            },
+            { { "print_purpose", "proof" }, { "printcolormode", "monochrome" }, { "printcolormode_intent", "monochrome" } } },
+        { "poster photo, fast draft", L"TC52", -1,
+            [&](auto* s) {
+                Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(3));
+                Force(image(s)->getRenderingIntent(), E::RENDERING_INTENT_ENUM(4));
+                Force(image(s)->getQualityMode(), E::PRINT_QUALITY_ENUM(14));
+            },
+            { { "printquality", "fast_draft" }, { "print_purpose", "photo" }, { "printcolormode_intent", "Poster" } } },
+        { "lines and text, best, relative intent", L"TC52", -1,
+            [&](auto* s) {
+                Force(image(s)->getPrintContent(), E::PRINT_CONTENT_ENUM(4));
+                Force(image(s)->getRenderingIntent(), E::RENDERING_INTENT_ENUM(2));
+                Force(image(s)->getQualityMode(), E::PRINT_QUALITY_ENUM(21));
+            },
+            { { "printquality", "best" }, { "print_purpose", "cad" }, { "printcolormode_intent", "auto" } } },
+        { "custom cut", L"TC52", -1, [&](auto* s) { Force(layout(s)->getCut(), E::CUT_METHOD_ENUM(2)); },
+            { { "cutting_type", "none" } } },
+        { "synchro cut", L"TC52", -1, [&](auto* s) { Force(layout(s)->getCut(), E::CUT_METHOD_ENUM(1)); }, {} },
+        { "centred", L"TC52", -1,
+            [&](auto* s) {
+                Force(layout(s)->getAlignmentEnabled(), true);
+                Force(layout(s)->getExplicitAlignment(), E::ALIGNMENT_ENUM(4));
+            },
+            { { "media_center", "ON" } } },
+        { "tray 1", L"TC52", -1, [&](auto* s) { Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(8)); },
+            { { "inputbin", "roll_auto" } } },
+        { "roll 3", L"TC52", -1, [&](auto* s) { Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(3)); },
+            { { "inputbin", "auto" } } },
+        { "roll 2 on TC76", L"TC76", -1, [&](auto* s) { Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(2)); },
+            { { "inputbin", "inputbin_p3" }, { "outputbin", "outputbin_p1" } } },
+        { "model 61, deposit FDT", L"TC76", 61,
+            [&](auto* s) { Force(s->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM(8)); },
+            { { "outputbin", "outputbin_p2" } } },
+        { "model 61, TDT fed by hand", L"TC76", 61,
+            [&](auto* s) { Force(media(s)->getMediaSource(), E::MEDIA_SOURCE_ENUM(7)); },
+            { { "inputbin", "inputbin_p1" }, { "printarea_height", "116600" }, { "outputbin", "auto" } } },
+        { "model 64", L"TC76", 64, nullptr, {} },
+    };
+    for (const ConfigurationRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open({ "<1>" }, row.model, row.modelValue);
+        Base(1);
+        if (row.change)
+            row.change(Page(1));
+        const auto command = CTRUXTicket::BuildPageConfiguration(m_document.get(), 1);
+        ASSERT_NE(command, nullptr);
+        std::string text;
+        ASSERT_TRUE(command->Serialize(text));
+        const auto documents = Documents(text);
+        ASSERT_EQ(documents.size(), 1u);
+        EXPECT_EQ(documents[0].operation, "SetConfiguration");
+        EXPECT_EQ(Join(documents[0].parameters), Join(Expected(row.changes)));
+    }
+}
+
+TEST_F(TruxTicket, APageWithoutSettingsGetsNoConfiguration)
+{
+    m_model = L"TC52";
+    OpenDocument({ "<1>", "<2>" }, L"", false);
+    m_document->GetDocumentSettings()->GetPageSettings(1);
+    EXPECT_EQ(CTRUXTicket::BuildPageConfiguration(m_document.get(), 2), nullptr);
+    CTRUXTicket ticket(m_document.get());
+    EXPECT_EQ(Operations(Bytes(ticket.GetPageHeader(1))), "SetConfiguration SendData");
+    EXPECT_EQ(Operations(Bytes(ticket.GetPageHeader(2))), "SendData");
+}
+
+} // namespace
