@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,217 @@ TEST_F(TruxTicket, APageWithoutSettingsGetsNoConfiguration)
     CTRUXTicket ticket(m_document.get());
     EXPECT_EQ(Operations(Bytes(ticket.GetPageHeader(1))), "SetConfiguration SendData");
     EXPECT_EQ(Operations(Bytes(ticket.GetPageHeader(2))), "SendData");
+}
+
+
+std::string Value(const Command& command, const std::string& name)
+{
+    for (const auto& [key, value] : command.parameters)
+        if (key == name)
+            return value;
+    return "(none)";
+}
+
+TEST_F(TruxTicket, JobCopiesGoToThePrinterWhenItCollatesOrThereIsOnePage)
+{
+    struct Row {
+        int pages;
+        bool collate;
+        bool ticketGeneration;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { 1, false, true, "jobID=00000002 mismatch_mode=auto paper_size_detection=auto jobcopies=3" },
+        { 2, false, true, "jobID=00000002 mismatch_mode=auto paper_size_detection=auto" },
+        { 2, true, false, "jobID=00000002 mismatch_mode=auto paper_size_detection=OFF jobcopies=3" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.pages) + (row.collate ? " collated" : " uncollated"));
+        TearDown();
+        SetUp();
+        Open(std::vector<std::string>(static_cast<std::size_t>(row.pages), "<p>"));
+        Job()->getCopies()->setValue(3);
+        Job()->getCollate()->setValue(row.collate);
+        Job()->getTicketGeneration()->setValue(row.ticketGeneration);
+        CTRUXTicket ticket(m_document.get());
+        const auto documents = Documents(Bytes(ticket.GetDocumentHeader()));
+        ASSERT_EQ(documents.size(), 2u);
+        EXPECT_EQ(documents[0].operation, "StartJob");
+        EXPECT_EQ(documents[1].operation, "SetJobConfiguration");
+        EXPECT_EQ(Join(documents[1].parameters), row.expected);
+        const auto end = Documents(Bytes(ticket.GetDocumentTrailer()));
+        ASSERT_EQ(end.size(), 1u);
+        EXPECT_EQ(end[0].operation, "EndJob");
+        EXPECT_EQ(Join(end[0].parameters), "jobID=00000002");
+    }
+}
+
+TEST_F(TruxTicket, ARepeatedConfigurationIsLeftOutFrontToBackOnly)
+{
+    struct Row {
+        const char* name;
+        bool backToFront;
+        bool secondDiffers;
+        std::vector<std::string> headers;
+    };
+    const Row rows[] = {
+        { "same pages, front to back", false, false, { "SetConfiguration SendData", "SendData", "SendData" } },
+        { "same pages, back to front", true, false,
+            { "SetConfiguration SendData", "SetConfiguration SendData", "SetConfiguration SendData" } },
+        { "page 3 compared with page 2", false, true,
+            { "SetConfiguration SendData", "SetConfiguration SendData", "SetConfiguration SendData" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open({ "<1>", "<2>", "<3>" });
+        for (std::uint32_t page = 1; page <= 3; ++page)
+            Base(page);
+        if (row.secondDiffers)
+            Force(Page(2)->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM(2));
+        Force(Job()->getPageOrder(), E::PAGEORDER_ENUM(row.backToFront ? 1 : 0));
+        CTRUXTicket ticket(m_document.get());
+        for (std::int32_t page = 1; page <= 3; ++page)
+            EXPECT_EQ(Operations(Bytes(ticket.GetPageHeader(page))), row.headers[static_cast<std::size_t>(page - 1)])
+                << "page " << page;
+        EXPECT_EQ(ticket.GetPageTrailer(1), &EmptyBuffer());
+        EXPECT_EQ(ticket.GetPageTrailer(3), &EmptyBuffer());
+    }
+}
+
+TEST_F(TruxTicket, OnlyTheLastDataCommandTheJobWritesSaysOff)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> pages;
+        bool backToFront;
+        int copies;
+        bool collate;
+        // The pages in the order the page-order strategy asks for their headers.
+        std::vector<std::int32_t> written;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { "front to back", { "<1>", "<2>", "<3>" }, false, 1, true, { 1, 2, 3 }, "ON ON OFF" },
+        { "back to front", { "<1>", "<2>", "<3>" }, true, 1, true, { 3, 2, 1 }, "ON ON OFF" },
+        { "uncollated copies", { "<1>", "<2>" }, false, 2, false, { 1, 1, 2, 2 }, "ON ON ON OFF" },
+        { "uncollated copies back to front", { "<1>", "<2>" }, true, 3, false, { 2, 2, 2, 1, 1, 1 },
+            "ON ON ON ON ON OFF" },
+        { "collated copies", { "<1>", "<2>" }, false, 2, true, { 1, 2 }, "ON OFF" },
+        { "an empty last page", { "<1>", "<2>", "" }, false, 1, true, { 1, 2, 3 }, "ON OFF" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open(row.pages);
+        Force(Job()->getPageOrder(), E::PAGEORDER_ENUM(row.backToFront ? 1 : 0));
+        Job()->getCopies()->setValue(row.copies);
+        Job()->getCollate()->setValue(row.collate);
+        CTRUXTicket ticket(m_document.get());
+        std::string continues;
+        for (const std::int32_t page : row.written)
+            for (const Command& command : Documents(Bytes(ticket.GetPageHeader(page))))
+                if (command.operation == "SendData")
+                    continues += (continues.empty() ? "" : " ") + Value(command, "continue");
+        EXPECT_EQ(continues, row.expected);
+    }
+}
+
+TEST_F(TruxTicket, DataCommandsAnnounceEachPagesWholeSize)
+{
+    Open({ "<1>", "", "<3>" });
+    // A page of 3 GiB (a sparse file): its size does not fit 32 bits.
+    const fs::path big = plat::ToUtf8(m_document->GetPage(3)->GetPageFile());
+    fs::resize_file(big, std::uintmax_t { 3 } << 30);
+    CTRUXTicket ticket(m_document.get());
+    const auto first = Documents(Bytes(ticket.GetPageHeader(1)));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(Join(first[1].parameters), "jobID=00000002 format=GSRaster datasize=3 continue=ON");
+    // An empty page announces nothing and repeats the configuration before it.
+    EXPECT_EQ(ticket.GetPageHeader(2)->GetSize(), 0u);
+    EXPECT_NE(ticket.GetPageHeader(2)->GetData(), nullptr);
+    const auto third = Documents(Bytes(ticket.GetPageHeader(3)));
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(Join(third[0].parameters), "jobID=00000002 format=GSRaster datasize=3221225472 continue=OFF");
+}
+
+TEST_F(TruxTicket, APageWhoseSizeCannotBeReadFailsTheTicket)
+{
+    Open({ "<1>", "<2>" });
+    fs::remove(plat::ToUtf8(m_document->GetPage(2)->GetPageFile()));
+    EXPECT_THROW(CTRUXTicket ticket(m_document.get()), std::runtime_error);
+    ITicketGenerator* generator = CreateTicketGenerator(1);
+    ASSERT_NE(generator, nullptr);
+    EXPECT_THROW(generator->CreateTicket(m_document.get()), std::runtime_error);
+    ReleaseTicketGenerator(generator);
+}
+
+TEST_F(TruxTicket, TheGeneratorMakesTheSameTicketForEveryKind)
+{
+    Open({ "<1>" });
+    ITicketGenerator* generator = CreateTicketGenerator(1);
+    ASSERT_NE(generator, nullptr);
+    EXPECT_NE(dynamic_cast<CTRUXTicketGenerator*>(generator), nullptr);
+    for (const std::int32_t kind : { ticket_kind::Accounting, ticket_kind::EmbeddedAccounting, ticket_kind::Last }) {
+        ITicket* ticket = generator->CreateTicket(m_document.get(), kind, &m_accounting, true);
+        ASSERT_NE(dynamic_cast<CTRUXTicket*>(ticket), nullptr);
+        EXPECT_EQ(Operations(Bytes(ticket->GetDocumentHeader())), "StartJob SetJobConfiguration");
+    }
+    ReleaseTicketGenerator(generator);
+    EXPECT_EQ(CreateTicketGenerator(2), nullptr);
+    EXPECT_EQ(CreateTicketGenerator(-1), nullptr);
+}
+
+TEST_F(TruxTicket, NamesReachThePrinterUnchanged)
+{
+    Open({ "<1>" });
+    const std::wstring jobName = L"R&D <plan> ]]> \"q\" 'x' \u00e9\u56f3";
+    const std::wstring user = L"o'Neil & <Co> ]]]]>";
+    m_document->GetDocumentSettings()->SetDocumentText(jobName.c_str());
+    Job()->getLoggedUser()->setValue(user.c_str());
+    CTRUXTicket ticket(m_document.get());
+    const auto start = Documents(Bytes(ticket.GetDocumentHeader())).at(0);
+    EXPECT_EQ(Value(start, "jobname"), plat::ToUtf8(jobName));
+    EXPECT_EQ(Value(start, "username"), plat::ToUtf8(user));
+    EXPECT_EQ(Value(start, "bidi"), "0");
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_EQ(Value(start, "computername"), std::string(host).substr(0, 15));
+    EXPECT_EQ(Value(start, "job_description"), plat::ToUtf8(m_document->GetDocumentSettings()->GetDriverVersion()));
+    EXPECT_EQ(Value(start, "jkey1"), CTRUXTicket::kDefaultJobKey);
+}
+
+TEST_F(TruxTicket, TheJobKeyIsThePrintersSetting)
+{
+    struct Row {
+        const wchar_t* stored;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { L"0123ABCD", "0123ABCD" },
+        { L"0123abcd", CTRUXTicket::kDefaultJobKey },
+        { L"0123ABC", CTRUXTicket::kDefaultJobKey },
+        { L"0123ABCDE", CTRUXTicket::kDefaultJobKey },
+        { L"</vyq:jkey1><x>", CTRUXTicket::kDefaultJobKey },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.stored));
+        TearDown();
+        SetUp();
+        Open({ "<1>" });
+        {
+            plat::PrinterHandle printer;
+            ASSERT_EQ(printer.Open(m_printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+            const std::vector<std::uint8_t> key = plat::ToUtf16LeBytes(row.stored, true);
+            ASSERT_EQ(plat::SetPrinterDataW(printer.get(), CTRUXTicket::kJobKeyValue, plat::REG_SZ, key.data(),
+                          static_cast<plat::DWORD>(key.size())),
+                plat::ERROR_SUCCESS);
+        }
+        CTRUXTicket ticket(m_document.get());
+        EXPECT_EQ(Value(Documents(Bytes(ticket.GetDocumentHeader())).at(0), "jkey1"), row.expected);
+    }
 }
 
 } // namespace
