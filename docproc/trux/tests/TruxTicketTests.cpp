@@ -18,6 +18,8 @@
 
 #include "DocprocTestSupport.h"
 #include "device/Media.h"
+#include "docproc/DocumentSubmitter.h"
+#include "docproc/PageOrderStrategy.h"
 #include "families/IFinishingSettings.h"
 #include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
@@ -568,6 +570,61 @@ TEST_F(TruxTicket, TheJobKeyIsThePrintersSetting)
         }
         CTRUXTicket ticket(m_document.get());
         EXPECT_EQ(Value(Documents(Bytes(ticket.GetDocumentHeader())).at(0), "jkey1"), row.expected);
+    }
+}
+
+
+// The whole job as the submission writes it into a spool job with the real generator, read
+// back by the job checker: documents well-formed, each announced size followed by its page.
+TEST_F(TruxTicket, TheSubmissionFramesEveryPageWithItsCommands)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* model;
+        bool backToFront;
+        int copies;
+        bool collate;
+        std::string checkOptions;
+        std::string operations;
+    };
+    const std::string page = "SetConfiguration SendData";
+    const Row rows[] = {
+        { "TC52 front to back", L"TC52", false, 1, true, "",
+            "StartJob SetJobConfiguration " + page + " SendData SendData EndJob" },
+        // Back to front every page has its configuration, the empty page 3 nothing else.
+        { "TC76 back to front", L"TC76", true, 1, true, "--order back",
+            "StartJob SetJobConfiguration " + page + " SetConfiguration " + page + " " + page + " EndJob" },
+        // Each copy gets the page's whole header.
+        { "TC52 uncollated copies", L"TC52", false, 2, false, "--page-copies 2",
+            "StartJob SetJobConfiguration " + page + " " + page + " SendData SendData SendData SendData EndJob" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open({ "IN;PU0,0;", std::string(70000, 'x'), "", "IN;PD10,10;" }, row.model);
+        Job()->getTicketGeneration()->setValue(true);
+        Force(Job()->getPageOrder(), E::PAGEORDER_ENUM(row.backToFront ? 1 : 0));
+        Job()->getCopies()->setValue(row.copies);
+        Job()->getCollate()->setValue(row.collate);
+        {
+            DocumentSubmitter submitter;
+            FrontToBackStrategy front;
+            BackToFrontStrategy back;
+            submitter.Submit(m_document.get(), row.backToFront ? static_cast<PageOrderStrategy*>(&back) : &front,
+                &m_accounting);
+        }
+        const fs::path empty = DataFolder() / "checked";
+        fs::create_directories(empty);
+        std::string command = "'" + (fs::path(QEL_BIN_DIR) / "qeljobchecker").string() + "' --printer '"
+            + plat::ToUtf8(m_printer) + "' --commands xml --data-path '" + empty.string() + "' --unique-id x "
+            + row.checkOptions;
+        for (std::uint32_t p = 1; p <= 4; ++p)
+            command += " '" + plat::ToUtf8(m_document->GetPage(p)->GetPageFile()) + "'";
+        const fs::path report = DataFolder() / "report.txt";
+        EXPECT_EQ(plat::test::RunShell(command + " > '" + report.string() + "' 2>&1"), 0) << doctest::ReadFile(report);
+        EXPECT_NE(doctest::ReadFile(report).find("command documents: " + row.operations + "\n"), std::string::npos)
+            << doctest::ReadFile(report);
     }
 }
 
