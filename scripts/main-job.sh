@@ -38,7 +38,7 @@ devmode="$src/build/demo.devmode"
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
 # it the sample pages; the job goes to the demo printer's port file, and the checker compares it
-# with the pages. Tickets are not written yet: the job holds the pages only.
+# with the pages. Ticket generation is off: the job holds the pages only.
 echo "== print the sample pages"
 if [ ! -e "$bin/qelkpx2bccom.so" ]; then
   # Without a back-channel library the printer configuration cannot ask the printer.
@@ -54,3 +54,24 @@ last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
 "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no "${samples[@]}"
 echo "== checker"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" "${samples[@]}"
+
+# The same pages on a printer of the XML command protocol: the job is framed by command
+# documents, and the checker lists their operations in order.
+echo "== print the sample pages on a command-document printer"
+commandPrinter="Demo Command Printer"
+if "$qelplat" printer show "$commandPrinter" >/dev/null 2>&1; then
+  "$qelplat" printer remove "$commandPrinter"
+fi
+"$qelplat" printer add "$commandPrinter" --driver-name "qelkpx2 Driver" \
+  --driver-file "$bin/qelkpx2.so" --data-file "$src/data/printers/TC52.xml" \
+  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-command-output.prn" \
+  --comment "demo printer of the XML command protocol"
+"$qelplat" data set "$commandPrinter" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+"$qelplat" data set "$commandPrinter" Units 0 --type dword
+last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }')
+"$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
+  --soft-proof off --cut standard "${samples[@]}"
+echo "== checker (command documents)"
+if ! "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"; then
+  echo "(no complete command-document job: see the document processor's log)"
+fi
