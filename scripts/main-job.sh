@@ -9,19 +9,21 @@ printer="Demo Roll Printer"
 echo "== platform root: ${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
 "$qelplat" init
 
-# The printer model's settings document: a monochrome roll printer with a folder.
-datafile="$src/data/printers/QW7000.xml"
+# A demo printer (name, model's settings document, port file, comment), made anew.
+add_printer() {
+  if "$qelplat" printer show "$1" >/dev/null 2>&1; then
+    "$qelplat" printer remove "$1"
+  fi
+  "$qelplat" printer add "$1" --driver-name "qelkpx2 Driver" \
+    --driver-file "$bin/qelkpx2.so" --data-file "$2" \
+    --config-file "$bin/qelkpx2mui.so" --port "$3" --comment "$4"
+  "$qelplat" data set "$1" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+  "$qelplat" data set "$1" Units 0 --type dword
+}
 
-if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
-  "$qelplat" printer remove "$printer"
-fi
-"$qelplat" printer add "$printer" --driver-name "qelkpx2 Driver" \
-  --driver-file "$bin/qelkpx2.so" --data-file "$datafile" \
-  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-output.prn" \
-  --comment "demo printer of the main job"
-"$qelplat" data set "$printer" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+# The printer model's settings document: a monochrome roll printer with a folder.
+add_printer "$printer" "$src/data/printers/QW7000.xml" "$src/build/demo-output.prn" "demo printer of the main job"
 "$qelplat" data set "$printer" HostName "localhost"
-"$qelplat" data set "$printer" Units 0 --type dword
 
 echo "== printers"
 "$qelplat" printer list
@@ -59,15 +61,8 @@ echo "== checker"
 # documents, and the checker lists their operations in order.
 echo "== print the sample pages on a command-document printer"
 commandPrinter="Demo Command Printer"
-if "$qelplat" printer show "$commandPrinter" >/dev/null 2>&1; then
-  "$qelplat" printer remove "$commandPrinter"
-fi
-"$qelplat" printer add "$commandPrinter" --driver-name "qelkpx2 Driver" \
-  --driver-file "$bin/qelkpx2.so" --data-file "$src/data/printers/TC52.xml" \
-  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-command-output.prn" \
-  --comment "demo printer of the XML command protocol"
-"$qelplat" data set "$commandPrinter" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
-"$qelplat" data set "$commandPrinter" Units 0 --type dword
+add_printer "$commandPrinter" "$src/data/printers/TC52.xml" "$src/build/demo-command-output.prn" \
+  "demo printer of the XML command protocol"
 last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }')
 "$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
   --soft-proof off --cut standard "${samples[@]}"
