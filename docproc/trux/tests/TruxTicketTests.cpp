@@ -154,6 +154,18 @@ protected:
         return command;
     }
 
+    // A parameter's value in one document as xmllint reads it.
+    std::string XmllintValue(const std::string& document, const std::string& name)
+    {
+        const fs::path file = DataFolder() / "value.xml";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << document;
+        std::string read = plat::test::CaptureShell(
+            "xmllint --xpath \"string(//*[local-name()='" + name + "'])\" '" + file.string() + "'");
+        if (!read.empty() && read.back() == '\n')
+            read.pop_back();
+        return read;
+    }
+
     std::string Operations(const std::string& bytes)
     {
         std::string names;
@@ -534,12 +546,29 @@ TEST_F(TruxTicket, NamesReachThePrinterUnchanged)
     const auto start = Documents(Bytes(ticket.GetDocumentHeader())).at(0);
     EXPECT_EQ(Value(start, "jobname"), plat::ToUtf8(jobName));
     EXPECT_EQ(Value(start, "username"), plat::ToUtf8(user));
+    // xmllint reads the same values.
+    const std::string header = Bytes(ticket.GetDocumentHeader());
+    EXPECT_EQ(XmllintValue(header.substr(0, header.find("<?xml", 1)), "jobname"), plat::ToUtf8(jobName));
+    EXPECT_EQ(XmllintValue(header.substr(0, header.find("<?xml", 1)), "username"), plat::ToUtf8(user));
     EXPECT_EQ(Value(start, "bidi"), "0");
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
     EXPECT_EQ(Value(start, "computername"), std::string(host).substr(0, 15));
     EXPECT_EQ(Value(start, "job_description"), plat::ToUtf8(m_document->GetDocumentSettings()->GetDriverVersion()));
     EXPECT_EQ(Value(start, "jkey1"), CTRUXTicket::kDefaultJobKey);
+}
+
+TEST_F(TruxTicket, APrinterMediumNameReachesThePrinterUnchanged)
+{
+    Open({ "<1>" });
+    Base(1);
+    vexa::Media medium(L"Matt & <Bond> 90g", L"qjt", false, false, {});
+    Force<E::MEDIA_TYPE_ENUM>(Page(1)->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM(1));
+    Force<vexa::IMedia*>(Page(1)->GetMediaSettings()->getDynamicMediaType(), &medium);
+    std::string text;
+    ASSERT_TRUE(CTRUXTicket::BuildPageConfiguration(m_document.get(), 1)->Serialize(text));
+    EXPECT_EQ(XmllintValue(text, "custom_papertype"), "Matt & <Bond> 90g");
+    Force<vexa::IMedia*>(Page(1)->GetMediaSettings()->getDynamicMediaType(), nullptr);
 }
 
 TEST_F(TruxTicket, TheJobKeyIsThePrintersSetting)
