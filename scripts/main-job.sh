@@ -9,19 +9,21 @@ printer="Demo Roll Printer"
 echo "== platform root: ${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
 "$qelplat" init
 
-# The printer model's settings document: a monochrome roll printer with a folder.
-datafile="$src/data/printers/QW7000.xml"
+# A demo printer (name, model's settings document, port file, comment), made anew.
+add_printer() {
+  if "$qelplat" printer show "$1" >/dev/null 2>&1; then
+    "$qelplat" printer remove "$1"
+  fi
+  "$qelplat" printer add "$1" --driver-name "qelkpx2 Driver" \
+    --driver-file "$bin/qelkpx2.so" --data-file "$2" \
+    --config-file "$bin/qelkpx2mui.so" --port "$3" --comment "$4"
+  "$qelplat" data set "$1" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+  "$qelplat" data set "$1" Units 0 --type dword
+}
 
-if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
-  "$qelplat" printer remove "$printer"
-fi
-"$qelplat" printer add "$printer" --driver-name "qelkpx2 Driver" \
-  --driver-file "$bin/qelkpx2.so" --data-file "$datafile" \
-  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-output.prn" \
-  --comment "demo printer of the main job"
-"$qelplat" data set "$printer" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
+# The printer model's settings document: a monochrome roll printer with a folder.
+add_printer "$printer" "$src/data/printers/QW7000.xml" "$src/build/demo-output.prn" "demo printer of the main job"
 "$qelplat" data set "$printer" HostName "localhost"
-"$qelplat" data set "$printer" Units 0 --type dword
 
 echo "== printers"
 "$qelplat" printer list
@@ -38,7 +40,7 @@ devmode="$src/build/demo.devmode"
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
 # it the sample pages; the job goes to the demo printer's port file, and the checker compares it
-# with the pages. Tickets are not written yet: the job holds the pages only.
+# with the pages. Ticket generation is off: the job holds the pages only.
 echo "== print the sample pages"
 if [ ! -e "$bin/qelkpx2bccom.so" ]; then
   # Without a back-channel library the printer configuration cannot ask the printer.
@@ -54,3 +56,17 @@ last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
 "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no "${samples[@]}"
 echo "== checker"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" "${samples[@]}"
+
+# The same pages on a printer of the XML command protocol: the job is framed by command
+# documents, and the checker lists their operations in order.
+echo "== print the sample pages on a command-document printer"
+commandPrinter="Demo Command Printer"
+add_printer "$commandPrinter" "$src/data/printers/TC52.xml" "$src/build/demo-command-output.prn" \
+  "demo printer of the XML command protocol"
+last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }')
+"$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
+  --soft-proof off --cut standard "${samples[@]}"
+echo "== checker (command documents)"
+if ! "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"; then
+  echo "(no complete command-document job: see the document processor's log)"
+fi

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "docproc/Logger.h"
+#include "trux/CTRUXTicketGenerator.h"
 
 const std::uint8_t* CBuffer::GetData()
 {
@@ -19,10 +20,14 @@ CBuffer& EmptyBuffer()
     return empty;
 }
 
-ITicketGenerator* CreateTicketGenerator(std::int32_t)
+ITicketGenerator* CreateTicketGenerator(std::int32_t code)
 {
-    // The ticket writers come with their own module; until then no printer gets a generator.
-    return nullptr;
+    switch (code) {
+    case 1:
+        return new CTRUXTicketGenerator();
+    default:
+        return nullptr;
+    }
 }
 
 void ReleaseTicketGenerator(ITicketGenerator* generator)

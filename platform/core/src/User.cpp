@@ -1,6 +1,8 @@
 #include "plat/User.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <pwd.h>
@@ -87,6 +89,34 @@ BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size)
     }
     std::wmemcpy(buffer, principal.c_str(), needed);
     *size = needed - 1;
+    return TRUE_;
+}
+
+} // namespace plat
+
+namespace plat {
+
+BOOL GetComputerNameA(char* buffer, DWORD* size)
+{
+    if (!size || (!buffer && *size > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE_;
+    }
+    char host[256] = {};
+    if (::gethostname(host, sizeof(host) - 1) != 0 || !host[0]) {
+        SetLastError(static_cast<DWORD>(host[0] ? ErrorFromErrno(errno) : ERROR_NONE_MAPPED));
+        return FALSE_;
+    }
+    constexpr std::size_t kLongest = 15;
+    const std::size_t length = std::min(std::strlen(host), kLongest);
+    if (*size < length + 1) {
+        *size = static_cast<DWORD>(length + 1);
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE_;
+    }
+    std::memcpy(buffer, host, length);
+    buffer[length] = '\0';
+    *size = static_cast<DWORD>(length);
     return TRUE_;
 }
 

@@ -82,3 +82,26 @@ TEST(PlatUser, PrincipalNameSizeQueryAndFormats)
     EXPECT_FALSE(GetUserNameExW(NameDisplay, buffer, &size));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
+
+TEST(PlatUser, ComputerNameIsTheHostNameCutToFifteenBytes)
+{
+    std::string host = plat::test::CaptureShell("hostname");
+    while (!host.empty() && (host.back() == '\n' || host.back() == '\r'))
+        host.pop_back();
+    ASSERT_FALSE(host.empty());
+    const std::string expected = host.substr(0, 15);
+
+    char buffer[16] = {};
+    DWORD size = sizeof(buffer);
+    ASSERT_TRUE(GetComputerNameA(buffer, &size));
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(size, static_cast<DWORD>(expected.size())); // without the zero
+
+    char small[16] = { '#', 0 };
+    size = static_cast<DWORD>(expected.size());
+    EXPECT_FALSE(GetComputerNameA(small, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+    EXPECT_EQ(size, static_cast<DWORD>(expected.size() + 1));
+    EXPECT_EQ(small[0], '#');
+    EXPECT_FALSE(GetComputerNameA(nullptr, nullptr));
+}

@@ -3,6 +3,9 @@
 // compares every segment with its file byte for byte against the expected page order, and lists
 // the page files left in the data path.
 #include <algorithm>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,8 @@ struct Options {
     int expectJobs { 1 };
     std::optional<fs::path> dataPath;
     std::optional<std::wstring> uniqueId;
+    // The job is a sequence of XML command documents around the page data.
+    bool commandDocuments { false };
     std::vector<fs::path> pages;
 };
 
@@ -47,7 +52,8 @@ void Usage()
                  "  --page-copies N          each page written N times in a row (default 1)\n"
                  "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
                  "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
-                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n";
+                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n"
+                 "  --commands xml           the pages are framed by XML command documents\n";
 }
 
 std::optional<std::uint32_t> ParseNumber(const std::string& text)
@@ -94,6 +100,11 @@ std::optional<Options> Parse(int argc, char** argv)
             options.dataPath = fs::path(value);
         else if (name == "--unique-id")
             options.uniqueId = plat::FromUtf8(value);
+        else if (name == "--commands") {
+            if (value != "xml")
+                return std::nullopt;
+            options.commandDocuments = true;
+        }
         else
             return std::nullopt;
     }
@@ -174,6 +185,102 @@ Comparison Compare(const Bytes& data, const std::vector<Bytes>& pages, const std
     return { true, "every page byte for byte, " + std::to_string(data.size()) + " bytes" };
 }
 
+// A shell command's exit status and standard output.
+std::pair<int, std::string> Shell(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return { -1, output };
+    char chunk[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0)
+        output.append(chunk, read);
+    const int status = ::pclose(pipe);
+    // xmllint ends a string result with a line feed.
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, output };
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A job of XML command documents: every document is checked by xmllint, and every "SendData"
+// is followed by exactly "datasize" bytes, which must be the expected pages in order (empty
+// pages are announced by no document).
+Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected,
+    std::string& operations)
+{
+    std::vector<std::size_t> announced;
+    for (const std::size_t page : expected)
+        if (!pages[page - 1].empty())
+            announced.push_back(page);
+    const std::string declaration = "<?xml";
+    const std::string end = "</cmd>";
+    const fs::path file = fs::temp_directory_path() / ("qeljobchecker-" + std::to_string(::getpid()) + ".xml");
+    std::size_t at = 0;
+    std::size_t sent = 0;
+    std::size_t documents = 0;
+    Comparison result { true, "" };
+    while (result.equal && at < data.size()) {
+        const auto start = data.begin() + static_cast<std::ptrdiff_t>(at);
+        if (data.size() - at < declaration.size() || !std::equal(declaration.begin(), declaration.end(), start)) {
+            result = { false, "byte " + std::to_string(at) + " starts no command document" };
+            break;
+        }
+        const auto close = std::search(start, data.end(), end.begin(), end.end());
+        if (close == data.end()) {
+            result = { false, "the command document at byte " + std::to_string(at) + " has no end" };
+            break;
+        }
+        const std::string text(start, close + static_cast<std::ptrdiff_t>(end.size()));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        ++documents;
+        if (Shell("xmllint --noout " + Quote(file.string()) + " 2>&1").first != 0) {
+            result = { false, "document " + std::to_string(documents) + " is not well-formed: " + text };
+            break;
+        }
+        const std::string operation
+            = Shell("xmllint --xpath \"string(//*[local-name()='operation'])\" " + Quote(file.string())).second;
+        operations += (operations.empty() ? "" : " ") + operation;
+        at += text.size();
+        if (operation != "SendData")
+            continue;
+        const std::string size
+            = Shell("xmllint --xpath \"string(//*[local-name()='datasize'])\" " + Quote(file.string())).second;
+        if (size.empty() || size.size() > 18 || size.find_first_not_of("0123456789") != std::string::npos) {
+            result = { false, "document " + std::to_string(documents) + " announces no size: " + text };
+            break;
+        }
+        const std::uint64_t length = std::stoull(size);
+        if (sent >= announced.size()) {
+            result = { false, "document " + std::to_string(documents) + " announces more pages than expected" };
+            break;
+        }
+        const Bytes& page = pages[announced[sent] - 1];
+        if (length != page.size() || !MatchesAt(data, at, page)) {
+            result = { false, "the data after document " + std::to_string(documents) + " (" + size
+                    + " bytes) is not page " + std::to_string(announced[sent]) };
+            break;
+        }
+        at += page.size();
+        ++sent;
+    }
+    std::error_code error;
+    fs::remove(file, error);
+    if (result.equal && sent != announced.size())
+        result = { false, std::to_string(sent) + " of " + std::to_string(announced.size()) + " pages announced" };
+    if (result.equal)
+        result.detail = std::to_string(documents) + " documents, every announced page byte for byte";
+    return result;
+}
+
 std::string Join(const std::vector<std::size_t>& numbers)
 {
     std::string text;
@@ -233,9 +340,16 @@ int Run(const Options& options)
             continue;
         }
         ++withPages;
-        std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
+        Comparison comparison;
+        if (options.commandDocuments) {
+            std::string operations;
+            comparison = CompareCommands(*data, pages, expected, operations);
+            std::cout << "  command documents: " << operations << "\n";
+        } else {
+            std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
+            comparison = Compare(*data, pages, expected);
+        }
         std::cout << "  pages expected: " << Join(expected) << "\n";
-        const Comparison comparison = Compare(*data, pages, expected);
         std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";
         ok = ok && comparison.equal;
     }

@@ -142,9 +142,55 @@ TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
         << run.output;
 }
 
+// A command document as the printers of the XML command protocol read it.
+std::string CommandDocument(const std::string& operation, const std::string& parameters)
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?><cmd xmlns:trux="http://printer.example.com/c/" )"
+           R"(xmlns:vyq="http://printer.example.com/v/"><trux:contents><trux:operation>)"
+        + operation + R"(</trux:operation><trux:param_set servicetype="print">)" + parameters
+        + "</trux:param_set></trux:contents></cmd>";
+}
+
+std::string Announce(std::size_t size)
+{
+    return CommandDocument("SendData", "<trux:datasize>" + std::to_string(size) + "</trux:datasize>");
+}
+
+TEST_F(Checker, ReadsPagesBetweenCommandDocuments)
+{
+    const std::string start = CommandDocument("StartJob", "<trux:jobname><![CDATA[a]]]]><![CDATA[>b]]></trux:jobname>");
+    const std::string end = CommandDocument("EndJob", "");
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool equal;
+        const char* detail;
+    };
+    const Row rows[] = {
+        { "framed", start + Announce(9) + Page(1) + Announce(40000) + Page(2) + Announce(17) + Page(3) + end, true,
+            "command documents: StartJob SendData SendData SendData EndJob" },
+        { "shortSize", start + Announce(8) + Page(1) + Announce(40000) + Page(2) + Announce(17) + Page(3) + end, false,
+            "the data after document 2 (8 bytes) is not page 1" },
+        { "malformed", start + Announce(9) + Page(1) + CommandDocument("SendData", "<trux:a>&</trux:a>") + end, false,
+            "document 3 is not well-formed" },
+        { "unannounced", start + Announce(9) + Page(1) + Page(2) + end, false, "starts no command document" },
+        { "pageMissing", start + Announce(9) + Page(1) + Announce(40000) + Page(2) + end, false,
+            "2 of 3 pages announced" },
+    };
+    for (const Row& row : rows) {
+        const auto before = plat::ListJobs(m_printer);
+        const plat::DWORD since = before.empty() ? 0 : before.back().id;
+        Deliver(row.name, row.bytes);
+        const auto run = RunChecker(Arguments(std::string("--commands xml --since-job ") + std::to_string(since)));
+        EXPECT_EQ(run.status, row.equal ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
+    }
+}
+
 TEST_F(Checker, RefusesAWrongCommandLine)
 {
     for (const char* arguments : { "", "--printer", "--printer P --order sideways", "--printer P --page-copies 0",
+             "--printer P --commands json",
              "--printer P /no/such/page" })
         EXPECT_EQ(RunChecker(arguments).status, 1) << arguments;
 }

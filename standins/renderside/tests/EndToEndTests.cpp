@@ -268,6 +268,70 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndDelivery,
             { "--copies", "3", "--collate", "no" }, {}, false }),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
+// --- Command documents -------------------------------------------------------------------------
+
+struct CommandDocumentCase {
+    const char* name;
+    const char* model;
+    std::vector<fs::path> pages;
+    std::vector<std::string> renderOptions;
+    std::vector<std::string> checkOptions;
+    // "SendData" documents in the job: one per page with data and copy written.
+    int announced;
+    const char* missing { nullptr };
+};
+
+void PrintTo(const CommandDocumentCase& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndCommandDocuments : public EndToEnd, public ::testing::WithParamInterface<CommandDocumentCase> { };
+
+// A printer of the XML command protocol gets its job framed by command documents: each one
+// well-formed, each announced size followed by exactly that page's bytes.
+TEST_P(EndToEndCommandDocuments, EveryPageAnnouncedByItsCommands)
+{
+    const CommandDocumentCase& row = GetParam();
+    if (row.missing)
+        GTEST_SKIP() << row.missing;
+    AddPrinter(row.model);
+    std::vector<std::string> options = row.renderOptions;
+    options.insert(options.end(), { "--ticket-generation", "yes", "--soft-proof", "off", "--cut", "standard" });
+    const Result render = RenderSide(options, row.pages);
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    ExpectNoSanitizerReport(render.output);
+
+    std::vector<std::string> checkOptions = row.checkOptions;
+    checkOptions.insert(checkOptions.end(), { "--commands", "xml" });
+    const Result check = Checker(checkOptions, row.pages);
+    EXPECT_EQ(check.status, 0) << check.output << Log();
+    EXPECT_TRUE(Contains(check.output, "compared: equal")) << check.output;
+    EXPECT_TRUE(Contains(check.output, "command documents: StartJob SetJobConfiguration SetConfiguration SendData"))
+        << check.output;
+    const auto line = check.output.find("command documents: ");
+    const std::string operations = check.output.substr(line, check.output.find('\n', line) - line);
+    std::size_t announced = 0;
+    for (auto at = operations.find("SendData"); at != std::string::npos; at = operations.find("SendData", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, static_cast<std::size_t>(row.announced)) << operations;
+    EXPECT_TRUE(operations.ends_with(" EndJob")) << operations;
+    EXPECT_TRUE(JobFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndCommandDocuments,
+    ::testing::Values(
+        CommandDocumentCase { "FrontToBack", "TC52", AllSamples(), { "--page-order", "front" },
+            { "--order", "front" }, 3, kCommandDocumentLayout },
+        CommandDocumentCase { "BackToFront", "TC76", AllSamples(), { "--page-order", "back" }, { "--order", "back" },
+            3, kCommandDocumentLayout },
+        CommandDocumentCase { "UncollatedCopies", "TC76", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
+            { "--copies", "3", "--collate", "no" }, { "--page-copies", "3" }, 6, kCommandDocumentLayout },
+        CommandDocumentCase { "CollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
+            { "--copies", "3", "--collate", "yes" }, {}, 2, kCommandDocumentLayout },
+        CommandDocumentCase { "OnePage", "TC52", { kSamples / "page-64k.hpgl" }, { "--copies", "2" }, {}, 1,
+            kCommandDocumentLayout },
+        CommandDocumentCase { "MarkupInTheJobName", "TC76", { kSamples / "page-100b.hpgl" },
+            { "--job-name", "R&D <plan> ]]> \"q\" \xc3\xa9" }, {}, 1, kCommandDocumentLayout }),
+    [](const ::testing::TestParamInfo<CommandDocumentCase>& info) { return std::string(info.param.name); });
+
 // --- The inked area ----------------------------------------------------------------------------
 
 struct AnalysisCase {

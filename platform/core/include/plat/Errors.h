@@ -31,6 +31,7 @@ inline constexpr LONG ERROR_ALREADY_EXISTS = 183;
 inline constexpr LONG ERROR_ENVVAR_NOT_FOUND = 203;
 inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr LONG WAIT_TIMEOUT = 258;
+inline constexpr LONG ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_TOO_MANY_POSTS = 298;

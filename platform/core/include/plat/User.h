@@ -26,4 +26,10 @@ enum EXTENDED_NAME_FORMAT : INT {
 // and `size` set to the size needed including the zero. Other formats: ERROR_NOT_SUPPORTED.
 BOOL GetUserNameExW(EXTENDED_NAME_FORMAT format, wchar_t* buffer, ULONG* size);
 
+// GetComputerNameA: the host name cut to 15 bytes (the longest computer name). `size` holds the
+// buffer size in bytes; on success it becomes the length without the terminating zero. With too
+// little room: FALSE, ERROR_BUFFER_OVERFLOW and `size` set to the size needed with the zero. No
+// host name: FALSE with the error of the query.
+BOOL GetComputerNameA(char* buffer, DWORD* size);
+
 } // namespace plat
