@@ -319,17 +319,16 @@ TEST_P(EndToEndCommandDocuments, EveryPageAnnouncedByItsCommands)
 INSTANTIATE_TEST_SUITE_P(Jobs, EndToEndCommandDocuments,
     ::testing::Values(
         CommandDocumentCase { "FrontToBack", "TC52", AllSamples(), { "--page-order", "front" },
-            { "--order", "front" }, 3, kCommandDocumentLayout },
+            { "--order", "front" }, 3 },
         CommandDocumentCase { "BackToFront", "TC76", AllSamples(), { "--page-order", "back" }, { "--order", "back" },
-            3, kCommandDocumentLayout },
+            3 },
         CommandDocumentCase { "UncollatedCopies", "TC76", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
-            { "--copies", "3", "--collate", "no" }, { "--page-copies", "3" }, 6, kCommandDocumentLayout },
+            { "--copies", "3", "--collate", "no" }, { "--page-copies", "3" }, 6 },
         CommandDocumentCase { "CollatedCopies", "TC52", { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" },
-            { "--copies", "3", "--collate", "yes" }, {}, 2, kCommandDocumentLayout },
-        CommandDocumentCase { "OnePage", "TC52", { kSamples / "page-64k.hpgl" }, { "--copies", "2" }, {}, 1,
-            kCommandDocumentLayout },
+            { "--copies", "3", "--collate", "yes" }, {}, 2 },
+        CommandDocumentCase { "OnePage", "TC52", { kSamples / "page-64k.hpgl" }, { "--copies", "2" }, {}, 1 },
         CommandDocumentCase { "MarkupInTheJobName", "TC76", { kSamples / "page-100b.hpgl" },
-            { "--job-name", "R&D <plan> ]]> \"q\" \xc3\xa9" }, {}, 1, kCommandDocumentLayout }),
+            { "--job-name", "R&D <plan> ]]> \"q\" \xc3\xa9" }, {}, 1 }),
     [](const ::testing::TestParamInfo<CommandDocumentCase>& info) { return std::string(info.param.name); });
 
 // --- The inked area ----------------------------------------------------------------------------
