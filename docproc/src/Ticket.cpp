@@ -19,10 +19,17 @@ CBuffer& EmptyBuffer()
     return empty;
 }
 
-ITicketGenerator* CreateTicketGenerator(std::int32_t)
+// The text job-ticket writers (docproc/tickets).
+ITicketGenerator* CreateQjtTicketGenerator();
+
+ITicketGenerator* CreateTicketGenerator(std::int32_t code)
 {
-    // The ticket writers come with their own module; until then no printer gets a generator.
-    return nullptr;
+    switch (code) {
+    case 0:
+        return CreateQjtTicketGenerator();
+    default:
+        return nullptr;
+    }
 }
 
 void ReleaseTicketGenerator(ITicketGenerator* generator)
