@@ -201,8 +201,14 @@ std::vector<std::wstring> SecondFieldIds(vexa::IAccountingConfig* accounting)
     std::vector<std::wstring> ids;
     for (const wchar_t* id : accounting->GetFieldIds()) {
         const std::wstring text = TextOf(id);
-        if (std::find(first.begin(), first.end(), text) == first.end() && accounting->GetField(id))
-            ids.push_back(text);
+        if (std::find(first.begin(), first.end(), text) != first.end())
+            continue;
+        try {
+            if (accounting->GetField(id))
+                ids.push_back(text);
+        } catch (const std::exception&) {
+            // A listed field that cannot be found is skipped.
+        }
     }
     return ids;
 }
