@@ -35,6 +35,9 @@ struct Options {
     int expectJobs { 1 };
     std::optional<fs::path> dataPath;
     std::optional<std::wstring> uniqueId;
+    // Text job-ticket framing around the pages; the ticket's UTF-16LE text is written here.
+    bool textFraming { false };
+    std::optional<fs::path> ticketOut;
     std::vector<fs::path> pages;
 };
 
@@ -47,7 +50,9 @@ void Usage()
                  "  --page-copies N          each page written N times in a row (default 1)\n"
                  "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
                  "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
-                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n";
+                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n"
+                 "  --framing none|text      text: the job-ticket framing wraps the pages (default none)\n"
+                 "  --ticket-out FILE        with text framing: the ticket's UTF-16LE text is written there\n";
 }
 
 std::optional<std::uint32_t> ParseNumber(const std::string& text)
@@ -94,6 +99,12 @@ std::optional<Options> Parse(int argc, char** argv)
             options.dataPath = fs::path(value);
         else if (name == "--unique-id")
             options.uniqueId = plat::FromUtf8(value);
+        else if (name == "--framing") {
+            if (value != "none" && value != "text")
+                return std::nullopt;
+            options.textFraming = value == "text";
+        } else if (name == "--ticket-out")
+            options.ticketOut = fs::path(value);
         else
             return std::nullopt;
     }
@@ -174,6 +185,66 @@ Comparison Compare(const Bytes& data, const std::vector<Bytes>& pages, const std
     return { true, "every page byte for byte, " + std::to_string(data.size()) + " bytes" };
 }
 
+// A job of the text job-ticket language: "*QelJobBegin" LF CR, the byte-order mark FF FE, the
+// ticket in UTF-16LE up to its "EndTicket" and two line feeds, per page "*QelJobData" LF, the
+// page and LF, then "*QelJobEnd" CR LF. The pages are taken in the expected order.
+struct Unframed {
+    bool ok { false };
+    std::string detail;
+    Bytes ticket;
+    Bytes pages;
+};
+
+Unframed UnframeText(const Bytes& data, const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected)
+{
+    const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    const Bytes begin = bytes(std::string("*QelJobBegin\x0A\x0D\xFF\xFE", 16));
+    const Bytes pageHeader = bytes("*QelJobData\n");
+    const Bytes end = bytes("*QelJobEnd\r\n");
+    Bytes endTicket;
+    for (const char c : std::string("EndTicket\n\n")) {
+        endTicket.push_back(static_cast<std::uint8_t>(c));
+        endTicket.push_back(0);
+    }
+    Unframed result;
+    if (!MatchesAt(data, 0, begin)) {
+        result.detail = "no \"*QelJobBegin\" LF CR FF FE at the start";
+        return result;
+    }
+    std::size_t at = begin.size();
+    std::size_t ticketEnd = std::string::npos;
+    for (std::size_t i = at; i + endTicket.size() <= data.size(); i += 2) {
+        if (MatchesAt(data, i, endTicket)) {
+            ticketEnd = i + endTicket.size();
+            break;
+        }
+    }
+    if (ticketEnd == std::string::npos) {
+        result.detail = "no \"EndTicket\" in UTF-16LE after the framing";
+        return result;
+    }
+    result.ticket.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(ticketEnd));
+    at = ticketEnd;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const Bytes& page = pages[expected[k] - 1];
+        if (!MatchesAt(data, at, pageHeader) || !MatchesAt(data, at + pageHeader.size(), page)
+            || !MatchesAt(data, at + pageHeader.size() + page.size(), bytes("\n"))) {
+            result.detail = "segment " + std::to_string(k + 1) + " (page " + std::to_string(expected[k])
+                + ") is not framed \"*QelJobData\" LF, page, LF at byte " + std::to_string(at);
+            return result;
+        }
+        result.pages.insert(result.pages.end(), page.begin(), page.end());
+        at += pageHeader.size() + page.size() + 1;
+    }
+    if (at + end.size() != data.size() || !MatchesAt(data, at, end)) {
+        result.detail = "no \"*QelJobEnd\" CR LF at the end (byte " + std::to_string(at) + ")";
+        return result;
+    }
+    result.ok = true;
+    result.detail = "ticket " + std::to_string(result.ticket.size()) + " bytes";
+    return result;
+}
+
 std::string Join(const std::vector<std::size_t>& numbers)
 {
     std::string text;
@@ -233,9 +304,25 @@ int Run(const Options& options)
             continue;
         }
         ++withPages;
-        std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
+        const Bytes* pageData = &*data;
+        Unframed unframed;
+        if (options.textFraming) {
+            unframed = UnframeText(*data, pages, expected);
+            std::cout << "  text framing: " << (unframed.ok ? "ok, " : "BROKEN, ") << unframed.detail << "\n";
+            if (!unframed.ok) {
+                ok = false;
+                continue;
+            }
+            pageData = &unframed.pages;
+            if (options.ticketOut) {
+                std::ofstream out(*options.ticketOut, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(unframed.ticket.data()),
+                    static_cast<std::streamsize>(unframed.ticket.size()));
+            }
+        }
+        std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*pageData, pages)) << "\n";
         std::cout << "  pages expected: " << Join(expected) << "\n";
-        const Comparison comparison = Compare(*data, pages, expected);
+        const Comparison comparison = Compare(*pageData, pages, expected);
         std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";
         ok = ok && comparison.equal;
     }
