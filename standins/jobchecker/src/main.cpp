@@ -116,6 +116,9 @@ std::optional<Options> Parse(int argc, char** argv)
 // The data of a finished job: where it was delivered, or the spool file.
 std::optional<std::vector<std::uint8_t>> JobData(const plat::JobInfo& job)
 {
+    // Jobs delivered to one file replace each other there: an empty one is known by its size.
+    if (job.state == plat::JobState::Printed && job.size == 0)
+        return std::vector<std::uint8_t> {};
     if (job.state == plat::JobState::Printed)
         return job.deliveredTo.empty() ? std::nullopt : standin::ReadWholeFile(plat::ToUtf8(job.deliveredTo), kMaximumFile);
     if (job.state == plat::JobState::Spooling || job.state == plat::JobState::Printing)
