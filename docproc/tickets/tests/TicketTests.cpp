@@ -14,7 +14,10 @@
 #include "accounting/IField.h"
 #include "accounting/TicketEncoding.h"
 #include "device/IUserConfig.h"
+#include "docproc/DocumentSubmitter.h"
+#include "docproc/PageOrderStrategy.h"
 #include "docproc/Ticket.h"
+#include "plat/Spooler.h"
 #include "families/IFinishingSettings.h"
 #include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
@@ -476,6 +479,103 @@ TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
                                  "\"p<7>\"\n + accountKey \"Note\" accountValue \"say \\\"hi\\\"\"\r\nJobType automatic\n";
     const std::string lines = JobLines(Iconv(header.substr(16), m_root->tmp()));
     EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
+}
+
+class QjtEncoding : public vexa::ITicketEncoding {
+public:
+    int GetSettingMaxLength() const override { return 0; }
+    int GetJobNameMaxLength() const override { return 100; }
+    const wchar_t* GetSettingXPath() const override { return L"/A/B"; }
+    const wchar_t* GetSettingName() const override { return L"Head"; }
+    const wchar_t* GetAccountPrefix() const override { return L"ACC"; }
+};
+
+// The submission with the real generator: the spool jobs of each accounting type, with and without
+// output file and sheet set. "P" is a framed print job with its two pages, "A" the %!-framed
+// accounting job, "S" the bare accounting job of a sheet set, "-" an empty job.
+TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
+{
+    struct Row {
+        const char* name;
+        int type;
+        bool outputFile;
+        bool sheetSet;
+        std::vector<std::string> jobs;
+        bool embedded;
+    };
+    const Row rows[] = {
+        { "none", 0, false, false, { "-", "P" }, false },
+        { "basic", 1, false, false, { "-", "P" }, false },
+        { "advanced in the job", 2, false, false, { "-", "P" }, false },
+        { "advanced in the job, output file", 2, true, false, { "-", "P" }, false },
+        { "two jobs", 3, false, false, { "A", "P" }, false },
+        { "two jobs, output file", 3, true, false, { "-", "P" }, false },
+        { "two jobs in one, sheet set", 3, false, true, { "PS" }, false },
+        { "embedded", 4, false, false, { "-", "P" }, true },
+    };
+    const std::string pages = "*QelJobData\n<1>\n*QelJobData\n<2>\n*QelJobEnd\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        m_model = L"QW7000";
+        OpenDocument({ "<1>", "<2>" }, row.outputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"",
+            row.sheetSet);
+        Page(1)->GetLayoutSettings()->getRotation()->setComputedValue(E::ROTATION_ENUM_RO_0);
+        Page(2)->GetLayoutSettings()->getRotation()->setComputedValue(E::ROTATION_ENUM_RO_0);
+        QjtEncoding encoding;
+        FieldAccounting accounting;
+        accounting.fields = { FakeField(L"Project", L"p1", true) };
+        accounting.required = { L"Project" };
+        accounting.all = { L"Project" };
+        accounting.encoding = &encoding;
+        accounting.type = row.type;
+        Settings()->GetJobSettings()->getTicketGeneration()->setValue(true);
+        {
+            DocumentSubmitter submitter;
+            FrontToBackStrategy order;
+            submitter.Submit(m_document.get(), &order, &accounting);
+        }
+        std::vector<std::string> kinds;
+        for (const plat::JobInfo& info : plat::ListJobs(m_printer)) {
+            std::string data;
+            if (info.state == plat::JobState::Printed) {
+                if (info.size > 0)
+                    data = ReadFile(plat::ToUtf8(info.deliveredTo));
+            } else {
+                const fs::path copy = m_root->tmp() / ("job" + std::to_string(info.id));
+                EXPECT_EQ(plat::ExtractJobData(info.id, copy), plat::ERROR_SUCCESS);
+                data = ReadFile(copy);
+            }
+            std::string kind;
+            std::size_t at = 0;
+            while (at < data.size()) {
+                const std::string rest = data.substr(at);
+                if (rest.starts_with("%!*QelJobBegin%!\n\n\xFF\xFE")) {
+                    kind += rest.ends_with("%!*QelJobData%!\r\n%!*QelJobEnd%!\r\n") ? "A" : "?";
+                    break;
+                }
+                if (rest.starts_with("*QelJobBegin\n\n\xFF\xFE")) {
+                    kind += rest.ends_with("*QelJobData\r\n*QelJobEnd\r\n") ? "S" : "?";
+                    break;
+                }
+                const std::size_t end = rest.find(pages);
+                if (!rest.starts_with(std::string("*QelJobBegin\x0A\x0D\xFF\xFE", 16)) || end == std::string::npos) {
+                    kind += "?";
+                    break;
+                }
+                kind += "P";
+                const std::string text = Iconv(rest.substr(16, end - 16), m_root->tmp());
+                EXPECT_EQ(text.find("AccountInformation\n + accountKey \"Project\" accountValue \"p1\"\r\n")
+                        != std::string::npos,
+                    row.embedded)
+                    << text;
+                at += end + pages.size();
+            }
+            kinds.push_back(kind.empty() ? "-" : kind);
+        }
+        EXPECT_EQ(kinds, row.jobs);
+    }
 }
 
 TEST(QjtGenerator, TheFactoryGivesTheTextGeneratorForCodeZero)
