@@ -661,6 +661,16 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 "JobName \"Plan\"\nJobType interactive\nJobStore boxname \"%U\"\n"
                 "CreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate off\n",
                 RollDefaults("3")) },
+        // Printed by the inked area: the layout decisions cut the roll to the drawing (the length
+        // travels in the MediaSize line) and turn it; the printer takes the bounding box.
+        TicketCase { "RMX1050InkedAreaSynchro", "RMX1050", { "--print-area", "inked", "--cut", "synchro" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nJobType interactive\nJobStore boxname \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                "ColorMode monochrome\nMediaSource auto\nMediaSize width 841 mm length 210 mm\n"
+                "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
+                "Zoom 100.0 100.0\nRotate 270\nAdjustShift center\nAdjustShift 0 0 mm\n"
+                "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins 3 mm\nSize boundingbox\n") },
         TicketCase { "QW4000", "QW4000", {}, {}, "", kDocumentSettingsRefused },
         TicketCase { "RCX700", "RCX700", {}, {}, "", kDocumentSettingsRefused }),
     [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
