@@ -121,7 +121,7 @@ void Force(S* setting, T value)
     try {
         setting->setComputedValue(static_cast<V>(value));
     } catch (const std::exception&) {
-        if constexpr (std::is_enum_v<V> || std::is_same_v<V, bool> || std::is_same_v<V, std::wstring>) {
+        if constexpr (std::is_enum_v<V> || std::is_same_v<V, bool> || std::is_same_v<V, std::wstring> || (std::is_pointer_v<V> && !std::is_same_v<V, const wchar_t*>)) {
             auto* discrete = dynamic_cast<vexa::DiscreteSetting<V>*>(setting);
             ASSERT_NE(discrete, nullptr);
             std::vector<V> allowed = discrete->getAllowedValues();
@@ -378,6 +378,17 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
               "ColorRenderingIntent perceptual\nContentType standard\nQualityCorrection DeviceEmulation RMX948\n"
               "Quality enhanced-\n" },
             {} },
+        { "printer's default deposit", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT); },
+            { "MediaSource auto\nZoom 100.0 100.0\n" }, { "MediaDeposit", "Fold", "Reinforce", "Punch" } },
+        { "folder without a program", L"RMX1050",
+            [](auto* p, auto* s) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), nullptr);
+                Force(s->GetJobSettings()->getFolderAssistant(), E::YES_NO_NA_ENUM_YES);
+            },
+            { "MediaSource auto\nFold on\nReinforce off\nPunch off\nZoom 100.0 100.0\nCutMethod 1189 mm\nAddStrip" },
+            { "Rotate", "AdjustShift" } },
         { "grey scale", L"RCX700",
             [](auto* p, auto*) { Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE); },
             { "ColorMode monochrome\n" }, { "ColorSimulation", "RGB profile" } },
