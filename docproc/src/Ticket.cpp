@@ -20,9 +20,14 @@ CBuffer& EmptyBuffer()
     return empty;
 }
 
+// The text job-ticket writers (docproc/tickets).
+ITicketGenerator* CreateQjtTicketGenerator();
+
 ITicketGenerator* CreateTicketGenerator(std::int32_t code)
 {
     switch (code) {
+    case 0:
+        return CreateQjtTicketGenerator();
     case 1:
         return new CTRUXTicketGenerator();
     default:

@@ -40,6 +40,9 @@ struct Options {
     std::optional<std::wstring> uniqueId;
     // The job is a sequence of XML command documents around the page data.
     bool commandDocuments { false };
+    // Text job-ticket framing around the pages; the ticket's UTF-16LE text is written here.
+    bool textFraming { false };
+    std::optional<fs::path> ticketOut;
     std::vector<fs::path> pages;
 };
 
@@ -53,7 +56,9 @@ void Usage()
                  "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
                  "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
                  "  --unique-id ID           the prefix of the job's files (default: the printer's)\n"
-                 "  --commands xml           the pages are framed by XML command documents\n";
+                 "  --commands xml           the pages are framed by XML command documents\n"
+                 "  --framing none|text      text: the job-ticket framing wraps the pages (default none)\n"
+                 "  --ticket-out FILE        with text framing: the ticket's UTF-16LE text is written there\n";
 }
 
 std::optional<std::uint32_t> ParseNumber(const std::string& text)
@@ -104,7 +109,12 @@ std::optional<Options> Parse(int argc, char** argv)
             if (value != "xml")
                 return std::nullopt;
             options.commandDocuments = true;
-        }
+        } else if (name == "--framing") {
+            if (value != "none" && value != "text")
+                return std::nullopt;
+            options.textFraming = value == "text";
+        } else if (name == "--ticket-out")
+            options.ticketOut = fs::path(value);
         else
             return std::nullopt;
     }
@@ -116,6 +126,9 @@ std::optional<Options> Parse(int argc, char** argv)
 // The data of a finished job: where it was delivered, or the spool file.
 std::optional<std::vector<std::uint8_t>> JobData(const plat::JobInfo& job)
 {
+    // Jobs delivered to one file replace each other there: an empty one is known by its size.
+    if (job.state == plat::JobState::Printed && job.size == 0)
+        return std::vector<std::uint8_t> {};
     if (job.state == plat::JobState::Printed)
         return job.deliveredTo.empty() ? std::nullopt : standin::ReadWholeFile(plat::ToUtf8(job.deliveredTo), kMaximumFile);
     if (job.state == plat::JobState::Spooling || job.state == plat::JobState::Printing)
@@ -278,6 +291,63 @@ Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, c
         result = { false, std::to_string(sent) + " of " + std::to_string(announced.size()) + " pages announced" };
     if (result.equal)
         result.detail = std::to_string(documents) + " documents, every announced page byte for byte";
+// A job of the text job-ticket language: "*QelJobBegin" LF CR, the byte-order mark FF FE, the
+// ticket in UTF-16LE up to its "EndTicket" and two line feeds, per page "*QelJobData" LF, the
+// page and LF, then "*QelJobEnd" CR LF. The pages are taken in the expected order.
+struct Unframed {
+    bool ok { false };
+    std::string detail;
+    Bytes ticket;
+    Bytes pages;
+};
+
+Unframed UnframeText(const Bytes& data, const std::vector<Bytes>& pages, const std::vector<std::size_t>& expected)
+{
+    const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    const Bytes begin = bytes(std::string("*QelJobBegin\x0A\x0D\xFF\xFE", 16));
+    const Bytes pageHeader = bytes("*QelJobData\n");
+    const Bytes end = bytes("*QelJobEnd\r\n");
+    Bytes endTicket;
+    for (const char c : std::string("EndTicket\n\n")) {
+        endTicket.push_back(static_cast<std::uint8_t>(c));
+        endTicket.push_back(0);
+    }
+    Unframed result;
+    if (!MatchesAt(data, 0, begin)) {
+        result.detail = "no \"*QelJobBegin\" LF CR FF FE at the start";
+        return result;
+    }
+    std::size_t at = begin.size();
+    std::size_t ticketEnd = std::string::npos;
+    for (std::size_t i = at; i + endTicket.size() <= data.size(); i += 2) {
+        if (MatchesAt(data, i, endTicket)) {
+            ticketEnd = i + endTicket.size();
+            break;
+        }
+    }
+    if (ticketEnd == std::string::npos) {
+        result.detail = "no \"EndTicket\" in UTF-16LE after the framing";
+        return result;
+    }
+    result.ticket.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(ticketEnd));
+    at = ticketEnd;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const Bytes& page = pages[expected[k] - 1];
+        if (!MatchesAt(data, at, pageHeader) || !MatchesAt(data, at + pageHeader.size(), page)
+            || !MatchesAt(data, at + pageHeader.size() + page.size(), bytes("\n"))) {
+            result.detail = "segment " + std::to_string(k + 1) + " (page " + std::to_string(expected[k])
+                + ") is not framed \"*QelJobData\" LF, page, LF at byte " + std::to_string(at);
+            return result;
+        }
+        result.pages.insert(result.pages.end(), page.begin(), page.end());
+        at += pageHeader.size() + page.size() + 1;
+    }
+    if (at + end.size() != data.size() || !MatchesAt(data, at, end)) {
+        result.detail = "no \"*QelJobEnd\" CR LF at the end (byte " + std::to_string(at) + ")";
+        return result;
+    }
+    result.ok = true;
+    result.detail = "ticket " + std::to_string(result.ticket.size()) + " bytes";
     return result;
 }
 
@@ -340,14 +410,30 @@ int Run(const Options& options)
             continue;
         }
         ++withPages;
+        const Bytes* pageData = &*data;
+        Unframed unframed;
+        if (options.textFraming) {
+            unframed = UnframeText(*data, pages, expected);
+            std::cout << "  text framing: " << (unframed.ok ? "ok, " : "BROKEN, ") << unframed.detail << "\n";
+            if (!unframed.ok) {
+                ok = false;
+                continue;
+            }
+            pageData = &unframed.pages;
+            if (options.ticketOut) {
+                std::ofstream out(*options.ticketOut, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(unframed.ticket.data()),
+                    static_cast<std::streamsize>(unframed.ticket.size()));
+            }
+        }
         Comparison comparison;
         if (options.commandDocuments) {
             std::string operations;
-            comparison = CompareCommands(*data, pages, expected, operations);
+            comparison = CompareCommands(*pageData, pages, expected, operations);
             std::cout << "  command documents: " << operations << "\n";
         } else {
-            std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*data, pages)) << "\n";
-            comparison = Compare(*data, pages, expected);
+            std::cout << "  pages found (empty pages cannot be seen): " << Join(Split(*pageData, pages)) << "\n";
+            comparison = Compare(*pageData, pages, expected);
         }
         std::cout << "  pages expected: " << Join(expected) << "\n";
         std::cout << "  compared: " << (comparison.equal ? "equal, " : "DIFFERENT, ") << comparison.detail << "\n";

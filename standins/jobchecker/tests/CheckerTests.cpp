@@ -111,6 +111,48 @@ TEST_F(Checker, ComparesEverySegmentAgainstThePageOrder)
     }
 }
 
+TEST_F(Checker, SplitsTheTextFramingAndWritesTheTicket)
+{
+    const std::string begin("*QelJobBegin\x0A\x0D\xFF\xFE", 16);
+    std::string ticket;
+    for (const char c : std::string("BeginTicket 2.0\n\nEndTicket\n\n"))
+        ticket += std::string { c, '\0' };
+    const auto framed = [&](const std::vector<int>& written, const std::string& end) {
+        std::string bytes = begin + ticket;
+        for (const int page : written)
+            bytes += "*QelJobData\n" + Page(page) + "\n";
+        return bytes + end;
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        const char* detail;
+    };
+    const Row rows[] = {
+        { "framed", framed({ 1, 2, 3 }, "*QelJobEnd\r\n"), true, "text framing: ok, ticket 56 bytes" },
+        { "noEnd", framed({ 1, 2, 3 }, ""), false, "no \"*QelJobEnd\" CR LF at the end" },
+        { "swapped", framed({ 2, 1, 3 }, "*QelJobEnd\r\n"), false, "segment 1 (page 1) is not framed" },
+        { "unframed", Page(1) + Page(2) + Page(3), false, "no \"*QelJobBegin\" LF CR FF FE at the start" },
+    };
+    const fs::path out = m_root.path() / "ticket.utf16";
+    for (const Row& row : rows) {
+        const auto before = plat::ListJobs(m_printer);
+        const plat::DWORD since = before.empty() ? 0 : before.back().id;
+        Deliver(row.name, row.bytes);
+        fs::remove(out);
+        const auto run = RunChecker(Arguments("--since-job " + std::to_string(since) + " --framing text --ticket-out "
+            + Quote(out.string())));
+        EXPECT_EQ(run.status, row.ok ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
+        if (row.ok) {
+            EXPECT_NE(run.output.find("compared: equal"), std::string::npos) << run.output;
+            const auto decoded = standin::test::RunShell("iconv -f UTF-16LE -t UTF-8 " + Quote(out.string()));
+            EXPECT_EQ(decoded.output, "BeginTicket 2.0\n\nEndTicket\n\n");
+        }
+    }
+}
+
 TEST_F(Checker, SplitsPagesThatBeginAlike)
 {
     Deliver("split", Page(3) + Page(1) + Page(2));

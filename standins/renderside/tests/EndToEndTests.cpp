@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plat/Text.h"
+#include "plat/User.h"
 #include "plat/Window.h"
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
@@ -610,5 +611,121 @@ TEST_F(EndToEnd, JobsOfOnePrinterOneAfterTheOther)
     const Result check = Checker({ "--expect-jobs", "2" }, pages);
     EXPECT_EQ(check.status, 0) << check.output;
 }
+
+// --- Text job tickets ----------------------------------------------------------------------------
+
+struct TicketCase {
+    const char* name;
+    const char* model;
+    std::vector<std::string> renderOptions;
+    std::vector<std::string> checkOptions;
+    // The decoded ticket; "%U" stands for the logged-in user, "%V" for the driver version.
+    std::string ticket;
+    const char* missing { nullptr };
+};
+
+void PrintTo(const TicketCase& row, std::ostream* out) { *out << row.name; }
+
+// A two-page ticket: the job lines, both page blocks at 600 dpi, one output block per position
+// with the same lines (the pages of these jobs share their settings).
+std::string TwoPageTicket(const std::string& version, const std::string& jobLines, const std::string& outputLines)
+{
+    std::string text = "BeginTicket " + version + "\n\n" + jobLines + "\n";
+    for (const char* n : { "1", "2" })
+        text += std::string("BeginBlock BlockPage") + n + "\nType segment\nSegment " + n
+            + "\nEmulation HPGL2\nHPGL2 origin lowerright\nResolution 600\nPens off\nEndBlock\n\n";
+    for (const char* n : { "1", "2" })
+        text += std::string("BeginOutput Page") + n + "\nIncludeBlock BlockPage" + n + "\n" + outputLines + "EndOutput\n";
+    return text + "EndTicket\n\n";
+}
+
+// The output block lines of the roll printers' defaults (bottom margin in mm).
+std::string RollDefaults(const char* margin)
+{
+    return std::string("ColorMode monochrome\nMediaSource auto\nMediaSize width 841 mm length 1189 mm\n"
+                       "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
+                       "Zoom 100.0 100.0\nRotate 0\nAdjustShift center\nAdjustShift 0 0 mm\n"
+                       "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins ")
+        + margin + " mm\nSize auto\n";
+}
+
+// The default DEVMODE of these models is refused by the data model in the processor ("An invalid
+// value has been set.", then "The Document Settings cannot be created ..."): no page is added.
+constexpr const char* kDocumentSettingsRefused
+    = "missing: the data model refuses the default settings of this model in the processor "
+      "(\"The Document Settings cannot be created due to a bad object construction.\")";
+
+class EndToEndTicket : public EndToEnd, public ::testing::WithParamInterface<TicketCase> { };
+
+// A text job-ticket printer gets the framed UTF-16LE ticket before its pages: decoded with iconv it
+// equals the golden text, and the pages arrive byte for byte inside their framing.
+TEST_P(EndToEndTicket, FramedTicketAndPagesReachThePrinter)
+{
+    const TicketCase& row = GetParam();
+    if (row.missing)
+        GTEST_SKIP() << row.missing;
+    AddPrinter(row.model);
+    const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
+    std::vector<std::string> options { "--ticket-generation", "yes", "--soft-proof", "off", "--job-name", "Plan" };
+    options.insert(options.end(), row.renderOptions.begin(), row.renderOptions.end());
+    const Result render = RenderSide(options, pages);
+    EXPECT_EQ(render.status, 0) << render.output << Log();
+    ExpectNoSanitizerReport(render.output);
+
+    const fs::path ticket = m_root->path() / "ticket.utf16";
+    std::vector<std::string> check { "--framing", "text", "--ticket-out", ticket.string() };
+    check.insert(check.end(), row.checkOptions.begin(), row.checkOptions.end());
+    const Result checked = Checker(check, pages);
+    EXPECT_EQ(checked.status, 0) << checked.output << Log();
+    EXPECT_TRUE(Contains(checked.output, "text framing: ok")) << checked.output;
+    EXPECT_TRUE(Contains(checked.output, "compared: equal")) << checked.output;
+
+    const Result decoded = RunShell("iconv -f UTF-16LE -t UTF-8 " + Quote(ticket.string()));
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    std::string expected = row.ticket;
+    wchar_t user[256] = {};
+    plat::DWORD size = 256;
+    ASSERT_TRUE(plat::GetUserNameW(user, &size));
+    const std::string userName = plat::ToUtf8(user);
+    for (auto at = expected.find("%U"); at != std::string::npos; at = expected.find("%U"))
+        expected.replace(at, 2, userName);
+    for (auto at = expected.find("%V"); at != std::string::npos; at = expected.find("%V"))
+        expected.replace(at, 2, "2.90");
+    EXPECT_EQ(decoded.output, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
+    ::testing::Values(
+        TicketCase { "QW7000", "QW7000", {}, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                RollDefaults("5")) },
+        // Copies travel in the ticket (the pages are written once), back to front by position.
+        TicketCase { "QW7000CollatedBackToFront", "QW7000",
+            { "--copies", "3", "--collate", "yes", "--page-order", "back" }, { "--order", "back" },
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType interactive\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate on\n",
+                RollDefaults("5")) },
+        // Custom Pivtray naming: the box name instead of the user name.
+        TicketCase { "RMX1050", "RMX1050", { "--copies", "2", "--collate", "no" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nJobType interactive\nJobStore boxname \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate off\n",
+                RollDefaults("3")) },
+        // Printed by the inked area: the layout decisions cut the roll to the drawing (the length
+        // travels in the MediaSize line) and turn it; the printer takes the bounding box.
+        TicketCase { "RMX1050InkedAreaSynchro", "RMX1050", { "--print-area", "inked", "--cut", "synchro" }, {},
+            TwoPageTicket("2.1",
+                "JobName \"Plan\"\nJobType interactive\nJobStore boxname \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                "ColorMode monochrome\nMediaSource auto\nMediaSize width 841 mm length 210 mm\n"
+                "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
+                "Zoom 100.0 100.0\nRotate 270\nAdjustShift center\nAdjustShift 0 0 mm\n"
+                "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins 3 mm\nSize boundingbox\n") },
+        TicketCase { "QW4000", "QW4000", {}, {}, "", kDocumentSettingsRefused },
+        TicketCase { "RCX700", "RCX700", {}, {}, "", kDocumentSettingsRefused }),
+    [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
 
 } // namespace

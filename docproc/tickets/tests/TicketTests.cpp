@@ -1,0 +1,603 @@
+// The print and accounting tickets of a real document of a shipped text-language model: bytes of
+// the framing, the ticket text decoded by iconv, the job lines, page and output blocks per setting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <type_traits>
+
+#include "DocprocTestSupport.h"
+#include "accounting/AccountingExceptions.h"
+#include "accounting/IField.h"
+#include "accounting/TicketEncoding.h"
+#include "device/IUserConfig.h"
+#include "docproc/DocumentSubmitter.h"
+#include "docproc/PageOrderStrategy.h"
+#include "docproc/Ticket.h"
+#include "plat/Spooler.h"
+#include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "plat/Text.h"
+#include "roots/IDocumentSettings.h"
+#include "roots/IPageSettings.h"
+#include "tickets/QjtTicket.h"
+
+namespace fs = std::filesystem;
+
+namespace doctest {
+namespace {
+
+using E = dm::CEnumerations;
+
+std::string Bytes(IBuffer* buffer)
+{
+    if (buffer->GetSize() == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(buffer->GetData()), buffer->GetSize());
+}
+
+// UTF-16LE bytes decoded by iconv.
+std::string Iconv(const std::string& utf16, const fs::path& folder)
+{
+    const fs::path in = folder / "ticket.utf16";
+    const fs::path out = folder / "ticket.utf8";
+    std::ofstream(in, std::ios::binary) << utf16;
+    const std::string command = "iconv -f UTF-16LE -t UTF-8 '" + in.string() + "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream result(out, std::ios::binary);
+    std::ostringstream text;
+    text << result.rdbuf();
+    return text.str();
+}
+
+std::string Utf8(const wchar_t* text)
+{
+    return plat::Utf16ToUtf8(plat::ToUtf16(text ? text : L""));
+}
+
+class FakeField : public vexa::IField {
+public:
+    FakeField(std::wstring id, std::wstring value, bool list) : m_id(std::move(id)), m_value(std::move(value)), m_list(list)
+    {
+    }
+    const wchar_t* GetCaption() const override { return m_id.c_str(); }
+    const wchar_t* GetId() const override { return m_id.c_str(); }
+    int GetType() const override { return m_list ? TypeEnum : TypeText; }
+    int GetMetadataType() const override { return 0; }
+    int GetRequired() const override { return 0; }
+    const std::vector<std::wstring>& GetEnumValues() const override { return m_none; }
+    bool HasDependsField() const override { return false; }
+    const wchar_t* GetDependsField() const override { return L""; }
+    void SetCurrentValue(const wchar_t*) override {}
+    const wchar_t* GetCurrentValue() const override { return m_list ? L"Shown text" : m_value.c_str(); }
+    const wchar_t* GetCurrentValueId() const override
+    {
+        if (!m_list)
+            throw vexa::InvalidCurrentValueID();
+        return m_value.c_str();
+    }
+    bool IsEmpty() const override { return m_value.empty(); }
+    bool HasClear() const override { return false; }
+    const std::vector<std::wstring>& GetDependentFields() const override { return m_none; }
+    void Reset() override {}
+
+private:
+    std::wstring m_id;
+    std::wstring m_value;
+    bool m_list;
+    std::vector<std::wstring> m_none;
+};
+
+// Always-required fields first, then the others; GetField of an unknown id throws.
+class FieldAccounting : public FakeAccounting {
+public:
+    std::vector<FakeField> fields;
+    std::vector<const wchar_t*> required;
+    std::vector<const wchar_t*> all;
+
+    vexa::IField* GetField(const wchar_t* id) const override
+    {
+        for (const FakeField& f : fields)
+            if (std::wstring(f.GetId()) == id)
+                return const_cast<FakeField*>(&f);
+        throw vexa::InvalidCurrentValueID();
+    }
+    const std::vector<const wchar_t*>& GetFieldIds() const override { return all; }
+    const std::vector<const wchar_t*>& GetAlwaysRequiredFieldIds() const override { return required; }
+};
+
+// Sets a setting's current value, first adding the value to the allowed ones when the model
+// does not offer it (the ticket writers are tested on every code, not only the model's).
+template <class S, class T>
+void Force(S* setting, T value)
+{
+    using V = std::remove_cv_t<std::remove_reference_t<decltype(setting->getComputedValue())>>;
+    try {
+        setting->setComputedValue(static_cast<V>(value));
+    } catch (const std::exception&) {
+        if constexpr (std::is_enum_v<V> || std::is_same_v<V, bool> || std::is_same_v<V, std::wstring> || (std::is_pointer_v<V> && !std::is_same_v<V, const wchar_t*>)) {
+            auto* discrete = dynamic_cast<vexa::DiscreteSetting<V>*>(setting);
+            ASSERT_NE(discrete, nullptr);
+            std::vector<V> allowed = discrete->getAllowedValues();
+            allowed.push_back(static_cast<V>(value));
+            discrete->setAllowedValues(allowed, discrete->getDefaultValue());
+            setting->setComputedValue(static_cast<V>(value));
+        } else {
+            throw;
+        }
+    }
+}
+
+class QjtTicket : public DocumentTest {
+protected:
+    void Open(int pages, const std::wstring& model = L"QW4000")
+    {
+        m_model = model;
+        std::vector<std::string> files;
+        for (int i = 1; i <= pages; ++i)
+            files.push_back("<" + std::to_string(i) + ">");
+        OpenDocument(files, L"", false);
+        // The layout decisions compute a concrete rotation per page; no decision runs here.
+        for (int i = 1; i <= pages; ++i)
+            Force(Page(i)->GetLayoutSettings()->getRotation(), E::ROTATION_ENUM_RO_0);
+    }
+    void Reopen(int pages, const std::wstring& model)
+    {
+        TearDown();
+        SetUp();
+        Open(pages, model);
+    }
+    vexa::IDocumentSettings* Settings() { return m_document->GetDocumentSettings(); }
+    vexa::IPageSettings* Page(int page) { return Settings()->GetPageSettings(static_cast<unsigned>(page)); }
+
+    std::string PrintTicketText(vexa::IAccountingConfig* accounting = nullptr)
+    {
+        qjt::CTicket ticket(m_document.get(), accounting);
+        const std::string header = Bytes(ticket.GetDocumentHeader());
+        EXPECT_EQ(header.substr(0, 16), std::string("*QelJobBegin\x0A\x0D\xFF\xFE", 16));
+        EXPECT_EQ(header.size() % 2, 0u);
+        return Iconv(header.substr(16), m_root->tmp());
+    }
+    // The job lines: between the first and the second empty line.
+    static std::string JobLines(const std::string& text)
+    {
+        const auto start = text.find("\n\n") + 2;
+        return text.substr(start, text.find("\n\n", start) - start + 1);
+    }
+    std::string User() { return Utf8(Settings()->GetJobSettings()->getLoggedUser()->getComputedValue()); }
+    std::string Version() { return Utf8(Settings()->GetDriverVersion()); }
+};
+
+const char* const PageBlockTail = "Type segment\nSegment %d\nEmulation HPGL2\nHPGL2 origin lowerright\n";
+
+std::string PageBlock(int n, const char* resolution)
+{
+    char middle[200];
+    std::snprintf(middle, sizeof middle, PageBlockTail, n);
+    return "BeginBlock BlockPage" + std::to_string(n) + "\n" + middle + "Resolution " + resolution
+        + "\nPens off\nEndBlock\n\n";
+}
+
+std::string DefaultOutputBlock(int n)
+{
+    const std::string number = std::to_string(n);
+    return "BeginOutput Page" + number + "\nIncludeBlock BlockPage" + number
+        + "\nColorMode monochrome\nMediaSource auto\nMediaDeposit stacker 1\nFold off\nReinforce off\nPunch off\n"
+          "Zoom 100.0 100.0\nCutMethod 594 mm\nRotate 0\nAdjustShift upperleft\nAdjustShift 0 0 mm\n"
+          "AddStrip leading 0 mm trailing 0 mm\nMirror off\nSize auto\nEndOutput\n";
+}
+
+} // namespace
+
+TEST_F(QjtTicket, TwoPageJobOfDefaultSettingsMatchesTheGolden)
+{
+    Open(2);
+    const std::string expected = "BeginTicket 2.0\n\nJobName \"Job\"\nJobType automatic\nUserName \"" + User()
+        + "\"\nCreationAppl \"Qel Kpx " + Version() + "\"\nJobCopies 1\n\n" + PageBlock(1, "600") + PageBlock(2, "600")
+        + DefaultOutputBlock(1) + DefaultOutputBlock(2) + "EndTicket\n\n";
+    EXPECT_EQ(PrintTicketText(), expected);
+
+    qjt::CTicket ticket(m_document.get());
+    EXPECT_EQ(Bytes(ticket.GetDocumentTrailer()), "*QelJobEnd\r\n");
+    EXPECT_EQ(Bytes(ticket.GetPageHeader(1)), "*QelJobData\n");
+    EXPECT_EQ(ticket.GetPageHeader(7), ticket.GetPageHeader(1));
+    EXPECT_EQ(Bytes(ticket.GetPageTrailer(7)), "\n");
+}
+
+TEST_F(QjtTicket, BackToFrontBlocksCarryTheSettingsOfTheirPage)
+{
+    Open(3);
+    Settings()->GetJobSettings()->getPageOrder()->setValue(E::PAGEORDER_ENUM_BACK_TO_FRONT);
+    Force(Page(3)->GetImageSettings()->getResolution(), E::RES_ENUM_RES_300dpi);
+    Force(Page(3)->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_ROLL_2);
+    const std::string text = PrintTicketText();
+    EXPECT_NE(text.find(PageBlock(1, "300") + PageBlock(2, "600") + PageBlock(3, "600")), std::string::npos) << text;
+    const auto block1 = text.find("BeginOutput Page1");
+    EXPECT_EQ(text.find("MediaSource roll 2"), text.find("MediaSource", block1));
+    EXPECT_LT(text.find("BeginOutput Page1"), text.find("BeginOutput Page2"));
+}
+
+TEST_F(QjtTicket, ARefusedResolutionEndsThePageBlocksOnly)
+{
+    Open(3);
+    Force(Page(2)->GetImageSettings()->getResolution(), E::RES_ENUM_RES_NOT_APPLICABLE);
+    const std::string text = PrintTicketText();
+    EXPECT_NE(text.find(PageBlock(1, "600") + DefaultOutputBlock(1)), std::string::npos) << text;
+    EXPECT_EQ(text.find("BeginBlock BlockPage2"), std::string::npos);
+    EXPECT_NE(text.find(DefaultOutputBlock(3) + "EndTicket\n\n"), std::string::npos);
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|An Insupported resolution value as input5"));
+    EXPECT_TRUE(m_log->Has(L"Ticket generator|1|Error, when translate the page number"));
+}
+
+struct JobLineRow {
+    const char* name;
+    const wchar_t* model;
+    std::function<void(vexa::IDocumentSettings*, vexa::IPrinterConfig*)> set;
+    // "%U" stands for the logged user, "%V" for the version.
+    std::string lines;
+};
+
+TEST_F(QjtTicket, JobLinesFollowTheirSettings)
+{
+    const std::wstring nonBmp = L"Plan \U0001F5FA";
+    const JobLineRow rows[] = {
+        { "copies 2 without collation", L"QW4000",
+            [](auto* s, auto*) {
+                s->GetJobSettings()->getCopies()->setValue(2);
+                s->GetJobSettings()->getCollate()->setValue(false);
+            },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 2\nJobCollate off\n" },
+        { "copies 3 collated", L"QW4000",
+            [](auto* s, auto*) {
+                s->GetJobSettings()->getCopies()->setValue(3);
+                s->GetJobSettings()->getCollate()->setValue(true);
+            },
+            "JobName \"Job\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 3\nJobCollate on\n" },
+        { "inbox only", L"QW4000",
+            [](auto* s, auto*) { Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_INBOX_ONLY); },
+            "JobName \"Job\"\nJobType interactive\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "password print", L"QW4000",
+            [](auto* s, auto* c) {
+                Force(s->GetJobSettings()->getDestination(), E::DESTINATION_ENUM_PASSWORD_PRINT);
+                c->GetUserConfig()->SetPasswordDigest(std::wstring(128, L'f'));
+            },
+            "JobName \"Job\"\nJobType interactive " + std::string(128, 'f')
+                + "\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "path name: backslashes doubled", L"QW4000",
+            [](auto* s, auto*) { s->SetDocumentText(L"C:\\dir\\a.plt"); },
+            "JobName \"C:\\\\dir\\\\a.plt\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "quote, percent and line breaks in the name", L"QW4000",
+            [](auto* s, auto*) { s->SetDocumentText(L"a\"b%c\r\nJobCopies 99"); },
+            "JobName \"a\\\"b%cJobCopies 99\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "non-BMP characters", L"QW4000", [&](auto* s, auto*) { s->SetDocumentText(nonBmp.c_str()); },
+            "JobName \"Plan \xF0\x9F\x97\xBA\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "Pivtray box name with a quote", L"RMX1050",
+            [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L"box \"1\""); },
+            "JobName \"Job\"\nJobType automatic\nJobStore boxname \"box \\\"1\\\"\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+        { "Pivtray box name empty", L"RMX1050",
+            [](auto* s, auto*) { Force(s->GetJobSettings()->getPivtraySetting(), L""); },
+            "JobName \"Job\"\nJobType automatic\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n" },
+    };
+    for (const JobLineRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Settings(), m_document->GetPrinterConfig()));
+        std::string expected = row.lines;
+        for (auto at = expected.find("%U"); at != std::string::npos; at = expected.find("%U"))
+            expected.replace(at, 2, User());
+        for (auto at = expected.find("%V"); at != std::string::npos; at = expected.find("%V"))
+            expected.replace(at, 2, Version());
+        EXPECT_EQ(JobLines(PrintTicketText()), expected);
+    }
+}
+
+TEST_F(QjtTicket, LongNamesAreContinuedInWellFormedLines)
+{
+    Open(1);
+    // 300 characters with a backslash where the first break falls.
+    std::wstring name = std::wstring(190, L'n') + L"\\" + std::wstring(109, L'm');
+    Settings()->SetDocumentText(name.c_str());
+    const std::string lines = JobLines(PrintTicketText());
+    const std::string first = lines.substr(0, lines.find('\n'));
+    EXPECT_EQ(first, "JobName \"" + std::string(190, 'n') + "\"");
+    EXPECT_EQ(lines.substr(first.size() + 1, 8), "+ \"\\\\mmm");
+}
+
+struct BlockRow {
+    const char* name;
+    const wchar_t* model;
+    std::function<void(vexa::IPageSettings*, vexa::IDocumentSettings*)> set;
+    std::vector<std::string> present; // each a run of whole lines of output block 1
+    std::vector<std::string> absent;
+};
+
+TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
+{
+    const BlockRow rows[] = {
+        { "roll, media type and size", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_ROLL_1);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_PLAINPAPER_75_80G);
+                Force(p->GetMediaSettings()->getMediaSize(), E::FORMAT_ID_ENUM_A1);
+            },
+            { "MediaSource roll 1\nMediaSize width A1\nMediaType paper weight 75 gm2\nMediaFeed size exact material exact\n" },
+            {} },
+        { "manual feed", L"QW4000",
+            [](auto* p, auto*) {
+                Force(p->GetMediaSettings()->getMediaSource(), E::MEDIA_SOURCE_ENUM_MANUAL_FEED);
+                Force(p->GetMediaSettings()->getMediaType(), E::MEDIA_TYPE_ENUM_VELLUM);
+            },
+            { "MediaSource manual\nMediaType vellum\nMediaDeposit" }, { "MediaFeed", "CutMethod", "AddStrip" } },
+        { "layout", L"QW4000",
+            [](auto* p, auto*) {
+                auto* l = p->GetLayoutSettings();
+                Force(l->getRotation(), E::ROTATION_ENUM_RO_270);
+                Force(l->getScaleX(), 50.f);
+                Force(l->getScaleY(), 25.f);
+                Force(l->getExplicitAlignment(), E::ALIGNMENT_ENUM_BOTTOM_RIGHT);
+                Force(l->getHorizontalShift(), -1500);
+                Force(l->getVerticalShift(), 12550);
+                Force(l->getLeadingEdge(), 12500);
+                Force(l->getTrailingEdge(), 3000);
+                Force(p->GetImageSettings()->getMirror(), true);
+            },
+            { "Zoom 50.0 25.0\nCutMethod 594 mm\nRotate 270\nAdjustShift lowerright\nAdjustShift -1.5 12.5 mm\n"
+              "AddStrip leading 12.5 mm trailing 3 mm\nMirror horizontal\n" },
+            {} },
+        { "printer defaults", L"QW4000",
+            [](auto* p, auto* s) {
+                Force(s->GetJobSettings()->getUsePrinterDefaults(), true);
+                auto* l = p->GetLayoutSettings();
+                Force(l->getScaleStrategy(), E::SCALE_STRATEGY_ENUM_SCALE_TO_MEDIA_WIDTH);
+                Force(l->getCut(), E::CUT_METHOD_ENUM_SYNCHRO);
+                Force(l->getRotation(), E::ROTATION_ENUM_RO_MEDIA_SAVING);
+                l->getRotation()->setValue(E::ROTATION_ENUM_RO_MEDIA_SAVING);
+                Force(l->getAlignmentEnabled(), false);
+                Force(l->getShiftEnabled(), false);
+                Force(l->getLeadingEdgeEnabled(), true);
+                Force(l->getTrailingEdgeEnabled(), false);
+            },
+            { "MediaSource auto\nMediaSize auto\nMediaFeed size any\n",
+                "Zoom auto\nCutmethod synchro\nAdjustRotate mediasaving\nAddStrip leading 0 mm\nMirror off\n" },
+            { "AdjustShift" } },
+        { "colour feel match screen", L"RCX700",
+            [](auto* p, auto*) {
+                Force(p->GetImageSettings()->getColorFeel(), 
+                    E::COLOR_FEEL_ENUM_QEL_SIMULATED_DEVICE_MATCH_SCREEN_COLOR);
+                Force(p->GetImageSettings()->getRenderingIntent(), E::RENDERING_INTENT_ENUM_SATURATION);
+                Force(p->GetImageSettings()->getPrintContent(), E::PRINT_CONTENT_ENUM_STANDARD_FINE_RASTER);
+                Force(p->GetImageSettings()->getQualityMode(), E::PRINT_QUALITY_ENUM_QUALITY);
+            },
+            { "ColorMode color\nColorSimulation simulation1\nColorMode RGB profile sRGB\nColorMode CMYK profile deviceCMYK\n"
+              "ColorRenderingIntent perceptual\nContentType standard\nQualityCorrection DeviceEmulation RMX948\n"
+              "Quality enhanced-\n" },
+            {} },
+        { "printer's default deposit", L"QW4000",
+            [](auto* p, auto*) { Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT); },
+            { "MediaSource auto\nZoom 100.0 100.0\n" }, { "MediaDeposit", "Fold", "Reinforce", "Punch" } },
+        { "folder without a program", L"RMX1050",
+            [](auto* p, auto* s) {
+                Force(p->GetFinishingSettings()->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+                Force(p->GetFinishingSettings()->getFoldProgram(), nullptr);
+                Force(s->GetJobSettings()->getFolderAssistant(), E::YES_NO_NA_ENUM_YES);
+            },
+            { "MediaSource auto\nFold on\nReinforce off\nPunch off\nZoom 100.0 100.0\nCutMethod 1189 mm\nAddStrip" },
+            { "Rotate", "AdjustShift" } },
+        { "grey scale", L"RCX700",
+            [](auto* p, auto*) { Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE); },
+            { "ColorMode monochrome\n" }, { "ColorSimulation", "RGB profile" } },
+        { "stamp", L"QW4000",
+            [](auto* p, auto* s) {
+                auto* i = p->GetImageSettings();
+                Force(i->getStampBehavior(), E::STAMP_BEHAVIOR_ENUM_MANDATORY);
+                Force(i->getStamp(), true);
+                Force(i->getStampText(), L"%User% a\\b\"c %DocPath%/%DocFile%");
+                Force(i->getStampPosition(), E::STAMP_POSITION_ENUM_BOTTOM_RIGHT);
+                Force(i->getStampFontSize(), static_cast<E::STAMP_FONT_SIZE_ENUM>(8));
+                Force(i->getStampFontColor(), static_cast<E::STAMP_FONT_COLOR_ENUM>(2));
+                Force(i->getStampFontName(), static_cast<E::FONT_NAME_ENUM>(0));
+                s->SetDocumentText(L"/plans/\"x\".plt");
+            },
+            { "Size auto\nstamp text \n + \" %U  a\\\\b\\\"c  /plans/\\\"x\\\".plt \"\n+ fontname \"arial\" size 18 pt "
+              "color darkgray fontstyle regular rotate 0 position lr shift -%M -%M mm\r\nEndOutput\n" },
+            {} },
+    };
+    for (const BlockRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reopen(1, row.model);
+        ASSERT_NO_THROW(row.set(Page(1), Settings()));
+        const std::string text = PrintTicketText();
+        const std::string block = text.substr(text.find("BeginOutput Page1"));
+        for (std::string lines : row.present) {
+            for (auto at = lines.find("%U"); at != std::string::npos; at = lines.find("%U"))
+                lines.replace(at, 2, User());
+            const std::string margin = std::to_string(Page(1)->GetImageSettings()->getStampMargin());
+            for (auto at = lines.find("%M"); at != std::string::npos; at = lines.find("%M"))
+                lines.replace(at, 2, margin);
+            EXPECT_NE(block.find("\n" + lines), std::string::npos) << lines << "\nin\n" << block;
+        }
+        for (const std::string& line : row.absent)
+            EXPECT_EQ(block.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(QjtTicket, ARefusedCodeFailsTheTicketWithItsLogLines)
+{
+    Open(1, L"RCX700");
+    Force(Page(1)->GetImageSettings()->getRenderingIntent(), E::RENDERING_INTENT_ENUM_AUTO);
+    Force(Page(1)->GetImageSettings()->getColorFeel(), E::COLOR_FEEL_ENUM_QEL_ENHANCED_COLOR);
+    qjt::CQJTTicketGenerator generator;
+    EXPECT_THROW(generator.CreateTicket(m_document.get()), std::exception);
+    EXPECT_EQ(generator.CreateTicket(m_document.get(), 2, nullptr, false), nullptr);
+    for (const wchar_t* line : { L"Ticket generator|1|An Insupported rendering value as input = 5",
+             L"Ticket generator|1|Can't generate output block setting",
+             L"Ticket generator|1|Error, when generate output block", L"Ticket generator|1|Can't get generate settings",
+             L"Ticket generator|1|Can't create the ticket" })
+        EXPECT_TRUE(m_log->Has(line)) << plat::ToUtf8(line);
+}
+
+TEST_F(QjtTicket, AccountingTicketsFrameTheFieldsAsMarkup)
+{
+    Open(1);
+    Settings()->SetDocumentText(L"Plan\\1");
+    vexa::TicketEncoding encoding(0, 30, L"/Acct/Info", L"HeaderLine x=1", L"ACC");
+    FieldAccounting accounting;
+    accounting.fields = { FakeField(L"Project", L"p<7>", true), FakeField(L"Note", L"say \"hi\"\n", false),
+        FakeField(L"Empty", L"", false) };
+    accounting.required = { L"Project" };
+    accounting.all = { L"Note", L"Project", L"Empty", L"Gone" };
+    accounting.encoding = &encoding;
+
+    qjt::CQJTTicketGenerator generator;
+    const std::string body = "BeginTicket 2.1\r\nHeaderLine x=1\r\n+ \"<Acct><Info>\"\r\n+ \"<Project>p&lt;7&gt;</Project>\"\n"
+                             "+ \"<Note>say &quot;hi&quot;&#xA;</Note>\"\n+ \"<Empty></Empty>\"\n+ \"</Info></Acct>\"\r\n"
+                             "JobType automatic\r\nJobName \"Plan\\\\1\"\r\nBeginBlock Input\r\nInputType segment\r\n"
+                             "InputSegment 1\r\nInputEmulation ASCII\r\nEndBlock\r\nBeginOutput\r\nIncludeBlock Input\r\n"
+                             "EndOutput\r\nEndTicket\r\n";
+    struct Row {
+        bool sheetSet;
+        std::string head;
+        std::string tail;
+    };
+    const Row rows[] = {
+        { true, "*QelJobBegin\n\n\xFF\xFE", "*QelJobData\r\n*QelJobEnd\r\n" },
+        { false, "%!*QelJobBegin%!\n\n\xFF\xFE", "%!*QelJobData%!\r\n%!*QelJobEnd%!\r\n" },
+    };
+    for (const Row& row : rows) {
+        ITicket* ticket = generator.CreateTicket(m_document.get(), ticket_kind::Accounting, &accounting, row.sheetSet);
+        const std::string bytes = Bytes(ticket->GetDocumentHeader());
+        ASSERT_GT(bytes.size(), row.head.size() + row.tail.size());
+        EXPECT_EQ(bytes.substr(0, row.head.size()), row.head);
+        EXPECT_EQ(bytes.substr(bytes.size() - row.tail.size()), row.tail);
+        EXPECT_EQ(Iconv(bytes.substr(row.head.size(), bytes.size() - row.head.size() - row.tail.size()), m_root->tmp()),
+            body);
+        EXPECT_EQ(ticket->GetDocumentTrailer(), ticket->GetPageHeader(1));
+        EXPECT_EQ(ticket->GetPageTrailer(2), ticket->GetPageHeader(1));
+        EXPECT_EQ(Bytes(ticket->GetPageTrailer(2)), "\n");
+        EXPECT_EQ(generator.CreateTicket(m_document.get(), ticket_kind::Last, &accounting, false), ticket);
+    }
+
+    // Embedded in the print ticket after the job name: key and value quoted, line breaks gone.
+    ITicket* print = generator.CreateTicket(m_document.get(), ticket_kind::EmbeddedAccounting, &accounting, false);
+    const std::string header = Bytes(print->GetDocumentHeader());
+    const std::string embedded = "JobName \"Plan\\\\1\"\nAccountInformation\n + accountKey \"Project\" accountValue "
+                                 "\"p<7>\"\n + accountKey \"Note\" accountValue \"say \\\"hi\\\"\"\r\nJobType automatic\n";
+    const std::string lines = JobLines(Iconv(header.substr(16), m_root->tmp()));
+    EXPECT_EQ(lines.substr(0, embedded.size()), embedded);
+}
+
+class QjtEncoding : public vexa::ITicketEncoding {
+public:
+    int GetSettingMaxLength() const override { return 0; }
+    int GetJobNameMaxLength() const override { return 100; }
+    const wchar_t* GetSettingXPath() const override { return L"/A/B"; }
+    const wchar_t* GetSettingName() const override { return L"Head"; }
+    const wchar_t* GetAccountPrefix() const override { return L"ACC"; }
+};
+
+// The submission with the real generator: the spool jobs of each accounting type, with and without
+// output file and sheet set. "P" is a framed print job with its two pages, "A" the %!-framed
+// accounting job, "S" the bare accounting job of a sheet set, "-" an empty job.
+TEST_F(QjtTicket, AccountingTypesGiveTheirSpoolJobs)
+{
+    struct Row {
+        const char* name;
+        int type;
+        bool outputFile;
+        bool sheetSet;
+        std::vector<std::string> jobs;
+        bool embedded;
+    };
+    const Row rows[] = {
+        { "none", 0, false, false, { "-", "P" }, false },
+        { "basic", 1, false, false, { "-", "P" }, false },
+        { "advanced in the job", 2, false, false, { "-", "P" }, false },
+        { "advanced in the job, output file", 2, true, false, { "-", "P" }, false },
+        { "two jobs", 3, false, false, { "A", "P" }, false },
+        { "two jobs, output file", 3, true, false, { "-", "P" }, false },
+        { "two jobs in one, sheet set", 3, false, true, { "PS" }, false },
+        { "embedded", 4, false, false, { "-", "P" }, true },
+    };
+    const std::string pages = "*QelJobData\n<1>\n*QelJobData\n<2>\n*QelJobEnd\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        m_model = L"QW7000";
+        OpenDocument({ "<1>", "<2>" }, row.outputFile ? plat::FromUtf8((DataFolder() / "out.prn").string()) : L"",
+            row.sheetSet);
+        Page(1)->GetLayoutSettings()->getRotation()->setComputedValue(E::ROTATION_ENUM_RO_0);
+        Page(2)->GetLayoutSettings()->getRotation()->setComputedValue(E::ROTATION_ENUM_RO_0);
+        QjtEncoding encoding;
+        FieldAccounting accounting;
+        accounting.fields = { FakeField(L"Project", L"p1", true) };
+        accounting.required = { L"Project" };
+        accounting.all = { L"Project" };
+        accounting.encoding = &encoding;
+        accounting.type = row.type;
+        Settings()->GetJobSettings()->getTicketGeneration()->setValue(true);
+        {
+            DocumentSubmitter submitter;
+            FrontToBackStrategy order;
+            submitter.Submit(m_document.get(), &order, &accounting);
+        }
+        std::vector<std::string> kinds;
+        for (const plat::JobInfo& info : plat::ListJobs(m_printer)) {
+            std::string data;
+            if (info.state == plat::JobState::Printed) {
+                if (info.size > 0)
+                    data = ReadFile(plat::ToUtf8(info.deliveredTo));
+            } else {
+                const fs::path copy = m_root->tmp() / ("job" + std::to_string(info.id));
+                EXPECT_EQ(plat::ExtractJobData(info.id, copy), plat::ERROR_SUCCESS);
+                data = ReadFile(copy);
+            }
+            std::string kind;
+            std::size_t at = 0;
+            while (at < data.size()) {
+                const std::string rest = data.substr(at);
+                if (rest.starts_with("%!*QelJobBegin%!\n\n\xFF\xFE")) {
+                    kind += rest.ends_with("%!*QelJobData%!\r\n%!*QelJobEnd%!\r\n") ? "A" : "?";
+                    break;
+                }
+                if (rest.starts_with("*QelJobBegin\n\n\xFF\xFE")) {
+                    kind += rest.ends_with("*QelJobData\r\n*QelJobEnd\r\n") ? "S" : "?";
+                    break;
+                }
+                const std::size_t end = rest.find(pages);
+                if (!rest.starts_with(std::string("*QelJobBegin\x0A\x0D\xFF\xFE", 16)) || end == std::string::npos) {
+                    kind += "?";
+                    break;
+                }
+                kind += "P";
+                const std::string text = Iconv(rest.substr(16, end - 16), m_root->tmp());
+                EXPECT_EQ(text.find("AccountInformation\n + accountKey \"Project\" accountValue \"p1\"\r\n")
+                        != std::string::npos,
+                    row.embedded)
+                    << text;
+                at += end + pages.size();
+            }
+            kinds.push_back(kind.empty() ? "-" : kind);
+        }
+        EXPECT_EQ(kinds, row.jobs);
+    }
+}
+
+TEST(QjtGenerator, TheFactoryGivesTheTextGeneratorForCodeZero)
+{
+    ITicketGenerator* text = CreateTicketGenerator(0);
+    EXPECT_NE(dynamic_cast<qjt::CQJTTicketGenerator*>(text), nullptr);
+    ReleaseTicketGenerator(text);
+    EXPECT_EQ(CreateTicketGenerator(2), nullptr);
+    EXPECT_EQ(CreateTicketGenerator(-1), nullptr);
+    for (const int model : { 3, 6, 22, 32, 47, 51, 53, 70 })
+        EXPECT_EQ(TicketGeneratorCode(model), 0) << model;
+}
+
+} // namespace doctest

@@ -1,0 +1,189 @@
+// The translator statements: words per code, dropped and refused codes with their log lines, the
+// fold line, the stamp statement and its wrapping, and the media-type words from the schema.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "DocprocTestSupport.h"
+#include "plat/Text.h"
+#include "tickets/QjtTranslators.h"
+
+using namespace qjt;
+
+namespace {
+
+// Composed line of a statement made by the function, or "!" + the exception's text.
+std::wstring LineOf(const std::function<CStatement()>& make)
+{
+    try {
+        return make().GetLine();
+    } catch (const std::exception& failure) {
+        const std::string what = failure.what();
+        return L"!" + std::wstring(what.begin(), what.end());
+    }
+}
+
+} // namespace
+
+TEST(QjtTranslator, WordsDropsAndRefusals)
+{
+    doctest::LogCapture log;
+    struct Row {
+        std::function<CStatement()> make;
+        const wchar_t* line;
+        const wchar_t* logged; // the log line, or null for none
+    };
+    const Row rows[] = {
+        { [] { return CResolutionStatement(4); }, L"Resolution 600\n", nullptr },
+        { [] { return CResolutionStatement(5); }, L"!Insupported resolution value",
+            L"Ticket generator|1|An Insupported resolution value as input5" },
+        { [] { return CRgbProfileStatement(3); }, L"ColorMode RGB profile deviceRGB\n", nullptr },
+        { [] { return CRgbProfileStatement(4); }, L"", L"Ticket generator|1|An Insupported RGB profile value as input4" },
+        { [] { return CCmykProfileStatement(true); }, L"ColorMode CMYK profile deviceCMYK\n", nullptr },
+        { [] { return CColorSimulationStatement(0); }, L"", nullptr },
+        { [] { return CColorSimulationStatement(3); }, L"ColorSimulation rcx517\n", nullptr },
+        { [] { return CColorSimulationStatement(8); }, L"!Insupported color simulation value",
+            L"Ticket generator|1|An Insupported color simulation value as input = 8" },
+        { [] { return CRenderingIntentStatement(-1); }, L"!Insupported color rendering intent value",
+            L"Ticket generator|1|An Insupported rendering value as input = 4294967295" },
+        { [] { return CColorModeStatement(2); }, L"ColorMode monochrome\n", nullptr },
+        { [] { return CQualityStatement(10); }, L"Quality enhanced-\n", nullptr },
+        { [] { return CQualityStatement(33); }, L"Quality highspeed\n", nullptr },
+        { [] { return CQualityStatement(32); }, L"!unsupported quality mode value",
+            L"Ticket generator|1|An unsupported quality mode value as input32" },
+        { [] { return CMediaSourceStatement(10); }, L"MediaSource tray 3\n", nullptr },
+        { [] { return CMediaSourceStatement(11); }, L"", nullptr },
+        { [] { return CMediaFeedStatement(3); }, L"MediaFeed size exact material exact\n", nullptr },
+        { [] { return CMediaFeedStatement(0); }, L"", L"Ticket generator|1|An Insupported media feed value as input0" },
+        { [] { return CContentTypeStatement(7); }, L"ContentType poster\n", nullptr },
+        { [] { return CContentTypeStatement(1); }, L"!Insupported content method value",
+            L"Ticket generator|1|An Insupported content type value as input1" },
+        { [] { return CMediaTypeStatement(1); }, L"", nullptr },
+        { [] { return CMediaTypeStatement(117); }, L"MediaType polyester weight 3.5 mil\n", nullptr },
+        { [] { return CMediaTypeStatement(-1); }, L"!Insupported media type value",
+            L"Ticket generator|1|An Insupported media type value as input 4294967295" },
+        { [] { return CMediaSizeStatement(4, 1); }, L"MediaSize A1 landscape\n", nullptr },
+        { [] { return CMediaSizeStatement(2, 0); }, L"", nullptr },
+        { [] { return CMediaWidthStatement(44); }, L"MediaSize width 430 mm length 620 mm\n", nullptr },
+        { [] { return CMediaWidthStatement(50); }, L"!Insupported media size value",
+            L"Ticket generator|1|An Insupported media size value as input50" },
+        { [] { return CMediaWidthStatement(841000, 1189500); }, L"MediaSize width 841 mm length 1189.5 mm\n", nullptr },
+        { [] { return CRotateStatement(3); }, L"Rotate 270\n", nullptr },
+        { [] { return CRotateStatement(4); }, L"!Insupported rotation value",
+            L"Ticket generator|1|An Insupported rotation value as input4" },
+        { [] { return CAlignmentStatement(8); }, L"AdjustShift lowerright\n", nullptr },
+        { [] { return CPrintAreaStatement(2); }, L"Size auto\n", nullptr },
+        { [] { return CCutLengthStatement(1); }, L"CutMethod 0 mm\n", nullptr },
+        { [] { return CCutLengthStatement(0); }, L"!Cut length value is 0", nullptr },
+        { [] { return CMediaDepositStatement(5); }, L"MediaDeposit stacker 1\n", nullptr },
+        { [] { return CMediaDepositStatement(8); }, L"!Insupported media deposit value",
+            L"Ticket generator|1|An Insupported media deposit value as input 8" },
+        { [] { return CFoldDeliveryStatement(4); }, L"MediaDeposit belt\n", nullptr },
+        { [] { return CPunchStatement(2); }, L"Punch on\n", nullptr },
+        { [] { return CFoldNameStatement(L"prog \"7\""); }, L"Fold name \"prog \\\"7\\\"\"\n", nullptr },
+        { [] { return CFoldNameStatement(L""); }, L"", nullptr },
+        { [] { return CJobTypeStatement(1, L"abc"); }, L"JobType interactive\n", nullptr },
+        { [] { return CJobTypeStatement(-1, L""); }, L"!Insupported destination value",
+            L"Ticket generator|1|An Insupported destination value as input = 4294967295" },
+    };
+    for (const Row& row : rows) {
+        const auto before = log.Lines().size();
+        EXPECT_EQ(LineOf(row.make), row.line);
+        const auto lines = log.Lines();
+        if (row.logged) {
+            ASSERT_EQ(lines.size(), before + 1) << plat::ToUtf8(row.line);
+            EXPECT_EQ(lines.back(), row.logged);
+        } else {
+            EXPECT_EQ(lines.size(), before) << plat::ToUtf8(row.line);
+        }
+    }
+}
+
+TEST(QjtTranslator, MediaTypeWordsComeFromTheSchema)
+{
+    EXPECT_EQ(MediaTypeWord(0), nullptr);
+    EXPECT_EQ(MediaTypeWord(1), nullptr);
+    EXPECT_EQ(MediaTypeWord(249), nullptr);
+    EXPECT_STREQ(MediaTypeWord(2), L"paper weight 64 gm2");
+    EXPECT_STREQ(MediaTypeWord(116), L"paper weight 75 gm2");
+    EXPECT_STREQ(MediaTypeWord(12), L"qel_vornel_60gr");
+    EXPECT_STREQ(MediaTypeWord(248), L"rvn348_bresko_recycled_paper_100um");
+    for (int code = 2; code <= 248; ++code) {
+        const std::wstring word = MediaTypeWord(code);
+        EXPECT_FALSE(word.empty()) << code;
+        for (const wchar_t c : word)
+            EXPECT_FALSE(c >= L'A' && c <= L'Z') << code;
+    }
+}
+
+TEST(QjtTranslator, FoldLines)
+{
+    struct Row {
+        std::function<CStatement()> make;
+        const wchar_t* line;
+    };
+    const Row rows[] = {
+        { [] { return CFoldLineStatement(1, 0, 1, 0, 210000, 0, 0, 0, 0); },
+            L"Fold method standard size 210 mm edge 0 mm type first\n" },
+        { [] { return CFoldLineStatement(2, 2, 2, 20000, 210500, 297000, 0, 1, 0); },
+            L"Fold method afnor size 210.5 297 mm orientation landscape edge 20 mm type second\n" },
+        { [] { return CFoldLineStatement(3, 1, 1, 0, 210000, 0, 1, 4, 0); },
+            L"Fold method ericsson orientation portrait type first\n" },
+        { [] { return CFoldLineStatement(4, 3, 0, 0, 0, 0, 0, 0, 9); }, L"Fold On\nAdjustRotate auto\n" },
+        { [] { return CFoldLineStatement(1, 3, 1, 0, 210000, 0, 0, 0, 0); },
+            L"!Insupported fold orientation method value" },
+        { [] { return CFoldLineStatement(0, 1, 1, 0, 210000, 0, 0, 0, 0); }, L"!unsupported fold method value" },
+        { [] { return CFoldLineStatement(1, 0, 0, 0, 210000, 0, 0, 0, 0); }, L"!Insupported fold direction value" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(LineOf(row.make), row.line);
+}
+
+TEST(QjtTranslator, StampStatementEscapesAndPlaces)
+{
+    struct Row {
+        std::wstring text;
+        std::wstring document;
+        std::wstring user;
+        int position;
+        int margin;
+        std::wstring framedText;
+        std::wstring placement;
+    };
+    const Row rows[] = {
+        { L"", L"a.plt", L"jdoe", 7, 5, L"\"\"", L"rotate 90 position left shift 5 0 mm" },
+        { L"a\\b\"c 50%", L"a.plt", L"jdoe", 2, 12, L"\"a\\\\b\\\"c 50%\"", L"rotate 0 position lr shift -12 -12 mm" },
+        { L"%DocPath%\\%DocFile% %Time%", L"/dir/a.plt", L"x", 4, 0, L"\" /dir\\\\a.plt   %Time \"",
+            L"rotate 0 position center shift 0 0 mm" },
+        { L"%User%", L"a", L"%User% \"q\"\r\n", 9, 5, L"\" %User% \\\"q\\\" \"", L"rotate 0  shift 0 0 mm" },
+    };
+    for (const Row& row : rows) {
+        const std::wstring line
+            = CStampStatement(row.text, row.document, row.user, 8, 2, row.position, 1, row.margin).GetLineCrLf();
+        EXPECT_EQ(line, L"stamp text \n + " + row.framedText + L"\n+ fontname \"MS Gothic\" size 18 pt color darkgray "
+                + L"fontstyle regular " + row.placement + L"\r\n");
+    }
+    doctest::LogCapture log;
+    EXPECT_EQ(LineOf([] { return CStampStatement(L"", L"", L"", 9, 9, 0, 0, 5); }), L"!unsupported font size value");
+    EXPECT_TRUE(log.Has(L"Ticket generator|1|An unsupported font size value as input9"));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(QjtTranslator, StampTextIsWrappedOutsideEscapesAndFraming)
+{
+    // Framed: line feed, blank, plus, blank, quote (5) + text + quote, line feed, plus, blank (4).
+    const auto framed = [](const std::wstring& text) { return L"\n + \"" + text + L"\"\n+ "; };
+    // 201 characters: the cut would fall inside the closing framing, so there is none.
+    EXPECT_EQ(WrapStampText(framed(std::wstring(192, L'a'))), framed(std::wstring(192, L'a')));
+    // The 200th character is the backslash of an escape pair: the pair moves to the next piece.
+    const std::wstring text = std::wstring(194, L'a') + L"\\\"" + std::wstring(50, L'b');
+    const std::wstring wrapped = WrapStampText(framed(text));
+    EXPECT_EQ(wrapped, L"\n + \"" + std::wstring(194, L'a') + Continuation + L"\\\"" + std::wstring(50, L'b') + L"\"\n+ ");
+    // Long texts: pieces of 200 characters.
+    const std::wstring longText(450, L'c');
+    const std::wstring pieces = WrapStampText(framed(longText));
+    EXPECT_EQ(pieces.substr(0, 200), framed(longText).substr(0, 200));
+    EXPECT_EQ(pieces.substr(200, 5), Continuation);
+    EXPECT_EQ(pieces.substr(405, 5), Continuation);
+}
