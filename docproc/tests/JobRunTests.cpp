@@ -107,11 +107,18 @@ TEST_F(DocprocJobRun, ACompleteJobIsDeliveredInPageOrderAndLeavesNoPageFile)
     Run({ { Step::Open }, { Step::Page, 1 }, { Step::Other }, { Step::Page, 2 }, { Step::Page, 3 },
             { Step::Close, 16 } },
         plat::FromUtf8(output.string()));
-    EXPECT_EQ(ReadFile(output), "<1><2><3>");
+    // The printer's command documents frame the pages; the pages come in page order.
+    const std::string delivered = ReadFile(output);
+    const auto first = delivered.find("<1>");
+    const auto second = delivered.find("<2>");
+    const auto third = delivered.find("<3>");
+    EXPECT_TRUE(first != std::string::npos && first < second && second < third && third != std::string::npos)
+        << delivered;
     const auto jobs = PrintJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].document, L"Job");
-    EXPECT_EQ(jobs[0].state, plat::JobState::Printed);
+    ASSERT_FALSE(jobs.empty());
+    for (const plat::JobInfo& job : jobs)
+        EXPECT_EQ(job.state, plat::JobState::Printed) << plat::ToUtf8(job.document);
+    EXPECT_EQ(jobs.back().document, L"Job");
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string> { "out.prn" });
     EXPECT_TRUE(RenderingJobExists());
     for (const wchar_t* line : {

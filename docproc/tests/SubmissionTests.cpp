@@ -248,7 +248,7 @@ TEST_F(DocprocSubmission, WithoutATicketGeneratorTheJobIsWrittenWithoutTicket)
 {
     Open({ "<1>" }, false, false, CommandModel);
     Job()->getTicketGeneration()->setValue(true);
-    Submit(false);
+    Submit(false, [](std::int32_t) -> ITicketGenerator* { return nullptr; });
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].data, "<1>");

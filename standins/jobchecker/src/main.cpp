@@ -291,6 +291,9 @@ Comparison CompareCommands(const Bytes& data, const std::vector<Bytes>& pages, c
         result = { false, std::to_string(sent) + " of " + std::to_string(announced.size()) + " pages announced" };
     if (result.equal)
         result.detail = std::to_string(documents) + " documents, every announced page byte for byte";
+    return result;
+}
+
 // A job of the text job-ticket language: "*QelJobBegin" LF CR, the byte-order mark FF FE, the
 // ticket in UTF-16LE up to its "EndTicket" and two line feeds, per page "*QelJobData" LF, the
 // page and LF, then "*QelJobEnd" CR LF. The pages are taken in the expected order.
