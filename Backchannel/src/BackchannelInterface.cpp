@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include "FenzBackChannelHandler.h"
 #include "bccom/BackChannelOperations.h"
 #include "bccom/LoggingManager.h"
 #include "bccom/Tables.h"
@@ -20,8 +21,10 @@ public:
     }
 };
 
-std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t, const std::wstring& host, const std::wstring& module)
+std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const std::wstring& host, const std::wstring& module)
 {
+    if (type == kTypeFenz)
+        return CreateFenzHandler(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 
