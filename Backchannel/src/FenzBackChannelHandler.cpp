@@ -88,6 +88,7 @@ public:
     std::int32_t GetPrinterStatus(std::int32_t* block) override;
     std::int32_t GetPrintSystemConfiguration(std::int32_t* block) override;
     std::int32_t GetDefaultJobSettingsConfiguration(std::int32_t* block) override;
+    std::int32_t GetMediaCatalog(BackchannelMedia*** block) override;
 
 private:
     // The monitoring service when the client, the image system and a session exist.
@@ -104,6 +105,8 @@ private:
             m_deadline(m_deadlineMs);
     }
     void FillFeeders(BackchannelResult& result, fenzbc::IPrinterMonitoringService& monitoring);
+    void SetMediaType(fenzbc::IPrinterMonitoringService& monitoring, fenzbc::IMediaCatalog& catalog,
+                      const wchar_t* ref, BackchannelMedia& media, bool trayFlags);
 
     plat::HMODULE m_library { nullptr };
     GetClassFromHandleFn m_create { nullptr };
@@ -349,6 +352,8 @@ void FenzBackChannelHandler::FillFeeders(BackchannelResult& result, fenzbc::IPri
         }
         record->loadedMedia = media;
         record->feederNumber = feeder->getUnitNumber();
+        record->feederMode = 0;
+        record->feederValue16 = -1;
         record->feederValue20 = status->getRemainingMediaSupply();
         CopyText(L"Unknown", media->mediaTypeName, std::size(media->mediaTypeName));
         const std::wstring type = description->getMediaFeederType();
@@ -356,13 +361,7 @@ void FenzBackChannelHandler::FillFeeders(BackchannelResult& result, fenzbc::IPri
         const std::int32_t presence = state == L"Empty" ? 3 : state == L"Loaded" ? 1 : state == L"NotPresent" ? 2 : 0;
         fenzbc::IMediaSupplyDescription* supply = status->getMediaSupplyDescription();
         fenzbc::IMediaCatalog* catalog = supply ? monitoring.getMediaCatalog(m_session) : nullptr;
-        auto setType = [&](const wchar_t* ref) {
-            if (fenzbc::IMediaType* mt = catalog->findMediaType(ref)) {
-                media->mediaTypeCode = 54;
-                CopyText(mt->getMediaTypeDescription()->getMediaTypeName(), media->mediaTypeName, std::size(media->mediaTypeName));
-                CopyText(mt->getMediaTypeDescription()->getMediaTypeKey(), media->mediaTypeId, std::size(media->mediaTypeId));
-            }
-        };
+        auto setType = [&](const wchar_t* ref) { SetMediaType(monitoring, *catalog, ref, *media, false); };
         try {
             if (type == L"ContinuousRollFeeder") {
                 record->feederKind = 1;
@@ -404,6 +403,98 @@ void FenzBackChannelHandler::FillFeeders(BackchannelResult& result, fenzbc::IPri
         else
             DestroyBackchannelMedia(media);
     }
+}
+
+void FenzBackChannelHandler::SetMediaType(fenzbc::IPrinterMonitoringService& monitoring, fenzbc::IMediaCatalog& catalog,
+                                          const wchar_t* ref, BackchannelMedia& media, bool trayFlags)
+{
+    fenzbc::IMediaType* type = catalog.findMediaType(ref);
+    if (!type)
+        return;
+    fenzbc::IMediaTypeDescription* d = type->getMediaTypeDescription();
+    media.mediaTypeCode = 54;
+    CopyText(d->getMediaTypeName(), media.mediaTypeName, std::size(media.mediaTypeName));
+    CopyText(d->getMediaTypeKey(), media.mediaTypeId, std::size(media.mediaTypeId));
+    if (!trayFlags)
+        return;
+    // Foldable and TDT-able unless a folding or TDT tray leaves the media type out.
+    media.mediaFlags = 0x1001;
+    fenzbc::IDeliveringUnits* trays = monitoring.getDeliveringUnits(m_session);
+    for (std::int32_t i = 1; trays && i <= trays->getUnitCount(); ++i) {
+        fenzbc::IOutputTray* tray = trays->getUnit(i);
+        fenzbc::IOutputTrayDescription* td = tray ? tray->getOutputTrayDescription() : nullptr;
+        if (!td)
+            continue;
+        const auto& listed = td->getMediaTypesSupported();
+        if (std::find(listed.begin(), listed.end(), std::wstring(d->getMediaTypeKey())) != listed.end())
+            continue;
+        const std::wstring trayType = td->getOutputTrayType();
+        if (trayType == L"CrossFoldOutput" || trayType == L"FanFoldOutput")
+            media.mediaFlags &= ~0x1;
+        else if (trayType == L"TDT")
+            media.mediaFlags &= ~0x1000;
+    }
+}
+
+std::int32_t FenzBackChannelHandler::GetMediaCatalog(BackchannelMedia*** block)
+{
+    fenzbc::IPrinterMonitoringService* monitoring = Monitoring();
+    if (!monitoring || !block)
+        return 8;
+    ArmDeadline();
+    BackchannelResult& result = *reinterpret_cast<BackchannelResult*>(reinterpret_cast<char*>(block)
+                                                                      - offsetof(BackchannelResult, mediaCatalog));
+    fenzbc::IMediaCatalog* catalog = monitoring->getMediaCatalog(m_session);
+    if (!catalog)
+        return 8;
+    auto append = [&](BackchannelMedia& media, const std::vector<std::int32_t>& cuts) {
+        std::vector<std::unique_ptr<std::int32_t>> owned;
+        std::vector<std::int32_t*> pointers;
+        for (std::int32_t cut : cuts) {
+            owned.push_back(std::make_unique<std::int32_t>(cut));
+            pointers.push_back(owned.back().get());
+        }
+        media.standardCutLengths = pointers.empty() ? nullptr : pointers.data();
+        media.standardCutLengthCount = static_cast<std::int32_t>(pointers.size());
+        appendMediaCopy(result.mediaCatalog, result.mediaCount, media);
+        media.standardCutLengths = nullptr;
+        media.standardCutLengthCount = 0;
+    };
+    for (fenzbc::IContinuousRoll* roll : catalog->getContinuousRolls()) {
+        if (!roll)
+            continue;
+        BackchannelMedia media {};
+        SetMediaType(*monitoring, *catalog, roll->getMediaTypeRef(), media, true);
+        if (fenzbc::IRollSize* size = catalog->findRollSize(roll->getRollSizeRef())) {
+            fenzbc::IRollSizeDescription* d = size->getRollSizeDescription();
+            CopyText(d->getMediaSizeName(), media.mediaSizeName, std::size(media.mediaSizeName));
+            CopyText(d->getMediaSizeKey(), media.mediaSizeId, std::size(media.mediaSizeId));
+            media.mediaWidth = d->getMediaWidth();
+        }
+        std::vector<std::int32_t> cuts;
+        for (const std::wstring& ref : roll->getPortraitSheetSizeRefs())
+            if (fenzbc::ISheetSize* sheet = catalog->findSheetSize(ref.c_str()))
+                cuts.push_back(sheet->getSheetSizeDescription()->getMediaHeight());
+        for (const std::wstring& ref : roll->getLandscapeSheetSizeRefs())
+            if (fenzbc::ISheetSize* sheet = catalog->findSheetSize(ref.c_str()))
+                cuts.push_back(sheet->getSheetSizeDescription()->getMediaWidth());
+        append(media, cuts);
+    }
+    for (fenzbc::ICutSheet* sheet : catalog->getCutSheets()) {
+        if (!sheet)
+            continue;
+        BackchannelMedia media {};
+        SetMediaType(*monitoring, *catalog, sheet->getMediaTypeRef(), media, true);
+        if (fenzbc::ISheetSize* size = catalog->findSheetSize(sheet->getSheetSizeRef())) {
+            fenzbc::ISheetSizeDescription* d = size->getSheetSizeDescription();
+            CopyText(d->getMediaSizeName(), media.mediaSizeName, std::size(media.mediaSizeName));
+            CopyText(d->getMediaSizeKey(), media.mediaSizeId, std::size(media.mediaSizeId));
+            media.mediaWidth = d->getMediaWidth();
+            media.mediaLength = d->getMediaHeight();
+        }
+        append(media, {});
+    }
+    return 8;
 }
 
 std::int32_t FenzBackChannelHandler::GetFeedersConfiguration(std::int32_t* block)

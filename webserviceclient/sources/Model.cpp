@@ -4,6 +4,7 @@
 namespace fenzbc {
 namespace {
 
+
 const std::wstring& Text(const std::wstring* p)
 {
     static const std::wstring empty;
@@ -285,11 +286,17 @@ private:
 
 class OutputTrayDescription final : public IOutputTrayDescription {
 public:
-    explicit OutputTrayDescription(std::wstring type) : m_type(std::move(type)) { }
+    explicit OutputTrayDescription(const fenzDataDevice__OutputTrayDescription& e) : m_type(e.outputTrayType)
+    {
+        if (e.mediaTypeSupported)
+            m_mediaTypes = e.mediaTypeSupported->fenzDataResource__mediaTypeKey;
+    }
     const wchar_t* getOutputTrayType() override { return m_type.c_str(); }
+    const std::vector<std::wstring>& getMediaTypesSupported() override { return m_mediaTypes; }
 
 private:
     std::wstring m_type;
+    std::vector<std::wstring> m_mediaTypes;
 };
 
 class OutputTray final : public IOutputTray {
@@ -297,7 +304,7 @@ public:
     explicit OutputTray(const fenzDataDevice__OutputTray& e) : m_number(e.unitNumber)
     {
         if (e.outputTrayDescription)
-            m_description = std::make_unique<OutputTrayDescription>(e.outputTrayDescription->outputTrayType);
+            m_description = std::make_unique<OutputTrayDescription>(*e.outputTrayDescription);
     }
     std::int32_t getUnitNumber() override { return m_number; }
     IOutputTrayDescription* getOutputTrayDescription() override { return m_description.get(); }
@@ -311,13 +318,17 @@ private:
 class ContinuousRoll final : public IContinuousRoll {
 public:
     explicit ContinuousRoll(const fenzDataResource__ContinuousRoll& e)
-        : supply(e.mediaSupplyDescription), m_type(e.mediaTypeRef), m_size(e.rollSizeRef) { }
+        : supply(e.mediaSupplyDescription), m_type(e.mediaTypeRef), m_size(e.rollSizeRef),
+          m_portrait(SplitSemicolonList(e.portraitSheetSizeRefs)), m_landscape(SplitSemicolonList(e.landscapeSheetSizeRefs)) { }
     const wchar_t* getMediaTypeRef() override { return m_type.c_str(); }
     const wchar_t* getRollSizeRef() override { return m_size.c_str(); }
+    const std::vector<std::wstring>& getPortraitSheetSizeRefs() override { return m_portrait; }
+    const std::vector<std::wstring>& getLandscapeSheetSizeRefs() override { return m_landscape; }
     MediaSupplyDescription supply;
 
 private:
     std::wstring m_type, m_size;
+    std::vector<std::wstring> m_portrait, m_landscape;
 };
 
 class CutSheet final : public ICutSheet {
@@ -441,6 +452,18 @@ T* FindById(const std::vector<std::unique_ptr<T>>& items, const wchar_t* id, Get
 }
 
 } // namespace
+
+std::vector<std::wstring> SplitSemicolonList(const std::wstring& text)
+{
+    std::vector<std::wstring> pieces;
+    if (text.empty())
+        return pieces;
+    std::size_t start = 0;
+    for (std::size_t cut; (cut = text.find(L';', start)) != std::wstring::npos; start = cut + 1)
+        pieces.push_back(text.substr(start, cut - start));
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
 
 std::int32_t FoldLegendPosition(const std::wstring& value)
 {

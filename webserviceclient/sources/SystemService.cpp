@@ -40,7 +40,7 @@ std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
         return nullptr;
     FenzUtils::sslInitialize(host, soap);
     std::string body;
-    if (soap_GET(soap, url.c_str(), nullptr) == SOAP_OK) {
+    if (soap_GET(soap, url.c_str(), nullptr) == SOAP_OK && soap_begin_recv(soap) == SOAP_OK) {
         std::size_t length = 0;
         if (const char* text = soap_http_get_body(soap, &length))
             body.assign(text, length);

@@ -89,6 +89,7 @@ public:
 class IOutputTrayDescription {
 public:
     virtual const wchar_t* getOutputTrayType() = 0;
+    virtual const std::vector<std::wstring>& getMediaTypesSupported() = 0;
 };
 
 class IOutputTray {
@@ -113,12 +114,16 @@ class IContinuousRoll {
 public:
     virtual const wchar_t* getMediaTypeRef() = 0;
     virtual const wchar_t* getRollSizeRef() = 0;
+    virtual const std::vector<std::wstring>& getPortraitSheetSizeRefs() = 0;
+    virtual const std::vector<std::wstring>& getLandscapeSheetSizeRefs() = 0;
+    virtual ~IContinuousRoll() = default;
 };
 
 class ICutSheet {
 public:
     virtual const wchar_t* getMediaTypeRef() = 0;
     virtual const wchar_t* getSheetSizeRef() = 0;
+    virtual ~ICutSheet() = default;
 };
 
 class ISheetSizeDescription {
