@@ -141,7 +141,7 @@ TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
 
 // ---------------------------------------------------------------- whole refreshes
 
-std::string Run(const std::string& command)
+std::string RunShell(const std::string& command)
 {
     std::string out;
     FILE* p = ::popen(command.c_str(), "r");
@@ -183,7 +183,7 @@ public:
         }
         const std::string pki = (dir / "pki").string();
         fs::create_directories(pki);
-        Run("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki + "'");
+        RunShell("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki + "'");
         std::string key;
         if (printer.keyChain == "self")
             key = "cat " + pki + "/self.key " + pki + "/self.pem";
@@ -191,7 +191,7 @@ public:
             key = "cat " + pki + "/leaf.key " + pki + "/chain.pem";
         else
             key = "cat " + pki + "/leaf.key " + pki + "/expired-chain.pem";
-        Run(key + " > " + (dir / "server.pem").string());
+        RunShell(key + " > " + (dir / "server.pem").string());
         std::vector<std::string> args { QEL_TEST_BIN_DIR "/qel_fenz_standin", "--address", m_address, "--fixtures",
             fixtures.string(), "--mode", printer.mode, "--http-port", "80", "--https-port", "443", "--key",
             (dir / "server.pem").string(), "--ready", (dir / "ready").string() };
@@ -213,6 +213,15 @@ public:
     }
     bool Ready() const { return fs::exists(m_dir / "ready"); }
     const std::string& Address() const { return m_address; }
+    fs::path Pki() const { return m_dir / "pki"; }
+    // openssl's own verdict on the printer's chain, anchored in our root.
+    std::string OpensslVerdict() const
+    {
+        const std::string out = RunShell("echo | openssl s_client -connect " + m_address + ":443 -CAfile " + (Pki() / "root.pem").string()
+                                    + " -verify_return_error 2>&1");
+        const auto at = out.find("Verify return code: ");
+        return at == std::string::npos ? out.substr(0, 200) : out.substr(at + 20, out.find(' ', at + 20) - at - 20);
+    }
 
 private:
     static void Edit(const std::string& name, std::string& t, const Printer& p)
@@ -434,6 +443,53 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
         }
         bccom.Free(result);
     }
+}
+
+// TLS with the certificate the back channel fetched from the printer just before.
+TEST(FenzRefresh, TlsStateFromTheFetchedCertificate)
+{
+    NEED_ROOT();
+    struct Row {
+        const char* chain;
+        const char* openssl; // s_client's verify code against our root
+        std::int32_t sslState; // 1 SSL_ENABLED, 2 SSL_DISABLED
+    };
+    const Row rows[] = { { "chain", "0", 1 }, { "expired", "10", 2 }, { "chain", "0", 1 } };
+    int n = 158;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.chain);
+        plat::test::TempRoot root;
+        fs::create_directories(root.tmp());
+        Printer printer;
+        printer.keyChain = row.chain;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        EXPECT_EQ(standin.OpensslVerdict(), row.openssl);
+        Bccom bccom;
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        EXPECT_EQ(bccom.Call(standin.Address(), 0x10, result), 8);
+        EXPECT_EQ(result.statusCode, row.sslState);
+        bccom.Free(result);
+    }
+}
+
+// A certificate that no longer matches the printer: TLS fails, the file goes, plain HTTP answers.
+TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    Standin standin(160, Printer {}, root.path() / "printer"); // a lone self-signed certificate
+    ASSERT_TRUE(standin.Ready());
+    EXPECT_EQ(standin.OpensslVerdict(), "18"); // openssl refuses it as well
+    const fs::path stored = root.tmp() / "127.0.0.160_certificate.cer";
+    fs::copy_file(standin.Pki() / "leaf.pem", stored); // fetched earlier, from another certificate
+    fenzbc::FenzUtils::resetSslStateForTests();
+    fenzbc::FenzBasicClient client(L"127.0.0.160");
+    EXPECT_NE(client.getSystemService()->getImageSystem(), nullptr);
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_STREQ(client.getSystemService()->getSslStateName(), L"SSL_DISABLED");
 }
 
 TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
