@@ -298,12 +298,13 @@ public:
             ::dlclose(m_lib);
     }
     bool Loaded() const { return m_connect && m_delete; }
-    std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result, std::uint32_t timeoutMs = 8000)
+    std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result, std::uint32_t timeoutMs = 8000,
+                      std::uint32_t* chosenFenz = nullptr)
     {
         BackchannelRequest request {};
         request.dataFlags = flags;
         request.timeoutMs = timeoutMs;
-        request.useFenz = 1;
+        request.useFenz = chosenFenz ? 0 : 1; // automatic mode when the caller asks which protocol answered
         request.languageCode = 17;
         Put(request.moduleDir, QEL_BIN_DIR);
         Put(request.vrtDllName, "qelkpx2vrt.dll");
@@ -311,7 +312,10 @@ public:
         Put(request.fenzDllName, "qelkpx2fenzbc.dll");
         char16_t host[128] {};
         Put(host, address);
-        return m_connect(host, &request, &result);
+        const std::int32_t code = m_connect(host, &request, &result);
+        if (chosenFenz)
+            *chosenFenz = request.useFenz;
+        return code;
     }
     void Free(BackchannelResult& result) { m_delete(&result); }
 
@@ -443,6 +447,24 @@ TEST(FenzRefresh, InterfaceVersionsAndStates)
         }
         bccom.Free(result);
     }
+}
+
+// Automatic mode: the outside client library's handler does not serve the printer, the web
+// service does, and the request records it.
+TEST(FenzRefresh, AutomaticModeFallsBackToTheWebService)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Standin standin(162, Printer {}, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    std::uint32_t useFenz = 0;
+    EXPECT_EQ(bccom.Call(standin.Address(), 0x8, result, 8000, &useFenz), 8);
+    EXPECT_EQ(useFenz, 1u);
+    EXPECT_EQ(result.printerModel, 40);
+    bccom.Free(result);
 }
 
 // TLS with the certificate the back channel fetched from the printer just before.
