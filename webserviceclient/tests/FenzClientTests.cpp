@@ -17,6 +17,7 @@
 
 #include "FenzClient.h"
 #include "Model.h"
+#include "PrinterMonitoringService.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
 
@@ -137,6 +138,21 @@ TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
     EXPECT_EQ(client->getModule(), nullptr);
     client->release();
     fenzbc::SetThreadDeadline(0);
+}
+
+// No exception leaves the client: a failure inside a getter or a session call reads as null.
+TEST(FenzClientRules, ExceptionsDoNotLeaveTheClient)
+{
+    struct ThrowingSession : fenzbc::IClientSession {
+        const wchar_t* getClientSessionHandle() override { throw std::runtime_error("broken session"); }
+    } session;
+    fenzbc::PrinterMonitoringService monitoring(fenzbc::kPrinterMonitoringService, L"127.0.0.164");
+    EXPECT_EQ(monitoring.getPrinter(&session), nullptr);
+    EXPECT_EQ(monitoring.getMediaCatalog(&session), nullptr);
+    EXPECT_EQ(monitoring.getMarker(nullptr), nullptr);
+    fenzbc::ClientSessionService sessions(fenzbc::kClientSessionManagementService, L"127.0.0.164");
+    EXPECT_NO_THROW(sessions.closeClientSession(&session));
+    EXPECT_NO_THROW(sessions.closeClientSession(nullptr));
 }
 
 // ---------------------------------------------------------------- whole refreshes
