@@ -1,3 +1,4 @@
+#include <chrono>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,8 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     if (!certificateName.empty())
         if (const auto folder = plat::TempFolderPath())
             certificatePath = plat::ToUtf8(*folder + certificateName);
+    // The certificate fetch is part of the call: its time counts against the call's time-out.
+    const auto fetchStart = std::chrono::steady_clock::now();
     if (request->useFenz != 0 && !certificatePath.empty()) {
         if (getCertificate(plat::ToUtf8(hostText), certificateName, boundedTimeout)) {
             LOG(L" --> Get Certificate success");
@@ -75,7 +78,9 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     data->request = request;
     data->result = result;
     data->certificatePath = certificatePath;
-    data->timeoutMs = boundedTimeout;
+    const auto fetchMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart).count();
+    const plat::DWORD callWaitMs = static_cast<plat::DWORD>(std::max<std::int64_t>(request->timeoutMs - fetchMs, 1));
+    data->timeoutMs = static_cast<int>(std::max<std::int64_t>(boundedTimeout - fetchMs, 1));
 
     if (request->timeoutMs < 2000) {
         LOG4(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too SMALL");
@@ -99,7 +104,7 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     }
     plat::ResumeThread(monitor);
     std::int32_t code = 6;
-    if (plat::WaitForSingleObject(monitor, request->timeoutMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
+    if (plat::WaitForSingleObject(monitor, callWaitMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
         LOG(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
         plat::SetEvent(data->interruption);
         // Only this call's own media-catalog retrieval turns the time-out into success.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include "FenzBackChannelHandler.h"
 #include "bccom/BackChannelOperations.h"
 #include "bccom/LoggingManager.h"
 #include "bccom/TRUXBackchannelHandler.h"
@@ -29,6 +30,8 @@ std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const s
         return std::make_unique<TRUXBackchannel>(host, module);
     if (type == kTypeVrt)
         return MakeVrtHandler(host, module);
+    if (type == kTypeFenz)
+        return CreateFenzHandler(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <algorithm>
 #include <memory>
 #include "bccom/BackChannelOperations.h"
@@ -67,10 +68,14 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
         type = kTypeFenz;
     }
 
+    const std::int64_t deadlineMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch()).count()
+        + data->timeoutMs;
     auto prepare = [&](BackchannelInterface* object) {
         if (object && object->Handler()) {
             object->Handler()->SetCancelToken(&data->cancel);
             object->Handler()->SetCatalogRetrievalCounter(&data->catalogRetrievals);
+            object->Handler()->SetDeadline(deadlineMs);
         }
         return object;
     };

@@ -112,8 +112,10 @@ LoggingManager::LoggingManager()
 
 LoggingManager& LoggingManager::GetInstance()
 {
-    static LoggingManager* manager = new LoggingManager(); // lives as long as the library
-    return *manager;
+    // Destroyed when the library is unloaded: libraries that carry a copy (the web-service
+    // client) are loaded and unloaded once per call.
+    static LoggingManager manager;
+    return manager;
 }
 
 LogSender LoggingManager::CreateSender(const std::wstring& tag, std::int64_t timeMs, std::uint8_t level,

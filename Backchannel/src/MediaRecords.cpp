@@ -1,4 +1,5 @@
 #include "bccom/MediaRecords.h"
+#include "plat/Text.h"
 
 #include <algorithm>
 #include <memory>
@@ -149,6 +150,21 @@ std::int32_t appendFeeder(BackchannelResult& result, BackchannelFeeder* feeder)
     if (!feeder || !Grow(result.feeders, result.feederCount, feeder))
         return 0;
     return result.feederCount;
+}
+
+std::int32_t appendFoldProgram(BackchannelResult& result, const std::wstring& name, std::int32_t legendPosition)
+{
+    const std::u16string text = plat::ToUtf16(name);
+    auto* entry = new (std::nothrow) BackchannelFoldProgram { new (std::nothrow) char16_t[text.size() + 1], legendPosition, 0 };
+    if (!entry || !entry->name || !Grow(result.foldPrograms, result.foldProgramCount, entry)) {
+        if (entry)
+            delete[] entry->name;
+        delete entry;
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), entry->name);
+    entry->name[text.size()] = u'\0';
+    return result.foldProgramCount;
 }
 
 } // namespace bccom

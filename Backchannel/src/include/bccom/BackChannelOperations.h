@@ -47,6 +47,8 @@ public:
     // The call's count of running media-catalog retrievals (the command protocol raises it
     // while it retrieves the catalog).
     void SetCatalogRetrievalCounter(std::atomic<int>* counter) { m_catalogRetrievals = counter; }
+    // The call's deadline (steady-clock milliseconds), for handlers whose waits take time-outs.
+    void SetDeadline(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
 
 protected:
     std::wstring m_host;
@@ -64,6 +66,7 @@ protected:
     std::int32_t m_handlerFlag { 0 };
     const plat::net::CancelToken* m_cancel { nullptr };
     std::atomic<int>* m_catalogRetrievals { nullptr };
+    std::int64_t m_deadlineMs { 0 };
 };
 
 // Creates the handler of a type code. The library's factory makes handlers that answer 2 to

@@ -4,6 +4,7 @@
 // pointer arrays always have exactly as many slots as their count; each append makes a new
 // array one slot longer. Memory failures leave array and count untouched and answer 0.
 #include <cstdint>
+#include <string>
 #include "bccom/BackchannelRecords.h"
 
 namespace bccom {
@@ -21,5 +22,7 @@ std::int32_t appendMediaCopy(BackchannelMedia**& array, std::int32_t& count, con
 std::int32_t appendStatusItem(BackchannelResult& result, const BackchannelStatusItem& item);
 // Takes a feeder made with `new` (and its loaded medium); on failure the caller keeps it.
 std::int32_t appendFeeder(BackchannelResult& result, BackchannelFeeder* feeder);
+// A new fold-program entry (name, legend position) at the end of the result's list.
+std::int32_t appendFoldProgram(BackchannelResult& result, const std::wstring& name, std::int32_t legendPosition);
 
 } // namespace bccom

@@ -1,3 +1,4 @@
+#include <csignal>
 // qel_fenz_standin: the printer's SOAP web service on a loopback address, a gSOAP server of the
 // three services whose answers are fixture files, sent as they stand.
 //
@@ -250,6 +251,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qel_fenz_standin --address 127.0.0.N --fixtures DIR [options]\n");
         return 2;
     }
+    // A client that closes right after the handshake (a certificate fetch) must not end the printer.
+    std::signal(SIGPIPE, SIG_IGN);
     soap_ssl_init();
     struct soap* http = soap_new();
     struct soap* https = g_opt.httpsPort >= 0 ? soap_new() : nullptr;

@@ -1,0 +1,221 @@
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "FenzClient.h"
+#include "bccom/HttpClients.h"
+#include "bccom/LoggingManager.h"
+#include "fenzsoap/FenzLimits.h"
+#include "plat/DebugOutput.h"
+#include "plat/TempFolder.h"
+#include "plat/Text.h"
+#include "soapH.h"
+
+#define FENZ_LOG(level, function)                                                                     \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
+        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+
+namespace fenzbc {
+namespace {
+
+// 0 SSL_ENABLED, 1 SSL_DISABLED (final for the process), 2 NO_SSL.
+std::atomic<int> g_sslState { 2 };
+std::atomic<bool> g_sslInitialised { false };
+thread_local std::int64_t t_deadlineMs = 0;
+
+std::int64_t SteadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int VerifyCallback(int, X509_STORE_CTX* store)
+{
+    const int code = X509_STORE_CTX_get_error(store);
+    plat::OutputDebugStringW((L"Fenz verify ssl error : " + std::to_wstring(code)).c_str());
+    const bool accepted = FenzUtils::updateSslState(code);
+    if (accepted)
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+    return accepted ? 1 : 0;
+}
+
+// Adds the certificates of the file to the context's trust store. The file is opened without
+// following a link and must be a regular file of ours.
+bool TrustCertificateFile(const std::string& path, SSL_CTX* ctx)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    std::string pem;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size < 1024 * 1024) {
+        pem.resize(static_cast<std::size_t>(st.st_size));
+        const ssize_t n = ::read(fd, pem.data(), pem.size());
+        pem.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    if (pem.empty() || !ctx)
+        return false;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(SSL_CTX_get_cert_store(ctx), cert) == 1)
+            ++added;
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    return added > 0;
+}
+
+} // namespace
+
+namespace FenzUtils {
+
+std::wstring urlHost(const std::wstring& host)
+{
+    if (host.find(L':') == std::wstring::npos)
+        return host;
+    std::wstring out = L"[";
+    for (wchar_t c : host)
+        out += c == L'%' ? std::wstring(L"%25") : std::wstring(1, c);
+    return out + L"]";
+}
+
+std::string getCertificatePath(const std::wstring& host)
+{
+    const std::wstring name = bccom::CertificateFileName(host);
+    if (name.empty())
+        return {};
+    const auto folder = plat::TempFolderPath();
+    return folder ? plat::ToUtf8(*folder + name) : std::string();
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st { };
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::wstring getEndpointUrl(const std::wstring& host, const std::wstring& serviceName)
+{
+    if (fileExists(getCertificatePath(host)))
+        return L"https://" + urlHost(host) + L":443/eip/fenz/" + serviceName;
+    return L"http://" + urlHost(host) + L"/eip/fenz/" + serviceName;
+}
+
+bool sslInitialize(const std::wstring& host, struct soap* soap)
+{
+    const std::string path = getCertificatePath(host);
+    if (!fileExists(path) || !soap)
+        return false;
+    if (!g_sslInitialised.exchange(true))
+        soap_ssl_init();
+    else
+        soap_ssl_noinit();
+    soap->fsslverify = VerifyCallback;
+    int error = soap_ssl_client_context(soap, SOAP_SSL_REQUIRE_CLIENT_AUTHENTICATION, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    if (error == SOAP_OK && !TrustCertificateFile(path, soap->ctx))
+        error = SOAP_SSL_ERROR;
+    if (error != SOAP_OK) {
+        FENZ_LOG(4, "fenzbc::FenzUtils::sslInitialize")
+            << "FenzUtils::sslInitialize: soap_ssl_client_context error : " << error;
+        updateSslState(1);
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int getSslState()
+{
+    return g_sslState.load();
+}
+
+bool updateSslState(int code)
+{
+    const bool accepted = code == X509_V_OK || code == X509_V_ERR_CERT_HAS_EXPIRED
+        || code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN;
+    int state = g_sslState.load();
+    while (state != 1) {
+        const int next = code == X509_V_OK || code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ? 0 : 1;
+        if (g_sslState.compare_exchange_weak(state, next))
+            break;
+    }
+    return accepted;
+}
+
+bool removeCertificate(const std::wstring& host)
+{
+    g_sslState = 1;
+    const std::string path = getCertificatePath(host);
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+void resetSslStateForTests()
+{
+    g_sslState = 2;
+}
+
+const wchar_t* sslStateName(int code)
+{
+    switch (code) {
+    case 0: return kSslEnabled;
+    case 1: return kSslDisabled;
+    case 2: return kNoSsl;
+    default: return L"";
+    }
+}
+
+} // namespace FenzUtils
+
+void SetThreadDeadline(std::int64_t steadyMs)
+{
+    t_deadlineMs = steadyMs;
+}
+
+SoapContext::SoapContext()
+{
+    m_soap = soap_new();
+    if (!m_soap)
+        return;
+    fenzsoap::ApplyLimits(m_soap);
+    if (t_deadlineMs > 0) {
+        const std::int64_t left = std::max<std::int64_t>(t_deadlineMs - SteadyNowMs(), 1);
+        // Negative values are microseconds; the whole exchange is bounded in seconds.
+        const int usec = static_cast<int>(-std::min<std::int64_t>(left, 2000000) * 1000);
+        m_soap->connect_timeout = usec;
+        m_soap->send_timeout = usec;
+        m_soap->recv_timeout = usec;
+        m_soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
+    }
+}
+
+SoapContext::~SoapContext()
+{
+    if (!m_soap)
+        return;
+    soap_destroy(m_soap);
+    soap_end(m_soap);
+    soap_free(m_soap);
+}
+
+Service::Service(const std::wstring& name, const std::wstring& host) : m_name(name), m_host(host)
+{
+    getEndpoint();
+}
+
+const std::string& Service::getEndpoint()
+{
+    m_endpoint = plat::ToUtf8(FenzUtils::getEndpointUrl(m_host, m_name));
+    return m_endpoint;
+}
+
+} // namespace fenzbc

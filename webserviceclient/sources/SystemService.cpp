@@ -1,0 +1,208 @@
+#include <sstream>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include "FenzClient.h"
+#include "PrinterMonitoringService.h"
+#include "bccom/LoggingManager.h"
+#include "plat/Text.h"
+#include "soapH.h"
+
+#define FENZ_LOG(level, function)                                                                     \
+    ::bccom::LoggingManager::GetInstance().CreateSender(L"", ::bccom::NowMs(), (level), "fenz_basic_client", \
+        __FILE__, (function), __LINE__, ::bccom::CurrentThreadId())
+
+namespace fenzbc {
+namespace {
+
+const char* const kSystemFn = "fenzbc::SystemService::SystemService";
+
+// The system request on one context; the image system when the answer holds one.
+std::unique_ptr<ImageSystem> RequestSystem(SoapContext& context, const std::string& endpoint, const std::wstring& host)
+{
+    if (!context.get())
+        return nullptr;
+    fenzServicesSystem__GetSystemElementsRequest request;
+    fenzServicesSystem__GetSystemElementsResponse response;
+    soap_call___fenzServicesSystem__getSystemElements(context.get(), endpoint.c_str(), nullptr, &request, response);
+    if (!response.fenzDataSystem__imagingSystem)
+        return nullptr;
+    return std::make_unique<ImageSystem>(*response.fenzDataSystem__imagingSystem, host);
+}
+
+std::unique_ptr<Version> ReadServerVersion(const std::wstring& host)
+{
+    const std::string url = plat::ToUtf8(FenzUtils::getEndpointUrl(host, L"version.xml"));
+    SoapContext context;
+    struct soap* soap = context.get();
+    if (!soap)
+        return nullptr;
+    FenzUtils::sslInitialize(host, soap);
+    std::string body;
+    if (soap_GET(soap, url.c_str(), nullptr) == SOAP_OK && soap_begin_recv(soap) == SOAP_OK) {
+        std::size_t length = 0;
+        if (const char* text = soap_http_get_body(soap, &length))
+            body.assign(text, length);
+        soap_end_recv(soap);
+    }
+    soap_closesock(soap);
+    return std::make_unique<Version>(ParseVersionDocument(body));
+}
+
+} // namespace
+
+Version ParseVersionDocument(const std::string& body)
+{
+    try {
+        std::istringstream in(body);
+        boost::property_tree::ptree tree;
+        boost::property_tree::read_xml(in, tree);
+        const auto current = tree.get_optional<std::string>("serverVersion.currentInterfaceVersion");
+        const auto minimum = tree.get_optional<std::string>("serverVersion.minimumSupportedInterfaceVersion");
+        if (current && minimum)
+            return Version(*current, *minimum);
+    } catch (...) {
+    }
+    return Version("1.0", "1.0");
+}
+
+ImageSystem::ImageSystem(const fenzDataSystem__ImagingSystem& element, const std::wstring& host) : m_host(host)
+{
+    if (!element.systemStatus)
+        return;
+    if (auto version = ReadServerVersion(host))
+        m_version = *version;
+    const auto& status = *element.systemStatus;
+    m_status = std::make_unique<SystemStatus>(status.systemState,
+                                              status.systemStoppingReason ? *status.systemStoppingReason : L"");
+    const std::wstring& state = status.systemState;
+    if ((state == L"Initializing" || state == L"Running" || state == L"Down") && element.services) {
+        if (element.services->clientSessionManagementService)
+            addService(kClientSessionManagementService);
+        if (element.services->printerMonitoringService)
+            addService(kPrinterMonitoringService);
+    }
+}
+
+ImageSystem::~ImageSystem() = default;
+
+void ImageSystem::addService(const std::wstring& name)
+{
+    if (name == kClientSessionManagementService)
+        m_services[name] = std::make_unique<ClientSessionService>(name, m_host);
+    else if (name == kPrinterMonitoringService)
+        m_services[name] = std::make_unique<PrinterMonitoringService>(name, m_host);
+}
+
+IClientSessionService* ImageSystem::getClientSessionService()
+{
+    const auto it = m_services.find(kClientSessionManagementService);
+    return it == m_services.end() ? nullptr : dynamic_cast<ClientSessionService*>(it->second.get());
+}
+
+IPrinterMonitoringService* ImageSystem::getPrinterMonitoringService()
+{
+    const auto it = m_services.find(kPrinterMonitoringService);
+    return it == m_services.end() ? nullptr : dynamic_cast<PrinterMonitoringService*>(it->second.get());
+}
+
+SystemService::SystemService(const std::wstring& name, const std::wstring& host) : Service(name, host)
+{
+    try {
+        SoapContext first;
+        const std::string endpoint = getEndpoint();
+        const bool tls = FenzUtils::sslInitialize(host, first.get());
+        FENZ_LOG(2, kSystemFn) << getEndpoint();
+        m_image = RequestSystem(first, endpoint, host);
+        if (m_image) {
+            FENZ_LOG(2, kSystemFn) << (tls ? L"<SystemService> SSL request ... done" : L"<SystemService> request ... done");
+        } else if (tls) {
+            FENZ_LOG(4, kSystemFn) << L"<SystemService> SSL request ... failed";
+            FENZ_LOG(2, kSystemFn) << L"<SystemService> retry reinitialize to make request with no ssl ...";
+            FenzUtils::removeCertificate(host);
+            SoapContext second;
+            const std::string plain = getEndpoint();
+            FENZ_LOG(2, kSystemFn) << "proxy2.soap_endpoint_url=" << plain;
+            m_image = RequestSystem(second, plain, host);
+            FENZ_LOG(m_image ? 2 : 4, kSystemFn)
+                << (m_image ? L"<SystemService> request ... done" : L"<SystemService> request ... failed");
+        } else {
+            FENZ_LOG(4, kSystemFn) << L"<SystemService> request ... failed";
+        }
+    } catch (...) {
+        m_image.reset(); // an answer that cannot be copied counts as no answer
+    }
+}
+
+ClientSession::ClientSession(const fenzDataClient__ClientSession& element) : m_handle(element.clientSessionHandle)
+{
+    if (const auto* d = element.clientSessionDescription)
+        m_description = std::make_unique<std::vector<std::wstring>>(
+            std::vector<std::wstring> { d->localization, d->clientInterfaceVersion, d->serverInterfaceVersion });
+    if (const auto* s = element.clientSessionStatus)
+        m_state = std::make_unique<std::wstring>(s->sessionState);
+}
+
+IClientSession* ClientSessionService::openClientSession(const char* version, const char* locale)
+{
+    try {
+        // Each byte widened (the texts are ASCII version numbers and locale names).
+        const std::wstring v = version ? std::wstring(version, version + std::char_traits<char>::length(version)) : L"1.2";
+        const std::wstring l = locale ? std::wstring(locale, locale + std::char_traits<char>::length(locale)) : L"en-US";
+        return send(&v, &l);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+IClientSession* ClientSessionService::openClientSession()
+{
+    try {
+        return send(nullptr, nullptr);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+IClientSession* ClientSessionService::send(const std::wstring* version, const std::wstring* locale)
+{
+    SoapContext context;
+    const std::string endpoint = getEndpoint();
+    FenzUtils::sslInitialize(m_host, context.get());
+    if (!context.get())
+        return nullptr;
+    std::wstring v = version ? *version : L"", l = locale ? *locale : L"";
+    fenzServicesClientSessionManagement__OpenClientSessionRequest request;
+    request.fenzDataClient__clientInterfaceVersion = version ? &v : nullptr;
+    request.fenzDataClient__localization = locale ? &l : nullptr;
+    fenzServicesClientSessionManagement__OpenClientSessionResponse response;
+    soap_call___fenzServicesClientSessionManagement__openClientSession(context.get(), endpoint.c_str(), nullptr,
+                                                                       &request, response);
+    if (!response.fenzDataClient__clientSession)
+        return nullptr;
+    m_sessions.push_back(std::make_unique<ClientSession>(*response.fenzDataClient__clientSession));
+    return m_sessions.back().get();
+}
+
+void ClientSessionService::closeClientSession(IClientSession* session)
+{
+    if (!session)
+        return;
+    try {
+        SoapContext context;
+        const std::string endpoint = getEndpoint();
+        // The close request is made like every other: with the stored certificate when there is one.
+        FenzUtils::sslInitialize(m_host, context.get());
+        if (!context.get())
+            return;
+        fenzServicesClientSessionManagement__CloseClientSessionRequest request;
+        request.fenzDataClient__clientSessionHandle = session->getClientSessionHandle();
+        fenzServicesClientSessionManagement__CloseClientSessionResponse response;
+        soap_call___fenzServicesClientSessionManagement__closeClientSession(context.get(), endpoint.c_str(), nullptr,
+                                                                            &request, response);
+    } catch (...) {
+    }
+}
+
+} // namespace fenzbc

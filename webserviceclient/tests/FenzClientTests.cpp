@@ -1,0 +1,550 @@
+// The web-service client and its back-channel handler: the client's rules in tables, then whole
+// refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
+// on 127.0.0.150-159.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "FenzClient.h"
+#include "Model.h"
+#include "PrinterMonitoringService.h"
+#include "bccom/BackchannelRecords.h"
+#include "plat/test/TempRoot.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------- the client's rules
+
+TEST(FenzClientRules, EndpointUrls)
+{
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    struct Row {
+        std::wstring host;
+        bool certificate;
+        std::wstring url;
+    };
+    const Row rows[] = {
+        { L"127.0.0.150", false, L"http://127.0.0.150/eip/fenz/SystemService" },
+        { L"printer-7.example", false, L"http://printer-7.example/eip/fenz/SystemService" },
+        { L"::1", false, L"http://[::1]/eip/fenz/SystemService" },
+        { L"fe80::1%eth0", false, L"http://[fe80::1%25eth0]/eip/fenz/SystemService" },
+        { L"127.0.0.151", true, L"https://127.0.0.151:443/eip/fenz/SystemService" },
+        { L"::1", true, L"https://[::1]:443/eip/fenz/SystemService" },
+    };
+    for (const Row& row : rows) {
+        const std::string path = fenzbc::FenzUtils::getCertificatePath(row.host);
+        ASSERT_FALSE(path.empty());
+        if (row.certificate)
+            std::ofstream(path) << "x";
+        EXPECT_EQ(fenzbc::FenzUtils::getEndpointUrl(row.host, L"SystemService"), row.url);
+        fs::remove(path);
+    }
+}
+
+TEST(FenzClientRules, CertificateFileNeedsAValidHostAndNoLink)
+{
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    for (const wchar_t* host : { L"../etc/passwd", L"a/b", L"", L"x y", L"host%zone" })
+        EXPECT_EQ(fenzbc::FenzUtils::getCertificatePath(host), "") << std::string(host, host + wcslen(host));
+    // A link in place of the file counts as no file: plain HTTP, and nothing is read through it.
+    const std::string path = fenzbc::FenzUtils::getCertificatePath(L"127.0.0.152");
+    std::ofstream(root.path() / "target.pem") << "x";
+    fs::create_symlink(root.path() / "target.pem", path);
+    EXPECT_EQ(fenzbc::FenzUtils::getEndpointUrl(L"127.0.0.152", L"S"), L"http://127.0.0.152/eip/fenz/S");
+    EXPECT_FALSE(fenzbc::FenzUtils::sslInitialize(L"127.0.0.152", nullptr));
+    EXPECT_TRUE(fs::exists(root.path() / "target.pem"));
+}
+
+TEST(FenzClientRules, SslStateFollowsVerifyCodes)
+{
+    struct Row {
+        std::vector<int> codes;
+        std::vector<bool> accepted;
+        const wchar_t* name;
+    };
+    const Row rows[] = {
+        { {}, {}, L"NO_SSL" },
+        { { 19, 0 }, { true, true }, L"SSL_ENABLED" },
+        { { 10 }, { true }, L"SSL_DISABLED" },
+        { { 20 }, { false }, L"SSL_DISABLED" },
+        { { 20, 0 }, { false, true }, L"SSL_DISABLED" }, // final once disabled
+    };
+    for (const Row& row : rows) {
+        fenzbc::FenzUtils::resetSslStateForTests();
+        for (std::size_t i = 0; i < row.codes.size(); ++i)
+            EXPECT_EQ(fenzbc::FenzUtils::updateSslState(row.codes[i]), row.accepted[i]);
+        EXPECT_STREQ(fenzbc::FenzUtils::sslStateName(fenzbc::FenzUtils::getSslState()), row.name);
+    }
+    EXPECT_STREQ(fenzbc::FenzUtils::sslStateName(3), L"");
+}
+
+TEST(FenzClientRules, VersionDocument)
+{
+    struct Row {
+        std::string body, current, minimum;
+    };
+    const Row rows[] = {
+        { "<serverVersion><currentInterfaceVersion>1.3</currentInterfaceVersion>"
+          "<minimumSupportedInterfaceVersion>1.0</minimumSupportedInterfaceVersion></serverVersion>", "1.3", "1.0" },
+        { "<serverVersion><currentInterfaceVersion>1.3", "1.0", "1.0" },
+        { "<other/>", "1.0", "1.0" },
+        { "<serverVersion><currentInterfaceVersion>1.3</currentInterfaceVersion></serverVersion>", "1.0", "1.0" },
+        { "", "1.0", "1.0" },
+    };
+    for (const Row& row : rows) {
+        fenzbc::Version v = fenzbc::ParseVersionDocument(row.body);
+        EXPECT_EQ(v.getCurrentInterfaceVersion(), row.current) << row.body;
+        EXPECT_EQ(v.getMinimumSupportedInterfaceVersion(), row.minimum) << row.body;
+    }
+}
+
+TEST(FenzClientRules, ListsAndFoldLegend)
+{
+    using V = std::vector<std::wstring>;
+    EXPECT_EQ(fenzbc::SplitSemicolonList(L""), V {});
+    EXPECT_EQ(fenzbc::SplitSemicolonList(L"a;b"), (V { L"a", L"b" }));
+    EXPECT_EQ(fenzbc::SplitSemicolonList(L"a;"), (V { L"a", L"" }));
+    EXPECT_EQ(fenzbc::SplitSemicolonList(L";"), (V { L"", L"" }));
+    EXPECT_EQ(fenzbc::FoldLegendPosition(L"TrailingRight"), 4);
+    EXPECT_EQ(fenzbc::FoldLegendPosition(L"LeadingLeft"), 1);
+    EXPECT_EQ(fenzbc::FoldLegendPosition(L"trailingright"), 0);
+}
+
+TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
+{
+    plat::test::TempRoot root;
+    fenzbc::SetThreadDeadline(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count() + 2000);
+    fenzbc::IFenzBasicClient* client = new fenzbc::FenzBasicClient(L"127.0.0.159");
+    ASSERT_NE(client, nullptr);
+    fenzbc::ISystemService* service = client->getSystemService();
+    EXPECT_EQ(service, client->getSystemService());
+    EXPECT_EQ(service->getImageSystem(), nullptr);
+    EXPECT_EQ(client->getModule(), nullptr);
+    client->release();
+    fenzbc::SetThreadDeadline(0);
+}
+
+// No exception leaves the client: a failure inside a getter or a session call reads as null.
+TEST(FenzClientRules, ExceptionsDoNotLeaveTheClient)
+{
+    struct ThrowingSession : fenzbc::IClientSession {
+        const wchar_t* getClientSessionHandle() override { throw std::runtime_error("broken session"); }
+    } session;
+    fenzbc::PrinterMonitoringService monitoring(fenzbc::kPrinterMonitoringService, L"127.0.0.164");
+    EXPECT_EQ(monitoring.getPrinter(&session), nullptr);
+    EXPECT_EQ(monitoring.getMediaCatalog(&session), nullptr);
+    EXPECT_EQ(monitoring.getMarker(nullptr), nullptr);
+    fenzbc::ClientSessionService sessions(fenzbc::kClientSessionManagementService, L"127.0.0.164");
+    EXPECT_NO_THROW(sessions.closeClientSession(&session));
+    EXPECT_NO_THROW(sessions.closeClientSession(nullptr));
+}
+
+// ---------------------------------------------------------------- whole refreshes
+
+std::string RunShell(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    if (p)
+        ::pclose(p);
+    return out;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+// The printer of a test: the stand-in's fixtures turned into an RCX700 with data that shows.
+struct Printer {
+    std::string current { "1.4" }, minimum { "1.0" };
+    std::string state { "Stopped" };
+    std::vector<std::string> reasons { "Shutdown", "MediaJam", "NoSuchReason" };
+    std::string mode { "normal" };
+    std::string keyChain { "self" }; // self, chain, expired
+};
+
+class Standin {
+public:
+    Standin(int n, const Printer& printer, const fs::path& dir) : m_address("127.0.0." + std::to_string(n)), m_dir(dir)
+    {
+        const fs::path fixtures = dir / "fixtures";
+        fs::create_directories(fixtures);
+        for (const auto& entry : fs::directory_iterator(QEL_SOURCE_DIR "/standins/printer/webservice/fixtures")) {
+            std::stringstream in;
+            in << std::ifstream(entry.path()).rdbuf();
+            std::string text = in.str();
+            Edit(entry.path().stem().string(), text, printer);
+            std::ofstream(fixtures / entry.path().filename()) << text;
+        }
+        const std::string pki = (dir / "pki").string();
+        fs::create_directories(pki);
+        RunShell("'" QEL_SOURCE_DIR "/Backchannel/src/tests/make-pki.sh' '" + pki + "'");
+        std::string key;
+        if (printer.keyChain == "self")
+            key = "cat " + pki + "/self.key " + pki + "/self.pem";
+        else if (printer.keyChain == "chain")
+            key = "cat " + pki + "/leaf.key " + pki + "/chain.pem";
+        else
+            key = "cat " + pki + "/leaf.key " + pki + "/expired-chain.pem";
+        RunShell(key + " > " + (dir / "server.pem").string());
+        std::vector<std::string> args { QEL_TEST_BIN_DIR "/qel_fenz_standin", "--address", m_address, "--fixtures",
+            fixtures.string(), "--mode", printer.mode, "--http-port", "80", "--https-port", "443", "--key",
+            (dir / "server.pem").string(), "--ready", (dir / "ready").string() };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        for (int i = 0; i < 200 && m_pid > 0 && !fs::exists(dir / "ready"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~Standin()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return fs::exists(m_dir / "ready"); }
+    const std::string& Address() const { return m_address; }
+    fs::path Pki() const { return m_dir / "pki"; }
+    // openssl's own verdict on the printer's chain, anchored in our root.
+    std::string OpensslVerdict() const
+    {
+        const std::string out = RunShell("echo | openssl s_client -connect " + m_address + ":443 -CAfile " + (Pki() / "root.pem").string()
+                                    + " -verify_return_error 2>&1");
+        const auto at = out.find("Verify return code: ");
+        return at == std::string::npos ? out.substr(0, 200) : out.substr(at + 20, out.find(' ', at + 20) - at - 20);
+    }
+
+private:
+    static void Edit(const std::string& name, std::string& t, const Printer& p)
+    {
+        if (name == "version") {
+            Replace(t, ">1.2<", ">" + p.current + "<");
+            Replace(t, ">1.0<", ">" + p.minimum + "<");
+        } else if (name == "getPrinterElements") {
+            Replace(t, ">printerModel<", ">RCX700<");
+            Replace(t, ">printerVersion<", ">2.4.1<");
+            Replace(t, "<fenzDataDevice:passwordPrintingSupported>false", "<fenzDataDevice:passwordPrintingSupported>true");
+            Replace(t, ">Idle<", ">" + p.state + "<");
+            std::string reasons;
+            for (const auto& r : p.reasons)
+                reasons += "<fenzDataDevice:printerStateReason>" + r + "</fenzDataDevice:printerStateReason>";
+            Replace(t, "<fenzDataDevice:printerStateReason>printerStateReason</fenzDataDevice:printerStateReason>", reasons);
+            Replace(t, "<fenzDataDevice:jobWorkflow usage=\"usage\"/>",
+                    "<fenzDataDevice:jobWorkflow usage=\"Mandatory\">PrinterQueue</fenzDataDevice:jobWorkflow>");
+        } else if (name == "getMarkerElements") {
+            Replace(t, "NorthMargin>0<", "NorthMargin>3<");
+            Replace(t, "SouthMargin>0<", "SouthMargin>5<");
+            Replace(t, "WestMargin>0<", "WestMargin>7<");
+            Replace(t, "EastMargin>0<", "EastMargin>9<");
+        } else if (name == "getMarkerFeederElements") {
+            Replace(t, ">markerFeederState<", ">AlmostEmpty<");
+            Replace(t, ">markerSupplyColorant<", ">Cyan<");
+            Replace(t, "markerSupplyLevel>0<", "markerSupplyLevel>42<");
+        } else if (name == "getMediaFeederElements") {
+            Replace(t, ">mediaFeederState<", ">Loaded<");
+            Replace(t, "remainingMediaSupply>0<", "remainingMediaSupply>1234<");
+        } else if (name == "getMediaCatalogElements") {
+            Replace(t, "mediaTypeRef>_1<", "mediaTypeRef>_7<");
+            Replace(t, "rollSizeRef>_2<", "rollSizeRef>_9<");
+            Replace(t, "mediaTypeRef>_5<", "mediaTypeRef>_7<");
+            Replace(t, "sheetSizeRef>_6<", "sheetSizeRef>_12<");
+            Replace(t, "portraitSheetSizeRefs>_3<", "portraitSheetSizeRefs>_12;_404<");
+            Replace(t, ">mediaTypeName<", ">Bond 80<");
+            Replace(t, ">mediaTypeKey<", ">bond80<");
+            Replace(t, ">mediaSizeName<", ">A0<");
+            Replace(t, "mediaWidth>0<", "mediaWidth>84100<");
+            Replace(t, "mediaHeight>0<", "mediaHeight>118900<");
+        } else if (name == "getFinishingElements") {
+            Replace(t, ">finisherType<", ">Folder<");
+            Replace(t, ">finisherModel<", ">qelfold2235<");
+            Replace(t, ">foldProgramName<", ">Z-fold<");
+            Replace(t, "<fenzDataDevice:foldProgramDirectives/>",
+                    "<fenzDataDevice:foldProgramDirectives><fenzDataJob:setting name=\"FoldLegendPosition\" "
+                    "value=\"TrailingRight\"/></fenzDataDevice:foldProgramDirectives>");
+        } else if (name == "getDeliveringElements") {
+            Replace(t, ">outputTrayType<", ">TDT<");
+            Replace(t, ">mediaTypeKey<", ">bond80<");
+        }
+    }
+
+    std::string m_address;
+    fs::path m_dir;
+    pid_t m_pid { -1 };
+};
+
+// The real back-channel library, loaded as the data model loads it.
+class Bccom {
+public:
+    Bccom()
+    {
+        m_lib = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+        if (m_lib) {
+            m_connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_lib, "BackchannelConnection"));
+            m_delete = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_lib, "RemoteDelete"));
+        }
+    }
+    ~Bccom()
+    {
+        if (m_lib)
+            ::dlclose(m_lib);
+    }
+    bool Loaded() const { return m_connect && m_delete; }
+    std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result, std::uint32_t timeoutMs = 8000,
+                      std::uint32_t* chosenFenz = nullptr)
+    {
+        BackchannelRequest request {};
+        request.dataFlags = flags;
+        request.timeoutMs = timeoutMs;
+        request.useFenz = chosenFenz ? 0 : 1; // automatic mode when the caller asks which protocol answered
+        request.languageCode = 17;
+        Put(request.moduleDir, QEL_BIN_DIR);
+        Put(request.vrtDllName, "qelkpx2vrt.dll");
+        Put(request.pingDllName, "no-such-ping.so");
+        Put(request.fenzDllName, "qelkpx2fenzbc.dll");
+        char16_t host[128] {};
+        Put(host, address);
+        const std::int32_t code = m_connect(host, &request, &result);
+        if (chosenFenz)
+            *chosenFenz = request.useFenz;
+        return code;
+    }
+    void Free(BackchannelResult& result) { m_delete(&result); }
+
+private:
+    template <std::size_t N>
+    static void Put(char16_t (&field)[N], const std::string& text)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            field[i] = i < text.size() && i + 1 < N ? static_cast<char16_t>(text[i]) : u'\0';
+    }
+    void* m_lib { nullptr };
+    BackchannelConnectionFunction m_connect { nullptr };
+    RemoteDeleteFunction m_delete { nullptr };
+};
+
+std::string Utf8(const char16_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out.push_back(static_cast<char>(*text));
+    return out;
+}
+
+#define NEED_ROOT()                                                                                      \
+    if (::geteuid() != 0)                                                                                \
+    GTEST_SKIP() << "the stand-in printer listens on ports 80 and 443 of a loopback address: run as root"
+
+TEST(FenzRefresh, FullRefreshMapsEveryBlock)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Standin standin(150, Printer {}, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    ASSERT_TRUE(bccom.Loaded());
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    ASSERT_EQ(bccom.Call(standin.Address(), 127, result), 8);
+
+    EXPECT_EQ(result.printerModel, 40); // RCX700
+    EXPECT_EQ(Utf8(result.controllerVersion), "2.4.1");
+    EXPECT_EQ(result.printerMargins[0], 70);
+    EXPECT_EQ(result.printerMargins[1], 90);
+    EXPECT_EQ(result.printerMargins[2], 30);
+    EXPECT_EQ(result.printerMargins[3], 50);
+    EXPECT_EQ(result.jobSettingsValue, 4);
+    EXPECT_EQ(result.accountingAvailability, 0x10002);
+    // Status: Stopped + Shutdown is level 3; unknown reasons give (0, 0); no certificate: NO_SSL.
+    EXPECT_EQ(result.printerState, 3);
+    EXPECT_EQ(result.statusCode, 0);
+    EXPECT_EQ(result.statusFlag, 1);
+    ASSERT_EQ(result.statusItemCount, 3);
+    EXPECT_EQ(result.statusItems[0]->kind, 3);
+    EXPECT_EQ(result.statusItems[0]->code, 6);
+    EXPECT_EQ(result.statusItems[1]->code, 9);
+    EXPECT_EQ(result.statusItems[2]->kind, 0);
+    EXPECT_EQ(result.inkLevels[2], 42);
+    EXPECT_EQ(result.inkStates[2], 3);
+    EXPECT_EQ(result.inkLevels[0], 0xffff);
+    // Finishing: the folder and its fold program; a TDT tray.
+    EXPECT_EQ(result.finishingFlags[4], 1);
+    EXPECT_EQ(result.finishingFlags[5], 1);
+    EXPECT_EQ(result.finisherKind, 2);
+    EXPECT_EQ(result.finisherModel, 5);
+    ASSERT_EQ(result.foldProgramCount, 1);
+    EXPECT_EQ(Utf8(result.foldPrograms[0]->name), "Z-fold");
+    EXPECT_EQ(result.foldPrograms[0]->legendPosition, 4);
+    // Feeders: the roll found in the catalog by its supply key.
+    EXPECT_EQ(result.rollFeederCount, 1);
+    ASSERT_EQ(result.feederCount, 1);
+    const BackchannelFeeder& feeder = *result.feeders[0];
+    EXPECT_EQ(feeder.feederKind, 1);
+    EXPECT_EQ(feeder.mediaPresence, 1);
+    EXPECT_EQ(feeder.feederValue20, 1234);
+    EXPECT_EQ(feeder.feederValue16, -1);
+    ASSERT_NE(feeder.loadedMedia, nullptr);
+    EXPECT_EQ(Utf8(feeder.loadedMedia->mediaTypeName), "Bond 80");
+    EXPECT_EQ(feeder.loadedMedia->mediaTypeCode, 54);
+    EXPECT_EQ(feeder.loadedMedia->mediaSizeCode, 47);
+    EXPECT_EQ(feeder.loadedMedia->mediaWidth, 84100);
+    // Catalog: the roll (with its one cut length found) and the cut sheet.
+    ASSERT_EQ(result.mediaCount, 2);
+    EXPECT_EQ(Utf8(result.mediaCatalog[0]->mediaTypeId), "bond80");
+    EXPECT_EQ(result.mediaCatalog[0]->mediaFlags, 0x1001);
+    ASSERT_EQ(result.mediaCatalog[0]->standardCutLengthCount, 1);
+    EXPECT_EQ(*result.mediaCatalog[0]->standardCutLengths[0], 118900);
+    EXPECT_EQ(result.mediaCatalog[1]->mediaLength, 118900);
+    bccom.Free(result);
+}
+
+TEST(FenzRefresh, InterfaceVersionsAndStates)
+{
+    NEED_ROOT();
+    struct Row {
+        std::string current, minimum, state;
+        std::vector<std::string> reasons;
+        std::int32_t answer, level;
+    };
+    const Row rows[] = {
+        { "1.4", "1.0", "Stopped", { "Shutdown" }, 8, 3 },
+        { "1.0", "1.0", "Stopped", {}, 15, -1 },
+        { "1.1", "1.0", "Idle", {}, 15, -1 },
+        { "2.0", "1.3", "Processing", {}, 8, 2 },
+        { "2.0", "1.6", "Idle", {}, 7, -1 }, // no session: every handler of automatic mode fails
+        { "1.2", "1.0", "Paused", {}, 8, 0 },
+    };
+    int n = 151;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.current + "/" + row.minimum + " " + row.state);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.current = row.current;
+        printer.minimum = row.minimum;
+        printer.state = row.state;
+        printer.reasons = row.reasons;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        Bccom bccom;
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        const std::int32_t answer = bccom.Call(standin.Address(), 0x10, result);
+        if (row.answer == 7) {
+            EXPECT_NE(answer, 8);
+        } else {
+            EXPECT_EQ(answer, row.answer);
+        }
+        if (row.level >= 0) {
+            EXPECT_EQ(result.printerState, row.level);
+        }
+        bccom.Free(result);
+    }
+}
+
+// Automatic mode: the outside client library's handler does not serve the printer, the web
+// service does, and the request records it.
+TEST(FenzRefresh, AutomaticModeFallsBackToTheWebService)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Standin standin(162, Printer {}, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    std::uint32_t useFenz = 0;
+    EXPECT_EQ(bccom.Call(standin.Address(), 0x8, result, 8000, &useFenz), 8);
+    EXPECT_EQ(useFenz, 1u);
+    EXPECT_EQ(result.printerModel, 40);
+    bccom.Free(result);
+}
+
+// TLS with the certificate the back channel fetched from the printer just before.
+TEST(FenzRefresh, TlsStateFromTheFetchedCertificate)
+{
+    NEED_ROOT();
+    struct Row {
+        const char* chain;
+        const char* openssl; // s_client's verify code against our root
+        std::int32_t sslState; // 1 SSL_ENABLED, 2 SSL_DISABLED
+    };
+    const Row rows[] = { { "chain", "0", 1 }, { "expired", "10", 2 }, { "chain", "0", 1 } };
+    int n = 158;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.chain);
+        plat::test::TempRoot root;
+        fs::create_directories(root.tmp());
+        Printer printer;
+        printer.keyChain = row.chain;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        EXPECT_EQ(standin.OpensslVerdict(), row.openssl);
+        Bccom bccom;
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        EXPECT_EQ(bccom.Call(standin.Address(), 0x10, result), 8);
+        EXPECT_EQ(result.statusCode, row.sslState);
+        bccom.Free(result);
+    }
+}
+
+// A certificate that no longer matches the printer: TLS fails, the file goes, plain HTTP answers.
+TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    Standin standin(160, Printer {}, root.path() / "printer"); // a lone self-signed certificate
+    ASSERT_TRUE(standin.Ready());
+    EXPECT_EQ(standin.OpensslVerdict(), "18"); // openssl refuses it as well
+    const fs::path stored = root.tmp() / "127.0.0.160_certificate.cer";
+    fs::copy_file(standin.Pki() / "leaf.pem", stored); // fetched earlier, from another certificate
+    fenzbc::FenzUtils::resetSslStateForTests();
+    fenzbc::FenzBasicClient client(L"127.0.0.160");
+    EXPECT_NE(client.getSystemService()->getImageSystem(), nullptr);
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_STREQ(client.getSystemService()->getSslStateName(), L"SSL_DISABLED");
+}
+
+TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    Printer printer;
+    printer.mode = "silent";
+    Standin standin(157, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    Bccom bccom;
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bccom.Call(standin.Address(), 127, result, 3000), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    bccom.Free(result);
+}
+
+} // namespace
