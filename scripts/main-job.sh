@@ -39,8 +39,9 @@ devmode="$src/build/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
-# it the sample pages; the job goes to the demo printer's port file, and the checker compares it
-# with the pages. Ticket generation is off: the job holds the pages only.
+# it the sample pages; the job goes to the demo printer's port file with its job ticket in the
+# printer's text language, and the checker compares the framed pages with the page files and
+# writes out the ticket, whose head is shown decoded.
 echo "== print the sample pages"
 if [ ! -e "$bin/qelkpx2bccom.so" ]; then
   # Without a back-channel library the printer configuration cannot ask the printer.
@@ -53,9 +54,13 @@ if [ -f "$large" ]; then
   samples+=("$large")
 fi
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
-"$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no "${samples[@]}"
+"$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation yes \
+  --soft-proof off "${samples[@]}"
 echo "== checker"
-"$bin/qeljobchecker" --printer "$printer" --since-job "$last" "${samples[@]}"
+ticket="$src/build/demo-ticket.utf16"
+"$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --ticket-out "$ticket" "${samples[@]}"
+echo "== the job ticket's head (UTF-16LE decoded)"
+iconv -f UTF-16LE -t UTF-8 "$ticket" | head -n 12
 
 # The same pages on a printer of the XML command protocol: the job is framed by command
 # documents, and the checker lists their operations in order.
@@ -67,6 +72,4 @@ last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }'
 "$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
   --soft-proof off --cut standard "${samples[@]}"
 echo "== checker (command documents)"
-if ! "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"; then
-  echo "(no complete command-document job: see the document processor's log)"
-fi
+"$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
