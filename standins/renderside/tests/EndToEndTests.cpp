@@ -89,6 +89,7 @@ protected:
     {
         ::unsetenv("QEL_STANDIN_SCRIPT");
         ::unsetenv("QEL_MORVO_LOG");
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
 #if defined(__SANITIZE_THREAD__)
         if (m_tsanOptions)
             ::setenv("TSAN_OPTIONS", m_tsanOptions->c_str(), 1);
@@ -131,6 +132,15 @@ protected:
                 fs::copy_file(entry.path(), target);
         }
         fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
+    }
+
+    // The back-channel stand-in answers the printer's host from this fixture text.
+    void UseFixturePrinter(const std::string& text)
+    {
+        const fs::path folder = m_root->path() / "printers";
+        fs::create_directories(folder);
+        std::ofstream(folder / "localhost.printer") << text;
+        ::setenv("QEL_BCCOM_STANDIN_FIXTURES", folder.c_str(), 1);
     }
 
     fs::path Port() const { return m_root->path() / "port.prn"; }
@@ -622,6 +632,9 @@ struct TicketCase {
     // The decoded ticket; "%U" stands for the logged-in user, "%V" for the driver version.
     std::string ticket;
     const char* missing { nullptr };
+    // The connected printer's answer as a fixture printer ("localhost.printer"); none: the
+    // stand-in's fixed answer (a folder and no top delivery tray).
+    const char* printer { nullptr };
 };
 
 void PrintTo(const TicketCase& row, std::ostream* out) { *out << row.name; }
@@ -649,11 +662,22 @@ std::string RollDefaults(const char* margin)
         + margin + " mm\nSize auto\n";
 }
 
-// The default DEVMODE of these models is refused by the data model in the processor ("An invalid
-// value has been set.", then "The Document Settings cannot be created ..."): no page is added.
-constexpr const char* kDocumentSettingsRefused
-    = "missing: the data model refuses the default settings of this model in the processor "
-      "(\"The Document Settings cannot be created due to a bad object construction.\")";
+// The output block lines of the top-tray printers' defaults: the colour lines, the shift and the
+// margin line differ by model.
+std::string TopTrayDefaults(const char* colour, const char* shift, const char* margins)
+{
+    return std::string(colour)
+        + "MediaSource auto\nMediaSize width A0\nMediaFeed size exact\nMediaDeposit stacker 1\nFold off\n"
+          "Reinforce off\nPunch off\nZoom 100.0 100.0\nCutMethod 1189 mm\nRotate 0\nAdjustShift "
+        + shift + "\nAdjustShift 0 0 mm\nAddStrip leading 0 mm trailing 0 mm\nMirror off\n" + margins
+        + "Size auto\n";
+}
+
+// A printer whose only deliveries are the top tray and the back output: it reports the top
+// delivery tray and no folder, as such a printer does.
+constexpr const char* kTopTrayPrinter = "finishing=0,0,0,0,0,1\n"
+                                        "media=plain|plain-90|Plain paper 90 g|54|1|1|A0|A0 roll|91440|0||\n"
+                                        "feeder=1,1,1,1,0,1,plain\n";
 
 class EndToEndTicket : public EndToEnd, public ::testing::WithParamInterface<TicketCase> { };
 
@@ -664,6 +688,8 @@ TEST_P(EndToEndTicket, FramedTicketAndPagesReachThePrinter)
     const TicketCase& row = GetParam();
     if (row.missing)
         GTEST_SKIP() << row.missing;
+    if (row.printer)
+        UseFixturePrinter(row.printer);
     AddPrinter(row.model);
     const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
     std::vector<std::string> options { "--ticket-generation", "yes", "--soft-proof", "off", "--job-name", "Plan" };
@@ -724,8 +750,20 @@ INSTANTIATE_TEST_SUITE_P(Models, EndToEndTicket,
                 "MediaFeed size exact\nMediaDeposit stacker 2\nFold off\nReinforce off\nPunch off\n"
                 "Zoom 100.0 100.0\nRotate 270\nAdjustShift center\nAdjustShift 0 0 mm\n"
                 "AddStrip leading 0 mm trailing 0 mm\nMirror off\nIncludedMargins 3 mm\nSize boundingbox\n") },
-        TicketCase { "QW4000", "QW4000", {}, {}, "", kDocumentSettingsRefused },
-        TicketCase { "RCX700", "RCX700", {}, {}, "", kDocumentSettingsRefused }),
+        // The top-tray printers: an A0 roll cut to the sheet length, delivered to the top tray.
+        TicketCase { "QW4000", "QW4000", {}, {},
+            TwoPageTicket("2.0",
+                "JobName \"Plan\"\nJobType automatic\nUserName \"%U\"\nCreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                TopTrayDefaults("ColorMode monochrome\n", "upperleft", "")),
+            nullptr, kTopTrayPrinter },
+        TicketCase { "RCX700", "RCX700", {}, {},
+            TwoPageTicket("3.0",
+                "JobName \"Plan\"\nAccountInformation\r\nJobType automatic\nUserName \"%U\"\n"
+                "CreationAppl \"Qel Kpx %V\"\nJobCopies 1\n",
+                TopTrayDefaults("ColorMode color\nColorSimulation none\nColorMode RGB profile sRGB\n"
+                                "ColorMode CMYK profile none\nColorRenderingIntent perceptual\nQuality normal\n",
+                    "center", "IncludedMargins 3 mm\n")),
+            nullptr, kTopTrayPrinter }),
     [](const ::testing::TestParamInfo<TicketCase>& info) { return std::string(info.param.name); });
 
 } // namespace
