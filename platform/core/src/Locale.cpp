@@ -1,6 +1,7 @@
 #include "plat/Locale.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -123,7 +124,9 @@ int GetLocaleInfoW(LCID, LCTYPE type, wchar_t* data, int size)
         return 0;
     }
     const long measure = Override("QEL_LOCALE_IMEASURE").value_or(MeasureOfLocale(ProcessLocale("LC_MEASUREMENT")));
-    const int needed = 2; // one DWORD as two characters, or one digit and the terminator
+    // With LOCALE_RETURN_NUMBER one DWORD, counted in wide characters (one here); else one
+    // digit and the terminator.
+    const int needed = asNumber ? static_cast<int>((sizeof(DWORD) + sizeof(wchar_t) - 1) / sizeof(wchar_t)) : 2;
     if (size == 0 && !data)
         return needed;
     if (!data || size < needed) {
@@ -132,10 +135,7 @@ int GetLocaleInfoW(LCID, LCTYPE type, wchar_t* data, int size)
     }
     if (asNumber) {
         const DWORD value = static_cast<DWORD>(measure);
-        static_assert(sizeof(DWORD) <= 2 * sizeof(wchar_t));
-        data[0] = 0;
-        data[1] = 0;
-        *reinterpret_cast<DWORD*>(data) = value;
+        std::memcpy(data, &value, sizeof value);
     } else {
         data[0] = static_cast<wchar_t>(L'0' + (measure & 1));
         data[1] = L'\0';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 
 #include "plat/Locale.h"
@@ -45,8 +46,10 @@ TEST(LocaleTest, QueriesFollowEnvironmentAndOverrides)
     wchar_t buffer[2] {};
     ASSERT_EQ(plat::GetLocaleInfoW(plat::LOCALE_USER_DEFAULT, plat::LOCALE_IMEASURE | plat::LOCALE_RETURN_NUMBER,
                   buffer, 2),
-        2);
-    EXPECT_EQ(*reinterpret_cast<plat::DWORD*>(buffer), 0u);
+        1);
+    plat::DWORD measure = 7;
+    std::memcpy(&measure, buffer, sizeof measure);
+    EXPECT_EQ(measure, 0u);
     EXPECT_EQ(plat::GetUserGeoID(plat::GEOCLASS_NATION), 223);
     EXPECT_EQ(plat::GetUserDefaultUILanguage(), 0x0807);
 

@@ -130,6 +130,8 @@ public:
     virtual const wchar_t* GetPrinterName() const { return L""; }
     virtual IAccountingConfig* GetAccountingConfig() const { return nullptr; }
     virtual ~IPrinterConfig() = default;
+    // After the destructor: slots before it keep their places.
+    virtual bool HasBackchannel() const { return false; }
 
 private:
     static const IntList& EmptyInts()

@@ -24,7 +24,7 @@ inline constexpr GEOCLASS GEOCLASS_NATION = 16;
 inline constexpr GEOID GEOID_NOT_AVAILABLE = -1;
 
 // LOCALE_IMEASURE of LOCALE_USER_DEFAULT: 0 metric, 1 U.S. With LOCALE_RETURN_NUMBER the value
-// is written as one DWORD (size in characters: 2), otherwise as text "0"/"1". Returns the
+// is written as one DWORD (size in wide characters: 1, as wchar_t holds 4 bytes here), otherwise as text "0"/"1". Returns the
 // characters written (with the terminator), 0 with ERROR_INVALID_FLAGS for another type or
 // ERROR_INSUFFICIENT_BUFFER; a null buffer with size 0 asks for the size.
 int GetLocaleInfoW(LCID locale, LCTYPE type, wchar_t* data, int size);

@@ -1,0 +1,5 @@
+#include "DeviceCapabilities.h"
+#include "MuiTestSupport.h"
+
+namespace {
+} // namespace
