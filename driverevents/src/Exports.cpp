@@ -1,6 +1,7 @@
 // The C exports of qelkpx2mui. Each catches everything and answers its fixed result.
 #include "DeviceCapabilities.h"
 #include "DocumentEvents.h"
+#include "Packaging.h"
 #include "PrinterEvents.h"
 #include "driverevents/DriverEvents.h"
 #include "foundation/LogClient.h"
@@ -47,4 +48,14 @@ extern "C" QEL_EXPORT plat::DWORD DrvSplDeviceCapsEx(plat::HANDLE printer, const
     } catch (...) {
         return static_cast<plat::DWORD>(GDI_ERROR);
     }
+}
+
+extern "C" QEL_EXPORT plat::BOOL DrvDriverEvent(plat::DWORD event, plat::DWORD /*level*/, plat::BYTE* info,
+    plat::LPARAM /*param*/)
+{
+    try {
+        driverevents::DriverEvent(static_cast<int>(event), reinterpret_cast<const plat::DRIVER_INFO_3W*>(info));
+    } catch (...) {
+    }
+    return 1;
 }

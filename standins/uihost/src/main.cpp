@@ -22,13 +22,16 @@ int Usage()
     std::fputs("usage:\n"
                "  qeluihost add-printer NAME --data-file F [--port P] [--location T]\n"
                "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
-               "  qeluihost caps NAME CODE [--spooler]\n",
+               "  qeluihost caps NAME CODE [--spooler]\n"
+               "  qeluihost driver-event init|delete [--config-file F]\n",
         stderr);
     return 1;
 }
 
 struct Args {
     std::vector<std::string> positional;
+    std::string configFile;
+    bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
     bool hasOutput { false }, spooler { false };
 };
@@ -62,6 +65,10 @@ bool Parse(int argc, char** argv, Args& args)
         } else if (arg == "--go-file") {
             if (!value(args.goFile))
                 return false;
+        } else if (arg == "--config-file") {
+            if (!value(args.configFile))
+                return false;
+            args.hasConfigFile = true;
         } else if (arg == "--spooler") {
             args.spooler = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -205,6 +212,28 @@ int Caps(const Args& args, plat::HMODULE driver)
     return 0;
 }
 
+int DriverEvent(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto event = Export<PFN_DrvDriverEvent>(driver, "DrvDriverEvent");
+    if (!event)
+        return 2;
+    plat::DWORD code = 0;
+    if (args.positional[1] == "init")
+        code = 1;
+    else if (args.positional[1] == "delete")
+        code = 2;
+    else
+        return Usage();
+    std::wstring configFile = Wide(args.configFile);
+    plat::DRIVER_INFO_3W info {};
+    info.pConfigFile = configFile.data();
+    plat::BYTE* infoBytes = code == 2 && args.hasConfigFile ? reinterpret_cast<plat::BYTE*>(&info) : nullptr;
+    std::printf("driver event: %d\n", static_cast<int>(event(code, 3, infoBytes, 0)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,6 +252,8 @@ int main(int argc, char** argv)
         status = AddPrinter(args, driver);
     else if (command == "print")
         status = Print(args, driver);
+    else if (command == "driver-event")
+        status = DriverEvent(args, driver);
     else if (command == "caps")
         status = Caps(args, driver);
     else
