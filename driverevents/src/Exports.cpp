@@ -2,6 +2,7 @@
 #include "DeviceCapabilities.h"
 #include "DocumentEvents.h"
 #include "Packaging.h"
+#include "PrinterUpgrade.h"
 #include "PrinterEvents.h"
 #include "driverevents/DriverEvents.h"
 #include "foundation/LogClient.h"
@@ -55,6 +56,15 @@ extern "C" QEL_EXPORT plat::BOOL DrvDriverEvent(plat::DWORD event, plat::DWORD /
 {
     try {
         driverevents::DriverEvent(static_cast<int>(event), reinterpret_cast<const plat::DRIVER_INFO_3W*>(info));
+    } catch (...) {
+    }
+    return 1;
+}
+
+extern "C" QEL_EXPORT plat::BOOL DrvUpgradePrinter(plat::DWORD level, plat::BYTE* info)
+{
+    try {
+        driverevents::UpgradePrinter(level, info);
     } catch (...) {
     }
     return 1;

@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "Decompressor.h"
 #include "MuiTestSupport.h"
 #include "plat/Administrator.h"
+#include "plat/Registry.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 
@@ -28,7 +30,8 @@ protected:
         m_root.emplace();
         m_bin = m_root->path() / "bin";
         fs::create_directories(m_bin);
-        for (const char* file : {"qeluihost", "qelkpx2mui.so", "qelkpx2gdicp", "qelkpx2packaging.zip"})
+        for (const char* file :
+            {"qeluihost", "qelkpx2mui.so", "qelkpx2gdicp", "qelkpx2packaging.zip", "qelkpx2dm.so", "qelkpx2log.so"})
             fs::copy_file(BinProgram(file), m_bin / file);
         ::setenv("TZ", "Europe/Berlin", 1);
     }
@@ -212,6 +215,110 @@ TEST_F(PackagingTest, DeleteKeepsASharedFolder)
     EXPECT_TRUE(fs::is_directory(packaging)) << "without driver information nothing is removed";
     EXPECT_EQ(Host("driver-event delete --config-file " + Quote(config + ".old")), "driver event: 1\n");
     EXPECT_FALSE(fs::exists(packaging));
+}
+
+class UpgradeTest : public PackagingTest {
+protected:
+    std::wstring AddPrinter(const std::string& model, const std::wstring& filter)
+    {
+        plat::DriverInfo driver;
+        driver.name = L"qelkpx2 Driver " + plat::FromUtf8(model);
+        driver.dataFile = plat::FromUtf8(muitest::ModelDocument(model).string());
+        driver.configFile = plat::FromUtf8((m_bin / "qelkpx2mui.so").string());
+        driver.driverPath = driver.configFile;
+        plat::PrinterInfo printer;
+        printer.name = plat::FromUtf8(model);
+        printer.portName = L"FILE:";
+        printer.driverName = driver.name;
+        plat::SetAdministratorOverride(true);
+        EXPECT_EQ(plat::InstallPrinter(printer, driver), plat::ERROR_SUCCESS);
+        plat::PrinterHandle handle;
+        EXPECT_EQ(handle.Open(printer.name, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+        const auto id = plat::ToUtf16LeBytes(L"{upgrade-" + printer.name + L"}", true);
+        EXPECT_EQ(plat::SetPrinterDataW(handle.get(), L"UniqueID", plat::REG_SZ, id.data(), plat::DWORD(id.size())),
+            plat::ERROR_SUCCESS);
+        if (!filter.empty()) {
+            const auto bytes = plat::ToUtf16LeBytes(filter, false);
+            EXPECT_EQ(plat::SetPrinterDataW(handle.get(), L"PageSizeFilter", plat::REG_BINARY, bytes.data(),
+                          plat::DWORD(bytes.size())),
+                plat::ERROR_SUCCESS);
+        }
+        plat::SetAdministratorOverride(std::nullopt);
+        return printer.name;
+    }
+    std::optional<std::vector<std::uint8_t>> Data(const std::wstring& printer, const std::wstring& value)
+    {
+        plat::PrinterHandle handle;
+        if (handle.Open(printer) != plat::ERROR_SUCCESS)
+            return std::nullopt;
+        plat::DWORD type = 0, needed = 0;
+        plat::GetPrinterDataW(handle.get(), value.c_str(), &type, nullptr, 0, &needed);
+        std::vector<std::uint8_t> bytes(needed);
+        if (needed == 0
+            || plat::GetPrinterDataW(handle.get(), value.c_str(), &type, bytes.data(), needed, &needed)
+                != plat::ERROR_SUCCESS)
+            return std::nullopt;
+        return bytes;
+    }
+    static std::wstring Filter(const std::array<int, 7>& flags)
+    {
+        static const wchar_t* names[7] = {
+            L"PSF_ISOA", L"PSF_ISOB", L"PSF_ANSI", L"PSF_ARCHITECTURAL", L"PSF_JIS", L"PSF_JAPAN", L"PSF_ADDASIAN"};
+        std::wstring text;
+        for (int i = 0; i < 7; ++i)
+            text += std::wstring(L"<") + names[i] + L">" + std::to_wstring(flags[i]) + L"</" + names[i] + L">";
+        return text;
+    }
+    std::wstring FilterOf(const std::wstring& printer)
+    {
+        const auto bytes = Data(printer, L"PageSizeFilter").value_or(std::vector<std::uint8_t> {});
+        return plat::FromUtf16LeBytes(bytes.data(), bytes.size());
+    }
+};
+
+TEST_F(UpgradeTest, ValuesBroughtToThisVersion)
+{
+    using Bytes = std::optional<std::vector<std::uint8_t>>;
+    const std::wstring none = AddPrinter("QW4000", Filter({0, 0, 0, 0, 0, 0, 0}));
+    const std::wstring ansi = AddPrinter("QW7000", Filter({0, 0, 1, 0, 0, 0, 0}));
+    for (const auto& printer : {none, ansi})
+        EXPECT_EQ(Host("upgrade " + Quote(plat::ToUtf8(printer))), "upgrade: 1\n");
+    // The data model reads a filter with every family off as ISO A and B admitted, so the upgrade
+    // finds one on and leaves the stored text as it is.
+    EXPECT_EQ(FilterOf(none), Filter({0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(FilterOf(ansi), Filter({0, 0, 1, 0, 0, 0, 0})) << "one filter on: unchanged";
+    for (const auto& printer : {none, ansi}) {
+        EXPECT_EQ(Data(printer, L"DriverVersion"), Bytes(plat::ToUtf16LeBytes(L"2.21.0", true)));
+        EXPECT_EQ(Data(printer, L"UpgradeInfo"), Bytes(std::vector<std::uint8_t> {1}));
+        EXPECT_EQ(Data(printer, L"RequireUserAuthentication"), Bytes(std::vector<std::uint8_t> {1}));
+        EXPECT_EQ(Data(printer, L"FeedPreference"), Bytes(std::vector<std::uint8_t> {1}));
+        EXPECT_TRUE(Data(printer, L"TDTAvailability"));
+        EXPECT_TRUE(Data(printer, L"FolderAvailability"));
+    }
+}
+
+TEST_F(UpgradeTest, OtherLevelsOnlyRedeploy)
+{
+    const std::wstring printer = AddPrinter("QW4000", L"");
+    fs::create_directories(m_bin / "qelkpx2packaging");
+    std::ofstream(m_bin / "qelkpx2packaging" / "stale.txt") << "old\n";
+    EXPECT_EQ(Host("upgrade QW4000 --level 3"), "upgrade: 1\n");
+    EXPECT_FALSE(fs::exists(m_bin / "qelkpx2packaging" / "stale.txt"));
+    EXPECT_TRUE(fs::exists(m_bin / "qelkpx2packaging" / "qelkpx2pdlmng.so"));
+    EXPECT_FALSE(Data(printer, L"DriverVersion"));
+    EXPECT_EQ(Host("upgrade 'No Such Printer'"), "upgrade: 1\n");
+}
+
+TEST_F(UpgradeTest, WithoutTheDataModelTheAbilitiesAreZero)
+{
+    using Bytes = std::optional<std::vector<std::uint8_t>>;
+    const std::wstring printer = AddPrinter("QW4000", Filter({0, 0, 0, 0, 0, 0, 0}));
+    fs::remove(m_bin / "qelkpx2dm.so");
+    EXPECT_EQ(Host("upgrade QW4000"), "upgrade: 1\n");
+    EXPECT_EQ(Data(printer, L"TDTAvailability"), Bytes(std::vector<std::uint8_t> {0}));
+    EXPECT_EQ(Data(printer, L"FolderAvailability"), Bytes(std::vector<std::uint8_t> {0}));
+    EXPECT_EQ(Data(printer, L"FeedPreference"), Bytes(std::vector<std::uint8_t> {1}));
+    EXPECT_EQ(FilterOf(printer), Filter({0, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

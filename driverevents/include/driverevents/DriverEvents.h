@@ -32,6 +32,7 @@ using PFN_DrvDocumentEvent = int (*)(plat::HANDLE printer, void* dc, int escape,
     plat::ULONG outSize, void* out);
 using PFN_DrvPrtEvent = plat::BOOL (*)(const wchar_t* printerName, int event, plat::DWORD flags, plat::LPARAM param);
 using PFN_DrvDriverEvent = plat::BOOL (*)(plat::DWORD event, plat::DWORD level, plat::BYTE* info, plat::LPARAM param);
+using PFN_DrvUpgradePrinter = plat::BOOL (*)(plat::DWORD level, plat::BYTE* info);
 using PFN_DrvDeviceCapabilitiesEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName,
     plat::WORD capability, void* output, const plat::DEVMODEW* devMode);
 using PFN_DrvSplDeviceCapsEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName, plat::WORD capability,

@@ -23,7 +23,8 @@ int Usage()
                "  qeluihost add-printer NAME --data-file F [--port P] [--location T]\n"
                "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
                "  qeluihost caps NAME CODE [--spooler]\n"
-               "  qeluihost driver-event init|delete [--config-file F]\n",
+               "  qeluihost driver-event init|delete [--config-file F]\n"
+               "  qeluihost upgrade NAME [--level N]\n",
         stderr);
     return 1;
 }
@@ -31,6 +32,7 @@ int Usage()
 struct Args {
     std::vector<std::string> positional;
     std::string configFile;
+    std::string level { "2" };
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
     bool hasOutput { false }, spooler { false };
@@ -64,6 +66,9 @@ bool Parse(int argc, char** argv, Args& args)
                 return false;
         } else if (arg == "--go-file") {
             if (!value(args.goFile))
+                return false;
+        } else if (arg == "--level") {
+            if (!value(args.level))
                 return false;
         } else if (arg == "--config-file") {
             if (!value(args.configFile))
@@ -234,6 +239,21 @@ int DriverEvent(const Args& args, plat::HMODULE driver)
     return 0;
 }
 
+int Upgrade(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto upgrade = Export<PFN_DrvUpgradePrinter>(driver, "DrvUpgradePrinter");
+    if (!upgrade)
+        return 2;
+    std::wstring name = Wide(args.positional[1]);
+    // Levels 1 and 2 start with the printer name.
+    wchar_t* info[2] = {name.data(), nullptr};
+    const auto level = static_cast<plat::DWORD>(std::strtoul(args.level.c_str(), nullptr, 10));
+    std::printf("upgrade: %d\n", static_cast<int>(upgrade(level, reinterpret_cast<plat::BYTE*>(info))));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +272,8 @@ int main(int argc, char** argv)
         status = AddPrinter(args, driver);
     else if (command == "print")
         status = Print(args, driver);
+    else if (command == "upgrade")
+        status = Upgrade(args, driver);
     else if (command == "driver-event")
         status = DriverEvent(args, driver);
     else if (command == "caps")
