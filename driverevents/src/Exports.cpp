@@ -3,6 +3,7 @@
 #include "DocumentEvents.h"
 #include "Packaging.h"
 #include "PrinterUpgrade.h"
+#include "RegionalSettings.h"
 #include "PrinterEvents.h"
 #include "driverevents/DriverEvents.h"
 #include "foundation/LogClient.h"
@@ -68,4 +69,13 @@ extern "C" QEL_EXPORT plat::BOOL DrvUpgradePrinter(plat::DWORD level, plat::BYTE
     } catch (...) {
     }
     return 1;
+}
+
+extern "C" QEL_EXPORT IRegionalSettingsAPI* createRegionalSettingAPI(plat::HANDLE printer)
+{
+    try {
+        return new driverevents::CRegionalSettings(printer);
+    } catch (...) {
+        return nullptr;
+    }
 }
