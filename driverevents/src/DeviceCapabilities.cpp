@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CadPlotterQuery.h"
 #include "DataModelHolder.h"
 #include "device/IUserConfig.h"
 #include "model/Caps.h"
@@ -286,6 +287,8 @@ plat::DWORD DeviceCapabilities(plat::HANDLE printer, plat::WORD capability, void
     case 22: return 1; // DC_COLLATE
     case 2: case 3: case 4: case 5: case 13: case 16: case 18: case 29: case 32: case 0x5000:
         return FromCaps(printer, capability, output);
+    case CadPlotterQueryCode:
+        return CadPlotterQuery(output);
     default:
         return kError;
     }

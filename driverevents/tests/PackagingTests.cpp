@@ -31,7 +31,8 @@ protected:
         m_bin = m_root->path() / "bin";
         fs::create_directories(m_bin);
         for (const char* file :
-            {"qeluihost", "qelkpx2mui.so", "qelkpx2gdicp", "qelkpx2packaging.zip", "qelkpx2dm.so", "qelkpx2log.so"})
+            {"qeluihost", "qelkpx2mui.so", "qelkpx2gdicp", "qelkpx2packaging.zip", "qelkpx2dm.so", "qelkpx2log.so",
+                "qelkpx2gdi7.hdi"})
             fs::copy_file(BinProgram(file), m_bin / file);
         ::setenv("TZ", "Europe/Berlin", 1);
     }
@@ -319,6 +320,63 @@ TEST_F(UpgradeTest, WithoutTheDataModelTheAbilitiesAreZero)
     EXPECT_EQ(Data(printer, L"FolderAvailability"), Bytes(std::vector<std::uint8_t> {0}));
     EXPECT_EQ(Data(printer, L"FeedPreference"), Bytes(std::vector<std::uint8_t> {1}));
     EXPECT_EQ(FilterOf(printer), Filter({0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The CAD program is the host copied into the folder; its Drv folder receives the plug-in.
+class CadQueryTest : public PackagingTest {
+protected:
+    std::string Query(const std::string& program = "qeluihost")
+    {
+        const std::wstring printer = L"CAD Plotter";
+        if (!plat::FindPrinter(printer)) {
+            plat::DriverInfo driver;
+            driver.name = L"qelkpx2 Driver";
+            driver.dataFile = plat::FromUtf8(muitest::ModelDocument("QW4000").string());
+            driver.configFile = plat::FromUtf8((m_bin / "qelkpx2mui.so").string());
+            driver.driverPath = driver.configFile;
+            plat::PrinterInfo info;
+            info.name = printer;
+            info.portName = L"FILE:";
+            info.driverName = driver.name;
+            plat::SetAdministratorOverride(true);
+            EXPECT_EQ(plat::InstallPrinter(info, driver), plat::ERROR_SUCCESS);
+            plat::SetAdministratorOverride(std::nullopt);
+        }
+        const fs::path out = m_root->path() / "query.out";
+        plat::test::RunShell(Quote((m_bin / program).string()) + " caps 'CAD Plotter' 0x5048 > " + Quote(out.string()));
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    void InstallPlugIn(const std::string& name, const std::string& fileVersion, const std::string& specialBuild)
+    {
+        fs::create_directories(m_bin / "Drv");
+        std::ofstream(m_bin / "Drv" / name, std::ios::binary)
+            << "plug-in QELVERSIONMARKS\nTranslation=040904b0\n040904b0/FileVersion=" << fileVersion
+            << "\n040904b0/SpecialBuild=" << specialBuild << "\nEND\n";
+    }
+};
+
+TEST_F(CadQueryTest, AnswerNeedsAnInstalledPlugIn)
+{
+    const std::string none = "without output: 18\nanswer: 0x0000 \nresult: 0\n";
+    const std::string answer = "without output: 18\nanswer: 0x5049 qelgdi7\nresult: 1\n";
+    EXPECT_EQ(Query(), none) << "no Drv folder";
+    InstallPlugIn("other.hdi", "7.0.1.0", "Build 0101");
+    InstallPlugIn("qelgdi7.txt", "7.0.1.0", "Build 0101");
+    EXPECT_EQ(Query(), none) << "no qelgdi plug-in";
+    InstallPlugIn("acad-qelgdi7.hdi", "6.0.0.0", "Build 0001");
+    EXPECT_EQ(Query(), answer) << "marks that match no shipped plug-in still answer";
+    InstallPlugIn("acad-qelgdi7.hdi", "7.0.1.0", "Build 0101");
+    EXPECT_EQ(Query(), answer);
+    EXPECT_FALSE(fs::exists(m_bin / "Drv" / "qelgditestfile.tmp")) << "the shipped plug-in is not newer";
+    InstallPlugIn("acad-qelgdi7.hdi", "Unavailable", "Build 0101");
+    EXPECT_EQ(Query(), none);
+}
+
+TEST_F(CadQueryTest, ThirtyTwoBitPrintHostAnswersAtOnce)
+{
+    fs::copy_file(m_bin / "qeluihost", m_bin / "splwow64.exe");
+    EXPECT_EQ(Query("splwow64.exe"), "without output: 18\nanswer: 0x5049 qelgdi7\nresult: 1\n");
 }
 
 } // namespace

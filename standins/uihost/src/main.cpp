@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -203,6 +204,14 @@ int Caps(const Args& args, plat::HMODULE driver)
             names.resize(std::size_t(count) * PaperNameSlot);
             caps(printer.get(), nullptr, code, names.data(), static_cast<plat::DWORD>(names.size()), nullptr);
         }
+    } else if (code == 0x5048) {
+        auto caps = Export<PFN_DrvDeviceCapabilitiesEx>(driver, "DrvDeviceCapabilitiesEx");
+        std::printf("without output: %d\n", static_cast<int>(caps(printer.get(), nullptr, code, nullptr, nullptr)));
+        unsigned char record[20] {};
+        count = caps(printer.get(), nullptr, code, record, nullptr);
+        plat::WORD tag = 0;
+        std::memcpy(&tag, record, sizeof tag);
+        std::printf("answer: 0x%04x %s\n", tag, reinterpret_cast<const char*>(record + 2));
     } else {
         auto caps = Export<PFN_DrvDeviceCapabilitiesEx>(driver, "DrvDeviceCapabilitiesEx");
         count = caps(printer.get(), nullptr, code, nullptr, nullptr);
