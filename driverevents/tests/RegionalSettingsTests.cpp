@@ -113,13 +113,7 @@ TEST_F(RegionalTest, NoObjectWithoutADataModel)
     const std::wstring name = AddPrinter(L"Broken", "NoSuchModel");
     plat::PrinterHandle printer;
     ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
-    IRegionalSettingsAPI* api = m_create(printer.get());
-    if (api) {
-        // The data model is built lazily: what cannot be read is "not available".
-        std::int32_t value = 0;
-        EXPECT_NE(api->GetUnits(&value), 1);
-        api->Release();
-    }
+    EXPECT_EQ(m_create(printer.get()), nullptr) << "the printer's settings document is missing";
     EXPECT_EQ(m_create(nullptr), nullptr);
 }
 
