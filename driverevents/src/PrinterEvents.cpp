@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataModelHolder.h"
+#include "Guarded.h"
 #include "plat/Memory.h"
 #include "plat/Spooler.h"
 #include "plat/Uuid.h"
@@ -93,15 +94,6 @@ std::int32_t IndexOfCode(long code)
 
 constexpr std::size_t kMaxTagText = 299;
 
-template <class Write>
-void Guarded(Write write)
-{
-    try {
-        write();
-    } catch (const std::exception&) {
-        // A value that cannot be written leaves the printer's earlier value; the event goes on.
-    }
-}
 
 } // namespace
 

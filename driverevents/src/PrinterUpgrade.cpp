@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "DataModelHolder.h"
+#include "Guarded.h"
 #include "Packaging.h"
 #include "device/IUserConfig.h"
 #include "plat/Spooler.h"
@@ -13,16 +14,6 @@
 
 namespace driverevents {
 namespace {
-
-template <class Step>
-void Guarded(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-        // A step that fails leaves its value as it was; the upgrade goes on.
-    }
-}
 
 // Filters ISO A to additional Asian.
 constexpr int kFilterCount = 7;
