@@ -15,13 +15,10 @@ datafile="$src/data/printers/QW7000.xml"
 if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
   "$qelplat" printer remove "$printer"
 fi
-"$qelplat" printer add "$printer" --driver-name "qelkpx2 Driver" \
-  --driver-file "$bin/qelkpx2.so" --data-file "$datafile" \
-  --config-file "$bin/qelkpx2mui.so" --port "$src/build/demo-output.prn" \
-  --comment "demo printer of the main job"
-"$qelplat" data set "$printer" UniqueID "$(cat /proc/sys/kernel/random/uuid)"
-"$qelplat" data set "$printer" HostName "localhost"
-"$qelplat" data set "$printer" Units 0 --type dword
+# Added as the print system adds a printer: the driver's printer event writes its defaults, a new
+# unique id, and the host name from the location tag (the model has a back channel).
+"$bin/qeluihost" add-printer "$printer" --data-file "$datafile" \
+  --port "$src/build/demo-output.prn" --location "<O>HOSTNAME=localhost<"
 
 echo "== printers"
 "$qelplat" printer list
@@ -51,6 +48,11 @@ if [ -f "$large" ]; then
   samples+=("$large")
 fi
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
-"$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no "${samples[@]}"
+# The application prints to a file chosen at document start: the driver's document events hand
+# the name to the job's parameters, and the rendering side delivers the job there.
+output=$("$bin/qeluihost" print "$printer" --output "$src/build/demo-drawing.prn" | sed -n 's/^parameters: //p')
+echo "output file from the document events: $output"
+"$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation no \
+  --output "$output" "${samples[@]}"
 echo "== checker"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" "${samples[@]}"
