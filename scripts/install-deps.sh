@@ -12,7 +12,7 @@ pkgs=(
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
   pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
-  python3 python3-zeep coreutils diffutils util-linux iproute2 procps xxd iputils-ping curl graphviz
+  python3 python3-zeep coreutils diffutils util-linux uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket
 )
 missing=()

@@ -21,9 +21,14 @@ add_printer() {
   "$qelplat" data set "$1" Units 0 --type dword
 }
 
-# The printer model's settings document: a monochrome roll printer with a folder.
-add_printer "$printer" "$src/data/printers/QW7000.xml" "$src/build/demo-output.prn" "demo printer of the main job"
-"$qelplat" data set "$printer" HostName "localhost"
+# The roll printer is added as the print system adds a printer: the driver's printer event writes
+# its defaults, a new unique id, and the host name from the location tag (the model, a monochrome
+# roll printer with a folder, has a back channel).
+if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
+  "$qelplat" printer remove "$printer"
+fi
+"$bin/qeluihost" add-printer "$printer" --data-file "$src/data/printers/QW7000.xml" \
+  --port "$src/build/demo-output.prn" --location "<O>HOSTNAME=localhost<"
 
 echo "== printers"
 "$qelplat" printer list
@@ -39,7 +44,7 @@ devmode="$src/build/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
-# it the sample pages; the job goes to the demo printer's port file with its job ticket in the
+# it the sample pages; the job goes to the output file chosen at document start, with its job ticket in the
 # printer's text language, and the checker compares the framed pages with the page files and
 # writes out the ticket, whose head is shown decoded.
 echo "== print the sample pages"
@@ -54,8 +59,12 @@ if [ -f "$large" ]; then
   samples+=("$large")
 fi
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
+# The application prints to a file chosen at document start: the driver's document events hand
+# the name to the job's parameters, and the rendering side delivers the job there.
+output=$("$bin/qeluihost" print "$printer" --output "$src/build/demo-drawing.prn" | sed -n 's/^parameters: //p')
+echo "output file from the document events: $output"
 "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation yes \
-  --soft-proof off "${samples[@]}"
+  --soft-proof off --output "$output" "${samples[@]}"
 echo "== checker"
 ticket="$src/build/demo-ticket.utf16"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --ticket-out "$ticket" "${samples[@]}"

@@ -47,7 +47,7 @@ public:
     IntList GetSupportedMediaSizes(int sizeFilter) override;
     IntList GetSupportedMediaTypes();
     IntList GetSupportedOrientations();
-    const IntList& GetPageSizeEntries(int formatGroup) const;
+    const IntList& GetPageSizeEntries(int formatGroup) const override;
     bool HasPageSizeEntries(int formatGroup) const { return !GetPageSizeEntries(formatGroup).empty(); }
 
     // Media lists over all feeders; the Loaded variants over loaded feeders (state 1) only.
@@ -105,8 +105,8 @@ public:
     {
         return m_device.fixedDeviceConfig().getPrinterSettings().Ptr();
     }
-    bool GetTDTAbility() const { return dynamicConfig().getTDTAbility(); }
-    bool GetFoldAbility() const { return dynamicConfig().getFoldAbility(); }
+    bool GetTDTAbility() const override { return dynamicConfig().getTDTAbility(); }
+    bool GetFoldAbility() const override { return dynamicConfig().getFoldAbility(); }
     bool HasNoFoldPrograms() const { return dynamicConfig().getFoldPrograms().empty(); }
     IntList GetOptionalFinishers() const;
     IntList GetOptionalFoldDeposits() const;
@@ -116,7 +116,7 @@ public:
     bool IsLegendAvailable() const override { return dynamicConfig().isLegendSupported(); }
     bool GetFolderKindFlag() const override { return dynamicConfig().isFolderVarnfoldType(); }
     bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }
-    bool HasBackchannel() const { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
+    bool HasBackchannel() const override { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
     bool GetNonEmptyFeederSeen() const override { return m_device.getNonStandardFeederSeen(); }
     bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }
     IPropertiesMapping* GetPropertiesMapping() const { return PropertiesMapping::instance(); }

@@ -130,6 +130,12 @@ public:
     virtual const wchar_t* GetPrinterName() const { return L""; }
     virtual IAccountingConfig* GetAccountingConfig() const { return nullptr; }
     virtual ~IPrinterConfig() = default;
+    // After the destructor: slots before it keep their places.
+    virtual bool HasBackchannel() const { return false; }
+    virtual bool GetTDTAbility() const { return false; }
+    virtual bool GetFoldAbility() const { return false; }
+    // The printer's page-size entries of one format family; empty when it offers none.
+    virtual const IntList& GetPageSizeEntries(int /*formatGroup*/) const { return EmptyInts(); }
 
 private:
     static const IntList& EmptyInts()

@@ -1,0 +1,40 @@
+#pragma once
+// The C exports of qelkpx2mui as the print system and the driver UI host call them, and the
+// records they receive. No export lets an exception out; each answers its fixed result.
+#include "plat/Spooler.h"
+#include "plat/WinTypes.h"
+
+// The application's document description at document start.
+struct DOCINFOW {
+    int cbSize;
+    const wchar_t* lpszDocName;
+    const wchar_t* lpszOutput;
+    const wchar_t* lpszDatatype;
+    plat::DWORD fwType;
+};
+
+inline constexpr int DOCUMENTEVENT_STARTDOC = 5;
+inline constexpr int DOCUMENTEVENT_ABORTDOC = 9;
+inline constexpr int DOCUMENTEVENT_STARTDOCPOST = 13;
+inline constexpr int DOCUMENTEVENT_SUCCESS = 1;
+
+inline constexpr int PRINTER_EVENT_INITIALIZE = 3;
+
+inline constexpr plat::DWORD DC_PAPERNAMES = 16;
+inline constexpr plat::DWORD DC_MEDIAREADY = 29;
+inline constexpr plat::LONG GDI_ERROR = -1;
+
+// A paper-name slot of the capability answers, in wide characters.
+inline constexpr int PaperNameSlot = 64;
+
+extern "C" {
+using PFN_DrvDocumentEvent = int (*)(plat::HANDLE printer, void* dc, int escape, plat::ULONG inSize, void* in,
+    plat::ULONG outSize, void* out);
+using PFN_DrvPrtEvent = plat::BOOL (*)(const wchar_t* printerName, int event, plat::DWORD flags, plat::LPARAM param);
+using PFN_DrvDriverEvent = plat::BOOL (*)(plat::DWORD event, plat::DWORD level, plat::BYTE* info, plat::LPARAM param);
+using PFN_DrvUpgradePrinter = plat::BOOL (*)(plat::DWORD level, plat::BYTE* info);
+using PFN_DrvDeviceCapabilitiesEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName,
+    plat::WORD capability, void* output, const plat::DEVMODEW* devMode);
+using PFN_DrvSplDeviceCapsEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName, plat::WORD capability,
+    void* output, plat::DWORD outputSize, const plat::DEVMODEW* devMode);
+}

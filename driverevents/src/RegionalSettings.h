@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "driverevents/RegionalSettings.h"
+
+namespace vexa {
+class IDataModel;
+class IPrinterConfig;
+class IUserConfig;
+} // namespace vexa
+
+namespace driverevents {
+
+class RegionalSettingsInitFailure : public std::exception {
+public:
+    const char* what() const noexcept override { return "the regional settings cannot be built"; }
+};
+
+// Interface language code <-> stored text-manager language index.
+std::optional<std::int32_t> LanguageIndexOfCode(std::int32_t code);
+std::optional<std::int32_t> LanguageCodeOfIndex(std::int32_t index);
+
+class CRegionalSettings final : public IRegionalSettingsAPI {
+public:
+    // RegionalSettingsInitFailure when the data model or its configuration cannot be built.
+    explicit CRegionalSettings(plat::HANDLE printer);
+    ~CRegionalSettings();
+    CRegionalSettings(const CRegionalSettings&) = delete;
+    CRegionalSettings& operator=(const CRegionalSettings&) = delete;
+
+    std::int32_t GetUnits(std::int32_t* units) override;
+    std::int32_t SetUnits(std::int32_t units) override;
+    std::int32_t GetLanguage(std::int32_t* language) override;
+    std::int32_t SetLanguage(std::int32_t language) override;
+    std::int32_t GetPageSizeFilter(std::int32_t* families) override;
+    std::int32_t SetPageSizeFilter(const std::int32_t* families) override;
+    std::intptr_t GetUserData() override { return m_userData; }
+    void SetUserData(std::intptr_t data) override { m_userData = data; }
+    void Release() override;
+
+private:
+    void ReleaseModel();
+
+    vexa::IDataModel* m_dataModel { nullptr };
+    vexa::IUserConfig* m_userConfig { nullptr };
+    vexa::IPrinterConfig* m_printerConfig { nullptr };
+    plat::HANDLE m_printer { nullptr };
+    std::intptr_t m_userData { 0 };
+};
+
+} // namespace driverevents

@@ -1,0 +1,214 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "DeviceCapabilities.h"
+#include "MuiTestSupport.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+
+namespace {
+
+using muitest::MuiTest;
+constexpr plat::DWORD kError = static_cast<plat::DWORD>(GDI_ERROR);
+
+// A DEVMODE of the driver's layout: 220 public bytes and the private part with its marks.
+std::vector<plat::BYTE> DriverDevMode(plat::WORD extra = 3780)
+{
+    std::vector<plat::BYTE> bytes(220 + 3780, 0);
+    auto put16 = [&](std::size_t at, plat::WORD v) { std::memcpy(&bytes[at], &v, 2); };
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+    put16(64, 0x0401);
+    put16(68, 220);
+    put16(70, extra);
+    put32(220, ('M' << 24) | ('R' << 16) | ('V' << 8) | 'O');
+    put32(224, 1);
+    put16(308, 2404);
+    for (std::size_t at : {400, 404, 408, 412})
+        put32(at, 1);
+    return bytes;
+}
+
+const plat::DEVMODEW* AsDevMode(const std::vector<plat::BYTE>& bytes)
+{
+    return reinterpret_cast<const plat::DEVMODEW*>(bytes.data());
+}
+
+class CapsTest : public MuiTest {
+protected:
+    void SetUp() override
+    {
+        MuiTest::SetUp();
+        m_caps = Export<PFN_DrvDeviceCapabilitiesEx>("DrvDeviceCapabilitiesEx");
+        m_spooler = Export<PFN_DrvSplDeviceCapsEx>("DrvSplDeviceCapsEx");
+    }
+    std::wstring Printer(const std::string& model)
+    {
+        ::setenv("QEL_LOCALE_GEOID", "0", 1); // every page-size family on but additional Asian
+        const std::wstring name = AddPrinter(plat::FromUtf8(model), model);
+        Export<PFN_DrvPrtEvent>("DrvPrtEvent")(name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0);
+        ::unsetenv("QEL_LOCALE_GEOID");
+        return name;
+    }
+    std::vector<std::wstring> SpoolerNames(const plat::DEVMODEW* devMode)
+    {
+        const plat::DWORD count = m_spooler(nullptr, nullptr, DC_PAPERNAMES, nullptr, 0, devMode);
+        std::vector<wchar_t> slots(std::size_t(count) * PaperNameSlot);
+        EXPECT_EQ(m_spooler(nullptr, nullptr, DC_PAPERNAMES, slots.data(), static_cast<plat::DWORD>(slots.size()),
+                      devMode),
+            count);
+        std::vector<std::wstring> names;
+        for (plat::DWORD i = 0; i < count; ++i)
+            names.emplace_back(slots.data() + i * PaperNameSlot);
+        return names;
+    }
+
+    PFN_DrvDeviceCapabilitiesEx m_caps { nullptr };
+    PFN_DrvSplDeviceCapsEx m_spooler { nullptr };
+};
+
+TEST_F(CapsTest, FixedAnswers)
+{
+    const std::wstring name = Printer("QW4000");
+    plat::PrinterHandle printer;
+    ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+    const std::pair<plat::WORD, plat::DWORD> rows[] = {
+        {1, 0x1890F}, {6, 0}, {7, 0}, {12, 0}, {15, 0}, {19, 0}, {25, 0}, {26, 0}, {27, 0}, {28, 0}, {30, 0},
+        {31, 0}, {33, 0}, {8, 220}, {9, 3780}, {10, 0x0401}, {11, 0x0214}, {17, 90}, {22, 1}, {0, kError},
+        {20, kError}, {21, kError}, {23, kError}, {24, kError}, {34, kError}, {35, kError}, {0x4FFF, kError},
+    };
+    for (const auto& [code, answer] : rows)
+        EXPECT_EQ(m_caps(printer.get(), nullptr, code, nullptr, nullptr), answer) << code;
+    wchar_t dependencies[2] = {L'x', L'x'};
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 14, dependencies, nullptr), 0u);
+    EXPECT_EQ(dependencies[0], L'\0');
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 14, nullptr, nullptr), 0u);
+}
+
+TEST_F(CapsTest, DevModeCodesReadOnlyTheDriversOwn)
+{
+    const std::wstring name = Printer("QW4000");
+    plat::PrinterHandle printer;
+    ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+    auto own = DriverDevMode(1000);
+    std::memcpy(&own[64], "\x02\x04", 2);
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 9, nullptr, AsDevMode(own)), 1000u);
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 10, nullptr, AsDevMode(own)), 0x0402u);
+    auto foreign = DriverDevMode();
+    foreign[220] = 'X';
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 9, nullptr, AsDevMode(foreign)), 3780u);
+    // Marks beyond the size the header declares are not read.
+    auto shortOne = DriverDevMode(80);
+    EXPECT_EQ(m_caps(printer.get(), nullptr, 9, nullptr, AsDevMode(shortOne)), 3780u);
+}
+
+// Per shipped model: the lists agree in length, and the sizes of the formats the paper
+// library knows are those it gives (points, converted to tenths of a millimetre).
+TEST_F(CapsTest, PaperListsPerModel)
+{
+    const std::map<std::string, std::string> paperconfName = {{"A0", "a0"}, {"A1", "a1"}, {"A2", "a2"},
+        {"A3", "a3"}, {"A4", "a4"}, {"A", "letter"}, {"B", "11x17"}, {"C", "csheet"}, {"D", "dsheet"},
+        {"E", "esheet"}};
+    int compared = 0;
+    for (const char* model : {"QW4000", "QW7000", "RCX700", "RMX1050", "TC52"}) {
+        SCOPED_TRACE(model);
+        const std::wstring name = Printer(model);
+        plat::PrinterHandle printer;
+        ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+        const plat::DWORD count = m_caps(printer.get(), nullptr, DC_PAPERNAMES, nullptr, nullptr);
+        ASSERT_GT(count, 0u);
+        ASSERT_NE(count, kError);
+        EXPECT_EQ(m_caps(printer.get(), nullptr, 2, nullptr, nullptr), count);
+        EXPECT_EQ(m_caps(printer.get(), nullptr, 3, nullptr, nullptr), count);
+        EXPECT_EQ(m_caps(printer.get(), nullptr, 0x5000, nullptr, nullptr), count);
+        std::vector<wchar_t> names(count * PaperNameSlot + 1, L'#');
+        std::vector<plat::WORD> ids(count + 1, 0xBEEF);
+        std::vector<plat::LONG> sizes(2 * count + 2, -7);
+        std::vector<std::uint32_t> families(count + 1, 0xBEEF);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, DC_PAPERNAMES, names.data(), nullptr), count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, 2, ids.data(), nullptr), count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, 3, sizes.data(), nullptr), count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, 0x5000, families.data(), nullptr), count);
+        EXPECT_EQ(names.back(), L'#');
+        EXPECT_EQ(ids.back(), 0xBEEF);
+        EXPECT_EQ(sizes.back(), -7);
+        EXPECT_EQ(families.back(), 0xBEEFu);
+        for (plat::DWORD i = 0; i < count; ++i) {
+            EXPECT_GE(ids[i], 258) << "258 + the format id";
+            const std::string paper = plat::ToUtf8(names.data() + i * PaperNameSlot);
+            const std::string shortName = paper.substr(0, paper.find(' '));
+            const auto known = paperconfName.find(shortName);
+            EXPECT_TRUE(families[i] <= 2 || families[i] == 100 || families[i] == 101) << families[i];
+            if (known == paperconfName.end())
+                continue;
+            std::istringstream points(plat::test::CaptureShell("paperconf -s -p " + known->second));
+            double width = 0, length = 0;
+            ASSERT_TRUE(points >> width >> length) << known->second;
+            EXPECT_NEAR(sizes[2 * i], width * 254.0 / 72.0, 1.0) << paper;
+            EXPECT_NEAR(sizes[2 * i + 1], length * 254.0 / 72.0, 1.0) << paper;
+            ++compared;
+        }
+        const plat::DWORD resolutions = m_caps(printer.get(), nullptr, 13, nullptr, nullptr);
+        std::vector<plat::LONG> dpi(2 * resolutions);
+        m_caps(printer.get(), nullptr, 13, dpi.data(), nullptr);
+        for (plat::DWORD i = 0; i < resolutions; ++i)
+            EXPECT_EQ(dpi[2 * i], dpi[2 * i + 1]);
+        EXPECT_GE(m_caps(printer.get(), nullptr, 18, nullptr, nullptr), 1u);
+        const plat::DWORD maxExtent = m_caps(printer.get(), nullptr, 5, nullptr, nullptr);
+        EXPECT_GT(maxExtent & 0xFFFF, 0u);
+    }
+    EXPECT_GT(compared, 5);
+}
+
+TEST_F(CapsTest, WithoutASettingsDocumentTheDefaults)
+{
+    const std::wstring name = AddPrinter(L"Broken", "NoSuchModel");
+    plat::PrinterHandle printer;
+    ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+    const std::pair<plat::WORD, plat::DWORD> rows[] = {
+        {2, 0}, {3, 0}, {13, 0}, {16, 0}, {29, 0}, {0x5000, 0}, {18, 1}, {32, 0}, {4, 257u << 16}, {5, 914u << 16}};
+    for (const auto& [code, answer] : rows)
+        EXPECT_EQ(m_caps(printer.get(), nullptr, code, nullptr, nullptr), answer) << code;
+}
+
+TEST_F(CapsTest, SpoolerNamesByDevModeFlags)
+{
+    EXPECT_EQ(SpoolerNames(nullptr).size(), 28u) << "no printer, no DEVMODE: ISO, ANSI, inch and JIS";
+    auto foreign = DriverDevMode();
+    foreign[308] = 0;
+    const auto all = SpoolerNames(AsDevMode(foreign));
+    ASSERT_EQ(all.size(), 28u);
+    EXPECT_EQ(all.front(), L"A0 841x1189 mm");
+    EXPECT_EQ(all[18], L"A+  9x12 in");
+    EXPECT_EQ(all[19], L"42\"");
+    EXPECT_EQ(all.back(), L"JIS B5 182x257 mm");
+
+    auto own = DriverDevMode();
+    std::memset(&own[404], 0, 8); // no ANSI, no architectural
+    const std::uint32_t on = 1;
+    std::memcpy(&own[1076], &on, 4); // millimetre rolls
+    const auto some = SpoolerNames(AsDevMode(own));
+    ASSERT_EQ(some.size(), 9u + 5u + 4u);
+    EXPECT_EQ(some[9], L"JIS B1 728x1030 mm");
+    EXPECT_EQ(some.back(), L"440mm");
+
+    auto shortExtra = DriverDevMode(3000);
+    EXPECT_EQ(SpoolerNames(AsDevMode(shortExtra)).size(), 28u) << "the spooler path wants the whole private part";
+    EXPECT_EQ(m_spooler(nullptr, nullptr, 2, nullptr, 0, nullptr), kError);
+}
+
+// Only whole 64-character slots within the size the spooler gives are written.
+TEST_F(CapsTest, SpoolerNamesStayWithinTheGivenSize)
+{
+    for (plat::DWORD size : {0u, 63u, 64u, 3u * 64u + 10u}) {
+        std::vector<wchar_t> buffer(4 * PaperNameSlot, L'#');
+        const plat::DWORD written = m_spooler(nullptr, nullptr, DC_MEDIAREADY, buffer.data(), size, nullptr);
+        EXPECT_EQ(written, size / PaperNameSlot) << size;
+        for (std::size_t i = (size / PaperNameSlot) * PaperNameSlot; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], L'#') << "size " << size << " index " << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// qeluihost: plays the print system around qelkpx2mui (printer, document and capability calls).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driverevents/DriverEvents.h"
+#include "plat/Loader.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Usage()
+{
+    std::fputs("usage:\n"
+               "  qeluihost add-printer NAME --data-file F [--port P] [--location T]\n"
+               "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
+               "  qeluihost caps NAME CODE [--spooler]\n"
+               "  qeluihost driver-event init|delete [--config-file F]\n"
+               "  qeluihost upgrade NAME [--level N]\n",
+        stderr);
+    return 1;
+}
+
+struct Args {
+    std::vector<std::string> positional;
+    std::string configFile;
+    std::string level { "2" };
+    bool hasConfigFile { false };
+    std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
+    bool hasOutput { false }, spooler { false };
+};
+
+bool Parse(int argc, char** argv, Args& args)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--data-file") {
+            if (!value(args.dataFile))
+                return false;
+        } else if (arg == "--port") {
+            if (!value(args.port))
+                return false;
+        } else if (arg == "--location") {
+            if (!value(args.location))
+                return false;
+        } else if (arg == "--output") {
+            if (!value(args.output))
+                return false;
+            args.hasOutput = true;
+        } else if (arg == "--ready-file") {
+            if (!value(args.readyFile))
+                return false;
+        } else if (arg == "--go-file") {
+            if (!value(args.goFile))
+                return false;
+        } else if (arg == "--level") {
+            if (!value(args.level))
+                return false;
+        } else if (arg == "--config-file") {
+            if (!value(args.configFile))
+                return false;
+            args.hasConfigFile = true;
+        } else if (arg == "--spooler") {
+            args.spooler = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            return false;
+        } else {
+            args.positional.push_back(arg);
+        }
+    }
+    return !args.positional.empty();
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return plat::FromUtf8(text);
+}
+
+// The driver library beside this program.
+plat::HMODULE LoadDriver()
+{
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    if (!self)
+        return nullptr;
+    const std::wstring path = Wide((self->parent_path() / "qelkpx2mui.so").string());
+    return plat::LoadLibraryExW(path.c_str(), 0);
+}
+
+template <class F>
+F Export(plat::HMODULE driver, const char* name)
+{
+    return reinterpret_cast<F>(plat::GetProcAddress(driver, name));
+}
+
+int AddPrinter(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2 || args.dataFile.empty())
+        return Usage();
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    plat::DriverInfo info;
+    info.name = L"qelkpx2 Driver";
+    info.driverPath = Wide((self->parent_path() / "qelkpx2.so").string());
+    info.dataFile = Wide(fs::absolute(args.dataFile).string());
+    info.configFile = Wide((self->parent_path() / "qelkpx2mui.so").string());
+    plat::PrinterInfo printer;
+    printer.name = Wide(args.positional[1]);
+    printer.portName = Wide(args.port);
+    printer.location = Wide(args.location);
+    printer.driverName = info.name;
+    if (const plat::LONG error = plat::InstallPrinter(printer, info); error != plat::ERROR_SUCCESS) {
+        std::fprintf(stderr, "printer not added (error %d)\n", static_cast<int>(error));
+        return 2;
+    }
+    auto event = Export<PFN_DrvPrtEvent>(driver, "DrvPrtEvent");
+    if (!event)
+        return 2;
+    std::printf("printer event: %d\n", static_cast<int>(event(printer.name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)));
+    return 0;
+}
+
+void WaitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::string JobParameters(plat::HANDLE printer, plat::DWORD jobId)
+{
+    plat::DWORD needed = 0;
+    plat::GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+    std::vector<plat::BYTE> buffer(needed);
+    if (needed == 0 || !plat::GetJobW(printer, jobId, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const plat::JOB_INFO_2W*>(buffer.data());
+    return info->pParameters ? plat::ToUtf8(info->pParameters) : std::string();
+}
+
+int Print(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto event = Export<PFN_DrvDocumentEvent>(driver, "DrvDocumentEvent");
+    const std::wstring name = Wide(args.positional[1]);
+    plat::PrinterHandle printer;
+    if (!event || printer.Open(name) != plat::ERROR_SUCCESS) {
+        std::fputs("printer not opened\n", stderr);
+        return 2;
+    }
+    const std::wstring output = Wide(args.output);
+    const std::wstring docName = L"qeluihost document";
+    DOCINFOW docInfo { sizeof(DOCINFOW), docName.c_str(), args.hasOutput ? output.c_str() : nullptr, nullptr, 0 };
+    DOCINFOW* docInfoPointer = &docInfo;
+    event(printer.get(), nullptr, DOCUMENTEVENT_STARTDOC, sizeof docInfoPointer, &docInfoPointer, 0, nullptr);
+    std::puts("startdoc: done");
+    std::fflush(stdout);
+    if (!args.readyFile.empty())
+        std::ofstream(args.readyFile) << "ready\n";
+    if (!args.goFile.empty())
+        WaitForFile(args.goFile);
+
+    std::wstring dataType = L"RAW";
+    plat::DOC_INFO_1W spoolDoc { const_cast<wchar_t*>(docName.c_str()), nullptr, dataType.data() };
+    plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&spoolDoc));
+    if (jobId == 0) {
+        std::fputs("job not started\n", stderr);
+        return 2;
+    }
+    event(printer.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr);
+    std::printf("job: %u\nparameters: %s\n", jobId, JobParameters(printer.get(), jobId).c_str());
+    plat::AbortPrinter(printer.get());
+    return 0;
+}
+
+int Caps(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 3)
+        return Usage();
+    plat::PrinterHandle printer;
+    if (printer.Open(Wide(args.positional[1])) != plat::ERROR_SUCCESS)
+        return 2;
+    const auto code = static_cast<plat::WORD>(std::strtoul(args.positional[2].c_str(), nullptr, 0));
+    plat::DWORD count = 0;
+    std::vector<wchar_t> names;
+    if (args.spooler) {
+        auto caps = Export<PFN_DrvSplDeviceCapsEx>(driver, "DrvSplDeviceCapsEx");
+        count = caps(printer.get(), nullptr, code, nullptr, 0, nullptr);
+        if (count != static_cast<plat::DWORD>(GDI_ERROR)) {
+            names.resize(std::size_t(count) * PaperNameSlot);
+            caps(printer.get(), nullptr, code, names.data(), static_cast<plat::DWORD>(names.size()), nullptr);
+        }
+    } else if (code == 0x5048) {
+        auto caps = Export<PFN_DrvDeviceCapabilitiesEx>(driver, "DrvDeviceCapabilitiesEx");
+        std::printf("without output: %d\n", static_cast<int>(caps(printer.get(), nullptr, code, nullptr, nullptr)));
+        unsigned char record[20] {};
+        count = caps(printer.get(), nullptr, code, record, nullptr);
+        plat::WORD tag = 0;
+        std::memcpy(&tag, record, sizeof tag);
+        std::printf("answer: 0x%04x %s\n", tag, reinterpret_cast<const char*>(record + 2));
+    } else {
+        auto caps = Export<PFN_DrvDeviceCapabilitiesEx>(driver, "DrvDeviceCapabilitiesEx");
+        count = caps(printer.get(), nullptr, code, nullptr, nullptr);
+        if ((code == DC_PAPERNAMES || code == DC_MEDIAREADY) && count != static_cast<plat::DWORD>(GDI_ERROR)) {
+            names.resize(std::size_t(count) * PaperNameSlot);
+            caps(printer.get(), nullptr, code, names.data(), nullptr);
+        }
+    }
+    std::printf("result: %d\n", static_cast<int>(count));
+    for (std::size_t i = 0; i < names.size() / PaperNameSlot; ++i)
+        std::printf("%s\n", plat::ToUtf8(names.data() + i * PaperNameSlot).c_str());
+    return 0;
+}
+
+int DriverEvent(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto event = Export<PFN_DrvDriverEvent>(driver, "DrvDriverEvent");
+    if (!event)
+        return 2;
+    plat::DWORD code = 0;
+    if (args.positional[1] == "init")
+        code = 1;
+    else if (args.positional[1] == "delete")
+        code = 2;
+    else
+        return Usage();
+    std::wstring configFile = Wide(args.configFile);
+    plat::DRIVER_INFO_3W info {};
+    info.pConfigFile = configFile.data();
+    plat::BYTE* infoBytes = code == 2 && args.hasConfigFile ? reinterpret_cast<plat::BYTE*>(&info) : nullptr;
+    std::printf("driver event: %d\n", static_cast<int>(event(code, 3, infoBytes, 0)));
+    return 0;
+}
+
+int Upgrade(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto upgrade = Export<PFN_DrvUpgradePrinter>(driver, "DrvUpgradePrinter");
+    if (!upgrade)
+        return 2;
+    std::wstring name = Wide(args.positional[1]);
+    // Levels 1 and 2 start with the printer name.
+    wchar_t* info[2] = {name.data(), nullptr};
+    const auto level = static_cast<plat::DWORD>(std::strtoul(args.level.c_str(), nullptr, 10));
+    std::printf("upgrade: %d\n", static_cast<int>(upgrade(level, reinterpret_cast<plat::BYTE*>(info))));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Args args;
+    if (!Parse(argc, argv, args))
+        return Usage();
+    plat::HMODULE driver = LoadDriver();
+    if (!driver) {
+        std::fputs("qelkpx2mui.so not loaded\n", stderr);
+        return 2;
+    }
+    const std::string& command = args.positional[0];
+    int status = 1;
+    if (command == "add-printer")
+        status = AddPrinter(args, driver);
+    else if (command == "print")
+        status = Print(args, driver);
+    else if (command == "upgrade")
+        status = Upgrade(args, driver);
+    else if (command == "driver-event")
+        status = DriverEvent(args, driver);
+    else if (command == "caps")
+        status = Caps(args, driver);
+    else
+        status = Usage();
+    plat::FreeLibrary(driver);
+    return status;
+}
