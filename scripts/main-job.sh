@@ -44,9 +44,9 @@ devmode="$src/build/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
-# it the sample pages; the job goes to the output file chosen at document start, with its job ticket in the
-# printer's text language, and the checker compares the framed pages with the page files and
-# writes out the ticket, whose head is shown decoded.
+# it the sample pages; the job goes to the output file chosen at document start, with its job
+# ticket in the printer's text language, and the checker compares the framed pages with the page
+# files and writes out the ticket, whose head is shown decoded.
 echo "== print the sample pages"
 if [ ! -e "$bin/qelkpx2bccom.so" ]; then
   # Without a back-channel library the printer configuration cannot ask the printer.
