@@ -10,7 +10,7 @@ pkgs=(
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
-  python3 python3-zeep coreutils diffutils util-linux iproute2 procps xxd iputils-ping curl graphviz
+  python3 python3-zeep coreutils diffutils util-linux iproute2 procps xxd iputils-ping curl graphviz netpbm
 )
 missing=()
 for p in "${pkgs[@]}"; do
