@@ -3,7 +3,8 @@
 // carry no mode tests; the set-ups map the modes to members.
 #include "MergeContext.h"
 
-#include <bit>
+#include "BitWords.h"
+
 #include <cstring>
 
 namespace {
@@ -151,34 +152,9 @@ void selectPatternBytes(MergeContext& c, bool skip, const char* const* names)
 
 // ---------------------------------------------------------------- 1-bit families
 
-// M(k): pixels k ... 31 of a word, as the word loads from memory (first pixel most significant
-// bit of the first byte).
-constexpr uint32_t fromBigEndian(uint32_t v)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return ((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
-    else
-        return v;
-}
-
-struct PixelMasks {
-    uint32_t m[33];
-};
-constexpr PixelMasks fromPixelMask = [] {
-    PixelMasks t {};
-    for (int k = 0; k < 32; ++k)
-        t.m[k] = fromBigEndian(0xFFFFFFFFu >> k);
-    t.m[32] = 0;
-    return t;
-}();
-
-inline uint32_t load(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+using bitwords::fromPixelMask;
+using bitwords::load;
+using bitwords::store;
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
