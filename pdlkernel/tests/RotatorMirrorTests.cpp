@@ -1,5 +1,9 @@
 // Rotators and mirrors against netpbm's pnmflip on the same rasters written as PBM, PGM and PPM.
 #include "Mirroror.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
+#include "QZ_C_RotatorMirror.h"
+#include "RasterBuffer.h"
 #include "RasterRotator.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +282,228 @@ TEST(RasterRotator, SetupAndPlanes)
     EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
     EXPECT_EQ(spare.data(), rec.planes[2]);
     EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
+}
+
+// ------------------------------------------------------------------ the component
+
+// A bitmap reader over an in-memory image (pixel-interleaved), answering windows as asked.
+class MemoryReader : public CBA_BaseComponent, public IBitmapRead {
+public:
+    explicit MemoryReader(const Image& im, int mode) : m_image(im), m_mode(mode)
+    {
+        RegisterInterface(IBitmapRead::iid(), static_cast<IBitmapRead*>(this), "IBitmapRead");
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    int GetPixelType() override { return m_mode; } // colour mode
+    int GetBitsPerComponent() override { return m_image.bits ? 1 : 8; }
+    int GetHeight() override { return m_image.h; }
+    int GetInterleaving() override { return 1; }
+    int ReadBand(PtrOf<IRasterBuffer>) override { return 0; }
+    int GetColorMode() override { return m_image.channels; } // component count
+    int ReadLines(PtrOf<IRasterBuffer> b, int lines, int x, int y, int pixels) override
+    {
+        ++reads;
+        firstColumns.push_back(x);
+        Image window { pixels, lines, m_image.channels, m_image.bits, {} };
+        for (int j = 0; j < lines; ++j)
+            for (int i = 0; i < pixels; ++i)
+                for (int c = 0; c < m_image.channels; ++c)
+                    window.v.push_back(m_image.v[static_cast<size_t>(((y + j) * m_image.w + x + i) * m_image.channels + c)]);
+        const std::vector<uint8_t> packed = pack(window, b->GetBytesPerLine(), 0);
+        std::memcpy(b->GetData(), packed.data(), packed.size());
+        return 1;
+    }
+    int GetReserved1() override { return 0; }
+    int GetReserved2() override { return 0; }
+    int GetBytesPerRow() override { return 0; }
+    int GetWidth() override { return m_image.w; }
+    int SeekLine(int) override { return 0; }
+
+    int reads { 0 };
+    std::vector<int> firstColumns;
+
+private:
+    ~MemoryReader() override = default;
+    Image m_image;
+    int m_mode;
+};
+
+PtrOf<IParameter> parameter(const char* name, uint32_t number, const char* text = nullptr)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, 1, 1);
+    if (text)
+        p->SetString(0, text);
+    else
+        p->SetUnsigned(0, number);
+    return p;
+}
+
+struct Component {
+    PtrOf<IProcessing> processing;
+    PtrOf<IParameterSet> parameters;
+    PtrOf<IBitmapReferenceSet> references;
+    QZ_C_RotatorMirror* raw { nullptr };
+};
+
+Component makeComponent()
+{
+    PtrOf<CBA_IBase> part;
+    EXPECT_EQ(1, QZ_C_RotatorMirror::CreateInstance(QZ_C_RotatorMirror::classId(), IProcessing::iid(), part));
+    Component c;
+    c.processing = interfaceCast<IProcessing>(part);
+    queryAs(*c.processing, IParameterSet::iid(), c.parameters);
+    queryAs(*c.processing, IBitmapReferenceSet::iid(), c.references);
+    c.raw = dynamic_cast<QZ_C_RotatorMirror*>(c.processing.get());
+    return c;
+}
+
+// Places an output band at its origin in the turned image.
+void place(Image& canvas, IRasterBuffer& band)
+{
+    int x = 0, y = 0;
+    band.GetPosition(&x, &y);
+    const Image part = unpack(band.GetData(), band.GetPixelsPerLine(), band.GetLines(), canvas.channels, canvas.bits,
+        band.GetBytesPerLine(), 0);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x + part.w <= canvas.w && y + part.h <= canvas.h)
+        << "band at " << x << "," << y << " size " << part.w << "x" << part.h;
+    for (int j = 0; j < part.h; ++j)
+        for (int i = 0; i < part.w; ++i)
+            for (int c = 0; c < canvas.channels; ++c)
+                canvas.v[static_cast<size_t>(((y + j) * canvas.w + x + i) * canvas.channels + c)]
+                    = part.v[static_cast<size_t>((j * part.w + i) * canvas.channels + c)];
+}
+
+TEST(RotatorMirrorComponent, PushedAndPulledEqualPnmflip)
+{
+    struct Case {
+        const char* name;
+        int mode, channels;
+        bool bits;
+    };
+    const Case cases[] = { { "grey", 11, 1, false }, { "bilevel", 12, 1, true }, { "rgb", 1, 3, false } };
+    const char* mirrors[] = { "None", "Vertical", "horizontal" };
+    std::mt19937 rng(105);
+    for (const Case& k : cases) {
+        const Image im = randomImage(37, 23, k.channels, k.bits, rng);
+        for (uint32_t rotation : { 0u, 90u, 180u, 270u }) {
+            for (int mi = 0; mi < 3; ++mi) {
+                Image expect = rotation ? pnmflip(im, "-r" + std::to_string(rotation)) : im;
+                if (mi)
+                    expect = pnmflip(expect, mi == 1 ? "-lr" : "-tb");
+                const std::string what = std::string(k.name) + " rotation " + std::to_string(rotation) + " mirror " + mirrors[mi];
+
+                // Pulled: the component reads the source in the order it needs.
+                {
+                    Component c = makeComponent();
+                    auto* reader = new MemoryReader(im, k.mode);
+                    c.references->setBitmapReference(PtrOf<IBitmapRead>(reader));
+                    ASSERT_EQ(1, c.parameters->SetParameter(parameter("Rotation", rotation)));
+                    ASSERT_EQ(1, c.parameters->SetParameter(parameter("Mirror", 0, mirrors[mi])));
+                    Image canvas { expect.w, expect.h, k.channels, k.bits, std::vector<uint8_t>(expect.v.size(), 7) };
+                    int bands = 0;
+                    do {
+                        PtrOf<IRasterBuffer> out;
+                        ASSERT_EQ(1u, c.processing->process({}, out, {})) << what;
+                        place(canvas, *out);
+                        ASSERT_LT(++bands, 100);
+                    } while (c.raw->bandState() != 1);
+                    EXPECT_EQ(expect, canvas) << "pulled " << what;
+                    c.references->setBitmapReference({});
+                }
+                // Pushed: bands of 8 lines from the top.
+                {
+                    Component c = makeComponent();
+                    PtrOf<IParameterSet> given(ParameterSet::create());
+                    auto* set = dynamic_cast<ParameterSet*>(given.get());
+                    set->addParameter(parameter("Rotation", rotation));
+                    set->addParameter(parameter("Mirror", 0, mirrors[mi]));
+                    set->addParameter(parameter("ImageWidth", static_cast<uint32_t>(im.w)));
+                    set->addParameter(parameter("ImageHeight", static_cast<uint32_t>(im.h)));
+                    Image canvas { expect.w, expect.h, k.channels, k.bits, std::vector<uint8_t>(expect.v.size(), 7) };
+                    for (int y = 0; y < im.h; y += 8) {
+                        const int lines = std::min(8, im.h - y);
+                        Image part { im.w, lines, k.channels, k.bits,
+                            std::vector<uint8_t>(im.v.begin() + y * im.w * k.channels,
+                                im.v.begin() + (y + lines) * im.w * k.channels) };
+                        const int bits = k.bits ? 1 : 8;
+                        const int bpl = (bits * im.w * k.channels + 31) / 32 * 4;
+                        PtrOf<IRasterBuffer> b;
+                        RasterBuffer::create(b, k.mode, lines, k.channels, bits, im.w, bpl, 1);
+                        const std::vector<uint8_t> packed = pack(part, bpl, 0);
+                        std::memcpy(b->GetData(), packed.data(), packed.size());
+                        b->SetPosition(0, y);
+                        b->SetState(y == 0 ? 1 : y + 8 >= im.h ? 4 : 2);
+                        PtrOf<IRasterBuffer> out;
+                        ASSERT_EQ(1u, c.processing->process(b, out, PtrOf<CBA_IBase>(given.get()))) << what;
+                        if (rotation == 0 && mi == 0) {
+                            EXPECT_EQ(b.raw(), out.raw());
+                        }
+                        place(canvas, *out);
+                    }
+                    EXPECT_EQ(1, c.raw->bandState());
+                    EXPECT_EQ(expect, canvas) << "pushed " << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(RotatorMirrorComponent, ParametersAndBandOrder)
+{
+    Component c = makeComponent();
+    EXPECT_EQ(1, c.parameters->SetParameter(parameter("Mirror", 0, "vertical")));
+    EXPECT_EQ(4, c.parameters->SetParameter(parameter("Rotation", 45)));
+    EXPECT_EQ(4, c.parameters->SetParameter(parameter("NumberOfOutputLines", 0)));
+    EXPECT_EQ(4, c.parameters->SetParameter(parameter("NumberOfOutputLines", 1025)));
+    EXPECT_EQ(4, c.parameters->SetParameter(parameter("Mirror", 0, "Diagonal")));
+
+    auto bandWith = [](int flags) {
+        PtrOf<IRasterBuffer> b;
+        RasterBuffer::create(b, 11, 2, 1, 8, 4, 4, 1);
+        b->SetState(flags);
+        return b;
+    };
+    PtrOf<IRasterBuffer> out;
+    EXPECT_EQ(5u, c.processing->process(bandWith(2), out, {}));
+    EXPECT_FALSE(out);
+    for (int flags : { 1, 2, 2, 4 })
+        EXPECT_EQ(1u, c.processing->process(bandWith(flags), out, {})) << flags;
+    EXPECT_EQ(1, c.raw->bandState());
+    PtrOf<IRasterBuffer> bad;
+    RasterBuffer::create(bad, 11, 2, 2, 8, 4, 8, 1);
+    bad->SetState(1);
+    EXPECT_EQ(6u, c.processing->process(bad, out, {}));
+
+    // Pulled, turn 90, 100 x 50 image, 8 lines a band: columns from the right, the last 4 wide.
+    Component p = makeComponent();
+    Image im { 100, 50, 1, false, std::vector<uint8_t>(5000, 1) };
+    auto* reader = new MemoryReader(im, 11);
+    PtrOf<IBitmapRead> held(reader);
+    p.references->setBitmapReference(held);
+    ASSERT_EQ(1, p.parameters->SetParameter(parameter("Rotation", 90)));
+    std::vector<int> flags;
+    do {
+        PtrOf<IRasterBuffer> o;
+        ASSERT_EQ(1u, p.processing->process({}, o, {}));
+        flags.push_back(o->GetState());
+        if (p.raw->bandState() != 1) {
+            EXPECT_EQ(6, p.parameters->SetParameter(parameter("Rotation", 0))); // inside a pulled image
+        }
+    } while (p.raw->bandState() != 1);
+    ASSERT_EQ(13u, reader->firstColumns.size());
+    EXPECT_EQ(92, reader->firstColumns[0]);
+    EXPECT_EQ(84, reader->firstColumns[1]);
+    EXPECT_EQ(0, reader->firstColumns.back());
+    EXPECT_EQ(1, flags.front());
+    EXPECT_EQ(4, flags.back());
+    p.references->setBitmapReference({});
+
+    PtrOf<QZ_I_RotatorMirror> version;
+    queryAs(*c.processing, QZ_I_RotatorMirror::iid(), version);
+    EXPECT_STREQ("1.0.8_RC2", version->getVersion());
 }
 
 } // namespace
