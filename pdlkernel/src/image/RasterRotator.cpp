@@ -165,6 +165,24 @@ void RasterRotator::turnPlane(const uint8_t* src, int32_t sbpl, int32_t bitOffse
             }
         return;
     }
+    if (g == 1 && q == 2) {
+        // Half turn of single bits: each line's bytes in reverse order through the bit-reversal
+        // table, then moved towards the line start by the line's trailing padding.
+        const int32_t bytes = (bitOffset + pixels + 7) / 8;
+        const int pad = static_cast<int>(8 * static_cast<int64_t>(bytes) - bitOffset - pixels);
+        const int32_t outBytes = (pixels + 7) / 8;
+        const uint8_t lastMask = static_cast<uint8_t>(pixels % 8 ? 0xFF00u >> (pixels % 8) : 0xFFu);
+        for (int32_t y = 0; y < lines; ++y) {
+            const uint8_t* sl = srcLine(y);
+            uint8_t* dl = dstLine(lines - 1 - y);
+            auto reversed = [&](int32_t j) -> unsigned { return j < bytes ? byteTable[sl[bytes - 1 - j]][0] : 0u; };
+            for (int32_t j = 0; j < outBytes; ++j)
+                dl[j] = static_cast<uint8_t>(pad ? (reversed(j) << pad) | (reversed(j + 1) >> (8 - pad)) : reversed(j));
+            if (outBytes > 0)
+                dl[outBytes - 1] &= lastMask;
+        }
+        return;
+    }
     int32_t firstBitLine = 0; // lines below this index (in group order) went through the blocks
     if (g == 1 && odd) {
         // 8 x 8 blocks: lines in groups of eight (from the top for one turn, from the bottom for
