@@ -79,3 +79,48 @@ TEST(AreaMapFastRatio, MatchingOrder)
 }
 
 } // namespace
+
+#include "ScalerSubsampDupTables.h"
+
+namespace {
+
+TEST(ScalerSubsampDupTables, RatiosAndIndexes)
+{
+    struct Factor {
+        float f;
+        uint32_t in, out;
+    };
+    const Factor factors[] = { { 0.5f, 2, 1 }, { 1.2f, 5, 6 }, { 0.3f, 10, 3 }, { 2.0f, 1, 2 },
+        { 1.0f / 3.0f, 4000, 1333 }, { 2.0f / 3.0f, 4000, 2667 }, { 1e-5f, 4000, 1 } };
+    for (const Factor& r : factors) {
+        ScalerSubsampDupTables t;
+        t.setFromFactor(r.f);
+        EXPECT_EQ(r.in, t.inputUnits) << r.f;
+        EXPECT_EQ(r.out, t.outputUnits) << r.f;
+    }
+    struct Sizes {
+        uint32_t inCount, outCount, in, out;
+    };
+    const Sizes sizes[] = { { 600, 300, 2, 1 }, { 1000, 3000, 1, 3 }, { 3000, 1000, 4000, 1333 }, { 7, 5, 4000, 2857 },
+        { 9, 0, 1, 0 } };
+    for (const Sizes& r : sizes) {
+        ScalerSubsampDupTables t;
+        ASSERT_TRUE(t.setFromSizes(r.inCount, r.outCount));
+        EXPECT_EQ(r.in, t.inputUnits) << r.inCount << "->" << r.outCount;
+        EXPECT_EQ(r.out, t.outputUnits) << r.inCount << "->" << r.outCount;
+    }
+    ScalerSubsampDupTables t;
+    EXPECT_FALSE(t.setFromSizes(0, 3));
+    EXPECT_EQ(1, t.isUnit());
+    EXPECT_EQ(7u, t.inputIndexOf(7)); // still 1:1
+    t.setFromFactor(2.5f); // 2:5
+    const uint32_t expect[] = { 0, 0, 0, 1, 1, 2, 2, 2, 3, 3 };
+    for (uint32_t k = 0; k < 10; ++k)
+        EXPECT_EQ(expect[k], t.inputIndexOf(k)) << k;
+    EXPECT_EQ(3u, t.outputIndexOf(1));
+    ScalerSubsampDupTables none;
+    none.setFromSizes(9, 0);
+    EXPECT_EQ(0u, none.inputIndexOf(4)); // no division by an empty output
+}
+
+} // namespace
