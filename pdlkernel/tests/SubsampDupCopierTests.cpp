@@ -126,3 +126,128 @@ TEST(SubsampDupCopier, WorkedExamples)
 }
 
 } // namespace
+
+#include "ScalerSubsamplingDuplication.h"
+
+namespace {
+
+// A planar-or-interleaved test image: value of plane k, line y, pixel x.
+struct Format {
+    const char* name;
+    int32_t planes, bits, layout;
+};
+
+int32_t planeBytes(const Format& f, int32_t pixels)
+{
+    const int32_t perPlane = f.layout == 1 ? pixels * f.planes * (f.bits / 8) : (f.bits == 1 ? (pixels + 7) / 8 : pixels);
+    return (perPlane + 3) / 4 * 4;
+}
+
+uint8_t sample(const std::vector<uint8_t>& data, const Format& f, int32_t stride, int32_t pixels, int k, int32_t y,
+    int32_t x)
+{
+    const int32_t pb = planeBytes(f, pixels);
+    const uint8_t* line = data.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    if (f.layout == 1)
+        return line[x * f.planes + k];
+    const uint8_t* plane = line + k * pb;
+    return f.bits == 1 ? static_cast<uint8_t>((plane[x / 8] >> (7 - x % 8)) & 1) : plane[x];
+}
+
+TEST(ScalerSubsamplingDuplication, BandsEqualTheIndexRule)
+{
+    const Format formats[] = { { "grey", 1, 8, 1 }, { "rgb", 3, 8, 1 }, { "bilevel planes", 1, 1, 2 },
+        { "two grey planes", 2, 8, 2 }, { "three bilevel planes", 3, 1, 2 } };
+    struct Ratio {
+        float line, pixel;
+        bool windows; // configured from sizes instead of factors
+    };
+    const Ratio ratios[] = { { 0.5f, 0.5f, false }, { 0.4f, 0.25f, false }, { 1.5f, 3.0f, false }, { 1.2f, 2.0f, false },
+        { 0.5f, 4.0f, false }, { 2.0f, 0.4f, true }, { 1.0f, 1.5f, true }, { 0.5f, 1.0f, false } };
+    std::mt19937 rng(105);
+    const int32_t inLines = 23, inPixels = 53;
+    for (const Format& f : formats) {
+        for (const Ratio& r : ratios) {
+            ScalerFactoryCPUSpecific factory;
+            EXPECT_EQ(nullptr, factory.create(0)); // area mapping is not built
+            std::unique_ptr<ScalerInterface> s = factory.create(1);
+            ASSERT_TRUE(s);
+            auto* sd = dynamic_cast<ScalerSubsamplingDuplication*>(s.get());
+            const int32_t wantLines = static_cast<int32_t>(static_cast<float>(inLines) * r.line);
+            const int32_t wantPixels = static_cast<int32_t>(static_cast<float>(inPixels) * r.pixel);
+            if (r.windows) {
+                ImageWindow src, dst;
+                src.set(0, 0, inLines - 1, inPixels - 1, 0, 0);
+                dst.set(0, 0, wantLines - 1, wantPixels - 1, 0, 0);
+                ASSERT_EQ(1, s->configureWindows(src, dst));
+            } else {
+                ASSERT_EQ(1, s->configureFactors(r.line, r.pixel));
+            }
+            int32_t op, ob, ol, ok;
+            ASSERT_EQ(1, s->negotiateFormat(f.planes, f.bits, f.layout, 11, op, ob, ol, ok));
+            int32_t outPixels = 0, outLines = 0, e1, e2, first;
+            s->mapForward(0, 0, inPixels - 1, first, outPixels, e1, e2);
+            outPixels += 1;
+            s->mapForward(1, 0, inLines - 1, first, outLines, e1, e2);
+            outLines += 1;
+            const int32_t inStride = planeBytes(f, inPixels) * (f.layout == 2 ? f.planes : 1);
+            const int32_t outStride = planeBytes(f, outPixels) * (f.layout == 2 ? f.planes : 1);
+            std::vector<uint8_t> in(static_cast<size_t>(inStride * inLines));
+            for (auto& b : in)
+                b = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> out(static_cast<size_t>(outStride * outLines), 0);
+            // Bands of five input lines, each producing the output lines it completes.
+            for (int32_t a = 0; a < inLines; a += 5) {
+                const int32_t b = std::min(a + 4, inLines - 1);
+                int32_t oF, oL;
+                s->mapForward(1, a, b, oF, oL, e1, e2);
+                if (oL < oF || oF >= outLines)
+                    continue;
+                ImageWindow iw, ow;
+                iw.set(a, 0, b, inPixels - 1, 0, 0);
+                ow.set(oF, 0, oL, outPixels - 1, 0, 0);
+                int32_t complete = 0;
+                ASSERT_EQ(1, s->scaleBand(b == inLines - 1 ? 4 : 2, 0, 0, iw, ow, in.data() + a * inStride,
+                                 out.data() + oF * outStride, ow, complete, nullptr, nullptr, inStride, outStride))
+                    << f.name;
+                EXPECT_EQ(1, complete);
+            }
+            const ScalerSubsampDupTables& lt = sd->lines();
+            const ScalerSubsampDupTables& pt = sd->pixels();
+            for (int32_t y = 0; y < outLines; ++y)
+                for (int32_t x = 0; x < outPixels; ++x)
+                    for (int k = 0; k < f.planes; ++k) {
+                        const int32_t sy = static_cast<int32_t>(lt.inputIndexOf(static_cast<uint32_t>(y)));
+                        const int32_t sx = static_cast<int32_t>(static_cast<uint64_t>(x) * pt.inputUnits / pt.outputUnits);
+                        ASSERT_EQ(sample(in, f, inStride, inPixels, k, sy, sx), sample(out, f, outStride, outPixels, k, y, x))
+                            << f.name << " ratio " << r.line << "/" << r.pixel << (r.windows ? " windows" : " factors")
+                            << " copier " << sd->copierCode() << " at " << y << "," << x << " plane " << k;
+                    }
+        }
+    }
+}
+
+TEST(ScalerSubsamplingDuplication, ContractAnswers)
+{
+    ScalerSubsamplingDuplication s;
+    int32_t a, b, c, d;
+    EXPECT_EQ(4, s.negotiateFormat(1, 8, 3, 11, a, b, c, d));
+    EXPECT_EQ(0, s.negotiateFormat(1, 1, 1, 11, a, b, c, d)); // 1-bit interleaved lines: no copier
+    ASSERT_EQ(1, s.configureFactors(2.5f, 2.5f));
+    EXPECT_EQ(0, s.isUnitScale());
+    s.mapInverse(0, 0, 9, a, b);
+    EXPECT_EQ(0, a);
+    EXPECT_EQ(3, b);
+    ASSERT_EQ(1, s.configureFactors(0.5f, 0.5f));
+    s.mapInverse(1, 2, 3, a, b);
+    EXPECT_EQ(4, a);
+    EXPECT_EQ(7, b);
+    s.mapForward(1, 4, 7, a, b, c, d);
+    EXPECT_EQ(2, a);
+    EXPECT_EQ(3, b);
+    EXPECT_EQ(600, s.memoryRequirement(10, 20, 3));
+    ASSERT_EQ(1, s.configureFactors(1.0f, 1.0f));
+    EXPECT_EQ(1, s.isUnitScale());
+}
+
+} // namespace

@@ -87,3 +87,19 @@ bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32
     w.finish();
     return ok;
 }
+
+bool reduceLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+{
+    return reduce(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+        for (int c = 0; c < 3; ++c)
+            out[3 * k + c] = in[3 * i + c];
+    });
+}
+
+bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out)
+{
+    return enlarge(g0, n, d, nUnits, [&](uint32_t k, uint32_t i) {
+        for (int c = 0; c < 3; ++c)
+            out[3 * k + c] = in[3 * i + c];
+    });
+}

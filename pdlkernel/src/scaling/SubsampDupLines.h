@@ -10,3 +10,6 @@ bool reduceLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_
 // Enlargement: output k takes input g0 + floor(k × D / N).
 bool enlargeLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
 bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+// Three-byte pixels (pixel-interleaved RGB lines).
+bool reduceLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
