@@ -1,0 +1,15 @@
+#pragma once
+// The general pixel routines of subsampling-duplication for one plane of one line: n output
+// pixels from input pixels g0 onward under the ratio N/D (output per input).
+#include <cstdint>
+
+// Reduction: the input position grows by repeated single-precision addition of D / N. False when
+// N is 0.
+bool reduceLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+bool reduceLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+// Enlargement: output k takes input g0 + floor(k × D / N).
+bool enlargeLine8(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+bool enlargeLine1(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+// Three-byte pixels (pixel-interleaved RGB lines).
+bool reduceLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);
+bool enlargeLineRgb(const uint8_t* in, uint32_t g0, uint32_t n, uint32_t d, uint32_t nUnits, uint8_t* out);

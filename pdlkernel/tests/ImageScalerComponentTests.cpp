@@ -1,0 +1,207 @@
+// The scaling component driven as the pipeline drives it: parameters, call order, geometry and
+// band steps (with the subsampling-duplication scaler).
+#include "Parameter.h"
+#include "ParameterSet.h"
+#include "QZ_C_ImageScaler.h"
+#include "RasterBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Scaler {
+    PtrOf<IProcessing> processing;
+    PtrOf<IParameterSet> parameters;
+    PtrOf<QZ_I_GeometryComputation> geometry;
+    PtrOf<QZ_I_MemoryReceiver> memory;
+    QZ_C_ImageScaler* raw { nullptr };
+};
+
+Scaler makeScaler()
+{
+    PtrOf<CBA_IBase> part;
+    EXPECT_EQ(1, QZ_C_ImageScaler::CreateInstance(QZ_C_ImageScaler::classId(), IProcessing::iid(), part));
+    Scaler s;
+    s.processing = interfaceCast<IProcessing>(part);
+    queryAs(*s.processing, IParameterSet::iid(), s.parameters);
+    queryAs(*s.processing, QZ_I_GeometryComputation::iid(), s.geometry);
+    queryAs(*s.processing, QZ_I_MemoryReceiver::iid(), s.memory);
+    s.raw = dynamic_cast<QZ_C_ImageScaler*>(s.processing.get());
+    return s;
+}
+
+PtrOf<IParameter> text(const char* name, const char* value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, 1, 1);
+    p->SetString(0, value);
+    return p;
+}
+
+PtrOf<IParameter> number(const char* name, double value)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, 1, 1);
+    p->SetDouble(0, value);
+    return p;
+}
+
+PtrOf<IParameter> ints(const char* name, std::vector<int32_t> values, int category = 1)
+{
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    p->Init(name, static_cast<uint32_t>(values.size()), category);
+    for (uint32_t i = 0; i < values.size(); ++i)
+        p->SetInteger(i, values[i]);
+    return p;
+}
+
+PtrOf<CBA_IBase> callParameters()
+{
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> held(set);
+    set->addParameter(ints("Buffer_Produce_Window", { 0, 0, 0, 0 }, 4));
+    set->addParameter(ints("Last_Produce_Window", { 0 }, 4));
+    return PtrOf<CBA_IBase>(static_cast<CBA_BaseComponent*>(set));
+}
+
+PtrOf<IRasterBuffer> greyBand(int lines, int pixels, int x, int y, int flags, const std::vector<uint8_t>& image,
+    int imagePixels)
+{
+    PtrOf<IRasterBuffer> b;
+    const int bpl = (pixels + 3) / 4 * 4;
+    RasterBuffer::create(b, 11, lines, 1, 8, pixels, bpl, 1);
+    for (int j = 0; j < lines; ++j)
+        std::memcpy(b->GetData() + j * bpl, image.data() + (y + j) * imagePixels + x, static_cast<size_t>(pixels));
+    b->SetPosition(x, y);
+    b->SetState(flags);
+    return b;
+}
+
+TEST(ImageScalerComponent, ConfigurationAndCallOrder)
+{
+    Scaler s = makeScaler();
+    PtrOf<QZ_I_ImageScaler> version;
+    queryAs(*s.processing, QZ_I_ImageScaler::iid(), version);
+    EXPECT_STREQ("1.1.6_RC2", version->GetVersion());
+    EXPECT_EQ(10u, s.parameters->GetParameterCount(7));
+
+    std::vector<uint8_t> image(64, 5);
+    PtrOf<IRasterBuffer> out;
+    // A band that is not a first band at an unconfigured component comes back unchanged.
+    PtrOf<IRasterBuffer> middle = greyBand(2, 8, 0, 0, 2, image, 8);
+    EXPECT_EQ(1u, s.processing->process(middle, out, callParameters()));
+    EXPECT_EQ(middle.raw(), out.raw());
+
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "BlackPixelConservation")));
+    PtrOf<IRasterBuffer> first = greyBand(2, 8, 0, 0, 1, image, 8);
+    EXPECT_EQ(0u, s.processing->process(first, out, callParameters()));
+    EXPECT_EQ(first.raw(), out.raw());
+    EXPECT_EQ(0, s.raw->state());
+
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "SubSampling")));
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_mode", "interpolation ")));
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(0, s.geometry->ComputeInputRange(1, 3, 3, a, b));
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_mode", "INTERPOLATION")));
+    ASSERT_EQ(1, s.parameters->SetParameter(ints("Src_Window", { 0, 0, 19, 39 })));
+    ASSERT_EQ(1, s.parameters->SetParameter(ints("Dest_Window", { 100, 200, 109, 219 })));
+    // Memory limits are taken before the configuration only; the context's last algorithm (black
+    // pixel conservation) has no scaler to ask, so the need is 0.
+    PtrOf<IParameterSet> limits(ParameterSet::create());
+    auto* ls = dynamic_cast<ParameterSet*>(limits.get());
+    ls->addParameter(ints("MaxNumberOfLines", { 10 }));
+    ls->addParameter(ints("MaxNumberOfPixelsPerLine", { 20 }));
+    ls->addParameter(ints("MaxNumberOfInks", { 3 }));
+    EXPECT_EQ(0, s.memory->GetRequiredMemory(limits));
+    // A geometry query configures: destination lines 103 need source lines 6 and 7.
+    ASSERT_EQ(1, s.geometry->ComputeInputRange(1, 103, 103, a, b));
+    EXPECT_EQ(6, a);
+    EXPECT_EQ(7, b);
+    EXPECT_EQ(1, s.raw->state());
+    EXPECT_EQ(0, s.memory->GetRequiredMemory(limits));
+    int32_t fe = 0, le = 0;
+    ASSERT_EQ(1, s.geometry->ComputeOutputRange(0, 4, 7, a, b, fe, le));
+    EXPECT_EQ(202, a);
+    EXPECT_EQ(203, b);
+    s.processing->reset();
+    EXPECT_EQ(0, s.raw->state());
+    PtrOf<IParameter> kept;
+    Parameter::create(kept);
+    ASSERT_EQ(1, s.parameters->GetParameter("Scaling_mode", kept));
+    EXPECT_STREQ("INTERPOLATION", kept->GetString(0));
+}
+
+TEST(ImageScalerComponent, PassThroughMovesTheOrigin)
+{
+    Scaler s = makeScaler();
+    ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "subsamplingduplication")));
+    ASSERT_EQ(1, s.parameters->SetParameter(ints("Dest_Window_Start", { 30, 40 })));
+    std::vector<uint8_t> image(64, 5);
+    PtrOf<IRasterBuffer> band = greyBand(2, 8, 0, 0, 1, image, 8);
+    PtrOf<IRasterBuffer> out;
+    ASSERT_EQ(1u, s.processing->process(band, out, callParameters()));
+    EXPECT_EQ(band.raw(), out.raw());
+    int x = 0, y = 0;
+    out->GetPosition(&x, &y);
+    EXPECT_EQ(40, x);
+    EXPECT_EQ(30, y);
+}
+
+TEST(ImageScalerComponent, BandsScaleLikeTheIndexRule)
+{
+    struct Case {
+        double vertical, horizontal;
+    };
+    for (const Case& c : { Case { 0.5, 0.5 }, Case { 2.0, 1.5 }, Case { 0.4, 3.0 } }) {
+        Scaler s = makeScaler();
+        ASSERT_EQ(1, s.parameters->SetParameter(text("Scaling_algorithm", "Subsampling")));
+        ASSERT_EQ(1, s.parameters->SetParameter(number("Vert_scaling_factor", c.vertical)));
+        ASSERT_EQ(1, s.parameters->SetParameter(number("Horiz_scaling_factor", c.horizontal)));
+        const int lines = 30, pixels = 20;
+        std::vector<uint8_t> image(static_cast<size_t>(lines * pixels));
+        std::mt19937 rng(101);
+        for (auto& v : image)
+            v = static_cast<uint8_t>(rng());
+        const int outLines = static_cast<int>(lines * c.vertical), outPixels = static_cast<int>(pixels * c.horizontal);
+        std::vector<int> canvas(static_cast<size_t>(outLines * outPixels), -1);
+        bool sawLast = false;
+        for (int y = 0; y < lines; y += 8) {
+            const int n = std::min(8, lines - y);
+            const int flags = y == 0 ? 1 : y + 8 >= lines ? 4 : 2;
+            PtrOf<IRasterBuffer> band = greyBand(n, pixels, 0, y, flags, image, pixels);
+            uint32_t r = 9;
+            while (r == 9) {
+                PtrOf<IRasterBuffer> out;
+                r = s.processing->process(band, out, callParameters());
+                ASSERT_TRUE(r == 1 || r == 9) << r;
+                int ox = 0, oy = 0;
+                out->GetPosition(&ox, &oy);
+                for (int j = 0; j < out->GetLines(); ++j)
+                    for (int i = 0; i < out->GetPixelsPerLine(); ++i) {
+                        ASSERT_TRUE(oy + j < outLines && ox + i < outPixels);
+                        canvas[static_cast<size_t>((oy + j) * outPixels + ox + i)]
+                            = out->GetData()[j * out->GetBytesPerLine() + i];
+                    }
+                sawLast = sawLast || (out->GetState() & 4);
+            }
+        }
+        EXPECT_TRUE(sawLast);
+        EXPECT_EQ(0, s.raw->state()); // the image is complete: ready for the next one
+        // Reference: output (y, x) takes source (floor(y / v), floor(x / h)) for these exact ratios.
+        for (int y = 0; y < outLines; ++y)
+            for (int x = 0; x < outPixels; ++x) {
+                const int sy = static_cast<int>(y / c.vertical + 1e-9), sx = static_cast<int>(x / c.horizontal + 1e-9);
+                ASSERT_EQ(image[static_cast<size_t>(sy * pixels + sx)], canvas[static_cast<size_t>(y * outPixels + x)])
+                    << c.vertical << "x" << c.horizontal << " at " << y << "," << x;
+            }
+    }
+}
+
+} // namespace
