@@ -126,7 +126,7 @@ struct Ctx {
 TEST(FenzStandin, ZeepCallsTheTenOperations)
 {
     QEL_NEED_ROOT();
-    Standin standin(71, "normal");
+    Standin standin(171, "normal");
     ASSERT_TRUE(standin.Ready());
     int status = 0;
     std::string out = RunCommand("/usr/bin/python3 " + kSource + "/webserviceclient/tests/zeep_calls.py " + kWsdl + " "
@@ -152,7 +152,7 @@ std::string SchemaFor(const std::string& op)
 TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
 {
     QEL_NEED_ROOT();
-    Standin standin(72, "normal");
+    Standin standin(172, "normal");
     ASSERT_TRUE(standin.Ready());
     const std::string sys = standin.Url("SystemService");
     const std::string csm = standin.Url("ClientSessionManagementService");
@@ -257,7 +257,7 @@ TEST(FenzStandin, StubsCallTheTenOperationsAndTheirRequestsValidate)
 TEST(FenzStandin, HttpsAndVersionDocument)
 {
     QEL_NEED_ROOT();
-    Standin standin(73, "normal");
+    Standin standin(173, "normal");
     ASSERT_TRUE(standin.Ready());
     Ctx c;
     ASSERT_EQ(soap_ssl_client_context(c.soap, SOAP_SSL_DEFAULT, nullptr, nullptr, (standin.Dir() / "cert.pem").c_str(),
@@ -294,7 +294,7 @@ TEST(FenzStandin, FailureModes)
         { "silent", 0, SOAP_EOF, false },
         { "slow", 1500, SOAP_OK, false },
     };
-    int n = 80;
+    int n = 180;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         Standin standin(++n, row.mode, row.delayMs);
