@@ -17,7 +17,7 @@ const std::wstring kPrefix = L"    |--> _Th_2.2-WatchDogThread::";
 
 } // namespace
 
-// Threads are never killed here: where the design suspends and terminates the worker, the
+// Threads are never killed here: instead of suspending and terminating the worker, the
 // watchdog cancels the call's token (every socket wait of the worker ends at once) and marks
 // the worker cancelled; the worker then destroys its handler or client and ends with 6.
 plat::DWORD WatchDogThread(void* parameter)

@@ -38,7 +38,7 @@ public:
     error_type load(const std::string& path, bool noThrow);
     void load(const std::string& path);
     static const char* prefix() { return ""; }
-    // The suffix the design's paths carry; the platform loader maps it.
+    // The suffix the callers' paths carry; the platform loader maps it.
     static std::string suffix() { return ".dll"; }
     // The path as load() gives it to the loader: folder + prefix + base name + ".dll".
     static std::string NormalizePath(const std::string& path);
