@@ -73,12 +73,12 @@ bool CTimer::Handle(const Message& m)
         std::int32_t d[3];
         std::memcpy(d, m.payload.data(), sizeof d);
         m_key = d[2];
-        itimerspec spec {};
-        spec.it_value.tv_sec = d[0];
-        spec.it_value.tv_nsec = static_cast<long>(std::clamp(d[1], 0, 999999)) * 1000;
-        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1; // zero would disarm; a past deadline expires at once
-        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec deadline {};
+        deadline.it_value.tv_sec = d[0];
+        deadline.it_value.tv_nsec = static_cast<long>(std::clamp(d[1], 0, 999999)) * 1000;
+        if (deadline.it_value.tv_sec <= 0 && deadline.it_value.tv_nsec == 0)
+            deadline.it_value.tv_nsec = 1; // zero would disarm; a past deadline expires at once
+        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &deadline, nullptr);
     } else if (m.kind == Cancel) {
         itimerspec off {};
         ::timerfd_settime(m_timer, 0, &off, nullptr);
