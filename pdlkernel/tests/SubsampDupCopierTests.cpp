@@ -127,6 +127,7 @@ TEST(SubsampDupCopier, WorkedExamples)
 
 } // namespace
 
+#include "ScalerAreaMap.h"
 #include "ScalerSubsamplingDuplication.h"
 
 namespace {
@@ -169,7 +170,8 @@ TEST(ScalerSubsamplingDuplication, BandsEqualTheIndexRule)
     for (const Format& f : formats) {
         for (const Ratio& r : ratios) {
             ScalerFactoryCPUSpecific factory;
-            EXPECT_EQ(nullptr, factory.create(0)); // area mapping is not built
+            EXPECT_NE(nullptr, dynamic_cast<ScalerAreaMap*>(factory.create(0).get()));
+            EXPECT_EQ(nullptr, factory.create(2));
             std::unique_ptr<ScalerInterface> s = factory.create(1);
             ASSERT_TRUE(s);
             auto* sd = dynamic_cast<ScalerSubsamplingDuplication*>(s.get());

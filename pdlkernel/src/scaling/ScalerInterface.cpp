@@ -1,5 +1,6 @@
 #include "ScalerInterface.h"
 
+#include "ScalerAreaMap.h"
 #include "ScalerSubsamplingDuplication.h"
 
 #include <new>
@@ -45,6 +46,11 @@ void ScalerImplementation::prepareBand(int32_t bandFlags, const ImageWindow& in,
     }
     inputPixelStep = bitsPerPixel == 8 && layout == 1 ? planes : 1;
     lastBand = bandFlags & 4;
+}
+
+std::unique_ptr<ScalerInterface> ScalerFactoryGeneric::createAreaMap()
+{
+    return std::unique_ptr<ScalerInterface>(new (std::nothrow) ScalerAreaMap());
 }
 
 std::unique_ptr<ScalerInterface> ScalerFactoryGeneric::createSubsamplingDuplication()

@@ -53,12 +53,12 @@ protected:
     float effectiveLineFactor { 0.0f }, effectivePixelFactor { 0.0f };
 };
 
-// Makes the implementations; kind 1 subsampling-duplication. The area-map scaler (kind 0) is not
-// built yet: the factory answers none for it, as for every other kind.
+// Makes the implementations: kind 0 area mapping, kind 1 subsampling-duplication; none for any
+// other kind or when memory is exhausted.
 class ScalerFactoryGeneric {
 public:
     virtual ~ScalerFactoryGeneric() = default;
-    virtual std::unique_ptr<ScalerInterface> createAreaMap() { return nullptr; }
+    virtual std::unique_ptr<ScalerInterface> createAreaMap();
     virtual std::unique_ptr<ScalerInterface> createSubsamplingDuplication();
 };
 

@@ -127,7 +127,7 @@ int ScalerProcContext::setMemoryLimits(PtrOf<IParameterSet> limits)
     m_maxPixelsPerLine = read("MaxNumberOfPixelsPerLine");
     m_maxInks = read("MaxNumberOfInks");
     std::unique_ptr<ScalerInterface> probe = m_factory->create(m_algorithmKind == 1 ? 1 : m_algorithmKind == 2 ? 2 : 0);
-    // No scaler of this kind (no area-map scaler yet, none for kind 2): nothing to answer.
+    // No scaler of this kind (none for kind 2): nothing to answer.
     return probe ? probe->memoryRequirement(m_maxLines, m_maxPixelsPerLine, m_maxInks) : 0;
 }
 
@@ -279,7 +279,6 @@ int ScalerProcContext::processBand(PtrOf<IRasterBuffer> input, PtrOf<IRasterBuff
         if (computeInputRange(0, firstPixel, firstPixel, need, unused) && need != inputWindow.xSpan().first())
             return 0;
     }
-    const uint64_t outputOrigin = packOrigin(m_produceWindow.ySpan().first(), m_produceWindow.xSpan().first());
     const uint64_t inputOrigin
         = packOrigin(sourceToScaler(inputWindow.ySpan().first(), 1), sourceToScaler(inputWindow.xSpan().first(), 0));
     if (!asked.unbounded() && asked.last() <= m_lastProducedLine)
@@ -312,6 +311,11 @@ int ScalerProcContext::processBand(PtrOf<IRasterBuffer> input, PtrOf<IRasterBuff
     output = m_output;
     if (inScaler.ySpan().empty() || (noInputLines && m_state.value != 3))
         return 1;
+    // An unbounded produce window has no first line or pixel of its own (in scaler coordinates its
+    // 0 may even lie before the image): the output starts where the output window does.
+    const ImageSpan askedPixels = m_produceWindow.xSpan();
+    const uint64_t outputOrigin = packOrigin(asked.unbounded() ? outWindow.ySpan().first() : asked.first(),
+        askedPixels.unbounded() ? outWindow.xSpan().first() : askedPixels.first());
     int32_t complete = 0;
     const int r = m_scaler->scaleBand(m_output->GetState(), inputOrigin, outputOrigin, inScaler, outWindow,
         m_currentInput->GetData(), m_output->GetData(), outWindow, complete, nullptr, nullptr,
