@@ -1,8 +1,9 @@
 // Raster kernels of the image components: merge-engine spans into bilevel and four-plane bands
-// (items are pixels: Mpixel/s), and a quarter turn of a 256-line band of an A0 page at 600 dpi
-// (19,866 pixels a line, 1 bit each).
+// (items are pixels: Mpixel/s), turns of 256- and 2048-line bands of an A0 page at 600 dpi
+// (19,866 pixels a line, 1 bit each), and area-map scaling of an 8-bit band.
 #include "MergeContext.h"
 #include "RasterRotator.h"
+#include "ScalerAreaMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,14 +71,15 @@ BENCHMARK(BM_MergeSpanFourPlaneOr);
 void BM_RotateA0Band(benchmark::State& state)
 {
     const int16_t turns = static_cast<int16_t>(state.range(0));
-    std::vector<uint8_t> source(static_cast<size_t>(kBytesPerLine) * kLines);
+    const int32_t lines = static_cast<int32_t>(state.range(1));
+    std::vector<uint8_t> source(static_cast<size_t>(kBytesPerLine) * static_cast<size_t>(lines));
     std::mt19937 rng(150);
     for (auto& b : source)
         b = static_cast<uint8_t>(rng() & rng());
     RotatorSelector sel;
     BitmapRecord rec;
     rec.pixelsPerLine = kWidth;
-    rec.lines = kLines;
+    rec.lines = lines;
     rec.bytesPerLine = kBytesPerLine;
     rec.lineAlignment = 32;
     const int32_t size = sel.configure(turns, 2, rec);
@@ -89,9 +91,46 @@ void BM_RotateA0Band(benchmark::State& state)
         benchmark::DoNotOptimize(sel.rotate(r, spare.data()));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kLines);
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * lines);
 }
-BENCHMARK(BM_RotateA0Band)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Turns of a 256-line band, and of a 2048-line band whose output (5 MB) no longer fits in cache:
+// there the walk in 64 x 64 tiles counts.
+BENCHMARK(BM_RotateA0Band)->ArgsProduct({ { 1, 2, 3 }, { 256, 2048 } })->Unit(benchmark::kMillisecond);
+
+// Area-map scaling of one 8-bit band of 64 lines of an A0 page at 600 dpi as the image's only
+// band (items are input pixels); the factor is given in hundredths: 50 and 200 are fixed ratios,
+// 83 and 137 take the general rule.
+void BM_AreaMapGreyBand(benchmark::State& state)
+{
+    const float factor = static_cast<float>(state.range(0)) / 100.0f;
+    constexpr int32_t lines = 64, inBpl = (kWidth + 3) / 4 * 4;
+    std::vector<uint8_t> source(static_cast<size_t>(inBpl) * lines);
+    std::mt19937 rng(45);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    ImageWindow in;
+    in.set(0, 0, lines - 1, kWidth - 1, 0, 0);
+    std::vector<uint8_t> target;
+    for (auto _ : state) {
+        ScalerAreaMap scaler;
+        scaler.configureFactors(factor, factor);
+        int32_t planes = 0, bits = 0, layout = 0, kind = 0, a = 0, b = 0, fe = 0, le = 0;
+        scaler.negotiateFormat(1, 8, 1, 11, planes, bits, layout, kind);
+        ImageWindow out;
+        scaler.mapForward(1, 0, lines - 1, a, b, fe, le);
+        int32_t pa = 0, pb = 0;
+        scaler.mapForward(0, 0, kWidth - 1, pa, pb, fe, le);
+        out.set(a, pa, b, pb, 0, 0);
+        const int32_t outBpl = (pb + 1 + 3) / 4 * 4;
+        target.resize(static_cast<size_t>(outBpl) * static_cast<size_t>(b + 1));
+        int32_t complete = 0;
+        benchmark::DoNotOptimize(scaler.scaleBand(5, 0, 0, in, out, source.data(), target.data(), out, complete,
+            nullptr, nullptr, inBpl, outBpl));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * lines);
+}
+BENCHMARK(BM_AreaMapGreyBand)->Arg(50)->Arg(83)->Arg(137)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

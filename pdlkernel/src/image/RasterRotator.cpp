@@ -186,23 +186,30 @@ void RasterRotator::turnPlane(const uint8_t* src, int32_t sbpl, int32_t bitOffse
     int32_t firstBitLine = 0; // lines below this index (in group order) went through the blocks
     if (g == 1 && odd) {
         // 8 x 8 blocks: lines in groups of eight (from the top for one turn, from the bottom for
-        // three), one source byte column at a time.
+        // three), walked in tiles of 64 lines x 64 pixels so that the source and output lines of
+        // a tile stay in cache.
         const int32_t groups = lines / 8;
         const int32_t columns = (bitOffset + pixels + 7) / 8;
-        for (int32_t grp = 0; grp < groups; ++grp) {
-            const uint8_t* rows[8];
-            for (int i = 0; i < 8; ++i)
-                rows[i] = srcLine(q == 1 ? 8 * grp + i : lines - 1 - 8 * grp - i);
-            for (int32_t k = 0; k < columns; ++k) {
-                uint8_t s[8], out[8];
-                for (int i = 0; i < 8; ++i)
-                    s[i] = rows[i][k];
-                transpose8(s, out);
-                for (int j = 0; j < 8; ++j) {
-                    const int32_t x = 8 * k + j - bitOffset;
-                    if (x < 0 || x >= pixels)
-                        continue;
-                    dstLine(q == 1 ? pixels - 1 - x : x)[grp] = out[j];
+        for (int32_t tileGroup = 0; tileGroup < groups; tileGroup += 8) {
+            const int32_t groupEnd = std::min(groups, tileGroup + 8);
+            for (int32_t tileColumn = 0; tileColumn < columns; tileColumn += 8) {
+                const int32_t columnEnd = std::min(columns, tileColumn + 8);
+                for (int32_t grp = tileGroup; grp < groupEnd; ++grp) {
+                    const uint8_t* rows[8];
+                    for (int i = 0; i < 8; ++i)
+                        rows[i] = srcLine(q == 1 ? 8 * grp + i : lines - 1 - 8 * grp - i);
+                    for (int32_t k = tileColumn; k < columnEnd; ++k) {
+                        uint8_t s[8], out[8];
+                        for (int i = 0; i < 8; ++i)
+                            s[i] = rows[i][k];
+                        transpose8(s, out);
+                        for (int j = 0; j < 8; ++j) {
+                            const int32_t x = 8 * k + j - bitOffset;
+                            if (x < 0 || x >= pixels)
+                                continue;
+                            dstLine(q == 1 ? pixels - 1 - x : x)[grp] = out[j];
+                        }
+                    }
                 }
             }
         }
