@@ -284,6 +284,45 @@ TEST(RasterRotator, SetupAndPlanes)
     EXPECT_EQ(std::vector<uint8_t>({ 6, 5, 4, 3, 2, 1 }), spare);
 }
 
+// The selectors own one rotator or mirror of the pixel type's class; a pixel type they do not
+// know changes nothing, a turn code above 3 or another axis drops what they hold.
+TEST(RasterRotator, SelectorsChooseByPixelType)
+{
+    BitmapRecord rec;
+    rec.pixelsPerLine = 8;
+    rec.lines = 8;
+    rec.bytesPerLine = 4;
+    rec.lineAlignment = 32;
+    RotatorSelector sel;
+    EXPECT_EQ(0, sel.configure(1, 9, rec)); // unknown pixel type: no rotator
+    EXPECT_EQ(nullptr, sel.rotator());
+    EXPECT_EQ(32, sel.configure(1, 2, rec));
+    EXPECT_NE(nullptr, dynamic_cast<Sw1bRotator*>(sel.rotator()));
+    sel.configure(1, 5, rec);
+    EXPECT_NE(nullptr, dynamic_cast<Sw8bRotator*>(sel.rotator()));
+    RasterRotator* kept = sel.rotator();
+    sel.configure(1, 9, rec);
+    EXPECT_EQ(kept, sel.rotator());
+    std::vector<uint8_t> data(32, 7), spare(64);
+    rec.data = nullptr;
+    EXPECT_EQ(nullptr, sel.rotate(rec, spare.data()));
+    rec.data = data.data();
+    EXPECT_EQ(nullptr, sel.rotate(rec, nullptr));
+    sel.configure(4, 5, rec);
+    EXPECT_EQ(nullptr, sel.rotator());
+    EXPECT_EQ(data.data(), sel.rotate(rec, spare.data()));
+
+    MirrorSelector mirror;
+    uint8_t line[4] = { 0x80, 0, 0, 0 };
+    mirror.configure(4, 32, 1, 2, 1);
+    EXPECT_EQ(2, mirror.processLine(nullptr));
+    mirror.configure(4, 32, 1, 7, 1); // unknown: the 1-bit mirror stays
+    ASSERT_EQ(0, mirror.processLine(line));
+    EXPECT_EQ(0x01, line[3]);
+    mirror.configure(4, 32, 1, 2, 3);
+    EXPECT_EQ(4, mirror.processLine(line));
+}
+
 // ------------------------------------------------------------------ the component
 
 // A bitmap reader over an in-memory image (pixel-interleaved), answering windows as asked.

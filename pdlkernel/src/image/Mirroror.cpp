@@ -169,6 +169,13 @@ int Mirror1bXAxis::mirrorPlanes(RasterRecord* r)
 
 void MirrorSelector::configure(int32_t bytesPerLine, int32_t pixels, int32_t lines, int32_t pixelType, int32_t axis)
 {
+    if (axis != 1 && axis != 2) {
+        m_mirror.reset();
+        m_axis = axis;
+        return;
+    }
+    if (!pixeltype::known(pixelType))
+        return; // a pixel type the mirrors do not know changes nothing
     const bool oneBit = pixeltype::oneBit(pixelType);
     if (axis == 1) {
         if (!m_mirror || m_axis != 1 || m_oneBit != oneBit) {
@@ -177,11 +184,8 @@ void MirrorSelector::configure(int32_t bytesPerLine, int32_t pixels, int32_t lin
             else
                 m_mirror = std::make_unique<Mirror8bXAxis>();
         }
-    } else if (axis == 2) {
-        if (!m_mirror || m_axis != 2)
-            m_mirror = std::make_unique<MirrorYAxis>();
-    } else {
-        m_mirror.reset();
+    } else if (!m_mirror || m_axis != 2) {
+        m_mirror = std::make_unique<MirrorYAxis>();
     }
     m_axis = axis;
     m_oneBit = oneBit;

@@ -36,4 +36,6 @@ namespace pixeltype {
 constexpr int samplesPerPixel(int type) { return type == 0 || type == 3 ? 3 : type == 1 || type == 2 || type == 6 ? 1 : 4; }
 constexpr int bitsPerSample(int type) { return type == 2 || type == 3 || type == 4 || type == 6 ? 1 : 8; }
 constexpr bool oneBit(int type) { return bitsPerSample(type) == 1; }
+// The kernel-wide codes: eight-bit 0, 1 and 5; one-bit 2, 3, 4 and 6.
+constexpr bool known(int type) { return type >= 0 && type <= 6; }
 } // namespace pixeltype

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -361,17 +362,23 @@ void RotatorSelector::choose(int16_t code, int32_t pixelType)
         m_rotator.reset();
         return;
     }
+    if (!pixeltype::known(pixelType))
+        return; // a pixel type the rotators do not know changes nothing
     const bool oneBit = pixeltype::oneBit(pixelType);
-    if (oneBit && !dynamic_cast<Sw1bRotator*>(m_rotator.get()))
-        m_rotator = std::make_unique<Sw1bRotator>();
-    else if (!oneBit && !dynamic_cast<Sw8bRotator*>(m_rotator.get()))
-        m_rotator = std::make_unique<Sw8bRotator>();
+    // A rotator of the other class goes first; a failed allocation leaves none.
+    if (oneBit && !dynamic_cast<Sw1bRotator*>(m_rotator.get())) {
+        m_rotator.reset();
+        m_rotator.reset(new (std::nothrow) Sw1bRotator());
+    } else if (!oneBit && !dynamic_cast<Sw8bRotator*>(m_rotator.get())) {
+        m_rotator.reset();
+        m_rotator.reset(new (std::nothrow) Sw8bRotator());
+    }
 }
 
 int32_t RotatorSelector::configure(int16_t code, int32_t pixelType, const BitmapRecord& record)
 {
     choose(code, pixelType);
-    if (!m_rotator)
+    if (!m_rotator || !pixeltype::known(pixelType))
         return 0;
     m_rotator->setLineFormat(record.lineAlignment, record.sampleLayout);
     int32_t size = 0;
@@ -383,7 +390,7 @@ int32_t RotatorSelector::configure(int16_t code, int32_t pixelType, const Bitmap
 int32_t RotatorSelector::configure(int16_t code, const RasterRecord& record)
 {
     choose(code, record.pixelType);
-    if (!m_rotator)
+    if (!m_rotator || !pixeltype::known(record.pixelType))
         return 0;
     int32_t size = 0;
     m_rotator->setup(code, record.pixelType, record.quarterTurns, record.bitOffset, record.bytesPerLine,
@@ -393,7 +400,7 @@ int32_t RotatorSelector::configure(int16_t code, const RasterRecord& record)
 
 uint8_t* RotatorSelector::rotate(BitmapRecord& record, uint8_t* destination)
 {
-    if (!m_rotator)
+    if (!m_rotator || !record.data)
         return record.data;
     if (!destination)
         return nullptr;
@@ -402,7 +409,7 @@ uint8_t* RotatorSelector::rotate(BitmapRecord& record, uint8_t* destination)
 
 uint8_t* RotatorSelector::rotate(RasterRecord& record, uint8_t* destination)
 {
-    if (!m_rotator)
+    if (!m_rotator || !record.planes[0])
         return record.planes[0];
     if (!destination)
         return nullptr;
