@@ -229,6 +229,51 @@ TEST(CcittDecoders, EndMarksAndErrors)
     EXPECT_NE(d.status & qz::kDataError, 0u);
 }
 
+std::vector<uint8_t> packBits(std::string bits)
+{
+    while (bits.size() % 8)
+        bits += '0';
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bits.size(); i += 8)
+        out.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    return out;
+}
+
+// Uncompressed mode inside two-dimensional lines, hand-coded from the T.4/T.6 extension tables
+// (libtiff writes no uncompressed mode and refuses to read it). 16 pixels a line.
+TEST(CcittDecoders, UncompressedModeInTwoDimensionalLines)
+{
+    const std::string enter = "0000001111", eofb = "000000000001000000000001";
+    // Line 1 entirely uncompressed: 01 | 001 | 1 | 1 | 000001 | 001, then one white and out
+    // (00000001), the next run white (0): W B W W B B B W W W W W W W B W.
+    const std::string line1 = enter + "01" + "001" + "1" + "1" + "000001" + "001" + "00000001" + "0";
+    // Line 2: the same line, seven vertical-0 modes.
+    const std::string line2 = "1111111";
+    // Line 3: V0 (black from pixel 1), then uncompressed from a0: 1 | 0001, out with no white
+    // pixel and the next run black (00000011), then four V0: W B W W W B B W ... B W.
+    const std::string line3 = "1" + enter + "1" + "0001" + "00000011" + "1111";
+    const std::vector<uint8_t> expect = { 0x4E, 0x02, 0x4E, 0x02, 0x46, 0x02 };
+    const std::vector<uint8_t> data = packBits(line1 + line2 + line3 + eofb);
+    for (size_t chunk : { size_t(1), size_t(2), size_t(3), data.size() }) {
+        const Decoded d = decodePiece(7, data, 16, 3, chunk);
+        EXPECT_EQ(expect, d.pixels) << "pieces of " << chunk;
+        EXPECT_EQ(3u, d.linesDone);
+        EXPECT_EQ(0u, d.status & qz::kDataError);
+    }
+    struct Bad {
+        const char* what;
+        std::string bits;
+    };
+    for (const Bad& b : {
+             Bad { "extension 110", "0000001110" + std::string("1111111") },
+             Bad { "pixels past the width", enter + "000001000001000001" + "0000000010" },
+             Bad { "an EOL inside", enter + "01" + "000000000001" },
+         }) {
+        const Decoded d = decodePiece(7, packBits(b.bits + eofb), 16, 1, 2);
+        EXPECT_NE(0u, d.status & qz::kDataError) << b.what;
+    }
+}
+
 // Both code-width rules: what the encoder writes with EarlyChange 0 or 1, the decoder reads with
 // the same setting (libtiff knows only 1), also across table clears and with predictor 2.
 TEST(LineDecoders, LzwEarlyChangeBothWays)

@@ -200,7 +200,17 @@ int CcittDecoder::decode2DLine()
             a0 = a2;
             break;
         }
-        case kModeExtension: return fail(bitsLeft() < 10 ? 0 : -3);
+        case kModeExtension: {
+            if (bitsLeft() < 10)
+                return fail(0);
+            if ((peek(10) & 7u) != 7u)
+                return fail(-3);
+            skip(10);
+            const int r = decodeUncompressed(a0, black);
+            if (r != 1)
+                return fail(r);
+            break;
+        }
         case kModeZero:
             if (bitsLeft() < 12)
                 return fail(0);
@@ -211,6 +221,56 @@ int CcittDecoder::decode2DLine()
     m_cur.push_back(static_cast<uint32_t>(w));
     m_cur.push_back(static_cast<uint32_t>(w));
     return 1;
+}
+
+int CcittDecoder::decodeUncompressed(int64_t& a0, bool& black)
+{
+    // Pixels coded one by one from a0 on: n zeros and a one (n < 5) are n white pixels and a
+    // black one; six bits 000001 are five white pixels; 6 + n zeros, a one and a tag bit are n
+    // white pixels (n < 5) and the way out, the tag giving the colour of the run that follows.
+    const int64_t w = width();
+    int64_t pos = a0 < 0 ? 0 : a0;
+    bool colour = black;
+    auto paint = [&](int64_t count, bool ink) {
+        if (pos + count > w)
+            return false;
+        if (count > 0 && ink != colour) {
+            m_cur.push_back(static_cast<uint32_t>(pos));
+            colour = ink;
+        }
+        pos += count;
+        return true;
+    };
+    while (true) {
+        const size_t available = bitsLeft();
+        const uint32_t look = peek(12);
+        int zeros = 0;
+        while (zeros < 12 && !(look & (0x800u >> zeros)))
+            ++zeros;
+        if (zeros > 10)
+            return available < 12 ? 0 : -1;
+        if (zeros <= 5) {
+            if (available < static_cast<size_t>(zeros) + 1)
+                return 0;
+            skip(static_cast<uint32_t>(zeros) + 1);
+            if (!paint(zeros, false) || (zeros < 5 && !paint(1, true)))
+                return -5;
+            continue;
+        }
+        if (available < static_cast<size_t>(zeros) + 2)
+            return 0;
+        const bool tag = (look >> (10 - zeros)) & 1u;
+        skip(static_cast<uint32_t>(zeros) + 2);
+        if (!paint(zeros - 6, false))
+            return -5;
+        // Leaving: the run from pos on has the tag's colour.
+        if (tag != colour && pos < w)
+            m_cur.push_back(static_cast<uint32_t>(pos));
+        black = tag;
+        if (pos > 0)
+            a0 = pos;
+        return 1;
+    }
 }
 
 int CcittDecoder::countEols(int& count, int needed, bool tagged)

@@ -2,6 +2,7 @@
 #include "HwSwDecompressor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace qz {
@@ -15,12 +16,14 @@ public:
 
 protected:
     // Results of the line decoders: 1 complete, 0 input ran out, 2 EOL met (not consumed), 3 zero
-    // bits that are no code, -1 invalid code, -2 invalid mode, -3 unsupported extension, -5 runs
-    // beyond the width.
+    // bits that are no code, -1 invalid code, -2 invalid mode, -3 extension other than
+    // uncompressed mode, -5 runs beyond the width.
     int findEol();           // 1 found (consumed), 0 ran out, -1 coded data first
     int findEolTag(int& tag);
     int decode1DLine();
     int decode2DLine();
+    // Uncompressed mode inside a two-dimensional line, entered at a0 with the colour black.
+    int decodeUncompressed(int64_t& a0, bool& black);
     // Paints the current line into the output and makes it the reference line.
     void emitLine();
     void resetLines();
