@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -29,9 +31,50 @@ void ycbcrToRgb(uint8_t y, uint8_t cb, uint8_t cr, uint8_t* out)
     out[2] = clampByte(y + 1.772 * (cb - 128));
 }
 
+// The palette table every image refers to, and the lock that makes its copies whole.
+std::mutex& paletteLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QZ_Palette& processPalette()
+{
+    static QZ_Palette table;
+    return table;
+}
+
 } // namespace
 
-QZ_Image::QZ_Image()
+void QZ_Palette::setCount(uint32_t n, const uint8_t* source, uint32_t bytes)
+{
+    count = std::min(n, 256u);
+    if (source)
+        std::memcpy(entries, source, std::min<size_t>(bytes, sizeof entries));
+}
+
+void QZ_Palette::setEntry(uint32_t index, uint8_t red, uint8_t green, uint8_t blue)
+{
+    if (index >= 256)
+        return;
+    entries[index][0] = red;
+    entries[index][1] = green;
+    entries[index][2] = blue;
+}
+
+QZ_Palette QZ_Image::getPalette() const
+{
+    std::lock_guard<std::mutex> hold(paletteLock());
+    return *m_palette;
+}
+
+void QZ_Image::setPalette(const QZ_Palette& palette)
+{
+    std::lock_guard<std::mutex> hold(paletteLock());
+    *m_palette = palette;
+}
+
+QZ_Image::QZ_Image() : m_palette(&processPalette())
 {
     AttributeTable& a = m_attributes;
     a.add(ranged("ColorMode", QZ_TYPE_INT, QZ_Attribute("ColorMode", int32_t(-1)),

@@ -10,6 +10,10 @@
 struct QZ_Palette {
     uint32_t count { 256 };
     uint8_t entries[256][3] {};
+
+    // The count (at most 256), and entry bytes copied from `source` when one is given.
+    void setCount(uint32_t n, const uint8_t* source = nullptr, uint32_t bytes = 0);
+    void setEntry(uint32_t index, uint8_t red, uint8_t green, uint8_t blue);
 };
 
 class QZ_Image : public QZ_Serializable {
@@ -24,8 +28,10 @@ public:
     uint32_t validate();
     int isValid();
     uint8_t* getPlane(int index) const { return index >= 0 && index < 4 ? m_planes[index] : nullptr; }
-    const QZ_Palette& getPalette() const { return m_palette; }
-    void setPalette(const QZ_Palette& palette) { m_palette = palette; }
+    // Images refer to one process-wide table: setPalette overwrites it for every image, and
+    // getPalette answers a copy taken under the table's lock.
+    QZ_Palette getPalette() const;
+    void setPalette(const QZ_Palette& palette);
 
     const AttributeTable& attributes() const { return m_attributes; }
     // The record the image writer receives: compression attributes and the derived components.
@@ -44,5 +50,5 @@ private:
     uint32_t m_bitsPerComponent { 0 };
     int m_valid { 0 };
     bool m_validated { false };
-    QZ_Palette m_palette;
+    QZ_Palette* m_palette;
 };

@@ -709,8 +709,8 @@ uint32_t PDLG_TIFFImageWriter::beginImage(QZ_Image& image, const QZ_CompressionS
     s.flateLevel = settings.flateLevel;
     s.orientation = this->settings ? this->settings->getInt("Orientation") : 1;
     s.rowPadding = image.rowSlack();
-    for (uint32_t i = 0; i < 256; ++i)
-        s.palette.insert(s.palette.end(), image.getPalette().entries[i], image.getPalette().entries[i] + 3);
+    const QZ_Palette palette = image.getPalette();
+    s.palette.assign(&palette.entries[0][0], &palette.entries[0][0] + sizeof palette.entries);
     return m_document.beginImage(s);
 }
 
