@@ -2,6 +2,9 @@
 #include "Mirroror.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
+#include "QZ_C_ImageScaler.h"
+#include "QZ_C_Merger.h"
+#include "QZ_C_RasterFile.h"
 #include "QZ_C_RotatorMirror.h"
 #include "RasterBuffer.h"
 #include "RasterRotator.h"
@@ -321,6 +324,32 @@ TEST(RasterRotator, SelectorsChooseByPixelType)
     EXPECT_EQ(0x01, line[3]);
     mirror.configure(4, 32, 1, 2, 3);
     EXPECT_EQ(4, mirror.processLine(line));
+}
+
+// The image components' class factories: another class id touches nothing (0); the own one makes
+// the component and queries it; rotate-and-mirror answers the query's result, the others 1.
+TEST(ClassFactories, AnswerByClassAndInterface)
+{
+    using Factory = int (*)(const CBA_UUID&, const CBA_UUID&, PtrOf<CBA_IBase>&);
+    struct Row {
+        const char* name;
+        Factory create;
+        const CBA_UUID& id;
+        int unknownInterface;
+    };
+    const CBA_UUID unknown("01234567-89ab-cdef-0123-456789abcdef");
+    for (const Row& r : { Row { "merger", &QZ_C_Merger::CreateInstance, QZ_C_Merger::classId(), 1 },
+             Row { "rotate-and-mirror", &QZ_C_RotatorMirror::CreateInstance, QZ_C_RotatorMirror::classId(), 2 },
+             Row { "scaler", &QZ_C_ImageScaler::CreateInstance, QZ_C_ImageScaler::classId(), 1 },
+             Row { "raster file", &QZ_C_RasterFile::CreateInstance, QZ_C_RasterFile::classId(), 1 } }) {
+        PtrOf<CBA_IBase> out;
+        EXPECT_EQ(0, r.create(unknown, IProcessing::iid(), out)) << r.name;
+        EXPECT_FALSE(out) << r.name;
+        EXPECT_EQ(1, r.create(r.id, IProcessing::iid(), out)) << r.name;
+        EXPECT_TRUE(out) << r.name;
+        PtrOf<CBA_IBase> other;
+        EXPECT_EQ(r.unknownInterface, r.create(r.id, unknown, other)) << r.name;
+    }
 }
 
 // ------------------------------------------------------------------ the component

@@ -36,10 +36,9 @@ int QZ_C_Merger::CreateInstance(const CBA_UUID& id, const CBA_UUID& interfaceId,
     if (id != classId())
         return 0;
     auto* c = new (std::nothrow) QZ_C_Merger();
-    if (!c)
-        return 0;
-    PtrOf<CBA_IBase> held(static_cast<CBA_BaseComponent*>(c));
-    held->QueryInterface(interfaceId, out);
+    // A component that cannot be made: the query goes through an empty pointer (CBA_NullObject).
+    PtrOf<CBA_IBase> held(c ? static_cast<CBA_BaseComponent*>(c) : nullptr);
+    held.get()->QueryInterface(interfaceId, out);
     return 1;
 }
 

@@ -90,8 +90,7 @@ int QZ_C_RotatorMirror::CreateInstance(const CBA_UUID& id, const CBA_UUID& inter
         return 0;
     }
     PtrOf<CBA_IBase> held(static_cast<CBA_BaseComponent*>(c));
-    held->QueryInterface(interfaceId, out);
-    return 1;
+    return held->QueryInterface(interfaceId, out);
 }
 
 void QZ_C_RotatorMirror::reset()
