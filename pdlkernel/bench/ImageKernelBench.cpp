@@ -99,7 +99,8 @@ BENCHMARK(BM_RotateA0Band)->ArgsProduct({ { 1, 2, 3 }, { 256, 2048 } })->Unit(be
 
 // Area-map scaling of one 8-bit band of 64 lines of an A0 page at 600 dpi as the image's only
 // band (items are input pixels); the factor is given in hundredths: 50 and 200 are fixed ratios,
-// 83 and 137 take the general rule.
+// 83 and 137 take the general rule; the second argument switches the fixed-ratio groups on (1) or
+// off (0).
 void BM_AreaMapGreyBand(benchmark::State& state)
 {
     const float factor = static_cast<float>(state.range(0)) / 100.0f;
@@ -113,6 +114,7 @@ void BM_AreaMapGreyBand(benchmark::State& state)
     std::vector<uint8_t> target;
     for (auto _ : state) {
         ScalerAreaMap scaler;
+        scaler.useFixedRatios(state.range(1) != 0);
         scaler.configureFactors(factor, factor);
         int32_t planes = 0, bits = 0, layout = 0, kind = 0, a = 0, b = 0, fe = 0, le = 0;
         scaler.negotiateFormat(1, 8, 1, 11, planes, bits, layout, kind);
@@ -130,7 +132,11 @@ void BM_AreaMapGreyBand(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * lines);
 }
-BENCHMARK(BM_AreaMapGreyBand)->Arg(50)->Arg(83)->Arg(137)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaMapGreyBand)
+    ->ArgsProduct({ { 50, 83, 137, 200 }, { 1 } })
+    ->Args({ 50, 0 })
+    ->Args({ 200, 0 })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -436,6 +436,61 @@ TEST(AreaMapScaler, FormatsFactorsAndFailures)
     EXPECT_EQ(0, two.scaleBand(5, 0, 0, in, out, src.data(), dst.data(), out, complete, nullptr, nullptr, 4, 4));
 }
 
+// The fixed ratios take whole pixel groups without phase arithmetic; with them switched off
+// every pixel takes the general rule. Both give the same bytes, and the model's.
+TEST(AreaMapScaler, FixedRatioGroupsEqualTheGeneralRule)
+{
+    const int lines = 17, pixels = 61;
+    std::mt19937 rng(21);
+    std::vector<uint8_t> in(static_cast<size_t>(lines * 64));
+    for (auto& v : in)
+        v = static_cast<uint8_t>(rng());
+    Image im { lines, pixels, { std::vector<uint8_t>(static_cast<size_t>(lines * pixels)) } };
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < pixels; ++x)
+            im.value[0][static_cast<size_t>(y * pixels + x)] = in[static_cast<size_t>(y * 64 + x)];
+    for (int index = 1; index <= 18; ++index) {
+        std::vector<uint8_t> outputs[2];
+        int32_t outLines = 0, outPixels = 0;
+        for (int fixed = 0; fixed < 2; ++fixed) {
+            ScalerAreaMap m;
+            m.useFixedRatios(fixed == 1);
+            const float factor = AreaMapFastRatio::factorOf(index);
+            ASSERT_EQ(1, m.configureFactors(factor, factor));
+            ASSERT_EQ(index, m.fastRatioIndex());
+            int32_t p = 0, b = 0, l = 0, k = 0, a0 = 0, a1 = 0, fe = 0, le = 0;
+            ASSERT_EQ(1, m.negotiateFormat(1, 8, 1, 11, p, b, l, k));
+            m.mapForward(1, 0, lines - 1, a0, a1, fe, le);
+            outLines = a1 + 1;
+            m.mapForward(0, 0, pixels - 1, a0, a1, fe, le);
+            outPixels = a1 + 1;
+            const int32_t stride = (outPixels + 3) / 4 * 4;
+            outputs[fixed].assign(static_cast<size_t>(stride * outLines), 0);
+            ImageWindow iw, ow;
+            iw.set(0, 0, lines - 1, pixels - 1, 0, 0);
+            ow.set(0, 0, outLines - 1, outPixels - 1, 0, 0);
+            int32_t complete = 0;
+            ASSERT_EQ(1, m.scaleBand(5, 0, 0, iw, ow, in.data(), outputs[fixed].data(), ow, complete, nullptr, nullptr,
+                             64, stride))
+                << index;
+            EXPECT_EQ(1, complete);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << "ratio " << index;
+        int32_t in0 = 0, out0 = 0;
+        AreaMapFastRatio::countsOf(index, in0, out0);
+        const Image expect = reference(im, { static_cast<uint64_t>(out0), static_cast<uint64_t>(in0) },
+            { static_cast<uint64_t>(out0), static_cast<uint64_t>(in0) });
+        ASSERT_EQ(expect.lines, outLines);
+        ASSERT_EQ(expect.pixels, outPixels);
+        const int32_t stride = (outPixels + 3) / 4 * 4;
+        for (int y = 0; y < outLines; ++y)
+            for (int x = 0; x < outPixels; ++x)
+                ASSERT_EQ(expect.value[0][static_cast<size_t>(y * outPixels + x)],
+                    outputs[1][static_cast<size_t>(y * stride + x)])
+                    << "ratio " << index << " at " << y << "," << x;
+    }
+}
+
 // netpbm's pamscale (mixing linear values) rounds where the scaler truncates: they agree within 1.
 TEST(AreaMapScaler, AgreesWithPamscale)
 {

@@ -1,6 +1,7 @@
 #include "ScalerAreaMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,35 @@ bool clampFactor(float& f)
 // A factor whose table would have no output units (0, negative, or below 1/8000) or would not
 // fit the unit arithmetic: the index maps would divide by zero or wrap.
 bool usableFactor(float f) { return !std::isnan(f) && static_cast<double>(f) * 4000.0 >= 0.5 && f <= 100000.0f; }
+
+// The horizontal weights of one group of a fixed ratio (In input pixels, Out output pixels): the
+// overlap of input pixel j (Out units) and output pixel k (In units).
+template <int In, int Out>
+constexpr std::array<std::array<uint32_t, In>, Out> groupWeights()
+{
+    std::array<std::array<uint32_t, In>, Out> w {};
+    for (int k = 0; k < Out; ++k)
+        for (int j = 0; j < In; ++j) {
+            const int lo = std::max(j * Out, k * In), hi = std::min((j + 1) * Out, (k + 1) * In);
+            w[static_cast<size_t>(k)][static_cast<size_t>(j)] = hi > lo ? static_cast<uint32_t>(hi - lo) : 0u;
+        }
+    return w;
+}
+
+// Whole groups of a fixed ratio, without phase arithmetic: put(k, h) for each output pixel.
+template <int In, int Out, class X, class Put>
+void fixedGroups(int32_t groups, X x, Put put)
+{
+    static constexpr auto w = groupWeights<In, Out>();
+    for (int32_t g = 0; g < groups; ++g)
+        for (int k = 0; k < Out; ++k) {
+            uint32_t h = 0;
+            for (int j = 0; j < In; ++j)
+                if (w[static_cast<size_t>(k)][static_cast<size_t>(j)] != 0)
+                    h += w[static_cast<size_t>(k)][static_cast<size_t>(j)] * x(g * In + j);
+            put(g * Out + k, h);
+        }
+}
 
 } // namespace
 
@@ -342,15 +372,46 @@ int ScalerAreaMap::accumulatePlane(const uint8_t* in, int32_t step, uint32_t* ac
         return 1;
     }
     int32_t q = pixelTable.phase;
+    // A fixed ratio (phase 0 at every line start) takes whole groups first; the general rule
+    // below continues from the first pixel after them, again at phase 0.
+    int32_t j = 0, k0 = 0;
+    if (fastRatio.ratioIndex != 0 && q == 0 && fastEnabled) {
+        const int32_t groups = std::min(inCount / static_cast<int32_t>(fastRatio.inputCount),
+            outCount / static_cast<int32_t>(fastRatio.outputCount));
+        if (groups > 0) {
+            const auto putFull = [&](int32_t k, uint32_t h) { put(k, h, d); };
+            switch (fastRatio.ratioIndex) {
+            case 1: fixedGroups<5, 6>(groups, x, putFull); break;
+            case 2: fixedGroups<4, 5>(groups, x, putFull); break;
+            case 3: fixedGroups<3, 4>(groups, x, putFull); break;
+            case 4: fixedGroups<2, 3>(groups, x, putFull); break;
+            case 5: fixedGroups<1, 2>(groups, x, putFull); break;
+            case 6: fixedGroups<2, 5>(groups, x, putFull); break;
+            case 7: fixedGroups<3, 8>(groups, x, putFull); break;
+            case 8: fixedGroups<1, 3>(groups, x, putFull); break;
+            case 9: fixedGroups<1, 4>(groups, x, putFull); break;
+            case 10: fixedGroups<5, 1>(groups, x, putFull); break;
+            case 11: fixedGroups<4, 1>(groups, x, putFull); break;
+            case 12: fixedGroups<3, 1>(groups, x, putFull); break;
+            case 13: fixedGroups<5, 2>(groups, x, putFull); break;
+            case 14: fixedGroups<2, 1>(groups, x, putFull); break;
+            case 15: fixedGroups<5, 3>(groups, x, putFull); break;
+            case 16: fixedGroups<3, 2>(groups, x, putFull); break;
+            case 17: fixedGroups<4, 3>(groups, x, putFull); break;
+            default: fixedGroups<5, 4>(groups, x, putFull); break;
+            }
+            j = groups * static_cast<int32_t>(fastRatio.inputCount);
+            k0 = groups * static_cast<int32_t>(fastRatio.outputCount);
+        }
+    }
     if (d > n) {
         uint32_t f = 0;
-        int32_t j = 0;
         if (q != 0) {
             q += n;
             f = static_cast<uint32_t>(q) * x(0);
             j = 1;
         }
-        for (int32_t k = 0; k < outCount;) {
+        for (int32_t k = k0; k < outCount;) {
             if (j >= inCount) {
                 // Right edge: the last output pixel covers only the weight q.
                 if (q > 0 && k == outCount - 1) {
@@ -372,8 +433,7 @@ int ScalerAreaMap::accumulatePlane(const uint8_t* in, int32_t step, uint32_t* ac
         }
         return 1;
     }
-    int32_t j = 0;
-    for (int32_t k = 0; k < outCount; ++k) {
+    for (int32_t k = k0; k < outCount; ++k) {
         if (j >= inCount)
             return 0;
         const uint32_t c = x(j);

@@ -28,6 +28,8 @@ public:
     const AreaMapTables& lines() const { return lineTable; }
     const AreaMapTables& pixels() const { return pixelTable; }
     int32_t fastRatioIndex() const { return fastRatio.ratioIndex; }
+    // Off: every line takes the general rule (the fixed-ratio groups give the same values).
+    void useFixedRatios(bool on) { fastEnabled = on; }
 
     // floor(s x M / 2^32) with M = floor((2^32 - 1 + area) / area): floor(s / area) for the areas
     // and sums that occur.
@@ -56,4 +58,5 @@ private:
     AreaMapTables pixelTable;
     AreaMapTables lineTable;
     AreaMapFastRatio fastRatio;
+    bool fastEnabled { true };
 };
