@@ -97,6 +97,35 @@ void BM_RotateA0Band(benchmark::State& state)
 // there the walk in 64 x 64 tiles counts.
 BENCHMARK(BM_RotateA0Band)->ArgsProduct({ { 1, 2, 3 }, { 256, 2048 } })->Unit(benchmark::kMillisecond);
 
+// Quarter turns of a 256-line 8-bit grey band of an A0 page at 600 dpi (5 MB), tiled like the
+// 1-bit turns.
+void BM_RotateA0GreyBand(benchmark::State& state)
+{
+    const int16_t turns = static_cast<int16_t>(state.range(0));
+    constexpr int32_t bpl = (kWidth + 3) / 4 * 4;
+    std::vector<uint8_t> source(static_cast<size_t>(bpl) * kLines);
+    std::mt19937 rng(151);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    RotatorSelector sel;
+    BitmapRecord rec;
+    rec.pixelsPerLine = kWidth;
+    rec.lines = kLines;
+    rec.bytesPerLine = bpl;
+    rec.lineAlignment = 32;
+    const int32_t size = sel.configure(turns, 1, rec);
+    std::vector<uint8_t> spare(static_cast<size_t>(size));
+    for (auto _ : state) {
+        BitmapRecord r = rec;
+        r.data = source.data();
+        sel.configure(turns, 1, r);
+        benchmark::DoNotOptimize(sel.rotate(r, spare.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kLines);
+}
+BENCHMARK(BM_RotateA0GreyBand)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
 // Area-map scaling of one 8-bit band of 64 lines of an A0 page at 600 dpi as the image's only
 // band (items are input pixels); the factor is given in hundredths: 50 and 200 are fixed ratios,
 // 83 and 137 take the general rule; the second argument switches the fixed-ratio groups on (1) or

@@ -157,12 +157,26 @@ void RasterRotator::turnPlane(const uint8_t* src, int32_t sbpl, int32_t bitOffse
     auto dstLine = [&](int32_t y) { return dst + static_cast<size_t>(y) * static_cast<size_t>(dbpl); };
 
     if (g % 8 == 0) {
+        // Whole bytes per element, walked in tiles of 64 x 64 elements so that the source and
+        // output lines of a tile stay in cache.
         const size_t eb = static_cast<size_t>(g / 8);
-        for (int32_t y = 0; y < lines; ++y)
-            for (int32_t x = 0; x < pixels; ++x) {
-                int32_t oy, ox;
-                place(y, x, oy, ox);
-                std::memcpy(dstLine(oy) + static_cast<size_t>(ox) * eb, srcLine(y) + static_cast<size_t>(x) * eb, eb);
+        auto tile = [&](int32_t y0, int32_t x0, auto copy) {
+            const int32_t y1 = std::min(lines, y0 + 64), x1 = std::min(pixels, x0 + 64);
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint8_t* sl = srcLine(y);
+                for (int32_t x = x0; x < x1; ++x) {
+                    int32_t oy, ox;
+                    place(y, x, oy, ox);
+                    copy(dstLine(oy) + static_cast<size_t>(ox) * eb, sl + static_cast<size_t>(x) * eb);
+                }
+            }
+        };
+        for (int32_t y0 = 0; y0 < lines; y0 += 64)
+            for (int32_t x0 = 0; x0 < pixels; x0 += 64) {
+                if (eb == 1)
+                    tile(y0, x0, [](uint8_t* d, const uint8_t* s) { *d = *s; });
+                else
+                    tile(y0, x0, [eb](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, eb); });
             }
         return;
     }
