@@ -418,6 +418,12 @@ TEST(AreaMapScaler, FormatsFactorsAndFailures)
     // divide by zero), are refused.
     for (float bad : { std::nanf(""), 0.0f, -1.0f, 0.0001f })
         EXPECT_EQ(0, m.configureFactors(1.0f, bad)) << bad;
+    ImageWindow wide, one;
+    wide.set(0, 0, 9, 9999, 0, 0);
+    one.set(0, 0, 9, 0, 0, 0);
+    EXPECT_EQ(0, m.configureWindows(wide, one)); // 4000 / 10000 units: none
+    one.set(0, 0, 9, 4, 0, 0);
+    EXPECT_EQ(1, m.configureWindows(wide, one));
 
     // A scaler whose format was refused scales nothing.
     ScalerAreaMap refused;
