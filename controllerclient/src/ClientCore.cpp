@@ -152,20 +152,7 @@ std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
     std::int32_t rc = -1009;
     if (auto c = FindConnection(connectionId)) {
         // Sessions end locally, without a remote call.
-        std::list<std::shared_ptr<SessionRecord>> gone;
-        {
-            std::lock_guard lock(Lock(SessionList));
-            auto& sessions = Global().sessions;
-            for (auto it = sessions.begin(); it != sessions.end();) {
-                if ((*it)->connection == c) {
-                    gone.push_back(*it);
-                    it = sessions.erase(it);
-                    --c->sessionCount;
-                } else {
-                    ++it;
-                }
-            }
-        }
+        DropSessionsOf(c);
         m_inactivity.Remove(static_cast<std::int32_t>(connectionId));
         rc = Remote(true, [&] {
             std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
@@ -219,10 +206,8 @@ std::int32_t CVrtR3Dll::StartSession(std::uint32_t connectionId, const wchar_t* 
     s->sessionId = static_cast<std::uint32_t>(v[6].l);
     s->userName = u;
     s->connection = c;
-    {
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.push_back(s);
-    }
+    if (AddSession(s) != 0)
+        return 0; // the record is freed; the session stays the server's
     ++c->sessionCount;
     *sessionId = s->sessionId;
     return 0;
@@ -242,8 +227,7 @@ std::int32_t CVrtR3Dll::EndSession(std::uint32_t connectionId, std::uint32_t ses
     });
     if (rc == 0) {
         --s->connection->sessionCount;
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.remove(s);
+        RemoveSession(s);
     }
     return rc;
 }
