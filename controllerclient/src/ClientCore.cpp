@@ -69,28 +69,26 @@ std::int32_t CVrtR3Dll::Guarded(std::uint32_t connectionId, Call call)
         m_response.Add(static_cast<std::int32_t>(sequence), CWatchDog::FromNow(2000 * timeout), 0);
         m_response.Remove(static_cast<std::int32_t>(sequence));
         std::lock_guard lock(m_pendingLock);
-        m_pending.push_back({ sequence, connectionId });
+        m_pending.Append({ sequence, connectionId });
     }
     std::int32_t rc = call();
     m_response.Remove(static_cast<std::int32_t>(sequence));
     if (timeout <= 0 && TimeoutOf(connectionId) <= 0)
         return rc;
     std::lock_guard lock(m_pendingLock);
-    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
-    if (it == m_pending.end())
+    if (!m_pending.RemoveIf([&](const PendingCall& p) { return p.sequence == sequence; }))
         return 11;
-    m_pending.erase(it);
     return rc;
 }
 
 void CVrtR3Dll::ExpireCall(std::uint32_t sequence)
 {
     std::lock_guard lock(m_pendingLock);
-    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
-    if (it == m_pending.end())
+    auto* n = m_pending.Find([&](const PendingCall& p) { return p.sequence == sequence; });
+    if (!n)
         return;
-    Disconnect(it->connectionId);
-    m_pending.erase(it);
+    Disconnect(n->item.connectionId);
+    m_pending.Remove(n);
 }
 
 std::int32_t CVrtR3Dll::Connect(const wchar_t* host, const wchar_t* client, wchar_t* reply, std::uint32_t* connectionId,
@@ -137,7 +135,7 @@ std::int32_t CVrtR3Dll::Connect(const wchar_t* host, const wchar_t* client, wcha
             m_inactivity.Add(static_cast<std::int32_t>(c->connectionId), CWatchDog::FromNow(timeoutSeconds * 1000),
                              timeoutSeconds * 1000);
             std::lock_guard lock(m_timeoutLock);
-            m_timeouts.push_back({ c->connectionId, static_cast<std::uint32_t>(timeoutSeconds) });
+            m_timeouts.Append({ c->connectionId, static_cast<std::uint32_t>(timeoutSeconds) });
         }
         ++m_connectionCount;
     } else if (m_connectionCount == 0) {
@@ -162,7 +160,7 @@ std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
         if (rc == 0) {
             --m_connectionCount;
             std::lock_guard lock(m_timeoutLock);
-            m_timeouts.remove_if([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
+            m_timeouts.RemoveIf([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
         }
     }
     if (m_connectionCount == 0) {

@@ -3,7 +3,6 @@
 // calls for connections opened with a time-out, and the call guard.
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <mutex>
 #include <string>
 #include "WatchDog.h"
@@ -46,9 +45,9 @@ private:
         std::uint32_t connectionId, seconds;
     };
     std::mutex m_pendingLock; // process-local: it guards this process's list
-    std::list<PendingCall> m_pending;
+    VrtList<PendingCall> m_pending;
     std::mutex m_timeoutLock;
-    std::list<ConnectionTimeout> m_timeouts;
+    VrtList<ConnectionTimeout> m_timeouts;
     std::atomic<bool> m_initialised { false };
     std::atomic<std::uint32_t> m_callCounter { 0 };
     std::atomic<std::int32_t> m_connectionCount { 0 };

@@ -119,6 +119,104 @@ VRT_EXPORT std::int32_t VrtEndTransaction(std::uint32_t connectionId, std::uint3
 VRT_EXPORT std::int32_t VrtCancelTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
 VRT_EXPORT std::int32_t VrtCheckTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
 
+// Multi-value reads, enumerations, jobs, data locations, notifications and settings
+// transactions. An enumeration fetches all its rows at its start; its next-row function copies
+// one row (answer 1 when none is left) and its end function frees it. Values and statuses as for
+// the property reads; 238 counts as delivered.
+using VrtIds = const std::int32_t*;
+using VrtValues = void**;
+using VrtStatuses = std::int32_t*;
+VRT_EXPORT std::int32_t VrtSessIdInfo(std::uint32_t session, std::int32_t count, VrtIds ids, VrtValues values,
+                                      VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t selector,
+                                        std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t job,
+                                               std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtNetworkEnumStart(std::uint32_t session, std::uint32_t* enumerationId,
+                                            std::int32_t networkKind, std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtDataEnumStart(std::uint32_t session, std::uint32_t* enumerationId, const wchar_t* location,
+                                         std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtJobEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                              VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumNext(std::uint32_t session, const std::uint32_t* enumerationId,
+                                              VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtNetworkEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                                  VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtUserEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                               VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtDataEnumNext(std::uint32_t session, std::uint32_t enumerationId, VrtValues values,
+                                        VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtNetworkEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtUserEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtDataEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+
+VRT_EXPORT std::int32_t VrtJobGetInfo(std::uint32_t session, std::int32_t job, std::int32_t count, VrtIds ids,
+                                      VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobGetInfoInt(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         std::int32_t* value);
+VRT_EXPORT std::int32_t VrtJobGetInfoStr(std::uint32_t session, std::int32_t job, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t VrtJobSetInfo(std::uint32_t session, std::int32_t job, std::int32_t count, VrtIds ids,
+                                      VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobSetInfoInt(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         std::int32_t value);
+VRT_EXPORT std::int32_t VrtJobSetInfoStr(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         const wchar_t* value);
+VRT_EXPORT std::int32_t VrtJobDelete(std::uint32_t session, std::int32_t job, std::int32_t reserved);
+VRT_EXPORT std::int32_t VrtJobDeleteAll(std::uint32_t session, std::int32_t selector, std::int32_t reserved);
+VRT_EXPORT std::int32_t VrtJobMoveTo(std::uint32_t session, std::int32_t option, std::int32_t count,
+                                     const std::int32_t* jobs);
+VRT_EXPORT std::int32_t VrtJobSegmentGetInfo(std::uint32_t session, std::int32_t job, std::int32_t segment,
+                                             std::int32_t count, VrtIds ids, VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtStartInternalJob(std::uint32_t session, std::int32_t selector, std::int32_t reserved);
+
+VRT_EXPORT std::int32_t VrtDataGetLocationAttributes(std::uint32_t session, const wchar_t* location, std::int32_t count,
+                                                     VrtIds ids, VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtDataCheckLocation(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataCreateLocation(std::uint32_t session, const wchar_t* location, std::int32_t value);
+VRT_EXPORT std::int32_t VrtDataRemoveLocation(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataDelete(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataOpen(std::uint32_t session, const wchar_t* location, std::int32_t value,
+                                    std::uint32_t* dataHandle);
+VRT_EXPORT std::int32_t VrtDataRead(std::uint32_t session, std::uint32_t dataHandle, std::int32_t* size,
+                                    std::uint8_t* bytes);
+VRT_EXPORT std::int32_t VrtDataWrite(std::uint32_t session, std::uint32_t dataHandle, std::int32_t* size,
+                                     const std::uint8_t* bytes);
+VRT_EXPORT std::int32_t VrtDataClose(std::uint32_t session, std::uint32_t dataHandle);
+
+VRT_EXPORT std::int32_t VrtNotificationSubscribe(std::uint32_t session, std::int32_t notification);
+VRT_EXPORT std::int32_t VrtNotificationUnSubscribe(std::uint32_t session, std::int32_t notification);
+// Waits in slices of 600 ms; -1 waits 10000 slices.
+VRT_EXPORT std::int32_t VrtNotificationWait(std::uint32_t connectionId, std::int32_t timeout, std::int32_t* first,
+                                            std::int32_t* second, std::int32_t* third, std::int32_t* fourth);
+VRT_EXPORT std::int32_t VrtSettingsSession(std::uint32_t session, std::int32_t step);
+VRT_EXPORT std::int32_t VrtSettingsTransaction(std::uint32_t session, std::int32_t step);
+
+// Integer properties of a media request: kind 3100 (a device, which must be of type 802) or
+// 3101 (index not negative, else 13).
+VRT_EXPORT std::int32_t VrtGetMediaRequestInfo(std::uint32_t session, std::int32_t kind, std::int32_t index,
+                                               std::int32_t count, VrtIds ids, VrtValues values, VrtStatuses statuses);
+
+// Users: look-up, password check, reads and the enumeration of users.
+VRT_EXPORT std::int32_t VrtUserByName(std::uint32_t session, const wchar_t* name, std::int32_t* userId);
+VRT_EXPORT std::int32_t VrtUserCheckPassword(std::uint32_t session, const wchar_t* name, const wchar_t* password);
+VRT_EXPORT std::int32_t VrtUserGetInfoInt(std::uint32_t session, std::int32_t user, std::int32_t property,
+                                          std::int32_t* value);
+VRT_EXPORT std::int32_t VrtUserGetInfoStr(std::uint32_t session, std::int32_t user, std::int32_t property,
+                                          wchar_t* value);
+VRT_EXPORT std::int32_t VrtUserGetInfo(std::uint32_t session, std::int32_t user, std::int32_t count, VrtIds ids,
+                                       VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtUserEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t count,
+                                         VrtIds ids);
+VRT_EXPORT std::int32_t VrtUserGetSessIdList(std::uint32_t session, std::int32_t user, std::int32_t count,
+                                             std::int32_t* sessionIds);
+
+// One network setting by its code: answers the value's status, 22 for a code without a value
+// here, 14 for an unknown code.
+VRT_EXPORT std::int32_t VrtGetNetworkSettingInt(std::uint32_t session, std::int32_t code, void* value);
+VRT_EXPORT std::int32_t VrtGetNetworkSettingStr(std::uint32_t session, std::int32_t code, void* value);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

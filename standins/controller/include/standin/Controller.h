@@ -1,6 +1,7 @@
 #pragma once
 // Stand-in printer controller: serves the controller's RPC interface on loopback (TCP or
 // ncalrpc) from a fixture file. Answers only the procedures the client library calls.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 #include "plat/rpc/Server.h"
+#include "vrt/VrtRpcInterface.h"
 
 namespace standin {
 
@@ -28,6 +30,13 @@ using Properties = std::map<std::int32_t, PropertyValue>;
 //   language N ..., pen N ..., jobdef N ..., setting ID=VALUE ...
 //   errors N CODE:SECOND ..., warnings N CODE ..., waitings N CODE ...
 //   refuse ID STATUS                  reads of property ID answer STATUS
+//   job N ID=VALUE ...                job N; segment JOB N ...: its segment N
+//   network KIND N ID=VALUE ...       network object N of KIND
+//   location PATH ID=VALUE ...        a data location; a read of PATH lists it and those under it
+//   userinfo NAME ID=VALUE ...        properties of a user (user ids count from 1 in fixture order)
+//   sessinfo ID=VALUE ...             properties every session reports
+//   mediarequest KIND N ID=VALUE ...  integer properties of a media request
+//   notify A B C D                    a notification waiting for the next wait
 struct Fixture {
     std::string version { "221.0.0000.1" };
     std::map<std::u16string, std::u16string> users;
@@ -41,6 +50,9 @@ struct Fixture {
     std::map<int, std::vector<std::pair<int, int>>> errors;
     std::map<int, std::vector<int>> warnings, waitings;
     std::map<int, int> refused;
+    std::vector<std::u16string> userOrder;
+    std::map<std::u16string, Properties> locations;
+    std::vector<std::array<std::int32_t, 4>> notifications;
 
     // Reads a fixture; nullopt with `error` set for a line it cannot read.
     static std::optional<Fixture> Parse(const std::string& text, std::string& error);
@@ -72,6 +84,9 @@ public:
     ConnectInfo LastConnect() const;
     std::u16string LastConnectHost() const; // host text of the last client-core connect
     int KeepAlives() const;
+    // The slice lengths of the notification waits so far; the last job move.
+    std::vector<std::int32_t> WaitSlices() const;
+    std::vector<std::int32_t> LastMove() const;
 
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
@@ -81,12 +96,29 @@ private:
     std::int32_t CodeList(std::vector<plat::rpc::Value>& v);
     std::int32_t PropertySet(std::vector<plat::rpc::Value>& v, bool ex);
     std::int32_t Count(std::vector<plat::rpc::Value>& v);
+    std::int32_t Classic(vrt::Proc proc, std::vector<plat::rpc::Value>& v, bool& handled);
+    // A fetch of `rows` (null: no such object) for the ids of one start procedure; fills the
+    // outs at `at`: [rows], units, t5, t1..t4.
+    void StartRows(std::int32_t session, const std::vector<const Properties*>& rows, const std::vector<std::int32_t>& ints,
+                   const std::vector<std::int32_t>& texts, std::vector<plat::rpc::Value>& v, std::size_t at, bool enumeration);
+    Properties* Object(int cls, int key);
 
     struct Fetch {
         std::int32_t session;
         std::vector<std::int32_t> intStatus, intValues, textStatus, textLengths;
         std::vector<std::uint16_t> text;
+        bool allTokens { true }; // false: only t1 is checked
     };
+    struct OpenData {
+        std::u16string path;
+        std::size_t position { 0 };
+    };
+    Fetch BuildFetch(const std::vector<const Properties*>& rows, const std::vector<std::int32_t>& ints,
+                     const std::vector<std::int32_t>& texts) const;
+    std::map<std::u16string, std::vector<std::uint8_t>> m_data;
+    std::map<std::uint32_t, OpenData> m_open;
+    std::uint32_t m_nextHandle { 70 };
+    std::vector<std::int32_t> m_waitSlices, m_lastMove;
 
     Fixture m_fixture;
     plat::rpc::Server m_server;
