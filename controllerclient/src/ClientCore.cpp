@@ -244,22 +244,61 @@ std::int32_t CVrtR3Dll::Transaction(Proc procedure, std::uint32_t connectionId, 
     });
 }
 
+std::int32_t CVrtR3Dll::OnSession(std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call)
+{
+    auto s = FindSession(sessionId);
+    if (!s)
+        return 4;
+    auto c = s->connection;
+    return Guarded(c->connectionId, [&] { return Remote(false, [&] { return call(*c->binding); }); });
+}
+
+std::int32_t CVrtR3Dll::CreateSnapshot(std::uint32_t session, std::int32_t classFirst, std::int32_t classSecond,
+                                       std::uint32_t rows, std::uint32_t columns, const std::uint32_t* ids,
+                                       std::uint32_t& snapshotId)
+{
+    auto snap = std::make_shared<CSnapshotParameters>();
+    snap->sessionId = session;
+    snap->classFirst = classFirst;
+    snap->classSecond = classSecond;
+    snap->rows = rows;
+    snap->columns = columns;
+    snap->ids.assign(ids, ids + columns);
+    std::size_t cells = static_cast<std::size_t>(rows) * columns;
+    snap->values.assign(cells, AttributeValue {});
+    snap->statuses.assign(cells, 2);
+    std::lock_guard lock(m_snapshotLock);
+    snap->snapshotId = m_nextSnapshotId;
+    if (m_snapshots.Append(snap) != 0)
+        return 2;
+    snapshotId = m_nextSnapshotId++;
+    return 0;
+}
+
+std::shared_ptr<CSnapshotParameters> CVrtR3Dll::FindSnapshot(std::uint32_t snapshotId)
+{
+    std::lock_guard lock(m_snapshotLock);
+    auto* n = m_snapshots.Find([&](const auto& s) { return s->snapshotId == snapshotId; });
+    return n ? n->item : nullptr;
+}
+
+std::int32_t CVrtR3Dll::DeleteSnapshot(std::uint32_t snapshotId)
+{
+    std::lock_guard lock(m_snapshotLock);
+    m_snapshots.RemoveIf([&](const auto& s) { return s->snapshotId == snapshotId; });
+    return 0;
+}
+
+std::size_t CVrtR3Dll::SnapshotCount()
+{
+    std::lock_guard lock(m_snapshotLock);
+    return m_snapshots.Count();
+}
+
 } // namespace vrt
 
+using vrt::Core;
 using vrt::CVrtR3Dll;
-
-namespace {
-// The client-core exports other than connect answer -1009 while the library is not initialised.
-template <typename F>
-std::int32_t Core(F body) noexcept
-{
-    return vrt::Guard([&]() -> std::int32_t {
-        if (!vrt::Initialised())
-            return -1009;
-        return body(CVrtR3Dll::GetInstance());
-    });
-}
-} // namespace
 
 std::int32_t VrtStartConnection(const wchar_t* host, const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId,
                                 std::int32_t timeoutSeconds)

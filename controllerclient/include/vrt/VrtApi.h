@@ -217,6 +217,75 @@ VRT_EXPORT std::int32_t VrtUserGetSessIdList(std::uint32_t session, std::int32_t
 VRT_EXPORT std::int32_t VrtGetNetworkSettingInt(std::uint32_t session, std::int32_t code, void* value);
 VRT_EXPORT std::int32_t VrtGetNetworkSettingStr(std::uint32_t session, std::int32_t code, void* value);
 
+// Instances, attributes, snapshots and events (client core; -1009 while the library is not
+// initialised). An attribute id tells its class: below 20000 an integer (low slot), 20000 to
+// 29999 a text of up to 127 units, 30000 to 39999 up to 1023, 40000 to 49999 a triple, 50000 to
+// 59999 a pair, 60000 and above an integer (high slot).
+struct AttributeValue {
+    std::int32_t low;
+    std::int32_t high;
+    std::uint16_t text[1024]; // UTF-16 with its terminator
+    std::int32_t triple[3];
+    std::int32_t pair[2];
+};
+static_assert(sizeof(AttributeValue) == 2076);
+struct InstanceKey {
+    std::int32_t first, second, third;
+};
+// Filled by VrtGetEvent and VrtEventWait; the two arrays come from malloc and are the caller's.
+struct EventRecord {
+    std::int32_t eventId;
+    std::int32_t value;
+    std::int32_t subscriptionId;
+    std::int32_t values[2];
+    InstanceKey instance;
+    std::int32_t attributeCount;
+    std::uint32_t* attributeIds;
+    AttributeValue* attributeValues;
+};
+static_assert(sizeof(EventRecord) == 56);
+
+VRT_EXPORT std::int32_t VrtAddInstance(std::uint32_t session, std::int32_t first, std::int32_t second, InstanceKey* key);
+VRT_EXPORT std::int32_t VrtRemoveInstance(std::uint32_t session, const InstanceKey* key);
+VRT_EXPORT std::int32_t VrtGetInstanceCount(std::uint32_t session, std::int64_t classValue, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetAttributes(std::uint32_t session, const InstanceKey* key, std::int32_t count,
+                                         const std::uint32_t* ids, AttributeValue* values, std::int32_t* statuses);
+// Per instance i a values array and a statuses array of `count` entries.
+VRT_EXPORT std::int32_t VrtGetMultipleInstances(std::uint32_t session, const InstanceKey* first, std::int32_t instances,
+                                                std::int32_t count, const std::uint32_t* ids, AttributeValue** values,
+                                                std::int32_t** statuses);
+VRT_EXPORT std::int32_t VrtGetOneAttribute(std::uint32_t session, const InstanceKey* key, std::uint32_t id,
+                                           AttributeValue* value);
+VRT_EXPORT std::int32_t VrtSetAttributes(std::uint32_t session, const InstanceKey* key, std::int32_t count,
+                                         const std::uint32_t* ids, const AttributeValue* values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetOneAttribute(std::uint32_t session, const InstanceKey* key, std::uint32_t id,
+                                           const AttributeValue* value);
+// Instance enumerations: all rows are fetched at the start into a snapshot; mode 1338 and a
+// pointed-to 0 are required (else 22).
+VRT_EXPORT std::int32_t VrtEnumStart(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                     std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                     std::int32_t count, const std::uint32_t* ids);
+VRT_EXPORT std::int32_t VrtEnumStartEx(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                       std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                       std::int32_t count, const std::uint32_t* ids, std::int64_t value);
+// One filter code and one filter value per requested id.
+VRT_EXPORT std::int32_t VrtEnumFilteringStartEx(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                                std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                                std::int32_t count, const std::uint32_t* ids, std::int64_t value,
+                                                const std::int32_t* filterCodes, const AttributeValue* filterValues);
+VRT_EXPORT std::int32_t VrtEnumNext(std::uint32_t session, std::uint32_t snapshotId, AttributeValue* values,
+                                    std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtEnumEnd(std::uint32_t session, std::uint32_t snapshotId);
+VRT_EXPORT std::int32_t VrtEventSubscribe(std::uint32_t session, std::int32_t* subscriptionId, std::int32_t first,
+                                          std::int32_t second, std::int64_t value, std::int32_t instanceThird,
+                                          std::int32_t count, const std::uint32_t* ids);
+VRT_EXPORT std::int32_t VrtEventUnSubscribe(std::uint32_t session, std::int32_t subscriptionId);
+VRT_EXPORT std::int32_t VrtEventAcknowledge(std::uint32_t session, std::int32_t first, std::int32_t second);
+VRT_EXPORT std::int32_t VrtEventWait(std::uint32_t session, std::int32_t subscriptionId, std::int32_t value,
+                                     EventRecord* record);
+VRT_EXPORT std::int32_t VrtGetEvent(std::uint32_t session, std::int32_t subscriptionId, std::int32_t eventId,
+                                    EventRecord* record);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

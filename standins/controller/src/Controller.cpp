@@ -77,6 +77,97 @@ bool ParseProperty(const std::string& word, Properties& props)
     return true;
 }
 
+// ID=VALUE of an attribute: a number, "text", A:B:C or A:B.
+bool ParseAttribute(const std::string& word, Attributes& out, std::vector<std::uint32_t>* order)
+{
+    auto eq = word.find('=');
+    int id = 0;
+    if (eq == std::string::npos || !ParseNumber(word.substr(0, eq), id) || id < 0)
+        return false;
+    std::string value = word.substr(eq + 1);
+    Attribute a;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        a.s = Widen(value.substr(1, value.size() - 2));
+    } else {
+        std::vector<int> parts;
+        std::size_t from = 0;
+        while (true) {
+            auto colon = value.find(':', from);
+            int n = 0;
+            if (!ParseNumber(value.substr(from, colon == std::string::npos ? std::string::npos : colon - from), n))
+                return false;
+            parts.push_back(n);
+            if (colon == std::string::npos)
+                break;
+            from = colon + 1;
+        }
+        if (parts.size() == 1)
+            a.i = parts[0];
+        else if (parts.size() == 2)
+            a.p = { parts[0], parts[1] };
+        else if (parts.size() == 3)
+            a.t = { parts[0], parts[1], parts[2] };
+        else
+            return false;
+    }
+    out[static_cast<std::uint32_t>(id)] = a;
+    if (order)
+        order->push_back(static_cast<std::uint32_t>(id));
+    return true;
+}
+
+enum class AttrClass { Integer, Text, Triple, Pair };
+AttrClass ClassOf(std::uint32_t id)
+{
+    if (id < 20000 || id >= 60000)
+        return AttrClass::Integer;
+    if (id < 40000)
+        return AttrClass::Text;
+    return id < 50000 ? AttrClass::Triple : AttrClass::Pair;
+}
+
+// Values packed by class, as a fetch or an event delivers them; a missing value has status 32.
+struct PackedValues {
+    std::vector<std::int32_t> ints, intStatus, lengths, stringStatus, triples, tripleStatus, pairs, pairStatus;
+    std::vector<std::uint16_t> chars;
+};
+
+PackedValues Pack(const std::vector<const Attributes*>& rows, const std::vector<std::uint32_t>& ids)
+{
+    PackedValues p;
+    for (const Attributes* row : rows) {
+        for (std::uint32_t id : ids) {
+            auto it = row ? row->find(id) : Attributes::const_iterator {};
+            bool found = row && it != row->end();
+            Attribute a = found ? it->second : Attribute {};
+            std::int32_t st = found ? 0 : 32;
+            switch (ClassOf(id)) {
+            case AttrClass::Integer:
+                p.ints.push_back(a.i);
+                p.intStatus.push_back(st);
+                break;
+            case AttrClass::Text:
+                p.stringStatus.push_back(st);
+                p.lengths.push_back(found ? static_cast<std::int32_t>(a.s.size() + 1) : 0);
+                if (found) {
+                    p.chars.insert(p.chars.end(), a.s.begin(), a.s.end());
+                    p.chars.push_back(0);
+                }
+                break;
+            case AttrClass::Triple:
+                p.triples.insert(p.triples.end(), a.t.begin(), a.t.end());
+                p.tripleStatus.push_back(st);
+                break;
+            case AttrClass::Pair:
+                p.pairs.insert(p.pairs.end(), a.p.begin(), a.p.end());
+                p.pairStatus.push_back(st);
+                break;
+            }
+        }
+    }
+    return p;
+}
+
 constexpr int kClassNetwork = 1, kClassJobs = 100, kClassSegments = 101, kClassUsers = 102, kClassSessions = 103,
               kClassMediaRequests = 104;
 constexpr int kClassFeeds = 0, kClassDevices = 2, kClassLanguages = 3, kClassPens = 4, kClassJobDefs = 5, kClassSettings = 6;
@@ -135,6 +226,30 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
             for (std::size_t i = first; i < w.size(); ++i)
                 if (!ParseProperty(w[i], *props))
                     return fail();
+        } else if (key == "instance" && w.size() >= 4 && ParseNumber(w[1], a) && ParseNumber(w[2], b)) {
+            Instance inst;
+            if (!ParseNumber(w[3], inst.key[2]))
+                return fail();
+            inst.key[0] = a;
+            inst.key[1] = b;
+            for (std::size_t i = 4; i < w.size(); ++i)
+                if (!ParseAttribute(w[i], inst.attributes, nullptr))
+                    return fail();
+            f.instances.push_back(std::move(inst));
+        } else if (key == "event" && w.size() >= 8) {
+            Event e;
+            int n[7] {};
+            for (std::size_t i = 0; i < 7; ++i)
+                if (!ParseNumber(w[i + 1], n[i]))
+                    return fail();
+            e.id = n[0];
+            e.value = n[1];
+            e.values = { n[2], n[3] };
+            e.key = { n[4], n[5], n[6] };
+            for (std::size_t i = 8; i < w.size(); ++i)
+                if (!ParseAttribute(w[i], e.attributes, &e.ids))
+                    return fail();
+            f.events.push_back(std::move(e));
         } else if (key == "notify" && w.size() == 5) {
             std::array<std::int32_t, 4> n {};
             for (std::size_t i = 0; i < 4; ++i)
@@ -368,6 +483,8 @@ std::int32_t Controller::Dispatch(std::uint16_t opnum, std::vector<Value>& v)
     default: {
         bool handled = false;
         std::int32_t rc = Classic(static_cast<vrt::Proc>(opnum), v, handled);
+        if (!handled)
+            rc = InstanceCalls(static_cast<vrt::Proc>(opnum), v, handled);
         return handled ? rc : 22;
     }
     }
@@ -603,6 +720,256 @@ std::int32_t Controller::Classic(vrt::Proc proc, std::vector<Value>& v, bool& ha
     }
     default: handled = false; return 22;
     }
+}
+
+Instance* Controller::FindInstance(const Value* key)
+{
+    for (auto& i : m_fixture.instances)
+        if (i.key[0] == key[0].l && i.key[1] == key[1].l && i.key[2] == key[2].l)
+            return &i;
+    return nullptr;
+}
+
+void Controller::DescribeFetch(std::int32_t session, std::vector<const Attributes*> rows, std::vector<std::uint32_t> ids,
+                               std::vector<Value>& v, std::size_t at)
+{
+    v[at].l = static_cast<std::int32_t>(Pack(rows, ids).chars.size());
+    std::uint32_t token = m_nextFetch++;
+    v[at + 1].l = static_cast<std::int32_t>(token);
+    for (std::size_t i = 2; i < 10; ++i)
+        v[at + i].l = static_cast<std::int32_t>(100 + i);
+    m_enumFetches[token] = { session, std::move(rows), std::move(ids) };
+}
+
+// Instances, attributes and events.
+std::int32_t Controller::InstanceCalls(vrt::Proc proc, std::vector<Value>& v, bool& handled)
+{
+    using vrt::Proc;
+    handled = true;
+    auto ids = [](const Value& a) { return std::vector<std::uint32_t>(a.longs.begin(), a.longs.end()); };
+    auto ofClass = [&](std::int32_t c1, std::int32_t c2) {
+        std::vector<const Instance*> out;
+        for (const auto& i : m_fixture.instances)
+            if (i.key[0] == c1 && i.key[1] == c2)
+                out.push_back(&i);
+        return out;
+    };
+    auto findEvent = [&](std::int32_t id) -> const Event* {
+        for (const auto& e : m_fixture.events)
+            if (e.id == id)
+                return &e;
+        return nullptr;
+    };
+    std::int32_t session = v[0].l;
+    switch (proc) {
+    case Proc::SrvEnumStart:
+    case Proc::SrvEnumStartEx: {
+        bool ex = proc == Proc::SrvEnumStartEx;
+        const auto& idList = v[ex ? 8 : 5];
+        std::vector<const Attributes*> rows;
+        for (const Instance* i : ofClass(v[1].l, v[2].l)) {
+            bool keep = true;
+            // Filter code 1: the integer attribute equals the filter's value.
+            if (ex && v[6].l > 0) {
+                std::size_t ip = 0;
+                for (std::size_t k = 0; k < idList.longs.size(); ++k) {
+                    auto id = static_cast<std::uint32_t>(idList.longs[k]);
+                    if (ClassOf(id) != AttrClass::Integer)
+                        continue;
+                    std::int32_t want = v[12].longs[ip++];
+                    auto a = i->attributes.find(id);
+                    if (v[10].longs[k] == 1 && (a == i->attributes.end() || a->second.i != want))
+                        keep = false;
+                }
+            }
+            if (keep)
+                rows.push_back(&i->attributes);
+        }
+        if (ex) {
+            std::u16string chars;
+            for (auto u : v[14].shorts)
+                chars.push_back(static_cast<char16_t>(u));
+            m_lastFilter = { v[12].longs, chars };
+        }
+        v[ex ? 5 : 3].l = static_cast<std::int32_t>(rows.size());
+        DescribeFetch(session, std::move(rows), ids(idList), v, ex ? 19 : 6);
+        return SessionKnown(session) ? 0 : 4;
+    }
+    case Proc::SrvGetAttributes: {
+        if (!SessionKnown(session))
+            return 4;
+        auto first = std::find_if(m_fixture.instances.begin(), m_fixture.instances.end(), [&](const Instance& i) {
+            return i.key[0] == v[1].l && i.key[1] == v[2].l && i.key[2] == v[3].l;
+        });
+        std::vector<const Attributes*> rows;
+        // Instances of the same class from the key on, in fixture order.
+        for (auto it = first; it != m_fixture.instances.end() && static_cast<std::int32_t>(rows.size()) < v[4].l &&
+                              it->key[0] == v[1].l && it->key[1] == v[2].l;
+             ++it)
+            rows.push_back(&it->attributes);
+        v[4].l = static_cast<std::int32_t>(rows.size());
+        DescribeFetch(session, std::move(rows), ids(v[6]), v, 7);
+        return 0;
+    }
+    case Proc::SrvEnumFetch: {
+        auto it = m_enumFetches.find(static_cast<std::uint32_t>(v[1].l));
+        if (it == m_enumFetches.end() || it->second.session != session || v[2].l != 102 || v[3].l != 103 ||
+            v[4].l != 104 || v[12].l != 105 || v[16].l != 109)
+            return 16;
+        auto p = Pack(it->second.rows, it->second.ids);
+        m_enumFetches.erase(it);
+        if (p.ints.size() != v[21].longs.size() || p.chars.size() != v[23].shorts.size() ||
+            p.lengths.size() != v[24].longs.size() || p.triples.size() != v[26].longs.size() ||
+            p.pairs.size() != v[28].longs.size())
+            return 10;
+        v[21].longs = p.ints;
+        v[22].longs = p.intStatus;
+        v[23].shorts = p.chars;
+        v[24].longs = p.lengths;
+        v[25].longs = p.stringStatus;
+        v[26].longs = p.triples;
+        v[27].longs = p.tripleStatus;
+        v[28].longs = p.pairs;
+        v[29].longs = p.pairStatus;
+        return 0;
+    }
+    case Proc::SrvGetOneAttributeInt:
+    case Proc::SrvGetOneAttributeStr:
+    case Proc::SrvGetOneAttributeTriple:
+    case Proc::SrvGetOneAttributePair: {
+        Instance* i = FindInstance(&v[1]);
+        if (!i)
+            return 14;
+        auto a = i->attributes.find(static_cast<std::uint32_t>(v[4].l));
+        if (a == i->attributes.end())
+            return 32;
+        const Attribute& x = a->second;
+        if (proc == Proc::SrvGetOneAttributeInt) {
+            v[5].l = x.i;
+        } else if (proc == Proc::SrvGetOneAttributeStr) {
+            if (x.s.size() + 1 > v[6].shorts.size())
+                return 19;
+            std::copy(x.s.begin(), x.s.end(), v[6].shorts.begin());
+        } else if (proc == Proc::SrvGetOneAttributeTriple) {
+            v[5].l = x.t[0], v[6].l = x.t[1], v[7].l = x.t[2];
+        } else {
+            v[5].l = x.p[0], v[6].l = x.p[1];
+        }
+        return 0;
+    }
+    case Proc::SrvSetOneAttributeInt:
+    case Proc::SrvSetOneAttributeStr:
+    case Proc::SrvSetOneAttributeTriple:
+    case Proc::SrvSetOneAttributePair: {
+        Instance* i = FindInstance(&v[1]);
+        if (!i)
+            return 14;
+        Attribute& x = i->attributes[static_cast<std::uint32_t>(v[4].l)];
+        if (proc == Proc::SrvSetOneAttributeInt)
+            x.i = v[5].l;
+        else if (proc == Proc::SrvSetOneAttributeStr)
+            x.s = TextOf(v[6]);
+        else if (proc == Proc::SrvSetOneAttributeTriple)
+            x.t = { v[5].l, v[6].l, v[7].l };
+        else
+            x.p = { v[5].l, v[6].l };
+        return 0;
+    }
+    case Proc::SrvSetAttributes: {
+        Instance* i = FindInstance(&v[1]);
+        if (!i)
+            return 14;
+        for (std::size_t k = 0; k < v[6].longs.size(); ++k) {
+            i->attributes[static_cast<std::uint32_t>(v[6].longs[k])].i = v[7].longs[k];
+            v[13].longs[k] = 0;
+        }
+        std::size_t offset = 0;
+        for (std::size_t k = 0; k < v[9].longs.size(); ++k) {
+            auto len = static_cast<std::size_t>(std::max(0, v[10].longs[k]));
+            if (len == 0 || offset + len > v[12].shorts.size())
+                return 10;
+            std::u16string text(v[12].shorts.begin() + static_cast<std::ptrdiff_t>(offset),
+                                v[12].shorts.begin() + static_cast<std::ptrdiff_t>(offset + len - 1));
+            i->attributes[static_cast<std::uint32_t>(v[9].longs[k])].s = text;
+            offset += len; // the string statuses go back as sent (19 for a cut one)
+        }
+        return 0;
+    }
+    case Proc::SrvAddInstance: {
+        std::int32_t third = 0;
+        for (const Instance* i : ofClass(v[1].l, v[2].l))
+            third = std::max(third, i->key[2]);
+        m_fixture.instances.push_back({ { v[1].l, v[2].l, third + 1 }, {} });
+        v[3].l = third + 1;
+        return 0;
+    }
+    case Proc::SrvRemoveInstance: {
+        auto n = std::erase_if(m_fixture.instances, [&](const Instance& i) {
+            return i.key[0] == v[1].l && i.key[1] == v[2].l && i.key[2] == v[3].l;
+        });
+        return n ? 0 : 14;
+    }
+    case Proc::SrvGetInstanceCount: v[3].l = static_cast<std::int32_t>(ofClass(v[1].l, v[2].l).size()); return 0;
+    case Proc::SrvEventSubscribe: v[1].l = m_nextSubscription++; return 0;
+    case Proc::SrvEventUnSubscribe:
+    case Proc::SrvEventAcknowledge: return 0;
+    case Proc::SrvEventWait:
+        if (m_nextEvent >= m_fixture.events.size())
+            return 1;
+        v[3].l = m_fixture.events[m_nextEvent++].id;
+        return 0;
+    case Proc::SrvGetEventHeader: {
+        const Event* e = findEvent(v[2].l);
+        if (!e)
+            return 14;
+        v[3].l = e->value;
+        v[4].longs = { e->values[0], e->values[1] };
+        v[5].longs = { e->key[0], e->key[1], e->key[2] };
+        v[6].l = static_cast<std::int32_t>(e->ids.size());
+        return 0;
+    }
+    case Proc::SrvGetEventSizes: {
+        const Event* e = findEvent(v[2].l);
+        if (!e || v[3].l != static_cast<std::int32_t>(e->ids.size()))
+            return 14;
+        auto p = Pack({ &e->attributes }, e->ids);
+        v[4].longs.assign(e->ids.begin(), e->ids.end());
+        v[5].l = static_cast<std::int32_t>(p.ints.size());
+        v[6].l = static_cast<std::int32_t>(p.lengths.size());
+        v[7].l = static_cast<std::int32_t>(p.chars.size());
+        v[8].l = static_cast<std::int32_t>(p.triples.size() / 3);
+        v[9].l = static_cast<std::int32_t>(p.pairs.size() / 2);
+        return 0;
+    }
+    case Proc::SrvGetEventData: {
+        const Event* e = findEvent(v[4].l);
+        if (!e)
+            return 14;
+        auto p = Pack({ &e->attributes }, e->ids);
+        if (p.ints.size() != v[13].longs.size() || p.chars.size() != v[14].shorts.size() ||
+            p.lengths.size() != v[15].longs.size())
+            return 10;
+        v[13].longs = p.ints;
+        v[14].shorts = p.chars;
+        v[15].longs = p.lengths;
+        v[16].longs = p.triples;
+        v[17].longs = p.pairs;
+        return 0;
+    }
+    default: handled = false; return 22;
+    }
+}
+
+std::pair<std::vector<std::int32_t>, std::u16string> Controller::LastFilter() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastFilter;
+}
+
+std::vector<Instance> Controller::Instances() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fixture.instances;
 }
 
 std::vector<std::int32_t> Controller::WaitSlices() const

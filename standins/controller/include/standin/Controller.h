@@ -37,6 +37,27 @@ using Properties = std::map<std::int32_t, PropertyValue>;
 //   sessinfo ID=VALUE ...             properties every session reports
 //   mediarequest KIND N ID=VALUE ...  integer properties of a media request
 //   notify A B C D                    a notification waiting for the next wait
+//   instance C1 C2 K ID=VALUE ...     an instance of class (C1, C2) with key (C1, C2, K); VALUE
+//                                     a number, "text", A:B:C (triple) or A:B (pair)
+//   event ID VALUE V1 V2 K1 K2 K3 ID=VALUE ...   an event for the next event wait
+struct Attribute {
+    std::int32_t i { 0 };
+    std::u16string s;
+    std::array<std::int32_t, 3> t {};
+    std::array<std::int32_t, 2> p {};
+};
+using Attributes = std::map<std::uint32_t, Attribute>;
+struct Instance {
+    std::array<std::int32_t, 3> key {};
+    Attributes attributes;
+};
+struct Event {
+    std::int32_t id { 0 }, value { 0 };
+    std::array<std::int32_t, 2> values {};
+    std::array<std::int32_t, 3> key {};
+    std::vector<std::uint32_t> ids; // in fixture order
+    Attributes attributes;
+};
 struct Fixture {
     std::string version { "221.0.0000.1" };
     std::map<std::u16string, std::u16string> users;
@@ -53,6 +74,8 @@ struct Fixture {
     std::vector<std::u16string> userOrder;
     std::map<std::u16string, Properties> locations;
     std::vector<std::array<std::int32_t, 4>> notifications;
+    std::vector<Instance> instances;
+    std::vector<Event> events;
 
     // Reads a fixture; nullopt with `error` set for a line it cannot read.
     static std::optional<Fixture> Parse(const std::string& text, std::string& error);
@@ -87,6 +110,9 @@ public:
     // The slice lengths of the notification waits so far; the last job move.
     std::vector<std::int32_t> WaitSlices() const;
     std::vector<std::int32_t> LastMove() const;
+    // The integers and characters of the last enumeration filter.
+    std::pair<std::vector<std::int32_t>, std::u16string> LastFilter() const;
+    std::vector<Instance> Instances() const;
 
 private:
     std::int32_t Dispatch(std::uint16_t opnum, std::vector<plat::rpc::Value>& v);
@@ -102,6 +128,20 @@ private:
     void StartRows(std::int32_t session, const std::vector<const Properties*>& rows, const std::vector<std::int32_t>& ints,
                    const std::vector<std::int32_t>& texts, std::vector<plat::rpc::Value>& v, std::size_t at, bool enumeration);
     Properties* Object(int cls, int key);
+    std::int32_t InstanceCalls(vrt::Proc proc, std::vector<plat::rpc::Value>& v, bool& handled);
+    Instance* FindInstance(const plat::rpc::Value* key);
+    struct EnumFetch {
+        std::int32_t session { 0 };
+        std::vector<const Attributes*> rows;
+        std::vector<std::uint32_t> ids;
+    };
+    // Describes a fetch in the ten values at `at`; rows and ids are kept until fetched.
+    void DescribeFetch(std::int32_t session, std::vector<const Attributes*> rows, std::vector<std::uint32_t> ids,
+                       std::vector<plat::rpc::Value>& v, std::size_t at);
+    std::map<std::uint32_t, EnumFetch> m_enumFetches;
+    std::pair<std::vector<std::int32_t>, std::u16string> m_lastFilter;
+    std::int32_t m_nextSubscription { 1 };
+    std::size_t m_nextEvent { 0 };
 
     struct Fetch {
         std::int32_t session;
