@@ -2,6 +2,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include "Synchro.h"
 #include "VrtCore.h"
 #include "vrt/VrtApi.h"
 
@@ -13,10 +14,9 @@ struct UnitRow {
     std::int32_t unitType, parentType, reportedType;
 };
 
-// Built once; reads take no lock afterwards.
-const std::array<UnitRow, 20>& Units()
+std::array<UnitRow, 20> BuildRows()
 {
-    static const std::array<UnitRow, 20> rows = [] {
+    {
         std::array<UnitRow, 20> r { { { 800, 800, 0 }, { 801, 800, 0 }, { 803, 800, 0 }, { 816, 803, 0 }, { 802, 800, 0 },
                                       { 817, 802, 0 }, { 804, 802, 0 }, { 816, 804, 0 }, { 817, 804, 0 }, { 817, 805, 0 },
                                       { 805, 804, 0 }, { 806, 805, 0 }, { 817, 806, 0 }, { 817, 806, 0 }, { 808, 802, 0 },
@@ -40,8 +40,32 @@ const std::array<UnitRow, 20>& Units()
                 }
         }
         return r;
-    }();
-    return rows;
+    }
+}
+
+// One per process, filled once under the named lock 10042; reads take no lock afterwards.
+class DeviceUnitTable {
+public:
+    DeviceUnitTable() : m_lock(CreateNamedLock(10042, 1))
+    {
+        Lock(m_lock, 0);
+        m_rows = BuildRows();
+        Unlock(m_lock);
+    }
+    ~DeviceUnitTable() { DestroyLock(m_lock); }
+    DeviceUnitTable(const DeviceUnitTable&) = delete;
+    DeviceUnitTable& operator=(const DeviceUnitTable&) = delete;
+    const std::array<UnitRow, 20>& Rows() const { return m_rows; }
+
+private:
+    qel_mt::Semaphore* m_lock;
+    std::array<UnitRow, 20> m_rows {};
+};
+
+const std::array<UnitRow, 20>& Units()
+{
+    static const DeviceUnitTable table;
+    return table.Rows();
 }
 
 struct Availability {
@@ -66,6 +90,8 @@ const std::map<std::int32_t, Availability>& AvailabilityTable()
 }
 
 } // namespace
+
+void BuildDeviceUnitTable() { Units(); }
 
 std::int32_t UnitIndex(std::int32_t reportedType)
 {

@@ -172,6 +172,7 @@ std::int32_t VrtInit()
             return 2;
         }
         g.state = 80;
+        BuildDeviceUnitTable();
         return 0;
     });
 }
