@@ -2,7 +2,6 @@
 #include <array>
 #include <map>
 #include <set>
-#include "Synchro.h"
 #include "VrtCore.h"
 #include "vrt/VrtApi.h"
 
@@ -43,29 +42,13 @@ std::array<UnitRow, 20> BuildRows()
     }
 }
 
-// One per process, filled once under the named lock 10042; reads take no lock afterwards.
-class DeviceUnitTable {
-public:
-    DeviceUnitTable() : m_lock(CreateNamedLock(10042, 1))
-    {
-        Lock(m_lock, 0);
-        m_rows = BuildRows();
-        Unlock(m_lock);
-    }
-    ~DeviceUnitTable() { DestroyLock(m_lock); }
-    DeviceUnitTable(const DeviceUnitTable&) = delete;
-    DeviceUnitTable& operator=(const DeviceUnitTable&) = delete;
-    const std::array<UnitRow, 20>& Rows() const { return m_rows; }
-
-private:
-    qel_mt::Semaphore* m_lock;
-    std::array<UnitRow, 20> m_rows {};
-};
-
+// One per process, filled once (thread-safe static initialisation); reads take no lock. The
+// table is this process's own, so its fill needs no lock shared with other processes, which
+// would stop them all for good if one died holding it.
 const std::array<UnitRow, 20>& Units()
 {
-    static const DeviceUnitTable table;
-    return table.Rows();
+    static const std::array<UnitRow, 20> rows = BuildRows();
+    return rows;
 }
 
 struct Availability {
