@@ -124,17 +124,6 @@ std::int32_t Simple(std::uint32_t session, Proc proc, std::vector<Value> args)
     });
 }
 
-// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
-void CopyText(const Value& v, wchar_t* out)
-{
-    std::size_t n = 0;
-    while (n < v.shorts.size() && n < 127 && v.shorts[n])
-        ++n;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<wchar_t>(v.shorts[i]);
-    out[n] = 0;
-}
-
 std::int32_t GetInt(std::uint32_t session, Proc proc, std::vector<Value> args, std::int32_t* value)
 {
     if (!Initialised())

@@ -406,17 +406,6 @@ std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, st
 
 namespace {
 
-// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
-void CopyText(const Value& v, wchar_t* out)
-{
-    std::size_t n = 0;
-    while (n < v.shorts.size() && n < 127 && v.shorts[n])
-        ++n;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<wchar_t>(v.shorts[i]);
-    out[n] = 0;
-}
-
 template <typename F>
 std::int32_t OnConnection(std::uint32_t id, F call)
 {

@@ -160,4 +160,14 @@ std::u16string Wire(const wchar_t* text)
 
 plat::rpc::Value TextValue(const std::u16string& text) { return plat::rpc::Value::Text(text); }
 
+void CopyText(const plat::rpc::Value& v, wchar_t* out)
+{
+    std::size_t n = 0;
+    while (n < v.shorts.size() && n < 127 && v.shorts[n])
+        ++n;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(v.shorts[i]);
+    out[n] = 0;
+}
+
 } // namespace vrt

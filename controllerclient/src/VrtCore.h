@@ -150,6 +150,8 @@ std::chrono::milliseconds CallTimeout();
 bool TextOk(const wchar_t* text);
 std::u16string Wire(const wchar_t* text);
 plat::rpc::Value TextValue(const std::u16string& text); // with terminator
+// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
+void CopyText(const plat::rpc::Value& v, wchar_t* out);
 
 // 29.102: choose a transport, bind, test and store a connection record.
 struct ConnectResult {
