@@ -230,6 +230,12 @@ TEST_F(Attributes, InstancesAndEvents)
     EXPECT_EQ(VrtEventAcknowledge(session, 900, 0), 0);
     EXPECT_EQ(VrtEventUnSubscribe(session, subscription), 0);
     EXPECT_EQ(VrtEventUnSubscribe(session + 9, subscription), 4);
+    // The controller gone: the calls report a lost connection.
+    controller->Stop();
+    InstanceKey key { 7, 1, 1 };
+    AttributeValue v {};
+    EXPECT_EQ(VrtGetOneAttribute(session, &key, 100, &v), 11);
+    EXPECT_EQ(VrtEventWait(session, subscription, 0, &e), 11);
 }
 
 TEST(AttributesFrame, BeforeAnyConnectionTheCoreAnswersMinus1009)
