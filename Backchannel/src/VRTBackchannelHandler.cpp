@@ -264,8 +264,12 @@ std::int32_t CVrtPipe::IsVrtSupported()
         if (!namesRead) {
             namesRead = 1;
             ReadNames(800, controllerVersion, deviceName);
+            bool twoVariants = deviceName == TwoVariantControllerModel;
+            if (twoVariants)
+                ReadNames(803, secondVersion, secondDeviceName);
             if (!deviceName.empty()) {
-                modelCode = ModelCodeForName(deviceName);
+                modelCode = twoVariants ? (secondDeviceName.find(L"Rcx4") != std::wstring::npos ? 6 : 5)
+                                        : ModelCodeForName(deviceName);
                 useVariantTable = modelCode == 18 ? 1 : 0;
             }
         }

@@ -69,28 +69,26 @@ std::int32_t CVrtR3Dll::Guarded(std::uint32_t connectionId, Call call)
         m_response.Add(static_cast<std::int32_t>(sequence), CWatchDog::FromNow(2000 * timeout), 0);
         m_response.Remove(static_cast<std::int32_t>(sequence));
         std::lock_guard lock(m_pendingLock);
-        m_pending.push_back({ sequence, connectionId });
+        m_pending.Append({ sequence, connectionId });
     }
     std::int32_t rc = call();
     m_response.Remove(static_cast<std::int32_t>(sequence));
     if (timeout <= 0 && TimeoutOf(connectionId) <= 0)
         return rc;
     std::lock_guard lock(m_pendingLock);
-    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
-    if (it == m_pending.end())
+    if (!m_pending.RemoveIf([&](const PendingCall& p) { return p.sequence == sequence; }))
         return 11;
-    m_pending.erase(it);
     return rc;
 }
 
 void CVrtR3Dll::ExpireCall(std::uint32_t sequence)
 {
     std::lock_guard lock(m_pendingLock);
-    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingCall& p) { return p.sequence == sequence; });
-    if (it == m_pending.end())
+    auto* n = m_pending.Find([&](const PendingCall& p) { return p.sequence == sequence; });
+    if (!n)
         return;
-    Disconnect(it->connectionId);
-    m_pending.erase(it);
+    Disconnect(n->item.connectionId);
+    m_pending.Remove(n);
 }
 
 std::int32_t CVrtR3Dll::Connect(const wchar_t* host, const wchar_t* client, wchar_t* reply, std::uint32_t* connectionId,
@@ -137,7 +135,7 @@ std::int32_t CVrtR3Dll::Connect(const wchar_t* host, const wchar_t* client, wcha
             m_inactivity.Add(static_cast<std::int32_t>(c->connectionId), CWatchDog::FromNow(timeoutSeconds * 1000),
                              timeoutSeconds * 1000);
             std::lock_guard lock(m_timeoutLock);
-            m_timeouts.push_back({ c->connectionId, static_cast<std::uint32_t>(timeoutSeconds) });
+            m_timeouts.Append({ c->connectionId, static_cast<std::uint32_t>(timeoutSeconds) });
         }
         ++m_connectionCount;
     } else if (m_connectionCount == 0) {
@@ -152,20 +150,7 @@ std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
     std::int32_t rc = -1009;
     if (auto c = FindConnection(connectionId)) {
         // Sessions end locally, without a remote call.
-        std::list<std::shared_ptr<SessionRecord>> gone;
-        {
-            std::lock_guard lock(Lock(SessionList));
-            auto& sessions = Global().sessions;
-            for (auto it = sessions.begin(); it != sessions.end();) {
-                if ((*it)->connection == c) {
-                    gone.push_back(*it);
-                    it = sessions.erase(it);
-                    --c->sessionCount;
-                } else {
-                    ++it;
-                }
-            }
-        }
+        DropSessionsOf(c);
         m_inactivity.Remove(static_cast<std::int32_t>(connectionId));
         rc = Remote(true, [&] {
             std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
@@ -175,7 +160,7 @@ std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
         if (rc == 0) {
             --m_connectionCount;
             std::lock_guard lock(m_timeoutLock);
-            m_timeouts.remove_if([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
+            m_timeouts.RemoveIf([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
         }
     }
     if (m_connectionCount == 0) {
@@ -219,10 +204,8 @@ std::int32_t CVrtR3Dll::StartSession(std::uint32_t connectionId, const wchar_t* 
     s->sessionId = static_cast<std::uint32_t>(v[6].l);
     s->userName = u;
     s->connection = c;
-    {
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.push_back(s);
-    }
+    if (AddSession(s) != 0)
+        return 0; // the record is freed; the session stays the server's
     ++c->sessionCount;
     *sessionId = s->sessionId;
     return 0;
@@ -242,8 +225,7 @@ std::int32_t CVrtR3Dll::EndSession(std::uint32_t connectionId, std::uint32_t ses
     });
     if (rc == 0) {
         --s->connection->sessionCount;
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.remove(s);
+        RemoveSession(s);
     }
     return rc;
 }
@@ -262,22 +244,61 @@ std::int32_t CVrtR3Dll::Transaction(Proc procedure, std::uint32_t connectionId, 
     });
 }
 
+std::int32_t CVrtR3Dll::OnSession(std::uint32_t sessionId, const std::function<std::int32_t(plat::rpc::Binding&)>& call)
+{
+    auto s = FindSession(sessionId);
+    if (!s)
+        return 4;
+    auto c = s->connection;
+    return Guarded(c->connectionId, [&] { return Remote(false, [&] { return call(*c->binding); }); });
+}
+
+std::int32_t CVrtR3Dll::CreateSnapshot(std::uint32_t session, std::int32_t classFirst, std::int32_t classSecond,
+                                       std::uint32_t rows, std::uint32_t columns, const std::uint32_t* ids,
+                                       std::uint32_t& snapshotId)
+{
+    auto snap = std::make_shared<CSnapshotParameters>();
+    snap->sessionId = session;
+    snap->classFirst = classFirst;
+    snap->classSecond = classSecond;
+    snap->rows = rows;
+    snap->columns = columns;
+    snap->ids.assign(ids, ids + columns);
+    std::size_t cells = static_cast<std::size_t>(rows) * columns;
+    snap->values.assign(cells, AttributeValue {});
+    snap->statuses.assign(cells, 2);
+    std::lock_guard lock(m_snapshotLock);
+    snap->snapshotId = m_nextSnapshotId;
+    if (m_snapshots.Append(snap) != 0)
+        return 2;
+    snapshotId = m_nextSnapshotId++;
+    return 0;
+}
+
+std::shared_ptr<CSnapshotParameters> CVrtR3Dll::FindSnapshot(std::uint32_t snapshotId)
+{
+    std::lock_guard lock(m_snapshotLock);
+    auto* n = m_snapshots.Find([&](const auto& s) { return s->snapshotId == snapshotId; });
+    return n ? n->item : nullptr;
+}
+
+std::int32_t CVrtR3Dll::DeleteSnapshot(std::uint32_t snapshotId)
+{
+    std::lock_guard lock(m_snapshotLock);
+    m_snapshots.RemoveIf([&](const auto& s) { return s->snapshotId == snapshotId; });
+    return 0;
+}
+
+std::size_t CVrtR3Dll::SnapshotCount()
+{
+    std::lock_guard lock(m_snapshotLock);
+    return m_snapshots.Count();
+}
+
 } // namespace vrt
 
+using vrt::Core;
 using vrt::CVrtR3Dll;
-
-namespace {
-// The client-core exports other than connect answer -1009 while the library is not initialised.
-template <typename F>
-std::int32_t Core(F body) noexcept
-{
-    return vrt::Guard([&]() -> std::int32_t {
-        if (!vrt::Initialised())
-            return -1009;
-        return body(CVrtR3Dll::GetInstance());
-    });
-}
-} // namespace
 
 std::int32_t VrtStartConnection(const wchar_t* host, const wchar_t* clientName, wchar_t* reply, std::uint32_t* connectionId,
                                 std::int32_t timeoutSeconds)

@@ -13,10 +13,9 @@ struct UnitRow {
     std::int32_t unitType, parentType, reportedType;
 };
 
-// Built once; reads take no lock afterwards.
-const std::array<UnitRow, 20>& Units()
+std::array<UnitRow, 20> BuildRows()
 {
-    static const std::array<UnitRow, 20> rows = [] {
+    {
         std::array<UnitRow, 20> r { { { 800, 800, 0 }, { 801, 800, 0 }, { 803, 800, 0 }, { 816, 803, 0 }, { 802, 800, 0 },
                                       { 817, 802, 0 }, { 804, 802, 0 }, { 816, 804, 0 }, { 817, 804, 0 }, { 817, 805, 0 },
                                       { 805, 804, 0 }, { 806, 805, 0 }, { 817, 806, 0 }, { 817, 806, 0 }, { 808, 802, 0 },
@@ -40,7 +39,15 @@ const std::array<UnitRow, 20>& Units()
                 }
         }
         return r;
-    }();
+    }
+}
+
+// One per process, filled once (thread-safe static initialisation); reads take no lock. The
+// table is this process's own, so its fill needs no lock shared with other processes, which
+// would stop them all for good if one died holding it.
+const std::array<UnitRow, 20>& Units()
+{
+    static const std::array<UnitRow, 20> rows = BuildRows();
     return rows;
 }
 
@@ -66,6 +73,8 @@ const std::map<std::int32_t, Availability>& AvailabilityTable()
 }
 
 } // namespace
+
+void BuildDeviceUnitTable() { Units(); }
 
 std::int32_t UnitIndex(std::int32_t reportedType)
 {

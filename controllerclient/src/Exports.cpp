@@ -67,10 +67,8 @@ std::int32_t Login(std::uint32_t* sessionId, std::uint32_t connectionId, const s
     s->userName = user;
     s->connection = c;
     s->contextHandle = v[1].context;
-    {
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.push_back(s);
-    }
+    if (AddSession(s) != 0)
+        return 21;
     ++c->sessionCount;
     *sessionId = s->sessionId;
     return 0;
@@ -98,10 +96,7 @@ std::int32_t Logout(std::uint32_t sessionId)
     }
     s->contextHandle.fill(0); // the client side of the handle is gone either way
     --c.sessionCount;
-    {
-        std::lock_guard lock(Lock(SessionList));
-        Global().sessions.remove(s);
-    }
+    RemoveSession(s);
     return rc;
 }
 
@@ -177,6 +172,7 @@ std::int32_t VrtInit()
             return 2;
         }
         g.state = 80;
+        BuildDeviceUnitTable();
         return 0;
     });
 }
@@ -273,11 +269,8 @@ std::int32_t VrtDisconnect(std::uint32_t connectionId)
             std::shared_ptr<SessionRecord> next;
             {
                 std::lock_guard lock(Lock(SessionList));
-                for (const auto& s : Global().sessions)
-                    if (s->connection == c) {
-                        next = s;
-                        break;
-                    }
+                if (auto* n = Global().sessions.Find([&](const auto& s) { return s->connection == c; }))
+                    next = n->item;
             }
             if (!next)
                 break;
@@ -412,17 +405,6 @@ std::int32_t VrtGetDeviceWaitings(std::uint32_t session, std::int32_t device, st
 }
 
 namespace {
-
-// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
-void CopyText(const Value& v, wchar_t* out)
-{
-    std::size_t n = 0;
-    while (n < v.shorts.size() && n < 127 && v.shorts[n])
-        ++n;
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<wchar_t>(v.shorts[i]);
-    out[n] = 0;
-}
 
 template <typename F>
 std::int32_t OnConnection(std::uint32_t id, F call)

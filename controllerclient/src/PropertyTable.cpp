@@ -14,22 +14,6 @@ namespace {
 
 std::size_t TextLimit(std::int32_t id) { return id >= 30000 ? 1024 : 128; }
 
-// One call on the session's binding; RPC failures become 11 or 2.
-template <typename F>
-std::int32_t OnSession(std::uint32_t session, F call)
-{
-    auto s = FindSession(session);
-    if (!s)
-        return 4;
-    try {
-        return call(*s->connection->binding);
-    } catch (const RpcError& e) {
-        return MapRpcFailure(e.Status());
-    } catch (const std::bad_alloc&) {
-        return 21;
-    }
-}
-
 } // namespace
 
 std::int32_t CountObjects(std::uint32_t session, int cls, int index, std::int32_t* count)
@@ -99,75 +83,19 @@ std::int32_t GetProperties(std::uint32_t session, int cls, const std::vector<std
         std::int32_t rc = b.Call(Describe(Proc::SrvPropertyGetStart), start);
         if (rc != 0)
             return rc;
-        std::int32_t units = start[10].l;
+        ResultSet set;
+        set.sessionId = session;
+        set.propertyIds.assign(ids, ids + n);
+        set.rowCount = objects;
         // t5, t1, t2, t3, t4 as returned; the fetch takes t1..t5.
-        std::int32_t t[5] = { start[12].l, start[13].l, start[14].l, start[15].l, start[11].l };
-        // Every text fits its limit, so more units than that is a lie: refuse before allocating.
-        std::size_t maxUnits = 0;
-        for (int i = 0; i < n; ++i)
-            if (ids[i] >= 20000)
-                maxUnits += TextLimit(ids[i]);
-        maxUnits *= static_cast<std::size_t>(objects);
-        if (units < 0 || static_cast<std::size_t>(units) > maxUnits)
-            return 2;
-        bool legacy = Global().legacyServer != 0;
-        std::vector<Value> f { Value::Long(sid), Value::Long(t[0]), Value::Long(t[1]), Value::Long(t[2]), Value::Long(t[3]),
-                               Value::Long(t[4]), Value::Long(objects), Value::Long(ni), Value::Long(nt), Value::Long(units) };
-        if (!legacy) {
-            f.push_back(Value::Long(objects * ni));
-            f.push_back(Value::Long(objects * nt));
-        }
-        f.resize(f.size() + 5);
-        rc = b.Call(Describe(legacy ? Proc::SrvResultFetch : Proc::SrvResultFetchEx), f);
+        FetchTokens tokens { start[10].l, { start[12].l, start[13].l, start[14].l, start[15].l, start[11].l } };
+        rc = FetchResults(b, set, tokens);
         if (rc != 0)
             return rc;
-        std::size_t o = legacy ? 10 : 12;
-        const auto& lengths = f[o].longs;
-        const auto& intStatus = f[o + 1].longs;
-        const auto& textStatus = f[o + 2].longs;
-        const auto& intValues = f[o + 3].longs;
-        const auto& text = f[o + 4].shorts;
-
-        std::size_t ip = 0, tp = 0, offset = 0;
-        bool textsTrusted = true; // false after a length that does not fit: later offsets are unknown
         bool partial = false;
         for (int r = 0; r < objects; ++r) {
-            for (int i = 0; i < n; ++i) {
-                std::size_t k = static_cast<std::size_t>(r) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i);
-                if (ids[i] < 20000) {
-                    statuses[k] = intStatus[ip];
-                    if (statuses[k] == 0 && values[k])
-                        *static_cast<std::int32_t*>(values[k]) = intValues[ip];
-                    ++ip;
-                } else {
-                    statuses[k] = textStatus[tp];
-                    if (statuses[k] == 0) {
-                        std::int32_t len = lengths[tp];
-                        bool fits = textsTrusted && len >= 1 && static_cast<std::size_t>(len) <= TextLimit(ids[i]) &&
-                                    offset + static_cast<std::size_t>(len) <= text.size() &&
-                                    text[offset + static_cast<std::size_t>(len) - 1] == 0;
-                        if (!fits) {
-                            textsTrusted = false;
-                            statuses[k] = 2;
-                        } else {
-                            std::u16string s(text.begin() + static_cast<std::ptrdiff_t>(offset),
-                                             text.begin() + static_cast<std::ptrdiff_t>(offset) + len - 1);
-                            s.resize(std::char_traits<char16_t>::length(s.c_str()));
-                            std::wstring w = plat::FromUtf16(s);
-                            if (values[k]) {
-                                auto* dst = static_cast<wchar_t*>(values[k]);
-                                std::size_t m = std::min(w.size(), TextLimit(ids[i]) - 1);
-                                std::copy_n(w.begin(), m, dst);
-                                dst[m] = 0;
-                            }
-                            offset += static_cast<std::size_t>(len);
-                        }
-                    }
-                    ++tp;
-                }
-                if (statuses[k] != 0)
-                    partial = true;
-            }
+            auto at = static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
+            partial |= CopyRow(set, r, values + at, statuses + at, false) != 0;
         }
         return partial ? 26 : 0;
     });

@@ -104,7 +104,8 @@ std::int32_t OpenOnEndpoint(int row, const std::string& address, const std::stri
     record->connectionId = NextId(ConnectionIdLock, Global().connectionCounter);
     {
         std::lock_guard lock(Lock(ConnectionList));
-        Global().connections.push_back(record);
+        if (Global().connections.Append(record) != 0)
+            return 21;
     }
     out.record = record;
     return 0;

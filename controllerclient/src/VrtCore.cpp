@@ -50,19 +50,15 @@ std::uint32_t NextId(Slot counterLock, std::uint32_t& counter)
 std::shared_ptr<ConnectionRecord> FindConnection(std::uint32_t id)
 {
     std::lock_guard lock(Lock(ConnectionList));
-    for (const auto& c : Global().connections)
-        if (c->connectionId == id)
-            return c;
-    return nullptr;
+    auto* n = Global().connections.Find([&](const auto& c) { return c->connectionId == id; });
+    return n ? n->item : nullptr;
 }
 
 std::shared_ptr<SessionRecord> FindSession(std::uint32_t id)
 {
     std::lock_guard lock(Lock(SessionList));
-    for (const auto& s : Global().sessions)
-        if (s->sessionId == id)
-            return s;
-    return nullptr;
+    auto* n = Global().sessions.Find([&](const auto& s) { return s->sessionId == id; });
+    return n ? n->item : nullptr;
 }
 
 void ReleaseConnection(std::uint32_t id)
@@ -71,13 +67,42 @@ void ReleaseConnection(std::uint32_t id)
     {
         std::lock_guard lock(Lock(ConnectionList));
         auto& list = Global().connections;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c->connectionId == id; });
-        if (it == list.end())
+        auto* n = list.Find([&](const auto& c) { return c->connectionId == id; });
+        if (!n)
             return;
-        gone = *it;
-        list.erase(it);
+        gone = list.Remove(n);
     }
     // The binding goes with the last reference (a call in progress on another thread keeps it).
+}
+
+std::int32_t AddSession(const std::shared_ptr<SessionRecord>& s)
+{
+    std::lock_guard lock(Lock(SessionList));
+    return Global().sessions.Append(s) == 0 ? 0 : 21;
+}
+
+void RemoveSession(const std::shared_ptr<SessionRecord>& s)
+{
+    {
+        std::lock_guard lock(Lock(SessionList));
+        Global().sessions.RemoveIf([&](const auto& x) { return x == s; });
+    }
+    DropResultSets(s->sessionId);
+}
+
+void DropSessionsOf(const std::shared_ptr<ConnectionRecord>& c)
+{
+    std::vector<std::shared_ptr<SessionRecord>> gone;
+    {
+        std::lock_guard lock(Lock(SessionList));
+        auto& sessions = Global().sessions;
+        while (auto* n = sessions.Find([&](const auto& s) { return s->connection == c; })) {
+            gone.push_back(sessions.Remove(n));
+            --c->sessionCount;
+        }
+    }
+    for (const auto& s : gone)
+        DropResultSets(s->sessionId);
 }
 
 std::int32_t MapRpcFailure(std::int32_t status)
@@ -134,5 +159,15 @@ std::u16string Wire(const wchar_t* text)
 }
 
 plat::rpc::Value TextValue(const std::u16string& text) { return plat::rpc::Value::Text(text); }
+
+void CopyText(const plat::rpc::Value& v, wchar_t* out)
+{
+    std::size_t n = 0;
+    while (n < v.shorts.size() && n < 127 && v.shorts[n])
+        ++n;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<wchar_t>(v.shorts[i]);
+    out[n] = 0;
+}
 
 } // namespace vrt

@@ -4,11 +4,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+#include "VrtList.h"
 #include "plat/rpc/Binding.h"
+#include "plat/rpc/Status.h"
 #include "vrt/VrtRpcInterface.h"
 
 namespace vrt {
@@ -49,8 +51,9 @@ struct State {
     LockPool pool;
     // connection list, session list, connection id, result sets, enumeration id, session id
     std::array<std::atomic<int>, 6> slots { -1, -1, -1, -1, -1, -1 };
-    std::list<std::shared_ptr<ConnectionRecord>> connections;
-    std::list<std::shared_ptr<SessionRecord>> sessions;
+    VrtList<std::shared_ptr<ConnectionRecord>> connections;
+    VrtList<std::shared_ptr<SessionRecord>> sessions;
+    VrtList<std::shared_ptr<struct ResultSet>> resultSets;
     std::uint32_t connectionCounter { 1 }, sessionCounter { 1 }, enumerationCounter { 1 };
     std::atomic<int> legacyServer { 0 };
 };
@@ -65,6 +68,48 @@ std::uint32_t NextId(Slot counterLock, std::uint32_t& counter);
 std::shared_ptr<ConnectionRecord> FindConnection(std::uint32_t id);
 std::shared_ptr<SessionRecord> FindSession(std::uint32_t id);
 void ReleaseConnection(std::uint32_t id);
+// Adds a session record (21 when the list refuses it); removes one with its result sets; ends
+// the sessions of a connection locally (no remote call).
+std::int32_t AddSession(const std::shared_ptr<SessionRecord>& s);
+void RemoveSession(const std::shared_ptr<SessionRecord>& s);
+void DropSessionsOf(const std::shared_ptr<ConnectionRecord>& c);
+
+// The values of a multi-value read or an enumeration, fetched in one go.
+struct ResultSet {
+    std::uint32_t sessionId { 0 };
+    std::uint32_t enumerationId { 0 }; // 0: never listed
+    std::vector<std::int32_t> propertyIds;
+    std::int32_t currentRow { 0 };
+    std::int32_t rowCount { 0 };
+    std::vector<std::int32_t> statuses;       // rowCount x ids
+    std::vector<std::size_t> valueLocations; // index into integerValues, or offset into textBuffer
+    std::vector<std::int32_t> integerValues;
+    std::vector<std::uint16_t> textBuffer;
+};
+
+// What a start procedure answers for its fetch: text units and the tokens t1..t5.
+struct FetchTokens {
+    std::int32_t units { 0 };
+    std::array<std::int32_t, 5> t {};
+};
+// The result fetch into `set` (rowCount set). Lengths the controller gives are checked against
+// the fetched buffer, the terminator and the id's limit; a value that does not fit gets status 2,
+// as do the later texts. Throws RpcError for a failed call.
+std::int32_t FetchResults(plat::rpc::Binding& b, ResultSet& set, const FetchTokens& tokens);
+// Copies one row to the caller: statuses, and the values whose status is 0. `missingIsTen`: a
+// missing value pointer gives status 10 (enumerations), else it is skipped. Answers 26 when a
+// status is not 0 (nor `alsoFine`), else 0.
+std::int32_t CopyRow(const ResultSet& set, std::int32_t row, void** values, std::int32_t* statuses, bool missingIsTen,
+                     std::int32_t alsoFine = 0);
+// Result-set list: add (21 when refused), find by enumeration id, remove, drop a session's sets.
+std::uint32_t NextEnumerationId();
+std::int32_t ListResultSet(std::shared_ptr<ResultSet> set);
+std::shared_ptr<ResultSet> FindResultSet(std::uint32_t enumerationId);
+bool RemoveResultSet(std::uint32_t enumerationId);
+void DropResultSets(std::uint32_t sessionId);
+// One call on a session's binding; RPC failures become 11 or 2, memory 21. Unknown session 4.
+template <typename F>
+std::int32_t OnSession(std::uint32_t session, F call);
 
 // Exports never let an exception escape: memory 21, anything else 2.
 template <typename F>
@@ -82,6 +127,21 @@ std::int32_t Guard(F body) noexcept
 // 11 for a lost connection (1715, 1722, 1727), else 2.
 std::int32_t MapRpcFailure(std::int32_t status);
 
+template <typename F>
+std::int32_t OnSession(std::uint32_t session, F call)
+{
+    auto s = FindSession(session);
+    if (!s)
+        return 4;
+    try {
+        return call(*s->connection->binding);
+    } catch (const plat::rpc::RpcError& e) {
+        return MapRpcFailure(e.Status());
+    } catch (const std::bad_alloc&) {
+        return 21;
+    }
+}
+
 // Settings of the store: the service password and the deadline of each remote call.
 std::u16string ServicePassword();
 std::chrono::milliseconds CallTimeout();
@@ -90,6 +150,8 @@ std::chrono::milliseconds CallTimeout();
 bool TextOk(const wchar_t* text);
 std::u16string Wire(const wchar_t* text);
 plat::rpc::Value TextValue(const std::u16string& text); // with terminator
+// A text of at most 128 units (with its terminator) into the caller's buffer of 128.
+void CopyText(const plat::rpc::Value& v, wchar_t* out);
 
 // 29.102: choose a transport, bind, test and store a connection record.
 struct ConnectResult {
@@ -108,6 +170,7 @@ std::int32_t SetProperties(std::uint32_t session, int cls, const std::vector<std
                            const std::int32_t* ids, int objects, void** values, std::int32_t* statuses);
 // The device-unit table: the device index of a reported unit type (-1 when none), the
 // reported type of an index; and one value of a unit by its code.
+void BuildDeviceUnitTable(); // VrtInit fills it the first time
 std::int32_t UnitIndex(std::int32_t reportedType);
 std::int32_t ReportedUnitType(std::int32_t index);
 std::int32_t GetDeviceInfoValue(std::uint32_t session, std::int32_t unitType, std::int32_t code, void* value);

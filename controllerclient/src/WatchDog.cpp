@@ -36,8 +36,8 @@ WatchEntry CWatchDog::AddMilliseconds(WatchEntry d, std::int32_t ms)
 void CWatchDog::Rearm()
 {
     m_timer.CancelTimer();
-    if (!m_entries.empty())
-        m_timer.ArmAt(m_entries.front().seconds, m_entries.front().microseconds, m_entries.front().key);
+    if (auto* head = m_entries.Head())
+        m_timer.ArmAt(head->item.seconds, head->item.microseconds, head->item.key);
 }
 
 void CWatchDog::Add(std::int32_t key, WatchEntry deadline, std::int32_t period)
@@ -45,19 +45,17 @@ void CWatchDog::Add(std::int32_t key, WatchEntry deadline, std::int32_t period)
     std::lock_guard lock(m_lock);
     WatchEntry entry { deadline.seconds, deadline.microseconds, period, key };
     bool wasFirst = false;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == key) {
-            wasFirst = it == m_entries.begin();
-            m_entries.erase(it);
-            break;
-        }
+    if (auto* old = m_entries.Find([&](const WatchEntry& e) { return e.key == key; })) {
+        wasFirst = old == m_entries.Head();
+        m_entries.Remove(old);
     }
     // Earliest first, by whole seconds; equal seconds keep the order of adding.
-    auto at = m_entries.begin();
-    while (at != m_entries.end() && at->seconds <= entry.seconds)
-        ++at;
-    bool nowFirst = at == m_entries.begin();
-    m_entries.insert(at, entry);
+    auto* at = m_entries.Find([&](const WatchEntry& e) { return e.seconds > entry.seconds; });
+    bool nowFirst = at == m_entries.Head();
+    if (at)
+        m_entries.InsertBefore(at, entry);
+    else
+        m_entries.Append(entry);
     if (wasFirst || nowFirst)
         Rearm();
 }
@@ -65,14 +63,11 @@ void CWatchDog::Add(std::int32_t key, WatchEntry deadline, std::int32_t period)
 std::int32_t CWatchDog::Remove(std::int32_t key)
 {
     std::lock_guard lock(m_lock);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->key == key) {
-            bool first = it == m_entries.begin();
-            m_entries.erase(it);
-            if (first)
-                Rearm();
-            return 0;
-        }
+    if (auto* n = m_entries.Find([&](const WatchEntry& e) { return e.key == key; })) {
+        bool first = n == m_entries.Head();
+        m_entries.Remove(n);
+        if (first)
+            Rearm();
     }
     return 0;
 }
@@ -91,7 +86,7 @@ std::int32_t CWatchDog::Find(std::int32_t key, WatchEntry& out)
 std::size_t CWatchDog::Count()
 {
     std::lock_guard lock(m_lock);
-    return m_entries.size();
+    return m_entries.Count();
 }
 
 std::int32_t CConnectionsInactivityWatchDog::Reschedule(std::int32_t key)

@@ -2,9 +2,9 @@
 // Timer queues of the client core: entries keyed by a 32-bit number with an absolute deadline,
 // one timer armed for the earliest; the expiry runs on the timer's thread.
 #include <cstdint>
-#include <list>
 #include <mutex>
 #include "CTimer.h"
+#include "VrtList.h"
 
 namespace vrt {
 
@@ -35,7 +35,7 @@ protected:
     virtual void OnExpire(std::int32_t) { }
     void Rearm(); // entry lock held
     std::mutex m_lock;
-    std::list<WatchEntry> m_entries;
+    VrtList<WatchEntry> m_entries;
     // Last: its thread stops (in ~CTimer) before the entries go.
     CTimer m_timer;
 

@@ -111,7 +111,26 @@ TEST(VrtPeers, ImpacketReadsTheStandInAsOurClientDoes)
     for (int i = 0; name[i] && i < 127; ++i)
         narrow[i] = static_cast<char>(name[i]);
     ours << "connect 0\nversion 221.0.0000.1\nlogin 0\nfeeds 0 " << feeds << "\nfeed " << rc << " [" << kind << ", " << size
-         << "] [" << st[0] << ", " << st[1] << "] [" << st[2] << "] " << narrow << "\nlogout 0\n";
+         << "] [" << st[0] << ", " << st[1] << "] [" << st[2] << "] " << narrow << "\n";
+    // The jobs through an enumeration: its rows come from one fetch.
+    std::uint32_t e = 0;
+    std::int32_t jobIds[] = { 1000, 21000 };
+    ours << "jobs " << VrtJobEnumStart(s, &e, 0, 2, jobIds);
+    std::ostringstream rowsText;
+    int rows = 0;
+    std::int32_t number = 0, js[2] = {};
+    wchar_t job[128] {};
+    void* jobValues[] = { &number, job };
+    while (VrtJobEnumNextElement(s, &e, jobValues, js) != 1) {
+        ++rows;
+        rowsText << "job " << (js[0] == 0 ? std::to_string(number) : "-") << " ";
+        std::string narrowJob;
+        for (int i = 0; job[i] && i < 127; ++i)
+            narrowJob.push_back(static_cast<char>(job[i]));
+        rowsText << (js[1] == 0 ? narrowJob : "-") << "\n";
+    }
+    VrtJobEnumEnd(s, e);
+    ours << " " << rows << "\n" << rowsText.str() << "logout 0\n";
     EXPECT_EQ(theirs, ours.str());
     VrtDisconnect(c);
     VrtExit();

@@ -154,6 +154,21 @@ def run_call(procs, port):
     a = call(51, p1=session, p2=t1, p3=t2, p4=t3, p5=t4, p6=t5, p7=1, p8=2, p9=1, p10=units, p11=2, p12=1)
     name = ''.join(chr(u) for u in a['p17'][:a['p13'][0] - 1])
     print('feed', a['ErrorCode'], list(a['p16']), list(a['p14']), list(a['p15']), name)
+    # The jobs: one integer and one text per row, all rows in one fetch.
+    a = call(16, p1=session, p2=0, p3=1, p4=[1000], p5=1, p6=[21000])
+    rows, units = a['p7'], a['p8']
+    t5, t1, t2, t3, t4 = a['p9'], a['p10'], a['p11'], a['p12'], a['p13']
+    print('jobs', a['ErrorCode'], rows)
+    a = call(51, p1=session, p2=t1, p3=t2, p4=t3, p5=t4, p6=t5, p7=rows, p8=1, p9=1, p10=units, p11=rows, p12=rows)
+    offset = 0
+    for r in range(rows):
+        number = a['p16'][r] if a['p14'][r] == 0 else '-'
+        name = '-'
+        if a['p15'][r] == 0:
+            length = a['p13'][r]
+            name = ''.join(chr(u) for u in a['p17'][offset:offset + length - 1])
+            offset += length
+        print('job', number, name)
     a = call(3, p1=session)
     print('logout', a['ErrorCode'])
     rpc.disconnect()

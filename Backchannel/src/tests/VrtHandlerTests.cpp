@@ -74,6 +74,37 @@ TEST_F(VrtHandler, MissingLibraryAnswers2Everywhere)
     EXPECT_EQ(handler.GetDefaultJobSettingsConfiguration(&value), 2);
 }
 
+// The model that exists in two variants: the name of its type-803 device tells them apart.
+TEST(VrtHandlerModels, TwoVariantModelByItsSecondDevice)
+{
+    struct Row {
+        const char* second;
+        std::int32_t model;
+    } rows[] = { { "device 5 803 20821=\"Rcx4 unit\" 20822=\"2.0\"\n", 6 }, { "device 5 803 20821=\"Rcx3 unit\"\n", 5 }, { "", 5 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.second);
+        plat::test::TempRoot root;
+        std::string text = kController, error;
+        text.replace(text.find("CONTROLLER_VERSION"), 18, "8.6.1.0");
+        text.replace(text.find("ACCOUNTING"), 10, "1");
+        text.replace(text.find("\"QW7000\""), 8, "\"RMX1000\"");
+        auto f = standin::Fixture::Parse(text + r.second, error);
+        ASSERT_TRUE(f) << error;
+        standin::Controller controller(std::move(*f));
+        ASSERT_TRUE(controller.ListenTcp(0, "127.0.0.194"));
+        controller.Start();
+        setenv("Vrt_LocalRpc_Port", std::to_string(controller.Port()).c_str(), 1);
+        {
+            CVrtBackchannel handler(L"127.0.0.194", kLibrary);
+            ASSERT_EQ(handler.OpenConnection(), 8);
+            EXPECT_EQ(handler.GetPrinterModel(), r.model);
+            handler.CloseConnection();
+        }
+        unsetenv("Vrt_LocalRpc_Port");
+        controller.Stop();
+    }
+}
+
 TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
 {
     Start("8.6.1.0", 80);

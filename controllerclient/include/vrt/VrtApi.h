@@ -119,6 +119,173 @@ VRT_EXPORT std::int32_t VrtEndTransaction(std::uint32_t connectionId, std::uint3
 VRT_EXPORT std::int32_t VrtCancelTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
 VRT_EXPORT std::int32_t VrtCheckTransaction(std::uint32_t connectionId, std::uint32_t sessionId);
 
+// Multi-value reads, enumerations, jobs, data locations, notifications and settings
+// transactions. An enumeration fetches all its rows at its start; its next-row function copies
+// one row (answer 1 when none is left) and its end function frees it. Values and statuses as for
+// the property reads; 238 counts as delivered.
+using VrtIds = const std::int32_t*;
+using VrtValues = void**;
+using VrtStatuses = std::int32_t*;
+VRT_EXPORT std::int32_t VrtSessIdInfo(std::uint32_t session, std::int32_t count, VrtIds ids, VrtValues values,
+                                      VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t selector,
+                                        std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t job,
+                                               std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtNetworkEnumStart(std::uint32_t session, std::uint32_t* enumerationId,
+                                            std::int32_t networkKind, std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtDataEnumStart(std::uint32_t session, std::uint32_t* enumerationId, const wchar_t* location,
+                                         std::int32_t count, VrtIds ids);
+VRT_EXPORT std::int32_t VrtJobEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                              VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumNext(std::uint32_t session, const std::uint32_t* enumerationId,
+                                              VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtNetworkEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                                  VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtUserEnumNextElement(std::uint32_t session, const std::uint32_t* enumerationId,
+                                               VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtDataEnumNext(std::uint32_t session, std::uint32_t enumerationId, VrtValues values,
+                                        VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtJobSegmentEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtNetworkEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtUserEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+VRT_EXPORT std::int32_t VrtDataEnumEnd(std::uint32_t session, std::uint32_t enumerationId);
+
+VRT_EXPORT std::int32_t VrtJobGetInfo(std::uint32_t session, std::int32_t job, std::int32_t count, VrtIds ids,
+                                      VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobGetInfoInt(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         std::int32_t* value);
+VRT_EXPORT std::int32_t VrtJobGetInfoStr(std::uint32_t session, std::int32_t job, std::int32_t property, wchar_t* value);
+VRT_EXPORT std::int32_t VrtJobSetInfo(std::uint32_t session, std::int32_t job, std::int32_t count, VrtIds ids,
+                                      VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtJobSetInfoInt(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         std::int32_t value);
+VRT_EXPORT std::int32_t VrtJobSetInfoStr(std::uint32_t session, std::int32_t job, std::int32_t property,
+                                         const wchar_t* value);
+VRT_EXPORT std::int32_t VrtJobDelete(std::uint32_t session, std::int32_t job, std::int32_t reserved);
+VRT_EXPORT std::int32_t VrtJobDeleteAll(std::uint32_t session, std::int32_t selector, std::int32_t reserved);
+VRT_EXPORT std::int32_t VrtJobMoveTo(std::uint32_t session, std::int32_t option, std::int32_t count,
+                                     const std::int32_t* jobs);
+VRT_EXPORT std::int32_t VrtJobSegmentGetInfo(std::uint32_t session, std::int32_t job, std::int32_t segment,
+                                             std::int32_t count, VrtIds ids, VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtStartInternalJob(std::uint32_t session, std::int32_t selector, std::int32_t reserved);
+
+VRT_EXPORT std::int32_t VrtDataGetLocationAttributes(std::uint32_t session, const wchar_t* location, std::int32_t count,
+                                                     VrtIds ids, VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtDataCheckLocation(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataCreateLocation(std::uint32_t session, const wchar_t* location, std::int32_t value);
+VRT_EXPORT std::int32_t VrtDataRemoveLocation(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataDelete(std::uint32_t session, const wchar_t* location);
+VRT_EXPORT std::int32_t VrtDataOpen(std::uint32_t session, const wchar_t* location, std::int32_t value,
+                                    std::uint32_t* dataHandle);
+VRT_EXPORT std::int32_t VrtDataRead(std::uint32_t session, std::uint32_t dataHandle, std::int32_t* size,
+                                    std::uint8_t* bytes);
+VRT_EXPORT std::int32_t VrtDataWrite(std::uint32_t session, std::uint32_t dataHandle, std::int32_t* size,
+                                     const std::uint8_t* bytes);
+VRT_EXPORT std::int32_t VrtDataClose(std::uint32_t session, std::uint32_t dataHandle);
+
+VRT_EXPORT std::int32_t VrtNotificationSubscribe(std::uint32_t session, std::int32_t notification);
+VRT_EXPORT std::int32_t VrtNotificationUnSubscribe(std::uint32_t session, std::int32_t notification);
+// Waits in slices of 600 ms; -1 waits 10000 slices.
+VRT_EXPORT std::int32_t VrtNotificationWait(std::uint32_t connectionId, std::int32_t timeout, std::int32_t* first,
+                                            std::int32_t* second, std::int32_t* third, std::int32_t* fourth);
+VRT_EXPORT std::int32_t VrtSettingsSession(std::uint32_t session, std::int32_t step);
+VRT_EXPORT std::int32_t VrtSettingsTransaction(std::uint32_t session, std::int32_t step);
+
+// Integer properties of a media request: kind 3100 (a device, which must be of type 802) or
+// 3101 (index not negative, else 13).
+VRT_EXPORT std::int32_t VrtGetMediaRequestInfo(std::uint32_t session, std::int32_t kind, std::int32_t index,
+                                               std::int32_t count, VrtIds ids, VrtValues values, VrtStatuses statuses);
+
+// Users: look-up, password check, reads and the enumeration of users.
+VRT_EXPORT std::int32_t VrtUserByName(std::uint32_t session, const wchar_t* name, std::int32_t* userId);
+VRT_EXPORT std::int32_t VrtUserCheckPassword(std::uint32_t session, const wchar_t* name, const wchar_t* password);
+VRT_EXPORT std::int32_t VrtUserGetInfoInt(std::uint32_t session, std::int32_t user, std::int32_t property,
+                                          std::int32_t* value);
+VRT_EXPORT std::int32_t VrtUserGetInfoStr(std::uint32_t session, std::int32_t user, std::int32_t property,
+                                          wchar_t* value);
+VRT_EXPORT std::int32_t VrtUserGetInfo(std::uint32_t session, std::int32_t user, std::int32_t count, VrtIds ids,
+                                       VrtValues values, VrtStatuses statuses);
+VRT_EXPORT std::int32_t VrtUserEnumStart(std::uint32_t session, std::uint32_t* enumerationId, std::int32_t count,
+                                         VrtIds ids);
+VRT_EXPORT std::int32_t VrtUserGetSessIdList(std::uint32_t session, std::int32_t user, std::int32_t count,
+                                             std::int32_t* sessionIds);
+
+// One network setting by its code: answers the value's status, 22 for a code without a value
+// here, 14 for an unknown code.
+VRT_EXPORT std::int32_t VrtGetNetworkSettingInt(std::uint32_t session, std::int32_t code, void* value);
+VRT_EXPORT std::int32_t VrtGetNetworkSettingStr(std::uint32_t session, std::int32_t code, void* value);
+
+// Instances, attributes, snapshots and events (client core; -1009 while the library is not
+// initialised). An attribute id tells its class: below 20000 an integer (low slot), 20000 to
+// 29999 a text of up to 127 units, 30000 to 39999 up to 1023, 40000 to 49999 a triple, 50000 to
+// 59999 a pair, 60000 and above an integer (high slot).
+struct AttributeValue {
+    std::int32_t low;
+    std::int32_t high;
+    std::uint16_t text[1024]; // UTF-16 with its terminator
+    std::int32_t triple[3];
+    std::int32_t pair[2];
+};
+static_assert(sizeof(AttributeValue) == 2076);
+struct InstanceKey {
+    std::int32_t first, second, third;
+};
+// Filled by VrtGetEvent and VrtEventWait; the two arrays come from malloc and are the caller's.
+struct EventRecord {
+    std::int32_t eventId;
+    std::int32_t value;
+    std::int32_t subscriptionId;
+    std::int32_t values[2];
+    InstanceKey instance;
+    std::int32_t attributeCount;
+    std::uint32_t* attributeIds;
+    AttributeValue* attributeValues;
+};
+static_assert(sizeof(EventRecord) == 56);
+
+VRT_EXPORT std::int32_t VrtAddInstance(std::uint32_t session, std::int32_t first, std::int32_t second, InstanceKey* key);
+VRT_EXPORT std::int32_t VrtRemoveInstance(std::uint32_t session, const InstanceKey* key);
+VRT_EXPORT std::int32_t VrtGetInstanceCount(std::uint32_t session, std::int64_t classValue, std::int32_t* count);
+VRT_EXPORT std::int32_t VrtGetAttributes(std::uint32_t session, const InstanceKey* key, std::int32_t count,
+                                         const std::uint32_t* ids, AttributeValue* values, std::int32_t* statuses);
+// Per instance i a values array and a statuses array of `count` entries.
+VRT_EXPORT std::int32_t VrtGetMultipleInstances(std::uint32_t session, const InstanceKey* first, std::int32_t instances,
+                                                std::int32_t count, const std::uint32_t* ids, AttributeValue** values,
+                                                std::int32_t** statuses);
+VRT_EXPORT std::int32_t VrtGetOneAttribute(std::uint32_t session, const InstanceKey* key, std::uint32_t id,
+                                           AttributeValue* value);
+VRT_EXPORT std::int32_t VrtSetAttributes(std::uint32_t session, const InstanceKey* key, std::int32_t count,
+                                         const std::uint32_t* ids, const AttributeValue* values, std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtSetOneAttribute(std::uint32_t session, const InstanceKey* key, std::uint32_t id,
+                                           const AttributeValue* value);
+// Instance enumerations: all rows are fetched at the start into a snapshot; mode 1338 and a
+// pointed-to 0 are required (else 22).
+VRT_EXPORT std::int32_t VrtEnumStart(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                     std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                     std::int32_t count, const std::uint32_t* ids);
+VRT_EXPORT std::int32_t VrtEnumStartEx(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                       std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                       std::int32_t count, const std::uint32_t* ids, std::int64_t value);
+// One filter code and one filter value per requested id.
+VRT_EXPORT std::int32_t VrtEnumFilteringStartEx(std::uint32_t session, std::uint32_t* snapshotId, std::int32_t classFirst,
+                                                std::int32_t classSecond, const std::int32_t* zero, std::int32_t mode,
+                                                std::int32_t count, const std::uint32_t* ids, std::int64_t value,
+                                                const std::int32_t* filterCodes, const AttributeValue* filterValues);
+VRT_EXPORT std::int32_t VrtEnumNext(std::uint32_t session, std::uint32_t snapshotId, AttributeValue* values,
+                                    std::int32_t* statuses);
+VRT_EXPORT std::int32_t VrtEnumEnd(std::uint32_t session, std::uint32_t snapshotId);
+VRT_EXPORT std::int32_t VrtEventSubscribe(std::uint32_t session, std::int32_t* subscriptionId, std::int32_t first,
+                                          std::int32_t second, std::int64_t value, std::int32_t instanceThird,
+                                          std::int32_t count, const std::uint32_t* ids);
+VRT_EXPORT std::int32_t VrtEventUnSubscribe(std::uint32_t session, std::int32_t subscriptionId);
+VRT_EXPORT std::int32_t VrtEventAcknowledge(std::uint32_t session, std::int32_t first, std::int32_t second);
+VRT_EXPORT std::int32_t VrtEventWait(std::uint32_t session, std::int32_t subscriptionId, std::int32_t value,
+                                     EventRecord* record);
+VRT_EXPORT std::int32_t VrtGetEvent(std::uint32_t session, std::int32_t subscriptionId, std::int32_t eventId,
+                                    EventRecord* record);
+
 // The functions that are not supported answer 22 whatever they are given.
 VRT_EXPORT std::int32_t VrtUserCreate();
 VRT_EXPORT std::int32_t VrtUserDelete();

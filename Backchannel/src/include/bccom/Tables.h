@@ -33,6 +33,9 @@ std::int32_t RollSizeIndexByName(const std::wstring& name);
 std::int32_t RollSizeIndexByControllerId(std::int32_t id);
 // The model names of the product's printers and the model code each reports.
 std::int32_t ModelCodeForName(const std::wstring& name);
+// The controller model that exists in two variants, told apart by the name of its type-803
+// device (model 6 when that name holds "Rcx4", else 5).
+inline constexpr const wchar_t* TwoVariantControllerModel = L"RMX1000";
 
 // 1 when `text` is a strict dotted-quad IPv4 address, else 0.
 int IsIPv4Address(const char16_t* text);
