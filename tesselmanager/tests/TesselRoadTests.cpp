@@ -1,0 +1,350 @@
+// The tessel road end to end, with this program in the document processor's place: it is built
+// as tests/tesselroad/qelkpx2dp, beside a packaging folder holding the tiling engine, the tessel
+// manager, the configuration and the RIP plug-in with a scripted engine (the page file says
+// what the analysis finds). Page settings come from the real data-model library, and its log
+// lines are read back from the logging library's file.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IDocument.h"
+#include "devmode/DevMode.h"
+#include "docproc/Exceptions.h"
+#include "foundation/LogClient.h"
+#include "foundation/ModuleNaming.h"
+#include "model/DataModel.h"
+#include "plat/Errors.h"
+#include "plat/Loader.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "plat/test/TempRoot.h"
+#include "plat/test/TestPrinter.h"
+#include "roots/IDocumentSettings.h"
+#include "roots/IPageSettings.h"
+#include "tesselmng/ITesselManager.h"
+
+// This program stands for the document processor.
+QEL_LOG_CLIENT_MODULE_ID(10)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+using GetDataModel = vexa::IDataModel* (*)(const wchar_t*);
+
+constexpr std::uint32_t kPages = 1;
+
+class FakePage final : public IPage {
+public:
+    FakePage(std::uint32_t number, std::wstring file) : m_number(number), m_file(std::move(file)) { }
+    std::uint32_t GetPageNumber() override { return m_number; }
+    const wchar_t* GetPageFile() override { return m_file.c_str(); }
+    const wchar_t* GetThumbnailBwFile() override { return L""; }
+    const wchar_t* GetThumbnailGlFile() override { return L""; }
+
+private:
+    std::uint32_t m_number;
+    std::wstring m_file;
+};
+
+// The document as the tessel manager reads it: pages by number, the data model's settings.
+class FakeDocument final : public IDocument {
+public:
+    explicit FakeDocument(vexa::IDocumentSettings* settings) : m_settings(settings) { }
+    void AddPage(std::uint32_t) override { }
+    std::uint32_t GetPageCount() override { return static_cast<std::uint32_t>(m_pages.size()); }
+    std::uint32_t GetFirstPageNumber() override { return 1; }
+    IPage* GetPage(std::uint32_t number) const override
+    {
+        const auto found = m_pages.find(number);
+        if (found == m_pages.end())
+            throw docproc::InvalidOperation("Null pointer");
+        return found->second.get();
+    }
+    IPage* GetPage(std::uint32_t number) override { return std::as_const(*this).GetPage(number); }
+    const JobInformation* GetJobInformation() override { return &m_job; }
+    vexa::IDocumentSettings* GetDocumentSettings() override { return m_settings; }
+    vexa::IDocumentSettings* CreateDocumentSettings() override { return m_settings; }
+    vexa::IDocumentSettings* GetDocumentSettings() const override { return m_settings; }
+    void Dump() override { }
+    const std::vector<IPage*>* GetPages() override { return nullptr; }
+    const wchar_t* GetUniqueId() override { return L"job"; }
+    const wchar_t* GetDataPath() override { return L""; }
+    vexa::IPrinterConfig* GetPrinterConfig() override { return nullptr; }
+
+    void SetPage(std::uint32_t number, const fs::path& file)
+    {
+        m_pages[number] = std::make_unique<FakePage>(number, plat::FromUtf8(file.string()));
+    }
+
+private:
+    vexa::IDocumentSettings* m_settings;
+    std::map<std::uint32_t, std::unique_ptr<FakePage>> m_pages;
+    JobInformation m_job;
+};
+
+struct Box {
+    std::int32_t width;
+    std::int32_t length;
+    std::int32_t offsetWidth;
+    std::int32_t offsetHeight;
+    bool operator==(const Box&) const = default;
+};
+
+void PrintTo(const Box& box, std::ostream* out)
+{
+    *out << box.width << " x " << box.length << " at " << box.offsetWidth << "," << box.offsetHeight;
+}
+
+fs::path PackagingFolder()
+{
+    return fs::path(QEL_TEST_BIN_DIR) / "tesselroad" / "qelkpx2packaging";
+}
+
+bool Loaded(const fs::path& library)
+{
+    void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// A platform root with a printer, its data model and a job of one page's settings.
+class TesselRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = std::make_unique<plat::test::TempRoot>();
+        ::setenv("QEL_MORVO_LOG", "2", 1);
+        ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+        const std::wstring printer = plat::test::InstallTestPrinter(
+            fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml");
+        const std::wstring path = plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.dll");
+        m_dataModelLibrary = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        ASSERT_NE(m_dataModelLibrary, nullptr);
+        const auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(m_dataModelLibrary, "XWBConvertDevMode"));
+        const auto getClass = reinterpret_cast<GetDataModel>(plat::GetProcAddress(m_dataModelLibrary, "GetClass"));
+        ASSERT_TRUE(convert && getClass);
+        std::vector<std::uint8_t> devmode(devmode::kTotalSize, 0);
+        plat::LONG needed = static_cast<plat::LONG>(devmode.size());
+        ASSERT_EQ(convert(printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devmode.data()), &needed, 4), 1);
+        m_data = m_root->tmp() / "job data";
+        fs::create_directories(m_data);
+        for (std::uint32_t page = 1; page <= kPages; ++page)
+            std::ofstream(m_data / ("job_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+        m_dataModel = getClass(printer.c_str());
+        ASSERT_NE(m_dataModel, nullptr);
+        ASSERT_NE(m_dataModel->CreatePrinterConfig(false, false, false, false), nullptr);
+        const std::wstring folder = plat::FromUtf8(m_data.string());
+        m_settings = m_dataModel->CreateDocumentSettings(L"job", folder.c_str(), L"tessel road");
+        ASSERT_NE(m_settings, nullptr);
+        m_document = std::make_unique<FakeDocument>(m_settings);
+    }
+
+    void TearDown() override
+    {
+        m_document.reset();
+        if (m_dataModel)
+            m_dataModel->Release();
+        if (m_dataModelLibrary)
+            plat::FreeLibrary(m_dataModelLibrary);
+        ::unsetenv("QEL_MORVO_LOG");
+        m_root.reset();
+    }
+
+    // The tessel manager as the document processor loads it: module 22 beside this program.
+    struct Manager {
+        plat::HMODULE library { nullptr };
+        tesselmng::ITesselManager* object { nullptr };
+        std::optional<std::string> failure;
+    };
+
+    static Manager Load()
+    {
+        Manager manager;
+        wchar_t path[300] {};
+        EXPECT_EQ(GetModulePath(module_id::DocumentProcessor, module_id::TesselManager, path, 300), 1);
+        manager.library = plat::LoadLibraryExW(path, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        EXPECT_NE(manager.library, nullptr) << plat::ToUtf8(path);
+        const auto getClass
+            = reinterpret_cast<tesselmng::GetClassFunction>(plat::GetProcAddress(manager.library, "GetClass"));
+        EXPECT_NE(getClass, nullptr);
+        try {
+            manager.object = getClass();
+            manager.object->SetModuleHandle(manager.library);
+        } catch (const tesselmng::TesselManagerFailure& failure) {
+            manager.failure = failure.what();
+        }
+        return manager;
+    }
+
+    static void Unload(Manager& manager)
+    {
+        if (manager.object) {
+            EXPECT_EQ(manager.object->GetModuleHandle(), manager.library);
+            manager.object->Release();
+        }
+        plat::FreeLibrary(manager.library);
+        manager = {};
+    }
+
+    fs::path WritePageFile(const std::string& script)
+    {
+        const fs::path file = m_data / ("page" + std::to_string(++m_files) + ".hpgl");
+        std::ofstream(file) << script;
+        return file;
+    }
+
+    Box PageBox(std::uint32_t page)
+    {
+        const vexa::IBoundingBox* box = m_settings->GetPageSettings(page)->GetBoundingBox();
+        return { box->GetWidth(), box->GetLength(), box->GetOffsetWidth(), box->GetOffsetHeight() };
+    }
+
+    std::wstring Log() const
+    {
+        std::ifstream file(m_root->tmp() / "qel_kpx2.log", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        return plat::FromUtf16LeBytes(bytes.data(), bytes.size());
+    }
+
+    std::unique_ptr<plat::test::TempRoot> m_root;
+    plat::HMODULE m_dataModelLibrary { nullptr };
+    vexa::IDataModel* m_dataModel { nullptr };
+    vexa::IDocumentSettings* m_settings { nullptr };
+    std::unique_ptr<FakeDocument> m_document;
+    fs::path m_data;
+    int m_files { 0 };
+};
+
+struct AnalysisCase {
+    const char* name;
+    // The page file's script; null: a page file that does not exist.
+    const char* script;
+    std::uint32_t page;
+    // The failure's message, or null when the page is analysed.
+    const char* failure;
+    Box box;
+};
+
+void PrintTo(const AnalysisCase& row, std::ostream* out) { *out << row.name; }
+
+class TesselRoadAnalysis : public TesselRoad, public ::testing::WithParamInterface<AnalysisCase> { };
+
+TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
+{
+    const AnalysisCase& row = GetParam();
+    m_document->SetPage(1, row.script ? WritePageFile(row.script) : m_data / "missing.hpgl");
+    Manager manager = Load();
+    ASSERT_FALSE(manager.failure) << *manager.failure;
+    std::optional<std::string> failure;
+    try {
+        manager.object->AnalysePage(m_document.get(), row.page);
+    } catch (const tesselmng::TesselManagerFailure& error) {
+        failure = error.what();
+    }
+    if (row.failure) {
+        EXPECT_EQ(failure, std::optional<std::string>(row.failure));
+    } else {
+        EXPECT_FALSE(failure) << *failure;
+    }
+    EXPECT_EQ(PageBox(1), row.box);
+    // The manager can go on with the next page after any outcome.
+    m_document->SetPage(1, WritePageFile("size = 600,600\nink = 0,0,600,600\n"));
+    EXPECT_NO_THROW(manager.object->AnalysePage(m_document.get(), 1));
+    EXPECT_EQ(PageBox(1), (Box { 25400, 25400, 0, 0 }));
+    Unload(manager);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
+    ::testing::Values(
+        // 2 × 1 inches at 600 dpi from (120, 60) dots: every length in micrometres.
+        AnalysisCase { "Inked", "size = 14032,19866\nink = 120,60,1320,660\n", 1, nullptr, { 50800, 25400, 5080, 2540 } },
+        // Whole micrometres stay whole (7200 dots are 304800 µm); fractions are cut (1199 dots).
+        AnalysisCase { "Truncated", "size = 14032,19866\nink = 0,0,1199,7200\n", 1, nullptr, { 50757, 304800, 0, 0 } },
+        AnalysisCase { "PlotLength", "size = 14032,19866\nink = 19866,0,21066,19866\n", 1, nullptr, { 50800, 840994, 840994, 0 } },
+        AnalysisCase { "OwnResolutions", "size = 100,100\nresolution = 300,1200\nink = 0,0,300,1200\n", 1, nullptr,
+            { 25400, 25400, 0, 0 } },
+        AnalysisCase { "NoInk", "size = 14032,19866\n", 1, nullptr, { 1000, 1000, 0, 0 } },
+        AnalysisCase { "NoPlotSize", "size = 0,19866\nink = 0,0,1200,600\n", 1, nullptr, { 1000, 1000, 0, 0 } },
+        AnalysisCase { "Slow", "delay_ms = 200\nsteps = 5\nsize = 600,600\nink = 0,0,1200,600\n", 1, nullptr,
+            { 50800, 25400, 0, 0 } },
+        // A failed analysis is no 1 mm square to print.
+        AnalysisCase { "Failure", "result = 0x200000\nsize = 600,600\nink = 0,0,1200,600\n", 1, "Page analysis failed.",
+            { 0, 0, 0, 0 } },
+        AnalysisCase { "Throw", "throw = 1\n", 1, "Page analysis failed.", { 0, 0, 0, 0 } },
+        AnalysisCase { "UnknownPage", "size = 600,600\n", 7, "Invalid document.", { 0, 0, 0, 0 } },
+        AnalysisCase { "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } }),
+    [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
+
+// The page settings' log lines, from the logging library's file.
+TEST_F(TesselRoad, BoxLinesInTheLog)
+{
+    m_document->SetPage(1, WritePageFile("size = 14032,19866\nink = 120,60,1320,660\n"));
+    Manager manager = Load();
+    ASSERT_FALSE(manager.failure) << *manager.failure;
+    manager.object->AnalysePage(m_document.get(), 1);
+    Unload(manager);
+    const std::wstring log = Log();
+    const std::pair<const wchar_t*, const wchar_t*> lines[] = {
+        { L"TesselManager::Run -> BBX's width in micron:", L"50800" },
+        { L"TesselManager::Run -> BBX's length in micron:", L"25400" },
+        { L"TesselManager::Run -> BBX's offset width in micron:", L"5080" },
+        { L"TesselManager::Run -> BBX's offset height in micron:", L"2540" },
+    };
+    std::size_t at = 0;
+    for (const auto& [text, value] : lines) {
+        at = log.find(text, at);
+        ASSERT_NE(at, std::wstring::npos) << plat::ToUtf8(text) << "\n" << plat::ToUtf8(log);
+        at += std::wcslen(text);
+        const std::size_t end = log.find_first_of(L"\r\n", at);
+        std::wstring rest = log.substr(at, end - at);
+        rest.erase(0, rest.find_first_not_of(L' '));
+        EXPECT_EQ(plat::ToUtf8(rest), plat::ToUtf8(value));
+    }
+}
+
+// The engine is configured once per loaded library: a second manager is refused while the
+// first holds it, and works once the first is gone and the engine was really unloaded.
+TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)
+{
+    const fs::path engine = PackagingFolder() / "qelplt_vortel.so";
+    const fs::path plugIn = PackagingFolder() / "qelplt_REDAZ.so";
+    m_document->SetPage(1, WritePageFile("size = 600,600\nink = 0,0,1200,600\n"));
+    Manager first = Load();
+    ASSERT_FALSE(first.failure) << *first.failure;
+    EXPECT_TRUE(Loaded(engine));
+    EXPECT_TRUE(Loaded(plugIn));
+
+    Manager refused = Load();
+    EXPECT_EQ(refused.failure, std::optional<std::string>("Tessel initialization failure."));
+    EXPECT_EQ(refused.object, nullptr);
+    Unload(refused);
+    EXPECT_TRUE(Loaded(engine));
+    first.object->AnalysePage(m_document.get(), 1);
+
+    Unload(first);
+    EXPECT_FALSE(Loaded(engine));
+    EXPECT_FALSE(Loaded(plugIn));
+
+    m_settings->GetPageSettings(1)->GetBoundingBox()->SetWidth(0);
+    Manager second = Load();
+    ASSERT_FALSE(second.failure) << *second.failure;
+    second.object->AnalysePage(m_document.get(), 1);
+    EXPECT_EQ(PageBox(1), (Box { 50800, 25400, 0, 0 }));
+    Unload(second);
+}
+
+} // namespace
