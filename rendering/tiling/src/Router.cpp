@@ -155,8 +155,18 @@ RipDocument* PDLRouter::CreateFromFileStream(const Route& route, io::IInputFileS
             QEL_FRAMEWORK_LOG(100, "Not supported rip capability");
             return nullptr;
         }
-        dadiz::IDocument* document = route.rip->CreateDocument(stream);
+        // The RIP's document takes over a reference of its own; the caller's stays with the
+        // holder, so each gives up the one it holds.
+        stream.duplicate();
+        dadiz::IDocument* document = nullptr;
+        try {
+            document = route.rip->CreateDocument(stream);
+        } catch (...) {
+            stream.release();
+            throw;
+        }
         if (!document) {
+            stream.release();
             QEL_FRAMEWORK_LOG(100, "dadiz rip implementation is not able to create a new document");
             return nullptr;
         }
