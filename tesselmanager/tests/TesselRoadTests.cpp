@@ -17,82 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "IDocument.h"
-#include "devmode/DevMode.h"
-#include "docproc/Exceptions.h"
-#include "foundation/LogClient.h"
-#include "foundation/ModuleNaming.h"
-#include "model/DataModel.h"
+#include "TesselRoadSupport.h"
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
-#include "plat/test/TestPrinter.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
 #include "tesselmng/ITesselManager.h"
 
-// This program stands for the document processor.
-QEL_LOG_CLIENT_MODULE_ID(10)
-
 namespace {
 
 namespace fs = std::filesystem;
-
-using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
-using GetDataModel = vexa::IDataModel* (*)(const wchar_t*);
-
-constexpr std::uint32_t kPages = 1;
-
-class FakePage final : public IPage {
-public:
-    FakePage(std::uint32_t number, std::wstring file) : m_number(number), m_file(std::move(file)) { }
-    std::uint32_t GetPageNumber() override { return m_number; }
-    const wchar_t* GetPageFile() override { return m_file.c_str(); }
-    const wchar_t* GetThumbnailBwFile() override { return L""; }
-    const wchar_t* GetThumbnailGlFile() override { return L""; }
-
-private:
-    std::uint32_t m_number;
-    std::wstring m_file;
-};
-
-// The document as the tessel manager reads it: pages by number, the data model's settings.
-class FakeDocument final : public IDocument {
-public:
-    explicit FakeDocument(vexa::IDocumentSettings* settings) : m_settings(settings) { }
-    void AddPage(std::uint32_t) override { }
-    std::uint32_t GetPageCount() override { return static_cast<std::uint32_t>(m_pages.size()); }
-    std::uint32_t GetFirstPageNumber() override { return 1; }
-    IPage* GetPage(std::uint32_t number) const override
-    {
-        const auto found = m_pages.find(number);
-        if (found == m_pages.end())
-            throw docproc::InvalidOperation("Null pointer");
-        return found->second.get();
-    }
-    IPage* GetPage(std::uint32_t number) override { return std::as_const(*this).GetPage(number); }
-    const JobInformation* GetJobInformation() override { return &m_job; }
-    vexa::IDocumentSettings* GetDocumentSettings() override { return m_settings; }
-    vexa::IDocumentSettings* CreateDocumentSettings() override { return m_settings; }
-    vexa::IDocumentSettings* GetDocumentSettings() const override { return m_settings; }
-    void Dump() override { }
-    const std::vector<IPage*>* GetPages() override { return nullptr; }
-    const wchar_t* GetUniqueId() override { return L"job"; }
-    const wchar_t* GetDataPath() override { return L""; }
-    vexa::IPrinterConfig* GetPrinterConfig() override { return nullptr; }
-
-    void SetPage(std::uint32_t number, const fs::path& file)
-    {
-        m_pages[number] = std::make_unique<FakePage>(number, plat::FromUtf8(file.string()));
-    }
-
-private:
-    vexa::IDocumentSettings* m_settings;
-    std::map<std::uint32_t, std::unique_ptr<FakePage>> m_pages;
-    JobInformation m_job;
-};
 
 struct Box {
     std::int32_t width;
@@ -120,6 +57,8 @@ bool Loaded(const fs::path& library)
     return handle != nullptr;
 }
 
+using tesselroad::Manager;
+
 // A platform root with a printer, its data model and a job of one page's settings.
 class TesselRoad : public ::testing::Test {
 protected:
@@ -128,76 +67,27 @@ protected:
         m_root = std::make_unique<plat::test::TempRoot>();
         ::setenv("QEL_MORVO_LOG", "2", 1);
         ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-        const std::wstring printer = plat::test::InstallTestPrinter(
-            fs::path(QEL_SOURCE_DIR) / "data" / "printers" / "QW7000.xml");
-        const std::wstring path = plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.dll");
-        m_dataModelLibrary = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(m_dataModelLibrary, nullptr);
-        const auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(m_dataModelLibrary, "XWBConvertDevMode"));
-        const auto getClass = reinterpret_cast<GetDataModel>(plat::GetProcAddress(m_dataModelLibrary, "GetClass"));
-        ASSERT_TRUE(convert && getClass);
-        std::vector<std::uint8_t> devmode(devmode::kTotalSize, 0);
-        plat::LONG needed = static_cast<plat::LONG>(devmode.size());
-        ASSERT_EQ(convert(printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devmode.data()), &needed, 4), 1);
         m_data = m_root->tmp() / "job data";
-        fs::create_directories(m_data);
-        for (std::uint32_t page = 1; page <= kPages; ++page)
-            std::ofstream(m_data / ("job_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
-        m_dataModel = getClass(printer.c_str());
-        ASSERT_NE(m_dataModel, nullptr);
-        ASSERT_NE(m_dataModel->CreatePrinterConfig(false, false, false, false), nullptr);
-        const std::wstring folder = plat::FromUtf8(m_data.string());
-        m_settings = m_dataModel->CreateDocumentSettings(L"job", folder.c_str(), L"tessel road");
-        ASSERT_NE(m_settings, nullptr);
-        m_document = std::make_unique<FakeDocument>(m_settings);
+        ASSERT_NO_THROW(m_job = std::make_unique<tesselroad::Job>(m_data));
+        m_settings = m_job->Settings();
+        m_document = &m_job->Document();
     }
 
     void TearDown() override
     {
-        m_document.reset();
-        if (m_dataModel)
-            m_dataModel->Release();
-        if (m_dataModelLibrary)
-            plat::FreeLibrary(m_dataModelLibrary);
+        m_job.reset();
         ::unsetenv("QEL_MORVO_LOG");
         m_root.reset();
     }
 
-    // The tessel manager as the document processor loads it: module 22 beside this program.
-    struct Manager {
-        plat::HMODULE library { nullptr };
-        tesselmng::ITesselManager* object { nullptr };
-        std::optional<std::string> failure;
-    };
-
-    static Manager Load()
-    {
-        Manager manager;
-        wchar_t path[300] {};
-        EXPECT_EQ(GetModulePath(module_id::DocumentProcessor, module_id::TesselManager, path, 300), 1);
-        manager.library = plat::LoadLibraryExW(path, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-        EXPECT_NE(manager.library, nullptr) << plat::ToUtf8(path);
-        const auto getClass
-            = reinterpret_cast<tesselmng::GetClassFunction>(plat::GetProcAddress(manager.library, "GetClass"));
-        EXPECT_NE(getClass, nullptr);
-        try {
-            manager.object = getClass();
-            manager.object->SetModuleHandle(manager.library);
-        } catch (const tesselmng::TesselManagerFailure& failure) {
-            manager.failure = failure.what();
-        }
-        return manager;
-    }
+    static Manager Load() { return tesselroad::LoadManager(); }
 
     static void Unload(Manager& manager)
     {
         if (manager.object) {
             EXPECT_EQ(manager.object->GetModuleHandle(), manager.library);
-            manager.object->Release();
         }
-        plat::FreeLibrary(manager.library);
-        manager = {};
+        tesselroad::UnloadManager(manager);
     }
 
     fs::path WritePageFile(const std::string& script)
@@ -221,10 +111,9 @@ protected:
     }
 
     std::unique_ptr<plat::test::TempRoot> m_root;
-    plat::HMODULE m_dataModelLibrary { nullptr };
-    vexa::IDataModel* m_dataModel { nullptr };
+    std::unique_ptr<tesselroad::Job> m_job;
     vexa::IDocumentSettings* m_settings { nullptr };
-    std::unique_ptr<FakeDocument> m_document;
+    tesselroad::FakeDocument* m_document { nullptr };
     fs::path m_data;
     int m_files { 0 };
 };
@@ -251,7 +140,7 @@ TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
     ASSERT_FALSE(manager.failure) << *manager.failure;
     std::optional<std::string> failure;
     try {
-        manager.object->AnalysePage(m_document.get(), row.page);
+        manager.object->AnalysePage(m_document, row.page);
     } catch (const tesselmng::TesselManagerFailure& error) {
         failure = error.what();
     }
@@ -263,7 +152,7 @@ TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
     EXPECT_EQ(PageBox(1), row.box);
     // The manager can go on with the next page after any outcome.
     m_document->SetPage(1, WritePageFile("size = 600,600\nink = 0,0,600,600\n"));
-    EXPECT_NO_THROW(manager.object->AnalysePage(m_document.get(), 1));
+    EXPECT_NO_THROW(manager.object->AnalysePage(m_document, 1));
     EXPECT_EQ(PageBox(1), (Box { 25400, 25400, 0, 0 }));
     Unload(manager);
 }
@@ -295,7 +184,7 @@ TEST_F(TesselRoad, BoxLinesInTheLog)
     m_document->SetPage(1, WritePageFile("size = 14032,19866\nink = 120,60,1320,660\n"));
     Manager manager = Load();
     ASSERT_FALSE(manager.failure) << *manager.failure;
-    manager.object->AnalysePage(m_document.get(), 1);
+    manager.object->AnalysePage(m_document, 1);
     Unload(manager);
     const std::wstring log = Log();
     const std::pair<const wchar_t*, const wchar_t*> lines[] = {
@@ -333,7 +222,7 @@ TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)
     EXPECT_EQ(refused.object, nullptr);
     Unload(refused);
     EXPECT_TRUE(Loaded(engine));
-    first.object->AnalysePage(m_document.get(), 1);
+    first.object->AnalysePage(m_document, 1);
 
     Unload(first);
     EXPECT_FALSE(Loaded(engine));
@@ -342,7 +231,7 @@ TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)
     m_settings->GetPageSettings(1)->GetBoundingBox()->SetWidth(0);
     Manager second = Load();
     ASSERT_FALSE(second.failure) << *second.failure;
-    second.object->AnalysePage(m_document.get(), 1);
+    second.object->AnalysePage(m_document, 1);
     EXPECT_EQ(PageBox(1), (Box { 50800, 25400, 0, 0 }));
     Unload(second);
 }
