@@ -43,7 +43,7 @@ void BM_AnalysePage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     tesselroad::UnloadManager(manager);
 }
-BENCHMARK(BM_AnalysePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysePage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

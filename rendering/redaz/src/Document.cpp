@@ -36,14 +36,22 @@ struct DocumentAnalyzer::State {
         gateSignal.notify_one();
     }
 
-    // Waits at most a millisecond; true when the gate was taken.
+    // Waits at most a millisecond, less when the analyzer stops; true when the gate was taken.
     bool TakeGate()
     {
         boost::unique_lock<boost::mutex> guard(gateLock);
-        if (!gateSignal.wait_for(guard, boost::chrono::milliseconds(1), [this] { return gateOpen; }))
+        gateSignal.wait_for(guard, boost::chrono::milliseconds(1), [this] { return gateOpen || stopRequested.load(); });
+        if (!gateOpen)
             return false;
         gateOpen = false;
         return true;
+    }
+
+    // Wakes an idle worker at once to see the stop.
+    void WakeForStop()
+    {
+        boost::lock_guard<boost::mutex> guard(gateLock);
+        gateSignal.notify_all();
     }
 };
 
@@ -134,6 +142,7 @@ DocumentAnalyzer::DocumentAnalyzer(const EngineSettings& settings) : m_state(std
 DocumentAnalyzer::~DocumentAnalyzer()
 {
     m_state->stopRequested.store(true);
+    m_state->WakeForStop();
     if (m_worker.get_id() == boost::this_thread::get_id())
         m_worker.detach();
     else if (m_worker.joinable())
