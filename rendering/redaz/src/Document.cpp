@@ -192,6 +192,9 @@ quorb::processing::analysis::IAnalysisControl* Document::Analyze(
     } catch (const quorb::ISystemException&) {
         control->Discard();
         result = nullptr;
+    } catch (...) {
+        control->Discard();
+        throw;
     }
     QEL_FRAMEWORK_LOG(100, "analysis_control_type* IDocument::Analyze(consumer, request, hint)\n\thint: %#.8" PRIx64
         "\n\treturn: %#.8" PRIxPTR "\n", hint, reinterpret_cast<std::uintptr_t>(result));
