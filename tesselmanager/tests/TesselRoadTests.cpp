@@ -205,6 +205,25 @@ TEST_F(TesselRoad, BoxLinesInTheLog)
     }
 }
 
+// Freeing the engine is written to the debugger channel, before and after.
+TEST_F(TesselRoad, DebuggerLinesAroundFreeingTheEngine)
+{
+    Manager manager = Load();
+    ASSERT_FALSE(manager.failure) << *manager.failure;
+    ::setenv("QEL_DEBUG_OUTPUT", "1", 1);
+    ::testing::internal::CaptureStderr();
+    manager.object->Release();
+    manager.object = nullptr;
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("QEL_DEBUG_OUTPUT");
+    Unload(manager);
+    const std::string before = "VIRELL: FreeLibrary(HMODULE(m_hVortelMod))...";
+    const std::string after = "VIRELL: FreeLibrary(HMODULE(m_hVortelMod)) ..successfully";
+    const auto first = output.find(before);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find(after, first + before.size()), std::string::npos) << output;
+}
+
 // The engine is configured once per loaded library: a second manager is refused while the
 // first holds it, and works once the first is gone and the engine was really unloaded.
 TEST_F(TesselRoad, SecondManagerAfterTheFirstIsFreed)

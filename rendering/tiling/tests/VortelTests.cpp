@@ -219,6 +219,45 @@ INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
             { { 400, "Bad BitmapRenderer path: " }, { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } }),
     [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
+// The optional client-properties file: problems are logged, configuration goes on.
+TEST_F(Vortel, ClientPropertiesOnlyLogged)
+{
+    const struct {
+        const char* name;
+        // The file's text, or null: no file.
+        const char* text;
+        const char* line; // after the file's path, or the whole line when it starts with "["
+    } rows[] = {
+        { "Missing", nullptr, " not found or not readable" },
+        { "NoKeys", "other.key = 1\n", " contains no valid information" },
+        { "NoFonts", "vortel.directories.temp = @/made/temp\nvortel.resources.fonts.directory = /no/fonts\n",
+            "[VortelClientProperties::CreateClientPropertiesView] Error: fonts directory is not found or not readable "
+            "/no/fonts" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        const fs::path file = m_folder / "client.properties";
+        if (row.text) {
+            std::string text = row.text;
+            if (const auto at = text.find('@'); at != std::string::npos)
+                text.replace(at, 1, m_folder.string());
+            Write("client.properties", text);
+        }
+        IVortel* engine = m_vortel(Config().c_str(), file.c_str());
+        const std::string prefix = std::string("[VortelClientProperties::CreateClientPropertiesView] ")
+            + (std::string(row.line).find("valid") != std::string::npos ? "Warning: the file " : "Error: file ");
+        const std::string line = row.line[0] == '[' ? row.line : prefix + file.string() + row.line;
+        EXPECT_TRUE(Logged(400, line)) << line << "\n" << Dump();
+        EXPECT_NE(engine->Tessel(), nullptr);
+        if (row.text && std::string(row.text).find("temp") != std::string::npos) {
+            // The temp root is made, parents included.
+            EXPECT_TRUE(fs::is_directory(m_folder / "made" / "temp"));
+        }
+    }
+}
+
 TEST_F(Vortel, RoutesByLowerCaseName)
 {
     ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
