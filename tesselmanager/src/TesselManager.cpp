@@ -93,6 +93,10 @@ TesselManager::TesselManager()
         }
     } catch (const quorb::IInvalidOperationException&) {
     } catch (const quorb::INotSupportedException&) {
+    } catch (...) {
+        // Passes on unchanged, without keeping the engine loaded.
+        Unload();
+        throw;
     }
     if (!m_tessel) {
         Unload();
@@ -141,6 +145,12 @@ void TesselManager::AnalysePage(IDocument* document, std::uint32_t pageNumber)
         Fail("Invalid page settings.");
     } catch (const vexa::ConstructionFailure&) {
         Fail("Invalid page settings.");
+    } catch (const TesselManagerFailure&) {
+        throw;
+    } catch (...) {
+        // Passes on unchanged; the analysis objects are not kept for the next page.
+        ReleaseAnalysis();
+        throw;
     }
     ReleaseAnalysis();
     if (failed)
