@@ -135,7 +135,10 @@ class TesselRoadAnalysis : public TesselRoad, public ::testing::WithParamInterfa
 TEST_P(TesselRoadAnalysis, InkedAreaInThePageSettings)
 {
     const AnalysisCase& row = GetParam();
-    m_document->SetPage(1, row.script ? WritePageFile(row.script) : m_data / "missing.hpgl");
+    const fs::path file = row.script ? WritePageFile(row.script) : m_data / "missing.hpgl";
+    m_document->SetPage(1, file);
+    // Page 2 is in the document, but the job has no settings file for it.
+    m_document->SetPage(2, file);
     Manager manager = Load();
     ASSERT_FALSE(manager.failure) << *manager.failure;
     std::optional<std::string> failure;
@@ -175,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
             { 0, 0, 0, 0 } },
         AnalysisCase { "Throw", "throw = 1\n", 1, "Page analysis failed.", { 0, 0, 0, 0 } },
         AnalysisCase { "UnknownPage", "size = 600,600\n", 7, "Invalid document.", { 0, 0, 0, 0 } },
+        AnalysisCase { "NoPageSettings", "size = 600,600\nink = 0,0,1200,600\n", 2, "Invalid page settings.", { 0, 0, 0, 0 } },
         AnalysisCase { "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
