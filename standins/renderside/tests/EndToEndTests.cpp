@@ -112,14 +112,15 @@ protected:
 
     // The deliverables side by side in a folder of the root, as installed, with the fixture
     // back-channel library in place of the real one (the connected printer configuration loads
-    // it beside the data model and answers from the fixture printers). Hard links where the file
-    // system allows, copies elsewhere.
+    // it beside the data model and answers from the fixture printers) and the scripted tessel
+    // manager in place of the real one (the inked area comes from the script). Hard links where
+    // the file system allows, copies elsewhere.
     void InstallDeliverables()
     {
         m_bin = m_root->path() / "bin";
         for (const auto& entry : fs::recursive_directory_iterator(kBin)) {
             const fs::path target = m_bin / fs::relative(entry.path(), kBin);
-            if (entry.path().filename() == "qelkpx2bccom.so")
+            if (entry.path().filename() == "qelkpx2bccom.so" || entry.path().filename() == "qelkpx2tesselmng.so")
                 continue;
             if (entry.is_directory()) {
                 fs::create_directories(target);
@@ -132,6 +133,8 @@ protected:
                 fs::copy_file(entry.path(), target);
         }
         fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
+        fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "tesselmng" / "qelkpx2tesselmng.so",
+            m_bin / "qelkpx2packaging" / "qelkpx2tesselmng.so");
     }
 
     // The back-channel stand-in answers the printer's host from this fixture text.

@@ -43,7 +43,11 @@ private:
 template <class T>
 class LengthPoint : public virtual ITPoint2D<ITLength<T>> {
 public:
+    // Both lengths NaN.
+    LengthPoint() = default;
     LengthPoint(T x, T y, T unitX, T unitY) : m_x(x, unitX), m_y(y, unitY) { }
+    // Copies value and unit of any point's lengths.
+    explicit LengthPoint(const ITPoint2D<ITLength<T>>& other) { SetTo(other.X(), other.Y()); }
     LengthPoint(const LengthPoint& other)
         : IInterface(other), IStringProperties(other), IProperties(other), IDiscardable(other),
           IObject(other), ITPoint2D<ITLength<T>>(other), m_x(other.m_x), m_y(other.m_y)
@@ -67,7 +71,10 @@ private:
 template <class T>
 class LengthSize : public virtual ITSize2D<ITLength<T>> {
 public:
+    LengthSize() = default;
     LengthSize(T width, T height, T unitX, T unitY) : m_width(width, unitX), m_height(height, unitY) { }
+    // Copies value and unit of any size's lengths.
+    explicit LengthSize(const ITSize2D<ITLength<T>>& other) { SetTo(other.Width(), other.Height()); }
     LengthSize(const LengthSize& other)
         : IInterface(other), IStringProperties(other), IProperties(other), IDiscardable(other),
           IObject(other), ITSize2D<ITLength<T>>(other), m_width(other.m_width), m_height(other.m_height)
@@ -92,6 +99,8 @@ template <class T>
 class LengthArea : public virtual ortho::ITRectangle2D<ITLength<T>> {
 public:
     LengthArea(const LengthPoint<T>& position, const LengthSize<T>& size) : m_position(position), m_size(size) { }
+    // Copies any rectangle's position and size.
+    explicit LengthArea(const ortho::ITRectangle2D<ITLength<T>>& other) : m_position(other.Position()), m_size(other.Size()) { }
 
     const ITPoint2D<ITLength<T>>& Position() const override { return m_position; }
     const ITSize2D<ITLength<T>>& Size() const override { return m_size; }

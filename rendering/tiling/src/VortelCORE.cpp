@@ -1,0 +1,248 @@
+#include "VortelCORE.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "Tessel.h"
+#include "quorb/Exceptions.h"
+#include "quorb/IFramework.h"
+#include "quorb/system/SharedLibrary.h"
+#include "vortel/FrameworkLog.h"
+
+namespace quorb::vortel {
+
+namespace {
+
+std::mutex g_engineLock;
+int g_unrecoverableErrorCount = 0;
+bool g_configured = false;
+// The framework's handler before ours: called after ours and put back when the engine goes.
+IFramework::ErrorCallback g_previousHandler = nullptr;
+
+void ErrorHandler(const IException& error)
+{
+    VortelCORE::OnUnrecoverableError(error);
+    if (g_previousHandler)
+        g_previousHandler(error);
+}
+
+} // namespace
+
+bool HasUnrecoverableError()
+{
+    std::lock_guard lock(g_engineLock);
+    return g_unrecoverableErrorCount > 0;
+}
+
+VortelCORE::VortelCORE() = default;
+
+VortelCORE::~VortelCORE()
+{
+    if (m_handlerRegistered) {
+        try {
+            QuorbFramework().SetErrorHandler(g_previousHandler);
+        } catch (...) {
+        }
+    }
+    // RIPs before the provider libraries that hold their code.
+    m_router.Clear();
+    m_loader.Clear();
+    if (m_tessel)
+        m_tessel->release();
+    m_configuration.reset();
+    m_clientView.reset();
+    m_mainConfiguration.reset();
+    if (m_bitmapRenderer) {
+        m_bitmapRenderer->unload();
+        m_bitmapRenderer.reset();
+    }
+}
+
+int VortelCORE::PipeLog(const logging::ILogger* logger)
+{
+    QuorbFramework().PipeLog(logger);
+    return 0;
+}
+
+ITessel* VortelCORE::Tessel()
+{
+    if (m_tessel)
+        return m_tessel;
+    if (FacadeEnabled("tessel"))
+        m_tessel = new (true) tessel::TesselDocFactory(&m_router);
+    else
+        ReportFacadeNotConfigured("tessel");
+    return m_tessel;
+}
+
+IObject* VortelCORE::Halcyne()
+{
+    QEL_FRAMEWORK_LOG(100, "Halcyne not supported");
+    return nullptr;
+}
+
+IObject* VortelCORE::Tremaluxe()
+{
+    QEL_FRAMEWORK_LOG(100, "Tremaluxe not supported");
+    return nullptr;
+}
+
+// The porcelain, enamel and marble facades are not part of this engine yet: a request is
+// refused as for a facade the configuration does not enable.
+IObject* VortelCORE::NotBuilt(const char* name)
+{
+    ReportFacadeNotConfigured(name);
+    return nullptr;
+}
+
+IObject* VortelCORE::Porcelain() { return NotBuilt("porcelain"); }
+IObject* VortelCORE::Enamel() { return NotBuilt("enamel"); }
+IObject* VortelCORE::Marble() { return NotBuilt("marble"); }
+
+void VortelCORE::ReportFacadeNotConfigured(const char* name)
+{
+    QEL_FRAMEWORK_LOG(100, "Vortel is not configured for %s\nThrow NotSupported exception", name);
+}
+
+bool VortelCORE::FacadeEnabled(const std::string& name) const
+{
+    if (!m_configuration) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::FacadeEnabled] Vortel is not configured");
+        return false;
+    }
+    for (const FacadeConfig& facade : m_configuration->facades)
+        if (facade.name == name)
+            return facade.enabled;
+    return false;
+}
+
+void* VortelCORE::LoadBitmapRendererFactory(const std::string& path)
+{
+    if (path.empty()) {
+        QEL_FRAMEWORK_LOG(400, "Bad BitmapRenderer path: %s", path.c_str());
+        return nullptr;
+    }
+    try {
+        m_bitmapRenderer = std::make_unique<system::SharedLibrary>(path);
+    } catch (const Poco::Exception&) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to load the renderer library %s",
+            path.c_str());
+        return nullptr;
+    }
+    try {
+        return m_bitmapRenderer->getSymbol("CreateBitmapRenderer");
+    } catch (const Poco::Exception&) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::LoadBitmapRendererFactory] Poco was not able to create a bitmap renderer");
+        m_bitmapRenderer->unload();
+        m_bitmapRenderer.reset();
+        return nullptr;
+    }
+}
+
+int VortelCORE::OnUnrecoverableError(const IException& error)
+{
+    std::lock_guard lock(g_engineLock);
+    QEL_FRAMEWORK_LOG(400, "The quorb framework has encountered an unrecoverable error: %s", error.Message());
+    ++g_unrecoverableErrorCount;
+    return 0;
+}
+
+void VortelCORE::RegisterUnrecoverableErrorHandler()
+{
+    if (m_handlerRegistered)
+        return;
+    g_previousHandler = QuorbFramework().SetErrorHandler(ErrorHandler);
+    m_handlerRegistered = true;
+}
+
+bool VortelCORE::Configure(const char* configPath, const char* clientPropertiesPath)
+{
+    try {
+        return ConfigureSteps(configPath, clientPropertiesPath);
+    } catch (const ISystemException& error) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Message: %s", error.Message());
+    } catch (const IException& error) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Catch quorb::IException: %s", error.Message());
+    } catch (...) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Catch unknown exception");
+    }
+    return false;
+}
+
+bool VortelCORE::ConfigureSteps(const char* configPath, const char* clientPropertiesPath)
+{
+    if (!configPath)
+        return false;
+    ViewPtr main;
+    try {
+        main.reset(config::Configurator::CreateConfigurationFromFile(configPath, -1, factory_stategy_enum(0), true));
+    } catch (const IException&) {
+        main.reset();
+    }
+    if (!main) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] config view not created from config file");
+        return false;
+    }
+    // A later run starts over: what an earlier failed run built goes first.
+    m_router.Clear();
+    m_loader.Clear();
+    m_configuration.reset();
+    m_clientView.reset();
+    m_mainConfiguration = std::move(main);
+    m_clientProperties.Attach(m_mainConfiguration.get(), "vortel");
+    m_clientProperties.CreateClientPropertiesView(clientPropertiesPath);
+    m_clientView.reset(m_clientProperties.GetView());
+    const ViewPtr engineView(m_mainConfiguration->HasKeys("vortel.config")
+            ? m_mainConfiguration->CreateView("vortel.config")
+            : nullptr);
+    const std::string folder = std::filesystem::absolute(configPath).parent_path().string();
+    m_configuration = std::make_unique<VortelConfiguration>(engineView.get(), m_clientView.get(), folder);
+    if (m_loader.Configure(m_configuration->ripProviders) != 0) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] VortelLoader configuration failed");
+        return false;
+    }
+    if (m_router.Configure(m_loader, m_configuration->pdls) != 0) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] PDLRouter configuration failed");
+        return false;
+    }
+    bool result = false;
+    const bool rendererNeeded = FacadeEnabled("enamel")
+        || (FacadeEnabled("porcelain") && !m_configuration->bitmapRendererPath.empty())
+        || (FacadeEnabled("marble") && !m_configuration->bitmapRendererPath.empty());
+    if (!rendererNeeded) {
+        QEL_FRAMEWORK_LOG(100, "[VortelCORE::Configure] Not configure for Enamel");
+        result = true;
+    } else if (!LoadBitmapRendererFactory(m_configuration->bitmapRendererPath)) {
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Bitmap renderer instantiation error");
+    } else {
+        // The rendering decision engine that would drive the renderer is not part of this
+        // engine yet: a configuration that needs it is refused.
+        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Message: %s", "rendering decision engine not available");
+    }
+    if (result)
+        RegisterUnrecoverableErrorHandler();
+    return result;
+}
+
+namespace {
+
+VortelCORE g_core;
+
+} // namespace
+
+} // namespace quorb::vortel
+
+extern "C" __attribute__((visibility("default"))) quorb::vortel::IVortel* Vortel(
+    const char* configPath, const char* clientPropertiesPath)
+{
+    using quorb::vortel::g_configured;
+    using quorb::vortel::g_core;
+    if (!configPath)
+        return &g_core;
+    if (g_configured) {
+        QEL_FRAMEWORK_LOG(100, "Vortel has been configured already");
+        throw quorb::InvalidOperationException("Vortel has been configured already");
+    }
+    g_configured = g_core.Configure(configPath, clientPropertiesPath);
+    return &g_core;
+}

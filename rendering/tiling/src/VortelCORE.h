@@ -1,0 +1,63 @@
+#pragma once
+// The engine's one object behind the export Vortel: configured once per loaded library, owner
+// of the router, the provider loader, the configuration and the facades.
+#include <memory>
+#include <string>
+
+#include "Configuration.h"
+#include "Router.h"
+#include "vortel/IVortel.h"
+
+namespace quorb {
+class IException;
+}
+
+namespace quorb::system {
+class SharedLibrary;
+}
+
+namespace quorb::vortel {
+
+namespace tessel {
+class TesselDocFactory;
+}
+
+class VortelCORE : public extends<IVortel> {
+public:
+    VortelCORE();
+    ~VortelCORE() override;
+    VortelCORE(const VortelCORE&) = delete;
+    VortelCORE& operator=(const VortelCORE&) = delete;
+
+    int PipeLog(const logging::ILogger* logger) override;
+    ITessel* Tessel() override;
+    IObject* Halcyne() override;
+    IObject* Porcelain() override;
+    IObject* Enamel() override;
+    IObject* Marble() override;
+    IObject* Tremaluxe() override;
+
+    bool Configure(const char* configPath, const char* clientPropertiesPath);
+    bool FacadeEnabled(const std::string& name) const;
+    // The library's CreateBitmapRenderer, or null.
+    void* LoadBitmapRendererFactory(const std::string& path);
+    static void ReportFacadeNotConfigured(const char* name);
+    static int OnUnrecoverableError(const IException& error);
+
+private:
+    bool ConfigureSteps(const char* configPath, const char* clientPropertiesPath);
+    void RegisterUnrecoverableErrorHandler();
+    IObject* NotBuilt(const char* name);
+
+    PDLRouter m_router;
+    VortelLoader m_loader;
+    tessel::TesselDocFactory* m_tessel { nullptr };
+    std::unique_ptr<system::SharedLibrary> m_bitmapRenderer;
+    std::unique_ptr<VortelConfiguration> m_configuration;
+    VortelClientProperties m_clientProperties;
+    ViewPtr m_mainConfiguration;
+    ViewPtr m_clientView;
+    bool m_handlerRegistered { false };
+};
+
+} // namespace quorb::vortel

@@ -1,0 +1,348 @@
+// The tiling engine loaded by path as the tessel manager loads it, configured from files of the
+// test's own, with the RIP plug-in of the scripted engine. Each test loads the library afresh and
+// checks that freeing it unloads it; log lines come through the engine's PipeLog.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../../redaz/tests/TestLogger.h"
+#include "quorb/Exceptions.h"
+#include "quorb/IFramework.h"
+#include "quorb/io/Streams.h"
+#include "vortel/IVortel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::pair<int, std::string>>;
+using namespace quorb::vortel;
+
+const fs::path kEngine = fs::path(QEL_BIN_DIR) / "qelkpx2packaging" / "qelplt_vortel.so";
+const fs::path kPlugIn = fs::path(QEL_TEST_BIN_DIR) / "tesselroad" / "qelkpx2packaging" / "qelplt_REDAZ.so";
+constexpr std::uint64_t kHint = 305419896;
+
+// The client's consumer: keeps the inked area of the page it gets.
+class Consumer : public quorb::extends<tessel::IPageConsumer> {
+public:
+    void ConsumePage(tessel::IPage* page, std::uint64_t hint) override
+    {
+        std::lock_guard lock(m_lock);
+        hints.push_back(hint);
+        if (const auto* area = page->InkedArea())
+            inked = { area->Size().Width().Value(), area->Size().Width().MetersPerUnit(), area->Position().X().Value() };
+        extentX = page->Extent().X().Value();
+        page->Discard();
+    }
+    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
+    void AnalysisStarted(std::uint64_t) override { }
+    void AnalysisCompleted(std::uint64_t hint) override
+    {
+        std::lock_guard lock(m_lock);
+        completed.push_back(hint);
+    }
+    void AnalysisAborted(std::uint64_t) override { }
+    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+
+    std::mutex m_lock;
+    std::vector<std::uint64_t> hints;
+    std::vector<std::uint64_t> completed;
+    std::vector<double> inked;
+    double extentX { 0 };
+};
+
+class Vortel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("vortel_tests_" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+        ASSERT_FALSE(Loaded(kEngine));
+        m_library = ::dlopen(kEngine.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << ::dlerror();
+        m_vortel = reinterpret_cast<VortelFunction>(::dlsym(m_library, "Vortel"));
+        ASSERT_NE(m_vortel, nullptr);
+        m_logger = new redaz_test::PipedLogger;
+        m_logger->duplicate();
+        m_vortel(nullptr, nullptr)->PipeLog(m_logger);
+    }
+
+    void TearDown() override
+    {
+        quorb::QuorbFramework().PipeLog(nullptr);
+        m_logger->release();
+        if (m_library)
+            ::dlclose(m_library);
+        // Freed means unloaded, plug-in included: a later load configures again.
+        EXPECT_FALSE(Loaded(kEngine));
+        EXPECT_FALSE(Loaded(kPlugIn));
+        fs::remove_all(m_folder);
+    }
+
+    static bool Loaded(const fs::path& library)
+    {
+        void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle)
+            ::dlclose(handle);
+        return handle != nullptr;
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const fs::path file = m_folder / name;
+        std::ofstream(file) << text;
+        return file.string();
+    }
+
+    // The tessel facade for HP-GL/2 routed as "hp-gl2" to the scripted RIP, plus `more`.
+    std::string Config(const std::string& more = "", const std::string& routingName = "hp-gl2")
+    {
+        return Write("config.properties",
+            "vortel.config.facades.tessel.enabled = yes\n"
+            "vortel.config.facades.tessel.supportedpdls.a = hpgl2\n"
+            "vortel.config.pdls.hpgl2.name = "
+                + routingName + "\nvortel.config.pdls.hpgl2.ripprovider = redaz\n"
+                                "vortel.config.ripproviders.redaz.path = "
+                + kPlugIn.string() + "\n" + more);
+    }
+
+    std::string Dump()
+    {
+        std::string text;
+        for (const auto& [level, line] : m_logger->Lines())
+            text += std::to_string(level) + " " + line + "\n";
+        return text;
+    }
+
+    bool Logged(int level, const std::string& text)
+    {
+        for (const auto& line : m_logger->Lines())
+            if (line.first == level && line.second == text)
+                return true;
+        return false;
+    }
+
+    fs::path m_folder;
+    void* m_library { nullptr };
+    VortelFunction m_vortel { nullptr };
+    redaz_test::PipedLogger* m_logger { nullptr };
+};
+
+TEST_F(Vortel, UnconfiguredEngineOffersNoFacade)
+{
+    IVortel* engine = m_vortel(nullptr, nullptr);
+    ASSERT_NE(engine, nullptr);
+    m_logger->Clear();
+    EXPECT_EQ(engine->Tessel(), nullptr);
+    EXPECT_EQ(m_logger->Lines(),
+        (Lines { { 400, "[VortelCORE::FacadeEnabled] Vortel is not configured" },
+            { 100, "Vortel is not configured for tessel\nThrow NotSupported exception" } }));
+    EXPECT_EQ(engine->Halcyne(), nullptr);
+    EXPECT_EQ(engine->Tremaluxe(), nullptr);
+    EXPECT_TRUE(Logged(100, "Halcyne not supported"));
+    EXPECT_TRUE(Logged(100, "Tremaluxe not supported"));
+}
+
+TEST_F(Vortel, ConfiguredOncePerLoad)
+{
+    // A file that cannot be read leaves the engine unconfigured; a good one configures it.
+    IVortel* engine = m_vortel((m_folder / "missing.properties").c_str(), nullptr);
+    EXPECT_TRUE(Logged(400, "[VortelCORE::Configure] config view not created from config file"));
+    EXPECT_EQ(m_vortel(Config().c_str(), nullptr), engine);
+    EXPECT_TRUE(Logged(100, "[VortelCORE::Configure] Not configure for Enamel"));
+    ITessel* tessel = engine->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    EXPECT_EQ(engine->Tessel(), tessel);
+    try {
+        m_vortel(Config().c_str(), nullptr);
+        ADD_FAILURE() << "configured twice";
+    } catch (const quorb::IInvalidOperationException& error) {
+        EXPECT_STREQ(error.Message(), "Vortel has been configured already");
+    }
+    EXPECT_TRUE(Logged(100, "Vortel has been configured already"));
+    EXPECT_EQ(m_vortel(nullptr, nullptr), engine);
+}
+
+struct ConfigCase {
+    const char* name;
+    std::string more;
+    std::string routingName;
+    bool configured;
+    bool tessel;
+    std::vector<std::pair<int, std::string>> lines;
+};
+
+void PrintTo(const ConfigCase& row, std::ostream* out) { *out << row.name; }
+
+class VortelConfigs : public Vortel, public ::testing::WithParamInterface<ConfigCase> { };
+
+TEST_P(VortelConfigs, ConfigurationOutcome)
+{
+    const ConfigCase& row = GetParam();
+    std::string text = Config(row.more, row.routingName);
+    IVortel* engine = m_vortel(text.c_str(), nullptr);
+    EXPECT_EQ(engine->Tessel() != nullptr, row.tessel);
+    for (const auto& [level, line] : row.lines)
+        EXPECT_TRUE(Logged(level, line)) << line << "\n" << Dump();
+    // Unconfigured, the engine takes a configuration again.
+    if (!row.configured)
+        EXPECT_NO_THROW(m_vortel(Config().c_str(), nullptr));
+    else
+        EXPECT_THROW(m_vortel(Config().c_str(), nullptr), quorb::IInvalidOperationException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VortelConfigs,
+    ::testing::Values(
+        ConfigCase { "Plain", "", "hp-gl2", true, true, {} },
+        ConfigCase { "EnabledOnlyByYes", "vortel.config.facades.tessel.enabled = Yes\n", "hp-gl2", true, false,
+            { { 100, "Vortel is not configured for tessel\nThrow NotSupported exception" } } },
+        ConfigCase { "ProviderLibraryMissing", "vortel.config.ripproviders.redaz.path = /nowhere/qelplt_REDAZ.dll\n",
+            "hp-gl2", false, true,
+            { { 400, "[Container::Container] Poco was not able to load the container /nowhere/qelplt_REDAZ.dll" },
+                { 400, "[VortelCORE::Configure] VortelLoader configuration failed" } } },
+        ConfigCase { "NoRipForTheName", "vortel.config.pdls.hpgl2.name = pcl\n", "hp-gl2", false, true,
+            { { 400, "[VortelCORE::Configure] PDLRouter configuration failed" } } },
+        ConfigCase { "PdlWithoutProvider", "vortel.config.pdls.other.name = x\n"
+                                           "vortel.config.facades.tessel.supportedpdls.b = other\n",
+            "hp-gl2", false, false,
+            { { 400, "Bad PDL creation: ripprovider" },
+                { 400, "[VortelCORE::Configure] Message: Bad PDL creation: ripprovider" } } },
+        ConfigCase { "EnamelWithoutRenderer", "vortel.config.facades.enamel.enabled = yes\n", "hp-gl2", false, true,
+            { { 400, "Bad BitmapRenderer path: " }, { 400, "[VortelCORE::Configure] Bitmap renderer instantiation error" } } }),
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+// The optional client-properties file: problems are logged, configuration goes on.
+TEST_F(Vortel, ClientPropertiesOnlyLogged)
+{
+    const struct {
+        const char* name;
+        // The file's text, or null: no file.
+        const char* text;
+        const char* line; // after the file's path, or the whole line when it starts with "["
+    } rows[] = {
+        { "Missing", nullptr, " not found or not readable" },
+        { "NoKeys", "other.key = 1\n", " contains no valid information" },
+        { "NoFonts", "vortel.directories.temp = @/made/temp\nvortel.resources.fonts.directory = /no/fonts\n",
+            "[VortelClientProperties::CreateClientPropertiesView] Error: fonts directory is not found or not readable "
+            "/no/fonts" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        const fs::path file = m_folder / "client.properties";
+        if (row.text) {
+            std::string text = row.text;
+            if (const auto at = text.find('@'); at != std::string::npos)
+                text.replace(at, 1, m_folder.string());
+            Write("client.properties", text);
+        }
+        IVortel* engine = m_vortel(Config().c_str(), file.c_str());
+        const std::string prefix = std::string("[VortelClientProperties::CreateClientPropertiesView] ")
+            + (std::string(row.line).find("valid") != std::string::npos ? "Warning: the file " : "Error: file ");
+        const std::string line = row.line[0] == '[' ? row.line : prefix + file.string() + row.line;
+        EXPECT_TRUE(Logged(400, line)) << line << "\n" << Dump();
+        EXPECT_NE(engine->Tessel(), nullptr);
+        if (row.text && std::string(row.text).find("temp") != std::string::npos) {
+            // The temp root is made, parents included.
+            EXPECT_TRUE(fs::is_directory(m_folder / "made" / "temp"));
+        }
+    }
+}
+
+TEST_F(Vortel, RoutesByLowerCaseName)
+{
+    ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    EXPECT_EQ(tessel->GetSupportedInputs("HP-GL2"), 6u);
+    EXPECT_EQ(tessel->GetSupportedInputs("PCL"), 0u);
+    const std::string page = Write("page.hpgl", "size = 600,600\n");
+    m_logger->Clear();
+    EXPECT_EQ(tessel->CreateDocument("PCL", page.c_str()), nullptr);
+    EXPECT_TRUE(m_logger->Lines().empty());
+    for (const char* name : { "HP-GL2", "hp-gl2" }) {
+        tessel::IDocument* document = tessel->CreateDocument(name, page.c_str());
+        ASSERT_NE(document, nullptr) << name;
+        EXPECT_STREQ(document->DocumentPDLName(), "HP-GL2");
+        EXPECT_EQ(document->DocumentCapabilities()->Capabilities(), 0xFFFFFFFFu);
+        EXPECT_EQ(document->DocumentCapabilities()->DocumentCapabilityFlags(), 1u);
+        EXPECT_EQ(document->ParentNode(), nullptr);
+        document->Discard();
+    }
+    auto* stream = new (true) quorb::io::BufferedInputFileStream(page.c_str(), 4096);
+    quorb::io::IInputStream& plain = *stream;
+    EXPECT_THROW(tessel->CreateDocument("HP-GL2", plain), quorb::INotSupportedException);
+    EXPECT_EQ(tessel->CreateDocument("PCL", plain), nullptr);
+    // A file stream is the document's from here.
+    tessel::IDocument* fromStream = tessel->CreateDocument("HP-GL2", *stream);
+    ASSERT_NE(fromStream, nullptr);
+    fromStream->Discard();
+}
+
+TEST_F(Vortel, UpperCaseRouteIsNeverFound)
+{
+    ITessel* tessel = m_vortel(Config("", "HP-GL2").c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    EXPECT_EQ(tessel->GetSupportedInputs("HP-GL2"), 0u);
+    EXPECT_EQ(tessel->CreateDocument("HP-GL2", Write("p.hpgl", "").c_str()), nullptr);
+}
+
+// The RIP's page reaches the client's consumer with the hint unchanged and its inked area
+// copied as the RIP gave it.
+TEST_F(Vortel, AnalysisWithTheDefaultRequest)
+{
+    ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    tessel::IDocument* document
+        = tessel->CreateDocument("HP-GL2", Write("page.hpgl", "size = 14032,19866\nink = 120,0,2120,1000\n").c_str());
+    ASSERT_NE(document, nullptr);
+    auto* consumer = new (true) Consumer;
+    consumer->duplicate();
+    auto* control = document->Analyze(consumer, nullptr, kHint);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(Logged(100, "[TesselDocument] No request - Default analysis request used"));
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    EXPECT_EQ(control->State(), 5);
+    control->Discard();
+    document->Discard();
+    EXPECT_EQ(consumer->hints, std::vector<std::uint64_t> { kHint });
+    EXPECT_EQ(consumer->completed, std::vector<std::uint64_t> { kHint });
+    EXPECT_EQ(consumer->inked, (std::vector<double> { 2000, 0.0254 / 600, 120 }));
+    EXPECT_EQ(consumer->extentX, 14032);
+    consumer->release();
+}
+
+// Once the framework reports an unrecoverable error, the facade refuses, with one line each.
+TEST_F(Vortel, RefusesAfterAnUnrecoverableError)
+{
+    ITessel* tessel = m_vortel(Config().c_str(), nullptr)->Tessel();
+    ASSERT_NE(tessel, nullptr);
+    const std::string page = Write("page.hpgl", "size = 600,600\n");
+    tessel::IDocument* document = tessel->CreateDocument("HP-GL2", page.c_str());
+    ASSERT_NE(document, nullptr);
+    // The handler the engine installed, called as the framework would.
+    const auto handler = quorb::QuorbFramework().SetErrorHandler(nullptr);
+    quorb::QuorbFramework().SetErrorHandler(handler);
+    ASSERT_NE(handler, nullptr);
+    handler(quorb::SystemException("disk on fire"));
+    EXPECT_TRUE(Logged(400, "The quorb framework has encountered an unrecoverable error: disk on fire"));
+    m_logger->Clear();
+    EXPECT_EQ(tessel->CreateDocument("HP-GL2", page.c_str()), nullptr);
+    auto* consumer = new (true) Consumer;
+    EXPECT_EQ(document->Analyze(consumer, nullptr, kHint), nullptr);
+    EXPECT_EQ(m_logger->Lines(),
+        (Lines { { 400, "Creating a Tessel document refused due to a QuorbFramework non recoverable error" },
+            { 400, "Tessel document analysis refused due to a QuorbFramework non recoverable error" } }));
+    consumer->release();
+    document->Discard();
+}
+
+} // namespace
