@@ -7,6 +7,12 @@
 #include <memory>
 #include <vector>
 
+// A colour profile handed along with the image (bytes owned by the caller).
+struct QZ_ColorData {
+    const uint8_t* data { nullptr };
+    uint32_t size { 0 };
+};
+
 struct QZ_Palette {
     uint32_t count { 256 };
     uint8_t entries[256][3] {};
@@ -26,6 +32,8 @@ public:
     uint8_t* getPlane(int index) const { return index >= 0 && index < 4 ? m_planes[index] : nullptr; }
     const QZ_Palette& getPalette() const { return m_palette; }
     void setPalette(const QZ_Palette& palette) { m_palette = palette; }
+    const QZ_ColorData& getColorData() const { return m_colorData; }
+    void setColorData(const uint8_t* data, uint32_t size) { m_colorData = { data, size }; }
 
     const AttributeTable& attributes() const { return m_attributes; }
     // The record the image writer receives: compression attributes and the derived components.
@@ -45,4 +53,5 @@ private:
     int m_valid { 0 };
     bool m_validated { false };
     QZ_Palette m_palette;
+    QZ_ColorData m_colorData;
 };

@@ -43,6 +43,7 @@ public:
 
 private:
     qz::TiffDocumentSettings tiffSettings() const;
+    uint32_t beginPdfDocument(std::ostream* stream);
 
     int m_state { kIdle };
     AttributeTable m_settings;

@@ -1,0 +1,201 @@
+#include "PdfTestSupport.h"
+
+#include "PDLG_PDFWriters.h"
+
+#include <cmath>
+#include <cstring>
+#include <lcms2.h>
+
+namespace {
+
+using namespace pdftest;
+using pktest::run;
+using pktest::tempDir;
+
+// Rows of every colour mode with structure that codecs and renderers must keep.
+Raster makeRaster(const ImageSpec& s)
+{
+    Raster r;
+    const uint32_t w = s.width, h = s.height;
+    auto grey = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * 2 + y * 2) & 0xFF); };
+    switch (s.colorMode) {
+    case 0: {
+        r.stride = (w + 7) / 8;
+        r.planes.push_back(pktest::bilevelPage(w, h, 7));
+        break;
+    }
+    case 1:
+        r.stride = w;
+        r.planes.emplace_back(size_t(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                r.planes[0][size_t(y) * w + x] = grey(x, y);
+        break;
+    case 2:
+    case 5:
+        if (s.interleaving == 1) {
+            r.stride = w;
+            for (int k = 0; k < 3; ++k) {
+                r.planes.emplace_back(size_t(w) * h);
+                for (uint32_t y = 0; y < h; ++y)
+                    for (uint32_t x = 0; x < w; ++x)
+                        r.planes[k][size_t(y) * w + x] = static_cast<uint8_t>(grey(x, y) + 15 * k);
+            }
+        } else {
+            r.stride = 3 * w;
+            r.planes.emplace_back(size_t(3) * w * h);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        r.planes[0][(size_t(y) * w + x) * 3 + k] = static_cast<uint8_t>(grey(x, y) + 15 * k);
+        }
+        break;
+    case 3:
+        r.stride = s.depth == 8 ? w : (w + 1) / 2;
+        r.planes.emplace_back(size_t(r.stride) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < r.stride; ++x)
+                r.planes[0][size_t(y) * r.stride + x] = static_cast<uint8_t>((x * 7 + y * 3) & 0xFF);
+        break;
+    case 4:
+        r.stride = (w + 7) / 8;
+        for (uint32_t k = 0; k < 4; ++k)
+            r.planes.push_back(pktest::bilevelPage(w, h, 11 + k));
+        break;
+    }
+    return r;
+}
+
+// The sample the page shows at (x, y), as grey or RGB.
+std::array<uint8_t, 3> expected(const ImageSpec& s, const Raster& r, const QZ_Palette& palette, uint32_t x, uint32_t y)
+{
+    const auto& p0 = r.planes[0];
+    switch (s.colorMode) {
+    case 0: {
+        const bool black = (p0[size_t(y) * r.stride + x / 8] >> (7 - x % 8)) & 1;
+        const uint8_t v = black ? 0 : 255;
+        return { v, v, v };
+    }
+    case 1: return { p0[size_t(y) * r.stride + x], 0, 0 };
+    case 3: {
+        uint8_t index = p0[size_t(y) * r.stride + (s.depth == 8 ? x : x / 2)];
+        if (s.depth == 4)
+            index = x % 2 ? index & 15 : index >> 4;
+        return { palette.entries[index][0], palette.entries[index][1], palette.entries[index][2] };
+    }
+    default:
+        if (s.interleaving == 1)
+            return { r.planes[0][size_t(y) * r.stride + x], r.planes[1][size_t(y) * r.stride + x],
+                r.planes[2][size_t(y) * r.stride + x] };
+        return { p0[size_t(y) * r.stride + 3 * x], p0[size_t(y) * r.stride + 3 * x + 1], p0[size_t(y) * r.stride + 3 * x + 2] };
+    }
+}
+
+QZ_Palette testPalette()
+{
+    QZ_Palette p;
+    for (int i = 0; i < 256; ++i) {
+        p.entries[i][0] = static_cast<uint8_t>(i);
+        p.entries[i][1] = static_cast<uint8_t>(255 - i);
+        p.entries[i][2] = static_cast<uint8_t>(i * 7);
+    }
+    return p;
+}
+
+struct FilterCase {
+    const char* name;
+    ImageSpec spec;
+    const char* color;    // pdfimages -list colour column
+    const char* encoding; // pdfimages -list enc column
+    int tolerance;        // largest sample difference accepted (DCT)
+};
+
+class PdfImageFilters : public testing::TestWithParam<FilterCase> { };
+
+// Every colour mode and compression of the image writer: the file passes qpdf's check, pdfimages
+// lists the image as written, and poppler renders the source raster back.
+TEST_P(PdfImageFilters, ReadersSeeTheSourceRaster)
+{
+    const FilterCase& c = GetParam();
+    const ImageSpec& s = c.spec;
+    const std::string dir = tempDir(), pdf = dir + "/image.pdf";
+    const Raster raster = makeRaster(s);
+    const QZ_Palette palette = testPalette();
+    ASSERT_EQ(writeDocument(pdf, s, raster, {}, [&](QZ_Image& image) { image.setPalette(palette); }), 0u);
+
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    EXPECT_TRUE(contains(check, "No syntax or stream encoding errors found")) << check;
+
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    ASSERT_EQ(listStatus, 0) << list;
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::istringstream fields(line);
+    std::string page, num, type, width, height, color, comp, bpc, enc;
+    fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
+    EXPECT_EQ(width, std::to_string(s.width)) << list;
+    EXPECT_EQ(height, std::to_string(s.height)) << list;
+    EXPECT_EQ(color, c.color) << list;
+    EXPECT_EQ(enc, c.encoding) << list;
+
+    // Rendered at four times the image's resolution, where poppler scales without smoothing;
+    // each source pixel is read at the centre of its 4 x 4 block.
+    const bool rgb = s.colorMode >= 2;
+    const auto [renderStatus, render] = run(std::string("pdftoppm -r 288 ") + (rgb ? "" : "-gray ") + pdf + " " + dir + "/page");
+    ASSERT_EQ(renderStatus, 0) << render;
+    const Pnm shown = readPnm(dir + (rgb ? "/page-1.ppm" : "/page-1.pgm"));
+    ASSERT_EQ(shown.width, 4 * s.width);
+    ASSERT_EQ(shown.height, 4 * s.height);
+    int worst = 0;
+    double total = 0;
+    for (uint32_t y = 0; y < s.height; ++y)
+        for (uint32_t x = 0; x < s.width; ++x) {
+            const auto want = expected(s, raster, palette, x, y);
+            for (uint32_t k = 0; k < shown.channels; ++k) {
+                const size_t at = (size_t(4 * y + 2) * shown.width + 4 * x + 2) * shown.channels + k;
+                const int d = std::abs(int(shown.data[at]) - int(want[k]));
+                worst = std::max(worst, d);
+                total += d;
+            }
+        }
+    EXPECT_LE(worst, c.tolerance) << "mean " << total / (double(s.width) * s.height * shown.channels);
+}
+
+ImageSpec spec(int mode, uint8_t depth, int interleaving, int compression, bool predictor = false)
+{
+    ImageSpec s;
+    s.colorMode = mode, s.depth = depth, s.interleaving = interleaving, s.compression = compression;
+    s.predictor = predictor;
+    return s;
+}
+
+const FilterCase kFilterCases[] = {
+    { "BilevelNone", spec(0, 1, 0, 0), "gray", "image", 0 },
+    { "BilevelG3", spec(0, 1, 0, 1), "gray", "ccitt", 0 },
+    { "BilevelG4", spec(0, 1, 0, 2), "gray", "ccitt", 0 },
+    { "BilevelLzw", spec(0, 1, 0, 3), "gray", "image", 0 },
+    { "BilevelRunLength", spec(0, 1, 0, 4), "gray", "image", 0 },
+    { "BilevelFlate", spec(0, 1, 0, 5), "gray", "image", 0 },
+    { "GreyNone", spec(1, 8, 0, 0), "gray", "image", 0 },
+    { "GreyLzw", spec(1, 8, 0, 3), "gray", "image", 0 },
+    { "GreyLzwPredictor", spec(1, 8, 0, 3, true), "gray", "image", 0 },
+    { "GreyRunLength", spec(1, 8, 0, 4), "gray", "image", 0 },
+    { "GreyFlate", spec(1, 8, 0, 5), "gray", "image", 0 },
+    { "GreyDct", spec(1, 8, 0, 6), "gray", "jpeg", 12 },
+    { "RgbNone", spec(2, 24, 0, 0), "rgb", "image", 0 },
+    { "RgbPlanarLzwPredictor", spec(2, 24, 1, 3, true), "rgb", "image", 0 },
+    { "RgbPlanarFlate", spec(2, 24, 1, 5), "rgb", "image", 0 },
+    { "RgbDct", spec(2, 24, 0, 6), "rgb", "jpeg", 24 },
+    { "PaletteNone", spec(3, 8, 0, 0), "index", "image", 0 },
+    { "Palette4Flate", spec(3, 4, 0, 5), "index", "image", 0 },
+    { "PaletteRunLength", spec(3, 8, 0, 4), "index", "image", 0 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pdf, PdfImageFilters, testing::ValuesIn(kFilterCases),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+} // namespace
