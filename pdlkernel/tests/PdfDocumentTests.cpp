@@ -199,3 +199,164 @@ INSTANTIATE_TEST_SUITE_P(Pdf, PdfImageFilters, testing::ValuesIn(kFilterCases),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> iccProfile(bool rgb)
+{
+    cmsHPROFILE profile = nullptr;
+    cmsToneCurve* curve = nullptr;
+    if (rgb) {
+        profile = cmsCreate_sRGBProfile();
+    } else {
+        curve = cmsBuildGamma(nullptr, 2.2);
+        profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    }
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    if (curve)
+        cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+void documentInfo(QZ_PDLGenerator& g)
+{
+    set(g, QZ_Attribute("Creator", std::string("Creator & <tool>")));
+    set(g, QZ_Attribute("Subject", std::string("Subject \"quoted\" 'text'")));
+    set(g, QZ_Attribute("Keywords", std::string("one, two")));
+    set(g, QZ_Attribute("Artist", std::string("An Artist")));
+    set(g, QZ_Attribute("ScanTagScannerVersion", std::string("QZ_C_RasterFile")));
+    set(g, QZ_Attribute("ScanTagScannerModel", std::string("CMY3 Encoding with a long model name")));
+    set(g, QZ_Attribute("ScanJobDescription", std::string("Job & <title> \"A\" of fifty characters, cut at 40")));
+    set(g, QZ_Attribute("HostComputer", std::string("host")));
+    set(g, QZ_Attribute("ScanTagPrinterProfile", int32_t(0x300)));
+    set(g, QZ_Attribute("DateYear", int16_t(2004)));
+    set(g, QZ_Attribute("DateMonth", int16_t(1)));
+    set(g, QZ_Attribute("DateDay", int16_t(31)));
+    set(g, QZ_Attribute("TimeHour", int16_t(14)));
+    set(g, QZ_Attribute("TimeMinute", int16_t(22)));
+    set(g, QZ_Attribute("TimeSecond", int16_t(5)));
+}
+
+// pdfinfo shows the Info dictionary's standard and scan keys as the document writer fills them.
+TEST(PdfDocument, InfoDictionary)
+{
+    const std::string dir = tempDir(), pdf = dir + "/info.pdf";
+    ImageSpec s = spec(0, 1, 0, 2);
+    s.resolution = 300;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster, documentInfo), 0u);
+    const auto [status, info] = run("pdfinfo -custom " + pdf);
+    ASSERT_EQ(status, 0) << info;
+    for (const char* line : { "Creator:         Creator & <tool>", "Producer:        QZ_C_RasterFile",
+             "Author:          An Artist", "Keywords:        one, two", "Title:           Job & <title> \"A\" of fifty characters, c\n",
+             "QelScanJobDescription:Job & <title> \"A\" of fifty characters, c\n", "QelScanModel:    CMY3 Encoding with a\n",
+             "QelScanResolution:300", "QelScanCompression:7", "QelScanImageLogic:3", "QelImageTagOrientation:1",
+             "CreationDate:    Sat Jan 31 14:22:00 2004", "PDF version:     1.3" })
+        EXPECT_TRUE(contains(info, line)) << line << "\n" << info;
+    // Plain mode keeps the date to the minute.
+    EXPECT_TRUE(contains(readText(pdf), "/CreationDate (D:200401311422)")) << readText(pdf);
+}
+
+// PDF/A: version 1.4, an XMP packet that xmllint accepts with the special characters escaped,
+// images in ICC-based colour, a marked catalog and an identifier.
+TEST(PdfDocument, PdfaMetadataAndIccImages)
+{
+    const std::string dir = tempDir();
+    for (const int mode : { 1, 2 }) {
+        const std::string pdf = dir + "/pdfa" + std::to_string(mode) + ".pdf";
+        ImageSpec s = spec(mode, mode == 1 ? 8 : 24, 0, 5);
+        const Raster raster = makeRaster(s);
+        const std::vector<uint8_t> profile = iccProfile(mode == 2);
+        ASSERT_EQ(writeDocument(
+                      pdf, s, raster,
+                      [](QZ_PDLGenerator& g) {
+                          documentInfo(g);
+                          set(g, QZ_Attribute("PDFStandard", int32_t(1)));
+                      },
+                      [&](QZ_Image& image) { image.setColorData(profile.data(), static_cast<uint32_t>(profile.size())); }),
+            0u);
+        const std::string text = readText(pdf);
+        EXPECT_EQ(text.substr(0, 9), "%PDF-1.4\n");
+        EXPECT_TRUE(contains(text, "/MarkInfo <<"));
+        EXPECT_TRUE(contains(text, "/CreationDate (D:20040131142205+00'00')"));
+        EXPECT_TRUE(contains(text, "/ColorSpace [/ICCBased "));
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+        const auto [metaStatus, meta] = run("pdfinfo -meta " + pdf + " > " + dir + "/meta.xml && xmllint --noout "
+            + dir + "/meta.xml");
+        EXPECT_EQ(metaStatus, 0) << meta;
+        const std::string xml = readText(dir + "/meta.xml");
+        EXPECT_TRUE(contains(xml, "Job &amp; &lt;title&gt; &quot;A&quot; of fifty characters, cut at 40")) << xml;
+        EXPECT_TRUE(contains(xml, "<xap:CreateDate>2004-01-31T14:22:05+00:00</xap:CreateDate>")) << xml;
+        EXPECT_TRUE(contains(xml, "<pdfaid:part>1</pdfaid:part>")) << xml;
+        const auto [listStatus, list] = run("pdfimages -list " + pdf);
+        EXPECT_TRUE(contains(list, "icc")) << list;
+        const size_t id = text.find("/ID [<");
+        ASSERT_NE(id, std::string::npos);
+        EXPECT_TRUE(contains(text, "/ID [<" + text.substr(id + 6, 32) + "> <" + text.substr(id + 6, 32) + ">]"));
+    }
+}
+
+TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
+{
+    const std::string dir = tempDir();
+    const std::vector<uint8_t> profile = iccProfile(false);
+    struct Row {
+        ImageSpec s;
+        bool withProfile;
+    };
+    const Row rows[] = { { spec(1, 8, 0, 3), true }, { spec(1, 8, 0, 5), false }, { spec(3, 8, 0, 0), true } };
+    for (const Row& row : rows) {
+        const Raster raster = makeRaster(row.s);
+        EXPECT_EQ(writeDocument(
+                      dir + "/refused.pdf", row.s, raster,
+                      [](QZ_PDLGenerator& g) { set(g, QZ_Attribute("PDFStandard", int32_t(1))); },
+                      [&](QZ_Image& image) {
+                          if (row.withProfile)
+                              image.setColorData(profile.data(), static_cast<uint32_t>(profile.size()));
+                      }),
+            0xff000u)
+            << row.s.colorMode << " " << row.s.compression;
+    }
+    const ImageSpec bilevelJpeg = spec(0, 1, 0, 6);
+    EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
+}
+
+// An image taller than 65,535 rows is written as two image objects placed one above the other;
+// the rendered rows around the seam are the source rows.
+TEST(PdfDocument, TallImagesAreSplitIntoStrips)
+{
+    const std::string dir = tempDir(), pdf = dir + "/tall.pdf";
+    ImageSpec s = spec(0, 1, 0, 2);
+    s.width = 160, s.height = 70000, s.strip = 4096, s.resolution = 600;
+    const Raster raster = makeRaster(s);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [listStatus, list] = run("pdfimages -list " + pdf);
+    EXPECT_TRUE(contains(list, "image     160 65535  gray    1   1  ccitt")) << list;
+    EXPECT_TRUE(contains(list, "image     160  4465  gray    1   1  ccitt")) << list;
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(contains(text, "/Im0 Do")) << text.substr(text.size() - 2000);
+    EXPECT_TRUE(contains(text, "/Im1 Do"));
+
+    // Rows 65,527 to 65,543 of the image, rendered at four times its resolution.
+    const uint32_t first = 65527, count = 16;
+    const auto [renderStatus, render] = run("pdftoppm -gray -r 2400 -x 0 -y " + std::to_string(first * 4) + " -W "
+        + std::to_string(4 * s.width) + " -H " + std::to_string(4 * count) + " " + pdf + " " + dir + "/seam");
+    ASSERT_EQ(renderStatus, 0) << render;
+    const Pnm shown = readPnm(dir + "/seam-1.pgm");
+    ASSERT_EQ(shown.height, 4 * count);
+    int wrong = 0;
+    const QZ_Palette palette;
+    for (uint32_t y = 0; y < count; ++y)
+        for (uint32_t x = 0; x < s.width; ++x)
+            wrong += shown.data[size_t(4 * y + 2) * shown.width + 4 * x + 2] != expected(s, raster, palette, x, first + y)[0];
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
