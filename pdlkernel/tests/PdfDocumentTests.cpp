@@ -255,8 +255,9 @@ TEST(PdfDocument, InfoDictionary)
              "Author:          An Artist", "Keywords:        one, two", "Title:           Job & <title> \"A\" of fifty characters, c\n",
              "QelScanJobDescription:Job & <title> \"A\" of fifty characters, c\n", "QelScanModel:    CMY3 Encoding with a\n",
              "QelScanResolution:300", "QelScanCompression:7", "QelScanImageLogic:3", "QelImageTagOrientation:1",
-             "CreationDate:    Sat Jan 31 14:22:00 2004", "PDF version:     1.3" })
+             "CreationDate:    Sat Jan 31 14:22:00 2004" })
         EXPECT_TRUE(contains(info, line)) << line << "\n" << info;
+    EXPECT_EQ(readText(pdf).substr(0, 9), "%PDF-1.3\n");
     // Plain mode keeps the date to the minute.
     EXPECT_TRUE(contains(readText(pdf), "/CreationDate (D:200401311422)")) << readText(pdf);
 }
