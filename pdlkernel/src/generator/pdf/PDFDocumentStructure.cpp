@@ -108,8 +108,9 @@ uint32_t PDFPage::writeIndirect(PDFCrossReferenceTable& writer)
     if (parentNode->number == 0)
         if (const uint32_t r = parentNode->registerObject(writer, 0))
             return r;
+    // A Contents array is written directly; only a lone stream gets a number.
     ObjRef contents = slots.get("Contents");
-    if (contents && contents->number == 0)
+    if (contents && contents->number == 0 && !contents->isArray())
         if (const uint32_t r = contents->registerObject(writer, 0))
             return r;
     return PDFObject::writeIndirect(writer);

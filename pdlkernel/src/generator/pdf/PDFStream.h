@@ -25,6 +25,7 @@ public:
     virtual bool isImage() const { return false; }
     virtual uint32_t endStream();
     bool isOpen() const { return m_open; }
+    bool hasBegun() const { return m_open || m_ended; }
     ObjRef decodeParms() const;
 
     PDFSlots slots;

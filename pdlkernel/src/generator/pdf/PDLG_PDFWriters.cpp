@@ -246,6 +246,10 @@ uint32_t PDLG_PDFDocumentWriter::endPage()
     uint32_t r = 0;
     if (m_fitPageSize)
         r = pageBoxes();
+    // A page without marks still gets its (empty) content stream, which Contents names.
+    if (r == 0 && m_contents->contents() && !m_contents->contents()->isOpen() && !m_contents->contents()->hasBegun()
+        && m_contents->contents()->write(nullptr, 0))
+        r = 1;
     if (r == 0 && m_pages->addPage(m_page->page()))
         r = 1;
     if (r == 0) {
