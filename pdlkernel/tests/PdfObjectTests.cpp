@@ -59,6 +59,7 @@ TEST(PdfObjects, DirectForms)
         { name("caf\xE9"), "/caf#e9" },
         { name(""), "/" },
         { literal("a(b)\\c\nd", false), "(a\\(b\\)\\\\c\nd)" },
+        { literal("\r\n", false), "(\\r\n)" },
         { literal("a(b)\\c", true), "<612862295c63>" },
         { literal(std::string("\x01\x02\0\x04", 4), true), "<01020004>" },
         { literal("", false), "()" },

@@ -131,6 +131,11 @@ uint32_t PDFString::writeValue(PDFCrossReferenceTable& writer)
         out += '>';
     } else {
         for (const char c : bytes) {
+            // A bare carriage return reads back as a line feed: it is escaped.
+            if (c == '\r') {
+                out += "\\r";
+                continue;
+            }
             if (c == '\\' || c == '(' || c == ')')
                 out += '\\';
             out += c;
