@@ -361,3 +361,34 @@ TEST(PdfDocument, TallImagesAreSplitIntoStrips)
 }
 
 } // namespace
+
+namespace {
+
+class RefusingDocumentWriter : public PDLG_DocumentWriter {
+public:
+    uint32_t answer { 0 };
+    int begun { 0 };
+    uint32_t beginDocument(const AttributeTable&) override { return ++begun, answer; }
+    uint32_t endDocument() override { return 0; }
+    uint32_t beginPage(const QZ_PageGeometry&) override { return 0; }
+    uint32_t endPage() override { return 0; }
+    uint32_t preparePage(const QZ_PageGeometry&) override { return 0; }
+};
+
+// The buffered families' start passes a failing beginDocument on instead of answering 0.
+TEST(GeneratorFrame, BufferedDocumentStartReportsTheWritersCode)
+{
+    std::ostringstream out;
+    const AttributeTable settings;
+    for (const uint32_t answer : { 0u, 5u }) {
+        RefusingDocumentWriter document;
+        document.answer = answer;
+        PDLG_ImageWriter image;
+        EXPECT_EQ(document.startBufferedDocument(&out, { &image, nullptr }, settings), answer);
+        EXPECT_EQ(document.begun, 1);
+        EXPECT_EQ(image.output, document.output);
+        EXPECT_NE(image.output, nullptr);
+    }
+}
+
+} // namespace

@@ -183,6 +183,18 @@ uint32_t QZ_PDLGenerator::beginPdfDocument(std::ostream* stream)
     return 0;
 }
 
+uint32_t QZ_PDLGenerator::beginBufferedDocument(std::ostream* stream)
+{
+    if (!m_document)
+        return 1;
+    if (const uint32_t r = m_document->startBufferedDocument(
+            stream, { m_pageWriter.get(), m_shapeWriter.get(), m_textWriter.get(), m_imageWriter.get() }, m_settings))
+        return r;
+    m_state = kDocumentOpen;
+    copySettings();
+    return 0;
+}
+
 uint32_t QZ_PDLGenerator::endDocument()
 {
     m_state = kIdle;
