@@ -392,3 +392,170 @@ TEST(GeneratorFrame, BufferedDocumentStartReportsTheWritersCode)
 }
 
 } // namespace
+
+namespace {
+
+struct BoxCase {
+    const char* name;
+    double width, height; // inches
+    bool fit, discard;
+    float left, right;
+    uint16_t rotation;
+    uint32_t result;
+    const char* mediaBox;
+    const char* cropBox; // empty: none
+    const char* rotate;  // empty: none
+};
+
+class PdfPageBoxes : public testing::TestWithParam<BoxCase> { };
+
+// Page boxes from the page size or the placed images, widened by the ink margins within 0.25 to
+// 200 inches; rotation codes as readers expect them.
+TEST_P(PdfPageBoxes, MediaAndCropBoxes)
+{
+    const BoxCase& c = GetParam();
+    const std::string dir = tempDir(), pdf = dir + "/boxes.pdf";
+    uint32_t pageResult = 0;
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(g, QZ_Attribute("LeftInkMargin", c.left));
+        set(g, QZ_Attribute("RightInkMargin", c.right));
+        set(page, QZ_Attribute("PageWidth", c.width));
+        set(page, QZ_Attribute("PageHeight", c.height));
+        set(page, QZ_Attribute("FitPageSize", c.fit ? QZ_TRUE : QZ_FALSE));
+        set(page, QZ_Attribute("DiscardLargePage", c.discard ? QZ_TRUE : QZ_FALSE));
+        set(page, QZ_Attribute("Rotation", c.rotation));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        pageResult = page.beginPage();
+        if (pageResult == 0 && c.fit) {
+            // One image with its corners at (100, 500) and (300, 200) points.
+            QZ_Image image;
+            std::vector<uint8_t> rows(200 * 300, 0x30);
+            for (const auto& [name, value] : { std::pair { "ColorMode", 1 }, { "Interleaving", 0 } })
+                set(image, QZ_Attribute(name, int32_t(value)));
+            set(image, QZ_Attribute("Width", uint32_t(200)));
+            set(image, QZ_Attribute("Length", uint32_t(300)));
+            set(image, QZ_Attribute("Depth", uint8_t(8)));
+            set(image, QZ_Attribute("XResolution", 72.0));
+            set(image, QZ_Attribute("XOrigin", 100 / 72.0));
+            set(image, QZ_Attribute("YOrigin", 500 / 72.0));
+            image.setLines(300, uint32_t(rows.size()), rows.data(), nullptr, nullptr, nullptr);
+            ASSERT_EQ(page.addImage(image), 0u);
+        }
+        if (pageResult == 0)
+            pageResult = page.endPage();
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    EXPECT_EQ(pageResult, c.result);
+    if (c.result)
+        return;
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(contains(text, std::string("/MediaBox ") + c.mediaBox + "\n")) << text;
+    EXPECT_EQ(contains(text, "/CropBox"), *c.cropBox != 0);
+    if (*c.cropBox) {
+        EXPECT_TRUE(contains(text, std::string("/CropBox ") + c.cropBox + "\n")) << text;
+    }
+    EXPECT_EQ(contains(text, "/Rotate"), *c.rotate != 0);
+    if (*c.rotate) {
+        EXPECT_TRUE(contains(text, std::string("/Rotate ") + c.rotate + "\n")) << text;
+    }
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+}
+
+const BoxCase kBoxCases[] = {
+    { "FitToImage", 1, 1, true, false, 0, 0, 0, 0, "[0 0 300 500]", "", "" },
+    { "MarginsWiden", 7190 / 72.0, 2, false, false, 10, 30, 0, 0, "[-10 0 7220 144]", "[0 0 7190 144]", "" },
+    { "MarginsDroppedAtTheLimit", 200, 2, false, false, 10, 30, 0, 0, "[0 0 14400 144]", "", "" },
+    { "TooSmallIsWidened", 0.1, 2, false, false, 0, 0, 0, 0, "[-5.4 0 12.6 144]", "[0 0 7.2 144]", "" },
+    { "TooLargeDiscarded", 201, 2, false, true, 0, 0, 0, 10, "", "", "" },
+    { "WideDiscarded", 199, 2, false, true, 40, 40, 0, 10, "", "", "" },
+    { "Rotation90", 2, 2, false, false, 0, 0, 90, 0, "[0 0 144 144]", "", "270" },
+    { "Rotation270", 2, 2, false, false, 0, 0, 270, 0, "[0 0 144 144]", "", "90" },
+    { "Rotation45", 2, 2, false, false, 0, 0, 45, 0, "[0 0 144 144]", "", "" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pdf, PdfPageBoxes, testing::ValuesIn(kBoxCases),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST(PdfDocument, NeedsARealStream)
+{
+    QZ_PDLGenerator g;
+    set(g, QZ_Attribute("Language", int32_t(1)));
+    EXPECT_EQ(g.beginDocument(nullptr), 1u);
+    EXPECT_EQ(g.state(), QZ_PDLGenerator::kIdle);
+    EXPECT_EQ(g.endDocument(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The stream bytes of the first image of a file written without compression.
+std::string imageData(const std::string& text)
+{
+    const size_t image = text.find("/Subtype /Image");
+    const size_t start = text.find("stream\n", image) + 7;
+    return text.substr(start, text.find("\nendstream", start) - start);
+}
+
+// Planar data become the interleaved samples PDF wants: RGB bytes in pixel order, and 1-bit
+// CMYK planes as two pixels per byte (c, m, y, k), black taken from the three colours when the
+// black plane is missing.
+TEST(PdfImageWriter, PlanarConverters)
+{
+    const std::string dir = tempDir();
+    {
+        ImageSpec s = spec(2, 24, 1, 0);
+        s.width = 3, s.height = 1, s.strip = 1;
+        Raster r;
+        r.stride = 3;
+        r.planes = { { 10, 20, 30 }, { 40, 50, 60 }, { 70, 80, 90 } };
+        ASSERT_EQ(writeDocument(dir + "/rgb.pdf", s, r), 0u);
+        EXPECT_EQ(imageData(readText(dir + "/rgb.pdf")), std::string("\x0A\x28\x46\x14\x32\x50\x1E\x3C\x5A"));
+    }
+    {
+        ImageSpec s = spec(4, 1, 1, 0);
+        s.width = 8, s.height = 1, s.strip = 1;
+        Raster r;
+        r.stride = 1;
+        r.planes = { { 0xFF }, { 0xFF }, { 0xF0 } };
+        ASSERT_EQ(writeDocument(dir + "/cmyk.pdf", s, r), 0u);
+        const std::string text = readText(dir + "/cmyk.pdf");
+        EXPECT_EQ(imageData(text), std::string("\x11\x11\xCC\xCC"));
+        EXPECT_TRUE(contains(text, "/ColorSpace /DeviceCMYK"));
+        const auto [checkStatus, check] = run("qpdf --check " + dir + "/cmyk.pdf");
+        EXPECT_EQ(checkStatus, 0) << check;
+    }
+}
+
+// Viewer settings reach the catalog; the two name entries only in PDF/A mode.
+TEST(PdfDocument, ViewerSettings)
+{
+    const std::string dir = tempDir();
+    ImageSpec s;
+    Raster r;
+    r.stride = s.width;
+    r.planes.emplace_back(size_t(s.width) * s.height, 0x80);
+    ASSERT_EQ(writeDocument(dir + "/viewer.pdf", s, r,
+                  [](QZ_PDLGenerator& g) {
+                      set(g, QZ_Attribute("ViewerPreferences", uint32_t(0x7F)));
+                      set(g, QZ_Attribute("ViewerPageMode", int32_t(2)));
+                      set(g, QZ_Attribute("ViewerPageLayout", int32_t(3)));
+                      set(g, QZ_Attribute("PreferredZoom", 1.5f));
+                  }),
+        0u);
+    const std::string text = readText(dir + "/viewer.pdf");
+    EXPECT_TRUE(contains(text, "/PageMode /UseThumbs\n"));
+    EXPECT_TRUE(contains(text, "/PageLayout /TwoColumnRight\n"));
+    EXPECT_TRUE(contains(text,
+        "/ViewerPreferences <<\n/HideToolbar true /HideMenubar true /HideWindowUI true /FitWindow true /CenterWindow true >>"));
+    EXPECT_TRUE(contains(text, "/PZ 1.5\n"));
+    const auto [checkStatus, check] = run("qpdf --check " + dir + "/viewer.pdf");
+    EXPECT_EQ(checkStatus, 0) << check;
+}
+
+} // namespace
