@@ -29,6 +29,7 @@ public:
     ObjRef decodeParms() const;
 
     PDFSlots slots;
+    int64_t inputDataStart { -1 }; // a stream read from an input document: where its data begin
 
 protected:
     uint32_t begin();
