@@ -160,3 +160,55 @@ TEST(PdfFilters, ChainsOnContentStreams)
 }
 
 } // namespace
+
+namespace {
+
+// Grey images whose data pass the ASCII encoders, alone or after a compressor: poppler renders
+// the source samples.
+TEST(PdfFilters, AsciiEncodedImagesRender)
+{
+    const std::vector<std::vector<int>> chains { { 0 }, { 1 }, { 1, 6 }, { 0, 3 } };
+    const uint32_t w = 40, h = 30;
+    std::vector<uint8_t> samples(size_t(w) * h);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>((i % w) * 5 + (i / w) * 2);
+    for (const auto& chain : chains) {
+        const std::string dir = tempDir(), pdf = dir + "/ascii.pdf";
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            QZ_PDLGenerator g;
+            QZ_Page page(&g);
+            set(g, QZ_Attribute("Language", int32_t(1)));
+            set(page, QZ_Attribute("PageWidth", w / 72.0));
+            set(page, QZ_Attribute("PageHeight", h / 72.0));
+            ASSERT_EQ(g.beginDocument(&out), 0u);
+            ASSERT_EQ(page.beginPage(), 0u);
+            auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+            QZ_PDFImageXObject image;
+            ASSERT_EQ(image.create(*document->file()), 0u);
+            ASSERT_EQ(image.describe(w, h, 8, kDeviceGray, 0, nullptr), 0u);
+            qz::CompressorParams flate {};
+            flate.word[0] = 6, flate.word[1] = 16000, flate.word[2] = 8 | (15u << 16), flate.word[3] = 3;
+            for (const int kind : chain)
+                ASSERT_EQ(image.setFilter(kind, kind == 6 ? &flate : nullptr, nullptr), 0u);
+            for (uint32_t row = 0; row < h; row += 7)
+                ASSERT_EQ(image.write(samples.data() + size_t(row) * w, std::min(7u, h - row) * w), 0u);
+            ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
+        }
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+        const auto [renderStatus, render] = run("pdftoppm -gray -r 288 " + pdf + " " + dir + "/page");
+        ASSERT_EQ(renderStatus, 0) << render;
+        const Pnm shown = readPnm(dir + "/page-1.pgm");
+        ASSERT_EQ(shown.width, 4 * w);
+        int wrong = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                wrong += shown.data[size_t(4 * y + 2) * shown.width + 4 * x + 2] != samples[size_t(y) * w + x];
+        EXPECT_EQ(wrong, 0) << chain.size() << " " << chain[0];
+    }
+}
+
+} // namespace
