@@ -247,3 +247,89 @@ TEST(PdfWriters, ShapesTextAndImages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PdfStructure, PagesCatalogAndTrailerRules)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(w.open(&out), 0u);
+    auto page = pdfNew<PDFPage>();
+    EXPECT_EQ(page->writeIndirect(w), kPdfMissing); // never added to a tree
+    EXPECT_EQ(page->number, 0u);
+    EXPECT_EQ(page->setRotation(5), 0u);
+    EXPECT_EQ(valueOf(*page->slots["Rotate"]), "0");
+    PDFRef<PDFCatalog> catalog = w.trailer()->root();
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->setPageLayout(0), 0u);
+    EXPECT_FALSE(catalog->slots["PageLayout"]);
+    catalog->setPageMode(1);
+    EXPECT_EQ(valueOf(*catalog->slots["PageMode"]), "/UseOutlines");
+    catalog->setPageMode(7);
+    EXPECT_FALSE(catalog->slots["PageMode"]);
+    // Plain mode: no marks, no metadata.
+    EXPECT_EQ(catalog->setMarked(), 0u);
+    EXPECT_EQ(catalog->setMetadata(w, "<x/>"), 0u);
+    EXPECT_FALSE(catalog->slots["MarkInfo"]);
+    EXPECT_FALSE(catalog->slots["Metadata"]);
+    w.trailer()->slots["Prev"] = pdfNew<PDFInteger>(99);
+    ASSERT_EQ(w.close(), 0u);
+    EXPECT_FALSE(contains(out.str(), "/Prev"));
+}
+
+// A free number below the highest one in use shows as a free entry; the section then has one
+// entry more, for the first free number above, whose next-free number reads 0.
+TEST(PdfLayout, FreeEntriesInTheCrossReferenceSection)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(w.open(&out), 0u);
+    auto object = pdfNew<PDFInteger>(5);
+    object->number = 3;
+    ASSERT_EQ(object->writeIndirect(w), 0u);
+    const uint32_t offset = w.offsetOf(3);
+    // The catalog takes number 1, the first free one.
+    ASSERT_EQ(w.close(), 0u);
+    const std::string text = out.str();
+    char objectEntry[24];
+    std::snprintf(objectEntry, sizeof objectEntry, "%010u 00000 n \n", offset);
+    const std::string want = std::string("xref\n0 5\n0000000002 65535 f \n") + "0000000000 00000 n \n" + "0000000004 00000 f \n"
+        + objectEntry + "0000000000 00000 f \n";
+    const std::string section = text.substr(text.find("xref\n"), want.size());
+    // Entry 1 is the catalog, written at its own offset.
+    EXPECT_EQ(section.substr(0, 30), want.substr(0, 30));
+    EXPECT_EQ(section.substr(50), want.substr(50)) << section;
+    EXPECT_TRUE(contains(text, "/Size 4\n"));
+}
+
+// With a two-character line end, lines end with CR LF, cross-reference entries too.
+TEST(PdfLayout, CarriageReturnLineEnds)
+{
+    const std::string dir = tempDir(), pdf = dir + "/crlf.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDFCrossReferenceTable file;
+        ASSERT_EQ(file.open(&out, "\r\n"), 0u);
+        QZ_PDFPagesTree pages;
+        ASSERT_EQ(pages.attach(file), 0u);
+        QZ_PDFPage page;
+        ASSERT_EQ(page.create(), 0u);
+        ASSERT_EQ(page.setMediaBox(0, 0, 100, 50), 0u);
+        QZ_PDFPageContents contents;
+        ASSERT_EQ(contents.create(file, page), 0u);
+        ASSERT_EQ(contents.contents()->writeLine("0 0 10 10 re f"), 0u);
+        ASSERT_EQ(pages.addPage(page.page()), 0u);
+        ASSERT_EQ(page.write(file), 0u);
+        ASSERT_EQ(pages.finish(), 0u);
+        ASSERT_EQ(file.close(), 0u);
+    }
+    const std::string text = readText(pdf);
+    EXPECT_EQ(text.substr(0, 10), "%PDF-1.3\r\n");
+    EXPECT_TRUE(contains(text, "xref\r\n0 6\r\n0000000000 65535 f\r\n"));
+    EXPECT_TRUE(contains(text, "stream\r\n0 0 10 10 re f\r\n\r\nendstream\r\n"));
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+}
+
+} // namespace
