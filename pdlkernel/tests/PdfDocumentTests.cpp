@@ -13,7 +13,7 @@ using pktest::run;
 using pktest::tempDir;
 
 // Rows of every colour mode with structure that codecs and renderers must keep.
-Raster makeRaster(const ImageSpec& s)
+Raster makeRaster(const ImageShape& s)
 {
     Raster r;
     const uint32_t w = s.width, h = s.height;
@@ -67,7 +67,7 @@ Raster makeRaster(const ImageSpec& s)
 }
 
 // The sample the page shows at (x, y), as grey or RGB.
-std::array<uint8_t, 3> expected(const ImageSpec& s, const Raster& r, const QZ_Palette& palette, uint32_t x, uint32_t y)
+std::array<uint8_t, 3> expected(const ImageShape& s, const Raster& r, const QZ_Palette& palette, uint32_t x, uint32_t y)
 {
     const auto& p0 = r.planes[0];
     switch (s.colorMode) {
@@ -104,7 +104,7 @@ QZ_Palette testPalette()
 
 struct FilterCase {
     const char* name;
-    ImageSpec spec;
+    ImageShape shape;
     const char* color;    // pdfimages -list colour column
     const char* encoding; // pdfimages -list enc column
     int tolerance;        // largest sample difference accepted (DCT)
@@ -117,7 +117,7 @@ class PdfImageFilters : public testing::TestWithParam<FilterCase> { };
 TEST_P(PdfImageFilters, ReadersSeeTheSourceRaster)
 {
     const FilterCase& c = GetParam();
-    const ImageSpec& s = c.spec;
+    const ImageShape& s = c.shape;
     const std::string dir = tempDir(), pdf = dir + "/image.pdf";
     const Raster raster = makeRaster(s);
     const QZ_Palette palette = testPalette();
@@ -165,34 +165,34 @@ TEST_P(PdfImageFilters, ReadersSeeTheSourceRaster)
     EXPECT_LE(worst, c.tolerance) << "mean " << total / (double(s.width) * s.height * shown.channels);
 }
 
-ImageSpec spec(int mode, uint8_t depth, int interleaving, int compression, bool predictor = false)
+ImageShape shape(int mode, uint8_t depth, int interleaving, int compression, bool predictor = false)
 {
-    ImageSpec s;
+    ImageShape s;
     s.colorMode = mode, s.depth = depth, s.interleaving = interleaving, s.compression = compression;
     s.predictor = predictor;
     return s;
 }
 
 const FilterCase kFilterCases[] = {
-    { "BilevelNone", spec(0, 1, 0, 0), "gray", "image", 0 },
-    { "BilevelG3", spec(0, 1, 0, 1), "gray", "ccitt", 0 },
-    { "BilevelG4", spec(0, 1, 0, 2), "gray", "ccitt", 0 },
-    { "BilevelLzw", spec(0, 1, 0, 3), "gray", "image", 0 },
-    { "BilevelRunLength", spec(0, 1, 0, 4), "gray", "image", 0 },
-    { "BilevelFlate", spec(0, 1, 0, 5), "gray", "image", 0 },
-    { "GreyNone", spec(1, 8, 0, 0), "gray", "image", 0 },
-    { "GreyLzw", spec(1, 8, 0, 3), "gray", "image", 0 },
-    { "GreyLzwPredictor", spec(1, 8, 0, 3, true), "gray", "image", 0 },
-    { "GreyRunLength", spec(1, 8, 0, 4), "gray", "image", 0 },
-    { "GreyFlate", spec(1, 8, 0, 5), "gray", "image", 0 },
-    { "GreyDct", spec(1, 8, 0, 6), "gray", "jpeg", 12 },
-    { "RgbNone", spec(2, 24, 0, 0), "rgb", "image", 0 },
-    { "RgbPlanarLzwPredictor", spec(2, 24, 1, 3, true), "rgb", "image", 0 },
-    { "RgbPlanarFlate", spec(2, 24, 1, 5), "rgb", "image", 0 },
-    { "RgbDct", spec(2, 24, 0, 6), "rgb", "jpeg", 24 },
-    { "PaletteNone", spec(3, 8, 0, 0), "index", "image", 0 },
-    { "Palette4Flate", spec(3, 4, 0, 5), "index", "image", 0 },
-    { "PaletteRunLength", spec(3, 8, 0, 4), "index", "image", 0 },
+    { "BilevelNone", shape(0, 1, 0, 0), "gray", "image", 0 },
+    { "BilevelG3", shape(0, 1, 0, 1), "gray", "ccitt", 0 },
+    { "BilevelG4", shape(0, 1, 0, 2), "gray", "ccitt", 0 },
+    { "BilevelLzw", shape(0, 1, 0, 3), "gray", "image", 0 },
+    { "BilevelRunLength", shape(0, 1, 0, 4), "gray", "image", 0 },
+    { "BilevelFlate", shape(0, 1, 0, 5), "gray", "image", 0 },
+    { "GreyNone", shape(1, 8, 0, 0), "gray", "image", 0 },
+    { "GreyLzw", shape(1, 8, 0, 3), "gray", "image", 0 },
+    { "GreyLzwPredictor", shape(1, 8, 0, 3, true), "gray", "image", 0 },
+    { "GreyRunLength", shape(1, 8, 0, 4), "gray", "image", 0 },
+    { "GreyFlate", shape(1, 8, 0, 5), "gray", "image", 0 },
+    { "GreyDct", shape(1, 8, 0, 6), "gray", "jpeg", 12 },
+    { "RgbNone", shape(2, 24, 0, 0), "rgb", "image", 0 },
+    { "RgbPlanarLzwPredictor", shape(2, 24, 1, 3, true), "rgb", "image", 0 },
+    { "RgbPlanarFlate", shape(2, 24, 1, 5), "rgb", "image", 0 },
+    { "RgbDct", shape(2, 24, 0, 6), "rgb", "jpeg", 24 },
+    { "PaletteNone", shape(3, 8, 0, 0), "index", "image", 0 },
+    { "Palette4Flate", shape(3, 4, 0, 5), "index", "image", 0 },
+    { "PaletteRunLength", shape(3, 8, 0, 4), "index", "image", 0 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pdf, PdfImageFilters, testing::ValuesIn(kFilterCases),
@@ -245,7 +245,7 @@ void documentInfo(QZ_PDLGenerator& g)
 TEST(PdfDocument, InfoDictionary)
 {
     const std::string dir = tempDir(), pdf = dir + "/info.pdf";
-    ImageSpec s = spec(0, 1, 0, 2);
+    ImageShape s = shape(0, 1, 0, 2);
     s.resolution = 300;
     const Raster raster = makeRaster(s);
     ASSERT_EQ(writeDocument(pdf, s, raster, documentInfo), 0u);
@@ -269,7 +269,7 @@ TEST(PdfDocument, PdfaMetadataAndIccImages)
     const std::string dir = tempDir();
     for (const int mode : { 1, 2 }) {
         const std::string pdf = dir + "/pdfa" + std::to_string(mode) + ".pdf";
-        ImageSpec s = spec(mode, mode == 1 ? 8 : 24, 0, 5);
+        ImageShape s = shape(mode, mode == 1 ? 8 : 24, 0, 5);
         const Raster raster = makeRaster(s);
         const std::vector<uint8_t> profile = iccProfile(mode == 2);
         ASSERT_EQ(writeDocument(
@@ -307,10 +307,10 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
     const std::string dir = tempDir();
     const std::vector<uint8_t> profile = iccProfile(false);
     struct Row {
-        ImageSpec s;
+        ImageShape s;
         bool withProfile;
     };
-    const Row rows[] = { { spec(1, 8, 0, 3), true }, { spec(1, 8, 0, 5), false }, { spec(3, 8, 0, 0), true } };
+    const Row rows[] = { { shape(1, 8, 0, 3), true }, { shape(1, 8, 0, 5), false }, { shape(3, 8, 0, 0), true } };
     for (const Row& row : rows) {
         const Raster raster = makeRaster(row.s);
         EXPECT_EQ(writeDocument(
@@ -323,7 +323,7 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
             0xff000u)
             << row.s.colorMode << " " << row.s.compression;
     }
-    const ImageSpec bilevelJpeg = spec(0, 1, 0, 6);
+    const ImageShape bilevelJpeg = shape(0, 1, 0, 6);
     EXPECT_EQ(writeDocument(dir + "/refused.pdf", bilevelJpeg, makeRaster(bilevelJpeg)), 0xff000u);
 }
 
@@ -332,7 +332,7 @@ TEST(PdfDocument, PdfaRefusesWhatItCannotCarry)
 TEST(PdfDocument, TallImagesAreSplitIntoStrips)
 {
     const std::string dir = tempDir(), pdf = dir + "/tall.pdf";
-    ImageSpec s = spec(0, 1, 0, 2);
+    ImageShape s = shape(0, 1, 0, 2);
     s.width = 160, s.height = 70000, s.strip = 4096, s.resolution = 600;
     const Raster raster = makeRaster(s);
     ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
@@ -509,7 +509,7 @@ TEST(PdfImageWriter, PlanarConverters)
 {
     const std::string dir = tempDir();
     {
-        ImageSpec s = spec(2, 24, 1, 0);
+        ImageShape s = shape(2, 24, 1, 0);
         s.width = 3, s.height = 1, s.strip = 1;
         Raster r;
         r.stride = 3;
@@ -518,7 +518,7 @@ TEST(PdfImageWriter, PlanarConverters)
         EXPECT_EQ(imageData(readText(dir + "/rgb.pdf")), std::string("\x0A\x28\x46\x14\x32\x50\x1E\x3C\x5A"));
     }
     {
-        ImageSpec s = spec(4, 1, 1, 0);
+        ImageShape s = shape(4, 1, 1, 0);
         s.width = 8, s.height = 1, s.strip = 1;
         Raster r;
         r.stride = 1;
@@ -536,7 +536,7 @@ TEST(PdfImageWriter, PlanarConverters)
 TEST(PdfDocument, ViewerSettings)
 {
     const std::string dir = tempDir();
-    ImageSpec s;
+    ImageShape s;
     Raster r;
     r.stride = s.width;
     r.planes.emplace_back(size_t(s.width) * s.height, 0x80);

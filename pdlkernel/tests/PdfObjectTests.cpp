@@ -108,7 +108,7 @@ TEST(PdfObjects, ArraysAndNames)
 TEST(PdfLayout, OnePageDocument)
 {
     const std::string dir = tempDir(), pdf = dir + "/one.pdf";
-    ImageSpec s;
+    ImageShape s;
     Raster raster;
     raster.stride = s.width;
     raster.planes.emplace_back(size_t(s.width) * s.height, 0x80);
@@ -212,7 +212,7 @@ TEST(PdfWriters, ShapesTextAndImages)
         text.text = "a(b)\\c";
         EXPECT_EQ(texts->drawText(text), 0u);
 
-        const ImageSpec s;
+        const ImageShape s;
         Raster raster;
         raster.stride = s.width;
         raster.planes.emplace_back(size_t(s.width) * s.height, 0x40);

@@ -152,12 +152,12 @@ TEST_P(PdfEncryptedDocuments, QpdfOpensAndDecrypts)
 {
     const SecurityCase& c = GetParam();
     const std::string dir = tempDir();
-    ImageSpec spec;
-    spec.compression = 5;
-    spec.width = 40, spec.height = 30, spec.strip = 7;
+    ImageShape shape;
+    shape.compression = 5;
+    shape.width = 40, shape.height = 30, shape.strip = 7;
     Raster raster;
-    raster.stride = spec.width;
-    raster.planes.emplace_back(size_t(spec.width) * spec.height);
+    raster.stride = shape.width;
+    raster.planes.emplace_back(size_t(shape.width) * shape.height);
     for (size_t i = 0; i < raster.planes[0].size(); ++i)
         raster.planes[0][i] = static_cast<uint8_t>(i * 3);
     setFileIdentifierForTesting("0123456789abcdef");
@@ -165,8 +165,8 @@ TEST_P(PdfEncryptedDocuments, QpdfOpensAndDecrypts)
         set(g, QZ_Attribute("Creator", std::string("creator (with) \\ text")));
         set(g, QZ_Attribute("ScanTagScannerVersion", std::string("producer")));
     };
-    ASSERT_EQ(writeDocument(dir + "/plain.pdf", spec, raster, common), 0u);
-    ASSERT_EQ(writeDocument(dir + "/enc.pdf", spec, raster,
+    ASSERT_EQ(writeDocument(dir + "/plain.pdf", shape, raster, common), 0u);
+    ASSERT_EQ(writeDocument(dir + "/enc.pdf", shape, raster,
                   [&](QZ_PDLGenerator& g) {
                       common(g);
                       set(g, QZ_Attribute("UserPassword", std::string(c.user)));
@@ -219,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(Pdf, PdfEncryptedDocuments, testing::ValuesIn(kSecurity
 TEST(PdfSecurity, DocumentsGetIdentifiersOfTheirOwn)
 {
     const std::string dir = tempDir();
-    ImageSpec spec;
+    ImageShape shape;
     Raster raster;
-    raster.stride = spec.width;
-    raster.planes.emplace_back(size_t(spec.width) * spec.height, 0x55);
+    raster.stride = shape.width;
+    raster.planes.emplace_back(size_t(shape.width) * shape.height, 0x55);
     std::string ids[2];
     for (int k = 0; k < 2; ++k) {
         const std::string path = dir + "/doc" + std::to_string(k) + ".pdf";
-        ASSERT_EQ(writeDocument(path, spec, raster,
+        ASSERT_EQ(writeDocument(path, shape, raster,
                       [](QZ_PDLGenerator& g) { set(g, QZ_Attribute("UserPassword", std::string("same"))); }),
             0u);
         const std::string text = readText(path);
@@ -242,11 +242,11 @@ TEST(PdfSecurity, DocumentsGetIdentifiersOfTheirOwn)
 TEST(PdfSecurity, DefaultRightsLeaveTheFilePlain)
 {
     const std::string dir = tempDir();
-    ImageSpec spec;
+    ImageShape shape;
     Raster raster;
-    raster.stride = spec.width;
-    raster.planes.emplace_back(size_t(spec.width) * spec.height, 0x55);
-    ASSERT_EQ(writeDocument(dir + "/plain.pdf", spec, raster), 0u);
+    raster.stride = shape.width;
+    raster.planes.emplace_back(size_t(shape.width) * shape.height, 0x55);
+    ASSERT_EQ(writeDocument(dir + "/plain.pdf", shape, raster), 0u);
     const std::string text = readText(dir + "/plain.pdf");
     EXPECT_FALSE(contains(text, "/Encrypt"));
     EXPECT_FALSE(contains(text, "/ID"));

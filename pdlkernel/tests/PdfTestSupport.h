@@ -13,7 +13,7 @@
 
 namespace pdftest {
 
-struct ImageSpec {
+struct ImageShape {
     int colorMode { 1 };
     uint8_t depth { 8 };
     int interleaving { 0 };
@@ -39,7 +39,7 @@ inline void set(QZ_Serializable& target, const QZ_Attribute& a)
 
 // Writes one page with one image; settings adds document attributes. Returns beginDocument's,
 // addImage's and endDocument's first failure.
-inline uint32_t writeDocument(const std::string& path, const ImageSpec& spec, const Raster& raster,
+inline uint32_t writeDocument(const std::string& path, const ImageShape& shape, const Raster& raster,
     const std::function<void(QZ_PDLGenerator&)>& settings = {}, const std::function<void(QZ_Image&)>& imageSetup = {})
 {
     std::ofstream out(path, std::ios::binary);
@@ -49,26 +49,26 @@ inline uint32_t writeDocument(const std::string& path, const ImageSpec& spec, co
     set(g, QZ_Attribute("Language", int32_t(1)));
     if (settings)
         settings(g);
-    set(page, QZ_Attribute("PageWidth", spec.width / spec.resolution));
-    set(page, QZ_Attribute("PageHeight", spec.height / spec.resolution));
-    set(image, QZ_Attribute("ColorMode", int32_t(spec.colorMode)));
-    set(image, QZ_Attribute("Width", spec.width));
-    set(image, QZ_Attribute("Length", spec.height));
-    set(image, QZ_Attribute("Depth", spec.depth));
-    set(image, QZ_Attribute("Interleaving", int32_t(spec.interleaving)));
-    set(image, QZ_Attribute("Compression", int32_t(spec.compression)));
-    set(image, QZ_Attribute("LZWPredictor", spec.predictor ? QZ_TRUE : QZ_FALSE));
-    set(image, QZ_Attribute("XResolution", spec.resolution));
-    set(image, QZ_Attribute("YResolution", spec.resolution));
-    set(image, QZ_Attribute("YOrigin", spec.height / spec.resolution));
+    set(page, QZ_Attribute("PageWidth", shape.width / shape.resolution));
+    set(page, QZ_Attribute("PageHeight", shape.height / shape.resolution));
+    set(image, QZ_Attribute("ColorMode", int32_t(shape.colorMode)));
+    set(image, QZ_Attribute("Width", shape.width));
+    set(image, QZ_Attribute("Length", shape.height));
+    set(image, QZ_Attribute("Depth", shape.depth));
+    set(image, QZ_Attribute("Interleaving", int32_t(shape.interleaving)));
+    set(image, QZ_Attribute("Compression", int32_t(shape.compression)));
+    set(image, QZ_Attribute("LZWPredictor", shape.predictor ? QZ_TRUE : QZ_FALSE));
+    set(image, QZ_Attribute("XResolution", shape.resolution));
+    set(image, QZ_Attribute("YResolution", shape.resolution));
+    set(image, QZ_Attribute("YOrigin", shape.height / shape.resolution));
     if (imageSetup)
         imageSetup(image);
     if (const uint32_t r = g.beginDocument(&out))
         return r;
     if (const uint32_t r = page.beginPage())
         return r;
-    for (uint32_t row = 0; row < spec.height; row += spec.strip) {
-        const uint32_t n = std::min(spec.strip, spec.height - row);
+    for (uint32_t row = 0; row < shape.height; row += shape.strip) {
+        const uint32_t n = std::min(shape.strip, shape.height - row);
         uint8_t* p[4] {};
         for (size_t k = 0; k < raster.planes.size(); ++k)
             p[k] = const_cast<uint8_t*>(raster.planes[k].data()) + size_t(row) * raster.stride;

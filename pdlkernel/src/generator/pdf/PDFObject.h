@@ -184,6 +184,7 @@ public:
     explicit PDFSlots(const char* const* keys);
     ObjRef& operator[](const char* key);
     const ObjRef& get(const char* key) const;
+    bool has(const char* key) const { return index(key) >= 0; }
     uint32_t write(PDFCrossReferenceTable& writer);
     void releaseAll();
 

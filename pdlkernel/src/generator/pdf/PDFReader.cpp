@@ -328,17 +328,11 @@ ObjRef parseObject(TokenReader& reader, uint32_t& status)
                 d->add(key.c_str(), value);
             return d;
         }
-        static const char* const streamKeys[] = { "Length", "Filter", "DecodeParms", "FileSpecification", "FFilter",
-            "FDecodeParms", "N", "Type", "Subtype" };
         auto s = pdfNew<PDFStream>();
         for (auto& [key, value] : entries) {
-            bool slot = false;
-            for (const char* k : streamKeys)
-                if (key == k && !s->slots[k]) {
-                    s->slots[k] = value;
-                    slot = true;
-                }
-            if (!slot)
+            if (s->slots.has(key.c_str()) && !s->slots[key.c_str()])
+                s->slots[key.c_str()] = value;
+            else
                 s->add(key.c_str(), value);
         }
         s->inputDataStart = reader.dataStart();
