@@ -13,7 +13,7 @@ pkgs=(
   pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 python3-zeep coreutils diffutils util-linux uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
-  tshark python3-impacket netpbm
+  tshark python3-impacket netpbm poppler-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

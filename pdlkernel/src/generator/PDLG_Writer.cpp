@@ -67,6 +67,18 @@ void PDLG_DocumentWriter::closeStream()
     output = nullptr;
 }
 
+uint32_t PDLG_DocumentWriter::startBufferedDocument(
+    std::ostream* stream, std::initializer_list<PDLG_Writer*> others, const AttributeTable& settings)
+{
+    PDLG_OutputBuffer* buffer = openStream(stream);
+    if (!buffer)
+        return 1;
+    for (PDLG_Writer* w : others)
+        if (w)
+            w->output = buffer;
+    return beginDocument(settings);
+}
+
 void PDLG_DocumentWriter::releasePage()
 {
     m_matrix.reset();

@@ -4,6 +4,7 @@
 #include "AttributeTable.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 
@@ -82,6 +83,12 @@ public:
     virtual void closeStream();
     virtual uint32_t preparePage(const QZ_PageGeometry& page) = 0;
     virtual void releasePage();
+
+    // Start of the families that write through an output buffer: binds the buffer to the stream,
+    // hands it to the other writers and begins the document. 1 without a buffer, else the
+    // document writer's own beginDocument result, which the generator passes on.
+    uint32_t startBufferedDocument(std::ostream* stream, std::initializer_list<PDLG_Writer*> others,
+        const AttributeTable& settings);
 
 protected:
     // The raster families' page preparation: the page matrix becomes the identity.

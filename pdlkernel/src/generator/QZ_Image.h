@@ -7,6 +7,12 @@
 #include <memory>
 #include <vector>
 
+// A colour profile handed along with the image (bytes owned by the caller).
+struct QZ_ColorData {
+    const uint8_t* data { nullptr };
+    uint32_t size { 0 };
+};
+
 struct QZ_Palette {
     uint32_t count { 256 };
     uint8_t entries[256][3] {};
@@ -32,6 +38,8 @@ public:
     // getPalette answers a copy taken under the table's lock.
     QZ_Palette getPalette() const;
     void setPalette(const QZ_Palette& palette);
+    const QZ_ColorData& getColorData() const { return m_colorData; }
+    void setColorData(const uint8_t* data, uint32_t size) { m_colorData = { data, size }; }
 
     const AttributeTable& attributes() const { return m_attributes; }
     // The record the image writer receives: compression attributes and the derived components.
@@ -51,4 +59,5 @@ private:
     int m_valid { 0 };
     bool m_validated { false };
     QZ_Palette* m_palette;
+    QZ_ColorData m_colorData;
 };

@@ -1,5 +1,6 @@
 #include "QZ_PDLGenerator.h"
 
+#include "PDLG_PDFWriters.h"
 #include "QZ_Image.h"
 #include "QZ_Page.h"
 
@@ -136,8 +137,10 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
     if (m_state == kDocumentOpen || m_state == kPageOpen)
         return 1;
     releaseWriters();
+    if (language == 1)
+        return beginPdfDocument(stream);
     if (language != 3 || !stream)
-        return 1; // only the TIFF family is built; it needs a real stream
+        return 1; // only the TIFF and PDF families are built; they need a real stream
     auto* tiff = new (std::nothrow) qz::PDLG_TIFFDocumentWriter();
     if (!tiff)
         return 1;
@@ -152,6 +155,43 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
         return 1;
     copySettings();
     m_state = kDocumentOpen;
+    return 0;
+}
+
+uint32_t QZ_PDLGenerator::beginPdfDocument(std::ostream* stream)
+{
+    auto* pdf = new (std::nothrow) qzpdf::PDLG_PDFDocumentWriter();
+    if (!pdf)
+        return 1;
+    m_document.reset(pdf);
+    if (const uint32_t r = pdf->prepare(m_settings, stream))
+        return r;
+    m_pageWriter.reset(new (std::nothrow) qzpdf::PDLG_PDFPageWriter(*pdf));
+    if (!m_pageWriter)
+        return 1;
+    m_shapeWriter.reset(new (std::nothrow) qzpdf::PDLG_PDFGeometricShapeWriter(*pdf));
+    if (!m_shapeWriter)
+        return 1;
+    m_textWriter.reset(new (std::nothrow) qzpdf::PDLG_PDFTextWriter(*pdf));
+    if (!m_textWriter)
+        return 1;
+    m_imageWriter.reset(new (std::nothrow) qzpdf::PDLG_PDFImageWriter(*pdf));
+    if (!m_imageWriter)
+        return 1;
+    copySettings();
+    m_state = kDocumentOpen;
+    return 0;
+}
+
+uint32_t QZ_PDLGenerator::beginBufferedDocument(std::ostream* stream)
+{
+    if (!m_document)
+        return 1;
+    if (const uint32_t r = m_document->startBufferedDocument(
+            stream, { m_pageWriter.get(), m_shapeWriter.get(), m_textWriter.get(), m_imageWriter.get() }, m_settings))
+        return r;
+    m_state = kDocumentOpen;
+    copySettings();
     return 0;
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The file writer: output buffer, object numbering, object frames, stream encryption, and the
+// cross-reference section with the trailer at close.
+#include "PDFObject.h"
+
+#include <array>
+#include <iosfwd>
+#include <memory>
+
+namespace qzpdf {
+
+class PDFTrailer;
+class PDFStream;
+class QZ_CryptoLibrary;
+
+class PDFCrossReferenceTable {
+public:
+    PDFCrossReferenceTable();
+    ~PDFCrossReferenceTable();
+
+    uint32_t open(std::ostream* out, const char* lineEnd = nullptr);
+    uint32_t close();
+    void reset();
+
+    uint32_t writeBytes(const void* data, uint32_t n);
+    uint32_t writeString(const char* text);
+    uint32_t writeChar(char c) { return writeBytes(&c, 1); }
+    uint32_t writeEndOfLine();
+    uint32_t writeUnsigned(uint32_t n);
+    uint32_t writeSigned(int32_t n);
+    uint32_t writeReal(double x);
+    uint32_t writeReference(uint32_t n);
+    // -1 when the output position is not known.
+    int64_t currentPosition() const;
+    const std::string& lineEnd() const { return m_lineEnd; }
+    uint32_t status() const { return m_status; }
+
+    uint32_t addObject(PDFObject& object, uint32_t offset);
+    uint32_t beginObject(PDFObject& object);
+    void setCurrentStream(PDFStream* stream);
+    PDFStream* currentStream() const { return m_current.get(); }
+    uint32_t endCurrentStream();
+
+    uint32_t setEncryption(const std::string& user, const std::string& owner, int32_t permissions);
+    bool isEncrypting() const { return m_cipher && !m_suspended; }
+    void computeObjectKey(uint32_t number, uint16_t generation);
+    void restartCipher();
+    void encryptBytes(uint8_t* destination, const uint8_t* source, uint32_t n);
+    // Strings and streams go out in clear while suspended (trailer, Encrypt dictionary).
+    bool suspendEncryption(bool suspend) { return std::exchange(m_suspended, suspend); }
+    const uint8_t* fileKey() const { return m_key.data(); }
+
+    PDFTrailer* trailer() const { return m_trailer.get(); }
+    uint32_t highestUsed() const;
+    uint32_t offsetOf(uint32_t n) const;
+
+private:
+    struct Entry {
+        uint32_t offset { 0 };
+        uint16_t generation { 0 };
+        char type { 'f' };
+    };
+    Entry* entryFor(uint32_t n);
+    uint32_t flush();
+    uint32_t writeOut(const uint8_t* data, uint32_t n);
+    uint32_t writeCrossReference();
+
+    std::string m_lineEnd { "\n" };
+    uint32_t m_status { 0 };
+    std::unique_ptr<uint8_t[]> m_buffer;
+    uint32_t m_fill { 0 };
+    // 5 file-key bytes, then the 16-byte object-key area.
+    std::array<uint8_t, 21> m_key {};
+    std::ostream* m_out { nullptr };
+    int64_t m_base { 0 };
+    uint64_t m_written { 0 };
+    PDFRef<PDFTrailer> m_trailer;
+    std::vector<std::unique_ptr<std::array<Entry, 100>>> m_chunks;
+    PDFRef<PDFStream> m_current;
+    std::unique_ptr<QZ_CryptoLibrary> m_cipher;
+    bool m_suspended { false };
+
+    static constexpr uint32_t kBufferSize = 1024;
+};
+
+} // namespace qzpdf

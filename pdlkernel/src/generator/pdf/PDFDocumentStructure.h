@@ -1,0 +1,98 @@
+#pragma once
+// The typed dictionaries that give a PDF file its structure: page, pages-tree node, catalog,
+// information dictionary and trailer.
+#include "PDFObject.h"
+
+namespace qzpdf {
+
+class PDFPagesTree;
+class PDFCatalog;
+
+class PDFPage : public PDFDictionary {
+public:
+    PDFPage();
+    std::string typeName() const override { return "Page"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    // 128 without Parent; reserves the numbers of Parent and Contents first.
+    uint32_t writeIndirect(PDFCrossReferenceTable& writer) override;
+
+    uint32_t addContents(const ObjRef& reference);
+    uint32_t setRotation(int code);
+    uint32_t setPZ(float value);
+    ObjRef inheritedMediaBox() const { return inherited("MediaBox"); }
+    ObjRef inheritedCropBox() const { return inherited("CropBox"); }
+    ObjRef inheritedResources() const { return inherited("Resources"); }
+    PDFRef<PDFPagesTree> parent() const;
+
+    PDFSlots slots;
+
+private:
+    ObjRef inherited(const char* key) const;
+};
+
+class PDFPagesTree : public PDFDictionary {
+public:
+    PDFPagesTree();
+    std::string typeName() const override { return "Pages"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    // A root (no Parent) becomes the catalog's Pages.
+    uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset) override;
+
+    uint32_t reset(uint32_t objectNumber);
+    int32_t count() const;
+    uint32_t addKid(const ObjRef& kid, PDFCrossReferenceTable& writer);
+    PDFRef<PDFPagesTree> parent() const;
+
+    PDFSlots slots;
+};
+
+class PDFCatalog : public PDFDictionary {
+public:
+    PDFCatalog();
+    std::string typeName() const override { return "Catalog"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
+
+    uint32_t setPageLayout(int code);
+    uint32_t setPageMode(int code);
+    uint32_t setViewerPreferences(uint32_t flags);
+    uint32_t setMarked();
+    // PDF/A mode only: the XMP packet as a Metadata stream.
+    uint32_t setMetadata(PDFCrossReferenceTable& writer, const std::string& xml);
+
+    PDFSlots slots;
+};
+
+class PDFInfo : public PDFDictionary {
+public:
+    PDFInfo();
+    std::string typeName() const override { return "Info"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    // A literal string holding text in the key's slot.
+    uint32_t setText(const char* key, const std::string& text);
+
+    PDFSlots slots;
+};
+
+class PDFTrailer : public PDFDictionary {
+public:
+    PDFTrailer();
+    std::string typeName() const override { return "Trailer"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
+
+    uint32_t prepare(uint32_t size);
+    PDFRef<PDFCatalog> root() const;
+    PDFRef<PDFInfo> info() const;
+    // The Encrypt dictionary and, when missing, the file identifier; the key into fileKey.
+    uint32_t setupEncryption(uint8_t* fileKey, const std::string& user, const std::string& owner, int32_t permissions);
+    // A new ID array of two equal hexadecimal strings holding the document's identifier.
+    uint32_t makeID();
+
+    PDFSlots slots;
+};
+
+// The 16 identifier bytes of the next document: MD5 of fresh random bytes, the time and a
+// counter. A test may fix them (empty: fresh again).
+void setFileIdentifierForTesting(const std::string& sixteenBytes);
+std::string newFileIdentifier();
+
+} // namespace qzpdf

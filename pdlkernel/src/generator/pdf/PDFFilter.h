@@ -1,0 +1,97 @@
+#pragma once
+// Stream encoders: ASCIIHex, ASCII85, and one filter driving a codec of the compressor family
+// (LZW, PackBits run length, CCITT G3/G4, deflate in the zlib format) or a JPEG encoder.
+#include "Compressor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qz {
+class CodecHolder;
+}
+
+namespace qzpdf {
+
+// The settings of DCT-encoded image data.
+struct PDFJpegSettings {
+    uint32_t width { 0 };
+    uint32_t height { 0 };
+    int components { 3 }; // 1 grey, 3 RGB, 4 CMYK
+    int quality { 75 };
+    bool progressive { false };
+    uint16_t xDensity { 72 };
+    uint16_t yDensity { 72 };
+};
+
+// Kinds: 0 ASCIIHex, 1 ASCII85, 2 LZW, 3 RunLength, 4 CCITTFax, 5 DCT, 6 Flate; 7 unknown.
+int kindOfName(const std::string& name);
+const char* nameOfKind(int kind);
+
+// Results: 0 ok, 1 unknown kind, 2/4 codec input or memory, 16 output failed, 32 allocation.
+class PDFFilter {
+public:
+    using Sink = std::function<uint32_t(const uint8_t*, uint32_t)>;
+    virtual ~PDFFilter() = default;
+    // The filter's output goes to sink (the next filter, or the file).
+    virtual uint32_t attach(const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+        uint32_t bitsPerRow);
+    virtual uint32_t write(const uint8_t* data, uint32_t n) { return emit(data, n); }
+    // Flushes and writes the end marker; called once when the stream ends.
+    virtual uint32_t finish() { return 0; }
+
+    // A new encoder of the kind; null for kinds without one.
+    static std::unique_ptr<PDFFilter> makeEncoder(int kind);
+
+protected:
+    uint32_t emit(const uint8_t* data, uint32_t n) { return m_sink ? m_sink(data, n) : 16; }
+    Sink m_sink;
+};
+
+class PDFASCIIHexEncodeFilter : public PDFFilter {
+public:
+    uint32_t write(const uint8_t* data, uint32_t n) override;
+    uint32_t finish() override;
+};
+
+class PDFASCII85EncodeFilter : public PDFFilter {
+public:
+    uint32_t write(const uint8_t* data, uint32_t n) override;
+    uint32_t finish() override;
+
+private:
+    uint8_t m_group[4] {};
+    uint32_t m_fill { 0 };
+};
+
+class JpegEncoder;
+
+class PDFCompressorFilter : public PDFFilter {
+public:
+    explicit PDFCompressorFilter(int kind);
+    ~PDFCompressorFilter() override;
+    uint32_t attach(const Sink& sink, const qz::CompressorParams* params, const PDFJpegSettings* jpeg,
+        uint32_t bitsPerRow) override;
+    // Whole rows go to the codec; a partial row waits for the rest.
+    uint32_t write(const uint8_t* data, uint32_t n) override;
+    uint32_t finish() override;
+
+private:
+    uint32_t compressRows(const uint8_t* data, uint32_t rows);
+
+    int m_kind;
+    uint32_t m_rowLength { 1 };
+    std::vector<uint8_t> m_row;
+    std::vector<uint8_t> m_work;
+    std::unique_ptr<qz::CodecHolder> m_codec;
+    std::unique_ptr<JpegEncoder> m_jpeg;
+    uint32_t m_adler { 0 }; // 0: no zlib trailer due
+    bool m_finished { false };
+};
+
+// Adler-32 as zlib computes it.
+uint32_t adler32Update(uint32_t adler, const uint8_t* data, size_t n);
+
+} // namespace qzpdf

@@ -1,0 +1,234 @@
+#pragma once
+// The PDF object model: counted objects that write themselves through the file writer.
+// Result codes, combinable by OR: 0 ok, 16 output failed, 32 allocation failed, 128 part missing.
+#include <cstdint>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qzpdf {
+
+class PDFCrossReferenceTable;
+
+constexpr uint32_t kPdfOk = 0, kPdfOutput = 16, kPdfAlloc = 32, kPdfSyntax = 64, kPdfMissing = 128;
+
+class PDFObject {
+public:
+    PDFObject() = default;
+    PDFObject(const PDFObject&) = delete;
+    PDFObject& operator=(const PDFObject&) = delete;
+    virtual ~PDFObject() = default;
+
+    PDFObject* retain()
+    {
+        ++m_refs;
+        return this;
+    }
+    void release()
+    {
+        if (--m_refs == 0)
+            delete this;
+    }
+
+    // 0 when equal; the base (and every non-text object) answers 0.
+    virtual uint32_t compareText(const char* text) const;
+    virtual uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset);
+    virtual std::string subtypeName() const { return {}; }
+    virtual std::string typeName() const { return "null"; }
+    virtual uint32_t writeValue(PDFCrossReferenceTable& writer);
+    virtual uint32_t writeIndirect(PDFCrossReferenceTable& writer);
+
+    // N 0 R for a numbered object, else the direct form.
+    uint32_t writeReferenceOrValue(PDFCrossReferenceTable& writer);
+    bool hasTypeName(const char* text) const { return typeName() == text; }
+    bool isArray() const { return hasTypeName("Array"); }
+    bool isPage() const { return hasTypeName("Page"); }
+    bool isPages() const { return hasTypeName("Pages"); }
+
+    uint32_t number { 0 };
+
+private:
+    int32_t m_refs { 1 };
+};
+
+// A counted reference: adopts a new object's count, retains on copy, releases at the end.
+template <class T> class PDFRef {
+public:
+    PDFRef() = default;
+    static PDFRef adopt(T* p)
+    {
+        PDFRef r;
+        r.m_p = p;
+        return r;
+    }
+    static PDFRef share(T* p)
+    {
+        if (p)
+            p->retain();
+        return adopt(p);
+    }
+    PDFRef(const PDFRef& o) : m_p(o.m_p)
+    {
+        if (m_p)
+            m_p->retain();
+    }
+    PDFRef(PDFRef&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) { }
+    template <class U> PDFRef(const PDFRef<U>& o) : m_p(o.get())
+    {
+        if (m_p)
+            m_p->retain();
+    }
+    PDFRef& operator=(PDFRef o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    ~PDFRef()
+    {
+        if (m_p)
+            m_p->release();
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    void reset() { *this = PDFRef(); }
+
+private:
+    T* m_p { nullptr };
+};
+
+template <class T, class... A> PDFRef<T> pdfNew(A&&... args)
+{
+    return PDFRef<T>::adopt(new (std::nothrow) T(std::forward<A>(args)...));
+}
+
+using ObjRef = PDFRef<PDFObject>;
+
+class PDFBoolean : public PDFObject {
+public:
+    explicit PDFBoolean(int32_t v = 0) : value(v) { }
+    std::string typeName() const override { return "Boolean"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    int32_t value;
+};
+
+class PDFInteger : public PDFObject {
+public:
+    explicit PDFInteger(int32_t v = 0) : value(v) { }
+    std::string typeName() const override { return "Integer"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    int32_t value;
+};
+
+class PDFNumber : public PDFObject {
+public:
+    explicit PDFNumber(float v = 0) : value(v) { }
+    std::string typeName() const override { return "Number"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    float value;
+};
+
+class PDFName : public PDFObject {
+public:
+    PDFName() = default;
+    explicit PDFName(const char* text) { setText(text); }
+    uint32_t compareText(const char* text) const override;
+    std::string typeName() const override { return "Name"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    uint32_t setText(const char* text);
+    const std::string& text() const { return m_text; }
+
+protected:
+    std::string m_text; // without the leading "/"; for strings any bytes
+};
+
+class PDFString : public PDFName {
+public:
+    PDFString() = default;
+    explicit PDFString(const std::string& bytes) { m_text = bytes; }
+    std::string typeName() const override { return "String"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    uint32_t setBytes(const void* bytes, uint32_t count);
+    void setHexForm(int flag) { m_delimiter = flag ? '<' : '('; }
+
+private:
+    char m_delimiter { '(' };
+};
+
+class PDFArray : public PDFObject {
+public:
+    std::string typeName() const override { return "Array"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+
+    // A numbered object appended right after itself leaves a reference to its old number behind.
+    uint32_t append(const ObjRef& object);
+    uint32_t appendInteger(int32_t value);
+    uint32_t appendNameOnce(const char* text);
+    uint32_t setFourNumbers(float a, float b, float c, float d);
+    ObjRef first();
+    ObjRef next();
+    ObjRef last() const;
+    uint32_t itemCount() const { return static_cast<uint32_t>(m_items.size()); }
+    ObjRef item(uint32_t i) const;
+
+private:
+    std::vector<ObjRef> m_items;
+    size_t m_cursor { 0 };
+};
+
+// Fixed slots of a dictionary class of known type: a key table ended by an empty name.
+class PDFSlots {
+public:
+    explicit PDFSlots(const char* const* keys);
+    ObjRef& operator[](const char* key);
+    const ObjRef& get(const char* key) const;
+    bool has(const char* key) const { return index(key) >= 0; }
+    uint32_t write(PDFCrossReferenceTable& writer);
+    void releaseAll();
+
+private:
+    int index(const char* key) const;
+    const char* const* m_keys;
+    std::vector<ObjRef> m_values;
+};
+
+class PDFDictionary : public PDFObject {
+public:
+    std::string typeName() const override;
+    std::string subtypeName() const override;
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    virtual ObjRef lookup(const char* key) const;
+    virtual uint32_t writeEntries(PDFCrossReferenceTable& writer);
+
+    uint32_t add(const char* key, const ObjRef& object);
+    uint32_t addInteger(const char* key, int32_t value);
+    uint32_t addBoolean(const char* key, int32_t value);
+    // PDF/A mode only; plain mode adds nothing.
+    uint32_t addName(const char* key, const char* text);
+    // The key of the first entry whose value has this object number; empty when none.
+    std::string findKeyOfObject(uint32_t number) const;
+    std::string findKeyWithPrefix(const char* prefix) const;
+    const std::vector<std::pair<std::string, ObjRef>>& entries() const { return m_entries; }
+
+private:
+    std::vector<std::pair<std::string, ObjRef>> m_entries;
+};
+
+class PDFIndirectReference : public PDFObject {
+public:
+    explicit PDFIndirectReference(uint32_t n) { number = n; }
+    std::string typeName() const override { return "Reference"; }
+    uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+};
+
+// A new reference naming the object's number.
+ObjRef referenceTo(const PDFObject& object);
+
+// The process-wide PDF/A switch (1: PDF/A-1b), set at every document start.
+int pdfStandard();
+void setPdfStandard(int value);
+inline bool pdfaMode() { return pdfStandard() == 1; }
+
+} // namespace qzpdf

@@ -1,0 +1,716 @@
+#include "PDFStream.h"
+
+#include "PDFCrossReferenceTable.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace qzpdf {
+
+namespace {
+const char* const kStreamKeys[] = { "Length", "Filter", "DecodeParms", "FileSpecification", "FFilter", "FDecodeParms",
+    "N", "Type", "Subtype", "" };
+const char* const kImageKeys[] = { "Type", "Subtype", "Name", "Width", "Height", "BitsPerComponent", "ColorSpace",
+    "Decode", "Interpolate", "ImageMask", "Intent", "OPI", "Mask", "Alternates", "ID", "PreferredZoom", "" };
+const char* const kResourceKeys[] = { "ColorSpace", "XObject", "ExtGState", "Font", "Pattern", "ProcSet", "Properties",
+    "Shading", "" };
+constexpr uint32_t kStripRows = 65535;
+
+int32_t intValue(const ObjRef& o)
+{
+    const auto* i = dynamic_cast<const PDFInteger*>(o.get());
+    return i ? i->value : 0;
+}
+
+uint32_t setInteger(ObjRef& slot, int32_t value)
+{
+    if (!slot)
+        slot = pdfNew<PDFInteger>(0);
+    if (!slot)
+        return kPdfAlloc;
+    static_cast<PDFInteger*>(slot.get())->value = value;
+    return 0;
+}
+} // namespace
+
+std::string fmt5(double v)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 5);
+    return std::string(buffer, r.ptr);
+}
+
+PDFStream::PDFStream() : slots(kStreamKeys) { }
+
+PDFStream::~PDFStream() = default;
+
+uint32_t PDFStream::attachWriter(PDFCrossReferenceTable* writer)
+{
+    number = 0;
+    m_writer = writer;
+    return 0;
+}
+
+uint32_t PDFStream::setLength(int32_t n)
+{
+    return setInteger(slots["Length"], n);
+}
+
+uint32_t PDFStream::setN(int32_t n)
+{
+    return pdfaMode() ? setInteger(slots["N"], n) : 0;
+}
+
+uint32_t PDFStream::setTypeName(const char* text)
+{
+    if (!pdfaMode())
+        return 0;
+    slots["Type"] = pdfNew<PDFName>(text);
+    return slots["Type"] ? 0 : kPdfAlloc;
+}
+
+uint32_t PDFStream::setSubtypeName(const char* text)
+{
+    if (!pdfaMode())
+        return 0;
+    slots["Subtype"] = pdfNew<PDFName>(text);
+    return slots["Subtype"] ? 0 : kPdfAlloc;
+}
+
+ObjRef PDFStream::decodeParms() const
+{
+    ObjRef d = slots.get("DecodeParms");
+    if (d && d->isArray())
+        d = static_cast<PDFArray*>(d.get())->last();
+    if (d && d->typeName() == "null")
+        return {};
+    return d;
+}
+
+uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+{
+    ObjRef decode;
+    switch (kind) {
+    case 0:
+    case 1:
+    case 3: break;
+    case 2:
+        if (params)
+            m_params = *params;
+        else
+            m_params.word[0] = 1, m_params.word[1] = 1, m_params.word[2] = 8, m_params.word[3] = 1, m_params.word[4] = 4096;
+        m_hasParams = true;
+        break;
+    case 4:
+        decode = pdfNew<PDFDictionary>();
+        if (!decode)
+            return kPdfAlloc;
+        m_params = {};
+        m_params.word[0] = static_cast<uint32_t>(-1);
+        if (params && static_cast<int32_t>(params->word[0]) != -1) {
+            m_params.word[0] = params->word[0];
+            m_params.word[1] = (params->word[1] & 0xFF) ? 8 : 0;
+        }
+        m_hasParams = true;
+        break;
+    case 5:
+        if (jpeg)
+            m_jpeg = *jpeg;
+        break;
+    case 6:
+        if (params) {
+            for (int k = 0; k < 4; ++k)
+                m_params.word[k] = params->word[k];
+        } else {
+            m_params.word[0] = 6, m_params.word[1] = 1024, m_params.word[2] = 8 | (12u << 16), m_params.word[3] = 3;
+        }
+        m_hasParams = true;
+        break;
+    default: return 1;
+    }
+    auto name = pdfNew<PDFName>(nameOfKind(kind));
+    if (!name)
+        return kPdfAlloc;
+    ObjRef& filter = slots["Filter"];
+    ObjRef& parms = slots["DecodeParms"];
+    if (!filter) {
+        filter = name;
+        parms = decode;
+        return 0;
+    }
+    if (!filter->isArray()) {
+        auto array = pdfNew<PDFArray>();
+        if (!array)
+            return kPdfAlloc;
+        array->append(filter);
+        filter = array;
+    }
+    auto* filters = static_cast<PDFArray*>(filter.get());
+    if (parms || decode) {
+        if (!parms || !parms->isArray()) {
+            auto array = pdfNew<PDFArray>();
+            if (!array)
+                return kPdfAlloc;
+            array->append(parms);
+            parms = array;
+        }
+        auto* list = static_cast<PDFArray*>(parms.get());
+        while (list->itemCount() < filters->itemCount())
+            list->append(ObjRef());
+        list->append(decode);
+    }
+    return filters->appendNameOnce(nameOfKind(kind));
+}
+
+uint32_t PDFStream::begin()
+{
+    if (!m_writer)
+        return kPdfMissing;
+    PDFCrossReferenceTable& w = *m_writer;
+    if (const uint32_t r = w.beginObject(*this))
+        return r;
+    if (!slots["Length"]) {
+        slots["Length"] = pdfNew<PDFInteger>(0);
+        if (!slots["Length"])
+            return kPdfAlloc;
+        if (const uint32_t r = slots["Length"]->registerObject(w, 0))
+            return r;
+    }
+    if (const uint32_t r = writeValue(w))
+        return r;
+    w.writeEndOfLine();
+    w.writeString("stream");
+    w.writeEndOfLine();
+    const std::string& end = w.lineEnd();
+    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
+        w.writeChar('\n');
+    m_dataStart = w.currentPosition();
+    // Marked current before the filters start, so that every data byte, a filter's header
+    // included, is encrypted.
+    w.setCurrentStream(this);
+    m_open = true;
+    m_ended = false;
+
+    // Filter names from the first to the last; the last-named filter takes the data first.
+    std::vector<int> kinds;
+    const ObjRef& filter = slots["Filter"];
+    if (filter && filter->isArray()) {
+        auto* names = static_cast<PDFArray*>(filter.get());
+        for (uint32_t i = 0; i < names->itemCount(); ++i)
+            if (auto* n = dynamic_cast<PDFName*>(names->item(i).get()))
+                kinds.push_back(kindOfName(n->text()));
+    } else if (auto* n = dynamic_cast<PDFName*>(filter.get())) {
+        kinds.push_back(kindOfName(n->text()));
+    }
+    m_chain.clear();
+    for (const int kind : kinds) {
+        auto f = PDFFilter::makeEncoder(kind);
+        if (!f) {
+            m_chain.clear();
+            return 1;
+        }
+        m_chain.push_back(std::move(f));
+    }
+    for (size_t i = 0; i < m_chain.size(); ++i) {
+        PDFFilter::Sink sink;
+        if (i == 0)
+            sink = [&w](const uint8_t* d, uint32_t n) { return w.writeBytes(d, n); };
+        else
+            sink = [next = m_chain[i - 1].get()](const uint8_t* d, uint32_t n) { return next->write(d, n); };
+        if (const uint32_t r = m_chain[i]->attach(sink, m_hasParams ? &m_params : nullptr, &m_jpeg, bitsPerRow())) {
+            m_chain.clear();
+            return r;
+        }
+    }
+    return 0;
+}
+
+uint32_t PDFStream::writeData(const uint8_t* data, uint32_t n)
+{
+    if (n == 0)
+        return 0;
+    if (!m_chain.empty())
+        return m_chain.back()->write(data, n);
+    return m_writer->writeBytes(data, n);
+}
+
+uint32_t PDFStream::write(const uint8_t* data, uint32_t n)
+{
+    if (!m_open)
+        if (const uint32_t r = begin())
+            return r;
+    return writeData(data, n);
+}
+
+uint32_t PDFStream::endStream()
+{
+    if (!m_open)
+        return 0;
+    PDFRef<PDFStream> keep = PDFRef<PDFStream>::share(this);
+    PDFCrossReferenceTable& w = *m_writer;
+    uint32_t r = 0;
+    for (size_t i = m_chain.size(); i-- > 0;)
+        r |= m_chain[i]->finish();
+    m_chain.clear();
+    const int64_t p = w.currentPosition();
+    m_open = false;
+    m_ended = true;
+    w.setCurrentStream(nullptr);
+    if (p < 0)
+        return 256;
+    w.writeEndOfLine();
+    w.writeString("endstream");
+    w.writeEndOfLine();
+    w.writeString("endobj");
+    w.writeEndOfLine();
+    ObjRef length = slots["Length"];
+    if (length && length->number) {
+        static_cast<PDFInteger*>(length.get())->value = static_cast<int32_t>(p - m_dataStart);
+        slots["Length"].reset();
+        r |= length->writeIndirect(w);
+    }
+    return r | w.status();
+}
+
+PDFImageXObject::PDFImageXObject() : imageSlots(kImageKeys)
+{
+    imageSlots["Type"] = pdfNew<PDFName>("XObject");
+    imageSlots["Subtype"] = pdfNew<PDFName>("Image");
+}
+
+uint32_t PDFImageXObject::writeEntries(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.write(writer))
+        return r;
+    return imageSlots.write(writer);
+}
+
+uint32_t PDFImageXObject::width() const
+{
+    return static_cast<uint32_t>(intValue(imageSlots.get("Width")));
+}
+
+uint32_t PDFImageXObject::bitsPerRow() const
+{
+    const ObjRef& bits = imageSlots.get("BitsPerComponent");
+    if (!imageSlots.get("Width") || !bits)
+        return 8;
+    return m_components * static_cast<uint32_t>(intValue(bits)) * width();
+}
+
+uint32_t PDFImageXObject::bytesPerRow() const
+{
+    if (!imageSlots.get("BitsPerComponent"))
+        return width();
+    return (bitsPerRow() + 7) / 8;
+}
+
+uint32_t PDFImageXObject::describe(
+    uint32_t width, uint32_t height, uint16_t bits, int colourCode, uint32_t count, const uint8_t* table)
+{
+    if (!imageSlots["Type"])
+        imageSlots["Type"] = pdfNew<PDFName>("XObject");
+    if (!imageSlots["Subtype"])
+        imageSlots["Subtype"] = pdfNew<PDFName>("Image");
+    if (uint32_t r = setInteger(imageSlots["Width"], static_cast<int32_t>(width)))
+        return r;
+    if (uint32_t r = setHeight(height))
+        return r;
+    if (uint32_t r = setInteger(imageSlots["BitsPerComponent"], bits))
+        return r;
+    return setColourSpace(colourCode, count, table);
+}
+
+uint32_t PDFImageXObject::setHeight(uint32_t h)
+{
+    m_announced = h;
+    if (uint32_t r = setInteger(imageSlots["Height"], static_cast<int32_t>(std::min(h, kStripRows))))
+        return r;
+    if (h == 0) {
+        if (!m_writer)
+            return kPdfMissing;
+        return imageSlots["Height"]->registerObject(*m_writer, 0);
+    }
+    return 0;
+}
+
+uint32_t PDFImageXObject::setColourSpace(int code, uint32_t count, const uint8_t* table)
+{
+    static const char* const names[] = { "", "DeviceGray", "DeviceRGB", "DeviceCMYK", "CalGray", "CalRGB", "CalCMYK",
+        "Lab", "ICCBased", "ICCBased", "ICCBased", "Indexed" };
+    const bool icc = code == kICCBasedGray || code == kICCBasedRGB;
+    if (code < 1 || code > kIndexed || code == 8 || (icc && !pdfaMode()))
+        return 1;
+    auto name = pdfNew<PDFName>(names[code]);
+    if (!name)
+        return kPdfAlloc;
+    ObjRef space = name;
+    if (count && table) {
+        auto array = pdfNew<PDFArray>();
+        auto stream = pdfNew<PDFStream>();
+        if (!array || !stream)
+            return kPdfAlloc;
+        stream->attachWriter(m_writer);
+        uint32_t r = 0;
+        if (icc) {
+            r |= stream->setLength(static_cast<int32_t>(count));
+            r |= stream->setN(code == kICCBasedGray ? 1 : 3);
+            r |= stream->write(table, count);
+            r |= array->append(name);
+        } else {
+            const uint32_t bytes = 3 * count + 3;
+            r |= stream->setLength(static_cast<int32_t>(bytes));
+            r |= stream->write(table, bytes);
+            r |= array->append(name);
+            auto base = pdfNew<PDFName>("DeviceRGB");
+            r |= base ? array->append(base) : kPdfAlloc;
+            r |= array->appendInteger(static_cast<int32_t>(count));
+        }
+        r |= array->append(stream);
+        if (r)
+            return r;
+        space = array;
+    }
+    m_colourCode = code;
+    imageSlots["ColorSpace"] = space;
+    imageSlots["Decode"].reset();
+    const bool oneBitGrey = intValue(imageSlots["BitsPerComponent"]) == 1;
+    switch (code) {
+    case kDeviceGray:
+    case kICCBasedGray:
+        m_components = 1;
+        if (oneBitGrey) {
+            auto decode = pdfNew<PDFArray>();
+            if (!decode)
+                return kPdfAlloc;
+            decode->appendInteger(1);
+            decode->appendInteger(0);
+            imageSlots["Decode"] = decode;
+        }
+        break;
+    case kDeviceCMYK:
+    case 6: m_components = 4; break;
+    case 4:
+    case kIndexed: m_components = 1; break;
+    default: m_components = 3; break;
+    }
+    return 0;
+}
+
+uint32_t PDFImageXObject::addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg)
+{
+    if (const uint32_t r = PDFStream::addFilter(kind, params, jpeg))
+        return r;
+    if (kind == 2 && m_params.word[0] == 2) {
+        // Predictor 2 needs its parameters in the file, or readers cannot undo it.
+        auto d = pdfNew<PDFDictionary>();
+        if (!d)
+            return kPdfAlloc;
+        uint32_t r = d->addInteger("Predictor", 2);
+        r |= d->addInteger("Colors", static_cast<int32_t>(m_params.word[1]));
+        r |= d->addInteger("BitsPerComponent", static_cast<int32_t>(m_params.word[2]));
+        r |= d->add("Columns", imageSlots["Width"] ? imageSlots["Width"] : ObjRef(pdfNew<PDFInteger>(0)));
+        r |= d->addInteger("EarlyChange", static_cast<int32_t>(m_params.word[3]));
+        if (r)
+            return r;
+        slots["DecodeParms"] = d;
+        return 0;
+    }
+    if (kind != 4)
+        return 0;
+    if (uint32_t r = imageSlots["Width"] ? 0 : setInteger(imageSlots["Width"], 0))
+        return r;
+    if (uint32_t r = imageSlots["Height"] ? 0 : setInteger(imageSlots["Height"], 0))
+        return r;
+    ObjRef parms = decodeParms();
+    if (auto* d = dynamic_cast<PDFDictionary*>(parms.get())) {
+        uint32_t r = d->addInteger("K", static_cast<int32_t>(m_params.word[0]));
+        if (m_params.word[1] & 0xFF)
+            r |= d->addBoolean("EncodedByteAlign", 1);
+        r |= d->add("Columns", imageSlots["Width"]);
+        r |= d->add("Rows", imageSlots["Height"]);
+        if (r)
+            return r;
+    }
+    imageSlots["Decode"].reset();
+    return 0;
+}
+
+std::string PDFImageXObject::nameText() const
+{
+    const auto* n = dynamic_cast<const PDFName*>(imageSlots.get("Name").get());
+    return n ? n->text() : std::string();
+}
+
+uint32_t PDFImageXObject::setName(const char* text)
+{
+    imageSlots["Name"] = pdfNew<PDFName>(text);
+    return imageSlots["Name"] ? 0 : kPdfAlloc;
+}
+
+uint32_t PDFImageXObject::write(const uint8_t* data, uint32_t n)
+{
+    while (n > 0) {
+        const uint32_t bpr = bytesPerRow();
+        if (bpr == 0)
+            return kPdfMissing; // an image without width cannot be split into strips
+        if (!m_open) {
+            m_rows = 0;
+            m_partial = 0;
+            if (const uint32_t r = begin())
+                return r;
+        }
+        const uint64_t room = uint64_t(bpr) * (kStripRows - m_rows) - m_partial;
+        if (n <= room) {
+            m_rows += (m_partial + n) / bpr;
+            m_partial = (m_partial + n) % bpr;
+            return writeData(data, n);
+        }
+        if (room > 0) {
+            if (const uint32_t r = writeData(data, static_cast<uint32_t>(room)))
+                return r;
+            m_rows = kStripRows;
+            m_partial = 0;
+            data += room;
+            n -= static_cast<uint32_t>(room);
+        }
+        if (!imageSlots["Height"])
+            return kPdfMissing;
+        const uint32_t remaining = m_announced >= kStripRows ? m_announced - kStripRows : m_announced;
+        if (const uint32_t r = endStream())
+            return r;
+        if (!m_strips)
+            m_strips = pdfNew<PDFArray>();
+        ObjRef reference = referenceTo(*this);
+        if (!m_strips || !reference)
+            return kPdfAlloc;
+        if (const uint32_t r = m_strips->append(reference))
+            return r;
+        number = 0;
+        imageSlots["Height"]->number = 0;
+        if (const uint32_t r = setHeight(remaining))
+            return r;
+    }
+    return 0;
+}
+
+uint32_t PDFImageXObject::endStream()
+{
+    if (!m_open)
+        return 0;
+    ObjRef height = imageSlots["Height"];
+    if (height)
+        static_cast<PDFInteger*>(height.get())->value = static_cast<int32_t>(m_rows);
+    m_lastStripRows = m_rows;
+    m_rows = 0;
+    m_partial = 0;
+    uint32_t r = PDFStream::endStream();
+    if (r == 0 && height && height->number)
+        r = height->writeIndirect(*m_writer);
+    return r;
+}
+
+PDFResources::PDFResources() : slots(kResourceKeys) { }
+
+uint32_t PDFResources::addProcSet(const char* name)
+{
+    if (!slots["ProcSet"])
+        slots["ProcSet"] = pdfNew<PDFArray>();
+    if (!slots["ProcSet"])
+        return kPdfAlloc;
+    return static_cast<PDFArray*>(slots["ProcSet"].get())->appendNameOnce(name);
+}
+
+uint32_t PDFResources::addStandardFont(const char* name)
+{
+    if (!slots["Font"])
+        slots["Font"] = pdfNew<PDFDictionary>();
+    auto* fonts = static_cast<PDFDictionary*>(slots["Font"].get());
+    if (!fonts)
+        return kPdfAlloc;
+    if (fonts->lookup(name))
+        return 0;
+    auto font = pdfNew<PDFDictionary>();
+    if (!font)
+        return kPdfAlloc;
+    uint32_t r = font->add("Type", pdfNew<PDFName>("Font"));
+    r |= font->add("Subtype", pdfNew<PDFName>("Type1"));
+    r |= font->add("BaseFont", pdfNew<PDFName>("Helvetica"));
+    r |= font->add("Encoding", pdfNew<PDFName>("WinAnsiEncoding"));
+    return r ? r : fonts->add(name, font);
+}
+
+uint32_t PDFResources::registerXObject(PDFImageXObject& image, int& firstNumber, int& lastNumber)
+{
+    if (image.number == 0)
+        return kPdfMissing;
+    firstNumber = lastNumber = 0;
+    const std::string prefix = image.nameText().empty() ? "Im" : image.nameText();
+    auto* xobjects = dynamic_cast<PDFDictionary*>(slots["XObject"].get());
+    const int strips = static_cast<int>(image.stripCount());
+    if (slots["ProcSet"] && xobjects && !image.nameText().empty()) {
+        const std::string key = xobjects->findKeyOfObject(image.number);
+        if (!key.empty() && key.rfind(prefix, 0) == 0 && key.size() > prefix.size()) {
+            lastNumber = std::atoi(key.c_str() + prefix.size());
+            firstNumber = lastNumber - strips;
+            return 0;
+        }
+    }
+    if (!slots["ProcSet"])
+        slots["ProcSet"] = pdfNew<PDFArray>();
+    if (!xobjects) {
+        slots["XObject"] = pdfNew<PDFDictionary>();
+        xobjects = static_cast<PDFDictionary*>(slots["XObject"].get());
+    }
+    if (!slots["ProcSet"] || !xobjects)
+        return kPdfAlloc;
+    if (const uint32_t r = addProcSet("PDF"))
+        return r;
+    const int kind = image.colourKind();
+    uint32_t r = 0;
+    if (kind == 1 || kind == 4 || kind == 9)
+        r = addProcSet("ImageB");
+    else if (kind == 11)
+        r = addProcSet("ImageI");
+    else if (kind != 0)
+        r = addProcSet("ImageC");
+    if (r)
+        return r;
+    int first = 0;
+    for (const auto& [key, value] : xobjects->entries())
+        if (key.rfind(prefix, 0) == 0)
+            first = std::max(first, std::atoi(key.c_str() + prefix.size()) + 1);
+    image.setName(prefix.c_str());
+    int n = first;
+    for (uint32_t i = 0; i < image.stripCount(); ++i, ++n)
+        if (const uint32_t e = xobjects->add((prefix + std::to_string(n)).c_str(), image.stripReferences()->item(i)))
+            return e;
+    ObjRef reference = referenceTo(image);
+    if (!reference)
+        return kPdfAlloc;
+    if (const uint32_t e = xobjects->add((prefix + std::to_string(n)).c_str(), reference))
+        return e;
+    firstNumber = first;
+    lastNumber = n;
+    return 0;
+}
+
+PDFPageContents::~PDFPageContents() = default;
+
+uint32_t PDFPageContents::attach(PDFCrossReferenceTable* writer, const PDFRef<PDFPage>& page)
+{
+    attachWriter(writer);
+    m_page = page;
+    if (!m_page || !writer)
+        return 0;
+    if (const uint32_t r = registerObject(*writer, 0))
+        return r;
+    ObjRef reference = referenceTo(*this);
+    return reference ? m_page->addContents(reference) : kPdfAlloc;
+}
+
+uint32_t PDFPageContents::write(const uint8_t* data, uint32_t n)
+{
+    if (m_ended && !m_open) {
+        // A further content stream of the same page.
+        if (m_page && m_writer) {
+            number = 0;
+            if (const uint32_t r = registerObject(*m_writer, 0))
+                return r;
+            ObjRef reference = referenceTo(*this);
+            if (!reference)
+                return kPdfAlloc;
+            if (const uint32_t r = m_page->addContents(reference))
+                return r;
+        }
+        slots["Length"].reset();
+        m_ended = false;
+    }
+    return PDFStream::write(data, n);
+}
+
+uint32_t PDFPageContents::endStream()
+{
+    return PDFStream::endStream();
+}
+
+uint32_t PDFPageContents::writeLine(const std::string& text)
+{
+    uint32_t r = writeText(text);
+    const std::string& end = m_writer ? m_writer->lineEnd() : std::string("\n");
+    std::string eol = end.size() >= 2 ? std::string { end[0], '\n' } : end;
+    return r | writeText(eol);
+}
+
+uint32_t PDFPageContents::writeLiteral(const char* text)
+{
+    std::string out = "(";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\\' || *p == '(' || *p == ')')
+            out += '\\';
+        out += *p;
+    }
+    out += ')';
+    return writeText(out);
+}
+
+PDFRef<PDFResources> PDFPageContents::resources()
+{
+    if (!m_page)
+        return {};
+    ObjRef existing = m_page->inheritedResources();
+    if (auto* r = dynamic_cast<PDFResources*>(existing.get()))
+        return PDFRef<PDFResources>::share(r);
+    auto made = pdfNew<PDFResources>();
+    if (made)
+        m_page->slots["Resources"] = made;
+    return made;
+}
+
+uint32_t PDFPageContents::selectFont(const char* name, float size)
+{
+    if (m_page) {
+        PDFRef<PDFResources> res = resources();
+        if (!res)
+            return kPdfAlloc;
+        if (const uint32_t r = res->addProcSet("Text"))
+            return r;
+        if (const uint32_t r = res->addStandardFont(name))
+            return r;
+    }
+    return writeLine("/" + std::string(name) + " " + fmt5(size) + " Tf");
+}
+
+uint32_t PDFPageContents::placeImage(float x, float y, double xResolution, double yResolution, PDFImageXObject& image)
+{
+    int k0 = 0, k1 = 0;
+    if (m_page) {
+        PDFRef<PDFResources> res = resources();
+        if (!res)
+            return kPdfAlloc;
+        if (const uint32_t r = res->registerXObject(image, k0, k1))
+            return r;
+    }
+    if (!image.imageSlots.get("Width") || !image.imageSlots.get("Height") || !image.imageSlots.get("BitsPerComponent")
+        || !image.imageSlots.get("ColorSpace"))
+        return kPdfMissing;
+    const std::string prefix = image.nameText().empty() ? "Im" : image.nameText();
+    const auto f = [](double v) { return fmt5(static_cast<float>(v)); };
+    const double H = intValue(image.imageSlots.get("Height"));
+    const double T = H + double(k1 - k0) * kStripRows;
+    const double W = image.width() * 72.0 / xResolution;
+    const double h0 = k1 > k0 ? kStripRows : H;
+    const double S = h0 * 72.0 / yResolution;
+    std::string text = "q\n" + f(W) + " 0 0 " + f(S) + " " + f(x) + " " + f(y + (T - h0) * 72.0 / yResolution) + " cm\n/"
+        + prefix + std::to_string(k0) + " Do\n";
+    for (int i = k0 + 1; i <= k1; ++i)
+        if (i < k1 || H == kStripRows)
+            text += "1 0 0 1 0 -1 cm\n/" + prefix + std::to_string(i) + " Do\n";
+    text += "Q\n";
+    if (k1 > k0 && H < kStripRows)
+        text += "q\n" + f(W) + " 0 0 " + f(H * 72.0 / yResolution) + " " + f(x) + " " + f(y) + " cm\n/" + prefix
+            + std::to_string(k1) + " Do\nQ\n";
+    return writeText(text);
+}
+
+} // namespace qzpdf

@@ -1,0 +1,129 @@
+#pragma once
+// Streams written while their data arrive, image XObjects split into strips of at most 65,535
+// rows, page content streams and page resources.
+#include "PDFDocumentStructure.h"
+#include "PDFFilter.h"
+
+#include <memory>
+
+namespace qzpdf {
+
+class PDFStream : public PDFDictionary {
+public:
+    PDFStream();
+    ~PDFStream() override;
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+
+    uint32_t attachWriter(PDFCrossReferenceTable* writer);
+    uint32_t setLength(int32_t n);
+    uint32_t setN(int32_t n);
+    uint32_t setTypeName(const char* text);
+    uint32_t setSubtypeName(const char* text);
+    virtual uint32_t write(const uint8_t* data, uint32_t n);
+    virtual uint32_t addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg = nullptr);
+    virtual uint32_t bitsPerRow() const { return 8; }
+    virtual bool isImage() const { return false; }
+    virtual uint32_t endStream();
+    bool isOpen() const { return m_open; }
+    bool hasBegun() const { return m_open || m_ended; }
+    ObjRef decodeParms() const;
+
+    PDFSlots slots;
+    int64_t inputDataStart { -1 }; // a stream read from an input document: where its data begin
+
+protected:
+    uint32_t begin();
+    uint32_t writeData(const uint8_t* data, uint32_t n);
+
+    PDFCrossReferenceTable* m_writer { nullptr };
+    qz::CompressorParams m_params {};
+    bool m_hasParams { false };
+    PDFJpegSettings m_jpeg;
+    bool m_open { false };
+    bool m_ended { false };
+    int64_t m_dataStart { 0 };
+    std::vector<std::unique_ptr<PDFFilter>> m_chain; // [0] writes into the file
+};
+
+enum ColourSpaceCode {
+    kDeviceGray = 1,
+    kDeviceRGB = 2,
+    kDeviceCMYK = 3,
+    kICCBasedGray = 9,
+    kICCBasedRGB = 10,
+    kIndexed = 11,
+};
+
+class PDFImageXObject : public PDFStream {
+public:
+    PDFImageXObject();
+    std::string subtypeName() const override { return "Image"; }
+    std::string typeName() const override { return "XObject"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
+    uint32_t write(const uint8_t* data, uint32_t n) override;
+    uint32_t addFilter(int kind, const qz::CompressorParams* params, const PDFJpegSettings* jpeg = nullptr) override;
+    uint32_t bitsPerRow() const override;
+    bool isImage() const override { return true; }
+    uint32_t endStream() override;
+
+    uint32_t describe(uint32_t width, uint32_t height, uint16_t bits, int colourCode, uint32_t count, const uint8_t* table);
+    uint32_t setHeight(uint32_t h);
+    uint32_t setColourSpace(int code, uint32_t count, const uint8_t* table);
+    // The kind of the colour space asked for (codes above).
+    int colourKind() const { return m_colourCode; }
+    std::string nameText() const;
+    uint32_t setName(const char* text);
+    uint32_t stripCount() const { return m_strips ? m_strips->itemCount() : 0; }
+    const PDFRef<PDFArray>& stripReferences() const { return m_strips; }
+    uint32_t width() const;
+    uint32_t lastStripRows() const { return m_lastStripRows; }
+
+    PDFSlots imageSlots;
+
+private:
+    uint32_t bytesPerRow() const;
+
+    int m_colourCode { 0 };
+    uint32_t m_announced { 0 };
+    uint32_t m_rows { 0 };
+    uint32_t m_partial { 0 };
+    uint32_t m_lastStripRows { 0 };
+    uint16_t m_components { 1 };
+    PDFRef<PDFArray> m_strips;
+};
+
+class PDFResources : public PDFDictionary {
+public:
+    PDFResources();
+    std::string typeName() const override { return "Resources"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    uint32_t addProcSet(const char* name);
+    uint32_t registerXObject(PDFImageXObject& image, int& firstNumber, int& lastNumber);
+    // The Helvetica font behind the content operators' "F1".
+    uint32_t addStandardFont(const char* name);
+
+    PDFSlots slots;
+};
+
+class PDFPageContents : public PDFStream {
+public:
+    ~PDFPageContents() override;
+    uint32_t attach(PDFCrossReferenceTable* writer, const PDFRef<PDFPage>& page);
+    uint32_t write(const uint8_t* data, uint32_t n) override;
+    uint32_t endStream() override;
+
+    uint32_t writeText(const std::string& text) { return write(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size())); }
+    uint32_t writeLine(const std::string& text);
+    uint32_t writeLiteral(const char* text);
+    uint32_t selectFont(const char* name, float size);
+    uint32_t placeImage(float x, float y, double xResolution, double yResolution, PDFImageXObject& image);
+
+private:
+    PDFRef<PDFResources> resources();
+    PDFRef<PDFPage> m_page;
+};
+
+// "%.5f" in the "C" locale.
+std::string fmt5(double v);
+
+} // namespace qzpdf

@@ -1,0 +1,214 @@
+#include "PDFFilter.h"
+#include "PDLG_PDFWriters.h"
+#include "PdfTestSupport.h"
+
+#include <zlib.h>
+
+namespace {
+
+using namespace qzpdf;
+using namespace pdftest;
+using pktest::run;
+using pktest::tempDir;
+
+struct Encoded {
+    std::string bytes;
+    uint32_t result { 0 };
+};
+
+Encoded encode(int kind, const std::string& data, const qz::CompressorParams* params = nullptr, uint32_t bitsPerRow = 0,
+    size_t pieces = 1)
+{
+    Encoded e;
+    auto filter = PDFFilter::makeEncoder(kind);
+    EXPECT_TRUE(filter);
+    e.result = filter->attach(
+        [&](const uint8_t* d, uint32_t n) {
+            e.bytes.append(reinterpret_cast<const char*>(d), n);
+            return 0u;
+        },
+        params, nullptr, bitsPerRow);
+    const size_t step = (data.size() + pieces - 1) / std::max<size_t>(pieces, 1);
+    for (size_t at = 0; at < data.size() && e.result == 0; at += step)
+        e.result = filter->write(reinterpret_cast<const uint8_t*>(data.data()) + at,
+            static_cast<uint32_t>(std::min(step, data.size() - at)));
+    e.result |= filter->finish();
+    return e;
+}
+
+TEST(PdfFilters, AsciiEncodings)
+{
+    struct Row {
+        int kind;
+        std::string data;
+        const char* text;
+    };
+    const Row rows[] = {
+        { 0, std::string("\x00\xFF\x1A", 3), "00FF1A>" },
+        { 0, "", ">" },
+        { 1, std::string("\0\0\0\0A", 5), "z5l~>" },
+        { 1, "", "~>" },
+        { 1, std::string(4, '\0'), "z~>" },
+        { 1, std::string("\0\0\0", 3), "!!!!~>" },
+        { 1, "Man is d", "9jqo^BlbD-~>" },
+    };
+    for (const Row& row : rows)
+        for (const size_t pieces : { size_t(1), size_t(3) }) {
+            const Encoded e = encode(row.kind, row.data, nullptr, 0, pieces);
+            EXPECT_EQ(e.result, 0u);
+            EXPECT_EQ(e.bytes, row.text) << row.kind << " " << pieces;
+        }
+    EXPECT_EQ(kindOfName("JBIG2Decode"), 7);
+    EXPECT_EQ(kindOfName("FlateDecode"), 6);
+    EXPECT_FALSE(PDFFilter::makeEncoder(7));
+}
+
+// The deflate filter wraps raw deflate in the zlib format: header by window size, Adler-32 last.
+TEST(PdfFilters, FlateInZlibFormat)
+{
+    std::string data;
+    for (int i = 0; i < 5000; ++i)
+        data += static_cast<char>((i * i) % 251);
+    for (const auto& [windowBits, header] : { std::pair { 15u, "\x78\x9C" }, std::pair { 12u, "\x48\x89" } }) {
+        qz::CompressorParams p {};
+        p.word[0] = 6, p.word[1] = 16000, p.word[2] = 8 | (windowBits << 16), p.word[3] = 3;
+        const Encoded e = encode(6, data, &p, 100 * 8, 7);
+        ASSERT_EQ(e.result, 0u);
+        EXPECT_EQ(e.bytes.substr(0, 2), header);
+        std::vector<uint8_t> back(data.size());
+        uLongf size = static_cast<uLongf>(back.size());
+        ASSERT_EQ(uncompress(back.data(), &size, reinterpret_cast<const Bytef*>(e.bytes.data()), e.bytes.size()), Z_OK);
+        EXPECT_EQ(std::string(back.begin(), back.begin() + static_cast<long>(size)), data);
+    }
+    EXPECT_EQ(encode(6, data, nullptr, 800).result, 128u);
+}
+
+// Run length ends with its end-of-data byte; a partial row waits for the rest.
+TEST(PdfFilters, RowsAndEndMarkers)
+{
+    const std::string row(16, 'a');
+    const Encoded whole = encode(3, row + row, nullptr, 16 * 8);
+    ASSERT_EQ(whole.result, 0u);
+    EXPECT_EQ(static_cast<uint8_t>(whole.bytes.back()), 0x80);
+
+    std::string out;
+    auto filter = PDFFilter::makeEncoder(3);
+    ASSERT_EQ(filter->attach([&](const uint8_t* d, uint32_t n) { return out.append(reinterpret_cast<const char*>(d), n), 0u; },
+                  nullptr, nullptr, 16 * 8),
+        0u);
+    const std::string rows = row + row;
+    ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()), 24), 0u);
+    const size_t afterOneRow = out.size();
+    EXPECT_GT(afterOneRow, 0u);
+    ASSERT_EQ(filter->write(reinterpret_cast<const uint8_t*>(rows.data()) + 24, 8), 0u);
+    EXPECT_GT(out.size(), afterOneRow);
+    ASSERT_EQ(filter->finish(), 0u);
+    EXPECT_EQ(out, whole.bytes);
+}
+
+// Filters chained on a page's content stream: qpdf decodes each chain back to the content text.
+TEST(PdfFilters, ChainsOnContentStreams)
+{
+    struct Row {
+        std::vector<int> kinds;
+        const char* filter;
+    };
+    const Row rows[] = {
+        { { 0 }, "/Filter /ASCIIHexDecode" },
+        { { 1 }, "/Filter /ASCII85Decode" },
+        { { 6 }, "/Filter /FlateDecode" },
+        { { 3 }, "/Filter /RunLengthDecode" },
+        { { 2 }, "/Filter /LZWDecode" },
+        { { 1, 6 }, "/Filter [/ASCII85Decode /FlateDecode]" },
+        { { 0, 2 }, "/Filter [/ASCIIHexDecode /LZWDecode]" },
+    };
+    for (const bool encrypted : { false, true })
+        for (const Row& row : rows) {
+            const std::string dir = tempDir(), pdf = dir + "/chain.pdf";
+            std::string content;
+            {
+                std::ofstream out(pdf, std::ios::binary);
+                QZ_PDLGenerator g;
+                QZ_Page page(&g);
+                set(g, QZ_Attribute("Language", int32_t(1)));
+                if (encrypted)
+                    set(g, QZ_Attribute("UserPassword", std::string("pw")));
+                set(page, QZ_Attribute("PageWidth", 2.0));
+                set(page, QZ_Attribute("PageHeight", 2.0));
+                ASSERT_EQ(g.beginDocument(&out), 0u);
+                ASSERT_EQ(page.beginPage(), 0u);
+                auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+                PDFPageContents* stream = document->contents()->contents();
+                for (const int kind : row.kinds)
+                    ASSERT_EQ(stream->addFilter(kind, nullptr), 0u);
+                for (int i = 0; i < 200; ++i) {
+                    const std::string line = fmt5(i % 100) + " " + fmt5(i % 37) + " 20 10 re f";
+                    content += line + "\n";
+                    ASSERT_EQ(stream->writeLine(line), 0u);
+                }
+                ASSERT_EQ(page.endPage(), 0u);
+                ASSERT_EQ(g.endDocument(), 0u);
+            }
+            const std::string text = readText(pdf);
+            EXPECT_TRUE(contains(text, row.filter)) << row.filter;
+            const std::string password = encrypted ? " --password=pw " : " ";
+            const auto [checkStatus, check] = run("qpdf --check" + password + pdf);
+            EXPECT_EQ(checkStatus, 0) << row.filter << "\n" << check;
+            const auto [showStatus, shown] = run("qpdf --show-object=1 --filtered-stream-data" + password + pdf);
+            EXPECT_TRUE(shown == content) << row.filter << " encrypted " << encrypted << "\n" << shown.substr(0, 200);
+        }
+}
+
+} // namespace
+
+namespace {
+
+// Grey images whose data pass the ASCII encoders, alone or after a compressor: poppler renders
+// the source samples.
+TEST(PdfFilters, AsciiEncodedImagesRender)
+{
+    const std::vector<std::vector<int>> chains { { 0 }, { 1 }, { 1, 6 }, { 0, 3 } };
+    const uint32_t w = 40, h = 30;
+    std::vector<uint8_t> samples(size_t(w) * h);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>((i % w) * 5 + (i / w) * 2);
+    for (const auto& chain : chains) {
+        const std::string dir = tempDir(), pdf = dir + "/ascii.pdf";
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            QZ_PDLGenerator g;
+            QZ_Page page(&g);
+            set(g, QZ_Attribute("Language", int32_t(1)));
+            set(page, QZ_Attribute("PageWidth", w / 72.0));
+            set(page, QZ_Attribute("PageHeight", h / 72.0));
+            ASSERT_EQ(g.beginDocument(&out), 0u);
+            ASSERT_EQ(page.beginPage(), 0u);
+            auto* document = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter());
+            QZ_PDFImageXObject image;
+            ASSERT_EQ(image.create(*document->file()), 0u);
+            ASSERT_EQ(image.describe(w, h, 8, kDeviceGray, 0, nullptr), 0u);
+            qz::CompressorParams flate {};
+            flate.word[0] = 6, flate.word[1] = 16000, flate.word[2] = 8 | (15u << 16), flate.word[3] = 3;
+            for (const int kind : chain)
+                ASSERT_EQ(image.setFilter(kind, kind == 6 ? &flate : nullptr, nullptr), 0u);
+            for (uint32_t row = 0; row < h; row += 7)
+                ASSERT_EQ(image.write(samples.data() + size_t(row) * w, std::min(7u, h - row) * w), 0u);
+            ASSERT_EQ(document->contents()->contents()->placeImage(0, 0, 72, 72, *image.image()), 0u);
+            ASSERT_EQ(page.endPage(), 0u);
+            ASSERT_EQ(g.endDocument(), 0u);
+        }
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+        const auto [renderStatus, render] = run("pdftoppm -gray -r 288 " + pdf + " " + dir + "/page");
+        ASSERT_EQ(renderStatus, 0) << render;
+        const Pnm shown = readPnm(dir + "/page-1.pgm");
+        ASSERT_EQ(shown.width, 4 * w);
+        int wrong = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                wrong += shown.data[size_t(4 * y + 2) * shown.width + 4 * x + 2] != samples[size_t(y) * w + x];
+        EXPECT_EQ(wrong, 0) << chain.size() << " " << chain[0];
+    }
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "PDFCrossReferenceTable.h"
+#include "PDFDocumentStructure.h"
+#include "PDFStream.h"
+#include "PDLG_PDFWriters.h"
+#include "PdfTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+using namespace qzpdf;
+using namespace pdftest;
+using pktest::run;
+using pktest::tempDir;
+
+// The bytes a writing step puts into a file after its 15-byte header.
+std::string written(const std::function<void(PDFCrossReferenceTable&)>& step)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    EXPECT_EQ(w.open(&out), 0u);
+    step(w);
+    w.writeString("|");
+    w.close();
+    const std::string s = out.str();
+    return s.substr(15, s.find('|') - 15);
+}
+
+std::string valueOf(PDFObject& o)
+{
+    return written([&](PDFCrossReferenceTable& w) { o.writeValue(w); });
+}
+
+TEST(PdfObjects, DirectForms)
+{
+    struct Row {
+        ObjRef object;
+        const char* text;
+    };
+    auto name = [](const char* t) { return ObjRef(pdfNew<PDFName>(t)); };
+    auto real = [](float v) { return ObjRef(pdfNew<PDFNumber>(v)); };
+    auto literal = [](const std::string& bytes, bool hexForm) {
+        auto s = pdfNew<PDFString>(bytes);
+        s->setHexForm(hexForm);
+        return ObjRef(s);
+    };
+    const Row rows[] = {
+        { pdfNew<PDFObject>(), "null" },
+        { pdfNew<PDFBoolean>(1), "true" },
+        { pdfNew<PDFInteger>(-12), "-12" },
+        { real(2), "2" },
+        { real(-0.5f), "-0.5" },
+        { real(1.0f / 3), "0.33333" },
+        { real(100), "100" },
+        { real(0.1f), "0.1" },
+        { real(-0.000001f), "-0" },
+        { name("A B"), "/A#20B" },
+        { name("a!b"), "/a#21b" },
+        { name("caf\xE9"), "/caf#e9" },
+        { name(""), "/" },
+        { literal("a(b)\\c\nd", false), "(a\\(b\\)\\\\c\nd)" },
+        { literal("\r\n", false), "(\\r\n)" },
+        { literal("a(b)\\c", true), "<612862295c63>" },
+        { literal(std::string("\x01\x02\0\x04", 4), true), "<01020004>" },
+        { literal("", false), "()" },
+        { literal("", true), "<>" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(valueOf(*row.object), row.text);
+
+    auto array = pdfNew<PDFArray>();
+    EXPECT_EQ(valueOf(*array), "[]");
+    array->setFourNumbers(0, 0, 612, 792.5f);
+    EXPECT_EQ(valueOf(*array), "[0 0 612 792.5]");
+    auto dictionary = pdfNew<PDFDictionary>();
+    dictionary->add("Kids", pdfNew<PDFArray>());
+    dictionary->addInteger("Count", 0);
+    dictionary->addInteger("Count", 1); // added twice, written twice
+    EXPECT_EQ(valueOf(*dictionary), "<<\n/Kids [] /Count 0 /Count 1 >>");
+}
+
+TEST(PdfObjects, ArraysAndNames)
+{
+    auto names = pdfNew<PDFArray>();
+    names->appendNameOnce("PDF");
+    names->appendNameOnce("ImageB");
+    names->appendNameOnce("PDF");
+    EXPECT_EQ(valueOf(*names), "[/PDF /ImageB]");
+    auto numbers = pdfNew<PDFArray>();
+    numbers->appendInteger(5);
+    numbers->appendNameOnce("PDF"); // an integer answers "equal" to every name
+    EXPECT_EQ(valueOf(*numbers), "[5]");
+
+    // A numbered object appended twice in a row leaves a reference to its old number first.
+    const std::string text = written([](PDFCrossReferenceTable& w) {
+        auto object = pdfNew<PDFInteger>(7);
+        object->registerObject(w, 0);
+        auto array = pdfNew<PDFArray>();
+        array->append(object);
+        array->append(object);
+        array->writeValue(w);
+    });
+    EXPECT_EQ(text, "[1 0 R 7]");
+}
+
+// A one-page document: objects in the order they are begun, a cross-reference entry per object
+// at its offset, and a trailer naming the catalog and the Info dictionary.
+TEST(PdfLayout, OnePageDocument)
+{
+    const std::string dir = tempDir(), pdf = dir + "/one.pdf";
+    ImageShape s;
+    Raster raster;
+    raster.stride = s.width;
+    raster.planes.emplace_back(size_t(s.width) * s.height, 0x80);
+    ASSERT_EQ(writeDocument(pdf, s, raster), 0u);
+    const std::string text = readText(pdf);
+    EXPECT_EQ(text.substr(0, 15), "%PDF-1.3\n%\xE2\xE3\xCF\xD3\n");
+    std::vector<int> order;
+    std::vector<size_t> offsets(10, 0);
+    for (size_t at = text.find(" 0 obj\n"); at != std::string::npos; at = text.find(" 0 obj\n", at + 1)) {
+        size_t start = text.rfind('\n', at) + 1;
+        const int n = std::stoi(text.substr(start, at - start));
+        order.push_back(n);
+        if (n < 10)
+            offsets[size_t(n)] = start;
+    }
+    EXPECT_EQ(order, (std::vector<int> { 2, 3, 1, 4, 5, 6, 7, 8 }));
+    std::string xref = "xref\n0 9\n0000000000 65535 f \n";
+    for (int n = 1; n <= 8; ++n) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[size_t(n)]);
+        xref += entry;
+    }
+    EXPECT_TRUE(contains(text, xref)) << text.substr(text.find("xref"));
+    EXPECT_TRUE(contains(text, "trailer\n<<\n/Size 9\n/Root 8 0 R\n/Info 7 0 R\n>>\nstartxref\n"
+            + std::to_string(text.find("xref\n")) + "\n%%EOF\n"));
+    EXPECT_TRUE(contains(text, "/Type /Pages\n/Kids [5 0 R]\n/Count 1\n"));
+    EXPECT_TRUE(contains(text, "/Resources <<\n/XObject <<\n/Im0 2 0 R >>\n/ProcSet [/PDF /ImageB]\n>>\n/Contents 1 0 R\n"));
+    EXPECT_TRUE(contains(text, "q\n64.00000 0 0 48.00000 0.00000 0.00000 cm\n/Im0 Do\nQ\n"));
+}
+
+// Pages hang at one depth under nodes of at most ten kids; readers count every page.
+TEST(PdfLayout, PagesTree)
+{
+    for (const int pages : { 10, 11, 101 }) {
+        const std::string dir = tempDir(), pdf = dir + "/pages.pdf";
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            QZ_PDLGenerator g;
+            QZ_Page page(&g);
+            set(g, QZ_Attribute("Language", int32_t(1)));
+            set(page, QZ_Attribute("PageWidth", 2.0));
+            set(page, QZ_Attribute("PageHeight", 1.0));
+            ASSERT_EQ(g.beginDocument(&out), 0u);
+            for (int p = 0; p < pages; ++p) {
+                ASSERT_EQ(page.beginPage(), 0u);
+                ASSERT_EQ(page.endPage(), 0u);
+            }
+            ASSERT_EQ(g.endDocument(), 0u);
+        }
+        const auto [checkStatus, check] = run("qpdf --check " + pdf);
+        EXPECT_EQ(checkStatus, 0) << check;
+        const auto [infoStatus, info] = run("pdfinfo " + pdf);
+        EXPECT_TRUE(contains(info, "Pages:           " + std::to_string(pages) + "\n")) << info;
+        const std::string text = readText(pdf);
+        EXPECT_TRUE(contains(text, "/Count " + std::to_string(pages) + "\n"));
+        const size_t nodes = [&] {
+            size_t n = 0;
+            for (size_t at = text.find("/Type /Pages"); at != std::string::npos; at = text.find("/Type /Pages", at + 1))
+                ++n;
+            return n;
+        }();
+        EXPECT_EQ(nodes, pages == 10 ? 1u : pages == 11 ? 3u : 14u) << pages;
+    }
+}
+
+// Page, shape and text writers: the content stream that a reader renders, with a second content
+// stream once an image has begun in between.
+TEST(PdfWriters, ShapesTextAndImages)
+{
+    const std::string dir = tempDir(), pdf = dir + "/shapes.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        QZ_Image image;
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 4.0));
+        set(page, QZ_Attribute("PageHeight", 3.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        auto* pageWriter = dynamic_cast<PDLG_PDFPageWriter*>(g.pageWriter());
+        auto* shapes = dynamic_cast<PDLG_PDFGeometricShapeWriter*>(g.shapeWriter());
+        auto* texts = dynamic_cast<PDLG_PDFTextWriter*>(g.textWriter());
+        ASSERT_TRUE(pageWriter && shapes && texts);
+        EXPECT_EQ(pageWriter->setStrokeColor({ 0, 1, 0, 0 }), 0u);
+        EXPECT_EQ(pageWriter->setLineWidth(1.0 / 36), 0u);
+        PDFDash dash;
+        dash.count = 21; // out of range: a solid line
+        EXPECT_EQ(pageWriter->setDashPattern(dash), 0u);
+        EXPECT_EQ(shapes->drawCircle({ 1, 1.5 }, 0.5), 0u);
+        shapes->paintType = 1;
+        EXPECT_EQ(shapes->rurorPath(), 0u);
+        EXPECT_EQ(pageWriter->setFillColor({ 0, 0, 0, 1 }), 0u);
+        EXPECT_EQ(shapes->drawRectangle({ 2.5, 0.5 }, { 3.5, 1.0 }), 0u);
+        shapes->paintType = 2;
+        EXPECT_EQ(shapes->rurorPath(), 0u);
+        EXPECT_EQ(shapes->drawPolyline({}), 0u);
+        QZ_Text text;
+        text.fontSize = 0.25;
+        text.position = { 0.25, 2.5 };
+        text.text = "a(b)\\c";
+        EXPECT_EQ(texts->drawText(text), 0u);
+
+        const ImageShape s;
+        Raster raster;
+        raster.stride = s.width;
+        raster.planes.emplace_back(size_t(s.width) * s.height, 0x40);
+        for (const auto& [name, value] : { std::pair { "ColorMode", 1 }, { "Interleaving", 0 }, { "Compression", 5 } })
+            set(image, QZ_Attribute(name, int32_t(value)));
+        set(image, QZ_Attribute("Width", s.width));
+        set(image, QZ_Attribute("Length", s.height));
+        set(image, QZ_Attribute("Depth", uint8_t(8)));
+        set(image, QZ_Attribute("XResolution", 72.0));
+        set(image, QZ_Attribute("XOrigin", 2.5));
+        set(image, QZ_Attribute("YOrigin", 2.75));
+        image.setLines(s.height, s.height * s.width, raster.planes[0].data(), nullptr, nullptr, nullptr);
+        ASSERT_EQ(page.addImage(image), 0u);
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    const std::string text = readText(pdf);
+    EXPECT_TRUE(contains(text, "(a\\(b\\)\\\\c) Tj\n"));
+    EXPECT_TRUE(contains(text, "[\n] 0.00000 d\n"));
+    EXPECT_TRUE(contains(text, " 108.00000 108.00000 m\n"));
+    EXPECT_TRUE(contains(text, "/Contents [1 0 R 5 0 R]"));
+    EXPECT_TRUE(contains(text, "/ProcSet [/Text /PDF /ImageB]"));
+    EXPECT_TRUE(contains(text, "/F1 <<\n/Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+    const auto [textStatus, shown] = run("pdftotext " + pdf + " -");
+    EXPECT_TRUE(contains(shown, "a(b)\\c")) << shown;
+    const auto [renderStatus, render] = run("pdftoppm -png -r 50 " + pdf + " " + dir + "/shapes");
+    EXPECT_EQ(renderStatus, 0) << render;
+    if (const char* keep = std::getenv("QEL_KEEP_RENDER"))
+        run("cp " + dir + "/shapes-1.png " + keep);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PdfStructure, PagesCatalogAndTrailerRules)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(w.open(&out), 0u);
+    auto page = pdfNew<PDFPage>();
+    EXPECT_EQ(page->writeIndirect(w), kPdfMissing); // never added to a tree
+    EXPECT_EQ(page->number, 0u);
+    EXPECT_EQ(page->setRotation(5), 0u);
+    EXPECT_EQ(valueOf(*page->slots["Rotate"]), "0");
+    PDFRef<PDFCatalog> catalog = w.trailer()->root();
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->setPageLayout(0), 0u);
+    EXPECT_FALSE(catalog->slots["PageLayout"]);
+    catalog->setPageMode(1);
+    EXPECT_EQ(valueOf(*catalog->slots["PageMode"]), "/UseOutlines");
+    catalog->setPageMode(7);
+    EXPECT_FALSE(catalog->slots["PageMode"]);
+    // Plain mode: no marks, no metadata.
+    EXPECT_EQ(catalog->setMarked(), 0u);
+    EXPECT_EQ(catalog->setMetadata(w, "<x/>"), 0u);
+    EXPECT_FALSE(catalog->slots["MarkInfo"]);
+    EXPECT_FALSE(catalog->slots["Metadata"]);
+    w.trailer()->slots["Prev"] = pdfNew<PDFInteger>(99);
+    ASSERT_EQ(w.close(), 0u);
+    EXPECT_FALSE(contains(out.str(), "/Prev"));
+}
+
+// A free number below the highest one in use shows as a free entry; the section then has one
+// entry more, for the first free number above, whose next-free number reads 0.
+TEST(PdfLayout, FreeEntriesInTheCrossReferenceSection)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(w.open(&out), 0u);
+    auto object = pdfNew<PDFInteger>(5);
+    object->number = 3;
+    ASSERT_EQ(object->writeIndirect(w), 0u);
+    const uint32_t offset = w.offsetOf(3);
+    // The catalog takes number 1, the first free one.
+    ASSERT_EQ(w.close(), 0u);
+    const std::string text = out.str();
+    char objectEntry[24];
+    std::snprintf(objectEntry, sizeof objectEntry, "%010u 00000 n \n", offset);
+    const std::string want = std::string("xref\n0 5\n0000000002 65535 f \n") + "0000000000 00000 n \n" + "0000000004 00000 f \n"
+        + objectEntry + "0000000000 00000 f \n";
+    const std::string section = text.substr(text.find("xref\n"), want.size());
+    // Entry 1 is the catalog, written at its own offset.
+    EXPECT_EQ(section.substr(0, 30), want.substr(0, 30));
+    EXPECT_EQ(section.substr(50), want.substr(50)) << section;
+    EXPECT_TRUE(contains(text, "/Size 4\n"));
+}
+
+// With a two-character line end, lines end with CR LF, cross-reference entries too.
+TEST(PdfLayout, CarriageReturnLineEnds)
+{
+    const std::string dir = tempDir(), pdf = dir + "/crlf.pdf";
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDFCrossReferenceTable file;
+        ASSERT_EQ(file.open(&out, "\r\n"), 0u);
+        QZ_PDFPagesTree pages;
+        ASSERT_EQ(pages.attach(file), 0u);
+        QZ_PDFPage page;
+        ASSERT_EQ(page.create(), 0u);
+        ASSERT_EQ(page.setMediaBox(0, 0, 100, 50), 0u);
+        QZ_PDFPageContents contents;
+        ASSERT_EQ(contents.create(file, page), 0u);
+        ASSERT_EQ(contents.contents()->writeLine("0 0 10 10 re f"), 0u);
+        ASSERT_EQ(pages.addPage(page.page()), 0u);
+        ASSERT_EQ(page.write(file), 0u);
+        ASSERT_EQ(pages.finish(), 0u);
+        ASSERT_EQ(file.close(), 0u);
+    }
+    const std::string text = readText(pdf);
+    EXPECT_EQ(text.substr(0, 10), "%PDF-1.3\r\n");
+    EXPECT_TRUE(contains(text, "xref\r\n0 6\r\n0000000000 65535 f\r\n"));
+    EXPECT_TRUE(contains(text, "stream\r\n0 0 10 10 re f\r\n\r\nendstream\r\n"));
+    const auto [checkStatus, check] = run("qpdf --check " + pdf);
+    EXPECT_EQ(checkStatus, 0) << check;
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "PDFDecodeFilter.h"
+#include "PDFReader.h"
+#include "PDLG_PDFWriters.h"
+#include "PdfTestSupport.h"
+
+namespace {
+
+using namespace qzpdf;
+using namespace pdftest;
+using pktest::run;
+using pktest::tempDir;
+
+TEST(PdfReader, Tokens)
+{
+    std::istringstream in("<</Type/Page>> % note\n[1 0 R(a(b)c)<4142>]{}");
+    TokenReader reader(in);
+    std::vector<std::string> tokens { reader.token() };
+    while (!reader.nextToken().empty())
+        tokens.push_back(reader.token());
+    const std::vector<std::string> want { "<<", "/Type", "/Page", ">>", "% note", "[", "1", "0", "R", "(a(b)c)", "<4142>",
+        "]", "{", "}" };
+    EXPECT_EQ(tokens, want);
+}
+
+std::string textOf(const ObjRef& o)
+{
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    w.open(&out);
+    o->writeValue(w);
+    w.writeString("|");
+    w.close();
+    const std::string s = out.str();
+    return s.substr(15, s.find('|') - 15);
+}
+
+TEST(PdfReader, ObjectsOfEachKind)
+{
+    struct Row {
+        const char* input;
+        const char* written; // the object written back
+        uint32_t status;
+    };
+    const Row rows[] = {
+        { "null", "null", 0 },
+        { "true", "true", 0 },
+        { "-5", "-5", 0 },
+        { "+17", "17", 0 },
+        { "5x", "5", 64 },
+        { "-0.5", "-0.5", 0 },
+        { "/A#20B", "/A#20B", 0 },
+        { "/A#2", "/A#232", 0 },
+        { "(a\\tb)", "(a\tb)", 0 },
+        { "(\\101\\061)", "(A1)", 0 },
+        { "(one\\\ntwo)", "(onetwo)", 0 },
+        { "(\\(x\\))", "(\\(x\\))", 0 },
+        { "<41 4 2 3>", "<414230>", 0 },
+        { "<4G>", "<40>", 64 },
+        { "[1 2 0 R /N (s)]", "[1 2 0 R /N (s)]", 0 },
+        { "<</Kids [3 0 R] /Count 1>>", "<<\n/Kids [3 0 R] /Count 1 >>", 0 },
+        { "<</Kids [] /Count 0", "<<\n/Kids [] /Count 0 >>", 64 },
+    };
+    for (const Row& row : rows) {
+        std::istringstream in(row.input);
+        TokenReader reader(in);
+        uint32_t status = 0;
+        const ObjRef o = parseObject(reader, status);
+        EXPECT_EQ(textOf(o), row.written) << row.input;
+        EXPECT_EQ(status, row.status) << row.input;
+    }
+}
+
+TEST(PdfReader, Decoders)
+{
+    struct Row {
+        int kind;
+        std::vector<std::string> pieces;
+        std::string bytes;
+        uint32_t status;
+    };
+    const Row rows[] = {
+        { 0, { "00 ff1", "A>" }, std::string("\x00\xFF\x1A", 3), 0 },
+        { 0, { "414>" }, "A@", 0 },
+        { 0, { "4x1>" }, "A", 64 },
+        { 1, { "z5l~>" }, std::string("\0\0\0\0A", 5), 0 },
+        { 1, { "9jqo^Blb", "D-~", ">" }, "Man is d", 0 },
+        { 1, { "87cURD]i,\"Ebo80~>" }, "Hello World!", 0 },
+        { 1, { "!!!!!~>" }, std::string(4, '\0'), 0 },
+        { 1, { "vv~>" }, "", 64 },
+    };
+    for (const Row& row : rows) {
+        auto decoder = PDFDecodeFilter::makeDecoder(row.kind);
+        ASSERT_TRUE(decoder);
+        std::string out;
+        uint32_t status = 0;
+        for (const std::string& piece : row.pieces)
+            status |= decoder->pushInput(reinterpret_cast<const uint8_t*>(piece.data()), uint32_t(piece.size()));
+        uint8_t buffer[64];
+        uint32_t n = sizeof buffer;
+        decoder->read(buffer, n);
+        out.assign(reinterpret_cast<char*>(buffer), n);
+        EXPECT_EQ(out, row.bytes) << row.pieces[0];
+        EXPECT_EQ(status, row.status) << row.pieces[0];
+    }
+    EXPECT_FALSE(PDFDecodeFilter::makeDecoder(2));
+}
+
+// Objects and filtered streams of a file that qpdf rewrote read back as written: the page's
+// boxes and the content text through an ASCII85 and Flate chain.
+TEST(PdfReader, FilesRewrittenByQpdf)
+{
+    const std::string dir = tempDir(), pdf = dir + "/ours.pdf", theirs = dir + "/theirs.pdf";
+    std::string content;
+    {
+        std::ofstream out(pdf, std::ios::binary);
+        QZ_PDLGenerator g;
+        QZ_Page page(&g);
+        set(g, QZ_Attribute("Language", int32_t(1)));
+        set(page, QZ_Attribute("PageWidth", 3.0));
+        set(page, QZ_Attribute("PageHeight", 2.0));
+        ASSERT_EQ(g.beginDocument(&out), 0u);
+        ASSERT_EQ(page.beginPage(), 0u);
+        PDFPageContents* stream = static_cast<PDLG_PDFDocumentWriter*>(g.documentWriter())->contents()->contents();
+        ASSERT_EQ(stream->addFilter(1, nullptr), 0u);
+        ASSERT_EQ(stream->addFilter(6, nullptr), 0u);
+        for (int i = 0; i < 300; ++i) {
+            const std::string line = fmt5(i * 0.25) + " 10 5 5 re f";
+            content += line + "\n";
+            ASSERT_EQ(stream->writeLine(line), 0u);
+        }
+        ASSERT_EQ(page.endPage(), 0u);
+        ASSERT_EQ(g.endDocument(), 0u);
+    }
+    const auto [status, text] = run("qpdf --object-streams=disable --decode-level=none " + pdf + " " + theirs);
+    ASSERT_EQ(status, 0) << text;
+
+    // Both files: ours keeps the filter chain; qpdf keeps the deflate layer.
+    for (const std::string& path : { pdf, theirs }) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string file = readText(path);
+        TokenReader reader(in);
+        auto objectAt = [&](uint32_t n) {
+            uint32_t s = 0;
+            reader.seek(static_cast<int64_t>(file.find("\n" + std::to_string(n) + " 0 obj") + 1));
+            reader.nextToken();
+            reader.nextToken();
+            reader.nextToken();
+            return parseObject(reader, s);
+        };
+        bool sawPage = false, sawContent = false;
+        for (size_t at = file.find(" 0 obj"); at != std::string::npos; at = file.find(" 0 obj", at + 1)) {
+            reader.seek(static_cast<int64_t>(at + 6));
+            uint32_t parseStatus = 0;
+            const ObjRef o = parseObject(reader, parseStatus);
+            if (o->typeName() == "Page") {
+                sawPage = true;
+                EXPECT_EQ(textOf(static_cast<PDFDictionary*>(o.get())->lookup("MediaBox")), "[0 0 216 144]");
+            }
+            auto* s = dynamic_cast<PDFStream*>(o.get());
+            if (!s || !s->slots["Filter"])
+                continue;
+            sawContent = true;
+            if (path == pdf) {
+                EXPECT_EQ(textOf(s->slots["Filter"]), "[/ASCII85Decode /FlateDecode]");
+            }
+            if (auto* length = dynamic_cast<PDFIndirectReference*>(s->slots["Length"].get()))
+                s->slots["Length"] = objectAt(length->number);
+            std::vector<uint8_t> data;
+            EXPECT_EQ(readStreamData(reader, *s, data), 0u);
+            EXPECT_EQ(std::string(data.begin(), data.end()), content) << path;
+        }
+        EXPECT_TRUE(sawPage) << path;
+        EXPECT_TRUE(sawContent) << path;
+    }
+}
+
+} // namespace
