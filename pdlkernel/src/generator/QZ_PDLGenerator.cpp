@@ -136,6 +136,8 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
     if (m_state == kDocumentOpen || m_state == kPageOpen)
         return 1;
     releaseWriters();
+    if (language == 2 || language >= 4)
+        return beginBufferedFamily(language, stream);
     if (language != 3 || !stream)
         return 1; // only the TIFF family is built; it needs a real stream
     auto* tiff = new (std::nothrow) qz::PDLG_TIFFDocumentWriter();

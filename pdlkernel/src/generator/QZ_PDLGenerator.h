@@ -43,6 +43,8 @@ public:
 
 private:
     qz::TiffDocumentSettings tiffSettings() const;
+    // The families written through an output buffer: HP-GL/2, CALS, JFIF and Sun raster.
+    uint32_t beginBufferedFamily(int language, std::ostream* stream);
 
     int m_state { kIdle };
     AttributeTable m_settings;
