@@ -35,6 +35,7 @@ struct JpegStreamWriter::State {
     int64_t heightFieldOffset { -1 };
     uint16_t linesWritten { 0 };
     uint32_t result { 0 }; // the answer of an armed body
+    bool finishing { false }; // the library cannot suspend while it finishes
 
     // Workspace over the caller's memory.
     uint8_t* pool { nullptr };
@@ -169,8 +170,11 @@ void initDestination(j_compress_ptr) { }
 boolean emptyBuffer(j_compress_ptr cinfo)
 {
     State& s = stateOf(reinterpret_cast<j_common_ptr>(cinfo));
-    if (!s.writeToStream(s.buffer, s.bufferSize))
+    if (!s.writeToStream(s.buffer, s.bufferSize)) {
+        if (s.finishing)
+            longjmp(s.recovery, kJpegStreamFailed);
         return FALSE; // the library suspends: writeLines answers 1
+    }
     s.destination.next_output_byte = s.buffer;
     s.destination.free_in_buffer = s.bufferSize;
     return TRUE;
@@ -484,7 +488,9 @@ uint32_t JpegStreamWriter::finish(uint32_t& bytesWritten)
 {
     State& s = *m_state;
     s.bytesWritten = 0;
+    s.finishing = true;
     const uint32_t r = armedFinish(s);
+    s.finishing = false;
     bytesWritten = s.bytesWritten;
     s.bytesWritten = 0;
     return r;
