@@ -1,5 +1,6 @@
 // The generator's side of the families that write through an output buffer.
 #include "PDLG_CALSWriters.h"
+#include "PDLG_HP2VectorWriters.h"
 #include "PDLG_HP2Writers.h"
 #include "PDLG_JFIFWriters.h"
 #include "PDLG_SunRasterWriters.h"
@@ -15,9 +16,9 @@ uint32_t QZ_PDLGenerator::beginBufferedFamily(int language, std::ostream* stream
         if (!document)
             return 1;
         m_document.reset(document);
-        m_pageWriter.reset(new (std::nothrow) PDLG_PageWriter());
-        m_shapeWriter.reset(new (std::nothrow) PDLG_GeometricShapeWriter());
-        m_textWriter.reset(new (std::nothrow) PDLG_TextWriter());
+        m_pageWriter.reset(new (std::nothrow) PDLG_HP2PageWriter());
+        m_shapeWriter.reset(new (std::nothrow) PDLG_HP2GeometricShapeWriter());
+        m_textWriter.reset(new (std::nothrow) PDLG_HP2TextWriter());
         m_imageWriter.reset(new (std::nothrow) PDLG_HP2ImageWriter(document->commands()));
         if (!m_pageWriter || !m_shapeWriter || !m_textWriter || !m_imageWriter)
             return 1;
