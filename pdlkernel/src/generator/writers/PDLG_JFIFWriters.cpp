@@ -5,12 +5,6 @@
 #include <new>
 #include <ostream>
 
-int64_t logicalPosition(PDLG_OutputBuffer& out)
-{
-    const int64_t put = static_cast<int64_t>(out.stream().tellp());
-    return (put < 0 ? 0 : put) + out.fill();
-}
-
 PDLG_JFIFImageWriter::PDLG_JFIFImageWriter() : m_scanTags(ScanTagList::makeDefault()) { }
 
 PDLG_JFIFImageWriter::~PDLG_JFIFImageWriter() { delete[] m_work; }

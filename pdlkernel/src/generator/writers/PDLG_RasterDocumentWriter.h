@@ -3,6 +3,8 @@
 // and the final flush of the output buffer.
 #include "PDLG_Writer.h"
 
+#include <ostream>
+
 class PDLG_RasterDocumentWriter : public PDLG_DocumentWriter {
 public:
     uint32_t beginDocument(const AttributeTable&) override { return 0; }
@@ -14,4 +16,8 @@ public:
 
 // The stream's put position plus the bytes waiting in the buffer; a stream without positions
 // counts from 0.
-int64_t logicalPosition(PDLG_OutputBuffer& out);
+inline int64_t logicalPosition(PDLG_OutputBuffer& out)
+{
+    const int64_t put = static_cast<int64_t>(out.stream().tellp());
+    return (put < 0 ? 0 : put) + out.fill();
+}
