@@ -186,6 +186,36 @@ TEST(HP2Writer, JobHeaderByImageAndPage)
     EXPECT_EQ(w.bytes, "PUPG;");
 }
 
+TEST(HP2Writer, RefusedImages)
+{
+    struct Row {
+        const char* what;
+        int mode, compression, interleaving;
+        uint8_t depth;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        { "palette image", 3, 0, 0, 4, 0x80000000u },
+        { "CMYK not plane-separated", 4, 0, 0, 4, 0x80000000u },
+        { "plane-separated RGB", 2, 0, 1, 24, 0x80000000u },
+        { "G4 compression", 0, 2, 0, 1, 0x10000u },
+        { "Halvark bilevel", 0, 10, 0, 1, 0x20000u },
+    };
+    for (const Row& row : rows) {
+        ImageSpec image;
+        image.colorMode = row.mode;
+        image.compression = row.compression;
+        image.interleaving = row.interleaving;
+        image.depth = row.depth;
+        image.width = 8;
+        image.height = 1;
+        for (auto& plane : image.planes)
+            plane.assign(32, 0x55);
+        const Written w = writeDocument(2, {}, { image });
+        EXPECT_EQ(w.results[2], row.expected) << row.what;
+    }
+}
+
 // Rows of each method decode with the kernel's decoders back to the source.
 TEST(HP2Writer, RasterMethodsRoundTrip)
 {

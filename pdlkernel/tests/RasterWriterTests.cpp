@@ -212,6 +212,24 @@ TEST(SunRasterWriter, SecondImageRewritesTheHeader)
     EXPECT_EQ(w.bytes.substr(800), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14", 20));
 }
 
+TEST(SunRasterWriter, RefusedLayouts)
+{
+    ImageSpec palette;
+    palette.colorMode = 3;
+    palette.depth = 4;
+    palette.width = palette.height = 2;
+    palette.planes[0].assign(4, 1);
+    EXPECT_EQ(writeDocument(6, {}, { palette }).results[2], 64u);
+    ImageSpec planar;
+    planar.colorMode = 2;
+    planar.depth = 24;
+    planar.interleaving = 1;
+    planar.width = planar.height = 2;
+    for (int k = 0; k < 3; ++k)
+        planar.planes[k].assign(4, 1);
+    EXPECT_EQ(writeDocument(6, {}, { planar }).results[2], 0x80000000u);
+}
+
 std::string record(const std::string& file, int index) { return file.substr(size_t(index) * 128, 128); }
 
 std::string padded(const std::string& text) { return text + std::string(128 - text.size(), ' '); }
