@@ -139,8 +139,10 @@ uint32_t QZ_PDLGenerator::beginDocument(std::ostream* stream)
     releaseWriters();
     if (language == 1)
         return beginPdfDocument(stream);
+    if (language == 2 || language >= 4)
+        return beginBufferedFamily(language, stream);
     if (language != 3 || !stream)
-        return 1; // only the TIFF and PDF families are built; they need a real stream
+        return 1; // the TIFF family needs a real stream
     auto* tiff = new (std::nothrow) qz::PDLG_TIFFDocumentWriter();
     if (!tiff)
         return 1;

@@ -47,6 +47,8 @@ private:
     // The finish of the HP-GL/2, Sun raster, CALS and JFIF families: a failing beginDocument of
     // the document writer is returned and the generator stays idle.
     uint32_t beginBufferedDocument(std::ostream* stream);
+    // The families written through an output buffer: HP-GL/2, CALS, JFIF and Sun raster.
+    uint32_t beginBufferedFamily(int language, std::ostream* stream);
 
     int m_state { kIdle };
     AttributeTable m_settings;

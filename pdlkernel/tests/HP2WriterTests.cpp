@@ -1,0 +1,346 @@
+#include "HalvarkComponents.h"
+#include "HwSwDecompressor.h"
+#include "RasterBuffer.h"
+#include "RawBuffer.h"
+#include "TiffTestFiles.h"
+#include "WriterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace pktest;
+
+const std::string E = "\x1b";
+
+// The raster transfers of an HP RTL stream: method announcements and row or plane data.
+struct Transfer {
+    char kind; // 'M', 'V' or 'W'
+    int value;
+    std::string data;
+};
+
+std::vector<Transfer> transfers(const std::string& s)
+{
+    std::vector<Transfer> out;
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+        if (s.compare(i, 3, E + "*b") != 0)
+            continue;
+        size_t j = i + 3;
+        const size_t start = j;
+        if (s[j] == '-')
+            ++j;
+        while (j < s.size() && isdigit(static_cast<unsigned char>(s[j])))
+            ++j;
+        const int value = std::stoi(s.substr(start, j - start));
+        const char kind = s[j];
+        Transfer t { kind, value, {} };
+        if (kind == 'W' || kind == 'V') {
+            t.data = s.substr(j + 1, size_t(value));
+            j += size_t(value);
+        }
+        out.push_back(t);
+        i = j;
+    }
+    return out;
+}
+
+// One row decoded with the kernel's line decoders: 0 raw, 2 PackBits, 3 delta row against seed.
+std::vector<uint8_t> decodeRow(int method, const std::string& data, const std::vector<uint8_t>& seed, uint32_t bytes)
+{
+    if (method == 0)
+        return std::vector<uint8_t>(data.begin(), data.begin() + std::min<size_t>(bytes, data.size()));
+    std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(method == 2 ? 3 : 4));
+    std::vector<uint8_t> row(bytes, 0xCC);
+    qz::ImageDescriptor desc { bytes * 8, 0, bytes, row.data() };
+    d->setOutput(&desc, 1);
+    d->startBlock(0, 1);
+    d->setSeedRow(seed.data());
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    d->setRowInput(p, static_cast<uint32_t>(data.size()), static_cast<int32_t>(data.size()));
+    d->decode();
+    EXPECT_EQ(desc.linesDone, 1u);
+    return row;
+}
+
+// The rows of every plane of one image, decoded; planes in the order sent.
+std::vector<std::vector<uint8_t>> decodeImage(const std::vector<Transfer>& ts, uint32_t planes, uint32_t bytes)
+{
+    std::vector<std::vector<uint8_t>> rows(planes);
+    std::vector<std::vector<uint8_t>> seed(planes, std::vector<uint8_t>(bytes, 0));
+    int method = 0;
+    uint32_t plane = 0;
+    for (const Transfer& t : ts) {
+        if (t.kind == 'M') {
+            method = t.value;
+            continue;
+        }
+        seed[plane] = decodeRow(method, t.data, seed[plane], bytes);
+        rows[plane].insert(rows[plane].end(), seed[plane].begin(), seed[plane].end());
+        plane = t.kind == 'V' ? plane + 1 : 0;
+    }
+    return rows;
+}
+
+std::vector<uint8_t> decodeHalvark(const std::string& stream, int format, int components, uint32_t width, uint32_t lines)
+{
+    PtrOf<I_QZ_Decompressor> d(HalvarkDecompressor::create("Halvark"));
+    PtrOf<IBuffer> in(RawBuffer::create());
+    in->Allocate(static_cast<uint32_t>(stream.size()));
+    std::memcpy(in->GetAddress(), stream.data(), stream.size());
+    in->SetFilledSize(static_cast<uint32_t>(stream.size()));
+    EXPECT_EQ(d->SetInputBuffer(in), 0);
+    PtrOf<IRasterBuffer> out;
+    RasterBuffer::create(out, format, static_cast<int>(lines), components, 8, static_cast<int>(width),
+        static_cast<int>(width) * components, 1);
+    EXPECT_EQ(d->SetOutput(out), 0);
+    uint32_t consumed = 0, done = 0, total = 0;
+    for (int guard = 0; guard < 1000 && total < lines; ++guard) {
+        const int r = d->Decompress(consumed, done);
+        total += done;
+        if (r & ~0x03)
+            break;
+    }
+    EXPECT_EQ(total, lines);
+    return { out->GetData(), out->GetData() + size_t(width) * components * lines };
+}
+
+ImageSpec bilevel(uint32_t width, uint32_t height, int compression)
+{
+    ImageSpec s;
+    s.width = width;
+    s.height = height;
+    s.compression = compression;
+    s.linesPerCall = 5;
+    s.planes[0] = bilevelPage(width, height, 11);
+    return s;
+}
+
+TEST(HP2Writer, GoldenGreyPage)
+{
+    ImageSpec image;
+    image.colorMode = 1;
+    image.depth = 8;
+    image.width = 2;
+    image.height = 2;
+    image.xOrigin = 1.5;
+    image.yOrigin = 0.25;
+    image.planes[0] = bytesOf({ 1, 2, 3, 4 });
+    PageSpec page { 36, 24, 0, {} };
+    const Written w = writeDocument(2, page, { image });
+    for (uint32_t r : w.results)
+        EXPECT_EQ(r, 0u);
+    std::string palette = E + "*v";
+    for (int i = 0; i < 256; ++i) {
+        const std::string n = std::to_string(i);
+        palette += n + "a" + n + "b" + n + "c" + n + (i == 255 ? "I" : "i");
+    }
+    const std::string expected = E + "%0BBP5,1INCO\"Qel QZ_PDLGenerator version 1.6.11_RC2\"PS24384,36576RO90TR0"
+        + "PU1524,254" + E + "%1A" + E + "*p0P" + E + "*r2S" + E + "*t300R" + E + "*v6W" + std::string("\0\1\10\10\10\10", 6)
+        + palette + E + "*r1A" + E + "*b2W\1\2" + E + "*b2W\3\4" + E + "*rC" + E + "*p1P" + E + "%0BPUPG;";
+    EXPECT_EQ(w.bytes, expected);
+}
+
+TEST(HP2Writer, JobHeaderByImageAndPage)
+{
+    struct Row {
+        int mode;
+        double dpi;
+        double pageWidth, pageHeight;
+        bool pjl;
+        const char* size;
+    };
+    const Row rows[] = {
+        { 4, 300, 36, 24, true, "PS24384,36576RO90TR0" },
+        { 4, 600, 24, 36, true, "PS36576,24384TR0" },
+        { 1, 300, 24, 36, false, "PS36576,24384TR0" },
+        { 4, 400, 0, 0, false, "\"TR0" },
+    };
+    for (const Row& row : rows) {
+        ImageSpec image;
+        image.colorMode = row.mode;
+        image.depth = row.mode == 4 ? 1 : 8;
+        image.interleaving = row.mode == 4 ? 1 : 0;
+        image.width = 8;
+        image.height = 1;
+        image.xres = image.yres = row.dpi;
+        for (int k = 0; k < (row.mode == 4 ? 4 : 1); ++k)
+            image.planes[k].assign(row.mode == 4 ? 1 : 8, 0x0F);
+        PageSpec page { row.pageWidth, row.pageHeight, 0, {} };
+        const Written w = writeDocument(2, page, { image });
+        const std::string pjl = E + "%-12345X@PJL SET RESOLUTION = " + std::to_string(int(row.dpi)) + "\n\r" + E + "%0B";
+        EXPECT_EQ(w.bytes.compare(0, pjl.size(), pjl) == 0, row.pjl) << row.mode << " " << row.dpi;
+        EXPECT_NE(w.bytes.find(row.size), std::string::npos) << row.size;
+        if (row.mode == 4) {
+            EXPECT_NE(w.bytes.find(E + "%1A" + E + "&a1N" + E + "*p0P"), std::string::npos);
+        }
+    }
+
+    ImageSpec uneven = bilevel(16, 2, 0);
+    uneven.yres = 600;
+    const Written w = writeDocument(2, {}, { uneven });
+    EXPECT_EQ(w.results[2], 0xff000u);
+    EXPECT_EQ(w.bytes, "PUPG;");
+}
+
+TEST(HP2Writer, RefusedImages)
+{
+    struct Row {
+        const char* what;
+        int mode, compression, interleaving;
+        uint8_t depth;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        { "palette image", 3, 0, 0, 4, 0x80000000u },
+        { "CMYK not plane-separated", 4, 0, 0, 4, 0x80000000u },
+        { "plane-separated RGB", 2, 0, 1, 24, 0x80000000u },
+        { "G4 compression", 0, 2, 0, 1, 0x10000u },
+        { "Halvark bilevel", 0, 10, 0, 1, 0x20000u },
+    };
+    for (const Row& row : rows) {
+        ImageSpec image;
+        image.colorMode = row.mode;
+        image.compression = row.compression;
+        image.interleaving = row.interleaving;
+        image.depth = row.depth;
+        image.width = 8;
+        image.height = 1;
+        for (auto& plane : image.planes)
+            plane.assign(32, 0x55);
+        const Written w = writeDocument(2, {}, { image });
+        EXPECT_EQ(w.results[2], row.expected) << row.what;
+    }
+}
+
+// Rows of each method decode with the kernel's decoders back to the source.
+TEST(HP2Writer, RasterMethodsRoundTrip)
+{
+    struct Row {
+        int compression;
+        const char* methods; // announcements in order
+    };
+    const Row rows[] = { { 0, "" }, { 4, "2" }, { 8, "3" }, { 9, "23" } };
+    for (const Row& row : rows) {
+        ImageSpec image = bilevel(203, 40, row.compression);
+        image.rowPitch = 28; // two bytes of row padding
+        image.planes[0].clear();
+        const std::vector<uint8_t> packed = bilevelPage(203, 40, 11);
+        for (uint32_t y = 0; y < 40; ++y) {
+            image.planes[0].insert(image.planes[0].end(), packed.begin() + y * 26, packed.begin() + (y + 1) * 26);
+            image.planes[0].insert(image.planes[0].end(), { 0xAA, 0x55 });
+        }
+        const Written w = writeDocument(2, {}, { image });
+        for (uint32_t r : w.results)
+            ASSERT_EQ(r, 0u);
+        const auto ts = transfers(w.bytes);
+        std::string methods;
+        for (const Transfer& t : ts)
+            if (t.kind == 'M' && methods.find(char('0' + t.value)) == std::string::npos)
+                methods += char('0' + t.value);
+        EXPECT_EQ(methods, row.methods);
+        const auto planes = decodeImage(ts, 1, row.compression == 0 ? 28 : 26);
+        ASSERT_EQ(planes[0].size(), (row.compression == 0 ? 28u : 26u) * 40) << row.compression;
+        for (uint32_t y = 0; y < 40; ++y)
+            EXPECT_EQ(0, std::memcmp(planes[0].data() + y * (row.compression == 0 ? 28 : 26), packed.data() + y * 26, 26))
+                << row.compression << " row " << y;
+    }
+}
+
+// Adaptive: a repeated row is an empty delta-row transfer; the choice is announced when it
+// changes, and again at the start of the next image.
+TEST(HP2Writer, AdaptiveChoices)
+{
+    ImageSpec image;
+    image.width = 64;
+    image.height = 3;
+    image.compression = 9;
+    image.planes[0] = bytesOf({ 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0 });
+    const Written w = writeDocument(2, {}, { image, image });
+    const auto ts = transfers(w.bytes);
+    std::string seen;
+    for (const Transfer& t : ts)
+        seen += t.kind == 'M' ? "M" + std::to_string(t.value) : std::string(1, t.kind) + std::to_string(t.data.size());
+    // Row 1: PackBits (8 literal bytes in 9 beats delta row's 10); row 2: empty delta row; row 3:
+    // PackBits run of zeros.
+    EXPECT_EQ(seen, "M2W9M3W0M2W2M2W9M3W0M2W2");
+}
+
+TEST(HP2Writer, UncompressedImageAfterCompressedOneAnnouncesNothing)
+{
+    const Written w = writeDocument(2, {}, { bilevel(16, 2, 4), bilevel(16, 2, 0) });
+    const auto ts = transfers(w.bytes);
+    ASSERT_EQ(ts.size(), 5u);
+    EXPECT_EQ(ts[0].kind, 'M');
+    EXPECT_EQ(ts[3].kind, 'W');
+    EXPECT_EQ(ts[3].data.size(), 2u);
+}
+
+TEST(HP2Writer, CmykPlanesWithBlackFromTheThreeInks)
+{
+    for (int compression : { 0, 8 }) {
+        ImageSpec image;
+        image.colorMode = 4;
+        image.depth = 1;
+        image.interleaving = 1;
+        image.width = 16;
+        image.height = 2;
+        image.compression = compression;
+        image.planes[0] = bytesOf({ 0xFF, 0x0F, 0xF0, 0x00 });
+        image.planes[1] = bytesOf({ 0xF0, 0xFF, 0xF0, 0x0F });
+        image.planes[2] = bytesOf({ 0xCC, 0xFF, 0xFF, 0x0F });
+        const Written w = writeDocument(2, {}, { image });
+        for (uint32_t r : w.results)
+            ASSERT_EQ(r, 0u);
+        EXPECT_NE(w.bytes.find(E + "*r-4U"), std::string::npos);
+        const auto planes = decodeImage(transfers(w.bytes), 4, 2);
+        EXPECT_EQ(planes[0], bytesOf({ 0xC0, 0x0F, 0xF0, 0x00 })); // black
+        EXPECT_EQ(planes[1], bytesOf({ 0x3F, 0x00, 0x00, 0x00 })); // cyan less black
+        EXPECT_EQ(planes[2], bytesOf({ 0x30, 0xF0, 0x00, 0x0F }));
+        EXPECT_EQ(planes[3], bytesOf({ 0x0C, 0xF0, 0x0F, 0x0F }));
+    }
+}
+
+// Halvark rows of grey and RGB images; each image starts the compressor afresh, so a second
+// image decodes on its own.
+TEST(HP2Writer, HalvarkImagesDecode)
+{
+    struct Row {
+        int mode;
+        uint32_t width, height;
+    };
+    const Row rows[] = { { 1, 97, 9 }, { 2, 41, 6 } };
+    for (const Row& row : rows) {
+        const int components = row.mode == 1 ? 1 : 3;
+        ImageSpec image;
+        image.colorMode = row.mode;
+        image.depth = static_cast<uint8_t>(8 * components);
+        image.width = row.width;
+        image.height = row.height;
+        image.compression = 10;
+        image.linesPerCall = 4;
+        const uint32_t stride = row.width * components;
+        image.planes[0].resize(size_t(stride) * row.height);
+        for (size_t i = 0; i < image.planes[0].size(); ++i)
+            image.planes[0][i] = static_cast<uint8_t>((i / 7) % 5 ? i / 13 : i * 37);
+        const std::vector<uint8_t> source = image.planes[0];
+        const Written w = writeDocument(2, {}, { image, image });
+        for (uint32_t r : w.results)
+            ASSERT_EQ(r, 0u);
+        const auto ts = transfers(w.bytes);
+        ASSERT_EQ(ts[0].kind, 'M');
+        EXPECT_EQ(ts[0].value, 44);
+        std::string first, second;
+        uint32_t n = 0;
+        for (const Transfer& t : ts)
+            if (t.kind == 'W')
+                (n++ < row.height ? first : second) += t.data;
+        EXPECT_EQ(decodeHalvark(first, row.mode == 1 ? 11 : 1, components, row.width, row.height), source);
+        EXPECT_EQ(decodeHalvark(second, row.mode == 1 ? 11 : 1, components, row.width, row.height), source);
+    }
+}
+
+} // namespace
