@@ -1,5 +1,7 @@
 #include "QZ_Image.h"
 
+#include "Mirroror.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,6 +105,8 @@ QZ_Image::QZ_Image() : m_palette(&processPalette())
     a.add(ranged("BlackIsOne", QZ_TYPE_BOOLEAN, QZ_Attribute("BlackIsOne", QZ_TRUE)));
 }
 
+QZ_Image::~QZ_Image() = default;
+
 uint32_t QZ_Image::setLines(uint32_t rows, uint32_t bufferLength, uint8_t* plane0, uint8_t* plane1, uint8_t* plane2,
     uint8_t* plane3)
 {
@@ -114,6 +118,12 @@ uint32_t QZ_Image::setLines(uint32_t rows, uint32_t bufferLength, uint8_t* plane
     m_converted.clear();
     m_validated = false;
     return 0;
+}
+
+uint32_t QZ_Image::convertedPitch() const
+{
+    const uint32_t pitch = m_attributes.getUInt("RowPitch");
+    return pitch ? pitch : m_attributes.getUInt("Width");
 }
 
 uint32_t QZ_Image::convertYCbCr()
@@ -134,7 +144,7 @@ uint32_t QZ_Image::convertYCbCr()
         return 0x40000;
     if (!m_planes[1] || !m_planes[2])
         return 0x4000;
-    const uint32_t pitch = a.getUInt("RowPitch");
+    const uint32_t pitch = convertedPitch();
     const uint32_t length = a.getUInt("InputBufferLength");
     // Every sample read and written must lie inside the strip's buffers.
     if (uint64_t(rows ? rows - 1 : 0) * pitch + width > length)
@@ -258,4 +268,83 @@ int QZ_Image::isValid()
     if (!m_validated)
         validate();
     return m_valid;
+}
+
+namespace {
+
+// How the rows of a strip are laid out for mirroring: the mirror's option and pixel kind, the
+// planes holding the pixels (plane 3 of four ink planes may be absent), and the distance from one
+// row of a plane to the next.
+struct MirrorLayout {
+    bool supported { false };
+    int32_t option { 0 };
+    int32_t kind { 0 };
+    int planes { 1 };
+    bool optionalFourth { false };
+    uint64_t stride { 0 };
+};
+
+} // namespace
+
+uint32_t QZ_Image::mirrorLines()
+{
+    if (!m_mirror) {
+        m_mirror.reset(new (std::nothrow) MirrorSelector());
+        if (!m_mirror)
+            return 1;
+    }
+    if (!isValid())
+        return 0xff000;
+    const AttributeTable& a = m_attributes;
+    const uint64_t width = a.getUInt("Width");
+    const uint64_t rows = a.getUInt("StripLength");
+    const int mode = a.getInt("ColorMode");
+    const uint32_t depth = a.getUInt("Depth");
+    // Each plane row holds its own pixel bytes followed by the row slack, as the writers read it.
+    MirrorLayout l;
+    if (a.getInt("Interleaving") == 0) {
+        l.option = 2;
+        l.supported = mode == 0 || mode == 1 || mode == 2 || mode == 5;
+        l.kind = mode == 0 ? 2 : mode == 1 ? 1 : 0;
+        l.stride = (width * depth + 7) / 8 + m_rowSlack;
+    } else if (mode == 0 || mode == 1) {
+        l.supported = true;
+        l.kind = mode == 0 ? 2 : 1;
+        l.stride = (width * depth + 7) / 8 + m_rowSlack;
+    } else if (mode == 2) {
+        l.supported = true;
+        l.kind = 1;
+        l.planes = 3;
+        l.stride = width + m_rowSlack;
+    } else if (mode == 5) {
+        // Validation has turned the Y, Cb and Cr planes into one plane of RGB pixels.
+        l.supported = true;
+        l.option = 2;
+        l.kind = 0;
+        l.stride = 3 * uint64_t(convertedPitch());
+    } else if (mode == 4 && depth == 1) {
+        l.supported = true;
+        l.kind = 2;
+        l.planes = 3;
+        l.optionalFourth = true;
+        l.stride = (width + 7) / 8 + m_rowSlack;
+    }
+    if (!l.supported)
+        return 0xff000;
+    for (int k = 0; k < l.planes; ++k)
+        if (!m_planes[static_cast<size_t>(k)] && rows > 0)
+            return 0xff000; // checked before any plane changes
+    constexpr uint64_t kMax = 0x7fffffff;
+    if (width > kMax || rows > kMax || l.stride > kMax)
+        return 0xff000;
+    if (rows == 0)
+        return 0;
+    m_mirror->setOption(l.option);
+    m_mirror->configure(static_cast<int32_t>(l.stride), static_cast<int32_t>(width), static_cast<int32_t>(rows),
+        l.kind, 1);
+    const int planes = l.optionalFourth && m_planes[3] ? 4 : l.planes;
+    for (int k = 0; k < planes; ++k)
+        if (m_mirror->processLine(m_planes[static_cast<size_t>(k)]) != 0)
+            return 0xff000;
+    return 0;
 }

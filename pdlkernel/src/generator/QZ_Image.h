@@ -13,6 +13,8 @@ struct QZ_ColorData {
     uint32_t size { 0 };
 };
 
+class MirrorSelector;
+
 struct QZ_Palette {
     uint32_t count { 256 };
     uint8_t entries[256][3] {};
@@ -25,6 +27,7 @@ struct QZ_Palette {
 class QZ_Image : public QZ_Serializable {
 public:
     QZ_Image();
+    ~QZ_Image() override;
 
     uint32_t getAttribute(QZ_Attribute& attribute) override { return m_attributes.get(attribute); }
     uint32_t setAttribute(QZ_Attribute& attribute) override { return m_attributes.set(attribute); }
@@ -33,6 +36,9 @@ public:
         uint8_t* plane3);
     uint32_t validate();
     int isValid();
+    // Mirrors the rows of the current strip left to right in place: 0, 1 (no memory) or 0xff000
+    // (invalid image, a layout without a mirror, a plane of the layout missing).
+    uint32_t mirrorLines();
     uint8_t* getPlane(int index) const { return index >= 0 && index < 4 ? m_planes[index] : nullptr; }
     // Images refer to one process-wide table: setPalette overwrites it for every image, and
     // getPalette answers a copy taken under the table's lock.
@@ -49,10 +55,14 @@ public:
 
 private:
     uint32_t convertYCbCr();
+    // Row pitch of planar YCbCr input (`RowPitch`, or `Width` when it is 0); the converted RGB
+    // rows lie three times as far apart.
+    uint32_t convertedPitch() const;
 
     AttributeTable m_attributes;
     std::array<uint8_t*, 4> m_planes {};
     std::vector<uint8_t> m_converted;
+    std::unique_ptr<MirrorSelector> m_mirror;
     uint32_t m_rowSlack { 0 };
     uint32_t m_components { 0 };
     uint32_t m_bitsPerComponent { 0 };

@@ -114,9 +114,10 @@ uint32_t QZ_Page::addImage(QZ_Image& image)
     }
     if (m_generator->state() != QZ_PDLGenerator::kPageOpen)
         return 0xff000;
-    // Mirroring needs the image-processing mirrors, which are not part of this library.
+    // A strip that could not be mirrored is not written: unmirrored rows would be wrong output.
     if (a.getBool("XMirroring"))
-        return 0xff000;
+        if (const uint32_t r = image.mirrorLines())
+            return r;
     PDLG_ImageWriter* writer = m_generator->imageWriter();
     if (!writer)
         return 0;
