@@ -212,7 +212,7 @@ TEST(PlotterEscapes, ExportAnswersNullWhenTheAllocationFails)
 {
     Host host;
     using Create = GDI_Plotter_Device* (*)();
-    void* module = dlopen(plottertest::kPlugIn.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen((host.folder / "qelgdi102.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(module, nullptr);
     auto create = reinterpret_cast<Create>(dlsym(module, "HD_Create_Plotter_Device"));
     ASSERT_NE(create, nullptr);

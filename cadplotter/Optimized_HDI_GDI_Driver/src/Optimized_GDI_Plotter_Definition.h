@@ -28,10 +28,10 @@ public:
     bool ReadPaperList(std::vector<HT_Paper_Name>& names, std::vector<std::uint16_t>& codes, int* name_count,
                        int* code_count) override;
     std::uint16_t paper_code_from_devmode(const plat::DEVMODEW* devmode) override;
-    bool store_paper_code_if(std::uint16_t code, plat::DEVMODEW* devmode, std::uint16_t candidate);
-    void store_paper_code(std::uint16_t code, plat::DEVMODEW* devmode);
+    bool store_paper_code_if(std::uint16_t code, plat::DEVMODEW* devmode, std::uint16_t candidate) override;
+    void store_paper_code(std::uint16_t code, plat::DEVMODEW* devmode) override;
     // 0 when the first stored paper name found inside `name` is marked available, else 4.
-    bool paper_status_by_name(int* status, const wchar_t* name);
+    bool paper_status_by_name(int* status, const wchar_t* name) override;
 
     std::uint16_t portrait_flag { 0 };
     std::uint16_t landscape_flag { 0 };

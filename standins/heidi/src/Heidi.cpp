@@ -242,7 +242,8 @@ bool GDI_Caps_Loader::ReadPaperList(std::vector<HT_Paper_Name>& names, std::vect
     *name_count = n;
     auto codeArea = getDevCap(m_printer_info, 2, &n, &error);
     codes.assign(n, 0);
-    std::memcpy(codes.data(), codeArea.data(), 2 * static_cast<std::size_t>(n));
+    if (n > 0)
+        std::memcpy(codes.data(), codeArea.data(), 2 * static_cast<std::size_t>(n));
     *code_count = n;
     return true;
 }
@@ -252,6 +253,28 @@ std::uint16_t GDI_Caps_Loader::paper_code_from_devmode(const plat::DEVMODEW* dev
     if (!devmode)
         return 0;
     return static_cast<std::uint16_t>(devmode->dmPaperSize);
+}
+
+bool GDI_Caps_Loader::store_paper_code_if(std::uint16_t code, plat::DEVMODEW* devmode, std::uint16_t candidate)
+{
+    if (code != candidate)
+        return false;
+    store_paper_code(code, devmode);
+    return true;
+}
+
+void GDI_Caps_Loader::store_paper_code(std::uint16_t code, plat::DEVMODEW* devmode)
+{
+    if (devmode) {
+        devmode->dmFields |= plat::DM_PAPERSIZE;
+        devmode->dmPaperSize = static_cast<plat::SHORT>(code);
+    }
+}
+
+bool GDI_Caps_Loader::paper_status_by_name(int* status, const wchar_t*)
+{
+    *status = 4;
+    return true;
 }
 
 bool GDI_Caps_Loader::Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Info* info)
@@ -273,7 +296,8 @@ bool GDI_Caps_Loader::Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Inf
     int count = 0, error = 0;
     auto sizes = getDevCap(info, 3, &count, &error);
     m_capabilities->paper_sizes.assign(2 * static_cast<std::size_t>(count), 0);
-    std::memcpy(m_capabilities->paper_sizes.data(), sizes.data(), 8 * static_cast<std::size_t>(count));
+    if (count > 0)
+        std::memcpy(m_capabilities->paper_sizes.data(), sizes.data(), 8 * static_cast<std::size_t>(count));
     return true;
 }
 

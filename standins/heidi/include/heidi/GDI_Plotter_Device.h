@@ -120,6 +120,11 @@ public:
     virtual bool ReadPaperList(std::vector<HT_Paper_Name>& names, std::vector<std::uint16_t>& codes, int* name_count,
                                int* code_count);
     virtual std::uint16_t paper_code_from_devmode(const plat::DEVMODEW* devmode);
+    // Stores `code` as the devmode's paper when it equals `candidate`.
+    virtual bool store_paper_code_if(std::uint16_t code, plat::DEVMODEW* devmode, std::uint16_t candidate);
+    virtual void store_paper_code(std::uint16_t code, plat::DEVMODEW* devmode);
+    // The availability of a paper by name: 0 available, 4 unknown.
+    virtual bool paper_status_by_name(int* status, const wchar_t* name);
 
 protected:
     HT_GDI_Plotter_Definition* m_definition { nullptr };
