@@ -1,6 +1,7 @@
 #include "heidi/SyntheticImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace heidi {
@@ -51,6 +52,8 @@ ScanLineAnswer* SyntheticImage::Serve(const RequestScanLines& r)
 {
     const bool mask = r.mode == 1 && r.bits_per_pixel == 2;
     Status status;
+    if (mask && failMask)
+        status.failure = 1;
     if (!mask && !statuses.empty()) {
         status = statuses.front();
         statuses.pop_front();
@@ -60,6 +63,18 @@ ScanLineAnswer* SyntheticImage::Serve(const RequestScanLines& r)
     const int rows = static_cast<int>(std::ceil((r.top - r.bottom + 1) / f));
     const int bits = mask || r.mode == 1 ? 8 : r.mode == 0 ? 1 : 24;
     const int stride = ((cols * bits + 31) / 32) * 4;
+    // The clip region as the box around its points (device coordinates); outside is transparent.
+    int clipLeft = INT_MIN, clipRight = INT_MAX, clipBottom = INT_MIN, clipTop = INT_MAX;
+    if (r.clip_points && r.clip_count > 0) {
+        clipLeft = clipBottom = INT_MAX;
+        clipRight = clipTop = INT_MIN;
+        for (int i = 0; i < r.clip_count; ++i) {
+            clipLeft = std::min(clipLeft, r.clip_points[i][0]);
+            clipRight = std::max(clipRight, r.clip_points[i][0]);
+            clipBottom = std::min(clipBottom, r.clip_points[i][1]);
+            clipTop = std::max(clipTop, r.clip_points[i][1]);
+        }
+    }
     auto data = std::make_unique<std::vector<std::uint8_t>>(static_cast<std::size_t>(stride) * rows, 0);
     for (int row = 0; row < rows; ++row) { // row 0 is the bottom row
         const int dy = r.bottom + static_cast<int>(std::floor(row * f));
@@ -71,9 +86,10 @@ ScanLineAnswer* SyntheticImage::Serve(const RequestScanLines& r)
             const int sx = std::clamp(static_cast<int>(std::floor(double(dx - m_ax) * request.width / m_deviceWidth)), 0,
                                       request.width - 1);
             if (mask) {
-                out[col] = Key(sx, sy) ? 4 : (request.pixel_type == 0 && !Ink(sx, sy)) ? 0 : 1;
+                const bool clipped = dx < clipLeft || dx > clipRight || dy < clipBottom || dy > clipTop;
+                out[col] = Key(sx, sy) || clipped ? 4 : (request.pixel_type == 0 && !Ink(sx, sy)) ? 0 : 1;
             } else if (r.mode == 0) {
-                if (Ink(sx, sy))
+                if (Ink(sx, sy) && !Key(sx, sy))
                     out[col / 8] |= static_cast<std::uint8_t>(0x80 >> (col % 8));
             } else if (r.mode == 1) {
                 out[col] = static_cast<std::uint8_t>(Key(sx, sy) ? 4 : Index(sx, sy));

@@ -25,6 +25,8 @@ public:
     // Source pixels with sx in [keyLeft, keyRight) and sy in [keyTop, keyBottom) carry the key
     // colour (transparent).
     int keyLeft { 0 }, keyRight { 0 }, keyTop { 0 }, keyBottom { 1 << 30 };
+    // Mask requests (mode 1, 2 bits) are answered with the failure status.
+    bool failMask { false };
     // Pixel content varies along x only (stripes), so bands may share rows freely.
     bool stripes { false };
 
