@@ -1,6 +1,11 @@
 #include "Module.h"
 
+#include "plat/VersionInfo.h"
+
 #include <cwchar>
+
+// The version marks the installer compares (SpecialBuild) and the escapes announce.
+QEL_VERSION_NOTE("040904b0", "10.2.49.0", "10.2.49.0.100", "14.02.13.1")
 
 namespace qelgdi {
 
