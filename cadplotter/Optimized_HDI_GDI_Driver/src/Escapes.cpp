@@ -87,6 +87,57 @@ void NotifyShoeboxMatch(plat::HDC dc)
     plat::ExtEscape(dc, ESCAPE_NOTIFY_SHOEBOX_MATCH, 0, nullptr, sizeof area, area);
 }
 
+bool SupportsNewProtocol(plat::HDC dc)
+{
+    if (!dc)
+        return true;
+    std::int32_t table = 1;
+    const int result =
+        plat::ExtEscape(dc, ESCAPE_QUERY_QUALITY_TABLE, 0, nullptr, sizeof table, reinterpret_cast<char*>(&table));
+    if (result <= 0)
+        return QueryInt(dc, ESCAPE_QUERY_LEGACY_QUALITY) == 0;
+    return table != 0;
+}
+
+MemoryDefaults QueryDevmodeDefaults(plat::HDC dc)
+{
+    MemoryDefaults d;
+    if (!dc)
+        return d;
+    std::int32_t table = 0;
+    if (Send(dc, ESCAPE_QUERY_QUALITY_TABLE, &table, sizeof table) <= 0) {
+        if (QueryInt(dc, ESCAPE_QUERY_LEGACY_QUALITY) == 0)
+            d = MemoryDefaults { true, 4, 6 };
+        return d;
+    }
+    if (table != 0) {
+        std::int32_t values[2] {};
+        Send(dc, ESCAPE_GET_MAX_MEM_DEFAULTS, values, sizeof values);
+        d = MemoryDefaults { true, values[0], values[1] };
+    }
+    return d;
+}
+
+namespace {
+// `which` 0: the ISM value, 1: the OLE value.
+std::int32_t QueryDefault(plat::HDC dc, int which, std::int32_t legacy)
+{
+    if (!dc)
+        return 6;
+    std::int32_t table = 0;
+    if (Send(dc, ESCAPE_QUERY_QUALITY_TABLE, &table, sizeof table) <= 0)
+        return QueryInt(dc, ESCAPE_QUERY_LEGACY_QUALITY) == 0 ? legacy : 0;
+    if (table == 0)
+        return 0;
+    std::int32_t values[2] {};
+    Send(dc, ESCAPE_GET_MAX_MEM_DEFAULTS, values, sizeof values);
+    return values[which];
+}
+} // namespace
+
+std::int32_t QueryIsmDefault(plat::HDC dc) { return QueryDefault(dc, 0, 4); }
+std::int32_t QueryOleDefault(plat::HDC dc) { return QueryDefault(dc, 1, 6); }
+
 Orientation QueryOrientation(plat::HDC dc)
 {
     char reply[8] {};

@@ -36,6 +36,21 @@ void AnnounceVersion(plat::HDC dc);
 void NegotiateQuality(plat::HDC dc, std::int8_t ismQuality, std::int8_t oleQuality, Reductions& out);
 void NotifyShoeboxMatch(plat::HDC dc);
 
+// Capability loading: whether the driver takes the new protocol (a legacy driver whose 6001
+// answers zero counts as taking it: the plug-in's own tables serve it). Null DC: it does.
+bool SupportsNewProtocol(plat::HDC dc);
+
+// Memory defaults for the host configuration (ISM, OLE); `apply` false: leave the values.
+struct MemoryDefaults {
+    bool apply { false };
+    std::int32_t ism { 0 };
+    std::int32_t ole { 0 };
+};
+MemoryDefaults QueryDevmodeDefaults(plat::HDC dc);
+// One default on a DC of its own; 6 when no DC could be made (null).
+std::int32_t QueryIsmDefault(plat::HDC dc);
+std::int32_t QueryOleDefault(plat::HDC dc);
+
 struct Orientation {
     bool supported { false };
     std::int32_t maxLength { 0 };

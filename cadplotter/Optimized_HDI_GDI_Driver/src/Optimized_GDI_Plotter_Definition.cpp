@@ -79,6 +79,132 @@ GDI_Caps_Loader* Optimized_GDI_Plotter_Class_Factory::create_caps_loader(HT_Erro
     return new Optimized_GDI_Caps_Loader(handler);
 }
 
+HT_GDI_ResColorMem_Validator* Optimized_GDI_Plotter_Class_Factory::create_res_color_mem_validator(
+    HT_GDI_Plotter_Definition* definition)
+{
+    return new Optimized_GDI_ResColorMem_Validator(definition);
+}
+
+namespace {
+
+// A DC on the definition's printer, deleted when it goes.
+struct PrinterDc {
+    plat::HDC dc { nullptr };
+    PrinterDc(HT_GDI_Plotter_Definition& definition, const plat::DEVMODEW* devmode)
+    {
+        HT_Meta_Capabilities* meta = definition.get_meta_capabilities();
+        if (meta)
+            dc = plat::CreateDCW(meta->driver_name.text(), meta->printer_name.text(), nullptr, devmode);
+        ht_drop(meta);
+    }
+    PrinterDc(const HT_Printer_Info& info)
+        : dc(plat::CreateDCW(info.driver_name.text(), info.printer_name.text(), nullptr, info.devmode))
+    {
+    }
+    ~PrinterDc()
+    {
+        if (dc)
+            plat::DeleteDC(dc);
+    }
+    PrinterDc(const PrinterDc&) = delete;
+    PrinterDc& operator=(const PrinterDc&) = delete;
+};
+
+// Item numbers of the host's resolution/colour/memory capabilities and configuration.
+constexpr int kItemIsmMaxMem = 5;
+constexpr int kItemOleMaxMem = 6;
+constexpr int kLegacyItems[2] = { 11, 12 };
+constexpr int kItemAlwaysOff = 15;
+// The meta capability the private paper list replaces.
+constexpr int kMetaPaperCapability = 3;
+
+} // namespace
+
+bool Optimized_GDI_Plotter_Definition::DevmodeConfigure(plat::DEVMODEW* devmode, bool apply)
+{
+    const bool result = HT_GDI_Plotter_Definition::DevmodeConfigure(devmode, apply);
+    PrinterDc printer(*this, devmode);
+    if (!printer.dc)
+        return result;
+    const qelgdi::MemoryDefaults values = qelgdi::QueryDevmodeDefaults(printer.dc);
+    if (values.apply) {
+        ht_hold(this);
+        HT_GDI_Plotter_Configuration* configuration = get_plotter_configuration();
+        HT_ResColorMem_Configuration* memory = configuration ? configuration->get_res_color_mem_configuration() : nullptr;
+        if (memory && apply) {
+            memory->set_ISM_max_mem(values.ism);
+            memory->set_OLE_max_mem(values.ole);
+        }
+        if (HT_GDI_ResColorMem_Validator* validator = get_plotter_validator()) {
+            validator->checking = true;
+            validator->validate_res_color_mem(0, 3, true);
+            validator->checking = false;
+            ht_drop(validator);
+        }
+        ht_drop(memory);
+        ht_drop(configuration);
+        HT_GDI_Plotter_Definition* self = this;
+        ht_drop(self);
+    }
+    return result;
+}
+
+void Optimized_GDI_ResColorMem_Validator::set_ISM_max_mem_to_default() { SetDefault(true); }
+void Optimized_GDI_ResColorMem_Validator::set_OLE_max_mem_to_default() { SetDefault(false); }
+
+void Optimized_GDI_ResColorMem_Validator::SetDefault(bool ism)
+{
+    if (!m_definition)
+        return;
+    HT_GDI_Plotter_Configuration* configuration = m_definition->get_plotter_configuration();
+    HT_ResColorMem_Configuration* memory = configuration ? configuration->get_res_color_mem_configuration() : nullptr;
+    if (memory) {
+        PrinterDc printer(*m_definition, nullptr);
+        const int item = ism ? kItemIsmMaxMem : kItemOleMaxMem;
+        if (ism)
+            memory->set_ISM_max_mem(qelgdi::QueryIsmDefault(printer.dc));
+        else
+            memory->set_OLE_max_mem(qelgdi::QueryOleDefault(printer.dc));
+        memory->set_item_changed(true, item);
+        memory->set_item_valid(true, item);
+    }
+    ht_drop(memory);
+    ht_drop(configuration);
+}
+
+void Optimized_GDI_Caps_Loader::initMetaCaps()
+{
+    GDI_Caps_Loader::initMetaCaps();
+    if (m_keep_meta_caps || !m_definition)
+        return;
+    if (HT_Meta_Capabilities* meta = m_definition->get_meta_capabilities()) {
+        meta->set_capability(kMetaPaperCapability, false);
+        m_definition->set_meta_capabilities(meta);
+        ht_drop(meta);
+    }
+}
+
+void Optimized_GDI_Caps_Loader::initResColorMem()
+{
+    GDI_Caps_Loader::initResColorMem();
+    if (!m_capabilities || !m_printer_info)
+        return;
+    HT_ResColorMem_Capabilities* items = m_capabilities->get_res_color_mem_capabilities();
+    if (!items)
+        return;
+    bool newProtocol;
+    {
+        PrinterDc printer(*m_printer_info);
+        newProtocol = qelgdi::SupportsNewProtocol(printer.dc);
+    }
+    if (!newProtocol)
+        for (int item : kLegacyItems)
+            items->set_item(false, item);
+    items->set_item(false, kItemAlwaysOff);
+    m_capabilities->set_res_color_mem_capabilities(items);
+    ht_drop(items);
+}
+
 Optimized_GDI_Caps_Loader::~Optimized_GDI_Caps_Loader()
 {
     g_papers.names.clear();

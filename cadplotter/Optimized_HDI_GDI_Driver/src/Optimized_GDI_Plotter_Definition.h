@@ -11,11 +11,25 @@ public:
     HT_GDI_Plotter_Class_Factory* create_class_factory() override;
     int driver_path(HT_String& text) override;
     HT_String driver_description() override;
+    // The base's answer; then the driver's memory defaults into the configuration.
+    bool DevmodeConfigure(plat::DEVMODEW* devmode, bool apply) override;
 };
 
 class Optimized_GDI_Plotter_Class_Factory : public HT_GDI_Plotter_Class_Factory {
 public:
     GDI_Caps_Loader* create_caps_loader(HT_Error_Handler* handler) override;
+    HT_GDI_ResColorMem_Validator* create_res_color_mem_validator(HT_GDI_Plotter_Definition* definition) override;
+};
+
+// The ISM and OLE memory defaults come from the printer driver.
+class Optimized_GDI_ResColorMem_Validator : public HT_GDI_ResColorMem_Validator {
+public:
+    using HT_GDI_ResColorMem_Validator::HT_GDI_ResColorMem_Validator;
+    void set_ISM_max_mem_to_default() override;
+    void set_OLE_max_mem_to_default() override;
+
+private:
+    void SetDefault(bool ism);
 };
 
 class Optimized_GDI_Caps_Loader : public GDI_Caps_Loader {
@@ -24,6 +38,10 @@ public:
     // Frees the module's copy of the paper names.
     ~Optimized_GDI_Caps_Loader() override;
 
+    // Switches off the meta capability that the private paper list replaces.
+    void initMetaCaps() override;
+    // A legacy driver loses resolution/colour/memory items 11 and 12; item 15 is always off.
+    void initResColorMem() override;
     std::vector<std::uint8_t> getDevCap(HT_Printer_Info* info, int index, int* count, int* error) override;
     bool ReadPaperList(std::vector<HT_Paper_Name>& names, std::vector<std::uint16_t>& codes, int* name_count,
                        int* code_count) override;

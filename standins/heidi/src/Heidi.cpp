@@ -140,6 +140,76 @@ GDI_Caps_Loader* HT_GDI_Plotter_Class_Factory::create_caps_loader(HT_Error_Handl
     return new GDI_Caps_Loader(handler);
 }
 
+HT_GDI_ResColorMem_Validator* HT_GDI_Plotter_Class_Factory::create_res_color_mem_validator(
+    HT_GDI_Plotter_Definition* definition)
+{
+    return new HT_GDI_ResColorMem_Validator(definition);
+}
+
+HT_ResColorMem_Capabilities::HT_ResColorMem_Capabilities()
+{
+    for (bool& item : items)
+        item = true;
+}
+
+void HT_ResColorMem_Capabilities::set_item(bool value, int item)
+{
+    if (item >= 0 && item < 16)
+        items[item] = value;
+}
+
+void HT_ResColorMem_Configuration::set_item_changed(bool value, int item)
+{
+    if (item >= 0 && item < 16)
+        changed[item] = value;
+}
+
+void HT_ResColorMem_Configuration::set_item_valid(bool value, int item)
+{
+    if (item >= 0 && item < 16)
+        valid[item] = value;
+}
+
+HT_GDI_Plotter_Capabilities::~HT_GDI_Plotter_Capabilities() { ht_drop(m_res_color_mem); }
+
+HT_ResColorMem_Capabilities* HT_GDI_Plotter_Capabilities::get_res_color_mem_capabilities()
+{
+    if (!m_res_color_mem)
+        m_res_color_mem = ht_hold(new HT_ResColorMem_Capabilities);
+    return ht_hold(m_res_color_mem);
+}
+
+void HT_GDI_Plotter_Capabilities::set_res_color_mem_capabilities(HT_ResColorMem_Capabilities* c)
+{
+    ht_hold(c);
+    ht_drop(m_res_color_mem);
+    m_res_color_mem = c;
+}
+
+HT_GDI_Plotter_Configuration::~HT_GDI_Plotter_Configuration() { ht_drop(m_res_color_mem); }
+
+HT_ResColorMem_Configuration* HT_GDI_Plotter_Configuration::get_res_color_mem_configuration()
+{
+    if (!m_res_color_mem)
+        m_res_color_mem = ht_hold(new HT_ResColorMem_Configuration);
+    return ht_hold(m_res_color_mem);
+}
+
+bool HT_GDI_ResColorMem_Validator::validate_res_color_mem(int first, int last, bool fix)
+{
+    checks.push_back({ first, last, fix, checking });
+    return true;
+}
+
+void HT_GDI_ResColorMem_Validator::set_ISM_max_mem_to_default() {}
+void HT_GDI_ResColorMem_Validator::set_OLE_max_mem_to_default() {}
+
+bool HT_GDI_Plotter_Definition::DevmodeConfigure(plat::DEVMODEW*, bool)
+{
+    ++devmode_configured;
+    return true;
+}
+
 HT_GDI_Plotter_Definition::HT_GDI_Plotter_Definition(HT_Error_Handler* handler)
     : m_handler(ht_hold(handler))
 {
@@ -152,12 +222,14 @@ HT_GDI_Plotter_Definition::~HT_GDI_Plotter_Definition()
     ht_drop(m_configuration);
     ht_drop(m_meta);
     ht_drop(m_shoebox);
+    ht_drop(m_validator);
     ht_drop(m_handler);
 }
 
 void HT_GDI_Plotter_Definition::initialize()
 {
-    create_class_factory();
+    if (HT_GDI_Plotter_Class_Factory* factory = create_class_factory())
+        Replace(m_validator, factory->create_res_color_mem_validator(this));
     m_initialized = true;
 }
 
@@ -277,6 +349,28 @@ bool GDI_Caps_Loader::paper_status_by_name(int* status, const wchar_t*)
     return true;
 }
 
+// The printer's names into the definition's meta capabilities.
+void GDI_Caps_Loader::initMetaCaps()
+{
+    HT_Meta_Capabilities* meta = m_definition->get_meta_capabilities();
+    if (!meta) {
+        meta = ht_hold(new HT_Meta_Capabilities);
+        if (!meta)
+            return;
+    }
+    meta->driver_name = m_printer_info->driver_name;
+    meta->printer_name = m_printer_info->printer_name;
+    m_definition->set_meta_capabilities(meta);
+    ht_drop(meta);
+}
+
+// Every resolution/colour/memory item is offered.
+void GDI_Caps_Loader::initResColorMem()
+{
+    HT_ResColorMem_Capabilities* items = m_capabilities->get_res_color_mem_capabilities();
+    ht_drop(items);
+}
+
 bool GDI_Caps_Loader::Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Info* info)
 {
     if (!definition || !info)
@@ -288,6 +382,7 @@ bool GDI_Caps_Loader::Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Inf
     m_capabilities = definition->get_plotter_capabilities();
     if (!m_capabilities)
         return false;
+    initMetaCaps();
     int names = 0, codes = 0;
     if (!ReadPaperList(m_capabilities->paper_names, m_capabilities->paper_codes, &names, &codes))
         return false;
@@ -298,6 +393,7 @@ bool GDI_Caps_Loader::Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Inf
     m_capabilities->paper_sizes.assign(2 * static_cast<std::size_t>(count), 0);
     if (count > 0)
         std::memcpy(m_capabilities->paper_sizes.data(), sizes.data(), 8 * static_cast<std::size_t>(count));
+    initResColorMem();
     return true;
 }
 

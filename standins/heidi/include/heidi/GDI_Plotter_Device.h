@@ -39,23 +39,78 @@ public:
     HT_String reference_text() const { return reference; }
 };
 
+// Which resolution/colour/memory items the plotter offers (numbered 0 to 15).
+class HT_API HT_ResColorMem_Capabilities : public HT_Shared_Object {
+public:
+    HT_ResColorMem_Capabilities();
+    void set_item(bool value, int item);
+    bool items[16];
+};
+
+// The resolution/colour/memory values of a configuration, with two marks per item.
+class HT_API HT_ResColorMem_Configuration : public HT_Shared_Object {
+public:
+    std::int32_t ism_max_mem { 0 };
+    std::int32_t ole_max_mem { 0 };
+    void set_ISM_max_mem(std::int32_t value) { ism_max_mem = value; }
+    void set_OLE_max_mem(std::int32_t value) { ole_max_mem = value; }
+    void set_item_changed(bool value, int item);
+    void set_item_valid(bool value, int item);
+    bool changed[16] {};
+    bool valid[16] {};
+};
+
 class HT_API HT_GDI_Plotter_Capabilities : public HT_Shared_Object {
 public:
+    ~HT_GDI_Plotter_Capabilities() override;
     std::vector<HT_Paper_Name> paper_names;
     std::vector<std::uint16_t> paper_codes;
     std::vector<std::int32_t> paper_sizes; // width, length pairs, tenths of a millimetre
+    HT_ResColorMem_Capabilities* get_res_color_mem_capabilities();
+    void set_res_color_mem_capabilities(HT_ResColorMem_Capabilities* c);
+
+private:
+    HT_ResColorMem_Capabilities* m_res_color_mem { nullptr };
 };
 
 class HT_API HT_GDI_Plotter_Configuration : public HT_Shared_Object {
 public:
+    ~HT_GDI_Plotter_Configuration() override;
     // The option that gates the shoebox match check.
     bool match_check { false };
     bool get_match_check_option() const { return match_check; }
+    HT_ResColorMem_Configuration* get_res_color_mem_configuration();
+
+private:
+    HT_ResColorMem_Configuration* m_res_color_mem { nullptr };
+};
+
+// Checks a definition's resolution/colour/memory configuration; the stand-in records the checks.
+class HT_API HT_GDI_ResColorMem_Validator : public HT_Shared_Object {
+public:
+    explicit HT_GDI_ResColorMem_Validator(HT_GDI_Plotter_Definition* definition)
+        : m_definition(definition)
+    {
+    }
+    virtual bool validate_res_color_mem(int first, int last, bool fix);
+    virtual void set_ISM_max_mem_to_default();
+    virtual void set_OLE_max_mem_to_default();
+    // Set while a configuration change is checked.
+    bool checking { false };
+    struct Check {
+        int first, last;
+        bool fix, checking;
+    };
+    std::vector<Check> checks;
+
+protected:
+    HT_GDI_Plotter_Definition* m_definition; // not held: the definition holds the validator
 };
 
 class HT_API HT_GDI_Plotter_Class_Factory : public HT_Shared_Object {
 public:
     virtual GDI_Caps_Loader* create_caps_loader(HT_Error_Handler* handler);
+    virtual HT_GDI_ResColorMem_Validator* create_res_color_mem_validator(HT_GDI_Plotter_Definition* definition);
 };
 
 class HT_API HT_GDI_Plotter_Definition : public HT_Shared_Object {
@@ -63,8 +118,12 @@ public:
     explicit HT_GDI_Plotter_Definition(HT_Error_Handler* handler);
     ~HT_GDI_Plotter_Definition() override;
 
+    // Creates the class factory and, through it, the validator.
     virtual void initialize();
     bool isInitialized() const { return m_initialized; }
+    // The devmode's settings into the configuration; the stand-in records the calls.
+    virtual bool DevmodeConfigure(plat::DEVMODEW* devmode, bool apply);
+    int devmode_configured { 0 };
     virtual HT_GDI_Plotter_Class_Factory* create_class_factory();
     virtual int driver_path(HT_String& text);
     virtual HT_String driver_description();
@@ -78,6 +137,7 @@ public:
     HT_Shoebox* get_shoebox() { return ht_hold(m_shoebox); }
     HT_GDI_Plotter_Class_Factory* get_class_factory() { return ht_hold(m_factory); }
     HT_Error_Handler* get_error_handler() { return ht_hold(m_handler); }
+    HT_GDI_ResColorMem_Validator* get_plotter_validator() { return ht_hold(m_validator); }
     void set_plotter_capabilities(HT_GDI_Plotter_Capabilities* c) { Replace(m_capabilities, c); }
     void set_plotter_configuration(HT_GDI_Plotter_Configuration* c) { Replace(m_configuration, c); }
     void set_meta_capabilities(HT_Meta_Capabilities* m) { Replace(m_meta, m); }
@@ -98,6 +158,7 @@ private:
     HT_GDI_Plotter_Configuration* m_configuration { nullptr };
     HT_Meta_Capabilities* m_meta { nullptr };
     HT_Shoebox* m_shoebox { nullptr };
+    HT_GDI_ResColorMem_Validator* m_validator { nullptr };
     bool m_initialized { false };
 };
 
@@ -113,8 +174,11 @@ public:
     explicit GDI_Caps_Loader(HT_Error_Handler* handler);
     ~GDI_Caps_Loader() override;
 
-    // Fills the definition's capabilities: paper list and paper sizes.
+    // Fills the definition's capabilities: meta capabilities, paper list and sizes, and the
+    // resolution/colour/memory items.
     bool Load(HT_GDI_Plotter_Definition* definition, HT_Printer_Info* info);
+    virtual void initMetaCaps();
+    virtual void initResColorMem();
     // The area of a device-capabilities index (count entries); empty with count 0 on failure.
     virtual std::vector<std::uint8_t> getDevCap(HT_Printer_Info* info, int index, int* count, int* error);
     virtual bool ReadPaperList(std::vector<HT_Paper_Name>& names, std::vector<std::uint16_t>& codes, int* name_count,
@@ -131,6 +195,8 @@ protected:
     HT_GDI_Plotter_Capabilities* m_capabilities { nullptr };
     HT_Printer_Info* m_printer_info { nullptr };
     HT_Error_Handler* m_handler { nullptr };
+    // Set: initMetaCaps leaves the meta capabilities as they are.
+    bool m_keep_meta_caps { false };
 };
 
 class HT_API HT_Renderer_Options {
