@@ -1578,16 +1578,15 @@ HDC CreateDCW(const wchar_t* driver, const wchar_t* device, const wchar_t*, cons
         if (!printer || !printer->OpenDc(driver ? driver : L"", device ? device : L"", devmode, page)
             || page.width <= 0 || page.height <= 0 || page.width > 32767 || page.height > 32767)
             return nullptr;
-        auto* dc = new DC;
-        dc->surface = std::make_shared<Surface>(page.width, page.height); // white paper
-        dc->printer = true;
-        dc->dpi = page.dpi;
-        dc->rasterCaps = page.rasterCaps;
-        dc->deviceClip = SurfaceBounds(*dc->surface);
-        dc->state = DefaultState();
-        dc->state.bitmap = nullptr;
-        dc->state.clip = dc->deviceClip;
-        return reinterpret_cast<HDC>(Track(dc));
+        auto paper = std::make_shared<Surface>(page.width, page.height); // white
+        const RECT bounds = SurfaceBounds(*paper);
+        HDC handle = gfx::CreateSurfaceDC(std::move(paper), POINT {}, bounds);
+        if (DC* dc = DcOf(handle)) {
+            dc->printer = true;
+            dc->dpi = page.dpi;
+            dc->rasterCaps = page.rasterCaps;
+        }
+        return handle;
     } catch (...) {
         return nullptr;
     }
