@@ -1,6 +1,8 @@
 #include "PlotterTestSupport.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <xmmintrin.h>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
@@ -206,6 +208,22 @@ TEST(PlotterEscapes, NullDefinitionStillNegotiatesWithoutMatchEscape)
     host.session->DefineNull();
     EXPECT_EQ(host.printer->Codes(), (std::vector<int> { 6005, 6007, 6013 }));
     EXPECT_EQ(host.device().min_reduction, 5);
+}
+
+TEST(PlotterEscapes, SettingADefinitionKeepsTheCallersFloatingPointControls)
+{
+    Host host;
+    host.printer->kind = Kind::NewProtocol;
+    host.printer->changesFpu = true;
+    std::fesetround(FE_UPWARD);
+    host.session->Define({});
+    const int rounding = std::fegetround();
+    const unsigned csr = _mm_getcsr();
+    std::fesetround(FE_TONEAREST);
+    _mm_setcsr(csr & ~0x8040u);
+    EXPECT_EQ(rounding, FE_UPWARD);
+    EXPECT_EQ(csr & 0x8040u, 0u);
+    EXPECT_FALSE(host.printer->Log().empty());
 }
 
 TEST(PlotterEscapes, ExportAnswersNullWhenTheAllocationFails)

@@ -82,7 +82,6 @@ public:
             m_clip.resize(static_cast<std::size_t>(c.count));
             for (int i = 0; i < c.count; ++i)
                 m_clip[i] = { Round(c.points[i][0]), Round(c.points[i][1]) };
-            m_clipValue = c.value;
             m_clipPointer = c.pointer;
         }
         m_maskFlag = request.transparent || !m_clip.empty();
@@ -112,7 +111,6 @@ public:
 private:
     void Prepare()
     {
-        const int bits = BitsOfMode(m_mode);
         const bool ism = !m_request.ole;
         const int caps = plat::GetDeviceCaps(m_device.output_dc, plat::RASTERCAPS);
         if (!ism) {
@@ -133,7 +131,6 @@ private:
         // Factors below 1, negative ones from the driver included, draw at full resolution.
         if (!(m_factor >= 1.0))
             m_factor = 1.0;
-        (void)bits;
         const std::int64_t width = static_cast<std::int64_t>(std::ceil((m_b.x - m_a.x + 1) / m_factor));
         std::int64_t height = static_cast<std::int64_t>(std::ceil((m_a.y - m_b.y + 1) / m_factor));
         if (width <= 0 || height <= 0)
@@ -183,7 +180,6 @@ private:
         r.clip_points = m_clip.empty() ? nullptr : reinterpret_cast<const std::int32_t(*)[2]>(m_clip.data());
         r.clip_count = static_cast<std::int32_t>(m_clip.size());
         r.clip_pointer = m_clipPointer;
-        (void)m_clipValue;
         return r;
     }
 
@@ -449,7 +445,6 @@ private:
         std::int32_t x, y;
     };
     std::vector<ClipPoint> m_clip;
-    std::int32_t m_clipValue { 0 };
     void* m_clipPointer { nullptr };
     bool m_maskFlag { false };
 };

@@ -2,6 +2,8 @@
 #include "heidi/ScriptedPrinter.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <xmmintrin.h>
 #include <cstring>
 
 namespace heidi {
@@ -80,6 +82,10 @@ int ScriptedPrinter::Escape(plat::HDC, int code, int inSize, const char* in, int
     e.outSize = outSize;
     e.result = Answer(code, outSize, out);
     m_log.push_back(e);
+    if (changesFpu) {
+        std::fesetround(FE_TOWARDZERO);
+        _mm_setcsr(_mm_getcsr() | 0x8040); // flush to zero, denormals are zero
+    }
     return e.result;
 }
 

@@ -47,6 +47,9 @@ public:
     int paperNameCount { -1 }; // index 16 answers this count when >= 0, else the papers'
     bool sizesFail { false };
     bool failCreateDc { false };
+    // Every escape leaves the floating-point unit rounding toward zero, denormals flushed, as
+    // some drivers do.
+    bool changesFpu { false };
     Page page { 1000, 800, 300 };
 
     bool OpenDc(const std::wstring& driver, const std::wstring& device, const plat::DEVMODEW* devmode,
