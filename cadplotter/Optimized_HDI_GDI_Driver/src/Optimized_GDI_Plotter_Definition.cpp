@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -294,7 +296,15 @@ bool Optimized_GDI_Caps_Loader::ReadPaperList(std::vector<HT_Paper_Name>& names,
     std::vector<HT_Paper_Name> privateNames;
     std::vector<std::uint16_t> privateCodes;
     int count = 0;
-    if (g_papers.support == 1 || !LoadPrivatePaperList(privateNames, privateCodes, &count))
+    bool loaded = false;
+    if (g_papers.support != 1) {
+        try {
+            loaded = LoadPrivatePaperList(privateNames, privateCodes, &count);
+        } catch (const std::bad_alloc&) {
+            loaded = false; // the lists could not be had: the driver's own list serves
+        }
+    }
+    if (!loaded)
         return GDI_Caps_Loader::ReadPaperList(names, codes, name_count, code_count);
     names = std::move(privateNames);
     codes = std::move(privateCodes);
@@ -311,7 +321,7 @@ std::vector<std::uint8_t> Optimized_GDI_Caps_Loader::getDevCap(HT_Printer_Info* 
     *count = 0;
     if (g_papers.support == 0)
         QueryOrientation();
-    if (g_papers.support == 2 && g_papers.paperCount > 0) {
+    if (g_papers.support == 2 && g_papers.paperCount > 0) try {
         std::vector<std::uint8_t> area;
         const int fetched = Fetch(info, DC_PAPERSIZE, area, 8, 2 * g_papers.paperCount);
         g_papers.paperCount = fetched;
@@ -329,6 +339,8 @@ std::vector<std::uint8_t> Optimized_GDI_Caps_Loader::getDevCap(HT_Printer_Info* 
             *count = static_cast<int>(sizes.size() / 8);
             return sizes;
         }
+    } catch (const std::exception&) {
+        *count = 0; // the driver's own sizes serve
     }
     return GDI_Caps_Loader::getDevCap(info, index, count, error);
 }
