@@ -31,9 +31,10 @@ protected:
         m_bin = m_root->path() / "bin";
         fs::create_directories(m_bin);
         for (const char* file :
-            {"qeluihost", "qelkpx2mui.so", "qelkpx2gdicp", "qelkpx2packaging.zip", "qelkpx2dm.so", "qelkpx2log.so",
-                "qelkpx2gdi7.hdi"})
+            {"qeluihost", "qelkpx2mui.so", "qelkpx2packaging.zip", "qelkpx2dm.so", "qelkpx2log.so", "qelkpx2gdi7.hdi"})
             fs::copy_file(BinProgram(file), m_bin / file);
+        // The installer's stand-in, which logs its starts, in place of the installer.
+        fs::copy_file(BinProgram("qelkpx2gdicp_standin"), m_bin / "qelkpx2gdicp");
         ::setenv("TZ", "Europe/Berlin", 1);
     }
     void TearDown() override

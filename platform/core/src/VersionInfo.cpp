@@ -1,5 +1,6 @@
 #include "plat/VersionInfo.h"
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
@@ -18,6 +19,52 @@ constexpr std::size_t kMaxFile = 64u << 20;
 // Assembled at run time: the reader's own code must not hold a block start of its own.
 const std::string kStart = std::string("QELVERSION") + "MARKS\n";
 constexpr std::string_view kEnd = "\nEND\n";
+
+template <class T> bool At(const std::string& bytes, std::uint64_t offset, T& value)
+{
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
+        return false;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return true;
+}
+
+// The description of the first "Qel" note of type 1 in a 64-bit little-endian ELF file's note
+// sections; every offset is checked against the file.
+bool ReadNote(const std::string& bytes, std::string& desc)
+{
+    if (bytes.size() < 64 || bytes.compare(0, 4, "\x7F" "ELF") != 0 || bytes[4] != 2 || bytes[5] != 1)
+        return false;
+    std::uint64_t sectionOffset = 0;
+    std::uint16_t entrySize = 0, count = 0;
+    if (!At(bytes, 0x28, sectionOffset) || !At(bytes, 0x3A, entrySize) || !At(bytes, 0x3C, count) || entrySize < 64)
+        return false;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint64_t header = sectionOffset + std::uint64_t { i } * entrySize;
+        std::uint32_t type = 0;
+        std::uint64_t offset = 0, size = 0;
+        if (!At(bytes, header + 4, type) || !At(bytes, header + 0x18, offset) || !At(bytes, header + 0x20, size))
+            return false;
+        if (type != 7 /* SHT_NOTE */ || offset > bytes.size() || size > bytes.size() - offset)
+            continue;
+        for (std::uint64_t pos = offset; pos + 12 <= offset + size;) {
+            std::uint32_t nameSize = 0, descSize = 0, noteType = 0;
+            At(bytes, pos, nameSize);
+            At(bytes, pos + 4, descSize);
+            At(bytes, pos + 8, noteType);
+            const std::uint64_t name = pos + 12, body = name + (std::uint64_t { nameSize } + 3) / 4 * 4;
+            const std::uint64_t next = body + (std::uint64_t { descSize } + 3) / 4 * 4;
+            if (next > offset + size)
+                break;
+            if (nameSize == 4 && bytes.compare(name, 4, std::string("Qel", 4)) == 0 && noteType == kVersionNoteType) {
+                desc = bytes.substr(body, descSize);
+                desc.resize(std::strlen(desc.c_str()));
+                return true;
+            }
+            pos = next;
+        }
+    }
+    return false;
+}
 
 // The block as stored for the query: the marks' text as UTF-8, then a zero byte; the query
 // decodes it again (the wide texts it hands out live in a table behind the text).
@@ -38,8 +85,14 @@ bool ReadBlock(const wchar_t* path, std::string& block)
             return false;
         }
     }
-    // The first block whose text is whole lines of printable characters, starting with its
-    // translations.
+    // The note of an ELF file; else the first block whose text is whole lines of printable
+    // characters, starting with its translations.
+    std::string note;
+    if (ReadNote(bytes, note) && note.rfind(kStart, 0) == 0 && note.size() >= kEnd.size()
+        && note.compare(note.size() - kEnd.size(), kEnd.size(), kEnd) == 0) {
+        block = note.substr(0, note.size() - kEnd.size() + 1);
+        return true;
+    }
     for (auto start = bytes.find(kStart); start != std::string::npos; start = bytes.find(kStart, start + 1)) {
         const auto end = bytes.find(kEnd, start);
         if (end == std::string::npos)
@@ -110,6 +163,24 @@ BOOL VerQueryValueW(const void* block, const wchar_t* subBlock, void** buffer, U
         if (end == std::string::npos)
             break;
         pos = end + 1;
+    }
+    if (query == "\\") {
+        for (const auto& line : lines) {
+            unsigned a = 0, b = 0, c = 0, d = 0;
+            char tail = 0;
+            if (line.rfind("Fixed=", 0) != 0
+                || std::sscanf(line.c_str() + 6, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 0xFFFF
+                || b > 0xFFFF || c > 0xFFFF || d > 0xFFFF)
+                continue;
+            VS_FIXEDFILEINFO fixed;
+            fixed.dwFileVersionMS = fixed.dwProductVersionMS = (a << 16) | b;
+            fixed.dwFileVersionLS = fixed.dwProductVersionLS = (c << 16) | d;
+            std::memcpy(answer, &fixed, sizeof fixed);
+            *buffer = answer;
+            *length = sizeof fixed;
+            return 1;
+        }
+        return 0;
     }
     if (query == "\\VarFileInfo\\Translation") {
         std::vector<WORD> pairs;

@@ -7,7 +7,9 @@
 #include "FontSet.h"
 
 #include "plat/Gdi.h"
+#include "plat/GdiPrint.h"
 #include "plat/GdiSurface.h"
+#include "plat/ProcessWide.h"
 #include "plat/Text.h"
 
 #include <algorithm>
@@ -103,6 +105,10 @@ struct Font : GdiObject {
 };
 struct Bitmap : GdiObject {
     std::shared_ptr<Surface> surface;
+    // DIB sections of 1, 8 and 24 bits: the caller's pixels and the header with its colour
+    // table; the surface is brought up to date before the bitmap is read.
+    std::vector<std::uint8_t> dibBits;
+    std::vector<std::uint8_t> dibInfo;
 };
 
 struct DcState {
@@ -126,25 +132,34 @@ struct DC {
     RECT deviceClip {}; // the surface DC's bounds, surface coordinates
     DcState state;
     std::vector<DcState> saved;
+    bool printer { false };
+    int dpi { 0 };
+    int rasterCaps { RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB };
+    int stretchMode { BLACKONWHITE };
 };
 
-std::mutex g_mutex;
-std::unordered_set<const void*>& Live()
+// One table of live handles per process: a plug-in draws on DCs its host made.
+struct LiveTable {
+    std::mutex mutex;
+    std::unordered_set<const void*> set;
+};
+LiveTable& Table()
 {
-    static auto* set = new std::unordered_set<const void*>;
-    return *set;
+    static LiveTable& table = ProcessWide<LiveTable>("plat.gfx.handles");
+    return table;
 }
+std::unordered_set<const void*>& Live() { return Table().set; }
 
 template <class T> T* Track(T* object)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Table().mutex);
     Live().insert(object);
     return object;
 }
 
 GdiObject* ObjectOf(HGDIOBJ handle)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Table().mutex);
     if (!handle || !Live().count(handle))
         return nullptr;
     auto* o = reinterpret_cast<GdiObject*>(handle);
@@ -153,7 +168,7 @@ GdiObject* ObjectOf(HGDIOBJ handle)
 
 DC* DcOf(HDC handle)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(Table().mutex);
     if (!handle || !Live().count(handle))
         return nullptr;
     auto* d = reinterpret_cast<DC*>(handle);
@@ -334,6 +349,144 @@ bool BeginFill(DC& dc, const Canvas& cv, const Brush* brush)
     return true;
 }
 
+// DIBs: 1, 8, 24 or 32 bits per pixel, uncompressed, colour table after the header for 1 and 8.
+bool ValidDib(const BITMAPINFO* info)
+{
+    if (!info)
+        return false;
+    const auto& h = info->bmiHeader;
+    return (h.biBitCount == 1 || h.biBitCount == 8 || h.biBitCount == 24 || h.biBitCount == 32)
+        && h.biCompression == BI_RGB && h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0
+        && h.biWidth <= 32767 && std::abs(h.biHeight) <= 32767
+        && (h.biClrUsed == 0 || h.biClrUsed <= (1u << std::min<WORD>(h.biBitCount, 8)));
+}
+std::size_t DibStride(const BITMAPINFO* info)
+{
+    return (static_cast<std::size_t>(info->bmiHeader.biWidth) * info->bmiHeader.biBitCount + 31) / 32 * 4;
+}
+std::size_t DibColors(const BITMAPINFO* info)
+{
+    const auto& h = info->bmiHeader;
+    if (h.biBitCount > 8)
+        return 0;
+    return h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
+}
+std::vector<std::uint8_t> DibHeaderCopy(const BITMAPINFO* info)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(info);
+    std::vector<std::uint8_t> copy(p, p + sizeof(BITMAPINFOHEADER) + 4 * DibColors(info));
+    reinterpret_cast<BITMAPINFOHEADER*>(copy.data())->biSize = sizeof(BITMAPINFOHEADER);
+    return copy;
+}
+
+// Reads pixels of a DIB as opaque 0xFFRRGGBB, rows counted from the top of the picture.
+class DibReader {
+public:
+    DibReader(const BITMAPINFO* info, const void* bits)
+        : m_info(info)
+        , m_bits(static_cast<const std::uint8_t*>(bits))
+        , m_stride(DibStride(info))
+        , m_colors(reinterpret_cast<const std::uint8_t*>(info) + info->bmiHeader.biSize)
+        , m_colorCount(DibColors(info))
+    {
+    }
+    std::uint32_t Pixel(int x, int y) const
+    {
+        const auto& h = m_info->bmiHeader;
+        const int height = std::abs(h.biHeight);
+        if (x < 0 || y < 0 || x >= h.biWidth || y >= height)
+            return 0xFFFFFFFFu;
+        const std::uint8_t* row = m_bits + m_stride * static_cast<std::size_t>(h.biHeight > 0 ? height - 1 - y : y);
+        switch (h.biBitCount) {
+        case 1:
+            return Color((row[x / 8] >> (7 - x % 8)) & 1);
+        case 8:
+            return Color(row[x]);
+        case 24:
+            return 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+        default:
+            return 0xFF000000u | (row[4 * x + 2] << 16) | (row[4 * x + 1] << 8) | row[4 * x];
+        }
+    }
+
+private:
+    std::uint32_t Color(std::size_t index) const
+    {
+        if (index >= m_colorCount)
+            return 0xFF000000u;
+        const std::uint8_t* q = m_colors + 4 * index; // blue, green, red, reserved
+        return 0xFF000000u | (q[2] << 16) | (q[1] << 8) | q[0];
+    }
+    const BITMAPINFO* m_info;
+    const std::uint8_t* m_bits;
+    std::size_t m_stride;
+    const std::uint8_t* m_colors;
+    std::size_t m_colorCount;
+};
+
+// Brings the surface of a 1-, 8- or 24-bit DIB section selected into `dc` up to date.
+void SyncBitmap(Bitmap& b)
+{
+    if (b.dibInfo.empty())
+        return;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(b.dibInfo.data());
+    DibReader dib(info, b.dibBits.data());
+    Surface& s = *b.surface;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x)
+            s.Pixels()[static_cast<std::size_t>(y) * s.Width() + x] = dib.Pixel(x, y);
+}
+void SyncDib(DC& dc)
+{
+    if (dc.memory && dc.state.bitmap)
+        SyncBitmap(*dc.state.bitmap);
+}
+
+// Transfers a width x height target from a srcWidth x srcHeight source, each target pixel taking
+// the source pixel under its centre; `draw(col, row)` false leaves the destination pixel.
+template <class Sample, class Mask>
+void Transfer(DC& dest, int x, int y, int width, int height, int srcWidth, int srcHeight, Sample sample, DWORD rop,
+              Mask draw)
+{
+    if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return;
+    Surface& d = *dest.surface;
+    const int ox = dest.origin.x + dest.state.viewport.x, oy = dest.origin.y + dest.state.viewport.y;
+    const RECT& c = dest.state.clip;
+    for (int row = 0; row < height; ++row) {
+        const int dy = oy + y + row;
+        if (dy < c.top || dy >= c.bottom)
+            continue;
+        const int sy = static_cast<int>((2LL * row + 1) * srcHeight / (2LL * height));
+        for (int col = 0; col < width; ++col) {
+            const int dx = ox + x + col;
+            if (dx < c.left || dx >= c.right)
+                continue;
+            const int sx = static_cast<int>((2LL * col + 1) * srcWidth / (2LL * width));
+            if (!draw(sx, sy))
+                continue;
+            const std::uint32_t sp = sample(sx, sy);
+            std::uint32_t& dp = d.Pixels()[static_cast<std::size_t>(dy) * d.Width() + dx];
+            dp = (rop == SRCAND ? (dp & sp) : rop == SRCPAINT ? (dp | sp) : sp) | 0xFF000000u;
+        }
+    }
+}
+
+struct PrinterSlot {
+    std::mutex mutex;
+    std::shared_ptr<gfx::PrinterDriver> driver;
+};
+PrinterSlot& Printer()
+{
+    static PrinterSlot& slot = ProcessWide<PrinterSlot>("plat.gfx.printer");
+    return slot;
+}
+std::shared_ptr<gfx::PrinterDriver> CurrentPrinter()
+{
+    std::lock_guard lock(Printer().mutex);
+    return Printer().driver;
+}
+
 } // namespace
 
 int MulDiv(int number, int numerator, int denominator) noexcept
@@ -509,7 +662,7 @@ BOOL DeleteDC(HDC handle) noexcept
     for (auto& st : dc->saved)
         Unselect(st);
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(Table().mutex);
         Live().erase(dc);
     }
     delete dc;
@@ -611,7 +764,7 @@ BOOL DeleteObject(HGDIOBJ object) noexcept
     if (o->selections > 0)
         return FALSE_; // selected into a DC: stays
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(Table().mutex);
         Live().erase(o);
     }
     delete o;
@@ -726,16 +879,22 @@ int GetClipBox(HDC h, RECT* rect) noexcept
     return IsRectEmpty(rect) ? NULLREGION : SIMPLEREGION;
 }
 
-int GetDeviceCaps(HDC, int index) noexcept
+int GetDeviceCaps(HDC h, int index) noexcept
 {
+    DC* dc = DcOf(h);
+    bool printer = dc && dc->printer;
     switch (index) {
+    case TECHNOLOGY:
+        return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case RASTERCAPS:
+        return dc ? dc->rasterCaps : 0;
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return gfx::ScreenDpi();
+        return printer ? dc->dpi : gfx::ScreenDpi();
     case HORZRES:
-        return gfx::g_screenWidth;
+        return printer ? dc->surface->Width() : gfx::g_screenWidth.load();
     case VERTRES:
-        return gfx::g_screenHeight;
+        return printer ? dc->surface->Height() : gfx::g_screenHeight.load();
     case BITSPIXEL:
         return 32;
     default:
@@ -790,15 +949,22 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) noexcept
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD) noexcept
 {
     try {
-        if (!info || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biCompression != BI_RGB
-            || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0 || info->bmiHeader.biWidth > 32767
-            || std::abs(info->bmiHeader.biHeight) > 32767)
+        if (!ValidDib(info))
             return nullptr;
+        const WORD bpp = info->bmiHeader.biBitCount;
         auto s = std::make_shared<Surface>(info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight));
         std::fill_n(s->Pixels(), static_cast<std::size_t>(s->Width()) * s->Height(), 0u);
+        Bitmap* b = MakeBitmap(std::move(s));
+        if (bpp == 32) {
+            if (bits)
+                *bits = b->surface->Pixels();
+            return HandleOf(b);
+        }
+        b->dibInfo = DibHeaderCopy(info);
+        b->dibBits.assign(DibStride(info) * std::abs(info->bmiHeader.biHeight), 0);
         if (bits)
-            *bits = s->Pixels();
-        return HandleOf(MakeBitmap(std::move(s)));
+            *bits = b->dibBits.data();
+        return HandleOf(b);
     } catch (...) {
         return nullptr;
     }
@@ -838,8 +1004,16 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int srcX, 
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT) noexcept
 {
     DC* dc = DcOf(h);
-    if (!dc || !bits || !info || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biWidth <= 0 || startScan != 0)
+    if (!dc || !bits || !ValidDib(info) || startScan != 0)
         return 0;
+    if (info->bmiHeader.biBitCount != 32) {
+        DibReader dib(info, bits);
+        DWORD rows = std::min<DWORD>(height, scanLines);
+        Transfer(*dc, x, y, static_cast<int>(width), static_cast<int>(rows), static_cast<int>(width),
+                 static_cast<int>(rows), [&](int sx, int sy) { return dib.Pixel(srcX + sx, srcY + sy); }, SRCCOPY,
+                 [](int, int) { return true; });
+        return static_cast<int>(rows);
+    }
     const auto* src = static_cast<const std::uint32_t*>(bits);
     LONG bw = info->bmiHeader.biWidth;
     LONG bh = std::abs(info->bmiHeader.biHeight);
@@ -1053,22 +1227,14 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
     }
     if (!src || srcWidth <= 0 || srcHeight <= 0)
         return FALSE_;
-    if (rop == SRCAND || rop == SRCPAINT) {
-        if (srcWidth != width || srcHeight != height)
-            return FALSE_;
-        Surface& d = *dest->surface;
+    SyncDib(*src);
+    if (rop == SRCAND || rop == SRCPAINT || dest->printer) {
+        // Pixel by pixel, nearest source pixel: Cairo has no AND/OR, and printer pages stay exact.
         const Surface& s = *src->surface;
-        int dox = dest->origin.x + dest->state.viewport.x, doy = dest->origin.y + dest->state.viewport.y;
         int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
-        for (int row = 0; row < height; ++row)
-            for (int col = 0; col < width; ++col) {
-                int dx = dox + x + col, dy = doy + y + row;
-                if (!PtInRect(&dest->state.clip, POINT { dx, dy }))
-                    continue;
-                std::uint32_t sp = s.Pixel(sox + srcX + col, soy + srcY + row);
-                std::uint32_t& dp = d.Pixels()[static_cast<std::size_t>(dy) * d.Width() + dx];
-                dp = (rop == SRCAND ? (dp & sp) : (dp | sp)) | 0xFF000000u;
-            }
+        Transfer(*dest, x, y, width, height, srcWidth, srcHeight,
+                 [&](int sx, int sy) { return s.Pixel(sox + srcX + sx, soy + srcY + sy); }, rop,
+                 [](int, int) { return true; });
         return TRUE_;
     }
     Surface& s = *src->surface;
@@ -1383,6 +1549,137 @@ bool gfx::SavePng(const Surface& surface, const std::string& path)
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
+}
+
+} // namespace plat
+
+namespace plat {
+
+void gfx::SetPrinterDriver(std::shared_ptr<PrinterDriver> driver) noexcept
+{
+    std::lock_guard lock(Printer().mutex);
+    Printer().driver = std::move(driver);
+}
+
+bool gfx::SetRasterCaps(HDC h, int caps) noexcept
+{
+    DC* dc = DcOf(h);
+    if (!dc)
+        return false;
+    dc->rasterCaps = caps;
+    return true;
+}
+
+HDC CreateDCW(const wchar_t* driver, const wchar_t* device, const wchar_t*, const DEVMODEW* devmode) noexcept
+{
+    try {
+        auto printer = CurrentPrinter();
+        gfx::PrinterDriver::Page page;
+        if (!printer || !printer->OpenDc(driver ? driver : L"", device ? device : L"", devmode, page)
+            || page.width <= 0 || page.height <= 0 || page.width > 32767 || page.height > 32767)
+            return nullptr;
+        auto paper = std::make_shared<Surface>(page.width, page.height); // white
+        const RECT bounds = SurfaceBounds(*paper);
+        HDC handle = gfx::CreateSurfaceDC(std::move(paper), POINT {}, bounds);
+        if (DC* dc = DcOf(handle)) {
+            dc->printer = true;
+            dc->dpi = page.dpi;
+            dc->rasterCaps = page.rasterCaps;
+        }
+        return handle;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int ExtEscape(HDC h, int escape, int inSize, const char* in, int outSize, char* out) noexcept
+{
+    try {
+        DC* dc = DcOf(h);
+        auto printer = CurrentPrinter();
+        if (!dc || !dc->printer || !printer || inSize < 0 || outSize < 0 || (inSize && !in) || (outSize && !out))
+            return 0;
+        return printer->Escape(h, escape, inSize, in, outSize, out);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int DeviceCapabilitiesW(const wchar_t* device, const wchar_t* port, WORD capability, void* output,
+                        const DEVMODEW* devmode) noexcept
+{
+    try {
+        auto printer = CurrentPrinter();
+        if (!printer || !device)
+            return -1;
+        return printer->Capabilities(device, port ? port : L"", capability, output, devmode);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int SetStretchBltMode(HDC h, int mode) noexcept
+{
+    DC* dc = DcOf(h);
+    if (!dc || mode < BLACKONWHITE || mode > 4)
+        return 0;
+    return std::exchange(dc->stretchMode, mode);
+}
+
+int GetStretchBltMode(HDC h) noexcept
+{
+    DC* dc = DcOf(h);
+    return dc ? dc->stretchMode : 0;
+}
+
+int StretchDIBits(HDC h, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT, DWORD rop) noexcept
+{
+    DC* dc = DcOf(h);
+    if (!dc || !bits || !ValidDib(info) || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0
+        || (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT))
+        return 0;
+    DibReader dib(info, bits);
+    Transfer(*dc, x, y, width, height, srcWidth, srcHeight,
+             [&](int sx, int sy) { return dib.Pixel(srcX + sx, srcY + sy); }, rop, [](int, int) { return true; });
+    return srcHeight;
+}
+
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int srcX, int srcY, int width, int height, HBITMAP mask,
+            int maskX, int maskY) noexcept
+{
+    DC* d = DcOf(dest);
+    DC* s = DcOf(source);
+    if (!d || !s || !points || width <= 0 || height <= 0)
+        return FALSE_;
+    // Only rectangles upright on the page.
+    if (points[0].y != points[1].y || points[0].x != points[2].x)
+        return FALSE_;
+    const int w = points[1].x - points[0].x, hgt = points[2].y - points[0].y;
+    if (w <= 0 || hgt <= 0)
+        return FALSE_;
+    std::shared_ptr<Surface> maskSurface;
+    if (mask) {
+        auto* o = ObjectOf(mask);
+        if (!o || o->type != OBJ_BITMAP)
+            return FALSE_;
+        auto* b = static_cast<Bitmap*>(o);
+        const auto* mi = reinterpret_cast<const BITMAPINFO*>(b->dibInfo.data());
+        if (b->dibInfo.empty() || mi->bmiHeader.biBitCount != 1)
+            return FALSE_; // masks are 1-bit DIB sections here
+        SyncBitmap(*b);
+        maskSurface = b->surface;
+    }
+    SyncDib(*s);
+    const Surface& src = *s->surface;
+    const int sox = s->origin.x + s->state.viewport.x, soy = s->origin.y + s->state.viewport.y;
+    Transfer(*d, points[0].x, points[0].y, w, hgt, width, height,
+             [&](int sx, int sy) { return src.Pixel(sox + srcX + sx, soy + srcY + sy); }, SRCCOPY,
+             [&](int sx, int sy) {
+                 // A mask pixel counts as 1 when it is not black (colour 1 of the mask).
+                 return !maskSurface || (maskSurface->Pixel(maskX + sx, maskY + sy) & 0xFFFFFFu) != 0;
+             });
+    return TRUE_;
 }
 
 } // namespace plat

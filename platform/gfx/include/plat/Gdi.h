@@ -150,7 +150,9 @@ struct BITMAPINFO {
 inline constexpr DWORD BI_RGB = 0;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) noexcept;
-// 32-bit DIB section: `bits` receives the pixels (BGRA, top-down when biHeight < 0).
+// DIB section of 1, 8, 24 or 32 bits per pixel: `bits` receives the pixels in the DIB's own
+// layout (rows of 4-byte multiples, top-down when biHeight < 0); the colour table of 1- and
+// 8-bit sections follows the header in `info`.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset) noexcept;
 int GetObjectW(HGDIOBJ object, int size, void* buffer) noexcept;
@@ -262,5 +264,37 @@ inline constexpr UINT DT_EDITCONTROL = 0x00002000;
 // Returns the height of the text drawn (from the top of `rect`), 0 on failure. '&' marks the
 // next character as a mnemonic (underlined) unless DT_NOPREFIX; "&&" is one '&'.
 int DrawTextW(HDC dc, const wchar_t* text, int length, RECT* rect, UINT format) noexcept;
+
+// Printing: printer DCs draw into a white page bitmap of the printer driver's size; escapes and
+// device-capability queries go to the printer driver installed with gfx::SetPrinterDriver
+// (plat/GdiPrint.h). Without one, CreateDCW fails and ExtEscape answers 0.
+struct DEVMODEW;
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int RASTERCAPS = 38;
+inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
+inline constexpr int RC_BITBLT = 0x0001;
+inline constexpr int RC_DI_BITMAP = 0x0080;
+inline constexpr int RC_DIBTODEV = 0x0200;
+inline constexpr int RC_STRETCHBLT = 0x0800;
+inline constexpr int RC_STRETCHDIB = 0x2000;
+inline constexpr int BLACKONWHITE = 1;
+inline constexpr int WHITEONBLACK = 2;
+inline constexpr int COLORONCOLOR = 3;
+HDC CreateDCW(const wchar_t* driver, const wchar_t* device, const wchar_t* port, const DEVMODEW* devmode) noexcept;
+int ExtEscape(HDC dc, int escape, int inSize, const char* in, int outSize, char* out) noexcept;
+// The printer's answer to a device-capability index (count of entries, -1 on failure).
+int DeviceCapabilitiesW(const wchar_t* device, const wchar_t* port, WORD capability, void* output,
+                        const DEVMODEW* devmode) noexcept;
+int SetStretchBltMode(HDC dc, int mode) noexcept;
+int GetStretchBltMode(HDC dc) noexcept;
+// DIBs of 1, 8, 24 or 32 bits per pixel (colour tables for 1 and 8), top-down or bottom-up;
+// stretching samples the nearest source pixel. SRCCOPY, SRCAND and SRCPAINT.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) noexcept;
+// Axis-aligned parallelograms only: points[0] top-left, points[1] top-right, points[2] bottom-left.
+// Where the 1-bit mask holds 1 the source pixel is copied, where it holds 0 the destination stays.
+BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int srcX, int srcY, int width, int height, HBITMAP mask,
+            int maskX, int maskY) noexcept;
 
 } // namespace plat
