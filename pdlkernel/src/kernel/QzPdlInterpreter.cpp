@@ -1,0 +1,397 @@
+#include "QzPdlInterpreter.h"
+
+#include "AutomateRegistry.h"
+#include "KernelMessages.h"
+#include "QzBlockInputStream.h"
+#include "QzPdlMemoryManager.h"
+#include "QzPdlRdl.h"
+#include "QzPdlSectionContext.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr int32_t kBlock = 4092;
+constexpr uint32_t kUnsupported = 0x1000000;
+
+uint32_t queryThunk(void* driver, int32_t* record) { return static_cast<QzPdlInterpreter*>(driver)->query(record); }
+
+void putFloat(int32_t* at, float value) { std::memcpy(at, &value, sizeof value); }
+} // namespace
+
+QzPdlInterpreter::QzPdlInterpreter(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
+    : m_context(context), m_core(core)
+{
+    // A seekable section file is read through the host's read operation like blocks: no automate
+    // built here works on the file stream.
+    m_stream.reset(new (std::nothrow) QzBlockInputStream(core));
+    if (!m_stream)
+        qz::assertFailed("QZ_PDL : Creation of blis failed", "../src/Interp", __LINE__);
+}
+
+QzPdlInterpreter::~QzPdlInterpreter()
+{
+    if (m_automate) {
+        try {
+            m_automate->notify(70);
+        } catch (...) {
+        }
+    }
+    m_automate.reset();
+}
+
+void QzPdlInterpreter::resetPage()
+{
+    m_copies = 1;
+    m_pageWidth = m_pageLength = 0;
+    if (m_language == qz::kAscii || m_language == qz::kText) {
+        float first = 0, second = 0;
+        m_context.pageLimits(first, second);
+        if (!(m_language == qz::kText && m_context.text().fit_page_to_text)) {
+            m_pageWidth = static_cast<int32_t>(second);
+            m_pageLength = static_cast<int32_t>(first);
+        }
+    }
+    m_scannedData = 0;
+}
+
+void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, IPil* pil, const bool* aborted,
+    const bool* exitRequested)
+{
+    m_language = m_context.languageCode();
+    m_pendingPage = false;
+    m_errors = 0;
+    m_pil = pil;
+    m_full = full;
+    m_handler = handler;
+    m_link = link;
+    m_aborted = aborted;
+    m_exitRequested = exitRequested;
+    resetPage();
+    QzAutomateFactory factory = qz::automateFactory(m_language);
+    if (!factory || !m_stream) {
+        qz::message(1, "QZ_PDL : no interpreter available for this language");
+        return;
+    }
+    QzAutomateContext ctx;
+    ctx.displayList = link ? link->displayList() : nullptr;
+    ctx.query = queryThunk;
+    ctx.driver = this;
+    ctx.message = &m_message;
+    ctx.displayListFull = full;
+    ctx.handler = handler;
+    ctx.input = m_stream.get();
+    m_automate.reset(factory(ctx));
+    if (!m_automate) {
+        qz::message(1, "QZ_PDL : no interpreter available for this language");
+        return;
+    }
+    if (m_automate->checkIntegrity() != 0) {
+        m_automate.reset();
+        qz::message(1, "QZ_PDL : Pb with interpreter integrity - section will be bypassed");
+        return;
+    }
+    static constexpr int32_t kStart[] = { 69, 76, 77, 78, 80, 79, 85, 86, 83, 84, 90, 91 };
+    for (int32_t c : kStart)
+        command(c);
+    const int32_t l = m_language;
+    if ((l == qz::kHp2 || l == qz::kCc) && m_context.penPriority() == 0)
+        command(82);
+    if (l == qz::kHp2)
+        command(89);
+    if (l == qz::kHp2 || l == qz::kHp || l == qz::kCc)
+        command(93);
+    if ((l == qz::kHp2 && m_context.hp2().pattern_rotation_supported == 1)
+        || (l == qz::kHp && m_context.hp().pattern_rotation_supported == 1))
+        command(92);
+    if (l == qz::kHp2 || l == qz::kHp)
+        command(94);
+    if (l == qz::kText)
+        command(95);
+    if (l == qz::kDwf) {
+        command(57);
+        command(173);
+        command(175);
+    }
+}
+
+uint32_t QzPdlInterpreter::setupLanguage()
+{
+    if (!m_automate)
+        return 0x1000;
+    const int32_t need = m_automate->memoryNeed();
+    if (need == 1024)
+        return 0;
+    if (need < 0 || !m_core->initializeLanguagePartition(need))
+        return 0x1000;
+    m_automate->setGrantedMemory(need);
+    return 0;
+}
+
+void QzPdlInterpreter::command(int32_t event)
+{
+    if (m_automate)
+        m_automate->notify(event);
+}
+
+void QzPdlInterpreter::attachLink(QzPdlRdl* link)
+{
+    m_link = link;
+    resetPage();
+    if (m_automate && link)
+        m_automate->setDisplayList(link->displayList());
+}
+
+void QzPdlInterpreter::drain()
+{
+    if (m_drained)
+        return;
+    m_drained = true;
+    if (m_ended || !m_pil)
+        return;
+    uint8_t scratch[kBlock];
+    for (;;) {
+        const int n = m_pil->pilReadSectionData(scratch, kBlock);
+        if (n < 0)
+            break;
+        if (n == 0) {
+            // Nothing ready: let the host work; an exit ends the wait.
+            m_pil->pilPoll(0);
+            if (m_exitRequested && *m_exitRequested)
+                break;
+        }
+    }
+    m_ended = true;
+}
+
+void QzPdlInterpreter::bypass()
+{
+    qz::message(1, "QZ_PDL : section is bypassed");
+    drain();
+}
+
+int QzPdlInterpreter::addBlock()
+{
+    auto* block = static_cast<uint8_t*>(m_core->allocate(qz::kKernel, kBlock));
+    if (!block) {
+        qz::message(1, "[QzPdlInterpreter::addNewBIS] Not enough memory for BLIS");
+        return 2;
+    }
+    for (;;) {
+        const int n = m_pil->pilReadSectionData(block, kBlock);
+        if (n < 0 || n > kBlock) {
+            m_core->free(qz::kKernel, block);
+            m_ended = true;
+            m_stream->setEnded();
+            return 1;
+        }
+        if (n > 0) {
+            if (!m_stream->addBlock(block, n)) {
+                qz::message(0, "[QzPdlInterpreter::addNewBIS]addBlock failed !");
+                m_core->free(qz::kKernel, block);
+                return 2;
+            }
+            return 0;
+        }
+        // No data yet: the host answers inside its poll; an abort or an exit ends the section.
+        m_pil->pilPoll(0);
+        if ((m_aborted && *m_aborted) || (m_exitRequested && *m_exitRequested)) {
+            m_core->free(qz::kKernel, block);
+            return 3;
+        }
+    }
+}
+
+void QzPdlInterpreter::pushBackAfterError(int32_t count, bool minusOne)
+{
+    if (count == 0 && minusOne) {
+        uint8_t b = 0;
+        m_stream->getByte(b);
+        return;
+    }
+    if (count >= 1 && count <= 4096 && m_language != qz::kCc) {
+        const int32_t n = minusOne ? count - 1 : count;
+        if (n > 0 && m_stream->pushBack(n) != 0) {
+            uint8_t b = 0;
+            while (m_stream->getByte(b) == 0) { }
+        }
+    }
+}
+
+int QzPdlInterpreter::step()
+{
+    if (m_drained || m_interrupted)
+        return 3;
+    if (!m_automate) {
+        bypass();
+        return 3;
+    }
+    uint32_t r = m_automate->step();
+    if (r == 8) {
+        m_errors |= 0x100;
+        qz::message(1, "QZ_PDL: wrong input stream");
+        command(70);
+        bypass();
+        return 2;
+    }
+    if (r & qzstep::kErrorMask) {
+        if (r & 0x10000)
+            m_errors |= 0x1;
+        else if (r & 0x40000)
+            m_errors |= 0x2;
+        else if (r & 0x20000)
+            m_errors |= 0x4;
+        else if (r & 0x800000)
+            m_errors |= 0x400;
+        pushBackAfterError(m_message.pushBack, true);
+        if (m_pendingPage) {
+            m_pendingPage = false;
+            return 2;
+        }
+        return 0;
+    }
+    if (r & qzstep::kMemory) {
+        command(70);
+        qz::message(1, "QZ_PDL : Memory failed for interpretation ");
+        bypass();
+        return 2;
+    }
+    int result = 0;
+    if (r & qzstep::kMessage) {
+        result = handleMessage();
+        pushBackAfterError(m_message.pushBack, false);
+    } else if (r & qzstep::kNoMemory) {
+        m_errors |= 0x40;
+    } else if (r & qzstep::kImageCorrupted) {
+        command(70);
+        qz::message(1, "QZ_PDL : Image corrupted");
+        bypass();
+        return 2;
+    } else if (r & qzstep::kDisplayListDenied) {
+        command(70);
+        qz::message(1, "QZ_PDL : Access to the display list is denied");
+        m_errors |= 0x8000;
+        bypass();
+        return 2;
+    }
+    if (r & qzstep::kMoreInput) {
+        const int added = m_ended ? 1 : addBlock();
+        if (added == 1) {
+            command(70);
+            m_drained = true;
+            return 2;
+        }
+        if (added == 3) {
+            command(70);
+            m_interrupted = true;
+            return 2;
+        }
+        if (added == 2) {
+            qz::message(1, "QZ PDL: inputstream error");
+            bypass();
+            return 2;
+        }
+    }
+    if (r == 3)
+        command(70);
+    return result;
+}
+
+int QzPdlInterpreter::handleMessage()
+{
+    const int32_t* v = m_message.value;
+    const bool hpFamily = m_language == qz::kHp2 || m_language == qz::kHp;
+    switch (m_message.type) {
+    case 100: m_copies = v[0]; return 0;
+    case 102:
+        if (m_context.sp0TypeIsZero()) {
+            command(70);
+            return 2;
+        }
+        return 0;
+    case 103: case 113: case 140: return 2;
+    case 104: command(71); return 0;
+    case 110:
+        for (int32_t c : { 69, 83, 76, 77, 78 })
+            command(c);
+        if ((m_language == qz::kHp2 || m_language == qz::kCc) && m_context.penPriority() == 0)
+            command(82);
+        if (hpFamily) {
+            if (v[0] > 1)
+                m_copies = v[0];
+            return v[1] == 1 ? 2 : (v[1] == 0 ? 1 : 0);
+        }
+        return 0;
+    case 115:
+        if (m_link)
+            m_link->setRasterTransform((v[0] >= 1 && v[0] <= 3) ? v[0] : 0, v[1] == 63 ? 1 : 0);
+        return 0;
+    case 141: command(88); return 0;
+    case 142: m_errors |= 0x10; return 2;
+    case 143: m_errors |= 0x8; return 2;
+    case 144: case 169: m_errors |= 0x1000; return 2;
+    case 145: case 146: command(70); m_errors |= 0x100; return 2;
+    case 147: command(70); m_errors |= 0x200; return 2;
+    case 148: m_errors |= 0x800; return 2;
+    case 155: if (hpFamily) m_pendingPage = true; return 0;
+    case 156:
+        if (hpFamily) {
+            m_pendingPage = false;
+            m_copies += v[0];
+            return 2;
+        }
+        return 0;
+    case 157:
+        if (hpFamily) {
+            m_pendingPage = false;
+            return 2;
+        }
+        return 0;
+    case 158: m_pageWidth = v[0], m_pageLength = v[1]; return 0;
+    case 159:
+        if (!(m_language == qz::kHp2 && m_context.hp2().ps_type))
+            m_pageWidth = v[0], m_pageLength = v[1];
+        return 0;
+    case 176: m_scannedData = v[0]; return 0;
+    default: return 0;
+    }
+}
+
+uint32_t QzPdlInterpreter::query(int32_t* record)
+{
+    if (!record)
+        return kUnsupported;
+    const int32_t l = m_language;
+    float first = 0, second = 0;
+    switch (record[0]) {
+    case 0: record[1] = m_context.colorMode() != 0 ? 2 : 1; return 0;
+    case 2:
+        putFloat(&record[1], m_context.resolutionX() ? 25.4f / m_context.resolutionX() : 0.0f);
+        putFloat(&record[2], m_context.resolutionY() ? 25.4f / m_context.resolutionY() : 0.0f);
+        return 0;
+    case 6: case 8: case 14:
+        m_context.pageLimits(first, second);
+        putFloat(&record[1], second);
+        putFloat(&record[2], first);
+        return 0;
+    case 10: putFloat(&record[1], 1.0f), putFloat(&record[2], 1.0f); return 0;
+    case 13:
+        if (l == qz::kHp2 || l == qz::kHp || l == qz::kCc || l == qz::kAscii) {
+            record[1] = m_context.origin();
+            return 0;
+        }
+        return kUnsupported;
+    case 19: record[1] = m_context.resolutionX(); return 0;
+    case 20: record[1] = m_context.resolutionY(); return 0;
+    case 21: case 22: {
+        const uint16_t native = l == qz::kHp2 ? m_context.hp2().nativeResolution : 0;
+        record[1] = native ? native : (record[0] == 21 ? m_context.resolutionX() : m_context.resolutionY());
+        return 0;
+    }
+    case 25: record[1] = m_context.maxImageWidthWithRotation() > 35000 ? m_context.maxImageWidthWithRotation() : 35000; return 0;
+    case 26: record[1] = 2; return 0;
+    case 29: record[1] = (l == qz::kHp2 || l == qz::kCc) ? m_context.penPriority() : 0; return 0;
+    case 47: case 53: record[1] = 0; return 0;
+    default: return kUnsupported;
+    }
+}
