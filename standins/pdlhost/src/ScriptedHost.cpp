@@ -188,6 +188,7 @@ void ScriptedHost::startSection()
     m_emptyLeft = s.emptyReads;
     m_blocks = 0;
     m_abortSent = false;
+    note("section %zu", m_next);
     tagQZ_PDL_SETTINGS settings {};
     settings.resolution_x = settings.resolution_y = s.resolution;
     settings.inputtray = s.inputTray;
@@ -198,7 +199,6 @@ void ScriptedHost::startSection()
     context.global.processRasterDitheringAtInterpretation = 1;
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
-    note("section %zu", m_next);
     m_kernel.pdlHandleData();
 }
 
