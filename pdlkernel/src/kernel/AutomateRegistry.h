@@ -1,5 +1,5 @@
 #pragma once
-#include "QuorbAutomate.h"
+#include "QzAutomateRegistry.h"
 
 namespace qz {
 QzAutomateFactory automateFactory(int32_t languageCode);

@@ -6,6 +6,9 @@
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
 #include "QzPdlSectionContext.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <new>
@@ -14,14 +17,18 @@ namespace {
 constexpr int32_t kBlock = 4092;
 constexpr uint32_t kUnsupported = 0x1000000;
 
-uint32_t queryThunk(void* driver, int32_t* record) { return static_cast<QzPdlInterpreter*>(driver)->query(record); }
+uint32_t drainThunk(void* driver) { return static_cast<QzPdlInterpreter*>(driver)->drainDisplayList(); }
 
-void putFloat(int32_t* at, float value) { std::memcpy(at, &value, sizeof value); }
+uint32_t hostThunk(void* driver, HostRequest* request, intptr_t, intptr_t)
+{
+    return request ? static_cast<QzPdlInterpreter*>(driver)->answer(*request) : kUnsupported;
+}
 } // namespace
 
 QzPdlInterpreter::QzPdlInterpreter(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
     : m_context(context), m_core(core)
 {
+    m_message.resetItems();
     // A seekable section file is read through the host's read operation like blocks: no automate
     // built here works on the file stream.
     m_stream.reset(new (std::nothrow) QzBlockInputStream(core));
@@ -33,7 +40,7 @@ QzPdlInterpreter::~QzPdlInterpreter()
 {
     if (m_automate) {
         try {
-            m_automate->notify(70);
+            m_automate->notify(70, 0, 0);
         } catch (...) {
         }
     }
@@ -73,15 +80,15 @@ void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, 
         qz::message(1, "QZ_PDL : no interpreter available for this language");
         return;
     }
-    QzAutomateContext ctx;
-    ctx.displayList = link ? link->displayList() : nullptr;
-    ctx.query = queryThunk;
-    ctx.driver = this;
-    ctx.message = &m_message;
-    ctx.displayListFull = full;
-    ctx.handler = handler;
-    ctx.input = m_stream.get();
-    m_automate.reset(factory(ctx));
+    QzAutomateArgs args;
+    args.blocks = m_stream.get();
+    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), args.memoryManager, m_core);
+    args.host = hostThunk;
+    args.record = &m_message;
+    args.user = this;
+    args.drain = drainThunk;
+    args.displayList = link ? link->displayList() : nullptr;
+    m_automate.reset(factory(args));
     if (!m_automate) {
         qz::message(1, "QZ_PDL : no interpreter available for this language");
         return;
@@ -119,19 +126,20 @@ uint32_t QzPdlInterpreter::setupLanguage()
 {
     if (!m_automate)
         return 0x1000;
-    const int32_t need = m_automate->memoryNeed();
-    if (need == 1024)
+    int32_t need = 0;
+    const uint32_t r = m_automate->languagePartitionSize(need);
+    if (r == 1024)
         return 0;
-    if (need < 0 || !m_core->initializeLanguagePartition(need))
+    if (r != 0 || need < 0 || !m_core->initializeLanguagePartition(need))
         return 0x1000;
-    m_automate->setGrantedMemory(need);
+    m_automate->setLanguagePartition(need);
     return 0;
 }
 
 void QzPdlInterpreter::command(int32_t event)
 {
     if (m_automate)
-        m_automate->notify(event);
+        m_automate->notify(event, 0, 0);
 }
 
 void QzPdlInterpreter::attachLink(QzPdlRdl* link)
@@ -243,7 +251,7 @@ int QzPdlInterpreter::step()
             m_errors |= 0x4;
         else if (r & 0x800000)
             m_errors |= 0x400;
-        pushBackAfterError(m_message.pushBack, true);
+        pushBackAfterError(m_message.status, true);
         if (m_pendingPage) {
             m_pendingPage = false;
             return 2;
@@ -259,7 +267,7 @@ int QzPdlInterpreter::step()
     int result = 0;
     if (r & qzstep::kMessage) {
         result = handleMessage();
-        pushBackAfterError(m_message.pushBack, false);
+        pushBackAfterError(m_message.status, false);
     } else if (r & qzstep::kNoMemory) {
         m_errors |= 0x40;
     } else if (r & qzstep::kImageCorrupted) {
@@ -299,9 +307,9 @@ int QzPdlInterpreter::step()
 
 int QzPdlInterpreter::handleMessage()
 {
-    const int32_t* v = m_message.value;
+    const int32_t v[2] = { m_message.payloadWord(0), m_message.payloadWord(1) };
     const bool hpFamily = m_language == qz::kHp2 || m_language == qz::kHp;
-    switch (m_message.type) {
+    switch (m_message.code) {
     case 100: m_copies = v[0]; return 0;
     case 102:
         if (m_context.sp0TypeIsZero()) {
@@ -324,7 +332,10 @@ int QzPdlInterpreter::handleMessage()
         return 0;
     case 115:
         if (m_link)
-            m_link->setRasterTransform((v[0] >= 1 && v[0] <= 3) ? v[0] : 0, v[1] == 63 ? 1 : 0);
+        {
+            const int16_t rotation = m_message.payloadHalf(0), mirror = m_message.payloadHalf(1);
+            m_link->setRasterTransform((rotation >= 1 && rotation <= 3) ? rotation : 0, mirror == 63 ? 1 : 0);
+        }
         return 0;
     case 141: command(88); return 0;
     case 142: m_errors |= 0x10; return 2;
@@ -357,41 +368,128 @@ int QzPdlInterpreter::handleMessage()
     }
 }
 
-uint32_t QzPdlInterpreter::query(int32_t* record)
+uint32_t QzPdlInterpreter::answer(HostRequest& r)
 {
-    if (!record)
-        return kUnsupported;
     const int32_t l = m_language;
     float first = 0, second = 0;
-    switch (record[0]) {
-    case 0: record[1] = m_context.colorMode() != 0 ? 2 : 1; return 0;
+    switch (r.code) {
+    case 0: r.setWord(1, m_context.colorMode() != 0 ? 2 : 1); return 0;
+    case 1: r.setPointer(nullptr); return 0;
     case 2:
-        putFloat(&record[1], m_context.resolutionX() ? 25.4f / m_context.resolutionX() : 0.0f);
-        putFloat(&record[2], m_context.resolutionY() ? 25.4f / m_context.resolutionY() : 0.0f);
+        r.setFloatWord(1, m_context.resolutionX() ? 25.4f / m_context.resolutionX() : 0.0f);
+        r.setFloatWord(2, m_context.resolutionY() ? 25.4f / m_context.resolutionY() : 0.0f);
+        return 0;
+    case 4:
+        if (l != qz::kCc)
+            return kUnsupported;
+        r.setFloatWord(1, float(m_context.cc().step));
         return 0;
     case 6: case 8: case 14:
         m_context.pageLimits(first, second);
-        putFloat(&record[1], second);
-        putFloat(&record[2], first);
+        r.setPointer(nullptr);
+        r.setFloatWord(3, second);
+        r.setFloatWord(4, first);
         return 0;
-    case 10: putFloat(&record[1], 1.0f), putFloat(&record[2], 1.0f); return 0;
+    case 10: r.setFloatWord(1, 1.0f), r.setFloatWord(2, 1.0f); return 0;
+    case 11: r.setWord(1, l == qz::kAscii ? 1 : 0); return 0;
+    case 12: r.setWord(1, 0); return 0;
     case 13:
         if (l == qz::kHp2 || l == qz::kHp || l == qz::kCc || l == qz::kAscii) {
-            record[1] = m_context.origin();
+            r.setWord(1, m_context.origin());
             return 0;
         }
         return kUnsupported;
-    case 19: record[1] = m_context.resolutionX(); return 0;
-    case 20: record[1] = m_context.resolutionY(); return 0;
+    case 15:
+        r.setPointer((l == qz::kHp || ((l == qz::kHp2 || l == qz::kCc) && m_context.penPriority() == 0))
+                ? m_context.pens()
+                : nullptr);
+        return 0;
+    case 16:
+        if (l != qz::kCc)
+            return kUnsupported;
+        r.setWord(1, m_context.cc().merge_mode);
+        return 0;
+    case 17:
+        if (l != qz::kCc)
+            return kUnsupported;
+        r.setWord(1, m_context.cc().pen_palette);
+        return 0;
+    case 19: r.setWord(1, m_context.resolutionX()); return 0;
+    case 20: r.setWord(1, m_context.resolutionY()); return 0;
     case 21: case 22: {
         const uint16_t native = l == qz::kHp2 ? m_context.hp2().nativeResolution : 0;
-        record[1] = native ? native : (record[0] == 21 ? m_context.resolutionX() : m_context.resolutionY());
+        r.setWord(1, native ? native : (r.code == 21 ? m_context.resolutionX() : m_context.resolutionY()));
         return 0;
     }
-    case 25: record[1] = m_context.maxImageWidthWithRotation() > 35000 ? m_context.maxImageWidthWithRotation() : 35000; return 0;
-    case 26: record[1] = 2; return 0;
-    case 29: record[1] = (l == qz::kHp2 || l == qz::kCc) ? m_context.penPriority() : 0; return 0;
-    case 47: case 53: record[1] = 0; return 0;
+    case 23:
+        if (!(l == qz::kHp2 && m_context.hp2().nativeResolution))
+            return kUnsupported;
+        r.setWord(1, m_context.hp2().nativeResolution);
+        return 0;
+    case 25: r.setWord(1, std::max(m_context.maxImageWidthWithRotation(), 35000)); return 0;
+    case 26: r.setWord(1, 2); return 0;
+    case 29: r.setWord(1, (l == qz::kHp2 || l == qz::kCc) ? m_context.penPriority() : 0); return 0;
+    case 33: r.setWord(1, l == qz::kHp2 ? m_context.hp2().ps_type : 1); return 0;
+    case 35:
+        if (l != qz::kHp2)
+            return kUnsupported;
+        r.setWord(1, m_context.hp2().fusion == 1 ? 1 : 0);
+        return 0;
+    case 36:
+        if (l != qz::kHp)
+            return kUnsupported;
+        r.setWord(1, m_context.hp().merge == 1 ? 1 : 0);
+        return 0;
+    case 37:
+        if (l != qz::kHp2)
+            return kUnsupported;
+        r.setWord(1, m_context.hp2().emulation_level == 13 ? 13 : 12);
+        return 0;
+    case 39: return growBuffer(r);
+    case 40: {
+        void* block = r.pointer();
+        if (block)
+            m_core->free(block);
+        return 0;
+    }
+    case 47: case 53: r.setWord(1, 0); return 0;
+    case 52:
+        if (!(l == qz::kHp2 || l == qz::kHp || l == qz::kCc))
+            return kUnsupported;
+        r.setWord(1, 1);
+        return 0;
     default: return kUnsupported;
     }
+}
+
+uint32_t QzPdlInterpreter::growBuffer(HostRequest& r)
+{
+    const int32_t requested = r.word(1), current = r.word(2);
+    void* old = nullptr;
+    std::memcpy(&old, r.answer + 8, sizeof old);
+    const int32_t limit = m_context.polygonBufferBytes();
+    if (limit - current <= 0) {
+        m_errors |= 0x20;
+        return 0;
+    }
+    const int32_t size = std::min(limit, requested);
+    if (size <= 0 || size < current)
+        return 0;
+    void* block = m_core->allocate(size);
+    const bool inMemory = DisplayListFactory::getDisplayListType() != DISPLAY_LIST_FILE;
+    while (!block && inMemory && m_full) {
+        if (m_full(m_handler) != 0)
+            break;
+        block = m_core->allocate(qz::kDisplayList, size);
+    }
+    if (!block)
+        return 0;
+    if (old && current > 0)
+        std::memcpy(block, old, size_t(current));
+    if (old)
+        m_core->free(old);
+    r.setWord(1, size);
+    r.setWord(2, size);
+    std::memcpy(r.answer + 8, &block, sizeof block);
+    return 0;
 }

@@ -2,7 +2,7 @@
 // Runs one section: the input stream over the host's data, the language's automate, the answers
 // to its questions, its messages, and the four step results of the main loop (0 continue,
 // 1 page restarted, 2 page ended, 3 section ended).
-#include "QuorbAutomate.h"
+#include "QzAutomateRegistry.h"
 #include "QzPdlApi.h"
 
 #include <memory>
@@ -36,7 +36,10 @@ public:
     int32_t scannedData() const { return m_scannedData; }
     uint32_t errorFlags() const { return m_errors; }
     bool hasAutomate() const { return m_automate != nullptr; }
-    uint32_t query(int32_t* record);
+    // The host side of the front-end's requests.
+    uint32_t answer(HostRequest& request);
+    // The front-end's drain: the frame administrator flushes what the display list holds.
+    uint32_t drainDisplayList() { return m_full ? m_full(m_handler) : 0x80000; }
 
 private:
     void command(int32_t event);
@@ -49,7 +52,7 @@ private:
     const QzPdlSectionContext& m_context;
     QzPdlMemoryManager* m_core;
     std::unique_ptr<QuorbAutomate> m_automate;
-    QzAutomateMessage m_message;
+    QzMessageRecord m_message;
     std::unique_ptr<QzBlockInputStream> m_stream;
     IPil* m_pil { nullptr };
     QzPdlRdl* m_link { nullptr };
@@ -66,4 +69,5 @@ private:
     bool m_drained { false };
     bool m_ended { false };
     bool m_interrupted { false }; // abort or exit while waiting for data
+    uint32_t growBuffer(HostRequest& request);
 };

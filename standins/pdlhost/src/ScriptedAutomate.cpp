@@ -12,10 +12,14 @@ namespace {
 
 class ScriptedAutomate final : public QuorbAutomate {
 public:
-    explicit ScriptedAutomate(const QzAutomateContext& c) : m_c(c), m_list(c.displayList) { }
+    explicit ScriptedAutomate(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
 
-    int checkIntegrity() override { return (m_c.input && m_c.message) ? 0 : 2; }
-    uint32_t notify(int32_t event) override
+    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
+    int32_t hasRasterContent() override { return 0; }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         // The rest of an unfinished line is dropped at the end of the section.
         if (event == 70)
@@ -32,7 +36,7 @@ public:
     {
         uint8_t b = 0;
         for (;;) {
-            if (m_c.input->getByte(b) != 0)
+            if (inputStream()->getByte(b) != 0)
                 return qzstep::kMoreInput;
             if (b == '\n')
                 break;
@@ -45,24 +49,15 @@ public:
     }
 
 private:
-    uint32_t post(int32_t type, int32_t a, int32_t b)
-    {
-        *m_c.message = QzAutomateMessage {};
-        m_c.message->type = type;
-        m_c.message->value[0] = a;
-        m_c.message->value[1] = b;
-        return qzstep::kMessage;
-    }
-
     uint32_t execute(const std::string& line)
     {
         int a = 0, b = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, ink = 255;
         if (std::sscanf(line.c_str(), "page %d %d", &a, &b) == 2)
-            return post(158, a, b);
+            return postPair(a, b);
         if (std::sscanf(line.c_str(), "copies %d", &a) == 1)
-            return post(100, a, 0);
+            return postValue100(a);
         if (line == "endpage")
-            return post(103, 0, 0);
+            return post(103);
         if (std::sscanf(line.c_str(), "box %d %d %d %d %d", &x0, &y0, &x1, &y1, &ink) >= 4) {
             if (!m_list)
                 return qzstep::kDisplayListDenied;
@@ -71,23 +66,22 @@ private:
                 const uint32_t r = m_list->addBox(box, static_cast<uint8_t>(ink));
                 if (!(r & kDlDrain))
                     return 0;
-                if (!m_c.displayListFull || m_c.displayListFull(m_c.handler) != 0)
+                if (invokeCallback() != 0)
                     return qzstep::kNoMemory;
             }
         }
         if (line.empty())
             return 0;
         // Unknown command: counted; the line is already read, nothing is pushed back (count 1).
-        m_c.message->pushBack = 1;
+        setStatus(1);
         return 0x20000;
     }
 
-    QzAutomateContext m_c;
     IDisplayList* m_list;
     std::string m_line;
 };
 
-QuorbAutomate* create(const QzAutomateContext& context) { return new (std::nothrow) ScriptedAutomate(context); }
+QuorbAutomate* create(const QzAutomateArgs& args) { return new (std::nothrow) ScriptedAutomate(args); }
 } // namespace
 
 int registerScriptedAutomate(int32_t languageCode) { return qzRegisterAutomate(languageCode, create); }
