@@ -3,6 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+const CBA_UUID& IMemoryManager::iid()
+{
+    static const CBA_UUID id("2768ca0f-4079-40a5-8d7d-cfad12c1ac01");
+    return id;
+}
+
 int32_t HostRequest::word(int n) const
 {
     int32_t v = 0;
@@ -268,9 +274,8 @@ void* QuorbAutomate::allocate(int32_t size)
 
 void QuorbAutomate::deallocate(void*& block)
 {
-    IMemoryManager* mm = m_memory.get();
     if (block) {
-        mm->deallocate(block);
+        m_memory->deallocate(block);
         block = nullptr;
     }
 }

@@ -14,12 +14,6 @@ constexpr int32_t kHeader = 16;
 constexpr int32_t kCharge = 4;
 } // namespace
 
-const CBA_UUID& IMemoryManager::iid()
-{
-    static const CBA_UUID id("2768ca0f-4079-40a5-8d7d-cfad12c1ac01");
-    return id;
-}
-
 void* QzPdlPartition::allocate(int32_t size)
 {
     if (size <= 0)
