@@ -281,3 +281,12 @@ void QuorbAutomate::deallocate(void*& block)
 }
 
 uint32_t QuorbAutomate::invokeCallback() { return m_drain ? m_drain(m_user) : qzstep::kNothingFreed; }
+
+PolygonStorage QuorbAutomate::polygonStorage()
+{
+    PolygonStorage s;
+    s.owner = this;
+    s.grow = [](void* owner, GrowableBuffer& d) { return static_cast<QuorbAutomate*>(owner)->growBuffer(d); };
+    s.release = [](void* owner, void* block) { return static_cast<QuorbAutomate*>(owner)->releaseBuffer(block); };
+    return s;
+}

@@ -2,6 +2,9 @@
 // The frame of every language front-end: the section's input, the kernel's memory manager, the
 // host request protocol (code, then a 520-byte answer area), the drain callback and the
 // virtual operations the kernel's interpreter drives.
+#include "AffinMatrix.h"
+#include "GrowableBuffer.h"
+#include "PolygonBuffer.h"
 #include "IMemoryManager.h"
 #include "OutputMessage.h"
 
@@ -59,19 +62,7 @@ struct HostRequest {
 using HostCallback = uint32_t (*)(void* user, HostRequest* request, intptr_t first, intptr_t second);
 using DrainCallback = uint32_t (*)(void* user);
 
-// The descriptor of a growable buffer (request 39).
-struct GrowableBuffer {
-    int32_t requested { 0 };
-    int32_t current { 0 };
-    void* buffer { nullptr };
-};
 
-struct FloatPoint {
-    float x { 0 }, y { 0 };
-};
-struct AffinMatrix {
-    float a { 1 }, b { 0 }, c { 0 }, d { 0 }, e { 1 }, f { 0 };
-};
 
 namespace fp {
 QZ_FRONTEND_API float length(const FloatPoint& p);
@@ -144,6 +135,8 @@ public:
     void* allocate(int32_t size);
     void deallocate(void*& block);
     uint32_t invokeCallback();
+    // A polygon buffer of this automate grows and is given back through requests 39 and 40.
+    PolygonStorage polygonStorage();
 
 protected:
     // Sends the request with a cleared answer area.
