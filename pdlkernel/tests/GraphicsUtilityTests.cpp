@@ -292,3 +292,61 @@ TEST(InkReductionHalftoner, MaskModeAndFlags)
 }
 
 } // namespace
+
+#include "LineTypeState.h"
+
+namespace {
+
+std::vector<std::vector<float>> dashes(LineTypeState& lt, const FloatSegment& s, bool continuing = false)
+{
+    std::vector<std::vector<float>> out;
+    continuing ? lt.beginSegmentContinuing(s) : lt.beginSegment(s);
+    while (lt.state == 0 && out.size() < 50) {
+        const FloatSegment d = lt.nextDash();
+        out.push_back({ d.x1, d.y1, d.x2, d.y2 });
+    }
+    return out;
+}
+
+TEST(LineTypeState, CutsSegmentsIntoDashes)
+{
+    LineTypePattern p;
+    p.count = 2;
+    p.periodLength = 4;
+    p.elements[0] = 3, p.elements[1] = 1;
+    LineTypeState lt;
+    lt.init();
+    lt.setPattern(0, { 1, 1 }, p);
+    // 10 units: dashes 0-3, 4-7, 8-10 (the last runs past the end and carries on).
+    EXPECT_EQ(dashes(lt, { 0, 0, 10, 0 }), (std::vector<std::vector<float>> { { 0, 0, 3, 0 }, { 4, 0, 7, 0 }, { 8, 0, 10, 0 } }));
+    // Joined: the dash goes on for 1 unit, then the gap, then 2-5.
+    EXPECT_EQ(dashes(lt, { 10, 0, 15, 0 }), (std::vector<std::vector<float>> { { 10, 0, 11, 0 }, { 12, 0, 15, 0 } }));
+    // Apart: the pattern starts again.
+    EXPECT_EQ(dashes(lt, { 0, 5, 2, 5 }), (std::vector<std::vector<float>> { { 0, 5, 2, 5 } }));
+    // Zero length: nothing, state 2.
+    EXPECT_TRUE(dashes(lt, { 1, 1, 1, 1 }).empty());
+    EXPECT_EQ(lt.state, 2);
+
+    lt.setPattern(1, { 1, 1 }, p);
+    EXPECT_EQ(dashes(lt, { 0, 0, 10, 0 }), (std::vector<std::vector<float>> { { 0, 0, 0, 0 }, { 10, 0, 10, 0 } }));
+
+    lt.setPattern(2, { 1, 1 }, p);
+    // 10 units = 2.5 periods: 3 periods of 10/3 each, dashes of 2.5 units.
+    const auto fitted = dashes(lt, { 0, 0, 10, 0 });
+    ASSERT_EQ(fitted.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(fitted[size_t(i)][0], i * 10.0f / 3, 1e-4) << i;
+        EXPECT_NEAR(fitted[size_t(i)][2], i * 10.0f / 3 + 2.5f, 1e-4) << i;
+    }
+
+    lt.setPattern(0, { 1, 1 }, p);
+    EXPECT_FLOAT_EQ(lt.setPhase({ 0, 0, 5, 0 }, 0, 1), 2.0f); // 5 mod 4 = 1 into the first dash of 3
+    EXPECT_EQ(lt.index, 0);
+    EXPECT_FLOAT_EQ(lt.setPhase({ 0, 0, 7.5f, 0 }, 0, 1), 0.5f); // 3.5: 0.5 into the gap
+    EXPECT_EQ(lt.index, 1);
+    LineTypePattern empty;
+    lt.setPattern(0, { 1, 1 }, empty);
+    EXPECT_FLOAT_EQ(lt.setPhase({ 0, 0, 5, 0 }, 1, 1), 0.0f); // no period: no division by zero
+}
+
+} // namespace
