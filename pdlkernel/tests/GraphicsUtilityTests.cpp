@@ -350,3 +350,112 @@ TEST(LineTypeState, CutsSegmentsIntoDashes)
 }
 
 } // namespace
+
+#include "DeferredAutomates.h"
+
+#include <sstream>
+
+namespace {
+
+// Records each drawing call as text.
+struct Recorder final : DeferredTarget {
+    std::vector<std::string> calls;
+    uint32_t answer { 0 };
+    static std::string pt(const FloatPoint& p)
+    {
+        std::ostringstream s;
+        // + 0.0f: a negative zero prints as 0.
+        s << std::round(p.x * 1000) / 1000 + 0.0f << "," << std::round(p.y * 1000) / 1000 + 0.0f;
+        return s.str();
+    }
+    uint32_t lineTo(const FloatPoint& p) override { return calls.push_back("line " + pt(p)), answer; }
+    uint32_t moveToDevice(const FloatPoint& p) override { return calls.push_back("move " + pt(p)), 0; }
+    uint32_t lineToDeviceContinuing(const FloatPoint& p) override { return calls.push_back("draw " + pt(p)), 0; }
+    uint32_t moveToDeviceRestartingPattern(const FloatPoint& p, const FloatPoint&, bool odd, bool) override
+    {
+        return calls.push_back("start " + pt(p) + (odd ? " odd" : " even")), 0;
+    }
+};
+
+TEST(DeferredAutomates, StackRunsLastPushedFirstAndRefusesOverflow)
+{
+    Recorder rec;
+    StackAutomate stack(&rec);
+    EXPECT_EQ(stack.step(), deferred::kFinished);
+    auto call = [](DeferredTarget& t, int64_t extra) { return t.moveToDevice({ float(extra), 0 }) | 7u; };
+    for (int i = 0; i < StackAutomate::kEntries; ++i)
+        ASSERT_EQ(stack.pushCall(call, i), 0u);
+    EXPECT_EQ(stack.pushCall(call, 99), deferred::kOutOfRange);
+    EXPECT_EQ(stack.depth(), StackAutomate::kEntries);
+    for (int i = 0; i < StackAutomate::kEntries; ++i)
+        EXPECT_EQ(stack.step(), 7u);
+    EXPECT_EQ(stack.step(), deferred::kFinished);
+    EXPECT_EQ(rec.calls.front(), "move 9,0");
+    EXPECT_EQ(rec.calls.back(), "move 0,0");
+}
+
+TEST(DeferredAutomates, CircleChords)
+{
+    struct Row {
+        float sweep, chord;
+        uint16_t steps;
+    };
+    for (const Row& r : { Row { 360, 5, 72 }, Row { 360, 0.1f, 720 }, Row { 360, 270, 4 }, Row { -90, 45, 2 } }) {
+        CircleAutomate c;
+        c.setup(nullptr, { 0, 0 }, 1, 0, r.sweep, r.chord);
+        EXPECT_EQ(c.steps(), r.steps) << r.sweep << " " << r.chord;
+    }
+    // A chord of 270 degrees counts as 90: a full circle in 4 chords.
+    Recorder rec;
+    StackAutomate stack(&rec);
+    CircleAutomate arc;
+    arc.setup(&rec, { 10, 20 }, 2, 0, -90, 45);
+    stack.pushAutomate(&arc);
+    while (stack.step() != deferred::kFinished) { }
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "line 11.414,18.586", "line 10,18" }));
+    // A refused chord is answered and the next step goes on with the next one.
+    Recorder busy;
+    busy.answer = 0x200;
+    CircleAutomate circle;
+    circle.setup(&busy, { 0, 0 }, 1, 0, 360, 90);
+    EXPECT_EQ(circle.step(), 0x200u);
+    EXPECT_EQ(circle.step(), 0x200u);
+    EXPECT_EQ(busy.calls, (std::vector<std::string> { "line 0,1", "line -1,0" }));
+}
+
+TEST(DeferredAutomates, PolygonOutlineAndHatchFills)
+{
+    Storage storage { 1 << 20 };
+    PolygonBuffer square(storage.view());
+    square.start();
+    for (FloatPoint p : { FloatPoint { 0, 0 }, FloatPoint { 1, 0 }, FloatPoint { 1, 0 }, FloatPoint { 1, 1 }, FloatPoint { 0, 1 } })
+        square.addVertex(p, true);
+    Recorder rec;
+    PolygonEdgeAutomate edges;
+    edges.setup(&rec, &square);
+    while (edges.step() != deferred::kFinished) { }
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "move 0,0", "draw 1,0", "draw 1,1", "draw 0,1", "draw 0,0" }));
+
+    rec.calls.clear();
+    PolygonFillAutomate fill;
+    fill.setup(&rec, &square, LinearPart {}, { 0, 0 }, 0, 0.25f);
+    while (fill.step() != deferred::kFinished) { }
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "start 0,0 even", "draw 1,0", "start 0,0.25 odd", "draw 1,0.25",
+                             "start 0,0.5 even", "draw 1,0.5", "start 0,0.75 odd", "draw 1,0.75" }));
+
+    rec.calls.clear();
+    PolygonFillWithGapsAutomate gaps;
+    const float list[2] = { 1, 3 };
+    gaps.setup(&rec, &square, LinearPart {}, { 0, 0 }, 0, 0.5f, 2, list);
+    while (gaps.step() != deferred::kFinished) { }
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "start 0,0 even", "draw 1,0", "start 0,0.125 even", "draw 1,0.125",
+                             "start 0,0.5 odd", "draw 1,0.5", "start 0,0.625 odd", "draw 1,0.625" }));
+
+    // A zero spacing has no hatch frame: nothing is drawn.
+    rec.calls.clear();
+    fill.setup(&rec, &square, LinearPart {}, { 0, 0 }, 0, 0);
+    EXPECT_EQ(fill.step(), deferred::kFinished);
+    EXPECT_TRUE(rec.calls.empty());
+}
+
+} // namespace
