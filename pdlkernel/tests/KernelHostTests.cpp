@@ -126,6 +126,15 @@ TEST_F(KernelHost, ScriptedPagesBecomeFramesInProtocolOrder)
         }
 }
 
+TEST_F(KernelHost, PagesAsTiff)
+{
+    const HostRun r = run(std::string(kTwoPages) + "output " + file("page-%d.tif") + "\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.trace, "page 1 written"), 1);
+    const std::string info = plat::test::CaptureShell("tiffinfo " + file("page-1.tif") + " 2>&1");
+    EXPECT_NE(info.find("Image Width: 64 Image Length: 40"), std::string::npos) << info;
+}
+
 TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
     // 700000 + 568000 bytes go to the kernel's own budget; the display list gets 60000.

@@ -1,5 +1,7 @@
 #include "pdlhost/ScriptedHost.h"
 
+#include "plat/Imaging.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -379,7 +381,20 @@ void ScriptedHost::writePage()
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         char path[1024];
         std::snprintf(path, sizeof path, m_script.output.c_str(), m_pages);
-        if (std::FILE* f = std::fopen(path, "wb")) {
+        const std::string name(path);
+        const bool tiff = name.size() > 4 && (name.ends_with(".tif") || name.ends_with(".tiff"));
+        if (tiff) {
+            plat::imaging::Image image;
+            image.width = m_pageWidth;
+            image.height = m_pageLines;
+            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
+            const size_t lineBytes = size_t(m_pageWidth) / 8;
+            for (size_t y = 0; y < size_t(m_pageLines); ++y)
+                for (size_t x = 0; x < size_t(m_pageWidth); ++x)
+                    if (m_page[y * lineBytes + x / 8] & (0x80 >> (x % 8)))
+                        std::fill_n(image.rgba.begin() + long((y * size_t(m_pageWidth) + x) * 4), 3, 0);
+            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
+        } else if (std::FILE* f = std::fopen(path, "wb")) {
             std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
             std::fwrite(m_page.data(), 1, m_page.size(), f);
             std::fclose(f);
