@@ -179,6 +179,22 @@ uint32_t QuorbAutomate::getPenTable(const void*& out)
     return s;
 }
 
+uint32_t QuorbAutomate::getHalftoneDescription(const void*& out)
+{
+    const uint32_t s = request(32);
+    if (s == 0)
+        out = m_request.pointer();
+    return s;
+}
+
+uint32_t QuorbAutomate::getPixelTranslationTable(const void*& out)
+{
+    const uint32_t s = request(46);
+    if (s == 0)
+        out = m_request.pointer();
+    return s;
+}
+
 uint32_t QuorbAutomate::getResolutionX(uint16_t& out) { return halfRequest(19, out); }
 uint32_t QuorbAutomate::getResolutionY(uint16_t& out) { return halfRequest(20, out); }
 uint32_t QuorbAutomate::getNativeResolutionX(uint16_t& out) { return halfRequest(21, out); }

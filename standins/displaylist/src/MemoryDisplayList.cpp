@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize)
@@ -24,6 +25,13 @@ void MemoryDisplayList::freeAll()
         }
     }
     m_bands.clear();
+    for (PathElement* p = m_paths; p;) {
+        PathElement* next = p->next;
+        m_memory->deallocate(1, p);
+        p = next;
+    }
+    m_paths = m_lastPath = nullptr;
+    m_order.clear();
     m_elementCount = 0;
     m_bytesHeld = 0;
 }
@@ -51,10 +59,66 @@ uint32_t MemoryDisplayList::addBox(const DlBox& in, uint8_t ink)
     chunk->elements[chunk->count++] = Element { box, m_translation && ink < m_translation[0] ? m_translation[ink + 1] : ink };
     band.lastLine = std::max(band.lastLine, box.x1);
     ++m_elementCount;
+    char line[96];
+    std::snprintf(line, sizeof line, "box %d,%d,%d,%d %d\n", box.x0, box.y0, box.x1, box.y1, int(ink));
+    m_order += line;
     if (m_boxCallback)
         m_boxCallback(m_boxContext, box);
     return 0;
 }
+
+size_t MemoryDisplayList::pathBytes(uint16_t count)
+{
+    const size_t kinds = (offsetof(PathElement, kinds) + count + 3) / 4 * 4;
+    return kinds + size_t(count) * 2 * sizeof(float);
+}
+
+float* MemoryDisplayList::pathPoints(PathElement* e)
+{
+    const size_t kinds = (offsetof(PathElement, kinds) + e->count + 3) / 4 * 4;
+    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kinds);
+}
+
+uint32_t MemoryDisplayList::addPath(const DlPath& path)
+{
+    const uint16_t count = std::min<uint16_t>(path.count, 1024);
+    if (count == 0)
+        return 0;
+    void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
+    if (!raw)
+        return kDlDrain;
+    auto* e = static_cast<PathElement*>(raw);
+    e->next = nullptr;
+    e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
+    std::memcpy(e->colour, m_penColour, sizeof e->colour);
+    e->drawMode = m_drawMode;
+    e->count = count;
+    std::memcpy(e->kinds, path.kinds, count);
+    std::memcpy(pathPoints(e), path.points, size_t(count) * 2 * sizeof(float));
+    (m_lastPath ? m_lastPath->next : m_paths) = e;
+    m_lastPath = e;
+    m_bytesHeld += int32_t(pathBytes(count));
+    ++m_elementCount;
+    char head[96];
+    std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
+        int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
+    m_order += head;
+    const float* pts = pathPoints(e);
+    for (uint16_t i = 0; i < count; ++i) {
+        char point[64];
+        std::snprintf(point, sizeof point, " %c %g,%g", e->kinds[i] == 1 ? 'M' : 'D', double(pts[2 * i]), double(pts[2 * i + 1]));
+        m_order += point;
+        if (m_boxCallback) {
+            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
+                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
+            m_boxCallback(m_boxContext, b);
+        }
+    }
+    m_order += "\n";
+    return 0;
+}
+
+std::string MemoryDisplayList::elementText() { return m_order; }
 
 template <class F> void MemoryDisplayList::forEachElement(F&& f) const
 {
@@ -94,6 +158,21 @@ DlBox MemoryDisplayList::boundingBox()
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     });
+    // Path points count as one-pixel boxes (the pen's width is not added).
+    for (PathElement* p = m_paths; p; p = p->next) {
+        const float* pts = pathPoints(p);
+        for (uint16_t i = 0; i < p->count; ++i) {
+            const int32_t x = int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9));
+            const int32_t y = int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9));
+            DlBox t = transformed(DlBox { x, y, x, y });
+            t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+            t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+            if (t.x0 > t.x1 || t.y0 > t.y1)
+                continue;
+            out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+            out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+        }
+    }
     return out;
 }
 

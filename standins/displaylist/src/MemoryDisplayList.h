@@ -45,6 +45,40 @@ public:
     void compactAfterOverflow() override { }
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
+    uint32_t addPath(const DlPath& path) override;
+    uint32_t setPenWidth(float x, float y) override
+    {
+        m_penWidth[0] = x, m_penWidth[1] = y;
+        return 0;
+    }
+    uint32_t setPenColour(const uint8_t (&record)[12]) override
+    {
+        for (int i = 0; i < 12; ++i)
+            m_penColour[i] = record[i];
+        return 0;
+    }
+    uint32_t setDrawMode(uint8_t mode) override
+    {
+        m_drawMode = mode;
+        return 0;
+    }
+    uint32_t setPageRect(float x0, float y0, float x1, float y1) override
+    {
+        m_pageRect[0] = x0, m_pageRect[1] = y0, m_pageRect[2] = x1, m_pageRect[3] = y1;
+        return 0;
+    }
+    uint32_t setAnchor(float x, float y) override
+    {
+        m_anchor[0] = x, m_anchor[1] = y;
+        return 0;
+    }
+    uint32_t setHalftoneMatrixSize(uint16_t, uint16_t) override { return 0; }
+    uint32_t setAxesSwapped(uint16_t swapped) override
+    {
+        m_axesSwapped = swapped;
+        return 0;
+    }
+    std::string elementText() override;
     DlBox boundingBox() override;
     int32_t elementCount() override { return m_elementCount; }
     void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
@@ -72,6 +106,17 @@ private:
         Chunk* head { nullptr };
         int32_t lastLine { 0 };
     };
+    // A path element: its pen and its points, in one block of the display-list partition.
+    struct PathElement {
+        PathElement* next;
+        float penWidth[2];
+        uint8_t colour[12];
+        uint8_t drawMode;
+        uint16_t count;
+        uint8_t kinds[1]; // count kinds, then count points (aligned)
+    };
+    static size_t pathBytes(uint16_t count);
+    static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
         double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
@@ -85,6 +130,16 @@ private:
     PtrOf_IMemoryManager m_memory;
     int32_t m_chunkBytes { 4096 };
     std::map<int32_t, Band> m_bands;
+    PathElement* m_paths { nullptr };
+    PathElement* m_lastPath { nullptr };
+    float m_penWidth[2] { 1, 1 };
+    uint8_t m_penColour[12] {};
+    uint8_t m_drawMode { 0 };
+    float m_pageRect[4] {};
+    float m_anchor[2] {};
+    uint16_t m_axesSwapped { 0 };
+    // Element lines in drawing order (boxes and paths).
+    std::string m_order;
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };

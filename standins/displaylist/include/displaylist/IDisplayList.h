@@ -2,6 +2,7 @@
 // The display list a page is drawn into: the operations the kernel's link uses (by role), the
 // drawing operations of the graphics layer and the readback of the renderer.
 #include <cstdint>
+#include <string>
 
 struct DlBox {
     int32_t x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
@@ -20,6 +21,14 @@ struct DlInformation {
 // The one bit by which a drawing operation answers that its memory was refused: the caller has
 // the kernel flush a partial frame and repeats the call.
 constexpr uint32_t kDlDrain = 0x200;
+
+// The pending path of a graphics layer (fixed layout): kind 1 starts a subpath, 0 draws.
+struct DlPath {
+    uint8_t kinds[1024];
+    float points[1024][2];
+    uint16_t count;
+};
+static_assert(sizeof(DlPath) == 9220);
 
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
@@ -63,6 +72,19 @@ public:
 
     // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
     virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
+    // The graphics layer's state and paths (kDlDrain when the path's memory was refused).
+    virtual uint32_t addPath(const DlPath& path) = 0;
+    virtual uint32_t setPenWidth(float x, float y) = 0;
+    virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
+    virtual uint32_t setDrawMode(uint8_t mode) = 0;
+    virtual uint32_t setPageRect(float x0, float y0, float x1, float y1) = 0;
+    virtual uint32_t setAnchor(float x, float y) = 0;
+    virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
+    virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    // One line per element, in drawing order: "box x0,y0,x1,y1 ink" or "path w=WX,WY c=R,G,B
+    // M x,y D x,y ...".
+    virtual std::string elementText() = 0;
+
     // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
     virtual DlBox boundingBox() = 0;
     virtual int32_t elementCount() = 0;
