@@ -211,3 +211,104 @@ TEST_F(GraphicsLayer, WhitePenInDrawMode2IsDiscardedAndDefaultsAfterReset)
 }
 
 } // namespace
+
+#include "Vurn.h"
+
+namespace {
+
+class Figures : public GraphicsLayer {
+protected:
+    void makeVurn()
+    {
+        make(200000);
+        layer.reset();
+        vurn = std::make_unique<Vurn>(list, mm, automate.get());
+        vurn->setDeviceMatrix(AffinMatrix {});
+        vurn->setPhysicalMatrix(AffinMatrix {});
+        vurn->setScalingPoint1({ 1, 1 });
+        pen.width = 0.1f; // hatch lines no closer than 1 unit
+        vurn->setPen(&pen, 1);
+    }
+    void TearDown() override
+    {
+        vurn.reset();
+        GraphicsLayer::TearDown();
+    }
+    std::unique_ptr<Vurn> vurn;
+};
+
+TEST_F(Figures, QueuedFiguresGiveElements)
+{
+    struct Row {
+        const char* what;
+        std::function<uint32_t(Vurn&)> calls;
+        const char* elements;
+    };
+    const Row rows[] = {
+        { "edged rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.edgeRectangle({ 3, 2 });
+            },
+            "path w=0.1,0.1 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
+        { "circle",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.circle(2, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
+        { "arc with the pen down",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arc({ 10, 10 }, -180, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
+        { "hatched square",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.enterPolygonMode();
+                for (FloatPoint p : { FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 }, FloatPoint { 0, 0 } })
+                    v.lineTo(p);
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                v.fillRecord().spacing = 2;
+                return v.fillFigure();
+            },
+            "path w=0.1,0.1 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+    };
+    for (const Row& row : rows) {
+        makeVurn();
+        EXPECT_EQ(row.calls(*vurn), deferred::kPending) << row.what;
+        EXPECT_EQ(vurn->runDeferred(), 0u) << row.what;
+        vurn->flushPath();
+        EXPECT_EQ(list->elementText(), row.elements) << row.what;
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(Figures, PenUpArcsStacksAndChords)
+{
+    makeVurn();
+    vurn->moveTo({ 2, 0 });
+    EXPECT_EQ(vurn->arc({ 0, 0 }, 90, 0), 0u); // pen up: the point only turns
+    EXPECT_NEAR(vurn->userPoint().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(vurn->userPoint().y, 2.0f, 1e-5f);
+    for (int i = 0; i < Vurn::kPoints; ++i)
+        ASSERT_EQ(vurn->pushPoint({ 0, 0 }), 0u);
+    EXPECT_EQ(vurn->pushPoint({ 0, 0 }), deferred::kOutOfRange);
+    for (int i = 0; i < Vurn::kPoints; ++i)
+        ASSERT_EQ(vurn->moveToPopped(), 0u);
+    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
+    // Deviation chords: a deviation larger than the radius is refused.
+    vurn->setChord(0, 5);
+    vurn->lowerPen();
+    EXPECT_EQ(vurn->arc({ 0, 0 }, 90, 0), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->closeSubpolygon(), 0x800u);
+    // Fewer than three vertices: nothing to fill.
+    EXPECT_EQ(vurn->fillFigure(), 0u);
+    EXPECT_EQ(vurn->stack().depth(), 0);
+}
+
+} // namespace

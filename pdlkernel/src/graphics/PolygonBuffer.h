@@ -56,6 +56,9 @@ public:
     void close();
 
     uint32_t vertexCount() const { return m_length; }
+    // 1 while the next vertex starts a new sub-path.
+    int state() const { return m_pending ? 1 : 0; }
+    void startSubPathOnNextVertex() { m_pending = true; }
     uint16_t subPathCount() const { return m_subPathCount; }
     const PolygonSubPath& subPath(int i) const { return m_subPaths[i]; }
     uint16_t capacity() const { return m_capacity; }
