@@ -295,3 +295,89 @@ TEST_F(KernelFrame, SectionSettingsAndLanguage)
 }
 
 } // namespace
+
+#include "QuorbAutomate.h"
+#include "QzPdlInterpreter.h"
+
+namespace {
+
+TEST_F(KernelFrame, InterpreterAnswersHostRequests)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = 1;
+    init.max_image_width_with_rotation = 20000;
+    c.applyStartup(init);
+    c.setBudget(32768, 1100, 1100 * 53, 0);
+    tagQZ_PDL_SETTINGS s {};
+    s.resolution_x = 600, s.resolution_y = 300;
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.colorMode = 2;
+    ctx.language.cc.synchro_character = 0x41;
+    ctx.language.cc.synchro_type = 1;
+    ctx.language.cc.end_of_message = 0x1203;
+    ctx.language.cc.checksum = 5;
+    ctx.language.cc.step = 2032;
+    ctx.language.cc.default_limits_x = 1000, ctx.language.cc.default_limits_y = 2000;
+    c.selectLanguage(0, ctx, {}); // CC
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+    struct Row {
+        int32_t code;
+        uint32_t status;
+        std::vector<int32_t> words;
+    };
+    auto f = [](float v) {
+        int32_t w;
+        std::memcpy(&w, &v, 4);
+        return w;
+    };
+    const Row rows[] = {
+        { 0, 0, { 2 } },
+        { 2, 0, { f(25.4f / 600), f(25.4f / 300) } },
+        { 4, 0, { f(2032) } },
+        { 8, 0, { 0, 0, f(2000), f(1000) } },
+        { 13, 0, { 0 } },
+        { 19, 0, { 600 } },
+        { 21, 0, { 600 } },
+        { 23, 0x1000000, { 0 } },
+        { 25, 0, { 35000 } },
+        { 27, 0, { 0x41 | (2 << 16), 3, 1 } },
+        { 28, 0x1000000, { 0 } },
+        { 29, 0, { 0 } }, // the context record gave pen priority 0
+        { 35, 0x1000000, { 0 } },
+        { 52, 0, { 1 } },
+        { 55, 0x1000000, { 0 } },
+        { 178, 0, { 0 } },
+    };
+    for (const Row& row : rows) {
+        HostRequest r;
+        r.code = row.code;
+        ASSERT_EQ(interp.answer(r), row.status) << row.code;
+        for (size_t i = 0; i < row.words.size(); ++i)
+            EXPECT_EQ(r.word(int(i) + 1), row.words[i]) << row.code << " word " << i + 1;
+    }
+
+    // Request 39 grows a buffer up to the polygon limit, then records that the limit is reached.
+    HostRequest grow;
+    grow.code = 39;
+    grow.setWord(1, 100000);
+    grow.setWord(2, 0);
+    ASSERT_EQ(interp.answer(grow), 0u);
+    EXPECT_EQ(grow.word(2), 1100 * 53);
+    void* block = nullptr;
+    std::memcpy(&block, grow.answer + 8, sizeof block);
+    ASSERT_NE(block, nullptr);
+    grow.setWord(1, 200000);
+    ASSERT_EQ(interp.answer(grow), 0u);
+    EXPECT_EQ(interp.errorFlags() & 0x20, 0x20u);
+    HostRequest release;
+    release.code = 40;
+    release.setPointer(block);
+    EXPECT_EQ(interp.answer(release), 0u);
+}
+
+} // namespace

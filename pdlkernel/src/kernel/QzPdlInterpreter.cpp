@@ -9,6 +9,7 @@
 #include "displaylist/DisplayListFactory.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <cstring>
 #include <new>
@@ -452,6 +453,106 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
             m_core->free(block);
         return 0;
     }
+    case 27:
+        if (l != qz::kCc)
+            return kUnsupported;
+        r.setWord(1, (m_context.cc().synchro_character & 0xFFFF) | ((m_context.cc().synchro_type == 1 ? 2 : 1) << 16));
+        r.setWord(2, m_context.cc().end_of_message & 0xFF);
+        r.setWord(3, m_context.cc().checksum != 0 ? 1 : 0);
+        return 0;
+    case 28: {
+        if (l != qz::kAscii)
+            return kUnsupported;
+        const QZ_ASCII_PARAMS& a = m_context.ascii();
+        r.setWord(1, int32_t((a.tab_size & 0xFF) | ((a.font_size & 0xFFFF) << 16)));
+        r.setWord(2, a.eol_type);
+        r.setWord(3, a.line_wrap == 1 ? 1 : 0);
+        r.setFloatWord(4, a.pen_width);
+        r.setFloatWord(5, a.top_margin);
+        r.setFloatWord(6, a.bottom_margin);
+        r.setFloatWord(7, a.left_margin);
+        r.setFloatWord(8, a.right_margin);
+        r.setWord(9, 0);
+        return 0;
+    }
+    case 32:
+        m_halftone = HalftoneCopy {};
+        m_halftone.sharedCells = m_context.ditheringMethodUsesSameMatrix() ? 1 : 0;
+        m_halftone.outputType = m_context.colorMode();
+        r.setPointer(&m_halftone);
+        return 0;
+    case 34: case 49:
+        if (l == qz::kHp2 || l == qz::kHp || l == qz::kCc)
+            r.setWord(1, m_context.kanjiStandard());
+        return 0;
+    case 42:
+        if (l != qz::kHp2)
+            return kUnsupported;
+        r.setWord(1, m_context.hp2().lineAttributesSupported != 0 ? 1 : 0);
+        return 0;
+    case 43:
+        if (!(l == qz::kHp2 || l == qz::kTiff || l == qz::kJfif || l == qz::kDwf))
+            return kUnsupported;
+        r.setWord(1, m_context.colorMode() == 2 ? 0 : m_context.processRasterDithering());
+        return 0;
+    case 44:
+        if (l != qz::kTiff)
+            return kUnsupported;
+        r.setWord(1, m_context.tiff().tiffPhotometricInterpretation);
+        return 0;
+    case 45:
+        if (l == qz::kTiff)
+            r.setWord(1, m_context.tiff().supportOrientation);
+        else if (l == qz::kCals)
+            r.setWord(1, m_context.cals().supportOrientation);
+        else
+            return kUnsupported;
+        return 0;
+    case 46: {
+        const auto& table = m_context.pixelTranslation();
+        r.setPointer(table.empty() ? nullptr : table.data());
+        return 0;
+    }
+    case 48:
+        if (l != qz::kHp2)
+            return kUnsupported;
+        r.setWord(1, m_context.hp2().shared_hp2_rtl_palette);
+        return 0;
+    case 50:
+        if (l == qz::kCc)
+            r.setWord(1, m_context.cc().fontNumber3IsJapanese);
+        return 0;
+    case 51:
+        if (l == qz::kHp2)
+            r.setWord(1, m_context.hp2().pattern_rotation_supported);
+        else if (l == qz::kHp)
+            r.setWord(1, m_context.hp().pattern_rotation_supported);
+        else
+            return kUnsupported;
+        return 0;
+    case 54: {
+        // The text layout from fit_page_to_text on, its limits replaced by the page limits.
+        const QZ_TEXT_PARAMS& t = m_context.text();
+        static_assert(sizeof m_textLayout == 88);
+        std::memset(m_textLayout, 0, sizeof m_textLayout);
+        std::memcpy(m_textLayout, &t, std::min(sizeof m_textLayout, sizeof t));
+        m_context.pageLimits(first, second);
+        const int32_t limits[2] = { int32_t(second), int32_t(first) };
+        std::memcpy(reinterpret_cast<uint8_t*>(m_textLayout) + offsetof(QZ_TEXT_PARAMS, default_limits_x), limits, sizeof limits);
+        std::memcpy(r.answer, m_textLayout, sizeof m_textLayout);
+        return 0;
+    }
+    case 172:
+        if (l != qz::kDwf)
+            return kUnsupported;
+        r.setWord(1, m_context.reversePageOrder() ? 1 : 0);
+        return 0;
+    case 174:
+        if (l != qz::kDwf)
+            return kUnsupported;
+        r.setWord(1, m_context.dwf().flag);
+        return 0;
+    case 178: r.setWord(1, m_context.monochromeRendering()); return 0;
     case 47: case 53: r.setWord(1, 0); return 0;
     case 52:
         if (!(l == qz::kHp2 || l == qz::kHp || l == qz::kCc))

@@ -69,5 +69,14 @@ private:
     bool m_drained { false };
     bool m_ended { false };
     bool m_interrupted { false }; // abort or exit while waiting for data
+    // The halftone description handed out by request 32 (80 bytes: shared flag, output type,
+    // reserved, eight cell references; no cells are copied from the host's methods here).
+    struct HalftoneCopy {
+        int32_t sharedCells;
+        int32_t outputType;
+        uint8_t reserved[8];
+        const void* cells[8];
+    } m_halftone {};
+    int32_t m_textLayout[22] {}; // request 54: 88 bytes
     uint32_t growBuffer(HostRequest& request);
 };

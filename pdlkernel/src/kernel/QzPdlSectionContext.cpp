@@ -236,3 +236,19 @@ bool QzPdlSectionContext::sp0TypeIsZero() const
 {
     return (m_language == qz::kHp2 && m_hp2.sp0_type == 0) || (m_language == qz::kHp && m_hp.sp0_type == 0);
 }
+
+int32_t QzPdlSectionContext::kanjiStandard() const
+{
+    switch (m_language) {
+    case qz::kHp2: return m_hp2.kanjiFontStandard;
+    case qz::kHp: return m_hp.kanjiFontStandard;
+    case qz::kCc: return m_cc.kanjiFontStandard;
+    default: return 0;
+    }
+}
+
+bool QzPdlSectionContext::ditheringMethodUsesSameMatrix() const
+{
+    return m_ditheringMethod > 0 && m_ditheringMethod < ditheringMethodCount()
+        && m_methods[size_t(m_ditheringMethod)].useSame != 0;
+}

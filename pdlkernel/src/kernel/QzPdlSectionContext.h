@@ -46,6 +46,21 @@ public:
     const QZ_CC_PARAMS& cc() const { return m_cc; }
     const QZ_TEXT_PARAMS& text() const { return m_text; }
     const QZ_ASCII_PARAMS& ascii() const { return m_ascii; }
+    const QZ_CALS_PARAMS& cals() const { return m_cals; }
+    const QZ_TIFF_PARAMS& tiff() const { return m_tiff; }
+    const QZ_DWF_PARAMS& dwf() const { return m_dwf; }
+    int32_t processRasterDithering() const { return m_processRasterDithering; }
+    int32_t reversePageOrder() const { return m_reversePageOrder; }
+    // 1 when colour plots are rendered in monochrome on this target.
+    int32_t monochromeRendering() const
+    {
+        return ((m_plotRenderMode == 2 && m_colorCapability != 0)
+                   || (m_plotRenderMode == 0 && m_colorCapability != 0 && m_colorMode == 0))
+            ? 1
+            : 0;
+    }
+    int32_t kanjiStandard() const;
+    bool ditheringMethodUsesSameMatrix() const;
     // Page limits (first, second) by language.
     void pageLimits(float& first, float& second) const;
     int32_t origin() const;
