@@ -298,6 +298,7 @@ TEST_F(KernelFrame, SectionSettingsAndLanguage)
 
 #include "QuorbAutomate.h"
 #include "QzPdlInterpreter.h"
+#include "RasterProcessor.h"
 
 namespace {
 
@@ -378,6 +379,66 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
     release.code = 40;
     release.setPointer(block);
     EXPECT_EQ(interp.answer(release), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
+{
+    // A 4 x 2 mono matrix: one cell per level from 0 on.
+    uint16_t coordinates[8][2] = { { 0, 0 }, { 1, 3 }, { 0, 2 }, { 1, 1 }, { 0, 1 }, { 1, 2 }, { 0, 3 }, { 1, 0 } };
+    uint8_t levelTable[510] = {};
+    for (int l = 0; l < 8; ++l)
+        levelTable[2 * l] = 1; // counts[l] = 1 (little-endian u16)
+    QZ_DITHERING_INFO mono { 4, 2, levelTable, coordinates, 8 };
+    QZ_DITHERING_METHOD methods[2] {};
+    methods[0].useSameDitheringInfoForAllPlanes = 1;
+    methods[0].halftoneMethodClass = 3;
+    methods[0].monoDitheringInfo = &mono;
+    methods[1].halftoneMethodClass = 5; // no mono info: refused
+    tagQZ_PDL_INITIALIZATION init {};
+    init.dithering_max_methods = 2;
+    init.dithering_method_info = methods;
+    init.dithering_permanent_data = 0;
+
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applyStartup(init);
+    EXPECT_EQ(messages.lines.back(), "0 QZ_PDL: Allocation dithering information structures failed !");
+    EXPECT_EQ(c.ditheringMethodCount(), 3);
+    coordinates[0][1] = 3; // the kernel works on its own copy
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.dithering_method = 1;
+    c.selectLanguage(5, ctx, {});
+    EXPECT_EQ(c.halftoneMethodClass(), 3);
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    HostRequest r;
+    r.code = 32;
+    ASSERT_EQ(interp.answer(r), 0u);
+    const auto* set = static_cast<const HalftoneSet*>(r.pointer());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->sharedCells, 1);
+    EXPECT_EQ(set->outputType, 0);
+    ASSERT_NE(set->cells[0], nullptr);
+    EXPECT_EQ(set->cells[1], nullptr);
+
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(set, nullptr, 0, 0), 0);
+    ASSERT_EQ(rp.matrixK().width, 4);
+    // Built from level one: levels 0 and 1 both become 1; the copy kept the original (0, 0).
+    EXPECT_EQ(std::vector<uint8_t>(rp.matrixK().cells, rp.matrixK().cells + 8),
+        (std::vector<uint8_t> { 1, 4, 2, 6, 7, 3, 5, 1 }));
+
+    // Method 2 was refused: selecting it gives no cells.
+    ctx.global.dithering_method = 2;
+    c.selectLanguage(5, ctx, {});
+    ASSERT_EQ(interp.answer(r), 0u);
+    EXPECT_EQ(static_cast<const HalftoneSet*>(r.pointer())->cells[0], nullptr);
 }
 
 } // namespace

@@ -475,12 +475,18 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
         r.setWord(9, 0);
         return 0;
     }
-    case 32:
+    case 32: {
         m_halftone = HalftoneCopy {};
         m_halftone.sharedCells = m_context.ditheringMethodUsesSameMatrix() ? 1 : 0;
         m_halftone.outputType = m_context.colorMode();
+        const QzDitherDescriptor* cells[8];
+        // Colour modes 3 and 4 (contone) and a section without a method hand out no cells.
+        if (m_context.colorMode() != 3 && m_context.colorMode() != 4 && m_context.ditheringCells(cells))
+            for (int k = 0; k < 8; ++k)
+                m_halftone.cells[k] = cells[k];
         r.setPointer(&m_halftone);
         return 0;
+    }
     case 34: case 49:
         if (l == qz::kHp2 || l == qz::kHp || l == qz::kCc)
             r.setWord(1, m_context.kanjiStandard());

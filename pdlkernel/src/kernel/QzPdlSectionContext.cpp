@@ -86,12 +86,85 @@ void QzPdlSectionContext::applyStartup(const tagQZ_PDL_INITIALIZATION& init)
     m_minSortingBuffer = init.min_sorting_buffer_size;
     m_maxImageWidthWithRotation = init.max_image_width_with_rotation;
     m_storagePath = init.dl_storage_path ? init.dl_storage_path : "";
-    const int count = std::max<int>(init.dithering_max_methods, 0);
-    m_methods.assign(size_t(count) + 1, Method {});
-    for (int i = 0; i < count && init.dithering_method_info; ++i) {
-        const QZ_DITHERING_METHOD& m = init.dithering_method_info[i];
-        m_methods[size_t(i) + 1] = Method { m.useSameDitheringInfoForAllPlanes, m.halftoneMethodClass };
+    // Ink table: the host's, or the identity with the rate 100.
+    for (int i = 0; i < 256; ++i)
+        m_identityInks[i] = uint8_t(i);
+    m_identityInks[256] = 100;
+    m_inkTable = init.inks_generation_infos ? init.inks_generation_infos : m_identityInks;
+    const bool permanent = init.dithering_permanent_data != 0;
+    if (!permanent && init.inks_generation_infos) {
+        m_ownedInks.assign(init.inks_generation_infos, init.inks_generation_infos + 257);
+        m_inkTable = m_ownedInks.data();
     }
+    const int count = std::max<int>(init.dithering_max_methods, 0);
+    m_methods.clear();
+    m_methods.resize(size_t(count) + 1);
+    for (int i = 0; i < count && init.dithering_method_info; ++i) {
+        Method& m = m_methods[size_t(i) + 1];
+        if (!copyMethod(init.dithering_method_info[i], permanent, m)) {
+            m = Method {};
+            qz::message(0, "QZ_PDL: Allocation dithering information structures failed !");
+        }
+    }
+    m_patternSets.clear();
+    if (init.pattern_sets_number > 0 && init.pattern_sets)
+        for (int set = 0; set < init.pattern_sets_number; ++set)
+            for (int k = 0; k < 40; ++k) {
+                const QZ_PATTERN* p = init.pattern_sets[set][k];
+                m_patternSets.push_back(p ? *p : QZ_PATTERN {});
+            }
+    m_currentPatternSet = nullptr;
+}
+
+bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out)
+{
+    out.useSame = in.useSameDitheringInfoForAllPlanes;
+    out.halftoneMethodClass = in.halftoneMethodClass;
+    // The infos a method needs for the target's colour capability.
+    const QZ_DITHERING_INFO* infos[8] = { in.monoDitheringInfo, in.cyanDitheringInfoInCMY, in.magentaDitheringInfoInCMY,
+        in.yellowDitheringInfoInCMY, in.cyanDitheringInfo, in.magentaDitheringInfo, in.yellowDitheringInfo,
+        in.blackDitheringInfo };
+    bool needed[8] = { true, false, false, false, false, false, false, false };
+    if (m_colorCapability != 0) {
+        needed[1] = needed[7] = true;
+        if (!in.useSameDitheringInfoForAllPlanes)
+            needed[2] = needed[3] = needed[4] = needed[5] = needed[6] = true;
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (!needed[k])
+            continue;
+        const QZ_DITHERING_INFO* info = infos[k];
+        if (!info || !info->ditheringLevelTable || !info->masterDitheringMatrixCoordinates)
+            return false;
+        auto d = std::make_unique<QzDitherDescriptor>();
+        d->width = info->masterDitheringMatrixWidth;
+        d->height = info->masterDitheringMatrixHeight;
+        std::memcpy(d->levelTable, info->ditheringLevelTable, sizeof d->levelTable);
+        d->levels = info->numberOfDitheringLevels;
+        if (permanent) {
+            d->coordinates = info->masterDitheringMatrixCoordinates;
+        } else {
+            const auto* c = static_cast<const uint8_t*>(info->masterDitheringMatrixCoordinates);
+            out.coordinateCopies.emplace_back(c, c + size_t(d->width) * d->height * 4);
+            d->coordinates = out.coordinateCopies.back().data();
+        }
+        out.cells[k] = std::move(d);
+    }
+    return true;
+}
+
+bool QzPdlSectionContext::ditheringCells(const QzDitherDescriptor* (&cells)[8]) const
+{
+    for (auto& c : cells)
+        c = nullptr;
+    if (m_ditheringMethod <= 0 || m_ditheringMethod >= ditheringMethodCount())
+        return false;
+    const Method& m = m_methods[size_t(m_ditheringMethod)];
+    if (!m.cells[0])
+        return false;
+    for (int k = 0; k < 8; ++k)
+        cells[k] = m.cells[k].get();
+    return true;
 }
 
 void QzPdlSectionContext::setBudget(int32_t dlBufferSize, int32_t polygonCapacity, int32_t polygonBytes,
@@ -133,6 +206,8 @@ void QzPdlSectionContext::selectLanguage(tagQZ_PDL_EMULATION emulation, const QZ
     }
     if (c.global.dithering_method >= 0 && c.global.dithering_method < ditheringMethodCount())
         m_ditheringMethod = c.global.dithering_method;
+    if (c.global.pattern_set >= 1 && c.global.pattern_set <= patternSetCount())
+        m_currentPatternSet = &m_patternSets[size_t(c.global.pattern_set - 1) * 40];
     if (c.global.pixel_translation_table && *c.global.pixel_translation_table) {
         const uint8_t* table = *c.global.pixel_translation_table;
         m_pixelTranslation.assign(table, table + table[0] + 1);

@@ -3,6 +3,8 @@
 // language and its parameters, colour mode, pens, pixel translation table).
 #include "QzPdlApi.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@ enum LanguageCode : int32_t {
     kJfif = 21, kText = 27, kDwf = 28
 };
 } // namespace qz
+
+// One plane's dithering matrix as the front-ends read it: width, height, the level table,
+// the cell coordinates (width x height pairs of u16 row, u16 column) and the number of levels.
+struct QzDitherDescriptor {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint8_t levelTable[510] {};
+    const void* coordinates { nullptr };
+    uint16_t levels { 0 };
+};
+static_assert(offsetof(QzDitherDescriptor, coordinates) == 520);
+static_assert(offsetof(QzDitherDescriptor, levels) == 528);
 
 class QzPdlSectionContext {
 public:
@@ -60,6 +74,12 @@ public:
             : 0;
     }
     int32_t kanjiStandard() const;
+    // The selected method's descriptors by cell (0 mono; 1-3 C, M, Y of three inks; 4-7 C, M, Y, K
+    // of four inks); null entries for planes the method has none for. False without a method.
+    bool ditheringCells(const QzDitherDescriptor* (&cells)[8]) const;
+    const uint8_t* inkTable() const { return m_inkTable; }
+    int16_t patternSetCount() const { return int16_t(m_patternSets.size() / 40); }
+    const QZ_PATTERN* currentPatternSet() const { return m_currentPatternSet; }
     bool ditheringMethodUsesSameMatrix() const;
     // Page limits (first, second) by language.
     void pageLimits(float& first, float& second) const;
@@ -79,7 +99,10 @@ private:
     struct Method {
         int32_t useSame { 0 };
         int32_t halftoneMethodClass { 0 };
+        std::unique_ptr<QzDitherDescriptor> cells[8];
+        std::vector<std::vector<uint8_t>> coordinateCopies;
     };
+    bool copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out);
 
     int32_t m_language { qz::kNone };
     char m_sectionName[260] {};
@@ -109,7 +132,12 @@ private:
     int32_t m_maxStripWidth { 23622 }, m_maxStripHeight { 355 }, m_minSortingBuffer { 0 };
     int32_t m_maxImageWidthWithRotation { 35000 };
     int32_t m_polygonCapacity { 0 }, m_polygonBytes { 0 }, m_rasterizerMemory { 0 }, m_dlBufferSize { 32768 };
-    std::vector<Method> m_methods { Method {} };
+    std::vector<Method> m_methods = std::vector<Method>(1);
+    uint8_t m_identityInks[257] {};
+    const uint8_t* m_inkTable { nullptr };
+    std::vector<uint8_t> m_ownedInks;
+    std::vector<QZ_PATTERN> m_patternSets;
+    const QZ_PATTERN* m_currentPatternSet { nullptr };
     int32_t m_colorCapability { 0 };
     std::string m_storagePath;
 };
