@@ -7,6 +7,7 @@
 #include "QzPdlFrameAdministrator.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,120 @@ InterfaceSpyGenerator* startSpy(const char* path)
     return g;
 }
 
+// Fields of the language blocks as the spy log names them: kind 0 enum, 1 u32, 2 i32, 3 u8,
+// 4 u16, 5 float, 6 char pointer.
+struct BlockField {
+    const char* name;
+    size_t offset;
+    int kind;
+};
+#define QZ_F(block, field, kind) { #field, offsetof(block, field), kind }
+constexpr BlockField kHp2Fields[] = { QZ_F(QZ_HP2_PARAMS, origin, 0), QZ_F(QZ_HP2_PARAMS, default_limits_x, 1),
+    QZ_F(QZ_HP2_PARAMS, default_limits_y, 1), QZ_F(QZ_HP2_PARAMS, sp0_type, 0), QZ_F(QZ_HP2_PARAMS, pen_priority, 0),
+    QZ_F(QZ_HP2_PARAMS, fusion, 0), QZ_F(QZ_HP2_PARAMS, ps_type, 3), QZ_F(QZ_HP2_PARAMS, emulation_level, 0),
+    QZ_F(QZ_HP2_PARAMS, lineAttributesSupported, 0), QZ_F(QZ_HP2_PARAMS, shared_hp2_rtl_palette, 0),
+    QZ_F(QZ_HP2_PARAMS, kanjiFontStandard, 0), QZ_F(QZ_HP2_PARAMS, pattern_rotation_supported, 0),
+    QZ_F(QZ_HP2_PARAMS, nativeResolution, 4) };
+constexpr BlockField kHpFields[] = { QZ_F(QZ_HP_PARAMS, origin, 0), QZ_F(QZ_HP_PARAMS, default_limits_x, 1),
+    QZ_F(QZ_HP_PARAMS, default_limits_y, 1), QZ_F(QZ_HP_PARAMS, merge, 0), QZ_F(QZ_HP_PARAMS, sp0_type, 0),
+    QZ_F(QZ_HP_PARAMS, kanjiFontStandard, 0), QZ_F(QZ_HP_PARAMS, pattern_rotation_supported, 0) };
+constexpr BlockField kCcFields[] = { QZ_F(QZ_CC_PARAMS, origin, 0), QZ_F(QZ_CC_PARAMS, default_limits_x, 1),
+    QZ_F(QZ_CC_PARAMS, default_limits_y, 1), QZ_F(QZ_CC_PARAMS, synchro_character, 2),
+    QZ_F(QZ_CC_PARAMS, synchro_type, 0), QZ_F(QZ_CC_PARAMS, end_of_message, 2), QZ_F(QZ_CC_PARAMS, checksum, 2),
+    QZ_F(QZ_CC_PARAMS, step, 0), QZ_F(QZ_CC_PARAMS, pen_priority, 0), QZ_F(QZ_CC_PARAMS, merge_mode, 3),
+    QZ_F(QZ_CC_PARAMS, pen_palette, 0), QZ_F(QZ_CC_PARAMS, kanjiFontStandard, 0),
+    QZ_F(QZ_CC_PARAMS, fontNumber3IsJapanese, 0) };
+constexpr BlockField kCalsFields[] = { QZ_F(QZ_CALS_PARAMS, supportOrientation, 0) };
+constexpr BlockField kTiffFields[] = { QZ_F(QZ_TIFF_PARAMS, tiffPhotometricInterpretation, 0),
+    QZ_F(QZ_TIFF_PARAMS, supportOrientation, 0) };
+constexpr BlockField kAsciiFields[] = { QZ_F(QZ_ASCII_PARAMS, tab_size, 1), QZ_F(QZ_ASCII_PARAMS, font_size, 1),
+    QZ_F(QZ_ASCII_PARAMS, eol_type, 0), QZ_F(QZ_ASCII_PARAMS, line_wrap, 0), QZ_F(QZ_ASCII_PARAMS, pen_width, 5),
+    QZ_F(QZ_ASCII_PARAMS, top_margin, 5), QZ_F(QZ_ASCII_PARAMS, bottom_margin, 5),
+    QZ_F(QZ_ASCII_PARAMS, left_margin, 5), QZ_F(QZ_ASCII_PARAMS, right_margin, 5),
+    QZ_F(QZ_ASCII_PARAMS, default_limits_x, 1), QZ_F(QZ_ASCII_PARAMS, default_limits_y, 1) };
+constexpr BlockField kTextFields[] = { { "page_layout.fit_page_to_text", offsetof(QZ_TEXT_PARAMS, fit_page_to_text), 0 },
+    { "page_layout.top_margin", offsetof(QZ_TEXT_PARAMS, top_margin), 5 },
+    { "page_layout.bottom_margin", offsetof(QZ_TEXT_PARAMS, bottom_margin), 5 },
+    { "page_layout.left_margin", offsetof(QZ_TEXT_PARAMS, left_margin), 5 },
+    { "page_layout.right_margin", offsetof(QZ_TEXT_PARAMS, right_margin), 5 },
+    { "page_layout.default_limits_x", offsetof(QZ_TEXT_PARAMS, default_limits_x), 1 },
+    { "page_layout.default_limits_y", offsetof(QZ_TEXT_PARAMS, default_limits_y), 1 },
+    { "page_layout.line_wrap", offsetof(QZ_TEXT_PARAMS, line_wrap), 0 },
+    { "text_description.tab_size", offsetof(QZ_TEXT_PARAMS, tab_size), 1 },
+    { "text_description.eol_type", offsetof(QZ_TEXT_PARAMS, eol_type), 0 },
+    { "text_description.pen_width", offsetof(QZ_TEXT_PARAMS, pen_width), 5 },
+    { "text_description.orientation", offsetof(QZ_TEXT_PARAMS, orientation), 0 },
+    { "text_description.alignment", offsetof(QZ_TEXT_PARAMS, alignment), 0 },
+    { "text_description.rotation", offsetof(QZ_TEXT_PARAMS, rotation), 4 },
+    { "text_description.merge_mode", offsetof(QZ_TEXT_PARAMS, merge_mode), 3 },
+    { "font_description.font_size", offsetof(QZ_TEXT_PARAMS, font_size), 4 },
+    { "font_description.font.type", offsetof(QZ_TEXT_PARAMS, font_type), 0 },
+    { "font_description.font.file_path_name", offsetof(QZ_TEXT_PARAMS, font_file_path_name), 6 },
+    { "font_description.color.red", offsetof(QZ_TEXT_PARAMS, red), 3 },
+    { "font_description.color.green", offsetof(QZ_TEXT_PARAMS, green), 3 },
+    { "font_description.color.blue", offsetof(QZ_TEXT_PARAMS, blue), 3 } };
+constexpr BlockField kDwfFields[] = { QZ_F(QZ_DWF_PARAMS, tmpDirPath, 6), QZ_F(QZ_DWF_PARAMS, flag, 2),
+    QZ_F(QZ_DWF_PARAMS, spare, 2) };
+#undef QZ_F
+
+template <size_t N>
+void logBlock(IFunctionCall& spy, const char* prefix, const void* block, const BlockField (&fields)[N])
+{
+    const auto* base = static_cast<const uint8_t*>(block);
+    char name[128];
+    for (const BlockField& f : fields) {
+        std::snprintf(name, sizeof name, "%s%s", prefix, f.name);
+        const uint8_t* at = base + f.offset;
+        int32_t i = 0;
+        uint16_t h = 0;
+        float fl = 0;
+        const char* text = nullptr;
+        switch (f.kind) {
+        case 0: std::memcpy(&i, at, 4), spy.LogArgumentEnum(name, i, 0); break;
+        case 1: std::memcpy(&i, at, 4), spy.LogArgumentUnsignedLong(name, uint32_t(i), 0); break;
+        case 2: std::memcpy(&i, at, 4), spy.LogArgumentSignedLong(name, i, 0); break;
+        case 3: spy.LogArgumentUnsignedChar(name, *at, 0); break;
+        case 4: std::memcpy(&h, at, 2), spy.LogArgumentUnsignedShort(name, h, 0); break;
+        case 5: std::memcpy(&fl, at, 4), spy.LogArgumentFloat(name, fl, 0); break;
+        default: std::memcpy(&text, at, sizeof text), spy.LogArgumentString(name, text, 0); break;
+        }
+    }
+}
+
+void logLanguageBlock(IFunctionCall& spy, tagQZ_PDL_EMULATION language, const QZ_PDL_SECTION_CONTEXT& c)
+{
+    switch (language) {
+    case 0: logBlock(spy, "context->language.cc.", &c.language.cc, kCcFields); break;
+    case 1: logBlock(spy, "context->language.cals.", &c.language.cals, kCalsFields); break;
+    case 2: logBlock(spy, "context->language.ascii.", &c.language.ascii, kAsciiFields); break;
+    case 5: logBlock(spy, "context->language.hp2.", &c.language.hp2, kHp2Fields); break;
+    case 6: logBlock(spy, "context->language.hp.", &c.language.hp, kHpFields); break;
+    case 7: logBlock(spy, "context->language.tiff.", &c.language.tiff, kTiffFields); break;
+    case 14: logBlock(spy, "context->language.text.", &c.language.text, kTextFields); break;
+    case 16: logBlock(spy, "context->language.dwf.", &c.language.dwf, kDwfFields); break;
+    default: break;
+    }
+}
+
+void logDitheringInfo(IFunctionCall& spy, const char* prefix, const QZ_DITHERING_INFO* info)
+{
+    char name[160];
+    std::snprintf(name, sizeof name, "%s", prefix);
+    spy.LogArgumentVoidPointer(name, info, 0);
+    if (!info)
+        return;
+    std::snprintf(name, sizeof name, "%s->masterDitheringMatrixWidth", prefix);
+    spy.LogArgumentUnsignedShort(name, info->masterDitheringMatrixWidth, 0);
+    std::snprintf(name, sizeof name, "%s->masterDitheringMatrixHeight", prefix);
+    spy.LogArgumentUnsignedShort(name, info->masterDitheringMatrixHeight, 0);
+    std::snprintf(name, sizeof name, "%s->ditheringLevelTable", prefix);
+    spy.LogArgumentVoidPointer(name, info->ditheringLevelTable, 0);
+    std::snprintf(name, sizeof name, "%s->masterDitheringMatrix.coordinates", prefix);
+    spy.LogArgumentVoidPointer(name, info->masterDitheringMatrixCoordinates, 0);
+    std::snprintf(name, sizeof name, "%s->numberOfDitheringLevels", prefix);
+    spy.LogArgumentUnsignedShort(name, info->numberOfDitheringLevels, 0);
+}
+
 // Runs an entry point's body; nothing thrown inside leaves the library.
 template <class F> void guarded(const char* operation, F&& body)
 {
@@ -129,22 +244,57 @@ void QzPdlQuorb::quorbInit(QZ_LONG maxHeapSize, QZ_LONG maxSwapAreaSize, const t
         if (spy) {
             spy->LogArgumentSignedLong("maxHeapSize", maxHeapSize, 0);
             spy->LogArgumentSignedLong("maxSwapAreaSize", maxSwapAreaSize, 0);
-            spy->LogArgumentVoidPointer("init", init, 0);
+            spy->LogArgumentVoidPointer("parmsPtr", init, 0);
             if (init) {
-                spy->LogArgumentEnum("init->colorModeSupported", init->colorModeSupported, 0);
-                spy->LogArgumentSignedLong("init->max_strip_width", init->max_strip_width, 0);
-                spy->LogArgumentSignedLong("init->max_strip_height", init->max_strip_height, 0);
-                spy->LogArgumentSignedLong("init->min_sorting_buffer_size", init->min_sorting_buffer_size, 0);
-                spy->LogArgumentSignedLong("init->max_image_width_with_rotation", init->max_image_width_with_rotation, 0);
-                spy->LogArgumentSignedLong("init->min_number_of_vertices_in_polygons", init->min_number_of_vertices_in_polygons, 0);
-                spy->LogArgumentSignedLong("init->max_number_of_vertices_in_polygons", init->max_number_of_vertices_in_polygons, 0);
-                spy->LogArgumentSignedShort("init->dithering_max_methods", init->dithering_max_methods, 0);
-                spy->LogArgumentVoidPointer("init->dithering_method_info", init->dithering_method_info, 0);
-                spy->LogArgumentSignedLong("init->dithering_permanent_data", init->dithering_permanent_data, 0);
-                spy->LogArgumentSignedShort("init->pattern_sets_number", init->pattern_sets_number, 0);
-                spy->LogArgumentVoidPointer("init->pattern_sets", init->pattern_sets, 0);
-                spy->LogArgumentVoidPointer("init->inks_generation_infos", init->inks_generation_infos, 0);
-                spy->LogArgumentString("init->dl_storage_path", init->dl_storage_path, 0);
+                spy->LogArgumentEnum("parmsPtr->colorModeSupported", init->colorModeSupported, 0);
+                spy->LogArgumentSignedLong("parmsPtr->max_strip_width", init->max_strip_width, 0);
+                spy->LogArgumentSignedLong("parmsPtr->max_strip_height", init->max_strip_height, 0);
+                spy->LogArgumentSignedLong("parmsPtr->min_sorting_buffer_size", init->min_sorting_buffer_size, 0);
+                spy->LogArgumentSignedLong("parmsPtr->max_image_width_with_rotation", init->max_image_width_with_rotation, 0);
+                spy->LogArgumentSignedLong("parmsPtr->min_number_of_vertices_in_polygons", init->min_number_of_vertices_in_polygons, 0);
+                spy->LogArgumentSignedLong("parmsPtr->max_number_of_vertices_in_polygons", init->max_number_of_vertices_in_polygons, 0);
+                spy->LogArgumentSignedShort("parmsPtr->dithering_max_methods", init->dithering_max_methods, 0);
+                spy->LogArgumentVoidPointer("parmsPtr->dithering_method_info", init->dithering_method_info, 0);
+                spy->LogArgumentSignedLong("parmsPtr->dithering_permanent_data", init->dithering_permanent_data, 0);
+                spy->LogArgumentSignedShort("parmsPtr->pattern_sets_number", init->pattern_sets_number, 0);
+                spy->LogArgumentVoidPointer("parmsPtr->pattern_sets", init->pattern_sets, 0);
+                spy->LogArgumentVoidPointer("parmsPtr->inks_generation_infos", init->inks_generation_infos, 0);
+                spy->LogArgumentString("parmsPtr->dl_storage_path", init->dl_storage_path, 0);
+                char name[160];
+                for (int m = 0; init->dithering_method_info && m < init->dithering_max_methods; ++m) {
+                    const QZ_DITHERING_METHOD& dm = init->dithering_method_info[m];
+                    std::snprintf(name, sizeof name, "parmsPtr->dithering_method_info[%d].useSameDitheringInfoForAllPlanes", m);
+                    spy->LogArgumentEnum(name, dm.useSameDitheringInfoForAllPlanes, 0);
+                    std::snprintf(name, sizeof name, "parmsPtr->dithering_method_info[%d].halftoneMethodClass", m);
+                    spy->LogArgumentEnum(name, dm.halftoneMethodClass, 0);
+                    const struct {
+                        const char* field;
+                        const QZ_DITHERING_INFO* info;
+                    } infos[] = { { "monoDitheringInfo", dm.monoDitheringInfo },
+                        { "cyanDitheringInfoInCMY", dm.cyanDitheringInfoInCMY },
+                        { "magentaDitheringInfoInCMY", dm.magentaDitheringInfoInCMY },
+                        { "yellowDitheringInfoInCMY", dm.yellowDitheringInfoInCMY },
+                        { "cyanDitheringInfo", dm.cyanDitheringInfo }, { "magentaDitheringInfo", dm.magentaDitheringInfo },
+                        { "yellowDitheringInfo", dm.yellowDitheringInfo }, { "blackDitheringInfo", dm.blackDitheringInfo } };
+                    for (const auto& in : infos) {
+                        std::snprintf(name, sizeof name, "parmsPtr->dithering_method_info[%d].%s", m, in.field);
+                        logDitheringInfo(*spy, name, in.info);
+                    }
+                }
+                for (int set = 0; init->pattern_sets && set < init->pattern_sets_number; ++set)
+                    for (int k = 0; k < 40; ++k) {
+                        const QZ_PATTERN* pattern = init->pattern_sets[set][k];
+                        std::snprintf(name, sizeof name, "parmsPtr->pattern_sets[%d][%d]", set, k);
+                        spy->LogArgumentVoidPointer(name, pattern, 0);
+                        if (!pattern)
+                            continue;
+                        std::snprintf(name, sizeof name, "parmsPtr->pattern_sets[%d][%d]->width", set, k);
+                        spy->LogArgumentUnsignedShort(name, pattern->width, 0);
+                        std::snprintf(name, sizeof name, "parmsPtr->pattern_sets[%d][%d]->height", set, k);
+                        spy->LogArgumentUnsignedShort(name, pattern->height, 0);
+                        std::snprintf(name, sizeof name, "parmsPtr->pattern_sets[%d][%d]->raster", set, k);
+                        spy->LogArgumentVoidPointer(name, pattern->raster, 0);
+                    }
             }
             spy->LogArgumentVoidPointer("pIPil", pil, 0);
             spy->LogArgumentVoidPointer("pIMsg", msgLog, 0);
@@ -251,7 +401,13 @@ void QzPdlQuorb::pdlSetQuorbLanguageEx(tagQZ_PDL_EMULATION language, const QZ_PD
                     spy->LogArgumentFloat(name, c->global.pen_array[i].width, 0);
                     std::snprintf(name, sizeof name, "context->global.pen_array[%d].color.mode", i);
                     spy->LogArgumentEnum(name, c->global.pen_array[i].colorMode, 0);
+                    std::snprintf(name, sizeof name, "context->global.pen_array[%d].color.data", i);
+                    char hex[24];
+                    const uint8_t* d = c->global.pen_array[i].colorData;
+                    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x%02x%02x", d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+                    spy->LogArgumentString(name, hex, 0);
                 }
+                logLanguageBlock(*spy, language, *c);
             }
             spy->LogArgumentEnum("extensions.bw_plot_render", extensions.bw_plot_render, 0);
             spy->LogArgumentEnum("extensions.color_plot_render", extensions.color_plot_render, 0);
@@ -324,8 +480,22 @@ void QzPdlQuorb::pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED
                 char name[64];
                 std::snprintf(name, sizeof name, "&rp->cmms[%d].scope", i);
                 spy->LogArgumentEnum(name, rp.cmms[i].scope, 0);
+                const QZ_CMM_PARMS& cp = rp.cmms[i].cmmParms;
+                const struct {
+                    const char* field;
+                    const char* text;
+                } profiles[] = { { "inputRGB24Profile", cp.inputRGB24Profile }, { "inputCMYK32Profile", cp.inputCMYK32Profile },
+                    { "outputRGB24Profile", cp.outputRGB24Profile }, { "outputCMYK32Profile", cp.outputCMYK32Profile } };
+                for (const auto& pr : profiles) {
+                    std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.%s", i, pr.field);
+                    spy->LogArgumentString(name, pr.text, 0);
+                }
                 std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.intent", i);
-                spy->LogArgumentEnum(name, rp.cmms[i].cmmParms.intent, 0);
+                spy->LogArgumentEnum(name, cp.intent, 0);
+                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.quality", i);
+                spy->LogArgumentEnum(name, cp.quality, 0);
+                std::snprintf(name, sizeof name, "&rp->cmms[%d].cmmParms.cmmModule", i);
+                spy->LogArgumentEnum(name, cp.cmmModule, 0);
             }
         }
         if (m_frameAdmin)
