@@ -301,6 +301,21 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     for (int i = 0; i < Vurn::kPoints; ++i)
         ASSERT_EQ(vurn->moveToPopped(), 0u);
     EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
+    LineTypeState dashed;
+    LineTypePattern p;
+    p.count = 2, p.periodLength = 2, p.elements[0] = 1, p.elements[1] = 1;
+    dashed.setPattern(0, { 1, 1 }, p);
+    for (int i = 0; i < Vurn::kAttributeRecords; ++i)
+        ASSERT_EQ(vurn->pushAttributes(dashed), 0u);
+    EXPECT_EQ(vurn->pushAttributes(dashed), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(vurn->popAttributes(), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    vurn->popAttributes();
+    vurn->popAttributes();
+    EXPECT_EQ(vurn->popAttributes(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->setChordTolerance(0), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->setChordTolerance(-1), deferred::kOutOfRange);
     // Deviation chords: a deviation larger than the radius is refused.
     vurn->setChord(0, 5);
     vurn->lowerPen();

@@ -65,6 +65,29 @@ uint32_t Vurn::lineToPopped()
     return lineTo(m_points[--m_pointCount]);
 }
 
+uint32_t Vurn::pushAttributes(const LineTypeState& record)
+{
+    if (m_attributeCount >= kAttributeRecords)
+        return deferred::kOutOfRange;
+    m_attributes[m_attributeCount++].copy(record);
+    return 0;
+}
+
+uint32_t Vurn::popAttributes()
+{
+    if (m_attributeCount == 0)
+        return deferred::kOutOfRange;
+    return setAttributeRecord(m_attributes[--m_attributeCount]);
+}
+
+uint32_t Vurn::setChordTolerance(float v)
+{
+    if (!(v > 0))
+        return deferred::kOutOfRange;
+    m_chordValue = v;
+    return 0;
+}
+
 uint32_t Vurn::enterPolygonMode()
 {
     m_polygon.start();

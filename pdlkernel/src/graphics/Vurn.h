@@ -21,6 +21,7 @@ struct FillRecord {
 class Vurn : public VurnLight {
 public:
     static constexpr int kPoints = 12;
+    static constexpr int kAttributeRecords = 3;
 
     Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate);
 
@@ -47,8 +48,19 @@ public:
 
     // 0, or 0x40000 when the point stack is full or empty.
     uint32_t pushPoint(const FloatPoint& p);
+    uint32_t addPoint(const FloatPoint& p) { return pushPoint(p); }
+    uint32_t addCurrentPoint() { return pushPoint(m_userPoint); }
     uint32_t moveToPopped();
     uint32_t lineToPopped();
+    uint32_t popMoveTo() { return moveToPopped(); }
+    uint32_t popLineTo() { return lineToPopped(); }
+    // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
+    // three is full or empty.
+    uint32_t pushAttributes(const LineTypeState& record);
+    uint32_t popAttributes();
+    // v > 0: 0; otherwise 0x40000 and nothing stored.
+    uint32_t setChordTolerance(float v);
+    uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
 
 private:
     // Chord angle in degrees for a centred figure; false (0x40000) when the value is invalid.
@@ -60,6 +72,8 @@ private:
     FloatPoint m_polygonSavedPoint;
     FloatPoint m_points[kPoints];
     uint16_t m_pointCount { 0 };
+    LineTypeState m_attributes[kAttributeRecords];
+    uint16_t m_attributeCount { 0 };
     int32_t m_chordMode { 1 };
     float m_chordValue { 5 };
     FillRecord m_fill;
