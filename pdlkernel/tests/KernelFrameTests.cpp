@@ -442,3 +442,38 @@ TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
 }
 
 } // namespace
+
+#include "QzPdlFrameAdministrator.h"
+
+namespace {
+
+struct QuietPil final : IPil {
+    int pilSeekSectionData(long long, int) override { return 1; }
+    long long pilTellSectionData() override { return 0; }
+    int pilReadData(void**) override { return 0; }
+    int pilReadSectionData(void*, int) override { return -1; }
+    int pilIsEndOfSectionReached() override { return 1; }
+    void pilReportError(uint32_t) override { }
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { }
+    void pilFrameTransformed(double, int, int, int, int, int) override { }
+    void pilFrameRendered(int, int, int, int, int) override { }
+    void pilSecureFrame(int) override { }
+    void pilEndOfSection() override { }
+    void pilSectionAborted() override { }
+    void pilPoll(int) override { }
+};
+
+TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
+{
+    QuietPil pil;
+    QzPdlFrameAdministrator admin;
+    tagQZ_PDL_INITIALIZATION init {};
+    admin.initialization(&init, 4000000, 64, &pil);
+    admin.frameScheduled(5);
+    EXPECT_EQ(admin.frameCount(), 0);
+    EXPECT_EQ(messages.lines.back(), "1 QZ_PDL : no frame was offered, pdlFrameScheduled(5) ignored");
+    admin.frameSecured(5); // unknown id: nothing but the flag
+    EXPECT_EQ(admin.frameCount(), 0);
+}
+
+} // namespace

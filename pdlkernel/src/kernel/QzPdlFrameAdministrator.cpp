@@ -282,6 +282,7 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     tag.scannedData = m_interpreter->scannedData() ? 1 : 0;
     if (partial)
         m_pageWasPartial = true;
+    m_offerPending = true;
     m_pil->pilScheduleFrame(&tag, partial ? 1 : 0, 0);
 }
 
@@ -310,6 +311,13 @@ uint32_t QzPdlFrameAdministrator::displayListFull()
 
 void QzPdlFrameAdministrator::frameScheduled(int32_t id)
 {
+    // Only an offered frame is entered: a host that accepts what was never offered would hand
+    // the page being drawn to the frame list.
+    if (!m_offerPending) {
+        qz::message(1, "QZ_PDL : no frame was offered, pdlFrameScheduled(%d) ignored", id);
+        return;
+    }
+    m_offerPending = false;
     if (m_link) {
         const bool final = m_link->final();
         append(id, m_link, final && m_linkOwned);

@@ -40,6 +40,7 @@ public:
     uint32_t displayListFull();
 
     QzPdlMemoryManager* core() const { return m_core; }
+    int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
 private:
@@ -81,6 +82,7 @@ private:
     bool m_frameSecured { false };
     bool m_aborted { false };
     bool m_pageWasPartial { false };
+    bool m_offerPending { false }; // a frame was offered and not yet accepted
     int32_t m_swapMegabytes { 0 };
     void* m_rasterBuffer { nullptr };
 };
