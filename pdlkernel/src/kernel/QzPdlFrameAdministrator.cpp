@@ -172,14 +172,15 @@ void QzPdlFrameAdministrator::secure(int32_t id)
 {
     m_pil->pilSecureFrame(id);
     m_frameSecured = false;
-    while (!m_frameSecured && !m_aborted)
+    while (!m_frameSecured && !m_aborted && !m_exit)
         m_pil->pilPoll(0);
 }
 
 void QzPdlFrameAdministrator::waitScheduled()
 {
+    // A host that asks the kernel to exit instead of answering ends the wait too.
     m_frameScheduled = false;
-    while (!m_frameScheduled)
+    while (!m_frameScheduled && !m_exit)
         m_pil->pilPoll(0);
 }
 
