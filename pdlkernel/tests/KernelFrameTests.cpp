@@ -477,3 +477,39 @@ TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
 }
 
 } // namespace
+
+#include "QzPdlRdl.h"
+
+namespace {
+
+TEST_F(KernelFrame, TextPagesTurnByTheTextRotationAndShiftToTheOrigin)
+{
+    struct Row {
+        uint16_t rotation;
+        std::vector<int> box; // bounding box after the turn and shift
+    };
+    // A turn is (x, y) -> (y, -x); only an axis that starts below 0 is shifted.
+    const Row rows[] = { { 0, { 10, 20, 30, 60 } }, { 90, { 20, 0, 60, 20 } }, { 180, { 0, 0, 20, 40 } },
+        { 270, { 0, 10, 40, 30 } }, { 450, { 20, 0, 60, 20 } } };
+    for (const Row& row : rows) {
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.language.text.font_type = 3;
+        ctx.language.text.rotation = row.rotation;
+        ctx.language.text.fit_page_to_text = 1;
+        c.selectLanguage(14, ctx, {});
+        ASSERT_EQ(c.languageCode(), qz::kText);
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.displayList()->addBox({ 10, 20, 30, 60 }, 255);
+        link.applyTextOrientation(c.text().rotation);
+        link.applyTextOrientation(c.text().rotation); // once per page
+        const DlBox b = link.displayList()->boundingBox();
+        EXPECT_EQ((std::vector<int> { b.x0, b.y0, b.x1, b.y1 }), row.box) << row.rotation;
+    }
+}
+
+} // namespace

@@ -241,6 +241,8 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
         return;
     m_link->markFrame(partial);
     m_link->setPageSize(m_interpreter->pageWidth(), m_interpreter->pageLength());
+    if (m_link->isTextPage())
+        m_link->applyTextOrientation(m_context.text().rotation);
     QZ_FRAME_TAG tag {};
     tag.size = sizeof tag;
     if (IDisplayList* list = m_link->displayList()) {

@@ -240,3 +240,24 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         status |= m_list->translate(tr.shift.x, tr.shift.y);
     return status;
 }
+
+uint32_t QzPdlRdl::applyTextOrientation(uint16_t rotationDegrees)
+{
+    if (!m_list || !isTextPage() || m_textRotation >= 0)
+        return 0;
+    uint32_t status = 0;
+    const int angle = rotationDegrees % 360;
+    m_textRotation = 0;
+    if (angle >= 1 && angle <= 270) {
+        m_textRotation = angle <= 90 ? 1 : (angle <= 180 ? 2 : 3);
+        m_list->resetTransformations();
+        status |= m_list->rotate(m_textRotation);
+    }
+    const DlBox box = m_list->boundingBox();
+    if (box.x0 <= box.x1 && (box.x0 < 0 || box.y0 < 0)) {
+        m_textShift = DlBox { box.x0 < 0 ? -box.x0 : 0, box.y0 < 0 ? -box.y0 : 0, 0, 0 };
+        m_list->resetTransformations();
+        status |= m_list->translate(m_textShift.x0, m_textShift.y0);
+    }
+    return status;
+}

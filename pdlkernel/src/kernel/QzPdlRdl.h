@@ -38,6 +38,10 @@ public:
     int32_t scalingMode() const { return m_scalingMode; }
     int32_t halftoning() const { return m_halftoning; }
     void setRasterTransform(int rotation, int mirror) { m_rasterRotation = rotation, m_rasterMirror = mirror; }
+    // Text languages only: turn the page by the text rotation (once per page), then shift it so
+    // that its box starts at 0 on both axes.
+    uint32_t applyTextOrientation(uint16_t rotationDegrees);
+    bool isTextPage() const { return m_language == 11 || m_language == 27; }
 
 private:
     void setHalfClip();
@@ -54,4 +58,6 @@ private:
     bool m_partial { false }, m_final { true };
     uint8_t m_counter { 255 };
     int m_rasterRotation { 0 }, m_rasterMirror { 0 };
+    int m_textRotation { -1 }; // quarter turns applied; -1 before the first frame
+    DlBox m_textShift;
 };
