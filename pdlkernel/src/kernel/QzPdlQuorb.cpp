@@ -134,9 +134,9 @@ template <size_t N>
 void logBlock(IFunctionCall& spy, const char* prefix, const void* block, const BlockField (&fields)[N])
 {
     const auto* base = static_cast<const uint8_t*>(block);
-    char name[128];
     for (const BlockField& f : fields) {
-        std::snprintf(name, sizeof name, "%s%s", prefix, f.name);
+        const std::string full = std::string(prefix) + f.name;
+        const char* name = full.c_str();
         const uint8_t* at = base + f.offset;
         int32_t i = 0;
         uint16_t h = 0;
@@ -169,23 +169,16 @@ void logLanguageBlock(IFunctionCall& spy, tagQZ_PDL_EMULATION language, const QZ
     }
 }
 
-void logDitheringInfo(IFunctionCall& spy, const char* prefix, const QZ_DITHERING_INFO* info)
+void logDitheringInfo(IFunctionCall& spy, const std::string& prefix, const QZ_DITHERING_INFO* info)
 {
-    char name[160];
-    std::snprintf(name, sizeof name, "%s", prefix);
-    spy.LogArgumentVoidPointer(name, info, 0);
+    spy.LogArgumentVoidPointer(prefix.c_str(), info, 0);
     if (!info)
         return;
-    std::snprintf(name, sizeof name, "%s->masterDitheringMatrixWidth", prefix);
-    spy.LogArgumentUnsignedShort(name, info->masterDitheringMatrixWidth, 0);
-    std::snprintf(name, sizeof name, "%s->masterDitheringMatrixHeight", prefix);
-    spy.LogArgumentUnsignedShort(name, info->masterDitheringMatrixHeight, 0);
-    std::snprintf(name, sizeof name, "%s->ditheringLevelTable", prefix);
-    spy.LogArgumentVoidPointer(name, info->ditheringLevelTable, 0);
-    std::snprintf(name, sizeof name, "%s->masterDitheringMatrix.coordinates", prefix);
-    spy.LogArgumentVoidPointer(name, info->masterDitheringMatrixCoordinates, 0);
-    std::snprintf(name, sizeof name, "%s->numberOfDitheringLevels", prefix);
-    spy.LogArgumentUnsignedShort(name, info->numberOfDitheringLevels, 0);
+    spy.LogArgumentUnsignedShort((prefix + "->masterDitheringMatrixWidth").c_str(), info->masterDitheringMatrixWidth, 0);
+    spy.LogArgumentUnsignedShort((prefix + "->masterDitheringMatrixHeight").c_str(), info->masterDitheringMatrixHeight, 0);
+    spy.LogArgumentVoidPointer((prefix + "->ditheringLevelTable").c_str(), info->ditheringLevelTable, 0);
+    spy.LogArgumentVoidPointer((prefix + "->masterDitheringMatrix.coordinates").c_str(), info->masterDitheringMatrixCoordinates, 0);
+    spy.LogArgumentUnsignedShort((prefix + "->numberOfDitheringLevels").c_str(), info->numberOfDitheringLevels, 0);
 }
 
 // Runs an entry point's body; nothing thrown inside leaves the library.
@@ -276,10 +269,8 @@ void QzPdlQuorb::quorbInit(QZ_LONG maxHeapSize, QZ_LONG maxSwapAreaSize, const t
                         { "yellowDitheringInfoInCMY", dm.yellowDitheringInfoInCMY },
                         { "cyanDitheringInfo", dm.cyanDitheringInfo }, { "magentaDitheringInfo", dm.magentaDitheringInfo },
                         { "yellowDitheringInfo", dm.yellowDitheringInfo }, { "blackDitheringInfo", dm.blackDitheringInfo } };
-                    for (const auto& in : infos) {
-                        std::snprintf(name, sizeof name, "parmsPtr->dithering_method_info[%d].%s", m, in.field);
-                        logDitheringInfo(*spy, name, in.info);
-                    }
+                    for (const auto& in : infos)
+                        logDitheringInfo(*spy, "parmsPtr->dithering_method_info[" + std::to_string(m) + "]." + in.field, in.info);
                 }
                 for (int set = 0; init->pattern_sets && set < init->pattern_sets_number; ++set)
                     for (int k = 0; k < 40; ++k) {
