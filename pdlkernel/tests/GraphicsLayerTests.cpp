@@ -327,3 +327,45 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphicsLayer, ImagesAndTheirBands)
+{
+    make(200000);
+    struct Row {
+        uint32_t pixelType;
+        int32_t colorCoded;
+        const char* band;
+    };
+    const Row rows[] = {
+        { 2, 1, "band 2 lines 16 pixels 1x1 bits code 12 at 3,4 bytes 4 sum 10\n" },
+        { 1, 1, "band 2 lines 16 pixels 1x8 bits code 11 at 3,4 bytes 4 sum 10\n" },
+        { 0, 0, "band 2 lines 16 pixels 3x8 bits code 13 at 3,4 bytes 12 sum 30\n" },
+    };
+    std::string expected;
+    for (const Row& row : rows) {
+        RasterBand band;
+        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = row.pixelType;
+        band.colorCoded = uint32_t(row.colorCoded), band.xOffset = 3, band.yOffset = 4;
+        for (int k = 0; k < (row.pixelType == 0 ? 3 : 1); ++k) {
+            band.planes[k] = static_cast<uint8_t*>(mm->allocate(4));
+            const uint8_t bytes[4] = { 1, 2, 3, 4 };
+            std::memcpy(band.planes[k], bytes, 4);
+        }
+        ASSERT_EQ(layer->placeImage(16, 2, 100, 200, 116, 202, band), 0u);
+        ASSERT_EQ(layer->drawImageBand(band), 0u);
+        EXPECT_EQ(band.planes[0], nullptr); // given back
+        expected += "image 16x2 at 100,200 size 16x2\n";
+        expected += row.band;
+    }
+    EXPECT_EQ(list->elementText(), expected);
+    EXPECT_EQ(layer->pageBlank(), 0u);
+    RasterBand odd;
+    odd.width = 8, odd.rows = 1, odd.bytesPerRow = 1, odd.pixelType = 9;
+    EXPECT_EQ(layer->drawImageBand(odd), 0x400u);
+    RasterBand empty;
+    EXPECT_EQ(layer->drawImageBand(empty), 0u);
+}
+
+} // namespace

@@ -371,3 +371,90 @@ uint32_t VurnLight::reset()
     flags |= setupRasterProcessor();
     return flags;
 }
+
+namespace {
+struct PixelTypeInfo {
+    int components, bits, code, planes;
+};
+bool pixelTypeInfo(uint32_t type, PixelTypeInfo& out)
+{
+    static constexpr PixelTypeInfo kTable[6] = { { 3, 8, 3, 3 }, { 1, 8, 11, 1 }, { 1, 1, 12, 1 }, { 3, 1, 3, 3 },
+        { 4, 1, 4, 4 }, { 4, 8, 4, 4 } };
+    if (type > 5)
+        return false;
+    out = kTable[type];
+    return true;
+}
+} // namespace
+
+void VurnLight::freeBandPlanes(RasterBand& band)
+{
+    for (uint8_t*& p : band.planes) {
+        if (p && m_memoryManager)
+            m_memoryManager->deallocate(p);
+        p = nullptr;
+    }
+}
+
+uint32_t VurnLight::createImageObject(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (!m_displayList)
+        return 2;
+    const int32_t w = x1 - x0, h = y1 - y0;
+    return m_displayList->placeImage(srcWidth, srcHeight, x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+}
+
+uint32_t VurnLight::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+    RasterBand& band)
+{
+    uint32_t flags = createImageObject(srcWidth, srcHeight, x0, y0, x1, y1);
+    if (flags == 0x2000)
+        freeBandPlanes(band);
+    if (!(flags & kDlDrain))
+        return flags;
+    return draining([&] { return createImageObject(srcWidth, srcHeight, x0, y0, x1, y1); });
+}
+
+uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffer)
+{
+    PixelTypeInfo info;
+    if (!pixelTypeInfo(band.pixelType, info))
+        return 0x400;
+    if (buffer.SetGeometry(int(band.rows), info.components, info.bits, int(band.width), int(band.bytesPerRow) * info.components, 3) != 1)
+        return 4;
+    buffer.SetFormatCode(band.colorCoded == 0 ? 13 : info.code);
+    buffer.SetPosition(int(band.xOffset), int(band.yOffset));
+    const size_t plane = size_t(band.bytesPerRow) * band.rows;
+    if (size_t(buffer.GetLength()) < plane * size_t(info.planes))
+        return 4;
+    for (int k = 0; k < info.planes; ++k)
+        if (band.planes[k])
+            std::memcpy(buffer.GetData() + size_t(k) * plane, band.planes[k], plane);
+    return 0;
+}
+
+uint32_t VurnLight::sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer)
+{
+    uint32_t flags = draining([&] { return m_displayList->addImageBand(buffer); });
+    // The display list copied the band: the planes go back.
+    freeBandPlanes(band);
+    return flags;
+}
+
+uint32_t VurnLight::drawImageBand(RasterBand& band)
+{
+    m_pageBlank = 0;
+    if (band.width == 0 || band.rows == 0) {
+        freeBandPlanes(band);
+        return 0;
+    }
+    if (!m_displayList)
+        return 4;
+    PtrOf<IRasterBuffer> buffer;
+    if (m_displayList->createImageBuffer(buffer) != 0 || !buffer)
+        return 4;
+    const uint32_t filled = fillImageBuffer(band, *buffer);
+    if (filled != 0)
+        return filled == 0x400 ? 0x400 : 4;
+    return sendImageBuffer(band, buffer);
+}

@@ -57,6 +57,15 @@ public:
     uint32_t setRect(float x0, float y0, float x1, float y1);
     uint32_t setAnchorPoint(const FloatPoint& user);
     uint32_t setupRasterProcessor();
+    // Images: announce one (source size, destination corners), then hand its bands over.
+    uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+        RasterBand& band);
+    uint32_t createImageObject(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    uint32_t drawImageBand(RasterBand& band);
+    uint32_t fillImageBuffer(const RasterBand& band, IRasterBuffer& buffer);
+    uint32_t sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer);
+    // Gives the band's planes back to the memory manager.
+    void freeBandPlanes(RasterBand& band);
     uint32_t drain();
     uint32_t setAttributeRecord(const LineTypeState& state)
     {

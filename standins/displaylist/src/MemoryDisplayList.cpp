@@ -1,5 +1,7 @@
 #include "MemoryDisplayList.h"
 
+#include "RasterBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +33,10 @@ void MemoryDisplayList::freeAll()
         p = next;
     }
     m_paths = m_lastPath = nullptr;
+    for (void* b : m_imageBlocks)
+        m_memory->deallocate(1, b);
+    m_imageBlocks.clear();
+    m_imageOpen = false;
     m_order.clear();
     m_elementCount = 0;
     m_bytesHeld = 0;
@@ -303,4 +309,56 @@ int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t wi
         }
     });
     return 1;
+}
+
+uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
+    int32_t height)
+{
+    struct ImageElement {
+        int32_t srcWidth, srcHeight, x, y, width, height;
+    };
+    void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
+    if (!raw)
+        return kDlDrain;
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
+    m_imageBlocks.push_back(raw);
+    m_bytesHeld += int32_t(sizeof(ImageElement));
+    m_imageOpen = true;
+    ++m_elementCount;
+    char line[128];
+    std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
+    m_order += line;
+    if (m_boxCallback)
+        m_boxCallback(m_boxContext, DlBox { x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1 });
+    return 0;
+}
+
+uint32_t MemoryDisplayList::createImageBuffer(PtrOf<IRasterBuffer>& out)
+{
+    RasterBuffer::create(out, 12, 1, 1, 1, 8, 1, 3);
+    return out ? 0 : 4;
+}
+
+uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
+{
+    if (!band || !m_imageOpen)
+        return 0x400;
+    const int32_t length = band->GetLength();
+    void* raw = m_memory->allocate(1, std::max(length, 1));
+    if (!raw)
+        return kDlDrain;
+    if (length > 0)
+        std::memcpy(raw, band->GetData(), size_t(length));
+    m_imageBlocks.push_back(raw);
+    m_bytesHeld += std::max(length, 1);
+    unsigned sum = 0;
+    for (int32_t i = 0; i < length; ++i)
+        sum += static_cast<const uint8_t*>(raw)[i];
+    int x = 0, y = 0;
+    band->GetPosition(&x, &y);
+    char line[160];
+    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
+        band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
+    m_order += line;
+    return 0;
 }

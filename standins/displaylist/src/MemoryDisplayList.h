@@ -5,6 +5,7 @@
 #include "IMemoryManager.h"
 
 #include <map>
+#include <vector>
 
 class MemoryDisplayList final : public IDisplayList {
 public:
@@ -79,6 +80,9 @@ public:
         return 0;
     }
     std::string elementText() override;
+    uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) override;
+    uint32_t addImageBand(PtrOf<IRasterBuffer> band) override;
     DlBox boundingBox() override;
     int32_t elementCount() override { return m_elementCount; }
     void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
@@ -138,8 +142,11 @@ private:
     float m_pageRect[4] {};
     float m_anchor[2] {};
     uint16_t m_axesSwapped { 0 };
-    // Element lines in drawing order (boxes and paths).
+    // Element lines in drawing order (boxes, paths, images and their bands).
     std::string m_order;
+    // Image elements and band copies, in the display-list partition.
+    std::vector<void*> m_imageBlocks;
+    bool m_imageOpen { false };
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };

@@ -1,6 +1,8 @@
 #pragma once
 // The display list a page is drawn into: the operations the kernel's link uses (by role), the
 // drawing operations of the graphics layer and the readback of the renderer.
+#include "IRasterBuffer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -81,6 +83,13 @@ public:
     virtual uint32_t setAnchor(float x, float y) = 0;
     virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
     virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    // Images: an image element of srcWidth x srcHeight source pixels on the destination
+    // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
+    virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
+        int32_t height) = 0;
+    // An empty raster buffer for the next band: 0, or 4 when none can be made.
+    virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
+    virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
     // One line per element, in drawing order: "box x0,y0,x1,y1 ink" or "path w=WX,WY c=R,G,B
     // M x,y D x,y ...".
     virtual std::string elementText() = 0;
