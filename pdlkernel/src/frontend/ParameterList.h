@@ -1,0 +1,62 @@
+#pragma once
+// One command from a decoder to its interpreter: a chain of blocks of 100 typed parameters (the
+// first block embedded in its owner), read back by index through typed getters.
+#include "TokenBuffer.h"
+
+#include <cstdint>
+
+class ParameterList {
+public:
+    static constexpr uint16_t kBlock = 100;
+    static constexpr uint32_t kMissing = 0x10000;
+    static constexpr uint32_t kWrongType = 0x20000;
+    static constexpr uint32_t kNoMemory = 0x200000;
+
+    ParameterList() = default;
+    ~ParameterList();
+    ParameterList(const ParameterList&) = delete;
+    ParameterList& operator=(const ParameterList&) = delete;
+
+    void clear();
+    int16_t count() const;
+    char typeAt(uint16_t index) const;
+
+    uint32_t getChar(uint16_t index, char& out) const;
+    uint32_t getFloat(uint16_t index, float& out) const;
+    uint32_t getInt(uint16_t index, int32_t& out) const;
+    uint32_t getIntTruncated(uint16_t index, int32_t& out) const;
+    uint32_t getUnsigned(uint16_t index, uint32_t& out) const;
+    uint32_t getUnsignedTruncated(uint16_t index, uint32_t& out) const;
+    uint32_t getString(uint16_t index, TokenBuffer& out) const;
+
+    uint32_t addDefault();
+    uint32_t addChar(char c);
+    uint32_t addFloat(float f);
+    uint32_t addInt(int32_t i);
+    uint32_t addUnsigned(uint32_t u);
+    uint32_t addString(const TokenBuffer& text);
+
+    int16_t command { -1 };
+
+private:
+    struct Entry {
+        char type { ' ' };
+        union {
+            char c;
+            float f;
+            int32_t i;
+            uint32_t u;
+            TokenBuffer* s;
+        } value {};
+    };
+
+    const Entry* find(uint16_t index) const;
+    // The entry to write, or null when a new block cannot be made.
+    Entry* append(ParameterList*& block);
+    void freeChain();
+
+    uint16_t m_count { 0 };
+    int32_t m_ownsStrings { 0 };
+    Entry m_entries[kBlock] {};
+    ParameterList* m_next { nullptr };
+};

@@ -1,0 +1,761 @@
+#include "RasterProcessor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Order of the built-in cell: 16 x P[r mod 8][c mod 8] + Q[r div 8][c div 8].
+constexpr uint8_t kP[8][8] = { { 30, 36, 41, 39, 32, 26, 22, 24 }, { 18, 54, 56, 59, 44, 8, 6, 4 },
+    { 20, 53, 63, 61, 42, 10, 0, 2 }, { 28, 47, 51, 49, 34, 16, 12, 14 }, { 33, 27, 23, 25, 31, 37, 40, 38 },
+    { 45, 9, 7, 5, 19, 55, 57, 58 }, { 43, 11, 1, 3, 21, 52, 62, 60 }, { 35, 17, 13, 15, 29, 46, 50, 48 } };
+constexpr uint8_t kQ[4][4] = { { 5, 10, 6, 9 }, { 13, 0, 14, 3 }, { 7, 8, 4, 11 }, { 15, 2, 12, 1 } };
+
+struct BuiltIn {
+    HalftonePosition positions[1024];
+    HalftoneCell cell {};
+    BuiltIn()
+    {
+        for (uint16_t r = 0; r < 32; ++r)
+            for (uint16_t c = 0; c < 32; ++c)
+                positions[16 * kP[r % 8][c % 8] + kQ[r / 8][c / 8]] = HalftonePosition { r, c };
+        cell.width = 32;
+        cell.height = 32;
+        cell.counts[0] = 8;
+        for (int l = 1; l < 255; ++l)
+            cell.counts[l] = 4;
+        cell.counts[255] = 0;
+        cell.positions = positions;
+        cell.levels = 256;
+    }
+};
+
+bool usable(const HalftoneCell* cell) { return cell && cell->levels != 0 && cell->positions; }
+
+uint8_t* row(const RasterBand& band, int plane, uint32_t index) { return band.planes[plane] + size_t(index) * band.bytesPerRow; }
+uint8_t* dstRow(const RasterBand& dst, int plane, uint32_t i) { return row(dst, plane, dst.rows + i); }
+
+uint8_t greyOf(uint8_t r, uint8_t g, uint8_t b) { return static_cast<uint8_t>(255 - ((77 * r + 150 * g + 29 * b) >> 8)); }
+
+uint8_t sat(unsigned v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
+
+void clearRows(RasterBand& dst, int planes, uint32_t count)
+{
+    for (int p = 0; p < planes; ++p)
+        if (dst.planes[p])
+            for (uint32_t i = 0; i < count; ++i)
+                std::memset(dstRow(dst, p, i), 0, dst.bytesPerRow);
+}
+
+// The threshold of pixel x on destination row i.
+struct MatrixRow {
+    const uint8_t* cells { nullptr };
+    uint32_t mask { 0 };
+    MatrixRow(const DitherMatrix& m, uint32_t pageRow)
+    {
+        if (m.cells && m.width && m.height) {
+            cells = m.cells + size_t(pageRow % m.height) * m.width;
+            mask = m.width - 1u;
+        }
+    }
+    bool dot(uint32_t column, unsigned ink) const { return cells && ink > cells[column & mask]; }
+};
+
+// Interleaved pixel of B bytes with samples of S bytes; Msb picks the first byte of a 16-bit sample.
+template <int B, int S, bool Msb> struct Pixel {
+    static constexpr int kBytes = B;
+    static uint8_t sample(const uint8_t* p, int k) { return S == 1 ? p[k] : p[2 * k + (Msb ? 0 : 1)]; }
+};
+
+enum Kind { kCmy8, kGrey8, kCmy1, kGrey1 };
+
+} // namespace
+
+int DitherMatrix::isBelowThreshold(uint16_t r, uint16_t c, uint8_t value) const
+{
+    if (!cells || !width || !height)
+        return 0;
+    return cells[size_t(r % height) * width + (c % width)] < value ? 1 : 0;
+}
+
+const HalftoneCell& RasterProcessor::builtInCell()
+{
+    static const BuiltIn builtIn;
+    return builtIn.cell;
+}
+
+RasterProcessor::~RasterProcessor()
+{
+    freeMatrices();
+    if (m_thresholdPlanes) {
+        for (int p = 0; p < m_thresholdPlaneCount; ++p)
+            delete[] m_thresholdPlanes[p];
+        delete[] m_thresholdPlanes;
+    }
+}
+
+void RasterProcessor::freeMatrices()
+{
+    if (m_c.cells == m_k.cells)
+        m_c.cells = nullptr;
+    for (DitherMatrix* m : { &m_k, &m_c, &m_m, &m_y }) {
+        delete[] m->cells;
+        *m = DitherMatrix {};
+    }
+}
+
+void RasterProcessor::buildThresholdMatrix(uint16_t width, uint16_t height, const HalftonePosition* positions,
+    const uint16_t* counts, uint8_t* cells, bool startAtLevelOne)
+{
+    const uint32_t total = uint32_t(width) * height;
+    std::memset(cells, 255, total);
+    if (!positions || !counts)
+        return;
+    uint32_t pending = startAtLevelOne ? counts[0] : 0;
+    uint32_t set = 0;
+    for (int level = startAtLevelOne ? 1 : 0; level <= 254; ++level) {
+        pending += counts[level];
+        while (pending > 0 && set < total) {
+            const HalftonePosition p = positions[set++];
+            // Positions outside the cell are skipped, never written.
+            if (p.row < height && p.column < width)
+                cells[size_t(p.row) * width + p.column] = static_cast<uint8_t>(level);
+            --pending;
+        }
+    }
+}
+
+int32_t RasterProcessor::configure(const HalftoneSet* set, const void*, int32_t inkMode, uint8_t monochrome)
+{
+    m_inkMode = inkMode;
+    m_convertMonochrome = monochrome;
+    bool complete = set && usable(set->cells[0]);
+    if (complete && set->outputType != 0)
+        complete = usable(set->cells[7]) && usable(set->cells[1]);
+    if (complete && set->sharedCells == 0)
+        for (int i = 2; i <= 6; ++i)
+            complete = complete && usable(set->cells[i]);
+    HalftoneSet builtIn {};
+    if (!complete) {
+        builtIn.sharedCells = 1;
+        builtIn.outputType = set ? set->outputType : 0;
+        builtIn.cells[0] = builtIn.cells[1] = builtIn.cells[7] = &builtInCell();
+        set = &builtIn;
+        m_rebuild = 1;
+    }
+    // A mode change rebuilds too: no kernel reads a matrix of another mode.
+    if (set->outputType != m_mode)
+        m_rebuild = 1;
+    m_mode = set->outputType;
+    if (m_rebuild != 1)
+        return 0;
+    freeMatrices();
+    m_shared = set->sharedCells ? 1 : 0;
+    auto take = [](DitherMatrix& m, const HalftoneCell* cell) {
+        m.width = cell ? cell->width : 0;
+        m.height = cell ? cell->height : 0;
+        const size_t n = size_t(m.width) * m.height;
+        m.cells = n ? new (std::nothrow) uint8_t[n] : nullptr;
+    };
+    take(m_k, set->cells[0]);
+    bool ok = m_k.cells != nullptr;
+    if (m_mode == Cmy) {
+        // C uses the storage of K; each matrix is sized by its own cell, within that storage.
+        m_c.width = std::min(set->cells[1]->width, m_k.width);
+        m_c.height = std::min(set->cells[1]->height, m_k.height);
+        m_c.cells = m_k.cells;
+        if (!m_shared) {
+            take(m_m, set->cells[2]);
+            take(m_y, set->cells[3]);
+            ok = ok && m_m.cells && m_y.cells;
+        }
+    } else if (m_mode == Cmyk && !m_shared) {
+        take(m_c, set->cells[4]);
+        take(m_m, set->cells[5]);
+        take(m_y, set->cells[6]);
+        ok = ok && m_c.cells && m_m.cells && m_y.cells;
+    }
+    if (!ok) {
+        freeMatrices();
+        return 2;
+    }
+    auto build = [](DitherMatrix& m, const HalftoneCell* cell, bool one) {
+        buildThresholdMatrix(m.width, m.height, cell->positions, cell->counts, m.cells, one);
+    };
+    if (m_mode == Grey) {
+        build(m_k, set->cells[0], true);
+    } else if (m_mode == Cmy) {
+        build(m_c, set->cells[1], false);
+        if (!m_shared) {
+            build(m_m, set->cells[2], false);
+            build(m_y, set->cells[3], true);
+        }
+    } else if (m_mode == Cmyk) {
+        build(m_k, set->cells[7], false);
+        if (!m_shared) {
+            build(m_c, set->cells[4], false);
+            build(m_m, set->cells[5], false);
+            build(m_y, set->cells[6], true);
+        }
+    }
+    createThresholdPlanes();
+    m_rebuild = 0;
+    return 0;
+}
+
+int32_t RasterProcessor::update(const HalftoneSet* set, const void* pixelTranslation)
+{
+    const int32_t r = configure(set, pixelTranslation, 0, 0);
+    auto shift = [](DitherMatrix& m) {
+        if (m.cells)
+            for (size_t i = 0; i < size_t(m.width) * m.height; ++i)
+                m.cells[i] >>= 4;
+    };
+    shift(m_k);
+    if (m_mode != Grey && !m_shared) {
+        shift(m_m);
+        shift(m_y);
+    }
+    if (m_mode == Cmyk && m_c.cells != m_k.cells)
+        shift(m_c);
+    m_rebuild = 1;
+    return r;
+}
+
+void RasterProcessor::createThresholdPlanes()
+{
+    if (m_thresholdPlanes || m_mode < Grey || m_mode > Cmyk)
+        return;
+    const int count = m_mode == Grey ? 1 : (m_mode == Cmy ? 3 : 4);
+    const DitherMatrix& first = m_mode == Cmy ? m_c : m_k;
+    const size_t bytes = size_t(first.width) * first.height;
+    m_thresholdPlanes = new (std::nothrow) uint8_t*[size_t(count)] {};
+    if (!m_thresholdPlanes)
+        return;
+    m_thresholdPlaneCount = count;
+    auto copy = [&](int plane, const DitherMatrix& m) {
+        m_thresholdPlanes[plane] = new (std::nothrow) uint8_t[bytes] {};
+        if (m_thresholdPlanes[plane] && m.cells)
+            std::memcpy(m_thresholdPlanes[plane], m.cells, std::min(bytes, size_t(m.width) * m.height));
+    };
+    if (m_mode == Grey) {
+        copy(0, m_k);
+    } else if (m_mode == Cmy) {
+        copy(0, m_c);
+        copy(1, m_shared ? m_c : m_m);
+        copy(2, m_shared ? m_c : m_y);
+    } else {
+        copy(3, m_k);
+        copy(0, m_shared ? m_k : m_c);
+        copy(1, m_shared ? m_k : m_m);
+        copy(2, m_shared ? m_k : m_y);
+    }
+}
+
+void RasterProcessor::matrixGeometry(uint8_t& count, uint16_t& height, uint16_t& width, int32_t mode) const
+{
+    switch (mode) {
+    case Grey: count = 1, height = m_k.height, width = m_k.width; break;
+    case Cmy: count = 3, height = m_c.height, width = m_c.width; break;
+    case Cmyk: count = 4, height = m_k.height, width = m_k.width; break;
+    default: break;
+    }
+}
+
+const DitherMatrix& RasterProcessor::planeMatrix(int plane) const
+{
+    if (plane == 3)
+        return m_k;
+    if (m_shared)
+        return m_c;
+    return plane == 0 ? m_c : (plane == 1 ? m_m : m_y);
+}
+
+// The loop of every halftoning kernel: ink(x, row pointer, inks[]) fills the plane inks of pixel x.
+template <class Ink>
+void RasterProcessor::halftoneRows(const RasterBand& src, RasterBand& dst, int planeCount, uint32_t pixels, Ink ink, bool cmy)
+{
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint32_t pageRow = dst.yOrigin + dst.yOffset + dst.rows + i;
+        const uint8_t* in = row(src, 0, i);
+        MatrixRow rows[3] = { MatrixRow(planeMatrix(cmy ? 0 : 3), pageRow), MatrixRow(planeMatrix(1), pageRow),
+            MatrixRow(planeMatrix(2), pageRow) };
+        uint8_t* out[3] = {};
+        for (int p = 0; p < planeCount; ++p)
+            out[p] = dst.planes[p] ? dstRow(dst, p, i) : nullptr;
+        const uint32_t column0 = dst.xOrigin + dst.xOffset;
+        for (uint32_t x = 0; x < pixels; ++x) {
+            unsigned inks[3] = {};
+            ink(in, x, inks);
+            for (int p = 0; p < planeCount; ++p)
+                if (out[p] && rows[p].dot(column0 + x, inks[p]))
+                    out[p][x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+        }
+    }
+}
+
+namespace {
+
+template <class Px, int K> void interleavedKernel(RasterProcessor& rp, const RasterBand& src, RasterBand& dst);
+
+} // namespace
+
+// Runs the interleaved kernels through one friend-free path: the kernel functions call back
+// into these helpers.
+struct RasterProcessorAccess {
+    template <class Px, int K> static void run(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+    {
+        const uint32_t pixels = src.bytesPerRow / Px::kBytes;
+        if (pixels == 0)
+            return;
+        if (K == kCmy8 || K == kGrey8) {
+            for (uint32_t i = 0; i < src.rows; ++i) {
+                const uint8_t* in = row(src, 0, i);
+                for (uint32_t x = 0; x < pixels; ++x) {
+                    const uint8_t* p = in + size_t(x) * Px::kBytes;
+                    const uint8_t r = Px::sample(p, 0), g = Px::sample(p, 1), b = Px::sample(p, 2);
+                    if (K == kCmy8) {
+                        dstRow(dst, 0, i)[x] = static_cast<uint8_t>(255 - r);
+                        dstRow(dst, 1, i)[x] = static_cast<uint8_t>(255 - g);
+                        dstRow(dst, 2, i)[x] = static_cast<uint8_t>(255 - b);
+                    } else {
+                        dstRow(dst, 0, i)[x] = greyOf(r, g, b);
+                    }
+                }
+            }
+            return;
+        }
+        auto ink = [](const uint8_t* in, uint32_t x, unsigned* inks) {
+            const uint8_t* p = in + size_t(x) * Px::kBytes;
+            const uint8_t r = Px::sample(p, 0), g = Px::sample(p, 1), b = Px::sample(p, 2);
+            if (K == kCmy1) {
+                inks[0] = 255u - r, inks[1] = 255u - g, inks[2] = 255u - b;
+            } else {
+                inks[0] = greyOf(r, g, b);
+            }
+        };
+        rp.halftoneRows(src, dst, K == kCmy1 ? 3 : 1, pixels, ink, K == kCmy1);
+    }
+};
+
+namespace {
+template <class Px, int K> void interleavedKernel(RasterProcessor& rp, const RasterBand& src, RasterBand& dst)
+{
+    RasterProcessorAccess::run<Px, K>(rp, src, dst);
+}
+
+// Kernel by pixel bytes (3, 4, 5 of 8-bit samples; 6, 8, 10 of 16-bit) and byte order.
+template <int K> RasterProcessor::InterleavedKernel pick(int bytes, bool lsbFirst)
+{
+    switch (bytes) {
+    case 4: return interleavedKernel<Pixel<4, 1, true>, K>;
+    case 5: return interleavedKernel<Pixel<5, 1, true>, K>;
+    case 6: return lsbFirst ? interleavedKernel<Pixel<6, 2, false>, K> : interleavedKernel<Pixel<6, 2, true>, K>;
+    case 8: return lsbFirst ? interleavedKernel<Pixel<8, 2, false>, K> : interleavedKernel<Pixel<8, 2, true>, K>;
+    case 10: return lsbFirst ? interleavedKernel<Pixel<10, 2, false>, K> : interleavedKernel<Pixel<10, 2, true>, K>;
+    default: return interleavedKernel<Pixel<3, 1, true>, K>;
+    }
+}
+
+int bytesForBits(uint8_t bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 32: return 4;
+    case 40: return 5;
+    case 48: return 6;
+    case 64: return 8;
+    case 80: return 10;
+    default: return 3;
+    }
+}
+
+int bytesForSamples(uint8_t sampleBits, uint8_t extra)
+{
+    if (extra > 2 || (sampleBits != 8 && sampleBits != 16))
+        return 3;
+    return (3 + extra) * (sampleBits / 8);
+}
+} // namespace
+
+uint32_t RasterProcessor::interleavedToCmy8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst)
+{
+    m_cmyKernel = pick<kCmy8>(bytesForBits(bitsPerPixel), byteOrder == 1);
+    m_cmyKernel(*this, src, dst);
+    return 0;
+}
+
+uint32_t RasterProcessor::interleavedToGrey8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst)
+{
+    m_greyKernel = pick<kGrey8>(bytesForBits(bitsPerPixel), byteOrder == 1);
+    m_greyKernel(*this, src, dst);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::halftoneRgbToCmy1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 3, src.rows);
+    m_halftoneKernelA = pick<kCmy1>(bytesForSamples(sampleBits, m_extraSamples), lsbFirst == 1);
+    m_halftoneKernelA(*this, src, dst);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::halftoneRgbToGrey1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 1, src.rows);
+    m_halftoneKernelB = pick<kGrey1>(bytesForSamples(sampleBits, m_extraSamples), lsbFirst == 1);
+    m_halftoneKernelB(*this, src, dst);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+namespace {
+// Grey sample x of a 4- or 8-bit row.
+unsigned greySample(const uint8_t* in, uint32_t x, uint8_t bits)
+{
+    if (bits == 4)
+        return (x & 1) ? (in[x >> 1] & 0x0F) : (in[x >> 1] >> 4);
+    return in[x];
+}
+} // namespace
+
+uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 1, src.rows);
+    const uint32_t pixels = bits == 4 ? (dst.width + 1) / 2 * 2 : dst.width;
+    halftoneRows(src, dst, 1, pixels, [bits](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = greySample(in, x, bits); }, false);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::halftoneGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 1, src.rows);
+    const uint32_t pixels = bits == 4 ? (dst.width + 1) / 2 * 2 : dst.width;
+    const unsigned top = bits == 4 ? 15 : 255;
+    halftoneRows(src, dst, 1, pixels,
+        [bits, top](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = top - greySample(in, x, bits); }, false);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::expandGrey(uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint8_t* in = row(src, 0, i);
+        uint8_t* out = dstRow(dst, 0, i);
+        if (bits == 4) {
+            for (uint32_t j = 0; j < (dst.width + 1) / 2; ++j) {
+                out[2 * j] = static_cast<uint8_t>(in[j] & 0xF0);
+                out[2 * j + 1] = static_cast<uint8_t>(in[j] << 4);
+            }
+        } else {
+            // The destination's row length, but never past the source row.
+            std::memcpy(out, in, std::min(dst.bytesPerRow, src.bytesPerRow));
+        }
+    }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::expandGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint8_t* in = row(src, 0, i);
+        uint8_t* out = dstRow(dst, 0, i);
+        if (bits == 4) {
+            for (uint32_t j = 0; j < (dst.width + 1) / 2; ++j) {
+                const uint8_t v = static_cast<uint8_t>(~in[j]);
+                out[2 * j] = static_cast<uint8_t>(v & 0xF0);
+                out[2 * j + 1] = static_cast<uint8_t>(v << 4);
+            }
+        } else {
+            for (uint32_t x = 0; x < dst.width; ++x)
+                out[x] = static_cast<uint8_t>(~in[x]);
+        }
+    }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::halftoneCmykToCmy1(const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 3, src.rows);
+    halftoneRows(src, dst, 3, dst.width,
+        [](const uint8_t* in, uint32_t x, unsigned* inks) {
+            const uint8_t* p = in + 4 * size_t(x);
+            for (int k = 0; k < 3; ++k)
+                inks[k] = sat(unsigned(p[k]) + p[3]);
+        },
+        true);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::halftoneCmykToGrey1(const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 1, src.rows);
+    halftoneRows(src, dst, 1, dst.width,
+        [](const uint8_t* in, uint32_t x, unsigned* inks) {
+            const uint8_t* p = in + 4 * size_t(x);
+            inks[0] = (77 * sat(unsigned(p[0]) + p[3]) + 150 * sat(unsigned(p[1]) + p[3]) + 29 * sat(unsigned(p[2]) + p[3])) >> 8;
+        },
+        false);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::cmykToCmy8(const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
+            for (int k = 0; k < 3; ++k)
+                dstRow(dst, k, i)[x] = sat(unsigned(p[k]) + p[3]);
+        }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::invertedCmykToCmy8(const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t product = ((65535u - p[k]) * (65535u - p[3])) & 0xFFFFu;
+                dstRow(dst, k, i)[x] = sat(product);
+            }
+        }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::cmykToPlanes(const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
+            for (int k = 0; k < 4; ++k)
+                dstRow(dst, k, i)[x] = p[k];
+        }
+    return 0;
+}
+
+uint32_t RasterProcessor::cmykToGrey8(const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
+            dstRow(dst, 0, i)[x] = sat(((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8) + p[3]);
+        }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::invertedCmykToGrey8(const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const uint8_t* p = row(src, 0, i) + 4 * size_t(x);
+            const int v = ((65280 - 77 * p[0] - 150 * p[1] - 29 * p[2]) >> 8) - p[3] + 255;
+            dstRow(dst, 0, i)[x] = static_cast<uint8_t>(v <= 255 ? v : 255);
+        }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+namespace {
+// Row i of plane k of a source whose rows carry n line-interleaved planes.
+const uint8_t* interleavedPlane(const RasterBand& src, uint8_t n, uint32_t i, int k)
+{
+    return src.planes[0] + (size_t(n) * i + k) * src.bytesPerRow;
+}
+} // namespace
+
+uint32_t RasterProcessor::invertRgbBitPlanes(uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    const uint32_t bytes = (dst.width + 7) / 8;
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (int k = 0; k < 3 && k < n; ++k) {
+            const uint8_t* in = interleavedPlane(src, n, i, k);
+            uint8_t* out = dstRow(dst, k, i);
+            for (uint32_t b = 0; b < bytes; ++b)
+                out[b] = static_cast<uint8_t>(~in[b]);
+        }
+    return 0;
+}
+
+uint32_t RasterProcessor::copyBitPlanes(uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (int k = 0; k < 3 && k < n; ++k)
+            std::memcpy(dstRow(dst, k, i), interleavedPlane(src, n, i, k), src.bytesPerRow);
+    return 0;
+}
+
+uint32_t RasterProcessor::foldBlackBitPlanes(uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    if (n < 4)
+        return 0;
+    const uint32_t bytes = (dst.width + 7) / 8;
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        const uint8_t* k = interleavedPlane(src, n, i, 0);
+        for (int p = 0; p < 3; ++p) {
+            const uint8_t* in = interleavedPlane(src, n, i, p + 1);
+            uint8_t* out = dstRow(dst, p, i);
+            for (uint32_t b = 0; b < bytes; ++b)
+                out[b] = static_cast<uint8_t>(k[b] | in[b]);
+        }
+    }
+    return 0;
+}
+
+uint32_t RasterProcessor::reorderBitPlanes(uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    if (n < 4)
+        return 0;
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (int p = 0; p < 4; ++p)
+            std::memcpy(dstRow(dst, p, i), interleavedPlane(src, n, i, (p + 1) % 4), src.bytesPerRow);
+    return 0;
+}
+
+namespace {
+// Palette index of pixel x: bit k from interleaved bit plane k.
+unsigned planeIndex(const RasterBand& src, uint8_t n, uint32_t i, uint32_t x)
+{
+    unsigned index = 0;
+    for (int k = 0; k < n && k < 8; ++k)
+        if (interleavedPlane(src, n, i, k)[x >> 3] & (0x80u >> (x & 7)))
+            index |= 1u << k;
+    return index;
+}
+
+unsigned packedIndex(const uint8_t* in, uint32_t x, uint8_t bits)
+{
+    switch (bits) {
+    case 1: return (in[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 2: return (in[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+    case 4: return (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+    default: return in[x];
+    }
+}
+
+bool packedBitsOk(uint8_t bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8; }
+
+// Whole output bytes take the pixels that pad the row, but never more than the source row holds.
+uint32_t paddedPixels(const RasterBand& src, const RasterBand& dst, unsigned bitsPerPixel)
+{
+    return std::min<uint32_t>((dst.width + 7) / 8 * 8, src.bytesPerRow * 8 / bitsPerPixel);
+}
+} // namespace
+
+uint32_t RasterProcessor::indexedPlanesToCmy8(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const unsigned e = planeIndex(src, n, i, x);
+            for (int k = 0; k < 3; ++k)
+                row(dst, k, i)[x] = static_cast<uint8_t>(~t.bytes[3 * e + k]);
+        }
+    return 0;
+}
+
+uint32_t RasterProcessor::indexedPlanesToGrey8(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x)
+            row(dst, 0, i)[x] = t.bytes[768 + planeIndex(src, n, i, x)];
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::indexedPlanesToCmy1(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    const uint32_t pixels = paddedPixels(src, dst, 1);
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        RasterBand one = src;
+        one.planes[0] = const_cast<uint8_t*>(interleavedPlane(src, n, i, 0));
+        one.rows = 1;
+        RasterBand d = dst;
+        d.rows = dst.rows + i;
+        clearRows(d, 3, 1);
+        halftoneRows(one, d, 3, pixels,
+            [&](const uint8_t*, uint32_t x, unsigned* inks) {
+                const unsigned e = planeIndex(src, n, i, x);
+                for (int k = 0; k < 3; ++k)
+                    inks[k] = 255u - t.bytes[3 * e + k];
+            },
+            true);
+    }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::indexedPlanesToGrey1(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    const uint32_t pixels = paddedPixels(src, dst, 1);
+    for (uint32_t i = 0; i < src.rows; ++i) {
+        RasterBand one = src;
+        one.planes[0] = const_cast<uint8_t*>(interleavedPlane(src, n, i, 0));
+        one.rows = 1;
+        RasterBand d = dst;
+        d.rows = dst.rows + i;
+        clearRows(d, 1, 1);
+        halftoneRows(one, d, 1, pixels,
+            [&](const uint8_t*, uint32_t x, unsigned* inks) { inks[0] = t.bytes[768 + planeIndex(src, n, i, x)]; }, false);
+    }
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::packedIndexToCmy8(const ColourTable& t, uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    if (!packedBitsOk(bits))
+        return 0;
+    for (uint32_t i = 0; i < src.rows; ++i)
+        for (uint32_t x = 0; x < dst.width; ++x) {
+            const unsigned e = packedIndex(row(src, 0, i), x, bits);
+            for (int k = 0; k < 3; ++k)
+                dstRow(dst, k, i)[x] = static_cast<uint8_t>(~t.bytes[3 * e + k]);
+        }
+    return 0;
+}
+
+uint32_t RasterProcessor::packedIndexToGrey8(const ColourTable& t, uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    if (packedBitsOk(bits))
+        for (uint32_t i = 0; i < src.rows; ++i)
+            for (uint32_t x = 0; x < dst.width; ++x)
+                dstRow(dst, 0, i)[x] = t.bytes[768 + packedIndex(row(src, 0, i), x, bits)];
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::packedIndexToCmy1(const ColourTable& t, uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 3, src.rows);
+    if (packedBitsOk(bits))
+        halftoneRows(src, dst, 3, paddedPixels(src, dst, bits),
+            [&](const uint8_t* in, uint32_t x, unsigned* inks) {
+                const unsigned e = packedIndex(in, x, bits);
+                for (int k = 0; k < 3; ++k)
+                    inks[k] = 255u - t.bytes[3 * e + k];
+            },
+            true);
+    m_kernelConverted = 1;
+    return 0;
+}
+
+uint32_t RasterProcessor::packedIndexToGrey1(const ColourTable& t, uint8_t bits, const RasterBand& src, RasterBand& dst)
+{
+    clearRows(dst, 1, src.rows);
+    if (packedBitsOk(bits))
+        halftoneRows(src, dst, 1, paddedPixels(src, dst, bits),
+            [&](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = t.bytes[768 + packedIndex(in, x, bits)]; }, false);
+    m_kernelConverted = 1;
+    return 0;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Turns image rows into the planes of the page's output type and holds the threshold matrices
+// that halftone them. Ink values run 0 (paper) to 255 (full ink); an output bit 1 is a dot.
+#include <cstddef>
+#include <cstdint>
+
+// The band descriptor the kernels read and write (fixed 128-byte layout).
+struct RasterBand {
+    uint32_t yOrigin { 0 };
+    uint32_t xOrigin { 0 };
+    float scaleY { 0 };
+    float scaleX { 0 };
+    uint32_t imageWidth { 0 };
+    uint32_t yOffset { 0 };
+    uint32_t xOffset { 0 };
+    uint32_t width { 0 };
+    uint32_t rows { 0 };
+    uint32_t sizedBySource { 0 };
+    uint32_t bytesPerRow { 0 };
+    uint32_t colorCoded { 0 };
+    uint8_t reserved[36] {};
+    uint32_t planeBytes { 0 };
+    uint32_t pixelType { 0 };
+    uint32_t pad { 0 };
+    uint8_t* planes[4] {};
+};
+static_assert(offsetof(RasterBand, yOffset) == 20);
+static_assert(offsetof(RasterBand, bytesPerRow) == 40);
+static_assert(offsetof(RasterBand, planeBytes) == 84);
+static_assert(offsetof(RasterBand, planes) == 96);
+static_assert(sizeof(RasterBand) == 128);
+
+struct HalftonePosition {
+    uint16_t row;
+    uint16_t column;
+};
+
+struct HalftoneCell {
+    uint16_t width;
+    uint16_t height;
+    uint16_t counts[256];
+    const HalftonePosition* positions;
+    uint16_t levels;
+};
+static_assert(offsetof(HalftoneCell, positions) == 520);
+static_assert(offsetof(HalftoneCell, levels) == 528);
+
+struct HalftoneSet {
+    int32_t sharedCells;
+    int32_t outputType;
+    uint8_t reserved[8];
+    const HalftoneCell* cells[8];
+};
+static_assert(offsetof(HalftoneSet, cells) == 16);
+
+struct DitherMatrix {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint8_t* cells { nullptr };
+
+    // 1 when the cell at (row mod height, column mod width) is below the value.
+    int isBelowThreshold(uint16_t row, uint16_t column, uint8_t value) const;
+};
+
+// The palette of the indexed kernels: RGB triples at 3i, grey ink of entry i at 768 + i.
+struct ColourTable {
+    uint8_t bytes[1024];
+};
+
+class RasterProcessor {
+public:
+    enum Mode : int32_t { Grey = 0, Cmy = 1, Cmyk = 2 };
+
+    RasterProcessor() = default;
+    virtual ~RasterProcessor();
+    RasterProcessor(const RasterProcessor&) = delete;
+    RasterProcessor& operator=(const RasterProcessor&) = delete;
+
+    // 0 done, 2 out of memory. A missing or incomplete set is replaced by the built-in one.
+    int32_t configure(const HalftoneSet* set, const void* pixelTranslation, int32_t inkMode, uint8_t monochrome);
+    // Configure, then reduce the matrices to 4-bit thresholds and flag a rebuild.
+    int32_t update(const HalftoneSet* set, const void* pixelTranslation);
+    uint8_t setExtraSamples(uint8_t extra)
+    {
+        m_extraSamples = extra;
+        return 0;
+    }
+    void setCmmBypass(int32_t bypass) { m_cmmBypass = bypass; }
+
+    void matrixGeometry(uint8_t& count, uint16_t& height, uint16_t& width, int32_t mode) const;
+    uint8_t* const* thresholdPlanes() const { return m_thresholdPlanes; }
+    const DitherMatrix& matrixK() const { return m_k; }
+    const DitherMatrix& matrixC() const { return m_c; }
+    const DitherMatrix& matrixM() const { return m_m; }
+    const DitherMatrix& matrixY() const { return m_y; }
+    uint32_t sharedMatrix() const { return m_shared; }
+    int32_t mode() const { return m_mode; }
+    uint32_t kernelConverted() const { return m_kernelConverted; }
+
+    // Interleaved RGB rows (8- or 16-bit samples, 0 to 2 extra samples).
+    uint32_t interleavedToCmy8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst);
+    uint32_t interleavedToGrey8(uint8_t bitsPerPixel, int32_t byteOrder, const RasterBand& src, RasterBand& dst);
+    uint32_t halftoneRgbToCmy1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst);
+    uint32_t halftoneRgbToGrey1(uint8_t sampleBits, int32_t lsbFirst, const RasterBand& src, RasterBand& dst);
+    // Grey rows of 4 or 8 bits.
+    uint32_t halftoneGrey(uint8_t bits, const RasterBand& src, RasterBand& dst);
+    uint32_t halftoneGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst);
+    uint32_t expandGrey(uint8_t bits, const RasterBand& src, RasterBand& dst);
+    uint32_t expandGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst);
+    // CMYK rows, 4 bytes per pixel.
+    uint32_t halftoneCmykToCmy1(const RasterBand& src, RasterBand& dst);
+    uint32_t halftoneCmykToGrey1(const RasterBand& src, RasterBand& dst);
+    uint32_t cmykToCmy8(const RasterBand& src, RasterBand& dst);
+    uint32_t invertedCmykToCmy8(const RasterBand& src, RasterBand& dst);
+    uint32_t cmykToPlanes(const RasterBand& src, RasterBand& dst);
+    uint32_t cmykToGrey8(const RasterBand& src, RasterBand& dst);
+    uint32_t invertedCmykToGrey8(const RasterBand& src, RasterBand& dst);
+    // Line-interleaved 1-bit planes.
+    uint32_t invertRgbBitPlanes(uint8_t planesPerRow, const RasterBand& src, RasterBand& dst);
+    uint32_t copyBitPlanes(uint8_t planesPerRow, const RasterBand& src, RasterBand& dst);
+    uint32_t foldBlackBitPlanes(uint8_t planesPerRow, const RasterBand& src, RasterBand& dst);
+    uint32_t reorderBitPlanes(uint8_t planesPerRow, const RasterBand& src, RasterBand& dst);
+    // Palette indexes as bit planes or packed pixels.
+    uint32_t indexedPlanesToCmy8(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t indexedPlanesToCmy1(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t indexedPlanesToGrey8(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t indexedPlanesToGrey1(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t packedIndexToCmy8(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t packedIndexToCmy1(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t packedIndexToGrey8(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+    uint32_t packedIndexToGrey1(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
+
+    // The built-in 32 x 32 cell of 256 levels.
+    static const HalftoneCell& builtInCell();
+    static void buildThresholdMatrix(uint16_t width, uint16_t height, const HalftonePosition* positions,
+        const uint16_t* counts, uint8_t* cells, bool startAtLevelOne);
+
+    using InterleavedKernel = void (*)(RasterProcessor&, const RasterBand&, RasterBand&);
+
+private:
+    friend struct RasterProcessorAccess;
+
+    void freeMatrices();
+    void createThresholdPlanes();
+    // The matrix of a halftoned plane (0..2 colour, 3 grey/K).
+    const DitherMatrix& planeMatrix(int plane) const;
+    template <class Ink> void halftoneRows(const RasterBand& src, RasterBand& dst, int planeCount, uint32_t pixels,
+        Ink ink, bool cmy);
+
+    uint32_t m_kernelConverted { 0 };
+    int32_t m_mode { Grey };
+    uint32_t m_shared { 1 };
+    DitherMatrix m_k, m_c, m_m, m_y;
+    uint8_t** m_thresholdPlanes { nullptr };
+    int m_thresholdPlaneCount { 0 };
+    int32_t m_inkMode { 0 };
+    uint32_t m_rebuild { 1 };
+    uint8_t m_extraSamples { 0 };
+    int32_t m_cmmBypass { 0 };
+    uint8_t m_convertMonochrome { 0 };
+    InterleavedKernel m_cmyKernel { nullptr };
+    InterleavedKernel m_greyKernel { nullptr };
+    InterleavedKernel m_halftoneKernelA { nullptr };
+    InterleavedKernel m_halftoneKernelB { nullptr };
+};

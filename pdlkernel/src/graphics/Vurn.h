@@ -1,0 +1,85 @@
+#pragma once
+// The graphics layer of the vector languages: polygon mode and the figures (arcs, circles,
+// rectangles, outlines, hatch fills) queued on the deferred stack.
+#include "VurnLight.h"
+
+struct FillRecord {
+    int32_t type { 1 };
+    int32_t colorModel { 1 };
+    uint8_t color[4] { 255, 0, 0, 0 };
+    int32_t colorExtra { 0 };
+    int32_t spacingMode { 0 };
+    float spacing { 0 };
+    float angle { 0 };
+    int32_t reserved { 0 };
+    float crossSpacing { 0 };
+    float crossAngle { 0 };
+    float gaps[20] {};
+    uint8_t gapCount { 0 };
+};
+
+class Vurn : public VurnLight {
+public:
+    static constexpr int kPoints = 12;
+    static constexpr int kAttributeRecords = 3;
+
+    Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate);
+
+    uint32_t moveTo(const FloatPoint& user) override;
+    uint32_t lineTo(const FloatPoint& user) override;
+
+    uint32_t enterPolygonMode();
+    uint32_t closeSubpolygon();
+    uint32_t exitPolygonMode();
+    uint32_t leavePolygonMode();
+    uint32_t arc(const FloatPoint& centre, float sweep, float chord);
+    uint32_t circle(float radius, float chord);
+    uint32_t edgeRectangle(const FloatPoint& corner);
+    uint32_t edgePolygon();
+    uint32_t fillFigure();
+    // Runs the deferred stack until it is empty or answers anything but 0.
+    uint32_t runDeferred();
+
+    void setChord(int32_t mode, float value) { m_chordMode = mode, m_chordValue = value; }
+    FillRecord& fillRecord() { return m_fill; }
+    PolygonBuffer& polygonBuffer() { return m_polygon; }
+    bool polygonMode() const { return m_polygonMode != 0; }
+    StackAutomate& stack() { return m_stack; }
+
+    // 0, or 0x40000 when the point stack is full or empty.
+    uint32_t pushPoint(const FloatPoint& p);
+    uint32_t addPoint(const FloatPoint& p) { return pushPoint(p); }
+    uint32_t addCurrentPoint() { return pushPoint(m_userPoint); }
+    uint32_t moveToPopped();
+    uint32_t lineToPopped();
+    uint32_t popMoveTo() { return moveToPopped(); }
+    uint32_t popLineTo() { return lineToPopped(); }
+    // The line-type records the front-ends save and restore: 0, or 0x40000 when the stack of
+    // three is full or empty.
+    uint32_t pushAttributes(const LineTypeState& record);
+    uint32_t popAttributes();
+    // v > 0: 0; otherwise 0x40000 and nothing stored.
+    uint32_t setChordTolerance(float v);
+    uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
+
+private:
+    // Chord angle in degrees for a centred figure; false (0x40000) when the value is invalid.
+    bool chordAngle(float radius, float value, float& degrees) const;
+    uint32_t pushPenRestore();
+
+    int32_t m_polygonMode { 0 };
+    PolygonBuffer m_polygon;
+    FloatPoint m_polygonSavedPoint;
+    FloatPoint m_points[kPoints];
+    uint16_t m_pointCount { 0 };
+    LineTypeState m_attributes[kAttributeRecords];
+    uint16_t m_attributeCount { 0 };
+    int32_t m_chordMode { 1 };
+    float m_chordValue { 5 };
+    FillRecord m_fill;
+    StackAutomate m_stack { this };
+    CircleAutomate m_circle { this };
+    PolygonEdgeAutomate m_edges { this };
+    PolygonFillAutomate m_hatch { this };
+    PolygonFillWithGapsAutomate m_gapHatch;
+};

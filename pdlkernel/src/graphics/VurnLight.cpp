@@ -1,0 +1,460 @@
+#include "VurnLight.h"
+
+#include "QuorbAutomate.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr uint16_t kPathPoints = 1024;
+
+bool sameMatrix(const AffinMatrix& l, const AffinMatrix& r)
+{
+    return l.a == r.a && l.b == r.b && l.c == r.c && l.d == r.d && l.e == r.e && l.f == r.f;
+}
+
+int32_t roundAway(float v) { return int32_t(v > 0 ? std::trunc(double(v) + 0.5) : std::trunc(double(v) - 0.5)); }
+} // namespace
+
+void PenState::getColor(uint8_t (&record)[12]) const
+{
+    std::memcpy(record, &colorModel, 4);
+    std::memcpy(record + 4, color, 4);
+    std::memcpy(record + 8, &colorExtra, 4);
+}
+
+VurnLight::VurnLight(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate)
+    : m_displayList(displayList), m_memoryManager(std::move(memoryManager)), m_automate(automate)
+{
+    m_lineType.init();
+    reset();
+}
+
+template <class Send> uint32_t VurnLight::draining(Send send)
+{
+    if (!m_displayList)
+        return 0x2000;
+    uint32_t flags = send();
+    while (flags & kDlDrain) {
+        if (!m_automate) {
+            flags |= kNotDrained;
+            break;
+        }
+        flags &= ~kDlDrain;
+        const uint32_t answer = m_automate->invokeCallback();
+        flags |= answer;
+        if (answer & qzstep::kNothingFreed) {
+            flags |= kNotDrained;
+            if (!(answer & kDlDrain))
+                break;
+            continue;
+        }
+        flags |= send();
+    }
+    return flags & ~kDlDrain;
+}
+
+uint32_t VurnLight::drain() { return m_automate ? m_automate->invokeCallback() : kNotDrained; }
+
+uint32_t VurnLight::flushPath()
+{
+    if (m_path.count == 0 || (m_path.count == 1 && m_path.kinds[0] == 1))
+        return 0;
+    uint8_t colour[12];
+    m_pen->getColor(colour);
+    uint32_t flags = 0;
+    bool send = true;
+    bool switched = false;
+    if (m_pen->colorModel == 0) {
+        const bool white = m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255;
+        if (white && (m_drawMode == 2 || m_drawMode == 6)) {
+            send = false;
+        } else if (!white && (m_drawMode == 2 || m_drawMode == 6)) {
+            flags |= m_displayList ? m_displayList->setDrawMode(m_drawMode == 2 ? 1 : 7) : 0;
+            switched = true;
+        }
+    }
+    if (send)
+        flags |= draining([&] { return m_displayList->addPath(m_path); });
+    if (switched && m_displayList)
+        flags |= m_displayList->setDrawMode(m_drawMode);
+    const float lx = m_path.points[m_path.count - 1][0], ly = m_path.points[m_path.count - 1][1];
+    m_path.points[0][0] = lx, m_path.points[0][1] = ly;
+    m_path.count = 1;
+    m_path.kinds[0] = 1;
+    return flags;
+}
+
+uint32_t VurnLight::appendPoint(const FloatPoint& p, uint8_t kind)
+{
+    if (m_path.count >= kPathPoints)
+        return 0x200000;
+    m_path.kinds[m_path.count] = kind;
+    m_path.points[m_path.count][0] = p.x;
+    m_path.points[m_path.count][1] = p.y;
+    ++m_path.count;
+    return 0;
+}
+
+uint32_t VurnLight::moveTo(const FloatPoint& user)
+{
+    m_userPoint = user;
+    FloatPoint q;
+    m_deviceMatrix.transformPoint(user, q);
+    return moveToDevice(q);
+}
+
+uint32_t VurnLight::lineTo(const FloatPoint& user)
+{
+    m_userPoint = user;
+    m_pageBlank = 0;
+    FloatPoint q;
+    m_deviceMatrix.transformPoint(user, q);
+    return lineToDevicePatterned(q);
+}
+
+uint32_t VurnLight::moveToDevice(const FloatPoint& device)
+{
+    const uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint(device, 1);
+    m_devicePoint = device;
+    return flags;
+}
+
+uint32_t VurnLight::lineToDevice(const FloatPoint& device)
+{
+    const uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint(device, 0);
+    m_devicePoint = device;
+    m_pageBlank = 0;
+    return flags;
+}
+
+uint32_t VurnLight::addSegment(const FloatSegment& s)
+{
+    uint32_t flags = 0;
+    if (s.x1 == m_devicePoint.x && s.y1 == m_devicePoint.y) {
+        if (m_path.count >= kPathPoints - 1)
+            flags = flushPath();
+        appendPoint({ s.x2, s.y2 }, 0);
+    } else {
+        if (m_path.count >= kPathPoints - 2)
+            flags = flushPath();
+        if (m_path.count > 0 && m_path.kinds[m_path.count - 1] == 1)
+            --m_path.count; // a trailing move is replaced
+        appendPoint({ s.x1, s.y1 }, 1);
+        appendPoint({ s.x2, s.y2 }, 0);
+    }
+    m_devicePoint = { s.x2, s.y2 };
+    m_pageBlank = 0;
+    return flags;
+}
+
+uint32_t VurnLight::dot(const FloatSegment& dash)
+{
+    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    // A dash shorter than a device unit: a zero-length segment, sent as its own path.
+    if (m_path.count > 0 && m_path.kinds[m_path.count - 1] == 1)
+        --m_path.count; // a trailing move is replaced
+    appendPoint({ dash.x1, dash.y1 }, 1);
+    appendPoint({ dash.x1, dash.y1 }, 0);
+    m_devicePoint = { dash.x1, dash.y1 };
+    flags |= flushPath();
+    return flags;
+}
+
+uint32_t VurnLight::patterned(const FloatPoint& end, bool continuing)
+{
+    if (m_lineType.mode == 0)
+        return lineToDevice(end);
+    if (m_lineType.mode != 1)
+        return 0;
+    const FloatSegment s { m_devicePoint.x, m_devicePoint.y, end.x, end.y };
+    continuing ? m_lineType.beginSegmentContinuing(s) : m_lineType.beginSegment(s);
+    uint32_t flags = 0;
+    while (m_lineType.state == 0 && (flags & ~kNotDrained) == 0) {
+        const FloatSegment d = m_lineType.nextDash();
+        const bool degenerate = roundAway(d.x1) == roundAway(d.x2) && roundAway(d.y1) == roundAway(d.y2);
+        flags |= degenerate ? dot(d) : addSegment(d);
+    }
+    if (m_lineType.state == 2)
+        flags |= moveToDevice(end);
+    if (!continuing)
+        m_devicePoint = end;
+    m_pageBlank = 0;
+    return flags;
+}
+
+uint32_t VurnLight::moveToDeviceRestartingPattern(const FloatPoint& device, const FloatPoint& phase, bool odd, bool forward)
+{
+    if (m_lineType.mode == 1)
+        m_lineType.setPhase(FloatSegment { 0, 0, phase.x, phase.y }, odd ? 1 : 0, forward ? 1 : 0);
+    else if (m_lineType.mode != 0)
+        return 0;
+    return moveToDevice(device);
+}
+
+uint32_t VurnLight::plot(const FloatPoint& p)
+{
+    const FloatPoint target = m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p;
+    return m_penUp ? moveTo(target) : lineTo(target);
+}
+
+void VurnLight::recomputeUserUnit()
+{
+    const FloatPoint v { m_deviceMatrix.a, m_deviceMatrix.d };
+    AffinMatrix inverse;
+    m_physicalMatrix.inverse(inverse);
+    const FloatPoint w { inverse.a * v.x + inverse.b * v.y, inverse.d * v.x + inverse.e * v.y };
+    m_userUnitLength = std::sqrt(w.x * w.x + w.y * w.y);
+}
+
+uint32_t VurnLight::setPhysicalMatrix(const AffinMatrix& m)
+{
+    m_matricesDiffer = sameMatrix(m, m_deviceMatrix) ? 0 : 1;
+    m_physicalMatrix = m;
+    recomputeUserUnit();
+    return 0;
+}
+
+uint32_t VurnLight::setDeviceMatrix(const AffinMatrix& m)
+{
+    const uint16_t swapped = m.swapsAxes();
+    m_matricesDiffer = sameMatrix(m, m_physicalMatrix) ? 0 : 1;
+    uint32_t flags = 0;
+    if (m_deviceMatrix.swapsAxes() != swapped) {
+        flags = flushPath();
+        if (m_displayList)
+            flags |= m_displayList->setAxesSwapped(swapped);
+    }
+    m_deviceMatrix = m;
+    m.inverse(m_inverseDeviceMatrix);
+    m_inverseDeviceMatrix.transformPoint(m_devicePoint, m_userPoint);
+    recomputeUserUnit();
+    return flags;
+}
+
+FloatPoint VurnLight::widthVector() const
+{
+    const float w = m_pen->width;
+    if (w == 0.0f)
+        return { 1, 1 };
+    const FloatPoint p1 = m_scalingPoint1, p2 = m_scalingPoint2;
+    // No division by a zero reference: that axis is not scaled.
+    auto ratio = [](float n, float d) { return d != 0.0f ? n / d : 1.0f; };
+    if (m_widthScaleMode == 1)
+        return { ratio(p2.x, p1.x) * w, ratio(p2.y, p1.y) * w };
+    return { ratio(1, p1.x) * w, ratio(1, p1.y) * w };
+}
+
+uint32_t VurnLight::setScalingPoint1(const FloatPoint& p)
+{
+    m_scalingPoint1 = p;
+    return 0;
+}
+
+uint32_t VurnLight::setScalingPoint2(const FloatPoint& p)
+{
+    m_scalingPoint2 = p;
+    return 0;
+}
+
+uint32_t VurnLight::setWidthScaleMode(int32_t mode)
+{
+    m_widthScaleMode = mode;
+    return 0;
+}
+
+uint32_t VurnLight::setPen(PenState* pen, uint16_t number)
+{
+    uint32_t flags = flushPath();
+    m_penNumber = number;
+    m_pen = pen ? pen : &m_defaultPen;
+    if (m_displayList) {
+        const FloatPoint w = widthVector();
+        flags |= m_displayList->setPenWidth(w.x, w.y);
+        uint8_t colour[12];
+        m_pen->getColor(colour);
+        flags |= m_displayList->setPenColour(colour);
+    }
+    return flags;
+}
+
+uint32_t VurnLight::setDrawMode(uint8_t mode)
+{
+    uint32_t flags = flushPath();
+    m_drawMode = mode;
+    if (m_displayList)
+        flags |= m_displayList->setDrawMode(mode);
+    return flags;
+}
+
+uint32_t VurnLight::setRect(float x0, float y0, float x1, float y1)
+{
+    uint32_t flags = flushPath();
+    m_pageRect[0] = x0, m_pageRect[1] = y0, m_pageRect[2] = x1, m_pageRect[3] = y1;
+    if (m_displayList)
+        flags |= m_displayList->setPageRect(x0, y0, x1, y1);
+    return flags;
+}
+
+uint32_t VurnLight::setAnchorPoint(const FloatPoint& user)
+{
+    m_anchorUser = user;
+    m_deviceMatrix.transformPoint(user, m_anchorDevice);
+    m_anchorFromUser = 1;
+    return m_displayList ? m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y) : 0;
+}
+
+uint32_t VurnLight::setupRasterProcessor()
+{
+    const void* halftone = nullptr;
+    const void* translation = nullptr;
+    uint32_t flags = 0;
+    if (m_automate) {
+        flags |= m_automate->getHalftoneDescription(halftone);
+        flags |= m_automate->getPixelTranslationTable(translation);
+    }
+    flags &= ~qzstep::kNotAnswered;
+    flags |= uint32_t(m_rasterProcessor.configure(static_cast<const HalftoneSet*>(halftone), translation, 0, 0));
+    if (m_displayList) {
+        const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
+        if (m_rasterProcessor.mode() >= RasterProcessor::Grey && m_rasterProcessor.mode() <= RasterProcessor::Cmyk)
+            m_displayList->setHalftoneMatrixSize(m.width, m.height);
+    }
+    return flags;
+}
+
+uint32_t VurnLight::resendState()
+{
+    if (!m_displayList)
+        return 0;
+    const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
+    m_displayList->setHalftoneMatrixSize(m.width, m.height);
+    const FloatPoint w = widthVector();
+    uint32_t flags = m_displayList->setPenWidth(w.x, w.y);
+    flags |= m_displayList->setDrawMode(m_drawMode);
+    uint8_t colour[12];
+    m_pen->getColor(colour);
+    flags |= m_displayList->setPenColour(colour);
+    if (m_anchorFromUser)
+        m_deviceMatrix.transformPoint(m_anchorUser, m_anchorDevice);
+    flags |= m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y);
+    flags |= flushPath();
+    flags |= m_displayList->setPageRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
+    return flags;
+}
+
+uint32_t VurnLight::attachDisplayList(IDisplayList* list)
+{
+    m_displayList = list;
+    uint32_t flags = resendState();
+    if (m_displayList)
+        flags |= m_displayList->setAxesSwapped(m_deviceMatrix.swapsAxes());
+    return flags;
+}
+
+uint32_t VurnLight::reset()
+{
+    m_matricesDiffer = 0;
+    m_userPoint = m_devicePoint = FloatPoint {};
+    uint32_t flags = setRect(0, 0, 14000, 9952);
+    const float s = m_unitSize / 0.0846f;
+    const AffinMatrix m { s, 0, 0, 0, s, 0 };
+    flags |= setDeviceMatrix(m);
+    flags |= setPhysicalMatrix(m);
+    m_penUp = 1, m_relative = 0, m_pageBlank = 1, m_drawMode = 0;
+    m_anchorFromUser = 0;
+    m_anchorDevice = FloatPoint {};
+    m_widthScaleMode = 0;
+    m_scalingPoint2 = FloatPoint { 1, 1 };
+    flags |= setupRasterProcessor();
+    return flags;
+}
+
+namespace {
+struct PixelTypeInfo {
+    int components, bits, code, planes;
+};
+bool pixelTypeInfo(uint32_t type, PixelTypeInfo& out)
+{
+    static constexpr PixelTypeInfo kTable[6] = { { 3, 8, 3, 3 }, { 1, 8, 11, 1 }, { 1, 1, 12, 1 }, { 3, 1, 3, 3 },
+        { 4, 1, 4, 4 }, { 4, 8, 4, 4 } };
+    if (type > 5)
+        return false;
+    out = kTable[type];
+    return true;
+}
+} // namespace
+
+void VurnLight::freeBandPlanes(RasterBand& band)
+{
+    for (uint8_t*& p : band.planes) {
+        if (p && m_memoryManager)
+            m_memoryManager->deallocate(p);
+        p = nullptr;
+    }
+}
+
+uint32_t VurnLight::createImageObject(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (!m_displayList)
+        return 2;
+    const int32_t w = x1 - x0, h = y1 - y0;
+    return m_displayList->placeImage(srcWidth, srcHeight, x0, y0, w == 0 ? 1 : w, h == 0 ? 1 : h);
+}
+
+uint32_t VurnLight::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+    RasterBand& band)
+{
+    uint32_t flags = createImageObject(srcWidth, srcHeight, x0, y0, x1, y1);
+    if (flags == 0x2000)
+        freeBandPlanes(band);
+    if (!(flags & kDlDrain))
+        return flags;
+    return draining([&] { return createImageObject(srcWidth, srcHeight, x0, y0, x1, y1); });
+}
+
+uint32_t VurnLight::fillImageBuffer(const RasterBand& band, IRasterBuffer& buffer)
+{
+    PixelTypeInfo info;
+    if (!pixelTypeInfo(band.pixelType, info))
+        return 0x400;
+    if (buffer.SetGeometry(int(band.rows), info.components, info.bits, int(band.width), int(band.bytesPerRow) * info.components, 3) != 1)
+        return 4;
+    buffer.SetFormatCode(band.colorCoded == 0 ? 13 : info.code);
+    buffer.SetPosition(int(band.xOffset), int(band.yOffset));
+    const size_t plane = size_t(band.bytesPerRow) * band.rows;
+    if (size_t(buffer.GetLength()) < plane * size_t(info.planes))
+        return 4;
+    for (int k = 0; k < info.planes; ++k)
+        if (band.planes[k])
+            std::memcpy(buffer.GetData() + size_t(k) * plane, band.planes[k], plane);
+    return 0;
+}
+
+uint32_t VurnLight::sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer)
+{
+    uint32_t flags = draining([&] { return m_displayList->addImageBand(buffer); });
+    // The display list copied the band: the planes go back.
+    freeBandPlanes(band);
+    return flags;
+}
+
+uint32_t VurnLight::drawImageBand(RasterBand& band)
+{
+    m_pageBlank = 0;
+    if (band.width == 0 || band.rows == 0) {
+        freeBandPlanes(band);
+        return 0;
+    }
+    if (!m_displayList)
+        return 4;
+    PtrOf<IRasterBuffer> buffer;
+    if (m_displayList->createImageBuffer(buffer) != 0 || !buffer)
+        return 4;
+    const uint32_t filled = fillImageBuffer(band, *buffer);
+    if (filled != 0)
+        return filled == 0x400 ? 0x400 : 4;
+    return sendImageBuffer(band, buffer);
+}

@@ -1,0 +1,37 @@
+#include "KernelMessages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace qz {
+namespace {
+IMsgLog* g_log = nullptr;
+
+void send(int severity, const char* text)
+{
+    if (g_log && severity >= 0 && severity <= 2)
+        g_log->log(severity, 0, text, nullptr, 0);
+}
+} // namespace
+
+void setMessageLog(IMsgLog* log) { g_log = log; }
+IMsgLog* messageLog() { return g_log; }
+
+void message(int severity, const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    send(severity, buffer);
+}
+
+void assertFailed(const char* text, const char* sourceTag, int line)
+{
+    message(1, "%s", text);
+    message(1, "Assert failed in file %s at line %d\n", sourceTag, line);
+}
+} // namespace qz

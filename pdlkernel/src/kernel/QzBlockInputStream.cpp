@@ -1,0 +1,78 @@
+#include "QzBlockInputStream.h"
+
+#include "QzPdlMemoryManager.h"
+
+QzBlockInputStream::~QzBlockInputStream()
+{
+    for (const Block& b : m_blocks)
+        m_core->free(qz::kKernel, b.data);
+}
+
+bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
+{
+    if (!data || length <= 0)
+        return false;
+    m_blocks.push_back(Block { data, length });
+    m_buffered += length;
+    return true;
+}
+
+int QzBlockInputStream::getByte(uint8_t& byte)
+{
+    while (m_current < m_blocks.size() && m_offset >= m_blocks[m_current].length) {
+        ++m_current;
+        m_offset = 0;
+    }
+    if (m_current >= m_blocks.size())
+        return 1;
+    byte = m_blocks[m_current].data[m_offset++];
+    --m_buffered;
+    trim();
+    return 0;
+}
+
+int32_t QzBlockInputStream::available(int32_t n)
+{
+    if (m_buffered == 0 && m_ended)
+        return -1;
+    return static_cast<int32_t>(m_buffered < n ? m_buffered : n);
+}
+
+int QzBlockInputStream::pushBack(int32_t count)
+{
+    if (count < 0)
+        return 1;
+    // Bytes read that are still held.
+    int64_t held = m_offset;
+    for (size_t i = 0; i < m_current; ++i)
+        held += m_blocks[i].length;
+    if (count > held || count > kKeep)
+        return 1;
+    int32_t left = count;
+    while (left > 0) {
+        if (m_offset == 0) {
+            --m_current;
+            m_offset = m_blocks[m_current].length;
+        }
+        const int32_t step = left < m_offset ? left : m_offset;
+        m_offset -= step;
+        left -= step;
+    }
+    m_buffered += count;
+    return 0;
+}
+
+void QzBlockInputStream::trim()
+{
+    // Release the front block once the bytes read after it reach the kept amount.
+    while (m_current > 0) {
+        int64_t after = m_offset;
+        for (size_t i = 1; i < m_current; ++i)
+            after += m_blocks[i].length;
+        if (after < kKeep)
+            break;
+        m_core->free(qz::kKernel, m_blocks.front().data);
+        m_blocks.pop_front();
+        --m_current;
+    }
+}

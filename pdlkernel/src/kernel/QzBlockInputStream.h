@@ -1,0 +1,42 @@
+#pragma once
+// The section's data as a chain of host blocks. Reading crosses blocks; up to 4096 bytes already
+// read are kept for pushing back, older blocks go back to the kernel partition.
+#include "QzAutomateRegistry.h"
+
+#include <cstddef>
+#include <deque>
+
+class QzPdlMemoryManager;
+
+class QzBlockInputStream final : public QzInputStream {
+public:
+    static constexpr int32_t kKeep = 4096;
+
+    explicit QzBlockInputStream(QzPdlMemoryManager* core) : m_core(core) { }
+    ~QzBlockInputStream();
+    QzBlockInputStream(const QzBlockInputStream&) = delete;
+    QzBlockInputStream& operator=(const QzBlockInputStream&) = delete;
+
+    // Takes the block (kernel partition) and releases it when it leaves the chain.
+    bool addBlock(uint8_t* data, int32_t length);
+    void setEnded() { m_ended = true; }
+    bool ended() const { return m_ended; }
+
+    int getByte(uint8_t& byte) override;
+    int32_t available(int32_t n) override;
+    int pushBack(int32_t count) override;
+
+private:
+    struct Block {
+        uint8_t* data;
+        int32_t length;
+    };
+    void trim();
+
+    QzPdlMemoryManager* m_core;
+    std::deque<Block> m_blocks;
+    size_t m_current { 0 };
+    int32_t m_offset { 0 };
+    int64_t m_buffered { 0 }; // bytes not yet read
+    bool m_ended { false };
+};

@@ -1,0 +1,437 @@
+#include "QzPdlFrameAdministrator.h"
+
+#include "KernelMessages.h"
+#include "QzPdlInterpreter.h"
+#include "QzPdlMemoryManager.h"
+#include "QzPdlRdl.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+uint32_t fullThunk(void* admin) { return static_cast<QzPdlFrameAdministrator*>(admin)->displayListFull(); }
+
+struct Capability {
+    int32_t pixels;
+    int32_t inks;
+};
+Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
+{
+    switch (init ? init->colorModeSupported : -1) {
+    case 0: case 3: return { 284000, 1 };
+    case 1: case 4: return { 71000, 3 };
+    case 2: return { 71000, 4 };
+    default: return { 21600, 4 };
+    }
+}
+
+int32_t roundUpKilobyte(int64_t v) { return static_cast<int32_t>(v + 1024 - (v % 1024)); }
+} // namespace
+
+QzPdlFrameAdministrator::QzPdlFrameAdministrator() = default;
+
+QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
+{
+    m_interpreter.reset();
+    while (m_head)
+        remove(m_head->id);
+    dropLink();
+    if (m_rasterBuffer && m_core)
+        m_core->free(m_rasterBuffer);
+    delete m_core;
+}
+
+void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize,
+    int32_t swapMegabytes, IPil* pil)
+{
+    m_pil = pil;
+    m_exit = false;
+    m_swapMegabytes = swapMegabytes;
+    computeBudget(init, heapSize);
+}
+
+void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize)
+{
+    const int32_t supported = init ? init->colorModeSupported : -1;
+    const Capability cap = capabilityOf(init);
+    // The image processor and the turn components state no needs of their own here: none of
+    // them is part of this kernel yet.
+    int64_t postProcessing = 0;
+    if (supported != 3 && supported != 4)
+        postProcessing = int64_t(8) * ((cap.pixels + 31) / 32) * cap.inks * 8;
+    const bool fileBacked = DisplayListFactory::getDisplayListType() == DISPLAY_LIST_FILE;
+    int64_t fileNeed = 0;
+    if (fileBacked)
+        fileNeed = 24000000 + 50000000;
+    const int64_t kernelBudget = 700000 + postProcessing + fileNeed;
+    m_core = QzPdlMemoryManager::create(heapSize, kernelBudget, fileBacked);
+    if (!m_core) {
+        qz::message(0, "[QzPdlFrameAdministrator::initialization] new operator failed");
+        return;
+    }
+    if (init)
+        m_context.applyStartup(*init);
+    const int64_t ditheringNeed = 0;
+    const int64_t freeBytes = std::max<int64_t>(m_core->available(qz::kDisplayList) - ditheringNeed, 0);
+    const int64_t sorting = init ? init->min_sorting_buffer_size : 0;
+    const int64_t rest = freeBytes - sorting;
+    int64_t buffer = rest / 121;
+    if (init && init->min_number_of_vertices_in_polygons > 0
+        && init->min_number_of_vertices_in_polygons <= init->max_number_of_vertices_in_polygons) {
+        const int64_t minimum = 8 * int64_t(init->min_number_of_vertices_in_polygons) + 5000;
+        if (minimum > rest / 26) {
+            buffer = rest / 26;
+            qz::message(2, "PDL: Warning, minimal vertices number can not be reached");
+        } else {
+            buffer = std::max(buffer, minimum);
+        }
+    }
+    buffer = std::clamp<int64_t>(roundUpKilobyte(std::max<int64_t>(buffer, 0)), 32768, 424960);
+    int64_t capacity = (buffer - 4200) / 8 - 100;
+    if (init && init->max_number_of_vertices_in_polygons >= 0)
+        capacity = std::min<int64_t>(capacity, init->max_number_of_vertices_in_polygons);
+    capacity = std::max<int64_t>(std::min<int64_t>(capacity, 65535) / 100 * 100, 1100);
+    const int64_t polygonBytes = capacity * 53;
+    const int64_t rasterizerMemory = 0;
+    m_context.setBudget(int32_t(buffer), int32_t(capacity), int32_t(polygonBytes), int32_t(rasterizerMemory));
+    const int64_t interpretation = polygonBytes + buffer + 70000;
+    int64_t rendering = ditheringNeed + std::max<int64_t>(rasterizerMemory, 6144)
+        + (supported == 2 ? (21600 + 2) * 4 * 2 + 2048 : 0)
+        + ((supported == 1 || supported == 2 || supported == 4)
+                ? 8 * int64_t(std::max(init->max_image_width_with_rotation, 35000))
+                : 0)
+        + sorting + 2048;
+    rendering = roundUpKilobyte(rendering);
+    const int64_t shortfall = m_core->available(qz::kDisplayList) - rendering - interpretation;
+    if (shortfall < 0) {
+        qz::message(1, "Minimal memory size for interpretation: %d", int(interpretation));
+        qz::message(1, "Memory size for rendering: %d", int(rendering));
+        qz::message(1, "Please, adds %d bytes in PDL heap", int(-shortfall));
+        qz::message(0, "Error, initialization failed because there is not enough memory in PDL heap");
+    }
+    m_rasterBuffer = m_core->allocate(static_cast<int32_t>((rendering + 3) / 4 * 4));
+}
+
+void QzPdlFrameAdministrator::newLink()
+{
+    dropLink();
+    m_link = new (std::nothrow) QzPdlRdl(m_context, m_core);
+    m_linkOwned = m_link != nullptr;
+}
+
+void QzPdlFrameAdministrator::dropLink()
+{
+    if (m_linkOwned)
+        delete m_link;
+    m_link = nullptr;
+    m_linkOwned = false;
+}
+
+void QzPdlFrameAdministrator::mainLoop()
+{
+    if (!m_core)
+        return;
+    while (!m_exit) {
+        m_dataAvailable = false;
+        m_aborted = false;
+        while (!m_dataAvailable && !m_exit)
+            m_pil->pilPoll(0);
+        if (!m_dataAvailable)
+            break;
+        startSection();
+        interpretSection();
+        endSection();
+    }
+}
+
+void QzPdlFrameAdministrator::startSection()
+{
+    newLink();
+    m_interpreter.reset(new (std::nothrow) QzPdlInterpreter(m_context, m_core));
+    if (!m_interpreter) {
+        qz::assertFailed("QZ_PDL Interpreter object creation failed", "../src/FrameAdm", __LINE__);
+        m_aborted = true;
+        return;
+    }
+    m_interpreter->prepare(m_link, fullThunk, this, m_pil, &m_aborted, &m_exit);
+    const uint32_t r = m_interpreter->setupLanguage();
+    if (r != 0) {
+        m_pil->pilReportError(r);
+        if (r == 0x1000) {
+            m_aborted = true;
+            m_pil->pilSectionAborted();
+            m_interpreter->drain();
+        }
+    }
+    m_pageWasPartial = false;
+}
+
+void QzPdlFrameAdministrator::secure(int32_t id)
+{
+    m_pil->pilSecureFrame(id);
+    m_frameSecured = false;
+    while (!m_frameSecured && !m_aborted && !m_exit)
+        m_pil->pilPoll(0);
+}
+
+void QzPdlFrameAdministrator::waitScheduled()
+{
+    // A host that asks the kernel to exit instead of answering ends the wait too.
+    m_frameScheduled = false;
+    while (!m_frameScheduled && !m_exit)
+        m_pil->pilPoll(0);
+}
+
+void QzPdlFrameAdministrator::interpretSection()
+{
+    if (!m_interpreter || m_aborted) {
+        return;
+    }
+    while (!m_aborted && m_head)
+        secure(m_head->id);
+    while (!m_aborted) {
+        const int r = m_interpreter->step();
+        if (r == 3)
+            break;
+        m_pil->pilPoll(1);
+        if (r == 0)
+            m_pil->pilPoll(1);
+        if (r == 1) {
+            if (m_link && !m_link->empty()) {
+                newLink();
+                m_interpreter->attachLink(m_link);
+                m_pageWasPartial = false;
+            }
+        } else if (r == 2) {
+            if (m_aborted)
+                break;
+            if ((!m_link || m_link->empty()) && !m_pageWasPartial) {
+                m_interpreter->resetPage();
+                continue;
+            }
+            scheduleFrame(false);
+            waitScheduled();
+            if (m_tail)
+                secure(m_tail->id);
+            newLink();
+            m_interpreter->attachLink(m_link);
+            m_pageWasPartial = false;
+        }
+    }
+    if (m_aborted) {
+        m_pil->pilSectionAborted();
+        m_interpreter->drain();
+    }
+}
+
+void QzPdlFrameAdministrator::endSection()
+{
+    if (m_interpreter && m_interpreter->errorFlags())
+        m_pil->pilReportError(m_interpreter->errorFlags());
+    m_interpreter.reset();
+    dropLink();
+    m_pil->pilEndOfSection();
+}
+
+void QzPdlFrameAdministrator::scheduleFrame(bool partial)
+{
+    if (!m_link)
+        return;
+    m_link->markFrame(partial);
+    m_link->setPageSize(m_interpreter->pageWidth(), m_interpreter->pageLength());
+    if (m_link->isTextPage())
+        m_link->applyTextOrientation(m_context.text().rotation);
+    QZ_FRAME_TAG tag {};
+    tag.size = sizeof tag;
+    if (IDisplayList* list = m_link->displayList()) {
+        DlInformation info;
+        list->information(info);
+        tag.is4DRasterizationAllowed = info.is4DRasterizationAllowed;
+        list->containsColorData(tag.containsColorData);
+        list->contains1BitData(tag.contains_1bit_data);
+    }
+    tag.resolution_x = m_context.resolutionX();
+    tag.resolution_y = m_context.resolutionY();
+    tag.colormode = m_context.colorMode();
+    tag.bintype = 1;
+    tag.traytype = 1;
+    tag.intray = m_context.inputTray();
+    tag.manualfeed_timeout = -1;
+    tag.output_bin = -1;
+    tag.num_copies = m_interpreter->copies();
+    tag.content_type = 9;
+    float maxScale = 1.0f;
+    int32_t rasterKind = 0;
+    const DlBox box = m_link->frameBox(maxScale, rasterKind);
+    tag.frame_min_x = box.y0;
+    tag.frame_min_y = box.x0;
+    tag.frame_max_x = box.y1;
+    tag.frame_max_y = box.x1;
+    tag.image_width = static_cast<uint32_t>(std::max(m_interpreter->pageWidth(), 0));
+    tag.image_height = static_cast<uint32_t>(std::max(m_interpreter->pageLength(), 0));
+    const QzPdlRdl::Allowed allowed = m_link->transformationsAllowed();
+    tag.transformations_allowed = { allowed.scaling, allowed.areaMapping, allowed.errorDiffusion, allowed.symmetry,
+        allowed.rotation, allowed.autoShift };
+    tag.scanQelParam.typeOfData = rasterKind;
+    tag.scanQelParam.maxScalingFactorApplied = maxScale;
+    if (rasterKind == 2 || rasterKind == 3)
+        tag.scanQelParam.halftoneMethod = m_context.halftoneMethodClass();
+    tag.swap_area_required = (QzPdlRdl::rasterOnlyClass(m_context.languageCode()) == 1 && allowed.areaMapping
+                                 && allowed.symmetry && allowed.rotation && (partial || m_pageWasPartial))
+        ? 1
+        : 0;
+    tag.scannedData = m_interpreter->scannedData() ? 1 : 0;
+    if (partial)
+        m_pageWasPartial = true;
+    m_offerPending = true;
+    m_pil->pilScheduleFrame(&tag, partial ? 1 : 0, 0);
+}
+
+uint32_t QzPdlFrameAdministrator::displayListFull()
+{
+    if (m_head) {
+        const int32_t id = m_head->id;
+        secure(id);
+        return find(id) ? 0x80000 : 0;
+    }
+    IDisplayList* list = m_link ? m_link->displayList() : nullptr;
+    if (!list)
+        return 0x80000;
+    if (m_link->empty())
+        return list->compact() ? 0 : 0x80000;
+    DlBox clip;
+    list->clipBox(clip);
+    scheduleFrame(true);
+    waitScheduled();
+    if (m_head)
+        secure(m_head->id);
+    const int compacted = list->compact();
+    list->setClip(clip);
+    return compacted ? 0 : 0x80000;
+}
+
+void QzPdlFrameAdministrator::frameScheduled(int32_t id)
+{
+    // Only an offered frame is entered: a host that accepts what was never offered would hand
+    // the page being drawn to the frame list.
+    if (!m_offerPending) {
+        qz::message(1, "QZ_PDL : no frame was offered, pdlFrameScheduled(%d) ignored", id);
+        return;
+    }
+    m_offerPending = false;
+    if (m_link) {
+        const bool final = m_link->final();
+        append(id, m_link, final && m_linkOwned);
+        if (final && m_linkOwned && find(id))
+            m_linkOwned = false; // the frame list holds the page's link now
+    }
+    m_frameScheduled = true;
+}
+
+void QzPdlFrameAdministrator::frameSecured(int32_t id)
+{
+    remove(id);
+    m_frameSecured = true;
+}
+
+void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)
+{
+    void* raw = m_core ? m_core->allocate(qz::kKernel, sizeof(Frame)) : nullptr;
+    if (!raw) {
+        qz::message(0, "Memory allocation failed, for a LIST_ELEMENT");
+        return;
+    }
+    Frame* f = new (raw) Frame { id, nullptr, m_tail, link, owns };
+    if (m_tail)
+        m_tail->next = f;
+    else
+        m_head = f;
+    m_tail = f;
+    ++m_count;
+}
+
+QzPdlFrameAdministrator::Frame* QzPdlFrameAdministrator::find(int32_t id) const
+{
+    for (Frame* f = m_head; f; f = f->next)
+        if (f->id == id)
+            return f;
+    return nullptr;
+}
+
+void QzPdlFrameAdministrator::remove(int32_t id)
+{
+    Frame* f = find(id);
+    if (!f)
+        return;
+    (f->prev ? f->prev->next : m_head) = f->next;
+    (f->next ? f->next->prev : m_tail) = f->prev;
+    --m_count;
+    if (f->ownsLink) {
+        if (f->link == m_link) {
+            m_link = nullptr;
+            m_linkOwned = false;
+        }
+        delete f->link;
+    }
+    f->~Frame();
+    m_core->free(qz::kKernel, f);
+}
+
+void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    Frame* frame = find(parms.frame_id);
+    const int32_t mode = rp.color_mode;
+    const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+    const bool shapeOk = rp.pa_y_size >= 1 && rp.pa_x_size >= 0 && rp.pa_x_size % 32 == 0 && mode >= 0 && mode <= 4;
+    if (frame && shapeOk) {
+        const int64_t width = rp.pa_x_size;
+        const int32_t lineBytes = static_cast<int32_t>(
+            mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+        const size_t planeBytes = size_t(lineBytes) * size_t(rp.pa_y_size);
+        bool havePlanes = true;
+        for (int p = 0; p < planes; ++p)
+            havePlanes = havePlanes && rp.bitmap.address[p] != nullptr;
+        if (havePlanes) {
+            if (rp.state == 1) {
+                for (int p = 0; p < planes; ++p)
+                    std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0, planeBytes);
+            }
+            IDisplayList* list = frame->link->displayList();
+            if (list) {
+                list->setFrameNumber(frame->link->counter());
+                list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+                if (frame->link->final())
+                    list->markFinal(1);
+                // A monochrome page: ink goes to the black plane (four planes) or to all three.
+                if (mode == 0 || mode == 3) {
+                    list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[0]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+                        rp.pa_y_size, mode == 3 ? 8 : 1);
+                } else if (mode == 1) {
+                    for (int p = 0; p < 3; ++p)
+                        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size,
+                            rp.pa_org_y, rp.pa_y_size, 1);
+                } else if (mode == 2) {
+                    list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size,
+                        rp.pa_org_y, rp.pa_y_size, 1);
+                }
+            }
+        }
+    }
+    m_pil->pilFrameRendered(parms.frame_id, 1, 0, 0, 0);
+}
+
+void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width)
+{
+    Frame* frame = find(id);
+    float maxScale = 1.0f;
+    DlBox box;
+    if (frame && tr) {
+        frame->link->setTransformations(*tr, width);
+        int32_t kind = 0;
+        box = frame->link->frameBox(maxScale, kind);
+    }
+    m_pil->pilFrameTransformed(maxScale, id, box.y0, box.x0, box.y1, box.x1);
+}

@@ -1,0 +1,263 @@
+#include "QzPdlRdl.h"
+
+#include "KernelMessages.h"
+#include "QzPdlMemoryManager.h"
+#include "QzPdlSectionContext.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <cmath>
+
+namespace {
+QzPdlMemoryManager* g_core = nullptr;
+void* allocateDefault(int32_t size) { return g_core ? g_core->allocate(size) : nullptr; }
+void freeDefault(void* block)
+{
+    if (g_core && block)
+        g_core->free(block);
+}
+
+bool notNeutral(float v) { return std::fabs(v) > 1e-6f && std::fabs(v - 1.0f) > 1e-6f; }
+} // namespace
+
+QzPdlRdl::QzPdlRdl(const QzPdlSectionContext& context, QzPdlMemoryManager* core)
+{
+    g_core = core;
+    if (QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), m_memory, core) != 1) {
+        qz::message(0, "QZ_PDL : creation of RDL failed ");
+        return;
+    }
+    m_list = DisplayListFactory::create(m_memory, context.displayListBufferSize(), 100000, context.storagePath());
+    if (!m_list) {
+        qz::message(0, "QZ_PDL : creation of RDL failed ");
+        return;
+    }
+    m_colorMode = context.colorMode();
+    m_plotRenderMode = context.plotRenderMode();
+    m_language = context.languageCode();
+    m_list->setColorMode(m_colorMode);
+    m_list->setAllocator(allocateDefault, freeDefault, 0);
+    const auto& translation = context.pixelTranslation();
+    m_list->setPixelTranslationTable(translation.empty() ? nullptr : translation.data());
+    m_list->enable(1);
+    m_clipHalf = context.maximumPlotLength();
+    m_list->setMaximumPlotLength(m_clipHalf);
+    m_list->setScalingMethod(1);
+    m_freeClip = m_language == qz::kHp2 && context.hp2().ps_type != 1;
+    const bool textPage = (m_language == qz::kAscii) || (m_language == qz::kText && !context.text().fit_page_to_text);
+    m_pageBoxKept = m_freeClip || textPage;
+    float first = 0, second = 0;
+    context.pageLimits(first, second);
+    m_pageWidth = static_cast<int32_t>(second);
+    m_pageLength = static_cast<int32_t>(first);
+    if (textPage)
+        m_pageBox = DlBox { 0, 0, m_pageLength, m_pageWidth };
+}
+
+QzPdlRdl::~QzPdlRdl()
+{
+    if (m_list)
+        DisplayListFactory::release(m_list);
+}
+
+void QzPdlRdl::setHalfClip()
+{
+    if (m_list && !m_freeClip)
+        m_list->setClip(DlBox { -m_clipHalf, -m_clipHalf, m_clipHalf, m_clipHalf });
+}
+
+bool QzPdlRdl::empty()
+{
+    if (!m_list || m_list->elementCount() == 0)
+        return true;
+    DlBox saved;
+    m_list->clipBox(saved);
+    setHalfClip();
+    const DlBox box = m_list->boundingBox();
+    m_list->setClip(saved);
+    return box.x0 > box.x1 || box.y0 > box.y1;
+}
+
+int QzPdlRdl::rasterOnlyClass(int32_t code)
+{
+    switch (code) {
+    case 2: case 7: case 11: return 0;
+    case 5: case 6: case 13: case 14: case 21: case 28: return 1;
+    default: return 2;
+    }
+}
+
+DlBox QzPdlRdl::frameBox(float& maxScale, int32_t& rasterKind)
+{
+    maxScale = 1.0f;
+    rasterKind = 0;
+    if (!m_list)
+        return DlBox {};
+    if (m_pageBoxKept && !m_freeClip)
+        return m_pageBox;
+    DlBox saved;
+    m_list->clipBox(saved);
+    setHalfClip();
+    DlBox box = m_list->boundingBox();
+    m_list->setClip(saved);
+    DlInformation info;
+    m_list->information(info);
+    maxScale = info.maxScalingFactor;
+    rasterKind = info.rasterKind;
+    if (box.x0 > box.x1)
+        return DlBox {};
+    if (rasterOnlyClass(m_language) != 1) {
+        ++box.x1;
+        ++box.y1;
+    }
+    return box;
+}
+
+void QzPdlRdl::setPageSize(int32_t width, int32_t length)
+{
+    if (width > 0)
+        m_pageWidth = width;
+    if (length > 0) {
+        m_pageLength = length;
+    } else if (m_freeClip) {
+        m_freeClip = false;
+        setHalfClip();
+    }
+    if (m_pageBoxKept && m_counter == 255)
+        m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };
+}
+
+void QzPdlRdl::markFrame(bool partial)
+{
+    if (partial)
+        m_partial = true;
+    m_final = !partial;
+    ++m_counter;
+    if (m_list && m_lineWidth)
+        m_list->setLineWidth(m_lineWidth);
+    setHalfClip();
+}
+
+QzPdlRdl::Allowed QzPdlRdl::transformationsAllowed()
+{
+    Allowed a;
+    if (!m_list)
+        return a;
+    DlInformation info;
+    a.areaMapping = m_list->areaMappingPossible(info) == 1 ? 1 : 0;
+    a.errorDiffusion = m_list->errorDiffusionPossible() == 1 ? 1 : 0;
+    a.autoShift = (m_partial && !m_pageBoxKept && m_language != qz::kText) ? 0 : 1;
+    if (m_list->hasRasterContent() == 1)
+        a.rotation = 0;
+    if (m_language == qz::kHp2 && m_scalingMode == 5 && m_partial) {
+        qz::message(2, "QZ_PDL : all transformations are not allowed for this frame");
+        a.symmetry = a.rotation = 0;
+    }
+    return a;
+}
+
+uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width)
+{
+    if (!m_list)
+        return 0;
+    uint32_t status = 0;
+    const Allowed allowed = transformationsAllowed();
+    m_list->resetTransformations();
+    if (tr.reset) {
+        status |= m_list->undo();
+        if (m_pageBoxKept)
+            m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };
+    }
+    if (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y)) {
+        if (allowed.scaling && tr.scaling.x > 0 && tr.scaling.y > 0) {
+            status |= m_list->scale(tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);
+            auto s = [](int32_t v, float f) { return static_cast<int32_t>(std::lround(double(v) * f)); };
+            m_pageBox = DlBox { s(m_pageBox.x0, tr.scaling.x), s(m_pageBox.y0, tr.scaling.y), s(m_pageBox.x1, tr.scaling.x),
+                s(m_pageBox.y1, tr.scaling.y) };
+        } else {
+            qz::message(2, "QZ_PDL : scaling is not allowed for this frame");
+        }
+    }
+    const bool areaMappingAsked = tr.scaling_method == 2 && allowed.areaMapping;
+    const bool refuseTurns = m_language == qz::kHp2 && m_partial && areaMappingAsked;
+    if (tr.symmetry == 1 || tr.symmetry == 2) {
+        if (allowed.symmetry && !refuseTurns)
+            status |= m_list->mirror(tr.symmetry == 1 ? 63 : 0xFC00);
+        else
+            qz::message(2, "QZ_PDL : symmetry is not allowed for this frame");
+    }
+    if (tr.rotation >= 1 && tr.rotation <= 3) {
+        if (allowed.rotation && !refuseTurns)
+            status |= m_list->rotate(tr.rotation);
+        else
+            qz::message(2, "QZ_PDL : rotation is not allowed for this frame");
+    }
+    m_lineWidth = static_cast<uint8_t>(width & 0xFF);
+    if (m_lineWidth)
+        m_list->setLineWidth(m_lineWidth);
+    if (tr.auto_shift == 1) {
+        if (allowed.autoShift) {
+            const DlBox box = m_list->boundingBox();
+            if (box.x0 <= box.x1)
+                status |= m_list->translate(-box.x0, -box.y0);
+        } else {
+            qz::message(2, "QZ_PDL : auto-shift not allowed for this frame");
+        }
+    }
+    if (tr.scaling_method == 1) {
+        m_scalingMode = 2;
+    } else if (tr.scaling_method == 2) {
+        if (allowed.areaMapping) {
+            m_scalingMode = 5;
+        } else {
+            qz::message(2, "QZ_PDL : area mapping scaling not possible");
+            m_scalingMode = 1;
+        }
+    } else {
+        m_scalingMode = 1;
+    }
+    m_list->setScalingMethod(static_cast<uint8_t>(m_scalingMode));
+    switch (tr.halftoning_method) {
+    case 0:
+    case 1:
+        if (allowed.errorDiffusion) {
+            m_halftoning = tr.halftoning_method;
+        } else {
+            qz::message(2, tr.halftoning_method == 0
+                    ? "QzPdlRdl::setTransformations() : Floyd-Steinberg halftoning method not possible"
+                    : "QzPdlRdl::setTransformations() : Error Diffusion halftoning method not possible");
+            m_halftoning = 2;
+        }
+        break;
+    case 3: m_halftoning = (tr.scaling_method == 2 && allowed.areaMapping) ? 1 : 2; break;
+    default: m_halftoning = 2; break;
+    }
+    const float rx = tr.resolutionConversion.x, ry = tr.resolutionConversion.y;
+    if ((notNeutral(rx) || notNeutral(ry)) && rx > 0 && ry > 0) {
+        m_list->setLineWidthFactor(rx / ry);
+        status |= m_list->anisotropicScale(rx, ry, 0);
+    }
+    if (tr.shift.x || tr.shift.y)
+        status |= m_list->translate(tr.shift.x, tr.shift.y);
+    return status;
+}
+
+uint32_t QzPdlRdl::applyTextOrientation(uint16_t rotationDegrees)
+{
+    if (!m_list || !isTextPage() || m_textRotation >= 0)
+        return 0;
+    uint32_t status = 0;
+    const int angle = rotationDegrees % 360;
+    m_textRotation = 0;
+    if (angle >= 1 && angle <= 270) {
+        m_textRotation = angle <= 90 ? 1 : (angle <= 180 ? 2 : 3);
+        m_list->resetTransformations();
+        status |= m_list->rotate(m_textRotation);
+    }
+    const DlBox box = m_list->boundingBox();
+    if (box.x0 <= box.x1 && (box.x0 < 0 || box.y0 < 0)) {
+        m_textShift = DlBox { box.x0 < 0 ? -box.x0 : 0, box.y0 < 0 ? -box.y0 : 0, 0, 0 };
+        m_list->resetTransformations();
+        status |= m_list->translate(m_textShift.x0, m_textShift.y0);
+    }
+    return status;
+}

@@ -1,0 +1,329 @@
+#include "QzPdlSectionContext.h"
+
+#include "KernelMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+QZ_PEN defaultPen()
+{
+    QZ_PEN pen {};
+    pen.width = 0.35f;
+    pen.colorMode = 2;
+    const uint16_t mono = 15;
+    std::memcpy(pen.colorData, &mono, sizeof mono);
+    return pen;
+}
+
+struct Emulation {
+    int32_t emulation;
+    int32_t code;
+};
+constexpr Emulation kEmulations[] = { { 0, qz::kCc }, { 1, qz::kCals }, { 2, qz::kAscii }, { 3, qz::kC4 },
+    { 4, qz::kCals2 }, { 5, qz::kHp2 }, { 6, qz::kHp }, { 7, qz::kTiff }, { 14, qz::kText }, { 15, qz::kJfif },
+    { 16, qz::kDwf } };
+} // namespace
+
+QzPdlSectionContext::QzPdlSectionContext() : m_ownPens(1000, defaultPen()) { reset(); }
+
+void QzPdlSectionContext::reset()
+{
+    m_inputTray = -1;
+    m_genericLimits[0] = m_genericLimits[1] = 354330.0f;
+    m_sectionName[0] = '\0';
+    m_randomAccess = false;
+    m_colorMode = 0;
+    m_resX = m_resY = 0;
+    m_maxPlotLength = 0x80000;
+    m_ditheringMethod = 0;
+    m_pixelTranslation.clear();
+    std::fill(m_ownPens.begin(), m_ownPens.end(), defaultPen());
+    m_hostPens = nullptr;
+    m_processRasterDithering = 1;
+    m_reversePageOrder = 0;
+    m_language = qz::kNone;
+    m_hp2 = QZ_HP2_PARAMS {};
+    m_hp2.default_limits_x = m_hp2.default_limits_y = 354330;
+    m_hp2.sp0_type = 1, m_hp2.pen_priority = 1, m_hp2.ps_type = 1, m_hp2.emulation_level = 12;
+    m_hp = QZ_HP_PARAMS {};
+    m_hp.origin = 4, m_hp.default_limits_x = m_hp.default_limits_y = 354330, m_hp.merge = 1;
+    m_cc = QZ_CC_PARAMS {};
+    m_cc.default_limits_x = m_cc.default_limits_y = 354330;
+    m_cc.synchro_character = 2, m_cc.synchro_type = 1, m_cc.end_of_message = 3, m_cc.step = 2032, m_cc.pen_priority = 1;
+    m_cals = QZ_CALS_PARAMS {};
+    m_tiff = QZ_TIFF_PARAMS { 1, 0 };
+    m_ascii = QZ_ASCII_PARAMS { 8, 10, 1, 1, 0.25f, 0, 0, 0, 0, 354330, 354330 };
+    m_text = QZ_TEXT_PARAMS {};
+    m_text.default_limits_x = m_text.default_limits_y = 354330;
+    m_text.line_wrap = 1, m_text.tab_size = 8, m_text.eol_type = 1, m_text.pen_width = 0.25f, m_text.merge_mode = 1;
+    m_text.font_size = 10, m_text.font_type = 3;
+    m_fontPath.clear();
+    m_dwf = QZ_DWF_PARAMS {};
+    m_dwfDir.clear();
+}
+
+void QzPdlSectionContext::applySettings(const tagQZ_PDL_SETTINGS& s)
+{
+    reset();
+    if (s.is_random_access == 1) {
+        m_randomAccess = true;
+        std::memcpy(m_sectionName, s.section_name, 259);
+        m_sectionName[259] = '\0';
+    }
+    m_resX = static_cast<uint16_t>(s.resolution_x & 0xFFFF);
+    m_resY = static_cast<uint16_t>(s.resolution_y & 0xFFFF);
+    m_inputTray = s.inputtray;
+    const int32_t l = s.maximumPlotLength;
+    m_maxPlotLength = (l == 0x80000 || l == 0x100000 || l == 0x200000 || l == 0x400000) ? l : 0x80000;
+}
+
+void QzPdlSectionContext::applyStartup(const tagQZ_PDL_INITIALIZATION& init)
+{
+    m_colorCapability = (init.colorModeSupported >= 0 && init.colorModeSupported <= 4) ? init.colorModeSupported : 0;
+    m_maxStripWidth = init.max_strip_width;
+    m_maxStripHeight = init.max_strip_height;
+    m_minSortingBuffer = init.min_sorting_buffer_size;
+    m_maxImageWidthWithRotation = init.max_image_width_with_rotation;
+    m_storagePath = init.dl_storage_path ? init.dl_storage_path : "";
+    // Ink table: the host's, or the identity with the rate 100.
+    for (int i = 0; i < 256; ++i)
+        m_identityInks[i] = uint8_t(i);
+    m_identityInks[256] = 100;
+    m_inkTable = init.inks_generation_infos ? init.inks_generation_infos : m_identityInks;
+    const bool permanent = init.dithering_permanent_data != 0;
+    if (!permanent && init.inks_generation_infos) {
+        m_ownedInks.assign(init.inks_generation_infos, init.inks_generation_infos + 257);
+        m_inkTable = m_ownedInks.data();
+    }
+    const int count = std::max<int>(init.dithering_max_methods, 0);
+    m_methods.clear();
+    m_methods.resize(size_t(count) + 1);
+    for (int i = 0; i < count && init.dithering_method_info; ++i) {
+        Method& m = m_methods[size_t(i) + 1];
+        if (!copyMethod(init.dithering_method_info[i], permanent, m)) {
+            m = Method {};
+            qz::message(0, "QZ_PDL: Allocation dithering information structures failed !");
+        }
+    }
+    m_patternSets.clear();
+    if (init.pattern_sets_number > 0 && init.pattern_sets)
+        for (int set = 0; set < init.pattern_sets_number; ++set)
+            for (int k = 0; k < 40; ++k) {
+                const QZ_PATTERN* p = init.pattern_sets[set][k];
+                m_patternSets.push_back(p ? *p : QZ_PATTERN {});
+            }
+    m_currentPatternSet = nullptr;
+}
+
+bool QzPdlSectionContext::copyMethod(const QZ_DITHERING_METHOD& in, bool permanent, Method& out)
+{
+    out.useSame = in.useSameDitheringInfoForAllPlanes;
+    out.halftoneMethodClass = in.halftoneMethodClass;
+    // The infos a method needs for the target's colour capability.
+    const QZ_DITHERING_INFO* infos[8] = { in.monoDitheringInfo, in.cyanDitheringInfoInCMY, in.magentaDitheringInfoInCMY,
+        in.yellowDitheringInfoInCMY, in.cyanDitheringInfo, in.magentaDitheringInfo, in.yellowDitheringInfo,
+        in.blackDitheringInfo };
+    bool needed[8] = { true, false, false, false, false, false, false, false };
+    if (m_colorCapability != 0) {
+        needed[1] = needed[7] = true;
+        if (!in.useSameDitheringInfoForAllPlanes)
+            needed[2] = needed[3] = needed[4] = needed[5] = needed[6] = true;
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (!needed[k])
+            continue;
+        const QZ_DITHERING_INFO* info = infos[k];
+        if (!info || !info->ditheringLevelTable || !info->masterDitheringMatrixCoordinates)
+            return false;
+        auto d = std::make_unique<QzDitherDescriptor>();
+        d->width = info->masterDitheringMatrixWidth;
+        d->height = info->masterDitheringMatrixHeight;
+        std::memcpy(d->levelTable, info->ditheringLevelTable, sizeof d->levelTable);
+        d->levels = info->numberOfDitheringLevels;
+        if (permanent) {
+            d->coordinates = info->masterDitheringMatrixCoordinates;
+        } else {
+            const auto* c = static_cast<const uint8_t*>(info->masterDitheringMatrixCoordinates);
+            out.coordinateCopies.emplace_back(c, c + size_t(d->width) * d->height * 4);
+            d->coordinates = out.coordinateCopies.back().data();
+        }
+        out.cells[k] = std::move(d);
+    }
+    return true;
+}
+
+bool QzPdlSectionContext::ditheringCells(const QzDitherDescriptor* (&cells)[8]) const
+{
+    for (auto& c : cells)
+        c = nullptr;
+    if (m_ditheringMethod <= 0 || m_ditheringMethod >= ditheringMethodCount())
+        return false;
+    const Method& m = m_methods[size_t(m_ditheringMethod)];
+    if (!m.cells[0])
+        return false;
+    for (int k = 0; k < 8; ++k)
+        cells[k] = m.cells[k].get();
+    return true;
+}
+
+void QzPdlSectionContext::setBudget(int32_t dlBufferSize, int32_t polygonCapacity, int32_t polygonBytes,
+    int32_t rasterizerMemory)
+{
+    m_dlBufferSize = dlBufferSize;
+    m_polygonCapacity = polygonCapacity;
+    m_polygonBytes = polygonBytes;
+    m_rasterizerMemory = rasterizerMemory;
+}
+
+int32_t QzPdlSectionContext::halftoneMethodClass() const
+{
+    if (m_ditheringMethod <= 0 || m_ditheringMethod >= ditheringMethodCount())
+        return 4;
+    return m_methods[size_t(m_ditheringMethod)].halftoneMethodClass;
+}
+
+void QzPdlSectionContext::selectLanguage(tagQZ_PDL_EMULATION emulation, const QZ_PDL_SECTION_CONTEXT& c,
+    const SECTION_CONTEXT_EXTENSIONS& ext)
+{
+    m_processRasterDithering = c.global.processRasterDitheringAtInterpretation;
+    m_reversePageOrder = c.global.reversePageOrder == 1 ? 1 : 0;
+    m_plotRenderMode = ext.color_plot_render;
+    const int32_t cm = c.global.colorMode;
+    if (m_plotRenderMode == 0) {
+        if (m_colorCapability == 0)
+            m_colorMode = 0;
+        else if (m_colorCapability == 1 && cm == 2)
+            m_colorMode = 1;
+        else if (m_colorCapability == 3 && cm == 4)
+            m_colorMode = 3;
+        else
+            m_colorMode = cm;
+    } else if (m_plotRenderMode == 1 || m_plotRenderMode == 2) {
+        m_colorMode = 0;
+    } else {
+        m_colorMode = 2;
+    }
+    if (c.global.dithering_method >= 0 && c.global.dithering_method < ditheringMethodCount())
+        m_ditheringMethod = c.global.dithering_method;
+    if (c.global.pattern_set >= 1 && c.global.pattern_set <= patternSetCount())
+        m_currentPatternSet = &m_patternSets[size_t(c.global.pattern_set - 1) * 40];
+    if (c.global.pixel_translation_table && *c.global.pixel_translation_table) {
+        const uint8_t* table = *c.global.pixel_translation_table;
+        m_pixelTranslation.assign(table, table + table[0] + 1);
+    }
+    const int32_t pens = c.global.number_of_pens;
+    m_hostPens = nullptr;
+    std::fill(m_ownPens.begin(), m_ownPens.end(), defaultPen());
+    if (pens == 1000 && c.global.pen_copy_required == 0 && c.global.pen_array) {
+        m_hostPens = c.global.pen_array;
+    } else if (pens >= 1 && pens <= 1000 && c.global.pen_array) {
+        static constexpr size_t kDataBytes[4] = { 3, 1, 2, 6 };
+        for (int i = 0; i < pens; ++i) {
+            const QZ_PEN& in = c.global.pen_array[i];
+            QZ_PEN& out = m_ownPens[size_t(i)];
+            out.width = in.width;
+            out.colorMode = in.colorMode;
+            if (in.colorMode >= 0 && in.colorMode <= 3) {
+                std::memset(out.colorData, 0, sizeof out.colorData);
+                std::memcpy(out.colorData, in.colorData, kDataBytes[in.colorMode]);
+            }
+        }
+    }
+    const Emulation* found = std::find_if(std::begin(kEmulations), std::end(kEmulations),
+        [&](const Emulation& e) { return e.emulation == emulation; });
+    if (found == std::end(kEmulations)) {
+        qz::message(2, "QZ_PDL : Language not supported ");
+    } else {
+        m_language = found->code;
+        switch (emulation) {
+        case 0: m_cc = c.language.cc; break;
+        case 1: m_cals = c.language.cals; break;
+        case 2:
+            m_ascii = c.language.ascii;
+            m_genericLimits[0] = float(m_ascii.default_limits_y);
+            m_genericLimits[1] = float(m_ascii.default_limits_x);
+            break;
+        case 5: m_hp2 = c.language.hp2; break;
+        case 6: m_hp = c.language.hp; break;
+        case 7: m_tiff = c.language.tiff; break;
+        case 14:
+            m_text = c.language.text;
+            m_fontPath = m_text.font_file_path_name ? m_text.font_file_path_name : "";
+            m_text.font_file_path_name = m_fontPath.empty() ? nullptr : m_fontPath.c_str();
+            if (m_text.font_type == 0) {
+                m_language = qz::kAscii;
+                m_ascii = QZ_ASCII_PARAMS { m_text.tab_size, m_text.font_size, m_text.eol_type, m_text.line_wrap,
+                    m_text.pen_width, m_text.top_margin, m_text.bottom_margin, m_text.left_margin,
+                    m_text.right_margin, m_text.default_limits_x, m_text.default_limits_y };
+            }
+            break;
+        case 16:
+            m_dwf = c.language.dwf;
+            m_dwfDir = m_dwf.tmpDirPath ? m_dwf.tmpDirPath : "";
+            m_dwf.tmpDirPath = m_dwfDir.empty() ? nullptr : m_dwfDir.c_str();
+            m_dwf.flag = m_dwf.flag == 1 ? 1 : 0;
+            break;
+        default: break;
+        }
+    }
+    if (m_language != qz::kTiff && m_language != qz::kNone && m_language != qz::kDwf)
+        m_randomAccess = false;
+}
+
+void QzPdlSectionContext::pageLimits(float& first, float& second) const
+{
+    switch (m_language) {
+    case qz::kHp2: first = float(m_hp2.default_limits_x), second = float(m_hp2.default_limits_y); break;
+    case qz::kHp: first = float(m_hp.default_limits_x), second = float(m_hp.default_limits_y); break;
+    case qz::kCc: first = float(m_cc.default_limits_x), second = float(m_cc.default_limits_y); break;
+    case qz::kAscii: first = float(m_ascii.default_limits_y), second = float(m_ascii.default_limits_x); break;
+    case qz::kText:
+        if (m_text.font_type == 3)
+            first = float(m_text.default_limits_x), second = float(m_text.default_limits_y);
+        else
+            first = float(m_text.default_limits_y), second = float(m_text.default_limits_x);
+        break;
+    default: first = m_genericLimits[0], second = m_genericLimits[1]; break;
+    }
+}
+
+int32_t QzPdlSectionContext::origin() const
+{
+    switch (m_language) {
+    case qz::kHp2: return m_hp2.origin;
+    case qz::kHp: return m_hp.origin;
+    case qz::kCc: return m_cc.origin;
+    default: return 3;
+    }
+}
+
+int32_t QzPdlSectionContext::penPriority() const
+{
+    if (m_language == qz::kHp2)
+        return m_hp2.pen_priority;
+    if (m_language == qz::kCc)
+        return m_cc.pen_priority;
+    return 1;
+}
+
+bool QzPdlSectionContext::sp0TypeIsZero() const
+{
+    return (m_language == qz::kHp2 && m_hp2.sp0_type == 0) || (m_language == qz::kHp && m_hp.sp0_type == 0);
+}
+
+int32_t QzPdlSectionContext::kanjiStandard() const
+{
+    switch (m_language) {
+    case qz::kHp2: return m_hp2.kanjiFontStandard;
+    case qz::kHp: return m_hp.kanjiFontStandard;
+    case qz::kCc: return m_cc.kanjiFontStandard;
+    default: return 0;
+    }
+}
+
+bool QzPdlSectionContext::ditheringMethodUsesSameMatrix() const
+{
+    return m_ditheringMethod > 0 && m_ditheringMethod < ditheringMethodCount()
+        && m_methods[size_t(m_ditheringMethod)].useSame != 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The kernel library's exported class: a host creates one, initialises it, gives its thread to
+// quorbStart and makes every other call from inside IPil::pilPoll.
+#include "QzPdlApi.h"
+
+class QzPdlFrameAdministrator;
+class InterfaceSpyGenerator;
+
+class __attribute__((visibility("default"))) QzPdlQuorb {
+public:
+    QzPdlQuorb();
+    virtual ~QzPdlQuorb();
+    QzPdlQuorb(const QzPdlQuorb&) = delete;
+    QzPdlQuorb& operator=(const QzPdlQuorb&) = delete;
+
+    void quorbInit(QZ_LONG maxHeapSize, QZ_LONG maxSwapAreaSize, const tagQZ_PDL_INITIALIZATION* init, IPil* pil,
+        IMsgLog* msgLog);
+    void quorbStart();
+    void quorbExit();
+    void pdlHandleSettings(const tagQZ_PDL_SETTINGS* settings, QZ_LONG size);
+    void pdlSetQuorbLanguage(tagQZ_PDL_EMULATION language, const QZ_PDL_SECTION_CONTEXT* context);
+    void pdlSetQuorbLanguageEx(tagQZ_PDL_EMULATION language, const QZ_PDL_SECTION_CONTEXT* context,
+        const SECTION_CONTEXT_EXTENSIONS& extensions);
+    void pdlHandleData();
+    void pdlFrameScheduled(QZ_LONG frameId);
+    void pdlRenderFrame(const tagQZ_PDL_RENDER_FRAME_PARMS* parms);
+    void pdlRenderFrameExtended(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    void pdlTransformFrame(QZ_LONG frameId, const tagQZ_PDL_TRANSFORMATION* tr, QZ_LONG width, std::iostream* swapArea);
+    void pdlFrameSecured(QZ_LONG frameId);
+    void pdlAbortFrame(QZ_LONG frameId);
+    void pdlAbortSection();
+    void pdlInteractionResponse(const tagQZ_PDL_INTERACTION_RSP_PARMS* response);
+    tagQZ_PDL_INFO_TYPE pdlGetInformation(const tagQZ_PDL_INFO_REQ* request);
+    const char* quorbGetKernelVersion();
+    const char* quorbGetPdlVersion();
+
+private:
+    void setFrameAdmin(QzPdlFrameAdministrator* admin) { m_frameAdmin = admin; }
+
+    QzPdlFrameAdministrator* m_frameAdmin { nullptr };
+    InterfaceSpyGenerator* m_spy { nullptr };
+};

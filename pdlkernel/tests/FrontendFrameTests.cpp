@@ -1,0 +1,249 @@
+// The front-end frame: parameter lists, output messages, the automate's host requests and memory.
+#include "CBA_BaseComponent.h"
+#include "ParameterList.h"
+#include "QuorbAutomate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(ParameterList, GettersConvertAsTheTypeAllows)
+{
+    ParameterList list;
+    int32_t i = 99;
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.typeAt(0), ' ');
+    EXPECT_EQ(list.getInt(0, i), ParameterList::kMissing);
+    EXPECT_EQ(i, 99);
+
+    list.addFloat(2.5f);
+    list.addFloat(-2.5f);
+    list.addFloat(-2.7f);
+    list.addInt(-3);
+    list.addUnsigned(4294967295u);
+    list.addDefault();
+    list.addChar('x');
+    struct Row {
+        uint16_t index;
+        const char* getter;
+        uint32_t status;
+        double value;
+    };
+    const Row rows[] = {
+        { 0, "int", 0, 3 }, { 1, "int", 0, -3 }, { 2, "trunc", 0, -2 }, { 3, "float", 0, -3.0 },
+        { 4, "int", 0, -1 }, { 4, "float", 0, 4294967296.0 }, { 2, "utrunc", 0, 4294967294.0 },
+        { 5, "int", ParameterList::kWrongType, 0 }, { 6, "float", ParameterList::kWrongType, 0 },
+        { 7, "int", ParameterList::kMissing, 0 },
+    };
+    for (const Row& r : rows) {
+        int32_t iv = 0;
+        float fv = 0;
+        uint32_t uv = 0;
+        uint32_t s = 0;
+        double got = 0;
+        if (!std::strcmp(r.getter, "int"))
+            s = list.getInt(r.index, iv), got = iv;
+        else if (!std::strcmp(r.getter, "trunc"))
+            s = list.getIntTruncated(r.index, iv), got = iv;
+        else if (!std::strcmp(r.getter, "float"))
+            s = list.getFloat(r.index, fv), got = fv;
+        else
+            s = list.getUnsignedTruncated(r.index, uv), got = uv;
+        EXPECT_EQ(s, r.status) << r.index << " " << r.getter;
+        if (s == 0) {
+            EXPECT_EQ(got, r.value) << r.index << " " << r.getter;
+        }
+    }
+    EXPECT_EQ(list.typeAt(5), 'D');
+    char c = 0;
+    EXPECT_EQ(list.getChar(6, c), 0u);
+    EXPECT_EQ(c, 'x');
+}
+
+TEST(ParameterList, SecondBlockAndStrings)
+{
+    ParameterList list;
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(list.addInt(n), 0u);
+    TokenBuffer text;
+    text.assign("label");
+    ASSERT_EQ(list.addString(text), 0u);
+    ASSERT_EQ(list.addChar('z'), 0u);
+    EXPECT_EQ(list.count(), 102);
+    TokenBuffer out;
+    ASSERT_EQ(list.getString(100, out), 0u);
+    EXPECT_EQ(std::string(out.text(), out.length()), "label");
+    EXPECT_EQ(list.getString(99, out), ParameterList::kWrongType);
+    char c = 0;
+    EXPECT_EQ(list.getChar(101, c), 0u);
+    EXPECT_EQ(c, 'z');
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.command, -1);
+    EXPECT_EQ(std::string(out.text(), out.length()), "label"); // the copy handed out stays
+}
+
+TEST(OutputMessage, PostsFillTheRecord)
+{
+    QzMessageRecord record;
+    OutputMessage m(&record);
+    EXPECT_EQ(record.documentInfo.value[0], 1);
+    EXPECT_EQ(m.postIntTwice(7), 0x100u);
+    EXPECT_EQ(record.code, 157);
+    EXPECT_EQ(record.status, 7);
+    EXPECT_EQ(record.payloadWord(0), 7);
+    EXPECT_EQ(m.postPenSelect(1), 0x100u);
+    EXPECT_EQ(record.code, 102);
+    EXPECT_EQ(record.status, 1);
+    EXPECT_EQ(m.postHardClipLimits(1.9f, -1.9f, 0.0f, 3.0f), 0x100u);
+    EXPECT_EQ(record.payloadWord(0), 1);
+    EXPECT_EQ(record.payloadWord(1), -1);
+    EXPECT_EQ(m.postOrientation(2, 63), 0x100u);
+    EXPECT_EQ(record.payloadHalf(0), 2);
+    EXPECT_EQ(record.payloadHalf(1), 63);
+    EXPECT_EQ(m.postDisplayListDenied(), 0x2000u);
+    EXPECT_EQ(record.code, 171);
+
+    struct Row {
+        int32_t photometric, a, b, kind;
+    };
+    for (const Row& r : { Row { 2, 8, 8, 4 }, Row { 2, 8, 16, 3 }, Row { 3, 1, 1, 2 }, Row { 0, 8, 8, 0 } }) {
+        m.setImageInfo(r.photometric, r.a, r.b, 9, 0, 5, "fifteen-chars!!", "b");
+        EXPECT_EQ(record.documentInfo.value[0], r.kind);
+        EXPECT_EQ(record.documentInfo.value[1], 9);
+        EXPECT_EQ(record.documentInfo.value[2], 0);
+        EXPECT_EQ(record.documentInfo.value[3], 6);
+        EXPECT_STREQ(record.documentInfo.text[0], "fifteen-ch");
+    }
+    TokenBuffer text;
+    text.assign("reply");
+    m.setReplyText(2, text);
+    uint16_t n = 0;
+    std::memcpy(&n, record.items[2] + 4, 2);
+    EXPECT_EQ(n, 5);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.items[2] + 6), "reply");
+}
+
+// An automate whose host answers from a table and counts drains.
+struct TestHost {
+    int32_t colourMode { 2 };
+    float scaling[2] { 1, 1 };
+    int drains { 0 };
+    int emulation { 0 }; // 0: not answered
+};
+
+uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
+{
+    auto* h = static_cast<TestHost*>(user);
+    switch (r->code) {
+    case 0: r->setWord(1, h->colourMode); return 0;
+    case 10: r->setFloatWord(1, h->scaling[0]), r->setFloatWord(2, h->scaling[1]); return 0;
+    case 37:
+        if (!h->emulation)
+            return 0x1000000;
+        r->setWord(1, h->emulation);
+        return 0;
+    default: return 0x1000000; // nothing written, as the kernel does for request 55
+    }
+}
+
+uint32_t drain(void* user)
+{
+    ++static_cast<TestHost*>(user)->drains;
+    return 0;
+}
+
+class StepAutomate final : public QuorbAutomate {
+public:
+    StepAutomate(TestHost& host, PtrOf<IMemoryManager> mm, QzMessageRecord& record)
+        : QuorbAutomate(nullptr, std::move(mm), answer, &record, &host, drain)
+    {
+    }
+    uint32_t step() override { return ++steps == stopAt ? 0x100 : 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0x400; }
+    int steps { 0 };
+    int stopAt { 1000 };
+};
+
+// A memory manager that refuses everything.
+class NoMemory final : public CBA_BaseComponent, public IMemoryManager {
+public:
+    NoMemory() { RegisterInterface(IMemoryManager::iid(), static_cast<IMemoryManager*>(this), "IMemoryManager"); }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    void* allocate(int, int32_t) override { return ++asked, nullptr; }
+    void* allocate(int32_t) override { return ++asked, nullptr; }
+    void deallocate(int, void*) override { }
+    void deallocate(void*) override { }
+    int32_t getAvailableSize(int) override { return 0; }
+    int32_t getAvailableSize() override { return 0; }
+    int asked { 0 };
+};
+
+TEST(QuorbAutomate, RequestsReadAClearedAnswerArea)
+{
+    TestHost host;
+    QzMessageRecord record;
+    auto* mm = new NoMemory;
+    StepAutomate a(host, PtrOf<IMemoryManager>(static_cast<IMemoryManager*>(mm)), record);
+    int32_t v = 0;
+    EXPECT_EQ(a.getColourMode(v), 0u);
+    EXPECT_EQ(v, 2);
+    // Request 55 is not answered: the caller reads zero, not the 2 the request before left.
+    v = -1;
+    EXPECT_EQ(a.getValue55(v), 0x1000000u);
+    EXPECT_EQ(v, 0);
+
+    float x = 0, y = 0;
+    host.scaling[0] = 0, host.scaling[1] = 5;
+    EXPECT_EQ(a.getScaling(x, y), 0x40000u);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 1.0f);
+    EXPECT_EQ(a.getEmulationLevel(v), 0x1000000u);
+    EXPECT_EQ(v, 12);
+    host.emulation = 13;
+    a.getEmulationLevel(v);
+    EXPECT_EQ(v, 13);
+    void* p = &host;
+    a.exchangePointer(p);
+    EXPECT_EQ(p, nullptr);
+
+    // One drain and one retry per allocation.
+    EXPECT_EQ(a.allocate(16), nullptr);
+    EXPECT_EQ(host.drains, 1);
+    EXPECT_EQ(mm->asked, 2);
+}
+
+TEST(QuorbAutomate, RunStepsCountsSteps)
+{
+    TestHost host;
+    QzMessageRecord record;
+    StepAutomate a(host, PtrOf<IMemoryManager>(), record);
+    EXPECT_EQ(a.runSteps(1), 0u);
+    EXPECT_EQ(a.steps, 1);
+    a.stopAt = 5;
+    EXPECT_EQ(a.runSteps(0), 0x100u); // 0 runs like run
+    EXPECT_EQ(a.steps, 5);
+    void* none = nullptr;
+    a.deallocate(none); // nothing to free: no memory manager needed
+    void* some = &host;
+    EXPECT_THROW(a.deallocate(some), CBA_NullObject);
+}
+
+TEST(FloatPoint, AnglesAndTransforms)
+{
+    EXPECT_EQ(fp::angle({ 0, 0 }), 0.0f);
+    EXPECT_FLOAT_EQ(fp::angle({ -1, 0 }), float(M_PI));
+    EXPECT_FLOAT_EQ(fp::angle({ 0, -1 }), float(-M_PI / 2));
+    const FloatPoint t = fp::transform({ 1, 2 }, AffinMatrix { 1, 2, 3, 4, 5, 6 });
+    EXPECT_EQ(t.x, 8.0f);
+    EXPECT_EQ(t.y, 20.0f);
+    EXPECT_FALSE(fp::equals({ NAN, 0 }, { NAN, 0 }));
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+// The graphics layer drawing into our display list: tables of calls and the elements they give.
+#include "DeferredAutomates.h"
+#include "QuorbAutomate.h"
+#include "QzPdlMemoryManager.h"
+#include "VurnLight.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Drain {
+    IDisplayList* list { nullptr };
+    int calls { 0 };
+};
+
+uint32_t drainList(void* user)
+{
+    auto* d = static_cast<Drain*>(user);
+    ++d->calls;
+    return d->list->compact() ? 0 : 0x80000;
+}
+
+// The host side of requests 39 and 40 (buffers from the C heap); no other request is answered.
+uint32_t answerBuffers(void*, HostRequest* r, intptr_t, intptr_t)
+{
+    if (r->code == 39) {
+        const int32_t requested = r->word(1), current = r->word(2);
+        void* old = nullptr;
+        std::memcpy(&old, r->answer + 8, sizeof old);
+        void* block = std::calloc(1, size_t(requested));
+        if (old)
+            std::memcpy(block, old, size_t(current));
+        std::free(old);
+        r->setWord(2, requested);
+        std::memcpy(r->answer + 8, &block, sizeof block);
+        return 0;
+    }
+    if (r->code == 40) {
+        std::free(r->pointer());
+        return 0;
+    }
+    return 0x1000000;
+}
+
+class TestAutomate final : public QuorbAutomate {
+public:
+    TestAutomate(PtrOf<IMemoryManager> mm, QzMessageRecord& record, Drain& drain)
+        : QuorbAutomate(nullptr, std::move(mm), answerBuffers, &record, &drain, drainList)
+    {
+    }
+    uint32_t step() override { return 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0x400; }
+};
+
+class GraphicsLayer : public ::testing::Test {
+protected:
+    void make(int64_t displayListBytes)
+    {
+        core.reset(QzPdlMemoryManager::create(100000 + displayListBytes, 100000, false));
+        ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+        list = DisplayListFactory::create(mm, 32768, 100000, "");
+        drain.list = list;
+        automate = std::make_unique<TestAutomate>(mm, record, drain);
+        layer = std::make_unique<VurnLight>(list, mm, automate.get());
+        layer->setDeviceMatrix(AffinMatrix {});
+        layer->setPhysicalMatrix(AffinMatrix {});
+        layer->setScalingPoint1({ 1, 1 });
+        layer->setPen(&pen, 1);
+    }
+    void TearDown() override
+    {
+        layer.reset();
+        automate.reset();
+        if (list)
+            DisplayListFactory::release(list);
+    }
+
+    std::unique_ptr<QzPdlMemoryManager> core;
+    PtrOf<IMemoryManager> mm;
+    IDisplayList* list { nullptr };
+    QzMessageRecord record;
+    Drain drain;
+    std::unique_ptr<TestAutomate> automate;
+    std::unique_ptr<VurnLight> layer;
+    PenState pen;
+};
+
+TEST_F(GraphicsLayer, CallsGiveElements)
+{
+    struct Row {
+        const char* what;
+        std::function<void(VurnLight&, PolygonBuffer&)> calls;
+        const char* elements;
+    };
+    const Row rows[] = {
+        { "solid lines",
+            [](VurnLight& v, PolygonBuffer&) {
+                v.moveTo({ 0, 0 });
+                v.lineTo({ 10, 0 });
+                v.lineTo({ 10, 5 });
+            },
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 10,0 D 10,5\n" },
+        { "dashed line",
+            [](VurnLight& v, PolygonBuffer&) {
+                LineTypeState lt;
+                LineTypePattern p;
+                p.count = 2, p.periodLength = 4, p.elements[0] = 3, p.elements[1] = 1;
+                lt.setPattern(0, { 1, 1 }, p);
+                v.setAttributeRecord(lt);
+                v.moveTo({ 0, 0 });
+                v.lineTo({ 10, 0 });
+            },
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 3,0 M 4,0 D 7,0 M 8,0 D 10,0\n" },
+        { "dots at the ends",
+            [](VurnLight& v, PolygonBuffer&) {
+                LineTypeState lt;
+                LineTypePattern p;
+                p.count = 2, p.periodLength = 4, p.elements[0] = 3, p.elements[1] = 1;
+                lt.setPattern(1, { 1, 1 }, p);
+                v.setAttributeRecord(lt);
+                v.moveTo({ 0, 0 });
+                v.lineTo({ 10, 0 });
+            },
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 0,0\npath w=0.35,0.35 c=255,0,0 M 10,0 D 10,0\n" },
+        { "circle through the deferred stack",
+            [](VurnLight& v, PolygonBuffer&) {
+                v.moveTo({ 12, 10 });
+                StackAutomate stack(&v);
+                CircleAutomate circle;
+                circle.setup(&v, { 10, 10 }, 2, 0, 360, 90);
+                stack.pushAutomate(&circle);
+                while (stack.step() != deferred::kFinished) { }
+            },
+            "path w=0.35,0.35 c=255,0,0 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10\n" },
+        { "polygon outline",
+            [](VurnLight& v, PolygonBuffer& pb) {
+                pb.start();
+                for (FloatPoint p : { FloatPoint { 0, 0 }, FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 } })
+                    pb.addVertex(p, true);
+                PolygonEdgeAutomate edges;
+                edges.setup(&v, &pb);
+                while (edges.step() != deferred::kFinished) { }
+            },
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 4,0 D 4,4 D 0,4 D 0,0\n" },
+        { "polygon hatch fill",
+            [](VurnLight& v, PolygonBuffer& pb) {
+                pb.start();
+                for (FloatPoint p : { FloatPoint { 0, 0 }, FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 } })
+                    pb.addVertex(p, true);
+                PolygonFillAutomate fill;
+                fill.setup(&v, &pb, LinearPart {}, { 0, 0 }, 0, 2);
+                while (fill.step() != deferred::kFinished) { }
+            },
+            "path w=0.35,0.35 c=255,0,0 M 0,0 D 4,0 M 0,2 D 4,2\n" },
+    };
+    for (const Row& row : rows) {
+        make(200000);
+        {
+            PolygonBuffer pb(automate->polygonStorage());
+            row.calls(*layer, pb);
+            layer->flushPath();
+            EXPECT_EQ(list->elementText(), row.elements) << row.what;
+        }
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(GraphicsLayer, FullDisplayListIsDrainedAndThePathSentAgain)
+{
+    // Room for one path of two points only.
+    make(100);
+    layer->moveTo({ 0, 0 });
+    layer->lineTo({ 1, 1 });
+    EXPECT_EQ(layer->flushPath(), 0u);
+    layer->lineTo({ 2, 2 });
+    EXPECT_EQ(layer->flushPath(), 0u);
+    EXPECT_EQ(drain.calls, 1);
+    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 2,2\n");
+
+    // A path that never fits: nothing can be freed, bit 4, and the path is dropped.
+    for (int i = 0; i < 100; ++i)
+        layer->lineTo({ float(i), 0 });
+    EXPECT_EQ(layer->flushPath() & VurnLight::kNotDrained, VurnLight::kNotDrained);
+    EXPECT_EQ(layer->pathCount(), 1);
+}
+
+TEST_F(GraphicsLayer, WhitePenInDrawMode2IsDiscardedAndDefaultsAfterReset)
+{
+    make(200000);
+    PenState white;
+    white.colorModel = 0;
+    white.color[0] = white.color[1] = white.color[2] = 255;
+    layer->setPen(&white, 2);
+    layer->setDrawMode(2);
+    layer->moveTo({ 0, 0 });
+    layer->lineTo({ 5, 5 });
+    EXPECT_EQ(layer->flushPath(), 0u);
+    EXPECT_EQ(list->elementText(), "");
+    EXPECT_EQ(layer->rasterProcessor().matrixK().width, 32); // built-in matrix: no halftone answer
+    layer->reset();
+    EXPECT_EQ(layer->pageBlank(), 1u);
+    EXPECT_NEAR(layer->userUnitLength(), 1.0f, 1e-6f);
+}
+
+} // namespace
+
+#include "Vurn.h"
+
+namespace {
+
+class Figures : public GraphicsLayer {
+protected:
+    void makeVurn()
+    {
+        make(200000);
+        layer.reset();
+        vurn = std::make_unique<Vurn>(list, mm, automate.get());
+        vurn->setDeviceMatrix(AffinMatrix {});
+        vurn->setPhysicalMatrix(AffinMatrix {});
+        vurn->setScalingPoint1({ 1, 1 });
+        pen.width = 0.1f; // hatch lines no closer than 1 unit
+        vurn->setPen(&pen, 1);
+    }
+    void TearDown() override
+    {
+        vurn.reset();
+        GraphicsLayer::TearDown();
+    }
+    std::unique_ptr<Vurn> vurn;
+};
+
+TEST_F(Figures, QueuedFiguresGiveElements)
+{
+    struct Row {
+        const char* what;
+        std::function<uint32_t(Vurn&)> calls;
+        const char* elements;
+    };
+    const Row rows[] = {
+        { "edged rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.edgeRectangle({ 3, 2 });
+            },
+            "path w=0.1,0.1 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
+        { "circle",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.circle(2, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
+        { "arc with the pen down",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arc({ 10, 10 }, -180, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
+        { "hatched square",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.enterPolygonMode();
+                for (FloatPoint p : { FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 }, FloatPoint { 0, 0 } })
+                    v.lineTo(p);
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                v.fillRecord().spacing = 2;
+                return v.fillFigure();
+            },
+            "path w=0.1,0.1 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+    };
+    for (const Row& row : rows) {
+        makeVurn();
+        EXPECT_EQ(row.calls(*vurn), deferred::kPending) << row.what;
+        EXPECT_EQ(vurn->runDeferred(), 0u) << row.what;
+        vurn->flushPath();
+        EXPECT_EQ(list->elementText(), row.elements) << row.what;
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(Figures, PenUpArcsStacksAndChords)
+{
+    makeVurn();
+    vurn->moveTo({ 2, 0 });
+    EXPECT_EQ(vurn->arc({ 0, 0 }, 90, 0), 0u); // pen up: the point only turns
+    EXPECT_NEAR(vurn->userPoint().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(vurn->userPoint().y, 2.0f, 1e-5f);
+    for (int i = 0; i < Vurn::kPoints; ++i)
+        ASSERT_EQ(vurn->pushPoint({ 0, 0 }), 0u);
+    EXPECT_EQ(vurn->pushPoint({ 0, 0 }), deferred::kOutOfRange);
+    for (int i = 0; i < Vurn::kPoints; ++i)
+        ASSERT_EQ(vurn->moveToPopped(), 0u);
+    EXPECT_EQ(vurn->moveToPopped(), deferred::kOutOfRange);
+    LineTypeState dashed;
+    LineTypePattern p;
+    p.count = 2, p.periodLength = 2, p.elements[0] = 1, p.elements[1] = 1;
+    dashed.setPattern(0, { 1, 1 }, p);
+    for (int i = 0; i < Vurn::kAttributeRecords; ++i)
+        ASSERT_EQ(vurn->pushAttributes(dashed), 0u);
+    EXPECT_EQ(vurn->pushAttributes(dashed), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    EXPECT_EQ(vurn->popAttributes(), 0u);
+    EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    vurn->popAttributes();
+    vurn->popAttributes();
+    EXPECT_EQ(vurn->popAttributes(), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->setChordTolerance(0), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->setChordTolerance(-1), deferred::kOutOfRange);
+    // Deviation chords: a deviation larger than the radius is refused.
+    vurn->setChord(0, 5);
+    vurn->lowerPen();
+    EXPECT_EQ(vurn->arc({ 0, 0 }, 90, 0), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->closeSubpolygon(), 0x800u);
+    // Fewer than three vertices: nothing to fill.
+    EXPECT_EQ(vurn->fillFigure(), 0u);
+    EXPECT_EQ(vurn->stack().depth(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphicsLayer, ImagesAndTheirBands)
+{
+    make(200000);
+    struct Row {
+        uint32_t pixelType;
+        int32_t colorCoded;
+        const char* band;
+    };
+    const Row rows[] = {
+        { 2, 1, "band 2 lines 16 pixels 1x1 bits code 12 at 3,4 bytes 4 sum 10\n" },
+        { 1, 1, "band 2 lines 16 pixels 1x8 bits code 11 at 3,4 bytes 4 sum 10\n" },
+        { 0, 0, "band 2 lines 16 pixels 3x8 bits code 13 at 3,4 bytes 12 sum 30\n" },
+    };
+    std::string expected;
+    for (const Row& row : rows) {
+        RasterBand band;
+        band.width = 16, band.rows = 2, band.bytesPerRow = 2, band.pixelType = row.pixelType;
+        band.colorCoded = uint32_t(row.colorCoded), band.xOffset = 3, band.yOffset = 4;
+        for (int k = 0; k < (row.pixelType == 0 ? 3 : 1); ++k) {
+            band.planes[k] = static_cast<uint8_t*>(mm->allocate(4));
+            const uint8_t bytes[4] = { 1, 2, 3, 4 };
+            std::memcpy(band.planes[k], bytes, 4);
+        }
+        ASSERT_EQ(layer->placeImage(16, 2, 100, 200, 116, 202, band), 0u);
+        ASSERT_EQ(layer->drawImageBand(band), 0u);
+        EXPECT_EQ(band.planes[0], nullptr); // given back
+        expected += "image 16x2 at 100,200 size 16x2\n";
+        expected += row.band;
+    }
+    EXPECT_EQ(list->elementText(), expected);
+    EXPECT_EQ(layer->pageBlank(), 0u);
+    RasterBand odd;
+    odd.width = 8, odd.rows = 1, odd.bytesPerRow = 1, odd.pixelType = 9;
+    EXPECT_EQ(layer->drawImageBand(odd), 0x400u);
+    RasterBand empty;
+    EXPECT_EQ(layer->drawImageBand(empty), 0u);
+}
+
+} // namespace

@@ -1,0 +1,515 @@
+// The kernel frame's pieces on their own: memory budgets, the block input stream, our display
+// list, the message path and the spy generator's formats.
+#include "InterfaceSpy.h"
+#include "KernelMessages.h"
+#include "QzBlockInputStream.h"
+#include "QzPdlMemoryManager.h"
+#include "QzPdlSectionContext.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Messages : IMsgLog {
+    void log(int severity, int, const char* text, const void*, int) override
+    {
+        lines.push_back(std::to_string(severity) + " " + text);
+    }
+    std::vector<std::string> lines;
+};
+
+class KernelFrame : public ::testing::Test {
+protected:
+    void SetUp() override { qz::setMessageLog(&messages); }
+    void TearDown() override { qz::setMessageLog(nullptr); }
+    Messages messages;
+};
+
+TEST_F(KernelFrame, PartitionChargesSizePlusFour)
+{
+    QzPdlPartition strict(1000, false);
+    EXPECT_EQ(strict.allocate(0), nullptr);
+    EXPECT_EQ(strict.available(), 996);
+    EXPECT_EQ(strict.allocate(997), nullptr); // 997 + 4 > 1000
+    void* block = strict.allocate(996);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(strict.available(), 0);
+    strict.free(block);
+    EXPECT_EQ(strict.available(), 996);
+
+    QzPdlPartition loose(100, true);
+    void* big = loose.allocate(500);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(loose.available(), 0); // overdrawn, never negative
+    loose.free(big);
+    EXPECT_EQ(loose.available(), 96);
+}
+
+TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(1100, 100, false));
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->available(qz::kDisplayList), 996);
+    EXPECT_FALSE(core->initializeLanguagePartition(1000)); // available exactly the size
+    EXPECT_EQ(messages.lines.back(),
+        "0 [QzPdlMemoryManager::initializeLanguagePartition] Allocation of LANGUAGE partition failed!");
+    EXPECT_TRUE(core->initializeLanguagePartition(999));
+    EXPECT_EQ(core->available(qz::kDisplayList), 0);
+    EXPECT_EQ(core->available(qz::kLanguage), 995);
+    // A new section gives the old language partition back first.
+    EXPECT_TRUE(core->initializeLanguagePartition(0));
+    EXPECT_EQ(core->available(qz::kDisplayList), 996);
+    core->free(qz::kKernel, nullptr);
+    EXPECT_EQ(messages.lines.back(), "0 [QzPdlPartition::memFree] NULL memory pointer");
+}
+
+TEST_F(KernelFrame, MemoryManagerComponentWithoutCore)
+{
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, nullptr), 1);
+    EXPECT_EQ(mm->allocate(1, 16), nullptr);
+    EXPECT_EQ(mm->getAvailableSize(), 0);
+    EXPECT_EQ(messages.lines, (std::vector<std::string> { "0 [QuorbMemoryManager::allocate] PDL memory manager not defined!",
+                                  "0 [QuorbMemoryManager::getAvailableSize] PDL memory manager not defined!" }));
+    PtrOf<IMemoryManager> none;
+    EXPECT_EQ(QuorbMemoryManager::CreateInstance(CBA_UUID("00000000-0000-0000-0000-000000000001"), none, nullptr), 0);
+}
+
+TEST_F(KernelFrame, MessagesAreCutTo255Characters)
+{
+    const std::string longText(300, 'x');
+    qz::message(1, "%s", longText.c_str());
+    qz::message(3, "not sent");
+    ASSERT_EQ(messages.lines.size(), 1u);
+    EXPECT_EQ(messages.lines[0], "1 " + std::string(255, 'x'));
+}
+
+TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));
+    const int32_t before = core->available(qz::kKernel);
+    {
+        QzBlockInputStream stream(core.get());
+        for (int b = 0; b < 3; ++b) {
+            auto* block = static_cast<uint8_t*>(core->allocate(qz::kKernel, 3000));
+            std::memset(block, 'a' + b, 3000);
+            ASSERT_TRUE(stream.addBlock(block, 3000));
+        }
+        uint8_t byte = 0;
+        for (int i = 0; i < 3500; ++i)
+            ASSERT_EQ(stream.getByte(byte), 0);
+        EXPECT_EQ(byte, 'b');
+        EXPECT_EQ(stream.pushBack(501), 0); // back into the first block
+        ASSERT_EQ(stream.getByte(byte), 0);
+        EXPECT_EQ(byte, 'a');
+        EXPECT_EQ(stream.available(10000), 9000 - 3000);
+        EXPECT_NE(stream.pushBack(4097), 0);
+        // Reading on releases the first block once 4096 bytes lie after it.
+        for (int i = 0; i < 4500; ++i)
+            ASSERT_EQ(stream.getByte(byte), 0);
+        EXPECT_NE(stream.pushBack(4097), 0);
+        EXPECT_EQ(stream.pushBack(4096), 0);
+        EXPECT_EQ(stream.available(1), 1);
+        while (stream.getByte(byte) == 0) { }
+        EXPECT_EQ(stream.available(1), 0);
+        stream.setEnded();
+        EXPECT_EQ(stream.available(1), -1);
+    }
+    EXPECT_EQ(core->available(qz::kKernel), before);
+}
+
+class DisplayListTest : public KernelFrame {
+protected:
+    void SetUp() override
+    {
+        KernelFrame::SetUp();
+        core.reset(QzPdlMemoryManager::create(200000, 100000, false));
+        ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+        list = DisplayListFactory::create(mm, 32768, 100000, "");
+        ASSERT_NE(list, nullptr);
+    }
+    void TearDown() override
+    {
+        DisplayListFactory::release(list);
+        KernelFrame::TearDown();
+    }
+    std::unique_ptr<QzPdlMemoryManager> core;
+    PtrOf<IMemoryManager> mm;
+    IDisplayList* list { nullptr };
+};
+
+TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
+{
+    struct Row {
+        const char* what;
+        void (*apply)(IDisplayList&);
+        DlBox expected;
+    };
+    const Row rows[] = {
+        { "none", [](IDisplayList&) { }, { 2, 0, 39, 63 } },
+        { "quarter turn", [](IDisplayList& l) { l.rotate(1); }, { 0, -39, 63, -2 } },
+        { "half turn", [](IDisplayList& l) { l.rotate(2); }, { -39, -63, -2, 0 } },
+        { "mirror 63", [](IDisplayList& l) { l.mirror(63); }, { -39, 0, -2, 63 } },
+        { "mirror FC00", [](IDisplayList& l) { l.mirror(0xFC00); }, { 2, -63, 39, 0 } },
+        { "scale 2 x 3", [](IDisplayList& l) { l.scale(2, 3, 0); }, { 4, 0, 79, 191 } },
+        { "translate", [](IDisplayList& l) { l.translate(10, -5); }, { 12, -5, 49, 58 } },
+        { "turn then undo", [](IDisplayList& l) { l.rotate(3), l.undo(); }, { 2, 0, 39, 63 } },
+    };
+    ASSERT_EQ(list->addBox({ 2, 3, 10, 20 }, 255), 0u);
+    ASSERT_EQ(list->addBox({ 39, 63, 20, 0 }, 255), 0u); // corners in any order
+    for (const Row& row : rows) {
+        list->undo();
+        row.apply(*list);
+        const DlBox b = list->boundingBox();
+        EXPECT_EQ((std::vector<int> { b.x0, b.y0, b.x1, b.y1 }),
+            (std::vector<int> { row.expected.x0, row.expected.y0, row.expected.x1, row.expected.y1 }))
+            << row.what;
+    }
+    list->undo();
+    list->setClip({ 0, 0, 15, 15 });
+    const DlBox clipped = list->boundingBox();
+    EXPECT_EQ((std::vector<int> { clipped.x0, clipped.y0, clipped.x1, clipped.y1 }), (std::vector<int> { 2, 3, 10, 15 }));
+    EXPECT_NE(list->rotate(4), 0u);
+    EXPECT_NE(list->scale(0, 1, 0), 0u);
+}
+
+TEST_F(DisplayListTest, RefusedMemoryAnswersTheDrainBitAndCompactionFreesIt)
+{
+    const int32_t full = core->available(qz::kDisplayList);
+    uint32_t r = 0;
+    int added = 0;
+    // One chunk per band of 256 lines: boxes in new bands until the partition refuses.
+    while ((r = list->addBox({ added * 256, 0, added * 256 + 1, 1 }, 255)) == 0)
+        ++added;
+    EXPECT_EQ(r, kDlDrain);
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(list->elementCount(), added);
+    EXPECT_EQ(list->compact(), 1);
+    EXPECT_EQ(list->elementCount(), 0);
+    EXPECT_EQ(core->available(qz::kDisplayList), full);
+    EXPECT_EQ(list->compact(), 0); // nothing left to free
+    EXPECT_EQ(list->addBox({ 0, 0, 1, 1 }, 255), 0u);
+}
+
+TEST_F(DisplayListTest, StripsReadBackBitsAndGrey)
+{
+    ASSERT_EQ(list->addBox({ 1, 3, 2, 9 }, 255), 0u);
+    ASSERT_EQ(list->addBox({ 3, 0, 3, 0 }, 128), 0u);
+    std::vector<uint8_t> bits(4 * 4, 0);
+    ASSERT_EQ(list->renderStrip(bits.data(), 4, 32, 0, 4, 1), 1);
+    EXPECT_EQ(bits, (std::vector<uint8_t> { 0, 0, 0, 0, 0x1F, 0xC0, 0, 0, 0x1F, 0xC0, 0, 0, 0x80, 0, 0, 0 }));
+    std::vector<uint8_t> grey(8 * 2, 0xFF);
+    ASSERT_EQ(list->renderStrip(grey.data(), 8, 8, 2, 2, 8), 1); // lines 2 and 3
+    EXPECT_EQ(grey, (std::vector<uint8_t> { 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 127, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }));
+    EXPECT_EQ(list->renderStrip(bits.data(), 1, 32, 0, 4, 1), 0); // line shorter than the width
+}
+
+struct TextLog final : CBA_BaseComponent, ILog {
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    void Write(int, int, const char* t) override { text += t; }
+    std::string text;
+};
+
+TEST_F(KernelFrame, SpyGeneratorFormats)
+{
+    auto* log = new TextLog;
+    PtrOf<ILog> held(log);
+    PtrOf<IFunctionCall> spy(InterfaceSpyGenerator::create(held, PtrOf<IParameterSet>()));
+    ASSERT_TRUE(spy);
+    log->text.clear();
+    EXPECT_EQ(spy->BeginCall("pilPoll", "IPil"), 1);
+    EXPECT_TRUE(std::regex_match(log->text, std::regex("\n\n\\[IPil::pilPoll\\] \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\n")))
+        << log->text;
+    log->text.clear();
+    spy->BeginCall("pilPoll", nullptr);
+    EXPECT_EQ(log->text.substr(0, 12), "\n\n[pilPoll] ");
+    EXPECT_EQ(spy->BeginCall(nullptr, "IPil"), 2);
+
+    struct Row {
+        int (*call)(IFunctionCall&);
+        const char* expected;
+    };
+    const Row rows[] = {
+        { [](IFunctionCall& s) { return s.LogArgumentSignedInt("n", -5, 5); }, "  [signed int]              n = -5\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentEnum("e", 3, 1); }, "  [enum]            [OUT]   e = 3\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentUnsignedChar("c", 65, 2); }, "  [unsigned char]   [INOUT] c = 'A' (65)\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentSignedShort("s", 0x18000, 0); }, "  [signed short]    [IN]    s = -32768\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentWideString("w", u"\u00e9t\u00e9", 0); },
+            "  [unsigned short*] [IN]    w = \"\xc3\xa9t\xc3\xa9\"\n" },
+        { [](IFunctionCall& s) { return s.LogArgumentVoidPointer("p", nullptr, 0); }, "  [void*]           [IN]    p = 0\n" },
+        { [](IFunctionCall& s) { return s.LogReturnSignedLongLong(1LL << 40); }, "=> Returned Value [signed long long] = 1099511627776\n" },
+        { [](IFunctionCall& s) { return s.LogReturnFloat(0.5f); }, "=> Returned Value [float] = 0.500000\n" },
+    };
+    for (const Row& row : rows) {
+        log->text.clear();
+        EXPECT_EQ(row.call(*spy), 1);
+        EXPECT_EQ(log->text, row.expected);
+    }
+    EXPECT_EQ(spy->LogArgumentSignedInt(nullptr, 1, 0), 2);
+    EXPECT_THROW(InterfaceSpyGenerator::create(PtrOf<ILog>(), PtrOf<IParameterSet>()), CBA_NullObject);
+}
+
+TEST_F(KernelFrame, SectionSettingsAndLanguage)
+{
+    QzPdlSectionContext c;
+    tagQZ_PDL_SETTINGS s {};
+    s.is_random_access = 1;
+    std::memset(s.section_name, 'n', sizeof s.section_name);
+    s.resolution_x = 0x10000 + 600;
+    s.maximumPlotLength = 0x300000;
+    c.applySettings(s);
+    EXPECT_EQ(std::strlen(c.sectionName()), 259u);
+    EXPECT_EQ(c.resolutionX(), 600);
+    EXPECT_EQ(c.maximumPlotLength(), 0x80000);
+
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    std::vector<QZ_PEN> pens(1000);
+    pens[0].width = 1.5f;
+    ctx.global.number_of_pens = 1000;
+    ctx.global.pen_array = pens.data();
+    c.selectLanguage(7, ctx, {});
+    EXPECT_EQ(c.languageCode(), qz::kTiff);
+    EXPECT_TRUE(c.randomAccess()); // survives for TIFF
+    EXPECT_TRUE(c.usesHostPens());
+    pens[0].width = 2.0f;
+    EXPECT_EQ(c.pens()[0].width, 2.0f);
+
+    c.applySettings(s);
+    ctx.global.pen_copy_required = 1;
+    c.selectLanguage(9, ctx, {});
+    EXPECT_EQ(messages.lines.back(), "2 QZ_PDL : Language not supported ");
+    EXPECT_EQ(c.languageCode(), qz::kNone);
+    EXPECT_FALSE(c.usesHostPens());
+    EXPECT_EQ(c.pens()[0].width, 2.0f);
+    EXPECT_FALSE(c.randomAccess() && c.languageCode() != qz::kNone);
+    c.selectLanguage(5, ctx, {});
+    EXPECT_FALSE(c.randomAccess()); // HP-GL/2 reads blocks
+}
+
+} // namespace
+
+#include "QuorbAutomate.h"
+#include "QzPdlInterpreter.h"
+#include "RasterProcessor.h"
+
+namespace {
+
+TEST_F(KernelFrame, InterpreterAnswersHostRequests)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = 1;
+    init.max_image_width_with_rotation = 20000;
+    c.applyStartup(init);
+    c.setBudget(32768, 1100, 1100 * 53, 0);
+    tagQZ_PDL_SETTINGS s {};
+    s.resolution_x = 600, s.resolution_y = 300;
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.colorMode = 2;
+    ctx.language.cc.synchro_character = 0x41;
+    ctx.language.cc.synchro_type = 1;
+    ctx.language.cc.end_of_message = 0x1203;
+    ctx.language.cc.checksum = 5;
+    ctx.language.cc.step = 2032;
+    ctx.language.cc.default_limits_x = 1000, ctx.language.cc.default_limits_y = 2000;
+    c.selectLanguage(0, ctx, {}); // CC
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+
+    struct Row {
+        int32_t code;
+        uint32_t status;
+        std::vector<int32_t> words;
+    };
+    auto f = [](float v) {
+        int32_t w;
+        std::memcpy(&w, &v, 4);
+        return w;
+    };
+    const Row rows[] = {
+        { 0, 0, { 2 } },
+        { 2, 0, { f(25.4f / 600), f(25.4f / 300) } },
+        { 4, 0, { f(2032) } },
+        { 8, 0, { 0, 0, f(2000), f(1000) } },
+        { 13, 0, { 0 } },
+        { 19, 0, { 600 } },
+        { 21, 0, { 600 } },
+        { 23, 0x1000000, { 0 } },
+        { 25, 0, { 35000 } },
+        { 27, 0, { 0x41 | (2 << 16), 3, 1 } },
+        { 28, 0x1000000, { 0 } },
+        { 29, 0, { 0 } }, // the context record gave pen priority 0
+        { 35, 0x1000000, { 0 } },
+        { 52, 0, { 1 } },
+        { 55, 0x1000000, { 0 } },
+        { 178, 0, { 0 } },
+    };
+    for (const Row& row : rows) {
+        HostRequest r;
+        r.code = row.code;
+        ASSERT_EQ(interp.answer(r), row.status) << row.code;
+        for (size_t i = 0; i < row.words.size(); ++i)
+            EXPECT_EQ(r.word(int(i) + 1), row.words[i]) << row.code << " word " << i + 1;
+    }
+
+    // Request 39 grows a buffer up to the polygon limit, then records that the limit is reached.
+    HostRequest grow;
+    grow.code = 39;
+    grow.setWord(1, 100000);
+    grow.setWord(2, 0);
+    ASSERT_EQ(interp.answer(grow), 0u);
+    EXPECT_EQ(grow.word(2), 1100 * 53);
+    void* block = nullptr;
+    std::memcpy(&block, grow.answer + 8, sizeof block);
+    ASSERT_NE(block, nullptr);
+    grow.setWord(1, 200000);
+    ASSERT_EQ(interp.answer(grow), 0u);
+    EXPECT_EQ(interp.errorFlags() & 0x20, 0x20u);
+    HostRequest release;
+    release.code = 40;
+    release.setPointer(block);
+    EXPECT_EQ(interp.answer(release), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
+{
+    // A 4 x 2 mono matrix: one cell per level from 0 on.
+    uint16_t coordinates[8][2] = { { 0, 0 }, { 1, 3 }, { 0, 2 }, { 1, 1 }, { 0, 1 }, { 1, 2 }, { 0, 3 }, { 1, 0 } };
+    uint8_t levelTable[510] = {};
+    for (int l = 0; l < 8; ++l)
+        levelTable[2 * l] = 1; // counts[l] = 1 (little-endian u16)
+    QZ_DITHERING_INFO mono { 4, 2, levelTable, coordinates, 8 };
+    QZ_DITHERING_METHOD methods[2] {};
+    methods[0].useSameDitheringInfoForAllPlanes = 1;
+    methods[0].halftoneMethodClass = 3;
+    methods[0].monoDitheringInfo = &mono;
+    methods[1].halftoneMethodClass = 5; // no mono info: refused
+    tagQZ_PDL_INITIALIZATION init {};
+    init.dithering_max_methods = 2;
+    init.dithering_method_info = methods;
+    init.dithering_permanent_data = 0;
+
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    c.applyStartup(init);
+    EXPECT_EQ(messages.lines.back(), "0 QZ_PDL: Allocation dithering information structures failed !");
+    EXPECT_EQ(c.ditheringMethodCount(), 3);
+    coordinates[0][1] = 3; // the kernel works on its own copy
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.dithering_method = 1;
+    c.selectLanguage(5, ctx, {});
+    EXPECT_EQ(c.halftoneMethodClass(), 3);
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    HostRequest r;
+    r.code = 32;
+    ASSERT_EQ(interp.answer(r), 0u);
+    const auto* set = static_cast<const HalftoneSet*>(r.pointer());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->sharedCells, 1);
+    EXPECT_EQ(set->outputType, 0);
+    ASSERT_NE(set->cells[0], nullptr);
+    EXPECT_EQ(set->cells[1], nullptr);
+
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(set, nullptr, 0, 0), 0);
+    ASSERT_EQ(rp.matrixK().width, 4);
+    // Built from level one: levels 0 and 1 both become 1; the copy kept the original (0, 0).
+    EXPECT_EQ(std::vector<uint8_t>(rp.matrixK().cells, rp.matrixK().cells + 8),
+        (std::vector<uint8_t> { 1, 4, 2, 6, 7, 3, 5, 1 }));
+
+    // Method 2 was refused: selecting it gives no cells.
+    ctx.global.dithering_method = 2;
+    c.selectLanguage(5, ctx, {});
+    ASSERT_EQ(interp.answer(r), 0u);
+    EXPECT_EQ(static_cast<const HalftoneSet*>(r.pointer())->cells[0], nullptr);
+}
+
+} // namespace
+
+#include "QzPdlFrameAdministrator.h"
+
+namespace {
+
+struct QuietPil final : IPil {
+    int pilSeekSectionData(long long, int) override { return 1; }
+    long long pilTellSectionData() override { return 0; }
+    int pilReadData(void**) override { return 0; }
+    int pilReadSectionData(void*, int) override { return -1; }
+    int pilIsEndOfSectionReached() override { return 1; }
+    void pilReportError(uint32_t) override { }
+    void pilScheduleFrame(const QZ_FRAME_TAG*, int, int) override { }
+    void pilFrameTransformed(double, int, int, int, int, int) override { }
+    void pilFrameRendered(int, int, int, int, int) override { }
+    void pilSecureFrame(int) override { }
+    void pilEndOfSection() override { }
+    void pilSectionAborted() override { }
+    void pilPoll(int) override { }
+};
+
+TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
+{
+    QuietPil pil;
+    QzPdlFrameAdministrator admin;
+    tagQZ_PDL_INITIALIZATION init {};
+    admin.initialization(&init, 4000000, 64, &pil);
+    admin.frameScheduled(5);
+    EXPECT_EQ(admin.frameCount(), 0);
+    EXPECT_EQ(messages.lines.back(), "1 QZ_PDL : no frame was offered, pdlFrameScheduled(5) ignored");
+    admin.frameSecured(5); // unknown id: nothing but the flag
+    EXPECT_EQ(admin.frameCount(), 0);
+}
+
+} // namespace
+
+#include "QzPdlRdl.h"
+
+namespace {
+
+TEST_F(KernelFrame, TextPagesTurnByTheTextRotationAndShiftToTheOrigin)
+{
+    struct Row {
+        uint16_t rotation;
+        std::vector<int> box; // bounding box after the turn and shift
+    };
+    // A turn is (x, y) -> (y, -x); only an axis that starts below 0 is shifted.
+    const Row rows[] = { { 0, { 10, 20, 30, 60 } }, { 90, { 20, 0, 60, 20 } }, { 180, { 0, 0, 20, 40 } },
+        { 270, { 0, 10, 40, 30 } }, { 450, { 20, 0, 60, 20 } } };
+    for (const Row& row : rows) {
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        ctx.language.text.font_type = 3;
+        ctx.language.text.rotation = row.rotation;
+        ctx.language.text.fit_page_to_text = 1;
+        c.selectLanguage(14, ctx, {});
+        ASSERT_EQ(c.languageCode(), qz::kText);
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.displayList()->addBox({ 10, 20, 30, 60 }, 255);
+        link.applyTextOrientation(c.text().rotation);
+        link.applyTextOrientation(c.text().rotation); // once per page
+        const DlBox b = link.displayList()->boundingBox();
+        EXPECT_EQ((std::vector<int> { b.x0, b.y0, b.x1, b.y1 }), row.box) << row.rotation;
+    }
+}
+
+} // namespace

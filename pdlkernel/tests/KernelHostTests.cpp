@@ -1,0 +1,264 @@
+// The kernel library driven by the stand-in host in a process of its own (qelpdlrender): the
+// section and frame protocol as the host sees it, in the host's trace.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    std::vector<std::string> trace;
+    int status { -1 };
+};
+
+class KernelHost : public ::testing::Test {
+protected:
+    HostRun run(const std::string& script, const std::string& env = "")
+    {
+        const fs::path s = root.path() / "script.txt";
+        std::ofstream(s) << script;
+        const fs::path t = root.path() / "trace.txt";
+        HostRun r;
+        r.status = plat::test::RunShell(env + " " + std::string(QEL_BIN_DIR) + "/qelpdlrender " + s.string() + " "
+            + t.string() + " 2>" + (root.path() / "stderr.txt").string());
+        std::ifstream in(t);
+        for (std::string line; std::getline(in, line);)
+            r.trace.push_back(line);
+        return r;
+    }
+    std::string file(const char* name) const { return (root.path() / name).string(); }
+
+    plat::test::TempRoot root;
+};
+
+// The lines that start with one of the prefixes, in their order.
+std::vector<std::string> only(const std::vector<std::string>& trace, std::initializer_list<const char*> prefixes)
+{
+    std::vector<std::string> out;
+    for (const auto& l : trace)
+        for (const char* p : prefixes)
+            if (l.rfind(p, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
+
+long count(const std::vector<std::string>& trace, const std::string& prefix)
+{
+    return std::count_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// A PBM page as rows of 0/1 characters.
+std::vector<std::string> readPbm(const std::string& path, int& width, int& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic >> width >> height;
+    in.get();
+    std::vector<std::string> rows;
+    const int bytes = (width + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        std::string row(size_t(width), '0');
+        for (int b = 0; b < bytes; ++b) {
+            const int v = in.get();
+            for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit)
+                if (v & (0x80 >> bit))
+                    row[size_t(b * 8 + bit)] = '1';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const char* kTwoPages = "scripted 7\n"
+                        "strip 16\n"
+                        "section emulation=0\n"
+                        "data page 64 40\n"
+                        "data box 2 3 10 20\n"
+                        "data box 20 0 39 63\n"
+                        "data endpage\n"
+                        "data page 32 8\n"
+                        "data box 0 0 7 31\n";
+
+TEST_F(KernelHost, UnknownLanguageIsReportedAbortedAndEnded)
+{
+    // Emulation 9 is no language; emulation 7 (TIFF) has no automate here.
+    for (const char* emulation : { "9", "7" }) {
+        const HostRun r = run(std::string("section emulation=") + emulation + "\ndata abc\n");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(only(r.trace, { "error", "aborted", "end of section", "schedule", "exit", "stopped" }),
+            (std::vector<std::string> { "error 0x1000", "aborted", "end of section", "exit", "stopped" }))
+            << emulation;
+        EXPECT_EQ(count(r.trace, "message 1 QZ_PDL : no interpreter available for this language"), 1);
+    }
+}
+
+TEST_F(KernelHost, ScriptedPagesBecomeFramesInProtocolOrder)
+{
+    const HostRun r = run(std::string(kTwoPages) + "output " + file("page-%d.pbm") + "\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(only(r.trace, { "section", "schedule", "accept", "secure", "page", "end of section", "exit", "stopped" }),
+        (std::vector<std::string> { "section 1", "schedule 1 final box=0,2,64,40 image=64x40 copies=1", "accept 1",
+            "secure 1", "secured 1", "page 1 written", "schedule 2 final box=0,0,32,8 image=32x8 copies=1", "accept 2",
+            "secure 2", "secured 2", "page 2 written", "end of section", "exit", "stopped" }));
+    // Frame 1 is 40 lines in strips of 16: three strips rendered before it is secured.
+    EXPECT_EQ(count(r.trace, "rendered 1"), 3);
+
+    int w = 0, h = 0;
+    const auto page = readPbm(file("page-1.pbm"), w, h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 40);
+    for (int line = 0; line < h; ++line)
+        for (int px = 0; px < w; ++px) {
+            const bool inked = (line >= 2 && line <= 10 && px >= 3 && px <= 20) || (line >= 20 && line <= 39 && px <= 63);
+            ASSERT_EQ(page[size_t(line)][size_t(px)], inked ? '1' : '0') << line << "," << px;
+        }
+}
+
+TEST_F(KernelHost, PagesAsTiff)
+{
+    const HostRun r = run(std::string(kTwoPages) + "output " + file("page-%d.tif") + "\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.trace, "page 1 written"), 1);
+    const std::string info = plat::test::CaptureShell("tiffinfo " + file("page-1.tif") + " 2>&1");
+    EXPECT_NE(info.find("Image Width: 64 Image Length: 40"), std::string::npos) << info;
+}
+
+TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
+{
+    // 700000 + 568000 bytes go to the kernel's own budget; the display list gets 60000.
+    const HostRun r = run("scripted 7\nheap 1328000\nstrip 256\noutput " + file("page-%d.pbm")
+        + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
+    ASSERT_EQ(r.status, 0);
+    const auto frames = only(r.trace, { "schedule" });
+    ASSERT_GE(frames.size(), 2u);
+    for (size_t i = 0; i + 1 < frames.size(); ++i)
+        EXPECT_NE(frames[i].find(" partial "), std::string::npos) << frames[i];
+    EXPECT_NE(frames.back().find(" final "), std::string::npos);
+    EXPECT_EQ(count(r.trace, "page 1 written"), 1);
+    // Every frame is accepted and secured before the next one is offered.
+    const auto order = only(r.trace, { "schedule", "accept", "secured" });
+    for (size_t i = 0; i < order.size(); i += 3) {
+        ASSERT_LT(i + 2, order.size());
+        const std::string id = std::to_string(i / 3 + 1);
+        EXPECT_EQ(order[i].rfind("schedule " + id + " ", 0), 0u);
+        EXPECT_EQ(order[i + 1], "accept " + id);
+        EXPECT_EQ(order[i + 2], "secured " + id);
+    }
+    int w = 0, h = 0;
+    const auto page = readPbm(file("page-1.pbm"), w, h);
+    ASSERT_EQ(h, 5120);
+    for (int line = 0; line < h; ++line) {
+        const bool inked = line % 256 <= 128;
+        ASSERT_EQ(page[size_t(line)], std::string(32, inked ? '1' : '0')) << line;
+    }
+}
+
+TEST_F(KernelHost, AbortMidSectionSkipsTheRest)
+{
+    // Ten kilobytes of boxes: three blocks; the abort comes after the first.
+    const HostRun r = run("scripted 7\nsection emulation=0 abort-after=1\ndata page 32 5120\nboxes 400 8\n"
+                      "section emulation=0\ndata page 8 8\ndata box 0 0 1 1\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(only(r.trace, { "section", "abort", "schedule", "end of section", "stopped" }),
+        (std::vector<std::string> { "section 1", "abort", "aborted", "end of section", "section 2",
+            "schedule 1 final box=0,0,2,2 image=8x8 copies=1", "end of section", "stopped" }));
+}
+
+TEST_F(KernelHost, ExitWhileIdleAndWhileWaitingForData)
+{
+    HostRun r = run("");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.trace, (std::vector<std::string> { "exit", "stopped" }));
+
+    // The host has no data yet and asks the kernel to exit: the section ends, the loop returns.
+    r = run("scripted 7\nsection emulation=0 empty=1000000 exit-after=0\ndata box 0 0 1 1\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(only(r.trace, { "exit", "end of section", "stopped" }),
+        (std::vector<std::string> { "exit", "end of section", "stopped" }));
+    EXPECT_LT(count(r.trace, "read none"), 10);
+}
+
+TEST_F(KernelHost, NoDataYetAnswersThenData)
+{
+    const HostRun r = run("scripted 7\nsection emulation=0 empty=10\ndata page 8 8\ndata box 0 0 3 3\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.trace, "read none"), 10);
+    EXPECT_EQ(only(r.trace, { "schedule", "end of section", "stopped" }),
+        (std::vector<std::string> { "schedule 1 final box=0,0,4,4 image=8x8 copies=1", "end of section", "stopped" }));
+}
+
+TEST_F(KernelHost, TransformationsGiveTheTurnedBox)
+{
+    struct Row {
+        const char* transform;
+        const char* expected;
+    };
+    // Boxes (2,3)-(10,20) and (20,0)-(39,63): the drawing spans lines 2..39, pixels 0..63, and
+    // the frame box grows by one past the last line and pixel.
+    const Row rows[] = {
+        { "transform rotation=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,38,64" },
+        { "transform sx=2 sy=2", "transformed 1 scale=2.00 box=0,4,128,80" },
+        { "transform symmetry=1 auto_shift=1", "transformed 1 scale=1.00 box=0,0,64,38" },
+        { "transform rotation=2", "transformed 1 scale=1.00 box=-63,-39,1,-1" },
+    };
+    for (const Row& row : rows) {
+        const HostRun r = run(std::string("scripted 7\n") + row.transform
+            + "\nsection emulation=0\ndata page 64 40\ndata box 2 3 10 20\ndata box 20 0 39 63\n");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(only(r.trace, { "transformed" }), std::vector<std::string> { row.expected }) << row.transform;
+    }
+}
+
+TEST_F(KernelHost, SpyLogNamesEveryCall)
+{
+    const std::string log = file("spy.log");
+    HostRun r = run(kTwoPages, "QZ_PDLNQZ_SPYLOG_FILE=" + log);
+    ASSERT_EQ(r.status, 0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (const char* expected : {
+             "###   InterfaceSpyGenerator (1.0.6_RC2)\n",
+             "### - Spied Component: \"QZ_PDLNQZ\"\n",
+             "### - TypeTranslationTable Used: \n###     - signed char: \"QZ_CHAR\"\n",
+             "\n\n[QzPdlQuorb::quorbInit] ",
+             "  [QZ_INT32]        [IN]    maxHeapSize = 4000000\n",
+             "\n\n[IPil::pilScheduleFrame] ",
+             "  [QZ_INT32]        [IN]    frame_tag->resolution_x = 600\n",
+             "  [enum]            [IN]    frame_tag->colormode = 0\n",
+             "  [QZ_UINT32]       [IN]    frame_tag->image_width = 64\n",
+             "  [enum]            [IN]    completion_state = 0\n",
+             "\n\n[IPil::pilReadSectionData] ",
+             "  [QZ_INT32]        [IN]    buf_size = 4092\n=> Returned Value [QZ_INT32] = ",
+             "\n\n[QzPdlQuorb::pdlFrameScheduled] ",
+             "  [enum]            [IN]    parmsPtr->colorModeSupported = 0\n",
+             "  [enum]            [IN]    context->language.cc.step = 0\n",
+             "  [QZ_UCHAR]        [IN]    context->language.cc.merge_mode = '",
+             "  [QZ_INT32]        [IN]    &rp->render_parms.pa_y_size = 16\n",
+             "  [QZ_INT32]        [IN]    frameId = 1\n",
+             "\n\n[IPil::pilPoll] ",
+             "\n\n[QzPdlQuorb::quorbExit] ",
+         })
+        EXPECT_NE(s.find(expected), std::string::npos) << expected;
+
+    // Unset: no file appears.
+    fs::remove(log);
+    r = run(kTwoPages);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(log));
+}
+
+} // namespace

@@ -1,0 +1,460 @@
+// The raster processor: threshold matrices by hand, and every conversion kernel against a slow
+// per-pixel model kept here.
+#include "RasterProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ThresholdMatrix, BuiltFromCountsAndPositions)
+{
+    // A 4 x 2 cell: two cells turn on at level 0, one at level 1, three at level 2, one at 254.
+    const HalftonePosition positions[8] = { { 0, 0 }, { 1, 3 }, { 0, 2 }, { 1, 1 }, { 0, 1 }, { 1, 2 }, { 0, 3 }, { 1, 0 } };
+    uint16_t counts[256] = {};
+    counts[0] = 2, counts[1] = 1, counts[2] = 3, counts[254] = 1, counts[255] = 5;
+    uint8_t cells[8];
+    RasterProcessor::buildThresholdMatrix(4, 2, positions, counts, cells, false);
+    EXPECT_EQ(std::vector<uint8_t>(cells, cells + 8), (std::vector<uint8_t> { 0, 2, 1, 254, 255, 2, 2, 0 }));
+    // Starting at level one: levels 0 and 1 both become threshold 1.
+    RasterProcessor::buildThresholdMatrix(4, 2, positions, counts, cells, true);
+    EXPECT_EQ(std::vector<uint8_t>(cells, cells + 8), (std::vector<uint8_t> { 1, 2, 1, 254, 255, 2, 2, 1 }));
+}
+
+TEST(ThresholdMatrix, BuiltInCellAndDefaults)
+{
+    const HalftoneCell& cell = RasterProcessor::builtInCell();
+    EXPECT_EQ((std::vector<int> { cell.positions[0].row, cell.positions[0].column, cell.positions[1].row,
+                  cell.positions[1].column, cell.positions[2].row, cell.positions[2].column, cell.positions[3].row,
+                  cell.positions[3].column }),
+        (std::vector<int> { 10, 14, 26, 30, 26, 14, 10, 30 }));
+    std::vector<uint8_t> level0(1024);
+    RasterProcessor::buildThresholdMatrix(32, 32, cell.positions, cell.counts, level0.data(), false);
+    EXPECT_EQ(level0[10 * 32 + 14], 0);
+    EXPECT_EQ(level0[0], 120);
+
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(rp.mode(), RasterProcessor::Grey);
+    EXPECT_EQ(rp.matrixK().width, 32);
+    EXPECT_EQ(rp.matrixK().cells[10 * 32 + 14], 1);
+    EXPECT_EQ(*std::min_element(rp.matrixK().cells, rp.matrixK().cells + 1024), 1);
+    EXPECT_EQ(rp.matrixK().isBelowThreshold(10, 14, 0), 0);
+    EXPECT_EQ(rp.matrixK().isBelowThreshold(42, 46, 2), 1); // rows and columns wrap
+    uint8_t count = 0;
+    uint16_t h = 0, w = 0;
+    rp.matrixGeometry(count, h, w, RasterProcessor::Grey);
+    EXPECT_EQ((std::vector<int> { count, h, w }), (std::vector<int> { 1, 32, 32 }));
+    EXPECT_TRUE(std::equal(rp.matrixK().cells, rp.matrixK().cells + 1024, rp.thresholdPlanes()[0]));
+
+    // update: thresholds of 4 bits, and the next configure builds them again.
+    rp.update(nullptr, nullptr);
+    EXPECT_EQ(rp.matrixK().cells[0], 120 >> 4);
+    EXPECT_LE(*std::max_element(rp.matrixK().cells, rp.matrixK().cells + 1024), 15);
+    rp.update(nullptr, nullptr);
+    EXPECT_EQ(*std::max_element(rp.matrixK().cells, rp.matrixK().cells + 1024), 15); // shifted once only
+    rp.configure(nullptr, nullptr, 0, 0);
+    EXPECT_EQ(rp.matrixK().cells[10 * 32 + 14], 1);
+}
+
+// A complete, unshared set of four 8 x 4 cells whose orders differ.
+struct TestSet {
+    HalftonePosition positions[8][32];
+    HalftoneCell cells[8] {};
+    HalftoneSet set {};
+    explicit TestSet(int outputType, int shared)
+    {
+        std::mt19937 rng(7);
+        for (int c = 0; c < 8; ++c) {
+            std::vector<int> order(32);
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), rng);
+            for (int i = 0; i < 32; ++i)
+                positions[c][i] = HalftonePosition { uint16_t(order[size_t(i)] / 8), uint16_t(order[size_t(i)] % 8) };
+            cells[c].width = 8;
+            cells[c].height = 4;
+            for (int l = 0; l < 256; l += 8)
+                cells[c].counts[l] = 1;
+            cells[c].positions = positions[c];
+            cells[c].levels = 256;
+            set.cells[c] = &cells[c];
+        }
+        set.outputType = outputType;
+        set.sharedCells = shared;
+    }
+};
+
+TEST(ThresholdMatrix, IncompleteSetFallsBackKeepingTheOutputType)
+{
+    TestSet t(1, 0);
+    t.cells[2].levels = 0;
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(&t.set, nullptr, 0, 0), 0);
+    EXPECT_EQ(rp.mode(), RasterProcessor::Cmy);
+    EXPECT_EQ(rp.sharedMatrix(), 1u);
+    EXPECT_EQ(rp.matrixC().width, 32);
+    // Three threshold planes, equal copies of the one matrix.
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(std::equal(rp.matrixC().cells, rp.matrixC().cells + 1024, rp.thresholdPlanes()[p]));
+    // A complete set afterwards keeps the built matrices.
+    TestSet good(1, 0);
+    rp.configure(&good.set, nullptr, 0, 0);
+    EXPECT_EQ(rp.matrixC().width, 32);
+}
+
+// The page threshold of a matrix.
+int cell(const DitherMatrix& m, uint32_t r, uint32_t c) { return m.cells[(r % m.height) * m.width + c % m.width]; }
+
+struct Bands {
+    static constexpr uint32_t kRows = 3, kWidth = 21, kDstRows = 2, kDstBytes = 32;
+    std::vector<uint8_t> src;
+    std::vector<std::vector<uint8_t>> dst;
+    RasterBand s, d;
+    Bands(uint32_t srcBytesPerRow, uint32_t srcRowsTimes, uint32_t seed)
+    {
+        std::mt19937 rng(seed);
+        src.resize(size_t(srcBytesPerRow) * kRows * srcRowsTimes);
+        for (auto& b : src)
+            b = uint8_t(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+        dst.assign(4, std::vector<uint8_t>(size_t(kDstBytes) * (kDstRows + kRows), 0xA5));
+        s.rows = kRows;
+        s.bytesPerRow = srcBytesPerRow;
+        s.width = kWidth;
+        s.planes[0] = src.data();
+        d.yOrigin = 5, d.yOffset = 2, d.xOrigin = 3, d.xOffset = 6;
+        d.width = kWidth;
+        d.rows = kDstRows;
+        d.bytesPerRow = kDstBytes;
+        for (int p = 0; p < 4; ++p)
+            d.planes[p] = dst[size_t(p)].data();
+    }
+    uint32_t pageRow(uint32_t i) const { return 5 + 2 + kDstRows + i; }
+    uint32_t pageCol(uint32_t x) const { return 3 + 6 + x; }
+};
+
+using Model = std::function<void(const Bands&, const RasterProcessor&, std::vector<std::vector<uint8_t>>&)>;
+
+// Expected planes: 8-bit values written at pixel x of row (rows + i), or halftoned bits on rows
+// cleared first.
+void put8(std::vector<std::vector<uint8_t>>& e, int plane, uint32_t i, uint32_t x, uint8_t v, bool fromRowZero = false)
+{
+    e[size_t(plane)][size_t((fromRowZero ? 0 : Bands::kDstRows) + i) * Bands::kDstBytes + x] = v;
+}
+void clearRow(std::vector<std::vector<uint8_t>>& e, int plane, uint32_t i)
+{
+    std::fill_n(e[size_t(plane)].begin() + long((Bands::kDstRows + i) * Bands::kDstBytes), Bands::kDstBytes, 0);
+}
+void putBit(std::vector<std::vector<uint8_t>>& e, int plane, uint32_t i, uint32_t x, bool dot)
+{
+    if (dot)
+        e[size_t(plane)][size_t(Bands::kDstRows + i) * Bands::kDstBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+}
+
+uint8_t sampleOf(const uint8_t* px, int k, int sampleBytes, bool lsb) { return sampleBytes == 1 ? px[k] : px[2 * k + (lsb ? 1 : 0)]; }
+
+TEST(RasterProcessorKernels, MatchThePerPixelModel)
+{
+    for (int modeIndex = 0; modeIndex < 3; ++modeIndex) {
+        TestSet set(modeIndex, 0);
+        RasterProcessor rp;
+        ASSERT_EQ(rp.configure(&set.set, nullptr, 0, 0), 0);
+        const DitherMatrix* colour[3] = { &rp.matrixC(), &rp.matrixM(), &rp.matrixY() };
+        const bool haveColour = modeIndex != 0;
+
+        struct Row {
+            std::string name;
+            uint32_t srcBytesPerRow;
+            std::function<void(RasterProcessor&, Bands&)> run;
+            Model model;
+        };
+        std::vector<Row> rows;
+        // Interleaved RGB: pixel bytes, sample bytes, byte order.
+        for (int pixelBytes : { 3, 4, 5, 6, 8, 10 })
+            for (int lsb : { 0, 1 }) {
+                const int sampleBytes = pixelBytes >= 6 ? 2 : 1;
+                if (sampleBytes == 1 && lsb)
+                    continue;
+                const uint32_t bpr = uint32_t(pixelBytes) * Bands::kWidth;
+                const uint8_t bits = uint8_t(pixelBytes * 8);
+                auto rgb = [=](const Bands& b, uint32_t i, uint32_t x, uint8_t out[3]) {
+                    const uint8_t* px = b.src.data() + i * bpr + x * uint32_t(pixelBytes);
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = sampleOf(px, k, sampleBytes, lsb);
+                };
+                rows.push_back({ "cmy8/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
+                    [=](RasterProcessor& p, Bands& b) { p.interleavedToCmy8(bits, lsb, b.s, b.d); },
+                    [=](const Bands& b, const RasterProcessor&, auto& e) {
+                        for (uint32_t i = 0; i < Bands::kRows; ++i)
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                                uint8_t c[3];
+                                rgb(b, i, x, c);
+                                for (int k = 0; k < 3; ++k)
+                                    put8(e, k, i, x, uint8_t(255 - c[k]));
+                            }
+                    } });
+                rows.push_back({ "grey8/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
+                    [=](RasterProcessor& p, Bands& b) { p.interleavedToGrey8(bits, lsb, b.s, b.d); },
+                    [=](const Bands& b, const RasterProcessor&, auto& e) {
+                        for (uint32_t i = 0; i < Bands::kRows; ++i)
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                                uint8_t c[3];
+                                rgb(b, i, x, c);
+                                put8(e, 0, i, x, uint8_t(255 - ((77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8)));
+                            }
+                    } });
+                const uint8_t extra = uint8_t(pixelBytes / sampleBytes - 3);
+                rows.push_back({ "grey1/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
+                    [=](RasterProcessor& p, Bands& b) {
+                        p.setExtraSamples(extra);
+                        p.halftoneRgbToGrey1(uint8_t(sampleBytes * 8), lsb, b.s, b.d);
+                    },
+                    [=](const Bands& b, const RasterProcessor& p, auto& e) {
+                        for (uint32_t i = 0; i < Bands::kRows; ++i) {
+                            clearRow(e, 0, i);
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                                uint8_t c[3];
+                                rgb(b, i, x, c);
+                                const int ink = 255 - ((77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8);
+                                putBit(e, 0, i, x, ink > cell(p.matrixK(), b.pageRow(i), b.pageCol(x)));
+                            }
+                        }
+                    } });
+                if (haveColour)
+                    rows.push_back({ "cmy1/" + std::to_string(pixelBytes) + "/" + std::to_string(lsb), bpr,
+                        [=](RasterProcessor& p, Bands& b) {
+                            p.setExtraSamples(extra);
+                            p.halftoneRgbToCmy1(uint8_t(sampleBytes * 8), lsb, b.s, b.d);
+                        },
+                        [=](const Bands& b, const RasterProcessor&, auto& e) {
+                            for (uint32_t i = 0; i < Bands::kRows; ++i)
+                                for (int k = 0; k < 3; ++k) {
+                                    clearRow(e, k, i);
+                                    for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                                        uint8_t c[3];
+                                        rgb(b, i, x, c);
+                                        putBit(e, k, i, x, 255 - c[k] > cell(*colour[k], b.pageRow(i), b.pageCol(x)));
+                                    }
+                                }
+                        } });
+            }
+        // Grey rows of 4 and 8 bits, plain and inverted.
+        for (int bits : { 4, 8 })
+            for (int inverted : { 0, 1 }) {
+                const uint32_t bpr = bits == 4 ? (Bands::kWidth + 1) / 2 : Bands::kWidth;
+                auto sample = [=](const Bands& b, uint32_t i, uint32_t x) -> int {
+                    const uint8_t v = b.src[i * bpr + (bits == 4 ? x / 2 : x)];
+                    const int s = bits == 4 ? ((x % 2) ? v & 15 : v >> 4) : v;
+                    return inverted ? (bits == 4 ? 15 : 255) - s : s;
+                };
+                const std::string tag = std::to_string(bits) + (inverted ? "i" : "");
+                rows.push_back({ "halftoneGrey" + tag, bpr,
+                    [=](RasterProcessor& p, Bands& b) {
+                        inverted ? p.halftoneGreyInverted(uint8_t(bits), b.s, b.d) : p.halftoneGrey(uint8_t(bits), b.s, b.d);
+                    },
+                    [=](const Bands& b, const RasterProcessor& p, auto& e) {
+                        const uint32_t pixels = bits == 4 ? (Bands::kWidth + 1) / 2 * 2 : Bands::kWidth;
+                        for (uint32_t i = 0; i < Bands::kRows; ++i) {
+                            clearRow(e, 0, i);
+                            for (uint32_t x = 0; x < pixels; ++x)
+                                putBit(e, 0, i, x, sample(b, i, x) > cell(p.matrixK(), b.pageRow(i), b.pageCol(x)));
+                        }
+                    } });
+                rows.push_back({ "expandGrey" + tag, bpr,
+                    [=](RasterProcessor& p, Bands& b) {
+                        b.d.bytesPerRow = Bands::kDstBytes;
+                        inverted ? p.expandGreyInverted(uint8_t(bits), b.s, b.d) : p.expandGrey(uint8_t(bits), b.s, b.d);
+                    },
+                    [=](const Bands& b, const RasterProcessor&, auto& e) {
+                        for (uint32_t i = 0; i < Bands::kRows; ++i) {
+                            if (bits == 8 && !inverted) { // the row, never more than the source holds
+                                for (uint32_t x = 0; x < std::min(bpr, Bands::kDstBytes); ++x)
+                                    put8(e, 0, i, x, b.src[i * bpr + x]);
+                                continue;
+                            }
+                            const uint32_t n = bits == 4 ? (Bands::kWidth + 1) / 2 * 2 : Bands::kWidth;
+                            for (uint32_t x = 0; x < n; ++x) {
+                                const uint8_t v = uint8_t(inverted ? ~b.src[i * bpr + (bits == 4 ? x / 2 : x)] : b.src[i * bpr + x / 2]);
+                                put8(e, 0, i, x, bits == 8 ? v : uint8_t((x % 2) ? v << 4 : v & 0xF0));
+                            }
+                        }
+                    } });
+            }
+        // CMYK rows.
+        const uint32_t cmykBpr = 4 * Bands::kWidth;
+        auto px = [=](const Bands& b, uint32_t i, uint32_t x) { return b.src.data() + i * cmykBpr + 4 * x; };
+        auto satAdd = [](int a, int k) { return std::min(a + k, 255); };
+        rows.push_back({ "cmykToCmy8", cmykBpr, [](RasterProcessor& p, Bands& b) { p.cmykToCmy8(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor&, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                        for (int k = 0; k < 3; ++k)
+                            put8(e, k, i, x, uint8_t(satAdd(px(b, i, x)[k], px(b, i, x)[3])));
+            } });
+        rows.push_back({ "invertedCmykToCmy8", cmykBpr, [](RasterProcessor& p, Bands& b) { p.invertedCmykToCmy8(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor&, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                        for (int k = 0; k < 3; ++k) {
+                            const uint64_t prod = uint64_t(65535 - px(b, i, x)[k]) * uint64_t(65535 - px(b, i, x)[3]);
+                            put8(e, k, i, x, uint8_t(std::min<uint64_t>(prod % 65536, 255)));
+                        }
+            } });
+        rows.push_back({ "cmykToPlanes", cmykBpr, [](RasterProcessor& p, Bands& b) { p.cmykToPlanes(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor&, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                        for (int k = 0; k < 4; ++k)
+                            put8(e, k, i, x, px(b, i, x)[k]);
+            } });
+        rows.push_back({ "cmykToGrey8", cmykBpr, [](RasterProcessor& p, Bands& b) { p.cmykToGrey8(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor&, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                        const uint8_t* p = px(b, i, x);
+                        put8(e, 0, i, x, uint8_t(std::min(((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8) + p[3], 255)));
+                    }
+            } });
+        rows.push_back({ "invertedCmykToGrey8", cmykBpr, [](RasterProcessor& p, Bands& b) { p.invertedCmykToGrey8(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor&, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i)
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                        const uint8_t* p = px(b, i, x);
+                        const int v = ((65280 - 77 * p[0] - 150 * p[1] - 29 * p[2]) >> 8) + (255 - p[3]);
+                        put8(e, 0, i, x, uint8_t(std::min(v, 255)));
+                    }
+            } });
+        rows.push_back({ "halftoneCmykToGrey1", cmykBpr, [](RasterProcessor& p, Bands& b) { p.halftoneCmykToGrey1(b.s, b.d); },
+            [=](const Bands& b, const RasterProcessor& p, auto& e) {
+                for (uint32_t i = 0; i < Bands::kRows; ++i) {
+                    clearRow(e, 0, i);
+                    for (uint32_t x = 0; x < Bands::kWidth; ++x) {
+                        const uint8_t* q = px(b, i, x);
+                        const int ink = (77 * satAdd(q[0], q[3]) + 150 * satAdd(q[1], q[3]) + 29 * satAdd(q[2], q[3])) >> 8;
+                        putBit(e, 0, i, x, ink > cell(p.matrixK(), b.pageRow(i), b.pageCol(x)));
+                    }
+                }
+            } });
+        if (haveColour)
+            rows.push_back({ "halftoneCmykToCmy1", cmykBpr, [](RasterProcessor& p, Bands& b) { p.halftoneCmykToCmy1(b.s, b.d); },
+                [=](const Bands& b, const RasterProcessor&, auto& e) {
+                    for (uint32_t i = 0; i < Bands::kRows; ++i)
+                        for (int k = 0; k < 3; ++k) {
+                            clearRow(e, k, i);
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                                putBit(e, k, i, x, satAdd(px(b, i, x)[k], px(b, i, x)[3]) > cell(*colour[k], b.pageRow(i), b.pageCol(x)));
+                        }
+                } });
+
+        for (const Row& row : rows) {
+            Bands bands(row.srcBytesPerRow, 1, 11);
+            auto expected = bands.dst;
+            row.model(bands, rp, expected);
+            row.run(rp, bands);
+            for (int p = 0; p < 4; ++p)
+                ASSERT_EQ(bands.dst[size_t(p)], expected[size_t(p)]) << row.name << " mode " << modeIndex << " plane " << p;
+        }
+    }
+}
+
+TEST(RasterProcessorKernels, IndexedAndBitPlaneKernels)
+{
+    RasterProcessor rp;
+    TestSet set(1, 0);
+    ASSERT_EQ(rp.configure(&set.set, nullptr, 0, 0), 0);
+    ColourTable table;
+    std::mt19937 rng(3);
+    for (auto& b : table.bytes)
+        b = uint8_t(rng());
+    const DitherMatrix* colour[3] = { &rp.matrixC(), &rp.matrixM(), &rp.matrixY() };
+
+    for (uint8_t bits : { 1, 2, 4, 8 }) {
+        const uint32_t bpr = (Bands::kWidth * bits + 7) / 8 + 1;
+        auto index = [=](const Bands& b, uint32_t i, uint32_t x) -> unsigned {
+            const uint8_t* in = b.src.data() + i * bpr;
+            const unsigned bitPos = x * bits;
+            return (in[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
+        };
+        {
+            Bands b(bpr, 1, bits);
+            auto e = b.dst;
+            for (uint32_t i = 0; i < Bands::kRows; ++i)
+                for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        put8(e, k, i, x, uint8_t(~table.bytes[3 * index(b, i, x) + unsigned(k)]));
+            rp.packedIndexToCmy8(table, bits, b.s, b.d);
+            EXPECT_EQ(b.dst, e) << "packedIndexToCmy8 " << int(bits);
+        }
+        {
+            Bands b(bpr, 1, bits + 1);
+            auto e = b.dst;
+            for (uint32_t i = 0; i < Bands::kRows; ++i)
+                for (int k = 0; k < 3; ++k) {
+                    clearRow(e, k, i);
+                    for (uint32_t x = 0; x < std::min<uint32_t>(24, bpr * 8 / bits); ++x)
+                        putBit(e, k, i, x, 255 - table.bytes[3 * index(b, i, x) + unsigned(k)] > cell(*colour[k], b.pageRow(i), b.pageCol(x)));
+                }
+            rp.packedIndexToCmy1(table, bits, b.s, b.d);
+            EXPECT_EQ(b.dst, e) << "packedIndexToCmy1 " << int(bits);
+        }
+        {
+            Bands b(bpr, 1, bits + 2);
+            auto e = b.dst;
+            for (uint32_t i = 0; i < Bands::kRows; ++i) {
+                clearRow(e, 0, i);
+                for (uint32_t x = 0; x < std::min<uint32_t>(24, bpr * 8 / bits); ++x)
+                    putBit(e, 0, i, x, table.bytes[768 + index(b, i, x)] > cell(rp.matrixK(), b.pageRow(i), b.pageCol(x)));
+            }
+            rp.packedIndexToGrey1(table, bits, b.s, b.d);
+            EXPECT_EQ(b.dst, e) << "packedIndexToGrey1 " << int(bits);
+        }
+    }
+    // Bit-plane indexes: n interleaved planes per source row, plane 0 the least significant bit.
+    for (uint8_t n : { 1, 3, 4, 5, 8 }) {
+        const uint32_t bpr = 3;
+        Bands b(bpr, n, n);
+        b.s.rows = Bands::kRows;
+        auto index = [&](uint32_t i, uint32_t x) {
+            unsigned v = 0;
+            for (int k = 0; k < n; ++k)
+                if (b.src[(size_t(n) * i + unsigned(k)) * bpr + x / 8] & (0x80 >> (x % 8)))
+                    v |= 1u << k;
+            return v;
+        };
+        auto e = b.dst;
+        for (uint32_t i = 0; i < Bands::kRows; ++i)
+            for (uint32_t x = 0; x < Bands::kWidth; ++x)
+                for (int k = 0; k < 3; ++k)
+                    put8(e, k, i, x, uint8_t(~table.bytes[3 * index(i, x) + unsigned(k)]), true);
+        rp.indexedPlanesToCmy8(table, n, b.s, b.d);
+        EXPECT_EQ(b.dst, e) << "indexedPlanesToCmy8 " << int(n);
+    }
+    // K, C, M, Y bit planes folded and reordered.
+    {
+        const uint32_t bpr = 3;
+        Bands b(bpr, 4, 9);
+        auto plane = [&](uint32_t i, int k, uint32_t byte) { return b.src[(4 * i + unsigned(k)) * bpr + byte]; };
+        auto e = b.dst;
+        for (uint32_t i = 0; i < Bands::kRows; ++i)
+            for (uint32_t byte = 0; byte < bpr; ++byte)
+                for (int k = 0; k < 3; ++k)
+                    put8(e, k, i, byte, uint8_t(plane(i, 0, byte) | plane(i, k + 1, byte)));
+        rp.foldBlackBitPlanes(4, b.s, b.d);
+        EXPECT_EQ(b.dst, e);
+        Bands r(bpr, 4, 9);
+        auto e2 = r.dst;
+        for (uint32_t i = 0; i < Bands::kRows; ++i)
+            for (uint32_t byte = 0; byte < bpr; ++byte)
+                for (int k = 0; k < 4; ++k)
+                    put8(e2, k, i, byte, r.src[(4 * i + unsigned((k + 1) % 4)) * bpr + byte]);
+        rp.reorderBitPlanes(4, r.s, r.d);
+        EXPECT_EQ(r.dst, e2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// The display list a page is drawn into: the operations the kernel's link uses (by role), the
+// drawing operations of the graphics layer and the readback of the renderer.
+#include "IRasterBuffer.h"
+
+#include <cstdint>
+#include <string>
+
+struct DlBox {
+    int32_t x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
+};
+
+// What the information operation reports.
+struct DlInformation {
+    int32_t orientation { 0 }; // quarter turns in force
+    int32_t mirror { 0 }; // 63 one axis, 0xFC00 the other, 0 none
+    int32_t is4DRasterizationAllowed { 0 };
+    DlBox extents;
+    float maxScalingFactor { 1.0f };
+    int32_t rasterKind { 0 }; // 0 none, 1 1-bit, 2 contone, 3 both
+};
+
+// The one bit by which a drawing operation answers that its memory was refused: the caller has
+// the kernel flush a partial frame and repeats the call.
+constexpr uint32_t kDlDrain = 0x200;
+
+// The pending path of a graphics layer (fixed layout): kind 1 starts a subpath, 0 draws.
+struct DlPath {
+    uint8_t kinds[1024];
+    float points[1024][2];
+    uint16_t count;
+};
+static_assert(sizeof(DlPath) == 9220);
+
+using DlAllocate = void* (*)(int32_t size);
+using DlFree = void (*)(void* block);
+using DlBoxCallback = void (*)(void* context, const DlBox& box);
+
+class IDisplayList {
+public:
+    // Roles used by the kernel's display-list link.
+    virtual void resetTransformations() = 0;
+    virtual int hasRasterContent() = 0;
+    virtual int hasOverflowed() = 0;
+    virtual int autoShiftBox(const DlBox& box) = 0;
+    virtual int information(DlInformation& out) = 0;
+    virtual void containsColorData(int32_t& flag) = 0;
+    virtual int errorDiffusionPossible() = 0;
+    virtual DlBox clipBox(DlBox& out) = 0;
+    virtual int32_t size() = 0;
+    virtual void contains1BitData(int32_t& flag) = 0;
+    virtual int areaMappingPossible(DlInformation& info) = 0;
+    virtual void setLineWidth(uint8_t width) = 0;
+    virtual uint32_t mirror(int code) = 0;
+    virtual int compact() = 0;
+    virtual uint32_t undo() = 0;
+    virtual uint32_t rotate(int quarterTurns) = 0;
+    virtual uint32_t scale(float x, float y, int lineWidthScaling) = 0;
+    virtual uint32_t anisotropicScale(float x, float y, int quarterTurns) = 0;
+    virtual void enable(int on) = 0;
+    virtual void setFrameNumber(uint8_t counter) = 0;
+    virtual void setResolution(int32_t x, int32_t y) = 0;
+    virtual void markFinal(int on) = 0;
+    virtual void setMaximumPlotLength(int32_t length) = 0;
+    virtual void setClip(const DlBox& box) = 0;
+    virtual void setAllocator(DlAllocate allocate, DlFree free, int reserved) = 0;
+    virtual void setPixelTranslationTable(const uint8_t* table) = 0;
+    virtual void setColorMode(int32_t mode) = 0;
+    virtual void setLineWidthFactor(float factor) = 0;
+    virtual void setScaleFactors(float x, float y) = 0;
+    virtual void setScalingMethod(uint8_t method) = 0;
+    virtual uint32_t translate(int32_t x, int32_t y) = 0;
+    virtual void compactAfterOverflow() = 0;
+
+    // Drawing: a filled box (both corners inside) of ink 0..255 in page coordinates. 0 or kDlDrain.
+    virtual uint32_t addBox(const DlBox& box, uint8_t ink) = 0;
+    // The graphics layer's state and paths (kDlDrain when the path's memory was refused).
+    virtual uint32_t addPath(const DlPath& path) = 0;
+    virtual uint32_t setPenWidth(float x, float y) = 0;
+    virtual uint32_t setPenColour(const uint8_t (&record)[12]) = 0;
+    virtual uint32_t setDrawMode(uint8_t mode) = 0;
+    virtual uint32_t setPageRect(float x0, float y0, float x1, float y1) = 0;
+    virtual uint32_t setAnchor(float x, float y) = 0;
+    virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
+    virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    // Images: an image element of srcWidth x srcHeight source pixels on the destination
+    // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
+    virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
+        int32_t height) = 0;
+    // An empty raster buffer for the next band: 0, or 4 when none can be made.
+    virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
+    virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
+    // One line per element, in drawing order: "box x0,y0,x1,y1 ink" or "path w=WX,WY c=R,G,B
+    // M x,y D x,y ...".
+    virtual std::string elementText() = 0;
+
+    // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
+    virtual DlBox boundingBox() = 0;
+    virtual int32_t elementCount() = 0;
+    // Called with the box of every element as it is added.
+    virtual void setBoundingBoxCallback(DlBoxCallback callback, void* context) = 0;
+    // Readback: lines [firstLine, firstLine + lines) of the frame, line = x, pixel = y after the
+    // transformations. 1-bit planes (ink sets the bit, bit 7 first) or 8-bit grey (ink 255 - value).
+    virtual int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
+        int bitsPerPixel) = 0;
+
+protected:
+    ~IDisplayList() = default;
+};

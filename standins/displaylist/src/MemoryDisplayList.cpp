@@ -1,0 +1,364 @@
+#include "MemoryDisplayList.h"
+
+#include "RasterBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize)
+    : m_memory(std::move(memoryManager))
+{
+    const int32_t smallest = static_cast<int32_t>(offsetof(Chunk, elements) + 8 * sizeof(Element));
+    m_chunkBytes = std::clamp(bufferSize / 8, smallest, 16384);
+}
+
+MemoryDisplayList::~MemoryDisplayList() { freeAll(); }
+
+void MemoryDisplayList::freeAll()
+{
+    for (auto& [index, band] : m_bands) {
+        for (Chunk* c = band.head; c;) {
+            Chunk* next = c->next;
+            m_memory->deallocate(1, c);
+            c = next;
+        }
+    }
+    m_bands.clear();
+    for (PathElement* p = m_paths; p;) {
+        PathElement* next = p->next;
+        m_memory->deallocate(1, p);
+        p = next;
+    }
+    m_paths = m_lastPath = nullptr;
+    for (void* b : m_imageBlocks)
+        m_memory->deallocate(1, b);
+    m_imageBlocks.clear();
+    m_imageOpen = false;
+    m_order.clear();
+    m_elementCount = 0;
+    m_bytesHeld = 0;
+}
+
+uint32_t MemoryDisplayList::addBox(const DlBox& in, uint8_t ink)
+{
+    DlBox box { std::min(in.x0, in.x1), std::min(in.y0, in.y1), std::max(in.x0, in.x1), std::max(in.y0, in.y1) };
+    const int32_t bandIndex = box.x0 >= 0 ? box.x0 / kBandLines : -1 - (-1 - box.x0) / kBandLines;
+    Band& band = m_bands[bandIndex];
+    Chunk* chunk = band.head;
+    if (!chunk || chunk->count == chunk->capacity) {
+        void* raw = m_memory->allocate(1, m_chunkBytes);
+        if (!raw) {
+            if (!band.head)
+                m_bands.erase(bandIndex);
+            return kDlDrain;
+        }
+        chunk = static_cast<Chunk*>(raw);
+        chunk->next = band.head;
+        chunk->count = 0;
+        chunk->capacity = static_cast<int32_t>((m_chunkBytes - offsetof(Chunk, elements)) / sizeof(Element));
+        band.head = chunk;
+        m_bytesHeld += m_chunkBytes;
+    }
+    chunk->elements[chunk->count++] = Element { box, m_translation && ink < m_translation[0] ? m_translation[ink + 1] : ink };
+    band.lastLine = std::max(band.lastLine, box.x1);
+    ++m_elementCount;
+    char line[96];
+    std::snprintf(line, sizeof line, "box %d,%d,%d,%d %d\n", box.x0, box.y0, box.x1, box.y1, int(ink));
+    m_order += line;
+    if (m_boxCallback)
+        m_boxCallback(m_boxContext, box);
+    return 0;
+}
+
+size_t MemoryDisplayList::pathBytes(uint16_t count)
+{
+    const size_t kinds = (offsetof(PathElement, kinds) + count + 3) / 4 * 4;
+    return kinds + size_t(count) * 2 * sizeof(float);
+}
+
+float* MemoryDisplayList::pathPoints(PathElement* e)
+{
+    const size_t kinds = (offsetof(PathElement, kinds) + e->count + 3) / 4 * 4;
+    return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kinds);
+}
+
+uint32_t MemoryDisplayList::addPath(const DlPath& path)
+{
+    const uint16_t count = std::min<uint16_t>(path.count, 1024);
+    if (count == 0)
+        return 0;
+    void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
+    if (!raw)
+        return kDlDrain;
+    auto* e = static_cast<PathElement*>(raw);
+    e->next = nullptr;
+    e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
+    std::memcpy(e->colour, m_penColour, sizeof e->colour);
+    e->drawMode = m_drawMode;
+    e->count = count;
+    std::memcpy(e->kinds, path.kinds, count);
+    std::memcpy(pathPoints(e), path.points, size_t(count) * 2 * sizeof(float));
+    (m_lastPath ? m_lastPath->next : m_paths) = e;
+    m_lastPath = e;
+    m_bytesHeld += int32_t(pathBytes(count));
+    ++m_elementCount;
+    char head[96];
+    std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
+        int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
+    m_order += head;
+    const float* pts = pathPoints(e);
+    for (uint16_t i = 0; i < count; ++i) {
+        char point[64];
+        std::snprintf(point, sizeof point, " %c %g,%g", e->kinds[i] == 1 ? 'M' : 'D', double(pts[2 * i]), double(pts[2 * i + 1]));
+        m_order += point;
+        if (m_boxCallback) {
+            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
+                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
+            m_boxCallback(m_boxContext, b);
+        }
+    }
+    m_order += "\n";
+    return 0;
+}
+
+std::string MemoryDisplayList::elementText() { return m_order; }
+
+template <class F> void MemoryDisplayList::forEachElement(F&& f) const
+{
+    for (const auto& [index, band] : m_bands)
+        for (const Chunk* c = band.head; c; c = c->next)
+            for (int32_t i = 0; i < c->count; ++i)
+                f(c->elements[i]);
+}
+
+DlBox MemoryDisplayList::transformed(const DlBox& b) const
+{
+    const double xs[2] = { double(b.x0), double(b.x1) }, ys[2] = { double(b.y0), double(b.y1) };
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (double x : xs)
+        for (double y : ys) {
+            const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+            const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+            minX = std::min(minX, tx), maxX = std::max(maxX, tx);
+            minY = std::min(minY, ty), maxY = std::max(maxY, ty);
+        }
+    // A box of n pixels stays n pixels wide under a scale of s: (n x s) pixels.
+    const double spanX = (std::fabs(m_matrix.a) + std::fabs(m_matrix.b)), spanY = (std::fabs(m_matrix.c) + std::fabs(m_matrix.d));
+    auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
+    return DlBox { clampI(std::floor(minX + 0.5)), clampI(std::floor(minY + 0.5)),
+        clampI(std::floor(maxX + spanX - 1 + 0.5)), clampI(std::floor(maxY + spanY - 1 + 0.5)) };
+}
+
+DlBox MemoryDisplayList::boundingBox()
+{
+    DlBox out { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+    forEachElement([&](const Element& e) {
+        DlBox t = transformed(e.box);
+        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+        if (t.x0 > t.x1 || t.y0 > t.y1)
+            return;
+        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+    });
+    // Path points count as one-pixel boxes (the pen's width is not added).
+    for (PathElement* p = m_paths; p; p = p->next) {
+        const float* pts = pathPoints(p);
+        for (uint16_t i = 0; i < p->count; ++i) {
+            const int32_t x = int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9));
+            const int32_t y = int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9));
+            DlBox t = transformed(DlBox { x, y, x, y });
+            t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+            t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+            if (t.x0 > t.x1 || t.y0 > t.y1)
+                continue;
+            out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+            out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+        }
+    }
+    return out;
+}
+
+int MemoryDisplayList::autoShiftBox(const DlBox& box)
+{
+    m_autoShiftBox = box;
+    return 1;
+}
+
+int MemoryDisplayList::information(DlInformation& out)
+{
+    out.orientation = m_quarterTurns;
+    out.mirror = m_mirrorCode;
+    out.is4DRasterizationAllowed = 0;
+    out.extents = boundingBox();
+    out.maxScalingFactor = static_cast<float>(m_maxScale);
+    out.rasterKind = 0;
+    return 0;
+}
+
+void MemoryDisplayList::containsColorData(int32_t& flag)
+{
+    int32_t colour = 0;
+    forEachElement([&](const Element& e) { colour |= (e.ink != 0 && e.ink != 255) ? 1 : 0; });
+    flag = colour;
+}
+
+DlBox MemoryDisplayList::clipBox(DlBox& out)
+{
+    out = m_clip;
+    return out;
+}
+
+void MemoryDisplayList::compose(const Affine& n)
+{
+    const Affine m = m_matrix;
+    m_matrix.a = n.a * m.a + n.b * m.c;
+    m_matrix.b = n.a * m.b + n.b * m.d;
+    m_matrix.c = n.c * m.a + n.d * m.c;
+    m_matrix.d = n.c * m.b + n.d * m.d;
+    m_matrix.tx = n.a * m.tx + n.b * m.ty + n.tx;
+    m_matrix.ty = n.c * m.tx + n.d * m.ty + n.ty;
+}
+
+uint32_t MemoryDisplayList::mirror(int code)
+{
+    if (code == 63)
+        compose(Affine { -1, 0, 0, 1, 0, 0 });
+    else if (code == 0xFC00)
+        compose(Affine { 1, 0, 0, -1, 0, 0 });
+    else
+        return 0x40000;
+    m_mirrorCode = m_mirrorCode == code ? 0 : code;
+    return 0;
+}
+
+uint32_t MemoryDisplayList::rotate(int quarterTurns)
+{
+    if (quarterTurns < 0 || quarterTurns > 3)
+        return 0x40000;
+    for (int i = 0; i < quarterTurns; ++i)
+        compose(Affine { 0, 1, -1, 0, 0, 0 }); // (x, y) -> (y, -x)
+    m_quarterTurns = (m_quarterTurns + quarterTurns) % 4;
+    return 0;
+}
+
+uint32_t MemoryDisplayList::scale(float x, float y, int)
+{
+    if (!(x > 0) || !(y > 0))
+        return 0x40000;
+    compose(Affine { x, 0, 0, y, 0, 0 });
+    m_maxScale = std::max({ m_maxScale, double(x), double(y) });
+    return 0;
+}
+
+uint32_t MemoryDisplayList::anisotropicScale(float x, float y, int quarterTurns)
+{
+    return (quarterTurns % 2) ? scale(y, x, 0) : scale(x, y, 0);
+}
+
+uint32_t MemoryDisplayList::translate(int32_t x, int32_t y)
+{
+    compose(Affine { 1, 0, 0, 1, double(x), double(y) });
+    return 0;
+}
+
+uint32_t MemoryDisplayList::undo()
+{
+    m_matrix = Affine {};
+    m_quarterTurns = 0;
+    m_mirrorCode = 0;
+    m_maxScale = 1.0;
+    return 0;
+}
+
+int MemoryDisplayList::compact()
+{
+    if (m_elementCount == 0)
+        return 0;
+    freeAll();
+    return 1;
+}
+
+int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
+    int bitsPerPixel)
+{
+    if (!plane || lines < 1 || width < 1 || (bitsPerPixel != 1 && bitsPerPixel != 8))
+        return 0;
+    if (static_cast<int64_t>(width) * bitsPerPixel > static_cast<int64_t>(lineBytes) * 8)
+        return 0;
+    const int64_t lastLine = int64_t(firstLine) + lines - 1;
+    forEachElement([&](const Element& e) {
+        DlBox t = transformed(e.box);
+        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+        const int64_t l0 = std::max<int64_t>(t.x0, firstLine), l1 = std::min<int64_t>(t.x1, lastLine);
+        const int64_t p0 = std::max<int64_t>(t.y0, 0), p1 = std::min<int64_t>(t.y1, width - 1);
+        if (l0 > l1 || p0 > p1 || e.ink == 0)
+            return;
+        for (int64_t l = l0; l <= l1; ++l) {
+            uint8_t* row = plane + (l - firstLine) * lineBytes;
+            for (int64_t p = p0; p <= p1; ++p) {
+                if (bitsPerPixel == 1)
+                    row[p >> 3] |= static_cast<uint8_t>(0x80u >> (p & 7));
+                else
+                    row[p] = static_cast<uint8_t>(std::min<int>(row[p], 255 - e.ink));
+            }
+        }
+    });
+    return 1;
+}
+
+uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
+    int32_t height)
+{
+    struct ImageElement {
+        int32_t srcWidth, srcHeight, x, y, width, height;
+    };
+    void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
+    if (!raw)
+        return kDlDrain;
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
+    m_imageBlocks.push_back(raw);
+    m_bytesHeld += int32_t(sizeof(ImageElement));
+    m_imageOpen = true;
+    ++m_elementCount;
+    char line[128];
+    std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
+    m_order += line;
+    if (m_boxCallback)
+        m_boxCallback(m_boxContext, DlBox { x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1 });
+    return 0;
+}
+
+uint32_t MemoryDisplayList::createImageBuffer(PtrOf<IRasterBuffer>& out)
+{
+    RasterBuffer::create(out, 12, 1, 1, 1, 8, 1, 3);
+    return out ? 0 : 4;
+}
+
+uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
+{
+    if (!band || !m_imageOpen)
+        return 0x400;
+    const int32_t length = band->GetLength();
+    void* raw = m_memory->allocate(1, std::max(length, 1));
+    if (!raw)
+        return kDlDrain;
+    if (length > 0)
+        std::memcpy(raw, band->GetData(), size_t(length));
+    m_imageBlocks.push_back(raw);
+    m_bytesHeld += std::max(length, 1);
+    unsigned sum = 0;
+    for (int32_t i = 0; i < length; ++i)
+        sum += static_cast<const uint8_t*>(raw)[i];
+    int x = 0, y = 0;
+    band->GetPosition(&x, &y);
+    char line[160];
+    std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
+        band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
+    m_order += line;
+    return 0;
+}

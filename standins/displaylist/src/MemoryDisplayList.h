@@ -1,0 +1,173 @@
+#pragma once
+// A display list held in the kernel's display-list partition: boxes in chunks, one chain of
+// chunks per band of 256 page lines, and one affine transformation applied on readback.
+#include "displaylist/IDisplayList.h"
+#include "IMemoryManager.h"
+
+#include <map>
+#include <vector>
+
+class MemoryDisplayList final : public IDisplayList {
+public:
+    MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize);
+    ~MemoryDisplayList();
+
+    void resetTransformations() override { }
+    int hasRasterContent() override { return 0; }
+    int hasOverflowed() override { return 0; }
+    int autoShiftBox(const DlBox& box) override;
+    int information(DlInformation& out) override;
+    void containsColorData(int32_t& flag) override;
+    int errorDiffusionPossible() override { return 1; }
+    DlBox clipBox(DlBox& out) override;
+    int32_t size() override { return m_bytesHeld; }
+    void contains1BitData(int32_t& flag) override { flag = m_elementCount > 0 ? 1 : 0; }
+    int areaMappingPossible(DlInformation&) override { return 0; }
+    void setLineWidth(uint8_t width) override { m_lineWidth = width; }
+    uint32_t mirror(int code) override;
+    int compact() override;
+    uint32_t undo() override;
+    uint32_t rotate(int quarterTurns) override;
+    uint32_t scale(float x, float y, int lineWidthScaling) override;
+    uint32_t anisotropicScale(float x, float y, int quarterTurns) override;
+    void enable(int on) override { m_enabled = on; }
+    void setFrameNumber(uint8_t counter) override { m_frameNumber = counter; }
+    void setResolution(int32_t x, int32_t y) override { m_resX = x, m_resY = y; }
+    void markFinal(int on) override { m_final = on; }
+    void setMaximumPlotLength(int32_t length) override { m_maxPlotLength = length; }
+    void setClip(const DlBox& box) override { m_clip = box; }
+    void setAllocator(DlAllocate allocate, DlFree free, int) override { m_allocate = allocate, m_free = free; }
+    void setPixelTranslationTable(const uint8_t* table) override { m_translation = table; }
+    void setColorMode(int32_t mode) override { m_colorMode = mode; }
+    void setLineWidthFactor(float factor) override { m_lineWidthFactor = factor; }
+    void setScaleFactors(float x, float y) override { m_scaleX = x, m_scaleY = y; }
+    void setScalingMethod(uint8_t method) override { m_scalingMethod = method; }
+    uint32_t translate(int32_t x, int32_t y) override;
+    void compactAfterOverflow() override { }
+
+    uint32_t addBox(const DlBox& box, uint8_t ink) override;
+    uint32_t addPath(const DlPath& path) override;
+    uint32_t setPenWidth(float x, float y) override
+    {
+        m_penWidth[0] = x, m_penWidth[1] = y;
+        return 0;
+    }
+    uint32_t setPenColour(const uint8_t (&record)[12]) override
+    {
+        for (int i = 0; i < 12; ++i)
+            m_penColour[i] = record[i];
+        return 0;
+    }
+    uint32_t setDrawMode(uint8_t mode) override
+    {
+        m_drawMode = mode;
+        return 0;
+    }
+    uint32_t setPageRect(float x0, float y0, float x1, float y1) override
+    {
+        m_pageRect[0] = x0, m_pageRect[1] = y0, m_pageRect[2] = x1, m_pageRect[3] = y1;
+        return 0;
+    }
+    uint32_t setAnchor(float x, float y) override
+    {
+        m_anchor[0] = x, m_anchor[1] = y;
+        return 0;
+    }
+    uint32_t setHalftoneMatrixSize(uint16_t, uint16_t) override { return 0; }
+    uint32_t setAxesSwapped(uint16_t swapped) override
+    {
+        m_axesSwapped = swapped;
+        return 0;
+    }
+    std::string elementText() override;
+    uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) override;
+    uint32_t addImageBand(PtrOf<IRasterBuffer> band) override;
+    DlBox boundingBox() override;
+    int32_t elementCount() override { return m_elementCount; }
+    void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
+    {
+        m_boxCallback = callback;
+        m_boxContext = context;
+    }
+    int renderStrip(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
+        int bitsPerPixel) override;
+
+    static constexpr int kBandLines = 256;
+
+private:
+    struct Element {
+        DlBox box;
+        uint8_t ink;
+    };
+    struct Chunk {
+        Chunk* next;
+        int32_t count;
+        int32_t capacity;
+        Element elements[1];
+    };
+    struct Band {
+        Chunk* head { nullptr };
+        int32_t lastLine { 0 };
+    };
+    // A path element: its pen and its points, in one block of the display-list partition.
+    struct PathElement {
+        PathElement* next;
+        float penWidth[2];
+        uint8_t colour[12];
+        uint8_t drawMode;
+        uint16_t count;
+        uint8_t kinds[1]; // count kinds, then count points (aligned)
+    };
+    static size_t pathBytes(uint16_t count);
+    static float* pathPoints(PathElement* e);
+    // x' = a x + b y + tx, y' = c x + d y + ty
+    struct Affine {
+        double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
+    };
+
+    DlBox transformed(const DlBox& box) const;
+    void compose(const Affine& next);
+    void freeAll();
+    template <class F> void forEachElement(F&& f) const;
+
+    PtrOf_IMemoryManager m_memory;
+    int32_t m_chunkBytes { 4096 };
+    std::map<int32_t, Band> m_bands;
+    PathElement* m_paths { nullptr };
+    PathElement* m_lastPath { nullptr };
+    float m_penWidth[2] { 1, 1 };
+    uint8_t m_penColour[12] {};
+    uint8_t m_drawMode { 0 };
+    float m_pageRect[4] {};
+    float m_anchor[2] {};
+    uint16_t m_axesSwapped { 0 };
+    // Element lines in drawing order (boxes, paths, images and their bands).
+    std::string m_order;
+    // Image elements and band copies, in the display-list partition.
+    std::vector<void*> m_imageBlocks;
+    bool m_imageOpen { false };
+    int32_t m_elementCount { 0 };
+    int32_t m_bytesHeld { 0 };
+    int m_colorInk { 0 };
+    Affine m_matrix;
+    int m_quarterTurns { 0 };
+    int m_mirrorCode { 0 };
+    double m_maxScale { 1.0 };
+    DlBox m_clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
+    DlBox m_autoShiftBox;
+    DlBoxCallback m_boxCallback { nullptr };
+    void* m_boxContext { nullptr };
+    DlAllocate m_allocate { nullptr };
+    DlFree m_free { nullptr };
+    const uint8_t* m_translation { nullptr };
+    uint8_t m_lineWidth { 0 };
+    uint8_t m_frameNumber { 0 };
+    uint8_t m_scalingMethod { 1 };
+    int m_enabled { 0 };
+    int m_final { 0 };
+    int32_t m_resX { 0 }, m_resY { 0 };
+    int32_t m_maxPlotLength { 0 };
+    int32_t m_colorMode { 0 };
+    float m_lineWidthFactor { 1.0f }, m_scaleX { 1.0f }, m_scaleY { 1.0f };
+};

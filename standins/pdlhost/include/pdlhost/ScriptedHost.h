@@ -1,0 +1,106 @@
+#pragma once
+// A host of the PDL kernel driven by a script: it feeds sections (settings, language, data in
+// blocks of at most 4092 bytes, with "no data yet" answers when asked), accepts, renders in strips
+// and secures the frames the kernel offers, aborts and exits when told, and writes a trace line
+// per call it sees.
+#include "QzPdlQuorb.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pdlhost {
+
+struct Section {
+    int32_t emulation { 5 };
+    int32_t resolution { 600 };
+    int32_t inputTray { 1 };
+    int32_t maximumPlotLength { 0x80000 };
+    int32_t colorMode { 0 };
+    std::string data;
+    int32_t emptyReads { 0 }; // "no data yet" answers before the first block
+    int32_t emptyReadsBetween { 0 }; // ... and before every further block
+    int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
+    int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
+};
+
+struct Transformation {
+    bool set { false };
+    tagQZ_PDL_TRANSFORMATION record {};
+    int32_t width { 0 };
+};
+
+struct Script {
+    int32_t heap { 4000000 };
+    int32_t colorModeSupported { 0 };
+    int32_t stripLines { 64 };
+    std::vector<int32_t> scriptedLanguages; // internal codes served by the scripted automate
+    std::vector<Section> sections;
+    Transformation transformation;
+    std::string output; // page files, "%d" is the page number; empty: none
+    bool exitWhenDone { true };
+};
+
+// Reads a script; false with a message on a bad line.
+bool parseScript(const std::string& text, const std::string& baseDir, Script& out, std::string& error);
+
+class ScriptedHost final : public IPil, public IMsgLog {
+public:
+    explicit ScriptedHost(Script script);
+    ~ScriptedHost() override;
+
+    // Runs the kernel to its exit; the trace holds one line per event.
+    void run();
+    const std::vector<std::string>& trace() const { return m_trace; }
+    int pagesWritten() const { return m_pages; }
+
+    int pilSeekSectionData(long long offset, int origin) override;
+    long long pilTellSectionData() override;
+    int pilReadData(void** buffer) override;
+    int pilReadSectionData(void* buffer, int size) override;
+    int pilIsEndOfSectionReached() override;
+    void pilReportError(uint32_t error) override;
+    void pilScheduleFrame(const QZ_FRAME_TAG* frameTag, int completionState, int surviveBitmap) override;
+    void pilFrameTransformed(double maxScalingFactorApplied, int frameId, int minX, int minY, int maxX, int maxY) override;
+    void pilFrameRendered(int frameId, int copies, int state, int timeout, int surviveBitmap) override;
+    void pilSecureFrame(int frameId) override;
+    void pilEndOfSection() override;
+    void pilSectionAborted() override;
+    void pilPoll(int block) override;
+    void log(int severity, int reserved, const char* text, const void* extra, int extraSize) override;
+
+private:
+    struct Offered {
+        int32_t id;
+        QZ_FRAME_TAG tag;
+        bool partial;
+    };
+
+    void startSection();
+    void renderAndSecure(int32_t id);
+    void writePage();
+    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    Script m_script;
+    QzPdlQuorb m_kernel;
+    std::vector<std::string> m_trace;
+    size_t m_next { 0 }; // next section to start
+    bool m_running { false };
+    const Section* m_section { nullptr };
+    size_t m_position { 0 };
+    int32_t m_emptyLeft { 0 };
+    int32_t m_blocks { 0 };
+    bool m_abortSent { false };
+    bool m_exitSent { false };
+    int32_t m_nextId { 1 };
+    std::vector<Offered> m_offered; // offered, not yet accepted
+    std::vector<Offered> m_listed;
+    std::vector<int32_t> m_toSecure;
+    // The page being assembled from its frames: 1-bit, lines x bytes per line.
+    std::vector<uint8_t> m_page;
+    int32_t m_pageWidth { 0 }, m_pageLines { 0 };
+    int m_pages { 0 };
+    int m_polls { 0 };
+};
+
+} // namespace pdlhost

@@ -1,0 +1,88 @@
+#include "pdlhost/ScriptedAutomate.h"
+
+#include "displaylist/IDisplayList.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace pdlhost {
+namespace {
+
+class ScriptedAutomate final : public QuorbAutomate {
+public:
+    explicit ScriptedAutomate(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain), m_list(a.displayList)
+    {
+    }
+
+    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
+    int32_t hasRasterContent() override { return 0; }
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        // The rest of an unfinished line is dropped at the end of the section.
+        if (event == 70)
+            m_line.clear();
+        return 0;
+    }
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        m_list = list;
+        return 0;
+    }
+
+    uint32_t step() override
+    {
+        uint8_t b = 0;
+        for (;;) {
+            if (inputStream()->getByte(b) != 0)
+                return qzstep::kMoreInput;
+            if (b == '\n')
+                break;
+            if (m_line.size() < 256)
+                m_line.push_back(char(b));
+        }
+        const std::string line = std::move(m_line);
+        m_line.clear();
+        return execute(line);
+    }
+
+private:
+    uint32_t execute(const std::string& line)
+    {
+        int a = 0, b = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, ink = 255;
+        if (std::sscanf(line.c_str(), "page %d %d", &a, &b) == 2)
+            return postPair(a, b);
+        if (std::sscanf(line.c_str(), "copies %d", &a) == 1)
+            return postValue100(a);
+        if (line == "endpage")
+            return post(103);
+        if (std::sscanf(line.c_str(), "box %d %d %d %d %d", &x0, &y0, &x1, &y1, &ink) >= 4) {
+            if (!m_list)
+                return qzstep::kDisplayListDenied;
+            const DlBox box { x0, y0, x1, y1 };
+            for (;;) {
+                const uint32_t r = m_list->addBox(box, static_cast<uint8_t>(ink));
+                if (!(r & kDlDrain))
+                    return 0;
+                if (invokeCallback() != 0)
+                    return qzstep::kNoMemory;
+            }
+        }
+        if (line.empty())
+            return 0;
+        // Unknown command: counted; the line is already read, nothing is pushed back (count 1).
+        setStatus(1);
+        return 0x20000;
+    }
+
+    IDisplayList* m_list;
+    std::string m_line;
+};
+
+QuorbAutomate* create(const QzAutomateArgs& args) { return new (std::nothrow) ScriptedAutomate(args); }
+} // namespace
+
+int registerScriptedAutomate(int32_t languageCode) { return qzRegisterAutomate(languageCode, create); }
+} // namespace pdlhost

@@ -1,0 +1,409 @@
+#include "pdlhost/ScriptedHost.h"
+
+#include "plat/Imaging.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace pdlhost {
+
+namespace {
+bool readFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool keyValue(const std::string& word, std::string& key, long long& value)
+{
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = word.substr(0, eq);
+    char* end = nullptr;
+    value = std::strtoll(word.c_str() + eq + 1, &end, 0);
+    return end && *end == '\0' && end != word.c_str() + eq + 1;
+}
+} // namespace
+
+bool parseScript(const std::string& text, const std::string& baseDir, Script& out, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    Section* section = nullptr;
+    auto fail = [&](const char* why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        std::string rest;
+        std::getline(words, rest);
+        if (!rest.empty() && rest[0] == ' ')
+            rest.erase(0, 1);
+        std::istringstream args(rest);
+        if (command == "section") {
+            out.sections.emplace_back();
+            section = &out.sections.back();
+            std::string word, key;
+            long long v = 0;
+            while (args >> word) {
+                if (!keyValue(word, key, v))
+                    return fail("section wants key=value");
+                if (key == "emulation") section->emulation = int32_t(v);
+                else if (key == "resolution") section->resolution = int32_t(v);
+                else if (key == "tray") section->inputTray = int32_t(v);
+                else if (key == "plot") section->maximumPlotLength = int32_t(v);
+                else if (key == "color") section->colorMode = int32_t(v);
+                else if (key == "empty") section->emptyReads = int32_t(v);
+                else if (key == "between") section->emptyReadsBetween = int32_t(v);
+                else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
+                else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
+                else return fail("unknown section key");
+            }
+        } else if (command == "data" || command == "data-file" || command == "boxes") {
+            if (!section)
+                return fail("data outside a section");
+            if (command == "data") {
+                section->data += rest + "\n";
+            } else if (command == "data-file") {
+                std::string content;
+                const std::string path = (!rest.empty() && rest[0] != '/') ? baseDir + "/" + rest : rest;
+                if (!readFile(path, content))
+                    return fail("cannot read the data file");
+                section->data += content;
+            } else {
+                long long count = 0, step = 0;
+                if (!(args >> count >> step) || count < 0 || count > 1000000 || step < 2 || step > 1000000)
+                    return fail("boxes COUNT STEP");
+                for (long long i = 0; i < count; ++i)
+                    section->data += "box " + std::to_string(i * step) + " 0 " + std::to_string(i * step + step / 2)
+                        + " 31\n";
+            }
+        } else if (command == "heap") {
+            if (!(args >> out.heap) || out.heap <= 0)
+                return fail("heap BYTES");
+        } else if (command == "color-supported") {
+            if (!(args >> out.colorModeSupported))
+                return fail("color-supported MODE");
+        } else if (command == "strip") {
+            if (!(args >> out.stripLines) || out.stripLines < 1 || out.stripLines > 4096)
+                return fail("strip LINES (1..4096)");
+        } else if (command == "scripted") {
+            int32_t code = 0;
+            if (!(args >> code) || code < 0 || code > 63)
+                return fail("scripted CODE (0..63)");
+            out.scriptedLanguages.push_back(code);
+        } else if (command == "output") {
+            if (rest.empty() || std::count(rest.begin(), rest.end(), '%') != 1 || rest.find("%d") == std::string::npos)
+                return fail("output PATTERN with one %d");
+            out.output = rest;
+        } else if (command == "no-exit") {
+            out.exitWhenDone = false;
+        } else if (command == "transform") {
+            Transformation& t = out.transformation;
+            t.set = true;
+            t.record = tagQZ_PDL_TRANSFORMATION {};
+            t.record.scaling = { 1.0f, 1.0f };
+            t.record.resolutionConversion = { 1.0f, 1.0f };
+            t.record.halftoning_method = 2;
+            std::string word, key;
+            long long v = 0;
+            while (args >> word) {
+                const size_t eq = word.find('=');
+                if (eq != std::string::npos && (word.compare(0, eq, "sx") == 0 || word.compare(0, eq, "sy") == 0)) {
+                    char* end = nullptr;
+                    const float f = std::strtof(word.c_str() + eq + 1, &end);
+                    if (!end || *end)
+                        return fail("bad scale");
+                    (word[1] == 'x' ? t.record.scaling.x : t.record.scaling.y) = f;
+                    continue;
+                }
+                if (!keyValue(word, key, v))
+                    return fail("transform wants key=value");
+                if (key == "reset") t.record.reset = int32_t(v);
+                else if (key == "symmetry") t.record.symmetry = int32_t(v);
+                else if (key == "rotation") t.record.rotation = int32_t(v);
+                else if (key == "auto_shift") t.record.auto_shift = int32_t(v);
+                else if (key == "shift_x") t.record.shift.x = int32_t(v);
+                else if (key == "shift_y") t.record.shift.y = int32_t(v);
+                else if (key == "scaling_method") t.record.scaling_method = int32_t(v);
+                else if (key == "halftoning") t.record.halftoning_method = int32_t(v);
+                else if (key == "width") t.width = int32_t(v);
+                else return fail("unknown transform key");
+            }
+        } else {
+            return fail("unknown command");
+        }
+    }
+    return true;
+}
+
+ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
+
+ScriptedHost::~ScriptedHost() = default;
+
+void ScriptedHost::note(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_trace.emplace_back(buffer);
+}
+
+void ScriptedHost::run()
+{
+    tagQZ_PDL_INITIALIZATION init {};
+    init.colorModeSupported = m_script.colorModeSupported;
+    init.max_strip_width = 23622;
+    init.max_strip_height = 355;
+    init.max_image_width_with_rotation = 35000;
+    init.max_number_of_vertices_in_polygons = -1;
+    init.dl_storage_path = "";
+    m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
+    m_kernel.quorbStart();
+    note("stopped");
+}
+
+void ScriptedHost::startSection()
+{
+    const Section& s = m_script.sections[m_next++];
+    m_section = &s;
+    m_position = 0;
+    m_emptyLeft = s.emptyReads;
+    m_blocks = 0;
+    m_abortSent = false;
+    note("section %zu", m_next);
+    tagQZ_PDL_SETTINGS settings {};
+    settings.resolution_x = settings.resolution_y = s.resolution;
+    settings.inputtray = s.inputTray;
+    settings.maximumPlotLength = s.maximumPlotLength;
+    m_kernel.pdlHandleSettings(&settings, sizeof settings);
+    QZ_PDL_SECTION_CONTEXT context {};
+    context.global.colorMode = s.colorMode;
+    context.global.processRasterDitheringAtInterpretation = 1;
+    m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
+    m_running = true;
+    m_kernel.pdlHandleData();
+}
+
+void ScriptedHost::pilPoll(int)
+{
+    ++m_polls;
+    if (!m_offered.empty()) {
+        for (const Offered& o : m_offered) {
+            note("accept %d", o.id);
+            m_listed.push_back(o);
+            m_kernel.pdlFrameScheduled(o.id);
+        }
+        m_offered.clear();
+        return;
+    }
+    if (!m_toSecure.empty()) {
+        const std::vector<int32_t> ids = std::move(m_toSecure);
+        m_toSecure.clear();
+        for (int32_t id : ids)
+            renderAndSecure(id);
+        return;
+    }
+    if (m_running && m_section) {
+        if (!m_abortSent && m_section->abortAfterBlocks >= 0 && m_blocks >= m_section->abortAfterBlocks) {
+            m_abortSent = true;
+            note("abort");
+            m_kernel.pdlAbortSection();
+        }
+        if (!m_exitSent && m_section->exitAfterBlocks >= 0 && m_blocks >= m_section->exitAfterBlocks) {
+            m_exitSent = true;
+            note("exit");
+            m_kernel.quorbExit();
+        }
+        return;
+    }
+    if (!m_running && m_next < m_script.sections.size()) {
+        startSection();
+        return;
+    }
+    if (!m_running && m_script.exitWhenDone && !m_exitSent) {
+        m_exitSent = true;
+        note("exit");
+        m_kernel.quorbExit();
+    }
+}
+
+int ScriptedHost::pilReadSectionData(void* buffer, int size)
+{
+    if (!m_section || !buffer || size <= 0)
+        return -1;
+    if (m_emptyLeft > 0) {
+        --m_emptyLeft;
+        note("read none");
+        return 0;
+    }
+    if (m_position >= m_section->data.size())
+        return -1;
+    const size_t n = std::min<size_t>({ size_t(size), size_t(4092), m_section->data.size() - m_position });
+    std::memcpy(buffer, m_section->data.data() + m_position, n);
+    m_position += n;
+    ++m_blocks;
+    m_emptyLeft = m_section->emptyReadsBetween;
+    return static_cast<int>(n);
+}
+
+int ScriptedHost::pilSeekSectionData(long long offset, int origin)
+{
+    if (!m_section)
+        return 1;
+    const long long base = origin == 0 ? 0 : (origin == 1 ? (long long)m_position : (long long)m_section->data.size());
+    const long long to = base + offset;
+    if (to < 0 || to > (long long)m_section->data.size())
+        return 1;
+    m_position = size_t(to);
+    return 0;
+}
+
+long long ScriptedHost::pilTellSectionData() { return (long long)m_position; }
+
+int ScriptedHost::pilReadData(void** buffer)
+{
+    if (buffer)
+        *buffer = nullptr;
+    return 0;
+}
+
+int ScriptedHost::pilIsEndOfSectionReached() { return !m_section || m_position >= m_section->data.size(); }
+
+void ScriptedHost::pilReportError(uint32_t error) { note("error 0x%x", error); }
+
+void ScriptedHost::pilScheduleFrame(const QZ_FRAME_TAG* t, int completionState, int)
+{
+    if (!t) {
+        note("schedule null");
+        return;
+    }
+    const int32_t id = m_nextId++;
+    note("schedule %d %s box=%d,%d,%d,%d image=%ux%u copies=%d", id, completionState ? "partial" : "final",
+        t->frame_min_x, t->frame_min_y, t->frame_max_x, t->frame_max_y, t->image_width, t->image_height, t->num_copies);
+    m_offered.push_back(Offered { id, *t, completionState != 0 });
+}
+
+void ScriptedHost::pilFrameTransformed(double scale, int id, int minX, int minY, int maxX, int maxY)
+{
+    note("transformed %d scale=%.2f box=%d,%d,%d,%d", id, scale, minX, minY, maxX, maxY);
+}
+
+void ScriptedHost::pilFrameRendered(int id, int, int, int, int) { note("rendered %d", id); }
+
+void ScriptedHost::pilSecureFrame(int id)
+{
+    note("secure %d", id);
+    m_toSecure.push_back(id);
+}
+
+void ScriptedHost::pilEndOfSection()
+{
+    note("end of section");
+    m_running = false;
+    m_section = nullptr;
+}
+
+void ScriptedHost::pilSectionAborted() { note("aborted"); }
+
+void ScriptedHost::log(int severity, int, const char* text, const void*, int)
+{
+    note("message %d %s", severity, text ? text : "");
+}
+
+void ScriptedHost::renderAndSecure(int32_t id)
+{
+    auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
+    if (it != m_listed.end()) {
+        const Offered frame = *it;
+        m_listed.erase(it);
+        if (m_script.transformation.set) {
+            tagQZ_PDL_TRANSFORMATION tr = m_script.transformation.record;
+            m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, nullptr);
+        }
+        const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
+        const int32_t lines = int32_t(frame.tag.image_height);
+        if (m_page.empty() || m_pageWidth != width || m_pageLines != lines) {
+            m_pageWidth = width;
+            m_pageLines = lines;
+            m_page.assign(size_t(width / 8) * size_t(std::max(lines, 0)), 0);
+        }
+        const int32_t lineBytes = width / 8;
+        std::vector<uint8_t> strip(size_t(lineBytes) * size_t(m_script.stripLines));
+        for (int32_t first = 0; first < lines && width > 0; first += m_script.stripLines) {
+            const int32_t count = std::min(m_script.stripLines, lines - first);
+            QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
+            rp.frame_id = id;
+            rp.render_parms.bitmap.address[0] = strip.data();
+            rp.render_parms.color_mode = 0;
+            rp.render_parms.pa_x_size = width;
+            rp.render_parms.pa_y_size = count;
+            rp.render_parms.pa_org_y = first;
+            rp.render_parms.image_max_x = width - 1;
+            rp.render_parms.image_max_y = lines - 1;
+            rp.render_parms.state = 1;
+            m_kernel.pdlRenderFrameExtended(rp);
+            for (size_t i = 0; i < size_t(lineBytes) * size_t(count); ++i)
+                m_page[size_t(first) * size_t(lineBytes) + i] |= strip[i];
+        }
+        note("secured %d", id);
+        m_kernel.pdlFrameSecured(id);
+        if (!frame.partial)
+            writePage();
+        return;
+    }
+    note("secured %d (unknown)", id);
+    m_kernel.pdlFrameSecured(id);
+}
+
+void ScriptedHost::writePage()
+{
+    ++m_pages;
+    if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
+        char path[1024];
+        std::snprintf(path, sizeof path, m_script.output.c_str(), m_pages);
+        const std::string name(path);
+        const bool tiff = name.size() > 4 && (name.ends_with(".tif") || name.ends_with(".tiff"));
+        if (tiff) {
+            plat::imaging::Image image;
+            image.width = m_pageWidth;
+            image.height = m_pageLines;
+            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
+            const size_t lineBytes = size_t(m_pageWidth) / 8;
+            for (size_t y = 0; y < size_t(m_pageLines); ++y)
+                for (size_t x = 0; x < size_t(m_pageWidth); ++x)
+                    if (m_page[y * lineBytes + x / 8] & (0x80 >> (x % 8)))
+                        std::fill_n(image.rgba.begin() + long((y * size_t(m_pageWidth) + x) * 4), 3, 0);
+            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
+        } else if (std::FILE* f = std::fopen(path, "wb")) {
+            std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
+            std::fwrite(m_page.data(), 1, m_page.size(), f);
+            std::fclose(f);
+            note("page %d written", m_pages);
+        } else {
+            note("page %d not written", m_pages);
+        }
+    }
+    m_page.clear();
+}
+
+} // namespace pdlhost
