@@ -120,6 +120,8 @@ TEST_F(DecoderTest, OverlongTokens)
     EXPECT_EQ(exact.run.last, kBufferFull);
     const Decoded string = Decode("BP1,\"" + std::string(600, 'x') + "\";");
     EXPECT_EQ(string.run.last, kBufferFull);
+    const Decoded encoded = Decode("PE" + std::string(513, '?') + "\xC0;", 1);
+    EXPECT_EQ(encoded.run.last, kBufferFull);
     // A label is cut at 512 characters and the rest dropped up to its terminator.
     const Decoded label = Decode("LB" + std::string(600, 'y') + "\x03PA1;");
     EXPECT_EQ(label.run.last, kEndOfInput);
@@ -234,6 +236,8 @@ TEST_F(DecoderTest, RtlEscapes)
         { "compression", e + "*b44m9m3M", { "Compression=44", "Compression=0", "Compression=3" } },
         { "cursor limits keep the sign", e + "*p-400000x+5Y", { "CursorX=-355000-", "CursorY=5+" } },
         { "real value with a point", e + "*t1.5h-3V", { "DestinationWidth=2", "DestinationHeight=0-" } },
+        // Digits of a real value wrap in 32 bits: 99999999999 mod 2^32.
+        { "long real value", e + "*t99999999999H", { "DestinationWidth=1215752191" } },
         { "decipoints", e + "&a720H", { "CursorDecipoints=720" } },
         { "image configuration", e + "*v20W" + "ABCDEFGHIJKLMNOPQRxy", { "configure ABCDEFGHIJKLMNOPQR" } },
         { "six configuration bytes", e + "*v6Wabcdef", { "configure abcdef" } },
@@ -294,6 +298,27 @@ TEST_F(DecoderTest, EveryFileEndsTheRun)
         EXPECT_TRUE(d.run.last == kEndOfInput || d.run.last == kBufferFull) << i << ": " << std::hex << d.run.last;
         EXPECT_LT(d.run.calls, 4 * bytes.size() + 64) << i;
     }
+}
+
+} // namespace
+} // namespace rip::test
+
+namespace rip::test {
+namespace {
+
+TEST(CommandRecord, RefusesParametersBeyondItsBound)
+{
+    CommandRecord record;
+    for (std::size_t i = 0; i < CommandRecord::kMaxParameters; ++i)
+        ASSERT_EQ(record.addNumber(1.0f), 0u);
+    EXPECT_EQ(record.addNumber(1.0f), result::kBufferFull);
+    EXPECT_EQ(record.addString("x"), result::kBufferFull);
+    record.clear();
+    const std::string text(512, 't');
+    std::size_t strings = 0;
+    while (record.addString(text) == 0)
+        ++strings;
+    EXPECT_EQ(strings, CommandRecord::kMaxText / 512);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ class CommandRecord {
 public:
     // A command with more parameters than this is refused with 0x200000 (no memory), so a
     // page file cannot make the record grow without bound.
-    static constexpr std::size_t kMaxParameters = 65536;
+    static constexpr std::size_t kMaxParameters = 1 << 20;
     static constexpr std::size_t kMaxText = 1 << 20;
 
     CommandRecord() { m_parameters.reserve(64); }
