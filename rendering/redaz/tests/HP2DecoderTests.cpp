@@ -244,6 +244,7 @@ TEST_F(DecoderTest, RtlEscapes)
         { "ignored configuration", e + "*v10W" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
         { "enter and leave", e + "%0A" + e + "%-1BPA1;", { "EnterRtl=0", "LeaveRtl=-1-", "PA 1" } },
         { "plain byte leaves escape mode", e + "*rCIN;PA1;", { "EndRaster=0u", "PA 1" } },
+        { "plane data skipped uncounted", e + "*b5V" + "vw" + e + "yz" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
         { "font download skipped", e + "(s3W" + e + "E!" + e + ")s2W" + e + "E" + e + "%0BPA1;", { "LeaveRtl=0", "PA 1" } },
         { "unknown escapes", e + "*rB" + e + "(8UPA1;", { "PA 1" } },
         { "reset", e + "E" + e + "%1BPA1;", { "ESC E", "LeaveRtl=1", "PA 1" } },
