@@ -279,7 +279,8 @@ std::uint32_t BoundingBox::AddStroke(const PathPoint* points, std::size_t count)
     const bool mitered = m_lineJoin == 1 || m_lineJoin == 2;
     const auto reach = [](float v) {
         const float t = std::trunc(v);
-        return std::isfinite(t) ? static_cast<std::int64_t>(std::clamp(t, 0.0f, 2147483647.0f)) : std::int64_t { 0 };
+        return std::isfinite(t) ? static_cast<std::int64_t>(std::clamp(t, -2147483648.0f, 2147483647.0f))
+                                : std::int64_t { 0 };
     };
     const std::int64_t hx = reach(static_cast<float>(m_penWidth) * m_miterLimit * 0.5f);
     const std::int64_t hy = reach(static_cast<float>(m_penHeight) * m_miterLimit * 0.5f);

@@ -140,6 +140,24 @@ TEST(BoundingBox, PolygonBeyondSixteenBitsRestartsWithoutTheOnePixelRule)
     EXPECT_EQ(Box(thin), (IntRect { 3, 7, 40001, 8 }));
 }
 
+TEST(BoundingBox, StrokesAndDotsStopAtTwoToTheThirtyPolygonsDoNot)
+{
+    const FloatRect wide { -2.0e9f, -2.0e9f, 2.0e9f, 2.0e9f };
+    BoundingBox stroke;
+    stroke.SetInputWindow(wide);
+    const auto line = Path({ { 0, 0 }, { 1.5e9f, 0 } });
+    stroke.AddStroke(line.data(), line.size());
+    EXPECT_EQ(Box(stroke), (IntRect { 0, 0, k30 + 1, 1 }));
+    BoundingBox dot;
+    dot.SetInputWindow(wide);
+    dot.AddDot({ 1.5e9f, 7 });
+    EXPECT_EQ(Box(dot), (IntRect { k30, 7, k30 + 1, 8 }));
+    BoundingBox fill;
+    fill.SetInputWindow(wide);
+    fill.AddPolygons(Polygons { { { 0, 0 }, { 1.5e9f, 0 }, { 1.5e9f, 5 } } });
+    EXPECT_EQ(Box(fill), (IntRect { 0, 0, 1500000001, 6 }));
+}
+
 TEST(BoundingBox, MiterTipsOfCorners)
 {
     struct Row {
