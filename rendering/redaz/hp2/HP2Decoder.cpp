@@ -450,7 +450,7 @@ std::uint32_t HP2Decoder::labelByte(std::uint8_t b)
 }
 
 // Encoded polylines: digits are stored as byte - 63; a terminating byte closes a number.
-std::uint32_t HP2Decoder::decodeNumber(std::uint8_t terminating, bool withDivisor, float& value)
+std::int64_t HP2Decoder::decodeNumber(std::uint8_t terminating, float& value)
 {
     const std::uint32_t last = m_bitsPerDigit == 6 ? terminating - 191u : terminating - 95u;
     std::uint32_t v = 0; // wraps modulo 2^32 like the digits' weights
@@ -464,9 +464,9 @@ std::uint32_t HP2Decoder::decodeNumber(std::uint8_t terminating, bool withDiviso
     m_token.clear();
     const std::int64_t signedValue = (v & 1u) ? -static_cast<std::int64_t>((v - 1) / 2) : static_cast<std::int64_t>(v / 2);
     value = static_cast<float>(signedValue);
-    if (withDivisor && m_fractionDivisor != 0)
+    if (m_fractionDivisor != 0)
         value /= static_cast<float>(m_fractionDivisor);
-    return 0;
+    return signedValue;
 }
 
 std::uint32_t HP2Decoder::encodedByte(std::uint8_t b, bool& ended)
@@ -495,12 +495,12 @@ std::uint32_t HP2Decoder::encodedByte(std::uint8_t b, bool& ended)
             next = 1;
     } else if (cls == Terminating && (row == 0 || row == 1)) {
         float v = 0.0f;
-        decodeNumber(b, true, v);
+        decodeNumber(b, v);
         r = m_record.addNumber(v);
         next = 2;
     } else if (cls == Terminating && row == 2) {
         float v = 0.0f;
-        decodeNumber(b, true, v);
+        decodeNumber(b, v);
         r = m_record.addNumber(v);
         next = 0;
         if (r == 0) {
@@ -544,14 +544,14 @@ std::uint32_t HP2Decoder::encodedByte(std::uint8_t b, bool& ended)
         float v = 0.0f;
         next = 0;
         if (m_pendingFlag == ':') {
-            decodeNumber(b, true, v);
+            decodeNumber(b, v);
             r = m_record.addNumber(v);
             if (r == 0)
                 r = finish(execute(Mnemonic('S', 'P')));
             m_record.clear();
         } else if (m_pendingFlag == '>') {
-            decodeNumber(b, false, v);
-            const auto n = static_cast<std::int16_t>(static_cast<std::int32_t>(v));
+            // The fraction bits themselves are read without the divisor.
+            const auto n = static_cast<std::int16_t>(static_cast<std::uint16_t>(decodeNumber(b, v) & 0xFFFF));
             m_record.clear();
             if (n < -15 || n > 15) {
                 r = kOutOfRange;

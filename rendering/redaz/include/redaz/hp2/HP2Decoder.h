@@ -64,7 +64,8 @@ private:
     std::uint32_t encodedByte(std::uint8_t b, bool& ended);
     std::uint32_t encodedError(std::uint8_t b, bool& ended);
     std::uint32_t encodedLeave(bool finished);
-    std::uint32_t decodeNumber(std::uint8_t terminating, bool withDivisor, float& value);
+    // The signed value of the digits; value gets it as a float, divided by the fraction divisor.
+    std::int64_t decodeNumber(std::uint8_t terminating, float& value);
 
     // Escape mode: one byte (or, for the data skip, none) to the current escape state.
     std::uint32_t escapeStep(bool& ended);
