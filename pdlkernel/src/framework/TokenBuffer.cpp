@@ -65,14 +65,15 @@ float TokenBuffer::toFloat()
 
 int TokenBuffer::toDigits() const
 {
-    int value = 0;
+    // Unsigned, so that a long run of digits wraps instead of overflowing.
+    unsigned value = 0;
     for (uint16_t i = 0; i < m_length; ++i) {
         const char c = m_text[i];
         if (c == ' ' || c == '+')
             continue;
         if (c < '0' || c > '9')
             break;
-        value = value * 10 + (c - '0');
+        value = value * 10u + static_cast<unsigned>(c - '0');
     }
-    return value;
+    return static_cast<int>(value);
 }
