@@ -12,6 +12,8 @@ namespace qzpdf {
 class PDFTrailer;
 class PDFStream;
 class QZ_CryptoLibrary;
+class PDFInputDocument;
+class TokenReader;
 
 class PDFCrossReferenceTable {
 public:
@@ -54,6 +56,27 @@ public:
     uint32_t highestUsed() const;
     uint32_t offsetOf(uint32_t n) const;
 
+    // Reading an input document, attached after open (reset drops it): its cross-reference
+    // sections and trailer are read at once, its objects on demand. 64 for a file that is not
+    // read as such, 128 for an encrypted one.
+    uint32_t attachInput(std::istream* in);
+    bool hasInput() const { return m_input != nullptr; }
+    PDFTrailer* inputTrailer() const;
+    TokenReader* inputReader() const;
+    // Moves the reader to the first token of the value of object n.
+    uint32_t seekObject(uint32_t n);
+    // Object n parsed by the reader of its kind; it carries n as number and input number.
+    ObjRef resolveInput(uint32_t n, PDFReadKind kind, uint32_t& status);
+    // Copies input bytes to the output (through the cipher while a stream is current).
+    uint32_t copyInputRange(int64_t position, int64_t length);
+    // Numbers an object being copied and notes which input object it copies.
+    uint32_t reserveCopy(PDFObject& object);
+    // The output number of the copy of input object n, 0 when it has none.
+    uint32_t copiedNumber(uint32_t n) const;
+    // Bounds the nesting of copies and resolutions; false when too deep.
+    bool enterNested();
+    void leaveNested();
+
 private:
     struct Entry {
         uint32_t offset { 0 };
@@ -79,6 +102,7 @@ private:
     PDFRef<PDFStream> m_current;
     std::unique_ptr<QZ_CryptoLibrary> m_cipher;
     bool m_suspended { false };
+    std::unique_ptr<PDFInputDocument> m_input;
 
     static constexpr uint32_t kBufferSize = 1024;
 };
