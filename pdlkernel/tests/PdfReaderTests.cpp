@@ -165,9 +165,15 @@ TEST(PdfReader, FilesRewrittenByQpdf)
             }
             if (auto* length = dynamic_cast<PDFIndirectReference*>(s->slots["Length"].get()))
                 s->slots["Length"] = objectAt(length->number);
-            std::vector<uint8_t> data;
-            EXPECT_EQ(readStreamData(reader, *s, data), 0u);
-            EXPECT_EQ(std::string(data.begin(), data.end()), content) << path;
+            std::string data;
+            for (uint32_t r = 0, n = 1; n > 0 && r == 0;) {
+                uint8_t piece[333];
+                n = sizeof piece;
+                r = s->read(piece, n);
+                EXPECT_EQ(r, 0u);
+                data.append(reinterpret_cast<char*>(piece), n);
+            }
+            EXPECT_EQ(data, content) << path;
         }
         EXPECT_TRUE(sawPage) << path;
         EXPECT_TRUE(sawContent) << path;

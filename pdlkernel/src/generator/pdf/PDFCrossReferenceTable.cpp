@@ -396,6 +396,7 @@ ObjRef PDFCrossReferenceTable::resolveInput(uint32_t n, PDFReadKind kind, uint32
     uint32_t s = 0;
     ObjRef o = m_input->resolve(n, kind, s);
     m_status |= s;
+    m_input->status |= s;
     status |= s;
     return o;
 }
@@ -417,6 +418,25 @@ uint32_t PDFCrossReferenceTable::reserveCopy(PDFObject& object)
     if (m_input && object.inputNumber)
         m_input->copies()[object.inputNumber] = object.number;
     return 0;
+}
+
+uint32_t PDFCrossReferenceTable::abandonCopy(PDFObject& object, uint32_t result)
+{
+    PDFObject placeholder;
+    placeholder.number = object.number;
+    placeholder.writeIndirect(*this);
+    return result;
+}
+
+uint32_t PDFCrossReferenceTable::inputStatus() const
+{
+    return m_input ? m_input->status : 0;
+}
+
+void PDFCrossReferenceTable::addInputStatus(uint32_t status)
+{
+    if (m_input)
+        m_input->status |= status;
 }
 
 uint32_t PDFCrossReferenceTable::copiedNumber(uint32_t n) const

@@ -71,6 +71,13 @@ public:
     uint32_t copyInputRange(int64_t position, int64_t length);
     // Numbers an object being copied and notes which input object it copies.
     uint32_t reserveCopy(PDFObject& object);
+    // A copy that failed after reserveCopy: null is written under its number, so that the
+    // cross-reference section names no object that is not there. Returns `result`.
+    uint32_t abandonCopy(PDFObject& object, uint32_t result);
+    // Reading errors so far, also those met while writing (a reference to an input object
+    // that was never copied is written as null).
+    uint32_t inputStatus() const;
+    void addInputStatus(uint32_t status);
     // The output number of the copy of input object n, 0 when it has none.
     uint32_t copiedNumber(uint32_t n) const;
     // Bounds the nesting of copies and resolutions; false when too deep.

@@ -27,6 +27,7 @@ public:
     PDFTrailer* trailer() const;
     std::unordered_map<uint32_t, uint32_t>& copies() { return m_copies; }
     int depth { 0 };
+    uint32_t status { 0 };
 
     // Object numbers stay below the limit of the file format.
     static constexpr uint32_t kMaxObjects = 8388607;

@@ -42,7 +42,7 @@ uint32_t PDFObject::copyToOutput(PDFCrossReferenceTable& writer)
     if (const uint32_t r = writer.reserveCopy(*this))
         return r;
     if (const uint32_t r = loadChildren(writer))
-        return r;
+        return writer.abandonCopy(*this, r);
     return writeIndirect(writer);
 }
 
@@ -433,8 +433,8 @@ uint32_t PDFIndirectReference::writeValue(PDFCrossReferenceTable& writer)
     // output number would name an unrelated object, so an object never copied is written as null.
     if (const uint32_t copy = m_input->copiedNumber(number))
         return writer.writeReference(copy);
-    writer.writeString("null");
-    return kPdfMissing;
+    m_input->addInputStatus(kPdfMissing);
+    return writer.writeString("null");
 }
 
 ObjRef PDFIndirectReference::resolve()

@@ -178,7 +178,7 @@ uint32_t PDFStream::copyToOutput(PDFCrossReferenceTable& writer)
     if (const uint32_t r = writer.reserveCopy(*this))
         return r;
     if (const uint32_t r = loadChildren(writer))
-        return r;
+        return writer.abandonCopy(*this, r);
     if (const uint32_t r = writer.beginObject(*this))
         return r;
     if (const uint32_t r = writeValue(writer))
