@@ -6,6 +6,7 @@
 
 #include <map>
 #include <random>
+#include <zlib.h>
 
 namespace {
 
@@ -470,6 +471,99 @@ TEST(PdfInput, DamagedFilesGiveCodes)
             readEverything(damaged);
         }
     }
+}
+
+std::string deflate(const std::string& data)
+{
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size(), 9);
+    out.resize(size);
+    return out;
+}
+
+// Stream data through decoder chains, read in small pieces; a Length that does not fit the
+// file reads nothing.
+TEST(PdfInput, StreamDataDecoded)
+{
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4099)
+        big[i] = static_cast<char>(i);
+    const std::string twice = deflate(deflate(big));
+    std::string hex;
+    for (const unsigned char c : deflate("hello, hello, hello"))
+        hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    hex += ">";
+    struct Row {
+        const char* name;
+        std::string dictionary;
+        std::string data;
+        std::string want;
+        uint32_t status;
+    };
+    const Row rows[] = {
+        { "Plain", "", "abc", "abc", 0 },
+        { "TwoFlateLayers", "/Filter [/FlateDecode /FlateDecode]", twice, big, 0 },
+        { "HexThenFlate", "/Filter [/ASCIIHexDecode /FlateDecode]", hex, "hello, hello, hello", 0 },
+        { "NoDecoderFromLzw", "/Filter [/ASCIIHexDecode /LZWDecode]", "41>", "A", 0 },
+        { "IndirectLength", "", "xyz", "xyz", 0 },
+        { "LengthBeyondFile", "", "abc", "", kPdfSyntax },
+        { "NegativeLength", "", "abc", "", kPdfSyntax },
+        { "LengthNotANumber", "", "abc", "", kPdfMissing },
+    };
+    for (const Row& row : rows) {
+        const std::string name = row.name;
+        std::string length = std::to_string(row.data.size());
+        if (name == "IndirectLength")
+            length = "2 0 R";
+        else if (name == "LengthBeyondFile")
+            length = "99999";
+        else if (name == "NegativeLength")
+            length = "-3";
+        else if (name == "LengthNotANumber")
+            length = "(3)";
+        const std::string file = buildPdf({ { 1, "<< /Length " + length + " " + row.dictionary + " >>\nstream\n" + row.data
+                                                      + "\nendstream" },
+                                              { 2, std::to_string(row.data.size()) } },
+            "");
+        std::istringstream in(file);
+        std::ostringstream sink;
+        PDFCrossReferenceTable w;
+        w.open(&sink);
+        ASSERT_EQ(w.attachInput(&in), 0u) << row.name;
+        uint32_t status = 0;
+        const ObjRef o = w.resolveInput(1, PDFReadKind::Any, status);
+        auto* stream = dynamic_cast<PDFStream*>(o.get());
+        ASSERT_TRUE(stream) << row.name;
+        std::string data;
+        EXPECT_EQ(readAll(*stream, data), row.status) << row.name;
+        EXPECT_TRUE(data == row.want) << row.name << ": " << data.size() << " bytes";
+    }
+}
+
+// A reference into the input that was never copied names no output object: it is written as
+// null and reported. A page's Parent is not copied with the page.
+TEST(PdfInput, UncopiedReferencesWrittenAsNull)
+{
+    const std::string file = buildPdf({ { 1, "<< /Type /Catalog /Pages 2 0 R >>" },
+                                          { 2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>" },
+                                          { 3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5 5] >>" } },
+        "/Root 1 0 R");
+    std::istringstream in(file);
+    std::ostringstream out;
+    PDFCrossReferenceTable w;
+    w.open(&out);
+    ASSERT_EQ(w.attachInput(&in), 0u);
+    uint32_t status = 0;
+    ObjRef page = w.resolveInput(3, PDFReadKind::Any, status);
+    ASSERT_TRUE(dynamic_cast<PDFPage*>(page.get()));
+    EXPECT_EQ(page->copyToOutput(w), 0u);
+    EXPECT_EQ(w.inputStatus(), kPdfMissing);
+    w.close();
+    EXPECT_TRUE(contains(out.str(), "/Parent null")) << out.str();
+    // The file's Type fills the slot the class sets: written once.
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("/Type /Page"), text.rfind("/Type /Page")) << text;
 }
 
 // Deep nesting and long tokens: bounded, reported, and the reader goes on.

@@ -59,6 +59,8 @@ TEST(PdfReader, ObjectsOfEachKind)
         { "[1 2 0 R /N (s)]", "[1 2 0 R /N (s)]", 0 },
         { "<</Kids [3 0 R] /Count 1>>", "<<\n/Kids [3 0 R] /Count 1 >>", 0 },
         { "<</Kids [] /Count 0", "<<\n/Kids [] /Count 0 >>", 64 },
+        // Comments inside objects, as cairo writes them, are skipped.
+        { "<< /Type /Page % 1\n /Rotate [90 %x\n 1] >>", "<<\n/Type /Page /Rotate [90 1] >>", 0 },
     };
     for (const Row& row : rows) {
         std::istringstream in(row.input);

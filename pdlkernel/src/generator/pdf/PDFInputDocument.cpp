@@ -101,7 +101,7 @@ uint32_t PDFInputDocument::readSection(int64_t offset, bool first, int64_t& prev
     if (!trailer)
         return kPdfAlloc;
     uint32_t status = 0;
-    readSlots(r, *trailer, status, &m_writer);
+    parseSlots(r, *trailer, status, &m_writer);
     if (status & ~kPdfSyntax)
         return status;
     if (first) {

@@ -538,10 +538,12 @@ bool TokenReader::readAt(int64_t position, uint8_t* out, uint32_t count)
     if (position < 0 || position > m_length || int64_t(count) > m_length - position)
         return false;
     m_in->clear();
+    const auto keep = m_in->tellg();
     m_in->seekg(position);
     m_in->read(reinterpret_cast<char*>(out), count);
     const bool ok = m_in->gcount() == static_cast<std::streamsize>(count);
     m_in->clear();
+    m_in->seekg(keep);
     return ok;
 }
 
@@ -641,7 +643,7 @@ ObjRef readValue(TokenReader& reader, PDFReadKind kind, uint32_t& status, PDFCro
     return o;
 }
 
-void readSlots(TokenReader& reader, PDFDictionary& target, uint32_t& status, PDFCrossReferenceTable* input)
+void parseSlots(TokenReader& reader, PDFDictionary& target, uint32_t& status, PDFCrossReferenceTable* input)
 {
     Parser parser(reader, status, input);
     parser.slots(target);

@@ -59,6 +59,6 @@ ObjRef parseObject(TokenReader& reader, uint32_t& status);
 ObjRef readValue(TokenReader& reader, PDFReadKind kind, uint32_t& status, PDFCrossReferenceTable* input);
 
 // A dictionary into the fixed slots of `target` and its general entries.
-void readSlots(TokenReader& reader, PDFDictionary& target, uint32_t& status, PDFCrossReferenceTable* input);
+void parseSlots(TokenReader& reader, PDFDictionary& target, uint32_t& status, PDFCrossReferenceTable* input);
 
 } // namespace qzpdf
