@@ -306,6 +306,7 @@ TEST(PdfInput, ReferenceCyclesEnd)
             { 11, "<< /Self 11 0 R /List [11 0 R 12 0 R] >>" },
             { 12, "<< /Back 11 0 R >>" },
             { 13, "<< /Length 13 0 R >>\nstream\nabc\nendstream" },
+            { 14, "<< /Type /Page /MediaBox [0 0 9 9] >>" },
         },
         "/Root 1 0 R");
     std::istringstream in(file);
@@ -339,6 +340,10 @@ TEST(PdfInput, ReferenceCyclesEnd)
     EXPECT_NE(readAll(*stream, data), 0u);
     EXPECT_TRUE(data.empty());
     EXPECT_NE(stream->copyToOutput(w), 0u);
+
+    // A page without Parent is refused; its number still names an object.
+    ObjRef orphan = w.resolveInput(14, PDFReadKind::Any, status);
+    EXPECT_EQ(orphan->copyToOutput(w), kPdfMissing);
 
     // The page tree with the annotation that names its page.
     PDFRef<PDFPagesTree> root = inputPages(w);

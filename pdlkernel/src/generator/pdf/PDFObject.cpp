@@ -43,7 +43,9 @@ uint32_t PDFObject::copyToOutput(PDFCrossReferenceTable& writer)
         return r;
     if (const uint32_t r = loadChildren(writer))
         return writer.abandonCopy(*this, r);
-    return writeIndirect(writer);
+    const uint32_t r = writeIndirect(writer);
+    // Refused before it began (a page without Parent): its number still needs an object.
+    return r && writer.offsetOf(number) == 0 ? writer.abandonCopy(*this, r) : r;
 }
 
 uint32_t PDFObject::compareText(const char*) const

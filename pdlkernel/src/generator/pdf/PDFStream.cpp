@@ -180,7 +180,7 @@ uint32_t PDFStream::copyToOutput(PDFCrossReferenceTable& writer)
     if (const uint32_t r = loadChildren(writer))
         return writer.abandonCopy(*this, r);
     if (const uint32_t r = writer.beginObject(*this))
-        return r;
+        return writer.abandonCopy(*this, r);
     if (const uint32_t r = writeValue(writer))
         return r;
     writer.writeEndOfLine();
