@@ -124,6 +124,13 @@ void walkNode(PDFPagesTree& node, Walk& walk, int depth)
     walk.status |= status;
 }
 
+// Opens w on out and attaches in.
+uint32_t openWithInput(PDFCrossReferenceTable& w, std::ostream& out, std::istream& in)
+{
+    const uint32_t r = w.open(&out);
+    return r ? r : w.attachInput(&in);
+}
+
 PDFRef<PDFPagesTree> inputPages(PDFCrossReferenceTable& w)
 {
     PDFTrailer* trailer = w.inputTrailer();
@@ -217,8 +224,7 @@ TEST_P(PdfInputFiles, PagesAndImagesResolve)
     std::ifstream in(input, std::ios::binary);
     std::ostringstream sink;
     PDFCrossReferenceTable w;
-    ASSERT_EQ(w.open(&sink), 0u);
-    ASSERT_EQ(w.attachInput(&in), 0u);
+    ASSERT_EQ(openWithInput(w, sink, in), 0u);
     PDFRef<PDFPagesTree> root = inputPages(w);
     ASSERT_TRUE(root);
     Walk walk;
@@ -312,8 +318,7 @@ TEST(PdfInput, ReferenceCyclesEnd)
     std::istringstream in(file);
     std::ostringstream outText;
     PDFCrossReferenceTable w;
-    ASSERT_EQ(w.open(&outText), 0u);
-    ASSERT_EQ(w.attachInput(&in), 0u);
+    ASSERT_EQ(openWithInput(w, outText, in), 0u);
     uint32_t status = 0;
 
     // A Parent naming itself: inheritance climbs a bounded way and finds nothing.
@@ -364,8 +369,7 @@ TEST(PdfInput, ReferenceCyclesEnd)
     std::istringstream back(text);
     std::ostringstream sink;
     PDFCrossReferenceTable r;
-    ASSERT_EQ(r.open(&sink), 0u);
-    ASSERT_EQ(r.attachInput(&back), 0u);
+    ASSERT_EQ(openWithInput(r, sink, back), 0u);
     PDFRef<PDFPagesTree> copiedRoot = inputPages(r);
     ASSERT_TRUE(copiedRoot);
     auto* kids = dynamic_cast<PDFArray*>(copiedRoot->slots["Kids"].get());
@@ -412,8 +416,7 @@ TEST(PdfInput, BrokenCrossReferencesRefused)
         std::istringstream in(row.file);
         std::ostringstream out;
         PDFCrossReferenceTable w;
-        w.open(&out);
-        EXPECT_EQ(w.attachInput(&in), row.result) << row.name;
+        EXPECT_EQ(openWithInput(w, out, in), row.result) << row.name;
         EXPECT_EQ(w.hasInput(), row.result == 0) << row.name;
     }
 }
@@ -424,8 +427,7 @@ uint32_t readEverything(const std::string& file)
     std::istringstream in(file);
     std::ostringstream out;
     PDFCrossReferenceTable w;
-    w.open(&out);
-    if (const uint32_t r = w.attachInput(&in))
+    if (const uint32_t r = openWithInput(w, out, in))
         return r;
     PDFRef<PDFPagesTree> root = inputPages(w);
     if (!root)
@@ -534,8 +536,7 @@ TEST(PdfInput, StreamDataDecoded)
         std::istringstream in(file);
         std::ostringstream sink;
         PDFCrossReferenceTable w;
-        w.open(&sink);
-        ASSERT_EQ(w.attachInput(&in), 0u) << row.name;
+        ASSERT_EQ(openWithInput(w, sink, in), 0u) << row.name;
         uint32_t status = 0;
         const ObjRef o = w.resolveInput(1, PDFReadKind::Any, status);
         auto* stream = dynamic_cast<PDFStream*>(o.get());
@@ -557,8 +558,7 @@ TEST(PdfInput, UncopiedReferencesWrittenAsNull)
     std::istringstream in(file);
     std::ostringstream out;
     PDFCrossReferenceTable w;
-    w.open(&out);
-    ASSERT_EQ(w.attachInput(&in), 0u);
+    ASSERT_EQ(openWithInput(w, out, in), 0u);
     uint32_t status = 0;
     ObjRef page = w.resolveInput(3, PDFReadKind::Any, status);
     ASSERT_TRUE(dynamic_cast<PDFPage*>(page.get()));

@@ -181,14 +181,8 @@ uint32_t PDFStream::copyToOutput(PDFCrossReferenceTable& writer)
         return writer.abandonCopy(*this, r);
     if (const uint32_t r = writer.beginObject(*this))
         return writer.abandonCopy(*this, r);
-    if (const uint32_t r = writeValue(writer))
+    if (const uint32_t r = writeHead(writer))
         return r;
-    writer.writeEndOfLine();
-    writer.writeString("stream");
-    writer.writeEndOfLine();
-    const std::string& end = writer.lineEnd();
-    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
-        writer.writeChar('\n');
     // Current while its data go out, so that they are encrypted with the object's key.
     writer.setCurrentStream(this);
     uint32_t r = writer.copyInputRange(inputDataStart, m_streamLength);
@@ -319,6 +313,20 @@ uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, cons
     return filters->appendNameOnce(nameOfKind(kind));
 }
 
+uint32_t PDFStream::writeHead(PDFCrossReferenceTable& w)
+{
+    if (const uint32_t r = writeValue(w))
+        return r;
+    w.writeEndOfLine();
+    w.writeString("stream");
+    w.writeEndOfLine();
+    // The data always start after a line feed.
+    const std::string& end = w.lineEnd();
+    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
+        w.writeChar('\n');
+    return 0;
+}
+
 uint32_t PDFStream::begin()
 {
     if (!m_writer)
@@ -333,14 +341,8 @@ uint32_t PDFStream::begin()
         if (const uint32_t r = slots["Length"]->registerObject(w, 0))
             return r;
     }
-    if (const uint32_t r = writeValue(w))
+    if (const uint32_t r = writeHead(w))
         return r;
-    w.writeEndOfLine();
-    w.writeString("stream");
-    w.writeEndOfLine();
-    const std::string& end = w.lineEnd();
-    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
-        w.writeChar('\n');
     m_dataStart = w.currentPosition();
     // Marked current before the filters start, so that every data byte, a filter's header
     // included, is encrypted.

@@ -45,6 +45,8 @@ public:
     int64_t inputDataStart { -1 }; // a stream read from an input document: where its data begin
 
 protected:
+    // The dictionary and the "stream" line.
+    uint32_t writeHead(PDFCrossReferenceTable& writer);
     uint32_t startReading();
     uint32_t resolveLength(bool keepResolved);
 
