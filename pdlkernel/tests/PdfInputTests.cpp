@@ -564,8 +564,14 @@ TEST(PdfInput, UncopiedReferencesWrittenAsNull)
     ASSERT_TRUE(dynamic_cast<PDFPage*>(page.get()));
     EXPECT_EQ(page->copyToOutput(w), 0u);
     EXPECT_EQ(w.inputStatus(), kPdfMissing);
+    // An input object put into an output object without being copied.
+    auto holder = pdfNew<PDFDictionary>();
+    holder->add("Node", w.resolveInput(2, PDFReadKind::Any, status));
+    holder->add("Page", page);
+    ASSERT_EQ(holder->writeIndirect(w), 0u);
     w.close();
     EXPECT_TRUE(contains(out.str(), "/Parent null")) << out.str();
+    EXPECT_TRUE(contains(out.str(), "/Node null /Page " + std::to_string(page->number) + " 0 R")) << out.str();
     // The file's Type fills the slot the class sets: written once.
     const std::string text = out.str();
     EXPECT_EQ(text.find("/Type /Page"), text.rfind("/Type /Page")) << text;

@@ -82,6 +82,13 @@ uint32_t PDFObject::writeIndirect(PDFCrossReferenceTable& writer)
 
 uint32_t PDFObject::writeReferenceOrValue(PDFCrossReferenceTable& writer)
 {
+    if (number && number == inputNumber) {
+        // Still numbered as in the input document: only its copy has a number here.
+        if (const uint32_t copy = writer.copiedNumber(inputNumber))
+            return writer.writeReference(copy);
+        writer.addInputStatus(kPdfMissing);
+        return writer.writeString("null");
+    }
     return number ? writer.writeReference(number) : writeValue(writer);
 }
 
