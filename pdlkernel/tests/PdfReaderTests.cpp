@@ -37,7 +37,7 @@ std::string textOf(const ObjRef& o)
 TEST(PdfReader, ObjectsOfEachKind)
 {
     struct Row {
-        const char* input;
+        std::string input;
         const char* written; // the object written back
         uint32_t status;
     };
@@ -48,6 +48,12 @@ TEST(PdfReader, ObjectsOfEachKind)
         { "+17", "17", 0 },
         { "5x", "5", 64 },
         { "-0.5", "-0.5", 0 },
+        { ".5", "0.5", 0 },
+        { "+", "0", 64 },
+        { "1.2.3", "0", 64 },
+        { "1e400", "1", 64 },
+        { "nan", "0", 64 },
+        { "1" + std::string(60, '0') + ".0", "0", 64 },
         { "/A#20B", "/A#20B", 0 },
         { "/A#2", "/A#232", 0 },
         { "(a\\tb)", "(a\tb)", 0 },

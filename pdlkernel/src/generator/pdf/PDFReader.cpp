@@ -2,6 +2,8 @@
 
 #include "PDFInputDocument.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <istream>
 
@@ -131,19 +133,26 @@ ObjRef parseInteger(const std::string& t, uint32_t& status)
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
         negative = t[i++] == '-';
     int64_t v = 0;
+    const size_t first = i;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
         v = std::min<int64_t>(v * 10 + (t[i] - '0'), INT32_MAX);
-    if (i != t.size() || t.empty())
+    if (i != t.size() || i == first)
         status |= kPdfSyntax;
     return pdfNew<PDFInteger>(static_cast<int32_t>(negative ? -v : v));
 }
 
+// Only the PDF form (sign, digits, one point): strtof would also take "inf", "nan" and
+// exponents, which would be written back as no PDF number.
 ObjRef parseReal(const std::string& t, uint32_t& status)
 {
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (!end || *end || t.empty())
+    const size_t body = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const bool form = t.size() > body && t.find_first_not_of("0123456789.", body) == std::string::npos
+        && std::count(t.begin(), t.end(), '.') <= 1 && t.find_first_of("0123456789") != std::string::npos;
+    float v = form ? std::strtof(t.c_str(), nullptr) : 0.0f;
+    if (!form || !std::isfinite(v)) {
         status |= kPdfSyntax;
+        v = 0;
+    }
     return pdfNew<PDFNumber>(v);
 }
 
