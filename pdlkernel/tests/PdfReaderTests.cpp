@@ -37,7 +37,7 @@ std::string textOf(const ObjRef& o)
 TEST(PdfReader, ObjectsOfEachKind)
 {
     struct Row {
-        const char* input;
+        std::string input;
         const char* written; // the object written back
         uint32_t status;
     };
@@ -48,6 +48,12 @@ TEST(PdfReader, ObjectsOfEachKind)
         { "+17", "17", 0 },
         { "5x", "5", 64 },
         { "-0.5", "-0.5", 0 },
+        { ".5", "0.5", 0 },
+        { "+", "0", 64 },
+        { "1.2.3", "0", 64 },
+        { "1e400", "1", 64 },
+        { "nan", "0", 64 },
+        { "1" + std::string(60, '0') + ".0", "0", 64 },
         { "/A#20B", "/A#20B", 0 },
         { "/A#2", "/A#232", 0 },
         { "(a\\tb)", "(a\tb)", 0 },
@@ -59,6 +65,8 @@ TEST(PdfReader, ObjectsOfEachKind)
         { "[1 2 0 R /N (s)]", "[1 2 0 R /N (s)]", 0 },
         { "<</Kids [3 0 R] /Count 1>>", "<<\n/Kids [3 0 R] /Count 1 >>", 0 },
         { "<</Kids [] /Count 0", "<<\n/Kids [] /Count 0 >>", 64 },
+        // Comments inside objects, as cairo writes them, are skipped.
+        { "<< /Type /Page % 1\n /Rotate [90 %x\n 1] >>", "<<\n/Type /Page /Rotate [90 1] >>", 0 },
     };
     for (const Row& row : rows) {
         std::istringstream in(row.input);
@@ -165,9 +173,15 @@ TEST(PdfReader, FilesRewrittenByQpdf)
             }
             if (auto* length = dynamic_cast<PDFIndirectReference*>(s->slots["Length"].get()))
                 s->slots["Length"] = objectAt(length->number);
-            std::vector<uint8_t> data;
-            EXPECT_EQ(readStreamData(reader, *s, data), 0u);
-            EXPECT_EQ(std::string(data.begin(), data.end()), content) << path;
+            std::string data;
+            for (uint32_t r = 0, n = 1; n > 0 && r == 0;) {
+                uint8_t piece[333];
+                n = sizeof piece;
+                r = s->read(piece, n);
+                EXPECT_EQ(r, 0u);
+                data.append(reinterpret_cast<char*>(piece), n);
+            }
+            EXPECT_EQ(data, content) << path;
         }
         EXPECT_TRUE(sawPage) << path;
         EXPECT_TRUE(sawContent) << path;

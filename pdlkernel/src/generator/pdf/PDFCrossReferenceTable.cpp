@@ -1,6 +1,7 @@
 #include "PDFCrossReferenceTable.h"
 
 #include "PDFDocumentStructure.h"
+#include "PDFInputDocument.h"
 #include "PDFSecurity.h"
 #include "PDFStream.h"
 
@@ -19,6 +20,7 @@ PDFCrossReferenceTable::~PDFCrossReferenceTable()
 
 void PDFCrossReferenceTable::reset()
 {
+    m_input.reset();
     m_chunks.clear();
     m_cipher.reset();
     m_current.reset();
@@ -354,6 +356,109 @@ uint32_t PDFCrossReferenceTable::close()
     if (!m_out->good())
         r = kPdfOutput;
     return m_status = r;
+}
+
+uint32_t PDFCrossReferenceTable::attachInput(std::istream* in)
+{
+    m_input.reset();
+    if (!in)
+        return 4;
+    auto input = std::make_unique<PDFInputDocument>(*this);
+    if (const uint32_t r = input->open(*in))
+        return r;
+    m_input = std::move(input);
+    return 0;
+}
+
+PDFTrailer* PDFCrossReferenceTable::inputTrailer() const
+{
+    return m_input ? m_input->trailer() : nullptr;
+}
+
+TokenReader* PDFCrossReferenceTable::inputReader() const
+{
+    return m_input ? &m_input->reader() : nullptr;
+}
+
+uint32_t PDFCrossReferenceTable::seekObject(uint32_t n)
+{
+    const uint32_t r = m_input ? m_input->seekObject(n) : kPdfMissing;
+    m_status |= r;
+    return r;
+}
+
+ObjRef PDFCrossReferenceTable::resolveInput(uint32_t n, PDFReadKind kind, uint32_t& status)
+{
+    if (!m_input) {
+        status |= kPdfMissing;
+        return {};
+    }
+    uint32_t s = 0;
+    ObjRef o = m_input->resolve(n, kind, s);
+    m_status |= s;
+    m_input->status |= s;
+    status |= s;
+    return o;
+}
+
+uint32_t PDFCrossReferenceTable::copyInputRange(int64_t position, int64_t length)
+{
+    if (!m_out || !m_buffer)
+        return kPdfOutput;
+    if (!m_input)
+        return 4;
+    return m_input->copyRange(position, length, *this);
+}
+
+uint32_t PDFCrossReferenceTable::reserveCopy(PDFObject& object)
+{
+    object.number = 0;
+    if (const uint32_t r = object.registerObject(*this, 0))
+        return r;
+    if (m_input && object.inputNumber)
+        m_input->copies()[object.inputNumber] = object.number;
+    return 0;
+}
+
+uint32_t PDFCrossReferenceTable::abandonCopy(PDFObject& object, uint32_t result)
+{
+    PDFObject placeholder;
+    placeholder.number = object.number;
+    placeholder.writeIndirect(*this);
+    return result;
+}
+
+uint32_t PDFCrossReferenceTable::inputStatus() const
+{
+    return m_input ? m_input->status : 0;
+}
+
+void PDFCrossReferenceTable::addInputStatus(uint32_t status)
+{
+    if (m_input)
+        m_input->status |= status;
+}
+
+uint32_t PDFCrossReferenceTable::copiedNumber(uint32_t n) const
+{
+    if (!m_input)
+        return 0;
+    const auto it = m_input->copies().find(n);
+    return it == m_input->copies().end() ? 0 : it->second;
+}
+
+bool PDFCrossReferenceTable::enterNested()
+{
+    if (!m_input || m_input->depth >= 200)
+        return false;
+    ++m_input->depth;
+    return true;
+}
+
+void PDFCrossReferenceTable::leaveNested()
+{
+    if (m_input && m_input->depth > 0)
+        --m_input->depth;
 }
 
 } // namespace qzpdf

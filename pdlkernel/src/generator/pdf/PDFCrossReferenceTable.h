@@ -12,6 +12,8 @@ namespace qzpdf {
 class PDFTrailer;
 class PDFStream;
 class QZ_CryptoLibrary;
+class PDFInputDocument;
+class TokenReader;
 
 class PDFCrossReferenceTable {
 public:
@@ -54,6 +56,34 @@ public:
     uint32_t highestUsed() const;
     uint32_t offsetOf(uint32_t n) const;
 
+    // Reading an input document, attached after open (reset drops it): its cross-reference
+    // sections and trailer are read at once, its objects on demand. 64 for a file that is not
+    // read as such, 128 for an encrypted one.
+    uint32_t attachInput(std::istream* in);
+    bool hasInput() const { return m_input != nullptr; }
+    PDFTrailer* inputTrailer() const;
+    TokenReader* inputReader() const;
+    // Moves the reader to the first token of the value of object n.
+    uint32_t seekObject(uint32_t n);
+    // Object n parsed by the reader of its kind; it carries n as number and input number.
+    ObjRef resolveInput(uint32_t n, PDFReadKind kind, uint32_t& status);
+    // Copies input bytes to the output (through the cipher while a stream is current).
+    uint32_t copyInputRange(int64_t position, int64_t length);
+    // Numbers an object being copied and notes which input object it copies.
+    uint32_t reserveCopy(PDFObject& object);
+    // A copy that failed after reserveCopy: null is written under its number, so that the
+    // cross-reference section names no object that is not there. Returns `result`.
+    uint32_t abandonCopy(PDFObject& object, uint32_t result);
+    // Reading errors so far, also those met while writing (a reference to an input object
+    // that was never copied is written as null).
+    uint32_t inputStatus() const;
+    void addInputStatus(uint32_t status);
+    // The output number of the copy of input object n, 0 when it has none.
+    uint32_t copiedNumber(uint32_t n) const;
+    // Bounds the nesting of copies and resolutions; false when too deep.
+    bool enterNested();
+    void leaveNested();
+
 private:
     struct Entry {
         uint32_t offset { 0 };
@@ -79,6 +109,7 @@ private:
     PDFRef<PDFStream> m_current;
     std::unique_ptr<QZ_CryptoLibrary> m_cipher;
     bool m_suspended { false };
+    std::unique_ptr<PDFInputDocument> m_input;
 
     static constexpr uint32_t kBufferSize = 1024;
 };

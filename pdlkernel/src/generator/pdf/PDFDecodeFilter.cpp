@@ -144,43 +144,69 @@ uint32_t PDFFlateDecodeFilter::pushInput(const uint8_t* data, uint32_t n)
         if (!m_stream || inflateInit(m_stream) != Z_OK) {
             delete m_stream;
             m_stream = nullptr;
+            m_ended = true;
             return m_status = 32;
         }
     }
-    m_stream->next_in = const_cast<Bytef*>(data);
-    m_stream->avail_in = n;
-    uint8_t chunk[4096];
-    while (!m_ended && m_stream->avail_in > 0) {
-        m_stream->next_out = chunk;
-        m_stream->avail_out = sizeof chunk;
-        const int r = inflate(m_stream, Z_NO_FLUSH);
-        m_out.insert(m_out.end(), chunk, chunk + (sizeof chunk - m_stream->avail_out));
-        if (r == Z_STREAM_END)
-            m_ended = true;
-        else if (r != Z_OK && r != Z_BUF_ERROR)
-            return m_status = 64;
-        else if (r == Z_BUF_ERROR && m_stream->avail_out != 0)
-            break;
+    if (m_ended)
+        return m_status;
+    if (m_used == m_in.size()) {
+        m_in.clear();
+        m_used = 0;
     }
+    m_in.insert(m_in.end(), data, data + n);
+    return m_status;
+}
+
+uint32_t PDFFlateDecodeFilter::read(uint8_t* out, uint32_t& count)
+{
+    uint32_t produced = 0;
+    while (m_stream && !m_ended && produced < count && m_used < m_in.size()) {
+        m_stream->next_in = m_in.data() + m_used;
+        m_stream->avail_in = static_cast<uInt>(m_in.size() - m_used);
+        m_stream->next_out = out + produced;
+        m_stream->avail_out = count - produced;
+        const int r = inflate(m_stream, Z_NO_FLUSH);
+        m_used = m_in.size() - m_stream->avail_in;
+        produced = count - m_stream->avail_out;
+        if (r == Z_STREAM_END) {
+            m_ended = true;
+        } else if (r != Z_OK && r != Z_BUF_ERROR) {
+            m_ended = true;
+            m_status = 64;
+        } else if (r == Z_BUF_ERROR) {
+            break;
+        }
+    }
+    count = produced;
     return m_status;
 }
 
 uint32_t PDFDecoderChain::pushInput(const uint8_t* data, uint32_t n)
 {
-    if (m_decoders.empty())
-        return 0;
-    uint32_t r = m_decoders[0]->pushInput(data, n);
-    // Each decoder's output is the next one's input.
-    for (size_t i = 1; i < m_decoders.size(); ++i) {
-        uint8_t piece[4096];
-        for (;;) {
-            uint32_t got = sizeof piece;
-            r |= m_decoders[i - 1]->read(piece, got);
-            if (got == 0)
-                break;
-            r |= m_decoders[i]->pushInput(piece, got);
-        }
+    return m_decoders.empty() ? 0 : m_decoders[0]->pushInput(data, n);
+}
+
+uint32_t PDFDecoderChain::pull(size_t i, uint8_t* out, uint32_t& count)
+{
+    PDFDecodeFilter& d = *m_decoders[i];
+    uint32_t got = 0, r = 0;
+    while (got < count) {
+        uint32_t n = count - got;
+        r |= d.read(out + got, n);
+        got += n;
+        if (n > 0)
+            continue;
+        if (i == 0 || d.ended() || !d.wantsInput())
+            break;
+        uint8_t piece[1024];
+        uint32_t m = sizeof piece;
+        r |= pull(i - 1, piece, m);
+        if (m == 0)
+            break;
+        r |= d.pushInput(piece, m);
     }
+    count = got;
     return r;
 }
 
@@ -190,7 +216,7 @@ uint32_t PDFDecoderChain::read(uint8_t* out, uint32_t& count)
         count = 0;
         return 0;
     }
-    return m_decoders.back()->read(out, count);
+    return pull(m_decoders.size() - 1, out, count);
 }
 
 } // namespace qzpdf

@@ -27,6 +27,32 @@ const char* const kInfoKeys[] = { "Author", "CreationDate", "ModDate", "Creator"
     "QelImageTagOrientation", "" };
 const char* const kTrailerKeys[] = { "Size", "Prev", "Root", "Info", "ID", "Encrypt", "" };
 
+using K = PDFReadKind;
+const K kPageReaders[] = { K::Name, K::Array, K::PagesNode, K::Resources, K::Any, K::Array, K::Integer, K::Stream,
+    K::Array, K::Array, K::Number, K::Boolean, K::Dictionary, K::Dictionary, K::Dictionary, K::String, K::Dictionary,
+    K::Array, K::Array, K::Array, K::String, K::Number, K::Number, K::Any };
+const K kPagesReaders[] = { K::Name, K::Array, K::Integer, K::PagesNode, K::Array, K::Dictionary, K::Array, K::Integer,
+    K::Number, K::Boolean, K::Dictionary, K::Dictionary, K::Any };
+const K kCatalogReaders[] = { K::Name, K::Dictionary, K::Dictionary, K::PagesNode, K::Array, K::Dictionary,
+    K::Dictionary, K::Any, K::Name, K::Dictionary, K::Dictionary, K::Dictionary, K::Name, K::Number, K::Dictionary,
+    K::Dictionary, K::Any, K::Any, K::Dictionary, K::Any, K::Any };
+// The scan and job keys hold text like the others.
+const K kInfoReaders[] = { K::String, K::String, K::String, K::String, K::String, K::String, K::String, K::String,
+    K::Name, K::String, K::String, K::String, K::String, K::String, K::String, K::String, K::String, K::String, K::Any };
+const K kTrailerReaders[] = { K::Integer, K::Integer, K::Catalog, K::Info, K::Array, K::Dictionary, K::Any };
+static_assert(std::size(kPageReaders) == std::size(kPageKeys));
+static_assert(std::size(kPagesReaders) == std::size(kPagesKeys));
+static_assert(std::size(kCatalogReaders) == std::size(kCatalogKeys));
+static_assert(std::size(kInfoReaders) == std::size(kInfoKeys));
+static_assert(std::size(kTrailerReaders) == std::size(kTrailerKeys));
+
+template <class T> PDFRef<T> resolvedAs(const ObjRef& o)
+{
+    uint32_t status = 0;
+    const ObjRef r = resolveFully(o, status);
+    return PDFRef<T>::share(dynamic_cast<T*>(r.get()));
+}
+
 void setTypeName(PDFSlots& slots, const char* name)
 {
     slots["Type"] = pdfNew<PDFName>(name);
@@ -36,7 +62,7 @@ std::string g_fixedIdentifier;
 
 } // namespace
 
-PDFPage::PDFPage() : slots(kPageKeys)
+PDFPage::PDFPage() : slots(kPageKeys, kPageReaders)
 {
     setTypeName(slots, "Page");
 }
@@ -85,18 +111,27 @@ uint32_t PDFPage::setPZ(float value)
     return 0;
 }
 
+uint32_t PDFPage::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer, 0, slots.index("Parent")))
+        return r;
+    return PDFDictionary::loadChildren(writer);
+}
+
 PDFRef<PDFPagesTree> PDFPage::parent() const
 {
-    return PDFRef<PDFPagesTree>::share(dynamic_cast<PDFPagesTree*>(slots.get("Parent").get()));
+    return resolvedAs<PDFPagesTree>(slots.get("Parent"));
 }
 
 ObjRef PDFPage::inherited(const char* key) const
 {
+    uint32_t status = 0;
     if (slots.get(key))
-        return slots.get(key);
-    for (PDFRef<PDFPagesTree> node = parent(); node; node = node->parent())
+        return resolveFully(slots.get(key), status);
+    int depth = 0;
+    for (PDFRef<PDFPagesTree> node = parent(); node && depth < kMaxTreeDepth; node = node->parent(), ++depth)
         if (node->slots.get(key))
-            return node->slots.get(key);
+            return resolveFully(node->slots.get(key), status);
     return {};
 }
 
@@ -116,7 +151,7 @@ uint32_t PDFPage::writeIndirect(PDFCrossReferenceTable& writer)
     return PDFObject::writeIndirect(writer);
 }
 
-PDFPagesTree::PDFPagesTree() : slots(kPagesKeys)
+PDFPagesTree::PDFPagesTree() : slots(kPagesKeys, kPagesReaders)
 {
     setTypeName(slots, "Pages");
 }
@@ -130,7 +165,7 @@ uint32_t PDFPagesTree::reset(uint32_t objectNumber)
     }
     number = objectNumber;
     slots["Kids"] = pdfNew<PDFArray>();
-    if (!slots["Count"])
+    if (!dynamic_cast<PDFInteger*>(slots["Count"].get()))
         slots["Count"] = pdfNew<PDFInteger>(0);
     if (!slots["Kids"] || !slots["Count"])
         return kPdfAlloc;
@@ -140,13 +175,20 @@ uint32_t PDFPagesTree::reset(uint32_t objectNumber)
 
 int32_t PDFPagesTree::count() const
 {
-    const auto* c = static_cast<const PDFInteger*>(slots.get("Count").get());
+    const auto c = resolvedAs<PDFInteger>(slots.get("Count"));
     return c ? c->value : 0;
 }
 
 PDFRef<PDFPagesTree> PDFPagesTree::parent() const
 {
-    return PDFRef<PDFPagesTree>::share(dynamic_cast<PDFPagesTree*>(slots.get("Parent").get()));
+    return resolvedAs<PDFPagesTree>(slots.get("Parent"));
+}
+
+uint32_t PDFPagesTree::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer))
+        return r;
+    return PDFDictionary::loadChildren(writer);
 }
 
 uint32_t PDFPagesTree::addKid(const ObjRef& kid, PDFCrossReferenceTable& writer)
@@ -168,10 +210,16 @@ uint32_t PDFPagesTree::addKid(const ObjRef& kid, PDFCrossReferenceTable& writer)
     ObjRef reference = referenceTo(*kid);
     if (!reference)
         return kPdfAlloc;
-    if (const uint32_t r = static_cast<PDFArray*>(slots["Kids"].get())->append(reference))
+    auto* kids = dynamic_cast<PDFArray*>(slots["Kids"].get());
+    if (!kids)
+        return kPdfMissing;
+    if (const uint32_t r = kids->append(reference))
         return r;
-    for (PDFRef<PDFPagesTree> node = PDFRef<PDFPagesTree>::share(this); node; node = node->parent())
-        static_cast<PDFInteger*>(node->slots["Count"].get())->value += weight;
+    int depth = 0;
+    for (PDFRef<PDFPagesTree> node = PDFRef<PDFPagesTree>::share(this); node && depth < kMaxTreeDepth;
+         node = node->parent(), ++depth)
+        if (auto* count = dynamic_cast<PDFInteger*>(node->slots["Count"].get()))
+            count->value += weight;
     return 0;
 }
 
@@ -190,9 +238,21 @@ uint32_t PDFPagesTree::registerObject(PDFCrossReferenceTable& writer, uint32_t o
     return PDFObject::registerObject(writer, offset);
 }
 
-PDFCatalog::PDFCatalog() : slots(kCatalogKeys)
+PDFCatalog::PDFCatalog() : slots(kCatalogKeys, kCatalogReaders)
 {
     setTypeName(slots, "Catalog");
+}
+
+uint32_t PDFCatalog::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer))
+        return r;
+    return PDFDictionary::loadChildren(writer);
+}
+
+PDFRef<PDFPagesTree> PDFCatalog::pages() const
+{
+    return resolvedAs<PDFPagesTree>(slots.get("Pages"));
 }
 
 uint32_t PDFCatalog::setPageLayout(int code)
@@ -282,7 +342,14 @@ uint32_t PDFCatalog::writeEntries(PDFCrossReferenceTable& writer)
     return slots.write(writer);
 }
 
-PDFInfo::PDFInfo() : slots(kInfoKeys) { }
+PDFInfo::PDFInfo() : slots(kInfoKeys, kInfoReaders) { }
+
+uint32_t PDFInfo::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer))
+        return r;
+    return PDFDictionary::loadChildren(writer);
+}
 
 uint32_t PDFInfo::setText(const char* key, const std::string& text)
 {
@@ -293,7 +360,7 @@ uint32_t PDFInfo::setText(const char* key, const std::string& text)
     return 0;
 }
 
-PDFTrailer::PDFTrailer() : slots(kTrailerKeys) { }
+PDFTrailer::PDFTrailer() : slots(kTrailerKeys, kTrailerReaders) { }
 
 uint32_t PDFTrailer::prepare(uint32_t size)
 {
@@ -310,12 +377,12 @@ uint32_t PDFTrailer::prepare(uint32_t size)
 
 PDFRef<PDFCatalog> PDFTrailer::root() const
 {
-    return PDFRef<PDFCatalog>::share(dynamic_cast<PDFCatalog*>(slots.get("Root").get()));
+    return resolvedAs<PDFCatalog>(slots.get("Root"));
 }
 
 PDFRef<PDFInfo> PDFTrailer::info() const
 {
-    return PDFRef<PDFInfo>::share(dynamic_cast<PDFInfo*>(slots.get("Info").get()));
+    return resolvedAs<PDFInfo>(slots.get("Info"));
 }
 
 uint32_t PDFTrailer::writeEntries(PDFCrossReferenceTable& writer)

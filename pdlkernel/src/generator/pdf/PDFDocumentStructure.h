@@ -13,6 +13,8 @@ public:
     PDFPage();
     std::string typeName() const override { return "Page"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    // Parent is left out: whoever copies a page gives it its place in the output's tree.
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     // 128 without Parent; reserves the numbers of Parent and Contents first.
     uint32_t writeIndirect(PDFCrossReferenceTable& writer) override;
 
@@ -22,6 +24,7 @@ public:
     ObjRef inheritedMediaBox() const { return inherited("MediaBox"); }
     ObjRef inheritedCropBox() const { return inherited("CropBox"); }
     ObjRef inheritedResources() const { return inherited("Resources"); }
+    // The Parent node resolved, or null.
     PDFRef<PDFPagesTree> parent() const;
 
     PDFSlots slots;
@@ -35,6 +38,7 @@ public:
     PDFPagesTree();
     std::string typeName() const override { return "Pages"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     // A root (no Parent) becomes the catalog's Pages.
     uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset) override;
 
@@ -51,6 +55,8 @@ public:
     PDFCatalog();
     std::string typeName() const override { return "Catalog"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
+    PDFRef<PDFPagesTree> pages() const;
 
     uint32_t setPageLayout(int code);
     uint32_t setPageMode(int code);
@@ -67,6 +73,7 @@ public:
     PDFInfo();
     std::string typeName() const override { return "Info"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     // A literal string holding text in the key's slot.
     uint32_t setText(const char* key, const std::string& text);
 
@@ -80,6 +87,7 @@ public:
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
 
     uint32_t prepare(uint32_t size);
+    // Resolved, or null.
     PDFRef<PDFCatalog> root() const;
     PDFRef<PDFInfo> info() const;
     // The Encrypt dictionary and, when missing, the file identifier; the key into fileKey.
@@ -89,6 +97,9 @@ public:
 
     PDFSlots slots;
 };
+
+// Pages trees of input documents are climbed at most this far (a Parent loop ends there).
+constexpr int kMaxTreeDepth = 64;
 
 // The 16 identifier bytes of the next document: MD5 of fresh random bytes, the time and a
 // counter. A test may fix them (empty: fresh again).

@@ -25,9 +25,37 @@ void setPdfStandard(int value)
     g_standard = value;
 }
 
+bool PDFObject::isArray() const
+{
+    return dynamic_cast<const PDFArray*>(this) != nullptr;
+}
+
+uint32_t PDFObject::loadChildren(PDFCrossReferenceTable&)
+{
+    return 0;
+}
+
+uint32_t PDFObject::copyToOutput(PDFCrossReferenceTable& writer)
+{
+    // The copy takes its number before its children are copied, so that a child naming it (a
+    // cycle) refers to the copy instead of copying it again.
+    if (const uint32_t r = writer.reserveCopy(*this))
+        return r;
+    if (const uint32_t r = loadChildren(writer))
+        return writer.abandonCopy(*this, r);
+    const uint32_t r = writeIndirect(writer);
+    // Refused before it began (a page without Parent): its number still needs an object.
+    return r && writer.offsetOf(number) == 0 ? writer.abandonCopy(*this, r) : r;
+}
+
 uint32_t PDFObject::compareText(const char*) const
 {
     return 0;
+}
+
+ObjRef PDFObject::resolve()
+{
+    return ObjRef::share(this);
 }
 
 uint32_t PDFObject::registerObject(PDFCrossReferenceTable& writer, uint32_t offset)
@@ -54,6 +82,13 @@ uint32_t PDFObject::writeIndirect(PDFCrossReferenceTable& writer)
 
 uint32_t PDFObject::writeReferenceOrValue(PDFCrossReferenceTable& writer)
 {
+    if (number && number == inputNumber) {
+        // Still numbered as in the input document: only its copy has a number here.
+        if (const uint32_t copy = writer.copiedNumber(inputNumber))
+            return writer.writeReference(copy);
+        writer.addInputStatus(kPdfMissing);
+        return writer.writeString("null");
+    }
     return number ? writer.writeReference(number) : writeValue(writer);
 }
 
@@ -205,20 +240,31 @@ uint32_t PDFArray::setFourNumbers(float a, float b, float c, float d)
     return 0;
 }
 
+uint32_t PDFArray::loadChildren(PDFCrossReferenceTable& writer)
+{
+    uint32_t r = 0;
+    for (const ObjRef& item : m_items)
+        r = item->loadChildren(writer);
+    return r;
+}
+
 ObjRef PDFArray::first()
 {
     m_cursor = 0;
-    return item(0);
+    uint32_t status = 0;
+    return resolveFully(item(0), status);
 }
 
 ObjRef PDFArray::next()
 {
-    return item(static_cast<uint32_t>(++m_cursor));
+    uint32_t status = 0;
+    return resolveFully(item(static_cast<uint32_t>(++m_cursor)), status);
 }
 
 ObjRef PDFArray::last() const
 {
-    return m_items.empty() ? ObjRef() : m_items.back();
+    uint32_t status = 0;
+    return m_items.empty() ? ObjRef() : resolveFully(m_items.back(), status);
 }
 
 ObjRef PDFArray::item(uint32_t i) const
@@ -226,7 +272,7 @@ ObjRef PDFArray::item(uint32_t i) const
     return i < m_items.size() ? m_items[i] : ObjRef();
 }
 
-PDFSlots::PDFSlots(const char* const* keys) : m_keys(keys)
+PDFSlots::PDFSlots(const char* const* keys, const PDFReadKind* readers) : m_keys(keys), m_readers(readers)
 {
     size_t n = 0;
     while (keys[n][0])
@@ -270,6 +316,15 @@ uint32_t PDFSlots::write(PDFCrossReferenceTable& writer)
     return writer.status();
 }
 
+uint32_t PDFSlots::loadChildren(PDFCrossReferenceTable& writer, int from, int skip)
+{
+    for (size_t i = static_cast<size_t>(from); i < m_values.size(); ++i)
+        if (m_values[i] && static_cast<int>(i) != skip)
+            if (const uint32_t r = m_values[i]->loadChildren(writer))
+                return r;
+    return 0;
+}
+
 void PDFSlots::releaseAll()
 {
     for (ObjRef& v : m_values)
@@ -292,10 +347,19 @@ std::string PDFDictionary::subtypeName() const
 
 ObjRef PDFDictionary::lookup(const char* key) const
 {
+    uint32_t status = 0;
     for (const auto& [k, v] : m_entries)
         if (k == key)
-            return v;
+            return resolveFully(v, status);
     return {};
+}
+
+uint32_t PDFDictionary::loadChildren(PDFCrossReferenceTable& writer)
+{
+    for (auto& entry : m_entries)
+        if (const uint32_t r = entry.second->loadChildren(writer))
+            return r;
+    return 0;
 }
 
 uint32_t PDFDictionary::writeEntries(PDFCrossReferenceTable& writer)
@@ -372,7 +436,67 @@ std::string PDFDictionary::findKeyWithPrefix(const char* prefix) const
 
 uint32_t PDFIndirectReference::writeValue(PDFCrossReferenceTable& writer)
 {
-    return writer.writeReference(number);
+    if (!m_input)
+        return writer.writeReference(number);
+    // Still a number of the input document: it names the copy when there is one. Any other
+    // output number would name an unrelated object, so an object never copied is written as null.
+    if (const uint32_t copy = m_input->copiedNumber(number))
+        return writer.writeReference(copy);
+    m_input->addInputStatus(kPdfMissing);
+    return writer.writeString("null");
+}
+
+ObjRef PDFIndirectReference::resolve()
+{
+    uint32_t status = 0;
+    return resolveChecked(status);
+}
+
+ObjRef PDFIndirectReference::resolveChecked(uint32_t& status)
+{
+    if (!m_input || !m_input->hasInput())
+        return ObjRef::share(this);
+    return m_input->resolveInput(number, m_reader, status);
+}
+
+uint32_t PDFIndirectReference::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (!m_input)
+        return 0;
+    if (const uint32_t copy = m_input->copiedNumber(number)) {
+        number = copy;
+        m_input = nullptr;
+        return 0;
+    }
+    if (!writer.enterNested())
+        return kPdfSyntax;
+    uint32_t status = 0;
+    const ObjRef target = resolveFully(ObjRef::share(this), status);
+    uint32_t r = status ? status : (target ? 0 : kPdfSyntax);
+    if (r == 0 && target.get() != this) {
+        r = target->copyToOutput(writer);
+        if (r == 0) {
+            number = target->number;
+            m_input = nullptr;
+        }
+    }
+    writer.leaveNested();
+    return r;
+}
+
+ObjRef resolveFully(const ObjRef& object, uint32_t& status)
+{
+    ObjRef o = object;
+    for (int step = 0; step < 8; ++step) {
+        auto* reference = dynamic_cast<PDFIndirectReference*>(o.get());
+        if (!reference || !reference->isInput())
+            return o;
+        o = reference->resolveChecked(status);
+        if (!o)
+            return o;
+    }
+    status |= kPdfSyntax;
+    return {};
 }
 
 ObjRef referenceTo(const PDFObject& object)

@@ -13,6 +13,27 @@ class PDFCrossReferenceTable;
 
 constexpr uint32_t kPdfOk = 0, kPdfOutput = 16, kPdfAlloc = 32, kPdfSyntax = 64, kPdfMissing = 128;
 
+// How a value of an input document is read: the class it becomes. Dictionary reads a dictionary
+// of any kind, typed by its Type and Subtype when it is an indirect object.
+enum class PDFReadKind : uint8_t {
+    Name,
+    Array,
+    Integer,
+    Number,
+    Boolean,
+    String,
+    Stream,
+    Dictionary,
+    Resources,
+    PagesNode,
+    Page,
+    Catalog,
+    Info,
+    Any,
+};
+
+template <class T> class PDFRef;
+
 class PDFObject {
 public:
     PDFObject() = default;
@@ -32,7 +53,13 @@ public:
     }
 
     // 0 when equal; the base (and every non-text object) answers 0.
+    // The copy path of an input document: copies what the object refers to into the output.
+    virtual uint32_t loadChildren(PDFCrossReferenceTable& writer);
+    // loadChildren, then the object is written as a new indirect object.
+    virtual uint32_t copyToOutput(PDFCrossReferenceTable& writer);
     virtual uint32_t compareText(const char* text) const;
+    // The object itself; a reference into an input document gives the object it names.
+    virtual PDFRef<PDFObject> resolve();
     virtual uint32_t registerObject(PDFCrossReferenceTable& writer, uint32_t offset);
     virtual std::string subtypeName() const { return {}; }
     virtual std::string typeName() const { return "null"; }
@@ -40,13 +67,16 @@ public:
     virtual uint32_t writeIndirect(PDFCrossReferenceTable& writer);
 
     // N 0 R for a numbered object, else the direct form.
-    uint32_t writeReferenceOrValue(PDFCrossReferenceTable& writer);
+    virtual uint32_t writeReferenceOrValue(PDFCrossReferenceTable& writer);
     bool hasTypeName(const char* text) const { return typeName() == text; }
-    bool isArray() const { return hasTypeName("Array"); }
+    // By class: a dictionary read with the Type "Array" is no array.
+    bool isArray() const;
     bool isPage() const { return hasTypeName("Page"); }
     bool isPages() const { return hasTypeName("Pages"); }
 
     uint32_t number { 0 };
+    // The number of the input document's object this one was read from; 0 when made here.
+    uint32_t inputNumber { 0 };
 
 private:
     int32_t m_refs { 1 };
@@ -161,12 +191,14 @@ class PDFArray : public PDFObject {
 public:
     std::string typeName() const override { return "Array"; }
     uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
 
     // A numbered object appended right after itself leaves a reference to its old number behind.
     uint32_t append(const ObjRef& object);
     uint32_t appendInteger(int32_t value);
     uint32_t appendNameOnce(const char* text);
     uint32_t setFourNumbers(float a, float b, float c, float d);
+    // first, next and last give the items resolved; item gives an item as it is held.
     ObjRef first();
     ObjRef next();
     ObjRef last() const;
@@ -178,19 +210,27 @@ private:
     size_t m_cursor { 0 };
 };
 
-// Fixed slots of a dictionary class of known type: a key table ended by an empty name.
+// Fixed slots of a dictionary class of known type: a key table ended by an empty name, and a
+// parallel table of readers whose last row reads the general entries.
 class PDFSlots {
 public:
-    explicit PDFSlots(const char* const* keys);
+    PDFSlots(const char* const* keys, const PDFReadKind* readers);
     ObjRef& operator[](const char* key);
     const ObjRef& get(const char* key) const;
     bool has(const char* key) const { return index(key) >= 0; }
+    int index(const char* key) const;
+    ObjRef& at(int i) { return m_values[static_cast<size_t>(i)]; }
+    size_t size() const { return m_values.size(); }
+    PDFReadKind readerAt(int i) const { return m_readers[i]; }
+    PDFReadKind generalReader() const { return m_readers[m_values.size()]; }
     uint32_t write(PDFCrossReferenceTable& writer);
+    // loadChildren on every filled slot in table order from `from`, skipping `skip`.
+    uint32_t loadChildren(PDFCrossReferenceTable& writer, int from = 0, int skip = -1);
     void releaseAll();
 
 private:
-    int index(const char* key) const;
     const char* const* m_keys;
+    const PDFReadKind* m_readers;
     std::vector<ObjRef> m_values;
 };
 
@@ -199,6 +239,8 @@ public:
     std::string typeName() const override;
     std::string subtypeName() const override;
     uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
+    // The value of a general entry, resolved.
     virtual ObjRef lookup(const char* key) const;
     virtual uint32_t writeEntries(PDFCrossReferenceTable& writer);
 
@@ -219,9 +261,29 @@ private:
 class PDFIndirectReference : public PDFObject {
 public:
     explicit PDFIndirectReference(uint32_t n) { number = n; }
+    // A reference of an input document, resolved with the reader of the key it stands under.
+    PDFIndirectReference(uint32_t n, PDFReadKind reader, PDFCrossReferenceTable* input)
+        : m_reader(reader), m_input(input)
+    {
+        number = n;
+    }
     std::string typeName() const override { return "Reference"; }
     uint32_t writeValue(PDFCrossReferenceTable& writer) override;
+    uint32_t writeReferenceOrValue(PDFCrossReferenceTable& writer) override { return writeValue(writer); }
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
+    PDFRef<PDFObject> resolve() override;
+    // The named object; 0 or the reading error in status. Null when it cannot be read.
+    PDFRef<PDFObject> resolveChecked(uint32_t& status);
+    bool isInput() const { return m_input != nullptr; }
+
+private:
+    PDFReadKind m_reader { PDFReadKind::Any };
+    PDFCrossReferenceTable* m_input { nullptr };
 };
+
+// Follows references of an input document until an object that is not one (a few steps at
+// most: a chain of references to references ends with null and 64).
+ObjRef resolveFully(const ObjRef& object, uint32_t& status);
 
 // A new reference naming the object's number.
 ObjRef referenceTo(const PDFObject& object);

@@ -186,9 +186,11 @@ uint32_t QZ_CryptoLibrary::digestMore(const uint8_t* in, uint32_t n, uint8_t* ou
 
 namespace {
 const char* const kEncryptionKeys[] = { "Filter", "R", "O", "U", "P", "V", "" };
+using K = PDFReadKind;
+const K kEncryptionReaders[] = { K::Name, K::Integer, K::String, K::String, K::Integer, K::Integer, K::Any };
 }
 
-PDFEncryption::PDFEncryption() : slots(kEncryptionKeys) { }
+PDFEncryption::PDFEncryption() : slots(kEncryptionKeys, kEncryptionReaders) { }
 
 void PDFEncryption::padPassword(const std::string& password, uint8_t out[32])
 {

@@ -1,6 +1,8 @@
 #include "PDFStream.h"
 
 #include "PDFCrossReferenceTable.h"
+#include "PDFDecodeFilter.h"
+#include "PDFReader.h"
 
 #include <charconv>
 #include <cstring>
@@ -14,6 +16,23 @@ const char* const kImageKeys[] = { "Type", "Subtype", "Name", "Width", "Height",
     "Decode", "Interpolate", "ImageMask", "Intent", "OPI", "Mask", "Alternates", "ID", "PreferredZoom", "" };
 const char* const kResourceKeys[] = { "ColorSpace", "XObject", "ExtGState", "Font", "Pattern", "ProcSet", "Properties",
     "Shading", "" };
+const char* const kFormKeys[] = { "Type", "Subtype", "BBox", "FormType", "Matrix", "Name", "Resources", "XUID", "OPI",
+    "PieceInfo", "Lastmodified", "" };
+
+using K = PDFReadKind;
+const K kStreamReaders[] = { K::Integer, K::Any, K::Any, K::Any, K::Any, K::Any, K::Integer, K::Name, K::Name, K::Any };
+const K kImageReaders[] = { K::Name, K::Name, K::Name, K::Integer, K::Integer, K::Integer, K::Any, K::Array, K::Boolean,
+    K::Boolean, K::Name, K::Dictionary, K::Any, K::Array, K::String, K::Number, K::Any };
+const K kResourceReaders[] = { K::Dictionary, K::Dictionary, K::Dictionary, K::Dictionary, K::Dictionary, K::Array,
+    K::Dictionary, K::Dictionary, K::Any };
+const K kFormReaders[] = { K::Name, K::Name, K::Array, K::Integer, K::Array, K::Name, K::Resources, K::Array,
+    K::Dictionary, K::Dictionary, K::String, K::Any };
+static_assert(std::size(kStreamReaders) == std::size(kStreamKeys));
+static_assert(std::size(kImageReaders) == std::size(kImageKeys));
+static_assert(std::size(kResourceReaders) == std::size(kResourceKeys));
+static_assert(std::size(kFormReaders) == std::size(kFormKeys));
+
+constexpr uint32_t kMaxDecoders = 4;
 constexpr uint32_t kStripRows = 65535;
 
 int32_t intValue(const ObjRef& o)
@@ -40,9 +59,141 @@ std::string fmt5(double v)
     return std::string(buffer, r.ptr);
 }
 
-PDFStream::PDFStream() : slots(kStreamKeys) { }
+PDFStream::PDFStream() : slots(kStreamKeys, kStreamReaders) { }
 
 PDFStream::~PDFStream() = default;
+
+uint32_t PDFStream::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer))
+        return r;
+    return PDFDictionary::loadChildren(writer);
+}
+
+void PDFStream::attachInput(TokenReader* reader, int64_t dataStart)
+{
+    m_source = reader;
+    inputDataStart = dataStart;
+    m_streamLength = -1;
+    m_reading = false;
+    m_decoders.reset();
+}
+
+uint32_t PDFStream::resolveLength(bool keepResolved)
+{
+    if (m_streamLength >= 0)
+        return 0;
+    if (!m_source || inputDataStart < 0)
+        return kPdfMissing;
+    uint32_t status = 0;
+    ObjRef length = resolveFully(slots["Length"], status);
+    const auto* n = dynamic_cast<const PDFInteger*>(length.get());
+    if (!n)
+        return status ? status : kPdfMissing;
+    // The data must lie inside the file.
+    if (n->value < 0 || inputDataStart > m_source->length() || n->value > m_source->length() - inputDataStart)
+        return kPdfSyntax;
+    m_streamLength = n->value;
+    if (keepResolved && length.get() != slots["Length"].get()) {
+        // Written directly in the copy.
+        length->number = 0;
+        length->inputNumber = 0;
+        slots["Length"] = length;
+    }
+    return 0;
+}
+
+uint32_t PDFStream::startReading()
+{
+    if (const uint32_t r = resolveLength(false))
+        return r;
+    m_readPosition = inputDataStart;
+    m_work.reset(new (std::nothrow) uint8_t[1024]);
+    m_decoders.reset(new (std::nothrow) PDFDecoderChain());
+    if (!m_work || !m_decoders)
+        return kPdfAlloc;
+    uint32_t status = 0;
+    const ObjRef filter = resolveFully(slots["Filter"], status);
+    std::vector<ObjRef> names;
+    if (auto* list = dynamic_cast<PDFArray*>(filter.get())) {
+        for (uint32_t i = 0; i < list->itemCount() && i < kMaxDecoders; ++i)
+            names.push_back(resolveFully(list->item(i), status));
+    } else if (filter) {
+        names.push_back(filter);
+    }
+    for (const ObjRef& name : names) {
+        const auto* n = dynamic_cast<const PDFName*>(name.get());
+        auto decoder = n ? PDFDecodeFilter::makeDecoder(kindOfName(n->text())) : nullptr;
+        if (!decoder)
+            break;
+        m_decoders->add(std::move(decoder));
+    }
+    m_reading = true;
+    return 0;
+}
+
+uint32_t PDFStream::read(uint8_t* buffer, uint32_t& count)
+{
+    if (!m_reading)
+        if (const uint32_t r = startReading()) {
+            count = 0;
+            return r;
+        }
+    const int64_t end = inputDataStart + m_streamLength;
+    uint32_t produced = 0, r = 0;
+    if (m_decoders->empty()) {
+        produced = static_cast<uint32_t>(std::min<int64_t>(count, end - m_readPosition));
+        if (produced && !m_source->readAt(m_readPosition, buffer, produced)) {
+            count = 0;
+            return kPdfSyntax;
+        }
+        m_readPosition += produced;
+        count = produced;
+        return 0;
+    }
+    while (produced < count) {
+        uint32_t n = count - produced;
+        r |= m_decoders->read(buffer + produced, n);
+        produced += n;
+        if (n > 0)
+            continue;
+        const uint32_t raw = static_cast<uint32_t>(std::min<int64_t>(1024, end - m_readPosition));
+        if (raw == 0)
+            break;
+        if (!m_source->readAt(m_readPosition, m_work.get(), raw)) {
+            r |= kPdfSyntax;
+            break;
+        }
+        m_readPosition += raw;
+        r |= m_decoders->pushInput(m_work.get(), raw);
+    }
+    count = produced;
+    return r;
+}
+
+uint32_t PDFStream::copyToOutput(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = resolveLength(true))
+        return r;
+    if (const uint32_t r = writer.reserveCopy(*this))
+        return r;
+    if (const uint32_t r = loadChildren(writer))
+        return writer.abandonCopy(*this, r);
+    if (const uint32_t r = writer.beginObject(*this))
+        return writer.abandonCopy(*this, r);
+    if (const uint32_t r = writeHead(writer))
+        return r;
+    // Current while its data go out, so that they are encrypted with the object's key.
+    writer.setCurrentStream(this);
+    uint32_t r = writer.copyInputRange(inputDataStart, m_streamLength);
+    writer.setCurrentStream(nullptr);
+    writer.writeEndOfLine();
+    writer.writeString("endstream");
+    writer.writeEndOfLine();
+    writer.writeString("endobj");
+    writer.writeEndOfLine();
+    return r | writer.status();
+}
 
 uint32_t PDFStream::attachWriter(PDFCrossReferenceTable* writer)
 {
@@ -162,6 +313,20 @@ uint32_t PDFStream::addFilter(int kind, const qz::CompressorParams* params, cons
     return filters->appendNameOnce(nameOfKind(kind));
 }
 
+uint32_t PDFStream::writeHead(PDFCrossReferenceTable& w)
+{
+    if (const uint32_t r = writeValue(w))
+        return r;
+    w.writeEndOfLine();
+    w.writeString("stream");
+    w.writeEndOfLine();
+    // The data always start after a line feed.
+    const std::string& end = w.lineEnd();
+    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
+        w.writeChar('\n');
+    return 0;
+}
+
 uint32_t PDFStream::begin()
 {
     if (!m_writer)
@@ -176,14 +341,8 @@ uint32_t PDFStream::begin()
         if (const uint32_t r = slots["Length"]->registerObject(w, 0))
             return r;
     }
-    if (const uint32_t r = writeValue(w))
+    if (const uint32_t r = writeHead(w))
         return r;
-    w.writeEndOfLine();
-    w.writeString("stream");
-    w.writeEndOfLine();
-    const std::string& end = w.lineEnd();
-    if (end.find('\n') == std::string::npos || end.find('\n') > 1)
-        w.writeChar('\n');
     m_dataStart = w.currentPosition();
     // Marked current before the filters start, so that every data byte, a filter's header
     // included, is encrypted.
@@ -272,10 +431,33 @@ uint32_t PDFStream::endStream()
     return r | w.status();
 }
 
-PDFImageXObject::PDFImageXObject() : imageSlots(kImageKeys)
+PDFImageXObject::PDFImageXObject() : imageSlots(kImageKeys, kImageReaders)
 {
     imageSlots["Type"] = pdfNew<PDFName>("XObject");
     imageSlots["Subtype"] = pdfNew<PDFName>("Image");
+}
+
+uint32_t PDFImageXObject::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = imageSlots.loadChildren(writer))
+        return r;
+    return PDFStream::loadChildren(writer);
+}
+
+PDFFormXObject::PDFFormXObject() : formSlots(kFormKeys, kFormReaders) { }
+
+uint32_t PDFFormXObject::writeEntries(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.write(writer))
+        return r;
+    return formSlots.write(writer);
+}
+
+uint32_t PDFFormXObject::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = formSlots.loadChildren(writer))
+        return r;
+    return PDFStream::loadChildren(writer);
 }
 
 uint32_t PDFImageXObject::writeEntries(PDFCrossReferenceTable& writer)
@@ -510,7 +692,14 @@ uint32_t PDFImageXObject::endStream()
     return r;
 }
 
-PDFResources::PDFResources() : slots(kResourceKeys) { }
+PDFResources::PDFResources() : slots(kResourceKeys, kResourceReaders) { }
+
+uint32_t PDFResources::loadChildren(PDFCrossReferenceTable& writer)
+{
+    if (const uint32_t r = slots.loadChildren(writer))
+        return r;
+    return PDFDictionary::loadChildren(writer);
+}
 
 uint32_t PDFResources::addProcSet(const char* name)
 {

@@ -8,11 +8,17 @@
 
 namespace qzpdf {
 
+class TokenReader;
+class PDFDecoderChain;
+
 class PDFStream : public PDFDictionary {
 public:
     PDFStream();
     ~PDFStream() override;
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
+    // A stream of an input document: its dictionary, then its raw data copied from the input.
+    uint32_t copyToOutput(PDFCrossReferenceTable& writer) override;
 
     uint32_t attachWriter(PDFCrossReferenceTable* writer);
     uint32_t setLength(int32_t n);
@@ -28,10 +34,22 @@ public:
     bool hasBegun() const { return m_open || m_ended; }
     ObjRef decodeParms() const;
 
+    // Reading a stream of an input document: up to count decoded bytes (count becomes the
+    // number produced). Decoding stops at the first filter without decoder; the rest comes as
+    // it is. 64 when Length does not fit the file, 128 without Length or input.
+    uint32_t read(uint8_t* buffer, uint32_t& count);
+    void attachInput(TokenReader* reader, int64_t dataStart);
+    int64_t inputLength() const { return m_streamLength; }
+
     PDFSlots slots;
     int64_t inputDataStart { -1 }; // a stream read from an input document: where its data begin
 
 protected:
+    // The dictionary and the "stream" line.
+    uint32_t writeHead(PDFCrossReferenceTable& writer);
+    uint32_t startReading();
+    uint32_t resolveLength(bool keepResolved);
+
     uint32_t begin();
     uint32_t writeData(const uint8_t* data, uint32_t n);
 
@@ -43,6 +61,14 @@ protected:
     bool m_ended { false };
     int64_t m_dataStart { 0 };
     std::vector<std::unique_ptr<PDFFilter>> m_chain; // [0] writes into the file
+
+    // Reading side.
+    TokenReader* m_source { nullptr };
+    int64_t m_readPosition { 0 };
+    int64_t m_streamLength { -1 };
+    bool m_reading { false };
+    std::unique_ptr<PDFDecoderChain> m_decoders;
+    std::unique_ptr<uint8_t[]> m_work;
 };
 
 enum ColourSpaceCode {
@@ -65,6 +91,7 @@ public:
     uint32_t bitsPerRow() const override;
     bool isImage() const override { return true; }
     uint32_t endStream() override;
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
 
     uint32_t describe(uint32_t width, uint32_t height, uint16_t bits, int colourCode, uint32_t count, const uint8_t* table);
     uint32_t setHeight(uint32_t h);
@@ -92,11 +119,24 @@ private:
     PDFRef<PDFArray> m_strips;
 };
 
+// A form XObject: only ever read from an input document.
+class PDFFormXObject : public PDFStream {
+public:
+    PDFFormXObject();
+    std::string subtypeName() const override { return "Form"; }
+    std::string typeName() const override { return "XObject"; }
+    uint32_t writeEntries(PDFCrossReferenceTable& writer) override;
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
+
+    PDFSlots formSlots;
+};
+
 class PDFResources : public PDFDictionary {
 public:
     PDFResources();
     std::string typeName() const override { return "Resources"; }
     uint32_t writeEntries(PDFCrossReferenceTable& writer) override { return slots.write(writer); }
+    uint32_t loadChildren(PDFCrossReferenceTable& writer) override;
     uint32_t addProcSet(const char* name);
     uint32_t registerXObject(PDFImageXObject& image, int& firstNumber, int& lastNumber);
     // The Helvetica font behind the content operators' "F1".
