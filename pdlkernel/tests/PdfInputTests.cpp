@@ -6,6 +6,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <zlib.h>
 
 namespace {
@@ -575,6 +576,179 @@ TEST(PdfInput, UncopiedReferencesWrittenAsNull)
     // The file's Type fills the slot the class sets: written once.
     const std::string text = out.str();
     EXPECT_EQ(text.find("/Type /Page"), text.rfind("/Type /Page")) << text;
+}
+
+// The references to the pages below an input node, in page order.
+void pageReferences(PDFPagesTree& node, std::vector<ObjRef>& out, int depth)
+{
+    uint32_t status = 0;
+    const ObjRef kidsObject = resolveFully(node.slots["Kids"], status);
+    auto* kids = dynamic_cast<PDFArray*>(kidsObject.get());
+    for (uint32_t i = 0; kids && depth < 16 && i < kids->itemCount(); ++i) {
+        const ObjRef kid = resolveFully(kids->item(i), status);
+        if (auto* child = dynamic_cast<PDFPagesTree*>(kid.get()))
+            pageReferences(*child, out, depth + 1);
+        else
+            out.push_back(kids->item(i));
+    }
+}
+
+// One page of a file rendered as a grey PGM.
+std::string renderPage(const std::string& path, int page)
+{
+    const std::string prefix = path + "-page" + std::to_string(page);
+    const auto [status, text] = run("pdftoppm -r 72 -gray -singlefile -f " + std::to_string(page) + " -l "
+        + std::to_string(page) + " " + path + " " + prefix);
+    EXPECT_EQ(status, 0) << text;
+    return readText(prefix + ".pgm");
+}
+
+// Pages picked from a twelve-page input, out of order, join the root node of our own tree:
+// each copy names our node as Parent, and they render as the input's pages did.
+TEST(PdfInput, PickedPagesJoinOurTree)
+{
+    const std::string dir = tempDir();
+    std::string pages;
+    for (uint32_t k = 1; k <= 12; ++k) {
+        const std::string name = "p" + std::to_string(k) + ".pdf";
+        writeOurs(dir + "/" + name, 1, 5, 32 + 4 * k, 20 + k);
+        pages += " " + name;
+    }
+    const auto [merged, mergeText] = run("cd " + dir + " && qpdf --object-streams=disable --empty --pages" + pages + " -- in.pdf");
+    ASSERT_EQ(merged, 0) << mergeText;
+    const std::string input = dir + "/in.pdf", out = dir + "/picked.pdf";
+    const int picked[] = { 3, 1, 7 };
+    uint32_t rootNumber = 0;
+    {
+        std::ifstream in(input, std::ios::binary);
+        std::ofstream file(out, std::ios::binary);
+        PDFCrossReferenceTable w;
+        ASSERT_EQ(openWithInput(w, file, in), 0u);
+        PDFRef<PDFPagesTree> inputRoot = inputPages(w);
+        ASSERT_TRUE(inputRoot);
+        std::vector<ObjRef> references;
+        pageReferences(*inputRoot, references, 0);
+        ASSERT_EQ(references.size(), 12u);
+        auto root = pdfNew<PDFPagesTree>();
+        ASSERT_EQ(root->reset(0), 0u);
+        ASSERT_EQ(root->registerObject(w, 0), 0u);
+        for (const int k : picked) {
+            ASSERT_EQ(root->appendKid(references[k - 1]), 0u) << k;
+        }
+        EXPECT_EQ(root->count(), 3);
+        ASSERT_EQ(root->writeIndirect(w), 0u);
+        ASSERT_EQ(w.close(), 0u);
+        EXPECT_EQ(w.inputStatus(), 0u);
+        rootNumber = root->number;
+    }
+    const auto [status, text] = run("qpdf --check " + out);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_TRUE(contains(text, "No syntax or stream encoding errors")) << text;
+    EXPECT_EQ(run("qpdf --show-npages " + out).second, "3\n");
+    std::set<std::string> distinct;
+    for (size_t i = 0; i < std::size(picked); ++i) {
+        const std::string want = renderPage(input, picked[i]);
+        EXPECT_FALSE(want.empty());
+        distinct.insert(want);
+        EXPECT_EQ(renderPage(out, int(i) + 1), want) << "page " << i + 1;
+    }
+    EXPECT_EQ(distinct.size(), std::size(picked));
+    // qpdf's page list names each page object; each names our root as Parent.
+    std::istringstream listed(run("qpdf --show-pages " + out).second);
+    int seen = 0;
+    for (std::string line; std::getline(listed, line);) {
+        if (line.rfind("page ", 0) != 0)
+            continue;
+        const size_t colon = line.find(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string object = line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
+        const std::string shown = run("qpdf --show-object=" + object + " " + out).second;
+        EXPECT_TRUE(contains(shown, "/Parent " + std::to_string(rootNumber) + " 0 R")) << shown;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+// appendKid's edges: a null reference changes nothing; a reference that names no page counts 1
+// and is not copied (the node then writes it as null and reports it); one that cannot be read
+// fails and changes nothing; Count grows up a two-level chain; a page that inherited its boxes,
+// resources and rotation in the input keeps them under our node.
+TEST(PdfInput, AppendKidEdges)
+{
+    const std::string file = buildPdf(
+        {
+            { 1, "<< /Type /Catalog /Pages 2 0 R >>" },
+            { 2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 60 40] /Rotate 90 /Resources 6 0 R >>" },
+            { 3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>" },
+            { 4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 30] /Contents 5 0 R >>" },
+            { 5, "<< /Length 24 >>\nstream\n0 0 0 rg 5 5 20 10 re f \nendstream" },
+            { 6, "<< /ProcSet [/PDF] >>" },
+        },
+        "/Root 1 0 R");
+    const std::string path = tempDir() + "/edges.pdf";
+    std::istringstream in(file);
+    std::ostringstream outText;
+    PDFCrossReferenceTable w;
+    ASSERT_EQ(openWithInput(w, outText, in), 0u);
+    const auto reference = [&w](uint32_t n) -> ObjRef { return pdfNew<PDFIndirectReference>(n, PDFReadKind::Any, &w); };
+    const auto kidCount = [](PDFPagesTree& node) {
+        auto* kids = dynamic_cast<PDFArray*>(node.slots["Kids"].get());
+        return kids ? kids->itemCount() : 0u;
+    };
+
+    // Our root R over a node M: R gets a page of its own, M the picked pages.
+    auto root = pdfNew<PDFPagesTree>();
+    auto middle = pdfNew<PDFPagesTree>();
+    ASSERT_EQ(root->reset(0), 0u);
+    ASSERT_EQ(root->registerObject(w, 0), 0u);
+    ASSERT_EQ(middle->registerObject(w, 0) | root->addKid(middle, w), 0u);
+
+    EXPECT_EQ(middle->appendKid(ObjRef()), 0u);
+    EXPECT_EQ(kidCount(*middle), 0u);
+    EXPECT_EQ(middle->count(), 0);
+
+    EXPECT_NE(middle->appendKid(reference(99)), 0u);
+    EXPECT_EQ(kidCount(*middle), 0u);
+    EXPECT_EQ(middle->count(), 0);
+    const uint32_t readingErrors = w.inputStatus();
+
+    ASSERT_EQ(middle->appendKid(reference(3)), 0u);
+    ASSERT_EQ(middle->appendKid(reference(4)), 0u);
+    EXPECT_EQ(middle->count(), 2);
+    EXPECT_EQ(root->count(), 2);
+
+    // A pages node read through the reference is no page: it weighs 1 and stays in the input.
+    ASSERT_EQ(middle->appendKid(reference(2)), 0u);
+    EXPECT_EQ(kidCount(*middle), 3u);
+    EXPECT_EQ(middle->count(), 3);
+    EXPECT_EQ(root->count(), 3);
+    EXPECT_EQ(w.copiedNumber(2), 0u);
+    EXPECT_EQ(w.inputStatus(), readingErrors);
+    ASSERT_EQ(middle->writeIndirect(w), 0u);
+    EXPECT_EQ(w.inputStatus(), readingErrors | kPdfMissing);
+
+    ASSERT_EQ(root->writeIndirect(w), 0u);
+    ASSERT_EQ(w.close(), 0u);
+    const std::string text = outText.str();
+    writeFile(path, text);
+    const uint32_t page3 = w.copiedNumber(3);
+    ASSERT_NE(page3, 0u);
+    const std::string parent = "/Parent " + std::to_string(middle->number) + " 0 R";
+    const std::string shown = run("qpdf --show-object=" + std::to_string(page3) + " " + path).second;
+    EXPECT_TRUE(contains(shown, parent)) << shown;
+    EXPECT_TRUE(contains(shown, "/MediaBox [ 0 0 60 40 ]")) << shown;
+    EXPECT_TRUE(contains(shown, "/Rotate 90")) << shown;
+    EXPECT_TRUE(contains(shown, "/Resources " + std::to_string(w.copiedNumber(6)) + " 0 R")) << shown;
+    EXPECT_TRUE(contains(text, "/Kids [" + std::to_string(page3) + " 0 R " + std::to_string(w.copiedNumber(4)) + " 0 R null]"))
+        << text;
+    EXPECT_TRUE(contains(text, "/Count 3")) << text;
+    // The input page 4 keeps its own MediaBox; page 3 renders 40 wide, 60 high (rotated).
+    const Pnm rendered = [&] {
+        renderPage(path, 1);
+        return readPnm(path + "-page1.pgm");
+    }();
+    EXPECT_EQ(rendered.width, 40u);
+    EXPECT_EQ(rendered.height, 60u);
 }
 
 // Deep nesting and long tokens: bounded, reported, and the reader goes on.

@@ -60,6 +60,15 @@ void setTypeName(PDFSlots& slots, const char* name)
 
 std::string g_fixedIdentifier;
 
+// Calls visit(node) for node and its ancestors through Parent, until visit returns true; a
+// Parent loop ends after kMaxTreeDepth nodes.
+template <class F> void climb(PDFRef<PDFPagesTree> node, F visit)
+{
+    for (int depth = 0; node && depth < kMaxTreeDepth; node = node->parent(), ++depth)
+        if (visit(*node))
+            return;
+}
+
 } // namespace
 
 PDFPage::PDFPage() : slots(kPageKeys, kPageReaders)
@@ -126,13 +135,26 @@ PDFRef<PDFPagesTree> PDFPage::parent() const
 ObjRef PDFPage::inherited(const char* key) const
 {
     uint32_t status = 0;
+    return resolveFully(inheritedEntry(key), status);
+}
+
+ObjRef PDFPage::inheritedEntry(const char* key) const
+{
     if (slots.get(key))
-        return resolveFully(slots.get(key), status);
-    int depth = 0;
-    for (PDFRef<PDFPagesTree> node = parent(); node && depth < kMaxTreeDepth; node = node->parent(), ++depth)
-        if (node->slots.get(key))
-            return resolveFully(node->slots.get(key), status);
-    return {};
+        return slots.get(key);
+    ObjRef found;
+    climb(parent(), [&](PDFPagesTree& node) {
+        found = node.slots.get(key);
+        return bool(found);
+    });
+    return found;
+}
+
+void PDFPage::keepInherited()
+{
+    for (const char* key : { "Resources", "MediaBox", "CropBox", "Rotate" })
+        if (!slots.get(key))
+            slots[key] = inheritedEntry(key);
 }
 
 uint32_t PDFPage::writeIndirect(PDFCrossReferenceTable& writer)
@@ -191,13 +213,29 @@ uint32_t PDFPagesTree::loadChildren(PDFCrossReferenceTable& writer)
     return PDFDictionary::loadChildren(writer);
 }
 
+uint32_t PDFPagesTree::prepareKids()
+{
+    if (!slots["Kids"] || !slots["Count"])
+        if (reset(0))
+            return kPdfMissing;
+    return 0;
+}
+
+void PDFPagesTree::addToCount(int32_t weight)
+{
+    climb(PDFRef<PDFPagesTree>::share(this), [weight](PDFPagesTree& node) {
+        if (auto* count = dynamic_cast<PDFInteger*>(node.slots["Count"].get()))
+            count->value += weight;
+        return false;
+    });
+}
+
 uint32_t PDFPagesTree::addKid(const ObjRef& kid, PDFCrossReferenceTable& writer)
 {
     if (!kid)
         return 0;
-    if (!slots["Kids"] || !slots["Count"])
-        if (reset(0))
-            return kPdfMissing;
+    if (const uint32_t r = prepareKids())
+        return r;
     int32_t weight = 1;
     if (auto* node = dynamic_cast<PDFPagesTree*>(kid.get())) {
         weight = node->count();
@@ -215,19 +253,47 @@ uint32_t PDFPagesTree::addKid(const ObjRef& kid, PDFCrossReferenceTable& writer)
         return kPdfMissing;
     if (const uint32_t r = kids->append(reference))
         return r;
-    int depth = 0;
-    for (PDFRef<PDFPagesTree> node = PDFRef<PDFPagesTree>::share(this); node && depth < kMaxTreeDepth;
-         node = node->parent(), ++depth)
-        if (auto* count = dynamic_cast<PDFInteger*>(node->slots["Count"].get()))
-            count->value += weight;
+    addToCount(weight);
+    return 0;
+}
+
+uint32_t PDFPagesTree::appendKid(const ObjRef& reference)
+{
+    if (!reference)
+        return 0;
+    if (const uint32_t r = prepareKids())
+        return r;
+    auto* kids = dynamic_cast<PDFArray*>(slots["Kids"].get());
+    if (!kids)
+        return kPdfMissing;
+    auto* link = dynamic_cast<PDFIndirectReference*>(reference.get());
+    if (link && link->isInput()) {
+        uint32_t status = 0;
+        const ObjRef target = resolveFully(reference, status);
+        if (status || !target)
+            return status ? status : kPdfSyntax;
+        if (auto* page = dynamic_cast<PDFPage*>(target.get())) {
+            // The page read here is the only one that carries its new Parent: it is copied at
+            // once, with what it inherited in its old tree, and the reference names the copy.
+            PDFCrossReferenceTable& writer = *link->input();
+            page->keepInherited();
+            page->slots["Parent"] = ObjRef::share(this);
+            if (const uint32_t r = page->copyToOutput(writer))
+                return r;
+            if (const uint32_t r = link->loadChildren(writer))
+                return r;
+        }
+    }
+    if (const uint32_t r = kids->append(reference))
+        return r;
+    addToCount(1);
     return 0;
 }
 
 uint32_t PDFPagesTree::registerObject(PDFCrossReferenceTable& writer, uint32_t offset)
 {
-    if (!slots["Kids"] || !slots["Count"])
-        if (reset(0))
-            return kPdfMissing;
+    if (const uint32_t r = prepareKids())
+        return r;
     if (!slots["Parent"]) {
         PDFTrailer* trailer = writer.trailer();
         PDFRef<PDFCatalog> catalog = trailer ? trailer->root() : PDFRef<PDFCatalog>();

@@ -26,11 +26,16 @@ public:
     ObjRef inheritedResources() const { return inherited("Resources"); }
     // The Parent node resolved, or null.
     PDFRef<PDFPagesTree> parent() const;
+    // Gives the page its own Resources, MediaBox, CropBox and Rotate where it inherits them,
+    // before it moves into another tree.
+    void keepInherited();
 
     PDFSlots slots;
 
 private:
     ObjRef inherited(const char* key) const;
+    // The page's own value or the nearest ancestor's, as it stands there (not resolved).
+    ObjRef inheritedEntry(const char* key) const;
 };
 
 class PDFPagesTree : public PDFDictionary {
@@ -45,9 +50,19 @@ public:
     uint32_t reset(uint32_t objectNumber);
     int32_t count() const;
     uint32_t addKid(const ObjRef& kid, PDFCrossReferenceTable& writer);
+    // Appends a reference to Kids and adds 1 to Count up the chain. A reference into the input
+    // document that names a page: the page gets this node as Parent and is copied into the
+    // output at once, and the reference then names the copy. Anything else is only appended.
+    uint32_t appendKid(const ObjRef& reference);
     PDFRef<PDFPagesTree> parent() const;
 
     PDFSlots slots;
+
+private:
+    // Resets a node that lacks Kids or Count (128 when that fails).
+    uint32_t prepareKids();
+    // Adds weight to Count of this node and of every ancestor.
+    void addToCount(int32_t weight);
 };
 
 class PDFCatalog : public PDFDictionary {

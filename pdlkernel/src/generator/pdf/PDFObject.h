@@ -275,6 +275,8 @@ public:
     // The named object; 0 or the reading error in status. Null when it cannot be read.
     PDFRef<PDFObject> resolveChecked(uint32_t& status);
     bool isInput() const { return m_input != nullptr; }
+    // The file writer whose input document the reference names; null when made for writing.
+    PDFCrossReferenceTable* input() const { return m_input; }
 
 private:
     PDFReadKind m_reader { PDFReadKind::Any };
