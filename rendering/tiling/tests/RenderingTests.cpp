@@ -322,6 +322,10 @@ private:
 // Settings handed to the renderer, one value of each kind.
 class FixedSettings : public extends<dadiz::IRenderingSettings> {
 public:
+    processing::rendering::IGeometricTransformations* GeometricTransformations() override { return nullptr; }
+    processing::rendering::IColorTransformations* ColorTransformations() override { return nullptr; }
+    std::uint32_t DeleteAreaCount() override { return 0; }
+    processing::rendering::IDeleteArea* DeleteArea(std::uint32_t) override { return nullptr; }
     std::uint32_t SettingsCount() override { return 4; }
     std::uint32_t EnumerateRenderingSettings(dadiz::IRenderingSettingsVisitor& visitor, void* context, std::int32_t) override
     {

@@ -63,6 +63,9 @@ public:
         return columns * rows;
     }
 
+    const image::ITiledBitmapInfo& Info() const { return m_bitmap.Info(); }
+    std::uint32_t Made() const { return m_made; }
+
     // The next tile with one reference for the caller.
     image::ITile* Next()
     {
@@ -85,6 +88,22 @@ private:
     image::TiledBitmap m_bitmap;
     ArrayDeletor* m_deletor;
     std::uint32_t m_made { 0 };
+};
+
+// A raster page's tiled bitmap input stream: all tiles of a page, then null.
+class TileStream : public extends<image::io::ITiledBitmapInputStream> {
+public:
+    explicit TileStream(const Page& page) : m_source(page) { }
+    const image::ITiledBitmapInfo* Info() override { return &m_source.Info(); }
+    std::uint32_t TileCount() override { return m_source.Count(); }
+    image::ITile* NextTile() override { return m_source.Made() < m_source.Count() ? m_source.Next() : nullptr; }
+    std::uint32_t SkipTiles(std::uint32_t) override { return 0; }
+    std::uint32_t Reset() override { return 0; }
+    bool IsBad() const override { return false; }
+    bool IsEndOfStream() const override { return m_source.Made() == m_source.Count(); }
+
+private:
+    TileSource m_source;
 };
 
 struct Script {

@@ -10,6 +10,10 @@
 
 namespace quorb::processing::rendering {
 
+class IGeometricTransformations;
+class IColorTransformations;
+class IDeleteArea;
+
 // Processing states of a rendering control (State()); 0, 6 and 7 are the ends that count for a
 // RIP control even while a renderer still runs.
 enum rendering_state : std::int32_t {
@@ -43,7 +47,15 @@ public:
     virtual const char* ErrorText() = 0;
 };
 
-class IRenderingRequest : public extends<IObject> { };
+// The client's request (RenderingRequest.h has the parts); its string properties are the
+// object's property bag. Each getter may answer null; the parts stay the request's.
+class IRenderingRequest : public extends<IObject> {
+public:
+    virtual IGeometricTransformations* GeometricTransformations() = 0;
+    virtual IColorTransformations* ColorTransformations() = 0;
+    virtual std::uint32_t DeleteAreaCount() = 0;
+    virtual IDeleteArea* DeleteArea(std::uint32_t index) = 0;
+};
 
 } // namespace quorb::processing::rendering
 
