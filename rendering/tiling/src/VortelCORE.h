@@ -16,10 +16,17 @@ namespace quorb::system {
 class SharedLibrary;
 }
 
+namespace quorb::rde {
+class RenderingDecisionEngine;
+}
+
 namespace quorb::vortel {
 
 namespace tessel {
 class TesselDocFactory;
+}
+namespace enamel {
+class EnamelFactory;
 }
 
 class VortelCORE : public extends<IVortel> {
@@ -33,7 +40,7 @@ public:
     ITessel* Tessel() override;
     IObject* Halcyne() override;
     IObject* Porcelain() override;
-    IObject* Enamel() override;
+    IEnamel* Enamel() override;
     IObject* Marble() override;
     IObject* Tremaluxe() override;
 
@@ -52,6 +59,8 @@ private:
     PDLRouter m_router;
     VortelLoader m_loader;
     tessel::TesselDocFactory* m_tessel { nullptr };
+    enamel::EnamelFactory* m_enamel { nullptr };
+    std::unique_ptr<rde::RenderingDecisionEngine> m_decisionEngine;
     std::unique_ptr<system::SharedLibrary> m_bitmapRenderer;
     std::unique_ptr<VortelConfiguration> m_configuration;
     VortelClientProperties m_clientProperties;

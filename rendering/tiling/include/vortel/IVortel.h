@@ -46,6 +46,7 @@ public:
 } // namespace tessel
 
 class ITessel : public extends<IDocumentFactory<tessel::IDocument>> { };
+class IEnamel; // vortel/IEnamel.h
 
 class IVortel : public extends<IObject> {
 public:
@@ -54,7 +55,7 @@ public:
     virtual ITessel* Tessel() = 0;
     virtual IObject* Halcyne() = 0;
     virtual IObject* Porcelain() = 0;
-    virtual IObject* Enamel() = 0;
+    virtual IEnamel* Enamel() = 0;
     virtual IObject* Marble() = 0;
     virtual IObject* Tremaluxe() = 0;
 };
