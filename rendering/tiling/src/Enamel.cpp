@@ -1,6 +1,7 @@
 #include "Enamel.h"
 
 #include <limits>
+#include <mutex>
 
 #include "DocumentModel.h"
 #include "RenderingController.h"
@@ -51,7 +52,9 @@ IRenderingControl* EnamelPage::Render(processing::rendering::ITileConsumer* cons
         return nullptr;
     }
     rde::RenderingController* controller = nullptr;
+    std::unique_lock<std::recursive_mutex> decision;
     if (m_engine) {
+        decision = std::unique_lock(m_engine->DecisionLock());
         controller = m_engine->CreateController(m_model, request, output, m_index);
     } else {
         // Without a decision engine nothing can render the page; the request and world go back.

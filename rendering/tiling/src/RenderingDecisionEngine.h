@@ -27,6 +27,9 @@ public:
         = 0;
     virtual PostProcessingManager* CreatePostProcessingManager(processing::rendering::ITileConsumer* client) = 0;
     virtual ~RenderingControllerFactory() = default;
+    // Held by a page from its decision until the renderer has started with that decision's
+    // datapath: the renderer renders with the last configuration it was given.
+    virtual std::recursive_mutex& DecisionLock() = 0;
 };
 
 class RenderingDecisionEngine : public virtual RenderingControllerFactory {
@@ -48,6 +51,7 @@ public:
     PostProcessingManager* CreatePostProcessingManager(processing::rendering::ITileConsumer* client) override;
 
     const RdeConfig& Configuration() const { return *m_configuration; }
+    std::recursive_mutex& DecisionLock() override { return m_decision; }
 
 private:
     std::string Decide(externs_map& externs) const;
@@ -56,7 +60,7 @@ private:
     dadiz::IBitmapRenderer* m_renderer { nullptr };
     // Pages render from threads of their clients' choice: the renderer's configuration and the
     // last controller change one decision at a time.
-    std::mutex m_decision;
+    std::recursive_mutex m_decision;
     RenderingController* m_current { nullptr };
     std::unique_ptr<Code> m_selector;
 };

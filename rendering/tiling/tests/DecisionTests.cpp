@@ -394,14 +394,14 @@ TEST_F(DecisionEngine, RasterPagesRenderThroughControllersFromTwoThreads)
         const char* output;
         bool rendered { false };
     } jobs[] = { { 300, "page.tif" }, { 600, "fine.tif" } };
-    std::mutex decision; // the renderer renders with its last configuration: decide and start together
     const auto render = [&](Job& job) {
         std::uint32_t index = 0;
         documentmodel::DocumentModel* model = PageModel(job.resolution, &index);
         rde::RenderingController* controller = nullptr;
         IRenderingControl* control = nullptr;
         {
-            std::lock_guard lock(decision);
+            // The renderer renders with its last configuration: decide and start together.
+            std::lock_guard lock(engine.DecisionLock());
             controller = engine.CreateController(
                 model, new (true) Request, new (true) World(600, image::pixel_format_undefined, 80, 60), index);
             control = controller ? controller->StartRendering(&consumer, 1) : nullptr;

@@ -18,6 +18,11 @@
 #include "quorb/IFramework.h"
 #include "quorb/io/Streams.h"
 #include "vortel/IVortel.h"
+#include "RenderingFixtures.h"
+#include "TestRip.h"
+#include "plat/test/TempRoot.h"
+#include "vortel/IEnamel.h"
+#include <thread>
 
 namespace {
 
@@ -346,3 +351,87 @@ TEST_F(Vortel, RefusesAfterAnUnrecoverableError)
 }
 
 } // namespace
+
+// --- the enamel facade: raster pages through the decision engine into the stand-in renderer ---
+
+namespace {
+
+const fs::path kRenderer = fs::path(QEL_BIN_DIR) / "qelplt_bitmaprenderer.so";
+
+class EnamelConsumer : public quorb::extends<quorb::processing::rendering::ITileConsumer> {
+public:
+    std::atomic<int> completed { 0 };
+    std::atomic<int> discards { 0 };
+    void ConsumeTile(quorb::image::ITile* tile) override { tile->release(); }
+    void RenderingStarted(std::uint64_t) override { }
+    void RenderingCompleted(std::uint64_t) override { ++completed; }
+    void RenderingAborted(std::uint64_t) override { }
+    void RenderingError(std::int32_t, const char*, const char*, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { ++discards; }
+};
+
+} // namespace
+
+TEST_F(Vortel, EnamelPagesRenderThroughTheBitmapRendererFromTwoThreads)
+{
+    const fs::path resources = m_folder / "rde";
+    fs::copy(fs::path(QEL_SOURCE_DIR) / "rendering/tiling/tests/data/rde", resources);
+    std::ofstream(resources / "rde.properties", std::ios::app) << "rde.config.resourcepath = " << resources.string() << "\n";
+    IVortel* vortel = m_vortel(Config("vortel.config.facades.enamel.enabled = yes\n"
+                                      "vortel.config.facades.enamel.bitmaprenderer = " + kRenderer.string() + "\n"
+                                      "vortel.config.rde.config = rde/rde.properties\n").c_str(),
+        nullptr);
+    IEnamel* enamel = vortel->Enamel();
+    ASSERT_NE(enamel, nullptr) << Dump();
+    EXPECT_EQ(enamel->GetSupportedInputs("hpgl2"), 0u);
+    EXPECT_EQ(enamel->CreateDocument("hpgl2", "x.plt"), nullptr);
+
+    EnamelConsumer consumer;
+    struct Job {
+        int resolution;
+        const char* output;
+        bool completed { false };
+    } jobs[] = { { 300, "page.tif" }, { 600, "fine.tif" } };
+    const auto render = [&](Job& job) {
+        enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 120, 50, 120, 16, job.resolution }),
+            new rendering_test::World(job.resolution, quorb::image::pixel_format_preview_rgb24, 120, 50));
+        if (!page)
+            return;
+        EXPECT_EQ(page->PageNumber(), 0u);
+        EXPECT_EQ(page->Extent().X().Value(), 120.0);
+        EXPECT_DOUBLE_EQ(page->Extent().Y().MetersPerUnit(), 0.0254 / job.resolution);
+        EXPECT_EQ(page->Raster()->SizeInPixels().Height(), 50u);
+        quorb::processing::rendering::IRenderingControl* control = page->Render(&consumer, new rendering_test::Request,
+            new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 100), 9);
+        job.completed = control && control->WaitOne(quorb::threading::kInfinite)
+            && control->State() == quorb::processing::rendering::rendering_completed;
+        if (control)
+            control->Discard();
+        page->Discard();
+    };
+    std::thread first(render, std::ref(jobs[0]));
+    std::thread second(render, std::ref(jobs[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(consumer.completed, 2);
+    for (const Job& job : jobs) {
+        EXPECT_TRUE(job.completed) << job.output;
+        // Each page rendered with the datapath decided for it.
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + (resources / job.output).string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: 120 Image Length: 50"), std::string::npos) << info;
+        EXPECT_NE(info.find("input.resolution.X=" + std::to_string(job.resolution)), std::string::npos) << info;
+    }
+
+    // No controller: the consumer is given up and the page is not rendered.
+    enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }), nullptr);
+    ASSERT_NE(page, nullptr);
+    m_logger->Clear();
+    EXPECT_EQ(page->Render(&consumer, new rendering_test::Request, new rendering_test::World(72, quorb::image::pixel_format_undefined, 8, 8), 1),
+        nullptr);
+    EXPECT_EQ(consumer.discards, 1);
+    EXPECT_TRUE(Logged(100, "[EnamelPage::Render] Page rendering not possible. Reason: CreateController returned 0")) << Dump();
+    page->Discard();
+    EXPECT_EQ(enamel->CreateRasterPage(static_cast<IEnamel::StrippedBitmapStream*>(nullptr)), nullptr);
+    EXPECT_TRUE(Logged(100, "Enamel::CreateRasterPage from stripped bitmap stream is not supported"));
+}
