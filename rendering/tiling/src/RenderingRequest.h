@@ -39,6 +39,7 @@ public:
 
     processing::rendering::IGeometricTransformations* GeometricTransformations() override;
     processing::rendering::IColorTransformations* ColorTransformations() override;
+    std::uint32_t Interleaving() override { return m_source ? m_source->Interleaving() : 0; }
     std::uint32_t DeleteAreaCount() override;
     processing::rendering::IDeleteArea* DeleteArea(std::uint32_t index) override;
     std::uint32_t SettingsCount() override { return static_cast<std::uint32_t>(m_externs.size()); }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Enamel.h"
+#include "Porcelain.h"
 #include "RenderingDecisionEngine.h"
 #include "Tessel.h"
 #include "quorb/Exceptions.h"
@@ -50,6 +51,8 @@ VortelCORE::~VortelCORE()
     m_decisionEngine.reset();
     if (m_enamel)
         m_enamel->release();
+    if (m_porcelain)
+        m_porcelain->release();
     // RIPs before the provider libraries that hold their code.
     m_router.Clear();
     m_loader.Clear();
@@ -93,15 +96,24 @@ IObject* VortelCORE::Tremaluxe()
     return nullptr;
 }
 
-// The porcelain and marble facades are not part of this engine yet: a request is refused as
-// for a facade the configuration does not enable.
+// The marble facade is not part of this engine yet: a request is refused as for a facade the
+// configuration does not enable.
 IObject* VortelCORE::NotBuilt(const char* name)
 {
     ReportFacadeNotConfigured(name);
     return nullptr;
 }
 
-IObject* VortelCORE::Porcelain() { return NotBuilt("porcelain"); }
+IPorcelain* VortelCORE::Porcelain()
+{
+    if (m_porcelain)
+        return m_porcelain;
+    if (FacadeEnabled("porcelain"))
+        m_porcelain = new (true) porcelain::PorcelainDocFactory(&m_router, m_decisionEngine.get());
+    else
+        ReportFacadeNotConfigured("porcelain");
+    return m_porcelain;
+}
 IEnamel* VortelCORE::Enamel()
 {
     if (m_enamel)

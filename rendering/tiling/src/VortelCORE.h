@@ -28,6 +28,9 @@ class TesselDocFactory;
 namespace enamel {
 class EnamelFactory;
 }
+namespace porcelain {
+class PorcelainDocFactory;
+}
 
 class VortelCORE : public extends<IVortel> {
 public:
@@ -39,7 +42,7 @@ public:
     int PipeLog(const logging::ILogger* logger) override;
     ITessel* Tessel() override;
     IObject* Halcyne() override;
-    IObject* Porcelain() override;
+    IPorcelain* Porcelain() override;
     IEnamel* Enamel() override;
     IObject* Marble() override;
     IObject* Tremaluxe() override;
@@ -60,6 +63,7 @@ private:
     VortelLoader m_loader;
     tessel::TesselDocFactory* m_tessel { nullptr };
     enamel::EnamelFactory* m_enamel { nullptr };
+    porcelain::PorcelainDocFactory* m_porcelain { nullptr };
     std::unique_ptr<rde::RenderingDecisionEngine> m_decisionEngine;
     std::unique_ptr<system::SharedLibrary> m_bitmapRenderer;
     std::unique_ptr<VortelConfiguration> m_configuration;

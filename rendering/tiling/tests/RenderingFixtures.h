@@ -117,6 +117,8 @@ public:
     Area* area { nullptr };
     IGeometricTransformations* GeometricTransformations() override { return geometry; }
     IColorTransformations* ColorTransformations() override { return colour; }
+    std::uint32_t interleaving { 1 };
+    std::uint32_t Interleaving() override { return interleaving; }
     std::uint32_t DeleteAreaCount() override { return areaCount; }
     IDeleteArea* DeleteArea(std::uint32_t index) override { return index == 0 ? area : nullptr; }
 };

@@ -324,6 +324,7 @@ class FixedSettings : public extends<dadiz::IRenderingSettings> {
 public:
     processing::rendering::IGeometricTransformations* GeometricTransformations() override { return nullptr; }
     processing::rendering::IColorTransformations* ColorTransformations() override { return nullptr; }
+    std::uint32_t Interleaving() override { return 0; }
     std::uint32_t DeleteAreaCount() override { return 0; }
     processing::rendering::IDeleteArea* DeleteArea(std::uint32_t) override { return nullptr; }
     std::uint32_t SettingsCount() override { return 4; }

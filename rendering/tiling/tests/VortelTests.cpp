@@ -22,6 +22,7 @@
 #include "TestRip.h"
 #include "plat/test/TempRoot.h"
 #include "vortel/IEnamel.h"
+#include "vortel/IPorcelain.h"
 #include <thread>
 
 namespace {
@@ -434,4 +435,200 @@ TEST_F(Vortel, EnamelPagesRenderThroughTheBitmapRendererFromTwoThreads)
     page->Discard();
     EXPECT_EQ(enamel->CreateRasterPage(static_cast<IEnamel::StrippedBitmapStream*>(nullptr)), nullptr);
     EXPECT_TRUE(Logged(100, "Enamel::CreateRasterPage from stripped bitmap stream is not supported"));
+}
+
+// --- the porcelain facade over a RIP that renders ---------------------------------------------
+
+namespace {
+
+const fs::path kTestRip = fs::path(QEL_TEST_BIN_DIR) / "testrip" / "qelplt_testrip.so";
+
+class PorcelainClient : public quorb::extends<porcelain::IPageConsumer> {
+public:
+    void ConsumePage(porcelain::IPage* page, std::uint64_t hint) override
+    {
+        std::lock_guard lock(m_lock);
+        pages.push_back(page);
+        hints.push_back(hint);
+    }
+    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
+    void AnalysisStarted(std::uint64_t) override { }
+    void AnalysisCompleted(std::uint64_t) override { }
+    void AnalysisAborted(std::uint64_t) override { }
+    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    ~PorcelainClient() override
+    {
+        for (porcelain::IPage* page : pages)
+            page->Discard();
+    }
+
+    std::mutex m_lock;
+    std::vector<porcelain::IPage*> pages;
+    std::vector<std::uint64_t> hints;
+};
+
+// Counts the tiles and events that reach the client.
+class TileClient : public quorb::extends<quorb::processing::rendering::ITileConsumer> {
+public:
+    std::atomic<int> tiles { 0 };
+    std::mutex lock;
+    std::vector<std::string> events;
+    void ConsumeTile(quorb::image::ITile* tile) override { ++tiles, tile->release(); }
+    void RenderingStarted(std::uint64_t) override { Add("started"); }
+    void RenderingCompleted(std::uint64_t) override { Add("completed"); }
+    void RenderingAborted(std::uint64_t) override { Add("aborted"); }
+    void RenderingError(std::int32_t code, const char* text, const char*, std::uint64_t) override
+    {
+        Add("error " + std::to_string(code) + " " + text);
+    }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    void Add(const std::string& event)
+    {
+        std::lock_guard guard(lock);
+        events.push_back(event);
+    }
+};
+
+} // namespace
+
+class PorcelainRoad : public Vortel {
+protected:
+    // The porcelain facade routing "test-raster" to the rendering test RIP; with a renderer,
+    // the decision resources copied beside the configuration.
+    IPorcelain* Configure(bool withRenderer)
+    {
+        std::string text = "vortel.config.facades.porcelain.enabled = yes\n"
+                           "vortel.config.facades.porcelain.supportedpdls.a = raster\n"
+                           "vortel.config.pdls.raster.name = test-raster\n"
+                           "vortel.config.pdls.raster.ripprovider = testrip\n"
+                           "vortel.config.ripproviders.testrip.path = "
+            + kTestRip.string() + "\n";
+        if (withRenderer) {
+            fs::copy(fs::path(QEL_SOURCE_DIR) / "rendering/tiling/tests/data/rde", m_folder / "rde");
+            std::ofstream(m_folder / "rde" / "rde.properties", std::ios::app)
+                << "rde.config.resourcepath = " << (m_folder / "rde").string() << "\n";
+            text += "vortel.config.facades.porcelain.bitmaprenderer = " + kRenderer.string()
+                + "\nvortel.config.rde.config = rde/rde.properties\n";
+        }
+        return m_vortel(Write("config.properties", text).c_str(), nullptr)->Porcelain();
+    }
+
+    // Analyses a page file and gives back the pages the client received.
+    std::vector<porcelain::IPage*> Analyse(IPorcelain& facade, const std::string& page, PorcelainClient& client,
+        const char* fail = nullptr)
+    {
+        porcelain::IDocument* document = facade.CreateDocument("test-raster", Write("page.raster", page).c_str());
+        EXPECT_NE(document, nullptr) << Dump();
+        if (!document)
+            return {};
+        EXPECT_STREQ(document->DocumentPDLName(), "TEST-RASTER");
+        document->SetProperty("pages", "2");
+        if (fail)
+            document->SetProperty("fail", fail);
+        quorb::processing::analysis::IAnalysisControl* control = document->Analyze(&client, 17);
+        EXPECT_NE(control, nullptr);
+        if (control) {
+            EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+            control->Discard();
+        }
+        document->Discard();
+        std::lock_guard lock(client.m_lock);
+        return client.pages;
+    }
+};
+
+TEST_F(PorcelainRoad, PreviewPagesRenderThroughTheBitmapRenderer)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+    PorcelainClient client;
+    const std::vector<porcelain::IPage*> pages = Analyse(*facade, "200 300 200 64 300", client);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(client.hints, std::vector<std::uint64_t>({ 17, 17 }));
+    // The preview description: the page at 100 dpi, 24 bits.
+    const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->SizeInPixels().Width(), 66u);
+    EXPECT_EQ(preview->SizeInPixels().Height(), 100u);
+    EXPECT_EQ(preview->Resolution().X(), 100);
+    EXPECT_EQ(preview->PixelFormat(), quorb::image::pixel_format_preview_rgb24);
+
+    TileClient tiles;
+    quorb::processing::rendering::IRenderingControl* control = pages[0]->Render(&tiles, new rendering_test::Request, 5);
+    ASSERT_NE(control, nullptr) << Dump();
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_completed);
+    control->Discard();
+    EXPECT_EQ(tiles.events, std::vector<std::string>({ "started", "completed" }));
+    const fs::path raw = m_folder / "reference.rgb";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (std::uint32_t y = 0; y < 300; ++y)
+            for (std::uint32_t x = 0; x < 200; ++x) {
+                std::uint8_t rgb[3];
+                testrip::PatternPixel(x, y, rgb);
+                out.write(reinterpret_cast<const char*>(rgb), 3);
+            }
+    }
+    ASSERT_EQ(plat::test::RunShell("raw2tiff -w 200 -l 300 -d byte -b 3 -p rgb -c none '" + raw.string() + "' '"
+                  + (m_folder / "reference.tif").string() + "'"),
+        0);
+    EXPECT_EQ(plat::test::RunShell("tiffcmp '" + (m_folder / "reference.tif").string() + "' '"
+                  + (m_folder / "rde" / "preview.tif").string() + "'"),
+        0);
+}
+
+TEST_F(PorcelainRoad, RipErrorAndZeroResolution)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    {
+        PorcelainClient client;
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, "64 400 64 4 300", client, "30");
+        ASSERT_EQ(pages.size(), 2u);
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = pages[1]->Render(&tiles, new rendering_test::Request, 5);
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_error);
+        control->Discard();
+        ASSERT_FALSE(tiles.events.empty());
+        EXPECT_EQ(tiles.events[1], "error 1 rendering error");
+    }
+    {
+        PorcelainClient client;
+        m_logger->Clear();
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, "64 64 64 64 0", client);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0]->Raster(), nullptr);
+        EXPECT_TRUE(Logged(400, "[Porcelain] PorcelainPageForPreview -- the page's resolution has a zero component")) << Dump();
+        TileClient tiles;
+        EXPECT_EQ(pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+        EXPECT_TRUE(Logged(400, "[Porcelain] PorcelainPageForPreview::Render -- no preview of a page without resolution"));
+        EXPECT_EQ(tiles.tiles, 0);
+    }
+}
+
+TEST_F(PorcelainRoad, PlainPagesRenderStraightThroughTheRip)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    PorcelainClient client;
+    const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", client);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0]->Raster(), nullptr);
+    TileClient tiles;
+    quorb::processing::rendering::IRenderingControl* control = pages[0]->Render(&tiles, new rendering_test::Request, 5);
+    ASSERT_NE(control, nullptr) << Dump();
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    control->Discard();
+    EXPECT_EQ(tiles.tiles, 8); // 4 columns, 2 rows
+    EXPECT_EQ(tiles.events, std::vector<std::string>({ "started", "completed" }));
+    // No request: nothing to take the output's interleaving from.
+    EXPECT_EQ(pages[0]->Render(&tiles, nullptr, 5), nullptr);
+    EXPECT_TRUE(Logged(400, "[Porcelain] No rendering request given"));
 }

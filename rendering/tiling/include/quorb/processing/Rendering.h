@@ -51,6 +51,8 @@ public:
 // object's property bag. Each getter may answer null; the parts stay the request's.
 class IRenderingRequest : public extends<IObject> {
 public:
+    // The interleaving of the output raster the client wants.
+    virtual std::uint32_t Interleaving() = 0;
     virtual IGeometricTransformations* GeometricTransformations() = 0;
     virtual IColorTransformations* ColorTransformations() = 0;
     virtual std::uint32_t DeleteAreaCount() = 0;
