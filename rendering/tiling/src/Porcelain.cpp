@@ -15,15 +15,6 @@ using processing::rendering::ITileConsumer;
 
 namespace {
 
-// The RIP's answer as a rendering control; anything else is given back.
-IRenderingControl* AsControl(IObject* answer)
-{
-    auto* control = dynamic_cast<IRenderingControl*>(answer);
-    if (answer && !control)
-        answer->Discard();
-    return control;
-}
-
 void GiveBack(IRenderingRequest* request)
 {
     if (request)
@@ -64,7 +55,7 @@ IRenderingControl* PorcelainPage::Render(ITileConsumer* consumer, IRenderingRequ
     world->duplicate(); // the RIP's
     IObject* answer = m_holder->Page().Render(consumer, wrapper, world, hint);
     world->release();
-    return AsControl(answer);
+    return AsRenderingControl(answer);
 }
 
 PorcelainPageForPreview::PorcelainPageForPreview(RipPage* holder, rde::RenderingControllerFactory* engine)
@@ -125,7 +116,7 @@ IRenderingControl* PorcelainPageForPreview::Render(ITileConsumer* consumer, IRen
     manager->duplicate(); // the RIP's
     world->duplicate();
     IRenderingControl* ripControl
-        = AsControl(m_holder->Page().Render(static_cast<ITileConsumer*>(manager), wrapper, world, hint));
+        = AsRenderingControl(m_holder->Page().Render(static_cast<ITileConsumer*>(manager), wrapper, world, hint));
     IRenderingControl* result = nullptr;
     if (!ripControl) {
         QEL_FRAMEWORK_LOG(400, "[Porcelain] PorcelainPageForPreview::Render -- RipControl is NULL");

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Enamel.h"
+#include "Marble.h"
 #include "Porcelain.h"
 #include "RenderingDecisionEngine.h"
 #include "Tessel.h"
@@ -53,6 +54,8 @@ VortelCORE::~VortelCORE()
         m_enamel->release();
     if (m_porcelain)
         m_porcelain->release();
+    if (m_marble)
+        m_marble->release();
     // RIPs before the provider libraries that hold their code.
     m_router.Clear();
     m_loader.Clear();
@@ -96,14 +99,6 @@ IObject* VortelCORE::Tremaluxe()
     return nullptr;
 }
 
-// The marble facade is not part of this engine yet: a request is refused as for a facade the
-// configuration does not enable.
-IObject* VortelCORE::NotBuilt(const char* name)
-{
-    ReportFacadeNotConfigured(name);
-    return nullptr;
-}
-
 IPorcelain* VortelCORE::Porcelain()
 {
     if (m_porcelain)
@@ -124,7 +119,16 @@ IEnamel* VortelCORE::Enamel()
         ReportFacadeNotConfigured("enamel");
     return m_enamel;
 }
-IObject* VortelCORE::Marble() { return NotBuilt("marble"); }
+IMarble* VortelCORE::Marble()
+{
+    if (m_marble)
+        return m_marble;
+    if (FacadeEnabled("marble"))
+        m_marble = new (true) marble::MarbleDocFactory(&m_router, m_decisionEngine.get());
+    else
+        ReportFacadeNotConfigured("marble");
+    return m_marble;
+}
 
 void VortelCORE::ReportFacadeNotConfigured(const char* name)
 {

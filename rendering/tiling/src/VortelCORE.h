@@ -31,6 +31,9 @@ class EnamelFactory;
 namespace porcelain {
 class PorcelainDocFactory;
 }
+namespace marble {
+class MarbleDocFactory;
+}
 
 class VortelCORE : public extends<IVortel> {
 public:
@@ -44,7 +47,7 @@ public:
     IObject* Halcyne() override;
     IPorcelain* Porcelain() override;
     IEnamel* Enamel() override;
-    IObject* Marble() override;
+    IMarble* Marble() override;
     IObject* Tremaluxe() override;
 
     bool Configure(const char* configPath, const char* clientPropertiesPath);
@@ -57,13 +60,13 @@ public:
 private:
     bool ConfigureSteps(const char* configPath, const char* clientPropertiesPath);
     void RegisterUnrecoverableErrorHandler();
-    IObject* NotBuilt(const char* name);
 
     PDLRouter m_router;
     VortelLoader m_loader;
     tessel::TesselDocFactory* m_tessel { nullptr };
     enamel::EnamelFactory* m_enamel { nullptr };
     porcelain::PorcelainDocFactory* m_porcelain { nullptr };
+    marble::MarbleDocFactory* m_marble { nullptr };
     std::unique_ptr<rde::RenderingDecisionEngine> m_decisionEngine;
     std::unique_ptr<system::SharedLibrary> m_bitmapRenderer;
     std::unique_ptr<VortelConfiguration> m_configuration;

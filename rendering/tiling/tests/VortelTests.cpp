@@ -23,6 +23,7 @@
 #include "plat/test/TempRoot.h"
 #include "vortel/IEnamel.h"
 #include "vortel/IPorcelain.h"
+#include "vortel/IMarble.h"
 #include <thread>
 
 namespace {
@@ -494,14 +495,16 @@ public:
 
 } // namespace
 
-class PorcelainRoad : public Vortel {
+class RasterFacades : public Vortel {
 protected:
     // The porcelain facade routing "test-raster" to the rendering test RIP; with a renderer,
     // the decision resources copied beside the configuration.
-    IPorcelain* Configure(bool withRenderer)
+    IPorcelain* Configure(bool withRenderer) { return Engine(withRenderer, "porcelain")->Porcelain(); }
+
+    IVortel* Engine(bool withRenderer, const std::string& facade)
     {
-        std::string text = "vortel.config.facades.porcelain.enabled = yes\n"
-                           "vortel.config.facades.porcelain.supportedpdls.a = raster\n"
+        std::string text = "vortel.config.facades." + facade + ".enabled = yes\n"
+                           "vortel.config.facades." + facade + ".supportedpdls.a = raster\n"
                            "vortel.config.pdls.raster.name = test-raster\n"
                            "vortel.config.pdls.raster.ripprovider = testrip\n"
                            "vortel.config.ripproviders.testrip.path = "
@@ -510,10 +513,10 @@ protected:
             fs::copy(fs::path(QEL_SOURCE_DIR) / "rendering/tiling/tests/data/rde", m_folder / "rde");
             std::ofstream(m_folder / "rde" / "rde.properties", std::ios::app)
                 << "rde.config.resourcepath = " << (m_folder / "rde").string() << "\n";
-            text += "vortel.config.facades.porcelain.bitmaprenderer = " + kRenderer.string()
+            text += "vortel.config.facades." + facade + ".bitmaprenderer = " + kRenderer.string()
                 + "\nvortel.config.rde.config = rde/rde.properties\n";
         }
-        return m_vortel(Write("config.properties", text).c_str(), nullptr)->Porcelain();
+        return m_vortel(Write("config.properties", text).c_str(), nullptr);
     }
 
     // Analyses a page file and gives back the pages the client received.
@@ -540,7 +543,7 @@ protected:
     }
 };
 
-TEST_F(PorcelainRoad, PreviewPagesRenderThroughTheBitmapRenderer)
+TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
 {
     IPorcelain* facade = Configure(true);
     ASSERT_NE(facade, nullptr) << Dump();
@@ -582,7 +585,7 @@ TEST_F(PorcelainRoad, PreviewPagesRenderThroughTheBitmapRenderer)
         0);
 }
 
-TEST_F(PorcelainRoad, RipErrorAndZeroResolution)
+TEST_F(RasterFacades, RipErrorAndZeroResolution)
 {
     IPorcelain* facade = Configure(true);
     ASSERT_NE(facade, nullptr) << Dump();
@@ -613,7 +616,7 @@ TEST_F(PorcelainRoad, RipErrorAndZeroResolution)
     }
 }
 
-TEST_F(PorcelainRoad, PlainPagesRenderStraightThroughTheRip)
+TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
 {
     IPorcelain* facade = Configure(false);
     ASSERT_NE(facade, nullptr) << Dump();
@@ -631,4 +634,84 @@ TEST_F(PorcelainRoad, PlainPagesRenderStraightThroughTheRip)
     // No request: nothing to take the output's interleaving from.
     EXPECT_EQ(pages[0]->Render(&tiles, nullptr, 5), nullptr);
     EXPECT_TRUE(Logged(400, "[Porcelain] No rendering request given"));
+}
+
+// --- the marble facade over the same RIP -----------------------------------------------------
+
+namespace {
+
+class MarbleClient : public quorb::extends<marble::IPageConsumer> {
+public:
+    void ConsumePage(marble::IPage* page, std::uint64_t) override
+    {
+        std::lock_guard lock(m_lock);
+        pages.push_back(page);
+    }
+    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
+    void AnalysisStarted(std::uint64_t) override { }
+    void AnalysisCompleted(std::uint64_t) override { }
+    void AnalysisAborted(std::uint64_t) override { }
+    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    ~MarbleClient() override
+    {
+        for (marble::IPage* page : pages)
+            page->Discard();
+    }
+    std::mutex m_lock;
+    std::vector<marble::IPage*> pages;
+};
+
+} // namespace
+
+TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
+{
+    for (const bool withRenderer : { true, false }) {
+        SCOPED_TRACE(withRenderer ? "page for post processing" : "plain page");
+        IMarble* facade = Engine(withRenderer, "marble")->Marble();
+        ASSERT_NE(facade, nullptr) << Dump();
+        EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+        MarbleClient client;
+        marble::IDocument* document = facade->CreateDocument("test-raster", Write("page.raster", "120 90 120 32 150").c_str());
+        ASSERT_NE(document, nullptr);
+        quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+        analysis->Discard();
+        document->Discard();
+        ASSERT_EQ(client.pages.size(), 1u);
+        EXPECT_EQ(client.pages[0]->Raster(), nullptr);
+        client.pages[0]->SetProperty("quality", "draft");
+
+        rendering_test::Colour colour;
+        colour.intent = 3;
+        auto* request = new rendering_test::Request;
+        request->colour = &colour;
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = client.pages[0]->Render(&tiles, request,
+            new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), nullptr, 8);
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_completed);
+        control->Discard();
+        EXPECT_EQ(tiles.events.back(), "completed");
+        if (!withRenderer) {
+            EXPECT_EQ(tiles.tiles, 3);
+            client.pages[0]->Discard();
+            client.pages.clear();
+            continue;
+        }
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + (m_folder / "rde" / "preview.tif").string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: 120 Image Length: 90"), std::string::npos) << info;
+        for (const char* setting : { "output.renderingintent=3", "deleteArea.count=0", "output.resolution.X=600" })
+            EXPECT_NE(info.find(setting), std::string::npos) << setting << "\n" << info;
+        EXPECT_EQ(info.find("output.bitmap.size"), std::string::npos) << info;
+        EXPECT_EQ(info.find("input."), std::string::npos) << info;
+        client.pages[0]->Discard();
+        client.pages.clear();
+        // A second configuration needs a fresh engine.
+        TearDown();
+        SetUp();
+    }
 }

@@ -48,6 +48,7 @@ public:
 class ITessel : public extends<IDocumentFactory<tessel::IDocument>> { };
 class IEnamel; // vortel/IEnamel.h
 class IPorcelain; // vortel/IPorcelain.h
+class IMarble; // vortel/IMarble.h
 
 class IVortel : public extends<IObject> {
 public:
@@ -57,7 +58,7 @@ public:
     virtual IObject* Halcyne() = 0;
     virtual IPorcelain* Porcelain() = 0;
     virtual IEnamel* Enamel() = 0;
-    virtual IObject* Marble() = 0;
+    virtual IMarble* Marble() = 0;
     virtual IObject* Tremaluxe() = 0;
 };
 
