@@ -682,7 +682,9 @@ TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
         document->Discard();
         ASSERT_EQ(client.pages.size(), 1u);
         EXPECT_EQ(client.pages[0]->Raster(), nullptr);
-        client.pages[0]->SetProperty("quality", "draft");
+        // Copied onto the RIP page before it renders: the plain page's RIP fails at tile 1.
+        if (!withRenderer)
+            client.pages[0]->SetProperty("fail", "1");
 
         rendering_test::Colour colour;
         colour.intent = 3;
@@ -693,15 +695,17 @@ TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
             new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), nullptr, 8);
         ASSERT_NE(control, nullptr) << Dump();
         EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
-        EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_completed);
+        EXPECT_EQ(control->State(), withRenderer ? quorb::processing::rendering::rendering_completed
+                                                 : quorb::processing::rendering::rendering_error);
         control->Discard();
-        EXPECT_EQ(tiles.events.back(), "completed");
         if (!withRenderer) {
-            EXPECT_EQ(tiles.tiles, 3);
+            EXPECT_EQ(tiles.tiles, 1);
+            EXPECT_EQ(tiles.events.back(), "error 42 page broken");
             client.pages[0]->Discard();
             client.pages.clear();
             continue;
         }
+        EXPECT_EQ(tiles.events.back(), "completed");
         const std::string info = plat::test::CaptureShell("tiffinfo '" + (m_folder / "rde" / "preview.tif").string() + "' 2>&1");
         EXPECT_NE(info.find("Image Width: 120 Image Length: 90"), std::string::npos) << info;
         for (const char* setting : { "output.renderingintent=3", "deleteArea.count=0", "output.resolution.X=600" })

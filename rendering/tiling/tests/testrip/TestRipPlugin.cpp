@@ -49,8 +49,10 @@ public:
                 tileConsumer->Discard();
             return nullptr;
         }
+        // A page property "fail" (set by the facade from its page) counts before the document's.
         testrip::Script script;
         script.failAt = m_failAt;
+        GetProperty("fail", script.failAt);
         return static_cast<processing::rendering::IRenderingControl*>(new (true) testrip::TestRip(m_page, consumer, hint, script));
     }
 
