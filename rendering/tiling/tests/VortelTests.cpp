@@ -438,6 +438,31 @@ TEST_F(Vortel, EnamelPagesRenderThroughTheBitmapRendererFromTwoThreads)
     EXPECT_TRUE(Logged(100, "Enamel::CreateRasterPage from stripped bitmap stream is not supported"));
 }
 
+TEST_F(Vortel, DecisionEngineThatCannotBeMadeFailsTheConfiguration)
+{
+    IVortel* vortel = m_vortel(Config("vortel.config.facades.enamel.enabled = yes\n"
+                                      "vortel.config.facades.enamel.bitmaprenderer = " + kRenderer.string() + "\n"
+                                      "vortel.config.rde.config = rde/missing.properties\n").c_str(),
+        nullptr);
+    const std::string prefix = "[VortelCORE::Configure] Message: [RDE] RDE configuration file is invalid: "
+        + (m_folder / "rde" / "missing.properties").string() + " -- ";
+    bool logged = false;
+    for (const auto& [level, line] : m_logger->Lines())
+        logged = logged || (level == 400 && line.rfind(prefix, 0) == 0);
+    EXPECT_TRUE(logged) << Dump();
+    // Without a decision engine raster pages are made but cannot render.
+    IEnamel* enamel = vortel->Enamel();
+    ASSERT_NE(enamel, nullptr);
+    enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }),
+        new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8));
+    ASSERT_NE(page, nullptr);
+    EnamelConsumer consumer;
+    EXPECT_EQ(page->Render(&consumer, new rendering_test::Request, new rendering_test::World(72, quorb::image::pixel_format_undefined, 8, 8), 1),
+        nullptr);
+    EXPECT_EQ(consumer.discards, 1);
+    page->Discard();
+}
+
 // --- the porcelain facade over a RIP that renders ---------------------------------------------
 
 namespace {
