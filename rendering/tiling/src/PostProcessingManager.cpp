@@ -119,8 +119,11 @@ bool PostProcessingManager::EndOfRip()
         if (m_ended)
             return false;
         m_ended = true;
-        // The height is known only now; a description whose height is set keeps it.
-        m_descriptions.back()->UpdateBitmapHeight(static_cast<int>(m_accumulatedHeight));
+        // The height is known only now (a description whose height is set keeps it). A copy
+        // takes it: the renderer may be reading the current one on its thread.
+        auto* final = new (true) TiledBitmapInfo(*m_descriptions.back());
+        final->UpdateBitmapHeight(static_cast<int>(m_accumulatedHeight));
+        m_descriptions.push_back(final);
         held.swap(m_heldBack);
         m_final = held.empty() ? nullptr : held.back();
         m_finalKnown = true;

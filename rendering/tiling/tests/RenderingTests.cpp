@@ -208,6 +208,13 @@ TEST(PostProcessingManager, RipEndsReachTheClientOnceAndLateTilesAreDropped)
         EXPECT_EQ(client.Events(), row.events);
         manager->Discard();
     }
+    // A page without tiles: the renderer gets the end at once.
+    RecordingConsumer client;
+    auto* empty = new (true) PostProcessingManager(&client, nullptr);
+    empty->RenderingCompleted(0);
+    EXPECT_TRUE(PullAll(*empty).empty());
+    EXPECT_NE(empty->Info(), nullptr);
+    empty->Discard();
 }
 
 // A control whose answers are set by the test and whose waits are counted.
