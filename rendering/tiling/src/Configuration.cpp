@@ -13,6 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string BesideConfiguration(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty() || !fs::path(path).is_relative())
+        return path;
+    return (fs::path(folder) / path).string();
+}
+
 const char* const kTempRootKey = "directories.temp";
 const char* const kFontsDirectoryKey = "resources.fonts.directory";
 
@@ -197,8 +204,7 @@ RipProvider::RipProvider(const config::IConfigurationView* providerView, const s
         throw SystemException(text.c_str());
     }
     // A relative library path names a file beside the configuration, never one of a search path.
-    if (!m_libraryPath.empty() && fs::path(m_libraryPath).is_relative() && !folder.empty())
-        m_libraryPath = (fs::path(folder) / m_libraryPath).string();
+    m_libraryPath = BesideConfiguration(m_libraryPath, folder);
     m_configPath = Read(providerView, "configpath", "");
 }
 
@@ -231,6 +237,10 @@ VortelConfiguration::VortelConfiguration(const config::IConfigurationView* engin
             pdls.push_back(std::move(entry));
         }
     }
+    // Like the providers, the renderer library and the decision resources are looked for beside
+    // the configuration, never on a search path.
+    bitmapRendererPath = BesideConfiguration(bitmapRendererPath, folder);
+    decisionEngineConfigPath = BesideConfiguration(decisionEngineConfigPath, folder);
 }
 
 } // namespace quorb::vortel

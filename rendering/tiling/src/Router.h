@@ -64,6 +64,7 @@ public:
     RipDocument& operator=(const RipDocument&) = delete;
 
     const char* PDLName() const { return m_pdlName.c_str(); }
+    void SetProperty(const char* name, const char* value) { m_document->SetProperty(name, value); }
     processing::analysis::IAnalysisControl* Analyze(dadiz::IPageConsumer* consumer,
         processing::analysis::IAnalysisRequest* request, std::uint64_t hint)
     {

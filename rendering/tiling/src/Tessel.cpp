@@ -13,6 +13,14 @@ RipPage::~RipPage()
         m_page->Discard();
 }
 
+processing::rendering::IRenderingControl* AsRenderingControl(IObject* answer)
+{
+    auto* control = dynamic_cast<processing::rendering::IRenderingControl*>(answer);
+    if (answer && !control)
+        answer->Discard();
+    return control;
+}
+
 void udm::UDMPage::AnalyzePage()
 {
     throw NotSupportedException("Generic analysis not supported yet!");

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Router.h"
+#include "quorb/processing/Rendering.h"
 #include "vortel/IVortel.h"
 #include "vortel/Lengths.h"
 
@@ -75,6 +76,9 @@ protected:
 
 // Asked by every facade entry point before it does work.
 bool HasUnrecoverableError();
+
+// A RIP page's rendering answer as a rendering control; anything else is given back.
+processing::rendering::IRenderingControl* AsRenderingControl(IObject* answer);
 
 namespace tessel {
 

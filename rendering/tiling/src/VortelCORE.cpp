@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "Enamel.h"
+#include "Marble.h"
+#include "Porcelain.h"
+#include "RenderingDecisionEngine.h"
 #include "Tessel.h"
 #include "quorb/Exceptions.h"
 #include "quorb/IFramework.h"
@@ -44,6 +48,14 @@ VortelCORE::~VortelCORE()
         } catch (...) {
         }
     }
+    // The renderer object before the library that holds its code.
+    m_decisionEngine.reset();
+    if (m_enamel)
+        m_enamel->release();
+    if (m_porcelain)
+        m_porcelain->release();
+    if (m_marble)
+        m_marble->release();
     // RIPs before the provider libraries that hold their code.
     m_router.Clear();
     m_loader.Clear();
@@ -87,17 +99,36 @@ IObject* VortelCORE::Tremaluxe()
     return nullptr;
 }
 
-// The porcelain, enamel and marble facades are not part of this engine yet: a request is
-// refused as for a facade the configuration does not enable.
-IObject* VortelCORE::NotBuilt(const char* name)
+IPorcelain* VortelCORE::Porcelain()
 {
-    ReportFacadeNotConfigured(name);
-    return nullptr;
+    if (m_porcelain)
+        return m_porcelain;
+    if (FacadeEnabled("porcelain"))
+        m_porcelain = new (true) porcelain::PorcelainDocFactory(&m_router, m_decisionEngine.get());
+    else
+        ReportFacadeNotConfigured("porcelain");
+    return m_porcelain;
 }
-
-IObject* VortelCORE::Porcelain() { return NotBuilt("porcelain"); }
-IObject* VortelCORE::Enamel() { return NotBuilt("enamel"); }
-IObject* VortelCORE::Marble() { return NotBuilt("marble"); }
+IEnamel* VortelCORE::Enamel()
+{
+    if (m_enamel)
+        return m_enamel;
+    if (FacadeEnabled("enamel"))
+        m_enamel = new (true) enamel::EnamelFactory(m_decisionEngine.get());
+    else
+        ReportFacadeNotConfigured("enamel");
+    return m_enamel;
+}
+IMarble* VortelCORE::Marble()
+{
+    if (m_marble)
+        return m_marble;
+    if (FacadeEnabled("marble"))
+        m_marble = new (true) marble::MarbleDocFactory(&m_router, m_decisionEngine.get());
+    else
+        ReportFacadeNotConfigured("marble");
+    return m_marble;
+}
 
 void VortelCORE::ReportFacadeNotConfigured(const char* name)
 {
@@ -206,18 +237,19 @@ bool VortelCORE::ConfigureSteps(const char* configPath, const char* clientProper
         return false;
     }
     bool result = false;
+    m_decisionEngine.reset();
     const bool rendererNeeded = FacadeEnabled("enamel")
         || (FacadeEnabled("porcelain") && !m_configuration->bitmapRendererPath.empty())
         || (FacadeEnabled("marble") && !m_configuration->bitmapRendererPath.empty());
     if (!rendererNeeded) {
         QEL_FRAMEWORK_LOG(100, "[VortelCORE::Configure] Not configure for Enamel");
         result = true;
-    } else if (!LoadBitmapRendererFactory(m_configuration->bitmapRendererPath)) {
+    } else if (void* create = LoadBitmapRendererFactory(m_configuration->bitmapRendererPath); !create) {
         QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Bitmap renderer instantiation error");
     } else {
-        // The rendering decision engine that would drive the renderer is not part of this
-        // engine yet: a configuration that needs it is refused.
-        QEL_FRAMEWORK_LOG(400, "[VortelCORE::Configure] Message: %s", "rendering decision engine not available");
+        m_decisionEngine = std::make_unique<rde::RenderingDecisionEngine>(m_configuration->decisionEngineConfigPath,
+            reinterpret_cast<dadiz::CreateBitmapRendererFunction>(create));
+        result = true;
     }
     if (result)
         RegisterUnrecoverableErrorHandler();

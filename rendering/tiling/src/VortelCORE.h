@@ -16,10 +16,23 @@ namespace quorb::system {
 class SharedLibrary;
 }
 
+namespace quorb::rde {
+class RenderingDecisionEngine;
+}
+
 namespace quorb::vortel {
 
 namespace tessel {
 class TesselDocFactory;
+}
+namespace enamel {
+class EnamelFactory;
+}
+namespace porcelain {
+class PorcelainDocFactory;
+}
+namespace marble {
+class MarbleDocFactory;
 }
 
 class VortelCORE : public extends<IVortel> {
@@ -32,9 +45,9 @@ public:
     int PipeLog(const logging::ILogger* logger) override;
     ITessel* Tessel() override;
     IObject* Halcyne() override;
-    IObject* Porcelain() override;
-    IObject* Enamel() override;
-    IObject* Marble() override;
+    IPorcelain* Porcelain() override;
+    IEnamel* Enamel() override;
+    IMarble* Marble() override;
     IObject* Tremaluxe() override;
 
     bool Configure(const char* configPath, const char* clientPropertiesPath);
@@ -47,11 +60,14 @@ public:
 private:
     bool ConfigureSteps(const char* configPath, const char* clientPropertiesPath);
     void RegisterUnrecoverableErrorHandler();
-    IObject* NotBuilt(const char* name);
 
     PDLRouter m_router;
     VortelLoader m_loader;
     tessel::TesselDocFactory* m_tessel { nullptr };
+    enamel::EnamelFactory* m_enamel { nullptr };
+    porcelain::PorcelainDocFactory* m_porcelain { nullptr };
+    marble::MarbleDocFactory* m_marble { nullptr };
+    std::unique_ptr<rde::RenderingDecisionEngine> m_decisionEngine;
     std::unique_ptr<system::SharedLibrary> m_bitmapRenderer;
     std::unique_ptr<VortelConfiguration> m_configuration;
     VortelClientProperties m_clientProperties;

@@ -18,6 +18,13 @@
 #include "quorb/IFramework.h"
 #include "quorb/io/Streams.h"
 #include "vortel/IVortel.h"
+#include "RenderingFixtures.h"
+#include "TestRip.h"
+#include "plat/test/TempRoot.h"
+#include "vortel/IEnamel.h"
+#include "vortel/IPorcelain.h"
+#include "vortel/IMarble.h"
+#include <thread>
 
 namespace {
 
@@ -346,3 +353,394 @@ TEST_F(Vortel, RefusesAfterAnUnrecoverableError)
 }
 
 } // namespace
+
+// --- the enamel facade: raster pages through the decision engine into the stand-in renderer ---
+
+namespace {
+
+const fs::path kRenderer = fs::path(QEL_BIN_DIR) / "qelplt_bitmaprenderer.so";
+
+class EnamelConsumer : public quorb::extends<quorb::processing::rendering::ITileConsumer> {
+public:
+    std::atomic<int> completed { 0 };
+    std::atomic<int> discards { 0 };
+    void ConsumeTile(quorb::image::ITile* tile) override { tile->release(); }
+    void RenderingStarted(std::uint64_t) override { }
+    void RenderingCompleted(std::uint64_t) override { ++completed; }
+    void RenderingAborted(std::uint64_t) override { }
+    void RenderingError(std::int32_t, const char*, const char*, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { ++discards; }
+};
+
+} // namespace
+
+TEST_F(Vortel, EnamelPagesRenderThroughTheBitmapRendererFromTwoThreads)
+{
+    const fs::path resources = m_folder / "rde";
+    fs::copy(fs::path(QEL_SOURCE_DIR) / "rendering/tiling/tests/data/rde", resources);
+    std::ofstream(resources / "rde.properties", std::ios::app) << "rde.config.resourcepath = " << resources.string() << "\n";
+    IVortel* vortel = m_vortel(Config("vortel.config.facades.enamel.enabled = yes\n"
+                                      "vortel.config.facades.enamel.bitmaprenderer = " + kRenderer.string() + "\n"
+                                      "vortel.config.rde.config = rde/rde.properties\n").c_str(),
+        nullptr);
+    IEnamel* enamel = vortel->Enamel();
+    ASSERT_NE(enamel, nullptr) << Dump();
+    EXPECT_EQ(enamel->GetSupportedInputs("hpgl2"), 0u);
+    EXPECT_EQ(enamel->CreateDocument("hpgl2", "x.plt"), nullptr);
+
+    EnamelConsumer consumer;
+    struct Job {
+        int resolution;
+        const char* output;
+        bool completed { false };
+    } jobs[] = { { 300, "page.tif" }, { 600, "fine.tif" } };
+    const auto render = [&](Job& job) {
+        enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 120, 50, 120, 16, job.resolution }),
+            new rendering_test::World(job.resolution, quorb::image::pixel_format_preview_rgb24, 120, 50));
+        if (!page)
+            return;
+        EXPECT_EQ(page->PageNumber(), 0u);
+        EXPECT_EQ(page->Extent().X().Value(), 120.0);
+        EXPECT_DOUBLE_EQ(page->Extent().Y().MetersPerUnit(), 0.0254 / job.resolution);
+        EXPECT_EQ(page->Raster()->SizeInPixels().Height(), 50u);
+        quorb::processing::rendering::IRenderingControl* control = page->Render(&consumer, new rendering_test::Request,
+            new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 100), 9);
+        job.completed = control && control->WaitOne(quorb::threading::kInfinite)
+            && control->State() == quorb::processing::rendering::rendering_completed;
+        if (control)
+            control->Discard();
+        page->Discard();
+    };
+    std::thread first(render, std::ref(jobs[0]));
+    std::thread second(render, std::ref(jobs[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(consumer.completed, 2);
+    for (const Job& job : jobs) {
+        EXPECT_TRUE(job.completed) << job.output;
+        // Each page rendered with the datapath decided for it.
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + (resources / job.output).string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: 120 Image Length: 50"), std::string::npos) << info;
+        EXPECT_NE(info.find("input.resolution.X=" + std::to_string(job.resolution)), std::string::npos) << info;
+    }
+
+    // No controller: the consumer is given up and the page is not rendered.
+    enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }), nullptr);
+    ASSERT_NE(page, nullptr);
+    m_logger->Clear();
+    EXPECT_EQ(page->Render(&consumer, new rendering_test::Request, new rendering_test::World(72, quorb::image::pixel_format_undefined, 8, 8), 1),
+        nullptr);
+    EXPECT_EQ(consumer.discards, 1);
+    EXPECT_TRUE(Logged(100, "[EnamelPage::Render] Page rendering not possible. Reason: CreateController returned 0")) << Dump();
+    page->Discard();
+    EXPECT_EQ(enamel->CreateRasterPage(static_cast<IEnamel::StrippedBitmapStream*>(nullptr)), nullptr);
+    EXPECT_TRUE(Logged(100, "Enamel::CreateRasterPage from stripped bitmap stream is not supported"));
+}
+
+TEST_F(Vortel, DecisionEngineThatCannotBeMadeFailsTheConfiguration)
+{
+    IVortel* vortel = m_vortel(Config("vortel.config.facades.enamel.enabled = yes\n"
+                                      "vortel.config.facades.enamel.bitmaprenderer = " + kRenderer.string() + "\n"
+                                      "vortel.config.rde.config = rde/missing.properties\n").c_str(),
+        nullptr);
+    const std::string prefix = "[VortelCORE::Configure] Message: [RDE] RDE configuration file is invalid: "
+        + (m_folder / "rde" / "missing.properties").string() + " -- ";
+    bool logged = false;
+    for (const auto& [level, line] : m_logger->Lines())
+        logged = logged || (level == 400 && line.rfind(prefix, 0) == 0);
+    EXPECT_TRUE(logged) << Dump();
+    // Without a decision engine raster pages are made but cannot render.
+    IEnamel* enamel = vortel->Enamel();
+    ASSERT_NE(enamel, nullptr);
+    enamel::IPage* page = enamel->CreateRasterPage(new testrip::TileStream({ 8, 8, 8, 8, 72 }),
+        new rendering_test::World(72, quorb::image::pixel_format_preview_rgb24, 8, 8));
+    ASSERT_NE(page, nullptr);
+    EnamelConsumer consumer;
+    EXPECT_EQ(page->Render(&consumer, new rendering_test::Request, new rendering_test::World(72, quorb::image::pixel_format_undefined, 8, 8), 1),
+        nullptr);
+    EXPECT_EQ(consumer.discards, 1);
+    page->Discard();
+}
+
+// --- the porcelain facade over a RIP that renders ---------------------------------------------
+
+namespace {
+
+const fs::path kTestRip = fs::path(QEL_TEST_BIN_DIR) / "testrip" / "qelplt_testrip.so";
+
+class PorcelainClient : public quorb::extends<porcelain::IPageConsumer> {
+public:
+    void ConsumePage(porcelain::IPage* page, std::uint64_t hint) override
+    {
+        std::lock_guard lock(m_lock);
+        pages.push_back(page);
+        hints.push_back(hint);
+    }
+    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
+    void AnalysisStarted(std::uint64_t) override { }
+    void AnalysisCompleted(std::uint64_t) override { }
+    void AnalysisAborted(std::uint64_t) override { }
+    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    ~PorcelainClient() override
+    {
+        for (porcelain::IPage* page : pages)
+            page->Discard();
+    }
+
+    std::mutex m_lock;
+    std::vector<porcelain::IPage*> pages;
+    std::vector<std::uint64_t> hints;
+};
+
+// Counts the tiles and events that reach the client.
+class TileClient : public quorb::extends<quorb::processing::rendering::ITileConsumer> {
+public:
+    std::atomic<int> tiles { 0 };
+    std::mutex lock;
+    std::vector<std::string> events;
+    void ConsumeTile(quorb::image::ITile* tile) override { ++tiles, tile->release(); }
+    void RenderingStarted(std::uint64_t) override { Add("started"); }
+    void RenderingCompleted(std::uint64_t) override { Add("completed"); }
+    void RenderingAborted(std::uint64_t) override { Add("aborted"); }
+    void RenderingError(std::int32_t code, const char* text, const char*, std::uint64_t) override
+    {
+        Add("error " + std::to_string(code) + " " + text);
+    }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    void Add(const std::string& event)
+    {
+        std::lock_guard guard(lock);
+        events.push_back(event);
+    }
+};
+
+} // namespace
+
+class RasterFacades : public Vortel {
+protected:
+    // The porcelain facade routing "test-raster" to the rendering test RIP; with a renderer,
+    // the decision resources copied beside the configuration.
+    IPorcelain* Configure(bool withRenderer) { return Engine(withRenderer, "porcelain")->Porcelain(); }
+
+    IVortel* Engine(bool withRenderer, const std::string& facade)
+    {
+        std::string text = "vortel.config.facades." + facade + ".enabled = yes\n"
+                           "vortel.config.facades." + facade + ".supportedpdls.a = raster\n"
+                           "vortel.config.pdls.raster.name = test-raster\n"
+                           "vortel.config.pdls.raster.ripprovider = testrip\n"
+                           "vortel.config.ripproviders.testrip.path = "
+            + kTestRip.string() + "\n";
+        if (withRenderer) {
+            fs::copy(fs::path(QEL_SOURCE_DIR) / "rendering/tiling/tests/data/rde", m_folder / "rde");
+            std::ofstream(m_folder / "rde" / "rde.properties", std::ios::app)
+                << "rde.config.resourcepath = " << (m_folder / "rde").string() << "\n";
+            text += "vortel.config.facades." + facade + ".bitmaprenderer = " + kRenderer.string()
+                + "\nvortel.config.rde.config = rde/rde.properties\n";
+        }
+        return m_vortel(Write("config.properties", text).c_str(), nullptr);
+    }
+
+    // Analyses a page file and gives back the pages the client received.
+    std::vector<porcelain::IPage*> Analyse(IPorcelain& facade, const std::string& page, PorcelainClient& client,
+        const char* fail = nullptr)
+    {
+        porcelain::IDocument* document = facade.CreateDocument("test-raster", Write("page.raster", page).c_str());
+        EXPECT_NE(document, nullptr) << Dump();
+        if (!document)
+            return {};
+        EXPECT_STREQ(document->DocumentPDLName(), "TEST-RASTER");
+        document->SetProperty("pages", "2");
+        if (fail)
+            document->SetProperty("fail", fail);
+        quorb::processing::analysis::IAnalysisControl* control = document->Analyze(&client, 17);
+        EXPECT_NE(control, nullptr);
+        if (control) {
+            EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+            control->Discard();
+        }
+        document->Discard();
+        std::lock_guard lock(client.m_lock);
+        return client.pages;
+    }
+};
+
+TEST_F(RasterFacades, PreviewPagesRenderThroughTheBitmapRenderer)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+    PorcelainClient client;
+    const std::vector<porcelain::IPage*> pages = Analyse(*facade, "200 300 200 64 300", client);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(client.hints, std::vector<std::uint64_t>({ 17, 17 }));
+    // The preview description: the page at 100 dpi, 24 bits.
+    const auto* preview = dynamic_cast<const quorb::image::IBitmapInfo*>(pages[0]->Raster());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->SizeInPixels().Width(), 66u);
+    EXPECT_EQ(preview->SizeInPixels().Height(), 100u);
+    EXPECT_EQ(preview->Resolution().X(), 100);
+    EXPECT_EQ(preview->PixelFormat(), quorb::image::pixel_format_preview_rgb24);
+
+    TileClient tiles;
+    quorb::processing::rendering::IRenderingControl* control = pages[0]->Render(&tiles, new rendering_test::Request, 5);
+    ASSERT_NE(control, nullptr) << Dump();
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_completed);
+    control->Discard();
+    EXPECT_EQ(tiles.events, std::vector<std::string>({ "started", "completed" }));
+    const fs::path raw = m_folder / "reference.rgb";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (std::uint32_t y = 0; y < 300; ++y)
+            for (std::uint32_t x = 0; x < 200; ++x) {
+                std::uint8_t rgb[3];
+                testrip::PatternPixel(x, y, rgb);
+                out.write(reinterpret_cast<const char*>(rgb), 3);
+            }
+    }
+    ASSERT_EQ(plat::test::RunShell("raw2tiff -w 200 -l 300 -d byte -b 3 -p rgb -c none '" + raw.string() + "' '"
+                  + (m_folder / "reference.tif").string() + "'"),
+        0);
+    EXPECT_EQ(plat::test::RunShell("tiffcmp '" + (m_folder / "reference.tif").string() + "' '"
+                  + (m_folder / "rde" / "preview.tif").string() + "'"),
+        0);
+}
+
+TEST_F(RasterFacades, RipErrorAndZeroResolution)
+{
+    IPorcelain* facade = Configure(true);
+    ASSERT_NE(facade, nullptr) << Dump();
+    {
+        PorcelainClient client;
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, "64 400 64 4 300", client, "30");
+        ASSERT_EQ(pages.size(), 2u);
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = pages[1]->Render(&tiles, new rendering_test::Request, 5);
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        EXPECT_EQ(control->State(), quorb::processing::rendering::rendering_error);
+        control->Discard();
+        ASSERT_FALSE(tiles.events.empty());
+        EXPECT_EQ(tiles.events[1], "error 1 rendering error");
+    }
+    {
+        PorcelainClient client;
+        m_logger->Clear();
+        const std::vector<porcelain::IPage*> pages = Analyse(*facade, "64 64 64 64 0", client);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0]->Raster(), nullptr);
+        EXPECT_TRUE(Logged(400, "[Porcelain] PorcelainPageForPreview -- the page's resolution has a zero component")) << Dump();
+        TileClient tiles;
+        EXPECT_EQ(pages[0]->Render(&tiles, new rendering_test::Request, 5), nullptr);
+        EXPECT_TRUE(Logged(400, "[Porcelain] PorcelainPageForPreview::Render -- no preview of a page without resolution"));
+        EXPECT_EQ(tiles.tiles, 0);
+    }
+}
+
+TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
+{
+    IPorcelain* facade = Configure(false);
+    ASSERT_NE(facade, nullptr) << Dump();
+    PorcelainClient client;
+    const std::vector<porcelain::IPage*> pages = Analyse(*facade, "100 50 32 32 150", client);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0]->Raster(), nullptr);
+    TileClient tiles;
+    quorb::processing::rendering::IRenderingControl* control = pages[0]->Render(&tiles, new rendering_test::Request, 5);
+    ASSERT_NE(control, nullptr) << Dump();
+    EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+    control->Discard();
+    EXPECT_EQ(tiles.tiles, 8); // 4 columns, 2 rows
+    EXPECT_EQ(tiles.events, std::vector<std::string>({ "started", "completed" }));
+    // No request: nothing to take the output's interleaving from.
+    EXPECT_EQ(pages[0]->Render(&tiles, nullptr, 5), nullptr);
+    EXPECT_TRUE(Logged(400, "[Porcelain] No rendering request given"));
+}
+
+// --- the marble facade over the same RIP -----------------------------------------------------
+
+namespace {
+
+class MarbleClient : public quorb::extends<marble::IPageConsumer> {
+public:
+    void ConsumePage(marble::IPage* page, std::uint64_t) override
+    {
+        std::lock_guard lock(m_lock);
+        pages.push_back(page);
+    }
+    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
+    void AnalysisStarted(std::uint64_t) override { }
+    void AnalysisCompleted(std::uint64_t) override { }
+    void AnalysisAborted(std::uint64_t) override { }
+    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
+    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
+    void Discard() override { }
+    ~MarbleClient() override
+    {
+        for (marble::IPage* page : pages)
+            page->Discard();
+    }
+    std::mutex m_lock;
+    std::vector<marble::IPage*> pages;
+};
+
+} // namespace
+
+TEST_F(RasterFacades, MarblePagesForPostProcessingCarryTheirSettings)
+{
+    for (const bool withRenderer : { true, false }) {
+        SCOPED_TRACE(withRenderer ? "page for post processing" : "plain page");
+        IMarble* facade = Engine(withRenderer, "marble")->Marble();
+        ASSERT_NE(facade, nullptr) << Dump();
+        EXPECT_EQ(facade->GetSupportedInputs("test-raster"), 4u);
+        MarbleClient client;
+        marble::IDocument* document = facade->CreateDocument("test-raster", Write("page.raster", "120 90 120 32 150").c_str());
+        ASSERT_NE(document, nullptr);
+        quorb::processing::analysis::IAnalysisControl* analysis = document->Analyze(&client, nullptr, 4);
+        ASSERT_NE(analysis, nullptr);
+        EXPECT_TRUE(analysis->WaitOne(quorb::threading::kInfinite));
+        analysis->Discard();
+        document->Discard();
+        ASSERT_EQ(client.pages.size(), 1u);
+        EXPECT_EQ(client.pages[0]->Raster(), nullptr);
+        // Copied onto the RIP page before it renders: the plain page's RIP fails at tile 1.
+        if (!withRenderer)
+            client.pages[0]->SetProperty("fail", "1");
+
+        rendering_test::Colour colour;
+        colour.intent = 3;
+        auto* request = new rendering_test::Request;
+        request->colour = &colour;
+        TileClient tiles;
+        quorb::processing::rendering::IRenderingControl* control = client.pages[0]->Render(&tiles, request,
+            new rendering_test::World(600, quorb::image::pixel_format_undefined, 240, 180), nullptr, 8);
+        ASSERT_NE(control, nullptr) << Dump();
+        EXPECT_TRUE(control->WaitOne(quorb::threading::kInfinite));
+        EXPECT_EQ(control->State(), withRenderer ? quorb::processing::rendering::rendering_completed
+                                                 : quorb::processing::rendering::rendering_error);
+        control->Discard();
+        if (!withRenderer) {
+            EXPECT_EQ(tiles.tiles, 1);
+            EXPECT_EQ(tiles.events.back(), "error 42 page broken");
+            client.pages[0]->Discard();
+            client.pages.clear();
+            continue;
+        }
+        EXPECT_EQ(tiles.events.back(), "completed");
+        const std::string info = plat::test::CaptureShell("tiffinfo '" + (m_folder / "rde" / "preview.tif").string() + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: 120 Image Length: 90"), std::string::npos) << info;
+        for (const char* setting : { "output.renderingintent=3", "deleteArea.count=0", "output.resolution.X=600" })
+            EXPECT_NE(info.find(setting), std::string::npos) << setting << "\n" << info;
+        EXPECT_EQ(info.find("output.bitmap.size"), std::string::npos) << info;
+        EXPECT_EQ(info.find("input."), std::string::npos) << info;
+        client.pages[0]->Discard();
+        client.pages.clear();
+        // A second configuration needs a fresh engine.
+        TearDown();
+        SetUp();
+    }
+}

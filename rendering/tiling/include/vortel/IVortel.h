@@ -46,6 +46,9 @@ public:
 } // namespace tessel
 
 class ITessel : public extends<IDocumentFactory<tessel::IDocument>> { };
+class IEnamel; // vortel/IEnamel.h
+class IPorcelain; // vortel/IPorcelain.h
+class IMarble; // vortel/IMarble.h
 
 class IVortel : public extends<IObject> {
 public:
@@ -53,9 +56,9 @@ public:
     // Facades belong to the engine; null when not offered.
     virtual ITessel* Tessel() = 0;
     virtual IObject* Halcyne() = 0;
-    virtual IObject* Porcelain() = 0;
-    virtual IObject* Enamel() = 0;
-    virtual IObject* Marble() = 0;
+    virtual IPorcelain* Porcelain() = 0;
+    virtual IEnamel* Enamel() = 0;
+    virtual IMarble* Marble() = 0;
     virtual IObject* Tremaluxe() = 0;
 };
 

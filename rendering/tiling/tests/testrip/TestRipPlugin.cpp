@@ -1,0 +1,184 @@
+// A RIP provider plug-in for tests that renders: a page file "width height tileWidth tileHeight
+// resolution [pages]" describes raster pages of the test pattern; the analysis reports them from a
+// thread of its own, and Render delivers the page's tiles from the RIP's own thread.
+#include <fstream>
+#include <string>
+
+#include "../TestRip.h"
+#include "dadiz/Rip.h"
+#include "vortel/Lengths.h"
+
+namespace {
+
+using namespace quorb;
+using processing::analysis::IAnalysisControl;
+
+class Page : public extends<dadiz::IPage> {
+public:
+    Page(const testrip::Page& page, std::uint32_t number, std::int32_t failAt)
+        : m_page(page)
+        , m_number(number)
+        , m_failAt(failAt)
+        , m_bitmap(image::PixelPoint(page.resolution, page.resolution),
+              image::RasterInfo(image::PixelInfo(nullptr, 24, image::pixel_format_preview_rgb24, nullptr),
+                  geometry::TSize2DWrapper<unsigned int>(page.width, page.height), image::interleaving_preview))
+        , m_extent(page.width, page.height, 0.0254 / page.resolution, 0.0254 / page.resolution)
+    {
+    }
+    udm::INode* ParentNode() const override { return nullptr; }
+    udm::INode* ChildNode() const override { return nullptr; }
+    std::uint32_t PageNumber() const override { return m_number; }
+    const image::IRasterInfo* Raster() const override { return &m_bitmap; }
+    const udm::LengthPoint& Extent() const override { return m_extent; }
+    const udm::LengthRectangle* InkedArea() const override { return nullptr; }
+    IObject* PDLResources() const override { return nullptr; }
+    IObject* PDLFonts() const override { return nullptr; }
+    IObject* PDLImages() const override { return nullptr; }
+    bool PDLHasTransparency() const override { return false; }
+    IObject* RenderingCapabilities() override { return nullptr; }
+    const image::IBitmapInfo* RasterPage() const override { return &m_bitmap; }
+    IObject* Render(IObject* tileConsumer, IObject* request, IObject* world, std::uint64_t hint) override
+    {
+        if (request)
+            request->Discard();
+        if (world)
+            world->Discard();
+        auto* consumer = dynamic_cast<processing::rendering::ITileConsumer*>(tileConsumer);
+        if (!consumer) {
+            if (tileConsumer)
+                tileConsumer->Discard();
+            return nullptr;
+        }
+        // A page property "fail" (set by the facade from its page) counts before the document's.
+        testrip::Script script;
+        script.failAt = m_failAt;
+        GetProperty("fail", script.failAt);
+        return static_cast<processing::rendering::IRenderingControl*>(new (true) testrip::TestRip(m_page, consumer, hint, script));
+    }
+
+private:
+    testrip::Page m_page;
+    std::uint32_t m_number;
+    std::int32_t m_failAt;
+    image::BitmapInfo m_bitmap;
+    vortel::LengthPoint m_extent;
+};
+
+// Reports the pages from its own thread; joined when the client gives it up.
+class Analysis : public extends<IAnalysisControl> {
+public:
+    Analysis(const testrip::Page& page, int pages, std::int32_t failAt, dadiz::IPageConsumer* consumer, std::uint64_t hint)
+        : m_hint(hint)
+    {
+        m_thread = std::thread([=, this] {
+            consumer->AnalysisStarted(hint);
+            for (int number = 1; number <= pages; ++number)
+                consumer->ConsumePage(new (true) Page(page, static_cast<std::uint32_t>(number), failAt), hint);
+            consumer->AnalysisCompleted(hint);
+            consumer->Discard();
+            std::lock_guard lock(m_mutex);
+            m_state = processing::analysis::state_completed;
+            m_changed.notify_all();
+        });
+    }
+    ~Analysis() override { m_thread.join(); }
+    Analysis(const Analysis&) = delete;
+    Analysis& operator=(const Analysis&) = delete;
+
+    std::uint64_t Hint() const override { return m_hint; }
+    std::int32_t ErrorCode() override { return 0; }
+    const char* ErrorMessage() override { return nullptr; }
+    std::int32_t Progress() override { return 0; }
+    std::int32_t State() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_state;
+    }
+    bool Abort() override { return false; }
+    bool Suspend() override { return false; }
+    bool Resume() override { return false; }
+    bool WaitOne(std::uint32_t timeoutMs) override
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+            [&] { return m_state == processing::analysis::state_completed; });
+    }
+
+private:
+    const std::uint64_t m_hint;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::int32_t m_state { processing::analysis::state_running };
+    std::thread m_thread;
+};
+
+class Document : public extends<dadiz::IDocument> {
+public:
+    Document(const testrip::Page& page, int pages) : m_page(page), m_pages(pages) { }
+    udm::INode* ParentNode() const override { return nullptr; }
+    udm::INode* ChildNode() const override { return nullptr; }
+    const char* DocumentPDLName() const override { return "TEST-RASTER"; }
+    udm::IDocumentCaps* DocumentCapabilities() override { return nullptr; }
+    IAnalysisControl* Analyze(
+        dadiz::IPageConsumer* consumer, processing::analysis::IAnalysisRequest*, std::uint64_t hint) override
+    {
+        // Document properties set by the client before the analysis: "pages" (how many), "fail"
+        // (the tile at which every page's rendering reports an error).
+        std::int32_t pages = m_pages;
+        GetProperty("pages", pages);
+        std::int32_t failAt = -1;
+        GetProperty("fail", failAt);
+        return new (true) Analysis(m_page, pages, failAt, consumer, hint);
+    }
+
+private:
+    testrip::Page m_page;
+    int m_pages;
+};
+
+class Capabilities : public extends<dadiz::IRipCapabilities> {
+public:
+    bool DoesSupportInputStream() const override { return false; }
+    bool DoesSupportInputFileStream() const override { return false; }
+    bool DoesSupportFileURL() const override { return true; }
+    dadiz::qel_size MaximumDocumentCount() const override { return 0; }
+    bool DoesSupportParallelization() const override { return true; }
+};
+
+class Rip : public extends<dadiz::IRip> {
+public:
+    dadiz::pdl_name_type PDLName() const override { return "TEST-RASTER"; }
+    const dadiz::IRipCapabilities& Capabilities() const override { return m_capabilities; }
+    dadiz::IDocument* CreateDocument(const char* path) override
+    {
+        std::ifstream file(path ? path : "");
+        testrip::Page page;
+        int pages = 0;
+        if (!(file >> page.width >> page.height >> page.tileWidth >> page.tileHeight >> page.resolution)
+            || page.tileWidth == 0 || page.tileHeight == 0 || page.resolution < 0)
+            return nullptr;
+        if (!(file >> pages))
+            pages = 1;
+        return new (true) Document(page, pages);
+    }
+    dadiz::IDocument* CreateDocument(io::IInputFileStream&) override { return nullptr; }
+    dadiz::IDocument* CreateDocument(io::IInputStream&) override { return nullptr; }
+
+private:
+    ::Capabilities m_capabilities;
+};
+
+class Provider : public extends<dadiz::IRipProvider> {
+public:
+    dadiz::qel_size PDLSupportedCount() const override { return 1; }
+    dadiz::pdl_name_type GetSupportedPDL(std::uint32_t index) const override { return index == 0 ? "test-raster" : nullptr; }
+    dadiz::IRip* CreateRip(dadiz::pdl_name_type) override { return new (true) Rip; }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) dadiz::IRipProvider* CreateRipProvider(
+    const char*, void*, const config::IConfigurationView*)
+{
+    return new (true) Provider;
+}
