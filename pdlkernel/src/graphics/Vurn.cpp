@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 constexpr double kPi = 3.1415926535;
@@ -16,6 +18,7 @@ uint32_t callEnterPolygon(DeferredTarget& t, int64_t) { return vurn(t).enterPoly
 uint32_t callExitPolygon(DeferredTarget& t, int64_t) { return vurn(t).exitPolygonMode(); }
 uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeSubpolygon(); }
 uint32_t callEdgePolygon(DeferredTarget& t, int64_t) { return vurn(t).edgePolygon(); }
+uint32_t callFillPolygon(DeferredTarget& t, int64_t) { return vurn(t).fillPolygon(); }
 uint32_t callPen(DeferredTarget& t, int64_t penUp) { return penUp ? vurn(t).liftPen() : vurn(t).lowerPen(); }
 } // namespace
 
@@ -188,11 +191,11 @@ uint32_t Vurn::circle(float radius, float chord)
     return r | arc(centre, 360, chord);
 }
 
-uint32_t Vurn::edgeRectangle(const FloatPoint& c)
+uint32_t Vurn::rectangle(const FloatPoint& c, bool filled)
 {
     const FloatPoint p = m_userPoint;
     uint32_t r = 0;
-    r |= m_stack.pushCall(callEdgePolygon, 0);
+    r |= m_stack.pushCall(filled ? callFillPolygon : callEdgePolygon, 0);
     r |= m_stack.pushCall(callExitPolygon, 0);
     for (int i = 0; i < 4; ++i)
         r |= m_stack.pushCall(callLineToPopped, 0);
@@ -201,6 +204,118 @@ uint32_t Vurn::edgeRectangle(const FloatPoint& c)
     for (FloatPoint q : { p, FloatPoint { c.x, p.y }, c, FloatPoint { p.x, c.y } })
         r |= pushPoint(q);
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
+}
+
+uint32_t Vurn::arcRelative(const FloatPoint& offset, float sweep, float chord) { return arc(offsetPoint(offset), sweep, chord); }
+
+uint32_t Vurn::arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord)
+{
+    return arcThreePoint(offsetPoint(middle), offsetPoint(end), chord);
+}
+
+uint32_t Vurn::arcThreePoint(const FloatPoint& p1, const FloatPoint& p2, float chord)
+{
+    const FloatPoint p0 = m_userPoint;
+    const double d = 2.0 * (double(p0.x) * (p1.y - p2.y) + double(p1.x) * (p2.y - p0.y) + double(p2.x) * (p0.y - p1.y));
+    if (d != 0) {
+        const double s0 = double(p0.x) * p0.x + double(p0.y) * p0.y, s1 = double(p1.x) * p1.x + double(p1.y) * p1.y;
+        const double s2 = double(p2.x) * p2.x + double(p2.y) * p2.y;
+        const double cx = (s0 * (p1.y - p2.y) + s1 * (p2.y - p0.y) + s2 * (p0.y - p1.y)) / d;
+        const double cy = (s0 * (p2.x - p1.x) + s1 * (p0.x - p2.x) + s2 * (p1.x - p0.x)) / d;
+        auto angle = [&](const FloatPoint& p) {
+            const double a = std::atan2(p.y - cy, p.x - cx);
+            return a < 0 ? a + 2 * kPi : a;
+        };
+        auto turn = [](double a) { return a < 0 ? a + 2 * kPi : a; };
+        const double a0 = angle(p0), ccw = turn(angle(p2) - a0), toMiddle = turn(angle(p1) - a0);
+        const double sweep = toMiddle < ccw ? ccw : ccw - 2 * kPi;
+        return arc({ float(cx), float(cy) }, float(sweep * 57.29578), chord);
+    }
+    const double t = double(p1.x - p0.x) * (p2.x - p1.x) + double(p1.y - p0.y) * (p2.y - p1.y);
+    if (t != 0 && p2.x == p0.x && p2.y == p0.y)
+        return arc({ (p0.x + p1.x) / 2, (p0.y + p1.y) / 2 }, 360, chord);
+    const bool drawing = !m_penUp || m_polygonMode;
+    if (t >= 0 || !drawing) {
+        if (!drawing)
+            return moveTo(p2);
+        return lineTo(p1) | lineTo(p2);
+    }
+    // The middle point lies outside the segment: out along the line to the device edge, in from
+    // the opposite edge to the end point.
+    FloatPoint d0, d1, d2;
+    m_deviceMatrix.transformPoint(p0, d0);
+    m_deviceMatrix.transformPoint(p1, d1);
+    m_deviceMatrix.transformPoint(p2, d2);
+    const float dx = d1.x - d0.x, dy = d1.y - d0.y;
+    constexpr float kEdge = 1073741824.0f;
+    auto onLine = [&](float coordinate) {
+        if (std::fabs(dx) >= std::fabs(dy))
+            return FloatPoint { coordinate, d0.y + dy * (coordinate - d0.x) / dx };
+        return FloatPoint { d0.x + dx * (coordinate - d0.y) / dy, coordinate };
+    };
+    const float toward = std::fabs(dx) >= std::fabs(dy) ? dx : dy;
+    const FloatPoint out = onLine(toward < 0 ? 0 : kEdge), in = onLine(toward < 0 ? kEdge : 0);
+    uint32_t r = lineToDevice(out);
+    r |= moveToDevice(in);
+    r |= lineToDevice(d2);
+    m_userPoint = p2;
+    return r;
+}
+
+uint32_t Vurn::wedge(float radius, float start, float sweep, float chord, bool filled)
+{
+    sweep = std::clamp(sweep, -360.0f, 360.0f);
+    const float r = std::fabs(radius);
+    float degrees = 0;
+    if (chord < 0 || (chord > r && m_chordMode != 1) || !chordAngle(r, chord, degrees))
+        return deferred::kOutOfRange;
+    const FloatPoint centre = m_userPoint;
+    const double a = start * kPi / 180;
+    const FloatPoint startPoint { float(centre.x + radius * std::cos(a)), float(centre.y + radius * std::sin(a)) };
+    const bool full = std::fabs(sweep) >= 360;
+    uint32_t q = 0;
+    q |= m_stack.pushCall(filled ? callFillPolygon : callEdgePolygon, 0);
+    q |= m_stack.pushCall(callExitPolygon, 0);
+    q |= m_stack.pushCall(full ? callMoveToPopped : callLineToPopped, 0);
+    m_circle.setup(this, centre, r, float(std::atan2(startPoint.y - centre.y, startPoint.x - centre.x) * 180 / kPi), sweep, degrees);
+    q |= m_stack.pushAutomate(&m_circle);
+    q |= m_stack.pushCall(full ? callMoveToPopped : callLineToPopped, 0);
+    q |= m_stack.pushCall(callEnterPolygon, 0);
+    q |= pushPoint(centre);
+    q |= pushPoint(startPoint);
+    return (q & deferred::kOutOfRange) ? deferred::kOutOfRange : (q | deferred::kPending);
+}
+
+uint32_t Vurn::curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
+{
+    return curve(offsetPoint(p1), offsetPoint(p2), offsetPoint(p3));
+}
+
+uint32_t Vurn::curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
+{
+    const FloatPoint p0 = m_userPoint;
+    FloatPoint d[4];
+    m_deviceMatrix.transformPoint(p0, d[0]);
+    m_deviceMatrix.transformPoint(p1, d[1]);
+    m_deviceMatrix.transformPoint(p2, d[2]);
+    m_deviceMatrix.transformPoint(p3, d[3]);
+    auto bend = [](const FloatPoint& a, const FloatPoint& b, const FloatPoint& c) {
+        return std::hypot(double(a.x) - 2.0 * b.x + c.x, double(a.y) - 2.0 * b.y + c.y);
+    };
+    const double most = std::max(bend(d[0], d[1], d[2]), bend(d[1], d[2], d[3]));
+    const int n = int(std::min(std::trunc(std::sqrt(1.5 * most)) + 1, 1024.0));
+    const double ax = 3.0 * (p1.x - p0.x), ay = 3.0 * (p1.y - p0.y);
+    const double bx = 3.0 * (p2.x - p1.x) - ax, by = 3.0 * (p2.y - p1.y) - ay;
+    const double cx = double(p3.x) - p0.x - ax - bx, cy = double(p3.y) - p0.y - ay - by;
+    uint32_t r = 0;
+    if (m_polygonMode && m_polygon.state() == 1)
+        r |= m_polygon.addVertex(p0, false);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n;
+        const FloatPoint p { float(p0.x + ax * t + bx * t * t + cx * t * t * t), float(p0.y + ay * t + by * t * t + cy * t * t * t) };
+        r |= (m_penUp && !m_polygonMode) ? moveTo(p) : lineTo(p);
+    }
+    return r;
 }
 
 uint32_t Vurn::edgePolygon()
@@ -218,19 +333,87 @@ uint32_t Vurn::edgePolygon()
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
-uint32_t Vurn::fillFigure()
+uint32_t Vurn::sendFillRecord(const uint8_t (&record)[12])
 {
+    return m_displayList ? m_displayList->setPenColour(record) : 0;
+}
+
+uint32_t Vurn::sendPolygon()
+{
+    m_polygon.setMatrix(m_deviceMatrix);
+    std::vector<float> points;
+    std::vector<uint8_t> kinds;
+    points.reserve(size_t(m_polygon.vertexCount()) * 2);
+    for (uint16_t s = 0; s < m_polygon.subPathCount(); ++s) {
+        const PolygonSubPath& sub = m_polygon.subPath(s);
+        for (uint16_t i = 0; i < sub.count; ++i) {
+            FloatPoint p;
+            sub.vertex(p, i);
+            points.push_back(p.x), points.push_back(p.y);
+            kinds.push_back(i == 0 ? 1 : 0);
+        }
+    }
+    if (kinds.empty())
+        return 0;
+    const auto* xy = reinterpret_cast<const float (*)[2]>(points.data());
+    return draining([&] { return m_displayList->fillPolygon(xy, kinds.data(), int32_t(kinds.size())); });
+}
+
+uint32_t Vurn::fill(bool hpgl2Rules)
+{
+    uint32_t r = hpgl2Rules ? installPen() : 0;
     if (m_polygon.vertexCount() < 3)
-        return moveTo(m_userPoint);
+        return r | moveTo(m_userPoint);
     const int t = m_fill.type;
-    if (t != 3 && t != 4 && t != 5 && t != 6)
-        return 0x400; // solid and display-list fills are not built here
+    uint8_t fillColour[12];
+    std::memcpy(fillColour, &m_fill.type, 4);
+    std::memcpy(fillColour + 4, m_fill.color, 4);
+    std::memcpy(fillColour + 8, &m_fill.colorExtra, 4);
+    const bool solid = t == 1 || t == 2;
+    if (m_drawMode == 1 && !solid) {
+        // Opaque figures: the area is cleared first, then the pen's colour is in force again.
+        r |= flushPath();
+        uint8_t clear[12] {};
+        if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
+            clear[0] = 1, clear[4] = 255;
+        } else {
+            static const uint8_t kBlank[8] {};
+            r |= draining([&] { return m_displayList->definePattern(kBlank, 8, 8, 0); });
+            clear[0] = 2;
+        }
+        r |= sendFillRecord(clear);
+        r |= sendPolygon();
+        uint8_t own[12];
+        m_pen->getColor(own);
+        r |= sendFillRecord(own);
+    }
+    if (solid) {
+        r |= flushPath();
+        r |= installPen();
+        const bool white = m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255;
+        const bool switched = hpgl2Rules && (m_drawMode == 2 || m_drawMode == 6) && m_pen->colorModel == 0 && !white;
+        const uint8_t mode = m_drawMode;
+        if (switched)
+            r |= setDrawMode(mode == 2 ? 1 : 7);
+        r |= sendPolygon();
+        if (switched)
+            r |= setDrawMode(mode);
+        return r | moveTo(m_userPoint);
+    }
+    if (t == 10 || t == 11 || (hpgl2Rules && (t == 21 || t == 22))) {
+        r |= flushPath();
+        r |= sendFillRecord(fillColour);
+        r |= sendPolygon();
+        r |= installPen();
+        return r | moveTo(m_userPoint);
+    }
+    if (t < 3 || t > 6)
+        return r | 0x400;
     const float minimum = m_unitSize > 0 ? m_pen->width / m_unitSize : 0;
     auto spacingOf = [&](float s) { return std::max(s, minimum); };
     LinearPart linear;
     linear.m[0] = m_physicalMatrix.a, linear.m[1] = m_physicalMatrix.b;
     linear.m[2] = m_physicalMatrix.d, linear.m[3] = m_physicalMatrix.e;
-    uint32_t r = 0;
     r |= pushPenRestore();
     r |= m_stack.pushCall(callMoveToPopped, 0);
     if (t == 3) {

@@ -34,9 +34,21 @@ public:
     uint32_t leavePolygonMode();
     uint32_t arc(const FloatPoint& centre, float sweep, float chord);
     uint32_t circle(float radius, float chord);
-    uint32_t edgeRectangle(const FloatPoint& corner);
+    uint32_t arcRelative(const FloatPoint& centreOffset, float sweep, float chord);
+    uint32_t arcThreePoint(const FloatPoint& middle, const FloatPoint& end, float chord);
+    uint32_t arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord);
+    uint32_t edgeRectangle(const FloatPoint& corner) { return rectangle(corner, false); }
+    uint32_t fillRectangle(const FloatPoint& corner) { return rectangle(corner, true); }
+    uint32_t edgeRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), false); }
+    uint32_t fillRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), true); }
+    uint32_t edgeWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, false); }
+    uint32_t fillWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, true); }
+    // Cubic curve from the current point through two control points to the end point.
+    uint32_t curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
+    uint32_t curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
     uint32_t edgePolygon();
-    uint32_t fillFigure();
+    uint32_t fillFigure() { return fill(false); }
+    uint32_t fillPolygon() { return fill(true); }
     // Runs the deferred stack until it is empty or answers anything but 0.
     uint32_t runDeferred();
 
@@ -63,6 +75,14 @@ public:
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
 
 private:
+    FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
+    uint32_t rectangle(const FloatPoint& corner, bool filled);
+    uint32_t wedge(float radius, float start, float sweep, float chord, bool filled);
+    uint32_t fill(bool hpgl2Rules);
+    // The polygon buffer in device coordinates to the display list (draining).
+    uint32_t sendPolygon();
+    uint32_t sendFillRecord(const uint8_t (&record)[12]);
+    uint32_t installPen() { return setPen(m_pen, m_penNumber); }
     // Chord angle in degrees for a centred figure; false (0x40000) when the value is invalid.
     bool chordAngle(float radius, float value, float& degrees) const;
     uint32_t pushPenRestore();
