@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -276,11 +277,161 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 return v.fillFigure();
             },
             "path w=0.1,0.1 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+        { "filled rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.fillRectangle({ 3, 2 });
+            },
+            "polygon k=1 c=255,0,0 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1\npath w=0.1,0.1 c=255,0,0 M 1,1 M 1,1\n" },
+        { "relative edged rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.edgeRectangleRelative({ 2, 1 });
+            },
+            "path w=0.1,0.1 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
+        { "edged wedge",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.edgeWedge(2, 0, 90, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 10,10 M 10,10 M 10,10 D 12,10 D 10,12 D 10,10 M 10,10\n" },
+        { "wedge of 400 degrees: a full circle without radius lines",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.fillWedge(2, 0, 400, 90);
+            },
+            "polygon k=1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\npath w=0.1,0.1 c=255,0,0 M 10,10 M 10,10\n" },
+        { "three-point arc, counter-clockwise",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcThreePoint({ 10, 12 }, { 8, 10 }, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 12,10 D 10,12 D 8,10\n" },
+        { "three-point arc, clockwise and relative",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcThreePointRelative({ -2, -2 }, { -4, 0 }, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
+        { "three points collinear, the end on the start: a circle about the middle",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                v.lowerPen();
+                return v.arcThreePoint({ 14, 10 }, { 10, 10 }, 90);
+            },
+            "path w=0.1,0.1 c=255,0,0 M 10,10 D 12,8 D 14,10 D 12,12 D 10,10\n" },
+        { "opaque hatch: the area is cleared first",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.setDrawMode(1);
+                v.enterPolygonMode();
+                for (FloatPoint p : { FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 } })
+                    v.lineTo(p);
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                v.fillRecord().spacing = 2;
+                return v.fillFigure();
+            },
+            "pattern 0 8x8\npolygon k=2 c=0,0,0 M 0,0 D 4,0 D 4,4 D 0,4\npath w=0.1,0.1 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
     };
     for (const Row& row : rows) {
         makeVurn();
         EXPECT_EQ(row.calls(*vurn), deferred::kPending) << row.what;
         EXPECT_EQ(vurn->runDeferred(), 0u) << row.what;
+        vurn->flushPath();
+        EXPECT_EQ(list->elementText(), row.elements) << row.what;
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(Figures, ImmediateFiguresGiveElements)
+{
+    struct Row {
+        const char* what;
+        std::function<uint32_t(Vurn&)> calls;
+        uint32_t answer;
+        const char* elements;
+    };
+    auto triangle = [](Vurn& v, int32_t type) {
+        v.moveTo({ 0, 0 });
+        v.enterPolygonMode();
+        v.lineTo({ 4, 0 });
+        v.lineTo({ 0, 4 });
+        v.exitPolygonMode();
+        v.fillRecord().type = type;
+        v.fillRecord().color[0] = 0, v.fillRecord().color[1] = 128, v.fillRecord().color[2] = 0;
+    };
+    const Row rows[] = {
+        { "curve: three segments by the device bend",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.lowerPen();
+                return v.curve({ 0, 3 }, { 3, 3 }, { 3, 0 });
+            },
+            0, "path w=0.1,0.1 c=255,0,0 M 0,0 D 0.777778,2 D 2.22222,2 D 3,0\n" },
+        { "relative curve",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                v.lowerPen();
+                return v.curveRelative({ 0, 3 }, { 3, 3 }, { 3, 0 });
+            },
+            0, "path w=0.1,0.1 c=255,0,0 M 10,10 D 10.7778,12 D 12.2222,12 D 13,10\n" },
+        { "three points collinear, middle inside: two draws",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.lowerPen();
+                return v.arcThreePoint({ 1, 0 }, { 3, 0 }, 0);
+            },
+            0, "path w=0.1,0.1 c=255,0,0 M 0,0 D 1,0 D 3,0\n" },
+        { "three points collinear, middle outside: out to the edge, in from the other",
+            [](Vurn& v) {
+                v.moveTo({ 5, 0 });
+                v.lowerPen();
+                return v.arcThreePoint({ 4, 0 }, { 8, 0 }, 0);
+            },
+            0, "path w=0.1,0.1 c=255,0,0 M 5,0 D 0,0 M 1.07374e+09,0 D 8,0\n" },
+        { "solid fill with the pen's colour",
+            [&](Vurn& v) {
+                triangle(v, 1);
+                return v.fillFigure();
+            },
+            0, "polygon k=1 c=255,0,0 M 0,0 D 4,0 D 0,4\npath w=0.1,0.1 c=255,0,0 M 0,0 M 0,0\n" },
+        { "display-list fill with the fill record",
+            [&](Vurn& v) {
+                triangle(v, 10);
+                return v.fillFigure();
+            },
+            0, "polygon k=10 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.1,0.1 c=255,0,0 M 0,0 M 0,0\n" },
+        { "fill type 21 only through the polygon fill",
+            [&](Vurn& v) {
+                triangle(v, 21);
+                return v.fillFigure();
+            },
+            0x400, "" },
+        { "fill type 21 through the polygon fill",
+            [&](Vurn& v) {
+                triangle(v, 21);
+                return v.fillPolygon();
+            },
+            0, "polygon k=21 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.1,0.1 c=255,0,0 M 0,0 M 0,0\n" },
+        { "hatch of two vertices: nothing",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.enterPolygonMode();
+                v.lineTo({ 4, 0 });
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                return v.fillFigure();
+            },
+            0, "path w=0.1,0.1 c=255,0,0 M 0,0 M 0,0\n" },
+    };
+    for (const Row& row : rows) {
+        makeVurn();
+        EXPECT_EQ(row.calls(*vurn), row.answer) << row.what;
+        EXPECT_EQ(vurn->stack().depth(), 0) << row.what;
         vurn->flushPath();
         EXPECT_EQ(list->elementText(), row.elements) << row.what;
         TearDown();
@@ -324,11 +475,77 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     // Fewer than three vertices: nothing to fill.
     EXPECT_EQ(vurn->fillFigure(), 0u);
     EXPECT_EQ(vurn->stack().depth(), 0);
+    // Wedges refuse a negative chord and a deviation beyond the radius.
+    EXPECT_EQ(vurn->edgeWedge(2, 0, 90, -1), deferred::kOutOfRange);
+    vurn->setChord(0, 1);
+    EXPECT_EQ(vurn->edgeWedge(2, 0, 90, 3), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->stack().depth(), 0);
+    // A pen-up curve only moves: the current point ends on the end point.
+    vurn->liftPen();
+    vurn->moveTo({ 0, 0 });
+    EXPECT_EQ(vurn->curve({ 0, 3 }, { 3, 3 }, { 3, 0 }), 0u);
+    EXPECT_EQ(vurn->userPoint().x, 3.0f);
 }
 
 } // namespace
 
 namespace {
+
+TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
+{
+    make(200000);
+    AffinMatrix physical;
+    physical.set(2, 0, 0, 0, 2, 0);
+    layer->setPhysicalMatrix(physical);
+    layer->moveTo({ 1, 1 });
+    layer->lowerPen();
+    layer->drawRelative({ 1, 0 }); // through the physical matrix: 2 device units
+    EXPECT_EQ(layer->userPoint().x, 3.0f);
+    layer->moveRelative({ 0, 1 });
+    layer->lineToRelative({ 4, 3 }); // relative flag off: absolute
+    layer->setRelative(1);
+    layer->plot({ 1, 0 });
+    layer->moveToPhysical({ 1, 1 });
+    layer->drawOffsetSegment({ 1, 0 }, { 0, 1 });
+    layer->flushPath();
+    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3 D 5,3 M 2,2 M 1,2 D 2,3 M 2,2\n");
+    // Equal matrices: a relative move is a move by user units.
+    layer->setPhysicalMatrix(AffinMatrix {});
+    layer->moveRelative({ 1, 1 });
+    EXPECT_EQ(layer->userPoint().x, 3.0f);
+    EXPECT_EQ(layer->userPoint().y, 3.0f);
+}
+
+TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
+{
+    make(200000);
+    AffinMatrix device;
+    device.set(2, 0, 0, 0, -2, 100);
+    layer->setDeviceMatrix(device);
+    layer->setDlOption109(12);
+    layer->setDlOption128(4);
+    layer->setDlOption129(7, 1, 2);
+    layer->setMiterLimit(5);
+    layer->setTransformedRect(1, 1, 3, 4);
+    layer->setDlRect118(1, 2, 3, 4);
+    DlOption o;
+    ASSERT_TRUE(list->lastOption(109, o));
+    EXPECT_EQ(o.words[0], 12);
+    ASSERT_TRUE(list->lastOption(128, o));
+    EXPECT_EQ(o.words[0], 4);
+    ASSERT_TRUE(list->lastOption(129, o));
+    EXPECT_EQ(o.words[1], 1);
+    EXPECT_EQ(layer->dlOption129(), 7);
+    ASSERT_TRUE(list->lastOption(138, o));
+    EXPECT_EQ(o.values[0], 5.0f);
+    ASSERT_TRUE(list->lastOption(162, o)); // device corners, smallest first
+    EXPECT_EQ((std::vector<float>(o.values, o.values + 4)), (std::vector<float> { 2, 92, 6, 98 }));
+    EXPECT_FALSE(list->lastOption(178, o));
+    layer->clearTransformedRect();
+    EXPECT_TRUE(list->lastOption(178, o));
+    layer->reset();
+    EXPECT_EQ(layer->dlOption129(), 0);
+}
 
 TEST_F(GraphicsLayer, ImagesAndTheirBands)
 {
