@@ -26,6 +26,202 @@ Vurn::Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, Quorb
     : VurnLight(displayList, std::move(memoryManager), automate),
       m_polygon(automate ? automate->polygonStorage() : PolygonStorage {})
 {
+    m_unitSize = 0.025f;
+    initialise();
+}
+
+uint32_t Vurn::initialise()
+{
+    uint32_t r = VurnLight::reset();
+    m_modeWord = 1, m_firstMove = 1, m_penNumbering = 0;
+    m_chordValue = 5, m_chordMode = 1;
+    m_polygonMode = 0;
+    m_polygon.reset();
+    m_fill.type = 1;
+    m_stack.copy(StackAutomate(this));
+    m_pointCount = 0, m_attributeCount = 0;
+    m_patternFlag = 0;
+    return r | refreshPenTables();
+}
+
+uint32_t Vurn::refreshPenTables()
+{
+    int32_t mode = 1;
+    // Unanswered requests leave the layer without tables.
+    if (!m_automate || m_automate->getPenPriority(mode) != 0)
+        mode = 1;
+    m_penTableMode = mode;
+    m_penTable = nullptr, m_patternTable = nullptr;
+    if (mode == 0) {
+        const void* pens = nullptr;
+        const void* patterns = nullptr;
+        if (m_automate->getPenTable(pens) == 0)
+            m_penTable = static_cast<const PenTableEntry*>(pens);
+        if (m_automate->getPatternSet(patterns) == 0)
+            m_patternTable = static_cast<const PatternTableEntry*>(patterns);
+        return 0;
+    }
+    return mode == 1 ? 0 : deferred::kOutOfRange;
+}
+
+uint32_t Vurn::enablePenZero()
+{
+    if (m_penTableMode == 0)
+        m_penNumbering = 1;
+    return 0;
+}
+
+uint32_t Vurn::setFillTypeRecord(const FillRecord& record)
+{
+    // The ten leading words, the gap count and that many gaps.
+    const uint8_t count = std::min<uint8_t>(record.gapCount, 20);
+    m_fill.type = record.type, m_fill.colorModel = record.colorModel;
+    std::memcpy(m_fill.color, record.color, 4);
+    m_fill.colorExtra = record.colorExtra, m_fill.spacingMode = record.spacingMode, m_fill.spacing = record.spacing;
+    m_fill.angle = record.angle, m_fill.reserved = record.reserved;
+    m_fill.crossSpacing = record.crossSpacing, m_fill.crossAngle = record.crossAngle;
+    m_fill.gapCount = count;
+    std::copy(record.gaps, record.gaps + count, m_fill.gaps);
+    return 0;
+}
+
+uint32_t Vurn::sendPenWidth()
+{
+    const FloatPoint w = widthVector();
+    return m_displayList ? m_displayList->setPenWidth(w.x, w.y) : 0;
+}
+
+uint32_t Vurn::applyPenRecord()
+{
+    uint32_t r = flushPath();
+    r |= sendPenWidth();
+    uint8_t record[12];
+    m_pen->getColor(record);
+    return r | sendFillRecord(record);
+}
+
+uint32_t Vurn::applyTablePen(uint16_t n)
+{
+    const int index = m_penNumbering == 1 ? n % 1000 : (n + 998) % 999;
+    const PenTableEntry& entry = m_penTable[index];
+    m_pen->width = entry.width;
+    uint32_t r = flushPath();
+    r |= sendPenWidth();
+    int32_t kind = entry.fillKind;
+    uint16_t number = entry.patternNumber;
+    uint8_t byte = entry.patternByte;
+    if (kind == 2 && m_patternTable) {
+        m_pattern = m_patternTable[number % kPatternTableEntries];
+        if (m_pattern.width == 0 || m_pattern.height == 0 || !m_pattern.rows) {
+            kind = 0, number = 0, byte = 0;
+        } else if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
+            uint16_t w = m_pattern.width, h = uint16_t(kExpandedPatternBytes / m_pattern.width);
+            if (expandPattern(m_pattern, w, h, m_expanded, 255) == 0) {
+                r |= draining([&] {
+                    return option(124, { { reinterpret_cast<intptr_t>(m_expanded), number < 16 ? 1 : 0, 1, number } });
+                });
+                kind = 8;
+            }
+        } else if (m_patternFlag == 0) {
+            r |= definePattern(m_pattern, number);
+        } else {
+            kind = 6;
+            r |= draining([&] {
+                return option(139, { { reinterpret_cast<intptr_t>(&m_pattern), number < 16 ? 1 : 0, number } });
+            });
+        }
+    }
+    m_pen->colorModel = kind;
+    std::memcpy(m_pen->color, &number, 2);
+    m_pen->color[2] = byte, m_pen->color[3] = 0;
+    m_pen->colorExtra = uint32_t(entry.colour);
+    uint8_t record[12];
+    m_pen->getColor(record);
+    return r | sendFillRecord(record);
+}
+
+uint32_t Vurn::selectPen(PenState* pen, uint16_t number)
+{
+    uint32_t r = flushPath();
+    m_pen = pen ? pen : &m_defaultPen;
+    m_penNumber = number;
+    if (m_penTableMode != 0) {
+        if (number != 0 && m_penTableMode != 1)
+            return r | deferred::kOutOfRange;
+        return r | applyPenRecord();
+    }
+    // A host that names tables but hands none over: the pen record is used.
+    if ((number != 0 || m_penNumbering == 1) && m_penTable)
+        return r | applyTablePen(number);
+    return r | applyPenRecord();
+}
+
+uint32_t Vurn::resendState()
+{
+    if (!m_displayList)
+        return 0;
+    const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
+    m_displayList->setHalftoneMatrixSize(m.width, m.height);
+    uint32_t r = sendPenWidth();
+    r |= m_displayList->setDrawMode(m_drawMode);
+    uint8_t record[12];
+    m_pen->getColor(record);
+    r |= sendFillRecord(record);
+    r |= m_anchorFromUser ? setAnchorPoint(m_anchorUser) : setAnchorDevice(m_anchorDevice);
+    if (m_transformedRectActive)
+        r |= sendRect(162, m_transformedRect);
+    if (m_dlRect118Active)
+        r |= sendRect(118, m_dlRect118);
+    return r | setRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
+}
+
+uint32_t Vurn::drawToCurrentPoint() { return m_polygonMode ? 0 : lineTo(m_userPoint); }
+
+uint32_t Vurn::closeVertex()
+{
+    if (m_polygonMode && m_polygon.state() == 0)
+        return m_polygon.addVertex(m_userPoint, false);
+    return 0;
+}
+
+uint32_t Vurn::expandPattern(const PatternTableEntry& pattern, uint16_t& width, uint16_t& height, uint8_t* out, uint8_t value)
+{
+    if (width < pattern.width || height < pattern.height || size_t(pattern.width) * pattern.height > size_t(width) * height) {
+        width = pattern.width, height = pattern.height;
+        return 2;
+    }
+    const int rowBytes = pattern.width / 8;
+    for (int y = 0; y < pattern.height; ++y)
+        for (int x = 0; x < rowBytes * 8; ++x)
+            out[y * pattern.width + x] = (pattern.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1 ? value : 0;
+    width = pattern.width, height = pattern.height;
+    return 0;
+}
+
+uint32_t Vurn::definePattern(const PatternTableEntry& pattern, uint16_t number)
+{
+    return draining([&] { return m_displayList->definePattern(pattern.rows, pattern.width, pattern.height, number); });
+}
+
+uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
+{
+    uint32_t r = 0;
+    for (int i = 0; i < 3; ++i)
+        if (patterns[i])
+            r |= definePattern(*patterns[i], numbers[i]);
+    return r;
+}
+
+uint32_t Vurn::placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f)
+{
+    return draining([&] { return option(113, { { a, b, c, d, wholeImage, f } }); },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
+}
+
+uint32_t Vurn::placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d)
+{
+    return draining([&] { return option(124, { { a, b, wholeImage, d } }); },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
 }
 
 uint32_t Vurn::moveTo(const FloatPoint& user)
@@ -40,6 +236,7 @@ uint32_t Vurn::moveTo(const FloatPoint& user)
 
 uint32_t Vurn::lineTo(const FloatPoint& user)
 {
+    m_firstMove = 0;
     if (!m_polygonMode)
         return VurnLight::lineTo(user);
     m_userPoint = user;

@@ -18,15 +18,64 @@ struct FillRecord {
     uint8_t gapCount { 0 };
 };
 
+// The host's pen and pattern tables (host memory, read only).
+struct PenTableEntry {
+    float width;
+    int32_t fillKind; // 2: pattern fill
+    uint16_t patternNumber;
+    uint8_t patternByte;
+    uint8_t unused;
+    int32_t colour;
+};
+static_assert(sizeof(PenTableEntry) == 16);
+
+struct PatternTableEntry {
+    uint16_t width; // pixels, a multiple of 8
+    uint16_t height;
+    uint8_t unused[4];
+    const uint8_t* rows; // 1 bit per pixel, width / 8 bytes per row
+};
+
 class Vurn : public VurnLight {
 public:
     static constexpr int kPoints = 12;
     static constexpr int kAttributeRecords = 3;
+    static constexpr int kPenTableEntries = 1000;
+    static constexpr int kPatternTableEntries = 40;
+    static constexpr int kExpandedPatternBytes = 4096;
 
     Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate);
 
     uint32_t moveTo(const FloatPoint& user) override;
     uint32_t lineTo(const FloatPoint& user) override;
+    uint32_t reset() override { return initialise(); }
+    uint32_t initialise();
+    uint32_t resendState() override;
+    uint32_t setPen(PenState* pen, uint16_t number) override { return selectPen(pen, number); }
+    // Pens from the host's table (pen-table mode 0) or the record given.
+    uint32_t selectPen(PenState* pen, uint16_t number);
+    uint32_t drawToCurrentPoint() override;
+    uint32_t polygonPenUp() override { return closeVertex(); }
+    uint32_t closeVertex();
+
+    uint32_t setFillTypeRecord(const FillRecord& record);
+    // Pen-table mode (request 29): 0 tables, 1 none, other values unsupported (0x40000).
+    uint32_t refreshPenTables();
+    uint32_t enablePenZero();
+    int32_t penTableMode() const { return m_penTableMode; }
+    void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
+    uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
+    uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
+    // Raster placement; a refused call is repeated after the drain, preceded by operation 27
+    // (whole image) or 26 (with the fourth argument).
+    uint32_t placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f);
+    uint32_t placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d);
+    // Operations passed on unchanged: 10, 110, 116, 131, 139, 143, 144, 145, 146, 172.
+    uint32_t forward(uint16_t number, const DlOption& args) { return option(number, args); }
+    // 1 bit per pixel to one byte per pixel (value for 1, 0 for 0). 2 and the capacity set to
+    // the pattern's size when it does not fit; otherwise 0 and the size set.
+    static uint32_t expandPattern(const PatternTableEntry& pattern, uint16_t& width, uint16_t& height, uint8_t* out,
+        uint8_t value);
 
     uint32_t enterPolygonMode();
     uint32_t closeSubpolygon();
@@ -75,6 +124,9 @@ public:
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
 
 private:
+    uint32_t applyPenRecord();
+    uint32_t applyTablePen(uint16_t number);
+    uint32_t sendPenWidth();
     FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
     uint32_t rectangle(const FloatPoint& corner, bool filled);
     uint32_t wedge(float radius, float start, float sweep, float chord, bool filled);
@@ -102,4 +154,10 @@ private:
     PolygonEdgeAutomate m_edges { this };
     PolygonFillAutomate m_hatch { this };
     PolygonFillWithGapsAutomate m_gapHatch;
+    int32_t m_modeWord { 1 }, m_firstMove { 1 };
+    int32_t m_penTableMode { 1 }, m_patternFlag { 0 }, m_penNumbering { 0 };
+    const PenTableEntry* m_penTable { nullptr };
+    const PatternTableEntry* m_patternTable { nullptr };
+    PatternTableEntry m_pattern {};
+    uint8_t m_expanded[kExpandedPatternBytes] {};
 };

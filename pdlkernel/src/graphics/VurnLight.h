@@ -127,6 +127,11 @@ protected:
     // Sends with the drain loop: while the answer asks for a drain, drain and send again.
     template <class Send> uint32_t draining(Send send)
     {
+        return draining(send, [] { });
+    }
+    // The same, with a call before every repeat.
+    template <class Send, class BeforeRepeat> uint32_t draining(Send send, BeforeRepeat beforeRepeat)
+    {
         if (!m_displayList)
             return 0x2000;
         uint32_t flags = send();
@@ -134,8 +139,10 @@ protected:
             const int again = drainOnce(flags);
             if (again < 0)
                 break;
-            if (again > 0)
+            if (again > 0) {
+                beforeRepeat();
                 flags |= send();
+            }
         }
         return flags & ~kDlDrain;
     }
