@@ -543,8 +543,15 @@ TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
     EXPECT_FALSE(list->lastOption(178, o));
     layer->clearTransformedRect();
     EXPECT_TRUE(list->lastOption(178, o));
+    FontRecord font;
+    font.typeface = 5;
+    layer->setFont(font);
+    layer->setUndefinedCharMode(1);
     layer->reset();
     EXPECT_EQ(layer->dlOption129(), 0);
+    EXPECT_EQ(layer->font().typeface, 48);
+    EXPECT_EQ(layer->undefinedCharMode(), 0);
+    EXPECT_EQ(layer->labelLayout().lineFeedDirection, -1);
 }
 
 TEST_F(GraphicsLayer, ImagesAndTheirBands)

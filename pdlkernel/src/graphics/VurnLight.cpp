@@ -504,6 +504,10 @@ uint32_t VurnLight::reset()
     flags |= setPhysicalMatrix(m);
     m_penUp = 1, m_relative = 0, m_pageBlank = 1, m_drawMode = 0;
     m_dlOption129 = 0, m_transformedRectActive = 0, m_dlRect118Active = 0;
+    m_drawUndefinedAsSpace = 0;
+    setFont(FontRecord {});
+    m_twoByteMode = m_fixedFirstByte = m_mapVariant = 0;
+    setLabelLayout(LabelLayout {});
     m_anchorFromUser = 0;
     m_anchorDevice = FloatPoint {};
     m_widthScaleMode = 0;

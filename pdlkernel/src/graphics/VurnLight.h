@@ -20,6 +20,24 @@ struct PenState {
     void getColor(uint8_t (&record)[12]) const;
 };
 
+// The label state the stroke fonts read (their glyph tables and drawing come with the fonts).
+struct FontRecord {
+    int32_t typeface { 48 };
+    int32_t characterSet { 0 };
+    float cell[4] { 3.5875707f, 0, 0, 5.1571326f }; // width vector, height vector
+    float strokeWidth { 0 };
+    int32_t kind { 0 };
+};
+
+struct LabelLayout {
+    int32_t proportional { 0 };
+    int32_t lineFeedDirection { -1 };
+    int32_t transparentData { 0 };
+    float matrix[4] { 3.5875707f, 0, 0, 5.1571326f };
+    float advanceUnit { 0 };
+    float lineSpacing { 0 };
+};
+
 class VurnLight : public DeferredTarget {
 public:
     static constexpr uint32_t kNotDrained = 4;
@@ -92,6 +110,13 @@ public:
     uint32_t setDlOption153(const void* p) { return option(153, { { reinterpret_cast<intptr_t>(p) } }); }
     uint32_t setDlOption168(intptr_t a, intptr_t b) { return option(168, { { a, b } }); }
     uint8_t dlOption129() const { return m_dlOption129; }
+    // Text state: stored for the stroke fonts; 0.
+    uint32_t setFont(const FontRecord& font) { return m_font = font, 0; }
+    uint32_t setLabelLayout(const LabelLayout& layout) { return m_labelLayout = layout, 0; }
+    uint32_t setUndefinedCharMode(int32_t asSpace) { return m_drawUndefinedAsSpace = asSpace, 0; }
+    const FontRecord& font() const { return m_font; }
+    const LabelLayout& labelLayout() const { return m_labelLayout; }
+    int32_t undefinedCharMode() const { return m_drawUndefinedAsSpace; }
     uint32_t setupRasterProcessor();
     // Images: announce one (source size, destination corners), then hand its bands over.
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -170,6 +195,10 @@ protected:
     int32_t m_dlRect118Active { 0 }, m_transformedRectActive { 0 };
     uint8_t m_dlOption129 { 0 };
     FloatPoint m_crPoint;
+    FontRecord m_font;
+    LabelLayout m_labelLayout;
+    int32_t m_drawUndefinedAsSpace { 0 };
+    int32_t m_twoByteMode { 0 }, m_fixedFirstByte { 0 }, m_mapVariant { 0 };
     PenState m_defaultPen;
     PenState* m_pen { &m_defaultPen };
     uint16_t m_penNumber { 0 };
