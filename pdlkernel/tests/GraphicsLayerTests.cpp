@@ -4,6 +4,7 @@
 #include "QzPdlMemoryManager.h"
 #include "VurnLight.h"
 #include "displaylist/DisplayListFactory.h"
+#include "displaylist/DisplayListOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -518,6 +520,8 @@ TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
 
 TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
 {
+    static_assert(std::string_view(dlop::nameOf(7)) == "fillPolygon" && dlop::nameOf(1) == nullptr);
+    EXPECT_STREQ(dlop::find(dlop::kOperations, 162)->member, "setOption");
     make(200000);
     AffinMatrix device;
     device.set(2, 0, 0, 0, -2, 100);
