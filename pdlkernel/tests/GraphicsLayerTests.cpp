@@ -715,6 +715,24 @@ TEST_F(PenTables, PatternPensAndUnsupportedModes)
     EXPECT_EQ(vurn->selectPen(&record, 0), 0u);
 }
 
+TEST_F(PenTables, HostPenTableFillsWithTheFillColour)
+{
+    makeTables(0);
+    vurn->setDeviceMatrix(AffinMatrix {});
+    vurn->enablePenZero();
+    PenState record;
+    vurn->selectPen(&record, 3);
+    vurn->enterPolygonMode();
+    vurn->lineTo({ 4, 0 });
+    vurn->lineTo({ 0, 4 });
+    vurn->exitPolygonMode();
+    vurn->fillRecord().colorModel = 5;
+    vurn->fillRecord().color[0] = 9;
+    EXPECT_EQ(vurn->fillFigure(), 0u);
+    const std::string text = list->elementText();
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "polygon k=5 c=9,0,0 M 0,0 D 4,0 D 0,4\n");
+}
+
 TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
 {
     makeTables(1);

@@ -590,6 +590,18 @@ uint32_t Vurn::fill(bool hpgl2Rules)
         const bool white = m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255;
         const bool switched = hpgl2Rules && (m_drawMode == 2 || m_drawMode == 6) && m_pen->colorModel == 0 && !white;
         const uint8_t mode = m_drawMode;
+        // With the host's pen table in force the fill record's colour paints the polygon (in modes
+        // 2 and 6 only when that differs from the pen's white-or-model state).
+        const bool priority = m_penNumbering == 1;
+        const bool whiteOrModel = m_pen->colorModel != 0 || white;
+        const bool mode26 = hpgl2Rules && (m_drawMode == 2 || m_drawMode == 6);
+        if (mode26 ? priority != whiteOrModel : priority) {
+            uint8_t words[12];
+            std::memcpy(words, &m_fill.colorModel, 4);
+            std::memcpy(words + 4, m_fill.color, 4);
+            std::memcpy(words + 8, &m_fill.colorExtra, 4);
+            r |= sendFillRecord(words);
+        }
         if (switched)
             r |= setDrawMode(mode == 2 ? 1 : 7);
         r |= sendPolygon();
