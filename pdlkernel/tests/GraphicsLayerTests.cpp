@@ -464,6 +464,11 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     EXPECT_EQ(vurn->attributeRecord()->mode, 0);
     EXPECT_EQ(vurn->popAttributes(), 0u);
     EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    vurn->resetAttributeRecord(); // solid, the pattern kept
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    vurn->ensureAttributeSet();
+    EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    EXPECT_EQ(vurn->attributeRecord()->elementCount, 2);
     vurn->popAttributes();
     vurn->popAttributes();
     EXPECT_EQ(vurn->popAttributes(), deferred::kOutOfRange);

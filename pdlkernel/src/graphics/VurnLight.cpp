@@ -460,6 +460,19 @@ uint32_t VurnLight::setupRasterProcessor()
     return flags;
 }
 
+uint32_t VurnLight::updateRasterProcessor()
+{
+    const void* halftone = nullptr;
+    const void* translation = nullptr;
+    uint32_t flags = 0;
+    if (m_automate) {
+        flags |= m_automate->getHalftoneDescription(halftone);
+        flags |= m_automate->getPixelTranslationTable(translation);
+    }
+    flags &= ~qzstep::kNotAnswered;
+    return flags | uint32_t(m_rasterProcessor.update(static_cast<const HalftoneSet*>(halftone), translation));
+}
+
 uint32_t VurnLight::resendState()
 {
     if (!m_displayList)

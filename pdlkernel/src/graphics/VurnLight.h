@@ -134,6 +134,22 @@ public:
         return 0;
     }
     LineTypeState* attributeRecord() { return &m_lineType; }
+    // Solid lines with the pattern kept; ensureAttributeSet brings the pattern back.
+    uint32_t resetAttributeRecord()
+    {
+        m_lineType.mode = 0;
+        m_lineType.lastEnd = m_devicePoint;
+        return 0;
+    }
+    uint32_t ensureAttributeSet()
+    {
+        if (m_lineType.mode == 0)
+            m_lineType.mode = 1;
+        return 0;
+    }
+    // Asks the host for the halftone description and the pixel translation table again and
+    // updates the raster processor with them.
+    uint32_t updateRasterProcessor();
 
     const FloatPoint& userPoint() const { return m_userPoint; }
     const FloatPoint& devicePoint() const { return m_devicePoint; }
