@@ -559,7 +559,8 @@ uint32_t Vurn::sendPolygon()
 uint32_t Vurn::fill(bool hpgl2Rules)
 {
     uint32_t r = hpgl2Rules ? installPen() : 0;
-    if (m_polygon.vertexCount() < 3)
+    // The figure fill needs a triangle; the polygon fill only some vertex.
+    if (m_polygon.vertexCount() < (hpgl2Rules ? 1u : 3u))
         return r | moveTo(m_userPoint);
     const int t = m_fill.type;
     uint8_t fillColour[12];
