@@ -385,6 +385,35 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
 
 namespace {
 
+TEST_F(KernelFrame, Request30AnswersTheSelectedPatternSet)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    const uint8_t rows[1] = { 0xF0 };
+    const QZ_PATTERN pattern { 8, 1, rows };
+    QZ_PATTERN_SET set {};
+    set[3] = &pattern;
+    QzPdlSectionContext c;
+    tagQZ_PDL_INITIALIZATION init {};
+    init.pattern_sets_number = 1;
+    init.pattern_sets = &set;
+    c.applyStartup(init);
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.pattern_set = 1;
+    c.selectLanguage(0, ctx, {}); // CC, pen priority 0
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    HostRequest r;
+    r.code = 30;
+    ASSERT_EQ(interp.answer(r), 0u);
+    const auto* table = static_cast<const QZ_PATTERN*>(r.pointer());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[3].width, 8);
+    EXPECT_EQ(table[3].raster, rows);
+    EXPECT_EQ(table[0].width, 0);
+}
+
 TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
 {
     // A 4 x 2 mono matrix: one cell per level from 0 on.
