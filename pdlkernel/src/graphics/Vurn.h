@@ -3,6 +3,8 @@
 // rectangles, outlines, hatch fills) queued on the deferred stack.
 #include "VurnLight.h"
 
+#include <cstddef>
+
 struct FillRecord {
     int32_t type { 1 };
     int32_t colorModel { 1 };
@@ -35,6 +37,7 @@ struct PatternTableEntry {
     uint8_t unused[4];
     const uint8_t* rows; // 1 bit per pixel, width / 8 bytes per row
 };
+static_assert(offsetof(PatternTableEntry, rows) == 8);
 
 class Vurn : public VurnLight {
 public:
