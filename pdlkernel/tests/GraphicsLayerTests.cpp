@@ -4,6 +4,7 @@
 #include "QzPdlMemoryManager.h"
 #include "VurnLight.h"
 #include "displaylist/DisplayListFactory.h"
+#include "displaylist/DisplayListOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -226,7 +229,7 @@ protected:
         vurn->setDeviceMatrix(AffinMatrix {});
         vurn->setPhysicalMatrix(AffinMatrix {});
         vurn->setScalingPoint1({ 1, 1 });
-        pen.width = 0.1f; // hatch lines no closer than 1 unit
+        pen.width = 0.025f; // hatch lines no closer than 1 unit (unit 0.025 mm)
         vurn->setPen(&pen, 1);
     }
     void TearDown() override
@@ -250,20 +253,20 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 v.moveTo({ 1, 1 });
                 return v.edgeRectangle({ 3, 2 });
             },
-            "path w=0.1,0.1 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
+            "path w=0.025,0.025 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
         { "circle",
             [](Vurn& v) {
                 v.moveTo({ 10, 10 });
                 return v.circle(2, 90);
             },
-            "path w=0.1,0.1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
+            "path w=0.025,0.025 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\n" },
         { "arc with the pen down",
             [](Vurn& v) {
                 v.moveTo({ 12, 10 });
                 v.lowerPen();
                 return v.arc({ 10, 10 }, -180, 90);
             },
-            "path w=0.1,0.1 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
+            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
         { "hatched square",
             [](Vurn& v) {
                 v.moveTo({ 0, 0 });
@@ -275,12 +278,162 @@ TEST_F(Figures, QueuedFiguresGiveElements)
                 v.fillRecord().spacing = 2;
                 return v.fillFigure();
             },
-            "path w=0.1,0.1 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+            "path w=0.025,0.025 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
+        { "filled rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.fillRectangle({ 3, 2 });
+            },
+            "polygon k=1 c=255,0,0 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1\npath w=0.025,0.025 c=255,0,0 M 1,1 M 1,1\n" },
+        { "relative edged rectangle",
+            [](Vurn& v) {
+                v.moveTo({ 1, 1 });
+                return v.edgeRectangleRelative({ 2, 1 });
+            },
+            "path w=0.025,0.025 c=255,0,0 M 1,1 M 1,1 M 1,1 D 1,2 D 3,2 D 3,1 D 1,1 M 1,1\n" },
+        { "edged wedge",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.edgeWedge(2, 0, 90, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 10,10 M 10,10 M 10,10 D 12,10 D 10,12 D 10,10 M 10,10\n" },
+        { "wedge of 400 degrees: a full circle without radius lines",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                return v.fillWedge(2, 0, 400, 90);
+            },
+            "polygon k=1 c=255,0,0 M 10,10 M 12,10 D 10,12 D 8,10 D 10,8 D 12,10 M 10,10\npath w=0.025,0.025 c=255,0,0 M 10,10 M 10,10\n" },
+        { "three-point arc, counter-clockwise",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcThreePoint({ 10, 12 }, { 8, 10 }, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,12 D 8,10\n" },
+        { "three-point arc, clockwise and relative",
+            [](Vurn& v) {
+                v.moveTo({ 12, 10 });
+                v.lowerPen();
+                return v.arcThreePointRelative({ -2, -2 }, { -4, 0 }, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 12,10 D 10,8 D 8,10\n" },
+        { "three points collinear, the end on the start: a circle about the middle",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                v.lowerPen();
+                return v.arcThreePoint({ 14, 10 }, { 10, 10 }, 90);
+            },
+            "path w=0.025,0.025 c=255,0,0 M 10,10 D 12,8 D 14,10 D 12,12 D 10,10\n" },
+        { "opaque hatch: the area is cleared first",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.setDrawMode(1);
+                v.enterPolygonMode();
+                for (FloatPoint p : { FloatPoint { 4, 0 }, FloatPoint { 4, 4 }, FloatPoint { 0, 4 } })
+                    v.lineTo(p);
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                v.fillRecord().spacing = 2;
+                return v.fillFigure();
+            },
+            "pattern 0 8x8\npolygon k=2 c=0,0,0 M 0,0 D 4,0 D 4,4 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0 M 0,0 D 4,0 M 0,2 D 4,2 M 0,0\n" },
     };
     for (const Row& row : rows) {
         makeVurn();
         EXPECT_EQ(row.calls(*vurn), deferred::kPending) << row.what;
         EXPECT_EQ(vurn->runDeferred(), 0u) << row.what;
+        vurn->flushPath();
+        EXPECT_EQ(list->elementText(), row.elements) << row.what;
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(Figures, ImmediateFiguresGiveElements)
+{
+    struct Row {
+        const char* what;
+        std::function<uint32_t(Vurn&)> calls;
+        uint32_t answer;
+        const char* elements;
+    };
+    auto triangle = [](Vurn& v, int32_t type) {
+        v.moveTo({ 0, 0 });
+        v.enterPolygonMode();
+        v.lineTo({ 4, 0 });
+        v.lineTo({ 0, 4 });
+        v.exitPolygonMode();
+        v.fillRecord().type = type;
+        v.fillRecord().color[0] = 0, v.fillRecord().color[1] = 128, v.fillRecord().color[2] = 0;
+    };
+    const Row rows[] = {
+        { "curve: three segments by the device bend",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.lowerPen();
+                return v.curve({ 0, 3 }, { 3, 3 }, { 3, 0 });
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 0,0 D 0.777778,2 D 2.22222,2 D 3,0\n" },
+        { "relative curve",
+            [](Vurn& v) {
+                v.moveTo({ 10, 10 });
+                v.lowerPen();
+                return v.curveRelative({ 0, 3 }, { 3, 3 }, { 3, 0 });
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 10,10 D 10.7778,12 D 12.2222,12 D 13,10\n" },
+        { "three points collinear, middle inside: two draws",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.lowerPen();
+                return v.arcThreePoint({ 1, 0 }, { 3, 0 }, 0);
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 0,0 D 1,0 D 3,0\n" },
+        { "three points collinear, middle outside: out to the edge, in from the other",
+            [](Vurn& v) {
+                v.moveTo({ 5, 0 });
+                v.lowerPen();
+                return v.arcThreePoint({ 4, 0 }, { 8, 0 }, 0);
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 5,0 D 0,0 M 1.07374e+09,0 D 8,0\n" },
+        { "solid fill with the pen's colour",
+            [&](Vurn& v) {
+                triangle(v, 1);
+                return v.fillFigure();
+            },
+            0, "polygon k=1 c=255,0,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+        { "display-list fill with the fill record",
+            [&](Vurn& v) {
+                triangle(v, 10);
+                return v.fillFigure();
+            },
+            0, "polygon k=10 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+        { "fill type 21 only through the polygon fill",
+            [&](Vurn& v) {
+                triangle(v, 21);
+                return v.fillFigure();
+            },
+            0x400, "" },
+        { "fill type 21 through the polygon fill",
+            [&](Vurn& v) {
+                triangle(v, 21);
+                return v.fillPolygon();
+            },
+            0, "polygon k=21 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+        { "hatch of two vertices: nothing",
+            [](Vurn& v) {
+                v.moveTo({ 0, 0 });
+                v.enterPolygonMode();
+                v.lineTo({ 4, 0 });
+                v.exitPolygonMode();
+                v.fillRecord().type = 3;
+                return v.fillFigure();
+            },
+            0, "path w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+    };
+    for (const Row& row : rows) {
+        makeVurn();
+        EXPECT_EQ(row.calls(*vurn), row.answer) << row.what;
+        EXPECT_EQ(vurn->stack().depth(), 0) << row.what;
         vurn->flushPath();
         EXPECT_EQ(list->elementText(), row.elements) << row.what;
         TearDown();
@@ -311,6 +464,11 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     EXPECT_EQ(vurn->attributeRecord()->mode, 0);
     EXPECT_EQ(vurn->popAttributes(), 0u);
     EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    vurn->resetAttributeRecord(); // solid, the pattern kept
+    EXPECT_EQ(vurn->attributeRecord()->mode, 0);
+    vurn->ensureAttributeSet();
+    EXPECT_EQ(vurn->attributeRecord()->mode, 1);
+    EXPECT_EQ(vurn->attributeRecord()->elementCount, 2);
     vurn->popAttributes();
     vurn->popAttributes();
     EXPECT_EQ(vurn->popAttributes(), deferred::kOutOfRange);
@@ -324,11 +482,86 @@ TEST_F(Figures, PenUpArcsStacksAndChords)
     // Fewer than three vertices: nothing to fill.
     EXPECT_EQ(vurn->fillFigure(), 0u);
     EXPECT_EQ(vurn->stack().depth(), 0);
+    // Wedges refuse a negative chord and a deviation beyond the radius.
+    EXPECT_EQ(vurn->edgeWedge(2, 0, 90, -1), deferred::kOutOfRange);
+    vurn->setChord(0, 1);
+    EXPECT_EQ(vurn->edgeWedge(2, 0, 90, 3), deferred::kOutOfRange);
+    EXPECT_EQ(vurn->stack().depth(), 0);
+    // A pen-up curve only moves: the current point ends on the end point.
+    vurn->liftPen();
+    vurn->moveTo({ 0, 0 });
+    EXPECT_EQ(vurn->curve({ 0, 3 }, { 3, 3 }, { 3, 0 }), 0u);
+    EXPECT_EQ(vurn->userPoint().x, 3.0f);
 }
 
 } // namespace
 
 namespace {
+
+TEST_F(GraphicsLayer, RelativeAndPhysicalMovesAndDraws)
+{
+    make(200000);
+    AffinMatrix physical;
+    physical.set(2, 0, 0, 0, 2, 0);
+    layer->setPhysicalMatrix(physical);
+    layer->moveTo({ 1, 1 });
+    layer->lowerPen();
+    layer->drawRelative({ 1, 0 }); // through the physical matrix: 2 device units
+    EXPECT_EQ(layer->userPoint().x, 3.0f);
+    layer->moveRelative({ 0, 1 });
+    layer->lineToRelative({ 4, 3 }); // relative flag off: absolute
+    layer->setRelative(1);
+    layer->plot({ 1, 0 });
+    layer->moveToPhysical({ 1, 1 });
+    layer->drawOffsetSegment({ 1, 0 }, { 0, 1 });
+    layer->flushPath();
+    EXPECT_EQ(list->elementText(), "path w=0.35,0.35 c=255,0,0 M 1,1 D 3,1 M 3,3 D 4,3 D 5,3 M 2,2 M 1,2 D 2,3 M 2,2\n");
+    // Equal matrices: a relative move is a move by user units.
+    layer->setPhysicalMatrix(AffinMatrix {});
+    layer->moveRelative({ 1, 1 });
+    EXPECT_EQ(layer->userPoint().x, 3.0f);
+    EXPECT_EQ(layer->userPoint().y, 3.0f);
+}
+
+TEST_F(GraphicsLayer, OptionsReachTheDisplayList)
+{
+    static_assert(std::string_view(dlop::nameOf(7)) == "fillPolygon" && dlop::nameOf(1) == nullptr);
+    EXPECT_STREQ(dlop::find(dlop::kOperations, 162)->member, "setOption");
+    make(200000);
+    AffinMatrix device;
+    device.set(2, 0, 0, 0, -2, 100);
+    layer->setDeviceMatrix(device);
+    layer->setDlOption109(12);
+    layer->setDlOption128(4);
+    layer->setDlOption129(7, 1, 2);
+    layer->setMiterLimit(5);
+    layer->setTransformedRect(1, 1, 3, 4);
+    layer->setDlRect118(1, 2, 3, 4);
+    DlOption o;
+    ASSERT_TRUE(list->lastOption(109, o));
+    EXPECT_EQ(o.words[0], 12);
+    ASSERT_TRUE(list->lastOption(128, o));
+    EXPECT_EQ(o.words[0], 4);
+    ASSERT_TRUE(list->lastOption(129, o));
+    EXPECT_EQ(o.words[1], 1);
+    EXPECT_EQ(layer->dlOption129(), 7);
+    ASSERT_TRUE(list->lastOption(138, o));
+    EXPECT_EQ(o.values[0], 5.0f);
+    ASSERT_TRUE(list->lastOption(162, o)); // device corners, smallest first
+    EXPECT_EQ((std::vector<float>(o.values, o.values + 4)), (std::vector<float> { 2, 92, 6, 98 }));
+    EXPECT_FALSE(list->lastOption(178, o));
+    layer->clearTransformedRect();
+    EXPECT_TRUE(list->lastOption(178, o));
+    FontRecord font;
+    font.typeface = 5;
+    layer->setFont(font);
+    layer->setUndefinedCharMode(1);
+    layer->reset();
+    EXPECT_EQ(layer->dlOption129(), 0);
+    EXPECT_EQ(layer->font().typeface, 48);
+    EXPECT_EQ(layer->undefinedCharMode(), 0);
+    EXPECT_EQ(layer->labelLayout().lineFeedDirection, -1);
+}
 
 TEST_F(GraphicsLayer, ImagesAndTheirBands)
 {
@@ -366,6 +599,153 @@ TEST_F(GraphicsLayer, ImagesAndTheirBands)
     EXPECT_EQ(layer->drawImageBand(odd), 0x400u);
     RasterBand empty;
     EXPECT_EQ(layer->drawImageBand(empty), 0u);
+}
+
+} // namespace
+
+namespace {
+
+struct Tables {
+    Drain drain; // first: the drain callback reads it
+    int32_t mode { 0 };
+    const PenTableEntry* pens { nullptr };
+    const PatternTableEntry* patterns { nullptr };
+};
+
+uint32_t answerTables(void* user, HostRequest* r, intptr_t, intptr_t)
+{
+    const auto* t = static_cast<const Tables*>(user);
+    switch (r->code) {
+    case 29: r->setWord(1, t->mode); return 0;
+    case 15: r->setPointer(t->pens); return 0;
+    case 30: r->setPointer(t->patterns); return 0;
+    default: return answerBuffers(user, r, 0, 0);
+    }
+}
+
+class TableAutomate final : public QuorbAutomate {
+public:
+    TableAutomate(PtrOf<IMemoryManager> mm, QzMessageRecord& record, Tables& tables)
+        : QuorbAutomate(nullptr, std::move(mm), answerTables, &record, &tables, drainList)
+    {
+    }
+    uint32_t step() override { return 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 0x400; }
+};
+
+class PenTables : public GraphicsLayer {
+protected:
+    void makeTables(int32_t mode)
+    {
+        make(200000);
+        layer.reset();
+        for (int i = 0; i < Vurn::kPenTableEntries; ++i)
+            pens[i] = PenTableEntry { 0.5f, 1, 0, 0, 0, i };
+        tables.drain.list = list;
+        tables.mode = mode, tables.pens = pens.data(), tables.patterns = patterns;
+        tableAutomate = std::make_unique<TableAutomate>(mm, record, tables);
+        vurn = std::make_unique<Vurn>(list, mm, tableAutomate.get());
+    }
+    void TearDown() override
+    {
+        vurn.reset();
+        tableAutomate.reset();
+        GraphicsLayer::TearDown();
+    }
+    Tables tables;
+    std::vector<PenTableEntry> pens = std::vector<PenTableEntry>(Vurn::kPenTableEntries);
+    PatternTableEntry patterns[Vurn::kPatternTableEntries] {};
+    std::unique_ptr<TableAutomate> tableAutomate;
+    std::unique_ptr<Vurn> vurn;
+};
+
+TEST_F(PenTables, PenNumbersSelectEntries)
+{
+    struct Row {
+        bool penZero;
+        uint16_t pen;
+        int32_t entry; // -1: the pen record is applied
+    };
+    const Row rows[] = { { false, 1, 0 }, { false, 999, 998 }, { false, 1000, 0 }, { false, 0, -1 }, { true, 0, 0 },
+        { true, 1000, 0 }, { true, 7, 7 } };
+    for (const Row& row : rows) {
+        makeTables(0);
+        if (row.penZero)
+            vurn->enablePenZero();
+        PenState record;
+        record.colorExtra = 777;
+        EXPECT_EQ(vurn->selectPen(&record, row.pen), 0u);
+        EXPECT_EQ(record.colorExtra, uint32_t(row.entry < 0 ? 777 : row.entry)) << row.pen;
+        EXPECT_EQ(record.width, row.entry < 0 ? 0.35f : 0.5f) << row.pen;
+        TearDown();
+        list = nullptr;
+    }
+}
+
+TEST_F(PenTables, PatternPensAndUnsupportedModes)
+{
+    makeTables(0);
+    const uint8_t rows[2] = { 0xA0, 0x01 };
+    patterns[5] = PatternTableEntry { 8, 2, {}, rows };
+    pens[0] = PenTableEntry { 0.5f, 2, 45, 9, 0, 3 }; // pattern 45: entry 5, not below 16
+    pens[1] = PenTableEntry { 0.5f, 2, 6, 9, 0, 3 }; // entry 6 is empty
+    PenState record;
+    EXPECT_EQ(vurn->selectPen(&record, 1), 0u);
+    EXPECT_EQ(list->elementText(), "pattern 45 8x2\n");
+    EXPECT_EQ(record.colorModel, 2);
+    vurn->setPatternFlag(1);
+    EXPECT_EQ(vurn->selectPen(&record, 1), 0u);
+    EXPECT_EQ(record.colorModel, 6);
+    DlOption o;
+    ASSERT_TRUE(list->lastOption(139, o));
+    EXPECT_EQ(o.words[1], 0);
+    EXPECT_EQ(o.words[2], 45);
+    EXPECT_EQ(vurn->selectPen(&record, 2), 0u);
+    EXPECT_EQ(record.colorModel, 0);
+    EXPECT_EQ(record.color[0] | record.color[1] | record.color[2], 0);
+
+    uint8_t out[16] {};
+    uint16_t w = 8, h = 1;
+    EXPECT_EQ(Vurn::expandPattern(patterns[5], w, h, out, 255), 2u);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(Vurn::expandPattern(patterns[5], w, h, out, 255), 0u);
+    const uint8_t expected[16] = { 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255 };
+    EXPECT_EQ(std::memcmp(out, expected, 16), 0);
+    TearDown();
+    list = nullptr;
+
+    makeTables(2);
+    EXPECT_EQ(vurn->refreshPenTables(), 0x40000u);
+    EXPECT_EQ(vurn->selectPen(&record, 1), 0x40000u);
+    EXPECT_EQ(vurn->selectPen(&record, 0), 0u);
+}
+
+TEST_F(PenTables, HostPenTableFillsWithTheFillColour)
+{
+    makeTables(0);
+    vurn->setDeviceMatrix(AffinMatrix {});
+    vurn->enablePenZero();
+    PenState record;
+    vurn->selectPen(&record, 3);
+    vurn->enterPolygonMode();
+    vurn->lineTo({ 4, 0 });
+    vurn->lineTo({ 0, 4 });
+    vurn->exitPolygonMode();
+    vurn->fillRecord().colorModel = 5;
+    vurn->fillRecord().color[0] = 9;
+    EXPECT_EQ(vurn->fillFigure(), 0u);
+    const std::string text = list->elementText();
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "polygon k=5 c=9,0,0 M 0,0 D 4,0 D 0,4\n");
+}
+
+TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
+{
+    makeTables(1);
+    vurn->enterPolygonMode();
+    EXPECT_EQ(vurn->drawToCurrentPoint(), 0u);
+    vurn->lineTo({ 3, 3 });
+    EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 2u);
+    EXPECT_EQ(vurn->pathCount(), 0);
 }
 
 } // namespace

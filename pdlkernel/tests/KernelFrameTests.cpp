@@ -385,6 +385,35 @@ TEST_F(KernelFrame, InterpreterAnswersHostRequests)
 
 namespace {
 
+TEST_F(KernelFrame, Request30AnswersTheSelectedPatternSet)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    const uint8_t rows[1] = { 0xF0 };
+    const QZ_PATTERN pattern { 8, 1, rows };
+    QZ_PATTERN_SET set {};
+    set[3] = &pattern;
+    QzPdlSectionContext c;
+    tagQZ_PDL_INITIALIZATION init {};
+    init.pattern_sets_number = 1;
+    init.pattern_sets = &set;
+    c.applyStartup(init);
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    ctx.global.pattern_set = 1;
+    c.selectLanguage(0, ctx, {}); // CC, pen priority 0
+    QzPdlInterpreter interp(c, core.get());
+    interp.prepare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    HostRequest r;
+    r.code = 30;
+    ASSERT_EQ(interp.answer(r), 0u);
+    const auto* table = static_cast<const QZ_PATTERN*>(r.pointer());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[3].width, 8);
+    EXPECT_EQ(table[3].raster, rows);
+    EXPECT_EQ(table[0].width, 0);
+}
+
 TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
 {
     // A 4 x 2 mono matrix: one cell per level from 0 on.
@@ -510,6 +539,99 @@ TEST_F(KernelFrame, TextPagesTurnByTheTextRotationAndShiftToTheOrigin)
         const DlBox b = link.displayList()->boundingBox();
         EXPECT_EQ((std::vector<int> { b.x0, b.y0, b.x1, b.y1 }), row.box) << row.rotation;
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> boxOf(const DlBox& b) { return { b.x0, b.y0, b.x1, b.y1 }; }
+
+TEST_F(KernelFrame, TurnedRasterPagesStartAtTheirCorner)
+{
+    struct Row {
+        const char* what;
+        int32_t language; // external code
+        float scale;
+        int32_t symmetry, rotation, shiftX, shiftY;
+        std::vector<int> box; // bounding box of the page raster (0, 0)-(99, 49) afterwards
+    };
+    // A quarter turn is (x, y) -> (y, -x); the corner adds the turned raster's extent - 1.
+    const Row rows[] = {
+        { "quarter turn", 7, 1, 0, 1, 0, 0, { 0, 0, 49, 99 } },
+        { "half turn and shift", 7, 1, 0, 2, 10, 5, { 10, 5, 109, 54 } },
+        { "three quarter turns", 7, 1, 0, 3, 0, 0, { 0, 0, 49, 99 } },
+        { "mirror of the second axis", 7, 1, 2, 0, 0, 0, { 0, 0, 99, 49 } },
+        { "vector page: the shift as given", 5, 1, 0, 1, 3, 4, { 3, -95, 52, 4 } },
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+        QzPdlSectionContext c;
+        tagQZ_PDL_SETTINGS s {};
+        c.applySettings(s);
+        QZ_PDL_SECTION_CONTEXT ctx {};
+        c.selectLanguage(row.language, ctx, {});
+        QzPdlRdl link(c, core.get());
+        ASSERT_NE(link.displayList(), nullptr);
+        link.setPageSize(100, 50);
+        link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+        tagQZ_PDL_TRANSFORMATION tr {};
+        tr.scaling = { row.scale, row.scale };
+        tr.symmetry = row.symmetry, tr.rotation = row.rotation, tr.shift = { row.shiftX, row.shiftY };
+        link.setTransformations(tr, 0);
+        EXPECT_EQ(boxOf(link.displayList()->boundingBox()), row.box) << row.what;
+    }
+}
+
+TEST_F(KernelFrame, TheCornerIsMeasuredOnTheScaledTurnedPage)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    c.selectLanguage(7, ctx, {});
+    QzPdlRdl link(c, core.get());
+    link.setPageSize(100, 50);
+    link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+    tagQZ_PDL_TRANSFORMATION tr {};
+    tr.scaling = { 2, 3 };
+    tr.rotation = 1;
+    tr.shift = { 7, 0 };
+    link.setTransformations(tr, 0);
+    // Width 100 x 2 and length 50 x 3 exchanged by the turn; the second axis gains 200 - 1.
+    EXPECT_EQ(link.outputWidth(), 150);
+    EXPECT_EQ(link.outputHeight(), 200);
+    EXPECT_EQ(link.startCornerX(), 7);
+    EXPECT_EQ(link.startCornerY(), 199);
+}
+
+TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(400000, 100000, false));
+    QzPdlSectionContext c;
+    tagQZ_PDL_SETTINGS s {};
+    c.applySettings(s);
+    QZ_PDL_SECTION_CONTEXT ctx {};
+    c.selectLanguage(7, ctx, {});
+    QzPdlRdl link(c, core.get());
+    link.setPageSize(100, 50);
+    link.displayList()->addBox({ 0, 0, 99, 49 }, 255);
+    tagQZ_PDL_TRANSFORMATION tr {};
+    tr.scaling = { 2, 2 };
+    tr.resolutionConversion = { 1, 2 };
+    tr.rotation = 1;
+    tr.symmetry = 1;
+    link.setTransformations(tr, 0);
+    EXPECT_EQ(link.requests().rotation, 1);
+    link.reapplyForPostProcessing(true);
+    // 100 x 50 pixels scaled by 2, the second axis doubled again; no turn, mirror or shift.
+    EXPECT_EQ(boxOf(link.displayList()->boundingBox()), (std::vector<int> { 0, 0, 199, 199 }));
+    EXPECT_EQ(link.requests().rotation, 0);
+    EXPECT_EQ(link.requests().symmetry, 0);
+    EXPECT_EQ(link.requests().conversionX, 2.0f); // exchanged for the odd turn
+    EXPECT_EQ(link.requests().conversionY, 1.0f);
+    EXPECT_EQ(link.requests().ratio, 2.0f);
 }
 
 } // namespace

@@ -179,6 +179,14 @@ uint32_t QuorbAutomate::getPenTable(const void*& out)
     return s;
 }
 
+uint32_t QuorbAutomate::getPatternSet(const void*& out)
+{
+    const uint32_t s = request(30);
+    if (s == 0)
+        out = m_request.pointer();
+    return s;
+}
+
 uint32_t QuorbAutomate::getHalftoneDescription(const void*& out)
 {
     const uint32_t s = request(32);

@@ -111,6 +111,7 @@ public:
     uint32_t getAsciiFlag(int16_t& out);
     uint32_t getOrigin(int32_t& out);
     uint32_t getPenTable(const void*& out);
+    uint32_t getPatternSet(const void*& out);
     uint32_t getHalftoneDescription(const void*& out);
     uint32_t getPixelTranslationTable(const void*& out);
     uint32_t getResolutionX(uint16_t& out);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 constexpr double kPi = 3.1415926535;
@@ -16,6 +18,7 @@ uint32_t callEnterPolygon(DeferredTarget& t, int64_t) { return vurn(t).enterPoly
 uint32_t callExitPolygon(DeferredTarget& t, int64_t) { return vurn(t).exitPolygonMode(); }
 uint32_t callCloseSubpolygon(DeferredTarget& t, int64_t) { return vurn(t).closeSubpolygon(); }
 uint32_t callEdgePolygon(DeferredTarget& t, int64_t) { return vurn(t).edgePolygon(); }
+uint32_t callFillPolygon(DeferredTarget& t, int64_t) { return vurn(t).fillPolygon(); }
 uint32_t callPen(DeferredTarget& t, int64_t penUp) { return penUp ? vurn(t).liftPen() : vurn(t).lowerPen(); }
 } // namespace
 
@@ -23,6 +26,202 @@ Vurn::Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, Quorb
     : VurnLight(displayList, std::move(memoryManager), automate),
       m_polygon(automate ? automate->polygonStorage() : PolygonStorage {})
 {
+    m_unitSize = 0.025f;
+    initialise();
+}
+
+uint32_t Vurn::initialise()
+{
+    uint32_t r = VurnLight::reset();
+    m_modeWord = 1, m_firstMove = 1, m_penNumbering = 0;
+    m_chordValue = 5, m_chordMode = 1;
+    m_polygonMode = 0;
+    m_polygon.reset();
+    m_fill.type = 1;
+    m_stack.copy(StackAutomate(this));
+    m_pointCount = 0, m_attributeCount = 0;
+    m_patternFlag = 0;
+    return r | refreshPenTables();
+}
+
+uint32_t Vurn::refreshPenTables()
+{
+    int32_t mode = 1;
+    // Unanswered requests leave the layer without tables.
+    if (!m_automate || m_automate->getPenPriority(mode) != 0)
+        mode = 1;
+    m_penTableMode = mode;
+    m_penTable = nullptr, m_patternTable = nullptr;
+    if (mode == 0) {
+        const void* pens = nullptr;
+        const void* patterns = nullptr;
+        if (m_automate->getPenTable(pens) == 0)
+            m_penTable = static_cast<const PenTableEntry*>(pens);
+        if (m_automate->getPatternSet(patterns) == 0)
+            m_patternTable = static_cast<const PatternTableEntry*>(patterns);
+        return 0;
+    }
+    return mode == 1 ? 0 : deferred::kOutOfRange;
+}
+
+uint32_t Vurn::enablePenZero()
+{
+    if (m_penTableMode == 0)
+        m_penNumbering = 1;
+    return 0;
+}
+
+uint32_t Vurn::setFillTypeRecord(const FillRecord& record)
+{
+    // The ten leading words, the gap count and that many gaps.
+    const uint8_t count = std::min<uint8_t>(record.gapCount, 20);
+    m_fill.type = record.type, m_fill.colorModel = record.colorModel;
+    std::memcpy(m_fill.color, record.color, 4);
+    m_fill.colorExtra = record.colorExtra, m_fill.spacingMode = record.spacingMode, m_fill.spacing = record.spacing;
+    m_fill.angle = record.angle, m_fill.reserved = record.reserved;
+    m_fill.crossSpacing = record.crossSpacing, m_fill.crossAngle = record.crossAngle;
+    m_fill.gapCount = count;
+    std::copy(record.gaps, record.gaps + count, m_fill.gaps);
+    return 0;
+}
+
+uint32_t Vurn::sendPenWidth()
+{
+    const FloatPoint w = widthVector();
+    return m_displayList ? m_displayList->setPenWidth(w.x, w.y) : 0;
+}
+
+uint32_t Vurn::applyPenRecord()
+{
+    uint32_t r = flushPath();
+    r |= sendPenWidth();
+    uint8_t record[12];
+    m_pen->getColor(record);
+    return r | sendFillRecord(record);
+}
+
+uint32_t Vurn::applyTablePen(uint16_t n)
+{
+    const int index = m_penNumbering == 1 ? n % 1000 : (n + 998) % 999;
+    const PenTableEntry& entry = m_penTable[index];
+    m_pen->width = entry.width;
+    uint32_t r = flushPath();
+    r |= sendPenWidth();
+    int32_t kind = entry.fillKind;
+    uint16_t number = entry.patternNumber;
+    uint8_t byte = entry.patternByte;
+    if (kind == 2 && m_patternTable) {
+        m_pattern = m_patternTable[number % kPatternTableEntries];
+        if (m_pattern.width == 0 || m_pattern.height == 0 || !m_pattern.rows) {
+            kind = 0, number = 0, byte = 0;
+        } else if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
+            uint16_t w = m_pattern.width, h = uint16_t(kExpandedPatternBytes / m_pattern.width);
+            if (expandPattern(m_pattern, w, h, m_expanded, 255) == 0) {
+                r |= draining([&] {
+                    return option(124, { { reinterpret_cast<intptr_t>(m_expanded), number < 16 ? 1 : 0, 1, number } });
+                });
+                kind = 8;
+            }
+        } else if (m_patternFlag == 0) {
+            r |= definePattern(m_pattern, number);
+        } else {
+            kind = 6;
+            r |= draining([&] {
+                return option(139, { { reinterpret_cast<intptr_t>(&m_pattern), number < 16 ? 1 : 0, number } });
+            });
+        }
+    }
+    m_pen->colorModel = kind;
+    std::memcpy(m_pen->color, &number, 2);
+    m_pen->color[2] = byte, m_pen->color[3] = 0;
+    m_pen->colorExtra = uint32_t(entry.colour);
+    uint8_t record[12];
+    m_pen->getColor(record);
+    return r | sendFillRecord(record);
+}
+
+uint32_t Vurn::selectPen(PenState* pen, uint16_t number)
+{
+    uint32_t r = flushPath();
+    m_pen = pen ? pen : &m_defaultPen;
+    m_penNumber = number;
+    if (m_penTableMode != 0) {
+        if (number != 0 && m_penTableMode != 1)
+            return r | deferred::kOutOfRange;
+        return r | applyPenRecord();
+    }
+    // A host that names tables but hands none over: the pen record is used.
+    if ((number != 0 || m_penNumbering == 1) && m_penTable)
+        return r | applyTablePen(number);
+    return r | applyPenRecord();
+}
+
+uint32_t Vurn::resendState()
+{
+    if (!m_displayList)
+        return 0;
+    const DitherMatrix& m = m_rasterProcessor.mode() == RasterProcessor::Cmy ? m_rasterProcessor.matrixC() : m_rasterProcessor.matrixK();
+    m_displayList->setHalftoneMatrixSize(m.width, m.height);
+    uint32_t r = sendPenWidth();
+    r |= m_displayList->setDrawMode(m_drawMode);
+    uint8_t record[12];
+    m_pen->getColor(record);
+    r |= sendFillRecord(record);
+    r |= m_anchorFromUser ? setAnchorPoint(m_anchorUser) : setAnchorDevice(m_anchorDevice);
+    if (m_transformedRectActive)
+        r |= sendRect(162, m_transformedRect);
+    if (m_dlRect118Active)
+        r |= sendRect(118, m_dlRect118);
+    return r | setRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
+}
+
+uint32_t Vurn::drawToCurrentPoint() { return m_polygonMode ? 0 : lineTo(m_userPoint); }
+
+uint32_t Vurn::closeVertex()
+{
+    if (m_polygonMode && m_polygon.state() == 0)
+        return m_polygon.addVertex(m_userPoint, false);
+    return 0;
+}
+
+uint32_t Vurn::expandPattern(const PatternTableEntry& pattern, uint16_t& width, uint16_t& height, uint8_t* out, uint8_t value)
+{
+    if (width < pattern.width || height < pattern.height || size_t(pattern.width) * pattern.height > size_t(width) * height) {
+        width = pattern.width, height = pattern.height;
+        return 2;
+    }
+    const int rowBytes = pattern.width / 8;
+    for (int y = 0; y < pattern.height; ++y)
+        for (int x = 0; x < rowBytes * 8; ++x)
+            out[y * pattern.width + x] = (pattern.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1 ? value : 0;
+    width = pattern.width, height = pattern.height;
+    return 0;
+}
+
+uint32_t Vurn::definePattern(const PatternTableEntry& pattern, uint16_t number)
+{
+    return draining([&] { return m_displayList->definePattern(pattern.rows, pattern.width, pattern.height, number); });
+}
+
+uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
+{
+    uint32_t r = 0;
+    for (int i = 0; i < 3; ++i)
+        if (patterns[i])
+            r |= definePattern(*patterns[i], numbers[i]);
+    return r;
+}
+
+uint32_t Vurn::placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f)
+{
+    return draining([&] { return option(113, { { a, b, c, d, wholeImage, f } }); },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
+}
+
+uint32_t Vurn::placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d)
+{
+    return draining([&] { return option(124, { { a, b, wholeImage, d } }); },
+        [&] { option(wholeImage ? 27 : 26, { { wholeImage ? 0 : d } }); });
 }
 
 uint32_t Vurn::moveTo(const FloatPoint& user)
@@ -37,6 +236,7 @@ uint32_t Vurn::moveTo(const FloatPoint& user)
 
 uint32_t Vurn::lineTo(const FloatPoint& user)
 {
+    m_firstMove = 0;
     if (!m_polygonMode)
         return VurnLight::lineTo(user);
     m_userPoint = user;
@@ -188,11 +388,11 @@ uint32_t Vurn::circle(float radius, float chord)
     return r | arc(centre, 360, chord);
 }
 
-uint32_t Vurn::edgeRectangle(const FloatPoint& c)
+uint32_t Vurn::rectangle(const FloatPoint& c, bool filled)
 {
     const FloatPoint p = m_userPoint;
     uint32_t r = 0;
-    r |= m_stack.pushCall(callEdgePolygon, 0);
+    r |= m_stack.pushCall(filled ? callFillPolygon : callEdgePolygon, 0);
     r |= m_stack.pushCall(callExitPolygon, 0);
     for (int i = 0; i < 4; ++i)
         r |= m_stack.pushCall(callLineToPopped, 0);
@@ -201,6 +401,118 @@ uint32_t Vurn::edgeRectangle(const FloatPoint& c)
     for (FloatPoint q : { p, FloatPoint { c.x, p.y }, c, FloatPoint { p.x, c.y } })
         r |= pushPoint(q);
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
+}
+
+uint32_t Vurn::arcRelative(const FloatPoint& offset, float sweep, float chord) { return arc(offsetPoint(offset), sweep, chord); }
+
+uint32_t Vurn::arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord)
+{
+    return arcThreePoint(offsetPoint(middle), offsetPoint(end), chord);
+}
+
+uint32_t Vurn::arcThreePoint(const FloatPoint& p1, const FloatPoint& p2, float chord)
+{
+    const FloatPoint p0 = m_userPoint;
+    const double d = 2.0 * (double(p0.x) * (p1.y - p2.y) + double(p1.x) * (p2.y - p0.y) + double(p2.x) * (p0.y - p1.y));
+    if (d != 0) {
+        const double s0 = double(p0.x) * p0.x + double(p0.y) * p0.y, s1 = double(p1.x) * p1.x + double(p1.y) * p1.y;
+        const double s2 = double(p2.x) * p2.x + double(p2.y) * p2.y;
+        const double cx = (s0 * (p1.y - p2.y) + s1 * (p2.y - p0.y) + s2 * (p0.y - p1.y)) / d;
+        const double cy = (s0 * (p2.x - p1.x) + s1 * (p0.x - p2.x) + s2 * (p1.x - p0.x)) / d;
+        auto angle = [&](const FloatPoint& p) {
+            const double a = std::atan2(p.y - cy, p.x - cx);
+            return a < 0 ? a + 2 * kPi : a;
+        };
+        auto turn = [](double a) { return a < 0 ? a + 2 * kPi : a; };
+        const double a0 = angle(p0), ccw = turn(angle(p2) - a0), toMiddle = turn(angle(p1) - a0);
+        const double sweep = toMiddle < ccw ? ccw : ccw - 2 * kPi;
+        return arc({ float(cx), float(cy) }, float(sweep * 57.29578), chord);
+    }
+    const double t = double(p1.x - p0.x) * (p2.x - p1.x) + double(p1.y - p0.y) * (p2.y - p1.y);
+    if (t != 0 && p2.x == p0.x && p2.y == p0.y)
+        return arc({ (p0.x + p1.x) / 2, (p0.y + p1.y) / 2 }, 360, chord);
+    const bool drawing = !m_penUp || m_polygonMode;
+    if (t >= 0 || !drawing) {
+        if (!drawing)
+            return moveTo(p2);
+        return lineTo(p1) | lineTo(p2);
+    }
+    // The middle point lies outside the segment: out along the line to the device edge, in from
+    // the opposite edge to the end point.
+    FloatPoint d0, d1, d2;
+    m_deviceMatrix.transformPoint(p0, d0);
+    m_deviceMatrix.transformPoint(p1, d1);
+    m_deviceMatrix.transformPoint(p2, d2);
+    const float dx = d1.x - d0.x, dy = d1.y - d0.y;
+    constexpr float kEdge = 1073741824.0f;
+    auto onLine = [&](float coordinate) {
+        if (std::fabs(dx) >= std::fabs(dy))
+            return FloatPoint { coordinate, d0.y + dy * (coordinate - d0.x) / dx };
+        return FloatPoint { d0.x + dx * (coordinate - d0.y) / dy, coordinate };
+    };
+    const float toward = std::fabs(dx) >= std::fabs(dy) ? dx : dy;
+    const FloatPoint out = onLine(toward < 0 ? 0 : kEdge), in = onLine(toward < 0 ? kEdge : 0);
+    uint32_t r = lineToDevice(out);
+    r |= moveToDevice(in);
+    r |= lineToDevice(d2);
+    m_userPoint = p2;
+    return r;
+}
+
+uint32_t Vurn::wedge(float radius, float start, float sweep, float chord, bool filled)
+{
+    sweep = std::clamp(sweep, -360.0f, 360.0f);
+    const float r = std::fabs(radius);
+    float degrees = 0;
+    if (chord < 0 || (chord > r && m_chordMode != 1) || !chordAngle(r, chord, degrees))
+        return deferred::kOutOfRange;
+    const FloatPoint centre = m_userPoint;
+    const double a = start * kPi / 180;
+    const FloatPoint startPoint { float(centre.x + radius * std::cos(a)), float(centre.y + radius * std::sin(a)) };
+    const bool full = std::fabs(sweep) >= 360;
+    uint32_t q = 0;
+    q |= m_stack.pushCall(filled ? callFillPolygon : callEdgePolygon, 0);
+    q |= m_stack.pushCall(callExitPolygon, 0);
+    q |= m_stack.pushCall(full ? callMoveToPopped : callLineToPopped, 0);
+    m_circle.setup(this, centre, r, float(std::atan2(startPoint.y - centre.y, startPoint.x - centre.x) * 180 / kPi), sweep, degrees);
+    q |= m_stack.pushAutomate(&m_circle);
+    q |= m_stack.pushCall(full ? callMoveToPopped : callLineToPopped, 0);
+    q |= m_stack.pushCall(callEnterPolygon, 0);
+    q |= pushPoint(centre);
+    q |= pushPoint(startPoint);
+    return (q & deferred::kOutOfRange) ? deferred::kOutOfRange : (q | deferred::kPending);
+}
+
+uint32_t Vurn::curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
+{
+    return curve(offsetPoint(p1), offsetPoint(p2), offsetPoint(p3));
+}
+
+uint32_t Vurn::curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3)
+{
+    const FloatPoint p0 = m_userPoint;
+    FloatPoint d[4];
+    m_deviceMatrix.transformPoint(p0, d[0]);
+    m_deviceMatrix.transformPoint(p1, d[1]);
+    m_deviceMatrix.transformPoint(p2, d[2]);
+    m_deviceMatrix.transformPoint(p3, d[3]);
+    auto bend = [](const FloatPoint& a, const FloatPoint& b, const FloatPoint& c) {
+        return std::hypot(double(a.x) - 2.0 * b.x + c.x, double(a.y) - 2.0 * b.y + c.y);
+    };
+    const double most = std::max(bend(d[0], d[1], d[2]), bend(d[1], d[2], d[3]));
+    const int n = int(std::min(std::trunc(std::sqrt(1.5 * most)) + 1, 1024.0));
+    const double ax = 3.0 * (p1.x - p0.x), ay = 3.0 * (p1.y - p0.y);
+    const double bx = 3.0 * (p2.x - p1.x) - ax, by = 3.0 * (p2.y - p1.y) - ay;
+    const double cx = double(p3.x) - p0.x - ax - bx, cy = double(p3.y) - p0.y - ay - by;
+    uint32_t r = 0;
+    if (m_polygonMode && m_polygon.state() == 1)
+        r |= m_polygon.addVertex(p0, false);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n;
+        const FloatPoint p { float(p0.x + ax * t + bx * t * t + cx * t * t * t), float(p0.y + ay * t + by * t * t + cy * t * t * t) };
+        r |= (m_penUp && !m_polygonMode) ? moveTo(p) : lineTo(p);
+    }
+    return r;
 }
 
 uint32_t Vurn::edgePolygon()
@@ -218,19 +530,100 @@ uint32_t Vurn::edgePolygon()
     return (r & deferred::kOutOfRange) ? deferred::kOutOfRange : (r | deferred::kPending);
 }
 
-uint32_t Vurn::fillFigure()
+uint32_t Vurn::sendFillRecord(const uint8_t (&record)[12])
 {
-    if (m_polygon.vertexCount() < 3)
-        return moveTo(m_userPoint);
+    return m_displayList ? m_displayList->setPenColour(record) : 0;
+}
+
+uint32_t Vurn::sendPolygon()
+{
+    m_polygon.setMatrix(m_deviceMatrix);
+    std::vector<float> points;
+    std::vector<uint8_t> kinds;
+    points.reserve(size_t(m_polygon.vertexCount()) * 2);
+    for (uint16_t s = 0; s < m_polygon.subPathCount(); ++s) {
+        const PolygonSubPath& sub = m_polygon.subPath(s);
+        for (uint16_t i = 0; i < sub.count; ++i) {
+            FloatPoint p;
+            sub.vertex(p, i);
+            points.push_back(p.x), points.push_back(p.y);
+            kinds.push_back(i == 0 ? 1 : 0);
+        }
+    }
+    if (kinds.empty())
+        return 0;
+    const auto* xy = reinterpret_cast<const float (*)[2]>(points.data());
+    return draining([&] { return m_displayList->fillPolygon(xy, kinds.data(), int32_t(kinds.size())); });
+}
+
+uint32_t Vurn::fill(bool hpgl2Rules)
+{
+    uint32_t r = hpgl2Rules ? installPen() : 0;
+    // The figure fill needs a triangle; the polygon fill only some vertex.
+    if (m_polygon.vertexCount() < (hpgl2Rules ? 1u : 3u))
+        return r | moveTo(m_userPoint);
     const int t = m_fill.type;
-    if (t != 3 && t != 4 && t != 5 && t != 6)
-        return 0x400; // solid and display-list fills are not built here
+    uint8_t fillColour[12];
+    std::memcpy(fillColour, &m_fill.type, 4);
+    std::memcpy(fillColour + 4, m_fill.color, 4);
+    std::memcpy(fillColour + 8, &m_fill.colorExtra, 4);
+    const bool solid = t == 1 || t == 2;
+    if (m_drawMode == 1 && !solid) {
+        // Opaque figures: the area is cleared first, then the pen's colour is in force again.
+        r |= flushPath();
+        uint8_t clear[12] {};
+        if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
+            clear[0] = 1, clear[4] = 255;
+        } else {
+            static const uint8_t kBlank[8] {};
+            r |= draining([&] { return m_displayList->definePattern(kBlank, 8, 8, 0); });
+            clear[0] = 2;
+        }
+        r |= sendFillRecord(clear);
+        r |= sendPolygon();
+        uint8_t own[12];
+        m_pen->getColor(own);
+        r |= sendFillRecord(own);
+    }
+    if (solid) {
+        r |= flushPath();
+        r |= installPen();
+        const bool white = m_pen->color[0] == 255 && m_pen->color[1] == 255 && m_pen->color[2] == 255;
+        const bool switched = hpgl2Rules && (m_drawMode == 2 || m_drawMode == 6) && m_pen->colorModel == 0 && !white;
+        const uint8_t mode = m_drawMode;
+        // With the host's pen table in force the fill record's colour paints the polygon (in modes
+        // 2 and 6 only when that differs from the pen's white-or-model state).
+        const bool priority = m_penNumbering == 1;
+        const bool whiteOrModel = m_pen->colorModel != 0 || white;
+        const bool mode26 = hpgl2Rules && (m_drawMode == 2 || m_drawMode == 6);
+        if (mode26 ? priority != whiteOrModel : priority) {
+            uint8_t words[12];
+            std::memcpy(words, &m_fill.colorModel, 4);
+            std::memcpy(words + 4, m_fill.color, 4);
+            std::memcpy(words + 8, &m_fill.colorExtra, 4);
+            r |= sendFillRecord(words);
+        }
+        if (switched)
+            r |= setDrawMode(mode == 2 ? 1 : 7);
+        r |= sendPolygon();
+        if (switched)
+            r |= setDrawMode(mode);
+        return r | moveTo(m_userPoint);
+    }
+    if (t == 10 || t == 11 || (hpgl2Rules && (t == 21 || t == 22))) {
+        r |= flushPath();
+        r |= sendFillRecord(fillColour);
+        r |= sendPolygon();
+        r |= installPen();
+        return r | moveTo(m_userPoint);
+    }
+    if (t < 3 || t > 6)
+        return r | 0x400;
     const float minimum = m_unitSize > 0 ? m_pen->width / m_unitSize : 0;
     auto spacingOf = [&](float s) { return std::max(s, minimum); };
     LinearPart linear;
     linear.m[0] = m_physicalMatrix.a, linear.m[1] = m_physicalMatrix.b;
     linear.m[2] = m_physicalMatrix.d, linear.m[3] = m_physicalMatrix.e;
-    uint32_t r = 0;
     r |= pushPenRestore();
     r |= m_stack.pushCall(callMoveToPopped, 0);
     if (t == 3) {

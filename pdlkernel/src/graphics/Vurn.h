@@ -3,6 +3,8 @@
 // rectangles, outlines, hatch fills) queued on the deferred stack.
 #include "VurnLight.h"
 
+#include <cstddef>
+
 struct FillRecord {
     int32_t type { 1 };
     int32_t colorModel { 1 };
@@ -18,15 +20,65 @@ struct FillRecord {
     uint8_t gapCount { 0 };
 };
 
+// The host's pen and pattern tables (host memory, read only).
+struct PenTableEntry {
+    float width;
+    int32_t fillKind; // 2: pattern fill
+    uint16_t patternNumber;
+    uint8_t patternByte;
+    uint8_t unused;
+    int32_t colour;
+};
+static_assert(sizeof(PenTableEntry) == 16);
+
+struct PatternTableEntry {
+    uint16_t width; // pixels, a multiple of 8
+    uint16_t height;
+    uint8_t unused[4];
+    const uint8_t* rows; // 1 bit per pixel, width / 8 bytes per row
+};
+static_assert(offsetof(PatternTableEntry, rows) == 8);
+
 class Vurn : public VurnLight {
 public:
     static constexpr int kPoints = 12;
     static constexpr int kAttributeRecords = 3;
+    static constexpr int kPenTableEntries = 1000;
+    static constexpr int kPatternTableEntries = 40;
+    static constexpr int kExpandedPatternBytes = 4096;
 
     Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate);
 
     uint32_t moveTo(const FloatPoint& user) override;
     uint32_t lineTo(const FloatPoint& user) override;
+    uint32_t reset() override { return initialise(); }
+    uint32_t initialise();
+    uint32_t resendState() override;
+    uint32_t setPen(PenState* pen, uint16_t number) override { return selectPen(pen, number); }
+    // Pens from the host's table (pen-table mode 0) or the record given.
+    uint32_t selectPen(PenState* pen, uint16_t number);
+    uint32_t drawToCurrentPoint() override;
+    uint32_t polygonPenUp() override { return closeVertex(); }
+    uint32_t closeVertex();
+
+    uint32_t setFillTypeRecord(const FillRecord& record);
+    // Pen-table mode (request 29): 0 tables, 1 none, other values unsupported (0x40000).
+    uint32_t refreshPenTables();
+    uint32_t enablePenZero();
+    int32_t penTableMode() const { return m_penTableMode; }
+    void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
+    uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
+    uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
+    // Raster placement; a refused call is repeated after the drain, preceded by operation 27
+    // (whole image) or 26 (with the fourth argument).
+    uint32_t placeRaster(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t wholeImage, intptr_t f);
+    uint32_t placeRasterBand(intptr_t a, intptr_t b, intptr_t wholeImage, intptr_t d);
+    // Operations passed on unchanged: 10, 110, 116, 131, 139, 143, 144, 145, 146, 172.
+    uint32_t forward(uint16_t number, const DlOption& args) { return option(number, args); }
+    // 1 bit per pixel to one byte per pixel (value for 1, 0 for 0). 2 and the capacity set to
+    // the pattern's size when it does not fit; otherwise 0 and the size set.
+    static uint32_t expandPattern(const PatternTableEntry& pattern, uint16_t& width, uint16_t& height, uint8_t* out,
+        uint8_t value);
 
     uint32_t enterPolygonMode();
     uint32_t closeSubpolygon();
@@ -34,9 +86,21 @@ public:
     uint32_t leavePolygonMode();
     uint32_t arc(const FloatPoint& centre, float sweep, float chord);
     uint32_t circle(float radius, float chord);
-    uint32_t edgeRectangle(const FloatPoint& corner);
+    uint32_t arcRelative(const FloatPoint& centreOffset, float sweep, float chord);
+    uint32_t arcThreePoint(const FloatPoint& middle, const FloatPoint& end, float chord);
+    uint32_t arcThreePointRelative(const FloatPoint& middle, const FloatPoint& end, float chord);
+    uint32_t edgeRectangle(const FloatPoint& corner) { return rectangle(corner, false); }
+    uint32_t fillRectangle(const FloatPoint& corner) { return rectangle(corner, true); }
+    uint32_t edgeRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), false); }
+    uint32_t fillRectangleRelative(const FloatPoint& offset) { return rectangle(offsetPoint(offset), true); }
+    uint32_t edgeWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, false); }
+    uint32_t fillWedge(float radius, float start, float sweep, float chord) { return wedge(radius, start, sweep, chord, true); }
+    // Cubic curve from the current point through two control points to the end point.
+    uint32_t curve(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
+    uint32_t curveRelative(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3);
     uint32_t edgePolygon();
-    uint32_t fillFigure();
+    uint32_t fillFigure() { return fill(false); }
+    uint32_t fillPolygon() { return fill(true); }
     // Runs the deferred stack until it is empty or answers anything but 0.
     uint32_t runDeferred();
 
@@ -63,6 +127,17 @@ public:
     uint32_t setChordToleranceMode(int32_t mode) { return m_chordMode = mode, 0; }
 
 private:
+    uint32_t applyPenRecord();
+    uint32_t applyTablePen(uint16_t number);
+    uint32_t sendPenWidth();
+    FloatPoint offsetPoint(const FloatPoint& v) const { return { m_userPoint.x + v.x, m_userPoint.y + v.y }; }
+    uint32_t rectangle(const FloatPoint& corner, bool filled);
+    uint32_t wedge(float radius, float start, float sweep, float chord, bool filled);
+    uint32_t fill(bool hpgl2Rules);
+    // The polygon buffer in device coordinates to the display list (draining).
+    uint32_t sendPolygon();
+    uint32_t sendFillRecord(const uint8_t (&record)[12]);
+    uint32_t installPen() { return setPen(m_pen, m_penNumber); }
     // Chord angle in degrees for a centred figure; false (0x40000) when the value is invalid.
     bool chordAngle(float radius, float value, float& degrees) const;
     uint32_t pushPenRestore();
@@ -82,4 +157,10 @@ private:
     PolygonEdgeAutomate m_edges { this };
     PolygonFillAutomate m_hatch { this };
     PolygonFillWithGapsAutomate m_gapHatch;
+    int32_t m_modeWord { 1 }, m_firstMove { 1 };
+    int32_t m_penTableMode { 1 }, m_patternFlag { 0 }, m_penNumbering { 0 };
+    const PenTableEntry* m_penTable { nullptr };
+    const PatternTableEntry* m_patternTable { nullptr };
+    PatternTableEntry m_pattern {};
+    uint8_t m_expanded[kExpandedPatternBytes] {};
 };

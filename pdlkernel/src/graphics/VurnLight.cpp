@@ -2,6 +2,7 @@
 
 #include "QuorbAutomate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,28 +31,20 @@ VurnLight::VurnLight(IDisplayList* displayList, PtrOf<IMemoryManager> memoryMana
     reset();
 }
 
-template <class Send> uint32_t VurnLight::draining(Send send)
+int VurnLight::drainOnce(uint32_t& flags)
 {
-    if (!m_displayList)
-        return 0x2000;
-    uint32_t flags = send();
-    while (flags & kDlDrain) {
-        if (!m_automate) {
-            flags |= kNotDrained;
-            break;
-        }
-        flags &= ~kDlDrain;
-        const uint32_t answer = m_automate->invokeCallback();
-        flags |= answer;
-        if (answer & qzstep::kNothingFreed) {
-            flags |= kNotDrained;
-            if (!(answer & kDlDrain))
-                break;
-            continue;
-        }
-        flags |= send();
+    if (!m_automate) {
+        flags |= kNotDrained;
+        return -1;
     }
-    return flags & ~kDlDrain;
+    flags &= ~kDlDrain;
+    const uint32_t answer = m_automate->invokeCallback();
+    flags |= answer;
+    if (answer & qzstep::kNothingFreed) {
+        flags |= kNotDrained;
+        return (answer & kDlDrain) ? 0 : -1;
+    }
+    return 1;
 }
 
 uint32_t VurnLight::drain() { return m_automate ? m_automate->invokeCallback() : kNotDrained; }
@@ -298,6 +291,145 @@ uint32_t VurnLight::setRect(float x0, float y0, float x1, float y1)
     return flags;
 }
 
+uint32_t VurnLight::moveToRelative(const FloatPoint& p)
+{
+    return moveTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::lineToRelative(const FloatPoint& p)
+{
+    return lineTo(m_relative ? FloatPoint { m_userPoint.x + p.x, m_userPoint.y + p.y } : p);
+}
+
+uint32_t VurnLight::moveToPhysical(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return moveTo(p);
+    FloatPoint q;
+    m_physicalMatrix.transformPoint(p, q);
+    const uint32_t flags = moveToDevice(q);
+    syncUserPoint();
+    return flags;
+}
+
+uint32_t VurnLight::moveByDevice(const FloatPoint& v) { return moveToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
+
+uint32_t VurnLight::lineByDevice(const FloatPoint& v) { return lineToDevice({ m_devicePoint.x + v.x, m_devicePoint.y + v.y }); }
+
+namespace {
+FloatPoint linearOf(const AffinMatrix& m, const FloatPoint& v) { return { m.a * v.x + m.b * v.y, m.d * v.x + m.e * v.y }; }
+} // namespace
+
+uint32_t VurnLight::moveRelative(const FloatPoint& v)
+{
+    if (!m_matricesDiffer)
+        return moveTo({ m_userPoint.x + v.x, m_userPoint.y + v.y });
+    const uint32_t flags = moveByDevice(linearOf(m_physicalMatrix, v));
+    syncUserPoint();
+    return flags;
+}
+
+uint32_t VurnLight::drawRelative(const FloatPoint& v)
+{
+    if (!m_matricesDiffer)
+        return lineTo({ m_userPoint.x + v.x, m_userPoint.y + v.y });
+    const uint32_t flags = lineByDevice(linearOf(m_physicalMatrix, v));
+    syncUserPoint();
+    return flags;
+}
+
+uint32_t VurnLight::moveToDevicePoint(const FloatPoint& device)
+{
+    m_devicePoint = device;
+    syncUserPoint();
+    const uint32_t flags = moveTo(m_userPoint);
+    saveCurrentPoint();
+    return flags;
+}
+
+uint32_t VurnLight::drawOffsetSegment(const FloatPoint& a, const FloatPoint& b)
+{
+    FloatPoint c;
+    m_deviceMatrix.transformPoint(m_userPoint, c);
+    uint32_t flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x - a.x, c.y - a.y }, 1);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint({ c.x + b.x, c.y + b.y }, 0);
+    flags = m_path.count >= kPathPoints - 1 ? flushPath() : 0;
+    appendPoint(c, 1);
+    m_devicePoint = c;
+    m_pageBlank = 0;
+    return flags;
+}
+
+uint32_t VurnLight::sendRect(uint16_t number, const float (&r)[4])
+{
+    DlOption args;
+    for (int i = 0; i < 4; ++i)
+        args.values[i] = r[i];
+    return option(number, args);
+}
+
+uint32_t VurnLight::setDlRect118(float x0, float y0, float x1, float y1)
+{
+    const uint32_t flags = flushPath();
+    m_dlRect118[0] = x0, m_dlRect118[1] = y0, m_dlRect118[2] = x1, m_dlRect118[3] = y1;
+    m_dlRect118Active = 1;
+    return flags | sendRect(118, m_dlRect118);
+}
+
+uint32_t VurnLight::clearDlRect118()
+{
+    m_dlRect118Active = 0;
+    return flushedOption(177, {});
+}
+
+uint32_t VurnLight::setTransformedRect(float x0, float y0, float x1, float y1)
+{
+    const uint32_t flags = flushPath();
+    FloatPoint p, q;
+    m_deviceMatrix.transformPoint({ x0, y0 }, p);
+    m_deviceMatrix.transformPoint({ x1, y1 }, q);
+    m_transformedRect[0] = std::min(p.x, q.x), m_transformedRect[1] = std::min(p.y, q.y);
+    m_transformedRect[2] = std::max(p.x, q.x), m_transformedRect[3] = std::max(p.y, q.y);
+    m_transformedRectActive = 1;
+    return flags | sendRect(162, m_transformedRect);
+}
+
+uint32_t VurnLight::clearTransformedRect()
+{
+    m_transformedRectActive = 0;
+    return flushedOption(178, {});
+}
+
+uint32_t VurnLight::setMiterLimit(float limit)
+{
+    DlOption args;
+    args.values[0] = limit;
+    return flushedOption(138, args);
+}
+
+uint32_t VurnLight::setDlOption129(uint8_t v, intptr_t a, intptr_t b)
+{
+    m_dlOption129 = v;
+    return option(129, { { v, a, b } });
+}
+
+uint32_t VurnLight::resetAnchorPoint(const FloatPoint& p)
+{
+    if (!m_matricesDiffer)
+        return setAnchorPoint(p);
+    m_anchorDevice = linearOf(m_physicalMatrix, p);
+    m_anchorFromUser = 0;
+    return m_displayList ? m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y) : 0;
+}
+
+uint32_t VurnLight::setAnchorDevice(const FloatPoint& device)
+{
+    m_anchorDevice = device;
+    return m_displayList ? m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y) : 0;
+}
+
 uint32_t VurnLight::setAnchorPoint(const FloatPoint& user)
 {
     m_anchorUser = user;
@@ -312,7 +444,10 @@ uint32_t VurnLight::setupRasterProcessor()
     const void* translation = nullptr;
     uint32_t flags = 0;
     if (m_automate) {
-        flags |= m_automate->getHalftoneDescription(halftone);
+        const uint32_t answer = m_automate->getHalftoneDescription(halftone);
+        flags |= answer;
+        if (!(answer & qzstep::kNotAnswered) && halftone)
+            flags |= option(152, { { static_cast<const HalftoneSet*>(halftone)->outputType } });
         flags |= m_automate->getPixelTranslationTable(translation);
     }
     flags &= ~qzstep::kNotAnswered;
@@ -323,6 +458,19 @@ uint32_t VurnLight::setupRasterProcessor()
             m_displayList->setHalftoneMatrixSize(m.width, m.height);
     }
     return flags;
+}
+
+uint32_t VurnLight::updateRasterProcessor()
+{
+    const void* halftone = nullptr;
+    const void* translation = nullptr;
+    uint32_t flags = 0;
+    if (m_automate) {
+        flags |= m_automate->getHalftoneDescription(halftone);
+        flags |= m_automate->getPixelTranslationTable(translation);
+    }
+    flags &= ~qzstep::kNotAnswered;
+    return flags | uint32_t(m_rasterProcessor.update(static_cast<const HalftoneSet*>(halftone), translation));
 }
 
 uint32_t VurnLight::resendState()
@@ -340,6 +488,10 @@ uint32_t VurnLight::resendState()
     if (m_anchorFromUser)
         m_deviceMatrix.transformPoint(m_anchorUser, m_anchorDevice);
     flags |= m_displayList->setAnchor(m_anchorDevice.x, m_anchorDevice.y);
+    if (m_transformedRectActive)
+        flags |= sendRect(162, m_transformedRect);
+    if (m_dlRect118Active)
+        flags |= sendRect(118, m_dlRect118);
     flags |= flushPath();
     flags |= m_displayList->setPageRect(m_pageRect[0], m_pageRect[1], m_pageRect[2], m_pageRect[3]);
     return flags;
@@ -364,6 +516,11 @@ uint32_t VurnLight::reset()
     flags |= setDeviceMatrix(m);
     flags |= setPhysicalMatrix(m);
     m_penUp = 1, m_relative = 0, m_pageBlank = 1, m_drawMode = 0;
+    m_dlOption129 = 0, m_transformedRectActive = 0, m_dlRect118Active = 0;
+    m_drawUndefinedAsSpace = 0;
+    setFont(FontRecord {});
+    m_twoByteMode = m_fixedFirstByte = m_mapVariant = 0;
+    setLabelLayout(LabelLayout {});
     m_anchorFromUser = 0;
     m_anchorDevice = FloatPoint {};
     m_widthScaleMode = 0;

@@ -20,6 +20,24 @@ struct PenState {
     void getColor(uint8_t (&record)[12]) const;
 };
 
+// The label state the stroke fonts read (their glyph tables and drawing come with the fonts).
+struct FontRecord {
+    int32_t typeface { 48 };
+    int32_t characterSet { 0 };
+    float cell[4] { 3.5875707f, 0, 0, 5.1571326f }; // width vector, height vector
+    float strokeWidth { 0 };
+    int32_t kind { 0 };
+};
+
+struct LabelLayout {
+    int32_t proportional { 0 };
+    int32_t lineFeedDirection { -1 };
+    int32_t transparentData { 0 };
+    float matrix[4] { 3.5875707f, 0, 0, 5.1571326f };
+    float advanceUnit { 0 };
+    float lineSpacing { 0 };
+};
+
 class VurnLight : public DeferredTarget {
 public:
     static constexpr uint32_t kNotDrained = 4;
@@ -53,9 +71,52 @@ public:
     uint32_t lineToDevicePatterned(const FloatPoint& device) { return patterned(device, false); }
     uint32_t lineToDeviceContinuing(const FloatPoint& device) override { return patterned(device, true); }
     uint32_t moveToDeviceRestartingPattern(const FloatPoint& device, const FloatPoint& phase, bool odd, bool forward) override;
+    // Relative and physical moves and draws (label strokes, tick marks, relative plotting).
+    uint32_t moveToRelative(const FloatPoint& p);
+    uint32_t lineToRelative(const FloatPoint& p);
+    uint32_t moveToOffset(const FloatPoint& p) { return moveTo({ m_userPoint.x + p.x, m_userPoint.y + p.y }); }
+    uint32_t moveToPhysical(const FloatPoint& p);
+    uint32_t moveByDevice(const FloatPoint& v);
+    uint32_t lineByDevice(const FloatPoint& v);
+    uint32_t moveRelative(const FloatPoint& v);
+    uint32_t drawRelative(const FloatPoint& v);
+    uint32_t moveToDevicePoint(const FloatPoint& device);
+    // A tick: a move to c - a and a draw to c + b about the current point c (device vectors).
+    uint32_t drawOffsetSegment(const FloatPoint& a, const FloatPoint& b);
+    void syncUserPoint() { m_inverseDeviceMatrix.transformPoint(m_devicePoint, m_userPoint); }
+    void saveCurrentPoint() { m_crPoint = m_devicePoint; }
+    const FloatPoint& savedPoint() const { return m_crPoint; }
+    void setRelative(int32_t on) { m_relative = on ? 1 : 0; }
     uint32_t setDrawMode(uint8_t mode);
     uint32_t setRect(float x0, float y0, float x1, float y1);
     uint32_t setAnchorPoint(const FloatPoint& user);
+    uint32_t resetAnchorPoint(const FloatPoint& p);
+    uint32_t setAnchorDevice(const FloatPoint& device);
+    uint32_t setDlRect118(float x0, float y0, float x1, float y1);
+    uint32_t clearDlRect118();
+    uint32_t setTransformedRect(float x0, float y0, float x1, float y1);
+    uint32_t clearTransformedRect();
+    // Options forwarded to the display list by operation number.
+    uint32_t setMiterLimit(float limit);
+    uint32_t setDlOption109(uint8_t v) { return flushedOption(109, { { v } }); }
+    uint32_t setDlOption121(uint8_t v) { return flushedOption(121, { { v } }); }
+    uint32_t setDlOption148(uint8_t v) { return flushedOption(148, { { v } }); }
+    uint32_t setDlOption112(int32_t v) { return flushedOption(112, { { v } }); }
+    uint32_t setDlOption128(int32_t v) { return flushedOption(128, { { v } }); }
+    uint32_t setDlOption163(int32_t v) { return flushedOption(163, { { v } }); }
+    uint32_t setDlOption122(const void* p) { return flushedOption(122, { { reinterpret_cast<intptr_t>(p) } }); }
+    uint32_t setDlOption167(const void* p) { return flushedOption(167, { { reinterpret_cast<intptr_t>(p) } }); }
+    uint32_t setDlOption129(uint8_t v, intptr_t a, intptr_t b);
+    uint32_t setDlOption153(const void* p) { return option(153, { { reinterpret_cast<intptr_t>(p) } }); }
+    uint32_t setDlOption168(intptr_t a, intptr_t b) { return option(168, { { a, b } }); }
+    uint8_t dlOption129() const { return m_dlOption129; }
+    // Text state: stored for the stroke fonts; 0.
+    uint32_t setFont(const FontRecord& font) { return m_font = font, 0; }
+    uint32_t setLabelLayout(const LabelLayout& layout) { return m_labelLayout = layout, 0; }
+    uint32_t setUndefinedCharMode(int32_t asSpace) { return m_drawUndefinedAsSpace = asSpace, 0; }
+    const FontRecord& font() const { return m_font; }
+    const LabelLayout& labelLayout() const { return m_labelLayout; }
+    int32_t undefinedCharMode() const { return m_drawUndefinedAsSpace; }
     uint32_t setupRasterProcessor();
     // Images: announce one (source size, destination corners), then hand its bands over.
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -73,6 +134,22 @@ public:
         return 0;
     }
     LineTypeState* attributeRecord() { return &m_lineType; }
+    // Solid lines with the pattern kept; ensureAttributeSet brings the pattern back.
+    uint32_t resetAttributeRecord()
+    {
+        m_lineType.mode = 0;
+        m_lineType.lastEnd = m_devicePoint;
+        return 0;
+    }
+    uint32_t ensureAttributeSet()
+    {
+        if (m_lineType.mode == 0)
+            m_lineType.mode = 1;
+        return 0;
+    }
+    // Asks the host for the halftone description and the pixel translation table again and
+    // updates the raster processor with them.
+    uint32_t updateRasterProcessor();
 
     const FloatPoint& userPoint() const { return m_userPoint; }
     const FloatPoint& devicePoint() const { return m_devicePoint; }
@@ -82,8 +159,36 @@ public:
     const RasterProcessor& rasterProcessor() const { return m_rasterProcessor; }
 
 protected:
+    uint32_t option(uint16_t number, const DlOption& args)
+    {
+        return m_displayList ? m_displayList->setOption(number, args) : 0;
+    }
+    uint32_t flushedOption(uint16_t number, const DlOption& args) { return flushPath() | option(number, args); }
+    uint32_t sendRect(uint16_t number, const float (&r)[4]);
     // Sends with the drain loop: while the answer asks for a drain, drain and send again.
-    template <class Send> uint32_t draining(Send send);
+    template <class Send> uint32_t draining(Send send)
+    {
+        return draining(send, [] { });
+    }
+    // The same, with a call before every repeat.
+    template <class Send, class BeforeRepeat> uint32_t draining(Send send, BeforeRepeat beforeRepeat)
+    {
+        if (!m_displayList)
+            return 0x2000;
+        uint32_t flags = send();
+        while (flags & kDlDrain) {
+            const int again = drainOnce(flags);
+            if (again < 0)
+                break;
+            if (again > 0) {
+                beforeRepeat();
+                flags |= send();
+            }
+        }
+        return flags & ~kDlDrain;
+    }
+    // One drain between tries: -1 stop, 0 drain again, 1 send again.
+    int drainOnce(uint32_t& flags);
     uint32_t appendPoint(const FloatPoint& p, uint8_t kind);
     uint32_t patterned(const FloatPoint& end, bool continuing);
     uint32_t dot(const FloatSegment& dash);
@@ -101,6 +206,15 @@ protected:
     FloatPoint m_scalingPoint1, m_scalingPoint2 { 1, 1 };
     AffinMatrix m_physicalMatrix, m_deviceMatrix, m_inverseDeviceMatrix;
     float m_pageRect[4] {};
+    float m_dlRect118[4] {};
+    float m_transformedRect[4] {};
+    int32_t m_dlRect118Active { 0 }, m_transformedRectActive { 0 };
+    uint8_t m_dlOption129 { 0 };
+    FloatPoint m_crPoint;
+    FontRecord m_font;
+    LabelLayout m_labelLayout;
+    int32_t m_drawUndefinedAsSpace { 0 };
+    int32_t m_twoByteMode { 0 }, m_fixedFirstByte { 0 }, m_mapVariant { 0 };
     PenState m_defaultPen;
     PenState* m_pen { &m_defaultPen };
     uint16_t m_penNumber { 0 };

@@ -430,6 +430,11 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
     case 25: r.setWord(1, std::max(m_context.maxImageWidthWithRotation(), 35000)); return 0;
     case 26: r.setWord(1, 2); return 0;
     case 29: r.setWord(1, (l == qz::kHp2 || l == qz::kCc) ? m_context.penPriority() : 0); return 0;
+    case 30:
+        r.setPointer((l == qz::kHp || ((l == qz::kHp2 || l == qz::kCc) && m_context.penPriority() == 0))
+                ? m_context.currentPatternSet()
+                : nullptr);
+        return 0;
     case 33: r.setWord(1, l == qz::kHp2 ? m_context.hp2().ps_type : 1); return 0;
     case 35:
         if (l != qz::kHp2)

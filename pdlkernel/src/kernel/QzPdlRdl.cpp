@@ -6,6 +6,7 @@
 #include "displaylist/DisplayListFactory.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QzPdlMemoryManager* g_core = nullptr;
@@ -166,17 +167,20 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         status |= m_list->undo();
         if (m_pageBoxKept)
             m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };
-    }
-    if (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y)) {
-        if (allowed.scaling && tr.scaling.x > 0 && tr.scaling.y > 0) {
-            status |= m_list->scale(tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);
-            auto s = [](int32_t v, float f) { return static_cast<int32_t>(std::lround(double(v) * f)); };
-            m_pageBox = DlBox { s(m_pageBox.x0, tr.scaling.x), s(m_pageBox.y0, tr.scaling.y), s(m_pageBox.x1, tr.scaling.x),
-                s(m_pageBox.y1, tr.scaling.y) };
-        } else {
-            qz::message(2, "QZ_PDL : scaling is not allowed for this frame");
+        // What the kernel itself applied stays: the text turn and shift, the raster turn.
+        if (isTextPage() && m_textRotation > 0)
+            status |= m_list->rotate(m_textRotation);
+        if (isTextPage() && (m_textShift.x0 || m_textShift.y0))
+            status |= m_list->translate(m_textShift.x0, m_textShift.y0);
+        if (m_language == qz::kCals || m_language == qz::kTiff) {
+            if (m_rasterRotation)
+                status |= m_list->rotate(m_rasterRotation);
+            if (m_rasterMirror)
+                status |= m_list->mirror(m_rasterMirror == 1 ? 63 : 0xFC00);
         }
     }
+    if (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y))
+        status |= applyScaling(allowed, tr.scaling.x, tr.scaling.y, tr.lineWidthScaling);
     const bool areaMappingAsked = tr.scaling_method == 2 && allowed.areaMapping;
     const bool refuseTurns = m_language == qz::kHp2 && m_partial && areaMappingAsked;
     if (tr.symmetry == 1 || tr.symmetry == 2) {
@@ -199,6 +203,10 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
             const DlBox box = m_list->boundingBox();
             if (box.x0 <= box.x1)
                 status |= m_list->translate(-box.x0, -box.y0);
+            DlInformation info;
+            m_list->information(info);
+            if (info.orientation || info.mirror || m_rasterRotation)
+                m_autoShiftDone = true;
         } else {
             qz::message(2, "QZ_PDL : auto-shift not allowed for this frame");
         }
@@ -232,12 +240,100 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
     default: m_halftoning = 2; break;
     }
     const float rx = tr.resolutionConversion.x, ry = tr.resolutionConversion.y;
-    if ((notNeutral(rx) || notNeutral(ry)) && rx > 0 && ry > 0) {
-        m_list->setLineWidthFactor(rx / ry);
-        status |= m_list->anisotropicScale(rx, ry, 0);
+    const bool conversion = (notNeutral(rx) || notNeutral(ry)) && rx > 0 && ry > 0;
+    if (conversion)
+        status |= applyConversion(rx, ry);
+    const bool turned = (tr.rotation >= 1 && tr.rotation <= 3) || tr.symmetry == 1 || tr.symmetry == 2;
+    if (!m_orientationTaken || turned) {
+        DlInformation info;
+        m_list->information(info);
+        m_orientation = info.orientation, m_mirror = info.mirror;
+        m_orientationTaken = true;
     }
-    if (tr.shift.x || tr.shift.y)
+    // The first non-neutral request of each kind is kept for re-application.
+    if (m_requests.scaleX == 1.0f && m_requests.scaleY == 1.0f && (notNeutral(tr.scaling.x) || notNeutral(tr.scaling.y))
+        && tr.scaling.x > 0 && tr.scaling.y > 0) {
+        m_requests.scaleX = tr.scaling.x, m_requests.scaleY = tr.scaling.y;
+        m_requests.lineWidthScaling = tr.lineWidthScaling;
+    }
+    if (m_requests.symmetry == 0 && (tr.symmetry == 1 || tr.symmetry == 2))
+        m_requests.symmetry = tr.symmetry;
+    if (m_requests.rotation == 0 && tr.rotation >= 1 && tr.rotation <= 3)
+        m_requests.rotation = tr.rotation;
+    if (m_requests.conversionX == 1.0f && m_requests.conversionY == 1.0f && conversion) {
+        m_requests.conversionX = rx, m_requests.conversionY = ry, m_requests.ratio = rx / ry;
+    }
+    const bool inForce = m_orientation || m_mirror || m_rasterRotation;
+    if (rasterOnlyClass(m_language) == 1 && inForce && tr.auto_shift == 0) {
+        m_shiftX += tr.shift.x, m_shiftY += tr.shift.y;
+        if (m_autoShiftDone) {
+            status |= m_list->translate(m_shiftX, m_shiftY);
+        } else {
+            computeStartCorner(m_shiftX, m_shiftY);
+            status |= m_list->translate(m_startX, m_startY);
+        }
+    } else if (tr.shift.x || tr.shift.y) {
         status |= m_list->translate(tr.shift.x, tr.shift.y);
+    }
+    return status;
+}
+
+uint32_t QzPdlRdl::applyScaling(const Allowed& allowed, float x, float y, int32_t lineWidthScaling)
+{
+    if (!(allowed.scaling && x > 0 && y > 0)) {
+        qz::message(2, "QZ_PDL : scaling is not allowed for this frame");
+        return 0;
+    }
+    const uint32_t status = m_list->scale(x, y, lineWidthScaling);
+    auto s = [](int32_t v, float f) { return static_cast<int32_t>(std::lround(double(v) * f)); };
+    m_pageBox = DlBox { s(m_pageBox.x0, x), s(m_pageBox.y0, y), s(m_pageBox.x1, x), s(m_pageBox.y1, y) };
+    return status;
+}
+
+uint32_t QzPdlRdl::applyConversion(float x, float y)
+{
+    m_list->setLineWidthFactor(x / y);
+    return m_list->anisotropicScale(x, y, 0);
+}
+
+void QzPdlRdl::computeStartCorner(int32_t shiftX, int32_t shiftY)
+{
+    const bool odd = m_orientation == 1 || m_orientation == 3;
+    const double w = double(m_pageWidth) * m_requests.scaleX, h = double(m_pageLength) * m_requests.scaleY;
+    m_outputWidth = int32_t(std::lround((odd ? h : w) * m_requests.conversionX));
+    m_outputHeight = int32_t(std::lround((odd ? w : h) * m_requests.conversionY));
+    m_startX = shiftX, m_startY = shiftY;
+    if (m_orientation == 1)
+        m_startY += m_outputHeight - 1;
+    else if (m_orientation == 2)
+        m_startX += m_outputWidth - 1, m_startY += m_outputHeight - 1;
+    else if (m_orientation == 3)
+        m_startX += m_outputWidth - 1;
+    if (m_mirror == 63)
+        m_startX += m_outputWidth - 1;
+    else if (m_mirror == 0xFC00)
+        m_startY += m_outputHeight - 1;
+}
+
+uint32_t QzPdlRdl::reapplyForPostProcessing(bool on)
+{
+    if (!m_list)
+        return 0;
+    const Allowed allowed = transformationsAllowed();
+    m_list->resetTransformations();
+    uint32_t status = m_list->undo();
+    if (notNeutral(m_requests.scaleX) || notNeutral(m_requests.scaleY))
+        status |= applyScaling(allowed, m_requests.scaleX, m_requests.scaleY, m_requests.lineWidthScaling);
+    if (notNeutral(m_requests.conversionX) || notNeutral(m_requests.conversionY))
+        status |= applyConversion(m_requests.conversionX, m_requests.conversionY);
+    const int32_t rotation = m_requests.rotation;
+    m_requests.symmetry = 0, m_requests.rotation = 0;
+    m_orientation = 0, m_mirror = 0;
+    if (on && (rotation == 1 || rotation == 3)) {
+        std::swap(m_requests.conversionX, m_requests.conversionY);
+        if (m_requests.ratio != 0)
+            m_requests.ratio = 1 / m_requests.ratio;
+    }
     return status;
 }
 

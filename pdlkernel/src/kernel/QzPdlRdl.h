@@ -32,6 +32,23 @@ public:
     uint8_t counter() const { return m_counter; }
     Allowed transformationsAllowed();
     uint32_t setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_t width);
+    // Before a page's frames are turned after rasterisation: only the remembered scaling and
+    // resolution conversion stay; with post-processing on, an odd remembered rotation exchanges
+    // the conversion factors and inverts their ratio.
+    uint32_t reapplyForPostProcessing(bool on);
+    // The requests remembered for re-application (the first non-neutral one of each kind).
+    struct Requests {
+        float scaleX { 1 }, scaleY { 1 };
+        int32_t symmetry { 0 }, rotation { 0 };
+        float conversionX { 1 }, conversionY { 1 }, ratio { 1 };
+        int32_t lineWidthScaling { 0 };
+    };
+    const Requests& requests() const { return m_requests; }
+    // Where the turned page raster starts, and its size (x along the page width).
+    int32_t startCornerX() const { return m_startX; }
+    int32_t startCornerY() const { return m_startY; }
+    int32_t outputWidth() const { return m_outputWidth; }
+    int32_t outputHeight() const { return m_outputHeight; }
     uint8_t lineWidth() const { return m_lineWidth; }
     int32_t languageCode() const { return m_language; }
     int32_t colorMode() const { return m_colorMode; }
@@ -45,6 +62,10 @@ public:
 
 private:
     void setHalfClip();
+    // The shift that brings the turned or mirrored page raster back to the origin, plus shift.
+    void computeStartCorner(int32_t shiftX, int32_t shiftY);
+    uint32_t applyScaling(const Allowed& allowed, float x, float y, int32_t lineWidthScaling);
+    uint32_t applyConversion(float x, float y);
 
     IDisplayList* m_list { nullptr };
     PtrOf_IMemoryManager m_memory;
@@ -60,4 +81,11 @@ private:
     int m_rasterRotation { 0 }, m_rasterMirror { 0 };
     int m_textRotation { -1 }; // quarter turns applied; -1 before the first frame
     DlBox m_textShift;
+    Requests m_requests;
+    int32_t m_orientation { 0 }, m_mirror { 0 };
+    bool m_orientationTaken { false };
+    int32_t m_outputWidth { 0 }, m_outputHeight { 0 };
+    int32_t m_startX { 0 }, m_startY { 0 };
+    int32_t m_shiftX { 0 }, m_shiftY { 0 };
+    bool m_autoShiftDone { false };
 };

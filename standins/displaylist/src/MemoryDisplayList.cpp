@@ -85,9 +85,16 @@ float* MemoryDisplayList::pathPoints(PathElement* e)
     return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kinds);
 }
 
-uint32_t MemoryDisplayList::addPath(const DlPath& path)
+uint32_t MemoryDisplayList::addPath(const DlPath& path) { return addPoints(path.kinds, path.points, path.count, false); }
+
+uint32_t MemoryDisplayList::fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count)
 {
-    const uint16_t count = std::min<uint16_t>(path.count, 1024);
+    return addPoints(kinds, points, count, true);
+}
+
+uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled)
+{
+    const uint16_t count = uint16_t(std::clamp<int32_t>(n, 0, 1024));
     if (count == 0)
         return 0;
     void* raw = m_memory->allocate(1, int32_t(pathBytes(count)));
@@ -98,16 +105,24 @@ uint32_t MemoryDisplayList::addPath(const DlPath& path)
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
+    e->filled = filled ? 1 : 0;
     e->count = count;
-    std::memcpy(e->kinds, path.kinds, count);
-    std::memcpy(pathPoints(e), path.points, size_t(count) * 2 * sizeof(float));
+    std::memcpy(e->kinds, kinds, count);
+    std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     char head[96];
-    std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
-        int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
+    if (filled) {
+        int32_t kind = 0;
+        std::memcpy(&kind, e->colour, 4);
+        std::snprintf(head, sizeof head, "polygon k=%d c=%d,%d,%d", int(kind), int(e->colour[4]), int(e->colour[5]),
+            int(e->colour[6]));
+    } else {
+        std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
+            int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
+    }
     m_order += head;
     const float* pts = pathPoints(e);
     for (uint16_t i = 0; i < count; ++i) {
@@ -121,6 +136,22 @@ uint32_t MemoryDisplayList::addPath(const DlPath& path)
         }
     }
     m_order += "\n";
+    return 0;
+}
+
+uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number)
+{
+    const int32_t bytes = int32_t(width / 8) * height;
+    void* raw = m_memory->allocate(1, bytes > 0 ? bytes : 1);
+    if (!raw)
+        return kDlDrain;
+    if (bytes > 0 && rows)
+        std::memcpy(raw, rows, size_t(bytes));
+    m_imageBlocks.push_back(raw);
+    m_bytesHeld += bytes;
+    char line[64];
+    std::snprintf(line, sizeof line, "pattern %u %ux%u\n", unsigned(number), unsigned(width), unsigned(height));
+    m_order += line;
     return 0;
 }
 

@@ -79,6 +79,21 @@ public:
         m_axesSwapped = swapped;
         return 0;
     }
+    uint32_t fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count) override;
+    uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) override;
+    uint32_t setOption(uint16_t number, const DlOption& args) override
+    {
+        m_options[number] = args;
+        return 0;
+    }
+    bool lastOption(uint16_t number, DlOption& out) override
+    {
+        const auto it = m_options.find(number);
+        if (it == m_options.end())
+            return false;
+        out = it->second;
+        return true;
+    }
     std::string elementText() override;
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) override;
@@ -116,6 +131,7 @@ private:
         float penWidth[2];
         uint8_t colour[12];
         uint8_t drawMode;
+        uint8_t filled; // a filled polygon rather than a stroked path
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
@@ -126,6 +142,7 @@ private:
         double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
     };
 
+    uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled);
     DlBox transformed(const DlBox& box) const;
     void compose(const Affine& next);
     void freeAll();
@@ -142,6 +159,7 @@ private:
     float m_pageRect[4] {};
     float m_anchor[2] {};
     uint16_t m_axesSwapped { 0 };
+    std::map<uint16_t, DlOption> m_options;
     // Element lines in drawing order (boxes, paths, images and their bands).
     std::string m_order;
     // Image elements and band copies, in the display-list partition.

@@ -1,7 +1,8 @@
 #pragma once
 // The display list's operations by the numbers its callers address them with (their position
-// in the operation table), and the name each has in this library. Numbers whose operation is
-// not built here are listed with their role so that a caller finds them in one place.
+// in the operation table), the role each has, and the IDisplayList member that serves it here
+// (null when this library does not build it; "setOption" for values kept as given).
+#include <cstddef>
 #include <cstdint>
 
 namespace dlop {
@@ -9,44 +10,153 @@ namespace dlop {
 struct Operation {
     uint16_t number;
     const char* name;
-    bool built; // an IDisplayList operation of this library
+    const char* member;
 };
 
 constexpr Operation kOperations[] = {
-    { 2, "queryInterface", false },
-    { 7, "fillPolygon", false },
-    { 13, "imageBand", false }, // of the image interface; drain bit 0x200
-    { 26, "repeatBand", false },
-    { 27, "repeatImage", false },
-    { 63, "clipBox", true },
-    { 108, "anchorPoint", false },
-    { 113, "placeRaster", false }, // drain bit 2
-    { 114, "penFill", false },
-    { 117, "addBox", true }, // rectangle
-    { 118, "rect118", false },
-    { 119, "halftoneMatrixSize", false },
-    { 122, "textColour", false },
-    { 124, "placeRasterBand", false }, // drain bit 2
-    { 125, "announceImage", false },
-    { 130, "diagonalPage", false },
-    { 137, "drawingMode", false },
-    { 147, "penSize", false },
-    { 150, "bandEnded", false },
-    { 151, "colourContent", false },
-    { 154, "setBoundingBoxCallback", true },
-    { 169, "identifier", false }, // drain bit 2
-    { 171, "sourceResolutionX", false },
-    { 173, "sourceResolutionY", false },
+    { 2, "queryInterface", nullptr },
+    { 7, "fillPolygon", "fillPolygon" },
+    { 8, "attachImageObject", nullptr },
+    { 10, "forward10", "setOption" },
+    { 11, "flushPath", "addPath" },
+    { 14, "drainedWrite14", nullptr }, // drain bit as the path flush
+    { 15, "imageBandBudget", nullptr },
+    { 17, "rasterSetupResult", nullptr },
+    { 22, "newImageObject", nullptr },
+    { 24, "newRasterBuffer", "createImageBuffer" },
+    { 26, "repeatBand", "setOption" },
+    { 27, "repeatImage", "setOption" },
+    { 29, "tilePatternIds", nullptr },
+    { 31, "bilevelPatternHeader", nullptr },
+    { 32, "tileListPlane3", nullptr },
+    { 33, "colourFrame", nullptr },
+    { 36, "manyElements", nullptr },
+    { 37, "patternBitmap", nullptr },
+    { 38, "tileListPlane0", nullptr },
+    { 41, "colourQuery41", nullptr },
+    { 42, "tileCountPlane3", nullptr },
+    { 43, "patternCount", nullptr },
+    { 44, "tileCountPlane0", nullptr },
+    { 45, "tileCountPlane1", nullptr },
+    { 46, "tileCountPlane2", nullptr },
+    { 47, "patternFlagByte", nullptr },
+    { 48, "patternTransparentByte", nullptr },
+    { 50, "patternTileIndexes", nullptr },
+    { 51, "patternComponents", nullptr },
+    { 52, "patternTile8", nullptr },
+    { 53, "patternTile24", nullptr },
+    { 54, "deviceResolution", nullptr },
+    { 55, "patternUnscaled", nullptr },
+    { 57, "generateBlack", nullptr },
+    { 58, "tiles8", nullptr },
+    { 59, "smallestPenSize", nullptr },
+    { 60, "tileListPlane1", nullptr },
+    { 61, "maxElements", nullptr },
+    { 62, "patternPlaneCount", nullptr },
+    { 63, "clipBox", "clipBox" },
+    { 64, "blockAllocator", nullptr },
+    { 71, "penWidthMap", nullptr },
+    { 74, "patternMode", nullptr },
+    { 75, "penAspect", nullptr },
+    { 76, "patternScaleFactors", nullptr },
+    { 77, "tiles24", nullptr },
+    { 78, "scratchBuffer", nullptr },
+    { 83, "bandLines", nullptr },
+    { 87, "tileListMask", nullptr },
+    { 88, "colourTransparentBytes", nullptr },
+    { 89, "bandOffset", nullptr },
+    { 91, "tileListPlane2", nullptr },
+    { 94, "rasterSetup", nullptr },
+    { 96, "frameSetup96", nullptr },
+    { 102, "nextElement", nullptr },
+    { 104, "frameSetup104", nullptr },
+    { 108, "anchorPoint", "setAnchor" },
+    { 109, "rasterOperation", "setOption" },
+    { 110, "forward110", "setOption" },
+    { 111, "colourSetup111", nullptr },
+    { 112, "lineEnd", "setOption" },
+    { 113, "placeRaster", "setOption" },
+    { 114, "penFill", "setPenColour" },
+    { 115, "firstLine", nullptr },
+    { 116, "forward116", "setOption" },
+    { 117, "pageRectangle", "setPageRect" },
+    { 118, "rect118", "setOption" },
+    { 119, "halftoneMatrixSize", "setHalftoneMatrixSize" },
+    { 121, "fillRule", "setOption" },
+    { 122, "textColour", "setOption" },
+    { 124, "placeRasterBand", "setOption" },
+    { 125, "announceImage", nullptr },
+    { 128, "lineJoin", "setOption" },
+    { 129, "option129", "setOption" },
+    { 130, "longMedia", nullptr },
+    { 131, "forward131", "setOption" },
+    { 133, "imageBandBudget133", nullptr },
+    { 136, "rasterizerAllocator", nullptr },
+    { 137, "drawingMode", "setDrawMode" },
+    { 138, "miterLimit", "setOption" },
+    { 139, "definePatternKind6", "setOption" },
+    { 142, "axesSwapped", "setAxesSwapped" },
+    { 143, "patternRotationSupported", "setOption" },
+    { 144, "forward144", "setOption" },
+    { 145, "forward145", "setOption" },
+    { 146, "forward146", "setOption" },
+    { 147, "penSize", "setPenWidth" },
+    { 148, "pixelPlacement", "setOption" },
+    { 150, "bilevelImage", nullptr },
+    { 151, "colourContent", nullptr },
+    { 152, "halftoneMode", "setOption" },
+    { 153, "option153", "setOption" },
+    { 154, "boundingBoxCallback", "setBoundingBoxCallback" },
+    { 157, "rasterizerStart", nullptr },
+    { 158, "renderResult", nullptr },
+    { 160, "smallBand", nullptr },
+    { 161, "scalingMode", nullptr },
+    { 162, "transformedRect", "setOption" },
+    { 163, "option163", "setOption" },
+    { 164, "lineCount", nullptr },
+    { 167, "option167", "setOption" },
+    { 168, "option168", "setOption" },
+    { 169, "definePattern", "definePattern" },
+    { 170, "lineOffset", nullptr },
+    { 171, "sourceResolutionX", nullptr },
+    { 172, "forward172", "setOption" },
+    { 173, "sourceResolutionY", nullptr },
+    { 175, "bandRange", nullptr },
+    { 177, "clearRect118", "setOption" },
+    { 178, "clearTransformedRect", "setOption" },
+    { 179, "bandDone", nullptr },
 };
 
-constexpr const char* nameOf(uint16_t number)
+// The image interface (queried through operation 2).
+constexpr Operation kImageOperations[] = {
+    { 9, "sourceWidth", "placeImage" },
+    { 11, "sourceHeight", "placeImage" },
+    { 12, "destinationRectangle", "placeImage" },
+    { 13, "band", "addImageBand" }, // drain bit as the path flush; 0x2000: the caller keeps the planes
+};
+
+template <size_t N> constexpr const Operation* find(const Operation (&table)[N], uint16_t number)
 {
-    for (const Operation& op : kOperations)
+    for (const Operation& op : table)
         if (op.number == number)
-            return op.name;
+            return &op;
     return nullptr;
 }
 
-static_assert(nameOf(117) != nullptr && nameOf(1) == nullptr);
+constexpr const char* nameOf(uint16_t number)
+{
+    const Operation* op = find(kOperations, number);
+    return op ? op->name : nullptr;
+}
+
+template <size_t N> constexpr bool ascending(const Operation (&table)[N])
+{
+    for (size_t i = 1; i < N; ++i)
+        if (table[i - 1].number >= table[i].number)
+            return false;
+    return true;
+}
+
+static_assert(ascending(kOperations) && ascending(kImageOperations), "one entry per number");
 
 } // namespace dlop

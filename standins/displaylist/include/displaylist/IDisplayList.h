@@ -32,6 +32,13 @@ struct DlPath {
 };
 static_assert(sizeof(DlPath) == 9220);
 
+// The arguments of a forwarded option (operation number and up to seven words, four floats);
+// the list keeps the last arguments of each operation.
+struct DlOption {
+    intptr_t words[7] {};
+    float values[4] {};
+};
+
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 using DlBoxCallback = void (*)(void* context, const DlBox& box);
@@ -83,6 +90,16 @@ public:
     virtual uint32_t setAnchor(float x, float y) = 0;
     virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
     virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    // A polygon filled with the fill in force (pen-fill record), device coordinates, kind 1 starting
+    // a subpath; each subpath is closed. 0 or kDlDrain.
+    virtual uint32_t fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count) = 0;
+    // A 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
+    // 0 or kDlDrain.
+    virtual uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) = 0;
+    // Options the graphics layers forward by operation number; 0.
+    virtual uint32_t setOption(uint16_t number, const DlOption& args) = 0;
+    // False when the operation was never given.
+    virtual bool lastOption(uint16_t number, DlOption& out) = 0;
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
@@ -90,8 +107,8 @@ public:
     // An empty raster buffer for the next band: 0, or 4 when none can be made.
     virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
-    // One line per element, in drawing order: "box x0,y0,x1,y1 ink" or "path w=WX,WY c=R,G,B
-    // M x,y D x,y ...".
+    // One line per element, in drawing order: "box x0,y0,x1,y1 ink", "path w=WX,WY c=R,G,B
+    // M x,y D x,y ...", "polygon k=KIND c=R,G,B M x,y D x,y ..." or "pattern N WxH".
     virtual std::string elementText() = 0;
 
     // Union of the element boxes after the transformations, cut to the clip; x1 < x0 when empty.
