@@ -89,6 +89,9 @@ void ZarnPrinter::Serve(int fd)
                 std::lock_guard lock(m_mutex);
                 m_requests.push_back(line);
             }
+            // A line that is not of the protocol ends the connection.
+            if (line != "BYE" && line.rfind("HELLO ", 0) != 0 && line.rfind("GET ", 0) != 0)
+                return;
             const std::string answer = Answer(line);
             if (answer.empty())
                 continue; // silence
@@ -112,8 +115,6 @@ std::string ZarnPrinter::Answer(const std::string& line)
         return "LOGIN " + item("login", "0") + "\n";
     if (line == "BYE")
         return "OK\n";
-    if (line.rfind("GET ", 0) != 0)
-        return "-\n";
     const std::string key = line.substr(4);
     const std::string countSuffix = ".count";
     if (key.size() > countSuffix.size() && key.compare(key.size() - countSuffix.size(), countSuffix.size(), countSuffix) == 0
