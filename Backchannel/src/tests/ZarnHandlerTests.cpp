@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BccomLibrary.h"
 #include "bccom/BackChannelOperations.h"
 #include "bccom/BackchannelRecords.h"
 #include "bccom/ZARNBackchannelHandler.h"
@@ -383,50 +384,17 @@ TEST(ZarnHandler, FolderModels)
 
 // ---------------------------------------------------------------- whole calls
 
-class Bccom {
+// The real back-channel library: the outside client library chosen, or automatic mode.
+class Bccom : public bccomtest::BccomLibrary {
 public:
-    Bccom()
-    {
-        m_lib = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
-        if (m_lib) {
-            m_connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_lib, "BackchannelConnection"));
-            m_delete = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_lib, "RemoteDelete"));
-        }
-    }
-    ~Bccom()
-    {
-        if (m_lib)
-            ::dlclose(m_lib);
-    }
     std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result, bool automatic,
         std::uint32_t expected, BackchannelRequest& request, std::uint32_t timeoutMs = 6000)
     {
-        request = {};
-        request.dataFlags = flags;
-        request.timeoutMs = timeoutMs;
+        request = Request(flags, timeoutMs);
         request.expectedModel = expected;
         request.useZarn = automatic ? 0 : 1;
-        request.languageCode = 17;
-        Put(request.moduleDir, QEL_BIN_DIR);
-        Put(request.vrtDllName, "qelkpx2vrt.dll");
-        Put(request.pingDllName, "no-such-ping.so");
-        Put(request.fenzDllName, "qelkpx2fenzbc.dll");
-        char16_t host[128] {};
-        Put(host, address);
-        return m_connect ? m_connect(host, &request, &result) : -1;
+        return Connect(address, request, result);
     }
-    void Free(BackchannelResult& result) { m_delete(&result); }
-
-private:
-    template <std::size_t N>
-    static void Put(char16_t (&field)[N], const std::string& text)
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            field[i] = i < text.size() && i + 1 < N ? static_cast<char16_t>(text[i]) : u'\0';
-    }
-    void* m_lib { nullptr };
-    BackchannelConnectionFunction m_connect { nullptr };
-    RemoteDeleteFunction m_delete { nullptr };
 };
 
 TEST(ZarnRefresh, FullRefreshMapsEveryBlock)
@@ -541,6 +509,43 @@ TEST(ZarnRefresh, AutomaticMode)
         EXPECT_EQ(http, row.nextTried);
         bccom.Free(result);
     }
+}
+
+// Through the data model: the preferences entry builds the printer configuration of an RMX1050
+// printer connected at once (qelkpx2dm.so asks qelkpx2bccom.so with its refresh flags, automatic
+// mode, the model expected); the outside library's handler answers, so the printer hears the
+// whole refresh. The printer serves no accounting files, so the one notice before the dialog is
+// the accounting one (code 19), not one of the connection.
+TEST(ZarnRefresh, ThroughTheDataModel)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    WriteKeyFile(KeyItems());
+    zarnprinter::ZarnPrinter printer("127.0.0.189", 80, kPrinter);
+    ASSERT_TRUE(printer.Ready());
+    const std::string bin = QEL_BIN_DIR;
+    ASSERT_EQ(plat::test::RunShell(bin + "/qeluihost add-printer Plotter --data-file '" + QEL_SOURCE_DIR
+                  + "/data/printers/RMX1050.xml' > /dev/null"),
+        0);
+    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.189 --type sz"), 0);
+    const fs::path trace = root.path() / "trace";
+    std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
+    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' "
+        + bin + "/qeluihost preferences Plotter 2>&1");
+    EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
+    const auto requests = printer.Requests();
+    for (const char* line : { "GET model", "GET feeder.count", "GET feeder.3", "GET media.count", "GET state",
+             "GET finisher.count", "GET ink", "GET margin", "BYE" })
+        EXPECT_NE(std::find(requests.begin(), requests.end(), line), requests.end()) << line;
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().rfind("HELLO QelKpx ", 0), 0u);
+    const std::string uiTrace = ReadAll(trace);
+    const auto box = uiTrace.find("ui ShowMessageBox kind=0 caption=Communication error text=<BR/>The accounting "
+                                  "configuration of the printer 127.0.0.189 cannot be retrieved.");
+    EXPECT_NE(box, std::string::npos) << uiTrace;
+    EXPECT_EQ(uiTrace.find("ShowMessageBox", box + 1), std::string::npos) << uiTrace;
+    EXPECT_NE(uiTrace.find("OpenDriverUI"), std::string::npos) << uiTrace;
 }
 
 } // namespace

@@ -464,52 +464,55 @@ public:
     void Release() override { }
 };
 
-class FeederList final : public ZarnFeederList, public Owned {
+// A list of the printer's items "<prefix>.1" … "<prefix>.<count>", each made into an object when
+// asked for.
+template <class Interface, class Element, class Made>
+class ItemList : public Interface, public Owned {
 public:
-    FeederList(Client& client, std::int32_t count) : m_client(client), m_count(count) { }
+    ItemList(Client& client, std::string prefix, std::int32_t count)
+        : m_client(client), m_prefix(std::move(prefix)), m_count(count) { }
     std::int32_t GetCount() override { return m_count; }
-    ZarnFeeder* GetFeeder(std::int32_t index) override
-    {
-        const Item item = m_client.Get("feeder." + std::to_string(index));
-        return item.status == 0 ? m_client.Keep(new Feeder(m_client, Split(item.value, '|'))) : nullptr;
-    }
     void Release() override { }
+
+protected:
+    Element* At(std::int32_t index)
+    {
+        const ::Item found = m_client.Get(m_prefix + "." + std::to_string(index));
+        return found.status == 0 ? m_client.Keep(Made::Make(m_client, Split(found.value, '|'))) : nullptr;
+    }
 
 private:
     Client& m_client;
+    std::string m_prefix;
     std::int32_t m_count;
 };
 
-class MediaList final : public ZarnMediaList, public Owned {
-public:
-    MediaList(Client& client, std::int32_t count) : m_client(client), m_count(count) { }
-    std::int32_t GetCount() override { return m_count; }
-    ZarnMediaType* GetItem(std::int32_t index) override
-    {
-        const Item item = m_client.Get("media." + std::to_string(index));
-        return item.status == 0 ? m_client.Keep(new MediaType(Split(item.value, '|'))) : nullptr;
-    }
-    void Release() override { }
-
-private:
-    Client& m_client;
-    std::int32_t m_count;
+struct MakeFeeder {
+    static Feeder* Make(Client& client, std::vector<std::string> fields) { return new Feeder(client, std::move(fields)); }
+};
+struct MakeMediaType {
+    static MediaType* Make(Client&, const std::vector<std::string>& fields) { return new MediaType(fields); }
+};
+struct MakeFinisher {
+    static Finisher* Make(Client&, std::vector<std::string> fields) { return new Finisher(std::move(fields)); }
 };
 
-class FinisherList final : public ZarnFinisherList, public Owned {
+class FeederList final : public ItemList<ZarnFeederList, ZarnFeeder, MakeFeeder> {
 public:
-    FinisherList(Client& client, std::int32_t count) : m_client(client), m_count(count) { }
-    std::int32_t GetCount() override { return m_count; }
-    ZarnFinisher* GetFinisher(std::int32_t index) override
-    {
-        const Item item = m_client.Get("finisher." + std::to_string(index));
-        return item.status == 0 ? m_client.Keep(new Finisher(Split(item.value, '|'))) : nullptr;
-    }
-    void Release() override { }
+    FeederList(Client& client, std::int32_t count) : ItemList(client, "feeder", count) { }
+    ZarnFeeder* GetFeeder(std::int32_t index) override { return At(index); }
+};
 
-private:
-    Client& m_client;
-    std::int32_t m_count;
+class MediaList final : public ItemList<ZarnMediaList, ZarnMediaType, MakeMediaType> {
+public:
+    MediaList(Client& client, std::int32_t count) : ItemList(client, "media", count) { }
+    ZarnMediaType* GetItem(std::int32_t index) override { return At(index); }
+};
+
+class FinisherList final : public ItemList<ZarnFinisherList, ZarnFinisher, MakeFinisher> {
+public:
+    FinisherList(Client& client, std::int32_t count) : ItemList(client, "finisher", count) { }
+    ZarnFinisher* GetFinisher(std::int32_t index) override { return At(index); }
 };
 
 using CheckKeyItems = int (*)(const unsigned char* const* items, const std::uint32_t* lengths);
