@@ -544,7 +544,7 @@ TEST(ZarnRefresh, ThroughTheDataModel)
     const auto box = uiTrace.find("ui ShowMessageBox kind=0 caption=Communication error text=<BR/>The accounting "
                                   "configuration of the printer 127.0.0.189 cannot be retrieved.");
     EXPECT_NE(box, std::string::npos) << uiTrace;
-    EXPECT_EQ(uiTrace.find("ShowMessageBox", box + 1), std::string::npos) << uiTrace;
+    EXPECT_EQ(uiTrace.find("ui ShowMessageBox", box + 1), std::string::npos) << uiTrace;
     EXPECT_NE(uiTrace.find("OpenDriverUI"), std::string::npos) << uiTrace;
 }
 
