@@ -6,6 +6,7 @@
 #include "bccom/TRUXBackchannelHandler.h"
 #include "bccom/Tables.h"
 #include "bccom/VRTBackchannelHandler.h"
+#include "bccom/ZARNBackchannelHandler.h"
 #include "plat/Text.h"
 
 namespace bccom {
@@ -32,6 +33,8 @@ std::unique_ptr<BackChannelOperations> LibraryFactory(std::int32_t type, const s
         return MakeVrtHandler(host, module);
     if (type == kTypeFenz)
         return CreateFenzHandler(host, module);
+    if (type == kTypeZarn)
+        return CreateZarnHandler(host, module);
     return std::make_unique<UnservedHandler>(host, module);
 }
 

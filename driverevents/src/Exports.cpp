@@ -2,6 +2,7 @@
 #include "DeviceCapabilities.h"
 #include "DocumentEvents.h"
 #include "Packaging.h"
+#include "Preferences.h"
 #include "PrinterUpgrade.h"
 #include "RegionalSettings.h"
 #include "PrinterEvents.h"
@@ -49,6 +50,16 @@ extern "C" QEL_EXPORT plat::DWORD DrvSplDeviceCapsEx(plat::HANDLE printer, const
         return driverevents::SpoolerDeviceCapabilities(printer, capability, output, outputSize, devMode);
     } catch (...) {
         return static_cast<plat::DWORD>(GDI_ERROR);
+    }
+}
+
+extern "C" QEL_EXPORT int ShowRealPreferencies(plat::HANDLE printer, plat::DEVMODEW* devMode, plat::HWND parent,
+    plat::CRITICAL_SECTION* section)
+{
+    try {
+        return driverevents::ShowPreferences(printer, devMode, parent, section);
+    } catch (...) {
+        return 2;
     }
 }
 

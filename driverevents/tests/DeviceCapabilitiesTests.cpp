@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,51 @@ TEST_F(CapsTest, PaperListsPerModel)
         EXPECT_GT(maxExtent & 0xFFFF, 0u);
     }
     EXPECT_GT(compared, 5);
+}
+
+// Per shipped model, the answers that come straight from the settings document, against the
+// document as xmllint reads it: maximum copies, the resolutions with a number, the colour device.
+TEST_F(CapsTest, AnswersFromTheSettingsDocument)
+{
+    auto query = [](const std::string& model, const std::string& path) {
+        std::string xpath;
+        std::istringstream steps(path);
+        for (std::string step; std::getline(steps, step, '/');)
+            xpath += "/*[local-name()=\"" + step + "\"]";
+        std::istringstream out(plat::test::CaptureShell("xmllint --xpath " + muitest::Quote("/" + xpath + "/text()")
+            + " " + muitest::Quote(muitest::ModelDocument(model).string()) + " 2>/dev/null"));
+        std::vector<std::string> values;
+        for (std::string value; out >> value;)
+            values.push_back(value);
+        return values;
+    };
+    for (const char* model : {"QW4000", "QW7000", "RCX700", "RMX1050", "TC52"}) {
+        SCOPED_TRACE(model);
+        const std::wstring name = Printer(model);
+        plat::PrinterHandle printer;
+        ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+
+        const auto copies = query(model, "workflow/copies/maxValue");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(m_caps(printer.get(), nullptr, 18, nullptr, nullptr), std::stoul(copies[0]));
+
+        std::vector<plat::LONG> expected;
+        for (const std::string& value : query(model, "resolutionInDpi/supportedValue"))
+            if (value.rfind("RES_", 0) == 0 && value.size() > 7 && value.compare(value.size() - 3, 3, "dpi") == 0)
+                expected.push_back(std::stol(value.substr(4, value.size() - 7)));
+        ASSERT_FALSE(expected.empty());
+        const plat::DWORD count = m_caps(printer.get(), nullptr, 13, nullptr, nullptr);
+        std::vector<plat::LONG> pairs(2 * count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, 13, pairs.data(), nullptr), count);
+        std::vector<plat::LONG> answered;
+        for (plat::DWORD i = 0; i < count; ++i)
+            answered.push_back(pairs[2 * i]);
+        EXPECT_EQ(answered, expected);
+
+        const auto modes = query(model, "colorMode/supportedValue");
+        const bool color = std::find(modes.begin(), modes.end(), "COLOR") != modes.end();
+        EXPECT_EQ(m_caps(printer.get(), nullptr, 32, nullptr, nullptr), color ? 1u : 0u);
+    }
 }
 
 TEST_F(CapsTest, WithoutASettingsDocumentTheDefaults)

@@ -18,6 +18,7 @@
 #include "FenzClient.h"
 #include "Model.h"
 #include "PrinterMonitoringService.h"
+#include "BccomLibrary.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
 
@@ -297,54 +298,20 @@ private:
     pid_t m_pid { -1 };
 };
 
-// The real back-channel library, loaded as the data model loads it.
-class Bccom {
+// The real back-channel library; the web service chosen, or automatic mode when the caller asks
+// which protocol answered.
+class Bccom : public bccomtest::BccomLibrary {
 public:
-    Bccom()
+    std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result,
+        std::uint32_t timeoutMs = 8000, std::uint32_t* chosenFenz = nullptr)
     {
-        m_lib = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
-        if (m_lib) {
-            m_connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(m_lib, "BackchannelConnection"));
-            m_delete = reinterpret_cast<RemoteDeleteFunction>(::dlsym(m_lib, "RemoteDelete"));
-        }
-    }
-    ~Bccom()
-    {
-        if (m_lib)
-            ::dlclose(m_lib);
-    }
-    bool Loaded() const { return m_connect && m_delete; }
-    std::int32_t Call(const std::string& address, std::uint32_t flags, BackchannelResult& result, std::uint32_t timeoutMs = 8000,
-                      std::uint32_t* chosenFenz = nullptr)
-    {
-        BackchannelRequest request {};
-        request.dataFlags = flags;
-        request.timeoutMs = timeoutMs;
-        request.useFenz = chosenFenz ? 0 : 1; // automatic mode when the caller asks which protocol answered
-        request.languageCode = 17;
-        Put(request.moduleDir, QEL_BIN_DIR);
-        Put(request.vrtDllName, "qelkpx2vrt.dll");
-        Put(request.pingDllName, "no-such-ping.so");
-        Put(request.fenzDllName, "qelkpx2fenzbc.dll");
-        char16_t host[128] {};
-        Put(host, address);
-        const std::int32_t code = m_connect(host, &request, &result);
+        BackchannelRequest request = Request(flags, timeoutMs);
+        request.useFenz = chosenFenz ? 0 : 1;
+        const std::int32_t code = Connect(address, request, result);
         if (chosenFenz)
             *chosenFenz = request.useFenz;
         return code;
     }
-    void Free(BackchannelResult& result) { m_delete(&result); }
-
-private:
-    template <std::size_t N>
-    static void Put(char16_t (&field)[N], const std::string& text)
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            field[i] = i < text.size() && i + 1 < N ? static_cast<char16_t>(text[i]) : u'\0';
-    }
-    void* m_lib { nullptr };
-    BackchannelConnectionFunction m_connect { nullptr };
-    RemoteDeleteFunction m_delete { nullptr };
 };
 
 std::string Utf8(const char16_t* text)

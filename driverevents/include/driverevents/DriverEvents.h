@@ -1,7 +1,9 @@
 #pragma once
 // The C exports of qelkpx2mui as the print system and the driver UI host call them, and the
 // records they receive. No export lets an exception out; each answers its fixed result.
+#include "plat/CriticalSection.h"
 #include "plat/Spooler.h"
+#include "plat/Window.h"
 #include "plat/WinTypes.h"
 
 // The application's document description at document start.
@@ -33,6 +35,10 @@ using PFN_DrvDocumentEvent = int (*)(plat::HANDLE printer, void* dc, int escape,
 using PFN_DrvPrtEvent = plat::BOOL (*)(const wchar_t* printerName, int event, plat::DWORD flags, plat::LPARAM param);
 using PFN_DrvDriverEvent = plat::BOOL (*)(plat::DWORD event, plat::DWORD level, plat::BYTE* info, plat::LPARAM param);
 using PFN_DrvUpgradePrinter = plat::BOOL (*)(plat::DWORD level, plat::BYTE* info);
+// The printing-preferences dialog: 1 OK and the DEVMODE written back, 2 otherwise. The caller
+// holds `section` (may be null) on entry; the call leaves it once, just before the dialog.
+using PFN_ShowRealPreferencies = int (*)(plat::HANDLE printer, plat::DEVMODEW* devMode, plat::HWND parent,
+    plat::CRITICAL_SECTION* section);
 using PFN_DrvDeviceCapabilitiesEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName,
     plat::WORD capability, void* output, const plat::DEVMODEW* devMode);
 using PFN_DrvSplDeviceCapsEx = plat::DWORD (*)(plat::HANDLE printer, const wchar_t* deviceName, plat::WORD capability,

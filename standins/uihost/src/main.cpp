@@ -25,7 +25,8 @@ int Usage()
                "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
                "  qeluihost caps NAME CODE [--spooler]\n"
                "  qeluihost driver-event init|delete [--config-file F]\n"
-               "  qeluihost upgrade NAME [--level N]\n",
+               "  qeluihost upgrade NAME [--level N]\n"
+               "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n",
         stderr);
     return 1;
 }
@@ -36,7 +37,7 @@ struct Args {
     std::string level { "2" };
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
-    bool hasOutput { false }, spooler { false };
+    bool hasOutput { false }, spooler { false }, noSection { false };
 };
 
 bool Parse(int argc, char** argv, Args& args)
@@ -77,6 +78,8 @@ bool Parse(int argc, char** argv, Args& args)
             args.hasConfigFile = true;
         } else if (arg == "--spooler") {
             args.spooler = true;
+        } else if (arg == "--no-section") {
+            args.noSection = true;
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -263,6 +266,60 @@ int Upgrade(const Args& args, plat::HMODULE driver)
     return 0;
 }
 
+// The application's side of the preferences: a DEVMODE of the driver's layout, a critical
+// section held around the call. Prints the result, whether the DEVMODE changed, how often the
+// section is still entered and whether another thread can take it.
+int Preferences(const Args& args, plat::HMODULE driver)
+{
+    if (args.positional.size() != 2)
+        return Usage();
+    auto show = Export<PFN_ShowRealPreferencies>(driver, "ShowRealPreferencies");
+    plat::PrinterHandle printer;
+    if (!show || printer.Open(Wide(args.positional[1])) != plat::ERROR_SUCCESS)
+        return 2;
+    // The printer's default DEVMODE, and the check of the one written back, from the data model's
+    // library beside this program.
+    using Validate = plat::DWORD (*)(plat::HANDLE, const plat::DEVMODEW*, plat::DEVMODEW*, void*);
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    plat::HMODULE dm = self ? plat::LoadLibraryExW(Wide((self->parent_path() / "qelkpx2dm.so").string()).c_str(), 0)
+                            : nullptr;
+    auto validate = dm ? reinterpret_cast<Validate>(plat::GetProcAddress(dm, "ValidateDevMode")) : nullptr;
+    std::vector<plat::BYTE> bytes(4000, 0);
+    if (validate)
+        validate(printer.get(), nullptr, reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr);
+    const std::vector<plat::BYTE> before = bytes;
+    plat::CRITICAL_SECTION section;
+    plat::InitializeCriticalSection(&section);
+    plat::EnterCriticalSection(&section);
+    const int result = show(printer.get(), reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr,
+        args.noSection ? nullptr : &section);
+    const int held = section.RecursionCount;
+    bool otherEnters = false;
+    std::thread([&] {
+        otherEnters = plat::TryEnterCriticalSection(&section) != 0;
+        if (otherEnters)
+            plat::LeaveCriticalSection(&section);
+    }).join();
+    std::printf("result: %d\ndevmode written: %s\nsection held: %d\nother thread enters: %s\n", result,
+        bytes == before ? "no" : "yes", held, otherEnters ? "yes" : "no");
+    if (held > 0)
+        plat::LeaveCriticalSection(&section);
+    plat::DeleteCriticalSection(&section);
+    if (validate && bytes != before) {
+        std::vector<plat::BYTE> checked(4000, 0);
+        std::printf("refused fields: 0x%x\n",
+            static_cast<unsigned>(validate(printer.get(), reinterpret_cast<const plat::DEVMODEW*>(bytes.data()),
+                reinterpret_cast<plat::DEVMODEW*>(checked.data()), nullptr)));
+    }
+    if (dm)
+        plat::FreeLibrary(dm);
+    if (args.hasOutput) {
+        std::ofstream out(args.output, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,6 +344,8 @@ int main(int argc, char** argv)
         status = DriverEvent(args, driver);
     else if (command == "caps")
         status = Caps(args, driver);
+    else if (command == "preferences")
+        status = Preferences(args, driver);
     else
         status = Usage();
     plat::FreeLibrary(driver);

@@ -74,10 +74,10 @@ public:
     const std::vector<IDynamicMediaSizeDescription*>& GetLoadedDynamicMediaSizesForMediaType(int mediaType,
         int flags) override;
 
-    const IPrinterStatus* GetPrinterStatus() const { return &dynamicConfig().getPrinterStatus(); }
+    const IPrinterStatus* GetPrinterStatus() const override { return &dynamicConfig().getPrinterStatus(); }
     const wchar_t* GetPrinterModelURL() const { return m_device.fixedDeviceConfig().printerModelURL().c_str(); }
     // Throws the enumeration's invalid-value exception for an unknown model.
-    std::wstring GetPrinterModelName();
+    std::wstring GetPrinterModelName() override;
     int GetRollFeederCount() const { return dynamicConfig().countFeeders(0); }
     int GetCutSheetFeederCount() const override { return dynamicConfig().countFeeders(1); }
     int GetNumberOfRolls() const { return m_device.fixedDeviceConfig().numberOfRolls(); }

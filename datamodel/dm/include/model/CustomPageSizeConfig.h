@@ -85,6 +85,10 @@ public:
     virtual double GetMaxLength() const = 0;
     virtual void ReassignIndexes() = 0;
     virtual ~ICustomPageSizeConfig() = default;
+    // After the destructor: slots before it keep their places. Clears every entry's index and
+    // gives one again to each entry named in the store's two lists, as they stand in the
+    // registry now; a list that cannot be read is passed over.
+    virtual void RefreshFromRegistry() { ReassignIndexes(); }
 };
 
 // Keys compare as UTF-16 code units, one by one (case-sensitive).

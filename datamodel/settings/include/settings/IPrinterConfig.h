@@ -5,6 +5,7 @@
 // Operations beyond GetFeeder and GetPrinterModel have neutral bodies here (empty lists, zero,
 // false, null) so that small stand-ins need not spell out what they do not use.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dm {
@@ -18,6 +19,7 @@ class IDynamicDeviceConfig;
 class IDynamicMediaSizeDescription;
 class IFeeder;
 class IMedia;
+class IPrinterStatus;
 class IUserConfig;
 
 class IPrintSystemConfig {
@@ -136,6 +138,10 @@ public:
     virtual bool GetFoldAbility() const { return false; }
     // The printer's page-size entries of one format family; empty when it offers none.
     virtual const IntList& GetPageSizeEntries(int /*formatGroup*/) const { return EmptyInts(); }
+    // The printer's status as the last connection left it; null when there is none.
+    virtual const IPrinterStatus* GetPrinterStatus() const { return nullptr; }
+    // The printer model's name (PRINTER_MODEL_ENUM's name); throws for a model without one.
+    virtual std::wstring GetPrinterModelName() { return {}; }
 
 private:
     static const IntList& EmptyInts()

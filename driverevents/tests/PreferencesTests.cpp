@@ -1,0 +1,207 @@
+// The preferences entry: the whole call through the host stand-in from a copy of the
+// deliverables (the application's DEVMODE and critical section, the scripted UI gateway), and
+// the error notice as a table of printer facts against the language documents.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "MuiTestSupport.h"
+#include "Preferences.h"
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
+#include "plat/Text.h"
+#include "uigateway/IMorvui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using muitest::BinProgram;
+using muitest::Quote;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The text of a key in the English language document, as xmllint reads it.
+std::string DocumentText(const std::string& key)
+{
+    std::string text = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"" + key + "\"])' "
+        + Quote(std::string(QEL_SOURCE_DIR) + "/data/languages/qelkpx2langEN_US.xml"));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root.emplace();
+        m_bin = m_root->path() / "bin";
+        fs::create_directories(m_bin);
+        for (const char* file : { "qeluihost", "qelkpx2mui.so", "qelkpx2dm.so", "qelkpx2log.so", "qelkpx2kvr.so",
+                 "qelkpx2ui.so", "qelkpx2langEN_US.xml" })
+            fs::copy_file(BinProgram(file), m_bin / file);
+        m_trace = m_root->path() / "trace";
+    }
+    void TearDown() override { m_root.reset(); }
+
+    std::string Host(const std::string& arguments, const std::string& driver = "ok")
+    {
+        const fs::path script = m_root->path() / "script";
+        std::ofstream(script) << "ui.driver = " << driver << "\ntrace = " << m_trace.string() << "\n";
+        const fs::path out = m_root->path() / "host.out";
+        plat::test::RunShell("QEL_STANDIN_SCRIPT=" + Quote(script.string()) + " " + Quote((m_bin / "qeluihost").string())
+            + " " + arguments + " > " + Quote(out.string()) + " 2>&1 < /dev/null");
+        return ReadFile(out);
+    }
+    void AddPrinter(const std::string& name, const std::string& model = "RMX1050")
+    {
+        Host("add-printer " + name + " --data-file " + Quote(muitest::ModelDocument(model).string()));
+    }
+
+    std::optional<plat::test::TempRoot> m_root;
+    fs::path m_bin;
+    fs::path m_trace;
+};
+
+TEST_F(PreferencesTest, DialogAnswersAndTheCallersSection)
+{
+    struct Row {
+        const char* name;
+        std::string driver;
+        bool uiLibrary;
+        bool section;
+        std::string expected;
+        bool dialogOpened;
+    };
+    const Row rows[] = {
+        { "OK", "ok", true, true,
+          "result: 1\ndevmode written: yes\nsection held: 0\nother thread enters: yes\nrefused fields: 0x0\n", true },
+        { "Cancel", "cancel", true, true, "result: 2\ndevmode written: no\nsection held: 0\nother thread enters: yes\n",
+          true },
+        { "no critical section", "ok", true, false,
+          "result: 1\ndevmode written: yes\nsection held: 1\nother thread enters: no\nrefused fields: 0x0\n", true },
+        { "UI library missing", "ok", false, true,
+          "result: 2\ndevmode written: no\nsection held: 1\nother thread enters: no\n", false },
+    };
+    AddPrinter("Plotter");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_trace);
+        if (!row.uiLibrary)
+            fs::remove(m_bin / "qelkpx2ui.so");
+        EXPECT_EQ(Host(std::string("preferences Plotter") + (row.section ? "" : " --no-section"), row.driver),
+            row.expected);
+        const std::string trace = ReadFile(m_trace);
+        EXPECT_EQ(trace.find("ui OpenDriverUI") != std::string::npos, row.dialogOpened) << trace;
+        EXPECT_EQ(trace.find("ui ShowMessageBox"), std::string::npos) << "a printer without a host name";
+    }
+}
+
+// A printer whose last connection ended with state 9 (result 10 of the back channel): one notice
+// before the dialog, captioned with the communication-error title.
+TEST_F(PreferencesTest, NoticeBeforeTheDialog)
+{
+    const fs::path fixtures = m_root->path() / "fixtures";
+    fs::create_directories(fixtures);
+    std::ofstream(fixtures / "plotter-9.printer") << "result=10\n";
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", fixtures.c_str(), 1);
+    AddPrinter("Plotter");
+    {
+        plat::PrinterHandle printer;
+        ASSERT_EQ(printer.Open(L"Plotter", plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+        const std::u16string host = u"plotter-9"; // stored as UTF-16
+        ASSERT_EQ(plat::SetPrinterDataW(printer.get(), L"HostName", plat::REG_SZ,
+                      reinterpret_cast<const plat::BYTE*>(host.c_str()),
+                      static_cast<plat::DWORD>((host.size() + 1) * sizeof(char16_t))),
+            plat::ERROR_SUCCESS);
+    }
+    const std::string out = Host("preferences Plotter", "cancel");
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    EXPECT_EQ(out.substr(0, 10), "result: 2\n");
+    const std::string trace = ReadFile(m_trace);
+    const auto box = trace.find("ui ShowMessageBox kind=0 caption=" + DocumentText("text.general.error.communicationError")
+        + " text=");
+    ASSERT_NE(box, std::string::npos) << trace;
+    EXPECT_LT(box, trace.find("ui OpenDriverUI")) << trace;
+    EXPECT_NE(trace.find("plotter-9", box), std::string::npos) << trace;
+}
+
+// The notice alone, for the facts a printer configuration gives: which code, which caption,
+// which tokens. The text manager and the gateway are the deliverable and the stand-in of bin/.
+class NoticeTest : public muitest::MuiTest {
+protected:
+    void SetUp() override
+    {
+        MuiTest::SetUp();
+        m_trace = m_root->path() / "trace";
+        const fs::path script = m_root->path() / "script";
+        std::ofstream(script) << "trace = " << m_trace.string() << "\n";
+        ::setenv("QEL_STANDIN_SCRIPT", script.c_str(), 1);
+        m_ui = plat::LoadLibraryExW(plat::FromUtf8(BinProgram("qelkpx2ui.so")).c_str(), 0);
+        ASSERT_NE(m_ui, nullptr);
+        auto getClass = reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(m_ui, "GetClass"));
+        ASSERT_NE(getClass, nullptr);
+        m_gateway = getClass();
+        ASSERT_NE(m_gateway, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_gateway)
+            m_gateway->Release();
+        if (m_ui)
+            plat::FreeLibrary(m_ui);
+        ::unsetenv("QEL_STANDIN_SCRIPT");
+        MuiTest::TearDown();
+    }
+    IMorvui* m_gateway { nullptr };
+    plat::HMODULE m_ui { nullptr };
+    fs::path m_trace;
+};
+
+TEST_F(NoticeTest, CodesCaptionsAndTokens)
+{
+    struct Row {
+        const char* name;
+        driverevents::NoticeFacts facts;
+        std::int32_t code;
+        std::string token; // a text the message must hold
+    };
+    // A model whose display name differs from its model name.
+    const std::string display = DocumentText("text.printerModel.QLP_GEN2");
+    ASSERT_EQ(display, "QLP GEN2");
+    // Status 6 (code 15, "The printer {0} is not a {1}.") shows both tokens.
+    const Row rows[] = {
+        { "no host name", { L"", 9, 1, 17, L"RMX1050" }, 0, "" },
+        { "status 9", { L"10.1.2.3", 9, 0, 17, L"RMX1050" }, 11, "printer 10.1.2.3." },
+        { "status 9 before accounting", { L"10.1.2.3", 9, 1, 17, L"RMX1050" }, 11, "printer 10.1.2.3." },
+        { "accounting state 1", { L"10.1.2.3", 0, 1, 17, L"RMX1050" }, 19, "printer 10.1.2.3 cannot" },
+        { "both zero", { L"10.1.2.3", 0, 0, 17, L"RMX1050" }, 0, "" },
+        { "translated model name", { L"10.1.2.3", 6, 0, 17, L"QLP_GEN2" }, 15, "is not a " + display + "." },
+        { "untranslated model name", { L"10.1.2.3", 6, 0, 17, L"QW99NEW" }, 15, "is not a QW99NEW." },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_trace);
+        EXPECT_EQ(driverevents::ShowErrorNotice(row.facts, *m_gateway), row.code);
+        const std::string trace = ReadFile(m_trace);
+        if (row.code == 0) {
+            EXPECT_EQ(trace.find("ShowMessageBox"), std::string::npos) << trace;
+            continue;
+        }
+        const std::string prefix = "ui ShowMessageBox kind=0 caption="
+            + DocumentText("text.general.error.communicationError") + " text=";
+        ASSERT_EQ(trace.rfind(prefix, 0), 0u) << trace;
+        EXPECT_NE(trace.find("<BR/>"), std::string::npos) << trace;
+        EXPECT_NE(trace.find(row.token, prefix.size()), std::string::npos) << trace;
+        EXPECT_NE(trace.find(" flags=0\n"), std::string::npos) << trace;
+    }
+}
+
+} // namespace
