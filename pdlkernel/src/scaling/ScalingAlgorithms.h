@@ -1,0 +1,67 @@
+#pragma once
+// The rasterizer's family of block scaling algorithms: scale factors and two raster blocks give
+// three windows (where the whole source lands, that clipped to the target, the source part it
+// needs), then the subclass's driver scales the prepared windows.
+#include "RasterBlock.h"
+#include "SpanBlitter.h"
+
+#include <cstdint>
+
+class SpanMask;
+
+class ScalingAlgorithms {
+public:
+    ScalingAlgorithms() = default;
+    virtual ~ScalingAlgorithms() = default;
+    ScalingAlgorithms(const ScalingAlgorithms&) = delete;
+    ScalingAlgorithms& operator=(const ScalingAlgorithms&) = delete;
+
+    virtual void setScaleFactors(float vertical, float horizontal) = 0;
+    virtual void setDitherMatrices(const DitherMatrixSet* matrices) = 0;
+    virtual void computeTargetWindow() = 0;
+    // Clips `window` to the area of `block`: 1 and the overlap in `out` (which may be `window`),
+    // else 0 and an all-zero `out`.
+    virtual int clipToBuffer(const ScaleWindow& window, const RasterBlock& block, ScaleWindow& out);
+    virtual void computeSourceWindow() = 0;
+    virtual void setSpanMask(SpanMask*) { }
+    virtual void releaseResources() { }
+    virtual void setMappingMode(int) { }
+    virtual void setWorkMemory(void*) { }
+    virtual void prepareMapping() { }
+    virtual void scaleWindows() = 0;
+    virtual void adaptPixelTypes() = 0;
+
+    // 1 when there is something to scale.
+    int prepareWindows();
+    // One run over the current blocks.
+    void scale();
+    void setInkReductionMode(int mode) { inkReductionMode = mode; }
+
+    float verticalFactor { 1.0f };
+    float horizontalFactor { 1.0f };
+    RasterBlock* inputRaster { nullptr };
+    RasterBlock* outputRaster { nullptr };
+    ScaleWindow targetWindow;
+    ScaleWindow clippedTargetWindow;
+    ScaleWindow sourceWindow;
+    int32_t verticalFixed { 4096 };
+    int32_t horizontalFixed { 4096 };
+    int32_t sourcePixelSpan { 0 };
+    int32_t sourceLineCount { 0 };
+    int32_t targetPixelCount { 0 };
+    int32_t inputStride { 0 };
+    int32_t outputStride { 0 };
+    int32_t inputWindowFirstLine { 0 };
+    int32_t inputWindowFirstPixel { 0 };
+    int32_t firstTargetLineRel { 0 };
+    int32_t firstTargetPixelRel { 0 };
+    uint8_t sourceBitPhase { 0 };
+    uint8_t targetBitPhase { 0 };
+    int32_t targetByteOffset { 0 };
+    int32_t targetLineCount { 0 };
+    int32_t inkReductionMode { 0 };
+    uint8_t maskFlag { 0xFF };
+    uint8_t rurorColour[3] { 0xFF, 0xFF, 0xFF };
+    uint8_t rurorGrey { 0 };
+    SpanBlitter blitter;
+};

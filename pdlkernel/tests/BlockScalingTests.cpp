@@ -1,0 +1,492 @@
+// The rasterizer's block scaling: the selector, the bilevel base and subsampling-duplication,
+// checked against a per-pixel model of pixel selection and merging.
+#include "QZ_Scalor.h"
+#include "RopTable.h"
+#include "SubsamplingDuplication.h"
+#include "Sw1bScalor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int ropBit(unsigned code, int d, int s) { return rop::applyTable<uint8_t>(rop::rop2Ink[code], d ? 1 : 0, s ? 1 : 0) & 1; }
+
+int planesOf(int layout) { return layout == 3 ? 3 : layout == 4 ? 4 : 1; }
+
+// A 1-bit block: up to four planes, `bitOffset` bits before pixel 0 of every line.
+struct Bitmap {
+    int lines = 0, pixels = 0, bitOffset = 0, stride = 0, planes = 1;
+    std::vector<uint8_t> data[4];
+
+    Bitmap(int l, int p, int bits, int pl) : lines(l), pixels(p), bitOffset(bits), planes(pl)
+    {
+        stride = (bits + p + 7) / 8 + 1;
+        for (auto& d : data)
+            d.assign(static_cast<size_t>(stride * l), 0);
+    }
+    int get(int plane, int line, int pixel) const
+    {
+        const int b = bitOffset + pixel;
+        return (data[plane][static_cast<size_t>(line * stride + b / 8)] >> (7 - b % 8)) & 1;
+    }
+    void set(int plane, int line, int pixel, int v)
+    {
+        const int b = bitOffset + pixel;
+        uint8_t& byte = data[plane][static_cast<size_t>(line * stride + b / 8)];
+        byte = static_cast<uint8_t>(v ? byte | (0x80 >> (b % 8)) : byte & ~(0x80 >> (b % 8)));
+    }
+    void randomize(std::mt19937& rng)
+    {
+        for (auto& d : data)
+            for (auto& b : d)
+                b = static_cast<uint8_t>(rng());
+    }
+    RasterBlock block(int layout, int originLine, int originPixel, int firstLine, int firstPixel)
+    {
+        RasterBlock r;
+        r.originLine = originLine;
+        r.originPixel = originPixel;
+        r.windowFirstLine = firstLine;
+        r.windowFirstPixel = firstPixel;
+        // The block's window starts at line firstLine and pixel firstPixel of the bitmap.
+        r.windowLines = lines - firstLine;
+        r.windowPixels = pixels - firstPixel;
+        r.bitOffset = (bitOffset + firstPixel) % 8;
+        r.stride = stride;
+        r.planeLayout = layout;
+        for (int p = 0; p < 4; ++p)
+            r.plane[p] = data[p].data() + firstLine * stride + (bitOffset + firstPixel) / 8;
+        return r;
+    }
+};
+
+// One target pixel merged by the line merge rules. `scaledAlongLine`: a one-plane source with
+// mode 4 paints through the raster operation where it has ink (the unscaled and vertical-only
+// runs OR it in).
+void modelMerge(int targetLayout, int sourceLayout, int mode, unsigned rop, bool scaledAlongLine, int* d,
+    const int* s)
+{
+    if (sourceLayout == 6)
+        sourceLayout = 2;
+    int src[4] = { s[0], s[1], s[2], s[3] };
+    if (sourceLayout == 2 && targetLayout == 3) {
+        sourceLayout = 3;
+        src[1] = src[2] = src[0];
+    }
+    if (mode == 3 || mode > 5)
+        return;
+    if (targetLayout == 4) {
+        if (sourceLayout == 2) {
+            if (mode == 0)
+                d[3] |= src[0];
+            else if (mode == 1 || mode == 5)
+                d[0] = d[1] = d[2] = 0, d[3] = src[0];
+            else if (src[0])
+                d[0] = d[1] = d[2] = 0, d[3] = 1;
+        } else if (sourceLayout == 4) {
+            const int ink = src[0] | src[1] | src[2] | src[3];
+            for (int p = 0; p < 4; ++p) {
+                if (mode == 0)
+                    d[p] |= src[p];
+                else if (mode == 1 || mode == 5 || ink)
+                    d[p] = src[p];
+            }
+        }
+        return;
+    }
+    const int planes = sourceLayout == 3 ? 3 : 1;
+    const int ink = src[0] | src[1] | src[2];
+    for (int p = 0; p < planes; ++p) {
+        if (mode == 1)
+            d[p] = src[p];
+        else if (mode == 5)
+            d[p] = ropBit(rop, d[p], src[p]);
+        else if (planes == 3 && mode == 2)
+            d[p] = ink ? src[p] : d[p];
+        else if ((planes == 3 || scaledAlongLine) && mode == 4)
+            d[p] = ink ? ropBit(rop, d[p], src[p]) : d[p];
+        else
+            d[p] |= src[p];
+    }
+}
+
+struct Ratio {
+    int num, den;
+    float value() const { return static_cast<float>(num) / static_cast<float>(den); }
+};
+
+std::string name(Ratio r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
+
+struct RunCase {
+    Ratio vertical, horizontal;
+    int sourceLayout, targetLayout, mode;
+    unsigned rop;
+    bool shifted;
+};
+
+// Scales a random source block into a random target through QZ_Scalor and compares every
+// target pixel with the model: target pixel (y, x) inside the target window takes source pixel
+// (floor(y / fv), floor(x / fh)) relative to the source origin.
+int checkRun(const RunCase& c, std::mt19937& rng, std::string& firstMiss)
+{
+    const int sourceLines = 7, sourcePixels = 61;
+    const int sourcePlanes = planesOf(c.sourceLayout == 6 ? 2 : c.sourceLayout);
+    const int targetPlanes = planesOf(c.targetLayout);
+    Bitmap source(sourceLines, sourcePixels, c.shifted ? 3 : 0, sourcePlanes);
+    source.randomize(rng);
+    const int wantLines = (sourceLines * c.vertical.num + c.vertical.den - 1) / c.vertical.den;
+    const int wantPixels = (sourcePixels * c.horizontal.num + c.horizontal.den - 1) / c.horizontal.den;
+    // The shifted runs clip the target on the left and top, so the window starts inside the image.
+    const int clipPixels = c.shifted ? 5 : 0, clipLines = c.shifted ? 1 : 0;
+    Bitmap target(wantLines + 2, wantPixels + 9, c.shifted ? 5 : 0, targetPlanes);
+    target.randomize(rng);
+    const Bitmap before = target;
+    const int originLine = 0, originPixel = 2;
+
+    RasterBlock in = source.block(c.sourceLayout, originLine, originPixel, 0, 0);
+    in.horizontalFactor = c.horizontal.value();
+    in.verticalFactor = c.vertical.value();
+    RasterBlock out = target.block(c.targetLayout, 0, 0, clipLines, clipPixels);
+
+    QZ_Scalor scalor;
+    scalor.selectAlgorithm(c.sourceLayout, c.vertical.value(), c.horizontal.value(), 1, 3,
+        static_cast<uint8_t>(c.mode), static_cast<uint8_t>(c.rop), 0, nullptr, nullptr);
+    scalor.setInputBuffer(&in);
+    scalor.setOutputBuffer(&out);
+    scalor.forwardParameters(nullptr);
+
+    const bool scaledAlongLine = !(c.horizontal.num == c.horizontal.den);
+    const std::string where = "v " + name(c.vertical) + " h " + name(c.horizontal) + " layouts "
+        + std::to_string(c.sourceLayout) + "->" + std::to_string(c.targetLayout) + " mode " + std::to_string(c.mode)
+        + " rop " + std::to_string(c.rop) + (c.shifted ? " shifted" : " aligned");
+    int misses = 0;
+    // Target pixel x of the bitmap is device pixel x - clipPixels + clipPixels = x (origin 0).
+    for (int y = 0; y < target.lines; ++y)
+        for (int x = 0; x < target.pixels; ++x) {
+            const int deviceLine = y, devicePixel = x - clipPixels + clipPixels;
+            int d[4] = {}, s[4] = {};
+            for (int p = 0; p < targetPlanes; ++p)
+                d[p] = before.get(p, y, x);
+            const int rl = deviceLine - originLine, rp = devicePixel - originPixel;
+            const bool inside = y >= clipLines && x >= clipPixels && rl >= 0 && rp >= 0 && rl < wantLines
+                && rp < wantPixels;
+            if (inside) {
+                const int sl = rl * c.vertical.den / c.vertical.num;
+                const int sp = rp * c.horizontal.den / c.horizontal.num;
+                for (int p = 0; p < sourcePlanes; ++p)
+                    s[p] = source.get(p, sl, sp);
+                modelMerge(c.targetLayout, c.sourceLayout, c.mode, c.rop, scaledAlongLine, d, s);
+            }
+            for (int p = 0; p < targetPlanes; ++p)
+                if (d[p] != target.get(p, y, x)) {
+                    if (misses++ == 0)
+                        firstMiss = where + " at line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
+                            + std::to_string(p) + (inside ? "" : " (outside)");
+                }
+        }
+    return misses;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+// Selector
+
+TEST(QZ_Scalor, ChoosesTheAlgorithmByPixelTypeMethodAndMergeMode)
+{
+    int memory = 0;
+    struct Row {
+        int pixelType;
+        int method;
+        uint8_t mergeMode;
+        float vertical, horizontal;
+        bool work;
+        int32_t code;
+    } const rows[] = {
+        { 0, 1, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 1, 2, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 5, 3, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 2, 1, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 3, 2, 4, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 4, 2, 5, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 6, 2, 1, 2.0f, 2.0f, false, QZ_Scalor::BlackPixel },
+        { 2, 2, 0, 2.0f, 2.0f, false, QZ_Scalor::BlackPixel },
+        { 2, 3, 1, 2.0f, 2.0f, false, QZ_Scalor::Hw1b },
+        { 2, 5, 1, 2.0f, 0.5f, true, QZ_Scalor::AreaMap },
+        { 2, 5, 1, 1.0f, 0.5f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, 2.0f, 1.0f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 2, 2.0f, 0.5f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, 2.0f, 0.5f, false, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, NAN, 0.5f, true, QZ_Scalor::AreaMap },
+        { 2, 0, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 4, 4, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+    };
+    for (const Row& r : rows) {
+        QZ_Scalor s;
+        s.selectAlgorithm(r.pixelType, r.vertical, r.horizontal, r.method, 3, r.mergeMode, 0, 0, nullptr,
+            r.work ? &memory : nullptr);
+        EXPECT_EQ(r.code, s.algorithmCode()) << "type " << r.pixelType << " method " << r.method << " mode "
+                                             << int(r.mergeMode);
+    }
+}
+
+TEST(QZ_Scalor, KeepsTheObjectExceptForUnknownMethodsAndReconfiguresIt)
+{
+    QZ_Scalor s;
+    s.selectAlgorithm(2, 2.0f, 2.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    ScalingAlgorithms* first = s.algorithm();
+    ASSERT_NE(nullptr, first);
+    s.selectAlgorithm(4, 0.5f, 3.0f, 1, 3, 5, 7, 2, nullptr, nullptr);
+    EXPECT_EQ(first, s.algorithm());
+    EXPECT_EQ(5, first->blitter.mergeMode);
+    EXPECT_EQ(7, first->blitter.ropCode);
+    EXPECT_EQ(2, first->inkReductionMode);
+    EXPECT_EQ(2048, first->verticalFixed);
+    EXPECT_EQ(12288, first->horizontalFixed);
+
+    // An unknown pixel type keeps the object and still reconfigures it.
+    s.selectAlgorithm(7, 1.0f, 1.0f, 3, 3, 0, 3, 1, nullptr, nullptr);
+    EXPECT_EQ(first, s.algorithm());
+    EXPECT_EQ(QZ_Scalor::SubsampDup, s.algorithmCode());
+    EXPECT_EQ(0, first->blitter.mergeMode);
+    EXPECT_EQ(3, first->blitter.ropCode);
+    EXPECT_EQ(4096, first->verticalFixed);
+    EXPECT_EQ(1, first->inkReductionMode);
+
+    // Method 0 asks for a new object on every call (compared by the fields it resets).
+    s.selectAlgorithm(2, 1.0f, 1.0f, 0, 3, 1, 0, 0, nullptr, nullptr);
+    s.algorithm()->maskFlag = 0x12;
+    s.selectAlgorithm(2, 1.0f, 1.0f, 0, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(0xFF, s.algorithm()->maskFlag);
+    s.setFlag(0);
+    s.selectAlgorithm(2, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(0, s.algorithm()->maskFlag);
+}
+
+TEST(QZ_Scalor, WithoutAnAlgorithmEveryOperationIsHarmless)
+{
+    QZ_Scalor s;
+    ScaleWindow w { 1, 2, 3, 4 };
+    s.computeTargetWindow(w);
+    EXPECT_EQ(0, w.endPixel);
+    s.forwardParameters(nullptr);
+    s.releaseResources();
+    // Pixel type outside 0..6 with nothing held selects nothing.
+    s.selectAlgorithm(9, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(QZ_Scalor::None, s.algorithmCode());
+    EXPECT_EQ(nullptr, s.algorithm());
+}
+
+TEST(QZ_Scalor, EmptySourceOrMissedTargetWritesNothing)
+{
+    Bitmap source(4, 16, 0, 1), target(4, 16, 0, 1);
+    std::mt19937 rng(7);
+    source.randomize(rng);
+    const auto untouched = target.data[0];
+    struct Row {
+        int lines, pixels, originPixel;
+    } const rows[] = { { 0, 16, 0 }, { 4, 0, 0 }, { 4, 16, 16 }, { 4, 16, -16 } };
+    for (const Row& r : rows) {
+        RasterBlock in = source.block(2, 0, r.originPixel, 0, 0);
+        in.windowLines = r.lines;
+        in.windowPixels = r.pixels;
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(untouched, target.data[0]) << r.lines << " " << r.pixels << " " << r.originPixel;
+        ScaleWindow clipped { 9, 9, 9, 9 };
+        s.getClippedTargetWindow(clipped);
+        if (r.lines != 0 && r.pixels != 0) {
+            EXPECT_EQ(0, clipped.firstLine + clipped.firstPixel + clipped.endLine + clipped.endPixel);
+        }
+    }
+}
+
+TEST(QZ_Scalor, WindowsOfABlock)
+{
+    Bitmap source(10, 40, 0, 1), target(100, 100, 0, 1);
+    RasterBlock in = source.block(2, 3, 7, 0, 0);
+    RasterBlock out = target.block(2, 0, 0, 0, 0);
+    out.windowPixels = 60;
+    QZ_Scalor s;
+    s.selectAlgorithm(2, 2.5f, 0.5f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    s.setInputBuffer(&in);
+    s.setOutputBuffer(&out);
+    ScaleWindow t;
+    s.computeTargetWindow(t);
+    EXPECT_EQ(3, t.firstLine);
+    EXPECT_EQ(28, t.endLine);
+    EXPECT_EQ(7, t.firstPixel);
+    EXPECT_EQ(27, t.endPixel);
+    s.setScaleFactors(1.0f, 2.0f);
+    ScaleWindow src;
+    s.prepareWindows(src);
+    ScaleWindow clipped;
+    s.getClippedTargetWindow(clipped);
+    EXPECT_EQ(7, clipped.firstPixel);
+    EXPECT_EQ(60, clipped.endPixel); // 7 + 80 clipped at 60
+    EXPECT_EQ(7, src.firstPixel);
+    EXPECT_EQ(33, src.endPixel); // (60 - 7) / 2 + 7
+}
+
+// ------------------------------------------------------------------------------------------
+// Bilevel base
+
+namespace {
+struct CountingScalor : SubsamplingDuplication {
+    int builds = 0;
+    void buildExpansionTable() override
+    {
+        ++builds;
+        SubsamplingDuplication::buildExpansionTable();
+    }
+};
+} // namespace
+
+TEST(Sw1bScalor, FixedPointFactors)
+{
+    CountingScalor s;
+    s.setScaleFactors(1.0f, 1.0f);
+    EXPECT_EQ(0, s.builds);
+    s.setScaleFactors(1.0f, 0.5f);
+    EXPECT_EQ(2048, s.horizontalFixed);
+    EXPECT_EQ(0, s.pixelWhole);
+    EXPECT_EQ(2048, s.pixelFraction);
+    EXPECT_EQ(8192, s.pixelInverse);
+    EXPECT_EQ(1, s.builds);
+    s.setScaleFactors(1.0f, 0.5f);
+    EXPECT_EQ(1, s.builds);
+    s.setScaleFactors(0.0001f, 0.0001f);
+    EXPECT_EQ(1, s.verticalFixed);
+    EXPECT_EQ(1, s.horizontalFixed);
+}
+
+TEST(Sw1bScalor, SpanEdges)
+{
+    struct Row {
+        uint8_t phase;
+        int32_t count;
+        uint8_t first, last;
+        uint32_t middle;
+    } const rows[] = { { 2, 3, 0x38, 0, 0 }, { 0, 16, 0, 0, 2 }, { 3, 14, 0x1F, 0x80, 1 }, { 0, 13, 0, 0xF8, 1 } };
+    for (const Row& r : rows) {
+        SubsamplingDuplication s;
+        s.targetBitPhase = r.phase;
+        s.targetPixelCount = r.count;
+        uint8_t first = 1, last = 1;
+        uint32_t middle = 9;
+        s.computeSpanEdges(&first, &last, &middle);
+        EXPECT_EQ(r.first, first);
+        EXPECT_EQ(r.last, last);
+        EXPECT_EQ(r.middle, middle);
+        uint8_t source[4] = { 0xFF, 0xFF, 0xFF, 0xFF }, target[4] = {};
+        Sw1bScalor::copyLineSpan(source, target, first, last, middle);
+        for (int k = 0; k < 32; ++k) {
+            const bool in = k >= r.phase && k < r.phase + r.count;
+            EXPECT_EQ(in ? 1 : 0, (target[k / 8] >> (7 - k % 8)) & 1) << k;
+        }
+        Sw1bScalor::clearLineSpan(source, first, last, middle);
+        for (int k = 0; k < 32; ++k) {
+            const bool in = k >= r.phase && k < r.phase + r.count;
+            EXPECT_EQ(in ? 0 : 1, (source[k / 8] >> (7 - k % 8)) & 1) << k;
+        }
+    }
+}
+
+TEST(Sw1bScalor, BilevelSourceIntoThreePlanesSharesItsPlane)
+{
+    Bitmap source(1, 8, 0, 1), target(1, 8, 0, 3);
+    RasterBlock in = source.block(6, 0, 0, 0, 0);
+    RasterBlock out = target.block(3, 0, 0, 0, 0);
+    SubsamplingDuplication s;
+    s.inputRaster = &in;
+    s.outputRaster = &out;
+    s.adaptPixelTypes();
+    EXPECT_EQ(3, in.planeLayout);
+    EXPECT_EQ(in.plane[0], in.plane[1]);
+    EXPECT_EQ(in.plane[0], in.plane[2]);
+}
+
+// ------------------------------------------------------------------------------------------
+// Subsampling and duplication
+
+TEST(SubsamplingDuplication, ExpansionTables)
+{
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 2.5f);
+    EXPECT_EQ(0x00, s.expansionTable[0]);
+    EXPECT_EQ(0x03, s.expansionTable[1]);
+    EXPECT_EQ(0x1C, s.expansionTable[2]);
+    EXPECT_EQ(0x1F, s.expansionTable[3]);
+    s.setScaleFactors(1.0f, 0.75f);
+    for (int p = 0; p < 256; ++p) {
+        int want = 0;
+        for (int pixel : { 1, 2, 3, 5, 6, 7 })
+            want = (want << 1) | ((p >> (8 - pixel)) & 1);
+        ASSERT_EQ(want, s.expansionTable[p]) << p;
+    }
+    const std::vector<uint8_t> kept(s.expansionTable, s.expansionTable + 2052);
+    s.setScaleFactors(1.0f, 9.0f);
+    s.setScaleFactors(1.0f, 0.7f);
+    EXPECT_EQ(kept, std::vector<uint8_t>(s.expansionTable, s.expansionTable + 2052));
+    s.setScaleFactors(1.0f, 3.0f);
+    EXPECT_EQ(0xE0, s.expansionTable[0x80 * 3]);
+    EXPECT_EQ(0x00, s.expansionTable[0x80 * 3 + 1]);
+    EXPECT_EQ(0x07, s.expansionTable[0x01 * 3 + 2]);
+}
+
+TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
+{
+    // f = 4, X = 2, N = 10, C = 40: source positions 0..10 by floor((X + k) / 4).
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 4.0f);
+    s.firstTargetPixelRel = 2;
+    s.firstSourcePixel = 0;
+    s.sourcePixelSpan = 10;
+    s.targetPixelCount = 40;
+    s.sourceBitPhase = 1; // no group path
+    s.inputStride = 4;
+    const uint8_t source[4] = { 0b10101010, 0b10100000, 0, 0 }; // ink at even positions 0..10
+    for (int kernel = 0; kernel < 2; ++kernel) {
+        uint8_t target[6] = {};
+        if (kernel == 0)
+            s.enlargeLineReplace(source, target);
+        else
+            s.enlargeLineOr(source, target);
+        for (int k = 0; k < 40; ++k) {
+            const int position = (k + 2) / 4;
+            EXPECT_EQ(position % 2 == 0 ? 1 : 0, (target[k / 8] >> (7 - k % 8)) & 1) << kernel << " " << k;
+        }
+    }
+}
+
+TEST(SubsamplingDuplication, EveryRatioPlaneCountAndMergeModeMatchesTheModel)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 1, 1 }, { 6, 5 }, { 5, 4 }, { 4, 3 }, { 3, 2 }, { 2, 1 }, { 5, 2 }, { 8, 3 }, { 3, 1 }, { 4, 1 },
+        { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 7, 10 }, { 9, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 1 }, { 2, 3 } };
+    const int layouts[][2] = { { 2, 2 }, { 6, 2 }, { 2, 3 }, { 3, 3 }, { 2, 4 }, { 4, 4 } };
+    std::mt19937 rng(1234);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (const auto& l : layouts)
+                for (int mode = 0; mode <= 6; ++mode)
+                    for (unsigned rop : { 6u, 13u })
+                        for (bool shifted : { false, true }) {
+                            if ((mode != 4 && mode != 5) && rop != 6u)
+                                continue;
+                            std::string miss;
+                            const int n = checkRun({ v, h, l[0], l[1], mode, rop, shifted }, rng, miss);
+                            EXPECT_EQ(0, n) << miss;
+                        }
+}
