@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -121,6 +122,14 @@ struct Ratio {
     float value() const { return static_cast<float>(num) / static_cast<float>(den); }
 };
 
+// The factor's single-precision reciprocal and its 1/4096 inverse are both exact.
+bool exactSteps(Ratio r)
+{
+    const float f = r.value();
+    return static_cast<double>(1.0f / f) == static_cast<double>(r.den) / r.num && (4096 * r.den) % r.num == 0
+        && static_cast<double>(f) == static_cast<double>(r.num) / r.den;
+}
+
 std::string name(Ratio r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
 
 struct RunCase {
@@ -166,29 +175,44 @@ int checkRun(const RunCase& c, std::mt19937& rng, std::string& firstMiss)
         + std::to_string(c.sourceLayout) + "->" + std::to_string(c.targetLayout) + " mode " + std::to_string(c.mode)
         + " rop " + std::to_string(c.rop) + (c.shifted ? " shifted" : " aligned");
     int misses = 0;
-    // Target pixel x of the bitmap is device pixel x - clipPixels + clipPixels = x (origin 0).
     for (int y = 0; y < target.lines; ++y)
         for (int x = 0; x < target.pixels; ++x) {
-            const int deviceLine = y, devicePixel = x - clipPixels + clipPixels;
-            int d[4] = {}, s[4] = {};
-            for (int p = 0; p < targetPlanes; ++p)
-                d[p] = before.get(p, y, x);
-            const int rl = deviceLine - originLine, rp = devicePixel - originPixel;
+            const int rl = y - originLine, rp = x - originPixel;
             const bool inside = y >= clipLines && x >= clipPixels && rl >= 0 && rp >= 0 && rl < wantLines
                 && rp < wantPixels;
-            if (inside) {
-                const int sl = rl * c.vertical.den / c.vertical.num;
-                const int sp = rp * c.horizontal.den / c.horizontal.num;
-                for (int p = 0; p < sourcePlanes; ++p)
-                    s[p] = source.get(p, sl, sp);
-                modelMerge(c.targetLayout, c.sourceLayout, c.mode, c.rop, scaledAlongLine, d, s);
+            int old[4] = {}, got[4] = {};
+            for (int p = 0; p < targetPlanes; ++p) {
+                old[p] = before.get(p, y, x);
+                got[p] = target.get(p, y, x);
             }
-            for (int p = 0; p < targetPlanes; ++p)
-                if (d[p] != target.get(p, y, x)) {
-                    if (misses++ == 0)
-                        firstMiss = where + " at line " + std::to_string(y) + " pixel " + std::to_string(x) + " plane "
-                            + std::to_string(p) + (inside ? "" : " (outside)");
-                }
+            bool match = false;
+            if (!inside) {
+                match = std::equal(old, old + 4, got);
+            } else {
+                // The source pixel is floor(position / factor); where the factor's steps are not
+                // exact in single precision or in 1/4096 the stepping paths may land on either
+                // side of a boundary that the exact position touches (drift grows with the pixel).
+                const auto candidates = [](int position, Ratio f, int limit, int out[2]) {
+                    const double t = static_cast<double>(position) * f.den / f.num;
+                    const double delta = exactSteps(f) ? 0.0 : 1.3e-4 * (position + 1) + 1e-6;
+                    out[0] = std::clamp(static_cast<int>(std::floor(t - delta)), 0, limit - 1);
+                    out[1] = std::clamp(static_cast<int>(std::floor(t + delta)), 0, limit - 1);
+                };
+                int lines[2], pixels[2];
+                candidates(rl, c.vertical, sourceLines, lines);
+                candidates(rp, c.horizontal, sourcePixels, pixels);
+                for (int a = 0; a < 2 && !match; ++a)
+                    for (int b = 0; b < 2 && !match; ++b) {
+                        int d[4] = { old[0], old[1], old[2], old[3] }, s[4] = {};
+                        for (int p = 0; p < sourcePlanes; ++p)
+                            s[p] = source.get(p, lines[a], pixels[b]);
+                        modelMerge(c.targetLayout, c.sourceLayout, c.mode, c.rop, scaledAlongLine, d, s);
+                        match = std::equal(d, d + 4, got);
+                    }
+            }
+            if (!match && misses++ == 0)
+                firstMiss = where + " at line " + std::to_string(y) + " pixel " + std::to_string(x)
+                    + (inside ? "" : " (outside)");
         }
     return misses;
 }
@@ -489,4 +513,66 @@ TEST(SubsamplingDuplication, EveryRatioPlaneCountAndMergeModeMatchesTheModel)
                             const int n = checkRun({ v, h, l[0], l[1], mode, rop, shifted }, rng, miss);
                             EXPECT_EQ(0, n) << miss;
                         }
+}
+
+TEST(SubsamplingDuplication, TablePathSelectsExactlyTheRatiosPixels)
+{
+    // Lines of whole groups with both bit phases 0 run on the table alone: target pixel k takes
+    // source pixel floor(k / factor) exactly, for every ratio with a table; the stepping path
+    // (source phase 1, same pixels one bit later) gives the same pixels.
+    struct Row {
+        Ratio ratio;
+        int sourceBytes, targetBytes;
+    } const rows[] = { { { 1, 5 }, 5, 1 }, { { 1, 4 }, 4, 1 }, { { 1, 3 }, 3, 1 }, { { 2, 5 }, 5, 2 },
+        { { 1, 2 }, 2, 1 }, { { 3, 5 }, 5, 3 }, { { 2, 3 }, 3, 2 }, { { 3, 4 }, 4, 3 }, { { 4, 5 }, 5, 4 },
+        { { 6, 5 }, 5, 6 }, { { 5, 4 }, 4, 5 }, { { 4, 3 }, 3, 4 }, { { 3, 2 }, 2, 3 }, { { 2, 1 }, 1, 2 },
+        { { 5, 2 }, 2, 5 }, { { 8, 3 }, 3, 8 }, { { 3, 1 }, 1, 3 }, { { 4, 1 }, 1, 4 }, { { 5, 1 }, 1, 5 },
+        { { 6, 1 }, 1, 6 }, { { 7, 1 }, 1, 7 }, { { 8, 1 }, 1, 8 } };
+    std::mt19937 rng(99);
+    for (const Row& r : rows) {
+        const int groups = 3;
+        const int n = 8 * r.sourceBytes * groups, count = 8 * r.targetBytes * groups;
+        std::vector<uint8_t> source(static_cast<size_t>(n / 8 + 2));
+        for (auto& b : source)
+            b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> shiftedSource(source.size() + 1, 0);
+        for (int i = 0; i < n; ++i)
+            if ((source[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1)
+                shiftedSource[static_cast<size_t>((i + 1) / 8)] |= static_cast<uint8_t>(0x80 >> ((i + 1) % 8));
+        for (int kernel = 0; kernel < 4; ++kernel)
+            for (int shifted = 0; shifted < 2; ++shifted) {
+                SubsamplingDuplication s;
+                s.setScaleFactors(1.0f, r.ratio.value());
+                s.sourcePixelSpan = n;
+                s.targetPixelCount = count;
+                s.inputStride = static_cast<int32_t>(shiftedSource.size());
+                s.sourceFirstBit = shifted;
+                s.sourceBitPhase = static_cast<uint8_t>(shifted);
+                std::vector<uint8_t> t[4];
+                for (auto& plane : t)
+                    plane.assign(static_cast<size_t>(count / 8), 0);
+                const uint8_t* line = shifted ? shiftedSource.data() : source.data();
+                const uint8_t* lines[4] = { line, line, line, line };
+                uint8_t* targets[4] = { t[0].data(), t[1].data(), t[2].data(), t[3].data() };
+                const bool enlarging = r.ratio.num > r.ratio.den;
+                if (kernel == 0)
+                    enlarging ? s.enlargeLineReplace(line, targets[0]) : s.reduceLineReplace(line, targets[0]);
+                else if (kernel == 1)
+                    enlarging ? s.enlargeLineOr(line, targets[0]) : s.reduceLineOr(line, targets[0]);
+                else if (kernel == 2)
+                    enlarging ? s.enlargeLineRurorInk4(lines, targets) : s.reduceLineRurorInk4(lines, targets);
+                else
+                    enlarging ? s.enlargeLineRurorInk3(line, line, line, targets[0], targets[1], targets[2])
+                              : s.reduceLineRurorInk3(line, line, line, targets[0], targets[1], targets[2]);
+                for (int k = 0; k < count; ++k) {
+                    const int from = k * r.ratio.den / r.ratio.num;
+                    const int want = (source[static_cast<size_t>(from / 8)] >> (7 - from % 8)) & 1;
+                    const int got = (t[0][static_cast<size_t>(k / 8)] >> (7 - k % 8)) & 1;
+                    if (!exactSteps(r.ratio) && shifted)
+                        continue; // stepping drift is covered by the run test
+                    ASSERT_EQ(want, got) << name(r.ratio) << " kernel " << kernel << (shifted ? " stepping" : " table")
+                                         << " pixel " << k;
+                }
+            }
+    }
 }

@@ -551,7 +551,12 @@ void SubsamplingDuplication::gatherSteps(Step step, int planes, const uint8_t* c
     const int32_t n = sourcePixelSpan;
     const int64_t q = int64_t { sourceFirstBit } - inputWindowFirstPixel;
     const uint32_t phase = targetBitPhase;
+    // Steps never read outside the source block's window: a position past either end takes
+    // the edge pixel (at the right edge enlargeLineOr's restart would step one pixel beyond).
+    const int64_t lowest = sourceFirstBit;
+    const int64_t highest = lowest + std::max<int64_t>(inputRaster != nullptr ? inputRaster->windowPixels : 0, 1) - 1;
     const auto place = [&](int64_t k, int64_t index) {
+        index = inputRaster != nullptr ? std::clamp(index, lowest, highest) : index;
         const int64_t bit = phase + k;
         for (int p = 0; p < planes; ++p)
             if (bitAt(sources[p], index))
