@@ -576,3 +576,137 @@ TEST(SubsamplingDuplication, TablePathSelectsExactlyTheRatiosPixels)
             }
     }
 }
+
+// ------------------------------------------------------------------------------------------
+// Black pixel conservation
+
+namespace {
+
+struct BpcRun {
+    Bitmap source, target;
+    QZ_Scalor scalor;
+    BpcRun(int sourceLines, int sourcePixels, int sourceBits, int targetBits, int sourceLayout, int targetLayout)
+        : source(sourceLines, sourcePixels, sourceBits, planesOf(sourceLayout))
+        , target(sourceLines * 3 + 4, sourcePixels * 3 + 16, targetBits, planesOf(targetLayout))
+    {
+    }
+    void run(int sourceLayout, int targetLayout, Ratio v, Ratio h, int mode, int originPixel = 0)
+    {
+        RasterBlock in = source.block(sourceLayout, 0, originPixel, 0, 0);
+        in.horizontalFactor = h.value();
+        RasterBlock out = target.block(targetLayout, 0, 0, 0, 0);
+        scalor.selectAlgorithm(sourceLayout, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr,
+            nullptr);
+        scalor.setInputBuffer(&in);
+        scalor.setOutputBuffer(&out);
+        scalor.forwardParameters(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(BlackPixelConservation, KeepsEveryInkedPixel)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 7, 10 }, { 1, 1 }, { 2, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 4 }, { 1, 3 }, { 2, 1 } };
+    const int layouts[][2] = { { 2, 2 }, { 2, 3 }, { 2, 4 }, { 3, 3 }, { 4, 4 } };
+    std::mt19937 rng(5);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (const auto& l : layouts)
+                for (int mode : { 0, 1, 2 })
+                    for (int shifted = 0; shifted < 2; ++shifted) {
+                        BpcRun r(13, 47, shifted ? 3 : 0, shifted ? 6 : 0, l[0], l[1]);
+                        for (auto& plane : r.source.data)
+                            for (auto& b : plane)
+                                b = (rng() % 6 == 0) ? static_cast<uint8_t>(0x80u >> (rng() % 8)) : 0;
+                        r.run(l[0], l[1], v, h, mode);
+                        ASSERT_EQ(QZ_Scalor::BlackPixel, r.scalor.algorithmCode());
+                        const std::string where = "v " + name(v) + " h " + name(h) + " layouts "
+                            + std::to_string(l[0]) + "->" + std::to_string(l[1]) + " mode " + std::to_string(mode)
+                            + (shifted ? " shifted" : " aligned");
+                        int lost = 0;
+                        std::string first;
+                        for (int p = 0; p < r.source.planes; ++p)
+                            for (int y = 0; y < r.source.lines; ++y)
+                                for (int x = 0; x < r.source.pixels; ++x) {
+                                    if (!r.source.get(p, y, x))
+                                        continue;
+                                    // A bilevel source inks K of a four-plane target; paint modes
+                                    // keep ink in some plane, the others in the same plane.
+                                    const int plane = (l[0] == 2 && l[1] == 4) ? 3 : (l[0] == 2 ? 0 : p);
+                                    const bool anyPlane = mode == 2 && l[0] != 2;
+                                    const int ty = y * v.num / v.den, tx = x * h.num / h.den;
+                                    bool found = false;
+                                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                                        for (int dx = -1; dx <= 1 && !found; ++dx) {
+                                            const int yy = ty + dy, xx = tx + dx;
+                                            if (yy < 0 || xx < 0 || yy >= r.target.lines || xx >= r.target.pixels)
+                                                continue;
+                                            for (int q = 0; q < r.target.planes && !found; ++q)
+                                                if ((anyPlane || q == plane) && r.target.get(q, yy, xx))
+                                                    found = true;
+                                        }
+                                    if (!found && lost++ == 0)
+                                        first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
+                                }
+                        EXPECT_EQ(0, lost) << where << first;
+                    }
+}
+
+TEST(BlackPixelConservation, GroupsAlongTheLine)
+{
+    struct Row {
+        Ratio h;
+        int sourceBits;
+        uint8_t source[3];
+        uint8_t want;
+    } const rows[] = {
+        // 0.25: each target pixel is the OR of four source pixels.
+        { { 1, 4 }, 0, { 0x08, 0x00, 0x00 }, 0x40 },
+        // 1/3 on the table: a 6-pixel pattern gives groups of 4 and 2 (pixel 3 goes to target 0).
+        { { 1, 3 }, 0, { 0x10, 0x00, 0x00 }, 0x80 },
+        // The same on the bit path (source phase 1): groups of 3 and 3 (pixel 3 goes to target 1).
+        { { 1, 3 }, 1, { 0x08, 0x00, 0x00 }, 0x40 },
+    };
+    for (const Row& r : rows) {
+        BpcRun run(1, 24 - r.sourceBits, r.sourceBits, 0, 2, 2);
+        std::copy(r.source, r.source + 3, run.source.data[0].begin());
+        run.run(2, 2, { 1, 1 }, r.h, 0);
+        EXPECT_EQ(r.want, run.target.data[0][0]) << name(r.h) << " bits " << r.sourceBits;
+    }
+}
+
+TEST(BlackPixelConservation, VerticalReductionGroupsLines)
+{
+    // 0.5 through the horizontal driver (float stepping, strict test): target line 0 takes source
+    // lines 0, 1 and 2; through the vertical-only driver (fixed stepping): line 0 alone.
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+        BpcRun run(6, 16, 0, 0, 2, 2);
+        run.source.set(0, 2, 0, 1);
+        const Ratio h = horizontal ? Ratio { 1, 2 } : Ratio { 1, 1 };
+        run.run(2, 2, { 1, 2 }, h, 0);
+        const int want = horizontal ? 0 : 1;
+        EXPECT_EQ(1, run.target.get(0, want, 0)) << horizontal;
+        EXPECT_EQ(0, run.target.get(0, 1 - want, 0)) << horizontal;
+    }
+}
+
+TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
+{
+    BpcRun run(4, 16, 0, 0, 2, 2);
+    run.source.set(0, 0, 0, 1);
+    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+    in.horizontalFactor = 0.5f;
+    RasterBlock out = run.target.block(6, 0, 0, 0, 0);
+    run.scalor.selectAlgorithm(2, 0.5f, 0.5f, 2, 3, 1, 0, 0, nullptr, nullptr);
+    run.scalor.setInputBuffer(&in);
+    run.scalor.setOutputBuffer(&out);
+    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
+    EXPECT_EQ("Only support mode CD_MONO!", run.scalor.lastError());
+    out.planeLayout = 2;
+    run.scalor.forwardParameters(nullptr);
+    EXPECT_EQ("", run.scalor.lastError());
+    EXPECT_EQ(1, run.target.get(0, 0, 0));
+}

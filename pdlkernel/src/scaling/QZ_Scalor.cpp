@@ -1,8 +1,11 @@
 #include "QZ_Scalor.h"
 
+#include "BlackPixelConservation.h"
 #include "ScalingAlgorithms.h"
 #include "SubsamplingDuplication.h"
 #include "Sw1bScalor.h"
+
+#include <exception>
 
 namespace {
 
@@ -50,6 +53,8 @@ std::unique_ptr<ScalingAlgorithms> createAlgorithm(int32_t code)
     switch (code) {
     case QZ_Scalor::SubsampDup:
         return std::make_unique<SubsamplingDuplication>();
+    case QZ_Scalor::BlackPixel:
+        return std::make_unique<BlackPixelConservation>();
     case QZ_Scalor::Hw1b:
         return std::make_unique<Hw1bScalor>();
     default:
@@ -182,6 +187,14 @@ void QZ_Scalor::getClippedTargetWindow(ScaleWindow& out) const
 
 void QZ_Scalor::forwardParameters(void*)
 {
-    if (m_algorithm)
+    m_lastError.clear();
+    if (!m_algorithm)
+        return;
+    // A run that refuses its blocks stops there (lines already written stay); nothing thrown
+    // leaves the kernel, the caller reports lastError().
+    try {
         m_algorithm->scale();
+    } catch (const std::exception& e) {
+        m_lastError = e.what();
+    }
 }

@@ -334,7 +334,7 @@ void SubsamplingDuplication::scaleHorizontally()
                 copyLineSpan(targets[firstTarget + p] - outputStride, targets[firstTarget + p], firstMask, lastMask,
                     middle);
         } else {
-            scaleLine(step, merge, planes, sources, targets + firstTarget);
+            lineKernel(step, merge, planes, sources, targets + firstTarget);
         }
         rememberedOffset = offset;
         if (clearCmy)
@@ -345,6 +345,40 @@ void SubsamplingDuplication::scaleHorizontally()
 
 // ---------------------------------------------------------------------------------------------
 // Line kernels
+
+void SubsamplingDuplication::lineKernel(Step step, Merge merge, int planes, const uint8_t* const sources[4],
+    uint8_t* const targets[4])
+{
+    // The kernels a subclass may replace are reached through their virtual operations.
+    if (planes == 1 && step == Step::ReduceFloat && merge == Merge::Replace)
+        reduceLineReplace(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::ReduceFloat && merge == Merge::Or)
+        reduceLineOr(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::ReduceFloat && merge == Merge::Rop)
+        reduceLineRop(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::ReduceFixed && merge == Merge::RopWhereInk)
+        reduceLineRopWhereInk(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::EnlargeFloat && merge == Merge::Replace)
+        enlargeLineReplace(sources[0], targets[0]);
+    else if (planes == 1 && step == Step::EnlargeFloatOr && merge == Merge::Or)
+        enlargeLineOr(sources[0], targets[0]);
+    else if (planes == 3 && step == Step::ReduceFixedRestart && merge == Merge::PaintInk)
+        reduceLineRurorInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+    else if (planes == 3 && step == Step::ReduceFixedRestart && merge == Merge::RopWhereInk3)
+        reduceLineRopWhereInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+    else if (planes == 4 && step == Step::ReduceFixedRestart && merge == Merge::PaintInk)
+        reduceLineRurorInk4(sources, targets);
+    else if (planes == 1 && step == Step::ReduceFixedRestart && merge == Merge::PaintBlack)
+        reduceLineRurorBlack(sources[0], targets);
+    else if (planes > 1 && step == Step::ReduceFloat && merge != Merge::PaintInk && merge != Merge::RopWhereInk3) {
+        for (int p = 0; p < planes; ++p)
+            lineKernel(step, merge, 1, sources + p, targets + p);
+    } else if (planes > 1 && (step == Step::EnlargeFloat || step == Step::EnlargeFloatOr)) {
+        for (int p = 0; p < planes; ++p)
+            lineKernel(step, merge, 1, sources + p, targets + p);
+    } else
+        scaleLine(step, merge, planes, sources, targets);
+}
 
 void SubsamplingDuplication::enlargeLineReplace(const uint8_t* source, uint8_t* target)
 {

@@ -41,9 +41,10 @@ public:
         uint8_t* t3);
     void enlargeLineRopWhereInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2,
         uint8_t* t3);
-    void reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
+    // Virtual, so that a subclass's reduction serves this driver too.
+    virtual void reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
     void enlargeLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]);
-    void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
+    virtual void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
     void enlargeLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]);
 
     // The vertical-only bodies: every target line an unscaled copy of the source row it maps to.
@@ -67,6 +68,9 @@ protected:
     // targetBitPhase), then merges them into the target lines.
     void scaleLine(Step step, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
     void scaleLinesVertically();
+    // One line through the kernel operation that has this step and merge (virtual where the
+    // kernel is), so that a subclass's kernels serve the drivers here.
+    void lineKernel(Step step, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 
 private:
     // The group path: whole target bytes from whole source bytes through the table; returns the
