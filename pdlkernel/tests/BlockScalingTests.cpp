@@ -4,6 +4,7 @@
 #include "RopTable.h"
 #include "SubsamplingDuplication.h"
 #include "Sw1bScalor.h"
+#include "Sw8bScalor.h"
 
 #include <gtest/gtest.h>
 
@@ -709,4 +710,228 @@ TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrow
     run.scalor.forwardParameters(nullptr);
     EXPECT_EQ("", run.scalor.lastError());
     EXPECT_EQ(1, run.target.get(0, 0, 0));
+}
+
+// ------------------------------------------------------------------------------------------
+// Eight-bit scaling
+
+namespace {
+
+struct Grey {
+    int lines, pixels;
+    std::vector<uint8_t> data[4];
+    Grey(int l, int p, std::mt19937& rng) : lines(l), pixels(p)
+    {
+        for (auto& d : data) {
+            d.resize(static_cast<size_t>(l * p));
+            // Many exact 0, 255 and key values besides random ones.
+            for (auto& v : d) {
+                const unsigned r = rng() % 8;
+                v = r == 0 ? 0 : r == 1 ? 255 : r == 2 ? 7 : static_cast<uint8_t>(rng());
+            }
+        }
+    }
+    RasterBlock block(int layout, int originPixel)
+    {
+        RasterBlock r;
+        r.originPixel = originPixel;
+        r.windowLines = lines;
+        r.windowPixels = pixels;
+        r.stride = pixels;
+        r.planeLayout = layout;
+        for (int p = 0; p < 4; ++p)
+            r.plane[p] = data[p].data();
+        return r;
+    }
+};
+
+struct Matrices {
+    std::vector<uint8_t> cells[4];
+    DitherMatrixSet set;
+    explicit Matrices(uint32_t shared)
+    {
+        const uint16_t sizes[4][2] = { { 4, 3 }, { 5, 2 }, { 3, 3 }, { 2, 7 } };
+        set.shared = shared;
+        for (int m = 0; m < 4; ++m) {
+            const uint16_t w = sizes[m][0], h = sizes[m][1];
+            cells[m].resize(size_t { w } * h);
+            for (size_t i = 0; i < cells[m].size(); ++i)
+                cells[m][i] = static_cast<uint8_t>((i * 53 + static_cast<size_t>(m) * 31 + 1) % 256);
+            cells[m][0] = 255;
+            set.matrix[m] = { w, h, cells[m].data() };
+        }
+    }
+    int bit(int m, int line, int pixel, uint8_t value) const
+    {
+        const DitherMatrix& d = set.matrix[m];
+        return d.thresholds[static_cast<size_t>(line % d.height) * d.width + static_cast<size_t>(pixel % d.width)] < value
+            ? 1
+            : 0;
+    }
+};
+
+} // namespace
+
+TEST(Sw8bScalor, SamplesScreensAndMergesLikeTheModel)
+{
+    const Ratio factors[] = { { 1, 1 }, { 1, 2 }, { 4, 5 }, { 3, 2 }, { 2, 1 }, { 37, 100 } };
+    const int layouts[][2] = { { 1, 2 }, { 1, 6 }, { 1, 3 }, { 1, 4 }, { 0, 3 }, { 5, 3 }, { 5, 4 }, { 0, 2 } };
+    const uint8_t colour[3] = { 255, 248, 255 }; // transparent: 0, 7, 0
+    const uint8_t grey = 7;
+    std::mt19937 rng(77);
+    for (const Ratio& f : factors)
+        for (const auto& l : layouts)
+            for (int mode = 0; mode <= 6; ++mode)
+                for (uint32_t shared : { 0u, 1u })
+                    for (int shifted = 0; shifted < 2; ++shifted) {
+                        const unsigned rop = 6;
+                        Grey source(6, 23, rng);
+                        const int targetPlanes = planesOf(l[1] == 6 ? 2 : l[1]);
+                        Bitmap target(20, 60, shifted ? 3 : 0, targetPlanes);
+                        target.randomize(rng);
+                        const Bitmap before = target;
+                        const int originPixel = shifted ? 5 : 0, clip = shifted ? 6 : 0;
+                        RasterBlock in = source.block(l[0], originPixel);
+                        RasterBlock out = target.block(l[1], 0, 0, 0, clip);
+                        Matrices m(shared);
+                        QZ_Scalor s;
+                        s.setDitherMatrices(m.set);
+                        s.selectAlgorithm(l[0], f.value(), f.value(), 1, 3, static_cast<uint8_t>(mode),
+                            static_cast<uint8_t>(rop), 0, nullptr, nullptr);
+                        ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
+                        s.setRurorColour(colour);
+                        s.setRurorGrey(&grey);
+                        s.setInputBuffer(&in);
+                        s.setOutputBuffer(&out);
+                        s.forwardParameters(nullptr);
+
+                        const int sourceLayout = (l[0] == 1 && l[1] == 3) ? 0 : l[0];
+                        const int endLine = (source.lines * f.num + f.den - 1) / f.den;
+                        const int firstPixel = std::max(originPixel, clip);
+                        const int endPixel = (source.pixels * f.num + f.den - 1) / f.den + originPixel;
+                        // The reduction bodies that start from the integer part of the first position.
+                        const bool whole = f.num < f.den
+                            && (mode == 0 || (sourceLayout == 1 && l[1] != 4 && (mode == 2 || mode == 4)));
+                        const double xFirst = static_cast<double>(firstPixel - originPixel) * f.den / f.num;
+                        int misses = 0;
+                        std::string first;
+                        for (int y = 0; y < target.lines; ++y)
+                            for (int x = 0; x < target.pixels; ++x) {
+                                int got[4] = {}, old[4] = {};
+                                for (int p = 0; p < targetPlanes; ++p) {
+                                    got[p] = target.get(p, y, x);
+                                    old[p] = before.get(p, y, x);
+                                }
+                                const bool inside = y < endLine && x >= firstPixel && x < endPixel;
+                                bool match = false;
+                                if (!inside || mode == 3 || mode > 5) {
+                                    match = std::equal(old, old + 4, got);
+                                } else {
+                                    const int k = x - firstPixel;
+                                    const double start = whole ? std::trunc(xFirst) : xFirst;
+                                    const double t = start + static_cast<double>(k) * f.den / f.num;
+                                    const double delta = 1e-4 * (k + 1) + 1e-6;
+                                    const double lt = static_cast<double>(y) * f.den / f.num;
+                                    for (int c = 0; c < 4 && !match; ++c) {
+                                        const int line = std::clamp(
+                                            static_cast<int>(std::floor(c / 2 ? lt + 1e-5 : lt - 1e-5)), 0, source.lines - 1);
+                                        const int sp = std::clamp(
+                                            static_cast<int>(std::floor(c % 2 ? t + delta : t - delta)), 0, source.pixels - 1);
+                                        uint8_t v[4];
+                                        for (int p = 0; p < 4; ++p)
+                                            v[p] = source.data[sourceLayout == 0 && l[0] == 1 ? 0 : p][static_cast<size_t>(
+                                                line * source.pixels + sp)];
+                                        int d[4] = { old[0], old[1], old[2], old[3] };
+                                        int md = mode;
+                                        const auto b = [&](int matrix, int p) { return m.bit(matrix, y, x, v[p]); };
+                                        const bool key3 = v[0] == 255 - colour[0] && v[1] == 255 - colour[1]
+                                            && v[2] == 255 - colour[2];
+                                        if (l[1] == 4) {
+                                            md = md == 5 ? 1 : md == 4 ? 2 : md;
+                                            if (sourceLayout == 1) {
+                                                if (md == 0)
+                                                    d[3] |= b(0, 0);
+                                                else if (md == 1)
+                                                    d[0] = d[1] = d[2] = 0, d[3] = b(0, 0);
+                                                else if (v[0] != grey)
+                                                    d[0] = d[1] = d[2] = 0, d[3] = b(0, 0);
+                                            } else if (sourceLayout == 5) {
+                                                for (int p = 0; p < 4; ++p) {
+                                                    const int mx = shared ? 0 : (p == 3 ? 0 : p + 1);
+                                                    if (md == 0)
+                                                        d[p] |= b(mx, p);
+                                                    else if (md == 1 || !(key3 && v[3] == 0))
+                                                        d[p] = b(mx, p);
+                                                }
+                                            }
+                                        } else if (sourceLayout == 1) {
+                                            const int bit = b(0, 0);
+                                            if (md == 0)
+                                                d[0] |= bit;
+                                            else if (md == 1)
+                                                d[0] = bit;
+                                            else if (md == 2)
+                                                d[0] = v[0] == grey ? d[0] : bit;
+                                            else if (md == 4)
+                                                d[0] = v[0] == grey ? d[0] : ropBit(rop, d[0], bit);
+                                            else
+                                                d[0] = ropBit(rop, d[0], bit);
+                                        } else if (l[1] == 3) {
+                                            for (int p = 0; p < 3; ++p) {
+                                                const int seq = shared ? 0 : p + 1, keyed = shared ? 1 : p + 1;
+                                                if (md == 0)
+                                                    d[p] |= b(seq, p);
+                                                else if (md == 1)
+                                                    d[p] = b(seq, p);
+                                                else if (md == 5)
+                                                    d[p] = ropBit(rop, d[p], b(seq, p));
+                                                else if (!key3)
+                                                    d[p] = md == 2 ? b(keyed, p) : ropBit(rop, d[p], b(keyed, p));
+                                            }
+                                        }
+                                        match = std::equal(d, d + 4, got);
+                                    }
+                                }
+                                if (!match && misses++ == 0)
+                                    first = " line " + std::to_string(y) + " pixel " + std::to_string(x);
+                            }
+                        EXPECT_EQ(0, misses) << "factor " << name(f) << " layouts " << l[0] << "->" << l[1] << " mode "
+                                             << mode << " shared " << shared << (shifted ? " shifted" : "") << first;
+                    }
+}
+
+TEST(Sw8bScalor, MissingOrEmptyMatrixWritesNothing)
+{
+    std::mt19937 rng(3);
+    Grey source(4, 8, rng);
+    for (int variant = 0; variant < 3; ++variant) {
+        Bitmap target(8, 16, 0, 1);
+        RasterBlock in = source.block(1, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        Matrices m(0);
+        QZ_Scalor s;
+        if (variant == 1)
+            m.set.matrix[0].width = 0;
+        if (variant == 2)
+            m.set.matrix[0].thresholds = nullptr;
+        if (variant != 0)
+            s.setDitherMatrices(m.set);
+        s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(target.data[0].size(), 0), target.data[0]) << variant;
+    }
+}
+
+TEST(Sw8bScalor, FactorsAndSamplingStarts)
+{
+    Sw8bScalor s;
+    s.setScaleFactors(1.0f, 0.999f);
+    EXPECT_EQ(0, s.horizontalWhole);
+    s.setScaleFactors(1.0f, 1.0f);
+    EXPECT_EQ(1, s.horizontalWhole);
+    s.setScaleFactors(1.0f, -3.0f);
+    EXPECT_FLOAT_EQ(1e-5f, s.horizontalFactor);
+    EXPECT_EQ(0, s.horizontalWhole);
 }

@@ -4,6 +4,7 @@
 #include "ScalingAlgorithms.h"
 #include "SubsamplingDuplication.h"
 #include "Sw1bScalor.h"
+#include "Sw8bScalor.h"
 
 #include <exception>
 
@@ -57,6 +58,8 @@ std::unique_ptr<ScalingAlgorithms> createAlgorithm(int32_t code)
         return std::make_unique<BlackPixelConservation>();
     case QZ_Scalor::Hw1b:
         return std::make_unique<Hw1bScalor>();
+    case QZ_Scalor::Sw8b:
+        return std::make_unique<Sw8bScalor>();
     default:
         return nullptr;
     }
