@@ -935,3 +935,78 @@ TEST(Sw8bScalor, FactorsAndSamplingStarts)
     EXPECT_FLOAT_EQ(1e-5f, s.horizontalFactor);
     EXPECT_EQ(0, s.horizontalWhole);
 }
+
+// ------------------------------------------------------------------------------------------
+// Checkerboard ink reduction
+
+TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
+{
+    // On a white target the thinned run equals the plain run with C, M, Y ANDed with the
+    // checkerboard of the target raster (0xAA on even lines, 0x55 on odd ones); K is untouched.
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 } };
+    std::mt19937 rng(11);
+    for (int method : { 1, 2 })
+        for (const Ratio& v : factors)
+            for (const Ratio& h : factors)
+                for (int mode : { 0, 1, 2, 4, 5 })
+                    for (int shifted = 0; shifted < 2; ++shifted)
+                        for (int originLine : { 0, 1 }) {
+                            if (method == 2 && (mode > 2 || v.num > v.den))
+                                continue; // black pixel conservation draws modes 0 to 2; its own stepping
+                            Bitmap source(9, 37, shifted ? 3 : 0, 4);
+                            source.randomize(rng);
+                            Bitmap results[2] = { Bitmap(24, 90, shifted ? 5 : 0, 4), Bitmap(24, 90, shifted ? 5 : 0, 4) };
+                            for (int ink = 0; ink < 2; ++ink) {
+                                RasterBlock in = source.block(4, originLine, 3, 0, 0);
+                                in.horizontalFactor = h.value();
+                                RasterBlock out = results[ink].block(4, 0, 0, 0, 0);
+                                QZ_Scalor s;
+                                s.selectAlgorithm(4, v.value(), h.value(), method, 3, static_cast<uint8_t>(mode), 6,
+                                    ink, nullptr, nullptr);
+                                s.setInputBuffer(&in);
+                                s.setOutputBuffer(&out);
+                                s.forwardParameters(nullptr);
+                            }
+                            int misses = 0;
+                            std::string first;
+                            for (int y = 0; y < results[0].lines; ++y)
+                                for (int x = 0; x < results[0].pixels; ++x)
+                                    for (int p = 0; p < 4; ++p) {
+                                        // The mask is fixed to the bytes of the target plane.
+                                        const int bit = results[0].bitOffset + x;
+                                        const int keep = p == 3 || ((bit + y) % 2 == 0);
+                                        // Black pixel conservation with a horizontal factor groups
+                                        // in 1/4096 steps under the checkerboard: only the mask is
+                                        // checked there.
+                                        const bool ownSteps = method == 2 && h.num != h.den;
+                                        const int want = ownSteps ? results[1].get(p, y, x) & keep
+                                                                  : results[0].get(p, y, x) & keep;
+                                        if (want != results[1].get(p, y, x) && misses++ == 0)
+                                            first = " line " + std::to_string(y) + " pixel " + std::to_string(x)
+                                                + " plane " + std::to_string(p);
+                                    }
+                            EXPECT_EQ(0, misses) << "method " << method << " v " << name(v) << " h " << name(h)
+                                                 << " mode " << mode << (shifted ? " shifted" : "") << " origin line "
+                                                 << originLine << first;
+                        }
+}
+
+TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
+{
+    for (int sourceLayout : { 2, 3 }) {
+        const int targetLayout = sourceLayout == 2 ? 4 : 3;
+        Bitmap source(2, 16, 0, planesOf(sourceLayout)), target(2, 16, 0, planesOf(targetLayout));
+        for (auto& d : source.data)
+            std::fill(d.begin(), d.end(), 0xFF);
+        RasterBlock in = source.block(sourceLayout, 0, 0, 0, 0);
+        RasterBlock out = target.block(targetLayout, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(sourceLayout, 1.0f, 1.0f, 1, 3, 1, 0, 1, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        const int plane = targetLayout == 4 ? 3 : 0;
+        EXPECT_EQ(0xFF, target.data[plane][0]) << sourceLayout;
+        EXPECT_EQ(0xFF, target.data[plane][static_cast<size_t>(target.stride)]) << sourceLayout;
+    }
+}

@@ -219,17 +219,24 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
         const size_t byte = static_cast<size_t>(bit >> 3);
         const auto m = static_cast<uint8_t>(0x80u >> (bit & 7));
         uint8_t ink = 0;
-        for (int p = 0; p < planes; ++p)
-            ink = static_cast<uint8_t>(ink | (planeScratch[p][byte] & m));
+        uint8_t value[4] {};
+        for (int p = 0; p < planes; ++p) {
+            value[p] = static_cast<uint8_t>(planeScratch[p][byte] & m);
+            ink = static_cast<uint8_t>(ink | value[p]);
+        }
+        // The checkerboard thins C, M, Y after the paint decision has seen the whole source.
+        if (m_maskChromatic)
+            for (int p = 0; p < planes && p < 3; ++p)
+                value[p] = static_cast<uint8_t>(value[p] & inkMask);
         switch (merge) {
         case Merge::Or:
             for (int p = 0; p < planes; ++p)
-                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] | (planeScratch[p][byte] & m));
+                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] | value[p]);
             break;
         case Merge::Replace: {
             const bool keepOld = (k == 0 && orFirst) || (k == g.pixels - 1 && orLast);
             for (int p = 0; p < planes; ++p) {
-                const uint8_t v = planeScratch[p][byte] & m;
+                const uint8_t v = value[p];
                 targets[p][byte] = keepOld ? static_cast<uint8_t>(targets[p][byte] | v)
                                            : static_cast<uint8_t>((targets[p][byte] & ~m) | v);
             }
@@ -237,7 +244,7 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
         }
         case Merge::PaintInk:
             for (int p = 0; p < planes; ++p)
-                targets[p][byte] = static_cast<uint8_t>((targets[p][byte] & ~ink) | (planeScratch[p][byte] & m));
+                targets[p][byte] = static_cast<uint8_t>((targets[p][byte] & ~ink) | value[p]);
             break;
         case Merge::PaintBlack:
             for (int p = 0; p < 3; ++p)
@@ -347,8 +354,40 @@ void BlackPixelConservation::scaleHorizontally()
     uint32_t middle = 0;
     computeSpanEdges(&firstMask, &lastMask, &middle);
 
+    // The checkerboard: K through the plain kernels, C, M, Y (all four for paint) thinned, with
+    // the fixed vertical stepping.
+    const bool ink = planes == 4 && checkerboard();
+    if (ink)
+        startInkMask();
+    const auto scaleInk = [&](const uint8_t* const sources[4], uint8_t* const targets[4], Merge how) {
+        if (how == Merge::PaintInk) {
+            m_maskChromatic = true;
+            enlarging ? SubsamplingDuplication::scaleLine(Step::EnlargeFixed, SubsamplingDuplication::Merge::PaintInk, 4,
+                            sources, targets)
+                      : reduceLine(Group::Fixed, Merge::PaintInk, 4, sources, targets);
+            m_maskChromatic = false;
+            return;
+        }
+        if (how == Merge::Replace)
+            enlarging ? enlargeLineReplace(sources[3], targets[3]) : reduceLineReplace(sources[3], targets[3]);
+        else
+            enlarging ? enlargeLineOr(sources[3], targets[3]) : reduceLineOr(sources[3], targets[3]);
+        m_maskChromatic = true;
+        if (enlarging)
+            SubsamplingDuplication::scaleLine(Step::EnlargeFixed,
+                how == Merge::Replace ? SubsamplingDuplication::Merge::Replace : SubsamplingDuplication::Merge::Or, 3,
+                sources, targets);
+        else
+            reduceLine(Group::Fixed, how, 3, sources, targets);
+        m_maskChromatic = false;
+    };
+
     // One source line into the current target line by `how` (replace or OR for the replace mode).
     const auto scaleInto = [&](const uint8_t* const sources[4], uint8_t* const targets[4], Merge how) {
+        if (ink) {
+            scaleInk(sources, targets, how);
+            return;
+        }
         uint8_t* const* t = targets + first;
         if (how == Merge::PaintBlack) {
             enlarging ? enlargeLineRurorBlack(sources[0], targets) : reduceLineRurorBlack(sources[0], targets);
@@ -376,6 +415,7 @@ void BlackPixelConservation::scaleHorizontally()
     const bool inclusive = checkInside;
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
     double e = fraction(static_cast<float>(sourceWindow.firstLine - in.originLine) * verticalFactor) + verticalFactor;
+    int32_t w = verticalFixed;
     bool begun = mode == 1 && firstLineContinues() == 1;
     const int trailing = mode == 1 ? trailingOrLines() : 0;
     int32_t targetLine = 0;
@@ -403,7 +443,14 @@ void BlackPixelConservation::scaleHorizontally()
         if (s >= sourceLineCount - trailing)
             continue; // the trailing lines all go into the target line reached
         bool moves = false;
-        if (inclusive) {
+        if (ink) {
+            moves = w > 0;
+            if (moves)
+                w -= 4096;
+            w += verticalFixed;
+            if (moves)
+                nextInkMask();
+        } else if (inclusive) {
             if (e >= 1.0) {
                 moves = true;
                 e -= 1.0;
@@ -412,7 +459,8 @@ void BlackPixelConservation::scaleHorizontally()
             moves = true;
             e = static_cast<float>(static_cast<float>(e) - 1.0f);
         }
-        e = inclusive ? e + verticalFactor : static_cast<float>(static_cast<float>(e) + verticalFactor);
+        if (!ink)
+            e = inclusive ? e + verticalFactor : static_cast<float>(static_cast<float>(e) + verticalFactor);
         if (moves) {
             ++targetLine;
             begun = false;
@@ -439,6 +487,11 @@ void BlackPixelConservation::reduceVertically()
     if (!ok || !prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase))
         return;
     const Rule firstRule = m_rule;
+    const bool ink = checkerboard();
+    if (ink) {
+        setMaxLineWidth(static_cast<int32_t>(width) + 16);
+        startInkMask();
+    }
     sourceLineCount = sourceWindow.endLine - sourceWindow.firstLine;
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
     int32_t w = verticalFixed;
@@ -455,7 +508,10 @@ void BlackPixelConservation::reduceVertically()
             for (int p = 0; p < m_targetPlanes; ++p)
                 targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { targetLine } * outputStride;
             m_rule = begun ? orRule : firstRule;
-            mergeLine(targets, sources);
+            if (ink)
+                mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
+            else
+                mergeLine(targets, sources);
             begun = true;
         }
         if (s >= sourceLineCount - trailing)
@@ -467,6 +523,8 @@ void BlackPixelConservation::reduceVertically()
         if (moves) {
             ++targetLine;
             begun = false;
+            if (ink)
+                nextInkMask();
         }
     }
 }

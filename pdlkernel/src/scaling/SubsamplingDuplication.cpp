@@ -311,6 +311,10 @@ void SubsamplingDuplication::scaleHorizontally()
     uint8_t firstMask = 0, lastMask = 0;
     uint32_t middle = 0;
     computeSpanEdges(&firstMask, &lastMask, &middle);
+    if (checkerboard()) {
+        scaleHorizontallyInk(step, merge, firstMask, lastMask, middle);
+        return;
+    }
     const int targetPlanes = merge == Merge::PaintBlack ? 4 : planes;
     const bool repeatCopies = enlarging && merge == Merge::Replace;
     int64_t rememberedOffset = -1;
@@ -340,6 +344,43 @@ void SubsamplingDuplication::scaleHorizontally()
         if (clearCmy)
             for (int p = 0; p < 3; ++p)
                 clearLineSpan(targets[p], firstMask, lastMask, middle);
+    }
+}
+
+void SubsamplingDuplication::scaleHorizontallyInk(Step step, Merge merge, uint8_t firstMask, uint8_t lastMask,
+    uint32_t middle)
+{
+    // K through the plain kernels; C, M, Y (all four planes for paint) in 1/4096 steps, thinned.
+    const bool enlarging = pixelWhole > 0;
+    const Step masked = enlarging ? Step::EnlargeFixed : Step::ReduceFixedRestart;
+    startInkMask();
+    int64_t remembered = -1;
+    for (int32_t i = 0; i < targetLineCount; ++i) {
+        const int64_t row
+            = floorDivide(int64_t { i + firstTargetLineRel } * 4096, verticalFixed) - inputWindowFirstLine;
+        if (row >= 0 && row < inputRaster->windowLines) {
+            const int64_t offset = row * inputStride;
+            const uint8_t* sources[4];
+            uint8_t* targets[4];
+            for (int p = 0; p < 4; ++p) {
+                sources[p] = inputRaster->plane[p] + offset;
+                targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { i } * outputStride;
+            }
+            if (merge == Merge::PaintInk) {
+                m_maskChromatic = true;
+                scaleLine(masked, Merge::PaintInk, 4, sources, targets);
+            } else {
+                if (merge == Merge::Replace && enlarging && offset == remembered && i > 0)
+                    copyLineSpan(targets[3] - outputStride, targets[3], firstMask, lastMask, middle);
+                else
+                    lineKernel(step, merge, 1, sources + 3, targets + 3);
+                m_maskChromatic = true;
+                scaleLine(masked, merge, 3, sources, targets);
+            }
+            m_maskChromatic = false;
+            remembered = offset;
+        }
+        nextInkMask();
     }
 }
 
@@ -731,6 +772,10 @@ void SubsamplingDuplication::mergeGathered(Merge merge, int planes, uint8_t* con
             nv[p] = static_cast<uint8_t>(planeScratch[p][j] & m);
             ink = static_cast<uint8_t>(ink | nv[p]);
         }
+        // The checkerboard thins C, M, Y after the paint decision has seen the whole source.
+        if (m_maskChromatic)
+            for (int p = 0; p < planes && p < 3; ++p)
+                nv[p] = static_cast<uint8_t>(nv[p] & inkMask);
         switch (merge) {
         case Merge::Replace:
             for (int p = 0; p < planes; ++p)

@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+int64_t floorDivide(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
 Sw1bScalor::Sw1bScalor()
 {
     setMaxLineWidth(0);
@@ -285,22 +293,65 @@ void Sw1bScalor::mergeRows(bool byVerticalFactor)
     sourceBitPhase = static_cast<uint8_t>(xs & 7);
     if (!prepareLineMerge(width, sourceBitPhase, targetBitPhase))
         return;
+    const bool ink = checkerboard();
+    if (ink) {
+        setMaxLineWidth(static_cast<int32_t>(width) + 16);
+        startInkMask();
+    }
     const int64_t firstRow = c.firstLine - targetWindow.firstLine;
     for (int32_t k = 0; k < targetLineCount; ++k) {
-        // The source row relative to the block's first data line; rows outside the block are
-        // never read.
-        const int64_t row = byVerticalFactor
-            ? static_cast<int64_t>(std::floor(static_cast<float>(k + firstTargetLineRel) / verticalFactor))
-                - inputWindowFirstLine
-            : firstRow + k;
-        if (row < 0 || row >= inputRaster->windowLines)
-            continue;
-        const uint8_t* sources[4] {};
-        uint8_t* targets[4] {};
-        for (int p = 0; p < m_sourcePlanes; ++p)
-            sources[p] = inputRaster->plane[p] + row * inputStride + (xs >> 3);
-        for (int p = 0; p < m_targetPlanes; ++p)
-            targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { k } * outputStride;
-        mergeLine(targets, sources);
+        // The source row relative to the block's first data line (the checkerboard bodies step
+        // in 1/4096); rows outside the block are never read.
+        int64_t row = firstRow + k;
+        if (byVerticalFactor)
+            row = ink ? floorDivide(int64_t { k + firstTargetLineRel } * 4096, verticalFixed) - inputWindowFirstLine
+                      : static_cast<int64_t>(std::floor(static_cast<float>(k + firstTargetLineRel) / verticalFactor))
+                    - inputWindowFirstLine;
+        if (row >= 0 && row < inputRaster->windowLines) {
+            const uint8_t* sources[4] {};
+            uint8_t* targets[4] {};
+            for (int p = 0; p < m_sourcePlanes; ++p)
+                sources[p] = inputRaster->plane[p] + row * inputStride + (xs >> 3);
+            for (int p = 0; p < m_targetPlanes; ++p)
+                targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { k } * outputStride;
+            if (ink)
+                mergeLineInk(targets, sources, width, sourceBitPhase);
+            else
+                mergeLine(targets, sources);
+        }
+        if (ink)
+            nextInkMask();
+    }
+}
+
+void Sw1bScalor::mergeLineInk(uint8_t* const targets[4], const uint8_t* const sources[4], uint32_t width,
+    unsigned srcBit)
+{
+    if (width == 0 || (m_rule != Rule::Or && m_rule != Rule::Copy && m_rule != Rule::PaintInk))
+        return;
+    SpanBlitter& b = blitter;
+    b.setSpan(srcBit, targetBitPhase, width);
+    const uint32_t n = b.dstBytes;
+    for (int p = 0; p < 4; ++p) {
+        std::memset(planeScratch[p], 0, n);
+        b.copySpan(planeScratch[p], sources[p]);
+        if (m_rule == Rule::PaintInk)
+            std::memcpy(shortScratch(p), planeScratch[p], n);
+    }
+    for (int p = 0; p < 3; ++p)
+        for (uint32_t j = 0; j < n; ++j)
+            planeScratch[p][j] = static_cast<uint8_t>(planeScratch[p][j] & inkMask);
+    b.setSpan(targetBitPhase, targetBitPhase, width);
+    if (m_rule == Rule::PaintInk) {
+        const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], planeScratch[3] };
+        const uint8_t* masks[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
+        b.rurorMaskedSpan4(targets, values, masks);
+        return;
+    }
+    for (int p = 0; p < 4; ++p) {
+        if (m_rule == Rule::Or)
+            b.orSpan(targets[p], planeScratch[p]);
+        else
+            b.copySpan(targets[p], planeScratch[p]);
     }
 }

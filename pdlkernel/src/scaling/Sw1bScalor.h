@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+// Division rounding toward minus infinity.
+int64_t floorDivide(int64_t a, int64_t b);
+
 class Sw1bScalor : public ScalingAlgorithms {
 public:
     static constexpr uint32_t PlaneLineBytes = 10832;
@@ -61,7 +64,23 @@ public:
     int32_t cachedLineOrigin { 0 };
     int32_t cachedPixelOrigin { 0 };
 
+    // Checkerboard ink reduction: on with mode 1 when source and target both have four planes.
+    // Target line y keeps the C, M, Y pixels under 0xAA (y even) or 0x55 (y odd) of each byte.
+    bool checkerboard() const
+    {
+        return inkReductionMode == 1 && inputRaster->planeLayout == 4 && outputRaster->planeLayout == 4;
+    }
+    void startInkMask() { inkMask = inkPatterns[clippedTargetWindow.firstLine & 1]; }
+    void nextInkMask() { inkMask = static_cast<uint8_t>(~inkMask); }
+
 protected:
+    // One four-plane line under the checkerboard: the source spans are aligned into the scratch
+    // lines, C, M, Y thinned by inkMask, then merged by the current rule (paint decides on the
+    // unthinned source).
+    void mergeLineInk(uint8_t* const targets[4], const uint8_t* const sources[4], uint32_t width, unsigned srcBit);
+    // Set while a checkerboard run thins what the line kernels write into C, M, Y.
+    bool m_maskChromatic { false };
+
     // Merges the clipped window row by row: target line k takes source row k of the window, or
     // with `byVerticalFactor` the row floor((k + firstTargetLineRel) / verticalFactor).
     void mergeRows(bool byVerticalFactor);
