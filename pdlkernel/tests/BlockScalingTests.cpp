@@ -1010,3 +1010,93 @@ TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
         EXPECT_EQ(0xFF, target.data[plane][static_cast<size_t>(target.stride)]) << sourceLayout;
     }
 }
+
+// ------------------------------------------------------------------------------------------
+// Error diffusion
+
+#include "ErrorDiffuser.h"
+
+TEST(ErrorDiffuser, FullAndEmptyLinesLeaveNoError)
+{
+    for (uint32_t mode : { 2u, 3u }) {
+        ErrorDiffuser d(mode);
+        std::vector<uint8_t> memory(1024);
+        uint32_t used = 0;
+        d.setWidth(21);
+        d.layOut(memory.data(), used);
+        d.setBitOffset(3);
+        for (uint8_t level : { uint8_t { 255 }, uint8_t { 0 }, uint8_t { 255 } }) {
+            const std::vector<uint8_t> grey(21, level);
+            std::vector<uint8_t> target(4, 0x5A);
+            d.diffuseLine(grey.data(), target.data());
+            for (int i = 0; i < 32; ++i) {
+                const int bit = (target[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
+                const int before = (0x5A >> (7 - i % 8)) & 1;
+                EXPECT_EQ(i >= 3 && i < 24 ? (level ? 1 : 0) : before, bit) << mode << " " << i;
+            }
+        }
+    }
+}
+
+TEST(ErrorDiffuser, ThresholdsAndFloydSteinbergShares)
+{
+    struct Row {
+        uint32_t mode;
+        uint8_t grey;
+        int ink;
+    } const rows[] = { { 2, 127, 0 }, { 3, 127, 1 }, { 2, 128, 1 }, { 3, 128, 1 }, { 2, 64, 0 } };
+    for (const Row& r : rows) {
+        ErrorDiffuser d(r.mode);
+        std::vector<uint8_t> memory(256);
+        uint32_t used = 0;
+        d.setWidth(1);
+        d.layOut(memory.data(), used);
+        const uint8_t grey[1] = { r.grey };
+        uint8_t target[1] = { 0 };
+        d.diffuseLine(grey, target);
+        EXPECT_EQ(r.ink, target[0] >> 7) << r.mode << " " << int(r.grey);
+    }
+    // Grey 64 then 0: pixel 0 passes 20 steps below and 28 to the right; pixel 1 passes 5.25 of
+    // those 28 below-left. The next line's pixel 0 thus starts 25.25 steps up: grey 102 inks it
+    // (127.25 > 127), grey 101 does not.
+    for (uint8_t next : { uint8_t { 102 }, uint8_t { 101 } }) {
+        ErrorDiffuser d(2);
+        std::vector<uint8_t> memory(256);
+        uint32_t used = 0;
+        d.setWidth(2);
+        d.layOut(memory.data(), used);
+        const uint8_t first[2] = { 64, 0 };
+        uint8_t target[1] = { 0 };
+        d.diffuseLine(first, target);
+        EXPECT_EQ(0, target[0]);
+        const uint8_t second[2] = { next, 0 };
+        d.diffuseLine(second, target);
+        EXPECT_EQ(next == 102 ? 1 : 0, target[0] >> 7) << int(next);
+    }
+}
+
+TEST(ErrorDiffuser, RandomSplitStaysBoundedAndRepeatsWithTheSeed)
+{
+    ErrorDiffuser::seedRandom(1234);
+    uint32_t first[8];
+    for (auto& v : first)
+        v = ErrorDiffuser::drawRandom();
+    ErrorDiffuser::seedRandom(1234);
+    for (uint32_t v : first)
+        EXPECT_EQ(v, ErrorDiffuser::drawRandom());
+    // Average ink follows the grey level.
+    ErrorDiffuser d(3);
+    std::vector<uint8_t> memory(4096);
+    uint32_t used = 0;
+    d.setWidth(200);
+    d.layOut(memory.data(), used);
+    const std::vector<uint8_t> grey(200, 64);
+    int ink = 0;
+    std::vector<uint8_t> target(25);
+    for (int line = 0; line < 50; ++line) {
+        d.diffuseLine(grey.data(), target.data());
+        for (uint8_t b : target)
+            ink += __builtin_popcount(b);
+    }
+    EXPECT_NEAR(64.0 / 255.0, ink / 10000.0, 0.03);
+}
