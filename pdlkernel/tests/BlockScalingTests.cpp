@@ -1100,3 +1100,107 @@ TEST(ErrorDiffuser, RandomSplitStaysBoundedAndRepeatsWithTheSeed)
     }
     EXPECT_NEAR(64.0 / 255.0, ink / 10000.0, 0.03);
 }
+
+// ------------------------------------------------------------------------------------------
+// Area mapping
+
+#include "AreaMapTables.h"
+#include "AreaMapping.h"
+
+TEST(AreaMapping, PeriodsAndWeightTables)
+{
+    struct Row {
+        float factor;
+        int32_t span, s, t;
+        std::vector<uint16_t> cells;
+    } const rows[] = {
+        { 0.5f, 3, 2, 1, { 2, 1, 1, 0 } },
+        { 0.75f, 3, 4, 3, { 2, 3, 1, 0, 2, 2, 2, 0, 2, 1, 3, 0 } },
+        { 0.4f, 4, 5, 2, { 3, 2, 2, 1, 0, 3, 1, 2, 2, 0 } },
+        { 0.6f, 3, 5, 3, { 2, 3, 2, 0, 3, 1, 3, 1, 2, 2, 3, 0 } },
+        { 0.3996f, 4, 5, 2, {} },
+        { 0.001f, 101, 100, 1, {} },
+        { 0.333f, 5, 1000, 333, {} },
+    };
+    for (const Row& r : rows) {
+        AreaMapping a;
+        a.setScaleFactors(r.factor, r.factor);
+        EXPECT_EQ(r.span, a.lines.span) << r.factor;
+        EXPECT_EQ(r.s, a.lines.sourcePeriod) << r.factor;
+        EXPECT_EQ(r.t, a.lines.targetPeriod) << r.factor;
+        if (!r.cells.empty()) {
+            EXPECT_EQ(r.cells, a.lines.table) << r.factor;
+        }
+        for (int32_t k = 0; k < a.lines.targetPeriod; ++k) {
+            const uint16_t* entry = a.lines.table.data() + k * (a.lines.span + 1);
+            int sum = 0;
+            for (int j = 1; j <= entry[0]; ++j)
+                sum += entry[j];
+            ASSERT_EQ(a.lines.sourcePeriod, sum) << r.factor << " entry " << k;
+        }
+    }
+    AreaMapping a;
+    a.setScaleFactors(0.001f, 0.5f);
+    EXPECT_EQ(41, a.verticalFixed);
+    EXPECT_EQ(200, a.area); // 100 x 2
+    EXPECT_EQ(2u, gcd(4, 6));
+    EXPECT_EQ(250u, gcd(250, 750));
+}
+
+namespace {
+
+// Area-maps a bilevel image band by band (Floyd-Steinberg, deterministic) and returns the target.
+std::vector<uint8_t> areaMap(const Bitmap& image, float factor, const std::vector<int>& bands, int mode = 1)
+{
+    const int targetLines = static_cast<int>(image.lines * factor) + 2;
+    const int targetPixels = static_cast<int>(image.pixels * factor) + 2;
+    Bitmap target(targetLines, targetPixels, 0, 1);
+    std::vector<uint8_t> memory(64);
+    QZ_Scalor s;
+    s.selectAlgorithm(2, factor, factor, 5, 2, 1, 0, 0, nullptr, memory.data());
+    EXPECT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+    s.algorithm()->blitter.mergeMode = static_cast<uint8_t>(mode); // the selector would leave area mapping
+    int first = 0;
+    for (int lines : bands) {
+        Bitmap band = image;
+        RasterBlock in = band.block(2, 0, 0, 0, 0);
+        in.windowFirstLine = first;
+        in.windowLines = lines;
+        in.plane[0] = band.data[0].data() + first * band.stride;
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        first += lines;
+    }
+    return target.data[0];
+}
+
+} // namespace
+
+TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
+{
+    std::mt19937 rng(21);
+    Bitmap image(24, 40, 0, 1);
+    for (int y = 0; y < image.lines; ++y)
+        for (int x = 0; x < image.pixels; ++x)
+            image.set(0, y, x, y < 8 ? 1 : y < 16 ? 0 : static_cast<int>(rng() % 2));
+    for (float factor : { 0.5f, 0.75f, 0.4f, 0.6f, 0.333f }) {
+        const std::vector<uint8_t> whole = areaMap(image, factor, { 24 });
+        // Full and empty areas stay full and empty (away from the partial edges).
+        const int stride = static_cast<int>(image.pixels * factor) + 2;
+        const int bytes = (stride + 7) / 8 + 1;
+        const int fullLines = static_cast<int>(8 * factor) - 1;
+        for (int y = 0; y < fullLines; ++y)
+            EXPECT_EQ(0xFF, whole[static_cast<size_t>(y * bytes)]) << factor << " line " << y;
+        for (int y = static_cast<int>(8 * factor) + 2; y < static_cast<int>(16 * factor) - 1; ++y)
+            EXPECT_EQ(0x00, whole[static_cast<size_t>(y * bytes)]) << factor << " line " << y;
+        for (const std::vector<int>& bands :
+            { std::vector<int> { 1, 1, 1, 21 }, std::vector<int> { 3, 3, 3, 3, 3, 3, 3, 3 }, std::vector<int> { 7, 7, 10 },
+                std::vector<int> { 5, 19 } })
+            EXPECT_EQ(whole, areaMap(image, factor, bands)) << factor << " bands of " << bands[0];
+    }
+    // Merge mode 4 draws nothing.
+    const std::vector<uint8_t> none = areaMap(image, 0.5f, { 24 }, 4);
+    EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
+}

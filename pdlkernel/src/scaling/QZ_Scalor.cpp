@@ -1,5 +1,6 @@
 #include "QZ_Scalor.h"
 
+#include "AreaMapping.h"
 #include "BlackPixelConservation.h"
 #include "ScalingAlgorithms.h"
 #include "SubsamplingDuplication.h"
@@ -60,6 +61,8 @@ std::unique_ptr<ScalingAlgorithms> createAlgorithm(int32_t code)
         return std::make_unique<Hw1bScalor>();
     case QZ_Scalor::Sw8b:
         return std::make_unique<Sw8bScalor>();
+    case QZ_Scalor::AreaMap:
+        return std::make_unique<AreaMapping>();
     default:
         return nullptr;
     }
