@@ -1204,3 +1204,23 @@ TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
     const std::vector<uint8_t> none = areaMap(image, 0.5f, { 24 }, 4);
     EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
 }
+
+// ------------------------------------------------------------------------------------------
+// Memory limits of image-processing components
+
+#include "ImageProcessorPool.h"
+#include "ParameterSet.h"
+#include "QZ_C_Merger.h"
+
+TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
+{
+    EXPECT_EQ(1190000, ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>()));
+    // A component without a memory receiver.
+    PtrOf<CBA_IBase> set;
+    set.assign(static_cast<IParameterSet*>(ParameterSet::create()));
+    EXPECT_EQ(0, ImageProcessorPool::configureProcessor(set));
+    // The merger answers twice the pixels per line it was given.
+    PtrOf<CBA_IBase> merger;
+    ASSERT_EQ(1, QZ_C_Merger::CreateInstance(QZ_C_Merger::classId(), QZ_I_Merger::iid(), merger));
+    EXPECT_EQ(43200, ImageProcessorPool::configureProcessor(merger));
+}
