@@ -7,14 +7,6 @@
 
 namespace {
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 float fraction(float v) { return v - std::floor(v); }
 
 // The nine table ratios: source bytes and target bytes per group, bits per pattern and per entry.
@@ -209,7 +201,7 @@ void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, co
             orFirst = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
                 == static_cast<float>(clippedTargetWindow.firstPixel - o);
         } else {
-            const bool exact = floorDiv(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
+            const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
                 == sourceWindow.endPixel - o - 1;
             orLast = !exact && !g.wholeByTable && !g.endsOnByte;
         }
@@ -291,7 +283,7 @@ int BlackPixelConservation::firstLineContinues() const
     const int32_t o = inputRaster->originLine;
     const int32_t first = clippedTargetWindow.firstLine - o;
     if (inputRaster->orientation == 1 || inputRaster->orientation == 2)
-        return floorDiv(int64_t { first } * 4096, verticalFixed) >= sourceWindow.endLine - o ? 1 : 0;
+        return floorDivide(int64_t { first } * 4096, verticalFixed) >= sourceWindow.endLine - o ? 1 : 0;
     return static_cast<float>(sourceWindow.firstLine - o - 1) * verticalFactor == static_cast<float>(first) ? 1 : 0;
 }
 

@@ -5,9 +5,21 @@
 #include "RasterBlock.h"
 #include "SpanBlitter.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class SpanMask;
+
+// The pixels of byte j (of `bytes`) that belong to a span from bit `phase` to bit `end` of a line.
+inline uint8_t spanByteMask(size_t j, size_t bytes, uint32_t phase, uint32_t end)
+{
+    uint8_t m = 0xFF;
+    if (j == 0)
+        m &= firstByteMask(phase);
+    if (j + 1 == bytes)
+        m &= lastByteMask(end % 8);
+    return m;
+}
 
 class ScalingAlgorithms {
 public:

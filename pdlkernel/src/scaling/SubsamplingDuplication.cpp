@@ -35,14 +35,6 @@ bool groupCase(int32_t fixed, GroupCase& out)
     return false;
 }
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 int64_t truncToInt(float v) { return static_cast<int64_t>(v); }
 
 bool isEnlarging(int step)
@@ -526,7 +518,7 @@ int SubsamplingDuplication::bitAt(const uint8_t* line, int64_t index) const
 int64_t SubsamplingDuplication::fixedPosition(int64_t k) const
 {
     const int64_t a = (k + firstTargetPixelRel) * 4096;
-    const int64_t whole = floorDiv(a, horizontalFixed);
+    const int64_t whole = floorDivide(a, horizontalFixed);
     const int64_t rest = a - whole * horizontalFixed;
     return (whole + sourceFirstBit - inputWindowFirstPixel) * 4096 + rest * 4096 / horizontalFixed;
 }
@@ -570,7 +562,7 @@ int32_t SubsamplingDuplication::gatherGroups(Step step, int planes, const uint8_
         break;
     case Step::ReduceFixed:
     case Step::ReduceFixedRestart:
-        firstBit = floorDiv(int64_t { firstTargetPixelRel } * 4096, r) + q;
+        firstBit = floorDivide(int64_t { firstTargetPixelRel } * 4096, r) + q;
         break;
     }
     // Whole source bytes only, inside the line.
@@ -724,7 +716,7 @@ void SubsamplingDuplication::gatherSteps(Step step, int planes, const uint8_t* c
     int64_t i = pStart >> 12;
     int64_t phi = (pStart & 0xFFF) - 4096;
     const int64_t xa = int64_t { x } * 4096;
-    const int64_t whole = floorDiv(xa, r);
+    const int64_t whole = floorDivide(xa, r);
     const int64_t p0 = whole * 4096 + (xa - whole * r) * 4096 / r;
     const int64_t g = ((int64_t { firstSourcePixel } + n) * 4096 - p0 + s - 1) / s;
     const int64_t e = std::min<int64_t>(g, count);
@@ -748,7 +740,7 @@ void SubsamplingDuplication::gatherSteps(Step step, int planes, const uint8_t* c
             place(k, i);
         const int64_t k0 = std::max<int64_t>(from, d);
         const int64_t ka = (k0 + x) * 4096;
-        const int64_t rest = ka - floorDiv(ka, r) * r;
+        const int64_t rest = ka - floorDivide(ka, r) * r;
         phi = ((rest * 4096 / r) & 0xFFF) - 4096;
         run(k0, count);
     }
@@ -761,11 +753,7 @@ void SubsamplingDuplication::mergeGathered(Merge merge, int planes, uint8_t* con
     const uint32_t bytes = (end + 7) / 8;
     const SpanBlitter::Rop8 rop = blitter.rop8;
     for (uint32_t j = 0; j < bytes; ++j) {
-        uint8_t m = 0xFF;
-        if (j == 0)
-            m &= firstByteMask(phase);
-        if (j + 1 == bytes)
-            m &= lastByteMask(end % 8);
+        const uint8_t m = spanByteMask(j, bytes, phase, end);
         uint8_t nv[4] {};
         uint8_t ink = 0;
         for (int p = 0; p < planes; ++p) {

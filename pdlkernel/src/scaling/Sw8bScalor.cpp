@@ -320,11 +320,7 @@ void Sw8bScalor::run(const Body& body)
 
         // Merge byte by byte; only the span's bits change.
         for (size_t j = 0; j < bytes; ++j) {
-            uint8_t span = 0xFF;
-            if (j == 0)
-                span &= firstByteMask(phase);
-            if (j + 1 == bytes)
-                span &= lastByteMask((phase + static_cast<uint32_t>(count)) % 8);
+            const uint8_t span = spanByteMask(j, bytes, phase, phase + static_cast<uint32_t>(count));
             const auto change = static_cast<uint8_t>(m_change[j] & span);
             if (body.write == Write::Black) {
                 uint8_t* t[4];
@@ -371,11 +367,7 @@ void Sw8bScalor::clearTargetSpan(int targetPlane)
     for (int32_t i = 0; i < targetLineCount; ++i) {
         uint8_t* t = plane + targetByteOffset + int64_t { i } * outputStride;
         for (uint32_t j = 0; j < bytes; ++j) {
-            uint8_t span = 0xFF;
-            if (j == 0)
-                span &= firstByteMask(phase);
-            if (j + 1 == bytes)
-                span &= lastByteMask(end % 8);
+            const uint8_t span = spanByteMask(j, bytes, phase, end);
             t[j] = static_cast<uint8_t>(t[j] & ~span);
         }
     }
