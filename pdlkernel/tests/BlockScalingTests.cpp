@@ -1224,3 +1224,30 @@ TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
     ASSERT_EQ(1, QZ_C_Merger::CreateInstance(QZ_C_Merger::classId(), QZ_I_Merger::iid(), merger));
     EXPECT_EQ(43200, ImageProcessorPool::configureProcessor(merger));
 }
+
+TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)
+{
+    // Strips wider than the built-in 2,708-byte line copies (21,664 pixels): the scratch lines
+    // follow the strip width, the paint mode's unthinned copies included.
+    const int width = 71000;
+    Bitmap source(2, width, 0, 4), target(2, width, 0, 4);
+    for (auto& d : source.data)
+        std::fill(d.begin(), d.end(), 0xFF);
+    for (int mode : { 1, 2 }) {
+        for (auto& d : target.data)
+            std::fill(d.begin(), d.end(), 0);
+        RasterBlock in = source.block(4, 0, 0, 0, 0);
+        RasterBlock out = target.block(4, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.setMaxStripWidth(width);
+        s.selectAlgorithm(4, 1.0f, 1.0f, 1, 3, static_cast<uint8_t>(mode), 0, 1, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int x : { 0, 1, 21663, 21664, 21665, 70998, 70999 })
+            for (int y = 0; y < 2; ++y) {
+                EXPECT_EQ((x + y) % 2 == 0 ? 1 : 0, target.get(0, y, x)) << mode << " " << x;
+                EXPECT_EQ(1, target.get(3, y, x)) << mode << " " << x;
+            }
+    }
+}
