@@ -1251,3 +1251,19 @@ TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)
             }
     }
 }
+
+TEST(BlackPixelConservation, ReplaceAcrossTargetLines)
+{
+    // Vertical 0.5 with the horizontal factor 1: target line 0 takes source line 0, target line 1
+    // lines 1 and 2. On a black target the first source line of a target line replaces its span
+    // (a white line clears it), the later ones only add ink.
+    BpcRun run(5, 16, 0, 0, 2, 2);
+    for (auto& d : run.target.data)
+        std::fill(d.begin(), d.end(), 0xFF);
+    run.source.set(0, 2, 3, 1);
+    run.run(2, 2, { 1, 2 }, { 1, 1 }, 1);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(0, run.target.get(0, 0, x)) << x;
+        EXPECT_EQ(x == 3 ? 1 : 0, run.target.get(0, 1, x)) << x;
+    }
+}
