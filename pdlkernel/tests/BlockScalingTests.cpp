@@ -393,6 +393,18 @@ TEST(Sw1bScalor, FixedPointFactors)
     s.setScaleFactors(0.0001f, 0.0001f);
     EXPECT_EQ(1, s.verticalFixed);
     EXPECT_EQ(1, s.horizontalFixed);
+    // Factors that are not positive numbers become the smallest step; a run stays defined.
+    for (float bad : { 0.0f, -2.0f, NAN, INFINITY }) {
+        Bitmap source(4, 16, 0, 1), target(4, 16, 0, 1);
+        RasterBlock in = source.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor q;
+        q.selectAlgorithm(2, bad, bad, 1, 3, 1, 0, 0, nullptr, nullptr);
+        q.setInputBuffer(&in);
+        q.setOutputBuffer(&out);
+        q.forwardParameters(nullptr);
+        EXPECT_EQ(1, q.algorithm()->horizontalFixed) << bad;
+    }
 }
 
 TEST(Sw1bScalor, SpanEdges)

@@ -34,16 +34,16 @@ const TableCase* tableCase(int32_t fixed)
 void BlackPixelConservation::reducedTargetRange(int32_t origin, int32_t first, int32_t count, float factor,
     int32_t* outFirst, int32_t* outEnd)
 {
-    *outFirst = static_cast<int32_t>(std::floor(static_cast<float>(first) * factor + static_cast<float>(origin)));
-    *outEnd = static_cast<int32_t>(
+    *outFirst = saturatingInt(std::floor(static_cast<float>(first) * factor + static_cast<float>(origin)));
+    *outEnd = saturatingInt(
         std::ceil(static_cast<float>(first + count) * factor + static_cast<float>(origin)));
 }
 
 void BlackPixelConservation::reducedSourceRange(int32_t origin, int32_t first, int32_t end, float factor,
     int32_t* outFirst, int32_t* outEnd)
 {
-    *outFirst = origin + static_cast<int32_t>(std::floor(static_cast<float>(first - origin) / factor));
-    *outEnd = origin + static_cast<int32_t>(std::ceil(static_cast<float>(end - origin) / factor));
+    *outFirst = origin + saturatingInt(std::floor(static_cast<float>(first - origin) / factor));
+    *outEnd = origin + saturatingInt(std::ceil(static_cast<float>(end - origin) / factor));
 }
 
 void BlackPixelConservation::computeSourcePixelSpan()

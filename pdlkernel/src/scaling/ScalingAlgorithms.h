@@ -10,6 +10,31 @@
 
 class SpanMask;
 
+// A window coordinate from a floating-point value: not-a-number gives 0 and values beyond the
+// 32-bit range stop at its ends (both would be undefined as a plain conversion).
+inline int32_t saturatingInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
+// The same for the 64-bit positions of the line kernels (truncation toward zero).
+inline int64_t saturatingInt64(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return static_cast<int64_t>(9.2e18);
+    if (v <= -9.2e18)
+        return static_cast<int64_t>(-9.2e18);
+    return static_cast<int64_t>(v);
+}
+
 // The pixels of byte j (of `bytes`) that belong to a span from bit `phase` to bit `end` of a line.
 inline uint8_t spanByteMask(size_t j, size_t bytes, uint32_t phase, uint32_t end)
 {

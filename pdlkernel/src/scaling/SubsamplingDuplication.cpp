@@ -35,7 +35,7 @@ bool groupCase(int32_t fixed, GroupCase& out)
     return false;
 }
 
-int64_t truncToInt(float v) { return static_cast<int64_t>(v); }
+int64_t truncToInt(float v) { return saturatingInt64(v); }
 
 bool isEnlarging(int step)
 {
@@ -134,17 +134,17 @@ void SubsamplingDuplication::buildEnlargementTable(int patterns, uint8_t topBit,
 void SubsamplingDuplication::reducedTargetRange(int32_t origin, int32_t first, int32_t count, float factor,
     int32_t* outFirst, int32_t* outEnd)
 {
-    *outFirst = static_cast<int32_t>(std::ceil(static_cast<float>(first) * factor + static_cast<float>(origin)));
-    *outEnd = static_cast<int32_t>(
+    *outFirst = saturatingInt(std::ceil(static_cast<float>(first) * factor + static_cast<float>(origin)));
+    *outEnd = saturatingInt(
         std::ceil(static_cast<float>(first + count) * factor + static_cast<float>(origin)));
 }
 
 void SubsamplingDuplication::reducedSourceRange(int32_t origin, int32_t first, int32_t end, float factor,
     int32_t* outFirst, int32_t* outEnd)
 {
-    *outFirst = static_cast<int32_t>(
+    *outFirst = saturatingInt(
         std::floor(static_cast<float>(first - origin) / factor + static_cast<float>(origin)));
-    *outEnd = static_cast<int32_t>(std::floor(static_cast<float>(end - origin) / factor + static_cast<float>(origin)));
+    *outEnd = saturatingInt(std::floor(static_cast<float>(end - origin) / factor + static_cast<float>(origin)));
 }
 
 void SubsamplingDuplication::computeTargetWindow()
@@ -186,8 +186,7 @@ void SubsamplingDuplication::computeSourceWindow()
 void SubsamplingDuplication::computeSourcePixelSpan()
 {
     const auto at = [&](int32_t pixel) {
-        return static_cast<int32_t>(
-            std::floor(static_cast<float>(pixel - inputRaster->originPixel) / horizontalFactor));
+        return saturatingInt(std::floor(static_cast<float>(pixel - inputRaster->originPixel) / horizontalFactor));
     };
     sourcePixelSpan = at(clippedTargetWindow.endPixel) - at(clippedTargetWindow.firstPixel);
 }
@@ -214,7 +213,7 @@ void SubsamplingDuplication::scaleWindows()
         cachedPixelOrigin = in.originPixel;
         cachedSourceKey = in.blockKey;
     }
-    firstSourcePixel = static_cast<int32_t>(std::floor(static_cast<float>(firstTargetPixelRel) / horizontalFactor));
+    firstSourcePixel = saturatingInt(std::floor(static_cast<float>(firstTargetPixelRel) / horizontalFactor));
     setMaxLineWidth(targetPixelCount + 8);
 
     if (horizontalFixed == 4096) {
@@ -312,7 +311,7 @@ void SubsamplingDuplication::scaleHorizontally()
     int64_t rememberedOffset = -1;
     for (int32_t i = 0; i < targetLineCount; ++i) {
         const int64_t row
-            = static_cast<int64_t>(std::floor(static_cast<float>(i + firstTargetLineRel) / verticalFactor))
+            = saturatingInt64(std::floor(static_cast<float>(i + firstTargetLineRel) / verticalFactor))
             - inputWindowFirstLine;
         uint8_t* targets[4] {};
         for (int p = 0; p < 4; ++p)
@@ -682,14 +681,14 @@ void SubsamplingDuplication::gatherSteps(Step step, int planes, const uint8_t* c
         };
         float pos = start(a);
         for (int64_t k = a; k < e; ++k) {
-            place(k, static_cast<int64_t>(std::floor(pos)));
+            place(k, saturatingInt64(std::floor(pos)));
             pos += r;
         }
         if (d < count) {
             const int64_t k0 = std::max<int64_t>(a, e);
             pos = start(k0);
             for (int64_t k = k0; k < count; ++k) {
-                place(k, static_cast<int64_t>(std::floor(pos)));
+                place(k, saturatingInt64(std::floor(pos)));
                 pos += r;
             }
         }

@@ -32,9 +32,14 @@ void Sw1bScalor::setMaxLineWidth(int32_t pixels)
 
 void Sw1bScalor::setScaleFactors(float vertical, float horizontal)
 {
+    // Windows and steps divide by the factors: one that is not a positive finite number is taken
+    // as the smallest step, 1/4096 (also what a factor that rounds to 0 in 1/4096 becomes).
+    const auto usable = [](float f) { return (f > 0.0f && f <= 1.0e6f) ? f : 1.0f / 4096.0f; };
+    vertical = usable(vertical);
+    horizontal = usable(horizontal);
     verticalFactor = vertical;
     horizontalFactor = horizontal;
-    const auto fixed = [](float f) { return static_cast<int32_t>(static_cast<double>(f * 4096.0f) + 0.5); };
+    const auto fixed = [](float f) { return saturatingInt(static_cast<double>(f * 4096.0f) + 0.5); };
     const int32_t v = fixed(vertical);
     const int32_t h = fixed(horizontal);
     if (h == horizontalFixed && v == verticalFixed)
@@ -45,8 +50,8 @@ void Sw1bScalor::setScaleFactors(float vertical, float horizontal)
     horizontalFixed = h < 1 ? 1 : h;
     pixelWhole = horizontalFixed >> 12;
     pixelFraction = horizontalFixed & 0xFFF;
-    lineInverse = static_cast<int32_t>(static_cast<double>(4096.0f / vertical) + 0.5);
-    pixelInverse = static_cast<int32_t>(static_cast<double>(4096.0f / horizontal) + 0.5);
+    lineInverse = saturatingInt(static_cast<double>(4096.0f / vertical) + 0.5);
+    pixelInverse = saturatingInt(static_cast<double>(4096.0f / horizontal) + 0.5);
     if (horizontalFixed != 4096)
         buildExpansionTable();
 }
@@ -305,7 +310,7 @@ void Sw1bScalor::mergeRows(bool byVerticalFactor)
         int64_t row = firstRow + k;
         if (byVerticalFactor)
             row = ink ? floorDivide(int64_t { k + firstTargetLineRel } * 4096, verticalFixed) - inputWindowFirstLine
-                      : static_cast<int64_t>(std::floor(static_cast<float>(k + firstTargetLineRel) / verticalFactor))
+                      : saturatingInt64(std::floor(static_cast<float>(k + firstTargetLineRel) / verticalFactor))
                     - inputWindowFirstLine;
         if (row >= 0 && row < inputRaster->windowLines) {
             const uint8_t* sources[4] {};

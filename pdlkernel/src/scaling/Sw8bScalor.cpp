@@ -47,8 +47,8 @@ void Sw8bScalor::computeTargetWindow()
     const auto axis = [](int32_t first, int32_t size, int32_t origin, float factor, int32_t& outFirst,
                           int32_t& outEnd) {
         const double f = factor;
-        outFirst = static_cast<int32_t>(std::ceil(first * f)) + origin;
-        outEnd = static_cast<int32_t>(std::ceil((static_cast<double>(first) + size) * f)) + origin;
+        outFirst = saturatingInt(std::ceil(first * f) + origin);
+        outEnd = saturatingInt(std::ceil((static_cast<double>(first) + size) * f) + origin);
     };
     axis(in.windowFirstLine, in.windowLines, in.originLine, verticalFactor, targetWindow.firstLine,
         targetWindow.endLine);
@@ -61,11 +61,11 @@ void Sw8bScalor::computeSourceWindow()
     const RasterBlock& in = *inputRaster;
     const auto axis = [](int32_t cf, int32_t ce, int32_t o, float f, int32_t& first, int32_t& end) {
         if (f > 1.0f) {
-            first = static_cast<int32_t>(static_cast<float>(cf - o) / f) + o;
-            end = static_cast<int32_t>(static_cast<float>(ce - o) / f) + o;
+            first = saturatingInt(static_cast<double>(saturatingInt(static_cast<float>(cf - o) / f)) + o);
+            end = saturatingInt(static_cast<double>(saturatingInt(static_cast<float>(ce - o) / f)) + o);
         } else {
-            first = static_cast<int32_t>(static_cast<float>(cf - o - 1) / f) + o + 1;
-            end = static_cast<int32_t>(static_cast<float>(ce - o) / f) + o - 1;
+            first = saturatingInt(static_cast<double>(saturatingInt(static_cast<float>(cf - o - 1) / f)) + o + 1);
+            end = saturatingInt(static_cast<double>(saturatingInt(static_cast<float>(ce - o) / f)) + o - 1);
         }
     };
     axis(clippedTargetWindow.firstLine, clippedTargetWindow.endLine, in.originLine, verticalFactor,
@@ -249,15 +249,14 @@ void Sw8bScalor::run(const Body& body)
     // pixel 65535 are sampled like the others).
     const int64_t enlargeStep = static_cast<int64_t>(1048576.0f / horizontalFactor);
     const int64_t reduceStep = static_cast<int64_t>(65536.0f / horizontalFactor);
-    const int64_t reduceStart = body.start == Start::Fraction ? static_cast<int64_t>(x * 65536.0f)
-                                                              : static_cast<int64_t>(x) * 65536;
+    const int64_t reduceStart = body.start == Start::Fraction ? saturatingInt64(x * 65536.0f)
+                                                              : saturatingInt64(x) * 65536;
     const auto wrap = [](int64_t v, uint32_t n) { return static_cast<uint32_t>(static_cast<uint32_t>(v) % n); };
 
     const SpanBlitter::Rop8 rop = blitter.rop8;
     for (int32_t i = 0; i < targetLineCount; ++i) {
-        const auto line = static_cast<int64_t>(
-            (static_cast<double>(i) + firstTargetLineRel) / static_cast<double>(verticalFactor)
-            - inputWindowFirstLine);
+        const int64_t line = saturatingInt(
+            (static_cast<double>(i) + firstTargetLineRel) / static_cast<double>(verticalFactor) - inputWindowFirstLine);
         if (line < 0 || line >= in.windowLines)
             continue; // never read outside the source block
         const uint8_t* src[4] {};
@@ -273,8 +272,8 @@ void Sw8bScalor::run(const Body& body)
             std::fill(m_bits[p].begin(), m_bits[p].begin() + static_cast<std::ptrdiff_t>(bytes), 0);
         std::fill(m_change.begin(), m_change.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
 
-        int64_t s = static_cast<int64_t>(x);
-        int64_t n = static_cast<int64_t>((x - static_cast<float>(static_cast<int64_t>(x))) * 1048576.0f - 1048576.0f);
+        int64_t s = saturatingInt64(x);
+        int64_t n = saturatingInt64((x - static_cast<float>(s)) * 1048576.0f - 1048576.0f);
         for (int32_t k = 0; k < count; ++k) {
             int64_t pixel;
             if (horizontalWhole > 0) {
