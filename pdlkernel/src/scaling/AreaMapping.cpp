@@ -97,6 +97,8 @@ void AreaMapping::setScaleFactors(float vertical, float horizontal)
     const auto round = [](float f) {
         if (!(f >= 0.01f))
             f = 0.01f; // also a factor that is not a number
+        if (!(f <= 1.0e6f))
+            f = 1.0e6f;
         const double thousandths = static_cast<double>(f) * 1000.0;
         double whole = std::floor(thousandths);
         if (thousandths - whole >= 0.5)
@@ -105,7 +107,7 @@ void AreaMapping::setScaleFactors(float vertical, float horizontal)
     };
     verticalFactor = round(vertical);
     horizontalFactor = round(horizontal);
-    const auto fixed = [](float f) { return static_cast<int32_t>(static_cast<double>(f * 4096.0f) + 0.5); };
+    const auto fixed = [](float f) { return saturatingInt(static_cast<double>(f * 4096.0f) + 0.5); };
     verticalFixed = lineFixed = fixed(verticalFactor);
     horizontalFixed = pixelFixed = fixed(horizontalFactor);
     if (enlarging()) {
