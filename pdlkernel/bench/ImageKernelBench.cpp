@@ -2,6 +2,7 @@
 // (items are pixels: Mpixel/s), turns of 256- and 2048-line bands of an A0 page at 600 dpi
 // (19,866 pixels a line, 1 bit each), and area-map scaling of an 8-bit band.
 #include "MergeContext.h"
+#include "QZ_Scalor.h"
 #include "RasterRotator.h"
 #include "ScalerAreaMap.h"
 
@@ -168,5 +169,96 @@ BENCHMARK(BM_AreaMapGreyBand)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Block scaling of a 1-bit image through the rasterizer's selector into a 256-line A0 band at
+// 600 dpi: args are the factor in thousandths, the merge mode, the source bit offset (0: table
+// path, 3: stepping path) and the method (1 subsampling-duplication, 2 black pixel
+// conservation). Items are target pixels.
+void BM_BlockScaleBilevel(benchmark::State& state)
+{
+    const float factor = static_cast<float>(state.range(0)) / 1000.0f;
+    const auto mode = static_cast<uint8_t>(state.range(1));
+    const int32_t shift = static_cast<int32_t>(state.range(2));
+    const int method = static_cast<int>(state.range(3));
+    const int32_t sourcePixels = static_cast<int32_t>(kWidth / factor) - 16;
+    const int32_t sourceLines = static_cast<int32_t>(kLines / factor);
+    const int32_t sourceStride = (sourcePixels + 8 + 31) / 32 * 4;
+    std::vector<uint8_t> source(static_cast<size_t>(sourceStride) * sourceLines);
+    std::mt19937 rng(5);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> band(static_cast<size_t>(kBytesPerLine) * kLines);
+    RasterBlock in;
+    in.windowPixels = sourcePixels;
+    in.windowLines = sourceLines;
+    in.stride = sourceStride;
+    in.bitOffset = shift;
+    in.horizontalFactor = factor;
+    in.planeLayout = 2;
+    in.plane[0] = source.data();
+    RasterBlock out;
+    out.windowPixels = kWidth;
+    out.windowLines = kLines;
+    out.stride = kBytesPerLine;
+    out.planeLayout = 2;
+    out.plane[0] = band.data();
+    QZ_Scalor scalor;
+    scalor.selectAlgorithm(2, factor, factor, method, 3, mode, 6, 0, nullptr, nullptr);
+    for (auto _ : state) {
+        scalor.setInputBuffer(&in);
+        scalor.setOutputBuffer(&out);
+        scalor.forwardParameters(nullptr);
+        benchmark::DoNotOptimize(band.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t { kWidth } * kLines);
+}
+BENCHMARK(BM_BlockScaleBilevel)
+    ->ArgsProduct({ { 500, 750, 1000, 2000, 3000, 700 }, { 1, 0 }, { 0, 3 }, { 1 } })
+    ->ArgsProduct({ { 500, 750, 333 }, { 1, 0 }, { 0, 3 }, { 2 } })
+    ->Unit(benchmark::kMillisecond);
+
+// An 8-bit grey image screened against a 16 x 16 threshold matrix into the same band; args are
+// the factor in thousandths and the merge mode (1 replace, 2 transparent key).
+void BM_BlockScaleGrey(benchmark::State& state)
+{
+    const float factor = static_cast<float>(state.range(0)) / 1000.0f;
+    const auto mode = static_cast<uint8_t>(state.range(1));
+    const int32_t sourcePixels = static_cast<int32_t>(kWidth / factor) - 16;
+    const int32_t sourceLines = static_cast<int32_t>(kLines / factor);
+    std::vector<uint8_t> source(static_cast<size_t>(sourcePixels) * sourceLines);
+    std::mt19937 rng(6);
+    for (auto& b : source)
+        b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> thresholds(256);
+    for (size_t i = 0; i < thresholds.size(); ++i)
+        thresholds[i] = static_cast<uint8_t>((i * 167) % 256);
+    DitherMatrixSet matrices;
+    for (auto& m : matrices.matrix)
+        m = { 16, 16, thresholds.data() };
+    std::vector<uint8_t> band(static_cast<size_t>(kBytesPerLine) * kLines);
+    RasterBlock in;
+    in.windowPixels = sourcePixels;
+    in.windowLines = sourceLines;
+    in.stride = sourcePixels;
+    in.planeLayout = 1;
+    in.plane[0] = source.data();
+    RasterBlock out;
+    out.windowPixels = kWidth;
+    out.windowLines = kLines;
+    out.stride = kBytesPerLine;
+    out.planeLayout = 2;
+    out.plane[0] = band.data();
+    QZ_Scalor scalor;
+    scalor.setDitherMatrices(matrices);
+    scalor.selectAlgorithm(1, factor, factor, 1, 3, mode, 0, 0, nullptr, nullptr);
+    for (auto _ : state) {
+        scalor.setInputBuffer(&in);
+        scalor.setOutputBuffer(&out);
+        scalor.forwardParameters(nullptr);
+        benchmark::DoNotOptimize(band.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t { kWidth } * kLines);
+}
+BENCHMARK(BM_BlockScaleGrey)->ArgsProduct({ { 500, 1000, 2000 }, { 1, 2 } })->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

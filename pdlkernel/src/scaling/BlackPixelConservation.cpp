@@ -1,0 +1,522 @@
+#include "BlackPixelConservation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+float fraction(float v) { return v - std::floor(v); }
+
+// The nine table ratios: source bytes and target bytes per group, bits per pattern and per entry.
+struct TableCase {
+    int32_t fixed;
+    uint8_t sourceBytes, targetBytes, patternBits, entryBits;
+};
+constexpr TableCase TableCases[] = { { 819, 5, 1, 5, 1 }, { 1024, 4, 1, 8, 2 }, { 1365, 3, 1, 6, 2 },
+    { 1638, 5, 2, 5, 2 }, { 2048, 2, 1, 8, 4 }, { 2458, 5, 3, 5, 3 }, { 2731, 3, 2, 6, 4 }, { 3072, 4, 3, 8, 6 },
+    { 3277, 5, 4, 5, 4 } };
+
+const TableCase* tableCase(int32_t fixed)
+{
+    for (const TableCase& c : TableCases)
+        if (c.fixed == fixed)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Windows and table
+
+void BlackPixelConservation::reducedTargetRange(int32_t origin, int32_t first, int32_t count, float factor,
+    int32_t* outFirst, int32_t* outEnd)
+{
+    *outFirst = saturatingInt(std::floor(static_cast<float>(first) * factor + static_cast<float>(origin)));
+    *outEnd = saturatingInt(
+        std::ceil(static_cast<float>(first + count) * factor + static_cast<float>(origin)));
+}
+
+void BlackPixelConservation::reducedSourceRange(int32_t origin, int32_t first, int32_t end, float factor,
+    int32_t* outFirst, int32_t* outEnd)
+{
+    *outFirst = origin + saturatingInt(std::floor(static_cast<float>(first - origin) / factor));
+    *outEnd = origin + saturatingInt(std::ceil(static_cast<float>(end - origin) / factor));
+}
+
+void BlackPixelConservation::computeSourcePixelSpan()
+{
+    if (pixelWhole == 0)
+        sourcePixelSpan = std::min(inputRaster->windowPixels, sourceWindow.endPixel - sourceWindow.firstPixel);
+    else
+        SubsamplingDuplication::computeSourcePixelSpan();
+}
+
+void BlackPixelConservation::buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit)
+{
+    for (int p = 0; p < patterns && p < 2052; ++p) {
+        int32_t d = pixelFraction - 4095;
+        int position = lastBit;
+        uint8_t entry = 0;
+        for (int b = topBit; b >= 0; --b) {
+            if (((p >> b) & 1) && position >= 0)
+                entry = static_cast<uint8_t>(entry | (1u << position));
+            if (d > 0) {
+                --position;
+                d -= 4096;
+            }
+            d += pixelFraction;
+        }
+        expansionTable[p] = entry;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line kernels
+
+BlackPixelConservation::Gathered BlackPixelConservation::gatherOr(Group group, int planes,
+    const uint8_t* const sources[4])
+{
+    Gathered g;
+    const RasterBlock& in = *inputRaster;
+    const int32_t count = targetPixelCount;
+    const int64_t n = sourcePixelSpan;
+    if (count <= 0 || n <= 0)
+        return g;
+    const uint32_t phase = targetBitPhase;
+    const uint32_t bytes = (phase + static_cast<uint32_t>(count) + 7) / 8;
+    if (bytes > planeLineBytes())
+        setMaxLineWidth(count + 8);
+    for (int p = 0; p < planes; ++p)
+        std::memset(planeScratch[p], 0, bytes);
+    const int64_t firstBit
+        = int64_t { in.bitOffset } + sourceWindow.firstPixel - in.windowFirstPixel - in.originPixel;
+    if (firstBit < 0)
+        return g;
+    const int64_t lineBits = int64_t { inputStride } * 8;
+    const auto bitAt = [&](int p, int64_t i) {
+        return i < lineBits ? (sources[p][i >> 3] >> (7 - (i & 7))) & 1 : 0;
+    };
+
+    int64_t taken = 0; // source pixels consumed
+    int64_t target = 0; // next target pixel
+    const TableCase* t = tableCase(horizontalFixed);
+    if (t != nullptr && (firstBit & 7) == 0 && phase == 0) {
+        int64_t groups = n / (8 * t->sourceBytes);
+        groups = std::min<int64_t>(groups, count / (8 * t->targetBytes));
+        groups = std::min<int64_t>(groups, (lineBits - firstBit) / (8 * t->sourceBytes));
+        for (int p = 0; p < planes; ++p) {
+            const uint8_t* src = sources[p] + (firstBit >> 3);
+            uint8_t* out = planeScratch[p];
+            for (int64_t k = 0; k < groups; ++k, src += t->sourceBytes, out += t->targetBytes) {
+                uint64_t bits = 0;
+                for (int b = 0; b < t->sourceBytes; ++b)
+                    bits = (bits << 8) | src[b];
+                uint64_t result = 0;
+                const int patterns = 8 * t->sourceBytes / t->patternBits;
+                for (int f = 0; f < patterns; ++f) {
+                    const auto v = static_cast<uint32_t>(
+                        (bits >> (8 * t->sourceBytes - t->patternBits * (f + 1))) & ((1u << t->patternBits) - 1));
+                    result = (result << t->entryBits) | (expansionTable[v] & ((1u << t->entryBits) - 1));
+                }
+                for (int b = 0; b < t->targetBytes; ++b)
+                    out[b] = static_cast<uint8_t>(result >> (8 * (t->targetBytes - 1 - b)));
+            }
+        }
+        taken = groups * 8 * t->sourceBytes;
+        target = groups * 8 * t->targetBytes;
+        g.pixels = static_cast<int32_t>(target);
+        if (taken >= n) {
+            g.wholeByTable = true;
+            return g;
+        }
+    }
+    // Bit path: the stepping starts again from its initial value.
+    const float f = horizontalFactor;
+    float h = fraction(static_cast<float>(sourceWindow.firstPixel - in.originPixel) * f) + f;
+    int32_t c = horizontalFixed;
+    uint8_t acc[4] {};
+    bool pending = false;
+    const auto flush = [&] {
+        // A group past the span (the fixed stepping gives the first target pixel one source
+        // pixel, so the last group can fall one pixel beyond) goes into the span's last pixel:
+        // its ink is kept and nothing is written outside the window.
+        {
+            const int64_t bit = phase + std::min<int64_t>(target, count - 1);
+            for (int p = 0; p < planes; ++p)
+                if (acc[p])
+                    planeScratch[p][bit >> 3] = static_cast<uint8_t>(planeScratch[p][bit >> 3] | (0x80u >> (bit & 7)));
+        }
+        for (auto& a : acc)
+            a = 0;
+        ++target;
+        pending = false;
+    };
+    bool lastCompleted = false;
+    for (int64_t s = taken; s < n; ++s) {
+        for (int p = 0; p < planes; ++p)
+            acc[p] = static_cast<uint8_t>(acc[p] | bitAt(p, firstBit + s));
+        pending = true;
+        bool next = false;
+        if (group == Group::Float) {
+            if (h >= 1.0f) {
+                next = true;
+                h -= 1.0f;
+            }
+            h += f;
+        } else {
+            if (c > 0) {
+                next = true;
+                c -= 4096;
+            }
+            c += horizontalFixed;
+        }
+        lastCompleted = next;
+        if (next)
+            flush();
+    }
+    if (pending)
+        flush();
+    g.pixels = static_cast<int32_t>(std::min<int64_t>(target, count));
+    g.endsOnByte = lastCompleted && ((phase + g.pixels) % 8 == 0);
+    return g;
+}
+
+void BlackPixelConservation::reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4],
+    uint8_t* const targets[4])
+{
+    const Gathered g = gatherOr(group, planes, sources);
+    if (g.pixels <= 0)
+        return;
+    const uint32_t phase = targetBitPhase;
+    // Replace keeps the first pixel's ink where the pixel before the window maps onto it, and
+    // ORs the last pixel by the orientation's rule.
+    bool orFirst = false, orLast = false;
+    if (merge == Merge::Replace) {
+        const RasterBlock& in = *inputRaster;
+        const int32_t o = in.originPixel;
+        if (in.orientation == 0 || in.orientation == 1) {
+            orFirst = static_cast<float>(sourceWindow.firstPixel - o - 1) * horizontalFactor
+                == static_cast<float>(clippedTargetWindow.firstPixel - o);
+        } else {
+            const bool exact = floorDivide(int64_t { clippedTargetWindow.endPixel - o - 1 } * 4096, horizontalFixed)
+                == sourceWindow.endPixel - o - 1;
+            orLast = !exact && !g.wholeByTable && !g.endsOnByte;
+        }
+    }
+    for (int32_t k = 0; k < g.pixels; ++k) {
+        const int64_t bit = phase + k;
+        const size_t byte = static_cast<size_t>(bit >> 3);
+        const auto m = static_cast<uint8_t>(0x80u >> (bit & 7));
+        uint8_t ink = 0;
+        uint8_t value[4] {};
+        for (int p = 0; p < planes; ++p) {
+            value[p] = static_cast<uint8_t>(planeScratch[p][byte] & m);
+            ink = static_cast<uint8_t>(ink | value[p]);
+        }
+        // The checkerboard thins C, M, Y after the paint decision has seen the whole source.
+        if (m_maskChromatic)
+            for (int p = 0; p < planes && p < 3; ++p)
+                value[p] = static_cast<uint8_t>(value[p] & inkMask);
+        switch (merge) {
+        case Merge::Or:
+            for (int p = 0; p < planes; ++p)
+                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] | value[p]);
+            break;
+        case Merge::Replace: {
+            const bool keepOld = (k == 0 && orFirst) || (k == g.pixels - 1 && orLast);
+            for (int p = 0; p < planes; ++p) {
+                const uint8_t v = value[p];
+                targets[p][byte] = keepOld ? static_cast<uint8_t>(targets[p][byte] | v)
+                                           : static_cast<uint8_t>((targets[p][byte] & ~m) | v);
+            }
+            break;
+        }
+        case Merge::PaintInk:
+            for (int p = 0; p < planes; ++p)
+                targets[p][byte] = static_cast<uint8_t>((targets[p][byte] & ~ink) | value[p]);
+            break;
+        case Merge::PaintBlack:
+            for (int p = 0; p < 3; ++p)
+                targets[p][byte] = static_cast<uint8_t>(targets[p][byte] & ~ink);
+            targets[3][byte] = static_cast<uint8_t>(targets[3][byte] | ink);
+            break;
+        }
+    }
+}
+
+void BlackPixelConservation::reduceLineReplace(const uint8_t* source, uint8_t* target)
+{
+    reduceLine(Group::Float, Merge::Replace, 1, &source, &target);
+}
+
+void BlackPixelConservation::reduceLineOr(const uint8_t* source, uint8_t* target)
+{
+    reduceLine(Group::Float, Merge::Or, 1, &source, &target);
+}
+
+void BlackPixelConservation::reduceLineRurorInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3,
+    uint8_t* t1, uint8_t* t2, uint8_t* t3)
+{
+    const uint8_t* sources[4] { s1, s2, s3, nullptr };
+    uint8_t* targets[4] { t1, t2, t3, nullptr };
+    reduceLine(Group::Fixed, Merge::PaintInk, 3, sources, targets);
+}
+
+void BlackPixelConservation::reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4])
+{
+    reduceLine(Group::Fixed, Merge::PaintInk, 4, sources, targets);
+}
+
+void BlackPixelConservation::reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4])
+{
+    reduceLine(Group::Fixed, Merge::PaintBlack, 1, &source, targets);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drivers
+
+int BlackPixelConservation::firstLineContinues() const
+{
+    const int32_t o = inputRaster->originLine;
+    const int32_t first = clippedTargetWindow.firstLine - o;
+    if (inputRaster->orientation == 1 || inputRaster->orientation == 2)
+        return floorDivide(int64_t { first } * 4096, verticalFixed) >= sourceWindow.endLine - o ? 1 : 0;
+    return static_cast<float>(sourceWindow.firstLine - o - 1) * verticalFactor == static_cast<float>(first) ? 1 : 0;
+}
+
+int BlackPixelConservation::trailingOrLines() const
+{
+    const int32_t o = inputRaster->originLine;
+    const int32_t end = clippedTargetWindow.endLine - o;
+    const int32_t sourceEnd = sourceWindow.endLine - o;
+    if (static_cast<int64_t>(static_cast<float>(end - 1) / verticalFactor) == sourceEnd - 1)
+        return 0;
+    if (inputRaster->orientation != 1 && inputRaster->orientation != 2)
+        return 0;
+    const float from = std::max(static_cast<float>(end - 2) / verticalFactor,
+        static_cast<float>(sourceWindow.firstLine - o));
+    const auto lines = static_cast<int64_t>(static_cast<float>(sourceEnd - 2) - from);
+    return static_cast<int>(std::clamp<int64_t>(lines, 0, sourceLineCount));
+}
+
+bool BlackPixelConservation::targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const
+{
+    if (target.planeLayout != 2)
+        throw std::runtime_error("Only support mode CD_MONO!");
+    return targetLine < target.plane[0] + int64_t { target.windowLines } * target.stride;
+}
+
+void BlackPixelConservation::scaleHorizontally()
+{
+    const uint8_t mode = blitter.mergeMode;
+    if (mode > 2)
+        return;
+    const RasterBlock& in = *inputRaster;
+    const RasterBlock& out = *outputRaster;
+    const int32_t source = in.planeLayout, target = out.planeLayout;
+    const bool enlarging = pixelWhole > 0;
+    int planes = 0, first = 0;
+    bool clearCmy = false, checkInside = false;
+    Merge merge = mode == 0 ? Merge::Or : mode == 1 ? Merge::Replace : Merge::PaintInk;
+    if (target == 4 && source == 2) {
+        planes = 1;
+        first = mode == 2 ? 0 : 3;
+        clearCmy = mode == 1;
+        if (mode == 2)
+            merge = Merge::PaintBlack;
+    } else if (target == 4 && source == 4) {
+        planes = 4;
+    } else if (target != 4 && source == 3) {
+        planes = 3;
+    } else if (target != 4 && source == 2) {
+        planes = 1;
+        if (mode == 2)
+            merge = Merge::Or;
+        checkInside = mode == 1 && !enlarging;
+    } else {
+        return;
+    }
+    sourceLineCount = sourceWindow.endLine - sourceWindow.firstLine;
+    if (sourceLineCount <= 0 || sourcePixelSpan <= 0)
+        return;
+    uint8_t firstMask = 0, lastMask = 0;
+    uint32_t middle = 0;
+    computeSpanEdges(&firstMask, &lastMask, &middle);
+
+    // The checkerboard: K through the plain kernels, C, M, Y (all four for paint) thinned, with
+    // the fixed vertical stepping.
+    const bool ink = planes == 4 && checkerboard();
+    if (ink)
+        startInkMask();
+    const auto scaleInk = [&](const uint8_t* const sources[4], uint8_t* const targets[4], Merge how) {
+        if (how == Merge::PaintInk) {
+            m_maskChromatic = true;
+            enlarging ? SubsamplingDuplication::scaleLine(Step::EnlargeFixed, SubsamplingDuplication::Merge::PaintInk, 4,
+                            sources, targets)
+                      : reduceLine(Group::Fixed, Merge::PaintInk, 4, sources, targets);
+            m_maskChromatic = false;
+            return;
+        }
+        if (how == Merge::Replace)
+            enlarging ? enlargeLineReplace(sources[3], targets[3]) : reduceLineReplace(sources[3], targets[3]);
+        else
+            enlarging ? enlargeLineOr(sources[3], targets[3]) : reduceLineOr(sources[3], targets[3]);
+        m_maskChromatic = true;
+        if (enlarging)
+            SubsamplingDuplication::scaleLine(Step::EnlargeFixed,
+                how == Merge::Replace ? SubsamplingDuplication::Merge::Replace : SubsamplingDuplication::Merge::Or, 3,
+                sources, targets);
+        else
+            reduceLine(Group::Fixed, how, 3, sources, targets);
+        m_maskChromatic = false;
+    };
+
+    // One source line into the current target line by `how` (replace or OR for the replace mode).
+    const auto scaleInto = [&](const uint8_t* const sources[4], uint8_t* const targets[4], Merge how) {
+        if (ink) {
+            scaleInk(sources, targets, how);
+            return;
+        }
+        uint8_t* const* t = targets + first;
+        if (how == Merge::PaintBlack) {
+            enlarging ? enlargeLineRurorBlack(sources[0], targets) : reduceLineRurorBlack(sources[0], targets);
+        } else if (how == Merge::PaintInk) {
+            if (planes == 4)
+                enlarging ? enlargeLineRurorInk4(sources, targets) : reduceLineRurorInk4(sources, targets);
+            else if (enlarging)
+                enlargeLineRurorInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+            else
+                reduceLineRurorInk3(sources[0], sources[1], sources[2], targets[0], targets[1], targets[2]);
+        } else {
+            for (int p = 0; p < planes; ++p) {
+                if (how == Merge::Replace)
+                    enlarging ? enlargeLineReplace(sources[p], t[p]) : reduceLineReplace(sources[p], t[p]);
+                else
+                    enlarging ? enlargeLineOr(sources[p], t[p]) : reduceLineOr(sources[p], t[p]);
+            }
+            if (how == Merge::Replace && clearCmy)
+                for (int p = 0; p < 3; ++p)
+                    clearLineSpan(targets[p], firstMask, lastMask, middle);
+        }
+    };
+
+    // The one bilevel replace reduction steps with >= and a double subtraction.
+    const bool inclusive = checkInside;
+    const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
+    double e = fraction(static_cast<float>(sourceWindow.firstLine - in.originLine) * verticalFactor) + verticalFactor;
+    int32_t w = verticalFixed;
+    bool begun = mode == 1 && firstLineContinues() == 1;
+    const int trailing = mode == 1 ? trailingOrLines() : 0;
+    int32_t targetLine = 0;
+    for (int32_t s = 0; s < sourceLineCount; ++s) {
+        if (targetLine >= targetLineCount)
+            break;
+        const int64_t row = firstRow + s;
+        uint8_t* targets[4] {};
+        for (int p = 0; p < 4; ++p)
+            targets[p] = out.plane[p] != nullptr
+                ? out.plane[p] + targetByteOffset + int64_t { targetLine } * outputStride
+                : nullptr;
+        if (row >= 0 && row < in.windowLines) {
+            const uint8_t* sources[4] {};
+            for (int p = 0; p < planes; ++p)
+                sources[p] = in.plane[p] + row * inputStride;
+            if (checkInside && !targetLineInside(targets[0], out))
+                break;
+            Merge how = merge;
+            if (merge == Merge::Replace)
+                how = begun ? Merge::Or : Merge::Replace;
+            scaleInto(sources, targets, how);
+            begun = true;
+        }
+        if (s >= sourceLineCount - trailing)
+            continue; // the trailing lines all go into the target line reached
+        bool moves = false;
+        if (ink) {
+            moves = w > 0;
+            if (moves)
+                w -= 4096;
+            w += verticalFixed;
+            if (moves)
+                nextInkMask();
+        } else if (inclusive) {
+            if (e >= 1.0) {
+                moves = true;
+                e -= 1.0;
+            }
+        } else if (static_cast<float>(e) > 1.0f) {
+            moves = true;
+            e = static_cast<float>(static_cast<float>(e) - 1.0f);
+        }
+        if (!ink)
+            e = inclusive ? e + verticalFactor : static_cast<float>(static_cast<float>(e) + verticalFactor);
+        if (moves) {
+            ++targetLine;
+            begun = false;
+        }
+    }
+}
+
+void BlackPixelConservation::reduceVertically()
+{
+    const uint8_t mode = blitter.mergeMode;
+    if (mode > 2)
+        return;
+    const RasterBlock& in = *inputRaster;
+    const ScaleWindow& c = clippedTargetWindow;
+    const uint32_t width = static_cast<uint32_t>(c.endPixel - c.firstPixel);
+    const int64_t xs = int64_t { sourceFirstBit } + c.firstPixel - targetWindow.firstPixel;
+    if (xs < 0)
+        return;
+    // The rules for the first source line of a target line and for the further ones.
+    blitter.mergeMode = mode == 1 ? 0 : mode;
+    const bool ok = prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase);
+    const Rule orRule = m_rule;
+    blitter.mergeMode = mode;
+    if (!ok || !prepareLineMerge(width, static_cast<unsigned>(xs & 7), targetBitPhase))
+        return;
+    const Rule firstRule = m_rule;
+    const bool ink = checkerboard();
+    if (ink) {
+        setMaxLineWidth(static_cast<int32_t>(width) + 16);
+        startInkMask();
+    }
+    sourceLineCount = sourceWindow.endLine - sourceWindow.firstLine;
+    const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
+    int32_t w = verticalFixed;
+    bool begun = mode == 1 && firstLineContinues() == 1;
+    const int trailing = mode == 1 ? trailingOrLines() : 0;
+    int32_t targetLine = 0;
+    for (int32_t s = 0; s < sourceLineCount && targetLine < targetLineCount; ++s) {
+        const int64_t row = firstRow + s;
+        if (row >= 0 && row < in.windowLines) {
+            const uint8_t* sources[4] {};
+            uint8_t* targets[4] {};
+            for (int p = 0; p < m_sourcePlanes; ++p)
+                sources[p] = in.plane[p] + row * inputStride + (xs >> 3);
+            for (int p = 0; p < m_targetPlanes; ++p)
+                targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { targetLine } * outputStride;
+            m_rule = begun ? orRule : firstRule;
+            if (ink)
+                mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
+            else
+                mergeLine(targets, sources);
+            begun = true;
+        }
+        if (s >= sourceLineCount - trailing)
+            continue;
+        const bool moves = w > 0;
+        if (moves)
+            w -= 4096;
+        w += verticalFixed;
+        if (moves) {
+            ++targetLine;
+            begun = false;
+            if (ink)
+                nextInkMask();
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Bilevel reduction that loses no ink: every source pixel falling into a target pixel is ORed
+// into it, along a line and from line to line. Enlargement and 1:1 are those of subsampling and
+// duplication.
+#include "SubsamplingDuplication.h"
+
+#include <cstdint>
+
+// Subsampling and duplication with ink reduction; nothing of its own.
+class BPCWithInkReduction : public SubsamplingDuplication { };
+
+class BlackPixelConservation : public BPCWithInkReduction {
+public:
+    void reduceLineReplace(const uint8_t* source, uint8_t* target) override;
+    void reduceLineOr(const uint8_t* source, uint8_t* target) override;
+    void scaleHorizontally() override;
+    void reduceVertically() override;
+    void reduceLineRurorInk3(const uint8_t* s1, const uint8_t* s2, const uint8_t* s3, uint8_t* t1, uint8_t* t2,
+        uint8_t* t3) override;
+    void reduceLineRop(const uint8_t*, uint8_t*) override { }
+    void reduceLineRopWhereInk3(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, uint8_t*) override
+    {
+    }
+    void reduceLineRopWhereInk(const uint8_t*, uint8_t*) override { }
+    void reducedTargetRange(int32_t origin, int32_t first, int32_t count, float factor, int32_t* outFirst,
+        int32_t* outEnd) override;
+    void reducedSourceRange(int32_t origin, int32_t first, int32_t end, float factor, int32_t* outFirst,
+        int32_t* outEnd) override;
+    void computeSourcePixelSpan() override;
+    void buildReductionTable(int patterns, uint8_t topBit, uint8_t lastBit) override;
+
+    int firstLineContinues() const;
+    int trailingOrLines() const;
+    // Throws "Only support mode CD_MONO!" for a target block that is not one bilevel plane.
+    bool targetLineInside(const uint8_t* targetLine, const RasterBlock& target) const;
+    void reduceLineRurorInk4(const uint8_t* const sources[4], uint8_t* const targets[4]) override;
+    void reduceLineRurorBlack(const uint8_t* source, uint8_t* const targets[4]) override;
+
+private:
+    enum class Group : uint8_t { Float, Fixed };
+    enum class Merge : uint8_t { Or, Replace, PaintInk, PaintBlack };
+    struct Gathered {
+        int32_t pixels = 0;         // target pixels that received a group
+        bool wholeByTable = false;  // the table path covered the span
+        bool endsOnByte = false;    // the last group was completed in bit 0 of its byte
+    };
+    Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
+    void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
+};

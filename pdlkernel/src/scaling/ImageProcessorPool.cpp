@@ -1,0 +1,38 @@
+#include "ImageProcessorPool.h"
+
+#include "I_QZ_Compressor.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
+
+namespace {
+
+constexpr int CannotConfigure = 1190000;
+
+} // namespace
+
+int ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase> processor)
+{
+    ParameterSet* raw = ParameterSet::create();
+    if (raw == nullptr)
+        return CannotConfigure;
+    PtrOf<IParameterSet> set;
+    set.assign(static_cast<IParameterSet*>(raw));
+    PtrOf<IParameter> parameter;
+    Parameter::create(parameter);
+    if (!parameter || !processor)
+        return CannotConfigure;
+    struct Limit {
+        const char* name;
+        int32_t value;
+    } const limits[] = { { "MaxNumberOfLines", 1 }, { "MaxNumberOfPixelsPerLine", 21600 }, { "MaxNumberOfInks", 4 } };
+    for (const Limit& l : limits) {
+        parameter->Init(l.name, 1, 1);
+        parameter->SetInteger(0, l.value);
+        raw->addParameter(parameter);
+    }
+    PtrOf<QZ_I_MemoryReceiver> receiver;
+    queryAs(*processor.get(), QZ_I_MemoryReceiver::iid(), receiver);
+    if (!receiver)
+        return 0;
+    return receiver->GetRequiredMemory(set);
+}

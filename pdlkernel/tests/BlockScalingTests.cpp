@@ -1,0 +1,1281 @@
+// The rasterizer's block scaling: the selector, the bilevel base and subsampling-duplication,
+// checked against a per-pixel model of pixel selection and merging.
+#include "QZ_Scalor.h"
+#include "RopTable.h"
+#include "SubsamplingDuplication.h"
+#include "Sw1bScalor.h"
+#include "Sw8bScalor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int ropBit(unsigned code, int d, int s) { return rop::applyTable<uint8_t>(rop::rop2Ink[code], d ? 1 : 0, s ? 1 : 0) & 1; }
+
+int planesOf(int layout) { return layout == 3 ? 3 : layout == 4 ? 4 : 1; }
+
+// A 1-bit block: up to four planes, `bitOffset` bits before pixel 0 of every line.
+struct Bitmap {
+    int lines = 0, pixels = 0, bitOffset = 0, stride = 0, planes = 1;
+    std::vector<uint8_t> data[4];
+
+    Bitmap(int l, int p, int bits, int pl) : lines(l), pixels(p), bitOffset(bits), planes(pl)
+    {
+        stride = (bits + p + 7) / 8 + 1;
+        for (auto& d : data)
+            d.assign(static_cast<size_t>(stride * l), 0);
+    }
+    int get(int plane, int line, int pixel) const
+    {
+        const int b = bitOffset + pixel;
+        return (data[plane][static_cast<size_t>(line * stride + b / 8)] >> (7 - b % 8)) & 1;
+    }
+    void set(int plane, int line, int pixel, int v)
+    {
+        const int b = bitOffset + pixel;
+        uint8_t& byte = data[plane][static_cast<size_t>(line * stride + b / 8)];
+        byte = static_cast<uint8_t>(v ? byte | (0x80 >> (b % 8)) : byte & ~(0x80 >> (b % 8)));
+    }
+    void randomize(std::mt19937& rng)
+    {
+        for (auto& d : data)
+            for (auto& b : d)
+                b = static_cast<uint8_t>(rng());
+    }
+    RasterBlock block(int layout, int originLine, int originPixel, int firstLine, int firstPixel)
+    {
+        RasterBlock r;
+        r.originLine = originLine;
+        r.originPixel = originPixel;
+        r.windowFirstLine = firstLine;
+        r.windowFirstPixel = firstPixel;
+        // The block's window starts at line firstLine and pixel firstPixel of the bitmap.
+        r.windowLines = lines - firstLine;
+        r.windowPixels = pixels - firstPixel;
+        r.bitOffset = (bitOffset + firstPixel) % 8;
+        r.stride = stride;
+        r.planeLayout = layout;
+        for (int p = 0; p < 4; ++p)
+            r.plane[p] = data[p].data() + firstLine * stride + (bitOffset + firstPixel) / 8;
+        return r;
+    }
+};
+
+// One target pixel merged by the line merge rules. `scaledAlongLine`: a one-plane source with
+// mode 4 paints through the raster operation where it has ink (the unscaled and vertical-only
+// runs OR it in).
+void modelMerge(int targetLayout, int sourceLayout, int mode, unsigned rop, bool scaledAlongLine, int* d,
+    const int* s)
+{
+    if (sourceLayout == 6)
+        sourceLayout = 2;
+    int src[4] = { s[0], s[1], s[2], s[3] };
+    if (sourceLayout == 2 && targetLayout == 3) {
+        sourceLayout = 3;
+        src[1] = src[2] = src[0];
+    }
+    if (mode == 3 || mode > 5)
+        return;
+    if (targetLayout == 4) {
+        if (sourceLayout == 2) {
+            if (mode == 0)
+                d[3] |= src[0];
+            else if (mode == 1 || mode == 5)
+                d[0] = d[1] = d[2] = 0, d[3] = src[0];
+            else if (src[0])
+                d[0] = d[1] = d[2] = 0, d[3] = 1;
+        } else if (sourceLayout == 4) {
+            const int ink = src[0] | src[1] | src[2] | src[3];
+            for (int p = 0; p < 4; ++p) {
+                if (mode == 0)
+                    d[p] |= src[p];
+                else if (mode == 1 || mode == 5 || ink)
+                    d[p] = src[p];
+            }
+        }
+        return;
+    }
+    const int planes = sourceLayout == 3 ? 3 : 1;
+    const int ink = src[0] | src[1] | src[2];
+    for (int p = 0; p < planes; ++p) {
+        if (mode == 1)
+            d[p] = src[p];
+        else if (mode == 5)
+            d[p] = ropBit(rop, d[p], src[p]);
+        else if (planes == 3 && mode == 2)
+            d[p] = ink ? src[p] : d[p];
+        else if ((planes == 3 || scaledAlongLine) && mode == 4)
+            d[p] = ink ? ropBit(rop, d[p], src[p]) : d[p];
+        else
+            d[p] |= src[p];
+    }
+}
+
+struct Ratio {
+    int num, den;
+    float value() const { return static_cast<float>(num) / static_cast<float>(den); }
+};
+
+// The factor's single-precision reciprocal and its 1/4096 inverse are both exact.
+bool exactSteps(Ratio r)
+{
+    const float f = r.value();
+    return static_cast<double>(1.0f / f) == static_cast<double>(r.den) / r.num && (4096 * r.den) % r.num == 0
+        && static_cast<double>(f) == static_cast<double>(r.num) / r.den;
+}
+
+std::string name(Ratio r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
+
+struct RunCase {
+    Ratio vertical, horizontal;
+    int sourceLayout, targetLayout, mode;
+    unsigned rop;
+    bool shifted;
+};
+
+// Scales a random source block into a random target through QZ_Scalor and compares every
+// target pixel with the model: target pixel (y, x) inside the target window takes source pixel
+// (floor(y / fv), floor(x / fh)) relative to the source origin.
+int checkRun(const RunCase& c, std::mt19937& rng, std::string& firstMiss)
+{
+    const int sourceLines = 7, sourcePixels = 61;
+    const int sourcePlanes = planesOf(c.sourceLayout == 6 ? 2 : c.sourceLayout);
+    const int targetPlanes = planesOf(c.targetLayout);
+    Bitmap source(sourceLines, sourcePixels, c.shifted ? 3 : 0, sourcePlanes);
+    source.randomize(rng);
+    const int wantLines = (sourceLines * c.vertical.num + c.vertical.den - 1) / c.vertical.den;
+    const int wantPixels = (sourcePixels * c.horizontal.num + c.horizontal.den - 1) / c.horizontal.den;
+    // The shifted runs clip the target on the left and top, so the window starts inside the image.
+    const int clipPixels = c.shifted ? 5 : 0, clipLines = c.shifted ? 1 : 0;
+    Bitmap target(wantLines + 2, wantPixels + 9, c.shifted ? 5 : 0, targetPlanes);
+    target.randomize(rng);
+    const Bitmap before = target;
+    const int originLine = 0, originPixel = 2;
+
+    RasterBlock in = source.block(c.sourceLayout, originLine, originPixel, 0, 0);
+    in.horizontalFactor = c.horizontal.value();
+    in.verticalFactor = c.vertical.value();
+    RasterBlock out = target.block(c.targetLayout, 0, 0, clipLines, clipPixels);
+
+    QZ_Scalor scalor;
+    scalor.selectAlgorithm(c.sourceLayout, c.vertical.value(), c.horizontal.value(), 1, 3,
+        static_cast<uint8_t>(c.mode), static_cast<uint8_t>(c.rop), 0, nullptr, nullptr);
+    scalor.setInputBuffer(&in);
+    scalor.setOutputBuffer(&out);
+    scalor.forwardParameters(nullptr);
+
+    const bool scaledAlongLine = !(c.horizontal.num == c.horizontal.den);
+    const std::string where = "v " + name(c.vertical) + " h " + name(c.horizontal) + " layouts "
+        + std::to_string(c.sourceLayout) + "->" + std::to_string(c.targetLayout) + " mode " + std::to_string(c.mode)
+        + " rop " + std::to_string(c.rop) + (c.shifted ? " shifted" : " aligned");
+    int misses = 0;
+    for (int y = 0; y < target.lines; ++y)
+        for (int x = 0; x < target.pixels; ++x) {
+            const int rl = y - originLine, rp = x - originPixel;
+            const bool inside = y >= clipLines && x >= clipPixels && rl >= 0 && rp >= 0 && rl < wantLines
+                && rp < wantPixels;
+            int old[4] = {}, got[4] = {};
+            for (int p = 0; p < targetPlanes; ++p) {
+                old[p] = before.get(p, y, x);
+                got[p] = target.get(p, y, x);
+            }
+            bool match = false;
+            if (!inside) {
+                match = std::equal(old, old + 4, got);
+            } else {
+                // The source pixel is floor(position / factor); where the factor's steps are not
+                // exact in single precision or in 1/4096 the stepping paths may land on either
+                // side of a boundary that the exact position touches (drift grows with the pixel).
+                const auto candidates = [](int position, Ratio f, int limit, int out[2]) {
+                    const double t = static_cast<double>(position) * f.den / f.num;
+                    const double delta = exactSteps(f) ? 0.0 : 1.3e-4 * (position + 1) + 1e-6;
+                    out[0] = std::clamp(static_cast<int>(std::floor(t - delta)), 0, limit - 1);
+                    out[1] = std::clamp(static_cast<int>(std::floor(t + delta)), 0, limit - 1);
+                };
+                int lines[2], pixels[2];
+                candidates(rl, c.vertical, sourceLines, lines);
+                candidates(rp, c.horizontal, sourcePixels, pixels);
+                for (int a = 0; a < 2 && !match; ++a)
+                    for (int b = 0; b < 2 && !match; ++b) {
+                        int d[4] = { old[0], old[1], old[2], old[3] }, s[4] = {};
+                        for (int p = 0; p < sourcePlanes; ++p)
+                            s[p] = source.get(p, lines[a], pixels[b]);
+                        modelMerge(c.targetLayout, c.sourceLayout, c.mode, c.rop, scaledAlongLine, d, s);
+                        match = std::equal(d, d + 4, got);
+                    }
+            }
+            if (!match && misses++ == 0)
+                firstMiss = where + " at line " + std::to_string(y) + " pixel " + std::to_string(x)
+                    + (inside ? "" : " (outside)");
+        }
+    return misses;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+// Selector
+
+TEST(QZ_Scalor, ChoosesTheAlgorithmByPixelTypeMethodAndMergeMode)
+{
+    int memory = 0;
+    struct Row {
+        int pixelType;
+        int method;
+        uint8_t mergeMode;
+        float vertical, horizontal;
+        bool work;
+        int32_t code;
+    } const rows[] = {
+        { 0, 1, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 1, 2, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 5, 3, 1, 2.0f, 2.0f, false, QZ_Scalor::Sw8b },
+        { 2, 1, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 3, 2, 4, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 4, 2, 5, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 6, 2, 1, 2.0f, 2.0f, false, QZ_Scalor::BlackPixel },
+        { 2, 2, 0, 2.0f, 2.0f, false, QZ_Scalor::BlackPixel },
+        { 2, 3, 1, 2.0f, 2.0f, false, QZ_Scalor::Hw1b },
+        { 2, 5, 1, 2.0f, 0.5f, true, QZ_Scalor::AreaMap },
+        { 2, 5, 1, 1.0f, 0.5f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, 2.0f, 1.0f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 2, 2.0f, 0.5f, true, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, 2.0f, 0.5f, false, QZ_Scalor::SubsampDup },
+        { 2, 5, 1, NAN, 0.5f, true, QZ_Scalor::AreaMap },
+        { 2, 0, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+        { 4, 4, 1, 2.0f, 2.0f, false, QZ_Scalor::SubsampDup },
+    };
+    for (const Row& r : rows) {
+        QZ_Scalor s;
+        s.selectAlgorithm(r.pixelType, r.vertical, r.horizontal, r.method, 3, r.mergeMode, 0, 0, nullptr,
+            r.work ? &memory : nullptr);
+        EXPECT_EQ(r.code, s.algorithmCode()) << "type " << r.pixelType << " method " << r.method << " mode "
+                                             << int(r.mergeMode);
+    }
+}
+
+TEST(QZ_Scalor, KeepsTheObjectExceptForUnknownMethodsAndReconfiguresIt)
+{
+    QZ_Scalor s;
+    s.selectAlgorithm(2, 2.0f, 2.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    ScalingAlgorithms* first = s.algorithm();
+    ASSERT_NE(nullptr, first);
+    s.selectAlgorithm(4, 0.5f, 3.0f, 1, 3, 5, 7, 2, nullptr, nullptr);
+    EXPECT_EQ(first, s.algorithm());
+    EXPECT_EQ(5, first->blitter.mergeMode);
+    EXPECT_EQ(7, first->blitter.ropCode);
+    EXPECT_EQ(2, first->inkReductionMode);
+    EXPECT_EQ(2048, first->verticalFixed);
+    EXPECT_EQ(12288, first->horizontalFixed);
+
+    // An unknown pixel type keeps the object and still reconfigures it.
+    s.selectAlgorithm(7, 1.0f, 1.0f, 3, 3, 0, 3, 1, nullptr, nullptr);
+    EXPECT_EQ(first, s.algorithm());
+    EXPECT_EQ(QZ_Scalor::SubsampDup, s.algorithmCode());
+    EXPECT_EQ(0, first->blitter.mergeMode);
+    EXPECT_EQ(3, first->blitter.ropCode);
+    EXPECT_EQ(4096, first->verticalFixed);
+    EXPECT_EQ(1, first->inkReductionMode);
+
+    // Method 0 asks for a new object on every call (compared by the fields it resets).
+    s.selectAlgorithm(2, 1.0f, 1.0f, 0, 3, 1, 0, 0, nullptr, nullptr);
+    s.algorithm()->maskFlag = 0x12;
+    s.selectAlgorithm(2, 1.0f, 1.0f, 0, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(0xFF, s.algorithm()->maskFlag);
+    s.setFlag(0);
+    s.selectAlgorithm(2, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(0, s.algorithm()->maskFlag);
+}
+
+TEST(QZ_Scalor, WithoutAnAlgorithmEveryOperationIsHarmless)
+{
+    QZ_Scalor s;
+    ScaleWindow w { 1, 2, 3, 4 };
+    s.computeTargetWindow(w);
+    EXPECT_EQ(0, w.endPixel);
+    s.forwardParameters(nullptr);
+    s.releaseResources();
+    // Pixel type outside 0..6 with nothing held selects nothing.
+    s.selectAlgorithm(9, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(QZ_Scalor::None, s.algorithmCode());
+    EXPECT_EQ(nullptr, s.algorithm());
+}
+
+TEST(QZ_Scalor, EmptySourceOrMissedTargetWritesNothing)
+{
+    Bitmap source(4, 16, 0, 1), target(4, 16, 0, 1);
+    std::mt19937 rng(7);
+    source.randomize(rng);
+    const auto untouched = target.data[0];
+    struct Row {
+        int lines, pixels, originPixel;
+    } const rows[] = { { 0, 16, 0 }, { 4, 0, 0 }, { 4, 16, 16 }, { 4, 16, -16 } };
+    for (const Row& r : rows) {
+        RasterBlock in = source.block(2, 0, r.originPixel, 0, 0);
+        in.windowLines = r.lines;
+        in.windowPixels = r.pixels;
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(2, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(untouched, target.data[0]) << r.lines << " " << r.pixels << " " << r.originPixel;
+        ScaleWindow clipped { 9, 9, 9, 9 };
+        s.getClippedTargetWindow(clipped);
+        if (r.lines != 0 && r.pixels != 0) {
+            EXPECT_EQ(0, clipped.firstLine + clipped.firstPixel + clipped.endLine + clipped.endPixel);
+        }
+    }
+}
+
+TEST(QZ_Scalor, WindowsOfABlock)
+{
+    Bitmap source(10, 40, 0, 1), target(100, 100, 0, 1);
+    RasterBlock in = source.block(2, 3, 7, 0, 0);
+    RasterBlock out = target.block(2, 0, 0, 0, 0);
+    out.windowPixels = 60;
+    QZ_Scalor s;
+    s.selectAlgorithm(2, 2.5f, 0.5f, 1, 3, 1, 0, 0, nullptr, nullptr);
+    s.setInputBuffer(&in);
+    s.setOutputBuffer(&out);
+    ScaleWindow t;
+    s.computeTargetWindow(t);
+    EXPECT_EQ(3, t.firstLine);
+    EXPECT_EQ(28, t.endLine);
+    EXPECT_EQ(7, t.firstPixel);
+    EXPECT_EQ(27, t.endPixel);
+    s.setScaleFactors(1.0f, 2.0f);
+    ScaleWindow src;
+    s.prepareWindows(src);
+    ScaleWindow clipped;
+    s.getClippedTargetWindow(clipped);
+    EXPECT_EQ(7, clipped.firstPixel);
+    EXPECT_EQ(60, clipped.endPixel); // 7 + 80 clipped at 60
+    EXPECT_EQ(7, src.firstPixel);
+    EXPECT_EQ(33, src.endPixel); // (60 - 7) / 2 + 7
+}
+
+// ------------------------------------------------------------------------------------------
+// Bilevel base
+
+namespace {
+struct CountingScalor : SubsamplingDuplication {
+    int builds = 0;
+    void buildExpansionTable() override
+    {
+        ++builds;
+        SubsamplingDuplication::buildExpansionTable();
+    }
+};
+} // namespace
+
+TEST(Sw1bScalor, FixedPointFactors)
+{
+    CountingScalor s;
+    s.setScaleFactors(1.0f, 1.0f);
+    EXPECT_EQ(0, s.builds);
+    s.setScaleFactors(1.0f, 0.5f);
+    EXPECT_EQ(2048, s.horizontalFixed);
+    EXPECT_EQ(0, s.pixelWhole);
+    EXPECT_EQ(2048, s.pixelFraction);
+    EXPECT_EQ(8192, s.pixelInverse);
+    EXPECT_EQ(1, s.builds);
+    s.setScaleFactors(1.0f, 0.5f);
+    EXPECT_EQ(1, s.builds);
+    s.setScaleFactors(0.0001f, 0.0001f);
+    EXPECT_EQ(1, s.verticalFixed);
+    EXPECT_EQ(1, s.horizontalFixed);
+    // Factors that are not positive numbers become the smallest step; a run stays defined.
+    for (float bad : { 0.0f, -2.0f, NAN, INFINITY }) {
+        Bitmap source(4, 16, 0, 1), target(4, 16, 0, 1);
+        RasterBlock in = source.block(2, 0, 0, 0, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        QZ_Scalor q;
+        q.selectAlgorithm(2, bad, bad, 1, 3, 1, 0, 0, nullptr, nullptr);
+        q.setInputBuffer(&in);
+        q.setOutputBuffer(&out);
+        q.forwardParameters(nullptr);
+        EXPECT_EQ(1, q.algorithm()->horizontalFixed) << bad;
+    }
+}
+
+TEST(Sw1bScalor, SpanEdges)
+{
+    struct Row {
+        uint8_t phase;
+        int32_t count;
+        uint8_t first, last;
+        uint32_t middle;
+    } const rows[] = { { 2, 3, 0x38, 0, 0 }, { 0, 16, 0, 0, 2 }, { 3, 14, 0x1F, 0x80, 1 }, { 0, 13, 0, 0xF8, 1 } };
+    for (const Row& r : rows) {
+        SubsamplingDuplication s;
+        s.targetBitPhase = r.phase;
+        s.targetPixelCount = r.count;
+        uint8_t first = 1, last = 1;
+        uint32_t middle = 9;
+        s.computeSpanEdges(&first, &last, &middle);
+        EXPECT_EQ(r.first, first);
+        EXPECT_EQ(r.last, last);
+        EXPECT_EQ(r.middle, middle);
+        uint8_t source[4] = { 0xFF, 0xFF, 0xFF, 0xFF }, target[4] = {};
+        Sw1bScalor::copyLineSpan(source, target, first, last, middle);
+        for (int k = 0; k < 32; ++k) {
+            const bool in = k >= r.phase && k < r.phase + r.count;
+            EXPECT_EQ(in ? 1 : 0, (target[k / 8] >> (7 - k % 8)) & 1) << k;
+        }
+        Sw1bScalor::clearLineSpan(source, first, last, middle);
+        for (int k = 0; k < 32; ++k) {
+            const bool in = k >= r.phase && k < r.phase + r.count;
+            EXPECT_EQ(in ? 0 : 1, (source[k / 8] >> (7 - k % 8)) & 1) << k;
+        }
+    }
+}
+
+TEST(Sw1bScalor, BilevelSourceIntoThreePlanesSharesItsPlane)
+{
+    Bitmap source(1, 8, 0, 1), target(1, 8, 0, 3);
+    RasterBlock in = source.block(6, 0, 0, 0, 0);
+    RasterBlock out = target.block(3, 0, 0, 0, 0);
+    SubsamplingDuplication s;
+    s.inputRaster = &in;
+    s.outputRaster = &out;
+    s.adaptPixelTypes();
+    EXPECT_EQ(3, in.planeLayout);
+    EXPECT_EQ(in.plane[0], in.plane[1]);
+    EXPECT_EQ(in.plane[0], in.plane[2]);
+}
+
+// ------------------------------------------------------------------------------------------
+// Subsampling and duplication
+
+TEST(SubsamplingDuplication, ExpansionTables)
+{
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 2.5f);
+    EXPECT_EQ(0x00, s.expansionTable[0]);
+    EXPECT_EQ(0x03, s.expansionTable[1]);
+    EXPECT_EQ(0x1C, s.expansionTable[2]);
+    EXPECT_EQ(0x1F, s.expansionTable[3]);
+    s.setScaleFactors(1.0f, 0.75f);
+    for (int p = 0; p < 256; ++p) {
+        int want = 0;
+        for (int pixel : { 1, 2, 3, 5, 6, 7 })
+            want = (want << 1) | ((p >> (8 - pixel)) & 1);
+        ASSERT_EQ(want, s.expansionTable[p]) << p;
+    }
+    const std::vector<uint8_t> kept(s.expansionTable, s.expansionTable + 2052);
+    s.setScaleFactors(1.0f, 9.0f);
+    s.setScaleFactors(1.0f, 0.7f);
+    EXPECT_EQ(kept, std::vector<uint8_t>(s.expansionTable, s.expansionTable + 2052));
+    s.setScaleFactors(1.0f, 3.0f);
+    EXPECT_EQ(0xE0, s.expansionTable[0x80 * 3]);
+    EXPECT_EQ(0x00, s.expansionTable[0x80 * 3 + 1]);
+    EXPECT_EQ(0x07, s.expansionTable[0x01 * 3 + 2]);
+}
+
+TEST(SubsamplingDuplication, EnlargementStepsToTheLineEnd)
+{
+    // f = 4, X = 2, N = 10, C = 40: source positions 0..10 by floor((X + k) / 4).
+    SubsamplingDuplication s;
+    s.setScaleFactors(1.0f, 4.0f);
+    s.firstTargetPixelRel = 2;
+    s.firstSourcePixel = 0;
+    s.sourcePixelSpan = 10;
+    s.targetPixelCount = 40;
+    s.sourceBitPhase = 1; // no group path
+    s.inputStride = 4;
+    const uint8_t source[4] = { 0b10101010, 0b10100000, 0, 0 }; // ink at even positions 0..10
+    for (int kernel = 0; kernel < 2; ++kernel) {
+        uint8_t target[6] = {};
+        if (kernel == 0)
+            s.enlargeLineReplace(source, target);
+        else
+            s.enlargeLineOr(source, target);
+        for (int k = 0; k < 40; ++k) {
+            const int position = (k + 2) / 4;
+            EXPECT_EQ(position % 2 == 0 ? 1 : 0, (target[k / 8] >> (7 - k % 8)) & 1) << kernel << " " << k;
+        }
+    }
+}
+
+TEST(SubsamplingDuplication, EveryRatioPlaneCountAndMergeModeMatchesTheModel)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 1, 1 }, { 6, 5 }, { 5, 4 }, { 4, 3 }, { 3, 2 }, { 2, 1 }, { 5, 2 }, { 8, 3 }, { 3, 1 }, { 4, 1 },
+        { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 1 }, { 7, 10 }, { 9, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 1 }, { 2, 3 } };
+    const int layouts[][2] = { { 2, 2 }, { 6, 2 }, { 2, 3 }, { 3, 3 }, { 2, 4 }, { 4, 4 } };
+    std::mt19937 rng(1234);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (const auto& l : layouts)
+                for (int mode = 0; mode <= 6; ++mode)
+                    for (unsigned rop : { 6u, 13u })
+                        for (bool shifted : { false, true }) {
+                            if ((mode != 4 && mode != 5) && rop != 6u)
+                                continue;
+                            std::string miss;
+                            const int n = checkRun({ v, h, l[0], l[1], mode, rop, shifted }, rng, miss);
+                            EXPECT_EQ(0, n) << miss;
+                        }
+}
+
+TEST(SubsamplingDuplication, TablePathSelectsExactlyTheRatiosPixels)
+{
+    // Lines of whole groups with both bit phases 0 run on the table alone: target pixel k takes
+    // source pixel floor(k / factor) exactly, for every ratio with a table; the stepping path
+    // (source phase 1, same pixels one bit later) gives the same pixels.
+    struct Row {
+        Ratio ratio;
+        int sourceBytes, targetBytes;
+    } const rows[] = { { { 1, 5 }, 5, 1 }, { { 1, 4 }, 4, 1 }, { { 1, 3 }, 3, 1 }, { { 2, 5 }, 5, 2 },
+        { { 1, 2 }, 2, 1 }, { { 3, 5 }, 5, 3 }, { { 2, 3 }, 3, 2 }, { { 3, 4 }, 4, 3 }, { { 4, 5 }, 5, 4 },
+        { { 6, 5 }, 5, 6 }, { { 5, 4 }, 4, 5 }, { { 4, 3 }, 3, 4 }, { { 3, 2 }, 2, 3 }, { { 2, 1 }, 1, 2 },
+        { { 5, 2 }, 2, 5 }, { { 8, 3 }, 3, 8 }, { { 3, 1 }, 1, 3 }, { { 4, 1 }, 1, 4 }, { { 5, 1 }, 1, 5 },
+        { { 6, 1 }, 1, 6 }, { { 7, 1 }, 1, 7 }, { { 8, 1 }, 1, 8 } };
+    std::mt19937 rng(99);
+    for (const Row& r : rows) {
+        const int groups = 3;
+        const int n = 8 * r.sourceBytes * groups, count = 8 * r.targetBytes * groups;
+        std::vector<uint8_t> source(static_cast<size_t>(n / 8 + 2));
+        for (auto& b : source)
+            b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> shiftedSource(source.size() + 1, 0);
+        for (int i = 0; i < n; ++i)
+            if ((source[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1)
+                shiftedSource[static_cast<size_t>((i + 1) / 8)] |= static_cast<uint8_t>(0x80 >> ((i + 1) % 8));
+        for (int kernel = 0; kernel < 4; ++kernel)
+            for (int shifted = 0; shifted < 2; ++shifted) {
+                SubsamplingDuplication s;
+                s.setScaleFactors(1.0f, r.ratio.value());
+                s.sourcePixelSpan = n;
+                s.targetPixelCount = count;
+                s.inputStride = static_cast<int32_t>(shiftedSource.size());
+                s.sourceFirstBit = shifted;
+                s.sourceBitPhase = static_cast<uint8_t>(shifted);
+                std::vector<uint8_t> t[4];
+                for (auto& plane : t)
+                    plane.assign(static_cast<size_t>(count / 8), 0);
+                const uint8_t* line = shifted ? shiftedSource.data() : source.data();
+                const uint8_t* lines[4] = { line, line, line, line };
+                uint8_t* targets[4] = { t[0].data(), t[1].data(), t[2].data(), t[3].data() };
+                const bool enlarging = r.ratio.num > r.ratio.den;
+                if (kernel == 0)
+                    enlarging ? s.enlargeLineReplace(line, targets[0]) : s.reduceLineReplace(line, targets[0]);
+                else if (kernel == 1)
+                    enlarging ? s.enlargeLineOr(line, targets[0]) : s.reduceLineOr(line, targets[0]);
+                else if (kernel == 2)
+                    enlarging ? s.enlargeLineRurorInk4(lines, targets) : s.reduceLineRurorInk4(lines, targets);
+                else
+                    enlarging ? s.enlargeLineRurorInk3(line, line, line, targets[0], targets[1], targets[2])
+                              : s.reduceLineRurorInk3(line, line, line, targets[0], targets[1], targets[2]);
+                for (int k = 0; k < count; ++k) {
+                    const int from = k * r.ratio.den / r.ratio.num;
+                    const int want = (source[static_cast<size_t>(from / 8)] >> (7 - from % 8)) & 1;
+                    const int got = (t[0][static_cast<size_t>(k / 8)] >> (7 - k % 8)) & 1;
+                    if (!exactSteps(r.ratio) && shifted)
+                        continue; // stepping drift is covered by the run test
+                    ASSERT_EQ(want, got) << name(r.ratio) << " kernel " << kernel << (shifted ? " stepping" : " table")
+                                         << " pixel " << k;
+                }
+            }
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Black pixel conservation
+
+namespace {
+
+struct BpcRun {
+    Bitmap source, target;
+    QZ_Scalor scalor;
+    BpcRun(int sourceLines, int sourcePixels, int sourceBits, int targetBits, int sourceLayout, int targetLayout)
+        : source(sourceLines, sourcePixels, sourceBits, planesOf(sourceLayout))
+        , target(sourceLines * 3 + 4, sourcePixels * 3 + 16, targetBits, planesOf(targetLayout))
+    {
+    }
+    void run(int sourceLayout, int targetLayout, Ratio v, Ratio h, int mode, int originPixel = 0)
+    {
+        RasterBlock in = source.block(sourceLayout, 0, originPixel, 0, 0);
+        in.horizontalFactor = h.value();
+        RasterBlock out = target.block(targetLayout, 0, 0, 0, 0);
+        scalor.selectAlgorithm(sourceLayout, v.value(), h.value(), 2, 3, static_cast<uint8_t>(mode), 0, 0, nullptr,
+            nullptr);
+        scalor.setInputBuffer(&in);
+        scalor.setOutputBuffer(&out);
+        scalor.forwardParameters(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(BlackPixelConservation, KeepsEveryInkedPixel)
+{
+    const Ratio horizontals[] = { { 1, 5 }, { 1, 4 }, { 1, 3 }, { 2, 5 }, { 1, 2 }, { 3, 5 }, { 2, 3 }, { 3, 4 },
+        { 4, 5 }, { 7, 10 }, { 1, 1 }, { 2, 1 } };
+    const Ratio verticals[] = { { 1, 1 }, { 1, 2 }, { 3, 4 }, { 1, 3 }, { 2, 1 } };
+    const int layouts[][2] = { { 2, 2 }, { 2, 3 }, { 2, 4 }, { 3, 3 }, { 4, 4 } };
+    std::mt19937 rng(5);
+    for (const Ratio& h : horizontals)
+        for (const Ratio& v : verticals)
+            for (const auto& l : layouts)
+                for (int mode : { 0, 1, 2 })
+                    for (int shifted = 0; shifted < 2; ++shifted) {
+                        BpcRun r(13, 47, shifted ? 3 : 0, shifted ? 6 : 0, l[0], l[1]);
+                        for (auto& plane : r.source.data)
+                            for (auto& b : plane)
+                                b = (rng() % 6 == 0) ? static_cast<uint8_t>(0x80u >> (rng() % 8)) : 0;
+                        r.run(l[0], l[1], v, h, mode);
+                        ASSERT_EQ(QZ_Scalor::BlackPixel, r.scalor.algorithmCode());
+                        const std::string where = "v " + name(v) + " h " + name(h) + " layouts "
+                            + std::to_string(l[0]) + "->" + std::to_string(l[1]) + " mode " + std::to_string(mode)
+                            + (shifted ? " shifted" : " aligned");
+                        int lost = 0;
+                        std::string first;
+                        for (int p = 0; p < r.source.planes; ++p)
+                            for (int y = 0; y < r.source.lines; ++y)
+                                for (int x = 0; x < r.source.pixels; ++x) {
+                                    if (!r.source.get(p, y, x))
+                                        continue;
+                                    // A bilevel source inks K of a four-plane target; paint modes
+                                    // keep ink in some plane, the others in the same plane.
+                                    const int plane = (l[0] == 2 && l[1] == 4) ? 3 : (l[0] == 2 ? 0 : p);
+                                    const bool anyPlane = mode == 2 && l[0] != 2;
+                                    const int ty = y * v.num / v.den, tx = x * h.num / h.den;
+                                    bool found = false;
+                                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                                        for (int dx = -1; dx <= 1 && !found; ++dx) {
+                                            const int yy = ty + dy, xx = tx + dx;
+                                            if (yy < 0 || xx < 0 || yy >= r.target.lines || xx >= r.target.pixels)
+                                                continue;
+                                            for (int q = 0; q < r.target.planes && !found; ++q)
+                                                if ((anyPlane || q == plane) && r.target.get(q, yy, xx))
+                                                    found = true;
+                                        }
+                                    if (!found && lost++ == 0)
+                                        first = " first at line " + std::to_string(y) + " pixel " + std::to_string(x);
+                                }
+                        EXPECT_EQ(0, lost) << where << first;
+                    }
+}
+
+TEST(BlackPixelConservation, GroupsAlongTheLine)
+{
+    struct Row {
+        Ratio h;
+        int sourceBits;
+        uint8_t source[3];
+        uint8_t want;
+    } const rows[] = {
+        // 0.25: each target pixel is the OR of four source pixels.
+        { { 1, 4 }, 0, { 0x08, 0x00, 0x00 }, 0x40 },
+        // 1/3 on the table: a 6-pixel pattern gives groups of 4 and 2 (pixel 3 goes to target 0).
+        { { 1, 3 }, 0, { 0x10, 0x00, 0x00 }, 0x80 },
+        // The same on the bit path (source phase 1): groups of 3 and 3 (pixel 3 goes to target 1).
+        { { 1, 3 }, 1, { 0x08, 0x00, 0x00 }, 0x40 },
+    };
+    for (const Row& r : rows) {
+        BpcRun run(1, 24 - r.sourceBits, r.sourceBits, 0, 2, 2);
+        std::copy(r.source, r.source + 3, run.source.data[0].begin());
+        run.run(2, 2, { 1, 1 }, r.h, 0);
+        EXPECT_EQ(r.want, run.target.data[0][0]) << name(r.h) << " bits " << r.sourceBits;
+    }
+}
+
+TEST(BlackPixelConservation, VerticalReductionGroupsLines)
+{
+    // 0.5 through the horizontal driver (float stepping, strict test): target line 0 takes source
+    // lines 0, 1 and 2; through the vertical-only driver (fixed stepping): line 0 alone.
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+        BpcRun run(6, 16, 0, 0, 2, 2);
+        run.source.set(0, 2, 0, 1);
+        const Ratio h = horizontal ? Ratio { 1, 2 } : Ratio { 1, 1 };
+        run.run(2, 2, { 1, 2 }, h, 0);
+        const int want = horizontal ? 0 : 1;
+        EXPECT_EQ(1, run.target.get(0, want, 0)) << horizontal;
+        EXPECT_EQ(0, run.target.get(0, 1 - want, 0)) << horizontal;
+    }
+}
+
+TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
+{
+    BpcRun run(4, 16, 0, 0, 2, 2);
+    run.source.set(0, 0, 0, 1);
+    RasterBlock in = run.source.block(2, 0, 0, 0, 0);
+    in.horizontalFactor = 0.5f;
+    RasterBlock out = run.target.block(6, 0, 0, 0, 0);
+    run.scalor.selectAlgorithm(2, 0.5f, 0.5f, 2, 3, 1, 0, 0, nullptr, nullptr);
+    run.scalor.setInputBuffer(&in);
+    run.scalor.setOutputBuffer(&out);
+    EXPECT_NO_THROW(run.scalor.forwardParameters(nullptr));
+    EXPECT_EQ("Only support mode CD_MONO!", run.scalor.lastError());
+    out.planeLayout = 2;
+    run.scalor.forwardParameters(nullptr);
+    EXPECT_EQ("", run.scalor.lastError());
+    EXPECT_EQ(1, run.target.get(0, 0, 0));
+}
+
+// ------------------------------------------------------------------------------------------
+// Eight-bit scaling
+
+namespace {
+
+struct Grey {
+    int lines, pixels;
+    std::vector<uint8_t> data[4];
+    Grey(int l, int p, std::mt19937& rng) : lines(l), pixels(p)
+    {
+        for (auto& d : data) {
+            d.resize(static_cast<size_t>(l * p));
+            // Many exact 0, 255 and key values besides random ones.
+            for (auto& v : d) {
+                const unsigned r = rng() % 8;
+                v = r == 0 ? 0 : r == 1 ? 255 : r == 2 ? 7 : static_cast<uint8_t>(rng());
+            }
+        }
+    }
+    RasterBlock block(int layout, int originPixel)
+    {
+        RasterBlock r;
+        r.originPixel = originPixel;
+        r.windowLines = lines;
+        r.windowPixels = pixels;
+        r.stride = pixels;
+        r.planeLayout = layout;
+        for (int p = 0; p < 4; ++p)
+            r.plane[p] = data[p].data();
+        return r;
+    }
+};
+
+struct Matrices {
+    std::vector<uint8_t> cells[4];
+    DitherMatrixSet set;
+    explicit Matrices(uint32_t shared)
+    {
+        const uint16_t sizes[4][2] = { { 4, 3 }, { 5, 2 }, { 3, 3 }, { 2, 7 } };
+        set.shared = shared;
+        for (int m = 0; m < 4; ++m) {
+            const uint16_t w = sizes[m][0], h = sizes[m][1];
+            cells[m].resize(size_t { w } * h);
+            for (size_t i = 0; i < cells[m].size(); ++i)
+                cells[m][i] = static_cast<uint8_t>((i * 53 + static_cast<size_t>(m) * 31 + 1) % 256);
+            cells[m][0] = 255;
+            set.matrix[m] = { w, h, cells[m].data() };
+        }
+    }
+    int bit(int m, int line, int pixel, uint8_t value) const
+    {
+        const DitherMatrix& d = set.matrix[m];
+        return d.thresholds[static_cast<size_t>(line % d.height) * d.width + static_cast<size_t>(pixel % d.width)] < value
+            ? 1
+            : 0;
+    }
+};
+
+} // namespace
+
+TEST(Sw8bScalor, SamplesScreensAndMergesLikeTheModel)
+{
+    const Ratio factors[] = { { 1, 1 }, { 1, 2 }, { 4, 5 }, { 3, 2 }, { 2, 1 }, { 37, 100 } };
+    const int layouts[][2] = { { 1, 2 }, { 1, 6 }, { 1, 3 }, { 1, 4 }, { 0, 3 }, { 5, 3 }, { 5, 4 }, { 0, 2 } };
+    const uint8_t colour[3] = { 255, 248, 255 }; // transparent: 0, 7, 0
+    const uint8_t grey = 7;
+    std::mt19937 rng(77);
+    for (const Ratio& f : factors)
+        for (const auto& l : layouts)
+            for (int mode = 0; mode <= 6; ++mode)
+                for (uint32_t shared : { 0u, 1u })
+                    for (int shifted = 0; shifted < 2; ++shifted) {
+                        const unsigned rop = 6;
+                        Grey source(6, 23, rng);
+                        const int targetPlanes = planesOf(l[1] == 6 ? 2 : l[1]);
+                        Bitmap target(20, 60, shifted ? 3 : 0, targetPlanes);
+                        target.randomize(rng);
+                        const Bitmap before = target;
+                        const int originPixel = shifted ? 5 : 0, clip = shifted ? 6 : 0;
+                        RasterBlock in = source.block(l[0], originPixel);
+                        RasterBlock out = target.block(l[1], 0, 0, 0, clip);
+                        Matrices m(shared);
+                        QZ_Scalor s;
+                        s.setDitherMatrices(m.set);
+                        s.selectAlgorithm(l[0], f.value(), f.value(), 1, 3, static_cast<uint8_t>(mode),
+                            static_cast<uint8_t>(rop), 0, nullptr, nullptr);
+                        ASSERT_EQ(QZ_Scalor::Sw8b, s.algorithmCode());
+                        s.setRurorColour(colour);
+                        s.setRurorGrey(&grey);
+                        s.setInputBuffer(&in);
+                        s.setOutputBuffer(&out);
+                        s.forwardParameters(nullptr);
+
+                        const int sourceLayout = (l[0] == 1 && l[1] == 3) ? 0 : l[0];
+                        const int endLine = (source.lines * f.num + f.den - 1) / f.den;
+                        const int firstPixel = std::max(originPixel, clip);
+                        const int endPixel = (source.pixels * f.num + f.den - 1) / f.den + originPixel;
+                        // The reduction bodies that start from the integer part of the first position.
+                        const bool whole = f.num < f.den
+                            && (mode == 0 || (sourceLayout == 1 && l[1] != 4 && (mode == 2 || mode == 4)));
+                        const double xFirst = static_cast<double>(firstPixel - originPixel) * f.den / f.num;
+                        int misses = 0;
+                        std::string first;
+                        for (int y = 0; y < target.lines; ++y)
+                            for (int x = 0; x < target.pixels; ++x) {
+                                int got[4] = {}, old[4] = {};
+                                for (int p = 0; p < targetPlanes; ++p) {
+                                    got[p] = target.get(p, y, x);
+                                    old[p] = before.get(p, y, x);
+                                }
+                                const bool inside = y < endLine && x >= firstPixel && x < endPixel;
+                                bool match = false;
+                                if (!inside || mode == 3 || mode > 5) {
+                                    match = std::equal(old, old + 4, got);
+                                } else {
+                                    const int k = x - firstPixel;
+                                    const double start = whole ? std::trunc(xFirst) : xFirst;
+                                    const double t = start + static_cast<double>(k) * f.den / f.num;
+                                    const double delta = 1e-4 * (k + 1) + 1e-6;
+                                    const double lt = static_cast<double>(y) * f.den / f.num;
+                                    for (int c = 0; c < 4 && !match; ++c) {
+                                        const int line = std::clamp(
+                                            static_cast<int>(std::floor(c / 2 ? lt + 1e-5 : lt - 1e-5)), 0, source.lines - 1);
+                                        const int sp = std::clamp(
+                                            static_cast<int>(std::floor(c % 2 ? t + delta : t - delta)), 0, source.pixels - 1);
+                                        uint8_t v[4];
+                                        for (int p = 0; p < 4; ++p)
+                                            v[p] = source.data[sourceLayout == 0 && l[0] == 1 ? 0 : p][static_cast<size_t>(
+                                                line * source.pixels + sp)];
+                                        int d[4] = { old[0], old[1], old[2], old[3] };
+                                        int md = mode;
+                                        const auto b = [&](int matrix, int p) { return m.bit(matrix, y, x, v[p]); };
+                                        const bool key3 = v[0] == 255 - colour[0] && v[1] == 255 - colour[1]
+                                            && v[2] == 255 - colour[2];
+                                        if (l[1] == 4) {
+                                            md = md == 5 ? 1 : md == 4 ? 2 : md;
+                                            if (sourceLayout == 1) {
+                                                if (md == 0)
+                                                    d[3] |= b(0, 0);
+                                                else if (md == 1)
+                                                    d[0] = d[1] = d[2] = 0, d[3] = b(0, 0);
+                                                else if (v[0] != grey)
+                                                    d[0] = d[1] = d[2] = 0, d[3] = b(0, 0);
+                                            } else if (sourceLayout == 5) {
+                                                for (int p = 0; p < 4; ++p) {
+                                                    const int mx = shared ? 0 : (p == 3 ? 0 : p + 1);
+                                                    if (md == 0)
+                                                        d[p] |= b(mx, p);
+                                                    else if (md == 1 || !(key3 && v[3] == 0))
+                                                        d[p] = b(mx, p);
+                                                }
+                                            }
+                                        } else if (sourceLayout == 1) {
+                                            const int bit = b(0, 0);
+                                            if (md == 0)
+                                                d[0] |= bit;
+                                            else if (md == 1)
+                                                d[0] = bit;
+                                            else if (md == 2)
+                                                d[0] = v[0] == grey ? d[0] : bit;
+                                            else if (md == 4)
+                                                d[0] = v[0] == grey ? d[0] : ropBit(rop, d[0], bit);
+                                            else
+                                                d[0] = ropBit(rop, d[0], bit);
+                                        } else if (l[1] == 3) {
+                                            for (int p = 0; p < 3; ++p) {
+                                                const int seq = shared ? 0 : p + 1, keyed = shared ? 1 : p + 1;
+                                                if (md == 0)
+                                                    d[p] |= b(seq, p);
+                                                else if (md == 1)
+                                                    d[p] = b(seq, p);
+                                                else if (md == 5)
+                                                    d[p] = ropBit(rop, d[p], b(seq, p));
+                                                else if (!key3)
+                                                    d[p] = md == 2 ? b(keyed, p) : ropBit(rop, d[p], b(keyed, p));
+                                            }
+                                        }
+                                        match = std::equal(d, d + 4, got);
+                                    }
+                                }
+                                if (!match && misses++ == 0)
+                                    first = " line " + std::to_string(y) + " pixel " + std::to_string(x);
+                            }
+                        EXPECT_EQ(0, misses) << "factor " << name(f) << " layouts " << l[0] << "->" << l[1] << " mode "
+                                             << mode << " shared " << shared << (shifted ? " shifted" : "") << first;
+                    }
+}
+
+TEST(Sw8bScalor, MissingOrEmptyMatrixWritesNothing)
+{
+    std::mt19937 rng(3);
+    Grey source(4, 8, rng);
+    for (int variant = 0; variant < 3; ++variant) {
+        Bitmap target(8, 16, 0, 1);
+        RasterBlock in = source.block(1, 0);
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        Matrices m(0);
+        QZ_Scalor s;
+        if (variant == 1)
+            m.set.matrix[0].width = 0;
+        if (variant == 2)
+            m.set.matrix[0].thresholds = nullptr;
+        if (variant != 0)
+            s.setDitherMatrices(m.set);
+        s.selectAlgorithm(1, 1.0f, 1.0f, 1, 3, 1, 0, 0, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(target.data[0].size(), 0), target.data[0]) << variant;
+    }
+}
+
+TEST(Sw8bScalor, FactorsAndSamplingStarts)
+{
+    Sw8bScalor s;
+    s.setScaleFactors(1.0f, 0.999f);
+    EXPECT_EQ(0, s.horizontalWhole);
+    s.setScaleFactors(1.0f, 1.0f);
+    EXPECT_EQ(1, s.horizontalWhole);
+    s.setScaleFactors(1.0f, -3.0f);
+    EXPECT_FLOAT_EQ(1e-5f, s.horizontalFactor);
+    EXPECT_EQ(0, s.horizontalWhole);
+}
+
+// ------------------------------------------------------------------------------------------
+// Checkerboard ink reduction
+
+TEST(InkReduction, CheckerboardThinsChromaticPlanesOfFourPlaneRuns)
+{
+    // On a white target the thinned run equals the plain run with C, M, Y ANDed with the
+    // checkerboard of the target raster (0xAA on even lines, 0x55 on odd ones); K is untouched.
+    const Ratio factors[] = { { 1, 1 }, { 2, 1 }, { 1, 2 } };
+    std::mt19937 rng(11);
+    for (int method : { 1, 2 })
+        for (const Ratio& v : factors)
+            for (const Ratio& h : factors)
+                for (int mode : { 0, 1, 2, 4, 5 })
+                    for (int shifted = 0; shifted < 2; ++shifted)
+                        for (int originLine : { 0, 1 }) {
+                            if (method == 2 && (mode > 2 || v.num > v.den))
+                                continue; // black pixel conservation draws modes 0 to 2; its own stepping
+                            Bitmap source(9, 37, shifted ? 3 : 0, 4);
+                            source.randomize(rng);
+                            Bitmap results[2] = { Bitmap(24, 90, shifted ? 5 : 0, 4), Bitmap(24, 90, shifted ? 5 : 0, 4) };
+                            for (int ink = 0; ink < 2; ++ink) {
+                                RasterBlock in = source.block(4, originLine, 3, 0, 0);
+                                in.horizontalFactor = h.value();
+                                RasterBlock out = results[ink].block(4, 0, 0, 0, 0);
+                                QZ_Scalor s;
+                                s.selectAlgorithm(4, v.value(), h.value(), method, 3, static_cast<uint8_t>(mode), 6,
+                                    ink, nullptr, nullptr);
+                                s.setInputBuffer(&in);
+                                s.setOutputBuffer(&out);
+                                s.forwardParameters(nullptr);
+                            }
+                            int misses = 0;
+                            std::string first;
+                            for (int y = 0; y < results[0].lines; ++y)
+                                for (int x = 0; x < results[0].pixels; ++x)
+                                    for (int p = 0; p < 4; ++p) {
+                                        // The mask is fixed to the bytes of the target plane.
+                                        const int bit = results[0].bitOffset + x;
+                                        const int keep = p == 3 || ((bit + y) % 2 == 0);
+                                        // Black pixel conservation with a horizontal factor groups
+                                        // in 1/4096 steps under the checkerboard: only the mask is
+                                        // checked there.
+                                        const bool ownSteps = method == 2 && h.num != h.den;
+                                        const int want = ownSteps ? results[1].get(p, y, x) & keep
+                                                                  : results[0].get(p, y, x) & keep;
+                                        if (want != results[1].get(p, y, x) && misses++ == 0)
+                                            first = " line " + std::to_string(y) + " pixel " + std::to_string(x)
+                                                + " plane " + std::to_string(p);
+                                    }
+                            EXPECT_EQ(0, misses) << "method " << method << " v " << name(v) << " h " << name(h)
+                                                 << " mode " << mode << (shifted ? " shifted" : "") << " origin line "
+                                                 << originLine << first;
+                        }
+}
+
+TEST(InkReduction, OnlyFourPlaneSourceAndTarget)
+{
+    for (int sourceLayout : { 2, 3 }) {
+        const int targetLayout = sourceLayout == 2 ? 4 : 3;
+        Bitmap source(2, 16, 0, planesOf(sourceLayout)), target(2, 16, 0, planesOf(targetLayout));
+        for (auto& d : source.data)
+            std::fill(d.begin(), d.end(), 0xFF);
+        RasterBlock in = source.block(sourceLayout, 0, 0, 0, 0);
+        RasterBlock out = target.block(targetLayout, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.selectAlgorithm(sourceLayout, 1.0f, 1.0f, 1, 3, 1, 0, 1, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        const int plane = targetLayout == 4 ? 3 : 0;
+        EXPECT_EQ(0xFF, target.data[plane][0]) << sourceLayout;
+        EXPECT_EQ(0xFF, target.data[plane][static_cast<size_t>(target.stride)]) << sourceLayout;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Error diffusion
+
+#include "ErrorDiffuser.h"
+
+TEST(ErrorDiffuser, FullAndEmptyLinesLeaveNoError)
+{
+    for (uint32_t mode : { 2u, 3u }) {
+        ErrorDiffuser d(mode);
+        std::vector<uint8_t> memory(1024);
+        uint32_t used = 0;
+        d.setWidth(21);
+        d.layOut(memory.data(), used);
+        d.setBitOffset(3);
+        for (uint8_t level : { uint8_t { 255 }, uint8_t { 0 }, uint8_t { 255 } }) {
+            const std::vector<uint8_t> grey(21, level);
+            std::vector<uint8_t> target(4, 0x5A);
+            d.diffuseLine(grey.data(), target.data());
+            for (int i = 0; i < 32; ++i) {
+                const int bit = (target[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
+                const int before = (0x5A >> (7 - i % 8)) & 1;
+                EXPECT_EQ(i >= 3 && i < 24 ? (level ? 1 : 0) : before, bit) << mode << " " << i;
+            }
+        }
+    }
+}
+
+TEST(ErrorDiffuser, ThresholdsAndFloydSteinbergShares)
+{
+    struct Row {
+        uint32_t mode;
+        uint8_t grey;
+        int ink;
+    } const rows[] = { { 2, 127, 0 }, { 3, 127, 1 }, { 2, 128, 1 }, { 3, 128, 1 }, { 2, 64, 0 } };
+    for (const Row& r : rows) {
+        ErrorDiffuser d(r.mode);
+        std::vector<uint8_t> memory(256);
+        uint32_t used = 0;
+        d.setWidth(1);
+        d.layOut(memory.data(), used);
+        const uint8_t grey[1] = { r.grey };
+        uint8_t target[1] = { 0 };
+        d.diffuseLine(grey, target);
+        EXPECT_EQ(r.ink, target[0] >> 7) << r.mode << " " << int(r.grey);
+    }
+    // Grey 64 then 0: pixel 0 passes 20 steps below and 28 to the right; pixel 1 passes 5.25 of
+    // those 28 below-left. The next line's pixel 0 thus starts 25.25 steps up: grey 102 inks it
+    // (127.25 > 127), grey 101 does not.
+    for (uint8_t next : { uint8_t { 102 }, uint8_t { 101 } }) {
+        ErrorDiffuser d(2);
+        std::vector<uint8_t> memory(256);
+        uint32_t used = 0;
+        d.setWidth(2);
+        d.layOut(memory.data(), used);
+        const uint8_t first[2] = { 64, 0 };
+        uint8_t target[1] = { 0 };
+        d.diffuseLine(first, target);
+        EXPECT_EQ(0, target[0]);
+        const uint8_t second[2] = { next, 0 };
+        d.diffuseLine(second, target);
+        EXPECT_EQ(next == 102 ? 1 : 0, target[0] >> 7) << int(next);
+    }
+}
+
+TEST(ErrorDiffuser, RandomSplitStaysBoundedAndRepeatsWithTheSeed)
+{
+    ErrorDiffuser::seedRandom(1234);
+    uint32_t first[8];
+    for (auto& v : first)
+        v = ErrorDiffuser::drawRandom();
+    ErrorDiffuser::seedRandom(1234);
+    for (uint32_t v : first)
+        EXPECT_EQ(v, ErrorDiffuser::drawRandom());
+    // Average ink follows the grey level.
+    ErrorDiffuser d(3);
+    std::vector<uint8_t> memory(4096);
+    uint32_t used = 0;
+    d.setWidth(200);
+    d.layOut(memory.data(), used);
+    const std::vector<uint8_t> grey(200, 64);
+    int ink = 0;
+    std::vector<uint8_t> target(25);
+    for (int line = 0; line < 50; ++line) {
+        d.diffuseLine(grey.data(), target.data());
+        for (uint8_t b : target)
+            ink += __builtin_popcount(b);
+    }
+    EXPECT_NEAR(64.0 / 255.0, ink / 10000.0, 0.03);
+}
+
+// ------------------------------------------------------------------------------------------
+// Area mapping
+
+#include "AreaMapTables.h"
+#include "AreaMapping.h"
+
+TEST(AreaMapping, PeriodsAndWeightTables)
+{
+    struct Row {
+        float factor;
+        int32_t span, s, t;
+        std::vector<uint16_t> cells;
+    } const rows[] = {
+        { 0.5f, 3, 2, 1, { 2, 1, 1, 0 } },
+        { 0.75f, 3, 4, 3, { 2, 3, 1, 0, 2, 2, 2, 0, 2, 1, 3, 0 } },
+        { 0.4f, 4, 5, 2, { 3, 2, 2, 1, 0, 3, 1, 2, 2, 0 } },
+        { 0.6f, 3, 5, 3, { 2, 3, 2, 0, 3, 1, 3, 1, 2, 2, 3, 0 } },
+        { 0.3996f, 4, 5, 2, {} },
+        { 0.001f, 101, 100, 1, {} },
+        { 0.333f, 5, 1000, 333, {} },
+    };
+    for (const Row& r : rows) {
+        AreaMapping a;
+        a.setScaleFactors(r.factor, r.factor);
+        EXPECT_EQ(r.span, a.lines.span) << r.factor;
+        EXPECT_EQ(r.s, a.lines.sourcePeriod) << r.factor;
+        EXPECT_EQ(r.t, a.lines.targetPeriod) << r.factor;
+        if (!r.cells.empty()) {
+            EXPECT_EQ(r.cells, a.lines.table) << r.factor;
+        }
+        for (int32_t k = 0; k < a.lines.targetPeriod; ++k) {
+            const uint16_t* entry = a.lines.table.data() + k * (a.lines.span + 1);
+            int sum = 0;
+            for (int j = 1; j <= entry[0]; ++j)
+                sum += entry[j];
+            ASSERT_EQ(a.lines.sourcePeriod, sum) << r.factor << " entry " << k;
+        }
+    }
+    AreaMapping a;
+    a.setScaleFactors(0.001f, 0.5f);
+    EXPECT_EQ(41, a.verticalFixed);
+    EXPECT_EQ(200, a.area); // 100 x 2
+    EXPECT_EQ(2u, gcd(4, 6));
+    EXPECT_EQ(250u, gcd(250, 750));
+}
+
+namespace {
+
+// Area-maps a bilevel image band by band (Floyd-Steinberg, deterministic) and returns the target.
+std::vector<uint8_t> areaMap(const Bitmap& image, float factor, const std::vector<int>& bands, int mode = 1)
+{
+    const int targetLines = static_cast<int>(image.lines * factor) + 2;
+    const int targetPixels = static_cast<int>(image.pixels * factor) + 2;
+    Bitmap target(targetLines, targetPixels, 0, 1);
+    std::vector<uint8_t> memory(64);
+    QZ_Scalor s;
+    s.selectAlgorithm(2, factor, factor, 5, 2, 1, 0, 0, nullptr, memory.data());
+    EXPECT_EQ(QZ_Scalor::AreaMap, s.algorithmCode());
+    s.algorithm()->blitter.mergeMode = static_cast<uint8_t>(mode); // the selector would leave area mapping
+    int first = 0;
+    for (int lines : bands) {
+        Bitmap band = image;
+        RasterBlock in = band.block(2, 0, 0, 0, 0);
+        in.windowFirstLine = first;
+        in.windowLines = lines;
+        in.plane[0] = band.data[0].data() + first * band.stride;
+        RasterBlock out = target.block(2, 0, 0, 0, 0);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        first += lines;
+    }
+    return target.data[0];
+}
+
+} // namespace
+
+TEST(AreaMapping, CoverageBecomesInkAndBandsDoNotMatter)
+{
+    std::mt19937 rng(21);
+    Bitmap image(24, 40, 0, 1);
+    for (int y = 0; y < image.lines; ++y)
+        for (int x = 0; x < image.pixels; ++x)
+            image.set(0, y, x, y < 8 ? 1 : y < 16 ? 0 : static_cast<int>(rng() % 2));
+    for (float factor : { 0.5f, 0.75f, 0.4f, 0.6f, 0.333f }) {
+        const std::vector<uint8_t> whole = areaMap(image, factor, { 24 });
+        // Full and empty areas stay full and empty (away from the partial edges).
+        const int stride = static_cast<int>(image.pixels * factor) + 2;
+        const int bytes = (stride + 7) / 8 + 1;
+        const int fullLines = static_cast<int>(8 * factor) - 1;
+        for (int y = 0; y < fullLines; ++y)
+            EXPECT_EQ(0xFF, whole[static_cast<size_t>(y * bytes)]) << factor << " line " << y;
+        for (int y = static_cast<int>(8 * factor) + 2; y < static_cast<int>(16 * factor) - 1; ++y)
+            EXPECT_EQ(0x00, whole[static_cast<size_t>(y * bytes)]) << factor << " line " << y;
+        for (const std::vector<int>& bands :
+            { std::vector<int> { 1, 1, 1, 21 }, std::vector<int> { 3, 3, 3, 3, 3, 3, 3, 3 }, std::vector<int> { 7, 7, 10 },
+                std::vector<int> { 5, 19 } })
+            EXPECT_EQ(whole, areaMap(image, factor, bands)) << factor << " bands of " << bands[0];
+    }
+    // Merge mode 4 draws nothing.
+    const std::vector<uint8_t> none = areaMap(image, 0.5f, { 24 }, 4);
+    EXPECT_EQ(std::vector<uint8_t>(none.size(), 0), none);
+}
+
+// ------------------------------------------------------------------------------------------
+// Memory limits of image-processing components
+
+#include "ImageProcessorPool.h"
+#include "ParameterSet.h"
+#include "QZ_C_Merger.h"
+
+TEST(ImageProcessorPool, HandsTheLimitsToTheMemoryReceiver)
+{
+    EXPECT_EQ(1190000, ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>()));
+    // A component without a memory receiver.
+    PtrOf<CBA_IBase> set;
+    set.assign(static_cast<IParameterSet*>(ParameterSet::create()));
+    EXPECT_EQ(0, ImageProcessorPool::configureProcessor(set));
+    // The merger answers twice the pixels per line it was given.
+    PtrOf<CBA_IBase> merger;
+    ASSERT_EQ(1, QZ_C_Merger::CreateInstance(QZ_C_Merger::classId(), QZ_I_Merger::iid(), merger));
+    EXPECT_EQ(43200, ImageProcessorPool::configureProcessor(merger));
+}
+
+TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)
+{
+    // Strips wider than the built-in 2,708-byte line copies (21,664 pixels): the scratch lines
+    // follow the strip width, the paint mode's unthinned copies included.
+    const int width = 71000;
+    Bitmap source(2, width, 0, 4), target(2, width, 0, 4);
+    for (auto& d : source.data)
+        std::fill(d.begin(), d.end(), 0xFF);
+    for (int mode : { 1, 2 }) {
+        for (auto& d : target.data)
+            std::fill(d.begin(), d.end(), 0);
+        RasterBlock in = source.block(4, 0, 0, 0, 0);
+        RasterBlock out = target.block(4, 0, 0, 0, 0);
+        QZ_Scalor s;
+        s.setMaxStripWidth(width);
+        s.selectAlgorithm(4, 1.0f, 1.0f, 1, 3, static_cast<uint8_t>(mode), 0, 1, nullptr, nullptr);
+        s.setInputBuffer(&in);
+        s.setOutputBuffer(&out);
+        s.forwardParameters(nullptr);
+        for (int x : { 0, 1, 21663, 21664, 21665, 70998, 70999 })
+            for (int y = 0; y < 2; ++y) {
+                EXPECT_EQ((x + y) % 2 == 0 ? 1 : 0, target.get(0, y, x)) << mode << " " << x;
+                EXPECT_EQ(1, target.get(3, y, x)) << mode << " " << x;
+            }
+    }
+}
+
+TEST(BlackPixelConservation, ReplaceAcrossTargetLines)
+{
+    // Vertical 0.5 with the horizontal factor 1: target line 0 takes source line 0, target line 1
+    // lines 1 and 2. On a black target the first source line of a target line replaces its span
+    // (a white line clears it), the later ones only add ink.
+    BpcRun run(5, 16, 0, 0, 2, 2);
+    for (auto& d : run.target.data)
+        std::fill(d.begin(), d.end(), 0xFF);
+    run.source.set(0, 2, 3, 1);
+    run.run(2, 2, { 1, 2 }, { 1, 1 }, 1);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(0, run.target.get(0, 0, x)) << x;
+        EXPECT_EQ(x == 3 ? 1 : 0, run.target.get(0, 1, x)) << x;
+    }
+}
