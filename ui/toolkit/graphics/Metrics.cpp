@@ -2,53 +2,54 @@
 
 #include "graphics/Dpi.h"
 
-#include <mutex>
+#include "plat/WinUser.h"
 
 namespace qelan {
 namespace {
 
 Metrics g_metrics;
-std::once_flag g_computed;
+bool g_computed = false;
 
 void Compute()
 {
     Metrics m;
-    m.font8 = ScaleFontX(8);
-    m.font9 = ScaleFontX(9);
-    m.font11 = ScaleFontX(11);
-    m.font12 = ScaleFontX(12);
-    m.font13 = ScaleFontX(13);
-    m.font14 = ScaleFontX(14);
-    m.font15 = ScaleFontX(15);
-    m.font16 = ScaleFontX(16);
-    m.font17 = ScaleFontX(17);
-    m.font21 = ScaleFontX(21);
-    m.font24 = ScaleFontX(24);
-    m.pen1 = ScaleFontX(1);
-    m.pen2 = ScaleFontX(2);
+    m.font8 = ScaleXf(8);
+    m.font9 = ScaleXf(9);
+    m.font11 = ScaleXf(11);
+    m.font12 = ScaleXf(12);
+    m.font13 = ScaleXf(13);
+    m.font14 = ScaleXf(14);
+    m.font15 = ScaleXf(15);
+    m.font16 = ScaleXf(16);
+    m.font17 = ScaleXf(17);
+    m.font21 = ScaleXf(21);
+    m.font24 = ScaleXf(24);
+    m.pen1 = ScaleXf(1);
+    m.pen2 = ScaleXf(2);
     m.scrollHeaderHeight = ScaleY(21);
     m.scrollFooterHeight = ScaleY(35);
+    m.thumbHeight = plat::GetSystemMetrics(plat::SM_CYVTHUMB);
+    m.scrollHeight = ComputeWorkAreaFit();
+    m.scrollBarReserve = m.scrollHeight >= 1 ? plat::GetSystemMetrics(plat::SM_CXVSCROLL) + 1 : 0;
     g_metrics = m;
+    g_computed = true;
 }
 
 } // namespace
 
 void InitializeMetrics(int maximumScaleFactor)
 {
-    SetMaximumScale(maximumScaleFactor);
-    bool first = false;
-    std::call_once(g_computed, [&first] {
-        Compute();
-        first = true;
-    });
-    if (!first)
-        Compute();
+    SetMaximumDpiScale(maximumScaleFactor);
+    Compute();
 }
 
 const Metrics& GetMetrics()
 {
-    std::call_once(g_computed, Compute);
+    if (!g_computed)
+        Compute();
     return g_metrics;
 }
+
+bool IsWorkAreaTooSmall() { return GetMetrics().scrollHeight > 0; }
 
 } // namespace qelan

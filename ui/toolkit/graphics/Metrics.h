@@ -4,17 +4,21 @@
 namespace qelan {
 
 struct Metrics {
-    // Font sizes 8, 9, 11, 12, 13, 14, 15, 16, 17, 21 and 24 at 96 dpi, scaled as floats.
+    // Font sizes at 96 dpi, scaled as floats.
     float font8 { 8 }, font9 { 9 }, font11 { 11 }, font12 { 12 }, font13 { 13 }, font14 { 14 }, font15 { 15 },
         font16 { 16 }, font17 { 17 }, font21 { 21 }, font24 { 24 };
     float pen1 { 1 }, pen2 { 2 };
     int scrollHeaderHeight { 21 }; // vertical
     int scrollFooterHeight { 35 }; // vertical
+    int thumbHeight { 17 };        // SM_CYVTHUMB
+    int scrollHeight { 0 };        // work-area fit of the main dialog
+    int scrollBarReserve { 0 };
 };
 
-// Sets the maximum scale factor, then computes every metric (again on a second call).
+// Caps the DPI scale, then computes every metric (again on a second call).
 void InitializeMetrics(int maximumScaleFactor);
 // The metrics; computed on first use when InitializeMetrics has not run.
 const Metrics& GetMetrics();
+bool IsWorkAreaTooSmall();
 
 } // namespace qelan

@@ -12,7 +12,6 @@
 #include "plat/Text.h"
 
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,48 +24,70 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-// The DPI is read once per process: each screen runs in a process of its own.
 struct DpiCase {
     unsigned dpi;
     int maximum;
     int scaleX25;
     int scaleY10;
-    int offset16;
+    int offset24;
     float font11;
 };
 
 constexpr DpiCase kDpis[] = {
-    { 96, 4, 25, 10, 16, 11.0f },
-    { 144, 4, 38, 15, 22, 16.5f },
-    { 480, 4, 100, 40, 52, 44.0f }, // capped at 384 dpi
-    { 480, 0, 125, 50, 64, 55.0f },
+    { 96, 4, 25, 10, 24, 11.0f },
+    { 144, 4, 38, 15, 30, 16.5f },
+    { 480, 4, 100, 40, 60, 44.0f }, // capped at 384 dpi
+    { 480, 0, 125, 50, 72, 55.0f },
 };
 
-int ScaleInFreshProcess(const DpiCase& c)
+class ToolkitDpi : public ToolkitTest {
+protected:
+    void TearDown() override
+    {
+        ResetScreenDpi();
+        SetMaximumDpiScale(0);
+        ToolkitTest::TearDown();
+    }
+};
+
+TEST_F(ToolkitDpi, ScaledOnceAndCapped)
 {
-    plat::test::TempRoot root;
-    plat::ui::ScreenConfig screen;
-    screen.monitors[0].dpi = c.dpi;
-    plat::ui::ConfigureScreen(screen);
-    InitializeMetrics(c.maximum);
-    bool ok = ScaleX(25) == c.scaleX25 && ScaleY(10) == c.scaleY10 && ScaleXOffset(16) == c.offset16
-        && GetMetrics().font11 == c.font11;
-    wchar_t face[16];
-    float size = 0;
-    int unit = 0, style = 0;
-    DefaultFontTable(42, 1, 2, 10, face, 16, &size, &unit, &style); // one pixel added after scaling
-    ok = ok && size == GetMetrics().font12 + 1;
-    if (!ok)
-        std::fprintf(stderr, "dpi %d %d: %d %d %d %f size %f\n", DpiX(), DpiY(), ScaleX(25), ScaleY(10), ScaleXOffset(16),
-                     double(GetMetrics().font11), double(size));
-    return ok ? 0 : 1;
+    for (const DpiCase& c : kDpis) {
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].dpi = c.dpi;
+        plat::ui::ConfigureScreen(screen);
+        ResetScreenDpi();
+        InitializeMetrics(c.maximum);
+        EXPECT_EQ(ScaleX(25), c.scaleX25) << c.dpi;
+        EXPECT_EQ(ScaleY(10), c.scaleY10) << c.dpi;
+        EXPECT_EQ(ScaleOffset(24), c.offset24) << c.dpi;
+        EXPECT_FLOAT_EQ(GetMetrics().font11, c.font11) << c.dpi;
+        wchar_t face[16];
+        float size = 0;
+        int unit = 0, style = 0;
+        DefaultFontTable(42, 1, 2, 10, face, 16, &size, &unit, &style); // one pixel added after scaling
+        EXPECT_FLOAT_EQ(size, GetMetrics().font12 + 1) << c.dpi;
+        // Read once: another screen changes nothing until the next reset.
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        EXPECT_EQ(ScaleX(25), c.scaleX25) << c.dpi;
+    }
 }
 
-TEST(ToolkitDpi, ScaledOnceAndCapped)
+TEST_F(ToolkitDpi, WorkAreaFit)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const DpiCase& c : kDpis)
-        EXPECT_EXIT(std::exit(ScaleInFreshProcess(c)), ::testing::ExitedWithCode(0), "") << c.dpi << " dpi";
+    struct Row {
+        int height;
+        int fit;
+    } rows[] = { { 735, 0 }, { 900, 0 }, { 700, 407 }, { 506, 407 }, { 500, 401 } };
+    ResetScreenDpi();
+    for (Row r : rows) {
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].work = plat::RECT { 0, 0, 1280, r.height };
+        plat::ui::ConfigureScreen(screen);
+        EXPECT_EQ(ComputeWorkAreaFit(), r.fit) << r.height;
+        InitializeMetrics(4);
+        EXPECT_EQ(IsWorkAreaTooSmall(), r.fit > 0) << r.height;
+    }
 }
 
 TEST(ToolkitDisplayProperties, RotateByCodes)
