@@ -38,6 +38,7 @@ public:
     void SaveToPng(const std::wstring& path) override;
 
     plat::Gdiplus::Bitmap* Bitmap() const { return m_bitmap.get(); }
+    void SetWindow(plat::HWND window) { m_window = window; }
 
 private:
     bool CreateBuffer(const RECT& rect);
@@ -63,6 +64,13 @@ public:
     virtual void Scroll(int /*delta*/, bool /*vertical*/) { }
 
     plat::HWND Window() const { return m_window; }
+    // A manager made before its window: the window once it exists.
+    void SetWindow(plat::HWND window)
+    {
+        m_window = window;
+        if (m_doubleBuffer)
+            m_doubleBuffer->SetWindow(window);
+    }
     bool DrawingEnabled() const { return m_drawingEnabled; }
     void SetDrawingEnabledFlag(bool enabled) { m_drawingEnabled = enabled; }
     // Copies made by Present (for the one-copy check after re-enabling drawing).
