@@ -366,6 +366,7 @@ BEGIN_MESSAGE_MAP(PaneControl, plat::mfc::CStatic)
 ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
 ON_MESSAGE(plat::WM_ERASEBKGND, OnEraseMsg)
 ON_MESSAGE(kMsgPressed, OnPressed)
+ON_MESSAGE(plat::WM_NCHITTEST, OnHitTest)
 END_MESSAGE_MAP()
 
 PaneControl::PaneControl(IDoubleBuffer* host, Component* pane, PaneLayoutManager* layout)

@@ -155,6 +155,8 @@ protected:
     plat::LRESULT OnPaintMsg(plat::WPARAM w, plat::LPARAM l) { return DefWindowProc(plat::WM_PAINT, w, l); }
     plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
     plat::LRESULT OnPressed(plat::WPARAM, plat::LPARAM);
+    // The pane is no see-through static: the controls inside it take the mouse.
+    plat::LRESULT OnHitTest(plat::WPARAM, plat::LPARAM) { return plat::HTCLIENT; }
 
     Gp::ARGB m_background { 0xFF000000 }, m_headerFill { 0xFF000000 }, m_headerLine { 0xFF000000 };
     int m_layoutKind { 1 };

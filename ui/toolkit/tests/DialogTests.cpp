@@ -43,23 +43,33 @@ void PumpModal()
     }
 }
 
-// Runs `script` once inside the dialog's modal loop.
+// Runs `script` once inside the dialog's modal loop; a dialog the script left open (a failed
+// assertion) is ended with 2.
 std::function<void()> g_script;
+SettingsDialog* g_dialog = nullptr;
 void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 {
     plat::KillTimer(nullptr, id);
     auto script = std::move(g_script);
+    SettingsDialog* dialog = g_dialog;
     g_script = nullptr;
     if (script)
         script();
+    if (dialog && dialog->m_hWnd && plat::IsWindow(dialog->m_hWnd) && !dialog->IsEnding())
+        dialog->EndDialog(2);
 }
 
-int RunModal(ISettingsDialog& dialog, std::function<void()> script)
+int RunModal(SettingsDialog& dialog, std::function<void()> script)
 {
+    g_dialog = &dialog;
     g_script = std::move(script);
-    plat::SetTimer(nullptr, 0, 10, Tick);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
     plat::ui::AdvanceClock(10);
-    return dialog.ShowModal();
+    int result = dialog.ShowModal();
+    plat::KillTimer(nullptr, timer);
+    g_script = nullptr;
+    g_dialog = nullptr;
+    return result;
 }
 
 struct Recorded {
@@ -167,19 +177,220 @@ protected:
     IAlertAreaDialogComponent* alert { nullptr };
 };
 
-TEST_F(ToolkitDialog, RendersHeadless)
+plat::HWND Control(plat::HWND dialog, int id)
+{
+    // Controls sit in the pane windows; search the whole tree.
+    std::vector<plat::HWND> todo { dialog };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id)
+                return c;
+            todo.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ToolkitDialog, RendersHeadlessInSkinColours)
 {
     std::string png;
+    plat::RECT client {};
     int result = RunModal(*dialog, [&] {
         PumpModal();
         png = Png("dialog.png");
-        plat::ui::DumpTree(Window());
+        plat::GetClientRect(Window(), &client);
         dialog->OnCancelRequest();
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
-    std::printf("%s\n", png.c_str());
-    plat::test::RunShell("cp '" + png + "' /tmp/e2_dialog.png");
+    // Kind 0: 4-pixel border of element 0, caption strip of 0x80000009, rows on 0x8000000D.
+    EXPECT_EQ(PixelOf(png, 1, 200), Hex(0x5F2B00));
+    EXPECT_EQ(PixelOf(png, 300, 8), Hex(0x6EDBDB));
+    EXPECT_EQ(PixelOf(png, 400, 40), Hex(0xEDF0EF));
+    EXPECT_EQ(client.right, 600 - 8); // kind 0 steps the width to 600 for these rows
+}
+
+TEST_F(ToolkitDialog, ClicksToggleBoxesAndSelectRadiosWithVeto)
+{
+    RunModal(*dialog, [&] {
+        PumpModal();
+        plat::HWND box = Control(Window(), 4 * 256 + 2);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(CheckControl()->IsChecked());
+        plat::ui::Click(LeftOf(box, 5));
+        PumpModal();
+        ASSERT_EQ(checkCallback.calls.size(), 1u);
+        EXPECT_TRUE(checkCallback.calls[0].oldValue.empty());
+        ASSERT_EQ(checkCallback.calls[0].newValue.size(), 1u);
+        EXPECT_EQ(checkCallback.calls[0].newValue[0].id, 0);
+        EXPECT_TRUE(CheckControl()->IsChecked());
+        EXPECT_EQ(check->GetValue().size(), 2u); // checked: the whole list
+
+        checkCallback.answer = 1; // veto: the box stays checked
+        plat::ui::Click(LeftOf(box, 5));
+        PumpModal();
+        ASSERT_EQ(checkCallback.calls.size(), 2u);
+        EXPECT_EQ(checkCallback.calls[1].oldValue.size(), 1u);
+        EXPECT_TRUE(checkCallback.calls[1].newValue.empty());
+        EXPECT_TRUE(CheckControl()->IsChecked());
+        EXPECT_EQ(check->GetValue().size(), 2u);
+
+        plat::HWND best = Control(Window(), 7 * 256 + 2);
+        radioCallback.answer = 1;
+        plat::ui::Click(LeftOf(best, 5));
+        PumpModal();
+        ASSERT_EQ(radioCallback.calls.size(), 1u);
+        EXPECT_TRUE(radioCallback.calls[0].oldValue.empty());
+        ASSERT_EQ(radioCallback.calls[0].newValue.size(), 1u);
+        EXPECT_EQ(radioCallback.calls[0].newValue[0].id, 11);
+        EXPECT_TRUE(radioBest->GetValue().empty()); // refused
+        radioCallback.answer = 0;
+        plat::ui::Click(LeftOf(best, 5));
+        PumpModal();
+        ASSERT_EQ(radioBest->GetValue().size(), 1u);
+        EXPECT_EQ(radioBest->GetValue()[0].id, 11);
+
+        plat::ui::Click(CentreOf(Control(Window(), 8 * 256 + 2)));
+        PumpModal();
+        EXPECT_EQ(buttonCallback.calls, 1);
+        EXPECT_EQ(buttonCallback.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(dialog.get())));
+        dialog->OnCancelRequest();
+    });
+}
+
+TEST_F(ToolkitDialog, KeyboardWalksInLayoutOrderWithFocusCues)
+{
+    std::vector<int> order;
+    std::string png;
+    RunModal(*dialog, [&] {
+        PumpModal();
+        order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        for (int i = 0; i < 8; ++i) {
+            plat::ui::PressKey(plat::VK_TAB);
+            PumpModal();
+            order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+        EXPECT_TRUE(dialog->NavigationManager()->IsKeyboardMode());
+        png = Png("focus.png");
+        dialog->OnCancelRequest();
+    });
+    const std::vector<int> expected { 1, 2, 4 * 256 + 2, 5 * 256 + 2, 6 * 256 + 2, 7 * 256 + 2, 8 * 256 + 2, 1, 2 };
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(ToolkitDialog, RequestsRunTheCallbacksAndAVetoKeepsTheWindow)
+{
+    dialog->SetCaptionButtonCallback(0, &closeCallback);
+    cancelCallback.answer = 1;
+    closeCallback.answer = 1;
+    int result = RunModal(*dialog, [&] {
+        PumpModal();
+        // Enter and Escape end nothing; Escape is the close request, vetoed here.
+        plat::SetFocus(Control(Window(), 4 * 256 + 2));
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        PumpModal();
+        EXPECT_EQ(closeCallback.calls, 1);
+        plat::SetFocus(Control(Window(), 6 * 256 + 2));
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        EXPECT_EQ(okCallback.calls, 0);
+        // Cancel button, vetoed.
+        plat::ui::Click(CentreOf(Control(Window(), 2)));
+        PumpModal();
+        EXPECT_EQ(cancelCallback.calls, 1);
+        // Alt+F4 is a cancel request too.
+        plat::ui::Key(plat::VK_MENU, true);
+        plat::ui::PressKey(plat::VK_F4);
+        plat::ui::Key(plat::VK_MENU, false);
+        PumpModal();
+        EXPECT_EQ(cancelCallback.calls, 2);
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        // Accepted: Cancel ends the dialog with 1.
+        cancelCallback.answer = 0;
+        plat::ui::Click(CentreOf(Control(Window(), 2)));
+        PumpModal();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(cancelCallback.calls, 3);
+}
+
+TEST_F(ToolkitDialog, OkEndsWithZeroUnlessVetoed)
+{
+    okCallback.answer = 1;
+    int result = RunModal(*dialog, [&] {
+        PumpModal();
+        plat::ui::Click(CentreOf(Control(Window(), 1)));
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        okCallback.answer = 0;
+        plat::ui::Click(CentreOf(Control(Window(), 1)));
+        PumpModal();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(okCallback.calls, 2);
+}
+
+TEST_F(ToolkitDialog, HighContrastRepaintsInSystemColours)
+{
+    std::string on, off;
+    RunModal(*dialog, [&] {
+        PumpModal();
+        plat::ui::ScreenConfig screen;
+        screen.highContrast = true;
+        plat::ui::ConfigureScreen(screen);
+        PumpModal();
+        on = Png("contrast.png");
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        PumpModal();
+        off = Png("skin.png");
+        dialog->OnCancelRequest();
+    });
+    plat::ui::ScreenConfig screen;
+    screen.highContrast = true;
+    plat::ui::ConfigureScreen(screen);
+    // Caption: 0x80000009 is a static background (window colour); border: element 0, active
+    // form of the main-frame border (window frame); rows: 0x8000000D (window).
+    std::string caption = Hex(plat::GetSysColor(plat::COLOR_WINDOW));
+    std::string border = Hex(plat::GetSysColor(plat::COLOR_WINDOWFRAME));
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    EXPECT_EQ(PixelOf(on, 300, 8), caption);
+    EXPECT_EQ(PixelOf(on, 1, 200), border);
+    EXPECT_EQ(PixelOf(on, 400, 40), caption);
+    EXPECT_EQ(PixelOf(off, 300, 8), Hex(0x6EDBDB));
+    EXPECT_EQ(PixelOf(off, 400, 40), Hex(0xEDF0EF));
+}
+
+TEST_F(ToolkitDialog, CloseFromAnotherThreadWaitsForInitialisation)
+{
+    std::thread closer([this] { dialog->Close(); }); // blocks until the dialog exists
+    int result = RunModal(*dialog, [] { PumpModal(); });
+    closer.join();
+    EXPECT_EQ(result, 1); // WM_CLOSE: the dialog's cancel
+
+}
+
+TEST_F(ToolkitDialog, ClosingAChildReenablesItsParent)
+{
+    RunModal(*dialog, [&] {
+        PumpModal();
+        StackedSettingsDialog child(1, 0, L"Child", 3100, L"Child", plat::RECT {}, plat::RECT { 100, 100, 200, 200 },
+                                    dialog.get(), true);
+        EXPECT_EQ(dialog->ChildWindow(), &child);
+        int childResult = RunModal(child, [&] {
+            PumpModal();
+            EXPECT_FALSE(plat::IsWindowEnabled(Window()));
+            dialog->EnableWindowChain(true); // the child is enabled instead
+            EXPECT_FALSE(plat::IsWindowEnabled(Window()));
+            child.OnCancelRequest();
+        });
+        EXPECT_EQ(childResult, 1);
+        EXPECT_TRUE(plat::IsWindowEnabled(Window()));
+        EXPECT_EQ(dialog->ChildWindow(), nullptr);
+        dialog->OnCancelRequest();
+    });
 }
 
 } // namespace

@@ -67,6 +67,8 @@ public:
     void SetForegroundOnFirstShow(bool on) { m_foregroundOnFirstShow = on; }
     int BorderWidth() const { return m_borderWidth; }
     int CaptionHeight() const { return m_captionHeight; }
+    // The modal loop has been told to end.
+    bool IsEnding() const { return m_modalEnded; }
 
 protected:
     LRESULT OnCreateMsg(WPARAM, LPARAM);
