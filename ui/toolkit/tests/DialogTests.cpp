@@ -279,3 +279,42 @@ TEST_F(ToolkitDialog, ClosingAChildReenablesItsParent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitDialog, CaptionCloseActsOnlyWhenPressedAndReleasedOnIt)
+{
+    sample->dialog->SetCaptionButtonCallback(0, &sample->closeCallback);
+    sample->closeCallback.answer = 1;
+    int result = RunModal(*sample->dialog, [&] {
+        PumpModal();
+        plat::RECT window;
+        plat::GetWindowRect(Window(), &window);
+        plat::RECT close = sample->dialog->AreaRect(SecondaryWindow::kClose);
+        plat::POINT on { window.left + (close.left + close.right) / 2, window.top + (close.top + close.bottom) / 2 };
+        plat::LPARAM at = plat::MAKELPARAM(on.x, on.y);
+        // The hit test finds the button; injected non-client releases always report the press's
+        // window without a hit code, so the button messages are sent as the system would.
+        ASSERT_EQ(plat::SendMessageW(Window(), plat::WM_NCHITTEST, 0, at), plat::HTCLOSE);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        EXPECT_EQ(sample->dialog->CloseState(), 3);
+        plat::SendMessageW(Window(), plat::WM_NCMOUSEMOVE, plat::HTCAPTION, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCAPTION, at); // released off it
+        EXPECT_EQ(sample->closeCallback.calls, 0);
+        EXPECT_EQ(sample->dialog->CloseState(), 2);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        EXPECT_EQ(sample->closeCallback.calls, 1); // vetoed: still open
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        sample->closeCallback.answer = 0;
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        PumpModal();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(sample->closeCallback.calls, 2);
+    EXPECT_EQ(sample->cancelCallback.calls, 0); // close is not cancel
+}
+
+} // namespace
