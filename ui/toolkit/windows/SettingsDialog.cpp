@@ -412,6 +412,10 @@ LRESULT SecondaryWindow::OnNcMouseLeaveMsg(WPARAM, LPARAM)
 
 // Settings dialog.
 
+BEGIN_MESSAGE_MAP(SettingsDialog, SecondaryWindow)
+ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
+END_MESSAGE_MAP()
+
 SettingsDialog::SettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
                                const std::wstring& windowTitle, const plat::RECT& placement,
                                const plat::RECT& anchor, plat::mfc::CWnd* parent, bool modalAllowed)
@@ -530,8 +534,14 @@ int SettingsDialog::ShowModal()
 
 void SettingsDialog::Close()
 {
-    SetFramePainting(m_savedFramePainting);
+    // Meant for other threads: the frame flag is given back on the dialog's thread (WM_CLOSE).
     CloseFromAnyThread();
+}
+
+plat::LRESULT SettingsDialog::OnCloseMsg(WPARAM w, LPARAM l)
+{
+    SetFramePainting(m_savedFramePainting);
+    return DefWindowProc(plat::WM_CLOSE, w, l);
 }
 
 void SettingsDialog::SetOkEnabled(bool enabled)

@@ -179,6 +179,7 @@ public:
 protected:
     int Request(ItemsActionCallback* callback);
     void Place();
+    plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
 
     std::unique_ptr<CGraphicsManager> m_graphics;
     std::unique_ptr<CNavigationManager> m_navigation;
@@ -201,6 +202,7 @@ protected:
     plat::RECT m_placement { 0, 0, 0, 0 };
     plat::RECT m_anchor { 0, 0, 0, 0 };
     bool m_savedFramePainting { true };
+    DECLARE_MESSAGE_MAP()
 };
 
 // The general settings dialog: a stack pane of dialog rows (pane 7) over the button bar (6).
