@@ -7,6 +7,7 @@
 #include "controls/DialogControls.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/DoubleBuffer.h"
+#include "graphics/SkinTables.h"
 #include "windows/SettingsDialog.h"
 
 #include "SampleDialog.h"
@@ -158,6 +159,14 @@ TEST_F(ToolkitDialog, KeyboardWalksInLayoutOrderWithFocusCues)
             order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
         }
         EXPECT_TRUE(sample->dialog->NavigationManager()->IsKeyboardMode());
+        // The focused Cancel button shows its dotted frame (element 118) inside its edge.
+        plat::RECT r;
+        plat::GetWindowRect(plat::GetFocus(), &r);
+        plat::POINT p { r.left + 2, r.top + 2 };
+        plat::ScreenToClient(Window(), &p);
+        plat::Gdiplus::Color c;
+        sample->dialog->GraphicsManager()->GetDoubleBuffer()->Bitmap()->GetPixel(p.x, p.y, &c);
+        EXPECT_EQ(c.GetValue(), ToArgb(GetColorFromResource(118, 5, 2)));
         png = Png("focus.png");
         sample->dialog->OnCancelRequest();
     });
