@@ -327,3 +327,25 @@ TEST_F(ToolkitDialog, CaptionCloseActsOnlyWhenPressedAndReleasedOnIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
+{
+    plat::ui::ScreenConfig screen;
+    screen.foregroundLockTimeout = 200000;
+    plat::ui::ConfigureScreen(screen);
+    sample->dialog->RequestForeground();
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(plat::GetForegroundWindow(), Window());
+        plat::DWORD timeout = 0;
+        plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+        EXPECT_EQ(timeout, 200000u);
+        EXPECT_EQ(plat::ui::CurrentScreen().foregroundLockTimeout, 200000u);
+        EXPECT_EQ(plat::GetKeyState(plat::VK_MENU) & 0x8000, 0);
+        EXPECT_EQ(sample->checkCallback.calls.size(), 0u); // no key reached a control
+    });
+}
+
+} // namespace

@@ -131,3 +131,88 @@ TEST_F(ToolkitLayout, CyclesAndSizesOutOfRangeMoveNothing)
 }
 
 } // namespace
+
+#include "layout/PaneLayouts.h"
+#include "windows/Navigation.h"
+
+namespace {
+
+class Button : public Box {
+public:
+    Button(int id, int width)
+        : Box(id, RECT { 0, 0, 10, 10 })
+        , m_width(width)
+    {
+    }
+    int GetPreferredWidth(plat::Gdiplus::Graphics*) override { return m_width; }
+
+private:
+    int m_width;
+};
+
+TEST_F(ToolkitLayout, ButtonBarPlacesFromTheRightAndHoldsCentredWidths)
+{
+    Drawable container(nullptr);
+    container.SetRect(RECT { 0, 0, 400, 35 });
+    {
+        SouthPaneLayoutManager bar;
+        bar.Bind(m_window, &container);
+        bar.SetProportionBase(100000);
+        Button ok(1, 86), cancel(2, 86), help(3, 90);
+        ASSERT_TRUE(bar.RegisterItem(93, &help));
+        ASSERT_TRUE(bar.RegisterItem(94, &ok));
+        ASSERT_TRUE(bar.RegisterItem(95, &cancel));
+        EXPECT_FALSE(bar.RegisterItem(99, &ok));
+        bar.Arrange();
+        ASSERT_TRUE(bar.ApplyContainerSize(400, 35));
+        EXPECT_TRUE(Same(*cancel.GetRect(), RECT { 400 - 8 - 86, 6, 400 - 8, 30 }));
+        EXPECT_TRUE(Same(*ok.GetRect(), RECT { 306 - 8 - 86, 6, 306 - 8, 30 }));
+        EXPECT_TRUE(Same(*help.GetRect(), RECT { 212 - 8 - 90, 6, 212 - 8, 30 }));
+        EXPECT_EQ(bar.NextIndex(95, kTab), 1);
+        EXPECT_EQ(bar.NextIndex(93, kShiftTab), 88);
+        EXPECT_EQ(bar.GetPreferredWidth(), 86 + 8 + 86 + 8 + 8);
+    }
+    // A centred button of width 0 or wider than the bar's reference width (400) must not
+    // divide by zero: the width is held within 1..400, so a wide one spans the bar.
+    struct Row {
+        int width;
+        RECT expected;
+    } rows[] = { { 0, RECT { 200, 6, 201, 30 } }, { 5000, RECT { 0, 6, 400, 30 } }, { 400, RECT { 0, 6, 400, 30 } } };
+    for (const Row& r : rows) {
+        SouthPaneLayoutManager bar;
+        bar.Bind(m_window, &container);
+        bar.SetProportionBase(100000);
+        Button single(7, r.width);
+        bar.RegisterItem(96, &single);
+        bar.Arrange();
+        ASSERT_TRUE(bar.ApplyContainerSize(400, 35)) << r.width;
+        EXPECT_TRUE(Same(*single.GetRect(), r.expected)) << r.width << ": " << single.GetRect()->left << ".."
+                                                          << single.GetRect()->right;
+        EXPECT_EQ(bar.GetPreferredWidth(), 400 - 42);
+        SouthPaneLayoutManager pair;
+        pair.Bind(m_window, &container);
+        pair.SetProportionBase(100000);
+        Button left(8, r.width), right(9, r.width);
+        pair.RegisterItem(97, &left);
+        pair.RegisterItem(98, &right);
+        pair.Arrange();
+        EXPECT_TRUE(pair.ApplyContainerSize(400, 35)) << r.width;
+    }
+}
+
+TEST_F(ToolkitLayout, SettingsDialogWidthSteps)
+{
+    struct Row {
+        int kind, minimum, needed, width;
+    } rows[] = { { 0, 0, 450, 500 }, { 0, 0, 520, 600 }, { 0, 0, 700, 600 }, { 0, 0, 100, 400 },
+                 { 1, 0, 450, 500 }, { 4, 0, 50, 100 },  { 4, 0, 900, 500 }, { 6, 0, 900, 180 },
+                 { 7, 250, 100, 250 }, { 7, 0, 300, 220 }, { 9, 0, 10, 400 } };
+    for (const Row& r : rows) {
+        SettingsDialogLayoutManager layout(r.kind);
+        layout.SetMinimumWidth(r.minimum);
+        layout.SetNonClientSize(r.needed, 0); // no panes: the needed width is the non-client part
+        EXPECT_EQ(layout.GetDialogWidth(), r.width) << "kind " << r.kind << " needed " << r.needed;
+    }
+}
+
+} // namespace
