@@ -59,7 +59,7 @@ TEST(ToolkitX11, SettingsDialogOnXvfbEqualsHeadless)
     plat::test::TempRoot root;
     std::string dir = root.tmp().string();
     std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelan_toolkit_probe";
-    int display = 1000 + static_cast<int>(::getpid() % 800);
+    int display = 2000 + static_cast<int>(::getpid() % 800); // apart from the platform's displays
     Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir
                     + "/xvfb.log' 2>&1");
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
