@@ -146,6 +146,8 @@ int GetSystemMetrics(int index) noexcept
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
         return scale(17);
     case SM_CYCAPTION:
         return scale(23);

@@ -1,0 +1,79 @@
+#pragma once
+// The tree node of every window element: widget state, a layout rectangle, its controls and
+// child components (both owned), and its place in keyboard navigation.
+#include "components/Widget.h"
+#include "graphics/Drawable.h"
+#include "windows/Navigation.h"
+
+#include <vector>
+
+namespace qelan {
+
+class Control;
+class IDoubleBuffer;
+class CNavigationManager;
+
+class Component : public IDraw, public INavigate, public Widget {
+public:
+    Component(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent, IDialog* dialog);
+    ~Component() override;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // IDraw
+    void Draw() override;
+    void SetRect(const RECT& rect) override;
+    const RECT* GetRect() override { return &m_rect; }
+    int GetId() override { return m_id; }
+    void SetVisible(bool visible) override { Widget::SetVisible(visible); }
+    void SetVisibleFlag(bool visible) override { SetVisibleFlagDeep(visible); }
+    bool IsVisible() override { return m_visible; }
+    void SetMouseState(int state) override;
+    void SetDirty(bool dirty) override;
+    bool TakeDirty() override { return m_dirty != 0; }
+
+    // INavigate
+    void Navigate(INavigate* from, int direction) override;
+    bool TakeFocus(INavigate* from, int direction) override;
+    bool IsFocusable() override { return true; }
+    void SetKeyboardMode(bool on) override;
+    bool IsKeyboardMode() override;
+
+    virtual int GetControlId() { return m_controlId; }
+    virtual RECT GetParentRect();
+    virtual void SetVisibleFlagDeep(bool visible);
+    virtual void ApplyVisibility();
+    virtual void OnControlRedrawn() { }
+    virtual std::wstring GetName() { return m_name; }
+    // Creates the controls as children of `parentWindow`; only the area's left and top count.
+    virtual void Create(plat::HWND parentWindow, const RECT& area) = 0;
+
+    void CreateAt(plat::HWND parentWindow, const RECT& area);
+    Component* GetParent() const { return m_parent; }
+    CNavigationManager* GetNavigationManager() const { return m_navigation; }
+    IDoubleBuffer* GetDoubleBuffer() const { return m_buffer; }
+    IDialog* GetDialog();
+    void AddControl(Control* control) { m_controls.push_back(control); }
+    void RemoveControl(Control* control);
+    void AddChild(Component* child) { m_children.push_back(child); }
+    void RemoveChild(Component* child);
+    const std::vector<Control*>& Controls() const { return m_controls; }
+    const std::vector<Component*>& Children() const { return m_children; }
+
+protected:
+    void OnVisibilityChanged() override;
+    void OnTextChanged() override;
+
+    IDoubleBuffer* m_buffer { nullptr };
+    int m_controlId { 0 };
+    int m_id { 0 };
+    Component* m_parent { nullptr };
+    CNavigationManager* m_navigation { nullptr };
+    std::vector<Control*> m_controls;
+    std::vector<Component*> m_children;
+    int m_state { 5 };
+    RECT m_rect { 0, 0, 10, 10 };
+    IDialog* m_dialog { nullptr };
+};
+
+} // namespace qelan

@@ -1,0 +1,164 @@
+#pragma once
+// Owner-drawn buttons: the shared base (draw state rule, pointer and keyboard handling, focus
+// frame, revert timer), the push button, the radio button and the check box.
+#include "components/Widget.h"
+#include "controls/Control.h"
+
+#include "plat/mfc/AfxControls.h"
+
+#include <functional>
+#include <memory>
+
+namespace qelan {
+
+namespace Gp = plat::Gdiplus;
+
+class BaseButtonControl : public plat::mfc::CButton, public Control {
+public:
+    BaseButtonControl(std::function<void()> click, IDoubleBuffer* host, Component* owner,
+                      std::function<void(plat::POINT)> rightClick);
+    ~BaseButtonControl() override;
+
+    void DrawItem(plat::DRAWITEMSTRUCT*) override { }
+    virtual bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id);
+    virtual void OnClicked();
+    virtual void OnDoubleClicked() { }
+    virtual void DrawFocusFrame(Gp::Graphics* graphics);
+    virtual RECT GetFocusRect();
+    virtual int GetFocusInset() { return 1; }
+    Gp::SizeF MeasureText(Gp::Font* font, const std::wstring& text);
+    bool PreTranslateMessage(plat::MSG* message) override;
+
+    void SetWidgetText(const std::wstring& text) override;
+    void PostSetVisible(bool visible) override;
+    void ApplyVisibility() override;
+    bool TakeFocus(INavigate* from, int direction) override;
+    bool IsFocusable() override { return true; }
+    plat::HWND ControlWindow() const override { return m_hWnd; }
+
+    void SetDrawState(int state);
+    int GetDrawState() const { return m_drawState; }
+    virtual void SetEnabled(bool enabled);
+    void PostSetEnabled(bool enabled);
+    void PostRedraw();
+    void SetStateFlag3(bool on);
+    void SetStateFlag4(bool on);
+    void StartRevertTimer(int state);
+
+protected:
+    int RuleState() const;
+    plat::LRESULT OnMouseMoveMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnButtonDownMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnRButtonDownMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnButtonUpMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnRButtonUpMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnTimerMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnKeyDownMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnGetDlgCode(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnFocusMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnPaintMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
+    plat::LRESULT OnHoverMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnLeaveMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnEnableMsg(plat::WPARAM w, plat::LPARAM);
+    plat::LRESULT OnShowMsg(plat::WPARAM w, plat::LPARAM);
+    plat::LRESULT OnRedrawMsg(plat::WPARAM, plat::LPARAM);
+    void OnReflectedClick() { OnClicked(); }
+    void OnReflectedDoubleClick() { OnDoubleClicked(); }
+    void ButtonDown(plat::LPARAM lParam);
+
+    int m_drawState { 5 };
+    int m_savedDrawState { 5 };
+    plat::UINT_PTR m_timerId { 0 };
+    plat::POINT m_lastClick { 0, 0 };
+    std::function<void()> m_click;
+    std::function<void(plat::POINT)> m_rightClick;
+    plat::mfc::CWnd* m_parentWindow { nullptr };
+    plat::POINT m_lastMove { 0, 0 };
+    DECLARE_MESSAGE_MAP()
+};
+
+class PushButtonControl : public BaseButtonControl {
+public:
+    PushButtonControl(IDoubleBuffer* host, Component* owner, const Item& item, std::function<void()> click);
+    ~PushButtonControl() override;
+    // Position is (top, left).
+    virtual bool Create(int top, int left, plat::mfc::CWnd* parent, plat::UINT id, int style);
+    virtual int GetTextMargin() { return 0; }
+    virtual int GetWidth();
+    virtual int GetHeight();
+    void SetItem(const Item& item);
+    const Item& GetItem() const { return m_item; }
+    int GetPreferredWidth(Gp::Graphics* graphics) override;
+    void Draw() override;
+    void LoadSkin() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
+
+protected:
+    Item m_item;
+    int m_style { 0 };
+    unsigned m_backgroundElement { 0x80000006 };
+    unsigned m_textElement { 11 };
+    unsigned m_borderElement { 8 };
+    Gp::ARGB m_background { 0xFF000000 }, m_textColor { 0xFF000000 }, m_border { 0xFF000000 };
+    std::unique_ptr<Gp::Font> m_font;
+};
+
+// The radio button and the check box share their fields; they differ in click, hover and
+// drawing.
+class OptionButtonControl : public BaseButtonControl {
+public:
+    OptionButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    ~OptionButtonControl() override;
+    virtual bool Create(const std::wstring& label, const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) = 0;
+    void SetLabel(const std::wstring& label);
+    const std::wstring& GetLabel() const { return m_label; }
+    void SetChecked(bool checked);
+    bool IsChecked() const { return m_checked; }
+    int MeasureTextWidth();
+    int GetRequiredWidth();
+    RECT GetFocusRect() override;
+    void LoadSkin() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
+
+protected:
+    std::wstring m_label;
+    Gp::ARGB m_background { 0 }, m_textColor { 0 };
+    std::unique_ptr<Gp::Font> m_font;
+    bool m_checked { false };
+};
+
+class RadioButtonControl : public OptionButtonControl {
+public:
+    RadioButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    bool Create(const std::wstring& label, const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
+    void Draw() override;
+
+protected:
+    plat::LRESULT OnRadioMouseMove(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnRadioHover(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnRadioLeave(plat::WPARAM, plat::LPARAM);
+    void OnRadioClicked();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CheckBoxControl : public OptionButtonControl {
+public:
+    CheckBoxControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    bool Create(const std::wstring& label, const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
+    void Draw() override;
+
+protected:
+    void OnCheckClicked();
+    DECLARE_MESSAGE_MAP()
+};
+
+// Check-box states as item lists: entry 0 checked, 1 unchecked, 2 a third state.
+int GetCheckBoxState(const ItemList& items);
+bool IsCheckBoxUnchecked(const ItemList& items);
+Item GetSelectedCheckBoxItem(const ItemList& items);
+std::wstring GetSelectedCheckBoxText(const ItemList& items);
+ItemList SelectCheckBoxState(const ItemList& items, int state);
+inline bool ToggleCheckValue(bool value) { return !value; }
+
+} // namespace qelan

@@ -1,0 +1,173 @@
+#include "controls/Control.h"
+
+#include "components/Component.h"
+#include "graphics/GraphicalResourceManager.h"
+
+#include "plat/WinUser.h"
+
+namespace qelan {
+
+namespace Gp = plat::Gdiplus;
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+Control::Control(IDoubleBuffer* host, Component* owner)
+    : m_host(host)
+    , m_owner(owner)
+{
+    if (m_owner)
+        m_owner->AddControl(this);
+    m_colorMode = CGraphicalResourceManager::GetInstance()->GetColorMode();
+}
+
+Control::~Control()
+{
+    if (m_owner)
+        m_owner->RemoveControl(this);
+}
+
+void Control::SetVisible(bool visible)
+{
+    if (visible != m_visible) {
+        m_visible = visible;
+        ApplyVisibility();
+    }
+    Redraw();
+}
+
+bool Control::TakeDirty()
+{
+    if (!m_dirty) {
+        int mode = CGraphicalResourceManager::GetInstance()->GetColorMode();
+        if (mode != m_colorMode) {
+            m_dirty = 1;
+            m_colorMode = mode;
+        }
+    }
+    bool dirty = m_dirty != 0;
+    m_dirty = 0;
+    return dirty;
+}
+
+void Control::Redraw()
+{
+    Draw();
+    if (m_owner)
+        m_owner->OnControlRedrawn();
+    if (m_host)
+        m_host->Present(this);
+}
+
+void Control::Navigate(INavigate*, int direction)
+{
+    if (m_owner)
+        m_owner->Navigate(this, direction);
+}
+
+void Control::SetKeyboardMode(bool on)
+{
+    if (m_owner)
+        m_owner->SetKeyboardMode(on);
+}
+
+bool Control::IsKeyboardMode() { return m_owner && m_owner->IsKeyboardMode(); }
+
+RECT Control::ToParentCoordinates(const RECT& in)
+{
+    if (!m_owner)
+        return in;
+    RECT parent = m_owner->GetParentRect();
+    return RECT { in.left - parent.left, in.top - parent.top, in.right - parent.left, in.bottom - parent.top };
+}
+
+Gp::Graphics* Control::Graphics() { return m_host ? m_host->GetGraphics(this) : nullptr; }
+
+void Control::PlaceWindow(const RECT& rect)
+{
+    plat::HWND window = ControlWindow();
+    if (!window || !plat::IsWindow(window))
+        return;
+    RECT r = ToParentCoordinates(rect);
+    RECT client { 0, 0, 0, 0 };
+    plat::HWND parent = plat::GetParent(window);
+    if (parent)
+        plat::GetClientRect(parent, &client);
+    plat::SetWindowPos(window, nullptr, r.left + client.left, r.top + client.top, r.right - r.left, r.bottom - r.top,
+                       plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
+bool Control::PlaceRect(const RECT& rect)
+{
+    if (SameRect(rect, m_rect))
+        return false;
+    m_rect = rect;
+    PlaceWindow(rect);
+    return true;
+}
+
+std::vector<TextRun> WrapFormattedText(const std::wstring& text, Gp::Graphics* graphics, Gp::Font* font,
+                                       int maximumWidth)
+{
+    std::vector<TextRun> lines;
+    if (!graphics || !font)
+        return lines;
+    auto fits = [&](const std::wstring& candidate) {
+        Gp::RectF box, unbounded;
+        plat::GdipMeasureString(graphics, candidate.c_str(), static_cast<plat::INT>(candidate.size()), font,
+                                &unbounded, nullptr, &box, nullptr, nullptr);
+        return static_cast<int>(box.Width + 1.0f) <= maximumWidth;
+    };
+    for (const TextRun& run : ParseFormattedText(text)) {
+        std::vector<std::wstring> words;
+        std::wstring word;
+        for (wchar_t c : run.text) {
+            if (c == L' ') {
+                words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        words.push_back(word);
+        std::wstring accepted, candidate;
+        for (std::size_t i = 0; i < words.size();) {
+            std::wstring next = candidate + words[i];
+            if (fits(next)) {
+                accepted = next;
+                candidate = next + L" ";
+                ++i;
+            } else if (!accepted.empty()) {
+                lines.push_back(TextRun { accepted, TextRun::kNewLine });
+                accepted.clear();
+                candidate.clear();
+            } else {
+                lines.push_back(TextRun { next, TextRun::kNewLine });
+                accepted.clear();
+                candidate.clear();
+                ++i;
+            }
+        }
+        if (!accepted.empty())
+            lines.push_back(TextRun { accepted, TextRun::kNewLine });
+        else if (run.text.empty())
+            lines.push_back(TextRun { L"", TextRun::kNewLine });
+    }
+    return lines;
+}
+
+int MeasureLineHeight(Gp::Graphics* graphics, Gp::Font* font)
+{
+    if (!graphics || !font)
+        return 0;
+    Gp::StringFormat format;
+    format.SetAlignment(Gp::StringAlignmentNear);
+    format.SetLineAlignment(Gp::StringAlignmentNear);
+    Gp::RectF box;
+    graphics->MeasureString(L"Lyph", 4, font, Gp::RectF(0, 0, 0, 0), &format, &box);
+    return static_cast<int>(box.Height);
+}
+
+} // namespace qelan

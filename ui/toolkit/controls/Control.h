@@ -1,0 +1,81 @@
+#pragma once
+// The base of every control: one visual element of a component, drawn into the window's back
+// buffer with skin resources of its draw state and mouse state, never in WM_PAINT.
+#include "graphics/DoubleBuffer.h"
+#include "windows/Navigation.h"
+#include "windows/TextRun.h"
+
+#include "plat/GdiPlus.h"
+
+#include <string>
+#include <vector>
+
+namespace qelan {
+
+class Component;
+
+// Private window messages of the controls (posted, answered on the window's thread).
+inline constexpr plat::UINT kMsgEnable = plat::WM_USER + 1;
+inline constexpr plat::UINT kMsgShow = plat::WM_USER + 2;
+inline constexpr plat::UINT kMsgPressed = plat::WM_USER + 16;
+inline constexpr plat::UINT kMsgAcknowledge = plat::WM_USER + 48;
+inline constexpr plat::UINT kMsgRedraw = plat::WM_USER + 50;
+
+class Control : public IDraw, public INavigate {
+public:
+    Control(IDoubleBuffer* host, Component* owner);
+    ~Control() override;
+
+    // IDraw
+    void SetRect(const RECT& rect) override { m_rect = rect; }
+    const RECT* GetRect() override { return &m_rect; }
+    int GetId() override { return 42; }
+    void SetVisible(bool visible) override;
+    void SetVisibleFlag(bool visible) override { m_visible = visible; }
+    bool IsVisible() override { return m_visible; }
+    bool TakeDirty() override;
+
+    virtual void PostSetVisible(bool visible) { SetVisibleFlag(visible); }
+    virtual void Redraw();
+    virtual int GetContentWidth() { return 0; }
+    virtual void LoadSkin() = 0;
+    virtual void ApplyVisibility() { }
+
+    // INavigate
+    void Navigate(INavigate* from, int direction) override;
+    bool TakeFocus(INavigate*, int) override { return IsVisible(); }
+    bool IsFocusable() override { return true; }
+    void SetKeyboardMode(bool on) override;
+    bool IsKeyboardMode() override;
+
+    RECT ToParentCoordinates(const RECT& in);
+    Component* Owner() const { return m_owner; }
+    IDoubleBuffer* Host() const { return m_host; }
+    bool IsEnabledFlag() const { return m_enabled; }
+    // The control's window, for those that have one.
+    virtual plat::HWND ControlWindow() const { return nullptr; }
+
+protected:
+    plat::Gdiplus::Graphics* Graphics();
+    // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window.
+    void PlaceWindow(const RECT& rect);
+    bool PlaceRect(const RECT& rect); // stores and places; false when unchanged
+
+    IDoubleBuffer* m_host { nullptr };
+    Component* m_owner { nullptr };
+    int m_colorMode { 0 };
+    bool m_enabled { true };
+    bool m_stateFlag3 { false };
+    bool m_stateFlag4 { false };
+    bool m_visible { true };
+    RECT m_rect { 0, 0, 0, 0 };
+};
+
+// Word-wraps formatted text to `maximumWidth`: one run per line, each flagged as a new line.
+std::vector<TextRun> WrapFormattedText(const std::wstring& text, plat::Gdiplus::Graphics* graphics,
+                                       plat::Gdiplus::Font* font, int maximumWidth);
+// The height of one line of `font` ("Lyph").
+int MeasureLineHeight(plat::Gdiplus::Graphics* graphics, plat::Gdiplus::Font* font);
+bool SameRect(const RECT& a, const RECT& b);
+
+} // namespace qelan

@@ -1,0 +1,29 @@
+#pragma once
+// Flat creation functions: each checks its parent's kind, builds the component in it at a
+// layout position and answers its interface, or null when the parent is of another kind or
+// refuses the position.
+#include "components/DialogComponent.h"
+
+#include <string>
+
+namespace qelan {
+
+IRadioButtonDialogComponent* CreateRadioButtonDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              ItemsChangedCallback* callback);
+ICheckBoxDialogComponent* CreateCheckBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                        ItemsChangedCallback* callback);
+ICheckBoxWithIllustrationDialogComponent* CreateCheckBoxWithIllustrationDialogComponent(
+    IWidget* parent, unsigned position, int id, ItemsChangedCallback* callback);
+IButtonDialogComponent* CreateButtonDialogComponent(IWidget* parent, unsigned position, int id,
+                                                    ItemsActionCallback* callback);
+IStaticTextDialogComponent* CreateStaticTextDialogComponent(IWidget* parent, unsigned position, int id,
+                                                            std::wstring text, int style);
+IHeaderDialogComponent* CreateHeaderDialogComponent(IWidget* parent, unsigned position, int id);
+IGroupHeaderDialogComponent* CreateGroupHeaderDialogComponent(IWidget* parent, unsigned position, int id);
+IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position, int id);
+IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
+// In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
+// text) whose click runs the callback.
+IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
+
+} // namespace qelan

@@ -1,0 +1,23 @@
+#pragma once
+// Screen DPI scaling: every size is designed at 96 dpi and scaled to the screen, whose DPI is
+// read once (optionally capped at a factor of 96 dpi).
+namespace qelan {
+
+bool SetMaximumDpiScale(int factor);
+void ReadScreenDpi();
+// The next query reads the screen again.
+void ResetScreenDpi();
+int GetDpiX();
+int GetDpiY();
+int ScaleX(int n);
+int ScaleY(int n);
+float ScaleXf(float x);
+float ScaleYf(float x);
+// Only a 12-pixel part of n grows with the resolution.
+int ScaleOffset(int n);
+bool IsVeryHighDpi();
+// 0 when the main dialog fits the work area's height, else the height its scrolling middle part
+// may take.
+int ComputeWorkAreaFit();
+
+} // namespace qelan

@@ -1,0 +1,351 @@
+// A settings dialog built through the factories, run modally on the headless window system:
+// its picture, mouse and keyboard input, requests with veto, high contrast.
+#include "ToolkitTestSupport.h"
+
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/DialogControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/DoubleBuffer.h"
+#include "graphics/SkinTables.h"
+#include "windows/SettingsDialog.h"
+
+#include "SampleDialog.h"
+
+#include "plat/Text.h"
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+class ToolkitDialog : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        sample = std::make_unique<SampleDialog>();
+    }
+    void TearDown() override
+    {
+        sample.reset();
+        ToolkitTest::TearDown();
+    }
+    plat::HWND Window() const { return sample->dialog->m_hWnd; }
+    std::string Png(const std::string& name)
+    {
+        std::string path = (m_root.tmp() / name).string();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(Window(), path));
+        return path;
+    }
+    plat::POINT CentreOf(plat::HWND control)
+    {
+        plat::RECT r;
+        plat::GetWindowRect(control, &r);
+        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+    plat::POINT LeftOf(plat::HWND control, int dx)
+    {
+        plat::RECT r;
+        plat::GetWindowRect(control, &r);
+        return plat::POINT { r.left + dx, (r.top + r.bottom) / 2 };
+    }
+    CheckBoxControl* CheckControl() { return static_cast<CheckBoxDialogComponent*>(check())->GetControl(); }
+    StackedSettingsDialog* dialogPtr() { return sample->dialog.get(); }
+    ICheckBoxDialogComponent* check() { return sample->check; }
+
+    std::unique_ptr<SampleDialog> sample;
+};
+
+plat::HWND Control(plat::HWND dialog, int id)
+{
+    // Controls sit in the pane windows; search the whole tree.
+    std::vector<plat::HWND> todo { dialog };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id)
+                return c;
+            todo.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ToolkitDialog, RendersHeadlessInSkinColours)
+{
+    std::string png;
+    plat::RECT client {};
+    int result = RunModal(*sample->dialog, [&] {
+        PumpModal();
+        png = Png("dialog.png");
+        plat::GetClientRect(Window(), &client);
+        sample->dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    // Kind 0: 4-pixel border of element 0, caption strip of 0x80000009, rows on 0x8000000D.
+    EXPECT_EQ(PixelOf(png, 1, 200), Hex(0x5F2B00));
+    EXPECT_EQ(PixelOf(png, 300, 8), Hex(0x6EDBDB));
+    EXPECT_EQ(PixelOf(png, 400, 40), Hex(0xEDF0EF));
+    EXPECT_EQ(client.right, 600 - 8); // kind 0 steps the width to 600 for these rows
+}
+
+TEST_F(ToolkitDialog, ClicksToggleBoxesAndSelectRadiosWithVeto)
+{
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        plat::HWND box = Control(Window(), 4 * 256 + 2);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(CheckControl()->IsChecked());
+        plat::ui::Click(LeftOf(box, 5));
+        PumpModal();
+        ASSERT_EQ(sample->checkCallback.calls.size(), 1u);
+        EXPECT_TRUE(sample->checkCallback.calls[0].oldValue.empty());
+        ASSERT_EQ(sample->checkCallback.calls[0].newValue.size(), 1u);
+        EXPECT_EQ(sample->checkCallback.calls[0].newValue[0].id, 0);
+        EXPECT_TRUE(CheckControl()->IsChecked());
+        EXPECT_EQ(check()->GetValue().size(), 2u); // checked: the whole list
+
+        sample->checkCallback.answer = 1; // veto: the box stays checked
+        plat::ui::Click(LeftOf(box, 5));
+        PumpModal();
+        ASSERT_EQ(sample->checkCallback.calls.size(), 2u);
+        EXPECT_EQ(sample->checkCallback.calls[1].oldValue.size(), 1u);
+        EXPECT_TRUE(sample->checkCallback.calls[1].newValue.empty());
+        EXPECT_TRUE(CheckControl()->IsChecked());
+        EXPECT_EQ(check()->GetValue().size(), 2u);
+
+        plat::HWND best = Control(Window(), 7 * 256 + 2);
+        sample->radioCallback.answer = 1;
+        plat::ui::Click(LeftOf(best, 5));
+        PumpModal();
+        ASSERT_EQ(sample->radioCallback.calls.size(), 1u);
+        EXPECT_TRUE(sample->radioCallback.calls[0].oldValue.empty());
+        ASSERT_EQ(sample->radioCallback.calls[0].newValue.size(), 1u);
+        EXPECT_EQ(sample->radioCallback.calls[0].newValue[0].id, 11);
+        EXPECT_TRUE(sample->radioBest->GetValue().empty()); // refused
+        sample->radioCallback.answer = 0;
+        plat::ui::Click(LeftOf(best, 5));
+        PumpModal();
+        ASSERT_EQ(sample->radioBest->GetValue().size(), 1u);
+        EXPECT_EQ(sample->radioBest->GetValue()[0].id, 11);
+
+        plat::ui::Click(CentreOf(Control(Window(), 8 * 256 + 2)));
+        PumpModal();
+        EXPECT_EQ(sample->buttonCallback.calls, 1);
+        EXPECT_EQ(sample->buttonCallback.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(sample->dialog.get())));
+        sample->dialog->OnCancelRequest();
+    });
+}
+
+TEST_F(ToolkitDialog, KeyboardWalksInLayoutOrderWithFocusCues)
+{
+    std::vector<int> order;
+    std::string png;
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        for (int i = 0; i < 8; ++i) {
+            plat::ui::PressKey(plat::VK_TAB);
+            PumpModal();
+            order.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+        EXPECT_TRUE(sample->dialog->NavigationManager()->IsKeyboardMode());
+        // The focused Cancel button shows its dotted frame (element 118) inside its edge.
+        plat::RECT r;
+        plat::GetWindowRect(plat::GetFocus(), &r);
+        plat::POINT p { r.left + 2, r.top + 2 };
+        plat::ScreenToClient(Window(), &p);
+        plat::Gdiplus::Color c;
+        sample->dialog->GraphicsManager()->GetDoubleBuffer()->Bitmap()->GetPixel(p.x, p.y, &c);
+        EXPECT_EQ(c.GetValue(), ToArgb(GetColorFromResource(118, 5, 2)));
+        png = Png("focus.png");
+        sample->dialog->OnCancelRequest();
+    });
+    const std::vector<int> expected { 1, 2, 4 * 256 + 2, 5 * 256 + 2, 6 * 256 + 2, 7 * 256 + 2, 8 * 256 + 2, 1, 2 };
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(ToolkitDialog, RequestsRunTheCallbacksAndAVetoKeepsTheWindow)
+{
+    sample->dialog->SetCaptionButtonCallback(0, &sample->closeCallback);
+    sample->cancelCallback.answer = 1;
+    sample->closeCallback.answer = 1;
+    int result = RunModal(*sample->dialog, [&] {
+        PumpModal();
+        // Enter and Escape end nothing; Escape is the close request, vetoed here.
+        plat::SetFocus(Control(Window(), 4 * 256 + 2));
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        PumpModal();
+        EXPECT_EQ(sample->closeCallback.calls, 1);
+        plat::SetFocus(Control(Window(), 6 * 256 + 2));
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        EXPECT_EQ(sample->okCallback.calls, 0);
+        // Cancel button, vetoed.
+        plat::ui::Click(CentreOf(Control(Window(), 2)));
+        PumpModal();
+        EXPECT_EQ(sample->cancelCallback.calls, 1);
+        // Alt+F4 is a cancel request too.
+        plat::ui::Key(plat::VK_MENU, true);
+        plat::ui::PressKey(plat::VK_F4);
+        plat::ui::Key(plat::VK_MENU, false);
+        PumpModal();
+        EXPECT_EQ(sample->cancelCallback.calls, 2);
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        // Accepted: Cancel ends the dialog with 1.
+        sample->cancelCallback.answer = 0;
+        plat::ui::Click(CentreOf(Control(Window(), 2)));
+        PumpModal();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(sample->cancelCallback.calls, 3);
+}
+
+TEST_F(ToolkitDialog, OkEndsWithZeroUnlessVetoed)
+{
+    sample->okCallback.answer = 1;
+    int result = RunModal(*sample->dialog, [&] {
+        PumpModal();
+        plat::ui::Click(CentreOf(Control(Window(), 1)));
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        sample->okCallback.answer = 0;
+        plat::ui::Click(CentreOf(Control(Window(), 1)));
+        PumpModal();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sample->okCallback.calls, 2);
+}
+
+TEST_F(ToolkitDialog, HighContrastRepaintsInSystemColours)
+{
+    std::string on, off;
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        plat::ui::ScreenConfig screen;
+        screen.highContrast = true;
+        plat::ui::ConfigureScreen(screen);
+        PumpModal();
+        on = Png("contrast.png");
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        PumpModal();
+        off = Png("skin.png");
+        sample->dialog->OnCancelRequest();
+    });
+    plat::ui::ScreenConfig screen;
+    screen.highContrast = true;
+    plat::ui::ConfigureScreen(screen);
+    // Caption: 0x80000009 is a static background (window colour); border: element 0, active
+    // form of the main-frame border (window frame); rows: 0x8000000D (window).
+    std::string caption = Hex(plat::GetSysColor(plat::COLOR_WINDOW));
+    std::string border = Hex(plat::GetSysColor(plat::COLOR_WINDOWFRAME));
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    EXPECT_EQ(PixelOf(on, 300, 8), caption);
+    EXPECT_EQ(PixelOf(on, 1, 200), border);
+    EXPECT_EQ(PixelOf(on, 400, 40), caption);
+    EXPECT_EQ(PixelOf(off, 300, 8), Hex(0x6EDBDB));
+    EXPECT_EQ(PixelOf(off, 400, 40), Hex(0xEDF0EF));
+}
+
+TEST_F(ToolkitDialog, CloseFromAnotherThreadWaitsForInitialisation)
+{
+    std::thread closer([this] { sample->dialog->Close(); }); // blocks until the dialog exists
+    int result = RunModal(*sample->dialog, [] { PumpModal(); });
+    closer.join();
+    EXPECT_EQ(result, 1); // WM_CLOSE: the dialog's cancel
+
+}
+
+TEST_F(ToolkitDialog, ClosingAChildReenablesItsParent)
+{
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        StackedSettingsDialog child(1, 0, L"Child", 3100, L"Child", plat::RECT {}, plat::RECT { 100, 100, 200, 200 },
+                                    sample->dialog.get(), true);
+        EXPECT_EQ(sample->dialog->ChildWindow(), &child);
+        int childResult = RunModal(child, [&] {
+            PumpModal();
+            EXPECT_FALSE(plat::IsWindowEnabled(Window()));
+            sample->dialog->EnableWindowChain(true); // the child is enabled instead
+            EXPECT_FALSE(plat::IsWindowEnabled(Window()));
+            child.OnCancelRequest();
+        });
+        EXPECT_EQ(childResult, 1);
+        EXPECT_TRUE(plat::IsWindowEnabled(Window()));
+        EXPECT_EQ(sample->dialog->ChildWindow(), nullptr);
+        sample->dialog->OnCancelRequest();
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitDialog, CaptionCloseActsOnlyWhenPressedAndReleasedOnIt)
+{
+    sample->dialog->SetCaptionButtonCallback(0, &sample->closeCallback);
+    sample->closeCallback.answer = 1;
+    int result = RunModal(*sample->dialog, [&] {
+        PumpModal();
+        plat::RECT window;
+        plat::GetWindowRect(Window(), &window);
+        plat::RECT close = sample->dialog->AreaRect(SecondaryWindow::kClose);
+        plat::POINT on { window.left + (close.left + close.right) / 2, window.top + (close.top + close.bottom) / 2 };
+        plat::LPARAM at = plat::MAKELPARAM(on.x, on.y);
+        // The hit test finds the button; injected non-client releases always report the press's
+        // window without a hit code, so the button messages are sent as the system would.
+        ASSERT_EQ(plat::SendMessageW(Window(), plat::WM_NCHITTEST, 0, at), plat::HTCLOSE);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        EXPECT_EQ(sample->dialog->CloseState(), 3);
+        plat::SendMessageW(Window(), plat::WM_NCMOUSEMOVE, plat::HTCAPTION, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCAPTION, at); // released off it
+        EXPECT_EQ(sample->closeCallback.calls, 0);
+        EXPECT_EQ(sample->dialog->CloseState(), 2);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        EXPECT_EQ(sample->closeCallback.calls, 1); // vetoed: still open
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindow(Window()));
+        sample->closeCallback.answer = 0;
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(Window(), plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        PumpModal();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(sample->closeCallback.calls, 2);
+    EXPECT_EQ(sample->cancelCallback.calls, 0); // close is not cancel
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitDialog, FirstShowActivatesWithoutChangingSettingsOrInjectingKeys)
+{
+    plat::ui::ScreenConfig screen;
+    screen.foregroundLockTimeout = 200000;
+    plat::ui::ConfigureScreen(screen);
+    sample->dialog->RequestForeground();
+    RunModal(*sample->dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(plat::GetForegroundWindow(), Window());
+        plat::DWORD timeout = 0;
+        plat::SystemParametersInfoW(plat::SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+        EXPECT_EQ(timeout, 200000u);
+        EXPECT_EQ(plat::ui::CurrentScreen().foregroundLockTimeout, 200000u);
+        EXPECT_EQ(plat::GetKeyState(plat::VK_MENU) & 0x8000, 0);
+        EXPECT_EQ(sample->checkCallback.calls.size(), 0u); // no key reached a control
+    });
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// A platform root of its own, the default screen, a plain window class, and the toolkit's
+// committed skin pack as its own resources.
+#include "graphics/GraphicalResourceManager.h"
+
+#include "plat/UiDriver.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qelan::test {
+
+inline std::wstring SkinPackPath() { return std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res"; }
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A visible top-level popup of the plain class at (x, y) with a client area of w x h.
+    plat::HWND Plain(int x, int y, int w, int h);
+
+    plat::test::TempRoot m_root;
+};
+
+// "#RRGGBB" of pixel (x, y) of an image file as ImageMagick reads it (alpha off).
+std::string PixelOf(const std::string& path, int x, int y);
+std::string Hex(plat::COLORREF c);
+
+} // namespace qelan::test

@@ -1,0 +1,181 @@
+// Writes the toolkit's skin pack: generated placeholder PNGs under their resource ids, so
+// that every image block the toolkit asks for resolves. Usage: qelan_make_skin_pack OUT.res
+#include "plat/GdiPlus.h"
+#include "plat/Controls.h"
+#include "plat/Resources.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Gp = plat::Gdiplus;
+
+namespace {
+
+enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker };
+
+struct Block {
+    int base;
+    int variants; // offsets 0 .. variants-1
+    int size;
+    Art art;
+};
+
+// 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon.
+constexpr Block kBlocks[] = {
+    { 3005, 1, 16, Art::Fallback },
+    { 178, 6, 13, Art::Box },
+    { 200, 6, 13, Art::Radio },
+    { 3100, 1, 32, Art::Icon },
+    { 166, 4, 16, Art::Close },
+    { 172, 4, 16, Art::Help },
+    { 130, 1, 10, Art::Marker },
+    { 136, 1, 10, Art::Marker },
+    { 142, 1, 10, Art::Marker },
+    { 3046, 1, 16, Art::Icon },
+};
+
+// Offsets of the two-state blocks: 0 clear, 1 clear pressed, 2 clear disabled, 3 marked,
+// 4 marked pressed, 5 marked disabled.
+void Paint(Gp::Graphics& g, Art art, int offset, int size)
+{
+    bool marked = offset < 3;
+    bool pressed = offset == 1 || offset == 4;
+    bool disabled = offset == 2 || offset == 5;
+    Gp::Color frame(disabled ? 0xFFB8B8B8u : 0xFF003B5Fu);
+    Gp::Color fill(pressed ? 0xFFC6E6FFu : 0xFFFFFFFFu);
+    Gp::SolidBrush fillBrush(fill), markBrush(frame);
+    Gp::Pen pen(frame, 1);
+    auto s = static_cast<Gp::REAL>(size);
+    switch (art) {
+    case Art::Fallback:
+        g.Clear(Gp::Color(0xFFD0D0D0u));
+        g.DrawRectangle(&pen, 0, 0, size - 1, size - 1);
+        g.DrawLine(&pen, 0, 0, size - 1, size - 1);
+        g.DrawLine(&pen, size - 1, 0, 0, size - 1);
+        break;
+    case Art::Box:
+        g.Clear(Gp::Color(0x00000000u));
+        g.FillRectangle(&fillBrush, 0, 0, size, size);
+        g.DrawRectangle(&pen, 0, 0, size - 1, size - 1);
+        if (marked)
+            g.FillRectangle(&markBrush, 3, 3, size - 6, size - 6);
+        break;
+    case Art::Radio:
+        g.Clear(Gp::Color(0x00000000u));
+        g.FillEllipse(&fillBrush, Gp::RectF(0, 0, s - 1, s - 1));
+        g.DrawEllipse(&pen, Gp::RectF(0, 0, s - 1, s - 1));
+        if (marked)
+            g.FillEllipse(&markBrush, Gp::RectF(3.5f, 3.5f, s - 8, s - 8));
+        break;
+    case Art::Icon:
+        g.Clear(Gp::Color(0xFF3B6A8Au));
+        g.FillRectangle(&fillBrush, size / 4, size / 4, size / 2, size / 2);
+        break;
+    case Art::Close:
+    case Art::Help: {
+        // Caption buttons: offsets 0 normal, 1 hover, 2 pressed, 3 disabled.
+        static const Gp::ARGB backs[] = { 0xFF6E8BA0u, 0xFF8FB0C8u, 0xFF3B5A70u, 0xFFB0B0B0u };
+        g.Clear(Gp::Color(backs[offset & 3]));
+        Gp::Pen white(Gp::Color(0xFFFFFFFFu), 2);
+        if (art == Art::Close) {
+            g.DrawLine(&white, 4, 4, size - 5, size - 5);
+            g.DrawLine(&white, size - 5, 4, 4, size - 5);
+        } else {
+            g.DrawRectangle(&white, 6, 3, 3, 6);
+            g.DrawRectangle(&white, 6, 11, 3, 2);
+        }
+        break;
+    }
+    case Art::Marker:
+        g.Clear(Gp::Color(0x00000000u));
+        g.FillEllipse(&markBrush, Gp::RectF(1, 2, s - 3, s - 4));
+        break;
+    }
+}
+
+// A DLGTEMPLATE without controls: popup, caption, modal frame, the system font set.
+std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
+{
+    std::vector<std::uint8_t> out;
+    auto word = [&out](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto dword = [&word](std::uint32_t v) {
+        word(static_cast<std::uint16_t>(v & 0xFFFF));
+        word(static_cast<std::uint16_t>(v >> 16));
+    };
+    dword(plat::WS_POPUP | plat::WS_CAPTION | plat::DS_MODALFRAME | plat::DS_SETFONT | plat::DS_FIXEDSYS);
+    dword(0);
+    word(0); // controls
+    word(0);
+    word(0);
+    word(static_cast<std::uint16_t>(cx));
+    word(static_cast<std::uint16_t>(cy));
+    word(0); // menu
+    word(0); // class
+    word(0); // title
+    word(8);
+    for (char c : std::string("MS Shell Dlg"))
+        word(static_cast<std::uint16_t>(c));
+    word(0);
+    return out;
+}
+
+std::vector<std::uint8_t> Png(Art art, int offset, int size, const std::filesystem::path& scratch, const Gp::CLSID& png)
+{
+    Gp::Bitmap bitmap(size, size, Gp::PixelFormat32bppARGB);
+    {
+        Gp::Graphics g(static_cast<Gp::Image*>(&bitmap));
+        Paint(g, art, offset, size);
+    }
+    if (bitmap.Save(scratch.wstring().c_str(), &png) != Gp::Ok)
+        return {};
+    std::ifstream in(scratch, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.res\n", argv[0]);
+        return 2;
+    }
+    std::uintptr_t token = 0;
+    Gp::GdiplusStartupInput input;
+    Gp::GdiplusStartup(&token, &input, nullptr);
+    plat::UINT count = 0, bytes = 0;
+    Gp::GetImageEncodersSize(&count, &bytes);
+    std::vector<Gp::ImageCodecInfo> encoders(count);
+    if (count == 0 || Gp::GetImageEncoders(count, bytes, encoders.data()) != Gp::Ok) {
+        std::fprintf(stderr, "no PNG encoder\n");
+        return 1;
+    }
+    std::filesystem::path out = argv[1];
+    std::filesystem::path scratch = out;
+    scratch += ".tmp.png";
+    plat::ResourcePackWriter writer;
+    for (const Block& block : kBlocks)
+        for (int offset = 0; offset < block.variants; ++offset) {
+            auto data = Png(block.art, offset, block.size, scratch, encoders[0].Clsid);
+            if (data.empty()) {
+                std::fprintf(stderr, "cannot encode block %d\n", block.base + offset);
+                return 1;
+            }
+            writer.Add(L"PNG", plat::MAKEINTRESOURCEW(block.base + offset), std::move(data));
+        }
+    std::filesystem::remove(scratch);
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(316, 184));
+    Gp::GdiplusShutdown(token);
+    if (!writer.Write(out)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,221 @@
+#pragma once
+// Secondary windows with an owner-drawn frame (border, caption, caption buttons) and the
+// settings dialogs built on them: a content pane, an optional button bar, requests that the
+// creator's callbacks may veto, and placement next to an anchor.
+#include "components/Widget.h"
+#include "windows/Window.h"
+
+#include "plat/GdiPlus.h"
+
+#include <map>
+#include <memory>
+
+namespace qelan {
+
+namespace Gp = plat::Gdiplus;
+
+class CGraphicsManager;
+class CNavigationManager;
+class Drawable;
+class PaneComponent;
+class SettingsDialogLayoutManager;
+class IPane;
+class IPushButton;
+class PushButtonComponent;
+
+class IDialog {
+public:
+    virtual bool ExchangeFramePainting(bool on) = 0;
+    virtual void OpenDropDownList(int, const ItemList&, int) { }
+    virtual void CloseAnyPopup() { }
+    virtual ~IDialog() = default;
+};
+
+class ISettingsDialog : public IDialog, public virtual IStatefulWidget<ItemList> {
+public:
+    virtual int ShowModal() = 0;
+    virtual void Close() = 0;
+    virtual void SetOkEnabled(bool enabled) = 0;
+    virtual void RequestForeground() = 0;
+    virtual void SetClosable(bool closable) = 0;
+    virtual void SetAlternateColours(bool on) = 0;
+    virtual void SetButtonBarVisible(bool show) = 0;
+    virtual void AddButton(int index, ItemsActionCallback* callback, int position) = 0;
+    virtual void SetCaptionButtonVisible(int button, bool visible) = 0;
+    virtual void SetCaptionButtonImage(int button, int block) = 0;
+    virtual void SetButtonCallback(int index, ItemsActionCallback* callback) = 0;
+    virtual void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) = 0;
+    virtual IPane* GetPane(int position) = 0;
+    virtual IPushButton* GetButton(int index) = 0;
+    virtual void Relayout() = 0;
+};
+
+class IWarningDialog {
+public:
+    virtual int ShowModal() = 0;
+    virtual ~IWarningDialog() = default;
+    virtual void Close() = 0;
+};
+
+class IErrorDialog {
+public:
+    virtual int ShowModal() = 0;
+    virtual ~IErrorDialog() = default;
+    virtual void Close() = 0;
+};
+
+class SecondaryWindow : public Window {
+public:
+    // Caption areas.
+    enum Area { kHeaderIcon, kTitle, kThird, kHelp, kClose, kStrip, kBand, kClient };
+
+    SecondaryWindow(int kind, int templateId, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+                    const std::wstring& windowTitle, plat::mfc::CWnd* parent);
+    ~SecondaryWindow() override;
+
+    virtual void OnThirdButton() { }
+    virtual void OnHelpButton() { }
+    virtual void OnCloseButton() { }
+
+    void SetNavigationActive(bool) override { }
+    void RedrawFrame(int parts) override;
+    bool PreTranslateMessage(plat::MSG* message) override;
+    bool OnInitDialog() override;
+
+    int Kind() const { return m_kind; }
+    int CloseState() const { return m_closeState; }
+    int HelpState() const { return m_helpState; }
+    plat::RECT AreaRect(Area area);
+    void SetAlternateColourFlag(bool on) { m_alternateColours = on; }
+
+protected:
+    void LoadButtonImages(int button, int block);
+    void UpdateAreas();
+    void DrawBorder(plat::HDC dc, int w, int h);
+    void DrawCaption(Gp::Graphics* g);
+    void DrawCaptionButtons(Gp::Graphics* g);
+    void ResetButtonStates();
+    LRESULT OnNcHitTestMsg(WPARAM, LPARAM);
+    LRESULT OnNcButtonDownMsg(WPARAM, LPARAM);
+    LRESULT OnNcButtonUpMsg(WPARAM, LPARAM);
+    LRESULT OnNcMouseMoveMsg(WPARAM, LPARAM);
+    LRESULT OnNcMouseLeaveMsg(WPARAM, LPARAM);
+
+    int m_kind { 0 };
+    int m_closeState { 2 }, m_helpState { 2 }, m_thirdState { 2 };
+    int m_captionDrawState { 1 };
+    plat::RECT m_frameRect { 0, 0, 0, 0 };
+    int m_pressedButton { 0 };
+    std::map<int, plat::RECT> m_areas;
+    std::unique_ptr<Gp::Bitmap> m_backBuffer;
+    std::unique_ptr<Gp::Bitmap> m_headerImage;
+    std::unique_ptr<Gp::Bitmap> m_images[3][4]; // third, help, close × normal, disabled, pressed, hover
+    bool m_hasHeaderIcon { false };
+    bool m_closeVisible { true }, m_helpVisible { true }, m_thirdVisible { false };
+    int m_blocks[3] { 0, 0, 0 };
+    bool m_alternateColours { false };
+    int m_headerIconId { 0 };
+    std::wstring m_captionTitle;
+    int m_anchorOverlap { 0 };
+    DECLARE_MESSAGE_MAP()
+};
+
+class SettingsDialog : public SecondaryWindow, public ISettingsDialog, public IWarningDialog, public IErrorDialog,
+                       public Widget {
+public:
+    SettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+                   const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+                   plat::mfc::CWnd* parent, bool modalAllowed);
+    ~SettingsDialog() override;
+
+    // Window
+    bool GetDialogFlag() override { return m_dialogFlag; }
+    int OnCancelRequest() override;
+    int OnOkRequest() override;
+    void SetNavigationActive(bool active) override;
+    void OnClientResizing(const plat::RECT& client) override;
+    void OnClientResized(const plat::RECT& client) override;
+    void RurorContent() override;
+    bool PaintsFrameActive() override { return false; }
+    void OnThirdButton() override;
+    void OnHelpButton() override;
+    void OnCloseButton() override;
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(plat::MSG* message) override;
+    virtual int GetKind() { return m_kind; }
+    virtual void PopulateContent() = 0;
+
+    // ISettingsDialog
+    int ShowModal() override;
+    void Close() override;
+    void SetOkEnabled(bool enabled) override;
+    void RequestForeground() override { SetForegroundOnFirstShow(true); }
+    void SetClosable(bool closable) override;
+    void SetAlternateColours(bool on) override { SetAlternateColourFlag(on); }
+    void SetButtonBarVisible(bool show) override;
+    void AddButton(int index, ItemsActionCallback* callback, int position) override;
+    void SetCaptionButtonVisible(int button, bool visible) override;
+    void SetCaptionButtonImage(int button, int block) override;
+    void SetButtonCallback(int index, ItemsActionCallback* callback) override;
+    void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override;
+    IPushButton* GetButton(int index) override;
+    void Relayout() override;
+    ItemList GetValue() override { return {}; }
+    void SetValue(ItemList) override { }
+
+    // IWidget: enable, name and visibility requests are ignored.
+    void SetEnabled(bool) override { }
+    bool IsEnabled() override { return true; }
+    void SetName(const std::wstring&) override { }
+    void SetVisible(bool) override { }
+
+    CGraphicsManager* GraphicsManager() const { return m_graphics.get(); }
+    CNavigationManager* NavigationManager() const { return m_navigation.get(); }
+    PaneComponent* ContentPane() const { return m_contentPane; }
+    PaneComponent* ButtonPane() const { return m_buttonPane; }
+    SettingsDialogLayoutManager* LayoutManager() const { return m_layout.get(); }
+    Drawable* RootDrawable() const { return m_root.get(); }
+
+protected:
+    int Request(ItemsActionCallback* callback);
+    void Place();
+    plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+
+    std::unique_ptr<CGraphicsManager> m_graphics;
+    std::unique_ptr<CNavigationManager> m_navigation;
+    PaneComponent* m_contentPane { nullptr };
+    std::unique_ptr<SettingsDialogLayoutManager> m_layout;
+    PaneComponent* m_buttonPane { nullptr };
+    bool m_hasButtonPane { false };
+    PushButtonComponent* m_okButton { nullptr };
+    PushButtonComponent* m_cancelButton { nullptr };
+    bool m_okEnabledFlag { true };
+    bool m_closableFlag { true };
+    ItemsActionCallback* m_thirdCallback { nullptr };
+    ItemsActionCallback* m_helpCallback { nullptr };
+    ItemsActionCallback* m_closeCallback { nullptr };
+    ItemsActionCallback* m_okCallback { nullptr };
+    ItemsActionCallback* m_cancelCallback { nullptr };
+    bool m_dialogFlag { false };
+    std::unique_ptr<Drawable> m_root;
+    bool m_modalAllowed { true };
+    plat::RECT m_placement { 0, 0, 0, 0 };
+    plat::RECT m_anchor { 0, 0, 0, 0 };
+    bool m_savedFramePainting { true };
+    DECLARE_MESSAGE_MAP()
+};
+
+// The general settings dialog: a stack pane of dialog rows (pane 7) over the button bar (6).
+class StackedSettingsDialog : public SettingsDialog {
+public:
+    StackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+                          const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+                          plat::mfc::CWnd* parent, bool modalAllowed);
+    bool ExchangeFramePainting(bool on) override;
+    IPane* GetPane(int position) override;
+    void PopulateContent() override;
+    // The window factories' destroy functions delete through here.
+    void DeleteThis() { delete this; }
+};
+
+} // namespace qelan
