@@ -1,5 +1,6 @@
 // The graphics layer drawing into our display list: tables of calls and the elements they give.
 #include "DeferredAutomates.h"
+#include "FontAbort.h"
 #include "QuorbAutomate.h"
 #include "QzPdlMemoryManager.h"
 #include "LabelRenderer.h"
@@ -780,6 +781,20 @@ TEST_F(GraphicsLayer, LabelStrokesThroughTheLayer)
     layer->flushPath();
     EXPECT_EQ(list->elementText(), "path w=0.5,0.5 c=255,0,0 M 10,10 D 40,10 D 40,34 D 10,34 D 10,10 M 58,10\n");
     EXPECT_EQ(layer->userPoint().x, 58.0f); // one fixed cell of 48
+}
+
+} // namespace
+
+namespace {
+
+// One refusal of font memory does not outlive its section: the next section's layer clears it.
+TEST_F(GraphicsLayer, NewSectionLayerClearsTheFontAbortFlag)
+{
+    make(200000);
+    fontabort::set(fontabort::kMemoryRefused);
+    EXPECT_EQ(fontabort::flag(), 4u);
+    VurnLight next(list, mm, automate.get());
+    EXPECT_EQ(fontabort::flag(), 0u);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // glibc's converters, label layout as recorded sink calls, one label line rendered to PNG; the
 // character queue and the font abort flag.
 #include "CharQueue.h"
-#include "FontAbort.h"
 #include "LabelRenderer.h"
 #include "StrokeFontData.h"
 
@@ -637,12 +636,5 @@ TEST(CharQueueTest, PopKeepsTheCursorOnStoredCodes)
     EXPECT_EQ(q.peekNext(c), CharQueue::kEmpty);
 }
 
-TEST(FontAbortFlag, ClearedAtSectionStart)
-{
-    fontabort::set(fontabort::kMemoryRefused);
-    EXPECT_EQ(fontabort::flag(), 4u);
-    fontabort::clearAtSectionStart();
-    EXPECT_EQ(fontabort::flag(), 0u);
-}
 
 } // namespace

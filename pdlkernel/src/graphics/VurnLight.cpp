@@ -1,5 +1,6 @@
 #include "VurnLight.h"
 
+#include "FontAbort.h"
 #include "QuorbAutomate.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ VurnLight::VurnLight(IDisplayList* displayList, PtrOf<IMemoryManager> memoryMana
     : m_displayList(displayList), m_memoryManager(std::move(memoryManager)), m_automate(automate)
 {
     m_lineType.init();
+    // A new section's layer: an earlier refusal of font memory no longer counts.
+    fontabort::clearAtSectionStart();
     reset();
 }
 

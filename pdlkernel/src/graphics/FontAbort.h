@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide status the font engine's memory callbacks set when the host refuses memory
-// (4); every text operation ORs it into its result. The graphics layer clears it when a section
-// starts, so one refusal does not fail every later text job of a long-lived host.
+// (4); every text operation ORs it into its result. The graphics layer of a section clears it when
+// it is made (VurnLight's constructor), so one refusal does not fail every later text job of a
+// long-lived host.
 #include <cstdint>
 
 namespace fontabort {
@@ -10,7 +11,7 @@ constexpr uint32_t kMemoryRefused = 4;
 
 uint32_t flag();
 void set(uint32_t value);
-// Called by the graphics layer at the start of each section.
+// Called when a section's graphics layer is made.
 void clearAtSectionStart();
 
 } // namespace fontabort
