@@ -14,6 +14,7 @@ pkgs=(
   libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
   python3 python3-zeep coreutils diffutils util-linux uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
+  hershey-fonts-data locales
 )
 missing=()
 for p in "${pkgs[@]}"; do

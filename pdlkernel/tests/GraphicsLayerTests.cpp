@@ -1,7 +1,10 @@
 // The graphics layer drawing into our display list: tables of calls and the elements they give.
 #include "DeferredAutomates.h"
+#include "FontAbort.h"
 #include "QuorbAutomate.h"
 #include "QzPdlMemoryManager.h"
+#include "LabelRenderer.h"
+#include "VurnLabelSink.h"
 #include "VurnLight.h"
 #include "displaylist/DisplayListFactory.h"
 #include "displaylist/DisplayListOperations.h"
@@ -746,6 +749,52 @@ TEST_F(PenTables, PolygonModeKeepsDrawsInTheBuffer)
     vurn->lineTo({ 3, 3 });
     EXPECT_EQ(vurn->polygonBuffer().vertexCount(), 2u);
     EXPECT_EQ(vurn->pathCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A label drawn through the layer: its own stroke width, strokes relative to the current point,
+// the pen restored after it.
+TEST_F(GraphicsLayer, LabelStrokesThroughTheLayer)
+{
+    make(200000);
+    LabelRenderer fonts;
+    FontRecord font;
+    const float unit[4] { 1, 0, 0, 1 };
+    std::memcpy(font.cell, unit, sizeof unit);
+    font.strokeWidth = 0.5f;
+    font.characterSet = 5; // entry 124: the 30 x 24 box
+    fonts.setFont(font);
+    LabelLayout layout;
+    std::memcpy(layout.matrix, unit, sizeof unit);
+    layout.advanceUnit = 1;
+    fonts.setLabelLayout(layout);
+    layer->moveTo({ 10, 10 });
+    VurnLabelSink sink(*layer);
+    fonts.drawLabel(sink, [] {
+        TokenBuffer t;
+        t.push('|');
+        return t;
+    }());
+    layer->flushPath();
+    EXPECT_EQ(list->elementText(), "path w=0.5,0.5 c=255,0,0 M 10,10 D 40,10 D 40,34 D 10,34 D 10,10 M 58,10\n");
+    EXPECT_EQ(layer->userPoint().x, 58.0f); // one fixed cell of 48
+}
+
+} // namespace
+
+namespace {
+
+// One refusal of font memory does not outlive its section: the next section's layer clears it.
+TEST_F(GraphicsLayer, NewSectionLayerClearsTheFontAbortFlag)
+{
+    make(200000);
+    fontabort::set(fontabort::kMemoryRefused);
+    EXPECT_EQ(fontabort::flag(), 4u);
+    VurnLight next(list, mm, automate.get());
+    EXPECT_EQ(fontabort::flag(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "VurnLight.h"
 
+#include "FontAbort.h"
 #include "QuorbAutomate.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ VurnLight::VurnLight(IDisplayList* displayList, PtrOf<IMemoryManager> memoryMana
     : m_displayList(displayList), m_memoryManager(std::move(memoryManager)), m_automate(automate)
 {
     m_lineType.init();
+    // A new section's layer: an earlier refusal of font memory no longer counts.
+    fontabort::clearAtSectionStart();
     reset();
 }
 
@@ -227,9 +230,8 @@ uint32_t VurnLight::setDeviceMatrix(const AffinMatrix& m)
     return flags;
 }
 
-FloatPoint VurnLight::widthVector() const
+FloatPoint VurnLight::widthVector(float w) const
 {
-    const float w = m_pen->width;
     if (w == 0.0f)
         return { 1, 1 };
     const FloatPoint p1 = m_scalingPoint1, p2 = m_scalingPoint2;
@@ -319,6 +321,18 @@ uint32_t VurnLight::lineByDevice(const FloatPoint& v) { return lineToDevice({ m_
 namespace {
 FloatPoint linearOf(const AffinMatrix& m, const FloatPoint& v) { return { m.a * v.x + m.b * v.y, m.d * v.x + m.e * v.y }; }
 } // namespace
+
+FloatPoint VurnLight::physicalLinear(const FloatPoint& v) const { return linearOf(m_physicalMatrix, v); }
+
+uint32_t VurnLight::setStrokeWidth(float width)
+{
+    uint32_t flags = flushPath();
+    if (m_displayList) {
+        const FloatPoint w = widthVector(width == 0.0f ? m_pen->width : width);
+        flags |= m_displayList->setPenWidth(w.x, w.y);
+    }
+    return flags;
+}
 
 uint32_t VurnLight::moveRelative(const FloatPoint& v)
 {

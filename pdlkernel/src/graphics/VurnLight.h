@@ -117,6 +117,12 @@ public:
     const FontRecord& font() const { return m_font; }
     const LabelLayout& labelLayout() const { return m_labelLayout; }
     int32_t undefinedCharMode() const { return m_drawUndefinedAsSpace; }
+    // Label strokes: flushes and sets a stroke width (millimetres; 0 = the pen's) scaled as pen
+    // widths are; setPen(currentPen(), currentPenNumber()) restores the pen afterwards.
+    uint32_t setStrokeWidth(float width);
+    FloatPoint physicalLinear(const FloatPoint& v) const;
+    PenState* currentPen() const { return m_pen; }
+    uint16_t currentPenNumber() const { return m_penNumber; }
     uint32_t setupRasterProcessor();
     // Images: announce one (source size, destination corners), then hand its bands over.
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -192,7 +198,8 @@ protected:
     uint32_t appendPoint(const FloatPoint& p, uint8_t kind);
     uint32_t patterned(const FloatPoint& end, bool continuing);
     uint32_t dot(const FloatSegment& dash);
-    FloatPoint widthVector() const;
+    FloatPoint widthVector() const { return widthVector(m_pen->width); }
+    FloatPoint widthVector(float w) const;
     void recomputeUserUnit();
 
     float m_unitSize { 0.1f };
