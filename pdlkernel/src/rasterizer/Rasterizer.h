@@ -30,18 +30,24 @@ public:
     // Memory needed for `elements` elements and an edge reserve of `reserve`.
     static size_t memoryNeed(int32_t elements, int32_t reserve);
 
-    // False when the lent memory is too small; nothing is rendered then.
+    // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
+    // the rest of the memory also becoming edge nodes). False when the lent memory is too small;
+    // nothing is rendered then. `elements` may be null when the caller hands elements one by one.
     bool prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count, const ClipRect& frameClip,
         int32_t reserve, float aspectRatio = 1.0f);
     bool prepared() const { return m_state != nullptr; }
 
-    // Renders the target's rows. 0, or 2 when an element found too few edge nodes (it is left
-    // out of this strip).
+    // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
+    // edge nodes (it is left out of this strip).
     int renderStrip(StripTarget& target);
+    // The same for element `index` of the frame, handed again for every strip (its points may
+    // live elsewhere between strips; they must be the same points).
+    int renderElement(int32_t index, const RasterElement& e, StripTarget& target);
 
 private:
     struct ElementState {
         int32_t firstLine { 0 }, lastLine { -1 };
+        bool bounded { false };
         bool started { false };
         EdgeNode* edges { nullptr };
     };
