@@ -47,6 +47,9 @@ public:
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
     uint32_t addPath(const DlPath& path) override;
+    uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
+    int32_t vectorPathCount() override { return m_vectorCount; }
+    void visitVectorPaths(DlVectorVisitor visit, void* context) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -116,11 +119,13 @@ private:
         float penWidth[2];
         uint8_t colour[12];
         uint8_t drawMode;
+        uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
     static float* pathPoints(PathElement* e);
+    uint32_t addPathElement(const DlPath& path, uint8_t vector);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
         double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
@@ -136,6 +141,7 @@ private:
     std::map<int32_t, Band> m_bands;
     PathElement* m_paths { nullptr };
     PathElement* m_lastPath { nullptr };
+    int32_t m_vectorCount { 0 };
     float m_penWidth[2] { 1, 1 };
     uint8_t m_penColour[12] {};
     uint8_t m_drawMode { 0 };

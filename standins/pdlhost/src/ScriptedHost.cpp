@@ -104,6 +104,9 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "strip") {
             if (!(args >> out.stripLines) || out.stripLines < 1 || out.stripLines > 4096)
                 return fail("strip LINES (1..4096)");
+        } else if (command == "strip-width") {
+            if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
+                return fail("strip-width PIXELS (1..284000)");
         } else if (command == "scripted") {
             int32_t code = 0;
             if (!(args >> code) || code < 0 || code > 63)
@@ -355,7 +358,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.frame_id = id;
             rp.render_parms.bitmap.address[0] = strip.data();
             rp.render_parms.color_mode = 0;
-            rp.render_parms.pa_x_size = width;
+            rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
             rp.render_parms.pa_y_size = count;
             rp.render_parms.pa_org_y = first;
             rp.render_parms.image_max_x = width - 1;

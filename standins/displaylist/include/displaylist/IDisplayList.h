@@ -35,6 +35,10 @@ static_assert(sizeof(DlPath) == 9220);
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 using DlBoxCallback = void (*)(void* context, const DlBox& box);
+// A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
+// `counts` points per contour; `fill` 0 a one-pixel outline, 1 even-odd fill, 2 nonzero fill.
+using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
+    int32_t contours, uint8_t fill);
 
 class IDisplayList {
 public:
@@ -83,6 +87,12 @@ public:
     virtual uint32_t setAnchor(float x, float y) = 0;
     virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
     virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
+    // A vector element for the rasterizer (kind 1 starts a contour; `fill` as for
+    // DlVectorVisitor). 0 or kDlDrain.
+    virtual uint32_t addVectorPath(const DlPath& path, uint8_t fill) = 0;
+    virtual int32_t vectorPathCount() = 0;
+    // Visits the vector elements in drawing order, numbered from 0.
+    virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
