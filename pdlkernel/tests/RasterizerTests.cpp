@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -596,4 +597,150 @@ TEST(StripTarget, EveryColourModeTakesTheInk)
     EXPECT_FALSE(t.attach(g));
     g.colourMode = 0, g.width = 40;
     EXPECT_FALSE(t.attach(g));
+}
+
+#include "StrokeOps.h"
+
+TEST(StrokeGeometry, DiscTableKeepsItsProperties)
+{
+    EXPECT_EQ(std::vector<int>(discRow(9), discRow(9) + 9), (std::vector<int> { 3, 7, 7, 9, 9, 9, 7, 7, 3 }));
+    for (int d = 1; d <= 64; ++d) {
+        const uint8_t* row = discRow(d);
+        SCOPED_TRACE(d);
+        int near = 0;
+        for (int k = 0; k < d; ++k) {
+            EXPECT_EQ(row[k], row[d - 1 - k]);
+            EXPECT_EQ(row[k] % 2, d % 2);
+            if (k > 0 && k <= (d - 1) / 2) {
+                EXPECT_GE(row[k], row[k - 1]);
+            }
+            const double y = k + 0.5 - d / 2.0, chord = 2 * std::sqrt(std::max(0.0, d * d / 4.0 - y * y));
+            near += std::abs(row[k] - chord) <= 1.0 + 1e-9;
+        }
+        for (int k = d; k < 64; ++k)
+            EXPECT_EQ(row[k], 0);
+        EXPECT_EQ(row[(d - 1) / 2], d);
+        if (d > 16) {
+            EXPECT_GE(near * 100, d * 85);
+        }
+    }
+}
+
+TEST(StrokeGeometry, DiscInsetListedAndComputedRows)
+{
+    EXPECT_EQ(discInset(8, 20000), 6);
+    EXPECT_EQ(discInset(8, 40000), 7);
+    EXPECT_EQ(discInset(1, 12345), 0);
+    EXPECT_EQ(discInset(64, 32768), 53);
+    for (int n = 2; n <= 64; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(discInset(n, 0xFFFFFFFFu), n - 1);
+        int previous = 0;
+        for (uint32_t s = 0; s <= 200000; s += 1000) {
+            const int inset = discInset(n, s);
+            EXPECT_GE(inset, previous);
+            EXPECT_LE(inset, n - 1);
+            previous = inset;
+        }
+    }
+}
+
+TEST(StrokeGeometry, SlopesWithAnAspectRatio)
+{
+    const DiagonalSlopes s = diagonalSlopes(10, 20, 2.0f);
+    EXPECT_EQ(s.isotropic, 32768);
+    EXPECT_EQ(s.device, 65536);
+    EXPECT_EQ(s.perpendicular, -32768);
+    const DiagonalSlopes one = diagonalSlopes(3, 1, 1.0f);
+    EXPECT_EQ(one.isotropic, (32768 + 1) / 3);
+}
+
+TEST(StrokeGeometry, ButtAndSquareRowsAndColumns)
+{
+    struct Row {
+        const char* what;
+        Segment s;
+        uint32_t pen;
+        int cap;
+        int32_t row;
+        const char* runs;
+    } rows[] = {
+        { "butt 10..20", { 8, 10, 8, 20 }, 0x00010003, 1, 8, "10-19" },
+        { "butt 10..10", { 8, 10, 8, 10 }, 0x00010003, 1, 8, "10-10" },
+        { "butt 10..11", { 8, 10, 8, 11 }, 0x00010003, 1, 7, "10-10" },
+        { "square wc 5", { 8, 10, 8, 20 }, 0x00050003, 2, 8, "8-22" },
+        { "column 5..9", { 5, 12, 9, 12 }, 0x00030003, 1, 9, "11-13" },
+    };
+    for (const Row& r : rows) {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+        drawStrokeSegment(c, r.s, r.pen, r.cap);
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(page.runs(r.row), r.runs);
+    }
+    // Column 5..9 covers rows 5-9 only; a row pen above the clip draws nothing.
+    Page page(64, 32);
+    StripTarget t = page.strip(0, 32);
+    ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+    fillColumnSegment(c, 5, 9, 12, 1);
+    for (int32_t row = 0; row < 32; ++row)
+        EXPECT_EQ(page.runs(row), row >= 5 && row <= 9 ? "12-12" : "") << row;
+    Page other(64, 32);
+    StripTarget t2 = other.strip(0, 32);
+    ThinLineContext clipped { &t2, 10, 31, 1.0f, 64 };
+    fillRowSegment(clipped, 4, 0, 30, 0x00010005);
+    EXPECT_EQ(std::count(other.bits.begin(), other.bits.end(), 0), long(other.bits.size()));
+}
+
+TEST(StrokeGeometry, ThickDiagonalsFollowTheSegment)
+{
+    struct Row {
+        int32_t r0, c0, r1, c1;
+    } segments[] = { { 10, 10, 60, 60 }, { 10, 10, 70, 20 }, { 10, 10, 20, 90 }, { 10, 60, 60, 10 }, { 5, 90, 70, 80 } };
+    for (uint32_t w : { 3u, 8u, 17u, 40u, 70u })
+        for (const Row& s : segments) {
+            const uint32_t pen = w | (w << 16);
+            Page page(128, 100);
+            StripTarget t = page.strip(0, 100);
+            ThinLineContext c { &t, 0, 99, 1.0f, 128 };
+            fillDiagonal(c, s.r0, s.r1, s.c0, s.c1, pen);
+            SCOPED_TRACE(std::to_string(w) + ": " + std::to_string(s.r0) + "," + std::to_string(s.c0) + " "
+                + std::to_string(s.r1) + "," + std::to_string(s.c1));
+            // Every inked pixel lies within half the pen (and a pixel) of the segment; the
+            // segment's middle is inked.
+            const double dr = s.r1 - s.r0, dc = s.c1 - s.c0, len = std::hypot(dr, dc), half = w / 2.0;
+            int far = 0;
+            for (int32_t r = 0; r < 100; ++r)
+                for (int32_t col = 0; col < 128; ++col) {
+                    if (!page.at(r, col))
+                        continue;
+                    const double pr = r - s.r0, pc = col + 0.5 - s.c0;
+                    const double along = (pr * dr + pc * dc) / len, across = std::fabs(pr * dc - pc * dr) / len;
+                    far += across > half + 1.5 || along < -half - 1.5 || along > len + half + 1.5;
+                }
+            EXPECT_EQ(far, 0);
+            EXPECT_TRUE(page.at((s.r0 + s.r1) / 2, (s.c0 + s.c1) / 2));
+        }
+}
+
+TEST(StrokeGeometry, ThickDiagonalsPastColumn32768AreTheSameShape)
+{
+    for (uint32_t w : { 5u, 20u }) {
+        const uint32_t pen = w | (w << 16);
+        Page near(128, 64), far(100032, 64);
+        StripTarget tn = near.strip(0, 64), tf = far.strip(0, 64);
+        ThinLineContext cn { &tn, 0, 63, 1.0f, 128 }, cf { &tf, 0, 63, 1.0f, 100032 };
+        fillDiagonal(cn, 10, 50, 20, 90, pen);
+        fillDiagonal(cf, 10, 50, 20 + 60000, 90 + 60000, pen);
+        for (int32_t r = 0; r < 64; ++r)
+            for (int32_t col = 0; col < 128; ++col)
+                ASSERT_EQ(near.at(r, col), far.at(r, col + 60000)) << w << " " << r << "," << col;
+        // Both ends beyond the reach of the strip: nothing.
+        Page none(64, 64);
+        StripTarget t = none.strip(0, 64);
+        ThinLineContext c { &t, 0, 63, 1.0f, 64 };
+        fillDiagonal(c, 0, 60, -40000, -35000, pen);
+        EXPECT_EQ(std::count(none.bits.begin(), none.bits.end(), 0), long(none.bits.size()));
+    }
 }
