@@ -269,7 +269,10 @@ std::string vectorPage(int boxes)
                     "data polygon nonzero 150 20 150 120 590 120 590 20 / 170 40 230 40 230 100 170 100\n"
                     "data polygon evenodd 320 150 580 290 580 150 320 290\n"
                     "data line 5 5 595 280 5 280\n"
-                    "data line 400 0 401 299\n";
+                    "data line 400 0 401 299\n"
+                    "data pen 9\n"
+                    "data line 450 20 520 260 590 30 590 200\n"
+                    "data pen 1\n";
     for (int i = 0; i < boxes; ++i)
         s += "data box " + std::to_string(300 + i) + " " + std::to_string(i % 50) + " " + std::to_string(300 + i)
             + " " + std::to_string(i % 50 + 3) + "\n";

@@ -392,7 +392,7 @@ struct VectorStrip {
     int result;
 };
 void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
-    uint8_t fill)
+    uint8_t fill, uint32_t pen)
 {
     auto* v = static_cast<VectorStrip*>(context);
     qz::raster::RasterElement e;
@@ -402,6 +402,7 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     e.points = points;
     e.counts = counts;
     e.contours = contours;
+    e.pen = pen;
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Rasterizer.h"
 
 #include "StripTarget.h"
+#include "StrokeOps.h"
 #include "ThinLine.h"
 
 #include <algorithm>
@@ -67,7 +68,8 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     }
     {
         if (e.kind == RasterElement::kPolyline) {
-            if (s.lastLine < first || s.firstLine > last)
+            const int64_t reach = int64_t(e.pen & 0xFFFF) + 1;
+            if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
             ThinLineContext c;
             c.target = &target;
@@ -76,9 +78,13 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.aspectRatio = m_aspect;
             c.columnLimit = g.width;
             const int32_t n = e.contours > 0 ? e.counts[0] : 0;
+            const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             for (int32_t k = 0; k + 1 < n; ++k) {
                 const int32_t* a = e.points + 2 * k;
-                drawThinSegment(c, Segment { a[0], a[1], a[2], a[3] });
+                if (wide)
+                    drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, e.cap);
+                else
+                    drawThinSegment(c, Segment { a[0], a[1], a[2], a[3] });
             }
             if (n == 1)
                 drawThinSegment(c, Segment { e.points[0], e.points[1], e.points[0], e.points[1] });

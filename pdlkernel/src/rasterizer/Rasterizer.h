@@ -23,6 +23,10 @@ struct RasterElement {
     const int32_t* points { nullptr };
     const int32_t* counts { nullptr };
     int32_t contours { 0 };
+    // Polylines: the pen (low 16 bits its extent in lines, high 16 bits in pixels) and the cap
+    // (2 square, else butt); wider pens draw every segment with its own caps.
+    uint32_t pen { 0x00010001 };
+    uint8_t cap { 1 };
 };
 
 class Rasterizer {

@@ -114,7 +114,9 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
             ++counts.back();
         }
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1));
+        auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+        const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1), pen);
     }
 }
 

@@ -74,6 +74,12 @@ private:
         }
         if (line.rfind("line ", 0) == 0 || line.rfind("polygon ", 0) == 0)
             return vector(line);
+        if (std::sscanf(line.c_str(), "pen %d", &a) == 1 && a >= 1 && a <= 1000) {
+            if (!m_list)
+                return qzstep::kDisplayListDenied;
+            m_list->setPenWidth(float(a), float(a));
+            return 0;
+        }
         if (line.empty())
             return 0;
         // Unknown command: counted; the line is already read, nothing is pushed back (count 1).

@@ -36,9 +36,10 @@ using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
-// `counts` points per contour; `fill` 0 a one-pixel outline, 1 even-odd fill, 2 nonzero fill.
+// `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
+// lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
 using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
-    int32_t contours, uint8_t fill);
+    int32_t contours, uint8_t fill, uint32_t pen);
 
 class IDisplayList {
 public:
@@ -88,7 +89,7 @@ public:
     virtual uint32_t setHalftoneMatrixSize(uint16_t width, uint16_t height) = 0;
     virtual uint32_t setAxesSwapped(uint16_t swapped) = 0;
     // A vector element for the rasterizer (kind 1 starts a contour; `fill` as for
-    // DlVectorVisitor). 0 or kDlDrain.
+    // DlVectorVisitor; outlines take the pen width in force). 0 or kDlDrain.
     virtual uint32_t addVectorPath(const DlPath& path, uint8_t fill) = 0;
     virtual int32_t vectorPathCount() = 0;
     // Visits the vector elements in drawing order, numbered from 0.
