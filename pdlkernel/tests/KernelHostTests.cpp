@@ -316,6 +316,23 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
         == std::string((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>()));
 }
 
+TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
+{
+    std::string reference;
+    for (int mode = 0; mode <= 4; ++mode) {
+        const HostRun r = run("scripted 7\nstrip 100\ncolor-mode " + std::to_string(mode) + "\noutput "
+            + file("page-%d.pbm") + "\nsection emulation=0\n" + vectorPage(0));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(count(r.trace, "page 1 written"), 1) << mode;
+        std::ifstream in(file("page-1.pbm"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (mode == 0)
+            reference = bytes;
+        else
+            EXPECT_TRUE(bytes == reference) << mode;
+    }
+}
+
 TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
 {
     const HostRun r = run("scripted 7\nstrip 16\nstrip-width 100\nsection emulation=0\n" + vectorPage(0));
