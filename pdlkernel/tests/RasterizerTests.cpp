@@ -744,3 +744,67 @@ TEST(StrokeGeometry, ThickDiagonalsPastColumn32768AreTheSameShape)
         EXPECT_EQ(std::count(none.bits.begin(), none.bits.end(), 0), long(none.bits.size()));
     }
 }
+
+TEST(StrokeGeometry, RoundPensFromTheirDiscs)
+{
+    {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+        roundDot(c, 10, 50, 50, 0x00030003);
+        EXPECT_EQ(page.runs(9), "50-50");
+        EXPECT_EQ(page.runs(10), "49-51");
+        EXPECT_EQ(page.runs(11), "50-50");
+        EXPECT_EQ(page.runs(12), "");
+    }
+    {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 0, 31, 1.0f, 64 };
+        roundAlongColumn(c, 10, 20, 30, 0x00050005);
+        EXPECT_EQ(page.runs(7), "");
+        EXPECT_EQ(page.runs(8), "29-31");
+        for (int32_t row = 11; row <= 20; ++row)
+            EXPECT_EQ(page.runs(row), "28-32") << row;
+        EXPECT_EQ(page.runs(22), "29-31");
+        EXPECT_EQ(page.runs(23), "");
+    }
+    // A dot cut by the clip keeps the widths of its disc rows.
+    {
+        Page page(64, 32);
+        StripTarget t = page.strip(0, 32);
+        ThinLineContext c { &t, 10, 31, 1.0f, 64 };
+        roundDot(c, 10, 30, 30, 0x00070007);
+        EXPECT_EQ(page.runs(9), "");
+        EXPECT_EQ(page.runs(10), "27-33");
+        EXPECT_EQ(page.runs(13), "29-31");
+    }
+    // Round diagonals stay within half the pen of the segment, cover both end discs and are
+    // mirror images of each other.
+    for (uint32_t w : { 3u, 9u, 20u, 41u })
+        for (int dc : { 8, 40, 90 }) {
+            const uint32_t pen = w | (w << 16);
+            Page fwd(256, 128), back(256, 128);
+            StripTarget tf = fwd.strip(0, 128), tb = back.strip(0, 128);
+            ThinLineContext cf { &tf, 0, 127, 1.0f, 256 }, cb { &tb, 0, 127, 1.0f, 256 };
+            drawStrokeSegment(cf, Segment { 30, 60, 90, 60 + dc }, pen, 4);
+            drawStrokeSegment(cb, Segment { 30, 195, 90, 195 - dc }, pen, 4);
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(dc));
+            int far = 0, mirrored = 0;
+            for (int32_t r = 0; r < 128; ++r)
+                for (int32_t col = 0; col < 256; ++col) {
+                    mirrored += fwd.at(r, col) != back.at(r, 255 - col);
+                    if (!fwd.at(r, col))
+                        continue;
+                    // Distance from the segment (30, 60.5) - (90, 60.5 + dc).
+                    const double pr = r - 30, pc = col - 60, dr = 60, len = std::hypot(dr, double(dc));
+                    const double along = std::clamp((pr * dr + pc * dc) / (len * len), 0.0, 1.0);
+                    const double dist = std::hypot(pr - along * dr, pc - along * dc);
+                    far += dist > w / 2.0 + 1.5;
+                }
+            EXPECT_EQ(far, 0);
+            EXPECT_EQ(mirrored, 0);
+            EXPECT_TRUE(fwd.at(30, 60) && fwd.at(90, 60 + dc) && fwd.at(60, 60 + dc / 2));
+            EXPECT_TRUE(fwd.at(30 - int32_t(w) / 2 + 1, 60) && fwd.at(90 + int32_t(w - 1) / 2 - 1, 60 + dc));
+        }
+}

@@ -319,6 +319,93 @@ void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t 
     }
 }
 
+void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
+    const uint8_t* disc = discRow(wr);
+    const int64_t top = row - wr / 2;
+    for (int k = 0; k < wr; ++k) {
+        const int64_t r = top + k;
+        if (r < c.clipFirstRow || r > c.clipLastRow)
+            continue;
+        c.target->mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+    }
+}
+
+void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen)
+{
+    const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
+    const int64_t wc = pen >> 16;
+    const uint8_t* disc = discRow(wr);
+    auto chord = [&](int64_t r, int k) {
+        if (r >= c.clipFirstRow && r <= c.clipLastRow)
+            c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
+    };
+    for (int k = 0; k <= wr / 2; ++k)
+        chord(row0 - wr / 2 + k, k);
+    const int64_t r0 = std::max(row0 + 1, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
+    if (r0 <= r1)
+        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+    for (int k = wr / 2 + 1; k < wr; ++k)
+        chord(row1 + k - wr / 2, k);
+}
+
+namespace {
+
+    template <class Target>
+    void roundForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
+        int64_t column1, uint32_t pen)
+    {
+        const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
+        const uint8_t* disc = discRow(wr);
+        auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
+        const int64_t dr = row1 - row0, dc = column1 - column0;
+        const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
+        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
+        const int64_t iso = (int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
+        const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
+        const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
+        const int64_t left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
+        auto R = [&](int64_t r) { return right0 + s * (r - r0); };
+        auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
+        auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
+        auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
+        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        for (int64_t r = first; r <= last; ++r) {
+            int64_t a = 0, b = 0; // columns [a, b)
+            if (r < r0) {
+                a = startLeft(r), b = a + w(r - t0); // the start disc
+            } else if (r > v) {
+                a = column1 - w(r - t1) / 2, b = a + w(r - t1); // the end disc
+            } else if (r <= r1 && r < u) {
+                a = startLeft(r), b = R(r) >> 15;
+            } else if (r1 < u) {
+                a = L(r) >> 15, b = r < u ? R(r) >> 15 : endRight(r);
+            } else {
+                a = r <= r1 ? startLeft(r) : L(r) >> 15, b = endRight(r);
+            }
+            if (b > a)
+                t.mergeSpan(r, a, b - a);
+        }
+    }
+
+} // namespace
+
+void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    ThinLineContext wide = c;
+    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    if (column0 < column1) {
+        roundForward(c, *c.target, row0, row1, column0, column1, pen);
+    } else {
+        MirroredTarget mirrored(*c.target);
+        roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
+    }
+}
+
 void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
 {
     int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
@@ -327,6 +414,15 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
         std::swap(c0, c1);
     }
     const bool square = cap == 2;
+    if (cap == 4 && (pen & 0xFFFF) < 64) {
+        if (r0 == r1)
+            roundDot(c, r0, c0, c1, pen);
+        else if (c0 == c1)
+            roundAlongColumn(c, r0, r1, c0, pen);
+        else
+            roundDiagonal(c, r0, r1, c0, c1, pen);
+        return;
+    }
     if (c0 == c1) {
         if (square)
             squareAlongColumn(c, r0, r1, c0, pen);

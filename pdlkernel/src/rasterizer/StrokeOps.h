@@ -34,7 +34,14 @@ void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int
 // the mirror image of the forward case).
 void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
 
-// Any segment with a pen of more than one pixel; cap 2 square, any other butt.
+// Round pens narrower than 64 lines, from the pen's disc: a dot or a run along one row with round
+// ends, a segment in one column, a diagonal (backward as the mirror image of forward).
+void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
+void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
+void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
+
+// Any segment with a pen of more than one pixel; cap 2 square, 4 round (pens under 64 lines),
+// any other butt.
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
 
 } // namespace qz::raster
