@@ -808,3 +808,84 @@ TEST(StrokeGeometry, RoundPensFromTheirDiscs)
             EXPECT_TRUE(fwd.at(30 - int32_t(w) / 2 + 1, 60) && fwd.at(90 + int32_t(w - 1) / 2 - 1, 60 + dc));
         }
 }
+
+#include "RasterOps.h"
+
+TEST(RasterOps, CodesFromTheRasterOperationByte)
+{
+    struct Row {
+        uint8_t byte, kindIn;
+        int type;
+        uint8_t kind, code;
+    } rows[] = {
+        { 0x31, 0, 0, 0, 13 },
+        { 0x31, 6, 0, 0, 8 },
+        { 0x31, 6, 2, 6, 13 }, // polygons keep their code
+        { 0x31, 3, 0, 3, 15 },
+        { 0x5A, 2, 8, 2, 12 },
+        { 0x5A, 0, 5, 0, 10 },
+    };
+    for (const Row& r : rows) {
+        uint8_t kind = 0xEE, code = 0xEE;
+        rasterOperationCode(r.byte, r.kindIn, r.type, kind, code);
+        EXPECT_EQ(int(kind), int(r.kind)) << int(r.byte) << " " << r.type;
+        EXPECT_EQ(int(code), int(r.code)) << int(r.byte) << " " << r.type;
+    }
+    struct Second {
+        uint8_t byte, code, kind;
+    } seconds[] = { { 0x84, 9, 4 }, { 0xC0, 12, 2 }, { 0x80, 8, 0 } };
+    for (const Second& s : seconds) {
+        const RasterOp op = ropFromCode(secondRopCode(s.byte));
+        EXPECT_EQ(int(op.code), int(s.code));
+        EXPECT_EQ(int(op.kind), int(s.kind));
+    }
+}
+
+TEST(RasterOps, PenTableAndItsStretching)
+{
+    const PenTable& t = builtInPenTable();
+    EXPECT_EQ(std::vector<int>(t[16].begin(), t[16].begin() + 16),
+        (std::vector<int> { 6, 10, 12, 14, 14, 16, 16, 16, 16, 16, 16, 14, 14, 12, 10, 6 }));
+    EXPECT_EQ(std::vector<int>(t[64].begin(), t[64].begin() + 8), (std::vector<int> { 10, 18, 24, 28, 32, 36, 38, 40 }));
+    EXPECT_EQ(std::count(t[64].begin(), t[64].end(), 64), 10);
+    for (int d = 1; d <= 64; ++d)
+        for (int k = 0; k < d; ++k) {
+            ASSERT_EQ(t[size_t(d)][size_t(k)] % 2, d % 2) << d << " " << k;
+            ASSERT_EQ(t[size_t(d)][size_t(k)], t[size_t(d)][size_t(d - 1 - k)]) << d << " " << k;
+        }
+    PenTable out {};
+    stretchPenTable(2.0f, out);
+    EXPECT_EQ(std::vector<int>(out[3].begin(), out[3].begin() + 4), (std::vector<int> { 2, 6, 2, 0 }));
+    EXPECT_EQ(std::vector<int>(out[5].begin(), out[5].begin() + 5), (std::vector<int> { 6, 10, 10, 10, 6 }));
+    stretchPenTable(1.5f, out);
+    EXPECT_EQ(std::vector<int>(out[2].begin(), out[2].begin() + 3), (std::vector<int> { 3, 3, 0 }));
+    stretchPenTable(1.0f, out);
+    EXPECT_TRUE(out == t);
+}
+
+TEST(RasterOps, PatternsWidenToRowsOf32Bits)
+{
+    std::vector<uint8_t> narrow(100);
+    for (size_t i = 0; i < narrow.size(); ++i)
+        narrow[i] = uint8_t(i * 7 + 1);
+    std::vector<uint8_t> area(256, 0xEE);
+    PatternTile tile;
+    ASSERT_TRUE(expandPatternTile(narrow.data(), 8, 100, area.data(), area.size(), tile));
+    EXPECT_EQ(tile.height, 64);
+    EXPECT_EQ(tile.width, 32);
+    EXPECT_EQ(tile.bytesPerRow, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(tile.data[y * 4 + k], narrow[size_t(y)]) << y;
+    std::vector<uint8_t> wide(8 * 10, 0x5A);
+    ASSERT_TRUE(expandPatternTile(wide.data(), 64, 10, area.data(), area.size(), tile));
+    EXPECT_EQ(tile.data, wide.data());
+    EXPECT_EQ(tile.height, 10);
+    // 24 pixels widen to 96 (12 bytes a row): only the rows that fit the area are kept.
+    std::vector<uint8_t> odd(3 * 40, 0x33);
+    ASSERT_TRUE(expandPatternTile(odd.data(), 24, 40, area.data(), area.size(), tile));
+    EXPECT_EQ(tile.width, 96);
+    EXPECT_EQ(tile.height, 256 / 12);
+    EXPECT_FALSE(expandPatternTile(odd.data(), 12, 4, area.data(), area.size(), tile));
+    EXPECT_FALSE(expandPatternTile(odd.data(), 0, 4, area.data(), area.size(), tile));
+}
