@@ -889,3 +889,35 @@ TEST(RasterOps, PatternsWidenToRowsOf32Bits)
     EXPECT_FALSE(expandPatternTile(odd.data(), 12, 4, area.data(), area.size(), tile));
     EXPECT_FALSE(expandPatternTile(odd.data(), 0, 4, area.data(), area.size(), tile));
 }
+
+TEST(StrokeGeometry, TriangularCapsOnRowsAndColumns)
+{
+    struct Row {
+        uint32_t pen;
+        std::vector<std::string> runs; // rows 47..52
+    } rows[] = {
+        { 0x00040004, { "", "10-20", "9-21", "8-21", "9-20", "" } },
+        { 0x00050005, { "", "10-19", "9-20", "8-22", "9-21", "10-20" } },
+    };
+    for (const Row& r : rows) {
+        Page page(64, 64);
+        StripTarget t = page.strip(0, 64);
+        ThinLineContext c { &t, 0, 63, 1.0f, 64 };
+        drawStrokeSegment(c, Segment { 50, 10, 50, 20 }, r.pen, 3);
+        for (int32_t row = 47; row <= 52; ++row)
+            EXPECT_EQ(page.runs(row), r.runs[size_t(row - 47)]) << r.pen << " row " << row;
+    }
+    // A column segment: a tip above, the pen's width along the segment, narrowing below.
+    Page page(64, 64);
+    StripTarget t = page.strip(0, 64);
+    ThinLineContext c { &t, 0, 63, 1.0f, 64 };
+    drawStrokeSegment(c, Segment { 10, 30, 20, 30 }, 0x00050005, 3);
+    EXPECT_EQ(page.runs(7), "");
+    EXPECT_EQ(page.runs(8), "30-30");
+    EXPECT_EQ(page.runs(9), "29-31");
+    for (int32_t row = 10; row <= 20; ++row)
+        EXPECT_EQ(page.runs(row), "28-32") << row;
+    EXPECT_EQ(page.runs(21), "29-31");
+    EXPECT_EQ(page.runs(22), "30-30");
+    EXPECT_EQ(page.runs(23), "");
+}

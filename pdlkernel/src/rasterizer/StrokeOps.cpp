@@ -406,6 +406,53 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
     }
 }
 
+void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    const int64_t a = std::min(column0, column1), b = std::max(column0, column1), length = b - a;
+    const int64_t x = int64_t(c.aspectRatio * 32768.0f);
+    auto put = [&](int64_t r, int64_t left, int64_t right) {
+        const int64_t first = left >> 15, n = (right >> 15) - first;
+        if (r >= c.clipFirstRow && r <= c.clipLastRow && n > 0)
+            c.target->mergeSpan(r, first, n);
+    };
+    const int64_t top = row - wr / 2;
+    for (int64_t r = top; r < row; ++r) {
+        const int64_t k = r - top;
+        put(r, (a << 15) - k * x, ((b + (wr % 2 == 0 ? 1 : 0)) << 15) + k * x);
+    }
+    const int64_t left = a - wc / 2;
+    for (int64_t r = row; r <= row + (wr - 1) / 2; ++r) {
+        const int64_t k = r - row;
+        put(r, (left << 15) + k * x, ((left + wc + length) << 15) - k * x);
+    }
+}
+
+void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    const int64_t x = int64_t(c.aspectRatio * 32768.0f);
+    const int64_t g = wc % 2 ? 1 : 2, m = std::max<int64_t>(g, int64_t(c.aspectRatio * float(g)));
+    const int64_t o = int64_t((float(column - wc / 2) + float(wc - 1) * 0.5f) * 32768.0f);
+    auto inClip = [&](int64_t r) { return r >= c.clipFirstRow && r <= c.clipLastRow; };
+    auto put = [&](int64_t r, int64_t left, int64_t right) {
+        const int64_t first = left >> 15, n = (right >> 15) - first + 1;
+        if (inClip(r) && n > 0)
+            c.target->mergeSpan(r, first, n);
+    };
+    const int64_t tip = row0 - wr / 2;
+    if (inClip(tip))
+        c.target->mergeSpan(tip, column - m / 2, m);
+    for (int64_t r = tip + 1; r < row0; ++r)
+        put(r, o - (r - tip) * x, o + (r - tip) * x);
+    const int64_t r0 = std::max(row0, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
+    if (r0 <= r1)
+        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+    const int64_t fullLeft = (column - wc / 2) << 15, fullRight = (column - wc / 2 + wc - 1) << 15;
+    for (int64_t j = 1; j <= (wr - 1) / 2; ++j)
+        put(row1 + j, fullLeft + j * x, fullRight - j * x);
+}
+
 void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
 {
     int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
@@ -421,6 +468,13 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
             roundAlongColumn(c, r0, r1, c0, pen);
         else
             roundDiagonal(c, r0, r1, c0, c1, pen);
+        return;
+    }
+    if (cap == 3 && (c0 == c1 || r0 == r1)) {
+        if (c0 == c1)
+            triangleAlongColumn(c, r0, r1, c0, pen);
+        else
+            triangleAlongRow(c, r0, c0, c1, pen);
         return;
     }
     if (c0 == c1) {

@@ -40,8 +40,13 @@ void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t co
 void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
 void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
 
-// Any segment with a pen of more than one pixel; cap 2 square, 4 round (pens under 64 lines),
-// any other butt.
+// Triangular caps on segments in one row or one column: a triangle of half the pen beyond each
+// end, its sides at 45 degrees in physical units.
+void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
+void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
+
+// Any segment with a pen of more than one pixel; cap 2 square, 3 triangular (rows and
+// columns; diagonals butt), 4 round (pens under 64 lines), any other butt.
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
 
 } // namespace qz::raster
