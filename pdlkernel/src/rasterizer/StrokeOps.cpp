@@ -199,14 +199,18 @@ namespace {
         auto meet = [&](const Point& edge, const Point& cap) {
             return intersectionRow(rho, edge.row, edge.column, sl.isotropic, cap.row, cap.column, sl.perpendicular);
         };
+        const double m0 = meet(a, s), m1 = meet(b, s), m2 = meet(a, e), m3 = meet(b, e);
+        for (double v : { m0, m1, m2, m3 })
+            if (!std::isfinite(v) || std::fabs(v) > 4e18)
+                return;
         Point c0, c1, c2, c3;
-        c0.row = int64_t(std::ceil(meet(a, s)));
+        c0.row = int64_t(std::ceil(m0));
         c0.column = atRow(a, m, c0.row);
-        c1.row = int64_t(std::ceil(meet(b, s)));
+        c1.row = int64_t(std::ceil(m1));
         c1.column = atRow(b, m, c1.row);
-        c2.row = int64_t(std::floor(meet(a, e)));
+        c2.row = int64_t(std::floor(m2));
         c2.column = atRow(a, m, c2.row);
-        c3.row = int64_t(std::floor(meet(b, e)));
+        c3.row = int64_t(std::floor(m3));
         c3.column = atRow(b, m, c3.row);
         const Point p1 { c0.row, atRow(s, u, c0.row) }, p2 { c2.row + 1, atRow(e, u, c2.row + 1) };
         if (c0.row > c.clipLastRow || c3.row < c.clipFirstRow)
