@@ -921,3 +921,34 @@ TEST(StrokeGeometry, TriangularCapsOnRowsAndColumns)
     EXPECT_EQ(page.runs(22), "30-30");
     EXPECT_EQ(page.runs(23), "");
 }
+
+TEST(StrokeGeometry, SquareDiagonalsExtendTheButtOnesByHalfThePen)
+{
+    for (uint32_t w : { 6u, 15u, 30u })
+        for (int dc : { 20, 60, -45 }) {
+            const uint32_t pen = w | (w << 16);
+            Page butt(256, 160), square(256, 160);
+            StripTarget tb = butt.strip(0, 160), ts = square.strip(0, 160);
+            ThinLineContext cb { &tb, 0, 159, 1.0f, 256 }, cs { &ts, 0, 159, 1.0f, 256 };
+            const Segment seg { 50, 120, 100, 120 + dc };
+            drawStrokeSegment(cb, seg, pen, 1);
+            drawStrokeSegment(cs, seg, pen, 2);
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(dc));
+            const double dr = 50, len = std::hypot(dr, double(dc)), half = w / 2.0;
+            int missing = 0, far = 0, beyond = 0;
+            for (int32_t r = 0; r < 160; ++r)
+                for (int32_t col = 0; col < 256; ++col) {
+                    missing += butt.at(r, col) && !square.at(r, col);
+                    if (!square.at(r, col))
+                        continue;
+                    const double pr = r - 50, pc = col + 0.5 - 120;
+                    const double along = (pr * dr + pc * dc) / len, across = std::fabs(pr * dc - pc * dr) / len;
+                    far += across > half + 1.5 || along < -half - 1.5 || along > len + half + 1.5;
+                    beyond += along < -half + 1.5 || along > len + half - 1.5;
+                }
+            // Every butt pixel stays, nothing reaches past half the pen, and the ends do reach it.
+            EXPECT_LE(missing, int(w));
+            EXPECT_EQ(far, 0);
+            EXPECT_GT(beyond, 0);
+        }
+}

@@ -171,7 +171,7 @@ namespace {
 
     template <class Target>
     void fillForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
-        int64_t column1, uint32_t pen)
+        int64_t column1, uint32_t pen, bool square)
     {
         const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
         const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
@@ -194,7 +194,14 @@ namespace {
             a = { bottom, ((col + (bw - 1) / 2 + 1) << 15) + y1 };
             b = { top, ((col - tw / 2) << 15) + y2 };
         }
-        const Point s { row0, column0 * 32768 - 32768 }, e { row1, column1 * 32768 };
+        Point s { row0, column0 * 32768 - 32768 }, e { row1, column1 * 32768 };
+        if (square) {
+            // Square ends: both cap lines move outwards along the segment by half the pen.
+            const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
+            const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
+            s = { row0 + along, (column0 + across) << 15 };
+            e = { row1 - along, (column1 - across) << 15 };
+        }
         const float rho = c.aspectRatio;
         auto meet = [&](const Point& edge, const Point& cap) {
             return intersectionRow(rho, edge.row, edge.column, sl.isotropic, cap.row, cap.column, sl.perpendicular);
@@ -309,18 +316,35 @@ void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int
     fillColumnSegment(c, row0 - wr / 2, row1 + (wr - 1) / 2, column, int32_t(pen >> 16));
 }
 
+namespace {
+
+    void diagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen,
+        bool square)
+    {
+        ThinLineContext wide = c;
+        const int64_t wr = pen & 0xFFFF;
+        wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
+        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+            return;
+        if (column0 < column1) {
+            fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
+        } else {
+            MirroredTarget mirrored(*c.target);
+            fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
+        }
+    }
+
+} // namespace
+
 void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
 {
-    ThinLineContext wide = c;
-    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
-    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
-        return;
-    if (column0 < column1) {
-        fillForward(c, *c.target, row0, row1, column0, column1, pen);
-    } else {
-        MirroredTarget mirrored(*c.target);
-        fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
-    }
+    diagonal(c, row0, row1, column0, column1, pen, false);
+}
+
+void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen)
+{
+    diagonal(c, row0, row1, column0, column1, pen, true);
 }
 
 void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
@@ -491,6 +515,8 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
             squareAlongRow(c, r0, c0, c1, pen);
         else
             fillRowSegment(c, r0, c0, c1, pen);
+    } else if (square) {
+        squareDiagonal(c, r0, r1, c0, c1, pen);
     } else {
         fillDiagonal(c, r0, r1, c0, c1, pen);
     }

@@ -33,6 +33,9 @@ void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int
 // row0 < row1; butt ends. Forward: column0 < column1; backward: column0 > column1 (drawn as
 // the mirror image of the forward case).
 void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen);
+// The same with square ends: the segment is extended by half the pen at both ends.
+void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen);
 
 // Round pens narrower than 64 lines, from the pen's disc: a dot or a run along one row with round
 // ends, a segment in one column, a diagonal (backward as the mirror image of forward).
