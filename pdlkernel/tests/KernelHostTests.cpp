@@ -261,4 +261,87 @@ TEST_F(KernelHost, SpyLogNamesEveryCall)
     EXPECT_FALSE(fs::exists(log));
 }
 
+// Polygons under both rules, thin lines and a box, some taller than any strip.
+std::string vectorPage(int boxes)
+{
+    std::string s = "data page 300 600\n"
+                    "data polygon evenodd 10 200 290 260 110 10 110 290 290 40\n"
+                    "data polygon nonzero 150 20 150 120 590 120 590 20 / 170 40 230 40 230 100 170 100\n"
+                    "data polygon evenodd 320 150 580 290 580 150 320 290\n"
+                    "data line 5 5 595 280 5 280\n"
+                    "data line 400 0 401 299\n"
+                    "data pen 9\n"
+                    "data line 450 20 520 260 590 30 590 200\n"
+                    "data pen 1\n";
+    for (int i = 0; i < boxes; ++i)
+        s += "data box " + std::to_string(300 + i) + " " + std::to_string(i % 50) + " " + std::to_string(300 + i)
+            + " " + std::to_string(i % 50 + 3) + "\n";
+    return s + "data endpage\n";
+}
+
+TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
+{
+    std::string reference;
+    for (int strip : { 256, 1, 32, 100 }) {
+        const HostRun r = run("scripted 7\nstrip " + std::to_string(strip) + "\noutput " + file("page-%d.pbm")
+            + "\nsection emulation=0\n" + vectorPage(0));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(count(r.trace, "page 1 written"), 1);
+        std::ifstream in(file("page-1.pbm"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (reference.empty()) {
+            reference = bytes;
+            // Inside the even-odd star's centre nothing; inside its points ink.
+            int w = 0, h = 0;
+            const auto page = readPbm(file("page-1.pbm"), w, h);
+            ASSERT_EQ(h, 600);
+            EXPECT_EQ(page[150][150], '0');
+            EXPECT_EQ(page[60][200], '1');
+            EXPECT_EQ(page[200][60], '0'); // the hole of the nonzero square
+            EXPECT_EQ(page[400][10], '1');
+        } else {
+            EXPECT_TRUE(bytes == reference) << strip;
+        }
+    }
+    // A heap that flushes the page in partial frames gives the same page.
+    const HostRun r = run("scripted 7\nheap 1328000\nstrip 64\noutput " + file("page-%d.pbm")
+        + "\nsection emulation=0\n" + vectorPage(2000));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_GE(count(r.trace, "schedule"), 2);
+    const HostRun one = run("scripted 7\nstrip 64\noutput " + file("one-%d.pbm") + "\nsection emulation=0\n"
+        + vectorPage(2000));
+    ASSERT_EQ(count(one.trace, "schedule"), 1);
+    std::ifstream a(file("page-1.pbm"), std::ios::binary), b(file("one-1.pbm"), std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>())
+        == std::string((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>()));
+}
+
+TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
+{
+    std::string reference;
+    for (int mode = 0; mode <= 4; ++mode) {
+        const HostRun r = run("scripted 7\nstrip 100\ncolor-mode " + std::to_string(mode) + "\noutput "
+            + file("page-%d.pbm") + "\nsection emulation=0\n" + vectorPage(0));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(count(r.trace, "page 1 written"), 1) << mode;
+        std::ifstream in(file("page-1.pbm"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (mode == 0)
+            reference = bytes;
+        else
+            EXPECT_TRUE(bytes == reference) << mode;
+    }
+}
+
+TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
+{
+    const HostRun r = run("scripted 7\nstrip 16\nstrip-width 100\nsection emulation=0\n" + vectorPage(0));
+    ASSERT_EQ(r.status, 0);
+    // Every strip is reported, and still marked rendered so the host does not wait.
+    EXPECT_EQ(count(r.trace, "rendered 1"), 600 / 16 + 1);
+    EXPECT_EQ(count(r.trace, "error 0x4000"), 600 / 16 + 1);
+    EXPECT_EQ(count(r.trace, "message 1 QZ_PDL : strip of 100 x 16 pixels in colour mode 0 cannot be rendered"),
+        600 / 16);
+}
+
 } // namespace

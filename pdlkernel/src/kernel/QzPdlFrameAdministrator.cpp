@@ -4,9 +4,11 @@
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
+#include "StripTarget.h"
 #include "displaylist/DisplayListFactory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -111,7 +113,11 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
         qz::message(1, "Please, adds %d bytes in PDL heap", int(-shortfall));
         qz::message(0, "Error, initialization failed because there is not enough memory in PDL heap");
     }
-    m_rasterBuffer = m_core->allocate(static_cast<int32_t>((rendering + 3) / 4 * 4));
+    m_rasterBufferSize = static_cast<int32_t>((rendering + 3) / 4 * 4);
+    m_rasterBuffer = m_core->allocate(m_rasterBufferSize);
+    if (!m_rasterBuffer)
+        m_rasterBufferSize = 0;
+    m_rasterCache = RasterCache {};
 }
 
 void QzPdlFrameAdministrator::newLink()
@@ -379,6 +385,28 @@ void QzPdlFrameAdministrator::remove(int32_t id)
     m_core->free(qz::kKernel, f);
 }
 
+namespace {
+struct VectorStrip {
+    qz::raster::Rasterizer* rasterizer;
+    qz::raster::StripTarget* target;
+    int result;
+};
+void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
+    uint8_t fill, uint32_t pen)
+{
+    auto* v = static_cast<VectorStrip*>(context);
+    qz::raster::RasterElement e;
+    e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
+    e.modes.spanEndExclusive = 1;
+    e.modes.fillRule = fill == 2 ? 1 : 0;
+    e.points = points;
+    e.counts = counts;
+    e.contours = contours;
+    e.pen = pen;
+    v->result |= v->rasterizer->renderElement(index, e, *v->target);
+}
+} // namespace
+
 void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
@@ -386,6 +414,12 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
     const int32_t mode = rp.color_mode;
     const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
     const bool shapeOk = rp.pa_y_size >= 1 && rp.pa_x_size >= 0 && rp.pa_x_size % 32 == 0 && mode >= 0 && mode <= 4;
+    if (frame && !shapeOk) {
+        // The strip stays as the host left it: say so instead of passing it off as rendered.
+        qz::message(1, "QZ_PDL : strip of %d x %d pixels in colour mode %d cannot be rendered", int(rp.pa_x_size),
+            int(rp.pa_y_size), int(mode));
+        m_pil->pilReportError(0x4000);
+    }
     if (frame && shapeOk) {
         const int64_t width = rp.pa_x_size;
         const int32_t lineBytes = static_cast<int32_t>(
@@ -417,10 +451,52 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                     list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size,
                         rp.pa_org_y, rp.pa_y_size, 1);
                 }
+                renderVectors(*list, parms);
             }
         }
     }
     m_pil->pilFrameRendered(parms.frame_id, 1, 0, 0, 0);
+}
+
+void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    const int32_t count = list.vectorPathCount();
+    if (count == 0)
+        return;
+    RasterCache& c = m_rasterCache;
+    // A change of strip height alone (a page's shorter last strip) keeps the set-up: preparing
+    // again would restart the polygons that continue from the strip above.
+    if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
+        c = RasterCache {};
+        const qz::raster::ClipRect clip { 0, 0, INT32_MAX - 1, rp.pa_x_size - 1 };
+        if (!m_rasterizer.prepare(m_rasterBuffer, size_t(m_rasterBufferSize), nullptr, count, clip,
+                64)) {
+            qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
+            return;
+        }
+        c.valid = true;
+        c.frame = parms.frame_id;
+        c.width = rp.pa_x_size;
+        c.height = rp.pa_y_size;
+        c.nextLine = rp.pa_org_y;
+    }
+    qz::raster::StripTarget target;
+    qz::raster::StripTarget::Geometry g;
+    const int32_t mode = rp.color_mode;
+    const int64_t width = rp.pa_x_size;
+    g.colourMode = mode;
+    g.width = rp.pa_x_size;
+    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+    g.firstRow = rp.pa_org_y;
+    g.rows = rp.pa_y_size;
+    for (int p = 0; p < 4; ++p)
+        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+    if (!target.attach(g))
+        return;
+    VectorStrip v { &m_rasterizer, &target, 0 };
+    list.visitVectorPaths(renderVector, &v);
+    c.nextLine += rp.pa_y_size;
 }
 
 void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width)

@@ -3,12 +3,14 @@
 // frame list, and the flush of a page whose display list is full.
 #include "QzPdlApi.h"
 #include "QzPdlSectionContext.h"
+#include "Rasterizer.h"
 
 #include <memory>
 
 class QzPdlMemoryManager;
 class QzPdlRdl;
 class QzPdlInterpreter;
+class IDisplayList;
 
 class QzPdlFrameAdministrator {
 public:
@@ -60,6 +62,8 @@ private:
     // Asks the host to secure the frame and waits for it (or an abort).
     void secure(int32_t id);
     void newLink();
+    // The vector elements of the strip, through the rasterizer.
+    void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     void dropLink();
     void computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize);
 
@@ -85,4 +89,14 @@ private:
     bool m_offerPending { false }; // a frame was offered and not yet accepted
     int32_t m_swapMegabytes { 0 };
     void* m_rasterBuffer { nullptr };
+    int32_t m_rasterBufferSize { 0 };
+    // The rasterizer's set-up is kept between consecutive strips of one frame.
+    struct RasterCache {
+        bool valid { false };
+        int32_t frame { -1 };
+        int32_t width { 0 }, height { 0 };
+        int64_t nextLine { 0 };
+    };
+    RasterCache m_rasterCache;
+    qz::raster::Rasterizer m_rasterizer;
 };

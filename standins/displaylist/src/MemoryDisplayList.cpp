@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t bufferSize)
     : m_memory(std::move(memoryManager))
@@ -33,6 +34,7 @@ void MemoryDisplayList::freeAll()
         p = next;
     }
     m_paths = m_lastPath = nullptr;
+    m_vectorCount = 0;
     for (void* b : m_imageBlocks)
         m_memory->deallocate(1, b);
     m_imageBlocks.clear();
@@ -85,14 +87,45 @@ float* MemoryDisplayList::pathPoints(PathElement* e)
     return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(e) + kinds);
 }
 
-uint32_t MemoryDisplayList::addPath(const DlPath& path) { return addPoints(path.kinds, path.points, path.count, false); }
+uint32_t MemoryDisplayList::addPath(const DlPath& path) { return addPoints(path.kinds, path.points, path.count, false, 0); }
+
+uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
+{
+    return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
+}
+
+void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
+{
+    // Contours of at most 1024 points each: one scratch of the largest element.
+    std::vector<int32_t> points, counts;
+    int32_t index = 0;
+    for (PathElement* p = m_paths; p; p = p->next) {
+        if (!p->vector)
+            continue;
+        points.clear(), counts.clear();
+        const float* pts = pathPoints(p);
+        for (uint16_t i = 0; i < p->count; ++i) {
+            if (p->kinds[i] == 1 || counts.empty())
+                counts.push_back(0);
+            const double x = pts[2 * i], y = pts[2 * i + 1];
+            const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+            const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+            points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
+            points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
+            ++counts.back();
+        }
+        auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+        const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1), pen);
+    }
+}
 
 uint32_t MemoryDisplayList::fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count)
 {
-    return addPoints(kinds, points, count, true);
+    return addPoints(kinds, points, count, true, 0);
 }
 
-uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled)
+uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points)[2], int32_t n, bool filled, uint8_t vector)
 {
     const uint16_t count = uint16_t(std::clamp<int32_t>(n, 0, 1024));
     if (count == 0)
@@ -106,15 +139,19 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
     e->filled = filled ? 1 : 0;
+    e->vector = vector;
     e->count = count;
     std::memcpy(e->kinds, kinds, count);
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
+    m_vectorCount += vector ? 1 : 0;
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     char head[96];
-    if (filled) {
+    if (vector) {
+        std::snprintf(head, sizeof head, "vector %d", int(vector - 1));
+    } else if (filled) {
         int32_t kind = 0;
         std::memcpy(&kind, e->colour, 4);
         std::snprintf(head, sizeof head, "polygon k=%d c=%d,%d,%d", int(kind), int(e->colour[4]), int(e->colour[5]),

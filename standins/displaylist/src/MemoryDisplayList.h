@@ -47,6 +47,9 @@ public:
 
     uint32_t addBox(const DlBox& box, uint8_t ink) override;
     uint32_t addPath(const DlPath& path) override;
+    uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
+    int32_t vectorPathCount() override { return m_vectorCount; }
+    void visitVectorPaths(DlVectorVisitor visit, void* context) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -132,6 +135,7 @@ private:
         uint8_t colour[12];
         uint8_t drawMode;
         uint8_t filled; // a filled polygon rather than a stroked path
+        uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
@@ -142,7 +146,7 @@ private:
         double a { 1 }, b { 0 }, c { 0 }, d { 1 }, tx { 0 }, ty { 0 };
     };
 
-    uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled);
+    uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled, uint8_t vector);
     DlBox transformed(const DlBox& box) const;
     void compose(const Affine& next);
     void freeAll();
@@ -153,6 +157,7 @@ private:
     std::map<int32_t, Band> m_bands;
     PathElement* m_paths { nullptr };
     PathElement* m_lastPath { nullptr };
+    int32_t m_vectorCount { 0 };
     float m_penWidth[2] { 1, 1 };
     uint8_t m_penColour[12] {};
     uint8_t m_drawMode { 0 };

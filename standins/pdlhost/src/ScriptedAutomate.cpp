@@ -3,8 +3,10 @@
 #include "displaylist/IDisplayList.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sstream>
 #include <string>
 
 namespace pdlhost {
@@ -40,7 +42,7 @@ public:
                 return qzstep::kMoreInput;
             if (b == '\n')
                 break;
-            if (m_line.size() < 256)
+            if (m_line.size() < 8192)
                 m_line.push_back(char(b));
         }
         const std::string line = std::move(m_line);
@@ -70,6 +72,14 @@ private:
                     return qzstep::kNoMemory;
             }
         }
+        if (line.rfind("line ", 0) == 0 || line.rfind("polygon ", 0) == 0)
+            return vector(line);
+        if (std::sscanf(line.c_str(), "pen %d", &a) == 1 && a >= 1 && a <= 1000) {
+            if (!m_list)
+                return qzstep::kDisplayListDenied;
+            m_list->setPenWidth(float(a), float(a));
+            return 0;
+        }
         if (line.empty())
             return 0;
         // Unknown command: counted; the line is already read, nothing is pushed back (count 1).
@@ -77,8 +87,55 @@ private:
         return 0x20000;
     }
 
+    // "line X Y X Y ..." (a one-pixel outline) or "polygon evenodd|nonzero X Y ... [/ X Y ...]".
+    uint32_t vector(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        uint8_t fill = 0;
+        if (word == "polygon") {
+            in >> word;
+            if (word != "evenodd" && word != "nonzero") {
+                setStatus(1);
+                return 0x20000;
+            }
+            fill = word == "evenodd" ? 1 : 2;
+        }
+        m_path.count = 0;
+        bool start = true;
+        while (in >> word) {
+            if (word == "/") {
+                start = true;
+                continue;
+            }
+            float y = 0;
+            char* end = nullptr;
+            const float x = std::strtof(word.c_str(), &end);
+            if (m_path.count >= 1024 || *end != '\0' || !(in >> y)) {
+                setStatus(1);
+                return 0x20000;
+            }
+            m_path.kinds[m_path.count] = start ? 1 : 0;
+            m_path.points[m_path.count][0] = x;
+            m_path.points[m_path.count][1] = y;
+            ++m_path.count;
+            start = false;
+        }
+        if (!m_list)
+            return qzstep::kDisplayListDenied;
+        for (;;) {
+            const uint32_t r = m_list->addVectorPath(m_path, fill);
+            if (!(r & kDlDrain))
+                return 0;
+            if (invokeCallback() != 0)
+                return qzstep::kNoMemory;
+        }
+    }
+
     IDisplayList* m_list;
     std::string m_line;
+    DlPath m_path {};
 };
 
 QuorbAutomate* create(const QzAutomateArgs& args) { return new (std::nothrow) ScriptedAutomate(args); }

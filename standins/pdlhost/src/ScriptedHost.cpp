@@ -104,6 +104,12 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "strip") {
             if (!(args >> out.stripLines) || out.stripLines < 1 || out.stripLines > 4096)
                 return fail("strip LINES (1..4096)");
+        } else if (command == "color-mode") {
+            if (!(args >> out.colorMode) || out.colorMode < 0 || out.colorMode > 4)
+                return fail("color-mode MODE (0..4)");
+        } else if (command == "strip-width") {
+            if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
+                return fail("strip-width PIXELS (1..284000)");
         } else if (command == "scripted") {
             int32_t code = 0;
             if (!(args >> code) || code < 0 || code > 63)
@@ -348,22 +354,42 @@ void ScriptedHost::renderAndSecure(int32_t id)
             m_page.assign(size_t(width / 8) * size_t(std::max(lines, 0)), 0);
         }
         const int32_t lineBytes = width / 8;
-        std::vector<uint8_t> strip(size_t(lineBytes) * size_t(m_script.stripLines));
+        // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
+        // middle) becomes a black pixel of the 1-bit page.
+        const int32_t mode = m_script.colorMode;
+        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+        const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
+        std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(m_script.stripLines)));
         for (int32_t first = 0; first < lines && width > 0; first += m_script.stripLines) {
             const int32_t count = std::min(m_script.stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
             rp.frame_id = id;
-            rp.render_parms.bitmap.address[0] = strip.data();
-            rp.render_parms.color_mode = 0;
-            rp.render_parms.pa_x_size = width;
+            for (int p = 0; p < planes; ++p)
+                rp.render_parms.bitmap.address[p] = strip[size_t(p)].data();
+            rp.render_parms.color_mode = mode;
+            rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
             rp.render_parms.pa_y_size = count;
             rp.render_parms.pa_org_y = first;
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
             m_kernel.pdlRenderFrameExtended(rp);
-            for (size_t i = 0; i < size_t(lineBytes) * size_t(count); ++i)
-                m_page[size_t(first) * size_t(lineBytes) + i] |= strip[i];
+            for (int32_t l = 0; l < count; ++l) {
+                uint8_t* out = m_page.data() + size_t(first + l) * size_t(lineBytes);
+                for (int32_t x = 0; x < width; ++x) {
+                    bool ink = false;
+                    const size_t at = size_t(l) * size_t(stripBytes);
+                    if (mode == 3)
+                        ink = strip[0][at + size_t(x)] < 128;
+                    else if (mode == 4)
+                        ink = int(strip[0][at + 3 * size_t(x)]) + strip[0][at + 3 * size_t(x) + 1] + strip[0][at + 3 * size_t(x) + 2] < 384;
+                    else
+                        for (int p = 0; p < planes; ++p)
+                            ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
+                    if (ink)
+                        out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                }
+            }
         }
         note("secured %d", id);
         m_kernel.pdlFrameSecured(id);

@@ -42,6 +42,11 @@ struct DlOption {
 using DlAllocate = void* (*)(int32_t size);
 using DlFree = void (*)(void* block);
 using DlBoxCallback = void (*)(void* context, const DlBox& box);
+// A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
+// `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
+// lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
+using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
+    int32_t contours, uint8_t fill, uint32_t pen);
 
 class IDisplayList {
 public:
@@ -100,6 +105,12 @@ public:
     virtual uint32_t setOption(uint16_t number, const DlOption& args) = 0;
     // False when the operation was never given.
     virtual bool lastOption(uint16_t number, DlOption& out) = 0;
+    // A vector element for the rasterizer (kind 1 starts a contour; `fill` as for
+    // DlVectorVisitor; outlines take the pen width in force). 0 or kDlDrain.
+    virtual uint32_t addVectorPath(const DlPath& path, uint8_t fill) = 0;
+    virtual int32_t vectorPathCount() = 0;
+    // Visits the vector elements in drawing order, numbered from 0.
+    virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,

@@ -34,6 +34,8 @@ struct Script {
     int32_t heap { 4000000 };
     int32_t colorModeSupported { 0 };
     int32_t stripLines { 64 };
+    int32_t colorMode { 0 }; // colour mode of the rendered strips (0..4); pages are written 1-bit
+    int32_t stripWidth { 0 }; // pixels per strip line; 0: the page width rounded up to 32
     std::vector<int32_t> scriptedLanguages; // internal codes served by the scripted automate
     std::vector<Section> sections;
     Transformation transformation;

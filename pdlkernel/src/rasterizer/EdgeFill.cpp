@@ -1,0 +1,295 @@
+#include "EdgeFill.h"
+
+#include "FrameArena.h"
+#include "StripTarget.h"
+
+#include <algorithm>
+#include <new>
+
+namespace qz::raster {
+
+bool EdgePool::init(FrameArena& arena, int32_t count)
+{
+    m_free = nullptr;
+    m_freeCount = 0;
+    if (count < 1)
+        return false;
+    auto* nodes = static_cast<EdgeNode*>(arena.allocate(sizeof(EdgeNode) * size_t(count)));
+    if (!nodes)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        give(new (nodes + i) EdgeNode {});
+    return true;
+}
+
+EdgeNode* EdgePool::take()
+{
+    EdgeNode* n = m_free;
+    if (!n)
+        return nullptr;
+    m_free = n->next;
+    --m_freeCount;
+    *n = EdgeNode {};
+    return n;
+}
+
+void EdgePool::give(EdgeNode* node)
+{
+    if (!node)
+        return;
+    *node = EdgeNode {};
+    node->next = m_free;
+    m_free = node;
+    ++m_freeCount;
+}
+
+void EdgePool::giveList(EdgeNode* head)
+{
+    while (head) {
+        EdgeNode* next = head->next;
+        give(head);
+        head = next;
+    }
+}
+
+void makeEdge(EdgeNode& e, const Segment& s, int8_t direction)
+{
+    e.line = s.line0;
+    e.boundary = 0;
+    if (s.line0 == s.line1) {
+        e.endLine = s.line0;
+        e.position = int64_t(std::min(s.pixel0, s.pixel1)) << 15;
+        e.step = int64_t(std::max(s.pixel0, s.pixel1)) << 15;
+        e.direction = 0;
+        return;
+    }
+    const int64_t d = int64_t(s.line1) - s.line0;
+    const int64_t num = (int64_t(s.pixel1) - s.pixel0) * 32768;
+    e.endLine = s.line1;
+    e.position = int64_t(s.pixel0) << 15;
+    e.step = num >= 0 ? (num + d / 2) / d : -((-num + d / 2) / d);
+    e.direction = direction;
+}
+
+namespace {
+
+    // Edge-table order within one line: position, non-flat before flat, then step.
+    bool before(const EdgeNode& a, const EdgeNode& b)
+    {
+        if (a.line != b.line)
+            return a.line < b.line;
+        if (a.position != b.position)
+            return a.position < b.position;
+        if (a.flat() != b.flat())
+            return !a.flat();
+        return !a.flat() && a.step < b.step;
+    }
+
+    void unlink(EdgeNode*& head, EdgeNode* n)
+    {
+        (n->prev ? n->prev->next : head) = n->next;
+        if (n->next)
+            n->next->prev = n->prev;
+        n->next = n->prev = nullptr;
+    }
+
+    // Bubble passes over the nodes on `line` from the head, by payload exchange: linear when the
+    // order barely changes between lines.
+    void sortLine(EdgeNode* head, int32_t line)
+    {
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (EdgeNode* n = head; n && n->next && n->next->line == line && n->line == line; n = n->next) {
+                if (before(*n->next, *n)) {
+                    std::swap(n->position, n->next->position);
+                    std::swap(n->endLine, n->next->endLine);
+                    std::swap(n->step, n->next->step);
+                    std::swap(n->direction, n->next->direction);
+                    std::swap(n->boundary, n->next->boundary);
+                    swapped = true;
+                }
+            }
+        }
+    }
+
+    struct LineFill {
+        StripTarget& target;
+        const FillModes& modes;
+        int64_t row;
+        int64_t next { 0 };
+
+        void span(const EdgeNode& l, const EdgeNode& r)
+        {
+            int64_t start = (std::min(l.position, r.position + r.step + 0x8000) + 0x4000) >> 15;
+            const int64_t end = (std::max(r.position, l.position + l.step - 0x8000) + 0x4000) >> 15;
+            if (end < next)
+                return;
+            start = std::max(start, next);
+            if (modes.spanEndExclusive == 0) {
+                if (start == end && l.step == 0 && r.step == 0 && l.boundary && r.boundary)
+                    return;
+                target.mergeSpan(row, start, end - start + 1);
+                next = end + 1;
+            } else {
+                if (l.line == r.line && l.position == r.position && l.step == r.step && l.endLine == r.endLine)
+                    return;
+                target.mergeSpan(row, start, end - start);
+                next = end;
+            }
+        }
+
+        // A flat edge from `first` (17.15) to its last column.
+        void flat(const EdgeNode& e, int64_t first)
+        {
+            if ((e.step >> 15) < next)
+                return;
+            EdgeNode l, r;
+            l.line = r.line = e.line;
+            l.endLine = r.endLine = e.line + 1;
+            l.position = std::max(first, next << 15);
+            r.position = e.step;
+            l.boundary = r.boundary = e.boundary;
+            span(l, r);
+        }
+    };
+
+} // namespace
+
+EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool)
+{
+    EdgeNode* prev = nullptr;
+    EdgeNode* cur = head;
+    while (cur && before(*cur, *e))
+        prev = cur, cur = cur->next;
+    e->prev = prev;
+    e->next = cur;
+    (prev ? prev->next : head) = e;
+    if (cur)
+        cur->prev = e;
+    if (cur && e->flat() && cur->flat() && cur->line == e->line && cur->position == e->position) {
+        // Keep the longer flat edge; on a tie the one that was there.
+        EdgeNode* drop = e->step > cur->step ? cur : e;
+        unlink(head, drop);
+        pool.give(drop);
+    }
+    return head;
+}
+
+EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes, StripTarget& target, EdgePool& pool)
+{
+    while (head) {
+        const int32_t i = head->line;
+        if (i > lastLine)
+            break;
+        LineFill fill { target, modes, i };
+        if (modes.fillRule == 1) {
+            const EdgeNode* left = nullptr;
+            int winding = 0;
+            bool inside = false;
+            for (EdgeNode* n = head; n && n->line == i; n = n->next) {
+                if (!n->flat()) {
+                    if (left && winding != 0)
+                        fill.span(*left, *n);
+                    winding += n->direction;
+                    left = n;
+                    inside = !inside;
+                } else if (modes.spanEndExclusive == 0 || inside) {
+                    fill.flat(*n, inside && left ? left->position : n->position);
+                }
+            }
+        } else {
+            const EdgeNode* open = nullptr;
+            for (EdgeNode* n = head; n && n->line == i; n = n->next) {
+                if (!n->flat()) {
+                    if (!open) {
+                        open = n;
+                    } else {
+                        fill.span(*open, *n);
+                        open = nullptr;
+                    }
+                } else if (modes.spanEndExclusive == 0 || open) {
+                    fill.flat(*n, open ? open->position : n->position);
+                }
+            }
+        }
+        // Step the line's edges; drop the finished ones.
+        for (EdgeNode* n = head; n && n->line == i;) {
+            EdgeNode* next = n->next;
+            if (n->flat() || n->endLine <= i + 1) {
+                unlink(head, n);
+                pool.give(n);
+            } else {
+                n->line = i + 1;
+                n->position += n->step;
+            }
+            n = next;
+        }
+        sortLine(head, i + 1);
+    }
+    return head;
+}
+
+bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t contours, const ClipRect& clip,
+    EdgePool& pool, EdgeNode*& head)
+{
+    int64_t need = 0;
+    for (int32_t c = 0; c < contours; ++c)
+        need += 4 * (int64_t(std::max(counts[c], 0)) + 1);
+    if (need + 1 > pool.freeCount())
+        return false;
+    EdgeNode* built = nullptr;
+    auto addPiece = [&](int32_t l0, int32_t p0, int32_t l1, int32_t p1, uint8_t code) {
+        if (l0 == l1 && p0 == p1)
+            return;
+        // Pieces along the top or bottom bound made by clipping carry no fill.
+        if (l0 == l1 && (code & 0x33))
+            return;
+        EdgeNode* e = pool.take();
+        if (!e)
+            return;
+        const bool swap = l1 < l0;
+        const Segment s = swap ? Segment { l1, p1, l0, p0 } : Segment { l0, p0, l1, p1 };
+        makeEdge(*e, s, int8_t(swap ? 1 : -1));
+        if (p0 == p1 && (code & 0xCC) && (p0 == clip.minPixel || p0 == clip.maxPixel))
+            e->boundary = 1;
+        built = insertEdge(built, e, pool);
+    };
+    const int32_t* p = points;
+    for (int32_t c = 0; c < contours; ++c) {
+        const int32_t n = counts[c];
+        if (n < 2) {
+            p += 2 * std::max(n, 0);
+            continue;
+        }
+        bool haveFirst = false;
+        int32_t first[2] {}, last[2] {};
+        uint8_t firstCode = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t* a = p + 2 * k;
+            const int32_t* b = p + 2 * ((k + 1) % n);
+            const Segment s { a[0], a[1], b[0], b[1] };
+            Segment clipped;
+            uint8_t code = 0;
+            const int visible = clipSegment(s, clipped, code, clip);
+            int32_t turn[3][2];
+            const int count = clipTurnPoints(visible, code, s, clipped, clip, turn);
+            for (int t = 0; t < count; ++t) {
+                if (!haveFirst) {
+                    first[0] = last[0] = turn[t][0], first[1] = last[1] = turn[t][1];
+                    firstCode = code;
+                    haveFirst = true;
+                    continue;
+                }
+                addPiece(last[0], last[1], turn[t][0], turn[t][1], code);
+                last[0] = turn[t][0], last[1] = turn[t][1];
+            }
+        }
+        if (haveFirst)
+            addPiece(last[0], last[1], first[0], first[1], firstCode);
+        p += 2 * n;
+    }
+    head = built;
+    return true;
+}
+
+} // namespace qz::raster

@@ -1,0 +1,64 @@
+#pragma once
+// Edge lists of filled outlines and their scan conversion row by row into a strip. Positions
+// are 17.15 fixed point held in 64 bits, so columns past 65,535 stay exact.
+#include "SegmentClip.h"
+
+#include <cstdint>
+
+namespace qz::raster {
+
+class FrameArena;
+class StripTarget;
+
+struct EdgeNode {
+    int32_t line { 0 }; // current line (first line, advanced while filling)
+    int64_t position { 0 }; // column on `line` in 17.15; a flat edge: its smaller column << 15
+    int32_t endLine { 0 }; // lines [line, endLine); a flat edge has endLine == line
+    int64_t step { 0 }; // column change per line in 17.15; a flat edge: its larger column << 15
+    int8_t direction { 0 }; // +1 ran toward smaller lines, -1 toward larger, 0 flat
+    uint8_t boundary { 0 }; // lies in one column on the clip rectangle's left or right side
+    EdgeNode* next { nullptr };
+    EdgeNode* prev { nullptr };
+
+    bool flat() const { return direction == 0; }
+};
+
+// The frame's edge nodes: taken from the lent memory once, then passed around a free list.
+class EdgePool {
+public:
+    bool init(FrameArena& arena, int32_t count);
+    // Null when empty.
+    EdgeNode* take();
+    void give(EdgeNode* node);
+    void giveList(EdgeNode* head);
+    int32_t freeCount() const { return m_freeCount; }
+
+private:
+    EdgeNode* m_free { nullptr };
+    int32_t m_freeCount { 0 };
+};
+
+struct FillModes {
+    uint8_t spanEndExclusive { 0 }; // 0: spans include both boundary columns
+    uint8_t fillRule { 0 }; // 1 nonzero winding, else even-odd
+};
+
+// A raw segment (line0 <= line1 after orientation) made into an edge with the given direction.
+void makeEdge(EdgeNode& e, const Segment& s, int8_t direction);
+
+// Inserts into a list kept in edge-table order; returns the head. Two flat edges on the same
+// line and position keep only the longer (the one following on a tie).
+EdgeNode* insertEdge(EdgeNode* head, EdgeNode* e, EdgePool& pool);
+
+// Fills from the first edge's line through `lastLine`; returns the edges still to be filled,
+// stepped to the first unfilled line.
+EdgeNode* fillEdgeTable(EdgeNode* head, int64_t lastLine, const FillModes& modes, StripTarget& target,
+    EdgePool& pool);
+
+// Builds the clipped outline of closed contours into an edge table. Points are (line, pixel)
+// pairs; `counts` gives each contour's point count. Returns false (nothing kept) when the pool
+// is too small.
+bool buildPolygonEdges(const int32_t* points, const int32_t* counts, int32_t contours, const ClipRect& clip,
+    EdgePool& pool, EdgeNode*& head);
+
+} // namespace qz::raster

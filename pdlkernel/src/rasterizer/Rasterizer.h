@@ -1,0 +1,68 @@
+#pragma once
+// Renders a frame's vector elements strip by strip. Everything it needs for the frame (edge
+// nodes, per-element state) comes from the memory the caller lends at `prepare`; a polygon
+// taller than a strip keeps its edges for the following strips, so any strip height gives the
+// same page as long as strips follow each other.
+#include "EdgeFill.h"
+#include "FrameArena.h"
+#include "SegmentClip.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qz::raster {
+
+class StripTarget;
+
+struct RasterElement {
+    enum Kind : uint8_t { kPolyline, kPolygon };
+    Kind kind { kPolyline };
+    FillModes modes;
+    // Points as (line, pixel) pairs; `counts` holds the point count of each of `contours`
+    // contours (a polyline has one).
+    const int32_t* points { nullptr };
+    const int32_t* counts { nullptr };
+    int32_t contours { 0 };
+    // Polylines: the pen (low 16 bits its extent in lines, high 16 bits in pixels) and the cap
+    // (2 square, else butt); wider pens draw every segment with its own caps.
+    uint32_t pen { 0x00010001 };
+    uint8_t cap { 1 };
+};
+
+class Rasterizer {
+public:
+    // Memory needed for `elements` elements and an edge reserve of `reserve`.
+    static size_t memoryNeed(int32_t elements, int32_t reserve);
+
+    // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
+    // the rest of the memory also becoming edge nodes). False when the lent memory is too small;
+    // nothing is rendered then. `elements` may be null when the caller hands elements one by one.
+    bool prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count, const ClipRect& frameClip,
+        int32_t reserve, float aspectRatio = 1.0f);
+    bool prepared() const { return m_state != nullptr; }
+
+    // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
+    // edge nodes (it is left out of this strip).
+    int renderStrip(StripTarget& target);
+    // The same for element `index` of the frame, handed again for every strip (its points may
+    // live elsewhere between strips; they must be the same points).
+    int renderElement(int32_t index, const RasterElement& e, StripTarget& target);
+
+private:
+    struct ElementState {
+        int32_t firstLine { 0 }, lastLine { -1 };
+        bool bounded { false };
+        bool started { false };
+        EdgeNode* edges { nullptr };
+    };
+
+    FrameArena m_arena;
+    EdgePool m_pool;
+    const RasterElement* m_elements { nullptr };
+    int32_t m_count { 0 };
+    ElementState* m_state { nullptr };
+    ClipRect m_clip;
+    float m_aspect { 1.0f };
+};
+
+} // namespace qz::raster

@@ -1,0 +1,88 @@
+#include "StripTarget.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::raster {
+
+bool StripTarget::attach(const Geometry& g)
+{
+    m_g = Geometry {};
+    const int planes = g.colourMode == 1 ? 3 : (g.colourMode == 2 ? 4 : 1);
+    const int bitsPerPixel = g.colourMode == 3 ? 8 : (g.colourMode == 4 ? 24 : 1);
+    if (g.colourMode < 0 || g.colourMode > 4 || g.width < 0 || g.rows < 1 || g.lineBytes < 0
+        || int64_t(g.width) * bitsPerPixel > int64_t(g.lineBytes) * 8)
+        return false;
+    for (int p = 0; p < planes; ++p)
+        if (!g.planes[p])
+            return false;
+    m_g = g;
+    setBlack();
+    return true;
+}
+
+void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3])
+{
+    m_planeMask = planeMask;
+    m_grey = grey;
+    std::memcpy(m_rgb, rgb, 3);
+}
+
+void StripTarget::setBlack()
+{
+    m_planeMask = m_g.colourMode == 1 ? 7 : (m_g.colourMode == 2 ? 8 : 1);
+    m_grey = 0;
+    m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
+}
+
+void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
+{
+    // Columns c0 .. c1 inclusive, whole bytes in the middle.
+    int64_t c = c0;
+    while (c <= c1 && (c & 7)) {
+        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+        ++c;
+    }
+    if (c + 7 <= c1) {
+        const int64_t whole = (c1 + 1 - c) / 8;
+        std::memset(line + (c >> 3), 0xFF, size_t(whole));
+        c += whole * 8;
+    }
+    for (; c <= c1; ++c)
+        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+}
+
+void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
+{
+    if (!m_g.planes[0] || count <= 0)
+        return;
+    row0 = std::max<int64_t>(row0, m_g.firstRow);
+    row1 = std::min<int64_t>(row1, lastRow());
+    const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
+    if (row0 > row1 || c0 > c1)
+        return;
+    for (int64_t r = row0; r <= row1; ++r) {
+        const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
+        switch (m_g.colourMode) {
+        case 3:
+            std::memset(m_g.planes[0] + offset + c0, m_grey, size_t(c1 - c0 + 1));
+            break;
+        case 4: {
+            uint8_t* p = m_g.planes[0] + offset + 3 * c0;
+            for (int64_t c = c0; c <= c1; ++c, p += 3)
+                p[0] = m_rgb[0], p[1] = m_rgb[1], p[2] = m_rgb[2];
+            break;
+        }
+        default: {
+            const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
+            for (int p = 0; p < planes; ++p)
+                if (m_planeMask & (1u << p))
+                    bits(m_g.planes[p] + offset, c0, c1);
+        }
+        }
+    }
+}
+
+void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count) { mergeRect(row, row, column, count); }
+
+} // namespace qz::raster

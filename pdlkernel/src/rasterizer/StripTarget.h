@@ -1,0 +1,43 @@
+#pragma once
+// The host's strip planes as the rasterizer paints them: one span or rectangle at a time, in the
+// current ink, columns clipped to the strip width and rows to the strip.
+#include <cstdint>
+
+namespace qz::raster {
+
+class StripTarget {
+public:
+    // Colour modes: 0 one 1-bit plane, 1 three 1-bit planes (C, M, Y), 2 four (C, M, Y, K),
+    // 3 one 8-bit grey plane (0 is black), 4 one 24-bit RGB plane.
+    struct Geometry {
+        int32_t colourMode { 0 };
+        int32_t width { 0 };
+        int32_t lineBytes { 0 };
+        int32_t firstRow { 0 };
+        int32_t rows { 0 };
+        uint8_t* planes[4] {};
+    };
+
+    // False when the geometry cannot be painted (missing plane, line too short for the width).
+    bool attach(const Geometry& g);
+    const Geometry& geometry() const { return m_g; }
+    int64_t lastRow() const { return int64_t(m_g.firstRow) + m_g.rows - 1; }
+
+    // Ink: bit p of `planeMask` inks 1-bit plane p; `grey` (0 black) and `rgb` for modes 3 and 4.
+    void setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3]);
+    // Black in every mode: plane 0, all three, the K plane, grey 0, RGB 0.
+    void setBlack();
+
+    void mergeSpan(int64_t row, int64_t column, int64_t count);
+    void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
+
+private:
+    void bits(uint8_t* line, int64_t c0, int64_t c1);
+
+    Geometry m_g;
+    uint8_t m_planeMask { 1 };
+    uint8_t m_grey { 0 };
+    uint8_t m_rgb[3] {};
+};
+
+} // namespace qz::raster

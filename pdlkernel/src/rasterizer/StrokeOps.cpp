@@ -1,0 +1,525 @@
+#include "StrokeOps.h"
+
+#include "StripTarget.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace qz::raster {
+namespace {
+
+    constexpr int32_t kInfinite = 0x7FFFFFFF;
+
+    // Rows 1..16 as given; rows 17..64 are chords of a circle of diameter d at the middle of each
+    // pixel row, rounded to the parity of d, made symmetric and non-decreasing to the middle.
+    constexpr uint8_t kSmallDiscs[16][16] = {
+        { 1 },
+        { 2, 2 },
+        { 1, 3, 1 },
+        { 2, 4, 4, 2 },
+        { 3, 5, 5, 5, 3 },
+        { 4, 6, 6, 6, 6, 4 },
+        { 3, 5, 7, 7, 7, 5, 3 },
+        { 4, 6, 8, 8, 8, 8, 6, 4 },
+        { 3, 7, 7, 9, 9, 9, 7, 7, 3 },
+        { 4, 8, 8, 10, 10, 10, 10, 8, 8, 4 },
+        { 5, 7, 9, 11, 11, 11, 11, 11, 9, 7, 5 },
+        { 4, 8, 10, 10, 12, 12, 12, 12, 10, 10, 8, 4 },
+        { 5, 9, 11, 11, 13, 13, 13, 13, 13, 11, 11, 9, 5 },
+        { 6, 8, 10, 12, 14, 14, 14, 14, 14, 14, 12, 10, 8, 6 },
+        { 5, 9, 11, 13, 13, 15, 15, 15, 15, 15, 13, 13, 11, 9, 5 },
+        { 6, 10, 12, 14, 14, 16, 16, 16, 16, 16, 16, 14, 14, 12, 10, 6 },
+    };
+
+    struct DiscTable {
+        std::array<std::array<uint8_t, 64>, 65> rows {};
+        DiscTable()
+        {
+            for (int d = 1; d <= 64; ++d) {
+                auto& row = rows[size_t(d)];
+                if (d <= 16) {
+                    for (int k = 0; k < d; ++k)
+                        row[size_t(k)] = kSmallDiscs[d - 1][k];
+                    continue;
+                }
+                const double r = d / 2.0;
+                for (int k = 0; k < (d + 1) / 2; ++k) {
+                    const double y = k + 0.5 - r;
+                    const double chord = 2 * std::sqrt(std::max(0.0, r * r - y * y));
+                    // Nearest value with the parity of d.
+                    int w = int(std::lround((chord - (d & 1)) / 2.0)) * 2 + (d & 1);
+                    w = std::clamp(w, (d & 1) ? 1 : 2, d);
+                    if (k > 0)
+                        w = std::max<int>(w, row[size_t(k - 1)]);
+                    row[size_t(k)] = uint8_t(w);
+                    row[size_t(d - 1 - k)] = uint8_t(w);
+                }
+                row[size_t(d / 2)] = uint8_t(d);
+                row[size_t((d - 1) / 2)] = uint8_t(d);
+            }
+        }
+    };
+
+    const DiscTable& discs()
+    {
+        static const DiscTable table;
+        return table;
+    }
+
+    struct InsetPair {
+        uint32_t threshold;
+        uint8_t inset;
+    };
+    constexpr uint32_t kAll = 0xFFFFFFFFu;
+
+    // The listed rows; the others are computed.
+    struct InsetRow {
+        int extent;
+        std::array<InsetPair, 20> pairs;
+        int count;
+    };
+    constexpr InsetRow kInsetRows[] = {
+        { 2, { { { kAll, 1 } } }, 1 },
+        { 3, { { { 32768, 1 }, { kAll, 2 } } }, 2 },
+        { 4, { { { 21845, 2 }, { kAll, 3 } } }, 2 },
+        { 5, { { { 32768, 3 }, { kAll, 4 } } }, 2 },
+        { 6, { { { 32768, 4 }, { kAll, 5 } } }, 2 },
+        { 7, { { { 32768, 4 }, { kAll, 6 } } }, 2 },
+        { 8, { { { 16384, 5 }, { 32768, 6 }, { kAll, 7 } } }, 3 },
+        { 9, { { { 16384, 5 }, { 65536, 7 }, { kAll, 8 } } }, 3 },
+        { 10, { { { 16384, 6 }, { 43690, 8 }, { kAll, 9 } } }, 3 },
+        { 11, { { { 32768, 7 }, { kAll, 10 } } }, 2 },
+        { 12, { { { 10922, 7 }, { 32768, 9 }, { 49152, 10 }, { kAll, 11 } } }, 4 },
+        { 13, { { { 16384, 8 }, { 32768, 10 }, { 65536, 11 }, { kAll, 12 } } }, 4 },
+        { 14, { { { 16384, 9 }, { 21845, 10 }, { 32768, 11 }, { 49152, 12 }, { kAll, 13 } } }, 5 },
+        { 15, { { { 16384, 9 }, { 32768, 11 }, { 65536, 13 }, { kAll, 14 } } }, 4 },
+        { 16, { { { 16384, 10 }, { 24576, 12 }, { 32768, 13 }, { 65536, 14 }, { kAll, 15 } } }, 5 },
+        { 32,
+            { { { 8192, 19 }, { 16384, 22 }, { 21845, 24 }, { 26214, 25 }, { 32768, 26 }, { 39321, 27 }, { 45875, 28 },
+                { 58982, 29 }, { 88473, 30 }, { kAll, 31 } } },
+            10 },
+        { 48,
+            { { { 9830, 28 }, { 13107, 31 }, { 16384, 33 }, { 19660, 35 }, { 24576, 37 }, { 27852, 38 },
+                { 31129, 39 }, { 36044, 40 }, { 40960, 41 }, { 45875, 42 }, { 55705, 43 }, { 72089, 44 },
+                { 91750, 45 }, { 147456, 46 }, { kAll, 47 } } },
+            15 },
+        { 64,
+            { { { 8192, 36 }, { 11468, 40 }, { 14745, 43 }, { 18022, 45 }, { 21299, 47 }, { 22937, 49 },
+                { 24576, 50 }, { 27852, 51 }, { 31129, 52 }, { 32768, 53 }, { 36044, 54 }, { 39321, 55 },
+                { 42598, 56 }, { 49152, 57 }, { 58982, 58 }, { 68812, 59 }, { 81920, 60 }, { 114688, 61 },
+                { 180224, 62 }, { kAll, 63 } } },
+            20 },
+    };
+
+    // Unlisted extents: the tangent of slope s touches a disc of diameter n about
+    // (n - 1) / 2 x (1 + s / sqrt(1 + s^2)) rows below its top; each inset from the value at a
+    // slope of 0.25 up to n - 2 gets the two-decimal slope at which it is reached.
+    struct ComputedInsets {
+        std::array<std::array<InsetPair, 64>, 65> rows {};
+        std::array<int, 65> counts {};
+        ComputedInsets()
+        {
+            for (int n = 17; n <= 64; ++n) {
+                int count = 0;
+                auto& row = rows[size_t(n)];
+                const double half = (n - 1) / 2.0;
+                auto insetAt = [&](double s) { return int(std::floor(half * (1 + s / std::sqrt(1 + s * s)) + 0.5)); };
+                int last = -1;
+                for (int hundredths = 25; hundredths <= 550 && count < 62; ++hundredths) {
+                    const double s = hundredths / 100.0;
+                    const int inset = std::min(insetAt(s), n - 2);
+                    if (inset > last) {
+                        if (last >= 0)
+                            row[size_t(count++)] = InsetPair { uint32_t(std::lround((s - 0.01) * 32768)), uint8_t(last) };
+                        last = inset;
+                    }
+                }
+                if (last >= 0 && last < n - 1)
+                    row[size_t(count++)] = InsetPair { uint32_t(5.5 * 32768), uint8_t(last) };
+                row[size_t(count++)] = InsetPair { kAll, uint8_t(n - 1) };
+                counts[size_t(n)] = count;
+            }
+        }
+    };
+
+    const ComputedInsets& computedInsets()
+    {
+        static const ComputedInsets table;
+        return table;
+    }
+
+    struct Point {
+        int64_t row { 0 }, column { 0 };
+    };
+
+    int64_t atRow(const Point& p, int64_t slope, int64_t row) { return p.column + slope * (row - p.row); }
+
+    // Mirrors columns: column x of the wrapped target is column -1 - x here.
+    class MirroredTarget final {
+    public:
+        explicit MirroredTarget(StripTarget& t)
+            : m_t(t)
+        {
+        }
+        void mergeSpan(int64_t row, int64_t column, int64_t count) { m_t.mergeSpan(row, -column - count, count); }
+
+    private:
+        StripTarget& m_t;
+    };
+
+    template <class Target>
+    void fillForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
+        int64_t column1, uint32_t pen, bool square)
+    {
+        const int wr = int(pen & 0xFFFF), wc = int(pen >> 16);
+        const DiagonalSlopes sl = diagonalSlopes(row1 - row0, column1 - column0, c.aspectRatio);
+        const int64_t g = sl.isotropic, m = sl.device, u = sl.deviceShort;
+        const int64_t p = row0, col = column0;
+        // Start corners beside the start point.
+        Point a, b;
+        if (wr >= 64) {
+            const double angle = std::atan(double(g) / 32768) + 1.57079632675;
+            const int64_t hr = int64_t(std::cos(angle) * wr) / 2, hc = int64_t(std::sin(angle) * wc) / 2;
+            a = { p + hr, (col + hc + 1) << 15 };
+            b = { p - hr, (col - hc) << 15 };
+        } else {
+            const int e = discInset(wr, uint32_t(std::llabs(g)));
+            const int64_t top = p - wr / 2 + e + 1, bottom = p + wr - 1 - e - wr / 2;
+            const uint8_t* disc = discRow(wr);
+            const int64_t tw = wr > 0 ? disc[e] : 1, bw = wr > 0 ? disc[wr - 1 - e] : 1;
+            const int64_t y1 = g > 0x7FFF ? m / 2 : 0x4000;
+            const int64_t y2 = g > 0x7FFF ? m / 2 + 0x8000 : m + 0x4000;
+            a = { bottom, ((col + (bw - 1) / 2 + 1) << 15) + y1 };
+            b = { top, ((col - tw / 2) << 15) + y2 };
+        }
+        Point s { row0, column0 * 32768 - 32768 }, e { row1, column1 * 32768 };
+        if (square) {
+            // Square ends: both cap lines move outwards along the segment by half the pen.
+            const int64_t along = int64_t(float((b.column >> 15) - column0) / c.aspectRatio);
+            const int64_t across = int64_t(c.aspectRatio * float(a.row - row0));
+            s = { row0 + along, (column0 + across) << 15 };
+            e = { row1 - along, (column1 - across) << 15 };
+        }
+        const float rho = c.aspectRatio;
+        auto meet = [&](const Point& edge, const Point& cap) {
+            return intersectionRow(rho, edge.row, edge.column, sl.isotropic, cap.row, cap.column, sl.perpendicular);
+        };
+        const double m0 = meet(a, s), m1 = meet(b, s), m2 = meet(a, e), m3 = meet(b, e);
+        for (double v : { m0, m1, m2, m3 })
+            if (!std::isfinite(v) || std::fabs(v) > 4e18)
+                return;
+        Point c0, c1, c2, c3;
+        c0.row = int64_t(std::ceil(m0));
+        c0.column = atRow(a, m, c0.row);
+        c1.row = int64_t(std::ceil(m1));
+        c1.column = atRow(b, m, c1.row);
+        c2.row = int64_t(std::floor(m2));
+        c2.column = atRow(a, m, c2.row);
+        c3.row = int64_t(std::floor(m3));
+        c3.column = atRow(b, m, c3.row);
+        const Point p1 { c0.row, atRow(s, u, c0.row) }, p2 { c2.row + 1, atRow(e, u, c2.row + 1) };
+        if (c0.row > c.clipLastRow || c3.row < c.clipFirstRow)
+            return;
+        const Point edgeA = c0, edgeB = c1;
+        const int64_t first = std::max(c0.row, c.clipFirstRow), last = std::min(c3.row, c.clipLastRow);
+        for (int64_t r = first; r <= last; ++r) {
+            // Above corner 1 the start cap bounds the left, below corner 2 the end cap the right
+            // (for a short, wide segment both caps bound the rows between).
+            int64_t left = r < c1.row ? atRow(p1, u, r) : atRow(edgeB, m, r);
+            int64_t right = r <= c2.row ? atRow(edgeA, m, r) : atRow(p2, u, r);
+            // Spans run from the left boundary to the right one, in either naming.
+            if (left > right)
+                std::swap(left, right);
+            const int64_t x = left >> 15, n = (right >> 15) - x;
+            if (n > 0)
+                t.mergeSpan(r, x, n);
+        }
+    }
+
+} // namespace
+
+const uint8_t* discRow(int d) { return discs().rows[size_t(std::clamp(d, 0, 64))].data(); }
+
+int discInset(int extent, uint32_t slope)
+{
+    if (extent < 2)
+        return 0;
+    extent = std::min(extent, 64);
+    for (const InsetRow& row : kInsetRows) {
+        if (row.extent != extent)
+            continue;
+        for (int i = 0; i < row.count; ++i)
+            if (row.pairs[size_t(i)].threshold >= slope)
+                return row.pairs[size_t(i)].inset;
+    }
+    const auto& t = computedInsets();
+    for (int i = 0; i < t.counts[size_t(extent)]; ++i)
+        if (t.rows[size_t(extent)][size_t(i)].threshold >= slope)
+            return t.rows[size_t(extent)][size_t(i)].inset;
+    return extent - 1;
+}
+
+double intersectionRow(float aspectRatio, int64_t pRow, int64_t pColumn, int32_t a, int64_t qRow, int64_t qColumn,
+    int32_t b)
+{
+    const float dc = float(qColumn - pColumn) / aspectRatio;
+    return (double(dc) - double(qRow) * b + double(pRow) * a) / (double(a) - double(b));
+}
+
+DiagonalSlopes diagonalSlopes(int64_t dr, int64_t dc, float aspectRatio)
+{
+    DiagonalSlopes s;
+    const float q = float(dc) / aspectRatio;
+    const int64_t l = int64_t(std::trunc(dc > 0 ? q + 0.5f : q - 0.5f));
+    if (l == 0) {
+        // Steeper than the column resolution tells apart: a segment in one column.
+        s.isotropic = 0, s.device = 0, s.perpendicular = kInfinite, s.deviceShort = kInfinite;
+        return s;
+    }
+    const int64_t g = l > 0 ? (l * 32768 + dr / 2) / dr : (l * 32768 - dr / 2) / dr;
+    const int64_t f = -(dr * 32768 + std::llabs(l) / 2) / l;
+    s.isotropic = int32_t(std::clamp<int64_t>(g, -kInfinite, kInfinite));
+    s.perpendicular = int32_t(std::clamp<int64_t>(f, -kInfinite, kInfinite));
+    s.device = int32_t(aspectRatio * float(s.isotropic));
+    s.deviceShort = int32_t(aspectRatio * float(s.perpendicular));
+    return s;
+}
+
+void fillRowSegment(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF;
+    const int64_t r0 = std::max(row - wr / 2, c.clipFirstRow), r1 = std::min(row - wr / 2 + wr - 1, c.clipLastRow);
+    if (r0 > r1)
+        return;
+    c.target->mergeRect(r0, r1, std::min(column0, column1), std::max<int64_t>(1, std::llabs(column1 - column0)));
+}
+
+void fillColumnSegment(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, int32_t columnExtent)
+{
+    const int64_t r0 = std::max(row0, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
+    if (r0 > r1)
+        return;
+    c.target->mergeRect(r0, r1, column - columnExtent / 2, columnExtent);
+}
+
+void squareAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int64_t wc = pen >> 16;
+    fillRowSegment(c, row, std::min(column0, column1) - (wc >> 1), std::max(column0, column1) + ((wc + 1) >> 1), pen);
+}
+
+void squareAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF;
+    fillColumnSegment(c, row0 - wr / 2, row1 + (wr - 1) / 2, column, int32_t(pen >> 16));
+}
+
+namespace {
+
+    void diagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen,
+        bool square)
+    {
+        ThinLineContext wide = c;
+        const int64_t wr = pen & 0xFFFF;
+        wide.columnLimit = c.columnLimit + (square ? int64_t(double(wr) * 0.7071067812) : wr / 2);
+        if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+            return;
+        if (column0 < column1) {
+            fillForward(c, *c.target, row0, row1, column0, column1, pen, square);
+        } else {
+            MirroredTarget mirrored(*c.target);
+            fillForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen, square);
+        }
+    }
+
+} // namespace
+
+void fillDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    diagonal(c, row0, row1, column0, column1, pen, false);
+}
+
+void squareDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1,
+    uint32_t pen)
+{
+    diagonal(c, row0, row1, column0, column1, pen, true);
+}
+
+void roundDot(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
+    const uint8_t* disc = discRow(wr);
+    const int64_t top = row - wr / 2;
+    for (int k = 0; k < wr; ++k) {
+        const int64_t r = top + k;
+        if (r < c.clipFirstRow || r > c.clipLastRow)
+            continue;
+        c.target->mergeSpan(r, std::min(column0, column1) - disc[k] / 2, std::llabs(column1 - column0) + disc[k]);
+    }
+}
+
+void roundAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen)
+{
+    const int wr = std::clamp(int(pen & 0xFFFF), 1, 64);
+    const int64_t wc = pen >> 16;
+    const uint8_t* disc = discRow(wr);
+    auto chord = [&](int64_t r, int k) {
+        if (r >= c.clipFirstRow && r <= c.clipLastRow)
+            c.target->mergeSpan(r, column - disc[k] / 2, disc[k]);
+    };
+    for (int k = 0; k <= wr / 2; ++k)
+        chord(row0 - wr / 2 + k, k);
+    const int64_t r0 = std::max(row0 + 1, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
+    if (r0 <= r1)
+        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+    for (int k = wr / 2 + 1; k < wr; ++k)
+        chord(row1 + k - wr / 2, k);
+}
+
+namespace {
+
+    template <class Target>
+    void roundForward(const ThinLineContext& c, Target& t, int64_t row0, int64_t row1, int64_t column0,
+        int64_t column1, uint32_t pen)
+    {
+        const int wr = std::clamp(int(pen & 0xFFFF), 1, 63);
+        const uint8_t* disc = discRow(wr);
+        auto w = [&](int64_t k) { return int64_t(disc[std::clamp<int64_t>(k, 0, wr - 1)]); };
+        const int64_t dr = row1 - row0, dc = column1 - column0;
+        const int64_t t0 = row0 - wr / 2, t1 = row1 - wr / 2;
+        const int64_t s = int64_t(std::trunc(float(dc * 32768 + dr / 2) / float(dr)));
+        const int64_t iso = (int64_t(std::trunc(float(dc) / c.aspectRatio)) * 32768 + dr / 2) / dr;
+        const int64_t e = discInset(wr, uint32_t(std::clamp<int64_t>(iso, 0, 0xFFFFFFFFll)));
+        const int64_t r0 = t0 + wr - 1 - e, r1 = t0 + e, u = t1 + wr - 1 - e, v = t1 + e;
+        const int64_t right0 = ((column0 + (w(r0 - t0) - 1) / 2 + 1) << 15) + (s > 0x7FFF ? s / 2 : 0x4000);
+        const int64_t left0 = ((column0 - w(r1 - t0) / 2) << 15) + (s < 0x8000 ? 0x4000 : s / 2 + 0x8000);
+        auto R = [&](int64_t r) { return right0 + s * (r - r0); };
+        auto L = [&](int64_t r) { return left0 + s * (r - (r1 + 1)); };
+        auto startLeft = [&](int64_t r) { return column0 - w(r - t0) / 2; };
+        auto endRight = [&](int64_t r) { return column1 + (w(r - t1) - 1) / 2 + 1; };
+        const int64_t first = std::max(t0, c.clipFirstRow), last = std::min(t1 + wr - 1, c.clipLastRow);
+        for (int64_t r = first; r <= last; ++r) {
+            int64_t a = 0, b = 0; // columns [a, b)
+            if (r < r0) {
+                a = startLeft(r), b = a + w(r - t0); // the start disc
+            } else if (r > v) {
+                a = column1 - w(r - t1) / 2, b = a + w(r - t1); // the end disc
+            } else if (r <= r1 && r < u) {
+                a = startLeft(r), b = R(r) >> 15;
+            } else if (r1 < u) {
+                a = L(r) >> 15, b = r < u ? R(r) >> 15 : endRight(r);
+            } else {
+                a = r <= r1 ? startLeft(r) : L(r) >> 15, b = endRight(r);
+            }
+            if (b > a)
+                t.mergeSpan(r, a, b - a);
+        }
+    }
+
+} // namespace
+
+void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
+{
+    ThinLineContext wide = c;
+    wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
+    if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)
+        return;
+    if (column0 < column1) {
+        roundForward(c, *c.target, row0, row1, column0, column1, pen);
+    } else {
+        MirroredTarget mirrored(*c.target);
+        roundForward(c, mirrored, row0, row1, -1 - column0, -1 - column1, pen);
+    }
+}
+
+void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    const int64_t a = std::min(column0, column1), b = std::max(column0, column1), length = b - a;
+    const int64_t x = int64_t(c.aspectRatio * 32768.0f);
+    auto put = [&](int64_t r, int64_t left, int64_t right) {
+        const int64_t first = left >> 15, n = (right >> 15) - first;
+        if (r >= c.clipFirstRow && r <= c.clipLastRow && n > 0)
+            c.target->mergeSpan(r, first, n);
+    };
+    const int64_t top = row - wr / 2;
+    for (int64_t r = top; r < row; ++r) {
+        const int64_t k = r - top;
+        put(r, (a << 15) - k * x, ((b + (wr % 2 == 0 ? 1 : 0)) << 15) + k * x);
+    }
+    const int64_t left = a - wc / 2;
+    for (int64_t r = row; r <= row + (wr - 1) / 2; ++r) {
+        const int64_t k = r - row;
+        put(r, (left << 15) + k * x, ((left + wc + length) << 15) - k * x);
+    }
+}
+
+void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen)
+{
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    const int64_t x = int64_t(c.aspectRatio * 32768.0f);
+    const int64_t g = wc % 2 ? 1 : 2, m = std::max<int64_t>(g, int64_t(c.aspectRatio * float(g)));
+    const int64_t o = int64_t((float(column - wc / 2) + float(wc - 1) * 0.5f) * 32768.0f);
+    auto inClip = [&](int64_t r) { return r >= c.clipFirstRow && r <= c.clipLastRow; };
+    auto put = [&](int64_t r, int64_t left, int64_t right) {
+        const int64_t first = left >> 15, n = (right >> 15) - first + 1;
+        if (inClip(r) && n > 0)
+            c.target->mergeSpan(r, first, n);
+    };
+    const int64_t tip = row0 - wr / 2;
+    if (inClip(tip))
+        c.target->mergeSpan(tip, column - m / 2, m);
+    for (int64_t r = tip + 1; r < row0; ++r)
+        put(r, o - (r - tip) * x, o + (r - tip) * x);
+    const int64_t r0 = std::max(row0, c.clipFirstRow), r1 = std::min(row1, c.clipLastRow);
+    if (r0 <= r1)
+        c.target->mergeRect(r0, r1, column - wc / 2, wc);
+    const int64_t fullLeft = (column - wc / 2) << 15, fullRight = (column - wc / 2 + wc - 1) << 15;
+    for (int64_t j = 1; j <= (wr - 1) / 2; ++j)
+        put(row1 + j, fullLeft + j * x, fullRight - j * x);
+}
+
+void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
+{
+    int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
+    if (r1 < r0) {
+        std::swap(r0, r1);
+        std::swap(c0, c1);
+    }
+    const bool square = cap == 2;
+    if (cap == 4 && (pen & 0xFFFF) < 64) {
+        if (r0 == r1)
+            roundDot(c, r0, c0, c1, pen);
+        else if (c0 == c1)
+            roundAlongColumn(c, r0, r1, c0, pen);
+        else
+            roundDiagonal(c, r0, r1, c0, c1, pen);
+        return;
+    }
+    if (cap == 3 && (c0 == c1 || r0 == r1)) {
+        if (c0 == c1)
+            triangleAlongColumn(c, r0, r1, c0, pen);
+        else
+            triangleAlongRow(c, r0, c0, c1, pen);
+        return;
+    }
+    if (c0 == c1) {
+        if (square)
+            squareAlongColumn(c, r0, r1, c0, pen);
+        else
+            fillColumnSegment(c, r0, r1, c0, int32_t(pen >> 16));
+    } else if (r0 == r1) {
+        if (square)
+            squareAlongRow(c, r0, c0, c1, pen);
+        else
+            fillRowSegment(c, r0, c0, c1, pen);
+    } else if (square) {
+        squareDiagonal(c, r0, r1, c0, c1, pen);
+    } else {
+        fillDiagonal(c, r0, r1, c0, c1, pen);
+    }
+}
+
+} // namespace qz::raster
