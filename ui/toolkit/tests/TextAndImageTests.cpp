@@ -1,0 +1,253 @@
+// The passive and text-link controls and the dynamic text row: image fitting, the separator's
+// rule, link payloads, column fitting, and a dialog holding all of them, rendered and clicked.
+#include "ToolkitTestSupport.h"
+
+#include "components/DynamicText.h"
+#include "components/Panes.h"
+#include "controls/PassiveControls.h"
+#include "controls/TextLinkControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/Dpi.h"
+#include "windows/SettingsDialog.h"
+
+#include "SampleDialog.h"
+
+#include "plat/GdiPlus.h"
+#include "plat/Text.h"
+
+#include <fstream>
+#include <string>
+#include <tuple>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+class ToolkitTextAndImage : public ToolkitTest {
+protected:
+    std::wstring WritePng(const std::string& name, int w, int h)
+    {
+        std::string path = (m_root.tmp() / name).string();
+        Gp::Bitmap bitmap(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bitmap.SetPixel(x, y, Gp::Color(0xFF, 0x20, 0x60, 0xC0));
+        plat::UINT count = 0, size = 0;
+        Gp::GetImageEncodersSize(&count, &size);
+        std::vector<Gp::ImageCodecInfo> encoders(count);
+        Gp::GetImageEncoders(count, size, encoders.data());
+        std::wstring wide(path.begin(), path.end());
+        EXPECT_EQ(bitmap.Save(wide.c_str(), &encoders.at(0).Clsid), Gp::Ok);
+        return wide;
+    }
+};
+
+TEST_F(ToolkitTextAndImage, ImageFitsItsArea)
+{
+    struct Row {
+        int w, h;
+        Gp::Rect placed; // control at (0, 0, 330, 250): area (15, 10, 315, 250)
+    } rows[] = {
+        { 400, 300, Gp::Rect(15, 10, 300, 225) },
+        { 100, 400, Gp::Rect(135, 10, 60, 240) },
+        { 50, 50, Gp::Rect(140, 10, 50, 50) },
+    };
+    for (const Row& r : rows) {
+        ImageControl image(nullptr, nullptr, WritePng("i.png", r.w, r.h));
+        image.SetRect(RECT { 0, 0, 330, 250 });
+        Gp::Rect p = image.ImagePlacement();
+        EXPECT_EQ(image.GetImageWidth(), r.w);
+        EXPECT_EQ(std::tuple(p.X, p.Y, p.Width, p.Height),
+                  std::tuple(r.placed.X, r.placed.Y, r.placed.Width, r.placed.Height))
+            << r.w << "x" << r.h;
+    }
+    // A file that does not load has no size and places nothing.
+    std::string junk = (m_root.tmp() / "junk.png").string();
+    std::ofstream(junk) << "not a picture";
+    ImageControl broken(nullptr, nullptr, std::wstring(junk.begin(), junk.end()));
+    broken.SetRect(RECT { 0, 0, 330, 250 });
+    EXPECT_EQ(broken.GetImageWidth(), 0);
+    EXPECT_EQ(broken.ImagePlacement().Width, 0);
+}
+
+TEST_F(ToolkitTextAndImage, SeparatorRuleAndFocus)
+{
+    struct Row {
+        bool enabled, flag3, flag4;
+        int state;
+    } rows[] = {
+        { true, false, false, 1 }, { false, false, false, 4 }, { true, true, false, 3 },
+        { false, true, false, 4 }, { false, false, true, 3 },  { true, true, true, 3 },
+    };
+    for (const Row& r : rows) {
+        SeparatorControl line(nullptr, nullptr);
+        EXPECT_TRUE(line.Create(RECT { 0, 0, 100, 10 }));
+        line.SetStateFlag3(r.flag3);
+        line.SetStateFlag4(r.flag4);
+        line.SetEnabled(r.enabled);
+        EXPECT_EQ(line.GetDrawState(), r.state) << r.enabled << r.flag3 << r.flag4;
+        EXPECT_FALSE(line.TakeFocus(nullptr, 0));
+    }
+}
+
+TEST_F(ToolkitTextAndImage, PayloadClickGetsACopy)
+{
+    int plain = 0;
+    LinkPayload seen;
+    ClickableTextControl link(nullptr, nullptr, L"link", LinkPayload { { 2, 3 } }, [&] { ++plain; },
+                              [&](LinkPayload p) {
+                                  seen = p;
+                                  p[2] = 9;
+                                  p[7] = 7;
+                              },
+                              true, false, false);
+    link.OnClicked();
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(seen, (LinkPayload { { 2, 3 } }));
+    EXPECT_EQ(link.GetPayload(), (LinkPayload { { 2, 3 } }));
+
+    ClickableTextControl noPayloadCallback(nullptr, nullptr, L"x", {}, [] {}, nullptr, true, false, false);
+    EXPECT_THROW(noPayloadCallback.OnClicked(), std::bad_function_call);
+    ClickableTextControl simple(nullptr, nullptr, [&] { ++plain; }, true, false, false);
+    simple.OnClicked();
+    EXPECT_EQ(plain, 1);
+}
+
+TEST_F(ToolkitTextAndImage, DynamicTextColumnsAndRows)
+{
+    struct Row {
+        std::vector<unsigned> widths;
+        unsigned area;
+        std::vector<unsigned> fitted;
+    } rows[] = {
+        { { 300, 50 }, 220, { 150, 50 } },         // available 200: share 175, rest 150
+        { { 100, 50 }, 220, { 100, 50 } },         // fits
+        { { 300, 50 }, 10, { 300, 50 } },          // narrower than the indent: nothing shrinks
+        { { 300, 250, 40 }, 50, { 300, 250, 40 } }, // narrow columns wider than the area
+        { { 200, 200 }, 220, { 100, 100 } },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DynamicTextDialogComponent::FitColumns(r.widths, r.area, 20), r.fitted) << r.area;
+
+    DynamicTextDialogComponent empty(nullptr, nullptr, 1, nullptr, {});
+    EXPECT_EQ(empty.RowCount(), 1u);
+    EXPECT_EQ(empty.ColumnCount(), 1u);
+    EXPECT_EQ(empty.GetPreferredHeight(), ScaleY(16) + 1);
+    DynamicTextElement a(L"a", false), b(L"b", false);
+    DynamicTextDialogComponent gappy(nullptr, nullptr, 1, nullptr, { { 0, { { 1, &a } } }, { 2, { { 0, &b } } } });
+    EXPECT_EQ(gappy.RowCount(), 3u);
+    EXPECT_EQ(gappy.ColumnCount(), 2u);
+    EXPECT_EQ(gappy.GetPreferredHeight(), 3 * ScaleY(16) + 1);
+}
+
+// A row that shows the windowless separator, an image, both info headers and a text link.
+class ShowcaseRow : public DialogComponent {
+public:
+    ShowcaseRow(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent, std::wstring image)
+        : DialogComponent(buffer, navigation, id, parent)
+        , m_imageFile(std::move(image))
+    {
+    }
+    int GetPreferredValueWidth() override { return ScaleX(350); }
+    int GetPreferredHeight() override { return 200; }
+    void OnStateChanged(int) override { }
+    void Create(plat::HWND parentWindow, const RECT& area) override
+    {
+        DialogComponent::Create(parentWindow, area);
+        if (separator)
+            return;
+        auto* parent = plat::mfc::CWnd::FromHandle(parentWindow);
+        separator = new SeparatorControl(m_buffer, this);
+        separator->Create(area);
+        image = new ImageControl(m_buffer, this, m_imageFile);
+        image->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 2));
+        staticHeader = new StaticInfoHeaderControl(m_buffer, this, Item(0, 3100, L"Printer status"));
+        staticHeader->Create(area, parent, static_cast<plat::UINT>(m_id * 256 + 3));
+        clickHeader = new ClickableInfoHeaderControl(m_buffer, this, Item(0, 0, L"Open the queue"), [this] { ++headerClicks; });
+        clickHeader->Create(area, parent, static_cast<plat::UINT>(m_id * 256 + 4));
+        link = new ClickableTextControl(m_buffer, this, [this] { ++linkClicks; }, true, false, true);
+        link->Create(parent, area, static_cast<plat::UINT>(m_id * 256 + 5));
+        link->SetText(L"Show details");
+    }
+    void SetRect(const RECT& rect) override
+    {
+        DialogComponent::SetRect(rect);
+        if (!separator)
+            return;
+        int l = rect.left, t = rect.top, r = rect.right;
+        staticHeader->SetHeaderBand(RECT { 0, 0, 0, 40 });
+        staticHeader->SetRect(RECT { l, t, r, t + 40 });
+        clickHeader->SetHeaderBand(RECT { 0, 0, 0, 40 });
+        clickHeader->SetRect(RECT { l, t + 40, r, t + 80 });
+        separator->SetRect(RECT { l, t + 80, r, t + 90 });
+        link->SetRect(RECT { l, t + 90, l + 300, t + 112 });
+        image->SetRect(RECT { l + 300, t + 80, r, rect.bottom });
+    }
+
+    SeparatorControl* separator { nullptr };
+    ImageControl* image { nullptr };
+    StaticInfoHeaderControl* staticHeader { nullptr };
+    ClickableInfoHeaderControl* clickHeader { nullptr };
+    ClickableTextControl* link { nullptr };
+    int headerClicks { 0 }, linkClicks { 0 };
+
+private:
+    std::wstring m_imageFile;
+};
+
+TEST_F(ToolkitTextAndImage, DialogRendersAndLinksTakeClicks)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    std::wstring picture = WritePng("picture.png", 400, 300);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Support", 3100, L"Support", plat::RECT {},
+                                                          plat::RECT {}, nullptr, true);
+    IPane* content = dialog->GetPane(7);
+    CreateGroupHeaderDialogComponent(content, 101, 1)->SetLabel(L"Contact", false);
+    ActionCallback webCallback, mailCallback;
+    DynamicTextElement caption(L"For help:", false), web(L"Web site", &webCallback, false),
+        mail(L"Write to support", &mailCallback, true), blank(L" ", false);
+    DynamicTextElements cells { { 0, { { 0, &caption } } }, { 1, { { 0, &web }, { 1, &mail } } }, { 2, { { 0, &blank } } } };
+    auto* grid = static_cast<DynamicTextDialogComponent*>(CreateDynamicTextDialogComponent(content, 101, 2, cells));
+    ASSERT_NE(grid, nullptr);
+    auto* stack = dynamic_cast<StackPaneComponent*>(content);
+    auto* showcase = new ShowcaseRow(stack->GetDoubleBuffer(), stack->GetNavigationManager(), 3, stack, picture);
+    ASSERT_TRUE(stack->AddComponent(showcase, 101));
+    dialog->SetButtonBarVisible(true);
+    ActionCallback ok;
+    dialog->AddButton(0, &ok, 94);
+    dialog->GetButton(0)->SetItem(Item(0, 0, L"OK"));
+
+    std::string png = (m_root.tmp() / "support.png").string();
+    plat::RECT webWindow {}, webCell {};
+    int result = RunModal(*dialog, [&] {
+        PumpModal();
+        plat::HWND webLink = grid->CellControl(1, 0)->ControlWindow();
+        ASSERT_NE(webLink, nullptr);
+        plat::GetWindowRect(webLink, &webWindow);
+        webCell = *grid->CellRect(1, 0);
+        // The window is the text's box: a click beside the text inside the cell misses.
+        plat::ui::Click(plat::POINT { webWindow.right + 3, (webWindow.top + webWindow.bottom) / 2 });
+        plat::ui::Click(plat::POINT { (webWindow.left + webWindow.right) / 2, (webWindow.top + webWindow.bottom) / 2 });
+        plat::RECT r;
+        plat::GetWindowRect(grid->CellControl(1, 1)->ControlWindow(), &r);
+        plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        plat::GetWindowRect(showcase->clickHeader->ControlWindow(), &r);
+        plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        plat::GetWindowRect(showcase->link->ControlWindow(), &r);
+        plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+        PumpModal();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(webCallback.calls, 1);
+    EXPECT_EQ(webCallback.lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(dialog.get())));
+    EXPECT_EQ(mailCallback.calls, 1);
+    EXPECT_EQ(showcase->headerClicks, 1);
+    EXPECT_EQ(showcase->linkClicks, 1);
+    EXPECT_LT(webWindow.right - webWindow.left, webCell.right - webCell.left + 1);
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+}
+
+} // namespace
