@@ -4,6 +4,7 @@
 
 #include "components/DynamicText.h"
 #include "components/Panes.h"
+#include "controls/ButtonControls.h"
 #include "controls/PassiveControls.h"
 #include "controls/TextLinkControls.h"
 #include "factory/ComponentFactory.h"
@@ -141,6 +142,67 @@ TEST_F(ToolkitTextAndImage, DynamicTextColumnsAndRows)
     EXPECT_EQ(gappy.GetPreferredHeight(), 3 * ScaleY(16) + 1);
 }
 
+// A drawing host over a plain bitmap.
+class BitmapHost : public IDoubleBuffer {
+public:
+    void Present(IDraw*) override { }
+    void SetDrawingEnabled(bool) override { }
+    Gp::Graphics* GetGraphics(IDraw*) override { return &m_graphics; }
+    void Resize(IDraw*) override { }
+    void SaveToPng(const std::wstring&) override { }
+
+private:
+    Gp::Bitmap m_bitmap { 400, 100 };
+    Gp::Graphics m_graphics { &m_bitmap };
+};
+
+TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
+{
+    BitmapHost host;
+    std::unique_ptr<Gp::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(11, 5, 0));
+    auto measured = [&](const std::wstring& text) {
+        Gp::RectF box;
+        host.GetGraphics(nullptr)->MeasureString(text.c_str(), static_cast<plat::INT>(text.size()), font.get(),
+                                                 Gp::RectF(0, 0, 0, 0), nullptr, &box);
+        return static_cast<int>(box.Width + 1.0f);
+    };
+    const std::wstring shortText = L"OK", midText = L"Print all pages now",
+                       longText = L"Print every page of the document in the best quality there is";
+    ASSERT_LT(measured(shortText), 86);
+    ASSERT_GT(measured(midText), 86);
+    ASSERT_LT(measured(midText), 200);
+    ASSERT_GT(measured(longText), 200);
+    struct Row {
+        std::wstring text;
+        int width;
+    } rows[] = { { shortText, 86 }, { midText, measured(midText) }, { longText, 200 } };
+    for (const Row& r : rows) {
+        PushButtonControl plain(&host, nullptr, Item(0, 0, r.text), [] {});
+        LeftAlignButtonControl left(&host, nullptr, Item(0, 0, r.text), [] {});
+        EXPECT_EQ(plain.GetPreferredWidth(nullptr), r.width);
+        EXPECT_EQ(left.GetPreferredWidth(nullptr), 6 + r.width + 20);
+    }
+
+    // An empty menu button measures 0 and keeps it.
+    MenuButtonControl menu(nullptr, nullptr, Item(0, 0, L""), [] {});
+    EXPECT_EQ(menu.GetWidth(), 0);
+    menu.SetItem(Item(0, 0, L"Settings"));
+    EXPECT_EQ(menu.GetWidth(), 0);
+
+    BitmapButtonControl bitmap(&host, nullptr, Item(0, 3100, L""), [] {});
+    EXPECT_EQ(bitmap.GetWidth(), 86); // no image yet
+    bitmap.SetStyle(4);               // loads the image
+    EXPECT_EQ(bitmap.GetWidth(), 16);
+    bitmap.SetStyle(10);
+    EXPECT_GT(bitmap.GetHeight(), 0);
+    bitmap.SetRect(RECT { 10, 20, 50, 40 });
+    bitmap.SetBorderSides(1 | 2);
+    std::vector<RECT> lines = bitmap.BorderLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(SameRect(lines[0], RECT { 10, 20, 49, 20 }));
+    EXPECT_TRUE(SameRect(lines[1], RECT { 10, 39, 49, 39 }));
+}
+
 // A row that shows the windowless separator, an image, both info headers and a text link.
 class ShowcaseRow : public DialogComponent {
 public:
@@ -169,6 +231,13 @@ public:
         link = new ClickableTextControl(m_buffer, this, [this] { ++linkClicks; }, true, false, true);
         link->Create(parent, area, static_cast<plat::UINT>(m_id * 256 + 5));
         link->SetText(L"Show details");
+        leftButton = new LeftAlignButtonControl(m_buffer, this, Item(0, 0, L"Left text"), [] {});
+        leftButton->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 6), 0);
+        menuButton = new MenuButtonControl(m_buffer, this, Item(0, 0, L"Menu entry"), [] {});
+        menuButton->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 7));
+        bitmapButton = new BitmapButtonControl(m_buffer, this, Item(0, 3100, L""), [] {});
+        bitmapButton->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 8), 0);
+        bitmapButton->SetBorderSides(1 | 2);
     }
     void SetRect(const RECT& rect) override
     {
@@ -183,6 +252,9 @@ public:
         separator->SetRect(RECT { l, t + 80, r, t + 90 });
         link->SetRect(RECT { l, t + 90, l + 300, t + 112 });
         image->SetRect(RECT { l + 300, t + 80, r, rect.bottom });
+        leftButton->SetRect(RECT { l + 10, t + 120, l + 130, t + 144 });
+        menuButton->SetRect(RECT { l + 10, t + 150, l + 130, t + 166 });
+        bitmapButton->SetRect(RECT { l + 150, t + 120, l + 190, t + 160 });
     }
 
     SeparatorControl* separator { nullptr };
@@ -190,6 +262,9 @@ public:
     StaticInfoHeaderControl* staticHeader { nullptr };
     ClickableInfoHeaderControl* clickHeader { nullptr };
     ClickableTextControl* link { nullptr };
+    PushButtonControl* leftButton { nullptr };
+    MenuButtonControl* menuButton { nullptr };
+    BitmapButtonControl* bitmapButton { nullptr };
     int headerClicks { 0 }, linkClicks { 0 };
 
 private:
