@@ -6,6 +6,7 @@
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
 #include "controls/PassiveControls.h"
+#include "controls/StatusControls.h"
 #include "controls/TextLinkControls.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/Dpi.h"
@@ -203,6 +204,44 @@ TEST_F(ToolkitTextAndImage, PushButtonFamilyWidthsAndBorders)
     EXPECT_TRUE(SameRect(lines[1], RECT { 10, 39, 49, 39 }));
 }
 
+TEST_F(ToolkitTextAndImage, StatusRowsPlaceTheirRuns)
+{
+    BitmapHost host;
+    ConsumableStatusControl consumable(&host, nullptr);
+    consumable.LoadSkin();
+    consumable.SetRect(RECT { 0, 0, 432, 80 });
+    consumable.SetItems({ Item(0, 3100, L"Black<BR>low"), Item(0, 0, L"WWWWWWWWWWWWWWWW tail") });
+    auto runs = consumable.PlaceRuns(0);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(std::tuple(runs[0].box.X, runs[0].box.Y), std::tuple(22 + 30, 12));
+    EXPECT_EQ(std::tuple(runs[1].box.X, runs[1].box.Y), std::tuple(22 + 30, 12 + 18));
+    // One run wider than a line is cut at 60; nothing follows it on that line.
+    runs = consumable.PlaceRuns(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].box.X, 122 + 30);
+    EXPECT_EQ(runs[0].box.Width, 60);
+
+    MediaStatusControl media(&host, nullptr);
+    media.SetRect(RECT { 0, 0, 400, 160 });
+    std::vector<Item> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back(Item(0, 3100, L"Plain paper"));
+    items.push_back(Item(0, 3100, L"<B>Roll 2:</B> photo paper<BR>glossy, wider than the rest"));
+    media.SetItems(items);
+    runs = media.PlaceRuns(4);
+    ASSERT_EQ(runs.size(), 3u); // bold, regular and the broken line, all on one line
+    EXPECT_EQ(runs[0].run.flags & TextRun::kBold, TextRun::kBold);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].box.Y, 10 + 30 * 4 + 3);
+        if (i > 0) {
+            EXPECT_EQ(runs[i].box.X, runs[i - 1].box.X + runs[i - 1].box.Width);
+        }
+    }
+    int allFive = media.GetTotalWidth();
+    media.SetItems(std::vector<Item>(items.begin(), items.begin() + 4));
+    EXPECT_GT(allFive, media.GetTotalWidth()); // the fifth, not shown, still counts
+}
+
 // A row that shows the windowless separator, an image, both info headers and a text link.
 class ShowcaseRow : public DialogComponent {
 public:
@@ -212,7 +251,7 @@ public:
     {
     }
     int GetPreferredValueWidth() override { return ScaleX(350); }
-    int GetPreferredHeight() override { return 200; }
+    int GetPreferredHeight() override { return 340; }
     void OnStateChanged(int) override { }
     void Create(plat::HWND parentWindow, const RECT& area) override
     {
@@ -238,6 +277,13 @@ public:
         bitmapButton = new BitmapButtonControl(m_buffer, this, Item(0, 3100, L""), [] {});
         bitmapButton->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 8), 0);
         bitmapButton->SetBorderSides(1 | 2);
+        media = new MediaStatusControl(m_buffer, this);
+        media->Create(L"", area, parent, static_cast<plat::UINT>(m_id * 256 + 9));
+        media->SetIcon(3100);
+        media->SetItems({ Item(0, 3100, L"<B>Roll 1:</B> plain paper"), Item(0, 3100, L"Roll 2: photo<BR>gloss") });
+        consumable = new ConsumableStatusControl(m_buffer, this);
+        consumable->Create(L"", area, parent, static_cast<plat::UINT>(m_id * 256 + 10));
+        consumable->SetItems({ Item(0, 3100, L"<B>Black</B><BR>20 %"), Item(0, 3100, L"Cyan<BR>80 %") });
     }
     void SetRect(const RECT& rect) override
     {
@@ -255,6 +301,8 @@ public:
         leftButton->SetRect(RECT { l + 10, t + 120, l + 130, t + 144 });
         menuButton->SetRect(RECT { l + 10, t + 150, l + 130, t + 166 });
         bitmapButton->SetRect(RECT { l + 150, t + 120, l + 190, t + 160 });
+        media->SetRect(RECT { l, t + 200, l + 300, t + 280 });
+        consumable->SetRect(RECT { l, t + 280, r, t + 340 });
     }
 
     SeparatorControl* separator { nullptr };
@@ -265,6 +313,8 @@ public:
     PushButtonControl* leftButton { nullptr };
     MenuButtonControl* menuButton { nullptr };
     BitmapButtonControl* bitmapButton { nullptr };
+    MediaStatusControl* media { nullptr };
+    ConsumableStatusControl* consumable { nullptr };
     int headerClicks { 0 }, linkClicks { 0 };
 
 private:
