@@ -10,9 +10,6 @@ namespace {
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
-// Lets glyphs overhang the layout box; the platform layer has no name for it.
-constexpr int kNoFitBlackBox = 0x0004;
-
 int FirstValue(const Item& item) { return item.values.empty() ? 0 : item.values.front(); }
 
 } // namespace
@@ -54,7 +51,7 @@ void StatusControlBase::MakeFormat(Gp::StringFormat& format)
     format.SetAlignment(Gp::StringAlignmentNear);
     format.SetLineAlignment(Gp::StringAlignmentCenter);
     format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
-    format.SetFormatFlags(format.GetFormatFlags() | Gp::StringFormatFlagsNoWrap | kNoFitBlackBox);
+    format.SetFormatFlags(format.GetFormatFlags() | Gp::StringFormatFlagsNoWrap | kStringFormatNoFitBlackBox);
 }
 
 int StatusControlBase::MeasureRun(const TextRun& run)

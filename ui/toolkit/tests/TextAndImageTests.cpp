@@ -5,6 +5,7 @@
 #include "components/DynamicText.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
+#include "controls/PaneHeaderTab.h"
 #include "controls/PassiveControls.h"
 #include "controls/StatusControls.h"
 #include "controls/TextLinkControls.h"
@@ -143,6 +144,16 @@ TEST_F(ToolkitTextAndImage, DynamicTextColumnsAndRows)
     EXPECT_EQ(gappy.GetPreferredHeight(), 3 * ScaleY(16) + 1);
 }
 
+// A component that only owns controls.
+class Leafless : public Component {
+public:
+    Leafless()
+        : Component(nullptr, nullptr, 1, nullptr, nullptr)
+    {
+    }
+    void Create(plat::HWND, const RECT&) override { }
+};
+
 // A drawing host over a plain bitmap.
 class BitmapHost : public IDoubleBuffer {
 public:
@@ -242,6 +253,26 @@ TEST_F(ToolkitTextAndImage, StatusRowsPlaceTheirRuns)
     EXPECT_GT(allFive, media.GetTotalWidth()); // the fifth, not shown, still counts
 }
 
+TEST_F(ToolkitTextAndImage, PaneHeaderTabs)
+{
+    BitmapHost host;
+    Leafless pane;
+    short selected = -1;
+    auto* first = new PaneHeaderTabControl(&host, &pane, [&](short i) { selected = i; }, 3, L"");
+    EXPECT_EQ(first->GetPreferredWidth(), 56);
+    first->SetRect(RECT { 0, 0, 120, 18 });
+    float plain = first->TitleBox().Width;
+    first->SetIcon(3100);
+    EXPECT_FLOAT_EQ(plain - first->TitleBox().Width, 18 - 5);
+    first->OnClicked();
+    EXPECT_EQ(selected, 3);
+    EXPECT_FALSE(first->TakeFocus(nullptr, kTab)); // the only header of its pane
+    auto* second = new PaneHeaderTabControl(&host, &pane, nullptr, 4, L"Media");
+    EXPECT_GT(second->GetPreferredWidth(), 56);
+    EXPECT_TRUE(first->TakeFocus(nullptr, kTab));
+    EXPECT_THROW(second->OnClicked(), std::bad_function_call);
+}
+
 // A row that shows the windowless separator, an image, both info headers and a text link.
 class ShowcaseRow : public DialogComponent {
 public:
@@ -284,6 +315,12 @@ public:
         consumable = new ConsumableStatusControl(m_buffer, this);
         consumable->Create(L"", area, parent, static_cast<plat::UINT>(m_id * 256 + 10));
         consumable->SetItems({ Item(0, 3100, L"<B>Black</B><BR>20 %"), Item(0, 3100, L"Cyan<BR>80 %") });
+        tabA = new PaneHeaderTabControl(m_buffer, this, [](short) {}, 0, L"Paper");
+        tabA->Create(plat::POINT { area.left, area.top }, parent, static_cast<plat::UINT>(m_id * 256 + 11));
+        tabA->SetSelectedLook(true);
+        tabB = new PaneHeaderTabControl(m_buffer, this, [](short) {}, 1, L"Layout");
+        tabB->Create(plat::POINT { area.left, area.top }, parent, static_cast<plat::UINT>(m_id * 256 + 12));
+        tabB->SetIcon(3100);
     }
     void SetRect(const RECT& rect) override
     {
@@ -303,6 +340,9 @@ public:
         bitmapButton->SetRect(RECT { l + 150, t + 120, l + 190, t + 160 });
         media->SetRect(RECT { l, t + 200, l + 300, t + 280 });
         consumable->SetRect(RECT { l, t + 280, r, t + 340 });
+        tabA->SetRect(RECT { l + 200, t + 120, l + 200 + tabA->GetPreferredWidth(), t + 138 });
+        tabB->SetRect(RECT { l + 201 + tabA->GetPreferredWidth(), t + 120,
+                             l + 201 + tabA->GetPreferredWidth() + tabB->GetPreferredWidth(), t + 138 });
     }
 
     SeparatorControl* separator { nullptr };
@@ -315,6 +355,8 @@ public:
     BitmapButtonControl* bitmapButton { nullptr };
     MediaStatusControl* media { nullptr };
     ConsumableStatusControl* consumable { nullptr };
+    PaneHeaderTabControl* tabA { nullptr };
+    PaneHeaderTabControl* tabB { nullptr };
     int headerClicks { 0 }, linkClicks { 0 };
 
 private:
