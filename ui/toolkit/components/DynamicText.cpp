@@ -3,6 +3,7 @@
 #include "controls/StaticControls.h"
 #include "controls/TextLinkControls.h"
 #include "graphics/Dpi.h"
+#include "layout/PaneLayouts.h"
 
 #include "plat/mfc/AfxWnd.h"
 
@@ -80,29 +81,12 @@ void DynamicTextDialogComponent::Create(plat::HWND parentWindow, const RECT& are
 std::vector<unsigned> DynamicTextDialogComponent::FitColumns(std::vector<unsigned> widths, unsigned areaWidth,
                                                              unsigned indent)
 {
-    // Unsigned on purpose: an area narrower than the indent, or narrow columns wider than the
-    // area, leave a huge remainder, and nothing shrinks.
+    // Unsigned on purpose: an area narrower than the indent leaves a huge width; nothing shrinks.
     unsigned total = 0;
     for (unsigned w : widths)
         total += w;
-    unsigned available = areaWidth - indent;
-    if (available >= total || widths.empty())
-        return widths;
-    unsigned share = total / static_cast<unsigned>(widths.size());
-    unsigned wide = 0, rest = available;
-    for (unsigned w : widths) {
-        if (w >= share)
-            ++wide;
-        else
-            rest -= w;
-    }
-    if (wide == 0)
-        return widths;
-    unsigned cap = rest / wide;
-    for (unsigned& w : widths)
-        if (w > cap)
-            w = cap;
-    return widths;
+    unsigned share = widths.empty() ? 0 : total / static_cast<unsigned>(widths.size());
+    return ShareWidths(std::move(widths), areaWidth - indent, std::max(share, 1u));
 }
 
 void DynamicTextDialogComponent::LayoutCells(const RECT& area)

@@ -538,6 +538,31 @@ bool SettingsDialogLayoutManager::Navigate(INavigate* current, int direction)
     return WalkPanes(m_panes, a, direction, [this](int index, int d) { return NextPaneIndex(index, d); });
 }
 
+std::vector<unsigned> ShareWidths(std::vector<unsigned> widths, unsigned available, unsigned share)
+{
+    unsigned total = 0;
+    for (unsigned w : widths)
+        total += w;
+    if (available >= total || widths.empty())
+        return widths;
+    if (share == 0)
+        share = available / static_cast<unsigned>(widths.size());
+    unsigned wide = 0, rest = available;
+    for (unsigned w : widths) {
+        if (w >= share)
+            ++wide;
+        else
+            rest -= w;
+    }
+    if (wide == 0)
+        return widths;
+    unsigned cap = rest / wide;
+    for (unsigned& w : widths)
+        if (w > cap)
+            w = cap;
+    return widths;
+}
+
 // Custom page sizes.
 
 int CustomPageSizesDialogLayoutManager::NextPaneIndex(int index, int direction)

@@ -123,6 +123,11 @@ protected:
     int m_minimumWidth { 0 };
 };
 
+// Fits widths into `available` when their sum exceeds it: those below `share` keep theirs, the
+// others split the rest equally (at most); `share` 0 means available / count. Unsigned: a
+// remainder that wraps shrinks nothing.
+std::vector<unsigned> ShareWidths(std::vector<unsigned> widths, unsigned available, unsigned share = 0);
+
 // The custom page sizes window: content pane under 11, a fixed width.
 class CustomPageSizesDialogLayoutManager : public SettingsDialogLayoutManager {
 public:
