@@ -212,6 +212,8 @@ void PaneComponent::SetRect(const RECT& rect)
 void PaneComponent::Navigate(INavigate* from, int direction)
 {
     SetKeyboardMode(true);
+    if (m_headers.size() > 1 && MoveAmongHeaders(from, direction))
+        return;
     if (m_layout && m_layout->Navigate(from, direction))
         return;
     if (m_parent && m_parent->GetId() != 22 && m_parent->GetId() != 23) {
@@ -232,9 +234,41 @@ bool PaneComponent::TakeFocus(INavigate* from, int direction)
 {
     if (direction < 0 || direction > 7)
         return false;
-    if (!from)
-        return m_layout ? m_layout->Navigate(nullptr, direction) : false;
+    if (!from) {
+        if (m_headers.size() < 2)
+            return m_layout ? m_layout->Navigate(nullptr, direction) : false;
+        PaneHeaderTabControl* selected = GetHeader(m_selectedTab);
+        return selected && m_selectedTab < static_cast<short>(m_headers.size())
+            && selected->TakeFocus(nullptr, direction);
+    }
     return Component::TakeFocus(from, direction);
+}
+
+bool PaneComponent::MoveAmongHeaders(INavigate* from, int direction)
+{
+    for (auto it = m_headers.begin(); it != m_headers.end(); ++it) {
+        if (static_cast<INavigate*>(it->second) != from)
+            continue;
+        if (direction == kDown) {
+            auto tab = m_tabPanes.find(m_selectedTab);
+            return tab != m_tabPanes.end() && tab->second->TakeFocus(nullptr, kDown);
+        }
+        if (direction == kUp)
+            return true; // the focus stays on the header
+        auto target = it;
+        if (direction == kRight) {
+            if (std::next(it) != m_headers.end())
+                target = std::next(it);
+        } else if (it != m_headers.begin()) {
+            target = std::prev(it);
+        }
+        if (!target->second->TakeFocus(from, direction))
+            return false;
+        target->second->OnClicked(); // selects its tab
+        SetSelectedTabIndex(target->first);
+        return true;
+    }
+    return false;
 }
 
 StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,

@@ -76,6 +76,7 @@ protected:
 private:
     void CreateHeaders(plat::HWND parentWindow, const RECT& area);
     void PlaceHeaders(const RECT& rect);
+    bool MoveAmongHeaders(INavigate* from, int direction);
     std::map<short, std::wstring> m_tabTitles;
     std::map<short, int> m_tabIcons;
     std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list

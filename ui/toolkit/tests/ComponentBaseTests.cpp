@@ -93,6 +93,17 @@ TEST_F(ToolkitPaneTabs, TabsHeadersAndSelection)
     EXPECT_EQ(pane.GetHeader(1)->GetDrawState(), 1);
     pane.SelectTab(9); // no such tab: the old one is hidden, the index stays
     EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    // Arrows walk the headers and select their tabs; the ends stay put.
+    pane.Navigate(pane.GetHeader(1), kRight);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 2);
+    pane.Navigate(pane.GetHeader(2), kRight);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 2);
+    pane.Navigate(pane.GetHeader(2), kLeft);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    pane.Navigate(pane.GetHeader(0), kShiftTab);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 0);
+    pane.Navigate(pane.GetHeader(0), kUp);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 0);
     pane.SetTabIcon(2, 3100);
     EXPECT_TRUE(pane.GetHeader(2)->IconShown());
     pane.ClearTabIcon(2);
