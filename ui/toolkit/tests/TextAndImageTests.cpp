@@ -5,6 +5,7 @@
 #include "components/DynamicText.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
+#include "controls/DialogControls.h"
 #include "controls/PaneHeaderTab.h"
 #include "controls/PassiveControls.h"
 #include "controls/StatusControls.h"
@@ -271,6 +272,27 @@ TEST_F(ToolkitTextAndImage, PaneHeaderTabs)
     EXPECT_GT(second->GetPreferredWidth(), 56);
     EXPECT_TRUE(first->TakeFocus(nullptr, kTab));
     EXPECT_THROW(second->OnClicked(), std::bad_function_call);
+}
+
+TEST_F(ToolkitTextAndImage, CustomPageSizesPaneHasASecondColumn)
+{
+    Gp::Bitmap bitmap(400, 100);
+    Gp::Graphics g(&bitmap);
+    CustomPageSizesPaneControl pane(nullptr, nullptr, nullptr);
+    pane.SetRect(RECT { 0, 0, 400, 100 });
+    pane.LoadSkin();
+    pane.DrawHeader(&g);
+    pane.DrawExtra(&g);
+    auto at = [&](int x, int y) {
+        Gp::Color c;
+        bitmap.GetPixel(x, y, &c);
+        return c.GetValue();
+    };
+    Gp::ARGB line = CGraphicalResourceManager::GetInstance()->GetGdiplusColor(51, 5, 2);
+    EXPECT_EQ(at(199, 60), line); // the column line below the band
+    EXPECT_NE(at(198, 60), line);
+    EXPECT_EQ(at(100, 23), 0u);   // the background strip starts at the column
+    EXPECT_NE(at(300, 23), 0u);
 }
 
 // A row that shows the windowless separator, an image, both info headers and a text link.
