@@ -17,10 +17,13 @@
 #include "SampleDialog.h"
 
 #include "plat/GdiPlus.h"
+#include "plat/UiDriver.h"
+#include "plat/mfc/AfxWnd.h"
 #include "plat/Text.h"
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 using namespace qelan;
@@ -73,6 +76,21 @@ TEST_F(ToolkitTextAndImage, ImageFitsItsArea)
     broken.SetRect(RECT { 0, 0, 330, 250 });
     EXPECT_EQ(broken.GetImageWidth(), 0);
     EXPECT_EQ(broken.ImagePlacement().Width, 0);
+}
+
+TEST_F(ToolkitTextAndImage, ImageFileReplacedFromAnotherThread)
+{
+    std::wstring first = WritePng("first.png", 40, 30), second = WritePng("second.png", 80, 20);
+    ImageControl image(nullptr, nullptr, first);
+    // Before the window exists the reload message cannot arrive; the name is kept.
+    image.SetFileName(second);
+    EXPECT_EQ(image.GetImageWidth(), 40);
+    ASSERT_TRUE(image.Create(0, 0, plat::mfc::CWnd::FromHandle(Plain(0, 0, 200, 200)), 7));
+    std::thread writer([&] { image.SetFileName(second); });
+    writer.join();
+    plat::ui::PumpUntilIdle();
+    EXPECT_EQ(image.GetImageWidth(), 80);
+    EXPECT_EQ(image.GetImageHeight(), 20);
 }
 
 TEST_F(ToolkitTextAndImage, SeparatorRuleAndFocus)
