@@ -2,6 +2,7 @@
 
 #include "controls/Control.h"
 #include "graphics/DoubleBuffer.h"
+#include "windows/SettingsDialog.h"
 
 #include <algorithm>
 
@@ -127,6 +128,12 @@ IDialog* Component::GetDialog()
     while (root->m_parent)
         root = root->m_parent;
     return root->m_dialog;
+}
+
+void Component::ShowInfo(plat::POINT screenPoint)
+{
+    if (auto* main = dynamic_cast<IMainDialog*>(GetDialog()))
+        main->ShowInfoWindow(GetName(), screenPoint, this);
 }
 
 void Component::SetKeyboardMode(bool on)

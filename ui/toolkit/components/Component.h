@@ -53,6 +53,8 @@ public:
     CNavigationManager* GetNavigationManager() const { return m_navigation; }
     IDoubleBuffer* GetDoubleBuffer() const { return m_buffer; }
     IDialog* GetDialog();
+    // Asks the owning dialog, when it is the main dialog, to show the name at the point.
+    void ShowInfo(plat::POINT screenPoint);
     void AddControl(Control* control) { m_controls.push_back(control); }
     void RemoveControl(Control* control);
     void AddChild(Component* child) { m_children.push_back(child); }

@@ -2,10 +2,15 @@
 
 #include "components/DialogComponent.h"
 #include "controls/DialogControls.h"
+#include "controls/PaneHeaderTab.h"
+#include "graphics/Dpi.h"
 #include "layout/PaneLayouts.h"
 #include "windows/SettingsDialog.h"
 
 #include "plat/mfc/AfxWnd.h"
+
+#include <algorithm>
+#include <new>
 
 namespace qelan {
 
@@ -72,6 +77,109 @@ void PaneComponent::Create(plat::HWND parentWindow, const RECT& area)
         if (auto* dialog = dynamic_cast<SettingsDialog*>(GetDialog()))
             m_dialogStyle = dialog->GetKind();
     CreatePaneControl(parentWindow, area);
+    CreateHeaders(parentWindow, area);
+}
+
+void PaneComponent::CreateHeaders(plat::HWND parentWindow, const RECT& area)
+{
+    switch (m_layoutKind) {
+    case 2: case 3: case 5: case 8: case 9: case 11: break;
+    default: return;
+    }
+    if (!m_headers.empty())
+        return;
+    auto* parent = plat::mfc::CWnd::FromHandle(parentWindow);
+    auto make = [&](short index, const std::wstring& title, bool selected) {
+        auto* header = new PaneHeaderTabControl(m_buffer, this, [this](short i) { SelectTab(i); }, index, title);
+        m_headers[index] = header;
+        header->Create(plat::POINT { area.left, area.top }, parent, static_cast<plat::UINT>(GetControlId() + index));
+        if (selected)
+            header->SetSelectedLook(true);
+    };
+    if (!m_tabTitles.empty())
+        for (auto& [index, title] : m_tabTitles)
+            make(index, title, index == m_selectedTab);
+    else
+        make(m_tabCount, m_title, true);
+    for (auto& [index, image] : m_tabIcons)
+        if (PaneHeaderTabControl* header = GetHeader(index))
+            header->SetIcon(static_cast<short>(image));
+}
+
+PaneHeaderTabControl* PaneComponent::GetHeader(int index) const
+{
+    auto it = m_headers.find(static_cast<short>(index));
+    return it == m_headers.end() ? nullptr : it->second;
+}
+
+short PaneComponent::AddTab(const std::wstring& title)
+{
+    short index = m_tabCount;
+    if (m_tabTitles.count(index))
+        return index;
+    auto* tab = new (std::nothrow) PaneComponent(m_buffer, m_navigation, GetControlId() + index, this, 10, GetDialog());
+    AddComponent(tab, 29);
+    if (tab) {
+        m_tabPanes[index] = tab;
+        m_tabTitles[index] = title;
+        ++m_tabCount;
+    }
+    return index;
+}
+
+IPane* PaneComponent::GetTab(int index)
+{
+    auto it = m_tabPanes.find(static_cast<short>(index));
+    return it == m_tabPanes.end() ? nullptr : it->second;
+}
+
+void PaneComponent::SelectTab(int index)
+{
+    if (PaneHeaderTabControl* old = GetHeader(m_selectedTab))
+        old->SetSelectedLook(false);
+    if (auto it = m_tabPanes.find(m_selectedTab); it != m_tabPanes.end())
+        it->second->SetVisible(false);
+    if (PaneHeaderTabControl* header = GetHeader(index))
+        header->SetSelectedLook(true);
+    if (auto it = m_tabPanes.find(static_cast<short>(index)); it != m_tabPanes.end()) {
+        m_selectedTab = static_cast<short>(index);
+        it->second->SetVisible(true);
+    }
+}
+
+void PaneComponent::SetTabIcon(int index, int imageId)
+{
+    m_tabIcons[static_cast<short>(index)] = imageId;
+    if (PaneHeaderTabControl* header = GetHeader(index))
+        header->SetIcon(static_cast<short>(imageId));
+}
+
+void PaneComponent::ClearTabIcon(int index)
+{
+    m_tabIcons.erase(static_cast<short>(index));
+    if (PaneHeaderTabControl* header = GetHeader(index))
+        header->ClearIcon();
+}
+
+void PaneComponent::PlaceHeaders(const RECT& rect)
+{
+    std::vector<PaneHeaderTabControl*> shown;
+    std::vector<unsigned> widths;
+    for (auto& [index, header] : m_headers)
+        if (header->ControlWindow()) {
+            shown.push_back(header);
+            widths.push_back(static_cast<unsigned>(header->GetPreferredWidth()));
+        }
+    if (shown.empty())
+        return;
+    widths = ShareWidths(std::move(widths), static_cast<unsigned>(std::max(0L, static_cast<long>(rect.right - rect.left) - 2 * 7)));
+    int top = rect.top + 3, bottom = rect.top + 3 + ScaleY(18) - 1;
+    int x = rect.left + 7 + 1;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        int w = static_cast<int>(widths[i]);
+        shown[i]->SetRect(RECT { x, top, x + w, bottom });
+        x += w + 1;
+    }
 }
 
 void PaneComponent::ArrangeChildren()
@@ -85,6 +193,10 @@ void PaneComponent::ArrangeChildren()
         }
     m_layout->Arrange();
     m_layout->RefreshLayout();
+    for (auto& [index, tab] : m_tabPanes) {
+        tab->ArrangeChildren();
+        tab->SetVisible(index == m_selectedTab);
+    }
 }
 
 void PaneComponent::SetRect(const RECT& rect)
@@ -94,11 +206,14 @@ void PaneComponent::SetRect(const RECT& rect)
     m_rect = rect;
     if (m_paneControl)
         m_paneControl->SetRect(rect);
+    PlaceHeaders(rect);
 }
 
 void PaneComponent::Navigate(INavigate* from, int direction)
 {
     SetKeyboardMode(true);
+    if (m_headers.size() > 1 && MoveAmongHeaders(from, direction))
+        return;
     if (m_layout && m_layout->Navigate(from, direction))
         return;
     if (m_parent && m_parent->GetId() != 22 && m_parent->GetId() != 23) {
@@ -119,9 +234,41 @@ bool PaneComponent::TakeFocus(INavigate* from, int direction)
 {
     if (direction < 0 || direction > 7)
         return false;
-    if (!from)
-        return m_layout ? m_layout->Navigate(nullptr, direction) : false;
+    if (!from) {
+        if (m_headers.size() < 2)
+            return m_layout ? m_layout->Navigate(nullptr, direction) : false;
+        PaneHeaderTabControl* selected = GetHeader(m_selectedTab);
+        return selected && m_selectedTab < static_cast<short>(m_headers.size())
+            && selected->TakeFocus(nullptr, direction);
+    }
     return Component::TakeFocus(from, direction);
+}
+
+bool PaneComponent::MoveAmongHeaders(INavigate* from, int direction)
+{
+    for (auto it = m_headers.begin(); it != m_headers.end(); ++it) {
+        if (static_cast<INavigate*>(it->second) != from)
+            continue;
+        if (direction == kDown) {
+            auto tab = m_tabPanes.find(m_selectedTab);
+            return tab != m_tabPanes.end() && tab->second->TakeFocus(nullptr, kDown);
+        }
+        if (direction == kUp)
+            return true; // the focus stays on the header
+        auto target = it;
+        if (direction == kRight) {
+            if (std::next(it) != m_headers.end())
+                target = std::next(it);
+        } else if (it != m_headers.begin()) {
+            target = std::prev(it);
+        }
+        if (!target->second->TakeFocus(from, direction))
+            return false;
+        target->second->OnClicked(); // selects its tab
+        SetSelectedTabIndex(target->first);
+        return true;
+    }
+    return false;
 }
 
 StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,

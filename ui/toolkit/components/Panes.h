@@ -1,8 +1,9 @@
 #pragma once
-// Panes: container components with a layout manager and a background control. Tabs, headers,
-// scroll bars and toolbars of the main dialog's panes are not built.
+// Panes: container components with a layout manager, a background control, header tabs and tab
+// pages. Scroll bars and toolbars of the main dialog's panes are not built.
 #include "components/Component.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@ class PaneControl;
 class PaneLayoutManager;
 class VerticalStackPaneLayoutManager;
 class DialogComponent;
+class PaneHeaderTabControl;
 
 class IPane : public IStatefulWidget<ItemList> {
 public:
@@ -43,6 +45,17 @@ public:
     void Navigate(INavigate* from, int direction) override;
     bool TakeFocus(INavigate* from, int direction) override;
 
+    // Tab pages: child panes under 0, 1, 2 ...; the selected one is visible.
+    short AddTab(const std::wstring& title);
+    IPane* GetTab(int index);
+    void SetSelectedTabIndex(int index) { m_selectedTab = static_cast<short>(index); }
+    int GetSelectedTabIndex() const { return m_selectedTab; }
+    void SelectTab(int index);
+    void SetTabIcon(int index, int imageId);
+    void ClearTabIcon(int index);
+    int GetHeaderCount() const { return static_cast<int>(m_headers.size()); }
+    PaneHeaderTabControl* GetHeader(int index) const;
+
     void ArrangeChildren();
     PaneLayoutManager* GetLayoutManager() const { return m_layout; }
     PaneControl* GetPaneControl() const { return m_paneControl; }
@@ -59,6 +72,17 @@ protected:
     std::vector<Component*> m_placed;
     std::wstring m_title;
     int m_dialogStyle { 0 };
+
+private:
+    void CreateHeaders(plat::HWND parentWindow, const RECT& area);
+    void PlaceHeaders(const RECT& rect);
+    bool MoveAmongHeaders(INavigate* from, int direction);
+    std::map<short, std::wstring> m_tabTitles;
+    std::map<short, int> m_tabIcons;
+    std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list
+    std::map<short, PaneComponent*> m_tabPanes;       // owned through the child list
+    short m_selectedTab { -1 };
+    short m_tabCount { 0 };
 };
 
 class StackPaneComponent : public PaneComponent {

@@ -447,6 +447,15 @@ void PushButtonControl::LoadSkin()
     m_font.reset(Skin()->GetFont(m_textElement, m_drawState, m_mouseState));
 }
 
+void PushButtonControl::ConfigureStringFormat(Gp::StringFormat* format)
+{
+    format->SetFormatFlags(Gp::StringFormatFlagsNoWrap);
+    format->SetAlignment(Gp::StringAlignmentCenter);
+    format->SetLineAlignment(Gp::StringAlignmentCenter);
+    format->SetHotkeyPrefix(Gp::HotkeyPrefixShow);
+    format->SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+}
+
 void PushButtonControl::Draw()
 {
     if (!m_visible)
@@ -459,16 +468,165 @@ void PushButtonControl::Draw()
     Gp::SolidBrush fill { Gp::Color(m_background) };
     int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
     g->FillRectangle(&fill, m_rect.left, m_rect.top, w, h);
-    Gp::StringFormat format(Gp::StringFormatFlagsNoWrap);
-    format.SetAlignment(Gp::StringAlignmentCenter);
-    format.SetLineAlignment(Gp::StringAlignmentCenter);
-    format.SetHotkeyPrefix(Gp::HotkeyPrefixShow);
-    format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+    Gp::RectF textRect = ToRectF(m_rect);
+    AdjustTextRect(&textRect);
+    Gp::StringFormat format;
+    ConfigureStringFormat(&format);
     Gp::SolidBrush text { Gp::Color(m_textColor) };
-    g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(), ToRectF(m_rect),
-                  &format, &text);
+    g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(), textRect, &format,
+                  &text);
     Gp::Pen pen(Gp::Color(m_border), 1.0f);
     g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
+    DrawFocusFrame(g);
+}
+
+// Left-aligned button.
+
+void LeftAlignButtonControl::ConfigureStringFormat(Gp::StringFormat* format)
+{
+    PushButtonControl::ConfigureStringFormat(format);
+    format->SetAlignment(Gp::StringAlignmentNear);
+}
+
+void LeftAlignButtonControl::AdjustTextRect(Gp::RectF* rect)
+{
+    rect->X += 6;
+    rect->Width -= 6 + 20;
+}
+
+int LeftAlignButtonControl::GetPreferredWidth(Gp::Graphics* graphics)
+{
+    return 6 + PushButtonControl::GetPreferredWidth(graphics) + 20;
+}
+
+// Menu button.
+
+bool MenuButtonControl::Create(int top, int left, plat::mfc::CWnd* parent, plat::UINT id)
+{
+    RECT r { left, top, left + ScaleX(86), top + ScaleY(16) };
+    bool created = BaseButtonControl::Create(r, parent, id);
+    SetRect(r);
+    return created;
+}
+
+void MenuButtonControl::LoadSkin()
+{
+    m_background = Skin()->GetGdiplusColor(0x80000017, m_drawState, m_mouseState);
+    m_textColor = Skin()->GetGdiplusColor(47, m_drawState, m_mouseState);
+    m_border = Skin()->GetGdiplusColor(46, m_drawState, m_mouseState);
+    m_font.reset(Skin()->GetFont(47, m_drawState, m_mouseState));
+}
+
+void MenuButtonControl::ConfigureStringFormat(Gp::StringFormat* format)
+{
+    format->SetFormatFlags(0);
+    format->SetAlignment(Gp::StringAlignmentNear);
+    format->SetLineAlignment(Gp::StringAlignmentCenter);
+    format->SetHotkeyPrefix(Gp::HotkeyPrefixShow);
+    format->SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+}
+
+void MenuButtonControl::AdjustTextRect(Gp::RectF* rect)
+{
+    rect->X += 4;
+    rect->Y += 3 - 2;
+    rect->Width -= 4 + 4;
+    rect->Height = static_cast<Gp::REAL>(ScaleY(16));
+}
+
+int MenuButtonControl::GetWidth()
+{
+    if (m_cachedWidth >= 0)
+        return m_cachedWidth;
+    LoadSkin();
+    Gp::SizeF size = MeasureText(m_font.get(), m_item.text);
+    int measured = static_cast<int>(size.Width);
+    m_cachedWidth = measured != 0 ? measured + 4 + 4 + 2 : 0;
+    return m_cachedWidth;
+}
+
+// Bitmap button.
+
+namespace {
+
+struct BitmapColours {
+    unsigned background, border;
+};
+
+BitmapColours BitmapColoursOf(int style)
+{
+    switch (style) {
+    case 4:
+        return { 0x8000003A, 104 };
+    case 8:
+        return { 0x8000001F, 0x8000001F };
+    case 9:
+        return { 0x8000003D, 121 };
+    default:
+        return { 0x80000039, 103 };
+    }
+}
+
+} // namespace
+
+BitmapButtonControl::~BitmapButtonControl() = default;
+
+void BitmapButtonControl::SetStyle(int style)
+{
+    m_bitmapStyle = style;
+    m_dirty = 1;
+    Redraw();
+}
+
+void BitmapButtonControl::LoadSkin()
+{
+    BitmapColours c = BitmapColoursOf(m_bitmapStyle);
+    m_background = Skin()->GetGdiplusColor(c.background, m_drawState, m_mouseState);
+    m_border = Skin()->GetGdiplusColor(c.border, m_drawState, m_mouseState);
+    int id = m_item.values.empty() ? 0 : m_item.values.front();
+    m_image.reset(Skin()->GetImage(id, 10, m_drawState, m_mouseState));
+}
+
+int BitmapButtonControl::GetWidth()
+{
+    if (!m_image)
+        return ScaleX(86);
+    return m_bitmapStyle == 4 ? ScaleX(16) : static_cast<int>(m_image->GetWidth());
+}
+
+int BitmapButtonControl::GetHeight() { return m_image ? static_cast<int>(m_image->GetHeight()) : ScaleX(24); }
+
+std::vector<RECT> BitmapButtonControl::BorderLines() const
+{
+    int x = m_rect.left, y = m_rect.top, r = m_rect.right - 1, b = m_rect.bottom - 1;
+    std::vector<RECT> lines;
+    if (m_sides & 1)
+        lines.push_back({ x, y, r, y });
+    if (m_sides & 2)
+        lines.push_back({ x, b, r, b });
+    if (m_sides & 4)
+        lines.push_back({ x, y, x, b });
+    if (m_sides & 8)
+        lines.push_back({ r, y, r, b });
+    return lines;
+}
+
+void BitmapButtonControl::Draw()
+{
+    if (!m_visible)
+        return;
+    if (TakeDirty())
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    if (!g)
+        return;
+    Gp::SolidBrush fill { Gp::Color(m_background) };
+    g->FillRectangle(&fill, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    if (m_image)
+        g->DrawImage(m_image.get(), ToRectF(m_rect));
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    for (const RECT& l : BorderLines())
+        g->DrawLine(&pen, l.left, l.top, l.right, l.bottom);
     DrawFocusFrame(g);
 }
 

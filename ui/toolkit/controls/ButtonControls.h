@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qelan {
 
@@ -87,6 +88,9 @@ public:
     virtual int GetTextMargin() { return 0; }
     virtual int GetWidth();
     virtual int GetHeight();
+    virtual void SetStyle(int) { }
+    virtual void ConfigureStringFormat(Gp::StringFormat* format);
+    virtual void AdjustTextRect(Gp::RectF*) { }
     void SetItem(const Item& item);
     const Item& GetItem() const { return m_item; }
     int GetPreferredWidth(Gp::Graphics* graphics) override;
@@ -102,6 +106,53 @@ protected:
     unsigned m_borderElement { 8 };
     Gp::ARGB m_background { 0xFF000000 }, m_textColor { 0xFF000000 }, m_border { 0xFF000000 };
     std::unique_ptr<Gp::Font> m_font;
+};
+
+// Text left-aligned after a margin of 6, with a right spacing of 20 (not scaled).
+class LeftAlignButtonControl : public PushButtonControl {
+public:
+    using PushButtonControl::PushButtonControl;
+    int GetTextMargin() override { return 6; }
+    void ConfigureStringFormat(Gp::StringFormat* format) override;
+    void AdjustTextRect(Gp::RectF* rect) override;
+    int GetPreferredWidth(Gp::Graphics* graphics) override;
+};
+
+// Own colours and text placement; its width is measured once and kept.
+class MenuButtonControl : public PushButtonControl {
+public:
+    using PushButtonControl::PushButtonControl;
+    // Position is (top, left); the window text is not set.
+    virtual bool Create(int top, int left, plat::mfc::CWnd* parent, plat::UINT id);
+    using PushButtonControl::Create;
+    int GetWidth() override;
+    void ConfigureStringFormat(Gp::StringFormat* format) override;
+    void AdjustTextRect(Gp::RectF* rect) override;
+    void LoadSkin() override;
+
+private:
+    int m_cachedWidth { -1 };
+};
+
+// The item's first image stretched over the button; border sides 1 top, 2 bottom, 4 left,
+// 8 right; the colour set follows the style.
+class BitmapButtonControl : public PushButtonControl {
+public:
+    using PushButtonControl::PushButtonControl;
+    ~BitmapButtonControl() override;
+    void SetStyle(int style) override;
+    void SetBorderSides(int sides) { m_sides = sides; }
+    int GetWidth() override;
+    int GetHeight() override;
+    void LoadSkin() override;
+    void Draw() override;
+    // Draw as lines: (x1, y1, x2, y2) per border side set.
+    std::vector<RECT> BorderLines() const;
+
+private:
+    int m_bitmapStyle { 10 };
+    std::unique_ptr<Gp::Bitmap> m_image;
+    int m_sides { 15 };
 };
 
 // The radio button and the check box share their fields; they differ in click, hover and

@@ -21,6 +21,9 @@ inline constexpr plat::UINT kMsgPressed = plat::WM_USER + 16;
 inline constexpr plat::UINT kMsgAcknowledge = plat::WM_USER + 48;
 inline constexpr plat::UINT kMsgRedraw = plat::WM_USER + 50;
 
+// Lets glyphs overhang the layout box; the platform layer has no name for it.
+inline constexpr int kStringFormatNoFitBlackBox = 0x0004;
+
 class Control : public IDraw, public INavigate {
 public:
     Control(IDoubleBuffer* host, Component* owner);

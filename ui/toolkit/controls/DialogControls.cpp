@@ -437,7 +437,9 @@ void PaneControl::LoadSkin()
     m_headerLine = Skin()->GetGdiplusColor(51, m_colorKind, m_mouseState);
 }
 
-void PaneControl::DrawHeader(Gp::Graphics* g)
+void PaneControl::DrawHeader(Gp::Graphics* g) { DrawHeaderBand(g, m_rect.left, m_rect.left + 7); }
+
+void PaneControl::DrawHeaderBand(Gp::Graphics* g, int stripLeft, int lineX)
 {
     int H = ScaleY(18);
     const RECT& r = m_rect;
@@ -446,8 +448,20 @@ void PaneControl::DrawHeader(Gp::Graphics* g)
     Gp::Pen line(Gp::Color(m_headerLine), 1.0f);
     g->DrawLine(&line, r.left, r.top + 3 + H - 1, r.right - 1, r.top + 3 + H - 1);
     Gp::SolidBrush back { Gp::Color(m_background) };
-    g->FillRectangle(&back, r.left, r.top + 1 + H + 3, r.right - r.left, 4);
-    g->DrawLine(&line, r.left + 7, r.top + 3, r.left + 7, r.top + 3 + H - 1);
+    g->FillRectangle(&back, stripLeft, r.top + 1 + H + 3, r.right - stripLeft, 4);
+    g->DrawLine(&line, lineX, r.top + 3, lineX, r.top + 3 + H - 1);
+}
+
+void CustomPageSizesPaneControl::DrawHeader(Gp::Graphics* g)
+{
+    DrawHeaderBand(g, m_rect.left + ScaleX(200), m_rect.left + ScaleX(200) - 1);
+}
+
+void CustomPageSizesPaneControl::DrawExtra(Gp::Graphics* g)
+{
+    Gp::Pen line(Gp::Color(m_headerLine), 1.0f);
+    int x = m_rect.left + ScaleX(200) - 1;
+    g->DrawLine(&line, x, m_rect.top + 3 + ScaleY(18) + 2, x, m_rect.bottom - 1);
 }
 
 void PaneControl::Draw()

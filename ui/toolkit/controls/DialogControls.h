@@ -155,6 +155,8 @@ protected:
     plat::LRESULT OnPaintMsg(plat::WPARAM w, plat::LPARAM l) { return DefWindowProc(plat::WM_PAINT, w, l); }
     plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
     plat::LRESULT OnPressed(plat::WPARAM, plat::LPARAM);
+    // The header band with its background strip from `stripLeft` and its tick line at `lineX`.
+    void DrawHeaderBand(Gp::Graphics* g, int stripLeft, int lineX);
     // The pane is no see-through static: the controls inside it take the mouse.
     plat::LRESULT OnHitTest(plat::WPARAM, plat::LPARAM) { return plat::HTCLIENT; }
 
@@ -170,6 +172,14 @@ protected:
     int m_colorKind { 5 };
     bool m_header { false };
     DECLARE_MESSAGE_MAP()
+};
+
+// The pane control of the custom page sizes window: a second column from ScaleX(200).
+class CustomPageSizesPaneControl : public PaneControl {
+public:
+    using PaneControl::PaneControl;
+    void DrawHeader(Gp::Graphics* graphics) override;
+    void DrawExtra(Gp::Graphics* graphics) override;
 };
 
 } // namespace qelan

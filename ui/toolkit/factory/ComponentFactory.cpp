@@ -58,6 +58,12 @@ IStaticTextDialogComponent* CreateStaticTextDialogComponent(IWidget* parent, uns
     return InStack<StaticTextDialogComponent, IStaticTextDialogComponent>(parent, position, id, text, style);
 }
 
+IDynamicTextDialogComponent* CreateDynamicTextDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              const DynamicTextElements& elements)
+{
+    return InStack<DynamicTextDialogComponent, IDynamicTextDialogComponent>(parent, position, id, elements);
+}
+
 IHeaderDialogComponent* CreateHeaderDialogComponent(IWidget* parent, unsigned position, int id)
 {
     return InStack<HeaderDialogComponent, IHeaderDialogComponent>(parent, position, id);

@@ -3,6 +3,7 @@
 // layout position and answers its interface, or null when the parent is of another kind or
 // refuses the position.
 #include "components/DialogComponent.h"
+#include "components/DynamicText.h"
 
 #include <string>
 
@@ -18,6 +19,8 @@ IButtonDialogComponent* CreateButtonDialogComponent(IWidget* parent, unsigned po
                                                     ItemsActionCallback* callback);
 IStaticTextDialogComponent* CreateStaticTextDialogComponent(IWidget* parent, unsigned position, int id,
                                                             std::wstring text, int style);
+IDynamicTextDialogComponent* CreateDynamicTextDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              const DynamicTextElements& elements);
 IHeaderDialogComponent* CreateHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IGroupHeaderDialogComponent* CreateGroupHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position, int id);

@@ -1,7 +1,9 @@
 #include "graphics/DoubleBuffer.h"
 
 #include "graphics/GraphicalResourceManager.h"
+#include "graphics/Metrics.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -122,6 +124,102 @@ void SetDrawingEnabled(CGraphicsManager* manager, bool enabled)
     manager->SetDrawingEnabledFlag(enabled);
     if (enabled)
         manager->Present(nullptr);
+}
+
+} // namespace qelan
+
+namespace qelan {
+
+namespace {
+
+bool Intersect(const RECT& a, const RECT& b, RECT& out)
+{
+    out = RECT { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom) };
+    return out.left < out.right && out.top < out.bottom;
+}
+
+} // namespace
+
+CScrollGraphicsManager::~CScrollGraphicsManager() = default;
+
+DoubleBuffer* CScrollGraphicsManager::GetDoubleBuffer() { return CGraphicsManager::GetDoubleBuffer(); }
+
+void CScrollGraphicsManager::ResizeBuffer(IDraw* root)
+{
+    if (root)
+        m_root = root;
+    GetDoubleBuffer()->Resize(root);
+}
+
+CScrollGraphicsManager::Layout CScrollGraphicsManager::CurrentLayout() const
+{
+    const RECT* r = m_root->GetRect();
+    const Metrics& m = GetMetrics();
+    return Layout { r->right - r->left, r->bottom - r->top, m.scrollHeaderHeight, m.scrollFooterHeight,
+                    m.scrollHeight, m.scrollHeight >= 1 ? m.scrollBarReserve : 0, m_contentWidth, m_bottomReserve,
+                    m_horizontal, m_vertical };
+}
+
+std::vector<BufferCopy> CScrollGraphicsManager::Copies(const Layout& l, const RECT* rect, bool middleOnly)
+{
+    std::vector<BufferCopy> copies;
+    int C = l.contentWidth >= 1 ? l.contentWidth : l.width;
+    int V = l.scrollHeight >= 1 ? l.scrollHeight : l.height - l.footer - l.header;
+    int middleW = C - l.reserve, middleH = V - l.bottomReserve;
+    RECT header { 0, 0, l.width, l.header };
+    RECT visible { l.x0, l.header + l.y0, l.x0 + middleW, l.header + l.y0 + middleH };
+    RECT footer { 0, l.height - l.footer, l.width, l.height };
+    int footerY = l.scrollHeight >= 1 ? l.scrollHeight + l.header : l.height - l.footer;
+    RECT part;
+    if (!middleOnly) {
+        if (!rect)
+            copies.push_back({ header, { 0, 0 } });
+        else if (Intersect(*rect, header, part)) // only the band: the rest is not 1:1
+            copies.push_back({ part, { part.left, part.top } });
+    }
+    if (middleW > 0 && middleH > 0) {
+        if (!rect)
+            copies.push_back({ visible, { 0, l.header } });
+        else if (Intersect(*rect, visible, part))
+            copies.push_back({ part, { part.left - l.x0, part.top - l.y0 } });
+    }
+    if (!middleOnly) {
+        int shift = footerY - footer.top;
+        if (!rect)
+            copies.push_back({ footer, { 0, footerY } });
+        else if (Intersect(*rect, footer, part))
+            copies.push_back({ part, { part.left, part.top + shift } });
+    }
+    return copies;
+}
+
+void CScrollGraphicsManager::Paint(const RECT* rect, bool middleOnly)
+{
+    if (!m_drawingEnabled || !m_root || !plat::IsWindow(m_window) || !m_doubleBuffer || !m_doubleBuffer->Bitmap())
+        return;
+    plat::HDC dc = plat::GetDC(m_window);
+    if (!dc)
+        return;
+    {
+        Gp::Graphics graphics(dc);
+        Gp::Bitmap* image = m_doubleBuffer->Bitmap();
+        for (const BufferCopy& c : Copies(CurrentLayout(), rect, middleOnly)) {
+            int w = c.source.right - c.source.left, h = c.source.bottom - c.source.top;
+            graphics.DrawImage(image, Gp::Rect(c.target.x, c.target.y, w, h), c.source.left, c.source.top, w, h,
+                               Gp::UnitPixel);
+        }
+    }
+    ++m_presents;
+    plat::ReleaseDC(m_window, dc);
+}
+
+void CScrollGraphicsManager::Present(const RECT* rect) { Paint(rect, false); }
+
+void CScrollGraphicsManager::Scroll(int delta, bool vertical)
+{
+    (vertical ? m_vertical : m_horizontal) += delta;
+    Paint(nullptr, true);
 }
 
 } // namespace qelan

@@ -5,6 +5,7 @@
 #include "plat/WinUser.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace qelan {
@@ -81,6 +82,48 @@ protected:
     std::unique_ptr<DoubleBuffer> m_doubleBuffer;
     bool m_drawingEnabled { true };
     int m_presents { 0 };
+};
+
+// One 1:1 copy from the back buffer to the window.
+struct BufferCopy {
+    RECT source; // back-buffer coordinates
+    plat::POINT target;
+};
+
+// A manager for a window taller than the work area: a fixed header band, a middle band that
+// scrolls both ways and a fixed footer band below the visible middle part.
+class CScrollGraphicsManager : public CGraphicsManager {
+public:
+    using CGraphicsManager::CGraphicsManager;
+    ~CScrollGraphicsManager() override;
+    void Present(const RECT* rect) override;
+    void ResizeBuffer(IDraw* root) override;
+    DoubleBuffer* GetDoubleBuffer() override;
+    void Scroll(int delta, bool vertical) override;
+
+    void SetContentWidth(int width) { m_contentWidth = width; }
+    void SetBottomReserve(int reserve) { m_bottomReserve = reserve; }
+    int VerticalPosition() const { return m_vertical; }
+    int HorizontalPosition() const { return m_horizontal; }
+
+    struct Layout {
+        int width, height;          // the root drawable's
+        int header, footer;         // band heights
+        int scrollHeight, reserve;  // 0 when the window fits; the scroll bar's strip
+        int contentWidth, bottomReserve, x0, y0;
+    };
+    // The copies that paint `rect` (back-buffer coordinates; null: everything).
+    static std::vector<BufferCopy> Copies(const Layout& layout, const RECT* rect, bool middleOnly = false);
+
+private:
+    Layout CurrentLayout() const;
+    void Paint(const RECT* rect, bool middleOnly);
+
+    IDraw* m_root { nullptr };
+    int m_vertical { 0 };
+    int m_horizontal { 0 };
+    int m_contentWidth { 0 };
+    int m_bottomReserve { 0 };
 };
 
 // Stores the flag; switching on presents the whole window at once.

@@ -374,6 +374,59 @@ PaneLayoutManager* CreatePaneLayoutManager(int code)
 
 // Settings dialog.
 
+namespace {
+
+// Measures the window's frame into (width, height) and shrinks the window to that plus
+// (extraWidth, extraHeight), in place, shown.
+void MeasureFrameAndResize(plat::HWND window, int& nonClientWidth, int& nonClientHeight, int extraWidth,
+                           int extraHeight)
+{
+    RECT w { 0, 0, 0, 0 }, c { 0, 0, 0, 0 };
+    plat::GetWindowRect(window, &w);
+    plat::GetClientRect(window, &c);
+    nonClientWidth = (w.right - w.left) - (c.right - c.left);
+    nonClientHeight = (w.bottom - w.top) - (c.bottom - c.top);
+    plat::SetWindowPos(window, nullptr, w.left, w.top, nonClientWidth + extraWidth, nonClientHeight + extraHeight,
+                       plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+}
+
+void ResizeInPlace(plat::HWND window, int width, int height)
+{
+    if (!plat::IsWindow(window))
+        return;
+    RECT w { 0, 0, 0, 0 };
+    plat::GetWindowRect(window, &w);
+    plat::SetWindowPos(window, nullptr, w.left, w.top, width, height, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+}
+
+// The pane index that `current` is, or `fallback`.
+int IndexOf(const std::map<int, PaneComponent*>& panes, INavigate* current, int fallback)
+{
+    for (auto& [index, pane] : panes)
+        if (static_cast<INavigate*>(pane) == current)
+            return index;
+    return fallback;
+}
+
+// Walks pane indexes from `a` until a pane takes the focus; ends (false) once an index repeats.
+template<typename Next>
+bool WalkPanes(const std::map<int, PaneComponent*>& panes, int a, int direction, Next next)
+{
+    std::set<int> seen;
+    for (;;) {
+        a = next(a, direction);
+        if (!seen.insert(a).second)
+            return false;
+        auto it = panes.find(a);
+        if (it != panes.end() && it->second && it->second->TakeFocus(nullptr, direction))
+            return true;
+    }
+}
+
+bool StartsAtTheBar(int direction) { return direction == kTab || direction == kDown || direction == kRight; }
+
+} // namespace
+
 PaneComponent* SettingsDialogLayoutManager::Pane(int index)
 {
     auto it = m_panes.find(index);
@@ -443,13 +496,7 @@ int SettingsDialogLayoutManager::GetDialogHeight()
 
 void SettingsDialogLayoutManager::Initialize(plat::HWND window, IDraw* drawable)
 {
-    RECT w { 0, 0, 0, 0 }, c { 0, 0, 0, 0 };
-    plat::GetWindowRect(window, &w);
-    plat::GetClientRect(window, &c);
-    m_nonClientWidth = (w.right - w.left) - (c.right - c.left);
-    m_nonClientHeight = (w.bottom - w.top) - (c.bottom - c.top);
-    plat::SetWindowPos(window, nullptr, w.left, w.top, m_nonClientWidth + 10, m_nonClientHeight + 10,
-                       plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+    MeasureFrameAndResize(window, m_nonClientWidth, m_nonClientHeight, 10, 10);
     Bind(window, drawable);
     PaneComponent* content = GetContentPane();
     if (PaneComponent* bar = Pane(6)) {
@@ -475,12 +522,8 @@ void SettingsDialogLayoutManager::ArrangePanes()
 
 void SettingsDialogLayoutManager::FitWindow(plat::HWND dialog)
 {
-    if (!plat::IsWindow(dialog))
-        return;
-    RECT w { 0, 0, 0, 0 };
-    plat::GetWindowRect(dialog, &w);
-    plat::SetWindowPos(dialog, nullptr, w.left, w.top, GetDialogWidth(), GetDialogHeight(),
-                       plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+    if (plat::IsWindow(dialog))
+        ResizeInPlace(dialog, GetDialogWidth(), GetDialogHeight());
 }
 
 void SettingsDialogLayoutManager::FocusDefaultItem()
@@ -491,23 +534,131 @@ void SettingsDialogLayoutManager::FocusDefaultItem()
 
 bool SettingsDialogLayoutManager::Navigate(INavigate* current, int direction)
 {
-    int a = 7;
-    if (!current)
-        a = (direction == kTab || direction == kDown || direction == kRight) ? 6 : 7;
-    else
-        for (auto& [index, pane] : m_panes)
-            if (static_cast<INavigate*>(pane) == current)
-                a = index;
-    // The walk ends once an index repeats: no pane takes the focus in this direction.
-    std::set<int> seen;
-    for (;;) {
-        a = NextPaneIndex(a, direction);
-        if (!seen.insert(a).second)
-            return false;
-        if (PaneComponent* pane = Pane(a))
-            if (pane->TakeFocus(nullptr, direction))
-                return true;
+    int a = current ? IndexOf(m_panes, current, 7) : (StartsAtTheBar(direction) ? 6 : 7);
+    return WalkPanes(m_panes, a, direction, [this](int index, int d) { return NextPaneIndex(index, d); });
+}
+
+std::vector<unsigned> ShareWidths(std::vector<unsigned> widths, unsigned available, unsigned share)
+{
+    unsigned total = 0;
+    for (unsigned w : widths)
+        total += w;
+    if (available >= total || widths.empty())
+        return widths;
+    if (share == 0)
+        share = available / static_cast<unsigned>(widths.size());
+    unsigned wide = 0, rest = available;
+    for (unsigned w : widths) {
+        if (w >= share)
+            ++wide;
+        else
+            rest -= w;
     }
+    if (wide == 0)
+        return widths;
+    unsigned cap = rest / wide;
+    for (unsigned& w : widths)
+        if (w > cap)
+            w = cap;
+    return widths;
+}
+
+// Custom page sizes.
+
+int CustomPageSizesDialogLayoutManager::NextPaneIndex(int index, int direction)
+{
+    bool tab = direction == kTab || direction == kShiftTab;
+    if (index == 6)
+        return tab ? 11 : 6;
+    if (index == 11)
+        return tab ? 6 : 11;
+    return 6;
+}
+
+int CustomPageSizesDialogLayoutManager::GetDialogWidth() { return ScaleX(700); }
+
+// Dual pane.
+
+DualPaneSettingsDialogLayoutManager::DualPaneSettingsDialogLayoutManager() { SetProportionBase(100000); }
+
+PaneComponent* DualPaneSettingsDialogLayoutManager::Pane(int index)
+{
+    auto it = m_panes.find(index);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+int DualPaneSettingsDialogLayoutManager::SplitOffset()
+{
+    int s = ScaleX(700) - 2;
+    return (s / 2 * 100000) / s;
+}
+
+void DualPaneSettingsDialogLayoutManager::Initialize(plat::HWND window, IDraw* drawable)
+{
+    MeasureFrameAndResize(window, m_nonClientWidth, m_nonClientHeight, ScaleX(700), ScaleY(400));
+    Bind(window, drawable);
+    PaneComponent* bar = Pane(6);
+    if (bar) {
+        SetSideRule(bar, Left | Right, SameEdge, 0, nullptr);
+        SetSideRule(bar, Top, OppositeEdge, -bar->GetLayoutManager()->GetPreferredHeight(), nullptr);
+        SetSideRule(bar, Bottom, SameEdge, 0, nullptr);
+    }
+    PaneComponent* left = Pane(8);
+    if (left) {
+        SetSideRule(left, Left | Top, SameEdge, 0, nullptr);
+        if (bar)
+            SetSideRule(left, Bottom, OppositeEdge, 0, bar);
+        else
+            SetSideRule(left, Bottom, SameEdge, 0, nullptr);
+        SetSideRule(left, Right, Proportional, SplitOffset(), nullptr);
+    }
+    if (PaneComponent* right = Pane(9)) {
+        SetSideRule(right, Top, SameEdge, 0, nullptr);
+        if (bar)
+            SetSideRule(right, Bottom, OppositeEdge, 0, bar);
+        else
+            SetSideRule(right, Bottom, SameEdge, 0, nullptr);
+        if (left)
+            SetSideRule(right, Left, OppositeEdge, 2, left);
+        else
+            SetSideRule(right, Left, SameEdge, 0, nullptr);
+        SetSideRule(right, Right, SameEdge, 0, nullptr);
+    }
+    RefreshLayout();
+}
+
+int DualPaneSettingsDialogLayoutManager::GetDialogWidth() { return ScaleX(700) + m_nonClientWidth; }
+int DualPaneSettingsDialogLayoutManager::GetDialogHeight() { return ScaleY(400) + m_nonClientHeight; }
+
+void DualPaneSettingsDialogLayoutManager::FitWindow(plat::HWND window)
+{
+    ResizeInPlace(window, GetDialogWidth(), GetDialogHeight());
+}
+
+void DualPaneSettingsDialogLayoutManager::FocusDefaultItem()
+{
+    if (PaneComponent* bar = Pane(6))
+        bar->GetLayoutManager()->FocusDefaultItem();
+}
+
+int DualPaneSettingsDialogLayoutManager::NextPaneIndex(int index, int direction)
+{
+    switch (index) {
+    case 6:
+        return direction == kTab ? 8 : direction == kShiftTab ? 9 : 6;
+    case 8:
+        return direction == kTab || direction == kRight ? 9 : direction == kShiftTab ? 6 : 8;
+    case 9:
+        return direction == kTab ? 6 : direction == kShiftTab ? 8 : 9;
+    default:
+        return 6;
+    }
+}
+
+bool DualPaneSettingsDialogLayoutManager::Navigate(INavigate* current, int direction)
+{
+    int a = current ? IndexOf(m_panes, current, 7) : (StartsAtTheBar(direction) ? 6 : 8);
+    return WalkPanes(m_panes, a, direction, [](int index, int d) { return NextPaneIndex(index, d); });
 }
 
 } // namespace qelan

@@ -123,4 +123,44 @@ protected:
     int m_minimumWidth { 0 };
 };
 
+// Fits widths into `available` when their sum exceeds it: those below `share` keep theirs, the
+// others split the rest equally (at most); `share` 0 means available / count. Unsigned: a
+// remainder that wraps shrinks nothing.
+std::vector<unsigned> ShareWidths(std::vector<unsigned> widths, unsigned available, unsigned share = 0);
+
+// The custom page sizes window: content pane under 11, a fixed width.
+class CustomPageSizesDialogLayoutManager : public SettingsDialogLayoutManager {
+public:
+    CustomPageSizesDialogLayoutManager()
+        : SettingsDialogLayoutManager(0)
+    {
+    }
+    PaneComponent* GetContentPane() override { return Pane(11); }
+    int NextPaneIndex(int index, int direction) override;
+    int GetDialogWidth() override;
+};
+
+// Two content panes side by side (8 left, 9 right) over the button bar (6).
+class DualPaneSettingsDialogLayoutManager : public COXLayoutManager {
+public:
+    DualPaneSettingsDialogLayoutManager();
+    void RegisterPane(int index, PaneComponent* pane) { m_panes[index] = pane; }
+    void Initialize(plat::HWND window, IDraw* drawable);
+    int GetDialogWidth();
+    int GetDialogHeight();
+    void FitWindow(plat::HWND window);
+    void FocusDefaultItem() override;
+    bool Navigate(INavigate* current, int direction) override;
+    static int NextPaneIndex(int index, int direction);
+    // The left pane's right edge rule (proportion of 100000).
+    static int SplitOffset();
+
+private:
+    PaneComponent* Pane(int index);
+    int m_nonClientHeight { 0 };
+    int m_nonClientWidth { 0 };
+    std::map<int, PaneComponent*> m_panes;
+    int m_splitDenominator { 100000 };
+};
+
 } // namespace qelan

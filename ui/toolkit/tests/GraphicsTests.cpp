@@ -17,6 +17,8 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace qelan;
 using namespace qelan::test;
@@ -319,6 +321,49 @@ TEST_F(ToolkitDoubleBuffer, BitmapExAsBmpFileAndOnScreen)
     ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
     EXPECT_EQ(PixelOf(png, 2, 3), "#FF0000");
     EXPECT_EQ(PixelOf(png, 3, 3), "#FFFFFF");
+}
+
+TEST(ToolkitScrollGraphics, BandsOfTheScrollingPresent)
+{
+    auto box = [](const BufferCopy& c) {
+        return std::tuple(c.source.left, c.source.top, c.source.right, c.source.bottom, c.target.x, c.target.y);
+    };
+    using Box = std::tuple<int, int, int, int, int, int>;
+    // 400 x 300 content, header 21, footer 35.
+    CScrollGraphicsManager::Layout fits { 400, 300, 21, 35, 0, 0, 0, 0, 0, 0 };
+    struct Row {
+        const char* what;
+        CScrollGraphicsManager::Layout layout;
+        bool hasRect;
+        RECT rect;
+        std::vector<Box> copies;
+    } rows[] = {
+        { "fits: the bands are the whole buffer", fits, false, {},
+          { { 0, 0, 400, 21, 0, 0 }, { 0, 21, 400, 265, 0, 21 }, { 0, 265, 400, 300, 0, 265 } } },
+        { "scrolled 10 down: middle from row 31, header and footer still", { 400, 300, 21, 35, 0, 0, 0, 0, 0, 10 },
+          false, {}, { { 0, 0, 400, 21, 0, 0 }, { 0, 31, 400, 275, 0, 21 }, { 0, 265, 400, 300, 0, 265 } } },
+        { "scroll height 100, reserve 17: middle narrowed, footer below it",
+          { 400, 300, 21, 35, 100, 17, 0, 0, 0, 0 }, false, {},
+          { { 0, 0, 400, 21, 0, 0 }, { 0, 21, 383, 121, 0, 21 }, { 0, 265, 400, 300, 0, 121 } } },
+        { "a rectangle in the middle is clipped to the view and shifted",
+          { 400, 300, 21, 35, 100, 0, 0, 0, 5, 50 }, true, { 0, 60, 50, 200 },
+          { { 5, 71, 50, 171, 0, 21 } } },
+        { "a rectangle outside the view draws nothing there", { 400, 300, 21, 35, 100, 0, 0, 0, 0, 0 }, true,
+          { 0, 200, 50, 260 }, {} },
+        { "a rectangle over header and footer rows: each band takes its part",
+          { 400, 300, 21, 35, 100, 0, 0, 0, 0, 0 }, true, { 10, 0, 20, 300 },
+          { { 10, 0, 20, 21, 10, 0 }, { 10, 21, 20, 121, 10, 21 }, { 10, 265, 20, 300, 10, 121 } } },
+    };
+    for (const Row& r : rows) {
+        std::vector<Box> got;
+        for (const BufferCopy& c : CScrollGraphicsManager::Copies(r.layout, r.hasRect ? &r.rect : nullptr))
+            got.push_back(box(c));
+        EXPECT_EQ(got, r.copies) << r.what;
+    }
+    // Scrolling repaints the middle band alone.
+    auto middle = CScrollGraphicsManager::Copies(fits, nullptr, true);
+    ASSERT_EQ(middle.size(), 1u);
+    EXPECT_EQ(box(middle[0]), (Box { 0, 21, 400, 265, 0, 21 }));
 }
 
 } // namespace

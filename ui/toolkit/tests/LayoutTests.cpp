@@ -132,6 +132,7 @@ TEST_F(ToolkitLayout, CyclesAndSizesOutOfRangeMoveNothing)
 
 } // namespace
 
+#include "components/Panes.h"
 #include "layout/PaneLayouts.h"
 #include "windows/Navigation.h"
 
@@ -212,6 +213,46 @@ TEST_F(ToolkitLayout, SettingsDialogWidthSteps)
         layout.SetMinimumWidth(r.minimum);
         layout.SetNonClientSize(r.needed, 0); // no panes: the needed width is the non-client part
         EXPECT_EQ(layout.GetDialogWidth(), r.width) << "kind " << r.kind << " needed " << r.needed;
+    }
+}
+
+TEST_F(ToolkitLayout, DualPaneSplitsAndWalksItsPanes)
+{
+    EXPECT_EQ(DualPaneSettingsDialogLayoutManager::SplitOffset(), 50000);
+    Drawable container(nullptr);
+    PaneComponent bar(nullptr, nullptr, 6, nullptr, 2, nullptr), left(nullptr, nullptr, 8, nullptr, 1, nullptr),
+        right(nullptr, nullptr, 9, nullptr, 1, nullptr);
+    DualPaneSettingsDialogLayoutManager layout;
+    layout.RegisterPane(6, &bar);
+    layout.RegisterPane(8, &left);
+    layout.RegisterPane(9, &right);
+    layout.Initialize(m_window, &container);
+    RECT client;
+    plat::GetClientRect(m_window, &client);
+    EXPECT_EQ(client.right, 700);
+    EXPECT_EQ(client.bottom, 400);
+    EXPECT_EQ(left.GetRect()->right, 350);
+    EXPECT_EQ(right.GetRect()->left, 352);
+    EXPECT_EQ(right.GetRect()->right, 700);
+    EXPECT_EQ(bar.GetRect()->bottom, 400);
+    EXPECT_EQ(left.GetRect()->bottom, bar.GetRect()->top);
+
+    // From, Tab, Shift+Tab, Right, another direction.
+    const int next[][5] = { { 6, 8, 9, 6, 6 }, { 8, 9, 6, 9, 8 }, { 9, 6, 8, 9, 9 }, { 7, 6, 6, 6, 6 } };
+    for (const auto& row : next) {
+        EXPECT_EQ(DualPaneSettingsDialogLayoutManager::NextPaneIndex(row[0], kTab), row[1]) << row[0];
+        EXPECT_EQ(DualPaneSettingsDialogLayoutManager::NextPaneIndex(row[0], kShiftTab), row[2]) << row[0];
+        EXPECT_EQ(DualPaneSettingsDialogLayoutManager::NextPaneIndex(row[0], kRight), row[3]) << row[0];
+        EXPECT_EQ(DualPaneSettingsDialogLayoutManager::NextPaneIndex(row[0], kDown), row[4]) << row[0];
+    }
+
+    CustomPageSizesDialogLayoutManager custom;
+    EXPECT_EQ(custom.GetDialogWidth(), 700);
+    const int customNext[][3] = { { 6, 11, 6 }, { 11, 6, 11 }, { 7, 6, 6 } }; // from, Tab, Down
+    for (const auto& row : customNext) {
+        EXPECT_EQ(custom.NextPaneIndex(row[0], kTab), row[1]);
+        EXPECT_EQ(custom.NextPaneIndex(row[0], kShiftTab), row[1]);
+        EXPECT_EQ(custom.NextPaneIndex(row[0], kDown), row[2]);
     }
 }
 

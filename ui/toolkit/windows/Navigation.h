@@ -15,6 +15,23 @@ class INavigateLayout;
 // that leaves a tab group.
 enum Direction { kTab = 0, kShiftTab = 1, kDown = 2, kUp = 3, kLeft = 4, kRight = 5, kLeaveTab = 6, kLeaveShiftTab = 7 };
 
+// The candidate that belongs to `direction`; `other` for codes outside 0-7.
+inline int PickByDirection(int direction, int left, int right, int up, int down, int tab, int shiftTab, int leaveTab,
+                           int leaveShiftTab, int other)
+{
+    switch (direction) {
+    case kLeft: return left;
+    case kRight: return right;
+    case kUp: return up;
+    case kDown: return down;
+    case kTab: return tab;
+    case kShiftTab: return shiftTab;
+    case kLeaveTab: return leaveTab;
+    case kLeaveShiftTab: return leaveShiftTab;
+    default: return other;
+    }
+}
+
 class INavigate {
 public:
     virtual void Navigate(INavigate* from, int direction) = 0;

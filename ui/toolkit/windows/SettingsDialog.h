@@ -18,6 +18,7 @@ class CGraphicsManager;
 class CNavigationManager;
 class Drawable;
 class PaneComponent;
+class Component;
 class SettingsDialogLayoutManager;
 class IPane;
 class IPushButton;
@@ -29,6 +30,12 @@ public:
     virtual void OpenDropDownList(int, const ItemList&, int) { }
     virtual void CloseAnyPopup() { }
     virtual ~IDialog() = default;
+};
+
+// The main dialog's offer: the information window for a component.
+class IMainDialog : public IDialog {
+public:
+    virtual void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) = 0;
 };
 
 class ISettingsDialog : public IDialog, public virtual IStatefulWidget<ItemList> {

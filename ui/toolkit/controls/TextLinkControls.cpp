@@ -1,0 +1,330 @@
+#include "controls/TextLinkControls.h"
+
+#include "graphics/Dpi.h"
+#include "graphics/GraphicalResourceManager.h"
+
+#include <cmath>
+
+namespace qelan {
+
+namespace {
+
+CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
+
+Gp::RectF ToRectF(const Gp::Rect& r)
+{
+    return Gp::RectF(static_cast<Gp::REAL>(r.X), static_cast<Gp::REAL>(r.Y), static_cast<Gp::REAL>(r.Width),
+                     static_cast<Gp::REAL>(r.Height));
+}
+
+Gp::RectF ToRectF(const RECT& r)
+{
+    return Gp::RectF(static_cast<Gp::REAL>(r.left), static_cast<Gp::REAL>(r.top),
+                     static_cast<Gp::REAL>(r.right - r.left), static_cast<Gp::REAL>(r.bottom - r.top));
+}
+
+RECT Truncate(const Gp::RectF& b)
+{
+    int x = static_cast<int>(b.X), y = static_cast<int>(b.Y);
+    return RECT { x, y, x + static_cast<int>(b.Width), y + static_cast<int>(b.Height) };
+}
+
+} // namespace
+
+// Clickable text.
+
+ClickableTextControl::ClickableTextControl(IDoubleBuffer* host, Component* owner, const std::wstring& text,
+                                           const LinkPayload& payload, std::function<void()> click,
+                                           std::function<void(LinkPayload)> payloadClick, bool centredVertically,
+                                           bool centredHorizontally, bool iconIndent)
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
+    , m_text(text)
+    , m_centredVertically(centredVertically)
+    , m_centredHorizontally(centredHorizontally)
+    , m_usesPayload(true)
+    , m_payload(payload)
+    , m_iconIndent(iconIndent)
+    , m_payloadClick(std::move(payloadClick))
+{
+}
+
+ClickableTextControl::ClickableTextControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
+                                           bool centredVertically, bool centredHorizontally, bool iconIndent)
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
+    , m_centredVertically(centredVertically)
+    , m_centredHorizontally(centredHorizontally)
+    , m_iconIndent(iconIndent)
+{
+}
+
+ClickableTextControl::~ClickableTextControl() = default;
+
+bool ClickableTextControl::Create(plat::mfc::CWnd* parent, const RECT& rect, plat::UINT id)
+{
+    bool created = BaseButtonControl::Create(rect, parent, id);
+    SetRect(rect);
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(m_text);
+    return created;
+}
+
+void ClickableTextControl::SetText(const std::wstring& text)
+{
+    m_text = text;
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(text);
+    Redraw();
+}
+
+Gp::Rect ClickableTextControl::GetTextArea() const
+{
+    return Gp::Rect(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top - 1);
+}
+
+void ClickableTextControl::MakeFormat(Gp::StringFormat& format) const
+{
+    format.SetAlignment(m_centredHorizontally ? Gp::StringAlignmentCenter : Gp::StringAlignmentNear);
+    format.SetLineAlignment(m_centredVertically ? Gp::StringAlignmentCenter : Gp::StringAlignmentFar);
+    format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+}
+
+Gp::RectF ClickableTextControl::MeasureTextBox()
+{
+    if (m_dirty)
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    Gp::RectF box;
+    if (!g || !m_font)
+        return box;
+    Gp::StringFormat format;
+    MakeFormat(format);
+    g->MeasureString(m_text.c_str(), static_cast<plat::INT>(m_text.size()), m_font.get(), ToRectF(GetTextArea()),
+                     &format, &box);
+    if (m_iconIndent)
+        box.X += 20;
+    return box;
+}
+
+int ClickableTextControl::GetContentWidth()
+{
+    if (m_dirty)
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    int indent = m_iconIndent ? 20 : 0;
+    if (!g || !m_font)
+        return 1 + indent;
+    int h = MeasureLineHeight(g, m_font.get());
+    Gp::StringFormat format(Gp::StringFormatFlagsNoWrap);
+    Gp::RectF box;
+    g->MeasureString(m_text.c_str(), static_cast<plat::INT>(m_text.size()), m_font.get(),
+                     Gp::RectF(0, 0, 400.0f, static_cast<Gp::REAL>(h)), &format, &box);
+    return static_cast<int>(box.Width) + 1 + indent;
+}
+
+RECT ClickableTextControl::GetFocusRect() { return Truncate(MeasureTextBox()); }
+
+void ClickableTextControl::OnClicked()
+{
+    if (!m_usesPayload) {
+        BaseButtonControl::OnClicked();
+        return;
+    }
+    LinkPayload copy = m_payload;
+    m_payloadClick(copy); // an empty callable throws std::bad_function_call
+}
+
+void ClickableTextControl::LoadSkin()
+{
+    m_background = Skin()->GetGdiplusColor(0x80000010, m_drawState, m_mouseState);
+    m_textArea = Skin()->GetGdiplusColor(0x80000011, m_drawState, m_mouseState);
+    m_textColor = Skin()->GetGdiplusColor(32, m_drawState, m_mouseState);
+    m_font.reset(Skin()->GetFont(32, m_drawState, m_mouseState));
+}
+
+void ClickableTextControl::Draw()
+{
+    if (!m_visible)
+        return;
+    if (TakeDirty())
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    if (!g)
+        return;
+    Gp::SolidBrush fill { Gp::Color(m_background) };
+    g->FillRectangle(&fill, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    if (m_font) {
+        Gp::StringFormat format;
+        MakeFormat(format);
+        Gp::RectF box = MeasureTextBox();
+        int h = MeasureLineHeight(g, m_font.get());
+        if (h > 0) {
+            int n = GetTextArea().Height / h;
+            Gp::REAL height = static_cast<Gp::REAL>(n * h);
+            Gp::RectF area(box.X, box.Y + box.Height - height, box.Width, height);
+            Gp::SolidBrush tint { Gp::Color(m_textArea) };
+            g->FillRectangle(&tint, area);
+            Gp::SolidBrush text { Gp::Color(m_textColor) };
+            g->DrawString(m_text.c_str(), static_cast<plat::INT>(m_text.size()), m_font.get(), area, &format, &text);
+        }
+    }
+    DrawFocusFrame(g);
+}
+
+void ClickableTextControl::SetRect(const RECT& rect)
+{
+    if (SameRect(rect, m_rect))
+        return;
+    m_rect = rect;
+    PlaceWindow(Truncate(MeasureTextBox()));
+}
+
+// Info headers.
+
+InfoHeaderControl::InfoHeaderControl()
+    : m_bandColor(Skin()->GetGdiplusColor(0x80000016, 5, 2))
+    , m_ruleColor(Skin()->GetGdiplusColor(45, 5, 2))
+{
+}
+
+InfoHeaderControl::~InfoHeaderControl() = default;
+
+int InfoHeaderControl::ScaleIndent() { return ScaleX(20) + ScaleX(20); }
+
+void InfoHeaderControl::SetHeaderItem(const Item& item)
+{
+    if (&item != &m_item)
+        m_item = item;
+    if (auto* control = dynamic_cast<Control*>(this))
+        control->Draw();
+}
+
+void InfoHeaderControl::DrawBand(Gp::Graphics* graphics, const RECT& rect)
+{
+    if (!graphics)
+        return;
+    Gp::SolidBrush fill { Gp::Color(m_bandColor) };
+    graphics->FillRectangle(&fill, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    Gp::Pen pen(Gp::Color(m_ruleColor), 1.0f);
+    graphics->DrawLine(&pen, rect.left, rect.bottom - 1, rect.right - 1, rect.bottom - 1);
+}
+
+void InfoHeaderControl::DrawIcon(Gp::Graphics* graphics, plat::POINT at)
+{
+    if (!graphics || m_item.values.empty() || m_item.values.front() == 0)
+        return;
+    std::unique_ptr<Gp::Bitmap> icon(Skin()->GetImage(m_item.values.front(), 2, 5, 2));
+    if (icon)
+        graphics->DrawImage(icon.get(), Gp::Rect(at.x, at.y, ScaleX(20), ScaleY(20)));
+}
+
+RECT InfoHeaderControl::TextRectFor(const RECT& rect)
+{
+    int x = rect.left + GetTextIndent();
+    return RECT { x, rect.top, rect.right, rect.top + (m_band.bottom - m_band.top) };
+}
+
+void InfoHeaderControl::MakeHeaderFormat(Gp::StringFormat& format)
+{
+    format.SetAlignment(Gp::StringAlignmentNear);
+    format.SetLineAlignment(Gp::StringAlignmentCenter);
+    format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+}
+
+void InfoHeaderControl::DrawHeader(Gp::Graphics* g, const RECT& rect, Gp::ARGB textColor, Gp::Font* font)
+{
+    DrawBand(g, rect);
+    DrawIcon(g, plat::POINT { rect.left + ScaleX(14), rect.top + ScaleY(10) });
+    RECT t = TextRectFor(rect);
+    if (t.bottom <= t.top || t.right <= t.left)
+        return;
+    Gp::StringFormat format;
+    MakeHeaderFormat(format);
+    Gp::SolidBrush brush { Gp::Color(textColor) };
+    g->DrawString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font, ToRectF(t), &format, &brush);
+}
+
+StaticInfoHeaderControl::StaticInfoHeaderControl(IDoubleBuffer* host, Component* owner, const Item& item)
+    : BaseStaticControl(host, owner)
+    , m_textColor(Skin()->GetGdiplusColor(43, 5, 2))
+    , m_font(Skin()->GetFont(43, 5, 2))
+{
+    m_item = item;
+}
+
+StaticInfoHeaderControl::~StaticInfoHeaderControl() = default;
+
+bool StaticInfoHeaderControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
+{
+    bool created = BaseStaticControl::Create(rect, parent, id);
+    SetRect(rect);
+    return created;
+}
+
+void StaticInfoHeaderControl::Draw()
+{
+    if (!m_visible)
+        return;
+    if (TakeDirty())
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    if (!g)
+        return;
+    DrawHeader(g, m_rect, m_textColor, m_font.get());
+}
+
+ClickableInfoHeaderControl::ClickableInfoHeaderControl(IDoubleBuffer* host, Component* owner, const Item& item,
+                                                       std::function<void()> click)
+    : BaseButtonControl(std::move(click), host, owner, nullptr)
+    , m_textColor(Skin()->GetGdiplusColor(44, 5, 2))
+    , m_font(Skin()->GetFont(44, 5, 2))
+{
+    m_item = item;
+}
+
+ClickableInfoHeaderControl::~ClickableInfoHeaderControl() = default;
+
+bool ClickableInfoHeaderControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
+{
+    bool created = BaseButtonControl::Create(rect, parent, id);
+    SetRect(rect);
+    return created;
+}
+
+void ClickableInfoHeaderControl::LoadSkin()
+{
+    m_textColor = Skin()->GetGdiplusColor(44, m_drawState, m_mouseState);
+    m_font.reset(Skin()->GetFont(44, m_drawState, m_mouseState));
+}
+
+void ClickableInfoHeaderControl::Draw()
+{
+    if (!m_visible)
+        return;
+    if (TakeDirty())
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    if (!g)
+        return;
+    DrawHeader(g, m_rect, m_textColor, m_font.get());
+    DrawFocusFrame(g);
+}
+
+void ClickableInfoHeaderControl::SetRect(const RECT& rect)
+{
+    if (SameRect(rect, m_rect))
+        return;
+    m_rect = rect;
+    Gp::Graphics* g = Graphics();
+    if (!g || !m_font) {
+        PlaceWindow(rect);
+        return;
+    }
+    Gp::StringFormat format;
+    MakeHeaderFormat(format);
+    Gp::RectF box;
+    g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), m_font.get(),
+                     ToRectF(GetTextRect()), &format, &box);
+    PlaceWindow(Truncate(box));
+}
+
+} // namespace qelan

@@ -1,0 +1,137 @@
+// The component base's information request and the direction helper of layout managers.
+#include "ToolkitTestSupport.h"
+
+#include "components/Component.h"
+#include "components/Panes.h"
+#include "controls/PaneHeaderTab.h"
+#include "layout/PaneLayouts.h"
+#include "windows/Navigation.h"
+#include "windows/SettingsDialog.h"
+
+#include <string>
+#include <vector>
+
+using namespace qelan;
+
+namespace {
+
+class Leaf : public Component {
+public:
+    Leaf(Component* parent, IDialog* dialog)
+        : Component(nullptr, nullptr, 1, parent, dialog)
+    {
+    }
+    void Create(plat::HWND, const RECT&) override { }
+};
+
+class FakeMain : public IMainDialog {
+public:
+    bool ExchangeFramePainting(bool on) override { return on; }
+    void ShowInfoWindow(const std::wstring& text, plat::POINT at, Component* source) override
+    {
+        shown = text;
+        point = at;
+        from = source;
+    }
+    std::wstring shown;
+    plat::POINT point { 0, 0 };
+    Component* from { nullptr };
+};
+
+class PlainDialog : public IDialog {
+public:
+    bool ExchangeFramePainting(bool on) override { return on; }
+};
+
+TEST(ToolkitComponentBase, ShowInfoGoesToTheMainDialogOfTheTree)
+{
+    FakeMain main;
+    Leaf root(nullptr, &main);
+    auto* child = new Leaf(&root, nullptr); // owned by root
+    child->SetName(L"Paper source");
+    child->ShowInfo(plat::POINT { 40, 50 });
+    EXPECT_EQ(main.shown, L"Paper source");
+    EXPECT_EQ(main.point.x, 40);
+    EXPECT_EQ(main.from, child);
+
+    PlainDialog plain; // not a main dialog: nothing to show, nothing breaks
+    Leaf other(nullptr, &plain);
+    other.ShowInfo(plat::POINT { 1, 1 });
+    Leaf orphan(nullptr, nullptr);
+    orphan.ShowInfo(plat::POINT { 1, 1 });
+}
+
+TEST(ToolkitComponentBase, PickByDirection)
+{
+    // Candidates numbered 100 + their direction code.
+    for (int code = 0; code < 8; ++code)
+        EXPECT_EQ(PickByDirection(code, 104, 105, 103, 102, 100, 101, 106, 107, 99), 100 + code) << code;
+    EXPECT_EQ(PickByDirection(8, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
+    EXPECT_EQ(PickByDirection(-1, 1, 2, 3, 4, 5, 6, 7, 8, 99), 99);
+}
+
+class ToolkitPaneTabs : public qelan::test::ToolkitTest {};
+
+TEST_F(ToolkitPaneTabs, TabsHeadersAndSelection)
+{
+    PaneComponent pane(nullptr, nullptr, 40, nullptr, 2, nullptr);
+    EXPECT_EQ(pane.AddTab(L"Paper"), 0);
+    EXPECT_EQ(pane.AddTab(L"Layout"), 1);
+    EXPECT_EQ(pane.AddTab(L"Colour"), 2);
+    ASSERT_NE(pane.GetTab(1), nullptr);
+    EXPECT_EQ(dynamic_cast<PaneComponent*>(pane.GetTab(2))->GetId(), pane.GetControlId() + 2);
+    EXPECT_EQ(pane.GetTab(7), nullptr);
+    pane.SetSelectedTabIndex(0);
+
+    plat::HWND window = Plain(0, 0, 400, 300);
+    pane.Create(window, RECT { 0, 0, 0, 0 });
+    EXPECT_EQ(pane.GetHeaderCount(), 3);
+    EXPECT_EQ(pane.GetHeader(0)->GetDrawState(), 1);
+    pane.GetHeader(1)->OnClicked(); // a click selects its tab
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    EXPECT_EQ(pane.GetHeader(0)->GetDrawState(), 5);
+    EXPECT_EQ(pane.GetHeader(1)->GetDrawState(), 1);
+    pane.SelectTab(9); // no such tab: the old one is hidden, the index stays
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    // Arrows walk the headers and select their tabs; the ends stay put.
+    pane.Navigate(pane.GetHeader(1), kRight);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 2);
+    pane.Navigate(pane.GetHeader(2), kRight);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 2);
+    pane.Navigate(pane.GetHeader(2), kLeft);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 1);
+    pane.Navigate(pane.GetHeader(0), kShiftTab);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 0);
+    pane.Navigate(pane.GetHeader(0), kUp);
+    EXPECT_EQ(pane.GetSelectedTabIndex(), 0);
+    pane.SetTabIcon(2, 3100);
+    EXPECT_TRUE(pane.GetHeader(2)->IconShown());
+    pane.ClearTabIcon(2);
+    EXPECT_FALSE(pane.GetHeader(2)->IconShown());
+
+    // Kind 1 has no header; kind 3 without tabs has one, for its title.
+    PaneComponent plain(nullptr, nullptr, 41, nullptr, 1, nullptr), titled(nullptr, nullptr, 42, nullptr, 3, nullptr);
+    plain.SetTitle(L"North");
+    plain.Create(window, RECT { 0, 0, 0, 0 });
+    titled.SetTitle(L"Status");
+    titled.Create(window, RECT { 0, 0, 0, 0 });
+    EXPECT_EQ(plain.GetHeaderCount(), 0);
+    EXPECT_EQ(titled.GetHeaderCount(), 1);
+}
+
+TEST(ToolkitPaneHeaders, WidthsShareTheRow)
+{
+    struct Row {
+        std::vector<unsigned> widths;
+        unsigned available;
+        std::vector<unsigned> fitted;
+    } rows[] = {
+        { { 60, 60, 200, 200 }, 300, { 60, 60, 90, 90 } },
+        { { 60, 60 }, 300, { 60, 60 } },
+        { { 200, 200 }, 300, { 150, 150 } },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ShareWidths(r.widths, r.available), r.fitted) << r.available;
+}
+
+} // namespace
