@@ -1,0 +1,34 @@
+#pragma once
+// The drawing seam of the HP-GL/2 handlers: everything they draw goes through this interface, in
+// plotter units, so one set of handlers serves the kernel's graphics layer and a bounding-box layer.
+#include <cstddef>
+#include <cstdint>
+
+class HP2Graphics {
+public:
+    virtual void moveTo(float x, float y) = 0;
+    virtual void lineTo(float x, float y) = 0;
+    virtual void circle(float cx, float cy, float radius) = 0;
+    virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
+    virtual void selectPen(int pen) = 0;
+    virtual void penWidth(int pen, float width) = 0;
+    // Type 0 draws solid lines; length in percent of the P1-P2 diagonal.
+    virtual void lineType(int type, float length) = 0;
+    virtual void pageAdvance() = 0;
+    // RTL raster: rows as received (compression method given), between begin and end.
+    virtual void rasterBegin() = 0;
+    virtual void rasterRow(int method, const uint8_t* data, size_t size) = 0;
+    virtual void rasterEnd() = 0;
+
+protected:
+    ~HP2Graphics() = default;
+};
+
+// The label seam: the font layer draws label text at the pen position (one-byte or two-byte codes).
+class HP2LabelDrawer {
+public:
+    virtual uint32_t drawLabel(const char* text, size_t size, bool twoByte, float x, float y) = 0;
+
+protected:
+    ~HP2LabelDrawer() = default;
+};

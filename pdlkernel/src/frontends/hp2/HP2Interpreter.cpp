@@ -1,0 +1,338 @@
+#include "HP2Interpreter.h"
+
+#include "HP2Commands.h"
+#include "ParameterList.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kMissing = 0x10000;
+constexpr uint32_t kSyntax = 0x20000;
+constexpr uint32_t kRange = 0x40000;
+constexpr uint32_t kFull = 0x200000;
+constexpr uint32_t kNotHandled = 0x400;
+
+constexpr uint16_t code(char a, char b) { return static_cast<uint16_t>(static_cast<uint8_t>(a) * 256 + static_cast<uint8_t>(b)); }
+
+bool inRange(float v) { return std::isfinite(v) && v >= -HP2Interpreter::kCoordinateLimit && v <= HP2Interpreter::kCoordinateLimit; }
+
+// Reads value i as a float; the getter's status when it is missing or no number.
+uint32_t number(const ParameterList& p, uint16_t i, float& out)
+{
+    const uint32_t status = p.getFloat(i, out);
+    return status ? kSyntax : 0;
+}
+
+} // namespace
+
+HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
+    : m_graphics(graphics)
+    , m_labels(labels)
+{
+    ParameterList none;
+    initialize(none);
+    m_pen = 0;
+    m_graphics.selectPen(0);
+}
+
+void HP2Interpreter::noteError(uint32_t status)
+{
+    if (m_errorNumber == 0) {
+        if (status & kSyntax)
+            m_errorNumber = 1;
+        else if (status & kMissing)
+            m_errorNumber = 2;
+        else if (status & kRange)
+            m_errorNumber = 3;
+        else if (status & kFull)
+            m_errorNumber = 7;
+    }
+    if (status & (kSyntax | kMissing | kRange | kFull))
+        m_statusByte |= 32;
+}
+
+uint32_t HP2Interpreter::defaults(const ParameterList& p)
+{
+    if (p.count() > 0)
+        return kMissing;
+    m_labelTerminator = 3;
+    m_terminatorMode = 1;
+    m_twoByteLabels = false;
+    m_relative = false;
+    m_graphics.lineType(0, 4.0f);
+    return 0;
+}
+
+uint32_t HP2Interpreter::initialize(const ParameterList& p)
+{
+    if (p.count() > 1)
+        return kMissing;
+    int32_t n = 0;
+    if (p.count() == 1 && p.getInt(0, n) != 0)
+        return kSyntax;
+    m_penDown = false;
+    ParameterList none;
+    defaults(none);
+    m_x = m_y = 0;
+    m_graphics.moveTo(0, 0);
+    m_graphics.penWidth(-1, 0.35f);
+    m_errorNumber = 0;
+    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
+    return 0;
+}
+
+uint32_t HP2Interpreter::resetByEscapeE()
+{
+    if (m_rasterActive) {
+        m_graphics.rasterEnd();
+        m_rasterActive = false;
+    }
+    ParameterList none;
+    const uint32_t status = initialize(none);
+    m_compression = 0;
+    m_dataKind = kNoData;
+    return status;
+}
+
+uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode)
+{
+    if (penMode >= 0)
+        m_penDown = penMode == 1;
+    if (absolute)
+        m_relative = false;
+    else if (penMode < 0)
+        m_relative = true;
+    const int16_t n = p.count();
+    uint32_t status = 0;
+    for (int16_t i = 0; i + 1 < n; i += 2) {
+        float dx = 0, dy = 0;
+        if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
+            return kSyntax;
+        const float nx = m_relative ? m_x + dx : dx;
+        const float ny = m_relative ? m_y + dy : dy;
+        if (!inRange(nx) || !inRange(ny))
+            return kRange;
+        m_x = nx;
+        m_y = ny;
+        if (m_penDown) {
+            m_graphics.lineTo(m_x, m_y);
+            m_pageBlank = false;
+        } else {
+            m_graphics.moveTo(m_x, m_y);
+        }
+    }
+    if (n & 1)
+        status |= kMissing;
+    return status;
+}
+
+uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, bool filled)
+{
+    if (p.count() < 2)
+        return kMissing;
+    float a = 0, b = 0;
+    if (number(p, 0, a) || number(p, 1, b))
+        return kSyntax;
+    const float x1 = relativeCorner ? m_x + a : a;
+    const float y1 = relativeCorner ? m_y + b : b;
+    if (!inRange(x1) || !inRange(y1))
+        return kRange;
+    m_graphics.rectangle(m_x, m_y, x1, y1, filled);
+    m_pageBlank = false;
+    return p.count() > 2 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::execute(ParameterList& p)
+{
+    const char* name = hp2::mnemonicAt(p.command);
+    if (name[0] == 0)
+        return kSyntax;
+    switch (code(name[0], name[1])) {
+    case code('I', 'N'):
+        return initialize(p);
+    case code('D', 'F'):
+        return defaults(p);
+    case code('P', 'A'):
+        return plot(p, true, -1);
+    case code('P', 'R'):
+        return plot(p, false, -1);
+    case code('P', 'U'):
+        return plot(p, false, 0);
+    case code('P', 'D'):
+        return plot(p, false, 1);
+    case code('S', 'P'): {
+        int32_t pen = 0;
+        if (p.count() > 0 && p.getInt(0, pen) != 0)
+            return kSyntax;
+        if (pen < 0)
+            return kRange;
+        m_pen = pen % (m_pens > 0 ? m_pens : 1);
+        m_graphics.selectPen(m_pen);
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('N', 'P'): {
+        int32_t n = 8;
+        if (p.count() > 0 && p.getInt(0, n) != 0)
+            return kSyntax;
+        if (n < 2 || n > 1000)
+            return kRange;
+        m_pens = n;
+        return 0;
+    }
+    case code('P', 'W'): {
+        float w = 0.35f;
+        int32_t pen = -1;
+        if (p.count() > 0 && number(p, 0, w))
+            return kSyntax;
+        if (p.count() > 1 && p.getInt(1, pen) != 0)
+            return kSyntax;
+        if (!std::isfinite(w) || w < 0 || w > 1000)
+            return kRange;
+        m_graphics.penWidth(pen, w);
+        return p.count() > 2 ? kMissing : 0;
+    }
+    case code('L', 'T'): {
+        int32_t type = 0;
+        float length = 4.0f;
+        if (p.count() > 0 && p.getInt(0, type) != 0)
+            return kSyntax;
+        if (p.count() > 1 && number(p, 1, length))
+            return kSyntax;
+        if (type < -8 || type > 8 || !(length > 0.0f) || length > 32767.0f)
+            return kRange;
+        m_graphics.lineType(type, length);
+        return p.count() > 3 ? kMissing : 0;
+    }
+    case code('C', 'I'): {
+        float r = 0;
+        if (p.count() < 1)
+            return kMissing;
+        if (number(p, 0, r))
+            return kSyntax;
+        if (!inRange(r))
+            return kRange;
+        m_graphics.circle(m_x, m_y, std::fabs(r));
+        m_pageBlank = false;
+        return p.count() > 2 ? kMissing : 0;
+    }
+    case code('E', 'A'):
+        return rectangle(p, false, false);
+    case code('R', 'A'):
+        return rectangle(p, false, true);
+    case code('E', 'R'):
+        return rectangle(p, true, false);
+    case code('R', 'R'):
+        return rectangle(p, true, true);
+    case code('P', 'G'):
+        if (!m_pageBlank)
+            m_graphics.pageAdvance();
+        m_pageBlank = true;
+        return 0;
+    case code('D', 'T'): {
+        char t = 3;
+        int32_t mode = 1;
+        if (p.count() > 0 && p.getChar(0, t) != 0)
+            return kSyntax;
+        if (p.count() > 1 && p.getInt(1, mode) != 0)
+            return kSyntax;
+        if (t == 0 || t == 5 || t == 27 || t == ';')
+            return kRange;
+        m_labelTerminator = static_cast<uint8_t>(t);
+        m_terminatorMode = mode == 0 ? 0 : 1;
+        return 0;
+    }
+    case code('L', 'M'): {
+        int32_t mode = 0;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        m_twoByteLabels = mode != 0;
+        return 0;
+    }
+    case code('L', 'B'): {
+        TokenBuffer text;
+        if (p.getString(0, text) != 0)
+            return kSyntax;
+        m_pageBlank = false;
+        return m_labels ? m_labels->drawLabel(text.text(), text.length(), m_twoByteLabels, m_x, m_y) : 0;
+    }
+    case code('P', 'E'):
+        return kSyntax;
+    case code('F', 'I'):
+    case code('F', 'N'):
+    case code('S', 'B'):
+        return kNotHandled;
+    default:
+        return 0;
+    }
+}
+
+uint32_t HP2Interpreter::escape(const HP2Escape& c)
+{
+    m_dataKind = kNoData;
+    const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::fmax(-1e9f, std::fmin(1e9f, c.value))) : 0;
+    if (c.group == '*' && c.letter == 'r') {
+        if (c.parameter == 'A') {
+            if (!m_rasterActive)
+                m_graphics.rasterBegin();
+            m_rasterActive = true;
+        } else if (c.parameter == 'C' || c.parameter == 'B') {
+            if (m_rasterActive)
+                m_graphics.rasterEnd();
+            m_rasterActive = false;
+        }
+    } else if (c.group == '*' && c.letter == 'b') {
+        if (c.parameter == 'M')
+            m_compression = value;
+        else if (c.parameter == 'W' || c.parameter == 'V') {
+            m_row.clear();
+            m_rowTooLong = false;
+            m_dataKind = kRow;
+            if (!m_rasterActive) {
+                m_graphics.rasterBegin();
+                m_rasterActive = true;
+            }
+            if (value <= 0)
+                m_graphics.rasterRow(m_compression, nullptr, 0);
+        }
+    } else if (c.group == '*' && c.letter == 'v' && c.parameter == 'W') {
+        m_configurationBytes = 0;
+        m_dataKind = kConfiguration;
+    } else if (c.parameter == 'W') {
+        m_dataKind = kDiscard;
+    }
+    return 0;
+}
+
+uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
+{
+    uint32_t status = 0;
+    if (m_dataKind == kRow) {
+        if (m_row.size() + size > kMaxRow)
+            m_rowTooLong = true;
+        else
+            m_row.insert(m_row.end(), data, data + size);
+        if (last) {
+            if (m_rowTooLong)
+                status = kRange;
+            else
+                m_graphics.rasterRow(m_compression, m_row.data(), m_row.size());
+            m_row.clear();
+        }
+    } else if (m_dataKind == kConfiguration) {
+        // The configuration is the first 18 bytes; any further ones are read and dropped.
+        for (size_t i = 0; i < size && m_configurationBytes < sizeof(m_configuration); ++i)
+            m_configuration[m_configurationBytes++] = data[i];
+    }
+    if (last)
+        m_dataKind = kNoData;
+    return status;
+}
+
+uint32_t HP2Interpreter::escapeFinish()
+{
+    if (m_rasterActive)
+        m_graphics.rasterEnd();
+    m_rasterActive = false;
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Executes decoded HP-GL/2 commands by table slot and the RTL escapes of the same page, drawing
+// through HP2Graphics. Coordinates are plotter units; scaling (IP/SC) is not applied here.
+#include "HP2Graphics.h"
+#include "HP2Target.h"
+
+#include <cstdint>
+#include <vector>
+
+class HP2Interpreter : public HP2Target {
+public:
+    explicit HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels = nullptr);
+
+    uint32_t execute(ParameterList& parameters) override;
+    uint32_t resetByEscapeE() override;
+    bool relative() const override { return m_relative; }
+    void setRelative(bool on) override { m_relative = on; }
+    bool pageBlank() const override { return m_pageBlank; }
+    void setPenUp() override { m_penDown = false; }
+    bool twoByteLabels() const override { return m_twoByteLabels; }
+    uint8_t labelTerminator() const override { return m_labelTerminator; }
+    int terminatorMode() const override { return m_terminatorMode; }
+    void noteError(uint32_t status) override;
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t escape(const HP2Escape& command) override;
+    uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
+    uint32_t escapeFinish() override;
+
+    uint32_t initialize(const ParameterList& parameters);
+    uint32_t defaults(const ParameterList& parameters);
+
+    float x() const { return m_x; }
+    float y() const { return m_y; }
+    int pen() const { return m_pen; }
+    int errorNumber() const { return m_errorNumber; }
+    uint8_t statusByte() const { return m_statusByte; }
+    // The 18 bytes of the last image data configuration (escape * v W).
+    const uint8_t* imageConfiguration() const { return m_configuration; }
+
+    static constexpr float kCoordinateLimit = 536870912.0f;
+    static constexpr size_t kMaxRow = 1u << 20;
+
+private:
+    uint32_t plot(const ParameterList& p, bool absolute, int penMode);
+    uint32_t rectangle(const ParameterList& p, bool relativeCorner, bool filled);
+
+    HP2Graphics& m_graphics;
+    HP2LabelDrawer* m_labels;
+    float m_x { 0 };
+    float m_y { 0 };
+    bool m_penDown { false };
+    bool m_relative { false };
+    bool m_pageBlank { true };
+    int m_pen { -1 };
+    int m_pens { 8 };
+    bool m_twoByteLabels { false };
+    uint8_t m_labelTerminator { 3 };
+    int m_terminatorMode { 1 };
+    int m_errorNumber { 0 };
+    uint8_t m_statusByte { 0 };
+
+    // RTL.
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard };
+    DataKind m_dataKind { kNoData };
+    bool m_rasterActive { false };
+    int m_compression { 0 };
+    std::vector<uint8_t> m_row;
+    bool m_rowTooLong { false };
+    uint8_t m_configuration[18] {};
+    size_t m_configurationBytes { 0 };
+};
