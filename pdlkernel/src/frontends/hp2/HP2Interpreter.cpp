@@ -224,11 +224,16 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return rectangle(p, true, false);
     case code('R', 'R'):
         return rectangle(p, true, true);
-    case code('P', 'G'):
-        if (!m_pageBlank)
+    case code('P', 'G'): {
+        uint32_t status = 0;
+        if (!m_pageBlank) {
             m_graphics.pageAdvance();
+            if (m_events)
+                status = m_events->pageAdvance();
+        }
         m_pageBlank = true;
-        return 0;
+        return status;
+    }
     case code('D', 'T'): {
         char t = 3;
         int32_t mode = 1;

@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+// Page events for the automate's messages to the host.
+class HP2PageEvents {
+public:
+    virtual uint32_t pageAdvance() = 0;
+    virtual uint32_t pageBoundary(uint32_t bytesSinceCommand) = 0;
+
+protected:
+    ~HP2PageEvents() = default;
+};
+
 class HP2Interpreter : public HP2Target {
 public:
     explicit HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels = nullptr);
@@ -21,7 +31,8 @@ public:
     uint8_t labelTerminator() const override { return m_labelTerminator; }
     int terminatorMode() const override { return m_terminatorMode; }
     void noteError(uint32_t status) override;
-    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t pageBoundary(uint32_t bytes) override { return m_events ? m_events->pageBoundary(bytes) : 0; }
+    void setPageEvents(HP2PageEvents* events) { m_events = events; }
     uint32_t escape(const HP2Escape& command) override;
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
@@ -46,6 +57,7 @@ private:
 
     HP2Graphics& m_graphics;
     HP2LabelDrawer* m_labels;
+    HP2PageEvents* m_events { nullptr };
     float m_x { 0 };
     float m_y { 0 };
     bool m_penDown { false };
