@@ -20,6 +20,10 @@ public:
     void moveTo(float x, float y) override { log << "M" << x << "," << y << " "; }
     void lineTo(float x, float y) override { log << "L" << x << "," << y << " "; }
     void circle(float x, float y, float r) override { log << "C" << x << "," << y << "," << r << " "; }
+    void arc(float x, float y, float s, float c, float ex, float ey) override
+    {
+        log << "A" << x << "," << y << "," << s << "," << c << ">" << ex << "," << ey << " ";
+    }
     void rectangle(float x0, float y0, float x1, float y1, bool f) override
     {
         log << (f ? "F" : "R") << x0 << "," << y0 << "," << x1 << "," << y1 << " ";
@@ -146,6 +150,8 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "lower case", "pa1,2;pd3,4;", "M1,2 L3,4 " },
         { "pen and width", "SP2;PW0.5,2;LT1,3;LT;", "P2 W2,0.5 T1,3 T0,4 " },
         { "circle", "PA5,5;CI7;", "M5,5 C5,5,7 " },
+        { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
+        { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
         { "page", "PD1,1;PG;PG;", "L1,1 G " },
         { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
@@ -178,6 +184,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "coordinate out of range", "PA999999999,0;PA2,2;", 0x40000, 3, "M2,2 " },
         { "IN with two values", "IN1,2;", 0x10000, 2, "" },
         { "FI not handled", "FI;", 0x400, 0, "" },
+        { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
+        { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },
         { "number too long", "PA" + std::string(600, '1') + ";PA3,3;", 0x200000, 7, "M3,3 " },
     };
     for (const ErrorCase& c : cases) {

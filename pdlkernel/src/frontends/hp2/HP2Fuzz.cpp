@@ -12,6 +12,7 @@ public:
     void moveTo(float, float) override { }
     void lineTo(float, float) override { }
     void circle(float, float, float) override { }
+    void arc(float, float, float, float, float, float) override { }
     void rectangle(float, float, float, float, bool) override { }
     void selectPen(int) override { }
     void penWidth(int, float) override { }

@@ -9,6 +9,9 @@ public:
     virtual void moveTo(float x, float y) = 0;
     virtual void lineTo(float x, float y) = 0;
     virtual void circle(float cx, float cy, float radius) = 0;
+    // An arc drawn from the current point about the centre (degrees, counter-clockwise when
+    // positive), ending at the end point given.
+    virtual void arc(float cx, float cy, float sweep, float chord, float endX, float endY) = 0;
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;

@@ -143,6 +143,37 @@ uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, 
     return p.count() > 2 ? kMissing : 0;
 }
 
+uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
+{
+    if (p.count() < 3)
+        return kMissing;
+    float a = 0, b = 0, sweep = 0, chord = 5;
+    if (number(p, 0, a) || number(p, 1, b) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
+        return kSyntax;
+    const float cx = relativeCentre ? m_x + a : a;
+    const float cy = relativeCentre ? m_y + b : b;
+    if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
+        return kRange;
+    const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
+    const double dx = m_x - cx, dy = m_y - cy;
+    float ex = static_cast<float>(cx + dx * std::cos(t) - dy * std::sin(t));
+    float ey = static_cast<float>(cy + dx * std::sin(t) + dy * std::cos(t));
+    // Whole turns end where they began; rounding should not move the pen.
+    if (std::fabs(std::remainder(static_cast<double>(sweep), 360.0)) < 1e-9)
+        ex = m_x, ey = m_y;
+    ex = std::fabs(ex) < 1e-3f ? 0.0f : ex;
+    ey = std::fabs(ey) < 1e-3f ? 0.0f : ey;
+    if (m_penDown) {
+        m_graphics.arc(cx, cy, sweep, chord, ex, ey);
+        m_pageBlank = false;
+    } else {
+        m_graphics.moveTo(ex, ey);
+    }
+    m_x = ex;
+    m_y = ey;
+    return p.count() > 4 ? kSyntax : 0;
+}
+
 uint32_t HP2Interpreter::execute(ParameterList& p)
 {
     const char* name = hp2::mnemonicAt(p.command);
@@ -216,6 +247,10 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         m_pageBlank = false;
         return p.count() > 2 ? kMissing : 0;
     }
+    case code('A', 'A'):
+        return arc(p, false);
+    case code('A', 'R'):
+        return arc(p, true);
     case code('E', 'A'):
         return rectangle(p, false, false);
     case code('R', 'A'):

@@ -54,6 +54,7 @@ public:
 private:
     uint32_t plot(const ParameterList& p, bool absolute, int penMode);
     uint32_t rectangle(const ParameterList& p, bool relativeCorner, bool filled);
+    uint32_t arc(const ParameterList& p, bool relativeCentre);
 
     HP2Graphics& m_graphics;
     HP2LabelDrawer* m_labels;

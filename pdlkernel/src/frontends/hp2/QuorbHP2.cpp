@@ -49,6 +49,12 @@ public:
         m_drawn = true;
         m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, 5.0f) | m_vurn.runDeferred();
     }
+    void arc(float cx, float cy, float sweep, float chord, float endX, float endY) override
+    {
+        m_drawn = true;
+        m_vurn.lowerPen();
+        m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
+    }
     void rectangle(float x0, float y0, float x1, float y1, bool filled) override
     {
         m_drawn = true;
