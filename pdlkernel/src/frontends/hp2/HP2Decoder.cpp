@@ -682,7 +682,9 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
         }
         status = m_target.escape(m_escape);
         resetCountUnlessError(status);
-        if (m_escape.parameter == 'W' && m_escape.value >= 1.0f) {
+        const bool data = m_escape.parameter == 'W'
+            || (m_escape.group == '*' && m_escape.letter == 'b' && m_escape.parameter == 'V');
+        if (data && m_escape.value >= 1.0f) {
             const float v = m_escape.value;
             m_dataBytesLeft = v >= 1073741824.0f ? 1073741824 : static_cast<int32_t>(v);
             m_dataLength = 0;
