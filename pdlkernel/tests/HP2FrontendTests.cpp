@@ -28,6 +28,13 @@ public:
     {
         log << (f ? "F" : "R") << x0 << "," << y0 << "," << x1 << "," << y1 << " ";
     }
+    void polygonMode(int m) override { log << "PM" << m << " "; }
+    void edgePolygon() override { log << "EP "; }
+    void fillPolygon(int r) override { log << "FP" << r << " "; }
+    void curve(float a, float b, float c, float d, float e, float f) override
+    {
+        log << "Z" << a << "," << b << "," << c << "," << d << "," << e << "," << f << " ";
+    }
     void selectPen(int p) override { log << "P" << p << " "; }
     void penWidth(int p, float w) override { log << "W" << p << "," << w << " "; }
     void lineType(int t, float l) override { log << "T" << t << "," << l << " "; }
@@ -151,6 +158,10 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "pen and width", "SP2;PW0.5,2;LT1,3;LT;", "P2 W2,0.5 T1,3 T0,4 " },
         { "circle", "PA5,5;CI7;", "M5,5 C5,5,7 " },
         { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
+        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;",
+            "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
+        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
+            "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
         { "page", "PD1,1;PG;PG;", "L1,1 G " },
@@ -184,6 +195,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "coordinate out of range", "PA999999999,0;PA2,2;", 0x40000, 3, "M2,2 " },
         { "IN with two values", "IN1,2;", 0x10000, 2, "" },
         { "FI not handled", "FI;", 0x400, 0, "" },
+        { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
+        { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
         { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },
         { "number too long", "PA" + std::string(600, '1') + ";PA3,3;", 0x200000, 7, "M3,3 " },

@@ -13,6 +13,10 @@ public:
     void lineTo(float, float) override { }
     void circle(float, float, float) override { }
     void arc(float, float, float, float, float, float) override { }
+    void polygonMode(int) override { }
+    void edgePolygon() override { }
+    void fillPolygon(int) override { }
+    void curve(float, float, float, float, float, float) override { }
     void rectangle(float, float, float, float, bool) override { }
     void selectPen(int) override { }
     void penWidth(int, float) override { }

@@ -12,6 +12,12 @@ public:
     // An arc drawn from the current point about the centre (degrees, counter-clockwise when
     // positive), ending at the end point given.
     virtual void arc(float cx, float cy, float sweep, float chord, float endX, float endY) = 0;
+    // Polygon mode: 0 start at the current point, 1 close the subpolygon, 2 end.
+    virtual void polygonMode(int mode) = 0;
+    virtual void edgePolygon() = 0;
+    virtual void fillPolygon(int rule) = 0;
+    // A cubic curve from the current point.
+    virtual void curve(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;

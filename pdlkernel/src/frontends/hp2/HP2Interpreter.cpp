@@ -251,6 +251,68 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return arc(p, false);
     case code('A', 'R'):
         return arc(p, true);
+    case code('P', 'M'): {
+        int32_t mode = 0;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 2)
+            return kRange;
+        if (mode == 0) {
+            m_polygonStart[0] = m_x, m_polygonStart[1] = m_y;
+            m_inPolygon = true;
+        } else if (!m_inPolygon) {
+            return 0;
+        }
+        m_graphics.polygonMode(mode);
+        if (mode == 2) {
+            // The pen goes back to where the polygon began.
+            m_inPolygon = false;
+            m_x = m_polygonStart[0], m_y = m_polygonStart[1];
+            m_graphics.moveTo(m_x, m_y);
+        }
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('E', 'P'):
+        m_graphics.edgePolygon();
+        m_pageBlank = false;
+        return p.count() > 0 ? kMissing : 0;
+    case code('F', 'P'): {
+        int32_t rule = 0;
+        if (p.count() > 0 && p.getInt(0, rule) != 0)
+            return kSyntax;
+        if (rule < 0 || rule > 1)
+            return kRange;
+        m_graphics.fillPolygon(rule);
+        m_pageBlank = false;
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('B', 'Z'):
+    case code('B', 'R'): {
+        const bool relative = name[1] == 'R';
+        const int16_t n = p.count();
+        if (n % 6 != 0)
+            return kMissing;
+        for (int16_t i = 0; i < n; i += 6) {
+            float v[6];
+            for (int k = 0; k < 6; ++k)
+                if (number(p, static_cast<uint16_t>(i + k), v[k]))
+                    return kSyntax;
+            for (int k = 0; k < 6; k += 2) {
+                v[k] += relative ? m_x : 0.0f;
+                v[k + 1] += relative ? m_y : 0.0f;
+                if (!inRange(v[k]) || !inRange(v[k + 1]))
+                    return kRange;
+            }
+            if (m_penDown) {
+                m_graphics.curve(v[0], v[1], v[2], v[3], v[4], v[5]);
+                m_pageBlank = false;
+            } else {
+                m_graphics.moveTo(v[4], v[5]);
+            }
+            m_x = v[4], m_y = v[5];
+        }
+        return 0;
+    }
     case code('E', 'A'):
         return rectangle(p, false, false);
     case code('R', 'A'):

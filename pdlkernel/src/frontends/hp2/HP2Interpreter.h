@@ -64,6 +64,8 @@ private:
     bool m_penDown { false };
     bool m_relative { false };
     bool m_pageBlank { true };
+    bool m_inPolygon { false };
+    float m_polygonStart[2] {};
     int m_pen { -1 };
     int m_pens { 8 };
     bool m_twoByteLabels { false };

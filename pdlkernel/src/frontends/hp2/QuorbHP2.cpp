@@ -55,6 +55,30 @@ public:
         m_vurn.lowerPen();
         m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
     }
+    void polygonMode(int mode) override
+    {
+        if (mode == 0)
+            m_status |= m_vurn.enterPolygonMode();
+        else if (mode == 1)
+            m_status |= m_vurn.closeSubpolygon();
+        else
+            m_status |= m_vurn.exitPolygonMode();
+    }
+    void edgePolygon() override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.edgePolygon() | m_vurn.runDeferred();
+    }
+    void fillPolygon(int) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.fillPolygon() | m_vurn.runDeferred();
+    }
+    void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.curve({ x1, y1 }, { x2, y2 }, { x3, y3 });
+    }
     void rectangle(float x0, float y0, float x1, float y1, bool filled) override
     {
         m_drawn = true;
