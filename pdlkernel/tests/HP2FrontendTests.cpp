@@ -14,8 +14,20 @@
 
 namespace {
 
-class Recorder final : public HP2Graphics, public HP2LabelDrawer {
+class Recorder final : public HP2Graphics, public HP2LabelDrawer, public HP2PageEvents {
 public:
+    uint32_t pageEnded() override { return log << "page ", 0x100; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer* text) override
+    {
+        log << "reply" << code << ":";
+        for (int i = 0; i < n; ++i)
+            log << (i ? "," : "") << v[i];
+        if (text)
+            log << std::string(text->text(), text->length());
+        log << " ";
+        return 0x100;
+    }
     std::ostringstream log;
     void moveTo(float x, float y) override { log << "M" << x << "," << y << " "; }
     void lineTo(float x, float y) override { log << "L" << x << "," << y << " "; }
@@ -80,6 +92,8 @@ Outcome run(const std::string& input, size_t block = 0)
 {
     Recorder rec;
     HP2Interpreter interp(rec, &rec);
+    interp.setPageEvents(&rec);
+    interp.setHardClip(0, 0, 1000, 2000);
     rec.log.str("");
     Stream s;
     s.data = input;
@@ -164,7 +178,6 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
             "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
-        { "page", "PD1,1;PG;PG;", "L1,1 G " },
         { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
         { "label terminator", "DT#;LBab;c#PD1,1;", "LB0,0:ab;c L1,1 " },
         { "label terminator kept", "DT@,0;LBx@", "LB0,0:x@ " },
@@ -176,6 +189,25 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         EXPECT_EQ(r.log, c.log) << c.name;
         EXPECT_TRUE(r.statuses.empty()) << c.name << " status " << std::hex << r.statuses[0];
     }
+}
+
+TEST(HP2Decoder, RepliesPagesAndScaling)
+{
+    const Case cases[] = {
+        { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
+        { "status byte", "IN;OS;OS;", "T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
+        { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
+        { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
+        { "message", "MG\"hi\";", "reply96:hi " },
+        { "page and replot", "PD1,1;PG;RP2;PG;RP2;", "L1,1 G page reply156:2 " },
+        { "user scaling", "IP0,0,1000,1000;SC0,10,0,10;PA5,5;PR2,2;", "M500,500 M700,700 " },
+        { "isotropic", "IP0,0,1000,500;SC0,10,0,10,1;PA10,10;", "M750,500 " },
+        { "point factor", "IP100,100,1000,1000;SC0,2,0,3,2;PA10,10;", "M120,130 " },
+        { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
 }
 
 TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
@@ -195,6 +227,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "coordinate out of range", "PA999999999,0;PA2,2;", 0x40000, 3, "M2,2 " },
         { "IN with two values", "IN1,2;", 0x10000, 2, "" },
         { "FI not handled", "FI;", 0x400, 0, "" },
+        { "scale with an empty range", "SC0,0,0,100;", 0x20000, 1, "" },
+        { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
         { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
         { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },

@@ -60,6 +60,8 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     m_terminatorMode = 1;
     m_twoByteLabels = false;
     m_relative = false;
+    m_scaleType = -1;
+    updateScale();
     m_graphics.lineType(0, 4.0f);
     return 0;
 }
@@ -74,6 +76,9 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     m_penDown = false;
     ParameterList none;
     defaults(none);
+    for (int i = 0; i < 4; ++i)
+        m_p1p2[i] = m_hardClip[i];
+    updateScale();
     m_x = m_y = 0;
     m_graphics.moveTo(0, 0);
     m_graphics.penWidth(-1, 0.35f);
@@ -109,8 +114,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
             return kSyntax;
-        const float nx = m_relative ? m_x + dx : dx;
-        const float ny = m_relative ? m_y + dy : dy;
+        const float nx = m_relative ? m_x + dx * m_sx : dx * m_sx + m_ox;
+        const float ny = m_relative ? m_y + dy * m_sy : dy * m_sy + m_oy;
         if (!inRange(nx) || !inRange(ny))
             return kRange;
         m_x = nx;
@@ -134,8 +139,8 @@ uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, 
     float a = 0, b = 0;
     if (number(p, 0, a) || number(p, 1, b))
         return kSyntax;
-    const float x1 = relativeCorner ? m_x + a : a;
-    const float y1 = relativeCorner ? m_y + b : b;
+    const float x1 = relativeCorner ? m_x + a * m_sx : a * m_sx + m_ox;
+    const float y1 = relativeCorner ? m_y + b * m_sy : b * m_sy + m_oy;
     if (!inRange(x1) || !inRange(y1))
         return kRange;
     m_graphics.rectangle(m_x, m_y, x1, y1, filled);
@@ -150,8 +155,8 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     float a = 0, b = 0, sweep = 0, chord = 5;
     if (number(p, 0, a) || number(p, 1, b) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
         return kSyntax;
-    const float cx = relativeCentre ? m_x + a : a;
-    const float cy = relativeCentre ? m_y + b : b;
+    const float cx = relativeCentre ? m_x + a * m_sx : a * m_sx + m_ox;
+    const float cy = relativeCentre ? m_y + b * m_sy : b * m_sy + m_oy;
     if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
         return kRange;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
@@ -172,6 +177,108 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     m_x = ex;
     m_y = ey;
     return p.count() > 4 ? kSyntax : 0;
+}
+
+uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra)
+{
+    const uint32_t status = m_events ? m_events->reply(code, values, count, text) : 0x100;
+    return status | (extra ? kMissing : 0);
+}
+
+void HP2Interpreter::setHardClip(float x0, float y0, float x1, float y1)
+{
+    m_hardClip[0] = x0, m_hardClip[1] = y0, m_hardClip[2] = x1, m_hardClip[3] = y1;
+    m_p1p2[0] = x0, m_p1p2[1] = y0, m_p1p2[2] = x1, m_p1p2[3] = y1;
+    updateScale();
+}
+
+uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        m_p1p2[0] = m_hardClip[0], m_p1p2[1] = m_hardClip[1], m_p1p2[2] = m_hardClip[2], m_p1p2[3] = m_hardClip[3];
+    } else if (n == 2 || n == 4) {
+        float v[4];
+        for (int16_t i = 0; i < n; ++i)
+            if (number(p, static_cast<uint16_t>(i), v[i]))
+                return kSyntax;
+        for (int16_t i = 0; i < n; ++i)
+            if (!inRange(v[i]))
+                return kRange;
+        if (n == 2) {
+            v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
+            v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
+        } else {
+            v[2] += v[2] == v[0] ? 1.0f : 0.0f;
+            v[3] += v[3] == v[1] ? 1.0f : 0.0f;
+        }
+        for (int i = 0; i < 4; ++i)
+            m_p1p2[i] = v[i];
+    } else {
+        return kMissing;
+    }
+    m_statusByte |= 2;
+    updateScale();
+    return 0;
+}
+
+uint32_t HP2Interpreter::scale(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        m_scaleType = -1;
+        updateScale();
+        return 0;
+    }
+    if (n != 4 && n != 5 && n != 7)
+        return kMissing;
+    float v[7] = { 0, 0, 0, 0, 0, 50, 50 };
+    for (int16_t i = 0; i < n; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]) || !std::isfinite(v[i]))
+            return kSyntax;
+    const int type = static_cast<int>(v[4]);
+    if (type < 0 || type > 2 || v[4] != static_cast<float>(type))
+        return kRange;
+    if (n == 7 && type != 1)
+        return kMissing;
+    if (type != 2 && (v[0] == v[1] || v[2] == v[3]))
+        return kSyntax;
+    if (type == 2 && (v[1] == 0 || v[3] == 0))
+        return kSyntax;
+    if (n == 7 && (v[5] < 0 || v[5] > 100 || v[6] < 0 || v[6] > 100))
+        return kRange;
+    for (int i = 0; i < 7; ++i)
+        m_scale[i] = v[i];
+    m_scaleType = type;
+    updateScale();
+    return 0;
+}
+
+void HP2Interpreter::updateScale()
+{
+    m_sx = m_sy = 1.0f;
+    m_ox = m_oy = 0.0f;
+    if (m_scaleType < 0)
+        return;
+    const float* s = m_scale;
+    const float w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
+    if (m_scaleType == 2) {
+        m_sx = s[1], m_sy = s[3];
+    } else {
+        m_sx = w / (s[1] - s[0]);
+        m_sy = h / (s[3] - s[2]);
+    }
+    float left = 0, bottom = 0;
+    if (m_scaleType == 1) {
+        // Isotropic: the smaller factor on both axes, the spare room shared by the fractions.
+        const float f = std::fmin(std::fabs(m_sx), std::fabs(m_sy));
+        const float ux = std::copysign(f, m_sx), uy = std::copysign(f, m_sy);
+        left = (w - ux * (s[1] - s[0])) * s[5] / 100.0f;
+        bottom = (h - uy * (s[3] - s[2])) * s[6] / 100.0f;
+        m_sx = ux, m_sy = uy;
+    }
+    m_ox = m_p1p2[0] + left - s[0] * m_sx;
+    m_oy = m_p1p2[1] + bottom - s[2] * m_sy;
 }
 
 uint32_t HP2Interpreter::execute(ParameterList& p)
@@ -243,7 +350,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (!inRange(r))
             return kRange;
-        m_graphics.circle(m_x, m_y, std::fabs(r));
+        m_graphics.circle(m_x, m_y, std::fabs(r * m_sx));
         m_pageBlank = false;
         return p.count() > 2 ? kMissing : 0;
     }
@@ -298,8 +405,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
                 if (number(p, static_cast<uint16_t>(i + k), v[k]))
                     return kSyntax;
             for (int k = 0; k < 6; k += 2) {
-                v[k] += relative ? m_x : 0.0f;
-                v[k + 1] += relative ? m_y : 0.0f;
+                v[k] = v[k] * m_sx + (relative ? m_x : m_ox);
+                v[k + 1] = v[k + 1] * m_sy + (relative ? m_y : m_oy);
                 if (!inRange(v[k]) || !inRange(v[k + 1]))
                     return kRange;
             }
@@ -313,6 +420,59 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         }
         return 0;
     }
+    case code('I', 'P'):
+        return inputP1P2(p);
+    case code('S', 'C'):
+        return scale(p);
+    case code('O', 'E'): {
+        const float v = static_cast<float>(m_errorNumber);
+        m_errorNumber = 0;
+        m_statusByte = static_cast<uint8_t>(m_statusByte & ~16);
+        return reply(99, &v, 1, nullptr, p.count() > 0);
+    }
+    case code('O', 'S'): {
+        m_statusByte = static_cast<uint8_t>(m_penDown ? (m_statusByte & ~1) : (m_statusByte | 1));
+        const float v = m_statusByte;
+        m_statusByte = static_cast<uint8_t>(m_statusByte & ~8);
+        return reply(101, &v, 1, nullptr, p.count() > 0);
+    }
+    case code('O', 'H'):
+        return reply(114, m_hardClip, 4, nullptr, p.count() > 0);
+    case code('O', 'P'):
+        m_statusByte = static_cast<uint8_t>(m_statusByte & ~2);
+        return reply(116, m_p1p2, 4, nullptr, p.count() > 0);
+    case code('O', 'I'): {
+        TokenBuffer id;
+        id.assign("7596A");
+        return reply(97, nullptr, 0, &id, p.count() > 0);
+    }
+    case code('M', 'G'): {
+        TokenBuffer text;
+        if (p.count() > 0 && p.getString(0, text) != 0)
+            return kSyntax;
+        return reply(96, nullptr, 0, &text, false);
+    }
+    case code('N', 'R'): {
+        float t = 0;
+        if (p.count() > 1)
+            return kMissing;
+        if (p.count() == 0)
+            return 0;
+        if (number(p, 0, t))
+            return kSyntax;
+        if (t < 0)
+            return kRange;
+        return reply(111, &t, 1, nullptr, false);
+    }
+    case code('R', 'P'): {
+        int32_t n = 1;
+        if (p.count() > 0 && p.getInt(0, n) != 0)
+            return kSyntax;
+        if (n <= 0 || m_emptyAtPG)
+            return 0;
+        const float v = static_cast<float>(n);
+        return reply(156, &v, 1, nullptr, false);
+    }
     case code('E', 'A'):
         return rectangle(p, false, false);
     case code('R', 'A'):
@@ -322,11 +482,14 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     case code('R', 'R'):
         return rectangle(p, true, true);
     case code('P', 'G'): {
+        if (p.count() > 1)
+            return kMissing;
+        m_emptyAtPG = m_pageBlank;
         uint32_t status = 0;
         if (!m_pageBlank) {
             m_graphics.pageAdvance();
             if (m_events)
-                status = m_events->pageAdvance();
+                status = m_events->pageEnded();
         }
         m_pageBlank = true;
         return status;

@@ -3,6 +3,7 @@
 // through HP2Graphics. Coordinates are plotter units; scaling (IP/SC) is not applied here.
 #include "HP2Graphics.h"
 #include "HP2Target.h"
+#include "TokenBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,8 +11,10 @@
 // Page events for the automate's messages to the host.
 class HP2PageEvents {
 public:
-    virtual uint32_t pageAdvance() = 0;
+    virtual uint32_t pageEnded() = 0;
     virtual uint32_t pageBoundary(uint32_t bytesSinceCommand) = 0;
+    // A reply or page message to the host: code, values (integers where the message takes them), text.
+    virtual uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text) = 0;
 
 protected:
     ~HP2PageEvents() = default;
@@ -38,6 +41,8 @@ public:
     uint32_t escapeFinish() override;
 
     uint32_t initialize(const ParameterList& parameters);
+    // The hard-clip limits in plotter units; P1/P2 return to them.
+    void setHardClip(float x0, float y0, float x1, float y1);
     uint32_t defaults(const ParameterList& parameters);
 
     float x() const { return m_x; }
@@ -55,6 +60,10 @@ private:
     uint32_t plot(const ParameterList& p, bool absolute, int penMode);
     uint32_t rectangle(const ParameterList& p, bool relativeCorner, bool filled);
     uint32_t arc(const ParameterList& p, bool relativeCentre);
+    uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
+    uint32_t inputP1P2(const ParameterList& p);
+    uint32_t scale(const ParameterList& p);
+    void updateScale();
 
     HP2Graphics& m_graphics;
     HP2LabelDrawer* m_labels;
@@ -65,6 +74,12 @@ private:
     bool m_relative { false };
     bool m_pageBlank { true };
     bool m_inPolygon { false };
+    bool m_emptyAtPG { true };
+    float m_hardClip[4] { 0, 0, 40000, 40000 };
+    float m_p1p2[4] { 0, 0, 40000, 40000 };
+    int m_scaleType { -1 };
+    float m_scale[7] {};
+    float m_sx { 1 }, m_sy { 1 }, m_ox { 0 }, m_oy { 0 };
     float m_polygonStart[2] {};
     int m_pen { -1 };
     int m_pens { 8 };

@@ -4,6 +4,7 @@
 #include "HP2Interpreter.h"
 #include "Vurn.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -176,6 +177,8 @@ private:
         const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
         m_vurn.initialise();
+        // Plotter units of 0.025 mm.
+        m_interpreter.setHardClip(0, 0, widthMm / 0.025f, lengthMm / 0.025f);
         m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
         m_graphics.take();
         m_pageWidth = static_cast<int32_t>(width);
@@ -183,7 +186,32 @@ private:
         return postPair(m_pageWidth, m_pageLength);
     }
 
-    uint32_t pageAdvance() override { return m_vurn.flushPath() | postPageAdvance(); }
+    uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
+    {
+        auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
+        switch (code) {
+        case 96:
+            return postText96(*text);
+        case 97:
+            return postText97(*text);
+        case 99:
+            return postValue99(word(0));
+        case 101:
+            return postStatusByte(static_cast<uint8_t>(word(0)));
+        case 111:
+            return postNotReady(word(0));
+        case 114:
+            return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 116:
+            return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 156:
+            return postReplot(word(0));
+        default:
+            return post(code);
+        }
+    }
+
+    uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
     uint32_t pageBoundary(uint32_t bytes) override
     {
         m_newPage = true;
