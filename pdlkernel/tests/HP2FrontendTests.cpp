@@ -49,6 +49,10 @@ public:
     }
     void selectPen(int p) override { log << "P" << p << " "; }
     void penWidth(int p, float w) override { log << "W" << p << "," << w << " "; }
+    void penColour(int p, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        log << "K" << p << "," << int(r) << "," << int(g) << "," << int(b) << " ";
+    }
     void lineType(int t, float l) override { log << "T" << t << "," << l << " "; }
     void pageAdvance() override { log << "G "; }
     void rasterBegin() override { log << "rb "; }
@@ -204,6 +208,10 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "user scaling", "IP0,0,1000,1000;SC0,10,0,10;PA5,5;PR2,2;", "M500,500 M700,700 " },
         { "isotropic", "IP0,0,1000,500;SC0,10,0,10,1;PA10,10;", "M750,500 " },
         { "point factor", "IP100,100,1000,1000;SC0,2,0,3,2;PA10,10;", "M120,130 " },
+        { "pen colour and range", "PC1,255,128,0;CR0,100,0,100,0,100;PC2,50,100,0;PC3;",
+            "K1,255,128,0 K2,127,255,0 K3,0,255,0 " },
+        { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
+        { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L1,1 reply102:1 P0 " },
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
     };
     for (const Case& c : cases)
@@ -227,6 +235,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "coordinate out of range", "PA999999999,0;PA2,2;", 0x40000, 3, "M2,2 " },
         { "IN with two values", "IN1,2;", 0x10000, 2, "" },
         { "FI not handled", "FI;", 0x400, 0, "" },
+        { "colour beyond the range", "PC1,300,0,0;", 0x40000, 3, "K1,255,0,0 " },
+        { "pen beyond the number of pens", "PC9,1,1,1;", 0x40000, 3, "" },
         { "scale with an empty range", "SC0,0,0,100;", 0x20000, 1, "" },
         { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
         { "polygon mode out of range", "PM3;", 0x40000, 3, "" },

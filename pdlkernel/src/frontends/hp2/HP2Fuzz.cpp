@@ -20,6 +20,7 @@ public:
     void rectangle(float, float, float, float, bool) override { }
     void selectPen(int) override { }
     void penWidth(int, float) override { }
+    void penColour(int, uint8_t, uint8_t, uint8_t) override { }
     void lineType(int, float) override { }
     void pageAdvance() override { }
     void rasterBegin() override { }

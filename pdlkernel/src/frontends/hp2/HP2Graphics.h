@@ -21,6 +21,7 @@ public:
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;
+    virtual void penColour(int pen, uint8_t red, uint8_t green, uint8_t blue) = 0;
     // Type 0 draws solid lines; length in percent of the P1-P2 diagonal.
     virtual void lineType(int type, float length) = 0;
     virtual void pageAdvance() = 0;

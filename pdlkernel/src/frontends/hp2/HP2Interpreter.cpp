@@ -33,6 +33,7 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
     ParameterList none;
     initialize(none);
     m_pen = 0;
+    penColour(none);
     m_graphics.selectPen(0);
 }
 
@@ -281,6 +282,57 @@ void HP2Interpreter::updateScale()
     m_oy = m_p1p2[1] + bottom - s[2] * m_sy;
 }
 
+void HP2Interpreter::defaultColour(int pen)
+{
+    static constexpr uint8_t kCycle[7][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 },
+        { 0, 0, 255 }, { 255, 0, 255 }, { 0, 255, 255 } };
+    if (pen == 0) {
+        m_graphics.penColour(0, 255, 255, 255);
+        return;
+    }
+    const uint8_t* c = m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0];
+    m_graphics.penColour(pen, c[0], c[1], c[2]);
+}
+
+uint32_t HP2Interpreter::penColour(const ParameterList& p)
+{
+    if (m_colourMode == 0)
+        return 0;
+    const int16_t n = p.count();
+    if (n == 0) {
+        for (int pen = 0; pen < 1000; ++pen)
+            defaultColour(pen);
+        m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
+        return 0;
+    }
+    int32_t pen = 0;
+    if (p.getInt(0, pen) != 0)
+        return kSyntax;
+    if (pen < 0 || pen >= m_pens)
+        return kRange;
+    if (n == 1) {
+        defaultColour(pen);
+        return 0;
+    }
+    if (n < 4)
+        return kMissing;
+    uint32_t status = n > 4 ? kMissing : 0;
+    uint8_t rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        float c = 0;
+        if (number(p, static_cast<uint16_t>(i + 1), c))
+            return kSyntax;
+        const float black = m_range[2 * i], white = m_range[2 * i + 1];
+        if (!(c >= black && c <= white)) {
+            status |= kRange;
+            c = c < black || !std::isfinite(c) ? black : white;
+        }
+        rgb[i] = static_cast<uint8_t>((c - black) / (white - black) * 255.0f);
+    }
+    m_graphics.penColour(pen, rgb[0], rgb[1], rgb[2]);
+    return status;
+}
+
 uint32_t HP2Interpreter::execute(ParameterList& p)
 {
     const char* name = hp2::mnemonicAt(p.command);
@@ -305,19 +357,57 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (pen < 0)
             return kRange;
-        m_pen = pen % (m_pens > 0 ? m_pens : 1);
+        uint32_t status = 0;
+        if (pen == 0) {
+            m_pen = 0;
+            if (!m_pageBlank && m_events) {
+                const float one = 1;
+                status = m_events->reply(102, &one, 1, nullptr);
+            }
+        } else {
+            m_pen = m_pens > 1 ? (pen - 1) % (m_pens - 1) + 1 : 1;
+        }
         m_graphics.selectPen(m_pen);
-        return p.count() > 1 ? kMissing : 0;
+        return status | (p.count() > 1 ? kMissing : 0);
     }
     case code('N', 'P'): {
+        if (m_colourMode == 0)
+            return 0;
         int32_t n = 8;
         if (p.count() > 0 && p.getInt(0, n) != 0)
             return kSyntax;
-        if (n < 2 || n > 1000)
+        if (n < 2)
             return kRange;
-        m_pens = n;
+        int pens = 2;
+        while (pens < n && pens < 1000)
+            pens *= 2;
+        m_pens = pens > 1000 ? 1000 : pens;
         return 0;
     }
+    case code('C', 'R'): {
+        if (m_colourMode == 0)
+            return 0;
+        if (p.count() == 0) {
+            const float d[6] = { 0, 255, 0, 255, 0, 255 };
+            for (int i = 0; i < 6; ++i)
+                m_range[i] = d[i];
+            return 0;
+        }
+        if (p.count() != 6)
+            return kMissing;
+        float v[6];
+        for (uint16_t i = 0; i < 6; ++i)
+            if (number(p, i, v[i]))
+                return kSyntax;
+        for (int i = 0; i < 6; i += 2)
+            if (!(v[i + 1] > v[i]))
+                return kRange;
+        for (int i = 0; i < 6; ++i)
+            m_range[i] = v[i];
+        return 0;
+    }
+    case code('P', 'C'):
+        return penColour(p);
     case code('P', 'W'): {
         float w = 0.35f;
         int32_t pen = -1;

@@ -64,6 +64,8 @@ private:
     uint32_t inputP1P2(const ParameterList& p);
     uint32_t scale(const ParameterList& p);
     void updateScale();
+    uint32_t penColour(const ParameterList& p);
+    void defaultColour(int pen);
 
     HP2Graphics& m_graphics;
     HP2LabelDrawer* m_labels;
@@ -83,6 +85,8 @@ private:
     float m_polygonStart[2] {};
     int m_pen { -1 };
     int m_pens { 8 };
+    int m_colourMode { 2 };
+    float m_range[6] { 0, 255, 0, 255, 0, 255 };
     bool m_twoByteLabels { false };
     uint8_t m_labelTerminator { 3 };
     int m_terminatorMode { 1 };

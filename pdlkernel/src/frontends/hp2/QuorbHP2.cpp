@@ -102,6 +102,13 @@ public:
         }
         m_status |= m_vurn.setPen(&m_pens[m_pen], static_cast<uint16_t>(m_pen));
     }
+    void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        PenState& p = m_pens[static_cast<size_t>(pen) % m_pens.size()];
+        p.color[0] = r, p.color[1] = g, p.color[2] = b;
+        if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
+            m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));
+    }
     void lineType(int, float) override { }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
     void rasterBegin() override { }
