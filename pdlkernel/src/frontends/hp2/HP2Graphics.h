@@ -22,7 +22,7 @@ public:
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;
     virtual void penColour(int pen, uint8_t red, uint8_t green, uint8_t blue) = 0;
-    // Type 0 draws solid lines; length in percent of the P1-P2 diagonal.
+    // Type 0 draws solid lines; the pattern length in millimetres.
     virtual void lineType(int type, float length) = 0;
     virtual void pageAdvance() = 0;
     // RTL raster: rows as received (compression method given), between begin and end.

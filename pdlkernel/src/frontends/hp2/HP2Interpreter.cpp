@@ -63,6 +63,8 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     m_relative = false;
     m_scaleType = -1;
     updateScale();
+    m_lineType = m_lineTypeSaved = 0;
+    m_lineLength = 4.0f;
     m_graphics.lineType(0, 4.0f);
     return 0;
 }
@@ -421,16 +423,32 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return p.count() > 2 ? kMissing : 0;
     }
     case code('L', 'T'): {
-        int32_t type = 0;
+        const int16_t n = p.count();
+        if (n == 0) {
+            m_lineTypeSaved = m_lineType;
+            m_lineType = 0;
+            m_graphics.lineType(0, m_lineLength);
+            return 0;
+        }
+        int32_t type = 0, mode = 0;
         float length = 4.0f;
-        if (p.count() > 0 && p.getInt(0, type) != 0)
+        if (p.getInt(0, type) != 0 || (n > 1 && number(p, 1, length)) || (n > 2 && p.getInt(2, mode) != 0))
             return kSyntax;
-        if (p.count() > 1 && number(p, 1, length))
-            return kSyntax;
-        if (type < -8 || type > 8 || !(length > 0.0f) || length > 32767.0f)
+        if (type == 99) {
+            m_lineType = m_lineTypeSaved;
+            m_graphics.lineType(m_lineType, m_lineLength);
+            return n > 1 ? kMissing : 0;
+        }
+        if (type < -8 || type > 8 || !(length > 0.0f) || !std::isfinite(length) || mode < 0 || mode > 1)
             return kRange;
-        m_graphics.lineType(type, length);
-        return p.count() > 3 ? kMissing : 0;
+        // The pattern length in millimetres: given, or percent of the P1-P2 diagonal.
+        const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
+        const float lengthMm = mode == 1 ? length : length / 100.0f * std::sqrt(dx * dx + dy * dy) * 0.025f;
+        m_lineType = type;
+        m_lineLength = lengthMm;
+        m_lineTypeSaved = type;
+        m_graphics.lineType(type, lengthMm);
+        return n > 3 ? kMissing : 0;
     }
     case code('C', 'I'): {
         float r = 0;

@@ -86,6 +86,9 @@ private:
     int m_pen { -1 };
     int m_pens { 8 };
     int m_colourMode { 2 };
+    int m_lineType { 0 };
+    int m_lineTypeSaved { 0 };
+    float m_lineLength { 4.0f };
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
     bool m_twoByteLabels { false };
     uint8_t m_labelTerminator { 3 };
