@@ -324,6 +324,54 @@ TEST(HP2Decoder, PrologueAndEscapes)
     EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
 }
 
+TEST(HP2Decoder, RtlPaletteAndCompression)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec, &rec);
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& bytes) {
+        s.data += bytes;
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+    };
+    feed(kPad + "\x1b%0A");
+    struct Method {
+        const char* value;
+        int kept;
+    };
+    for (const Method m : { Method { "9", 0 }, Method { "44", 44 }, Method { "10", 10 }, Method { "3", 3 } }) {
+        feed(std::string("\x1b*b") + m.value + "M");
+        EXPECT_EQ(interp.compression(), m.kept) << m.value;
+    }
+    feed("\x1b*r3U");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    EXPECT_EQ(interp.paletteEntry(7).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(7).c[2], 255);
+    feed("\x1b*r-4U");
+    EXPECT_EQ(interp.paletteSize(), 16);
+    EXPECT_EQ(interp.paletteEntry(8).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(8).c[1], 255);
+    EXPECT_EQ(interp.paletteEntry(8).c[2], 0);
+    // Indexed by plane, 3 bits per index, 8 bits per primary: 8 entries; a colour assigned to entry 5.
+    feed(std::string("\x1b*v6W\x00\x00\x03\x08\x08\x08", 12) + "\x1b*v255a128b0c5I\x1b*v300S");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    EXPECT_EQ(interp.bitsPerIndex(), 3);
+    EXPECT_EQ(interp.paletteEntry(5).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(5).c[1], 128);
+    EXPECT_EQ(interp.colourIndex(), 255);
+    // Pushed palettes come back; a pop of an empty stack changes nothing.
+    feed("\x1b*p0P\x1b*r1U\x1b*p1P\x1b*p1P");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    // 18-byte form, with two further bytes that must not be read as escapes: references 1023, black 0.
+    std::string cfg("\x00\x01\x08\x0a\x0a\x0a\x03\xff\x03\xff\x03\xff\x00\x00\x00\x00\x00\x00", 18);
+    feed("\x1b*v20W" + cfg + "\x1b" "E" + "\x1b*v1023a0b0c1I");
+    EXPECT_EQ(interp.encoding(), 1);
+    EXPECT_EQ(interp.paletteSize(), 256);
+    EXPECT_EQ(interp.paletteEntry(1).c[0], 255);
+}
+
 TEST(HP2Decoder, FuzzSmoke)
 {
     const std::vector<std::string> seeds = {

@@ -3,6 +3,7 @@
 #include "HP2Commands.h"
 #include "ParameterList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,6 +101,8 @@ uint32_t HP2Interpreter::resetByEscapeE()
     const uint32_t status = initialize(none);
     m_compression = 0;
     m_dataKind = kNoData;
+    resetPalette();
+    m_paletteStack.clear();
     return status;
 }
 
@@ -640,10 +643,73 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     }
 }
 
+void HP2Interpreter::resetPalette()
+{
+    m_paletteSize = 2;
+    m_palette[0] = { { 255, 255, 255 } };
+    m_palette[1] = { { 0, 0, 0 } };
+    m_encoding = 0;
+    m_bitsPerIndex = 1;
+    m_simpleColour = false;
+    for (int i = 0; i < 3; ++i)
+        m_white[i] = 255, m_black[i] = 0, m_component[i] = 0;
+}
+
+void HP2Interpreter::simplePalette(int kind)
+{
+    static constexpr int32_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
+        { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 } };
+    auto set = [&](int i, int rgb) { m_palette[i] = { { kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2] } }; };
+    m_simpleColour = true;
+    m_encoding = 0;
+    if (kind == 1) {
+        m_paletteSize = 2;
+        set(0, 7), set(1, 0);
+    } else if (kind == 3) {
+        m_paletteSize = 8;
+        for (int i = 0; i < 8; ++i)
+            set(i, i);
+    } else if (kind == -3) {
+        m_paletteSize = 8;
+        for (int i = 0; i < 8; ++i)
+            set(i, 7 - i);
+    } else {
+        m_paletteSize = 16;
+        for (int i = 0; i < 16; ++i)
+            set(i, 0);
+        // white, black, cyan, magenta, blue, yellow, green, red at 0, 1, 2, 4, 6, 8, 10, 12.
+        set(0, 7), set(2, 6), set(4, 5), set(6, 4), set(8, 3), set(10, 2), set(12, 1);
+    }
+}
+
+void HP2Interpreter::applyConfiguration()
+{
+    const uint8_t* b = m_configuration;
+    if (b[1] > 4)
+        return;
+    m_encoding = b[1];
+    int n = b[2] == 0 ? 1 : b[2];
+    n = n > 8 ? 8 : n;
+    m_bitsPerIndex = n;
+    m_simpleColour = false;
+    m_paletteSize = 1 << n;
+    if (m_configurationWanted == 6) {
+        for (int i = 0; i < 3; ++i) {
+            const int bits = b[3 + i] > 16 ? 16 : b[3 + i];
+            m_white[i] = (1 << bits) - 1, m_black[i] = 0;
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            m_white[i] = (b[6 + 2 * i] << 8) | b[7 + 2 * i];
+            m_black[i] = (b[12 + 2 * i] << 8) | b[13 + 2 * i];
+        }
+    }
+}
+
 uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
     m_dataKind = kNoData;
-    const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::fmax(-1e9f, std::fmin(1e9f, c.value))) : 0;
+    const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
@@ -653,10 +719,12 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (m_rasterActive)
                 m_graphics.rasterEnd();
             m_rasterActive = false;
+        } else if (c.parameter == 'U' && (value == 1 || value == 3 || value == -3 || value == -4)) {
+            simplePalette(value);
         }
     } else if (c.group == '*' && c.letter == 'b') {
         if (c.parameter == 'M')
-            m_compression = value;
+            m_compression = (value >= 0 && value <= 8) || value == 10 || value == 44 ? value : 0;
         else if (c.parameter == 'W' || c.parameter == 'V') {
             m_row.clear();
             m_rowTooLong = false;
@@ -668,10 +736,50 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (value <= 0)
                 m_graphics.rasterRow(m_compression, nullptr, 0);
         }
-    } else if (c.group == '*' && c.letter == 'v' && c.parameter == 'W') {
-        m_configurationBytes = 0;
-        m_dataKind = kConfiguration;
-    } else if (c.parameter == 'W') {
+    } else if (c.group == '*' && c.letter == 'v') {
+        const int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
+        switch (c.parameter) {
+        case 'W':
+            // 6 or 18 bytes configure; every announced byte is read either way.
+            m_configurationBytes = 0;
+            m_configurationWanted = value == 6 ? 6 : (value > 17 ? 18 : 0);
+            m_dataKind = m_rasterActive ? kDiscard : kConfiguration;
+            break;
+        case 'A':
+        case 'B':
+        case 'C':
+            if (!m_rasterActive && !m_simpleColour)
+                m_component[c.parameter - 'A'] = clamped;
+            break;
+        case 'I': {
+            PaletteEntry& e = m_palette[value & 255];
+            for (int i = 0; i < 3; ++i) {
+                const int32_t range = m_white[i] - m_black[i];
+                const int32_t v = range != 0 ? (m_component[i] - m_black[i]) * 255 / range : 0;
+                e.c[i] = v < 0 ? 0 : (v > 255 ? 255 : v);
+                m_component[i] = 0;
+            }
+            break;
+        }
+        case 'S':
+            m_colourIndex = value < 0 ? 0 : (value > 255 ? 255 : value);
+            break;
+        default:
+            break;
+        }
+    } else if (c.group == '*' && c.letter == 'p' && c.parameter == 'P' && !m_rasterActive) {
+        if (value == 0 && m_paletteStack.size() < 19) {
+            PaletteRecord r {};
+            std::copy(m_palette, m_palette + 256, r.entries);
+            r.size = m_paletteSize, r.encoding = m_encoding, r.bits = m_bitsPerIndex;
+            m_paletteStack.push_back(r);
+        } else if (value == 1 && !m_paletteStack.empty()) {
+            const PaletteRecord& r = m_paletteStack.back();
+            std::copy(r.entries, r.entries + 256, m_palette);
+            m_paletteSize = r.size, m_encoding = r.encoding, m_bitsPerIndex = r.bits;
+            m_paletteStack.pop_back();
+        }
+    } else if (c.parameter == 'W' || (c.group == '*' && c.letter == 'b' && c.parameter == 'V')) {
         m_dataKind = kDiscard;
     }
     return 0;
@@ -693,9 +801,11 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             m_row.clear();
         }
     } else if (m_dataKind == kConfiguration) {
-        // The configuration is the first 18 bytes; any further ones are read and dropped.
-        for (size_t i = 0; i < size && m_configurationBytes < sizeof(m_configuration); ++i)
+        // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
+        for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)
             m_configuration[m_configurationBytes++] = data[i];
+        if (last && m_configurationWanted > 0 && m_configurationBytes == m_configurationWanted)
+            applyConfiguration();
     }
     if (last)
         m_dataKind = kNoData;

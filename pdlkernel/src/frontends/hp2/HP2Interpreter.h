@@ -53,6 +53,17 @@ public:
     // The 18 bytes of the last image data configuration (escape * v W).
     const uint8_t* imageConfiguration() const { return m_configuration; }
 
+    // RTL palette: entries as red, green, blue (0..255 after the colour range).
+    struct PaletteEntry {
+        int32_t c[3];
+    };
+    int paletteSize() const { return m_paletteSize; }
+    PaletteEntry paletteEntry(int i) const { return m_palette[i & 255]; }
+    int encoding() const { return m_encoding; }
+    int bitsPerIndex() const { return m_bitsPerIndex; }
+    int colourIndex() const { return m_colourIndex; }
+    int compression() const { return m_compression; }
+
     static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr size_t kMaxRow = 1u << 20;
 
@@ -105,4 +116,24 @@ private:
     bool m_rowTooLong { false };
     uint8_t m_configuration[18] {};
     size_t m_configurationBytes { 0 };
+    size_t m_configurationWanted { 0 };
+    void applyConfiguration();
+    void simplePalette(int kind);
+    void resetPalette();
+    struct PaletteRecord {
+        PaletteEntry entries[256];
+        int size;
+        int encoding;
+        int bits;
+    };
+    PaletteEntry m_palette[256] {};
+    int m_paletteSize { 2 };
+    int m_encoding { 0 };
+    int m_bitsPerIndex { 1 };
+    int m_colourIndex { 0 };
+    bool m_simpleColour { false };
+    int32_t m_component[3] {};
+    int32_t m_white[3] { 255, 255, 255 };
+    int32_t m_black[3] {};
+    std::vector<PaletteRecord> m_paletteStack;
 };
