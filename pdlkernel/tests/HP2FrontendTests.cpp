@@ -320,8 +320,6 @@ TEST(HP2Decoder, PrologueAndEscapes)
     EXPECT_EQ(r.log, "T0,4 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
-    // A blank between RTL sequences is ignored; a letter is reported and commands follow.
-    EXPECT_EQ(run(kPad + "\x1b%0A \x1b*rC APA1,1;").log, "reply154:65 M1,1 ");
     // Short sections are commands too.
     EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
 }

@@ -624,12 +624,6 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
     case kIdle:
         if (byte == 27)
             m_esc = kAfterEscape;
-        else if (byte > ' ' && byte < 127) {
-            m_mode = kCommands;
-            m_state = 0;
-            m_firstLetter = ' ';
-            return m_target.strayByte(byte);
-        }
         return 0;
     case kAfterEscape:
         m_escape = HP2Escape();

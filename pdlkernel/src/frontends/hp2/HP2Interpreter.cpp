@@ -812,12 +812,6 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
     return status;
 }
 
-uint32_t HP2Interpreter::strayByte(uint8_t byte)
-{
-    const float v = byte;
-    return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
-}
-
 uint32_t HP2Interpreter::escapeFinish()
 {
     if (m_rasterActive)

@@ -39,7 +39,6 @@ public:
     uint32_t escape(const HP2Escape& command) override;
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
-    uint32_t strayByte(uint8_t byte) override;
 
     uint32_t initialize(const ParameterList& parameters);
     // The hard-clip limits in plotter units; P1/P2 return to them.

@@ -35,8 +35,6 @@ public:
     // Escape chain: a complete command, then for data commands (W) its n bytes in pieces.
     virtual uint32_t escape(const HP2Escape& command) = 0;
     virtual uint32_t escapeData(const uint8_t* data, size_t size, bool last) = 0;
-    // A printable byte outside any escape sequence (message 154); the decoder returns to commands.
-    virtual uint32_t strayByte(uint8_t byte) = 0;
     // The data ended inside the escape chain.
     virtual uint32_t escapeFinish() = 0;
 

@@ -213,8 +213,6 @@ private:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 156:
             return postReplot(word(0));
-        case 154:
-            return postStatus154(word(0));
         default:
             return post(code);
         }
