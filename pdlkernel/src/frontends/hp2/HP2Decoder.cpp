@@ -1,0 +1,851 @@
+#include "HP2Decoder.h"
+
+#include "HP2Commands.h"
+#include "QuorbAutomate.h"
+
+#include <cmath>
+
+namespace {
+
+enum Action : uint8_t {
+    aStore,
+    aError,
+    aIgnore,
+    aEscape,
+    aOther,
+    aComplete,
+    aExecute,
+    aExecuteNext,
+    aStartNumber,
+    aAppend,
+    aEndNumber,
+    aEndExecuteNext,
+    aEndExecute,
+    aEndSigned,
+    aErrorRestart,
+    aBlankOnly,
+    aOpenString,
+    aCloseString,
+};
+
+struct Cell {
+    Action action;
+    uint8_t next;
+};
+
+// state x class: letter, digit, separator, ';', sign, point, quote, escape, other.
+constexpr Cell kCommandTable[9][9] = {
+    { { aStore, 1 }, { aError, 0 }, { aIgnore, 0 }, { aIgnore, 0 }, { aError, 0 }, { aError, 0 }, { aError, 0 },
+        { aEscape, 1 }, { aOther, 0 } },
+    { { aComplete, 2 }, { aError, 0 }, { aIgnore, 1 }, { aError, 0 }, { aError, 0 }, { aError, 0 }, { aError, 0 },
+        { aComplete, 0 }, { aOther, 1 } },
+    { { aExecuteNext, 1 }, { aStartNumber, 3 }, { aIgnore, 2 }, { aExecute, 0 }, { aStartNumber, 4 },
+        { aStartNumber, 6 }, { aOpenString, 8 }, { aExecuteNext, 1 }, { aOther, 2 } },
+    { { aEndExecuteNext, 1 }, { aAppend, 3 }, { aEndNumber, 2 }, { aEndExecute, 0 }, { aEndSigned, 4 },
+        { aAppend, 5 }, { aError, 0 }, { aEndExecuteNext, 1 }, { aOther, 3 } },
+    { { aErrorRestart, 0 }, { aAppend, 3 }, { aBlankOnly, 4 }, { aError, 0 }, { aError, 0 }, { aAppend, 6 },
+        { aError, 0 }, { aErrorRestart, 0 }, { aOther, 4 } },
+    { { aEndExecuteNext, 1 }, { aAppend, 5 }, { aEndNumber, 2 }, { aEndExecute, 0 }, { aEndSigned, 4 },
+        { aError, 0 }, { aError, 0 }, { aEndExecuteNext, 1 }, { aOther, 5 } },
+    { { aErrorRestart, 0 }, { aAppend, 5 }, { aBlankOnly, 6 }, { aError, 0 }, { aError, 0 }, { aError, 0 },
+        { aError, 0 }, { aErrorRestart, 0 }, { aOther, 6 } },
+    { { aExecuteNext, 1 }, { aError, 0 }, { aIgnore, 2 }, { aExecute, 0 }, { aError, 0 }, { aError, 0 },
+        { aError, 0 }, { aExecuteNext, 1 }, { aOther, 7 } },
+    { { aAppend, 8 }, { aAppend, 8 }, { aAppend, 8 }, { aAppend, 8 }, { aAppend, 8 }, { aAppend, 8 },
+        { aCloseString, 7 }, { aAppend, 8 }, { aAppend, 8 } },
+};
+
+uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+constexpr uint32_t kO5W = (uint32_t('*') << 24) | (uint32_t('o') << 16) | (uint32_t('5') << 8) | uint32_t('W');
+
+} // namespace
+
+HP2Decoder::HP2Decoder(HP2Target& target, QzInputStream& source)
+    : m_target(target)
+    , m_source(source)
+{
+}
+
+int HP2Decoder::classify(uint8_t b)
+{
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        return 0;
+    if (b >= '0' && b <= '9')
+        return 1;
+    switch (b) {
+    case ' ':
+    case ',':
+        return 2;
+    case ';':
+        return 3;
+    case '+':
+    case '-':
+        return 4;
+    case '.':
+        return 5;
+    case '"':
+        return 6;
+    case 27:
+        return 7;
+    default:
+        return 8;
+    }
+}
+
+int HP2Decoder::classifyEncoded(uint8_t b) const
+{
+    const int continuationEnd = m_digitBits == 6 ? 126 : 94;
+    if (b >= 63 && b <= continuationEnd)
+        return 0;
+    if (m_digitBits == 6 ? (b >= 191 && b <= 254) : (b >= 95 && b <= 126))
+        return 1;
+    if (b == ':' || b == '>')
+        return 2;
+    const uint8_t low = static_cast<uint8_t>(b & 0x7F);
+    if (low == '7' || low == '9' || low == '<' || low == '=')
+        return 3;
+    return 4;
+}
+
+bool HP2Decoder::nextByte(uint8_t& byte)
+{
+    if (m_replayPos < m_replayLength) {
+        byte = m_replay[m_replayPos++];
+        if (m_replayPos == m_replayLength)
+            m_replayPos = m_replayLength = 0;
+        return true;
+    }
+    return m_source.getByte(byte) == 0;
+}
+
+void HP2Decoder::resetCountUnlessError(uint32_t status)
+{
+    if ((status & kErrors) == 0)
+        m_bytesSinceCommand = 0;
+}
+
+uint32_t HP2Decoder::decode()
+{
+    uint32_t status = 0;
+    if (m_mode == kPrologue) {
+        status = prologue();
+        if (status == kMoreInput)
+            return status;
+    }
+    while (status == 0) {
+        uint8_t byte = 0;
+        if (m_mode == kEncoded && m_skipToSemicolon) {
+            status = abortCommand(m_lastSkippedByte);
+            continue;
+        }
+        if (!nextByte(byte))
+            return kMoreInput;
+        ++m_bytesSinceCommand;
+        switch (m_mode) {
+        case kCommands:
+            status = command(byte);
+            break;
+        case kSymbol:
+            status = symbol(byte);
+            break;
+        case kLabel:
+            status = label(byte);
+            break;
+        case kEncoded:
+            status = encoded(byte);
+            break;
+        default:
+            status = escapeByte(byte);
+            break;
+        }
+    }
+    if (status & (kSyntax | kMissing | kRange | kFull))
+        m_target.noteError(status);
+    if (status & kErrors) {
+        m_lastErrorBytes = m_bytesSinceCommand;
+        m_bytesSinceCommand = 0;
+        status |= 0x100;
+    }
+    return status;
+}
+
+uint32_t HP2Decoder::command(uint8_t byte)
+{
+    const int cls = classify(byte);
+    const Cell cell = kCommandTable[m_state][cls];
+    const uint32_t status = runAction(cell.action, byte, cls);
+    if (m_keepState || m_mode != kCommands)
+        m_keepState = false;
+    else
+        m_state = cell.next;
+    if (status & kErrors)
+        m_state = 0;
+    return status;
+}
+
+uint32_t HP2Decoder::runAction(int action, uint8_t byte, int cls)
+{
+    uint32_t status = 0;
+    switch (action) {
+    case aStore:
+        m_firstLetter = upper(byte);
+        return 0;
+    case aError:
+        return abortCommand(byte);
+    case aIgnore:
+        return 0;
+    case aEscape:
+        m_firstLetter = 27;
+        if (!m_pageMarkDone) {
+            restart();
+            m_keepState = true;
+            m_pageMarkDone = true;
+            return m_target.pageBoundary(m_bytesSinceCommand);
+        }
+        return 0;
+    case aOther:
+        if (m_firstLetter != 27) {
+            if (byte < 32 || byte == 127)
+                return 0;
+            return abortCommand(byte);
+        }
+        if (byte == '%' || byte == '&' || byte == '(' || byte == ')' || byte == '*') {
+            m_mode = kEscape;
+            m_esc = kAfterEscape;
+            return escapeByte(byte);
+        }
+        return 0;
+    case aComplete:
+        return completeMnemonic(byte);
+    case aExecute:
+        status = executeCurrent();
+        resetCountUnlessError(status);
+        return status;
+    case aExecuteNext:
+        status = executeCurrent();
+        resetCountUnlessError(status);
+        if ((status & kErrors) == 0)
+            m_bytesSinceCommand = 1;
+        m_firstLetter = upper(byte);
+        return status;
+    case aStartNumber:
+        m_token.clear();
+        return m_token.push(static_cast<char>(byte));
+    case aAppend:
+        return m_token.push(static_cast<char>(byte));
+    case aEndNumber:
+        return endNumber();
+    case aEndExecuteNext:
+        status = endNumber();
+        return status ? status : runAction(aExecuteNext, byte, cls);
+    case aEndExecute:
+        status = endNumber();
+        return status ? status : runAction(aExecute, byte, cls);
+    case aEndSigned:
+        status = endNumber();
+        return status ? status : m_token.push(static_cast<char>(byte));
+    case aErrorRestart:
+        status = abortCommand(byte);
+        if (cls == 0)
+            m_firstLetter = upper(byte);
+        else if (cls == 7)
+            m_firstLetter = 27;
+        return status;
+    case aBlankOnly:
+        return byte == ' ' ? 0 : abortCommand(byte);
+    case aOpenString: {
+        const bool allowed = (m_firstLetter == 'B' && m_secondLetter == 'P' && (m_parameters.count() & 1))
+            || (m_firstLetter == 'M' && m_secondLetter == 'G') || (m_firstLetter == 'C' && m_secondLetter == 'O');
+        if (!allowed)
+            return abortCommand(byte);
+        m_token.clear();
+        return 0;
+    }
+    case aCloseString:
+        status = m_parameters.addString(m_token);
+        m_token.clear();
+        return status;
+    default:
+        return 0;
+    }
+}
+
+uint32_t HP2Decoder::endNumber()
+{
+    const uint32_t status = m_parameters.addFloat(m_token.toFloat());
+    m_token.clear();
+    return status;
+}
+
+uint32_t HP2Decoder::lookupCommand()
+{
+    const int slot = hp2::lookup(m_firstLetter, m_secondLetter);
+    if (slot < 0)
+        return kSyntax;
+    m_parameters.command = static_cast<int16_t>(slot);
+    return 0;
+}
+
+uint32_t HP2Decoder::executeCurrent()
+{
+    const uint32_t status = lookupCommand();
+    if (status)
+        return status;
+    return m_target.execute(m_parameters);
+}
+
+uint32_t HP2Decoder::executeSlot(int slot)
+{
+    m_parameters.command = static_cast<int16_t>(slot);
+    return m_target.execute(m_parameters);
+}
+
+uint32_t HP2Decoder::completeMnemonic(uint8_t byte)
+{
+    m_secondLetter = upper(byte);
+    m_parameters.clear();
+    m_token.clear();
+    if (m_firstLetter == 27 && byte == 'E') {
+        const uint32_t status = m_target.resetByEscapeE();
+        resetCountUnlessError(status);
+        m_mode = kEscape;
+        m_esc = kIdle;
+        return status;
+    }
+    uint32_t status = lookupCommand();
+    if (status) {
+        status = abortCommand(byte);
+        m_firstLetter = m_secondLetter;
+        return status;
+    }
+    const int slot = m_parameters.command;
+    const char* name = hp2::mnemonicAt(slot);
+    if (name[0] == 'R' && name[1] == 'P') {
+        if (m_pageMarkDone) {
+            m_pageMarkDone = m_target.pageBlank();
+            status = executeSlot(hp2::lookup('P', 'G'));
+            m_parameters.clear();
+            m_parameters.command = static_cast<int16_t>(slot);
+        }
+        m_mode = kCommands;
+        return status;
+    }
+    if (!m_pageMarkDone) {
+        m_pageMarkDone = true;
+        status = m_target.pageBoundary(m_bytesSinceCommand);
+    }
+    if (slot == hp2::kSlotPE) {
+        m_mode = kEncoded;
+        m_state = 0;
+        m_absoluteNext = m_penUpNext = false;
+        m_fractionDivisor = 0;
+        m_digitBits = 6;
+        m_pendingFlag = 0;
+        m_rectangleMode = false;
+        m_savedRelative = m_target.relative();
+        if (!m_savedRelative) {
+            status |= executeSlot(hp2::kSlotPR);
+            m_parameters.clear();
+            m_parameters.command = hp2::kSlotPE;
+        }
+    } else if (name[0] == 'P' && name[1] == 'G') {
+        m_pageMarkDone = m_target.pageBlank();
+        m_mode = kCommands;
+    } else if (name[0] == 'L' && name[1] == 'B') {
+        m_mode = kLabel;
+        m_state = 0;
+        m_labelByteCount = 0;
+        m_previousLabelByte = ' ';
+        m_labelOverflow = false;
+    } else if ((name[0] == 'S' && name[1] == 'M') || (name[0] == 'D' && name[1] == 'T')) {
+        m_mode = kSymbol;
+        m_state = 0;
+        m_symbolByteCount = name[0] == 'D' ? 1 : 0;
+    } else {
+        m_mode = kCommands;
+    }
+    return status;
+}
+
+uint32_t HP2Decoder::abortCommand(uint8_t byte)
+{
+    if (m_mode == kEncoded) {
+        uint8_t previous = m_skipToSemicolon ? m_lastSkippedByte : byte;
+        uint8_t b = byte;
+        m_skipToSemicolon = false;
+        while (b != ';') {
+            previous = b;
+            if (!nextByte(b)) {
+                m_skipToSemicolon = true;
+                m_lastSkippedByte = previous;
+                return kMoreInput;
+            }
+            ++m_bytesSinceCommand;
+            if (watchForPjl(b)) {
+                // A job line inside the packed data: skip to its end and stop skipping there.
+                while (b != '\n') {
+                    if (!nextByte(b)) {
+                        m_pjlLineDone = false;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+        if (previous == '<')
+            m_target.setPenUp();
+        encodedEnd();
+    } else {
+        m_keepState = true;
+    }
+    m_pjlLineDone = true;
+    m_skipToSemicolon = false;
+    m_state = 0;
+    m_mode = kCommands;
+    m_pageMarkDone = true;
+    m_parameters.clear();
+    return kSyntax;
+}
+
+uint32_t HP2Decoder::symbol(uint8_t byte)
+{
+    uint32_t status = m_parameters.addChar(static_cast<char>(byte));
+    bool done = true;
+    if (m_target.twoByteLabels() && !(m_symbolByteCount == 0 && byte < 32)) {
+        ++m_symbolByteCount;
+        done = m_symbolByteCount >= 2;
+    }
+    if (done) {
+        m_symbolByteCount = 0;
+        m_state = 7;
+        m_mode = kCommands;
+    }
+    return status;
+}
+
+uint32_t HP2Decoder::pushLabel(uint8_t byte)
+{
+    if (m_token.push(static_cast<char>(byte)) != 0)
+        m_labelOverflow = true;
+    return 0;
+}
+
+uint32_t HP2Decoder::label(uint8_t byte)
+{
+    const uint8_t terminator = m_target.labelTerminator();
+    bool end = false;
+    if (m_target.twoByteLabels()) {
+        ++m_labelByteCount;
+        if ((m_labelByteCount & 1) != 0) {
+            m_previousLabelByte = byte;
+            return 0;
+        }
+        if (m_previousLabelByte == 0 && byte == terminator)
+            end = true;
+        else {
+            pushLabel(m_previousLabelByte);
+            pushLabel(byte);
+        }
+    } else if (byte == terminator) {
+        end = true;
+    } else {
+        pushLabel(byte);
+    }
+    if (!end)
+        return 0;
+    if (m_target.terminatorMode() == 0)
+        pushLabel(terminator);
+    uint32_t status = m_parameters.addString(m_token);
+    m_token.clear();
+    if (status == 0)
+        status = executeSlot(hp2::lookup('L', 'B'));
+    if (m_labelOverflow)
+        status |= kFull;
+    resetCountUnlessError(status);
+    m_state = 0;
+    m_mode = kCommands;
+    m_labelByteCount = 0;
+    m_previousLabelByte = ' ';
+    m_labelOverflow = false;
+    return status;
+}
+
+float HP2Decoder::packedNumber(bool divide)
+{
+    // The parity of the value is that of its first (least significant) digit.
+    double v = 0.0;
+    double scale = 1.0;
+    const double step = std::ldexp(1.0, m_digitBits);
+    for (uint16_t i = 0; i < m_token.length(); ++i) {
+        v += static_cast<double>(static_cast<uint8_t>(m_token.text()[i])) * scale;
+        scale *= step;
+    }
+    const bool odd = m_token.length() > 0 && (static_cast<uint8_t>(m_token.text()[0]) & 1) != 0;
+    double value = odd ? -std::floor(v / 2.0) : std::floor(v / 2.0);
+    if (divide && m_fractionDivisor != 0)
+        value /= m_fractionDivisor;
+    m_token.clear();
+    if (!(value > -3.0e38 && value < 3.0e38))
+        value = value < 0 ? -3.0e38 : 3.0e38;
+    return static_cast<float>(value);
+}
+
+uint32_t HP2Decoder::flushPoints()
+{
+    uint32_t status = 0;
+    if (m_parameters.count() > 0)
+        status = executeSlot(hp2::kSlotPD);
+    m_parameters.clear();
+    return status;
+}
+
+uint32_t HP2Decoder::pointComplete()
+{
+    uint32_t status = 0;
+    if (m_penUpNext && !m_absoluteNext) {
+        status = executeSlot(hp2::kSlotPU);
+        m_penUpNext = false;
+    } else if (m_absoluteNext && !m_penUpNext) {
+        m_target.setRelative(false);
+        if (m_rectangleMode) {
+            status = executeSlot(hp2::kSlotRR);
+            m_penUpNext = true;
+        } else {
+            status = executeSlot(hp2::kSlotPD);
+        }
+        m_target.setRelative(true);
+        m_absoluteNext = false;
+    } else if (m_absoluteNext && m_penUpNext) {
+        m_target.setRelative(false);
+        status = executeSlot(hp2::kSlotPU);
+        m_target.setRelative(true);
+        m_absoluteNext = m_penUpNext = false;
+    } else if (m_rectangleMode) {
+        status = executeSlot(hp2::kSlotRR);
+        m_penUpNext = true;
+    } else if (m_parameters.count() >= kPolylineBatch) {
+        status = executeSlot(hp2::kSlotPD);
+    } else {
+        return 0;
+    }
+    m_parameters.clear();
+    m_pendingFlag = 0;
+    m_token.clear();
+    return status;
+}
+
+uint32_t HP2Decoder::encodedEnd()
+{
+    uint32_t status = flushPoints();
+    if (m_pendingFlag == '<')
+        status |= executeSlot(hp2::kSlotPU);
+    if (m_rectangleMode)
+        status |= executeSlot(hp2::kSlotPU);
+    m_parameters.clear();
+    m_rectangleMode = false;
+    m_pendingFlag = 0;
+    if (!m_savedRelative && !m_absoluteNext)
+        m_target.setRelative(false);
+    else if (m_savedRelative && m_absoluteNext)
+        m_target.setRelative(true);
+    m_state = 0;
+    m_mode = kCommands;
+    m_token.clear();
+    return status;
+}
+
+uint32_t HP2Decoder::encoded(uint8_t byte)
+{
+    const int cls = classifyEncoded(byte);
+    static constexpr uint8_t kNext[4][5] = { { 1, 2, 3, 0, 0 }, { 1, 2, 1, 1, 1 }, { 2, 0, 2, 2, 2 }, { 3, 0, 3, 3, 3 } };
+    uint32_t status = 0;
+    const int state = m_state;
+    if (cls == 0) {
+        status = m_token.push(static_cast<char>(byte - 63));
+    } else if (cls == 1 && state != 3) {
+        const int digit = byte - (m_digitBits == 6 ? 191 : 95);
+        status = m_token.push(static_cast<char>(digit));
+        if (status == 0)
+            status = m_parameters.addFloat(packedNumber(true));
+        if (status == 0 && state == 2)
+            status = pointComplete();
+    } else if (cls == 1) {
+        const int digit = byte - (m_digitBits == 6 ? 191 : 95);
+        status = m_token.push(static_cast<char>(digit));
+        const float value = status == 0 ? packedNumber(false) : 0.0f;
+        if (status == 0 && m_pendingFlag == ':') {
+            m_parameters.clear();
+            m_parameters.addFloat(value);
+            status = executeSlot(hp2::kSlotSP);
+            m_parameters.clear();
+            m_pendingFlag = 0;
+        } else if (status == 0 && m_pendingFlag == '>') {
+            m_pendingFlag = 0;
+            if (value < -15.0f || value > 15.0f) {
+                encodedEnd();
+                return kRange;
+            }
+            const int f = static_cast<int>(value);
+            m_fractionDivisor = f > 0 ? static_cast<uint16_t>(1u << f) : 0;
+        }
+    } else if (state == 0 && (cls == 2 || cls == 3)) {
+        status = flushPoints();
+        const uint8_t flag = static_cast<uint8_t>(byte & 0x7F);
+        if (flag == '7')
+            m_digitBits = 5;
+        else if (flag == '9') {
+            m_penUpNext = true;
+            m_rectangleMode = true;
+        } else if (flag == '<') {
+            m_penUpNext = true;
+            m_rectangleMode = false;
+            m_pendingFlag = '<';
+        } else if (flag == '=') {
+            m_absoluteNext = true;
+        } else {
+            m_pendingFlag = flag;
+        }
+    } else {
+        if (byte < '!')
+            return 0;
+        if (byte == ';' && state == 0)
+            return encodedEnd();
+        return abortCommand(byte);
+    }
+    if (m_mode == kEncoded)
+        m_state = (status & kSyntax) ? 0 : kNext[state][cls];
+    return status;
+}
+
+uint32_t HP2Decoder::escapeByte(uint8_t byte)
+{
+    switch (m_esc) {
+    case kIdle:
+        if (byte == 27)
+            m_esc = kAfterEscape;
+        return 0;
+    case kAfterEscape:
+        m_escape = HP2Escape();
+        m_escToken.clear();
+        if (byte == 'E') {
+            m_esc = kIdle;
+            const uint32_t status = m_target.resetByEscapeE();
+            resetCountUnlessError(status);
+            return status;
+        }
+        if (byte == '%' || byte == '&' || byte == '(' || byte == ')' || byte == '*') {
+            m_escape.group = static_cast<char>(byte);
+            m_esc = byte == '%' ? kValue : kGroupLetter;
+            return 0;
+        }
+        m_esc = byte == 27 ? kAfterEscape : kIdle;
+        return 0;
+    case kGroupLetter:
+        if (byte >= 96 && byte <= 126) {
+            m_escape.letter = static_cast<char>(byte);
+            m_esc = kValue;
+        } else {
+            m_esc = byte == 27 ? kAfterEscape : kIdle;
+        }
+        return 0;
+    case kValue: {
+        if ((byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.') {
+            m_escToken.push(static_cast<char>(byte));
+            return 0;
+        }
+        const bool lower = byte >= 'a' && byte <= 'z';
+        if (!lower && !(byte >= 'A' && byte <= 'Z') && !(byte >= '@' && byte <= '^')) {
+            m_esc = byte == 27 ? kAfterEscape : kIdle;
+            return 0;
+        }
+        m_escape.parameter = static_cast<char>(upper(byte));
+        m_escape.hasValue = m_escToken.length() > 0;
+        m_escape.value = m_escape.hasValue ? m_escToken.toFloat() : 0.0f;
+        m_escToken.clear();
+        m_chainContinues = lower;
+        uint32_t status = 0;
+        if (m_escape.group == '%' && (m_escape.parameter == 'B' || m_escape.parameter == 'X')) {
+            status = m_target.escape(m_escape);
+            m_esc = kIdle;
+            m_firstLetter = ' ';
+            m_state = 0;
+            if (m_escape.parameter == 'B') {
+                m_mode = kCommands;
+            } else {
+                // The universal exit: a job's PJL lines may follow.
+                m_mode = kPrologue;
+                m_prologueCount = 0;
+            }
+            resetCountUnlessError(status);
+            return status;
+        }
+        status = m_target.escape(m_escape);
+        resetCountUnlessError(status);
+        const bool data = m_escape.parameter == 'W'
+            || (m_escape.group == '*' && m_escape.letter == 'b' && m_escape.parameter == 'V');
+        if (data && m_escape.value >= 1.0f) {
+            const float v = m_escape.value;
+            m_dataBytesLeft = v >= 1073741824.0f ? 1073741824 : static_cast<int32_t>(v);
+            m_dataLength = 0;
+            m_esc = kData;
+        } else {
+            m_esc = lower ? kValue : kIdle;
+        }
+        return status;
+    }
+    case kData:
+    default: {
+        // Every data byte belongs to the command, however many of them the handler uses.
+        m_data[m_dataLength++] = byte;
+        --m_dataBytesLeft;
+        const bool last = m_dataBytesLeft <= 0;
+        uint32_t status = 0;
+        if (last || m_dataLength == sizeof(m_data)) {
+            status = m_target.escapeData(m_data, m_dataLength, last);
+            m_dataLength = 0;
+        }
+        if (last)
+            m_esc = m_chainContinues ? kValue : kIdle;
+        return status;
+    }
+    }
+}
+
+bool HP2Decoder::watchForPjl(uint8_t byte)
+{
+    m_pjlSum += byte - m_pjlWindow[m_pjlIndex];
+    m_pjlWindow[m_pjlIndex] = byte;
+    m_pjlIndex = (m_pjlIndex + 1) & 3;
+    if (m_pjlSum != 294)
+        return false;
+    static constexpr uint8_t kPjl[4] = { '@', 'P', 'J', 'L' };
+    for (int i = 0; i < 4; ++i)
+        if (m_pjlWindow[(m_pjlIndex + i) & 3] != kPjl[i])
+            return false;
+    for (uint8_t& b : m_pjlWindow)
+        b = 0;
+    m_pjlSum = 0;
+    return true;
+}
+
+uint32_t HP2Decoder::prologue()
+{
+    uint32_t status = 0;
+    bool resetDone = false;
+    for (;;) {
+        uint8_t b = 0;
+        if (!m_pjlLineDone) {
+            if (!nextByte(b))
+                return kMoreInput;
+            if (b == '\n')
+                m_pjlLineDone = true;
+            continue;
+        }
+        if (m_skipThree > 0 || m_zeroSkip) {
+            if (!nextByte(b))
+                return kMoreInput;
+            if (m_skipThree > 0) {
+                --m_skipThree;
+                continue;
+            }
+            if (b == 0)
+                continue;
+            m_zeroSkip = false;
+        } else if (!nextByte(b)) {
+            return kMoreInput;
+        }
+        m_replay[m_prologueCount++] = b;
+        if (watchForPjl(b)) {
+            m_pjlLineDone = false;
+            m_prologueCount = 0;
+            m_escapeSeen = false;
+            m_window32 = 0;
+            continue;
+        }
+        if (m_escapeSeen) {
+            if (b == 'E' && m_previousPrologueByte == 27 && !resetDone) {
+                resetDone = true;
+                status |= m_target.resetByEscapeE();
+            }
+            m_window32 = (m_window32 << 8) | b;
+            if (m_window32 == kO5W) {
+                m_skipThree = 3;
+                m_zeroSkip = true;
+                m_prologueCount = 0;
+                m_window32 = 0;
+            }
+        }
+        if (b == 27)
+            m_escapeSeen = true;
+        m_previousPrologueByte = b;
+        if (m_prologueCount == 16) {
+            m_replayLength = m_prologueCount;
+            m_replayPos = 0;
+            m_prologueCount = 0;
+            m_escapeSeen = false;
+            m_window32 = 0;
+            m_mode = kCommands;
+            m_state = 0;
+            return status;
+        }
+    }
+}
+
+uint32_t HP2Decoder::finish()
+{
+    if (m_mode == kPrologue && m_prologueCount > 0) {
+        // Fewer than 16 bytes after the prologue: they are commands all the same.
+        m_replayLength = m_prologueCount;
+        m_replayPos = 0;
+        m_prologueCount = 0;
+        m_mode = kCommands;
+        m_state = 0;
+        while (m_replayLength > 0 && decode() != kMoreInput) {
+        }
+    }
+    if (m_mode == kEscape) {
+        uint32_t status = 0;
+        if (m_esc == kData && m_dataLength > 0)
+            status = m_target.escapeData(m_data, m_dataLength, true);
+        m_esc = kIdle;
+        m_dataLength = 0;
+        (void)status;
+        m_target.escapeFinish();
+        return 0;
+    }
+    uint32_t status = 0;
+    if (m_mode != kCommands || (m_state != 0 && m_state != 1)) {
+        if (m_token.length() > 0)
+            status = m_parameters.addFloat(m_token.toFloat());
+        if (status == 0)
+            status = executeCurrent();
+    }
+    m_state = 0;
+    m_mode = kCommands;
+    m_keepState = false;
+    m_digitBits = 6;
+    m_rectangleMode = false;
+    m_bytesSinceCommand = 0;
+    m_labelByteCount = 0;
+    m_previousLabelByte = ' ';
+    m_symbolByteCount = 0;
+    m_pageMarkDone = true;
+    m_token.clear();
+    return status;
+}
+
+void HP2Decoder::restart()
+{
+    if (m_mode == kEscape) {
+        m_esc = kIdle;
+        return;
+    }
+    m_state = 0;
+    m_mode = kCommands;
+    m_keepState = false;
+    m_rectangleMode = false;
+    m_digitBits = 6;
+    m_fractionDivisor = 0;
+    m_pageMarkDone = true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Turns the bytes of an HP-GL/2 section (with a PJL prologue and embedded RTL escapes) into calls
+// of an HP2Target. All state lives in the object: a command, number, label, packed polyline or
+// escape data block may span calls.
+#include "HP2Target.h"
+#include "ParameterList.h"
+#include "TokenBuffer.h"
+
+#include <cstdint>
+
+class QzInputStream;
+
+class HP2Decoder {
+public:
+    HP2Decoder(HP2Target& target, QzInputStream& source);
+
+    // Reads until a command answers a non-zero status (answered) or the data runs out (1).
+    uint32_t decode();
+    // End of the section: a pending command is completed and executed.
+    uint32_t finish();
+    void restart();
+
+    uint32_t bytesSinceCommand() const { return m_bytesSinceCommand; }
+    // The bytes of the construct that failed last (what the kernel steps back over).
+    uint32_t lastErrorBytes() const { return m_lastErrorBytes; }
+    int mode() const { return m_mode; }
+
+    static constexpr uint32_t kMoreInput = 0x1;
+    static constexpr uint32_t kMissing = 0x10000;
+    static constexpr uint32_t kSyntax = 0x20000;
+    static constexpr uint32_t kRange = 0x40000;
+    static constexpr uint32_t kFull = 0x200000;
+    static constexpr uint32_t kErrors = 0xC70000;
+    // Values held in one PD from PE before it is executed.
+    static constexpr int16_t kPolylineBatch = 4098;
+
+private:
+    enum Mode { kCommands = 0, kSymbol = 1, kLabel = 2, kEncoded = 3, kEscape = 4, kPrologue = 5 };
+
+    bool nextByte(uint8_t& byte);
+    uint32_t command(uint8_t byte);
+    uint32_t runAction(int action, uint8_t byte, int cls);
+    uint32_t completeMnemonic(uint8_t byte);
+    uint32_t lookupCommand();
+    uint32_t executeCurrent();
+    uint32_t executeSlot(int slot);
+    uint32_t abortCommand(uint8_t byte);
+    uint32_t endNumber();
+    uint32_t symbol(uint8_t byte);
+    uint32_t label(uint8_t byte);
+    uint32_t pushLabel(uint8_t byte);
+    float packedNumber(bool divide);
+    uint32_t encoded(uint8_t byte);
+    uint32_t encodedEnd();
+    uint32_t flushPoints();
+    uint32_t pointComplete();
+    uint32_t escapeByte(uint8_t byte);
+    uint32_t prologue();
+    void resetCountUnlessError(uint32_t status);
+    static int classify(uint8_t byte);
+    int classifyEncoded(uint8_t byte) const;
+    bool watchForPjl(uint8_t byte);
+
+    HP2Target& m_target;
+    QzInputStream& m_source;
+    ParameterList m_parameters;
+    TokenBuffer m_token;
+    uint32_t m_bytesSinceCommand { 0 };
+    uint32_t m_lastErrorBytes { 0 };
+    bool m_labelOverflow { false };
+    uint8_t m_labelByteCount { 0 };
+    uint8_t m_previousLabelByte { ' ' };
+    uint8_t m_symbolByteCount { 0 };
+    int m_state { 0 };
+    int m_mode { kPrologue };
+    uint8_t m_firstLetter { ' ' };
+    uint8_t m_secondLetter { 0 };
+    bool m_keepState { false };
+    bool m_pageMarkDone { true };
+
+    // Packed polylines.
+    int m_digitBits { 6 };
+    uint16_t m_fractionDivisor { 0 };
+    uint8_t m_pendingFlag { 0 };
+    bool m_rectangleMode { false };
+    bool m_absoluteNext { false };
+    bool m_penUpNext { false };
+    bool m_savedRelative { false };
+    bool m_skipToSemicolon { false };
+    uint8_t m_lastSkippedByte { 0 };
+
+
+    // Escape chain.
+    enum EscState { kIdle, kAfterEscape, kGroupLetter, kValue, kData };
+    EscState m_esc { kIdle };
+    HP2Escape m_escape;
+    char m_escSign { 'u' };
+    TokenBuffer m_escToken;
+    int32_t m_dataBytesLeft { 0 };
+    bool m_chainContinues { false };
+    uint8_t m_data[256] {};
+    uint16_t m_dataLength { 0 };
+
+    // Prologue: the bytes counted are replayed as commands, so none is lost at a block boundary.
+    uint8_t m_pjlWindow[4] {};
+    int m_pjlIndex { 0 };
+    int m_pjlSum { 0 };
+    bool m_pjlLineDone { true };
+    bool m_zeroSkip { false };
+    int m_skipThree { 0 };
+    bool m_escapeSeen { false };
+    uint32_t m_window32 { 0 };
+    uint8_t m_replay[16] {};
+    int m_prologueCount { 0 };
+    uint8_t m_previousPrologueByte { 0 };
+    int m_replayLength { 0 };
+    int m_replayPos { 0 };
+    bool m_replaying { false };
+};

@@ -1,0 +1,245 @@
+#include "QuorbHP2.h"
+
+#include "HP2Decoder.h"
+#include "HP2Interpreter.h"
+#include "Vurn.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Plotter units are 1/1016 inch; the y axis runs up from the bottom of the page.
+class VurnGraphics final : public HP2Graphics {
+public:
+    explicit VurnGraphics(Vurn& vurn)
+        : m_vurn(vurn)
+        , m_pens(256)
+    {
+    }
+
+    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
+    {
+        AffinMatrix m;
+        m.set(resolutionX / 1016.0f, 0, 0, 0, -resolutionY / 1016.0f, pageLengthPixels);
+        m_vurn.setDeviceMatrix(m);
+        m_vurn.setPhysicalMatrix(m);
+        for (PenState& p : m_pens)
+            p.width = 0.35f;
+        m_vurn.setPen(&m_pens[0], 0);
+    }
+    uint32_t take()
+    {
+        const uint32_t s = m_status;
+        m_status = 0;
+        return s;
+    }
+    bool drawn() const { return m_drawn; }
+    void clearDrawn() { m_drawn = false; }
+
+    void moveTo(float x, float y) override { m_status |= m_vurn.moveTo({ x, y }); }
+    void lineTo(float x, float y) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.lineTo({ x, y });
+    }
+    void circle(float cx, float cy, float radius) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.moveTo({ cx, cy }) | m_vurn.circle(radius, 5.0f) | m_vurn.runDeferred();
+    }
+    void arc(float cx, float cy, float sweep, float chord, float endX, float endY) override
+    {
+        m_drawn = true;
+        m_vurn.lowerPen();
+        m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
+    }
+    void polygonMode(int mode) override
+    {
+        if (mode == 0)
+            m_status |= m_vurn.enterPolygonMode();
+        else if (mode == 1)
+            m_status |= m_vurn.closeSubpolygon();
+        else
+            m_status |= m_vurn.exitPolygonMode();
+    }
+    void edgePolygon() override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.edgePolygon() | m_vurn.runDeferred();
+    }
+    void fillPolygon(int) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.fillPolygon() | m_vurn.runDeferred();
+    }
+    void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.curve({ x1, y1 }, { x2, y2 }, { x3, y3 });
+    }
+    void rectangle(float x0, float y0, float x1, float y1, bool filled) override
+    {
+        m_drawn = true;
+        m_status |= m_vurn.moveTo({ x0, y0 });
+        m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
+        m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
+    }
+    void selectPen(int pen) override
+    {
+        m_pen = static_cast<size_t>(pen) % m_pens.size();
+        m_status |= m_vurn.setPen(&m_pens[m_pen], static_cast<uint16_t>(m_pen));
+    }
+    void penWidth(int pen, float width) override
+    {
+        if (pen < 0) {
+            for (PenState& p : m_pens)
+                p.width = width;
+        } else {
+            m_pens[static_cast<size_t>(pen) % m_pens.size()].width = width;
+        }
+        m_status |= m_vurn.setPen(&m_pens[m_pen], static_cast<uint16_t>(m_pen));
+    }
+    void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        PenState& p = m_pens[static_cast<size_t>(pen) % m_pens.size()];
+        p.color[0] = r, p.color[1] = g, p.color[2] = b;
+        if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
+            m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));
+    }
+    void lineType(int, float) override { }
+    void pageAdvance() override { m_status |= m_vurn.flushPath(); }
+    void rasterBegin() override { }
+    void rasterRow(int, const uint8_t*, size_t) override { }
+    void rasterEnd() override { }
+
+private:
+    Vurn& m_vurn;
+    std::vector<PenState> m_pens;
+    size_t m_pen { 0 };
+    uint32_t m_status { 0 };
+    bool m_drawn { false };
+};
+
+class QuorbHP2 final : public QuorbAutomate, private HP2PageEvents {
+public:
+    explicit QuorbHP2(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+        , m_vurn(a.displayList, a.memoryManager, this)
+        , m_graphics(m_vurn)
+        , m_interpreter(m_graphics)
+        , m_decoder(m_interpreter, *a.blocks)
+    {
+        m_interpreter.setPageEvents(this);
+    }
+
+    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
+    int32_t hasRasterContent() override { return 0; }
+    uint32_t setDisplayList(IDisplayList* list) override { return m_vurn.attachDisplayList(list); }
+
+    uint32_t step() override
+    {
+        uint32_t status = 0;
+        if (!m_started) {
+            m_started = true;
+            status = start();
+            if (status)
+                return status;
+        }
+        if (m_newPage) {
+            // Each page after a boundary is announced with its size again.
+            m_newPage = false;
+            return postPair(m_pageWidth, m_pageLength);
+        }
+        status = m_decoder.decode() | m_graphics.take();
+        if (status & HP2Decoder::kErrors)
+            setStatus(static_cast<int32_t>(m_decoder.lastErrorBytes()));
+        if (status == HP2Decoder::kMoreInput)
+            return qzstep::kMoreInput;
+        return status & ~HP2Decoder::kMoreInput;
+    }
+
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        if (event != 70)
+            return 0;
+        m_decoder.finish();
+        m_graphics.take();
+        return m_vurn.flushPath();
+    }
+
+private:
+    uint32_t start()
+    {
+        uint16_t rx = 300, ry = 300;
+        getResolutionX(rx);
+        getResolutionY(ry);
+        float limits[4] = { 0, 0, 0, 0 };
+        getDefaultLimits(limits);
+        // Y limit then X limit, in millimetres.
+        const float lengthMm = limits[2] > 0 ? limits[2] : 297.0f;
+        const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
+        const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
+        const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
+        m_vurn.initialise();
+        // Plotter units of 0.025 mm.
+        m_interpreter.setHardClip(0, 0, widthMm / 0.025f, lengthMm / 0.025f);
+        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
+        m_graphics.take();
+        m_pageWidth = static_cast<int32_t>(width);
+        m_pageLength = static_cast<int32_t>(length);
+        return postPair(m_pageWidth, m_pageLength);
+    }
+
+    uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
+    {
+        auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
+        switch (code) {
+        case 96:
+            return postText96(*text);
+        case 97:
+            return postText97(*text);
+        case 99:
+            return postValue99(word(0));
+        case 101:
+            return postStatusByte(static_cast<uint8_t>(word(0)));
+        case 111:
+            return postNotReady(word(0));
+        case 114:
+            return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 116:
+            return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 156:
+            return postReplot(word(0));
+        default:
+            return post(code);
+        }
+    }
+
+    uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
+    uint32_t pageBoundary(uint32_t bytes) override
+    {
+        m_newPage = true;
+        return postIntTwice(static_cast<int32_t>(bytes));
+    }
+
+    Vurn m_vurn;
+    VurnGraphics m_graphics;
+    HP2Interpreter m_interpreter;
+    HP2Decoder m_decoder;
+    bool m_started { false };
+    bool m_newPage { false };
+    int32_t m_pageWidth { 0 };
+    int32_t m_pageLength { 0 };
+};
+
+} // namespace
+
+QuorbAutomate* createQuorbHP2(const QzAutomateArgs& args)
+{
+    if (!args.blocks)
+        return nullptr;
+    return new (std::nothrow) QuorbHP2(args);
+}

@@ -1,0 +1,407 @@
+// The HP-GL/2 decoder and handlers, checked through the calls they make on the drawing seam.
+#include "HP2Commands.h"
+#include "HP2Decoder.h"
+#include "HP2Fuzz.h"
+#include "HP2Interpreter.h"
+#include "QuorbAutomate.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Recorder final : public HP2Graphics, public HP2LabelDrawer, public HP2PageEvents {
+public:
+    uint32_t pageEnded() override { return log << "page ", 0x100; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer* text) override
+    {
+        log << "reply" << code << ":";
+        for (int i = 0; i < n; ++i)
+            log << (i ? "," : "") << v[i];
+        if (text)
+            log << std::string(text->text(), text->length());
+        log << " ";
+        return 0x100;
+    }
+    std::ostringstream log;
+    void moveTo(float x, float y) override { log << "M" << x << "," << y << " "; }
+    void lineTo(float x, float y) override { log << "L" << x << "," << y << " "; }
+    void circle(float x, float y, float r) override { log << "C" << x << "," << y << "," << r << " "; }
+    void arc(float x, float y, float s, float c, float ex, float ey) override
+    {
+        log << "A" << x << "," << y << "," << s << "," << c << ">" << ex << "," << ey << " ";
+    }
+    void rectangle(float x0, float y0, float x1, float y1, bool f) override
+    {
+        log << (f ? "F" : "R") << x0 << "," << y0 << "," << x1 << "," << y1 << " ";
+    }
+    void polygonMode(int m) override { log << "PM" << m << " "; }
+    void edgePolygon() override { log << "EP "; }
+    void fillPolygon(int r) override { log << "FP" << r << " "; }
+    void curve(float a, float b, float c, float d, float e, float f) override
+    {
+        log << "Z" << a << "," << b << "," << c << "," << d << "," << e << "," << f << " ";
+    }
+    void selectPen(int p) override { log << "P" << p << " "; }
+    void penWidth(int p, float w) override { log << "W" << p << "," << w << " "; }
+    void penColour(int p, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        log << "K" << p << "," << int(r) << "," << int(g) << "," << int(b) << " ";
+    }
+    void lineType(int t, float l) override { log << "T" << t << "," << l << " "; }
+    void pageAdvance() override { log << "G "; }
+    void rasterBegin() override { log << "rb "; }
+    void rasterRow(int m, const uint8_t* d, size_t n) override
+    {
+        log << "row" << m << ":" << std::string(reinterpret_cast<const char*>(d), n) << " ";
+    }
+    void rasterEnd() override { log << "re "; }
+    uint32_t drawLabel(const char* t, size_t n, bool, float x, float y) override
+    {
+        log << "LB" << x << "," << y << ":" << std::string(t, n) << " ";
+        return 0;
+    }
+};
+
+class Stream final : public QzInputStream {
+public:
+    std::string data;
+    size_t limit { 0 };
+    size_t pos { 0 };
+    int getByte(uint8_t& b) override
+    {
+        if (pos >= limit)
+            return 1;
+        b = static_cast<uint8_t>(data[pos++]);
+        return 0;
+    }
+    int32_t available(int32_t n) override { return static_cast<int32_t>(std::min<size_t>(limit - pos, static_cast<size_t>(n))); }
+    int pushBack(int32_t) override { return 1; }
+};
+
+struct Outcome {
+    std::string log;
+    std::vector<uint32_t> statuses; // every answer other than "more input"
+    int errorNumber { 0 };
+    std::string configuration;
+};
+
+// The prologue counts 16 bytes first; a leading blank line keeps short inputs apart from it.
+Outcome run(const std::string& input, size_t block = 0)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec, &rec);
+    interp.setPageEvents(&rec);
+    interp.setHardClip(0, 0, 1000, 2000);
+    rec.log.str("");
+    Stream s;
+    s.data = input;
+    HP2Decoder dec(interp, s);
+    Outcome r;
+    const size_t step = block ? block : input.size();
+    while (s.limit < input.size()) {
+        s.limit = std::min(input.size(), s.limit + step);
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+            r.statuses.push_back(st);
+    }
+    if (uint32_t st = dec.finish())
+        r.statuses.push_back(st);
+    r.log = rec.log.str();
+    r.errorNumber = interp.errorNumber();
+    r.configuration.assign(reinterpret_cast<const char*>(interp.imageConfiguration()), 18);
+    return r;
+}
+
+const std::string kPad(16, ' ');
+
+std::string packed(std::initializer_list<int> values)
+{
+    std::string out;
+    for (int v : values) {
+        unsigned n = v >= 0 ? 2u * static_cast<unsigned>(v) : 2u * static_cast<unsigned>(-v) + 1u;
+        do {
+            const unsigned d = n & 63u;
+            n >>= 6;
+            out += static_cast<char>(n ? 63 + d : 191 + d);
+        } while (n);
+    }
+    return out;
+}
+
+TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
+{
+    int found = 0;
+    for (int a = 'A'; a <= 'Z'; ++a)
+        for (int b = 'A'; b <= 'Z'; ++b) {
+            const int slot = hp2::lookup(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+            if (slot < 0)
+                continue;
+            ++found;
+            const char* name = hp2::mnemonicAt(slot);
+            EXPECT_EQ(name[0], a);
+            EXPECT_EQ(name[1], b);
+        }
+    int named = 0;
+    for (int s = 0; s < 128; ++s)
+        named += hp2::mnemonicAt(s)[0] != 0;
+    EXPECT_EQ(found, named);
+    EXPECT_EQ(hp2::lookup('R', 'R'), hp2::kSlotRR);
+    EXPECT_EQ(hp2::lookup('P', 'D'), hp2::kSlotPD);
+    EXPECT_EQ(hp2::lookup('P', 'R'), hp2::kSlotPR);
+    EXPECT_EQ(hp2::lookup('P', 'U'), hp2::kSlotPU);
+    EXPECT_EQ(hp2::lookup('S', 'P'), hp2::kSlotSP);
+    EXPECT_EQ(hp2::lookup('P', 'E'), hp2::kSlotPE);
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string log;
+};
+
+TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
+{
+    const Case cases[] = {
+        { "separators", "PA 10, 20 ;PD30,40;", "M10,20 L30,40 " },
+        { "no separators", "PU10,10PD20,10,20,20PU;", "M10,10 L20,10 L20,20 " },
+        { "relative", "PA100,100;PR;PD10,0,0,10;", "M100,100 L110,100 L110,110 " },
+        { "signs and points", "PA-1.5,+2.25;PD.5,-.5;", "M-1.5,2.25 L0.5,-0.5 " },
+        { "blank after sign", "PA+ 10,5;", "M10,5 " },
+        { "lower case", "pa1,2;pd3,4;", "M1,2 L3,4 " },
+        { "pen and width", "SP2;PW0.5,2;LT1,3,1;LT;LT99;", "P2 W2,0.5 T1,3 T0,3 T1,3 " },
+        { "line type relative to the diagonal", "IP0,0,3000,4000;LT2,10;", "T2,12.5 " },
+        { "circle", "PA5,5;CI7;", "M5,5 C5,5,7 " },
+        { "arcs", "PA10,0;PD;AA0,0,90;AR0,-10,-90,2;", "M10,0 A0,0,90,5>0,10 A0,0,-90,2>10,0 " },
+        { "polygon", "PA1,1;PM0;PD5,1,5,5;PM1;PM2;FP1;EP;PA9,9;",
+            "M1,1 PM0 L5,1 L5,5 PM1 PM2 M1,1 FP1 EP L9,9 " },
+        { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
+            "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
+        { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
+        { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
+        { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
+        { "label terminator", "DT#;LBab;c#PD1,1;", "LB0,0:ab;c L1,1 " },
+        { "label terminator kept", "DT@,0;LBx@", "LB0,0:x@ " },
+        { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
+        { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        EXPECT_EQ(r.log, c.log) << c.name;
+        EXPECT_TRUE(r.statuses.empty()) << c.name << " status " << std::hex << r.statuses[0];
+    }
+}
+
+TEST(HP2Decoder, RepliesPagesAndScaling)
+{
+    const Case cases[] = {
+        { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
+        { "status byte", "IN;OS;OS;", "T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
+        { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
+        { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
+        { "message", "MG\"hi\";", "reply96:hi " },
+        { "page and replot", "PD1,1;PG;RP2;PG;RP2;", "L1,1 G page reply156:2 " },
+        { "user scaling", "IP0,0,1000,1000;SC0,10,0,10;PA5,5;PR2,2;", "M500,500 M700,700 " },
+        { "isotropic", "IP0,0,1000,500;SC0,10,0,10,1;PA10,10;", "M750,500 " },
+        { "point factor", "IP100,100,1000,1000;SC0,2,0,3,2;PA10,10;", "M120,130 " },
+        { "pen colour and range", "PC1,255,128,0;CR0,100,0,100,0,100;PC2,50,100,0;PC3;",
+            "K1,255,128,0 K2,127,255,0 K3,0,255,0 " },
+        { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
+        { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L1,1 reply102:1 P0 " },
+        { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
+}
+
+TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
+{
+    struct ErrorCase {
+        const char* name;
+        std::string input;
+        uint32_t status;
+        int errorNumber;
+        std::string log;
+    };
+    const ErrorCase cases[] = {
+        { "comma after sign", "PA+,10;PA1,1;", 0x20000, 1, "M1,1 " },
+        { "unknown mnemonic", "XY;PA1,1;", 0x20000, 1, "M1,1 " },
+        { "string after PA", "PA\"x\";PA1,1;", 0x20000, 1, "M1,1 " },
+        { "odd coordinate count", "PA1,1,2;", 0x10000, 2, "M1,1 " },
+        { "coordinate out of range", "PA999999999,0;PA2,2;", 0x40000, 3, "M2,2 " },
+        { "IN with two values", "IN1,2;", 0x10000, 2, "" },
+        { "FI not handled", "FI;", 0x400, 0, "" },
+        { "colour beyond the range", "PC1,300,0,0;", 0x40000, 3, "K1,255,0,0 " },
+        { "pen beyond the number of pens", "PC9,1,1,1;", 0x40000, 3, "" },
+        { "line type beyond 8", "LT9;", 0x40000, 3, "" },
+        { "line type in an unknown mode", "LT1,5,2;", 0x40000, 3, "" },
+        { "scale with an empty range", "SC0,0,0,100;", 0x20000, 1, "" },
+        { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
+        { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
+        { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
+        { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
+        { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },
+        { "number too long", "PA" + std::string(600, '1') + ";PA3,3;", 0x200000, 7, "M3,3 " },
+    };
+    for (const ErrorCase& c : cases) {
+        const Outcome r = run(kPad + c.input);
+        ASSERT_FALSE(r.statuses.empty()) << c.name;
+        EXPECT_EQ(r.statuses[0] & ~0x100u, c.status) << c.name;
+        EXPECT_EQ(r.errorNumber, c.errorNumber) << c.name;
+        EXPECT_NE(r.log.find(c.log), std::string::npos) << c.name << ": " << r.log;
+    }
+}
+
+TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
+{
+    const std::string page = "@PJL SET RESOLUTION=300\n@PJL ENTER LANGUAGE=HPGL2\nIN;SP1;PW0.3;PA10,20;PD30,40,50,60;"
+                             "LBlabel text\x03PE<=" + packed({ 100, 200 }) + packed({ 5, -5, 7, 9 }) + ";CI25;RR5,5;"
+                             "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
+    const Outcome whole = run(page);
+    EXPECT_EQ(whole.log,
+        "T0,4 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
+        "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
+    for (size_t block : { 1u, 2u, 3u, 7u, 16u })
+        EXPECT_EQ(run(page, block).log, whole.log) << block;
+}
+
+TEST(HP2Decoder, PackedPolylines)
+{
+    const Case cases[] = {
+        { "relative points batched", "PA10,10;PE" + packed({ 1, 2, 3, 4 }) + ";PD1,1;", "M10,10 L11,12 L14,16 L1,1 " },
+        { "absolute pen-up then relative", "PE<=" + packed({ 50, 60 }) + packed({ 1, 1 }) + ";", "M50,60 L51,61 " },
+        { "pen select", "PE:" + packed({ 3 }) + packed({ 2, 2 }) + ";", "P3 L2,2 " },
+        { "fraction bits", "PE>" + packed({ 1 }) + packed({ 3, 5 }) + ";", "L1.5,2.5 " },
+        { "base 32", "PE7" + std::string("a\x60") + ";", "L1,0 " },
+        { "rectangles", "PE9" + packed({ 1, 1, 4, 4 }) + ";", "M1,1 F1,1,5,5 " },
+        { "relative mode restored", "PE" + packed({ 1, 1 }) + ";PA7,7;", "L1,1 L7,7 " },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
+
+    // An out-of-range fraction answers 0x40000; bad bytes skip to the semicolon.
+    Outcome r = run(kPad + "PE>" + packed({ 16 }) + ";PA1,1;");
+    ASSERT_FALSE(r.statuses.empty());
+    EXPECT_EQ(r.statuses[0] & ~0x100u, 0x40000u);
+    EXPECT_NE(r.log.find("M1,1"), std::string::npos);
+    r = run(kPad + "PE" + packed({ 1, 1 }) + "!!" + packed({ 9, 9 }) + ";PA2,2;");
+    ASSERT_FALSE(r.statuses.empty());
+    EXPECT_EQ(r.statuses[0] & ~0x100u, 0x20000u);
+    EXPECT_EQ(r.log, "L1,1 L2,2 ");
+}
+
+TEST(HP2Decoder, LongPackedPolylineIsDrawnInBatches)
+{
+    std::string in = kPad + "PE";
+    for (int i = 0; i < 2500; ++i)
+        in += packed({ 1, 0 });
+    in += ";";
+    const Outcome r = run(in);
+    EXPECT_NE(r.log.find("L2500,0 "), std::string::npos);
+    EXPECT_TRUE(r.statuses.empty());
+}
+
+TEST(HP2Decoder, PrologueAndEscapes)
+{
+    // A driver configuration escape with its data, then a PJL line, then commands.
+    std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
+        "PA10,20;PD30,40;";
+    // The escape E before the configuration resets; the bytes after it are skipped.
+    EXPECT_EQ(run(in).log, "T0,4 M0,0 W-1,0.35 M10,20 L30,40 ");
+    // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
+    std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
+    const Outcome r = run(cfg);
+    EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
+    EXPECT_EQ(r.log, "T0,4 M0,0 W-1,0.35 M1,1 ");
+    // Plane rows carry data too; combined commands share the group.
+    EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
+    // Short sections are commands too.
+    EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
+}
+
+TEST(HP2Decoder, RtlPaletteAndCompression)
+{
+    Recorder rec;
+    HP2Interpreter interp(rec, &rec);
+    Stream s;
+    HP2Decoder dec(interp, s);
+    auto feed = [&](const std::string& bytes) {
+        s.data += bytes;
+        s.limit = s.data.size();
+        while (dec.decode() != HP2Decoder::kMoreInput) {
+        }
+    };
+    feed(kPad + "\x1b%0A");
+    struct Method {
+        const char* value;
+        int kept;
+    };
+    for (const Method m : { Method { "9", 0 }, Method { "44", 44 }, Method { "10", 10 }, Method { "3", 3 } }) {
+        feed(std::string("\x1b*b") + m.value + "M");
+        EXPECT_EQ(interp.compression(), m.kept) << m.value;
+    }
+    feed("\x1b*r3U");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    EXPECT_EQ(interp.paletteEntry(7).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(7).c[2], 255);
+    feed("\x1b*r-4U");
+    EXPECT_EQ(interp.paletteSize(), 16);
+    EXPECT_EQ(interp.paletteEntry(8).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(8).c[1], 255);
+    EXPECT_EQ(interp.paletteEntry(8).c[2], 0);
+    // Indexed by plane, 3 bits per index, 8 bits per primary: 8 entries; a colour assigned to entry 5.
+    feed(std::string("\x1b*v6W\x00\x00\x03\x08\x08\x08", 12) + "\x1b*v255a128b0c5I\x1b*v300S");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    EXPECT_EQ(interp.bitsPerIndex(), 3);
+    EXPECT_EQ(interp.paletteEntry(5).c[0], 255);
+    EXPECT_EQ(interp.paletteEntry(5).c[1], 128);
+    EXPECT_EQ(interp.colourIndex(), 255);
+    // Pushed palettes come back; a pop of an empty stack changes nothing.
+    feed("\x1b*p0P\x1b*r1U\x1b*p1P\x1b*p1P");
+    EXPECT_EQ(interp.paletteSize(), 8);
+    // 18-byte form, with two further bytes that must not be read as escapes: references 1023, black 0.
+    std::string cfg("\x00\x01\x08\x0a\x0a\x0a\x03\xff\x03\xff\x03\xff\x00\x00\x00\x00\x00\x00", 18);
+    feed("\x1b*v20W" + cfg + "\x1b" "E" + "\x1b*v1023a0b0c1I");
+    EXPECT_EQ(interp.encoding(), 1);
+    EXPECT_EQ(interp.paletteSize(), 256);
+    EXPECT_EQ(interp.paletteEntry(1).c[0], 255);
+}
+
+TEST(HP2Decoder, FuzzSmoke)
+{
+    const std::vector<std::string> seeds = {
+        std::string(1, '\x05') + "@PJL\nIN;SP1;PA1,2;PD3,4;LBab\x03PE<=" + packed({ 7, 8, 9 }) + ";CI5;EA3,3;DT#;LBx#",
+        std::string(1, '\x00') + "\x1b%0A\x1b*r1A\x1b*b2M\x1b*b3Wxyz\x1b*v20W0123456789\x1b*rC\x1b%-12345X@PJL EOJ\n",
+    };
+    std::mt19937 rng(5);
+    for (const std::string& seed : seeds) {
+        hp2::fuzzDecoder(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+        for (int i = 0; i < 3000; ++i) {
+            std::string m = seed;
+            const int edits = 1 + static_cast<int>(rng() % 6);
+            for (int e = 0; e < edits; ++e) {
+                const size_t at = rng() % m.size();
+                switch (rng() % 3) {
+                case 0:
+                    m[at] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    m.insert(at, 1 + rng() % 8, static_cast<char>(rng()));
+                    break;
+                default:
+                    m.erase(at, 1);
+                }
+                if (m.empty())
+                    m = "x";
+            }
+            hp2::fuzzDecoder(reinterpret_cast<const uint8_t*>(m.data()), m.size());
+        }
+    }
+}
+
+} // namespace
