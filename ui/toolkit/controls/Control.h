@@ -60,6 +60,11 @@ public:
 
 protected:
     plat::Gdiplus::Graphics* Graphics();
+    // Start of a Draw: null when the control is hidden or has nothing to draw on; reloads the
+    // skin first when the control is dirty.
+    plat::Gdiplus::Graphics* BeginDraw();
+    // Fills the whole of `r` with one colour.
+    static void FillRect(plat::Gdiplus::Graphics* g, const RECT& r, plat::Gdiplus::ARGB color);
     // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window.
     void PlaceWindow(const RECT& rect);
     bool PlaceRect(const RECT& rect); // stores and places; false when unchanged

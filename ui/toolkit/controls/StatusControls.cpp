@@ -144,8 +144,7 @@ void MediaStatusControl::Draw()
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (m_iconId != 0 && Skin()->GetColorMode() != 2) {
         std::unique_ptr<Gp::Bitmap> icon(Skin()->GetImage(m_iconId, 2, 1, 2));
         if (icon)
@@ -197,8 +196,7 @@ void ConsumableStatusControl::Draw()
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (!m_regular || !m_bold)
         return;
     for (std::size_t k = 0; k < Shown(); ++k) {
