@@ -85,10 +85,8 @@ RECT Control::ToParentCoordinates(const RECT& in)
 
 Gp::Graphics* Control::Graphics() { return m_host ? m_host->GetGraphics(this) : nullptr; }
 
-Gp::Graphics* Control::BeginDraw()
+Gp::Graphics* Control::PrepareDraw()
 {
-    if (!m_visible)
-        return nullptr;
     if (TakeDirty())
         LoadSkin();
     return Graphics();

@@ -189,9 +189,7 @@ void DialogControl::Draw()
 {
     if (!m_visible || m_rect.right <= m_rect.left || m_rect.bottom <= m_rect.top)
         return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;

@@ -66,9 +66,7 @@ void SeparatorControl::LoadSkin()
 
 void SeparatorControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
@@ -160,9 +158,7 @@ Gp::Rect ImageControl::ImagePlacement() const
 
 void ImageControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     Gp::SolidBrush fill { Gp::Color(m_background) };

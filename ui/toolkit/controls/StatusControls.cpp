@@ -138,9 +138,7 @@ int MediaStatusControl::GetTotalWidth()
 
 void MediaStatusControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
@@ -190,9 +188,7 @@ std::vector<StatusControlBase::PlacedRun> ConsumableStatusControl::PlaceRuns(std
 
 void ConsumableStatusControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
