@@ -1,5 +1,6 @@
 // The probe on a real X display (Xvfb) driven by xdotool: the same tree as the same input
 // gives headless, and the window's pixels as xwd reads them equal the headless picture.
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -8,50 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <signal.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+using plat::test::Background;
 using plat::test::CaptureShell;
+using plat::test::ReadAll;
 using plat::test::RunShell;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <class Check> bool WaitFor(Check check, std::chrono::milliseconds limit)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// A background process started by the shell, ended by its id.
-struct Background {
-    pid_t pid { 0 };
-    explicit Background(const std::string& command)
-    {
-        std::string out = CaptureShell(command + " & echo $!");
-        pid = static_cast<pid_t>(std::atoi(out.c_str()));
-    }
-    bool Running() const { return pid > 0 && ::kill(pid, 0) == 0; }
-    ~Background()
-    {
-        if (pid > 0)
-            ::kill(pid, SIGTERM);
-    }
-};
+using plat::test::WaitFor;
 
 class WinX11 : public ::testing::TestWithParam<int> {};
 

@@ -119,12 +119,6 @@ IRenderingControl* MarblePageForPP::Render(
     return result;
 }
 
-MarblePageConsumer::~MarblePageConsumer()
-{
-    if (m_client)
-        m_client->Discard();
-}
-
 void MarblePageConsumer::PageReady(RipPage* holder, std::uint64_t hint)
 {
     if (!holder)

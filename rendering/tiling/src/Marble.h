@@ -85,33 +85,18 @@ private:
     rde::RenderingControllerFactory* m_engine;
 };
 
-class MarblePageConsumer : public VortelPageConsumerAdapter {
+class MarblePageConsumer : public ClientPageConsumer<marble::IPageConsumer> {
 public:
     // Takes over the client's reference.
     MarblePageConsumer(marble::IPageConsumer* client, rde::RenderingControllerFactory* engine)
-        : m_client(client), m_engine(engine)
+        : ClientPageConsumer(client), m_engine(engine)
     {
     }
-    ~MarblePageConsumer() override;
-    MarblePageConsumer(const MarblePageConsumer&) = delete;
-    MarblePageConsumer& operator=(const MarblePageConsumer&) = delete;
 
 protected:
     void PageReady(RipPage* holder, std::uint64_t hint) override;
-    void AnalysisNotice1(std::uint64_t hint) override { m_client->AnalysisStarted(hint); }
-    void AnalysisNotice2(std::uint64_t hint) override { m_client->AnalysisCompleted(hint); }
-    void AnalysisNotice3(std::uint64_t hint) override { m_client->AnalysisAborted(hint); }
-    void AnalysisNotice4(std::int32_t code, const char* message, std::int32_t detail, std::uint64_t hint) override
-    {
-        m_client->AnalysisError(code, message, detail, hint);
-    }
-    void ProgressNotice(std::int32_t percent, std::int32_t detail, std::uint64_t hint) override
-    {
-        m_client->Progress(percent, detail, hint);
-    }
 
 private:
-    marble::IPageConsumer* m_client;
     rde::RenderingControllerFactory* m_engine;
 };
 

@@ -133,12 +133,6 @@ IRenderingControl* PorcelainPageForPreview::Render(ITileConsumer* consumer, IRen
     return result;
 }
 
-PorcelainPageConsumer::~PorcelainPageConsumer()
-{
-    if (m_client)
-        m_client->Discard();
-}
-
 void PorcelainPageConsumer::PageReady(RipPage* holder, std::uint64_t hint)
 {
     if (!holder)

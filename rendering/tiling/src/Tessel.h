@@ -74,6 +74,36 @@ protected:
     virtual void ProgressNotice(std::int32_t, std::int32_t, std::uint64_t) { }
 };
 
+// An adapter that passes the analysis notices on to a facade client whose reference it
+// holds; the page itself is handed over by the derived class.
+template <class Client> class ClientPageConsumer : public VortelPageConsumerAdapter {
+public:
+    // Takes over the client's reference.
+    explicit ClientPageConsumer(Client* client) : m_client(client) { }
+    ~ClientPageConsumer() override
+    {
+        if (m_client)
+            m_client->Discard();
+    }
+    ClientPageConsumer(const ClientPageConsumer&) = delete;
+    ClientPageConsumer& operator=(const ClientPageConsumer&) = delete;
+
+protected:
+    void AnalysisNotice1(std::uint64_t hint) override { m_client->AnalysisStarted(hint); }
+    void AnalysisNotice2(std::uint64_t hint) override { m_client->AnalysisCompleted(hint); }
+    void AnalysisNotice3(std::uint64_t hint) override { m_client->AnalysisAborted(hint); }
+    void AnalysisNotice4(std::int32_t code, const char* message, std::int32_t detail, std::uint64_t hint) override
+    {
+        m_client->AnalysisError(code, message, detail, hint);
+    }
+    void ProgressNotice(std::int32_t percent, std::int32_t detail, std::uint64_t hint) override
+    {
+        m_client->Progress(percent, detail, hint);
+    }
+
+    Client* m_client;
+};
+
 // Asked by every facade entry point before it does work.
 bool HasUnrecoverableError();
 

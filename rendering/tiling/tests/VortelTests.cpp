@@ -469,9 +469,10 @@ namespace {
 
 const fs::path kTestRip = fs::path(QEL_TEST_BIN_DIR) / "testrip" / "qelplt_testrip.so";
 
-class PorcelainClient : public quorb::extends<porcelain::IPageConsumer> {
+// A facade client that keeps the pages it is given (and their hints) and discards them at the end.
+template <class PageConsumer, class Page> class PageKeeper : public quorb::extends<PageConsumer> {
 public:
-    void ConsumePage(porcelain::IPage* page, std::uint64_t hint) override
+    void ConsumePage(Page* page, std::uint64_t hint) override
     {
         std::lock_guard lock(m_lock);
         pages.push_back(page);
@@ -484,16 +485,18 @@ public:
     void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
     void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
     void Discard() override { }
-    ~PorcelainClient() override
+    ~PageKeeper() override
     {
-        for (porcelain::IPage* page : pages)
+        for (Page* page : pages)
             page->Discard();
     }
 
     std::mutex m_lock;
-    std::vector<porcelain::IPage*> pages;
+    std::vector<Page*> pages;
     std::vector<std::uint64_t> hints;
 };
+
+using PorcelainClient = PageKeeper<porcelain::IPageConsumer, porcelain::IPage>;
 
 // Counts the tiles and events that reach the client.
 class TileClient : public quorb::extends<quorb::processing::rendering::ITileConsumer> {
@@ -665,28 +668,7 @@ TEST_F(RasterFacades, PlainPagesRenderStraightThroughTheRip)
 
 namespace {
 
-class MarbleClient : public quorb::extends<marble::IPageConsumer> {
-public:
-    void ConsumePage(marble::IPage* page, std::uint64_t) override
-    {
-        std::lock_guard lock(m_lock);
-        pages.push_back(page);
-    }
-    void ConsumePage(quorb::udm::IPage*, std::uint64_t) override { }
-    void AnalysisStarted(std::uint64_t) override { }
-    void AnalysisCompleted(std::uint64_t) override { }
-    void AnalysisAborted(std::uint64_t) override { }
-    void AnalysisError(std::int32_t, const char*, std::int32_t, std::uint64_t) override { }
-    void Progress(std::int32_t, std::int32_t, std::uint64_t) override { }
-    void Discard() override { }
-    ~MarbleClient() override
-    {
-        for (marble::IPage* page : pages)
-            page->Discard();
-    }
-    std::mutex m_lock;
-    std::vector<marble::IPage*> pages;
-};
+using MarbleClient = PageKeeper<marble::IPageConsumer, marble::IPage>;
 
 } // namespace
 

@@ -266,21 +266,23 @@ plat::LRESULT BaseButtonControl::OnRButtonDownMsg(plat::WPARAM w, plat::LPARAM l
     return DefWindowProc(plat::WM_RBUTTONDOWN, w, l);
 }
 
-plat::LRESULT BaseButtonControl::OnButtonUpMsg(plat::WPARAM w, plat::LPARAM l)
+void BaseButtonControl::ButtonUp(plat::LPARAM l)
 {
     m_mouseState = 2;
     m_lastClick = PointOf(l);
     m_dirty = 1;
     Redraw();
+}
+
+plat::LRESULT BaseButtonControl::OnButtonUpMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    ButtonUp(l);
     return DefWindowProc(plat::WM_LBUTTONUP, w, l);
 }
 
 plat::LRESULT BaseButtonControl::OnRButtonUpMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    m_mouseState = 2;
-    m_lastClick = PointOf(l);
-    m_dirty = 1;
-    Redraw();
+    ButtonUp(l);
     if (m_rightClick)
         m_rightClick(m_lastClick);
     return DefWindowProc(plat::WM_RBUTTONUP, w, l);
@@ -458,16 +460,11 @@ void PushButtonControl::ConfigureStringFormat(Gp::StringFormat* format)
 
 void PushButtonControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
     int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    g->FillRectangle(&fill, m_rect.left, m_rect.top, w, h);
+    FillRect(g, m_rect, m_background);
     Gp::RectF textRect = ToRectF(m_rect);
     AdjustTextRect(&textRect);
     Gp::StringFormat format;
@@ -613,15 +610,10 @@ std::vector<RECT> BitmapButtonControl::BorderLines() const
 
 void BitmapButtonControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    FillRect(g, m_rect, m_background);
     if (m_image)
         g->DrawImage(m_image.get(), ToRectF(m_rect));
     Gp::Pen pen(Gp::Color(m_border), 1.0f);
@@ -751,15 +743,10 @@ plat::LRESULT RadioButtonControl::OnRadioLeave(plat::WPARAM w, plat::LPARAM l)
 
 void RadioButtonControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    FillRect(g, m_rect, m_background);
     bool active = m_drawState == 1 || m_drawState == 2 || m_drawState == 3 || m_drawState == 5;
     int imageState = m_checked ? (active ? 1 : 0) : (active ? 5 : 4);
     int s = ScaleX(13);
@@ -805,11 +792,7 @@ void CheckBoxControl::OnCheckClicked()
 
 void CheckBoxControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     int imageState = m_drawState;

@@ -67,6 +67,7 @@ protected:
     void OnReflectedClick() { OnClicked(); }
     void OnReflectedDoubleClick() { OnDoubleClicked(); }
     void ButtonDown(plat::LPARAM lParam);
+    void ButtonUp(plat::LPARAM lParam);
 
     int m_drawState { 5 };
     int m_savedDrawState { 5 };

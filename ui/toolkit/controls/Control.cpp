@@ -85,6 +85,19 @@ RECT Control::ToParentCoordinates(const RECT& in)
 
 Gp::Graphics* Control::Graphics() { return m_host ? m_host->GetGraphics(this) : nullptr; }
 
+Gp::Graphics* Control::PrepareDraw()
+{
+    if (TakeDirty())
+        LoadSkin();
+    return Graphics();
+}
+
+void Control::FillRect(Gp::Graphics* g, const RECT& r, Gp::ARGB color)
+{
+    Gp::SolidBrush fill { Gp::Color(color) };
+    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
 void Control::PlaceWindow(const RECT& rect)
 {
     plat::HWND window = ControlWindow();

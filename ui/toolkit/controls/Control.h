@@ -60,6 +60,13 @@ public:
 
 protected:
     plat::Gdiplus::Graphics* Graphics();
+    // Start of a Draw: reloads the skin when the control is dirty, then the graphics to draw on
+    // (null when there are none).
+    plat::Gdiplus::Graphics* PrepareDraw();
+    // As PrepareDraw, but null (and nothing reloaded) while the control is hidden.
+    plat::Gdiplus::Graphics* BeginDraw() { return m_visible ? PrepareDraw() : nullptr; }
+    // Fills the whole of `r` with one colour.
+    static void FillRect(plat::Gdiplus::Graphics* g, const RECT& r, plat::Gdiplus::ARGB color);
     // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window.
     void PlaceWindow(const RECT& rect);
     bool PlaceRect(const RECT& rect); // stores and places; false when unchanged

@@ -189,14 +189,11 @@ void DialogControl::Draw()
 {
     if (!m_visible || m_rect.right <= m_rect.left || m_rect.bottom <= m_rect.top)
         return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (m_state == 4) {
         Gp::SolidBrush stripe { Gp::Color(m_alternate) };
         g->FillRectangle(&stripe, r.left, r.top + 1, r.right - r.left, r.bottom - r.top - 3);
@@ -248,17 +245,12 @@ void AlertAreaDialogControl::LoadSkin()
 
 void AlertAreaDialogControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
     int L = r.left, T = r.top, R = r.right, B = r.bottom;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, L, T, R - L, B - T);
+    FillRect(g, r, m_background);
     if (m_type == 4) {
         Gp::SolidBrush second { Gp::Color(m_alternate) };
         g->FillRectangle(&second, L, T + 1, R - L, B - T - 3);
@@ -331,16 +323,11 @@ void GroupHeaderControl::LoadSkin()
 
 void GroupHeaderControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     Gp::Pen pen(Gp::Color(m_rule), 1.0f);
     g->DrawLine(&pen, r.left, r.bottom - 1, r.right, r.bottom - 1);
     if (!m_font || m_label.empty())
@@ -466,16 +453,11 @@ void CustomPageSizesPaneControl::DrawExtra(Gp::Graphics* g)
 
 void PaneControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (m_header)
         DrawHeader(g);
     DrawExtra(g);

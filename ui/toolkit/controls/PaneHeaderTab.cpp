@@ -102,11 +102,7 @@ bool PaneHeaderTabControl::TakeFocus(INavigate* from, int direction)
 
 void PaneHeaderTabControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     int H = ScaleY(18), x = m_rect.left, y = m_rect.top, right = m_rect.right, bottom = m_rect.bottom;

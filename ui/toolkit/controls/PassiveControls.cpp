@@ -66,14 +66,11 @@ void SeparatorControl::LoadSkin()
 
 void SeparatorControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     Gp::Pen pen(Gp::Color(m_line), 1.0f);
     int y = (r.top + r.bottom) / 2;
     g->DrawLine(&pen, r.left + ScaleX(4), y, r.right - ScaleX(8), y);
@@ -161,9 +158,7 @@ Gp::Rect ImageControl::ImagePlacement() const
 
 void ImageControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     Gp::SolidBrush fill { Gp::Color(m_background) };

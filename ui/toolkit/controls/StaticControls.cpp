@@ -201,9 +201,7 @@ void IllustrationControl::LoadSkin()
 
 void IllustrationControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     int W = m_rect.right - m_rect.left, H = m_rect.bottom - m_rect.top;

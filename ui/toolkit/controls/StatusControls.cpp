@@ -138,14 +138,11 @@ int MediaStatusControl::GetTotalWidth()
 
 void MediaStatusControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (m_iconId != 0 && Skin()->GetColorMode() != 2) {
         std::unique_ptr<Gp::Bitmap> icon(Skin()->GetImage(m_iconId, 2, 1, 2));
         if (icon)
@@ -191,14 +188,11 @@ std::vector<StatusControlBase::PlacedRun> ConsumableStatusControl::PlaceRuns(std
 
 void ConsumableStatusControl::Draw()
 {
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = PrepareDraw();
     if (!g)
         return;
     const RECT& r = m_rect;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    FillRect(g, r, m_background);
     if (!m_regular || !m_bold)
         return;
     for (std::size_t k = 0; k < Shown(); ++k) {

@@ -143,15 +143,10 @@ void ClickableTextControl::LoadSkin()
 
 void ClickableTextControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    Gp::SolidBrush fill { Gp::Color(m_background) };
-    g->FillRectangle(&fill, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top);
+    FillRect(g, m_rect, m_background);
     if (m_font) {
         Gp::StringFormat format;
         MakeFormat(format);
@@ -262,11 +257,7 @@ bool StaticInfoHeaderControl::Create(const RECT& rect, plat::mfc::CWnd* parent, 
 
 void StaticInfoHeaderControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     DrawHeader(g, m_rect, m_textColor, m_font.get());
@@ -298,11 +289,7 @@ void ClickableInfoHeaderControl::LoadSkin()
 
 void ClickableInfoHeaderControl::Draw()
 {
-    if (!m_visible)
-        return;
-    if (TakeDirty())
-        LoadSkin();
-    Gp::Graphics* g = Graphics();
+    Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
     DrawHeader(g, m_rect, m_textColor, m_font.get());
