@@ -87,7 +87,7 @@ BOOL SetFileTime(File& file, const FILETIME* /*creation*/, const FILETIME* lastA
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    auto spec = [](const FILETIME* time) {
+    auto toTimespec = [](const FILETIME* time) {
         timespec value {};
         if (!time) {
             value.tv_nsec = UTIME_OMIT;
@@ -102,7 +102,7 @@ BOOL SetFileTime(File& file, const FILETIME* /*creation*/, const FILETIME* lastA
         }
         return value;
     };
-    const timespec times[2] = {spec(lastAccess), spec(lastWrite)};
+    const timespec times[2] = {toTimespec(lastAccess), toTimespec(lastWrite)};
     if (::futimens(file.Descriptor(), times) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return 0;

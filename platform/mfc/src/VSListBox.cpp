@@ -85,7 +85,7 @@ void CVSListBox::Build()
     m_list.InsertColumn(0, L"", LVCFMT_LEFT, 100);
     m_edit = std::make_unique<InlineEdit>();
     m_edit->Create(WS_BORDER | ES_AUTOHSCROLL, none, this, kEditId);
-    struct Spec {
+    struct ButtonRow {
         CButton* button;
         UINT id;
         UINT flag;

@@ -63,7 +63,7 @@ std::string Args::Required(const std::string& name) const
 
 Args ParseArgs(const std::vector<std::string>& words, std::string_view options)
 {
-    auto specs = ParseOptionList(options);
+    auto declared = ParseOptionList(options);
     Args args;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -83,7 +83,7 @@ Args ParseArgs(const std::vector<std::string>& words, std::string_view options)
             name.resize(eq);
         }
         const OptionSpec* option = nullptr;
-        for (const auto& s : specs)
+        for (const auto& s : declared)
             if (s.name == name)
                 option = &s;
         if (!option)
