@@ -434,6 +434,31 @@ std::int32_t OnSessionRecord(std::uint32_t id, F call)
 
 } // namespace
 
+namespace {
+
+// One integer or text property of a connection or session (by its id), asked of the controller.
+std::int32_t RemoteInfoInt(plat::rpc::Binding& binding, Proc proc, std::uint32_t id, std::int32_t property,
+    std::int32_t* value)
+{
+    std::vector<Value> v { Value::Long(static_cast<std::int32_t>(id)), Value::Long(property), {} };
+    const std::int32_t rc = binding.Call(Describe(proc), v);
+    if (rc == 0)
+        *value = v[2].l;
+    return rc;
+}
+
+std::int32_t RemoteInfoStr(plat::rpc::Binding& binding, Proc proc, std::uint32_t id, std::int32_t property,
+    wchar_t* value)
+{
+    std::vector<Value> v { Value::Long(static_cast<std::int32_t>(id)), Value::Long(property), Value::Long(128), {} };
+    const std::int32_t rc = binding.Call(Describe(proc), v);
+    if (rc == 0)
+        CopyText(v[3], value);
+    return rc;
+}
+
+} // namespace
+
 std::int32_t VrtConnIdInfoInt(std::uint32_t connectionId, std::int32_t property, std::int32_t* value)
 {
     return Guard([&]() -> std::int32_t {
@@ -446,11 +471,7 @@ std::int32_t VrtConnIdInfoInt(std::uint32_t connectionId, std::int32_t property,
                 *value = c.binding->IsServerListening() == 0 ? 80 : 81;
                 return 0;
             }
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)), Value::Long(property), {} };
-            std::int32_t rc = c.binding->Call(Describe(Proc::SrvConnIdInfoInt), v);
-            if (rc == 0)
-                *value = v[2].l;
-            return rc;
+            return RemoteInfoInt(*c.binding, Proc::SrvConnIdInfoInt, connectionId, property, value);
         });
     });
 }
@@ -467,12 +488,7 @@ std::int32_t VrtConnIdInfoStr(std::uint32_t connectionId, std::int32_t property,
                 std::wcscpy(value, L"1170.1.2006.081");
                 return 0;
             }
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)), Value::Long(property),
-                                   Value::Long(128), {} };
-            std::int32_t rc = c.binding->Call(Describe(Proc::SrvConnIdInfoStr), v);
-            if (rc == 0)
-                CopyText(v[3], value);
-            return rc;
+            return RemoteInfoStr(*c.binding, Proc::SrvConnIdInfoStr, connectionId, property, value);
         });
     });
 }
@@ -493,11 +509,7 @@ std::int32_t VrtSessIdInfoInt(std::uint32_t session, std::int32_t property, std:
                 *value = 9110;
                 return 0;
             }
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(session)), Value::Long(property), {} };
-            std::int32_t rc = s.connection->binding->Call(Describe(Proc::SrvSessIdInfoInt), v);
-            if (rc == 0)
-                *value = v[2].l;
-            return rc;
+            return RemoteInfoInt(*s.connection->binding, Proc::SrvSessIdInfoInt, session, property, value);
         });
     });
 }
@@ -510,11 +522,7 @@ std::int32_t VrtSessIdInfoStr(std::uint32_t session, std::int32_t property, wcha
         if (!value)
             return 10;
         return OnSessionRecord(session, [&](SessionRecord& s) {
-            std::vector<Value> v { Value::Long(static_cast<std::int32_t>(session)), Value::Long(property), Value::Long(128), {} };
-            std::int32_t rc = s.connection->binding->Call(Describe(Proc::SrvSessIdInfoStr), v);
-            if (rc == 0)
-                CopyText(v[3], value);
-            return rc;
+            return RemoteInfoStr(*s.connection->binding, Proc::SrvSessIdInfoStr, session, property, value);
         });
     });
 }
