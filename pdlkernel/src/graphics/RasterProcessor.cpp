@@ -673,7 +673,8 @@ uint32_t RasterProcessor::indexedPlanesToGrey8(const ColourTable& t, uint8_t n, 
     return 0;
 }
 
-uint32_t RasterProcessor::indexedPlanesToCmy1(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+template <class Ink>
+void RasterProcessor::halftoneIndexedRows(uint8_t n, const RasterBand& src, RasterBand& dst, int planeCount, Ink ink, bool cmy)
 {
     const uint32_t pixels = paddedPixels(src, dst, 1);
     for (uint32_t i = 0; i < src.rows; ++i) {
@@ -682,33 +683,29 @@ uint32_t RasterProcessor::indexedPlanesToCmy1(const ColourTable& t, uint8_t n, c
         one.rows = 1;
         RasterBand d = dst;
         d.rows = dst.rows + i;
-        clearRows(d, 3, 1);
-        halftoneRows(one, d, 3, pixels,
-            [&](const uint8_t*, uint32_t x, unsigned* inks) {
-                const unsigned e = planeIndex(src, n, i, x);
-                for (int k = 0; k < 3; ++k)
-                    inks[k] = 255u - t.bytes[3 * e + k];
-            },
-            true);
+        clearRows(d, planeCount, 1);
+        halftoneRows(one, d, planeCount, pixels,
+            [&](const uint8_t*, uint32_t x, unsigned* inks) { ink(i, x, inks); }, cmy);
     }
     m_kernelConverted = 1;
+}
+
+uint32_t RasterProcessor::indexedPlanesToCmy1(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
+{
+    halftoneIndexedRows(n, src, dst, 3,
+        [&](uint32_t i, uint32_t x, unsigned* inks) {
+            const unsigned e = planeIndex(src, n, i, x);
+            for (int k = 0; k < 3; ++k)
+                inks[k] = 255u - t.bytes[3 * e + k];
+        },
+        true);
     return 0;
 }
 
 uint32_t RasterProcessor::indexedPlanesToGrey1(const ColourTable& t, uint8_t n, const RasterBand& src, RasterBand& dst)
 {
-    const uint32_t pixels = paddedPixels(src, dst, 1);
-    for (uint32_t i = 0; i < src.rows; ++i) {
-        RasterBand one = src;
-        one.planes[0] = const_cast<uint8_t*>(interleavedPlane(src, n, i, 0));
-        one.rows = 1;
-        RasterBand d = dst;
-        d.rows = dst.rows + i;
-        clearRows(d, 1, 1);
-        halftoneRows(one, d, 1, pixels,
-            [&](const uint8_t*, uint32_t x, unsigned* inks) { inks[0] = t.bytes[768 + planeIndex(src, n, i, x)]; }, false);
-    }
-    m_kernelConverted = 1;
+    halftoneIndexedRows(n, src, dst, 1,
+        [&](uint32_t i, uint32_t x, unsigned* inks) { inks[0] = t.bytes[768 + planeIndex(src, n, i, x)]; }, false);
     return 0;
 }
 

@@ -146,6 +146,9 @@ private:
     const DitherMatrix& planeMatrix(int plane) const;
     template <class Ink> void halftoneRows(const RasterBand& src, RasterBand& dst, int planeCount, uint32_t pixels,
         Ink ink, bool cmy);
+    // Halftones plane-indexed rows one by one; `ink`(row, x, inks) gives the inks of a pixel.
+    template <class Ink> void halftoneIndexedRows(uint8_t indexBits, const RasterBand& src, RasterBand& dst,
+        int planeCount, Ink ink, bool cmy);
 
     uint32_t m_kernelConverted { 0 };
     int32_t m_mode { Grey };
