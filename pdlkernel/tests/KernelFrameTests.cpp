@@ -180,6 +180,38 @@ TEST_F(DisplayListTest, TransformationsMoveTheBoundingBox)
     EXPECT_NE(list->scale(0, 1, 0), 0u);
 }
 
+TEST_F(DisplayListTest, GraphicsLayerPathsAndPolygonsReachTheRasterizer)
+{
+    struct Seen {
+        std::vector<std::vector<int32_t>> contours;
+        std::vector<int> fills;
+    } seen;
+    auto visit = [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours,
+                     uint8_t fill, uint32_t) {
+        auto* s = static_cast<Seen*>(context);
+        for (int32_t c = 0; c < contours; ++c) {
+            s->contours.emplace_back(points, points + 2 * counts[c]);
+            points += 2 * counts[c];
+        }
+        s->fills.push_back(fill);
+    };
+    // A path: a lone move, then a stroke; moves that draw nothing leave no contour.
+    DlPath path {};
+    const float pathPoints[][2] = { { 0, 0 }, { 5, 5 }, { 5, 9 }, { 7, 7 } };
+    const uint8_t pathKinds[] = { 1, 1, 2, 1 };
+    path.count = 4;
+    for (int i = 0; i < 4; ++i)
+        path.kinds[i] = pathKinds[i], path.points[i][0] = pathPoints[i][0], path.points[i][1] = pathPoints[i][1];
+    ASSERT_EQ(list->addPath(path), 0u);
+    const float polygon[][2] = { { 1, 1 }, { 1, 4 }, { 4, 4 } };
+    const uint8_t polygonKinds[] = { 1, 2, 2 };
+    ASSERT_EQ(list->fillPolygon(polygon, polygonKinds, 3), 0u);
+    EXPECT_EQ(list->vectorPathCount(), 2);
+    list->visitVectorPaths(visit, &seen);
+    EXPECT_EQ(seen.contours, (std::vector<std::vector<int32_t>> { { 5, 5, 5, 9 }, { 1, 1, 1, 4, 4, 4 } }));
+    EXPECT_EQ(seen.fills, (std::vector<int> { 0, 1 }));
+}
+
 TEST_F(DisplayListTest, RefusedMemoryAnswersTheDrainBitAndCompactionFreesIt)
 {
     const int32_t full = core->available(qz::kDisplayList);

@@ -316,6 +316,24 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
         == std::string((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>()));
 }
 
+TEST_F(KernelHost, FramesWithMoreElementsThanTheRenderingMemoryHoldsRenderEveryOne)
+{
+    // 3,000 one-line elements, one per page line: far more element state than the rendering
+    // memory of the initialisation holds.
+    std::string s = "scripted 7\nstrip 128\noutput " + file("page-%d.pbm") + "\nsection emulation=0\ndata page 64 3000\n";
+    for (int i = 0; i < 3000; ++i)
+        s += "data line " + std::to_string(i) + " " + std::to_string(i % 60) + " " + std::to_string(i) + " "
+            + std::to_string(i % 60 + 3) + "\n";
+    const HostRun r = run(s + "data endpage\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.trace, "message 1 QZ_PDL : not enough rendering memory"), 0);
+    int w = 0, h = 0;
+    const auto page = readPbm(file("page-1.pbm"), w, h);
+    ASSERT_EQ(h, 3000);
+    for (int line = 0; line < h; ++line)
+        ASSERT_EQ(page[size_t(line)].substr(size_t(line % 60), 4), "1111") << line;
+}
+
 TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
 {
     std::string reference;

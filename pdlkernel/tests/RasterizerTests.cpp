@@ -545,6 +545,34 @@ TEST(Rasterizer, AnyStripHeightGivesTheSamePage)
         EXPECT_EQ(renderInStrips(s, 320, 600, h).bits, whole.bits) << h;
 }
 
+TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
+{
+    // Two strokes of one element, a lone point among them: the same page as three elements.
+    Scene joined;
+    joined.points = { 10, 10, 10, 90, /* */ 50, 50, /* */ 20, 30, 80, 30, 80, 60 };
+    joined.counts = { 2, 1, 3 };
+    RasterElement e;
+    e.kind = RasterElement::kPolyline;
+    e.points = joined.points.data();
+    e.counts = joined.counts.data();
+    e.contours = 3;
+    joined.elements.push_back(e);
+    Scene apart;
+    apart.points = joined.points;
+    apart.counts = joined.counts;
+    const int offsets[] = { 0, 4, 6 };
+    for (int c = 0; c < 3; ++c) {
+        e.points = apart.points.data() + offsets[c];
+        e.counts = apart.counts.data() + c;
+        e.contours = 1;
+        apart.elements.push_back(e);
+    }
+    const Page page = renderInStrips(joined, 128, 128, 32);
+    EXPECT_EQ(page.bits, renderInStrips(apart, 128, 128, 32).bits);
+    EXPECT_TRUE(page.at(50, 30)) << "the third contour";
+    EXPECT_TRUE(page.at(50, 50)) << "the lone point";
+}
+
 TEST(Rasterizer, TooLittleMemoryPreparesNothing)
 {
     const Scene s = randomScene(3, 64, 64, 4);

@@ -42,6 +42,8 @@ QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
     dropLink();
     if (m_rasterBuffer && m_core)
         m_core->free(m_rasterBuffer);
+    if (m_elementBuffer && m_core)
+        m_core->free(m_elementBuffer);
     delete m_core;
 }
 
@@ -470,8 +472,20 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
         c = RasterCache {};
         const qz::raster::ClipRect clip { 0, 0, INT32_MAX - 1, rp.pa_x_size - 1 };
-        if (!m_rasterizer.prepare(m_rasterBuffer, size_t(m_rasterBufferSize), nullptr, count, clip,
-                64)) {
+        void* memory = m_rasterBuffer;
+        size_t bytes = size_t(m_rasterBufferSize);
+        const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64);
+        if (need > bytes) {
+            if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
+                if (m_elementBuffer)
+                    m_core->free(m_elementBuffer);
+                m_elementBuffer = m_core->allocate(int32_t(need));
+                m_elementBufferSize = m_elementBuffer ? need : 0;
+            }
+            if (m_elementBufferSize >= need)
+                memory = m_elementBuffer, bytes = m_elementBufferSize;
+        }
+        if (!m_rasterizer.prepare(memory, bytes, nullptr, count, clip, 64)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             return;
         }

@@ -90,6 +90,10 @@ private:
     int32_t m_swapMegabytes { 0 };
     void* m_rasterBuffer { nullptr };
     int32_t m_rasterBufferSize { 0 };
+    // A frame with more elements than the rendering memory holds: element state from the kernel
+    // heap, kept (and grown) for later frames.
+    void* m_elementBuffer { nullptr };
+    size_t m_elementBufferSize { 0 };
     // The rasterizer's set-up is kept between consecutive strips of one frame.
     struct RasterCache {
         bool valid { false };

@@ -100,11 +100,14 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     std::vector<int32_t> points, counts;
     int32_t index = 0;
     for (PathElement* p = m_paths; p; p = p->next) {
-        if (!p->vector)
-            continue;
         points.clear(), counts.clear();
         const float* pts = pathPoints(p);
         for (uint16_t i = 0; i < p->count; ++i) {
+            // A move the graphics layer's path does not draw from leaves no ink.
+            if (!p->vector && !counts.empty() && counts.back() == 1 && p->kinds[i] == 1) {
+                counts.pop_back();
+                points.resize(points.size() - 2);
+            }
             if (p->kinds[i] == 1 || counts.empty())
                 counts.push_back(0);
             const double x = pts[2 * i], y = pts[2 * i + 1];
@@ -114,9 +117,15 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
             ++counts.back();
         }
+        if (!p->vector && !counts.empty() && counts.back() == 1)
+            counts.pop_back(), points.resize(points.size() - 2);
+        if (counts.empty())
+            continue;
         auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
         const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1), pen);
+        // The graphics layer's paths are outlines, its polygons filled even-odd.
+        const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen);
     }
 }
 
@@ -145,7 +154,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
-    m_vectorCount += vector ? 1 : 0;
+    ++m_vectorCount;
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     char head[96];

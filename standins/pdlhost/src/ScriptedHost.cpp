@@ -74,6 +74,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
                 else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
+                else if (key == "limits-x") section->limitsX = uint32_t(std::clamp<long long>(v, 0, 100000));
+                else if (key == "limits-y") section->limitsY = uint32_t(std::clamp<long long>(v, 0, 100000));
                 else return fail("unknown section key");
             }
         } else if (command == "data" || command == "data-file" || command == "boxes") {
@@ -205,6 +207,10 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
+    if (s.limitsX != 0 || s.limitsY != 0) {
+        context.language.hp2.default_limits_x = s.limitsX;
+        context.language.hp2.default_limits_y = s.limitsY;
+    }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();
@@ -404,6 +410,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
 void ScriptedHost::writePage()
 {
     ++m_pages;
+    if (m_script.pageSink && m_pageWidth > 0 && m_pageLines > 0)
+        m_script.pageSink(m_page, m_pageWidth, m_pageLines);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         char path[1024];
         std::snprintf(path, sizeof path, m_script.output.c_str(), m_pages);

@@ -1,17 +1,20 @@
-// The stand-in PDL manager: renders a page into a small TIFF whose pixels come from the page
-// file's bytes (so different pages give different pictures), tracing every call.
+// The stand-in PDL manager: renders the page file (HP-GL/2 with its PJL prologue, as the rendering
+// side writes it) with the real PDL kernel at a tenth of the device resolution, and writes the
+// inked part of the page as the thumbnail TIFF, tracing every call.
 //
 // Script keys (see standin/Script.h):
 //   pdl.fail_init = 1             Initialize throws InitializationFailed
-//   pdl.width = W, pdl.height = H the size of the rendered image (default 400 x 300, at most 4000)
 //   pdl.skip_page = N             nothing is written for the page file that ends in "_N.qelkpx2"
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pdlhost/ScriptedHost.h"
 #include "pdlmng/IPdlNqzManager.h"
 #include "plat/Imaging.h"
 #include "plat/Text.h"
@@ -20,16 +23,69 @@
 
 namespace {
 
-constexpr std::int64_t kMaximumSide = 4000;
-// Bytes of the page file the picture is made of.
-constexpr std::size_t kSampledBytes = 4096;
+// The kernel's section code of HP-GL/2.
+constexpr int32_t kHp2Emulation = 5;
+constexpr double kDeviceDpi = 600.0;
+// The media the page is drawn on, in millimetres: at least A4's length, at most 5 m (a page
+// beyond is cut, so a wrong box never asks for an unbounded bitmap).
+constexpr double kMinimumMediaMm = 297.0;
+constexpr double kMaximumMediaMm = 5000.0;
+// Page files larger than this are not read for a thumbnail.
+constexpr std::streamsize kMaximumPageBytes = std::streamsize(1) << 30;
+// The largest side of a white picture, in thumbnail pixels.
+constexpr int kMaximumSide = 12000;
+// White border around the inked area, in thumbnail pixels.
+constexpr int kBorder = 4;
 
-int Side(const standin::Script& script, const char* key, int fallback)
+struct Rendered {
+    std::vector<uint8_t> bits;
+    int32_t width { 0 }, lines { 0 };
+    bool any { false };
+};
+
+bool ReadFile(const std::string& path, std::string& out)
 {
-    const auto value = script.GetNumber(key);
-    if (!value || *value < 1 || *value > kMaximumSide)
-        return fallback;
-    return static_cast<int>(*value);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamsize size = in.tellg();
+    if (size < 0 || size > kMaximumPageBytes)
+        return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(out.data(), size));
+}
+
+// The box is in micrometres; the media holds the box with its offsets on both axes. Without a
+// box, the media is as long as the longest standard sheet.
+uint32_t MediaMm(std::int32_t width, std::int32_t length, std::int32_t offsetWidth, std::int32_t offsetHeight)
+{
+    if (width <= 0 || length <= 0)
+        return 1189;
+    const double w = (double(width) + std::max(0, offsetWidth)) / 1000.0;
+    const double l = (double(length) + std::max(0, offsetHeight)) / 1000.0;
+    return static_cast<uint32_t>(std::ceil(std::clamp(std::max(w, l), kMinimumMediaMm, kMaximumMediaMm)));
+}
+
+// The inked rectangle of a 1-bit page (x0, y0 inclusive, x1, y1 exclusive); false when blank.
+bool InkBox(const Rendered& page, int& x0, int& y0, int& x1, int& y1)
+{
+    const std::size_t lineBytes = std::size_t(page.width) / 8;
+    x0 = page.width, y0 = page.lines, x1 = 0, y1 = 0;
+    for (int y = 0; y < page.lines; ++y) {
+        const uint8_t* line = &page.bits[std::size_t(y) * lineBytes];
+        for (std::size_t b = 0; b < lineBytes; ++b) {
+            if (!line[b])
+                continue;
+            for (int bit = 0; bit < 8; ++bit)
+                if (line[b] & (0x80 >> bit)) {
+                    const int x = int(b * 8) + bit;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                }
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+    }
+    return x1 > x0 && y1 > y0;
 }
 
 class StandinPdlManager final : public pdlmng::IPdlNqzManager {
@@ -47,7 +103,8 @@ public:
         m_script.Trace(line.str());
         if (m_script.GetNumber("pdl.fail_init").value_or(0) != 0)
             throw pdlmng::InitializationFailed("the script refuses the initialisation");
-        m_colour = colour;
+        // The thumbnail's share of the device resolution.
+        m_factor = std::isfinite(factor) && factor > 0.0f ? std::clamp(double(factor), 0.01, 1.0) : 0.1;
     }
 
     void RenderThumbnail(const wchar_t* pageFile, const wchar_t* thumbnailFile, std::int32_t width,
@@ -66,24 +123,57 @@ public:
             m_script.Trace(line.str() + " no target");
             return;
         }
-        std::vector<std::uint8_t> bytes(kSampledBytes);
-        std::ifstream in(page, std::ios::binary);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+        std::string data;
+        if (!ReadFile(page, data)) {
+            m_script.Trace(line.str() + " unreadable page");
+            return;
+        }
+        Rendered rendered;
+        const int dpi = std::max(1, static_cast<int>(std::lround(kDeviceDpi * m_factor)));
+        {
+            pdlhost::Script script;
+            script.heap = 16'000'000;
+            pdlhost::Section section;
+            section.emulation = kHp2Emulation;
+            section.resolution = dpi;
+            section.limitsX = section.limitsY = MediaMm(width, length, offsetWidth, offsetHeight);
+            section.data = std::move(data);
+            script.sections.push_back(std::move(section));
+            script.pageSink = [&rendered](const std::vector<uint8_t>& bits, int32_t w, int32_t lines) {
+                // The first page of the file is the thumbnail.
+                if (rendered.width == 0)
+                    rendered.bits = bits, rendered.width = w, rendered.lines = lines;
+            };
+            pdlhost::ScriptedHost host(std::move(script));
+            host.run();
+        }
+        const bool hasPage = rendered.width > 0 && rendered.lines > 0
+            && rendered.bits.size() >= std::size_t(rendered.width / 8) * std::size_t(rendered.lines);
+        // The inked area with a white border; a page without ink (or no page at all) gives a white
+        // picture of the box, or of a sheet when there is no box.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const bool inked = hasPage && InkBox(rendered, x0, y0, x1, y1);
+        if (inked) {
+            x0 = std::max(0, x0 - kBorder), y0 = std::max(0, y0 - kBorder);
+            x1 = std::min(rendered.width, x1 + kBorder), y1 = std::min(rendered.lines, y1 + kBorder);
+        } else {
+            const bool box = width > 0 && length > 0;
+            const double pixelsPerMicrometre = dpi / 25400.0;
+            x0 = y0 = 0;
+            x1 = std::clamp(int(std::lround((box ? width : 210'000) * pixelsPerMicrometre)), 1, kMaximumSide);
+            y1 = std::clamp(int(std::lround((box ? length : 297'000) * pixelsPerMicrometre)), 1, kMaximumSide);
+        }
         plat::imaging::Image image;
-        image.width = Side(m_script, "pdl.width", 400);
-        image.height = Side(m_script, "pdl.height", 300);
-        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
-                const std::uint8_t v
-                    = bytes.empty() ? 255 : bytes[(static_cast<std::size_t>(y) * image.width + x) % bytes.size()];
-                p[0] = v;
-                p[1] = m_colour ? static_cast<std::uint8_t>(255 - v) : v;
-                p[2] = v;
-                p[3] = 255;
-            }
+        image.width = x1 - x0;
+        image.height = y1 - y0;
+        image.rgba.assign(std::size_t(image.width) * std::size_t(image.height) * 4, 255);
+        const std::size_t lineBytes = std::size_t(rendered.width) / 8;
+        for (int y = y0; inked && y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (rendered.bits[std::size_t(y) * lineBytes + std::size_t(x) / 8] & (0x80 >> (x % 8)))
+                    std::fill_n(&image.rgba[(std::size_t(y - y0) * std::size_t(image.width) + std::size_t(x - x0)) * 4],
+                        3, 0);
+        line << " size=" << image.width << "x" << image.height << (inked ? "" : hasPage ? " blank" : " no page");
         const bool written = plat::imaging::WriteTiff(target, image);
         m_script.Trace(line.str() + (written ? " written" : " not written"));
     }
@@ -100,7 +190,7 @@ public:
 private:
     standin::Script m_script;
     plat::HMODULE m_module { nullptr };
-    bool m_colour { true };
+    double m_factor { 0.1 };
 };
 
 } // namespace

@@ -108,6 +108,8 @@ public:
     // A vector element for the rasterizer (kind 1 starts a contour; `fill` as for
     // DlVectorVisitor; outlines take the pen width in force). 0 or kDlDrain.
     virtual uint32_t addVectorPath(const DlPath& path, uint8_t fill) = 0;
+    // Vector elements and the graphics layer's paths (outlines) and polygons (filled even-odd)
+    // count as elements of the rasterizer alike.
     virtual int32_t vectorPathCount() = 0;
     // Visits the vector elements in drawing order, numbered from 0.
     virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;

@@ -6,6 +6,7 @@
 #include "QzPdlQuorb.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Section {
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
+    uint32_t limitsX { 0 }, limitsY { 0 }; // HP-GL/2 media limits in millimetres; 0: the kernel's default
 };
 
 struct Transformation {
@@ -41,6 +43,9 @@ struct Script {
     Transformation transformation;
     std::string output; // page files, "%d" is the page number; empty: none
     bool exitWhenDone { true };
+    // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
+    // written.
+    std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
 };
 
 // Reads a script; false with a message on a bad line.
