@@ -187,7 +187,7 @@ TEST_F(DisplayListTest, GraphicsLayerPathsAndPolygonsReachTheRasterizer)
         std::vector<int> fills;
     } seen;
     auto visit = [](void* context, int32_t, const int32_t* points, const int32_t* counts, int32_t contours,
-                     uint8_t fill, uint32_t) {
+                     uint8_t fill, uint32_t, const DlStroke&) {
         auto* s = static_cast<Seen*>(context);
         for (int32_t c = 0; c < contours; ++c) {
             s->contours.emplace_back(points, points + 2 * counts[c]);

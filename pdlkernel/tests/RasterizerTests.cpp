@@ -573,6 +573,66 @@ TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
     EXPECT_TRUE(page.at(50, 50)) << "the lone point";
 }
 
+TEST(Rasterizer, JoinsFillTheOuterCornerOfThickPolylines)
+{
+    // An L of a 9 x 9 pen: along row 20 to pixel 80, then down column 80. The joint's outer gap
+    // is rows 16-19, pixels 81-84; (18, 81) lies inside the bevel, (17, 83) inside the miter
+    // clipped at 1.2 pen widths, (16, 84) only inside the full miter.
+    struct Row {
+        const char* name;
+        uint8_t join;
+        float limit;
+        bool bevelPart, clippedPart, tip;
+    };
+    const Row rows[] = {
+        { "mitered, limit 4", 1, 4.0f, true, true, true },
+        { "mitered, limit 1.2: clipped", 1, 1.2f, true, true, false },
+        { "mitered, limit 1: beveled", 1, 1.0f, true, false, false },
+        { "mitered/beveled, limit 1", 2, 1.0f, true, false, false },
+        { "mitered/beveled, limit 4", 2, 4.0f, true, true, true },
+        { "triangular", 3, 5.0f, true, true, false },
+        { "round", 4, 5.0f, true, true, false },
+        { "beveled", 5, 5.0f, true, false, false },
+        { "none", 6, 5.0f, false, false, false },
+    };
+    std::vector<int32_t> points = { 20, 20, 20, 80, 80, 80 };
+    std::vector<int32_t> counts = { 3 };
+    for (const Row& row : rows) {
+        Scene scene;
+        scene.points = points;
+        scene.counts = counts;
+        RasterElement e;
+        e.kind = RasterElement::kPolyline;
+        e.points = scene.points.data();
+        e.counts = scene.counts.data();
+        e.contours = 1;
+        e.pen = 9 | 9u << 16;
+        e.join = row.join;
+        e.miterLimit = row.limit;
+        scene.elements.push_back(e);
+        const Page page = renderInStrips(scene, 128, 128, 128);
+        EXPECT_EQ(page.at(18, 81), row.bevelPart) << row.name;
+        EXPECT_EQ(page.at(17, 83), row.clippedPart) << row.name;
+        EXPECT_EQ(page.at(16, 84), row.tip) << row.name;
+        EXPECT_FALSE(page.at(14, 86)) << row.name << ": beyond the tip";
+        EXPECT_EQ(renderInStrips(scene, 128, 128, 1).bits, page.bits) << row.name << ": strips of one line";
+    }
+    // Collinear segments: nothing beyond the two bodies.
+    Scene straight;
+    straight.points = { 20, 20, 20, 50, 20, 80 };
+    straight.counts = { 3 };
+    RasterElement e;
+    e.points = straight.points.data();
+    e.counts = straight.counts.data();
+    e.contours = 1;
+    e.pen = 9 | 9u << 16;
+    e.join = 1;
+    straight.elements.push_back(e);
+    const Page mitered = renderInStrips(straight, 128, 128, 128);
+    straight.elements[0].join = 6;
+    EXPECT_EQ(mitered.bits, renderInStrips(straight, 128, 128, 128).bits);
+}
+
 TEST(Rasterizer, TooLittleMemoryPreparesNothing)
 {
     const Scene s = randomScene(3, 64, 64, 4);

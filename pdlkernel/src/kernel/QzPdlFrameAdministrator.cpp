@@ -394,7 +394,7 @@ struct VectorStrip {
     int result;
 };
 void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
-    uint8_t fill, uint32_t pen)
+    uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
     qz::raster::RasterElement e;
@@ -405,6 +405,9 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     e.counts = counts;
     e.contours = contours;
     e.pen = pen;
+    e.cap = stroke.cap;
+    e.join = stroke.join;
+    e.miterLimit = stroke.miterLimit;
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
 }
 } // namespace

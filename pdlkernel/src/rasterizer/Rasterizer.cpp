@@ -1,5 +1,7 @@
 #include "Rasterizer.h"
 
+#include "JoinOps.h"
+
 #include "StripTarget.h"
 #include "StrokeOps.h"
 #include "ThinLine.h"
@@ -46,6 +48,38 @@ int Rasterizer::renderStrip(StripTarget& target)
     return result;
 }
 
+namespace {
+
+// The joints of one contour: between each two segments of non-zero length, and where a closed
+// contour meets its start.
+void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const RasterElement& e)
+{
+    auto same = [&](int32_t a, int32_t b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+    // Distinct points only.
+    int32_t previous = -1, joint = -1;
+    auto visit = [&](int32_t k) {
+        if (joint >= 0 && same(k, joint))
+            return;
+        if (previous >= 0 && joint >= 0)
+            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[2 * joint], p[2 * joint + 1], p[2 * k], p[2 * k + 1], e.pen,
+                e.join, e.miterLimit);
+        previous = joint, joint = k;
+    };
+    for (int32_t k = 0; k < n; ++k)
+        visit(k);
+    if (n >= 3 && same(0, n - 1)) {
+        // Closed: the joint at the start, between the last segment and the first.
+        int32_t second = 1;
+        while (second < n && same(second, 0))
+            ++second;
+        if (second < n && previous >= 0)
+            drawJoin(c, p[2 * previous], p[2 * previous + 1], p[0], p[1], p[2 * second], p[2 * second + 1], e.pen, e.join,
+                e.miterLimit);
+    }
+}
+
+} // namespace
+
 int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget& target)
 {
     if (!m_state || index < 0 || index >= m_count)
@@ -90,6 +124,8 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 }
                 if (n == 1)
                     drawThinSegment(c, Segment { points[0], points[1], points[0], points[1] });
+                if (wide && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone && !(e.join == kJoinRound && e.cap == 4))
+                    drawJoins(c, points, n, e);
                 points += 2 * std::max<int32_t>(n, 0);
             }
             return 0;

@@ -23,10 +23,14 @@ struct RasterElement {
     const int32_t* points { nullptr };
     const int32_t* counts { nullptr };
     int32_t contours { 0 };
-    // Polylines: the pen (low 16 bits its extent in lines, high 16 bits in pixels) and the cap
-    // (2 square, else butt); wider pens draw every segment with its own caps.
+    // Polylines: the pen (low 16 bits its extent in lines, high 16 bits in pixels), the cap
+    // (2 square, 3 triangular, 4 round, else butt) and the join (JoinCode) with its miter limit in
+    // pen widths; wider pens draw every segment with its own caps and fill the joints of pens of
+    // four lines and more.
     uint32_t pen { 0x00010001 };
     uint8_t cap { 1 };
+    uint8_t join { 6 };
+    float miterLimit { 5.0f };
 };
 
 class Rasterizer {

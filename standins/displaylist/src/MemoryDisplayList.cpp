@@ -125,7 +125,7 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
         const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
         // The graphics layer's paths are outlines, its polygons filled even-odd.
         const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen);
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen, p->stroke);
     }
 }
 
@@ -147,6 +147,14 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
+    // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
+    e->stroke = DlStroke {};
+    if (const auto cap = m_options.find(112); cap != m_options.end())
+        e->stroke.cap = uint8_t(std::clamp<intptr_t>(cap->second.words[0], 0, 255));
+    if (const auto join = m_options.find(128); join != m_options.end())
+        e->stroke.join = uint8_t(std::clamp<intptr_t>(join->second.words[0], 0, 255));
+    if (const auto miter = m_options.find(138); miter != m_options.end())
+        e->stroke.miterLimit = miter->second.values[0];
     e->filled = filled ? 1 : 0;
     e->vector = vector;
     e->count = count;

@@ -136,6 +136,7 @@ private:
         uint8_t drawMode;
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
+        DlStroke stroke;
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };

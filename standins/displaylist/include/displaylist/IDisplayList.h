@@ -45,8 +45,15 @@ using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
 // `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
 // lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
+// `stroke`: the line cap and join (codes of the line-attribute command) and the miter limit in force
+// when the element was added.
+struct DlStroke {
+    uint8_t cap { 1 };
+    uint8_t join { 1 };
+    float miterLimit { 5.0f };
+};
 using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
-    int32_t contours, uint8_t fill, uint32_t pen);
+    int32_t contours, uint8_t fill, uint32_t pen, const DlStroke& stroke);
 
 class IDisplayList {
 public:
