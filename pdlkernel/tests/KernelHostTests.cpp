@@ -137,8 +137,9 @@ TEST_F(KernelHost, PagesAsTiff)
 
 TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
-    // 700000 + 568000 bytes go to the kernel's own budget; the display list gets 60000.
-    const HostRun r = run("scripted 7\nheap 1328000\nstrip 256\noutput " + file("page-%d.pbm")
+    // 700000 + 887600 bytes (the swap area's need) go to the kernel's own budget; of the display
+    // list's partition the rendering memory takes 438272, leaving about 60000 for the list.
+    const HostRun r = run("scripted 7\nheap 2085872\nstrip 256\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
     ASSERT_EQ(r.status, 0);
     const auto frames = only(r.trace, { "schedule" });
@@ -304,7 +305,7 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
         }
     }
     // A heap that flushes the page in partial frames gives the same page.
-    const HostRun r = run("scripted 7\nheap 1328000\nstrip 64\noutput " + file("page-%d.pbm")
+    const HostRun r = run("scripted 7\nheap 2085872\nstrip 64\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\n" + vectorPage(2000));
     ASSERT_EQ(r.status, 0);
     EXPECT_GE(count(r.trace, "schedule"), 2);

@@ -73,6 +73,18 @@ TEST(SwapArea, FitsByTileCountAndColourMode)
     EXPECT_FALSE(QzPdlPostProcessTransfo::swapFits(128 * 513, 128, 0, 2));
 }
 
+TEST(SwapArea, MemoryNeedHoldsTheLineBuffersAndTheComponentsStatements)
+{
+    // Two batches of 8 one-bit lines per ink, plus what the tiled raster file and the rotator
+    // state: more than the buffers alone, growing with the width and the inks.
+    const int64_t mono = QzPdlPostProcessTransfo::memoryNeed(8, 284000, 1);
+    const int64_t colour = QzPdlPostProcessTransfo::memoryNeed(8, 71000, 4);
+    EXPECT_GT(mono, int64_t(8) * (284000 / 32) * 8);
+    EXPECT_GT(colour, int64_t(8) * (71000 / 32) * 4 * 8);
+    EXPECT_LT(QzPdlPostProcessTransfo::memoryNeed(8, 21600, 4), colour);
+    EXPECT_EQ(QzPdlPostProcessTransfo::memoryNeed(0, 0, 0) >= 0, true);
+}
+
 TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
 {
     plat::test::TempRoot root;

@@ -1,5 +1,7 @@
 #include "QzPdlFrameAdministrator.h"
 
+#include "QzPdlPostProcessTransfo.h"
+
 #include "KernelMessages.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
@@ -60,11 +62,10 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
 {
     const int32_t supported = init ? init->colorModeSupported : -1;
     const Capability cap = capabilityOf(init);
-    // The image processor and the turn components state no needs of their own here: none of
-    // them is part of this kernel yet.
+    // The image processor states no need of its own here: it is not part of this kernel yet.
     int64_t postProcessing = 0;
     if (supported != 3 && supported != 4)
-        postProcessing = int64_t(8) * ((cap.pixels + 31) / 32) * cap.inks * 8;
+        postProcessing = QzPdlPostProcessTransfo::memoryNeed(8, cap.pixels, cap.inks);
     const bool fileBacked = DisplayListFactory::getDisplayListType() == DISPLAY_LIST_FILE;
     int64_t fileNeed = 0;
     if (fileBacked)
@@ -98,7 +99,8 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
         capacity = std::min<int64_t>(capacity, init->max_number_of_vertices_in_polygons);
     capacity = std::max<int64_t>(std::min<int64_t>(capacity, 65535) / 100 * 100, 1100);
     const int64_t polygonBytes = capacity * 53;
-    const int64_t rasterizerMemory = 0;
+    // Edge memory for 2 x capacity + 1 points.
+    const int64_t rasterizerMemory = int64_t(qz::raster::Rasterizer::memoryNeed(0, int32_t(capacity)));
     m_context.setBudget(int32_t(buffer), int32_t(capacity), int32_t(polygonBytes), int32_t(rasterizerMemory));
     const int64_t interpretation = polygonBytes + buffer + 70000;
     int64_t rendering = ditheringNeed + std::max<int64_t>(rasterizerMemory, 6144)

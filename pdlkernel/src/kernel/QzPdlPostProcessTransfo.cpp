@@ -1,6 +1,8 @@
 #include "QzPdlPostProcessTransfo.h"
 
+#include "I_QZ_Compressor.h"
 #include "IParameterSet.h"
+#include "ParameterSet.h"
 #include "Parameter.h"
 #include "QZ_C_RasterFile.h"
 #include "QZ_C_RotatorMirror.h"
@@ -60,6 +62,42 @@ bool QzPdlPostProcessTransfo::swapFits(int64_t width, int64_t height, int mode, 
     if (mode == 1 || mode == 2)
         return width <= 71000 && height <= 71000 && megabytes * 128 >= tiles + 128;
     return false;
+}
+
+int64_t QzPdlPostProcessTransfo::memoryNeed(int64_t lines, int64_t pixels, int64_t inks)
+{
+    lines = std::clamp<int64_t>(lines, 0, 1 << 20);
+    pixels = std::clamp<int64_t>(pixels, 0, 1 << 24);
+    inks = std::clamp<int64_t>(inks, 0, 8);
+    int64_t need = lines * ((pixels + 31) / 32) * inks * 8;
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> limits(set);
+    const std::pair<const char*, int64_t> values[] = { { "MaxNumberOfLines", lines },
+        { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks }, { "MaxTileSize", 64 },
+        { "MaxBitsPerComponent", 1 } };
+    for (const auto& [name, value] : values) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetInteger(0, int32_t(value));
+        set->addParameter(p);
+    }
+    auto stated = [&](PtrOf<CBA_IBase> component, int64_t divisor) -> int64_t {
+        PtrOf<QZ_I_MemoryReceiver> receiver;
+        if (!component || !queryAs(*component, QZ_I_MemoryReceiver::iid(), receiver) || !receiver)
+            return 0;
+        try {
+            return std::max(receiver->GetRequiredMemory(limits), 0) / divisor;
+        } catch (...) {
+            return 0;
+        }
+    };
+    PtrOf<CBA_IBase> file, turn;
+    if (QZ_C_RasterFile::CreateInstance(QZ_C_RasterFile::classId(), IProcessing::iid(), file) == 1)
+        need += stated(file, 8);
+    if (QZ_C_RotatorMirror::CreateInstance(QZ_C_RotatorMirror::classId(), IProcessing::iid(), turn) == 1)
+        need += stated(turn, 1);
+    return need;
 }
 
 void QzPdlPostProcessTransfo::resetComponents()

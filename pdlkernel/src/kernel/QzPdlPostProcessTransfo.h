@@ -24,6 +24,10 @@ public:
 
     // Whether a page of width x height in colour mode `mode` fits a swap area of `megabytes`.
     static bool swapFits(int64_t width, int64_t height, int mode, int64_t megabytes);
+    // Bytes the swap area needs for batches of `lines` lines of `pixels` pixels in `inks` one-bit
+    // planes: its two line buffers and what the raster file (an eighth of its statement) and the
+    // rotator/mirror state for those limits.
+    static int64_t memoryNeed(int64_t lines, int64_t pixels, int64_t inks);
 
     void setSwapLimit(int32_t megabytes) { m_swapMegabytes = megabytes; }
     int32_t swapLimit() const { return m_swapMegabytes; }
