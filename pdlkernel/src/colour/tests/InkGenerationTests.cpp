@@ -1,4 +1,4 @@
-#include "QZ_C_ColorConverter.h"
+#include "InkGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using Cmyk = std::array<int, 4>;
 
-Cmyk inksOf(const QZ_C_ColorConverter& converter, int c, int m, int y)
+Cmyk inksOf(const InkGenerator& converter, int c, int m, int y)
 {
     uint8_t out[4] = { 9, 9, 9, 9 };
     converter.generateInks(
@@ -35,7 +35,7 @@ void fillAll(InkTables& t, const std::function<int(int)>& f)
 // through the tables.
 TEST(InkGeneration, ZeroZeroOnePassesThrough)
 {
-    QZ_C_ColorConverter converter;
+    InkGenerator converter;
     for (int value : { 0, 77, 255 }) {
         fillAll(converter.inkTables(), [value](int) { return value; });
         EXPECT_EQ(inksOf(converter, 0, 0, 1), (Cmyk { 0, 0, 1, 0 })) << value;
@@ -49,7 +49,7 @@ TEST(InkGeneration, ZeroZeroOnePassesThrough)
 // each component.
 TEST(InkGeneration, IdentityTablesWithFullRemovalGiveTextbookCmyk)
 {
-    QZ_C_ColorConverter converter;
+    InkGenerator converter;
     fillAll(converter.inkTables(), [](int i) { return i; });
     for (int c = 0; c < 256; c += 15)
         for (int m = 0; m < 256; m += 17)
@@ -64,7 +64,7 @@ TEST(InkGeneration, IdentityTablesWithFullRemovalGiveTextbookCmyk)
 // stops at 0.
 TEST(InkGeneration, TablesAreReadWhereTheRuleSays)
 {
-    QZ_C_ColorConverter converter;
+    InkGenerator converter;
     InkTables& t = converter.inkTables();
     fill(t.cyanIn, [](int i) { return i / 2; });
     fill(t.magentaIn, [](int i) { return i; });
