@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -93,3 +94,140 @@ TEST(InkGeneration, TablesAreReadWhereTheRuleSays)
 }
 
 } // namespace
+
+namespace {
+
+struct Functions {
+    std::array<std::array<uint16_t, 256>, 4> values {};
+    uint16_t* refs[4];
+    Functions(const std::function<int(int)>& f)
+    {
+        for (int r = 0; r < 4; ++r) {
+            for (int i = 0; i < 256; ++i)
+                values[size_t(r)][size_t(i)] = static_cast<uint16_t>(f(i));
+            refs[r] = values[size_t(r)].data();
+        }
+    }
+};
+
+} // namespace
+
+// Identity functions give identity tables; the rate decides how much black is removed.
+TEST(InkGeneration, TablesFromIdentityFunctionsAndRates)
+{
+    const struct {
+        int rate;
+        int removalAt255;
+        Cmyk pixel;
+    } rows[] = {
+        { 100, 255, { 100, 50, 0, 100 } },
+        { 150, 255, { 100, 50, 0, 100 } }, // clamped to 100
+        { 50, 127, { 150, 100, 50, 100 } },
+        { 33, 83, { 168, 118, 68, 100 } }, // factor 42: (100 * 42) >> 7 = 32
+        { 0, 0, { 200, 150, 100, 100 } },
+    };
+    for (const auto& row : rows) {
+        Functions identity([](int i) { return i * 257; });
+        std::array<uint8_t, 256> usage;
+        for (int i = 0; i < 256; ++i)
+            usage[size_t(i)] = static_cast<uint8_t>(i);
+        InkGenerator g;
+        g.setInkingFunctions(identity.refs, 4, 256);
+        g.setBlackInkUsage(usage.data(), static_cast<uint8_t>(row.rate));
+        ASSERT_EQ(g.buildTables(), 1);
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(g.inkTables().cyanIn[size_t(i)], i);
+            ASSERT_EQ(g.inkTables().black[size_t(i)], i);
+        }
+        EXPECT_EQ(g.inkTables().removal[255], row.removalAt255) << row.rate;
+        EXPECT_EQ(inksOf(g, 200, 150, 100), row.pixel) << row.rate;
+        EXPECT_EQ(inksOf(g, 0, 0, 1), (Cmyk { 0, 0, 1, 0 }));
+    }
+}
+
+// A curved inking function: the forward table follows it and the inverse undoes it.
+TEST(InkGeneration, CurvedFunctionForwardAndInverse)
+{
+    Functions square([](int i) { return i * i; }); // maximum 65025
+    InkGenerator g;
+    g.setInkingFunctions(square.refs, 4, 256);
+    ASSERT_EQ(g.buildTables(), 1);
+    const InkTables& t = g.inkTables();
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_NEAR(t.magentaIn[size_t(i)], 255.0 * (i / 255.0) * (i / 255.0), 1.0) << i;
+        EXPECT_NEAR(t.magentaOut[size_t(i)], 255.0 * std::sqrt(i / 255.0), 1.0) << i;
+    }
+    EXPECT_EQ(t.yellowOut[255], 255);
+    EXPECT_EQ(g.correctedInkingFunctions()[0][255], 65535);
+}
+
+// A usage table above its index is lowered in the caller's storage at the build.
+TEST(InkGeneration, BlackUsageIsClampedInPlace)
+{
+    std::array<uint8_t, 256> usage {};
+    usage[10] = 200;
+    usage[200] = 100;
+    InkGenerator g;
+    g.setBlackInkUsage(usage.data(), 100);
+    ASSERT_EQ(g.buildTables(), 1);
+    EXPECT_EQ(usage[10], 10);
+    EXPECT_EQ(usage[200], 100);
+}
+
+// Sets the build cannot use are refused, never divided by or read past; a refused build is
+// retried once the settings are fixed.
+TEST(InkGeneration, BuildRefusesUnusableFunctionSets)
+{
+    Functions good([](int i) { return i * 257; });
+    Functions zeroLast([](int i) { return i == 255 ? 0 : i; });
+    uint16_t* three[4] = { good.refs[0], good.refs[1], good.refs[2], nullptr };
+    const struct {
+        const char* what;
+        uint16_t** functions;
+        uint16_t samples;
+    } rows[] = {
+        { "last entry 0", zeroLast.refs, 256 },
+        { "255 samples", good.refs, 255 },
+        { "three functions", three, 256 },
+    };
+    for (const auto& row : rows) {
+        InkGenerator g;
+        g.setInkingFunctions(row.functions, 4, row.samples);
+        EXPECT_EQ(g.buildTables(), 0) << row.what;
+        EXPECT_FALSE(g.tablesBuilt()) << row.what;
+        g.setInkingFunctions(good.refs, 4, 256);
+        EXPECT_EQ(g.buildTables(), 1) << row.what;
+    }
+    InkGenerator none;
+    EXPECT_EQ(none.buildTables(), 1); // no set: identity functions
+    EXPECT_EQ(none.inkTables().cyanOut[77], 77);
+}
+
+TEST(InkGeneration, CorrectedInkingFunctions)
+{
+    std::array<uint16_t, 255> half {}, twice {};
+    half.fill(0);
+    for (int i = 0; i < 100; ++i)
+        half[size_t(i)] = 5; // sums to 500
+    twice.fill(8); // 2040 = about twice 1000
+    std::array<std::array<uint16_t, 256>, 4> out {};
+    InkGenerator g;
+    const uint8_t ratio = g.computeCorrectedInkingFunctions(half.data(), out[0].data(), twice.data(), out[1].data(),
+        nullptr, out[2].data(), half.data(), out[3].data(), 10, 100);
+    EXPECT_EQ(ratio, 127);
+    EXPECT_EQ(out[0][255], 32768);
+    EXPECT_EQ(g.correctedInkingFunctions()[0][255], 65535);
+    EXPECT_EQ(g.inkRatios()[1], 255);
+    // Twice the maximum: 65535 from level 125 (125 x 8 = 1000) on.
+    EXPECT_LT(out[1][124], 65535);
+    EXPECT_EQ(out[1][125], 65535);
+    EXPECT_EQ(out[1][255], 65535);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(out[2][size_t(i)], static_cast<uint16_t>(std::trunc(float(i) * 65535.0f / 255.0f + 0.5))) << i;
+    EXPECT_EQ(g.inkRatios()[2], 255);
+    // A maximum of 0: flat curves and ratio 0 instead of a division by it.
+    EXPECT_EQ(g.computeCorrectedInkingFunctions(half.data(), out[0].data(), half.data(), out[1].data(), half.data(),
+                  out[2].data(), half.data(), out[3].data(), 0, 100),
+        0);
+    EXPECT_EQ(out[3][255], 0);
+}
