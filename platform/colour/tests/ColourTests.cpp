@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TransiccReference.h"
 #include "plat/test/TempRoot.h"
 
 using namespace plat::colour;
@@ -18,47 +19,10 @@ namespace {
 
 const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
 const std::string kCmyk = QEL_TEST_CMYK_PROFILE;
-// Our transforms run through 8-bit precalculated tables, transicc through floating point:
-// every ink may differ by this many levels of 255.
-constexpr int kTolerance = 3;
-
-std::vector<uint8_t> sampleRgb()
-{
-    std::vector<uint8_t> rgb;
-    for (int r = 0; r <= 255; r += 51)
-        for (int g = 0; g <= 255; g += 85)
-            for (int b = 0; b <= 255; b += 64)
-                rgb.insert(rgb.end(), { uint8_t(r), uint8_t(g), uint8_t(b) });
-    rgb.insert(rgb.end(), { 255, 0, 0, 0, 128, 255, 128, 128, 128, 250, 240, 10 });
-    return rgb;
-}
-
-// transicc's answer in levels of 255 (it prints inks in percent).
-std::vector<int> transicc(const std::string& profileArgs, int intent, const std::vector<uint8_t>& rgb)
-{
-    std::ostringstream input;
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        input << int(rgb[i]) << ' ' << int(rgb[i + 1]) << ' ' << int(rgb[i + 2]) << "\\n";
-    const std::string out = plat::test::CaptureShell(
-        "printf '" + input.str() + "' | transicc -n -t" + std::to_string(intent) + " " + profileArgs + " 2>/dev/null");
-    std::istringstream in(out);
-    std::vector<int> levels;
-    std::string word;
-    while (in >> word) {
-        char* end = nullptr;
-        const double v = std::strtod(word.c_str(), &end);
-        if (end && *end == '\0')
-            levels.push_back(int(std::lround(v * 2.55)));
-    }
-    return levels;
-}
-
-void expectNear(const std::vector<uint8_t>& ours, const std::vector<int>& reference, const std::string& what)
-{
-    ASSERT_EQ(ours.size(), reference.size()) << what;
-    for (size_t i = 0; i < ours.size(); ++i)
-        EXPECT_LE(std::abs(int(ours[i]) - reference[i]), kTolerance) << what << " sample " << i / 4 << " ink " << i % 4;
-}
+using plat::test::kTransiccTolerance;
+using plat::test::SampleRgb;
+using plat::test::Transicc;
+using plat::test::ExpectNearTransicc;
 
 } // namespace
 
@@ -93,7 +57,7 @@ TEST(Colour, ProfilesOpenAndReportTheirSpaces)
 // sRGB to the CMYK printer profile, for each intent, against transicc on the same profiles.
 TEST(Colour, SrgbToCmykMatchesTransicc)
 {
-    const std::vector<uint8_t> rgb = sampleRgb();
+    const std::vector<uint8_t> rgb = SampleRgb();
     const uint32_t n = uint32_t(rgb.size() / 3);
     for (Intent intent : { Intent::Perceptual, Intent::RelativeColorimetric, Intent::Saturation }) {
         const Transform t = Transform::create(Profile::open(kSrgb), Profile::open(kCmyk), intent, Quality::Best);
@@ -105,7 +69,7 @@ TEST(Colour, SrgbToCmykMatchesTransicc)
         std::vector<uint8_t> padded(size_t(n) * 8, 0xEE);
         ASSERT_TRUE(t.translate(PixelFormat::Rgb8, rgb.data(), n, 1, n * 3, PixelFormat::Cmyk8, cmyk.data(), n * 4));
         ASSERT_TRUE(t.translate(PixelFormat::Rgb8, rgb.data(), 1, n, 3, PixelFormat::Cmyk8, padded.data(), 8));
-        expectNear(cmyk, transicc("-i" + kSrgb + " -o" + kCmyk, int(intent), rgb), "intent " + std::to_string(int(intent)));
+        ExpectNearTransicc(cmyk, Transicc("-i" + kSrgb + " -o" + kCmyk, int(intent), rgb), "intent " + std::to_string(int(intent)));
         for (uint32_t i = 0; i < n; ++i) {
             EXPECT_EQ(0, std::memcmp(&padded[i * 8], &cmyk[i * 4], 4)) << i;
             EXPECT_EQ(padded[i * 8 + 4], 0xEE) << i;
@@ -126,11 +90,11 @@ TEST(Colour, DeviceLinkMatchesTransicc)
     EXPECT_FALSE(Transform::create(p, Profile::open(kCmyk), Intent::Perceptual, Quality::Best));
     const Transform t = Transform::deviceLink(p, Intent::Perceptual, Quality::Normal);
     ASSERT_TRUE(t);
-    const std::vector<uint8_t> rgb = sampleRgb();
+    const std::vector<uint8_t> rgb = SampleRgb();
     const uint32_t n = uint32_t(rgb.size() / 3);
     std::vector<uint8_t> cmyk(size_t(n) * 4);
     ASSERT_TRUE(t.translate(PixelFormat::Rgb8, rgb.data(), n, 1, n * 3, PixelFormat::Cmyk8, cmyk.data(), n * 4));
-    expectNear(cmyk, transicc("-l" + link, 0, rgb), "device link");
+    ExpectNearTransicc(cmyk, Transicc("-l" + link, 0, rgb), "device link");
     EXPECT_FALSE(Transform::deviceLink(Profile::open(kSrgb), Intent::Perceptual, Quality::Normal));
 }
 
