@@ -3,6 +3,8 @@
 #include "DirectConversions.h"
 #include "plat/Colour.h"
 
+#include <algorithm>
+
 using plat::colour::Intent;
 using plat::colour::PixelFormat;
 using plat::colour::Profile;

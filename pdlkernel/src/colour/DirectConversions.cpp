@@ -71,7 +71,7 @@ bool bitsView(IRasterBuffer& r, int components, int lines, int pixels, Bits& v)
     return v.run >= need && holds(r, lines, need);
 }
 
-// Walks every pixel of the input: `read` gives the input's value(s), `write` stores them.
+// Calls f(line, pixel) for every pixel of the input.
 template <class F> void eachPixel(IRasterBuffer& in, F f)
 {
     const int lines = in.GetLines(), pixels = in.GetPixelsPerLine();

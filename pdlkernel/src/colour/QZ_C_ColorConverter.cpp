@@ -202,8 +202,7 @@ int QZ_C_ColorConverter::GetRequiredMemory(PtrOf<IParameterSet> limits)
             return 0;
         v[i] = int64_t(uint32_t(p->GetInteger(0)));
     }
-    // Limits of up to 32 bits each: the figure is exact in 128 bits of headroom avoided by
-    // stopping at the first product past the largest answer.
+    // Each limit fits 32 bits, so L x P + 512 fits 64; the product with N is checked first.
     const uint64_t band = uint64_t(v[0]) * uint64_t(v[1]) + 512;
     if (v[2] != 0 && band > uint64_t(INT_MAX) / uint64_t(v[2]))
         return 0;

@@ -59,7 +59,8 @@ TEST(Colour, SrgbToCmykMatchesTransicc)
 {
     const std::vector<uint8_t> rgb = SampleRgb();
     const uint32_t n = uint32_t(rgb.size() / 3);
-    for (Intent intent : { Intent::Perceptual, Intent::RelativeColorimetric, Intent::Saturation }) {
+    for (Intent intent : { Intent::Perceptual, Intent::RelativeColorimetric, Intent::Saturation,
+             Intent::AbsoluteColorimetric }) {
         const Transform t = Transform::create(Profile::open(kSrgb), Profile::open(kCmyk), intent, Quality::Best);
         ASSERT_TRUE(t) << int(intent);
         EXPECT_EQ(t.inputFormat(), PixelFormat::Rgb8);

@@ -194,10 +194,11 @@ TEST(ColorConverter, ModulesMatchTransicc)
     const int n = int(rgb.size() / 3);
     const struct {
         int module, intent, icc;
-    } runs[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 1, 2, 1 }, { 3, 1, 2 } };
-    const std::vector<int> reference[3] = { plat::test::Transicc("-i" + kSrgb + " -o" + kCmyk, 0, rgb),
-        plat::test::Transicc("-i" + kSrgb + " -o" + kCmyk, 1, rgb),
-        plat::test::Transicc("-i" + kSrgb + " -o" + kCmyk, 2, rgb) };
+    } runs[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 1, 1, 2 }, { 3, 1, 2 }, { 1, 2, 1 }, { 3, 2, 1 }, { 1, 3, 3 },
+        { 3, 3, 3 } }; // the component's intent codes and ICC's
+    std::vector<int> reference[4];
+    for (int icc = 0; icc < 4; ++icc)
+        reference[icc] = plat::test::Transicc("-i" + kSrgb + " -o" + kCmyk, icc, rgb);
     for (const auto& run : runs) {
         const std::string what = "module " + std::to_string(run.module) + " intent " + std::to_string(run.intent);
         Converter c;

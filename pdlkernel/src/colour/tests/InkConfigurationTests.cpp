@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -190,4 +191,29 @@ TEST(InkConfiguration, CommentsOnly)
     EXPECT_EQ(r.printed, "");
     EXPECT_EQ(config.functions(), nullptr);
     EXPECT_EQ(config.blackInkUsage(), nullptr);
+}
+
+// Files stitched from the format's own pieces at random (fixed seed): whatever the order of
+// keys, counts and lists, the reader ends normally and stays inside what it allocated.
+TEST(InkConfiguration, ShuffledPiecesStayInside)
+{
+    const char* pieces[] = { "Inking functions number: ", "samples number: ", "Inking functions table: ",
+        "black ink usage table: ", "under color removal rate: ", "(", ")", ",", ", ", "0", "7", "255", "256", "300",
+        "65535", "99999", "\n", "\n", "\r\n", " ", "\t", "#", ":", "x" };
+    uint32_t state = 12345;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int file = 0; file < 300; ++file) {
+        std::string text;
+        const uint32_t count = 20 + next() % 200;
+        for (uint32_t i = 0; i < count; ++i)
+            text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        InkConfiguration config;
+        ASSERT_EQ(readText(config, text).result, 1) << text;
+        uint16_t** f = config.functions();
+        for (int r = 0; f && r < 4; ++r) {
+            if (f[r]) {
+                ASSERT_LE(f[r][std::max<int>(config.functionSamples(), 256) - 1], 65535);
+            }
+        }
+    }
 }
