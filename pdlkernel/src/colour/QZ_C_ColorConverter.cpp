@@ -1,6 +1,7 @@
 #include "QZ_C_ColorConverter.h"
 
-#include "ColourModules.h"
+#include "MTICMM.h"
+#include "windowsCMM.h"
 #include "DirectConversions.h"
 #include "IBuffer.h"
 #include "Parameter.h"
