@@ -6,22 +6,15 @@ using plat::colour::PixelFormat;
 using plat::colour::Quality;
 using plat::colour::Transform;
 
-struct MTICMM::State {
-    Transform transform;
-};
-
-MTICMM::MTICMM() : m_state(std::make_unique<State>()) { }
-MTICMM::~MTICMM() = default;
-
 int MTICMM::createTransform(const std::string& inputProfile, const std::string& outputProfile, int intent, uint8_t)
 {
-    m_state->transform = openTransform(inputProfile, outputProfile, intent, Quality::Normal, 256);
-    return m_state->transform ? 1 : 0;
+    transform() = openTransform(inputProfile, outputProfile, intent, Quality::Normal, 256);
+    return transform() ? 1 : 0;
 }
 
 int MTICMM::translate(PtrOf<IRasterBuffer> source, PtrOf<IRasterBuffer> destination)
 {
-    const Transform& t = m_state->transform;
+    const Transform& t = transform();
     if (!t)
         return 0;
     // Bitmaps are described by their component counts, which must be those of the profiles.

@@ -3,17 +3,9 @@
 // the profiles' spaces; the quality is not used; paths up to 256 characters.
 #include "QZ_CMM.h"
 
-#include <memory>
-
 class MTICMM : public QZ_CMM {
 public:
-    MTICMM();
-    ~MTICMM() override;
     int createTransform(const std::string& inputProfile, const std::string& outputProfile, int intent,
         uint8_t quality) override;
     int translate(PtrOf<IRasterBuffer> source, PtrOf<IRasterBuffer> destination) override;
-
-private:
-    struct State;
-    std::unique_ptr<State> m_state;
 };

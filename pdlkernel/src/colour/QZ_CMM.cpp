@@ -29,6 +29,9 @@ Intent intentOf(int code)
 
 } // namespace
 
+QZ_CMM::QZ_CMM() : m_transform(std::make_unique<Transform>()) { }
+QZ_CMM::~QZ_CMM() = default;
+
 bool QZ_CMM::acceptsRaster(PtrOf<IRasterBuffer> raster)
 {
     const int mode = raster->GetFormatCode();

@@ -3,6 +3,7 @@
 // pixel-interleaved rasters. Both modules run on the platform's colour management.
 #include "IRasterBuffer.h"
 
+#include <memory>
 #include <string>
 
 namespace plat::colour {
@@ -25,10 +26,15 @@ public:
 
 class QZ_CMM : public I_QZ_CMM {
 public:
+    QZ_CMM();
+    ~QZ_CMM() override;
     // 8 bits per component and colour mode RGB, CMY or CMYK.
     bool acceptsRaster(PtrOf<IRasterBuffer> raster) override;
 
 protected:
+    // The transform of the image; empty until createTransform succeeds.
+    plat::colour::Transform& transform() { return *m_transform; }
+
     // The two profiles (or one device link) opened and the transform made; empty on any failure
     // or when a path is longer than maxPath. Intent codes: 0 perceptual, 1 saturation,
     // 2 relative colorimetric, 3 absolute colorimetric.
@@ -37,6 +43,9 @@ protected:
     // The rasters' pixels through the transform in the given layouts.
     static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
         plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);
+
+private:
+    std::unique_ptr<plat::colour::Transform> m_transform;
 };
 
 // The literal output profile that names a device-link input profile.

@@ -37,27 +37,20 @@ PixelFormat formatOf(int mode)
 
 } // namespace
 
-struct windowsCMM::State {
-    Transform transform;
-};
-
-windowsCMM::windowsCMM() : m_state(std::make_unique<State>()) { }
-windowsCMM::~windowsCMM() = default;
-
 int windowsCMM::createTransform(
     const std::string& inputProfile, const std::string& outputProfile, int intent, uint8_t quality)
 {
-    m_state->transform = openTransform(inputProfile, outputProfile, intent, qualityOf(quality), 260);
-    return m_state->transform ? 1 : 0;
+    transform() = openTransform(inputProfile, outputProfile, intent, qualityOf(quality), 260);
+    return transform() ? 1 : 0;
 }
 
 int windowsCMM::translate(PtrOf<IRasterBuffer> source, PtrOf<IRasterBuffer> destination)
 {
-    if (!m_state->transform)
+    if (!transform())
         return 0;
     const PixelFormat from = formatOf(source->GetFormatCode()), to = formatOf(destination->GetFormatCode());
     if (from == PixelFormat::None || to == PixelFormat::None || source->GetBitsPerComponent() != 8
         || destination->GetBitsPerComponent() != 8)
         return 0;
-    return run(m_state->transform, from, *source, to, *destination);
+    return run(transform(), from, *source, to, *destination);
 }

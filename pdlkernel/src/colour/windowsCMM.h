@@ -3,17 +3,9 @@
 // R, G, B; CMYK as C, M, Y, K); quality 1 proof, 2 normal, 3 best; paths up to 260 characters.
 #include "QZ_CMM.h"
 
-#include <memory>
-
 class windowsCMM : public QZ_CMM {
 public:
-    windowsCMM();
-    ~windowsCMM() override;
     int createTransform(const std::string& inputProfile, const std::string& outputProfile, int intent,
         uint8_t quality) override;
     int translate(PtrOf<IRasterBuffer> source, PtrOf<IRasterBuffer> destination) override;
-
-private:
-    struct State;
-    std::unique_ptr<State> m_state;
 };
