@@ -15,6 +15,7 @@ pkgs=(
   python3 python3-zeep coreutils diffutils util-linux uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
   hershey-fonts-data locales
+  liblcms2-utils icc-profiles-free argyll
 )
 missing=()
 for p in "${pkgs[@]}"; do

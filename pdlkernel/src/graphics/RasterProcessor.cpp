@@ -126,8 +126,10 @@ void RasterProcessor::buildThresholdMatrix(uint16_t width, uint16_t height, cons
     }
 }
 
-int32_t RasterProcessor::configure(const HalftoneSet* set, const void*, int32_t inkMode, uint8_t monochrome)
+int32_t RasterProcessor::configure(
+    const HalftoneSet* set, const void*, int32_t inkMode, uint8_t monochrome, PtrOf<CBA_IBase> colorConverter)
 {
+    m_colorConverter = colorConverter;
     m_inkMode = inkMode;
     m_convertMonochrome = monochrome;
     bool complete = set && usable(set->cells[0]);

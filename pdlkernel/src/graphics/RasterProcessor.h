@@ -1,6 +1,8 @@
 #pragma once
 // Turns image rows into the planes of the page's output type and holds the threshold matrices
 // that halftone them. Ink values run 0 (paper) to 255 (full ink); an output bit 1 is a dot.
+#include "CBA_IBase.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -77,7 +79,9 @@ public:
     RasterProcessor& operator=(const RasterProcessor&) = delete;
 
     // 0 done, 2 out of memory. A missing or incomplete set is replaced by the built-in one.
-    int32_t configure(const HalftoneSet* set, const void* pixelTranslation, int32_t inkMode, uint8_t monochrome);
+    // The converter (a colour-conversion component, or empty) serves convertBand.
+    int32_t configure(const HalftoneSet* set, const void* pixelTranslation, int32_t inkMode, uint8_t monochrome,
+        PtrOf<CBA_IBase> colorConverter = {});
     // Configure, then reduce the matrices to 4-bit thresholds and flag a rebuild.
     int32_t update(const HalftoneSet* set, const void* pixelTranslation);
     uint8_t setExtraSamples(uint8_t extra)
@@ -130,6 +134,11 @@ public:
     uint32_t packedIndexToGrey8(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
     uint32_t packedIndexToGrey1(const ColourTable& table, uint8_t indexBits, const RasterBand& src, RasterBand& dst);
 
+    // Converts a whole band through the colour converter into the planes of the mode: 0 done or
+    // nothing to do (destination untouched), 1024 when a converter step fails. The destination
+    // takes its plane references from planeSource.
+    int32_t convertBand(const RasterBand& src, RasterBand& dst, const RasterBand& planeSource);
+
     // The built-in 32 x 32 cell of 256 levels.
     static const HalftoneCell& builtInCell();
     static void buildThresholdMatrix(uint16_t width, uint16_t height, const HalftonePosition* positions,
@@ -161,6 +170,7 @@ private:
     uint8_t m_extraSamples { 0 };
     int32_t m_cmmBypass { 0 };
     uint8_t m_convertMonochrome { 0 };
+    PtrOf<CBA_IBase> m_colorConverter;
     InterleavedKernel m_cmyKernel { nullptr };
     InterleavedKernel m_greyKernel { nullptr };
     InterleavedKernel m_halftoneKernelA { nullptr };

@@ -1,0 +1,52 @@
+#pragma once
+// Colour-management modules: one ICC transform per image, applied band by band to 8-bit
+// pixel-interleaved rasters. Both modules run on the platform's colour management.
+#include "IRasterBuffer.h"
+
+#include <memory>
+#include <string>
+
+namespace plat::colour {
+class Transform;
+enum class Quality;
+enum class PixelFormat;
+} // namespace plat::colour
+
+class I_QZ_CMM {
+public:
+    virtual ~I_QZ_CMM() = default;
+    // 1 when a transform is ready. An output profile of "device_link_profile" means that the
+    // input profile is a device link.
+    virtual int createTransform(const std::string& inputProfile, const std::string& outputProfile, int intent,
+        uint8_t quality) = 0;
+    // 1 when the pixels of source were transformed into destination (already described).
+    virtual int translate(PtrOf<IRasterBuffer> source, PtrOf<IRasterBuffer> destination) = 0;
+    virtual bool acceptsRaster(PtrOf<IRasterBuffer> raster) = 0;
+};
+
+class QZ_CMM : public I_QZ_CMM {
+public:
+    QZ_CMM();
+    ~QZ_CMM() override;
+    // 8 bits per component and colour mode RGB, CMY or CMYK.
+    bool acceptsRaster(PtrOf<IRasterBuffer> raster) override;
+
+protected:
+    // The transform of the image; empty until createTransform succeeds.
+    plat::colour::Transform& transform() { return *m_transform; }
+
+    // The two profiles (or one device link) opened and the transform made; empty on any failure
+    // or when a path is longer than maxPath. Intent codes: 0 perceptual, 1 saturation,
+    // 2 relative colorimetric, 3 absolute colorimetric.
+    static plat::colour::Transform openTransform(const std::string& inputProfile, const std::string& outputProfile,
+        int intent, plat::colour::Quality quality, size_t maxPath);
+    // The rasters' pixels through the transform in the given layouts.
+    static int run(const plat::colour::Transform& t, plat::colour::PixelFormat sourceFormat, IRasterBuffer& source,
+        plat::colour::PixelFormat destinationFormat, IRasterBuffer& destination);
+
+private:
+    std::unique_ptr<plat::colour::Transform> m_transform;
+};
+
+// The literal output profile that names a device-link input profile.
+inline constexpr const char* kDeviceLinkProfile = "device_link_profile";

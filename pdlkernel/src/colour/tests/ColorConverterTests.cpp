@@ -1,0 +1,320 @@
+#include "DirectConversions.h"
+#include "Parameter.h"
+#include "QZ_C_ColorConverter.h"
+#include "ParameterSet.h"
+#include "RasterBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TransiccReference.h"
+#include "plat/test/TempRoot.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
+const std::string kCmyk = QEL_TEST_CMYK_PROFILE;
+
+// A converter with its parameter set at hand.
+struct Converter {
+    PtrOf<IProcessing> processing;
+    PtrOf<IParameterSet> parameters;
+    PtrOf<QZ_I_ColorConverter> inks;
+
+    Converter()
+    {
+        PtrOf<CBA_IBase> base;
+        EXPECT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), IProcessing::iid(), base), 1);
+        processing = interfaceCast<IProcessing>(base);
+        queryAs(*processing, IParameterSet::iid(), parameters);
+        queryAs(*processing, QZ_I_ColorConverter::iid(), inks);
+    }
+    Converter& set(const char* name, const std::string& text)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetString(0, text.c_str());
+        EXPECT_EQ(parameters->SetParameter(p), 1) << name;
+        return *this;
+    }
+    Converter& set(const char* name, int value)
+    {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        EXPECT_EQ(parameters->SetParameter(p), 1) << name;
+        return *this;
+    }
+    uint32_t process(PtrOf<IRasterBuffer> in, PtrOf<IRasterBuffer>& out) { return processing->process(in, out, {}); }
+};
+
+PtrOf<IRasterBuffer> raster(int mode, int components, int bits, int pixels, int bytesPerLine, int interleaving,
+    int lines, const Bytes& data = {})
+{
+    PtrOf<IRasterBuffer> r;
+    RasterBuffer::create(r, mode, lines, components, bits, pixels, bytesPerLine, interleaving);
+    if (!data.empty())
+        std::memcpy(r->GetData(), data.data(), std::min<size_t>(data.size(), size_t(r->GetLength())));
+    return r;
+}
+
+Bytes contents(IRasterBuffer& r) { return Bytes(r.GetData(), r.GetData() + r.GetLength()); }
+
+// The first `pixels` pixels of each line of a pixel-interleaved 4-component raster.
+Bytes pixelsOf(IRasterBuffer& r, int pixels)
+{
+    Bytes out;
+    for (int i = 0; i < r.GetLines(); ++i) {
+        const uint8_t* line = r.GetData() + size_t(i) * size_t(r.GetBytesPerLine());
+        out.insert(out.end(), line, line + pixels * 4);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ColorConverter, InterfacesAndVersion)
+{
+    Converter c;
+    ASSERT_TRUE(c.inks);
+    EXPECT_STREQ(c.inks->getVersion(), "1.2.15_RC2");
+    PtrOf<QZ_I_MemoryReceiver> memory;
+    EXPECT_EQ(queryAs(*c.processing, QZ_I_MemoryReceiver::iid(), memory), 1);
+    PtrOf<CBA_IBase> none;
+    EXPECT_EQ(QZ_C_ColorConverter::CreateInstance(IProcessing::iid(), IProcessing::iid(), none), 0);
+}
+
+// Output types, kinds and the direct route, with the output's bytes per line.
+TEST(ColorConverter, OutputTypesOnTheDirectRoute)
+{
+    const Bytes cmy = { 200, 150, 100, 0, 0, 1 };
+    const struct {
+        const char* type;
+        int mode, components, bits, pixels, bytesPerLine, interleaving;
+        Bytes input;
+        uint32_t result;
+        bool passesThrough;
+        int outBytesPerLine;
+        Bytes expected; // empty: not compared
+    } rows[] = {
+        // Default inks: identity functions and usage, no removal.
+        { "CMYK32", ModeCmy, 3, 8, 2, 6, 1, cmy, 1, false, 8, { 200, 150, 100, 100, 0, 0, 1, 0 } },
+        { "RGB24", ModeRgb, 3, 8, 2, 6, 1, cmy, 1, true, 6, {} }, // the input itself
+        { "GREY", ModeCmy, 3, 8, 2, 6, 1, cmy, 1, false, 4, { 159, 0, 0, 0 } }, // 40,800 >> 8
+        { "RGB24", ModeCmy, 3, 8, 2, 6, 1, cmy, 1, false, 8, { 55, 105, 155, 255, 255, 254, 0, 0 } },
+        { "cmyk32", ModeCmy, 3, 8, 2, 6, 1, cmy, 0, false, 0, {} },
+        { "CMYK32", ModeRgb, 3, 8, 2, 6, 1, cmy, 0, false, 8, {} }, // RGB needs a module for CMYK
+        { "CMY24", ModeRgb, 3, 8, 1001, 3003, 1, {}, 1, false, 3004, {} },
+        { "CMY24", ModeRgb, 3, 8, 1001, 3003, 2, {}, 1, false, 3012, {} },
+        { "RGB3", ModeCmy, 3, 1, 1001, 378, 2, {}, 0, false, 380, {} },
+        { "CMY24", ModeCmy, 3, 8, 2, 6, 3, cmy, 0, false, 0, {} }, // plane-interleaved input
+        { "CMYK32", ModeLab, 3, 8, 2, 6, 1, cmy, 0, false, 0, {} }, // no kind
+    };
+    for (const auto& row : rows) {
+        Converter c;
+        c.set("outputType", row.type);
+        PtrOf<IRasterBuffer> in = raster(row.mode, row.components, row.bits, row.pixels, row.bytesPerLine,
+            row.interleaving, 1, row.input);
+        in->SetState(5);
+        PtrOf<IRasterBuffer> out;
+        EXPECT_EQ(c.process(in, out), row.result) << row.type << " " << row.mode;
+        if (row.passesThrough) {
+            EXPECT_EQ(out.raw(), in.raw()) << row.type;
+        }
+        if (row.outBytesPerLine) {
+            ASSERT_TRUE(out) << row.type;
+            EXPECT_EQ(out->GetBytesPerLine(), row.outBytesPerLine) << row.type << " " << row.interleaving;
+            EXPECT_EQ(out->GetState(), 5) << row.type;
+        }
+        if (!row.expected.empty()) {
+            EXPECT_EQ(contents(*out), row.expected) << row.type;
+        }
+    }
+    // "CMY" and "CMY3", "CMYK" and "CMYK4" are the same type.
+    const Bytes bits = { 0xF0, 0xCC, 0xAA };
+    Bytes results[2];
+    for (int k = 0; k < 2; ++k) {
+        Converter c;
+        c.set("outputType", k ? "CMYK4" : "CMYK");
+        PtrOf<IRasterBuffer> in = raster(ModeCmy, 3, 1, 8, 3, 2, 1, bits), out;
+        ASSERT_EQ(c.process(in, out), 1u);
+        results[k] = contents(*out);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], (Bytes { 0x70, 0x4C, 0x2A, 0x80 }));
+}
+
+// The ink configuration file is read at the first band; a missing one fails that band only.
+TEST(ColorConverter, InkConfigurationFileAtSetUp)
+{
+    plat::test::TempRoot root;
+    const std::string file = (root.path() / "inks.cfg").string();
+    {
+        std::ofstream f(file);
+        f << "Inking functions number: 4\nsamples number: 256\nInking functions table: ";
+        for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < 256; ++i)
+                f << (i ? "" : "(") << i * 257 << (i == 255 ? ")\n" : i % 16 == 15 ? ",\n" : ", ");
+        f << "under color removal rate: 100\n";
+    }
+    const Bytes cmy = { 200, 150, 100 };
+    {
+        Converter c;
+        c.set("QuorbTestFileToRead", file);
+        PtrOf<IRasterBuffer> in = raster(ModeCmy, 3, 8, 1, 3, 1, 1, cmy), out;
+        ASSERT_EQ(c.process(in, out), 1u);
+        EXPECT_EQ(pixelsOf(*out, 1), (Bytes { 100, 50, 0, 100 }));
+        EXPECT_EQ(c.inks->getUnderColorRemovalRate(), 100);
+        EXPECT_EQ(c.inks->getInkingFunctions()[3][255], 65535);
+    }
+    Converter c;
+    c.set("QuorbTestFileToRead", (root.path() / "missing.cfg").string());
+    PtrOf<IRasterBuffer> empty = raster(ModeCmy, 3, 8, 1, 3, 1, 0), out;
+    EXPECT_EQ(c.process(empty, out), 1u); // no lines: described, no set-up
+    EXPECT_EQ(out->GetFormatCode(), ModeCmyk);
+    PtrOf<IRasterBuffer> in = raster(ModeCmy, 3, 8, 1, 3, 1, 1, cmy);
+    out.release();
+    EXPECT_EQ(c.process(in, out), 0u);
+    out.release();
+    EXPECT_EQ(c.process(in, out), 1u); // set-up not repeated: default inks
+    EXPECT_EQ(pixelsOf(*out, 1), (Bytes { 200, 150, 100, 100 }));
+}
+
+// Both modules against transicc: RGB in both interleavings and CMY (turned into RGB first).
+TEST(ColorConverter, ModulesMatchTransicc)
+{
+    const std::vector<uint8_t> rgb = plat::test::SampleRgb();
+    const int n = int(rgb.size() / 3);
+    const struct {
+        int module, intent, icc;
+    } runs[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 1, 1, 2 }, { 3, 1, 2 }, { 1, 2, 1 }, { 3, 2, 1 }, { 1, 3, 3 },
+        { 3, 3, 3 } }; // the component's intent codes and ICC's
+    std::vector<int> reference[4];
+    for (int icc = 0; icc < 4; ++icc)
+        reference[icc] = plat::test::Transicc("-i" + kSrgb + " -o" + kCmyk, icc, rgb);
+    for (const auto& run : runs) {
+        const std::string what = "module " + std::to_string(run.module) + " intent " + std::to_string(run.intent);
+        Converter c;
+        c.set("CmmModule", run.module).set("InputProfile", kSrgb).set("OutputProfile", kCmyk).set("Intent", run.intent);
+        // Two lines of pixel-interleaved RGB, one pixel each line, then the samples line-interleaved.
+        PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
+        in->SetState(1);
+        ASSERT_EQ(c.process(in, out), 1u) << what;
+        plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference[run.icc], what);
+
+        Bytes planes(size_t(n) * 3);
+        for (int x = 0; x < n; ++x)
+            for (int k = 0; k < 3; ++k)
+                planes[size_t(k * n + x)] = rgb[size_t(x * 3 + k)];
+        PtrOf<IRasterBuffer> lined = raster(ModeRgb, 3, 8, n, n * 3, 2, 1, planes), prepared = raster(ModeCmyk, 4, 8, 1, 4, 1, 1);
+        PtrOf<IRasterBuffer> result = prepared;
+        lined->SetState(2);
+        ASSERT_EQ(c.process(lined, result), 1u) << what;
+        EXPECT_NE(result.raw(), prepared.raw()); // the band came back line-interleaved in a work raster
+        ASSERT_EQ(result->GetOrganisation(), 2);
+        const int run4 = result->GetBytesPerLine() / 4;
+        Bytes back;
+        for (int x = 0; x < n; ++x)
+            for (int k = 0; k < 4; ++k)
+                back.push_back(result->GetData()[k * run4 + x]);
+        plat::test::ExpectNearTransicc(back, reference[run.icc], what + " line-interleaved");
+
+        Bytes cmy(rgb.size());
+        for (size_t i = 0; i < rgb.size(); ++i)
+            cmy[i] = uint8_t(255 - rgb[i]);
+        PtrOf<IRasterBuffer> inks = raster(ModeCmy, 3, 8, n, n * 3, 1, 1, cmy);
+        out.release();
+        inks->SetState(4);
+        ASSERT_EQ(c.process(inks, out), 1u) << what;
+        plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference[run.icc], what + " from CMY");
+    }
+}
+
+TEST(ColorConverter, DeviceLinkThroughBothModules)
+{
+    plat::test::TempRoot root;
+    const std::string link = (root.path() / "link.icc").string();
+    ASSERT_EQ(plat::test::RunShell("linkicc -t0 -o '" + link + "' " + kSrgb + " " + kCmyk + " >/dev/null 2>&1"), 0);
+    const std::vector<uint8_t> rgb = plat::test::SampleRgb();
+    const int n = int(rgb.size() / 3);
+    const std::vector<int> reference = plat::test::Transicc("-l" + link, 0, rgb);
+    for (int module : { 1, 3 }) {
+        Converter c;
+        c.set("CmmModule", module).set("InputProfile", link).set("OutputProfile", "device_link_profile");
+        PtrOf<IRasterBuffer> in = raster(ModeRgb, 3, 8, n, n * 3, 1, 1, rgb), out;
+        ASSERT_EQ(c.process(in, out), 1u) << module;
+        plat::test::ExpectNearTransicc(pixelsOf(*out, n), reference, "device link, module " + std::to_string(module));
+    }
+}
+
+// Failures of the module route: what the first band answers and what later bands do.
+TEST(ColorConverter, ModuleRouteFailures)
+{
+    const std::string longPath(261, 'p');
+    const struct {
+        const char* what;
+        int module;
+        std::string input, output;
+        int mode, components; // of the band
+        uint32_t first, second;
+    } rows[] = {
+        { "no output profile", 1, kSrgb, "", ModeRgb, 3, 0, 0 },
+        { "missing profile", 3, kSrgb, "/nonexistent.icc", ModeRgb, 3, 0, 0 },
+        { "device link name with a blank", 1, kSrgb, "device_link_profile ", ModeRgb, 3, 0, 0 },
+        { "path of 261 characters", 1, longPath, kCmyk, ModeRgb, 3, 0, 0 },
+        { "not a device link", 3, kSrgb, "device_link_profile", ModeRgb, 3, 0, 0 },
+        { "grey band", 1, kSrgb, kCmyk, ModeGrey, 1, 0, 0 },
+        { "module 2: set-up refused, then the direct route", 2, kSrgb, kCmyk, ModeCmy, 3, 0, 1 },
+    };
+    for (const auto& row : rows) {
+        Converter c;
+        c.set("CmmModule", row.module).set("InputProfile", row.input).set("OutputProfile", row.output);
+        PtrOf<IRasterBuffer> in = raster(row.mode, row.components, 8, 2, 8, 1, 1, { 10, 20, 30, 40, 50, 60 }), out;
+        EXPECT_EQ(c.process(in, out), row.first) << row.what;
+        out.release();
+        EXPECT_EQ(c.process(in, out), row.second) << row.what;
+        c.processing->reset();
+        out.release();
+        EXPECT_EQ(c.process(in, out), row.first) << row.what << " after reset";
+    }
+}
+
+TEST(ColorConverter, MemoryNeed)
+{
+    const struct {
+        int lines, pixels, inks;
+        bool inksGiven;
+        int need;
+    } rows[] = {
+        { 256, 4096, 4, true, 4210048 },
+        { 256, 4096, 4, false, 0 },
+        { 65536, 65536, 4, true, 0 }, // does not fit: refused rather than wrapped
+        { 0, 0, 0, true, 13696 },
+    };
+    for (const auto& row : rows) {
+        Converter c;
+        ParameterSet* limits = ParameterSet::create();
+        PtrOf<IParameterSet> held(limits);
+        auto add = [&](const char* name, int v) {
+            PtrOf<IParameter> p;
+            Parameter::create(p);
+            p->Init(name, 1, 1);
+            p->SetInteger(0, v);
+            limits->addParameter(p);
+        };
+        add("MaxNumberOfLines", row.lines);
+        add("MaxNumberOfPixelsPerLine", row.pixels);
+        if (row.inksGiven)
+            add("MaxNumberOfInks", row.inks);
+        PtrOf<QZ_I_MemoryReceiver> memory;
+        queryAs(*c.processing, QZ_I_MemoryReceiver::iid(), memory);
+        EXPECT_EQ(memory->GetRequiredMemory(held), row.need) << row.lines << "x" << row.pixels;
+    }
+}
