@@ -170,3 +170,12 @@ bool exifDensityOfSegment(const uint8_t* body, uint32_t length, const uint32_t* 
     }
     return reader.apply(density);
 }
+
+void exifFuzzEntry(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 0xFFFF)
+        return;
+    const uint32_t pieces[2] = { uint32_t(data[0] & 0x3F) + 1, uint32_t(data[0] >> 6) + 1 };
+    JpegDensity density;
+    exifDensityOfSegment(data + 1, static_cast<uint32_t>(size - 1), pieces, 2, density);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The resolution of an EXIF APP1 segment: XResolution, YResolution and ResolutionUnit of IFD0,
 // read from the bytes as they arrive, written into the JPEG record's density fields.
+#include <cstddef>
 #include <cstdint>
 
 struct JpegDensity {
@@ -59,3 +60,6 @@ private:
 // whether it changed the density. For tests and the fuzz target.
 bool exifDensityOfSegment(const uint8_t* body, uint32_t length, const uint32_t* pieces, int pieceCount,
     JpegDensity& density);
+
+// The fuzz entry: the first byte chooses the piece size, the rest is a segment body.
+void exifFuzzEntry(const uint8_t* data, size_t size);
