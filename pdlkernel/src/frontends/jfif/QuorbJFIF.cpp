@@ -133,6 +133,7 @@ public:
     explicit QuorbJFIF(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
         , m_vurn(a.displayList, a.memoryManager, this)
+        , m_displayList(a.displayList)
     {
     }
 
