@@ -187,6 +187,26 @@ TEST_F(JpegReader, RowsEqualDjpegForEveryKindAndBlockSize)
     }
 }
 
+// The work block the reader asks for holds everything the library allocates, for large images of
+// every sampling too (the arena would answer 16 otherwise).
+TEST_F(JpegReader, WorkSizeCoversLargeImages)
+{
+    const fs::path ppm = root.path() / "large.ppm";
+    writePicture(ppm, 1531, 1097);
+    for (const char* options : { "-sample 2x2", "-sample 1x1 -progressive", "-sample 2x1 -progressive -optimize",
+             "-grayscale -progressive" }) {
+        SCOPED_TRACE(options);
+        const fs::path file = root.path() / "large.jpg";
+        ASSERT_TRUE(run(std::string("cjpeg ") + options + " '" + ppm.string() + "' > '" + file.string() + "'"));
+        Pnm reference;
+        ASSERT_TRUE(djpeg(file, reference));
+        const std::vector<uint8_t> bytes = readBytes(file);
+        const Decoded d = decode(bytes, 65536, false, 64);
+        ASSERT_EQ(d.status, 0u);
+        EXPECT_TRUE(sameBytes(d.rows, reference.pixels));
+    }
+}
+
 TEST_F(JpegReader, BufferedProgressiveDeliversPassesThenTheFinalImage)
 {
     const fs::path file = make("p.jpg", "cjpeg -progressive");
