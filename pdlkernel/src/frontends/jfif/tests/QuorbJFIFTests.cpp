@@ -65,6 +65,7 @@ struct Host {
     int32_t budget { 32000 };
     bool halftone { false };
     HalftoneSet set {};
+    int32_t dither { 0 }; // raster dithering at interpretation
 };
 
 uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
@@ -78,6 +79,7 @@ uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
             r->setFloatWord(i, i == 3 ? 297.0f : i == 4 ? 210.0f : 0.0f);
         return 0;
     case 25: r->setWord(1, h->budget); return 0;
+    case 43: r->setWord(1, h->dither); return 0;
     case 32:
         if (!h->halftone)
             return 0x1000000;
@@ -100,7 +102,8 @@ struct Outcome {
 
 class QuorbJFIFTest : public ::testing::Test {
 protected:
-    Outcome run(const std::vector<uint8_t>& section, size_t block, int colourMode = -1, int32_t budget = 32000)
+    Outcome run(const std::vector<uint8_t>& section, size_t block, int colourMode = -1, int32_t budget = 32000,
+        int32_t dither = 0)
     {
         Outcome out;
         std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(64 << 20, 32 << 20, false));
@@ -109,6 +112,7 @@ protected:
         Host host;
         host.list = DisplayListFactory::create(mm, 32768, 48 << 20, "");
         host.budget = budget;
+        host.dither = dither;
         if (colourMode >= 0) {
             host.halftone = true;
             host.set.outputType = colourMode;
@@ -127,6 +131,7 @@ protected:
             std::unique_ptr<QuorbAutomate> automate(createQuorbJFIF(args));
             EXPECT_EQ(automate->checkIntegrity(), 0u);
             automate->setDisplayList(host.list);
+            automate->notify(84, 0, 0);
             input.release(block);
             for (int guard = 0; guard < 1000000; ++guard) {
                 const uint32_t r = automate->step();
@@ -228,22 +233,28 @@ TEST_F(QuorbJFIFTest, OutputKindChoosesTheBands)
 {
     const std::vector<uint8_t> colour = readBytes(jpeg("c.jpg", "cjpeg", 40, 20));
     const std::vector<uint8_t> cmyk = readBytes(jpeg("k.jpg", "convert -colorspace CMYK - jpg:- <", 40, 20));
+    const std::vector<uint8_t> grey = readBytes(jpeg("g.jpg", "cjpeg -grayscale", 40, 20));
     struct Case {
         const char* name;
         const std::vector<uint8_t>* file;
         int mode;
+        int32_t dither;
         const char* kind;
     };
     const Case cases[] = {
-        { "RGB, mode 0", &colour, 0, "1x8" },
-        { "RGB, mode 1", &colour, 1, "3x8" },
-        { "CMYK, mode 2", &cmyk, 2, "4x8" },
-        { "CMYK, mode 1", &cmyk, 1, "3x8" },
-        { "CMYK, mode 0", &cmyk, 0, "1x8" },
+        { "RGB, mode 0", &colour, 0, 0, "1x8" },
+        { "RGB, mode 1", &colour, 1, 0, "3x8" },
+        { "CMYK, mode 2", &cmyk, 2, 0, "4x8" },
+        { "CMYK, mode 1", &cmyk, 1, 0, "3x8" },
+        { "CMYK, mode 0", &cmyk, 0, 0, "1x8" },
+        { "grey dithered", &grey, 0, 1, "1x1" },
+        { "RGB dithered, mode 0", &colour, 0, 1, "1x1" },
+        { "RGB dithered, mode 1", &colour, 1, 1, "3x1" },
+        { "CMYK dithered, mode 2", &cmyk, 2, 1, "3x1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = run(*c.file, 4092, c.mode);
+        const Outcome r = run(*c.file, 4092, c.mode, 32000, c.dither);
         const Bands b = bandsOf(r.elements);
         EXPECT_EQ(b.images, 1);
         EXPECT_EQ(b.lines, 20u);
