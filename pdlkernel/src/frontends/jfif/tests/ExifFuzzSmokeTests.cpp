@@ -32,7 +32,7 @@ TEST(ExifFuzzSmoke, MutatedSegmentsAreReadSafely)
     std::mt19937 rng(38);
     for (const bool big : { false, true }) {
         const std::vector<uint8_t> seg = exifSegment({ big, 300, 1, 200, 3, 2 });
-        // The entry takes a piece-size byte, then the body (after marker and length).
+        // The entry takes a byte that chooses the block sizes, then the body (after marker and length).
         std::vector<uint8_t> seed = { 0x07 };
         seed.insert(seed.end(), seg.begin() + 4, seg.end());
         exifFuzzEntry(seed.data(), seed.size());
