@@ -7,7 +7,7 @@ pkgs=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev
-  libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev
+  libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
   pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool

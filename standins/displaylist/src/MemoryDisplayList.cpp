@@ -38,6 +38,7 @@ void MemoryDisplayList::freeAll()
     for (void* b : m_imageBlocks)
         m_memory->deallocate(1, b);
     m_imageBlocks.clear();
+    m_imageBoxes.clear();
     m_imageOpen = false;
     m_order.clear();
     m_elementCount = 0;
@@ -249,6 +250,15 @@ DlBox MemoryDisplayList::boundingBox()
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     });
+    for (const DlBox& box : m_imageBoxes) {
+        DlBox t = transformed(box);
+        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+        if (t.x0 > t.x1 || t.y0 > t.y1)
+            continue;
+        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+    }
     // Path points count as one-pixel boxes (the pen's width is not added).
     for (PathElement* p = m_paths; p; p = p->next) {
         const float* pts = pathPoints(p);
@@ -407,6 +417,7 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
         return kDlDrain;
     *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
     m_imageBlocks.push_back(raw);
+    m_imageBoxes.push_back(DlBox { x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1 });
     m_bytesHeld += int32_t(sizeof(ImageElement));
     m_imageOpen = true;
     ++m_elementCount;

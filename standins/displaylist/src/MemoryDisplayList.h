@@ -170,6 +170,7 @@ private:
     std::string m_order;
     // Image elements and band copies, in the display-list partition.
     std::vector<void*> m_imageBlocks;
+    std::vector<DlBox> m_imageBoxes; // destination rectangles of the images
     bool m_imageOpen { false };
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };

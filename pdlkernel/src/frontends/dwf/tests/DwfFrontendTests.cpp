@@ -1,0 +1,388 @@
+// The DWF front-end with the stand-in library loaded by absolute path: pages in order or reversed,
+// skipped page kinds, bands of lines and of columns; the element factory; the bypass without it.
+#include "DwfInterfaces.h"
+#include "GraphicalElements.h"
+#include "OutputMessage.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
+#include "QuorbDWF.h"
+#include "QzPdlMemoryManager.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A file held in memory as the kernel's seekable input.
+class MemoryFile final : public KernelInputStream {
+public:
+    explicit MemoryFile(std::string text) : m_data(std::move(text)) { }
+    int64_t available() override { return int64_t(m_data.size()) - int64_t(m_pos); }
+    const uint8_t* bufferStart() override { return reinterpret_cast<const uint8_t*>(m_data.data()); }
+    uint32_t readOffset() override { return m_pos; }
+    uint32_t bufferLength() override { return static_cast<uint32_t>(m_data.size()); }
+    int setReadOffset(uint32_t offset) override { return offset <= m_data.size() ? (m_pos = offset, 0) : 1; }
+    int seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == 1 ? m_pos : origin == 2 ? int64_t(m_data.size()) : 0;
+        const int64_t to = origin == 2 ? base - offset : base + offset;
+        if (to < 0 || to > int64_t(m_data.size()))
+            return 1;
+        m_pos = static_cast<uint32_t>(to);
+        return 0;
+    }
+    int64_t position() override { return m_pos; }
+
+private:
+    std::string m_data;
+    uint32_t m_pos { 0 };
+};
+
+class NoBlocks final : public QzInputStream {
+public:
+    int getByte(uint8_t&) override { return 1; }
+    int32_t available(int32_t) override { return -1; }
+    int pushBack(int32_t) override { return 1; }
+};
+
+struct Host {
+    IDisplayList* list { nullptr };
+    int32_t reverse { 0 };
+    uint16_t native[2] { 720, 600 };
+    const char* workDirectory { "/tmp" };
+};
+
+uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
+{
+    auto* h = static_cast<Host*>(user);
+    switch (r->code) {
+    case 1:
+        if (!h->workDirectory)
+            return 0x1000000;
+        r->setPointer(h->workDirectory);
+        return 0;
+    case 19:
+    case 20: r->setWord(1, 300); return 0;
+    case 21: r->setWord(1, h->native[0]); return 0;
+    case 22: r->setWord(1, h->native[1]); return 0;
+    case 8:
+        for (int i = 1; i <= 4; ++i)
+            r->setFloatWord(i, i == 3 ? 297.0f : i == 4 ? 210.0f : 0.0f);
+        return 0;
+    case 25: r->setWord(1, 32000); return 0;
+    case 172: r->setWord(1, h->reverse); return 0;
+    default: return 0x1000000;
+    }
+}
+
+uint32_t drainList(void* user) { return static_cast<Host*>(user)->list->compact() ? 0 : 0x80000; }
+
+struct Outcome {
+    uint32_t integrity { 0 };
+    std::vector<int32_t> messages;
+    std::vector<uint32_t> results;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::string elements;
+};
+
+class DwfFrontend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core.reset(QzPdlMemoryManager::create(64 << 20, 32 << 20, false));
+        ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+        host.list = DisplayListFactory::create(mm, 32768, 48 << 20, "");
+    }
+    void TearDown() override { DisplayListFactory::release(host.list); }
+
+    QzAutomateArgs args()
+    {
+        QzAutomateArgs a;
+        a.blocks = &blocks;
+        a.memoryManager = mm;
+        a.host = answer;
+        a.record = &record;
+        a.user = &host;
+        a.drain = drainList;
+        a.displayList = host.list;
+        return a;
+    }
+
+    Outcome run(const std::string& document, const std::string& folder = QEL_BIN_DIR, bool file = true)
+    {
+        Outcome out;
+        MemoryFile input(document);
+        std::unique_ptr<QuorbAutomate> automate(createQuorbDWF(args(), folder, file ? &input : nullptr));
+        out.integrity = automate->checkIntegrity();
+        if (out.integrity != 0)
+            return out;
+        automate->notify(57, 0, 0);
+        automate->notify(173, 0, 0);
+        for (int guard = 0; guard < 10000; ++guard) {
+            const uint32_t r = automate->step();
+            out.results.push_back(r);
+            if (r & 0x100) {
+                out.messages.push_back(record.code);
+                if (record.code == 158)
+                    out.sizes.emplace_back(record.payloadWord(0), record.payloadWord(1));
+            }
+            if (r != 0 && r != 0x100)
+                break;
+        }
+        out.elements = host.list->elementText();
+        return out;
+    }
+
+    std::unique_ptr<QzPdlMemoryManager> core;
+    PtrOf<IMemoryManager> mm;
+    Host host;
+    NoBlocks blocks;
+    QzMessageRecord record;
+};
+
+// The double's picture: the sum of a page's bytes, every plane.
+uint64_t pictureSum(int32_t width, int32_t height, int planes)
+{
+    uint64_t s = 0;
+    for (int k = 0; k < planes; ++k)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const bool square = ((x / 8) + (y / 8)) % 2 != 0;
+                const bool diagonal = x * height / width == y;
+                s += diagonal ? 255u : square ? unsigned(160 - 40 * k) : 0u;
+            }
+    return s;
+}
+
+struct Bands {
+    std::vector<std::string> images;
+    std::vector<unsigned> lines, widths;
+    uint64_t sum { 0 };
+};
+Bands bandsOf(const std::string& text)
+{
+    Bands b;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("image", 0) == 0)
+            b.images.push_back(line);
+        if (line.rfind("band", 0) != 0)
+            continue;
+        unsigned lines = 0, width = 0;
+        std::sscanf(line.c_str(), "band %u lines %u", &lines, &width);
+        b.lines.push_back(lines);
+        b.widths.push_back(width);
+        b.sum += std::stoull(line.substr(line.find(" sum ") + 5));
+    }
+    return b;
+}
+
+int count(const std::vector<int32_t>& v, int32_t code) { return static_cast<int>(std::count(v.begin(), v.end(), code)); }
+
+TEST_F(DwfFrontend, PagesOfTheLibraryArePlacedInOrderOrReversed)
+{
+    const std::string document = "QZDWF\n0 40 30 Greylevel 1\n2 10 10 Greylevel 1\n1 24 16 CMY 1\n";
+    for (int reverse : { 0, 1 }) {
+        SCOPED_TRACE(reverse);
+        host.reverse = reverse;
+        const Outcome o = run(document);
+        ASSERT_EQ(o.integrity, 0u);
+        EXPECT_EQ(o.results.back(), 1u); // the end of the document
+        // The page of kind 2 is skipped without a frame: two pages, one page end between them.
+        EXPECT_EQ(count(o.messages, 158), 2);
+        EXPECT_EQ(count(o.messages, 176), 2);
+        EXPECT_EQ(count(o.messages, 140), 1);
+        const Bands b = bandsOf(o.elements);
+        ASSERT_EQ(b.images.size(), 2u);
+        // Native 720 x 600 becomes 300 x 300 for the library: one library pixel per dot at 300 dpi
+        // (kind 1 scales by 300 / 300 as well).
+        const std::string first = "image 40x30 at 0,0 size 40x30", third = "image 24x16 at 0,0 size 24x16";
+        EXPECT_EQ(b.images[0], reverse ? third : first);
+        EXPECT_EQ(b.images[1], reverse ? first : third);
+        EXPECT_EQ(b.sum, pictureSum(40, 30, 1) + pictureSum(24, 16, 3));
+        ASSERT_EQ(o.sizes.size(), 2u);
+        EXPECT_EQ(o.sizes[reverse ? 1 : 0], std::make_pair(30, 40));
+        host.list->compact();
+    }
+}
+
+TEST_F(DwfFrontend, BandsFollowTheBudget)
+{
+    struct Case {
+        const char* document;
+        std::vector<unsigned> lines;
+        std::vector<unsigned> widths;
+    };
+    const Case cases[] = {
+        // 32000 / 3000 = 10 lines, cut to 8.
+        { "QZDWF\n0 3000 20 Greylevel 1\n", { 8, 8, 4 }, { 3000, 3000, 3000 } },
+        // 32000 / 5000 = 6 lines, kept.
+        { "QZDWF\n0 5000 13 Greylevel 1\n", { 6, 6, 1 }, { 5000, 5000, 5000 } },
+        // Bands of columns: 32000 / 4000 lines = 8 columns.
+        { "QZDWF\n0 20 4000 Greylevel 0\n", { 4000, 4000, 4000 }, { 8, 8, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        const Outcome o = run(c.document);
+        const Bands b = bandsOf(o.elements);
+        EXPECT_EQ(b.lines, c.lines);
+        EXPECT_EQ(b.widths, c.widths);
+        int32_t w = 0, h = 0;
+        std::sscanf(c.document, "QZDWF\n0 %d %d", &w, &h);
+        EXPECT_EQ(b.sum, pictureSum(w, h, 1));
+        host.list->compact();
+    }
+}
+
+TEST_F(DwfFrontend, LibraryIsLoadedOnceByPathAndFreedWithTheLastFrontEnd)
+{
+    const std::string folder = QEL_BIN_DIR;
+    MemoryFile input("QZDWF\n0 8 8 Greylevel 1\n");
+    EXPECT_EQ(dwfLibraryUsers(folder), 0);
+    {
+        std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), folder, &input));
+        std::unique_ptr<QuorbAutomate> b(createQuorbDWF(args(), folder, &input));
+        EXPECT_EQ(a->checkIntegrity(), 0u);
+        EXPECT_EQ(dwfLibraryUsers(folder), 2);
+        a->notify(57, 0, 0);
+        EXPECT_EQ(a->step(), 0u); // a document opened: the library stays loaded
+        EXPECT_EQ(dwfLibraryUsers(folder), 2);
+    }
+    EXPECT_EQ(dwfLibraryUsers(folder), 0);
+    // Not found, or not an absolute path: no library, the section is bypassed.
+    for (const std::string& other : { std::string("/nonexistent-folder"), std::string("bin"), std::string() }) {
+        std::unique_ptr<QuorbAutomate> a(createQuorbDWF(args(), other, &input));
+        EXPECT_EQ(a->checkIntegrity(), 1024u) << other;
+    }
+}
+
+TEST_F(DwfFrontend, DocumentFailuresEndTheSection)
+{
+    struct Case {
+        const char* name;
+        std::string document;
+        bool file;
+        const char* workDirectory;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        { "block list", "QZDWF\n0 8 8 Greylevel 1\n", false, "/tmp", 8 },
+        { "corrupt file", "not a drawing", true, "/tmp", 0x1000 },
+        { "no work directory", "QZDWF\n0 8 8 Greylevel 1\n", true, nullptr, 1 },
+        { "pixel kind not placed", "QZDWF\n0 8 8 RGB 1\n", true, "/tmp", 0x40000 },
+        { "element refused", "QZDWF\n0 8 8 Grey 1\n", true, "/tmp", 0x1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.workDirectory = c.workDirectory;
+        const Outcome o = run(c.document, QEL_BIN_DIR, c.file);
+        ASSERT_EQ(o.integrity, 0u);
+        EXPECT_EQ(o.results.back(), c.result);
+        EXPECT_TRUE(bandsOf(o.elements).images.empty());
+    }
+}
+
+// The element factory, as the library uses it.
+struct Spec {
+    const char* type;
+    int32_t width, height;
+    const char* mode;
+    const char* interleaving;
+};
+
+PtrOf<IGraphicalElt> make(GraphicalEltFactory& factory, const Spec& s)
+{
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> parameters(static_cast<IParameterSet*>(set));
+    auto text = [&](const char* name, const char* value) {
+        if (!value)
+            return;
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 0);
+        p->SetString(0, value);
+        set->addParameter(p);
+    };
+    auto integer = [&](const char* name, int32_t value) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        p->Init(name, 1, 0);
+        p->SetInteger(0, value);
+        set->addParameter(p);
+    };
+    text("GraphEltType", s.type);
+    integer("GraphEltWidth", s.width);
+    integer("GraphEltHeight", s.height);
+    text("BlockOfRasterColorMode", s.mode);
+    text("GraphEltInterleaving", s.interleaving);
+    integer("BandingOrientation", 1);
+    PtrOf<IGraphicalElt> out;
+    factory.createGraphicalElt(out, parameters);
+    return out;
+}
+
+TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
+{
+    GraphicalEltFactory factory(nullptr, mm);
+    struct Case {
+        Spec spec;
+        bool made;
+        int bytesPerLine;
+        int length;
+        int components;
+    };
+    const Case cases[] = {
+        { { "Image", 10, 4, "Greylevel", "PLANE" }, true, 10, 40, 1 },
+        { { "Image", 10, 4, "Inverted greylevel", "PIXEL" }, true, 10, 40, 1 },
+        { { "Image", 10, 4, "RGB", "PIXEL" }, true, 30, 120, 3 },
+        { { "Image", 10, 4, "RGB", "PLANE" }, false, 0, 0, 0 },
+        { { "Image", 10, 4, "CMY", "PLANE" }, true, 10, 120, 3 },
+        { { "Image", 10, 4, "BGRA", "PLANE" }, true, 10, 160, 4 },
+        { { "Image", 10, 4, "CMY", "PIXEL" }, false, 0, 0, 0 },
+        { { "Image", 10, 4, "BGRA", "PIXEL" }, false, 0, 0, 0 },
+        { { "Image", 10, 4, "greylevel", "PLANE" }, false, 0, 0, 0 },
+        { { "Image", 10, 4, "Greylevel", "plane" }, false, 0, 0, 0 },
+        { { "Text", 10, 4, "Greylevel", "PLANE" }, false, 0, 0, 0 },
+        { { nullptr, 10, 4, "Greylevel", "PLANE" }, false, 0, 0, 0 },
+        { { "Image", 10, 4, nullptr, "PLANE" }, false, 0, 0, 0 },
+        { { "Image", 0, 4, "Greylevel", "PLANE" }, true, 0, 0, 1 },
+        { { "Image", 70000, 70000, "BGRA", "PLANE" }, false, 0, 0, 0 }, // more than memory holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.spec.type ? c.spec.type : "-") << " " << (c.spec.mode ? c.spec.mode : "-")
+                                        << " " << c.spec.interleaving << " " << c.spec.width);
+        PtrOf<IGraphicalElt> element = make(factory, c.spec);
+        ASSERT_EQ(bool(element), c.made);
+        if (!element)
+            continue;
+        PtrOf<IRasterBuffer> raster;
+        ASSERT_EQ(queryAs(*element, IRasterBuffer::iid(), raster), 1);
+        EXPECT_EQ(raster->GetBytesPerLine(), c.bytesPerLine);
+        EXPECT_EQ(raster->GetLength(), c.length);
+        EXPECT_EQ(raster->GetComponents(), c.components);
+        int x = -1, y = -1;
+        EXPECT_EQ(raster->SetPosition(5, 6), 0);
+        raster->GetPosition(&x, &y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+        DwfRect box;
+        element->getBoundingBox(box);
+        if (c.length == 0) {
+            EXPECT_EQ(raster->GetData(), nullptr);
+            EXPECT_EQ(box.x2, 0);
+        } else {
+            ASSERT_NE(raster->GetData(), nullptr);
+            std::memset(raster->GetData(), 0x5A, size_t(c.length)); // the whole buffer is writable
+            if (std::strcmp(c.spec.mode, "BGRA") != 0) { // the box looks at the other buffer only
+                EXPECT_EQ(box.x2, c.spec.width);
+                EXPECT_EQ(box.y2, c.spec.height);
+            }
+        }
+    }
+}
+
+} // namespace

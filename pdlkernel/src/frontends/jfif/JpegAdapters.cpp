@@ -1,0 +1,263 @@
+#include "JpegAdapters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// The library pads sample rows to twice the alignment: its vector kernels may write up to there.
+constexpr size_t kRowPad = 2 * JpegArena::kAlign;
+
+[[noreturn]] void errorExit(j_common_ptr record) { jpegClient(record).errors->leave(static_cast<int>(jpegcode::kLibraryError)); }
+void outputMessage(j_common_ptr) { }
+void emitMessage(j_common_ptr, int) { }
+void formatMessage(j_common_ptr, char* buffer) { buffer[0] = '\0'; }
+void resetErrors(j_common_ptr) { }
+
+void* allocateSmall(j_common_ptr record, int, size_t bytes) { return jpegClient(record).arena->allocate(bytes); }
+
+JSAMPARRAY allocateSamples(j_common_ptr record, int, JDIMENSION samplesPerRow, JDIMENSION rows)
+{
+    JpegArena& a = *jpegClient(record).arena;
+    auto* array = static_cast<JSAMPARRAY>(a.allocate(sizeof(JSAMPROW) * rows));
+    const size_t rowBytes = roundUp(size_t(samplesPerRow) * sizeof(JSAMPLE), kRowPad);
+    for (JDIMENSION r = 0; r < rows; ++r)
+        array[r] = static_cast<JSAMPROW>(a.allocate(rowBytes));
+    return array;
+}
+
+JBLOCKARRAY allocateBlocks(j_common_ptr record, int, JDIMENSION blocksPerRow, JDIMENSION rows)
+{
+    JpegArena& a = *jpegClient(record).arena;
+    auto* array = static_cast<JBLOCKARRAY>(a.allocate(sizeof(JBLOCKROW) * rows));
+    for (JDIMENSION r = 0; r < rows; ++r)
+        array[r] = static_cast<JBLOCKROW>(a.allocate(size_t(blocksPerRow) * sizeof(JBLOCK)));
+    return array;
+}
+
+// A whole-image array, allocated in full when requested; access hands out its rows in place.
+struct VirtualArray {
+    void** rows;
+    size_t rowBytes;
+    JDIMENSION rowCount;
+    int preZero;
+};
+
+VirtualArray* requestArray(j_common_ptr record, boolean preZero, size_t rowBytes, JDIMENSION rows)
+{
+    JpegArena& a = *jpegClient(record).arena;
+    auto* v = static_cast<VirtualArray*>(a.allocate(sizeof(VirtualArray)));
+    v->rows = static_cast<void**>(a.allocate(sizeof(void*) * rows));
+    v->rowBytes = rowBytes;
+    v->rowCount = rows;
+    v->preZero = preZero ? 1 : 0;
+    for (JDIMENSION r = 0; r < rows; ++r) {
+        v->rows[r] = a.allocate(rowBytes);
+        if (preZero)
+            std::memset(v->rows[r], 0, rowBytes);
+    }
+    return v;
+}
+
+jvirt_sarray_ptr requestSamples(j_common_ptr record, int, boolean preZero, JDIMENSION samplesPerRow, JDIMENSION rows,
+    JDIMENSION)
+{
+    return reinterpret_cast<jvirt_sarray_ptr>(
+        requestArray(record, preZero, roundUp(size_t(samplesPerRow) * sizeof(JSAMPLE), kRowPad), rows));
+}
+
+jvirt_barray_ptr requestBlocks(j_common_ptr record, int, boolean preZero, JDIMENSION blocksPerRow, JDIMENSION rows,
+    JDIMENSION)
+{
+    return reinterpret_cast<jvirt_barray_ptr>(requestArray(record, preZero, size_t(blocksPerRow) * sizeof(JBLOCK), rows));
+}
+
+void realize(j_common_ptr) { }
+
+JSAMPARRAY accessSamples(j_common_ptr record, jvirt_sarray_ptr array, JDIMENSION first, JDIMENSION count, boolean)
+{
+    auto* v = reinterpret_cast<VirtualArray*>(array);
+    if (first > v->rowCount || count > v->rowCount - first)
+        jpegClient(record).errors->leave(static_cast<int>(jpegcode::kLibraryError));
+    return reinterpret_cast<JSAMPARRAY>(v->rows + first);
+}
+
+JBLOCKARRAY accessBlocks(j_common_ptr record, jvirt_barray_ptr array, JDIMENSION first, JDIMENSION count, boolean)
+{
+    auto* v = reinterpret_cast<VirtualArray*>(array);
+    if (first > v->rowCount || count > v->rowCount - first)
+        jpegClient(record).errors->leave(static_cast<int>(jpegcode::kLibraryError));
+    return reinterpret_cast<JBLOCKARRAY>(v->rows + first);
+}
+
+void initSource(j_decompress_ptr record) { record->src = &jpegClient(record).source->manager; }
+boolean fillSource(j_decompress_ptr record) { return jpegClient(record).source->fill() == 0 ? TRUE : FALSE; }
+void skipSource(j_decompress_ptr record, long count) { jpegClient(record).source->skip(count); }
+void termSource(j_decompress_ptr) { }
+
+} // namespace
+
+void JpegErrorAdapter::init(JpegErrorAdapter& a)
+{
+    std::memset(&a.manager, 0, sizeof a.manager);
+    a.manager.error_exit = errorExit;
+    a.manager.emit_message = emitMessage;
+    a.manager.output_message = outputMessage;
+    a.manager.format_message = formatMessage;
+    a.manager.reset_error_mgr = resetErrors;
+    a.manager.msg_code = 0;
+    a.manager.jpeg_message_table = nullptr;
+    a.manager.last_jpeg_message = 0;
+    a.manager.addon_message_table = nullptr;
+    a.jump = nullptr;
+}
+
+void JpegErrorAdapter::leave(int code) const { std::longjmp(*jump, code); }
+
+void JpegArena::init()
+{
+    remaining = 0;
+    size = 0;
+    start = cursor = nullptr;
+}
+
+void JpegArena::setArena(void* memory, uint32_t bytes)
+{
+    start = static_cast<uint8_t*>(memory);
+    size = bytes;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t aligned = (at + kAlign - 1) / kAlign * kAlign;
+    const uint32_t lost = static_cast<uint32_t>(aligned - at);
+    cursor = start + std::min(lost, bytes);
+    remaining = bytes > lost ? bytes - lost : 0;
+}
+
+void* JpegArena::allocate(size_t bytes)
+{
+    if (bytes > kMaxChunk)
+        errors->leave(static_cast<int>(jpegcode::kArenaExhausted));
+    bytes = roundUp(std::max<size_t>(bytes, 1), kAlign);
+    if (bytes > remaining)
+        errors->leave(static_cast<int>(jpegcode::kArenaExhausted));
+    void* p = cursor;
+    cursor += bytes;
+    remaining -= static_cast<uint32_t>(bytes);
+    return p;
+}
+
+void JpegArena::install(j_common_ptr record, uint32_t arenaSize)
+{
+    // The library's own bookkeeping object stays (it frees what it made itself at creation);
+    // every allocation from here on comes from the arena.
+    jpeg_memory_mgr* m = record->mem;
+    m->alloc_small = allocateSmall;
+    m->alloc_large = allocateSmall;
+    m->alloc_sarray = allocateSamples;
+    m->alloc_barray = allocateBlocks;
+    m->request_virt_sarray = requestSamples;
+    m->request_virt_barray = requestBlocks;
+    m->realize_virt_arrays = realize;
+    m->access_virt_sarray = accessSamples;
+    m->access_virt_barray = accessBlocks;
+    m->max_memory_to_use = arenaSize;
+    m->max_alloc_chunk = kMaxChunk;
+}
+
+void JpegSourceAdapter::init()
+{
+    std::memset(&manager, 0, sizeof manager);
+    manager.init_source = initSource;
+    manager.fill_input_buffer = fillSource;
+    manager.skip_input_data = skipSource;
+    manager.resync_to_restart = jpeg_resync_to_restart;
+    manager.term_source = termSource;
+    toSkip = 0;
+    skipPending = false;
+    block = nullptr;
+    blockLength = 0;
+}
+
+void JpegSourceAdapter::clear()
+{
+    block = nullptr;
+    blockLength = 0;
+    manager.next_input_byte = nullptr;
+    manager.bytes_in_buffer = 0;
+}
+
+uint32_t JpegSourceAdapter::supply(const uint8_t* data, uint32_t length)
+{
+    block = data;
+    blockLength = length;
+    manager.next_input_byte = data;
+    manager.bytes_in_buffer = length;
+    if (!skipPending)
+        return 0;
+    if (toSkip >= length) {
+        toSkip -= length;
+        manager.next_input_byte = data + length;
+        manager.bytes_in_buffer = 0;
+        return 2;
+    }
+    manager.next_input_byte = data + toSkip;
+    manager.bytes_in_buffer = length - toSkip;
+    toSkip = 0;
+    skipPending = false;
+    return 0;
+}
+
+// The library asks when its own copy of the count has run out (the record's may lag behind):
+// everything at hand was handed over with the block, so it always suspends.
+uint32_t JpegSourceAdapter::fill() { return 2; }
+
+uint32_t JpegSourceAdapter::skip(long count)
+{
+    if (count <= 0)
+        return 0;
+    const size_t n = static_cast<size_t>(count);
+    if (manager.bytes_in_buffer >= n) {
+        manager.next_input_byte += n;
+        manager.bytes_in_buffer -= n;
+        return 0;
+    }
+    const size_t rest = n - manager.bytes_in_buffer;
+    manager.next_input_byte += manager.bytes_in_buffer;
+    manager.bytes_in_buffer = 0;
+    toSkip = static_cast<uint32_t>(std::min<size_t>(uint64_t(toSkip) + rest, std::numeric_limits<uint32_t>::max()));
+    skipPending = true;
+    return 2;
+}
+
+uint32_t JpegSourceAdapter::consumed() const
+{
+    if (!block || !manager.next_input_byte)
+        return 0;
+    return static_cast<uint32_t>(manager.next_input_byte - block);
+}
+
+uint32_t JpegMemoryEstimate::decompress(const jpeg_decompress_struct& r)
+{
+    // Generous bounds over this library's allocations: fixed tables and objects, per component
+    // the line buffers of the main, upsampling and colour stages (context rows included), and the
+    // whole-image coefficient arrays when the image has several scans.
+    const int comps = std::max(r.num_components, 1);
+    const uint64_t maxV = uint64_t(std::max(r.max_v_samp_factor, 1));
+    const uint64_t maxH = uint64_t(std::max(r.max_h_samp_factor, 1));
+    const uint64_t width = uint64_t(r.image_width);
+    const uint64_t height = uint64_t(r.image_height);
+    const uint64_t row = roundUp(size_t(width + maxH * 16), kRowPad) + kRowPad;
+    uint64_t bytes = 96 * 1024;
+    bytes += uint64_t(comps) * (8 * maxV * 8) * (row + 16);
+    bytes += uint64_t(comps) * 2048; // per-component tables and controllers
+    if (r.progressive_mode || r.buffered_image) {
+        const uint64_t widthBlocks = (width + 8 * maxH - 1) / (8 * maxH) * maxH;
+        const uint64_t heightBlocks = (height + 8 * maxV - 1) / (8 * maxV) * maxV;
+        bytes += uint64_t(comps) * (widthBlocks * sizeof(JBLOCK) + JpegArena::kAlign + 8) * heightBlocks;
+    }
+    if (bytes > std::numeric_limits<uint32_t>::max() - 4096)
+        return 0;
+    return static_cast<uint32_t>(bytes);
+}

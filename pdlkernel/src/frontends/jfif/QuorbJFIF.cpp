@@ -1,0 +1,719 @@
+#include "QuorbJFIF.h"
+
+#include "JfifReaders.h"
+#include "VurnLight.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+bool parseScanTags(std::string_view text, QzDocumentInfo& info)
+{
+    struct Tag {
+        const char* name;
+        const char* alternative;
+        bool isString;
+        int32_t maximum;
+    };
+    static constexpr Tag kTags[] = {
+        { "QelScanTagsVersion:", nullptr, false, -1 },
+        { "ScanTagVersion:", nullptr, false, 2 },
+        { "ScanTagScannerModel:", nullptr, true, 0 },
+        { "ScanTagScannerVersion:", nullptr, true, 0 },
+        { "ScanTagOriginalType:", nullptr, false, 7 },
+        { "ScanTagHalfToneMethod:", "scanTagHalfToneMethod:", false, 4 },
+        { "ScanTagPrinterProfile:", nullptr, false, 5 },
+        { "ScanTagTargetPrinter:", nullptr, true, 0 },
+        { "ScanTagMediaMaterial:", nullptr, true, 0 },
+        { "ScanTagQualityMode:", nullptr, false, 3 },
+    };
+    int32_t numbers[10] {};
+    std::string_view strings[10];
+    size_t pos = 0;
+    auto skipBreaks = [&] {
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+    };
+    auto number = [&](uint64_t& out) {
+        const char* first = text.data() + pos;
+        const auto [end, ec] = std::from_chars(first, text.data() + text.size(), out);
+        if (ec != std::errc() || end == first)
+            return false;
+        pos += size_t(end - first);
+        return true;
+    };
+    for (int i = 0; i < 10; ++i) {
+        skipBreaks();
+        const Tag& t = kTags[i];
+        const std::string_view rest = text.substr(pos);
+        std::string_view name = t.name;
+        if (rest.substr(0, name.size()) != name) {
+            if (!t.alternative || rest.substr(0, std::strlen(t.alternative)) != t.alternative)
+                return false;
+            name = t.alternative;
+        }
+        pos += name.size();
+        const std::string_view kind = t.isString ? "String:" : "Integer:";
+        if (text.substr(pos, kind.size()) != kind)
+            return false;
+        pos += kind.size();
+        uint64_t length = 0;
+        if (!number(length) || pos >= text.size() || text[pos] != ':')
+            return false;
+        ++pos;
+        if (t.isString) {
+            if (length > text.size() - pos)
+                return false;
+            strings[i] = text.substr(pos, size_t(length));
+            pos += size_t(length);
+        } else {
+            uint64_t value = 0;
+            if (!number(value) || value > 0x7FFFFFFF)
+                return false;
+            numbers[i] = static_cast<int32_t>(value);
+            if (t.maximum >= 0 ? numbers[i] > t.maximum : numbers[i] == 0)
+                return false;
+        }
+        if (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
+            return false;
+    }
+    info.value[0] = numbers[5];
+    info.value[1] = numbers[6];
+    info.value[2] = numbers[4] + 1;
+    info.value[3] = numbers[9] + 1;
+    const std::string_view texts[4] = { strings[2], strings[8], strings[3], strings[7] };
+    for (int i = 0; i < 4; ++i) {
+        std::memset(info.text[i], 0, sizeof info.text[i]);
+        std::memcpy(info.text[i], texts[i].data(), std::min<size_t>(texts[i].size(), 10));
+    }
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kHeaderBuffer = 0xFFF4;
+constexpr size_t kWindowLimit = 1u << 20; // far above a marker segment and a backed-up unit
+constexpr int32_t kDefaultBudget = 32000;
+
+// Layouts of a band: 0 three 8-bit planes, 1 one 8-bit plane, 3 three 1-bit planes, 5 four
+// 8-bit planes, 6 the reader's interleaved rows.
+int planesOf(int layout) { return layout == 0 || layout == 3 ? 3 : layout == 5 || layout == 4 ? 4 : 1; }
+
+enum class Convert {
+    None,
+    Invert,
+    RgbToGrey8,
+    RgbToCmy1,
+    RgbToGrey1,
+    GreyToBits,
+    CmykToGrey8,
+    CmykToCmy8,
+    InvertedCmykToGrey8,
+    InvertedCmykToCmy8,
+    CmykToCmy1,
+    CmykToGrey1,
+    InvertedCmykToCmy1,
+    InvertedCmykToGrey1,
+};
+
+struct Placement {
+    int layout { 6 };
+    uint32_t width { 0 };
+    uint32_t bandLines { 0 };
+    uint32_t bytesPerLine { 0 };
+    uint8_t* planes[4] {};
+};
+
+class QuorbJFIF final : public QuorbAutomate {
+public:
+    explicit QuorbJFIF(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+        , m_vurn(a.displayList, a.memoryManager, this)
+        , m_displayList(a.displayList)
+    {
+    }
+
+    ~QuorbJFIF() override { reset(); }
+
+    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
+
+    uint32_t setDisplayList(IDisplayList* list) override
+    {
+        uint32_t flags = m_vurn.attachDisplayList(list);
+        m_displayList = list;
+        if (list)
+            flags |= sendPageBox();
+        else
+            reset();
+        return flags;
+    }
+
+    uint32_t step() override { return (this->*m_state)(); }
+
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        switch (event) {
+        case 62: computeScale(); return 0;
+        case 69: return sendPageBox();
+        case 70:
+            reset();
+            m_state = &QuorbJFIF::skipToEnd;
+            return 0;
+        case 76: reset(); return 0;
+        case 84: getRasterDitheringAtInterpretation(m_ditherAtInterpretation); return 0;
+        default: return 1024;
+        }
+    }
+
+private:
+    using State = uint32_t (QuorbJFIF::*)();
+
+    uint32_t option(uint16_t number, intptr_t value)
+    {
+        if (!m_displayList)
+            return 0;
+        DlOption o;
+        o.words[0] = value;
+        return m_displayList->setOption(number, o);
+    }
+
+    uint32_t sendPageBox()
+    {
+        float limits[4] = { 0, 0, 0, 0 };
+        if (getDefaultLimits(limits) != 0 || !m_displayList)
+            return 0;
+        DlOption o;
+        for (int i = 0; i < 4; ++i)
+            o.values[i] = limits[i];
+        return m_displayList->setOption(117, o);
+    }
+
+    // Appends what the stream has to the window; the bytes added.
+    size_t fillWindow()
+    {
+        QzInputStream* in = inputStream();
+        if (!in || m_window.size() >= kWindowLimit)
+            return 0;
+        const int32_t ask = static_cast<int32_t>(std::min<size_t>(m_ask, kWindowLimit - m_window.size()));
+        const int32_t have = in->available(ask);
+        if (have <= 0)
+            return 0;
+        const size_t start = m_window.size();
+        m_window.resize(start + size_t(have));
+        size_t got = 0;
+        uint8_t b = 0;
+        while (got < size_t(have) && in->getByte(b) == 0)
+            m_window[start + got++] = b;
+        m_window.resize(start + got);
+        m_ask = got == size_t(ask) ? std::min<size_t>(m_ask * 2, 65536) : std::max<size_t>(got + 2, 4096);
+        return got;
+    }
+
+    void drop(size_t n) { m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_window.size()))); }
+
+    void freePlacement(Placement& p)
+    {
+        for (uint8_t*& plane : p.planes) {
+            void* block = plane;
+            deallocate(block);
+            plane = nullptr;
+        }
+    }
+
+    void reset()
+    {
+        if (m_work) {
+            void* block = m_work;
+            deallocate(block);
+            m_work = nullptr;
+        }
+        freePlacement(m_a);
+        m_linesDelivered = 0;
+        if (m_headerBuffer) {
+            void* block = m_headerBuffer;
+            deallocate(block);
+            m_headerBuffer = nullptr;
+        }
+        m_decoder.reset();
+        m_processor.reset();
+        m_convert = Convert::None;
+        m_state = &QuorbJFIF::findImage;
+        m_vurn.flushPath();
+    }
+
+    uint32_t resetAndSkip()
+    {
+        reset();
+        m_state = &QuorbJFIF::skipToEnd;
+        return 0;
+    }
+
+    void computeScale()
+    {
+        uint16_t rx = 72, ry = 72;
+        getResolutionX(rx);
+        getResolutionY(ry);
+        rx = rx ? rx : 72, ry = ry ? ry : 72;
+        m_scaleX = float(rx) / 72.0f;
+        m_scaleY = float(ry) / 72.0f;
+        JpegDensity d = m_info.density;
+        if (d.unit != 0) {
+            if (d.x == 0 && d.y == 0) {
+                uint16_t nx = 0, ny = 0;
+                getNativeResolutionX(nx);
+                getNativeResolutionY(ny);
+                d = JpegDensity { 1, nx, ny };
+            }
+            const float cm = d.unit == 2 ? 2.54f : 1.0f;
+            if (d.x > 1)
+                m_scaleX = float(rx) / float(d.x) / cm;
+            if (d.y > 1)
+                m_scaleY = float(ry) / float(d.y) / cm;
+        }
+        float fx = 1, fy = 1;
+        if (getScaling(fx, fy) == 0)
+            m_scaleX *= fx, m_scaleY *= fy;
+    }
+
+    int outputKind()
+    {
+        const void* halftone = nullptr;
+        int mode = 0;
+        if (getHalftoneDescription(halftone) == 0 && halftone)
+            mode = static_cast<const HalftoneSet*>(halftone)->outputType;
+        const int kind = mode == 1 ? 1 : (mode == 2 || mode == 4) ? 2 : 0;
+        return m_ditherAtInterpretation ? kind + 3 : kind;
+    }
+
+    // 1. Find the start of an image.
+    uint32_t findImage()
+    {
+        if (m_window.empty() && fillWindow() == 0)
+            return qzstep::kMoreInput;
+        if (m_window[0] != 0xFF) {
+            resetAndSkip();
+            return qzstep::kWrongKind;
+        }
+        m_decoder.reset(new (std::nothrow) JpegImageDecoder());
+        if (!m_headerBuffer)
+            m_headerBuffer = static_cast<uint8_t*>(allocate(int32_t(kHeaderBuffer)));
+        if (!m_decoder || !m_headerBuffer) {
+            reset();
+            return 4;
+        }
+        m_state = &QuorbJFIF::readHeader;
+        return 0;
+    }
+
+    // 2. The header and the scan tags.
+    uint32_t readHeader()
+    {
+        for (;;) {
+            uint32_t length = static_cast<uint32_t>(m_window.size()), tagBytes = kHeaderBuffer;
+            const uint32_t r = m_decoder->readHeader(m_window.data(), length, m_headerBuffer, tagBytes);
+            drop(length);
+            if (r == jpegcode::kMoreInput) {
+                if (fillWindow() > 0)
+                    continue;
+                return qzstep::kMoreInput;
+            }
+            if (r != 0) {
+                reset();
+                return 2;
+            }
+            QzDocumentInfo info = messageRecord()->documentInfo;
+            if (parseScanTags(std::string_view(reinterpret_cast<const char*>(m_headerBuffer), tagBytes), info))
+                setDocumentInfo(info);
+            void* block = m_headerBuffer;
+            deallocate(block);
+            m_headerBuffer = nullptr;
+            m_state = &QuorbJFIF::startImage;
+            return 0;
+        }
+    }
+
+    // Chooses the reader's output and the conversion by colour space and output kind.
+    uint32_t choosePipeline(int kind)
+    {
+        const int cs = m_info.colourSpace;
+        m_a = Placement {};
+        m_a.layout = 6;
+        m_placeLayout = -1;
+        switch (cs) {
+        case 0:
+            if (kind == 3)
+                m_convert = Convert::GreyToBits, m_placeLayout = 2;
+            else
+                m_a.layout = 1, m_convert = Convert::Invert, m_placeLayout = 1;
+            break;
+        case 1:
+        case 3:
+            if (kind == 0 || kind == 3)
+                m_convert = kind == 0 ? Convert::RgbToGrey8 : Convert::RgbToGrey1, m_placeLayout = kind == 0 ? 1 : 2;
+            else if (kind == 1 || kind == 2)
+                m_a.layout = 0, m_convert = Convert::Invert, m_placeLayout = 0;
+            else
+                m_convert = Convert::RgbToCmy1, m_placeLayout = 3;
+            break;
+        case 2:
+        case 4: {
+            const bool inverted = cs == 2;
+            if (kind == 0)
+                m_convert = inverted ? Convert::InvertedCmykToGrey8 : Convert::CmykToGrey8, m_placeLayout = 1;
+            else if (kind == 1)
+                m_convert = inverted ? Convert::InvertedCmykToCmy8 : Convert::CmykToCmy8, m_placeLayout = 0;
+            else if (kind == 2)
+                m_a.layout = 5, m_convert = inverted ? Convert::Invert : Convert::None, m_placeLayout = 5;
+            else if (kind == 3)
+                m_convert = inverted ? Convert::InvertedCmykToGrey1 : Convert::CmykToGrey1, m_placeLayout = 2;
+            else
+                m_convert = inverted ? Convert::InvertedCmykToCmy1 : Convert::CmykToCmy1, m_placeLayout = 3;
+            break;
+        }
+        default: return qzstep::kWrongKind;
+        }
+        if (m_convert != Convert::None && m_convert != Convert::Invert) {
+            m_processor = std::make_unique<RasterProcessor>();
+            const void* halftone = nullptr;
+            const void* translation = nullptr;
+            getHalftoneDescription(halftone);
+            getPixelTranslationTable(translation);
+            const int32_t mode = (m_placeLayout == 0 || m_placeLayout == 3) ? RasterProcessor::Cmy : RasterProcessor::Grey;
+            if (m_processor->configure(static_cast<const HalftoneSet*>(halftone), translation, mode, 0) != 0)
+                return 4;
+        }
+        return 0;
+    }
+
+    // 3. Start of decompression, pipeline, first band.
+    uint32_t startImage()
+    {
+        m_info = m_decoder->info();
+        computeScale();
+        const uint32_t posted = postPair(static_cast<int32_t>(std::ceil(double(m_info.lines) * m_scaleX)),
+            static_cast<int32_t>(std::ceil(double(m_info.width) * m_scaleY)));
+        if (m_info.colourSpace < 0) {
+            resetAndSkip();
+            return qzstep::kWrongKind;
+        }
+        if (const uint32_t r = choosePipeline(outputKind())) {
+            reset();
+            return r;
+        }
+        const bool planar = m_a.layout == 0 || m_a.layout == 5;
+        uint32_t workSize = 0;
+        uint32_t r = m_decoder->setup(planar, 1, 0, 0, 16, workSize);
+        if (r == jpegcode::kArenaExhausted || workSize > 0x7FFFFFFF) {
+            reset();
+            return 4;
+        }
+        if (r != 0) {
+            reset();
+            return 1024;
+        }
+        m_work = allocate(static_cast<int32_t>(workSize));
+        if (!m_work) {
+            reset();
+            return 4;
+        }
+        r = m_decoder->start(m_work, workSize);
+        if (r != 0) {
+            resetAndSkip();
+            return r == jpegcode::kArenaExhausted ? 4 : qzstep::kWrongKind;
+        }
+        JpegDensity d = m_info.density;
+        if (d.unit == 2)
+            d.x = static_cast<uint16_t>(std::min(65535.0, d.x * 2.54)), d.y = static_cast<uint16_t>(std::min(65535.0, d.y * 2.54));
+        option(171, d.x);
+        option(173, d.y);
+        m_vurn.setDrawMode(1);
+        m_firstBand = true;
+        m_bandTop = 0;
+        r = setupBand();
+        if (r != 0) {
+            reset();
+            return r;
+        }
+        m_state = &QuorbJFIF::decode;
+        return posted;
+    }
+
+    // The lines of the next band, and its buffers; 0 when there is nothing left to decode.
+    uint32_t setupBand()
+    {
+        const uint32_t left = m_info.lines - m_linesDelivered;
+        if (left == 0)
+            return 0;
+        const uint32_t comps = static_cast<uint32_t>(m_decoder->reader()->record().out_color_components);
+        const bool planar = m_a.layout == 0 || m_a.layout == 5;
+        const uint64_t lineBytes = planar ? uint64_t(m_info.width) : uint64_t(m_info.width) * comps;
+        int32_t budget = kDefaultBudget;
+        if (getMaxImageLineBytes(budget) != 0 || budget <= 0)
+            budget = kDefaultBudget;
+        option(15, budget);
+        const uint64_t perPlaneBudget = uint64_t(budget);
+        if (lineBytes > perPlaneBudget) {
+            resetAndSkip();
+            return postImageTooLarge();
+        }
+        uint64_t lines;
+        if (uint64_t(left) * lineBytes <= perPlaneBudget)
+            lines = (uint64_t(left) + 7) / 8 * 8;
+        else {
+            lines = std::min<uint64_t>(perPlaneBudget / lineBytes, left);
+            if (lines > 8)
+                lines &= ~uint64_t(7);
+        }
+        lines = std::min<uint64_t>(lines, left);
+        m_a.width = m_info.width;
+        m_a.bandLines = static_cast<uint32_t>(lines);
+        m_a.bytesPerLine = static_cast<uint32_t>(lineBytes);
+        const int planes = planar ? static_cast<int>(comps) : 1;
+        const uint64_t planeBytes = lineBytes * lines;
+        if (planeBytes > 0x7FFFFFFF) {
+            resetAndSkip();
+            return postImageTooLarge();
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool ok = true;
+            for (int k = 0; k < planes && ok; ++k) {
+                m_a.planes[k] = static_cast<uint8_t*>(allocate(static_cast<int32_t>(planeBytes)));
+                ok = m_a.planes[k] != nullptr;
+            }
+            if (ok)
+                break;
+            freePlacement(m_a);
+            if (attempt == 1) {
+                resetAndSkip();
+                return postBandMemoryExhausted();
+            }
+            m_draining = true;
+            invokeCallback();
+            m_draining = false;
+        }
+        if (m_placeLayout == 2 || m_placeLayout == 3)
+            option(133, budget);
+        const uint32_t r = planar ? m_decoder->setOutput(m_a.bandLines, m_a.planes) : m_decoder->setOutput(m_a.bandLines, m_a.planes[0]);
+        if (r != 0) {
+            resetAndSkip();
+            return 1024;
+        }
+        return 0;
+    }
+
+    // Converts the band of record A into record B; false when memory is missing.
+    bool convertBand(uint32_t rows, RasterBand& out)
+    {
+        const uint32_t width = m_info.width;
+        const int placed = m_placeLayout;
+        const bool bits = placed == 2 || placed == 3;
+        const uint32_t bpl = bits ? ((width + 31) / 8) & ~3u : width;
+        const int planes = placed == 0 || placed == 3 ? 3 : placed == 5 ? 4 : 1;
+        RasterBand src;
+        src.width = width;
+        src.rows = rows;
+        src.bytesPerRow = m_a.bytesPerLine;
+        src.planes[0] = m_a.planes[0];
+        src.yOffset = m_bandTop;
+        RasterBand dst;
+        dst.width = width;
+        dst.rows = 0; // the first destination row
+        dst.bytesPerRow = bpl;
+        dst.yOffset = m_bandTop;
+        for (int k = 0; k < planes; ++k) {
+            dst.planes[k] = static_cast<uint8_t*>(allocate(static_cast<int32_t>(size_t(bpl) * rows)));
+            if (!dst.planes[k]) {
+                for (uint8_t*& p : dst.planes) {
+                    void* block = p;
+                    deallocate(block);
+                    p = nullptr;
+                }
+                return false;
+            }
+            std::memset(dst.planes[k], 0, size_t(bpl) * rows);
+        }
+        RasterProcessor& rp = *m_processor;
+        switch (m_convert) {
+        case Convert::RgbToGrey8: rp.interleavedToGrey8(24, 0, src, dst); break;
+        case Convert::RgbToGrey1: rp.halftoneRgbToGrey1(8, 0, src, dst); break;
+        case Convert::RgbToCmy1: rp.halftoneRgbToCmy1(8, 0, src, dst); break;
+        case Convert::GreyToBits: rp.halftoneGreyInverted(8, src, dst); break;
+        case Convert::CmykToGrey8: rp.cmykToGrey8(src, dst); break;
+        case Convert::CmykToCmy8: rp.cmykToCmy8(src, dst); break;
+        case Convert::InvertedCmykToGrey8: rp.invertedCmykToGrey8(src, dst); break;
+        case Convert::InvertedCmykToCmy8: rp.invertedCmykToCmy8(src, dst); break;
+        case Convert::CmykToGrey1: rp.halftoneCmykToGrey1(src, dst); break;
+        case Convert::CmykToCmy1: rp.halftoneCmykToCmy1(src, dst); break;
+        case Convert::InvertedCmykToGrey1:
+        case Convert::InvertedCmykToCmy1:
+            for (size_t i = 0; i < size_t(m_a.bytesPerLine) * rows; ++i)
+                m_a.planes[0][i] = static_cast<uint8_t>(~m_a.planes[0][i]);
+            if (m_convert == Convert::InvertedCmykToGrey1)
+                rp.halftoneCmykToGrey1(src, dst);
+            else
+                rp.halftoneCmykToCmy1(src, dst);
+            break;
+        default: break;
+        }
+        out = dst;
+        out.rows = rows;
+        out.pixelType = static_cast<uint32_t>(placed == 2 ? 2 : placed);
+        freePlacement(m_a);
+        return true;
+    }
+
+    // Places the rows of the band just decoded, then prepares the next band.
+    uint32_t takeBand(uint32_t rows)
+    {
+        if (rows == 0)
+            return 0;
+        RasterBand band;
+        if (m_convert == Convert::None || m_convert == Convert::Invert) {
+            const int planes = planesOf(m_a.layout);
+            const size_t bytes = size_t(m_a.bytesPerLine) * rows;
+            if (m_convert == Convert::Invert)
+                for (int k = 0; k < planes; ++k)
+                    for (size_t i = 0; i < bytes; ++i)
+                        m_a.planes[k][i] = static_cast<uint8_t>(~m_a.planes[k][i]);
+            band.width = m_info.width;
+            band.bytesPerRow = m_a.bytesPerLine;
+            band.pixelType = static_cast<uint32_t>(m_a.layout);
+            for (int k = 0; k < 4; ++k)
+                band.planes[k] = m_a.planes[k], m_a.planes[k] = nullptr;
+        } else if (!convertBand(rows, band)) {
+            resetAndSkip();
+            return postBandMemoryExhausted();
+        }
+        band.rows = rows;
+        band.colorCoded = 1;
+        band.yOffset = m_bandTop;
+        band.scaleX = m_scaleX;
+        band.scaleY = m_scaleY;
+        band.imageWidth = m_info.width;
+        uint32_t flags = 0;
+        if (!m_displayList) {
+            m_vurn.freeBandPlanes(band);
+            resetAndSkip();
+            return 2048;
+        }
+        if (m_firstBand) {
+            m_firstBand = false;
+            flags |= option(125, 1);
+            const int32_t x1 = static_cast<int32_t>(std::lround(double(m_info.width) * m_scaleY));
+            const int32_t y1 = static_cast<int32_t>(std::lround(double(m_info.lines) * m_scaleX));
+            flags |= m_vurn.placeImage(int32_t(m_info.width), int32_t(m_info.lines), 0, 0, x1, y1, band);
+        }
+        flags |= m_vurn.drawImageBand(band);
+        m_bandTop += rows;
+        flags |= setupBand();
+        return flags;
+    }
+
+    // 4. Decoding, band by band.
+    uint32_t decode()
+    {
+        for (;;) {
+            uint32_t length = static_cast<uint32_t>(m_window.size()), rows = 0;
+            const uint32_t r = m_decoder->decode(m_window.data(), length, rows);
+            drop(length);
+            if (r == jpegcode::kBufferFull || r == jpegcode::kComplete) {
+                m_linesDelivered += rows;
+                const uint32_t placed = takeBand(rows);
+                if (r == jpegcode::kComplete && m_state == &QuorbJFIF::decode)
+                    m_state = &QuorbJFIF::finish;
+                return placed;
+            }
+            if (r == jpegcode::kMoreInput) {
+                if (fillWindow() > 0)
+                    continue;
+                return qzstep::kMoreInput;
+            }
+            if (r == jpegcode::kDone)
+                continue;
+            resetAndSkip();
+            return qzstep::kWrongKind;
+        }
+    }
+
+    // 5. The last rows; the end marker.
+    uint32_t finish()
+    {
+        uint32_t rows = 0;
+        const uint32_t r = m_decoder->finish(rows);
+        m_linesDelivered += rows;
+        uint32_t flags = takeBand(rows);
+        if (m_state != &QuorbJFIF::finish)
+            return flags; // the band was abandoned
+        if (r == jpegcode::kBufferFull)
+            return flags;
+        const bool atEnd = r == jpegcode::kDone;
+        reset();
+        if (!atEnd) {
+            m_state = &QuorbJFIF::skipToEnd;
+            return flags;
+        }
+        return flags | postInt(0);
+    }
+
+    // 6. Skip to the end of the image.
+    uint32_t skipToEnd()
+    {
+        if (m_window.empty() && fillWindow() == 0)
+            return qzstep::kMoreInput;
+        for (size_t i = 0; i + 1 < m_window.size(); ++i)
+            if (m_window[i] == 0xFF && m_window[i + 1] == 0xD9) {
+                drop(i + 2);
+                m_state = &QuorbJFIF::findImage;
+                return postInt(0);
+            }
+        if (m_window.back() == 0xFF) {
+            m_window.clear();
+            m_state = &QuorbJFIF::afterMarkerByte;
+            return 0;
+        }
+        m_window.clear();
+        return qzstep::kMoreInput;
+    }
+
+    // 7. After a 0xFF at the end of a window.
+    uint32_t afterMarkerByte()
+    {
+        if (m_window.empty() && fillWindow() == 0)
+            return qzstep::kMoreInput;
+        m_state = &QuorbJFIF::skipToEnd;
+        if (m_window[0] == 0xD9) {
+            drop(1);
+            m_state = &QuorbJFIF::findImage;
+            return postInt(0);
+        }
+        return 0;
+    }
+
+    State m_state { &QuorbJFIF::findImage };
+    VurnLight m_vurn;
+    IDisplayList* m_displayList { nullptr };
+    std::vector<uint8_t> m_window;
+    size_t m_ask { 4096 };
+    uint8_t* m_headerBuffer { nullptr };
+    void* m_work { nullptr };
+    std::unique_ptr<JpegImageDecoder> m_decoder;
+    std::unique_ptr<RasterProcessor> m_processor;
+    JpegImageInfo m_info;
+    float m_scaleX { 1 }, m_scaleY { 1 };
+    int32_t m_ditherAtInterpretation { 0 };
+    Placement m_a;
+    int m_placeLayout { -1 };
+    Convert m_convert { Convert::None };
+    uint32_t m_linesDelivered { 0 };
+    uint32_t m_bandTop { 0 };
+    bool m_firstBand { true };
+    bool m_draining { false }; // set while the drain callback runs
+};
+
+} // namespace
+
+QuorbAutomate* createQuorbJFIF(const QzAutomateArgs& args) { return new (std::nothrow) QuorbJFIF(args); }
