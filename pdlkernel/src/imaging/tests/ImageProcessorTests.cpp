@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -397,6 +399,59 @@ TEST(ImageProcessorTest, ScaledImageCoversItsDestination)
             }
         EXPECT_EQ(0, outside);
         EXPECT_EQ(0, missing);
+    }
+}
+
+// Scaled twice in both directions and error-diffused, each ink keeps its density: the share of
+// dots per plane follows the source's mean level. With QEL_RENDER_DIR set, the page is also
+// written there as a colour PPM (cyan, magenta, yellow and black dots) for a person to look at.
+TEST(ImageProcessorTest, ErrorDiffusedCmykPageKeepsInkDensity)
+{
+    Tables t;
+    Processor p;
+    Caller caller(t);
+    caller.text("Output_type", "CMYK4");
+    caller.text("HalftoningMethodForHalftoning", "FLOYD_STEINBERG");
+    MemoryImage* m = nullptr;
+    const int w = 300, h = 200;
+    auto image = MemoryImage::create(4, 4, 8, w, h, &m);
+    double sum[4] {};
+    for (int l = 0; l < h; ++l)
+        for (int i = 0; i < w; ++i) {
+            const int dx = i - 150, dy = l - 100;
+            const int v[4] = { i * 255 / w, l * 255 / h, dx * dx + dy * dy < 60 * 60 ? 200 : 0, (w - i) * 120 / w };
+            for (int k = 0; k < 4; ++k) {
+                m->data[(static_cast<size_t>(l) * w + i) * 4 + k] = static_cast<uint8_t>(v[k]);
+                sum[k] += v[k];
+            }
+        }
+    m->corners[2] = 2 * w;
+    m->corners[3] = 2 * h;
+    ASSERT_EQ(1, p.api->initialize(image, caller.held));
+    Page page(2 * w, 2 * h, 4);
+    page.draw(p, 64, 4);
+    for (int k = 0; k < 4; ++k) {
+        int dots = 0;
+        for (int y = 0; y < 2 * h; ++y)
+            for (int x = 0; x < 2 * w; ++x)
+                dots += page.bit(k, y, x);
+        const double expected = sum[k] / (w * h) / 255.0;
+        EXPECT_NEAR(expected, dots / (4.0 * w * h), 0.01) << "plane " << k;
+    }
+    if (const char* dir = std::getenv("QEL_RENDER_DIR")) {
+        const std::string path = std::string(dir) + "/imaging_cmyk4_page.ppm";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "P6\n%d %d\n255\n", 2 * w, 2 * h);
+        for (int y = 0; y < 2 * h; ++y)
+            for (int x = 0; x < 2 * w; ++x) {
+                const bool k = page.bit(3, y, x);
+                const uint8_t rgb[3] = { static_cast<uint8_t>(k || page.bit(0, y, x) ? 0 : 255),
+                    static_cast<uint8_t>(k || page.bit(1, y, x) ? 0 : 255),
+                    static_cast<uint8_t>(k || page.bit(2, y, x) ? 0 : 255) };
+                std::fwrite(rgb, 1, 3, f);
+            }
+        std::fclose(f);
     }
 }
 
