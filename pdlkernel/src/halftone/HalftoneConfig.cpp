@@ -1,6 +1,9 @@
 #include "HalftoneConfig.h"
 
+#include "HalftoneFiles.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -177,11 +180,27 @@ int QZ_HalftoneConfigHandler::setLevelCounts(const uint16_t* const* tables, uint
     return Ok;
 }
 
-int QZ_HalftoneConfigHandler::loadInkingFunctions(uint8_t)
+int QZ_HalftoneConfigHandler::loadInkingFunctions(uint8_t requested)
 {
-    // Inking-function files are not read here: a named file cannot be opened.
-    if (!m_inkingFunctionFileName.empty())
-        return CannotOpen;
+    if (!m_inkingFunctionFileName.empty()) {
+        InkingFile file;
+        const int read = readInkingFunctionFile(m_inkingFunctionFileName, file);
+        if (read == CannotOpen)
+            return read;
+        std::vector<std::vector<uint16_t>> f = std::move(file.functions);
+        if (f.size() < requested)
+            return TooFew;
+        if (requested == 1)
+            f = { f.size() == 4 ? f[3] : f[0] };
+        else if (requested == 3)
+            f.resize(3);
+        m_inking = std::move(f);
+        pointers(m_inking, m_inkingPointers);
+        m_sampleCount = static_cast<uint16_t>(file.sampleCount);
+        m_levelCounts.clear();
+        m_levelPointers.clear();
+        return read;
+    }
     if (!m_inking.empty())
         return Ok;
     std::vector<uint16_t> f(256);
@@ -197,8 +216,11 @@ int QZ_HalftoneConfigHandler::loadInkingFunctions(uint8_t)
 
 int QZ_HalftoneConfigHandler::resampleInkingFunctions()
 {
-    if (m_sampleCount >= 256 || m_sampleCount < 2)
+    if (m_sampleCount >= 256)
         return Ok;
+    // Fewer than two samples give nothing to interpolate between.
+    if (m_sampleCount < 2)
+        return Syntax;
     const int n = m_sampleCount;
     const float x = 256.0f / static_cast<float>(n - 1);
     for (auto& f : m_inking) {
@@ -264,16 +286,42 @@ int QZ_HalftoneConfigHandler::getDitheringMatrices(uint8_t r, uint16_t& height, 
 {
     clear();
     matrices = nullptr;
-    // Dithering-matrix files are not read here: a named file cannot be opened.
-    if (!m_ditheringFileName.empty())
-        return CannotOpen;
     if (r != 1 && r != 3 && r != 4)
         return TooFew;
-    const auto tile = builtInDotOrder(m_ditheringMatrixName);
-    if (!tile)
-        return UnknownName;
-    height = tile->height;
-    width = tile->width;
+    // Dot orders per ink, cyan, magenta, yellow, black.
+    std::array<std::shared_ptr<const DotOrderMatrix>, 4> orders;
+    int count = r, read = Ok;
+    if (!m_ditheringFileName.empty()) {
+        DitheringFile file;
+        read = readDitheringMatrixFile(m_ditheringFileName, file);
+        count = file.matricesRead;
+        for (int c = 0; c < 4; ++c)
+            orders[c] = file.matrices[c];
+    } else {
+        const auto tile = builtInDotOrder(m_ditheringMatrixName);
+        if (!tile)
+            return UnknownName;
+        orders.fill(tile);
+    }
+    if (count < r)
+        return TooFew;
+    if (read != Ok)
+        return read;
+    std::vector<std::shared_ptr<const DotOrderMatrix>> chosen;
+    if (r == 4)
+        chosen = { orders[0], orders[1], orders[2], orders[3] };
+    else if (r == 3)
+        chosen = { orders[0], orders[1], orders[2] };
+    else
+        chosen = { count == 3 && !m_ditheringFileName.empty() ? orders[0] : orders[3] };
+    const auto& sized = r == 4 && orders[3] ? orders[3] : r == 1 ? chosen[0] : orders[0];
+    if (!sized)
+        return TooFew;
+    height = sized->height;
+    width = sized->width;
+    for (const auto& o : chosen)
+        if (!o || o->height != height || o->width != width || o->cells.size() != 2u * height * width)
+            return o ? Syntax : TooFew;
     int result = loadInkingFunctions(r);
     if (result == Ok)
         result = resampleInkingFunctions();
@@ -286,9 +334,8 @@ int QZ_HalftoneConfigHandler::getDitheringMatrices(uint8_t r, uint16_t& height, 
     try {
         for (int i = 0; i < r; ++i) {
             m_thresholds.emplace_back(static_cast<size_t>(height) * width);
-            // One ink is the black copy of the tile: the fourth function when four are held.
-            const size_t ink = r == 1 && m_levelPointers.size() >= 4 ? 3 : static_cast<size_t>(i);
-            buildThresholdMatrix(*tile, m_levelPointers[ink], m_thresholds.back().data(), i == 2 || r == 1);
+            buildThresholdMatrix(*chosen[i], m_levelPointers[static_cast<size_t>(i)], m_thresholds.back().data(),
+                i == 2 || r == 1);
         }
     } catch (const std::bad_alloc&) {
         return NoMemory;
