@@ -5,38 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-void MotherGenerator::seed(uint32_t s)
-{
-    for (uint32_t& x : m_x) {
-        s = s * 29943829u - 1u;
-        x = s;
-    }
-    for (int i = 0; i < 19; ++i)
-        step();
-}
-
-uint32_t MotherGenerator::step()
-{
-    const uint64_t t = 2111111111ull * m_x[3] + 1492ull * m_x[2] + 1776ull * m_x[1] + 5115ull * m_x[0] + m_x[4];
-    m_x[3] = m_x[2];
-    m_x[2] = m_x[1];
-    m_x[1] = m_x[0];
-    m_x[0] = static_cast<uint32_t>(t);
-    m_x[4] = static_cast<uint32_t>(t >> 32);
-    return m_x[0];
-}
-
-uint8_t MotherGenerator::nextByte()
-{
-    if (m_position == 32) {
-        m_word = step();
-        m_position = 0;
-    }
-    const uint8_t b = static_cast<uint8_t>(m_word >> m_position);
-    m_position += 8;
-    return b;
-}
-
 const std::array<uint8_t, 16384>& randomByteTable()
 {
     static const std::array<uint8_t, 16384> table = [] {

@@ -3,24 +3,10 @@
 // each error between the pixel below and the next one. Lines alternate direction (even device
 // lines forward).
 #include "HalftonerBase.h"
+#include "MotherGenerator.h"
 
 #include <array>
 #include <vector>
-
-// Multiply-with-carry generator of five 32-bit words.
-class MotherGenerator {
-public:
-    void seed(uint32_t s);
-    uint32_t step();
-    // Bytes of successive outputs, least significant byte first.
-    uint8_t nextByte();
-    void emptyStream() { m_position = 32; }
-
-private:
-    uint32_t m_x[5] {};
-    uint32_t m_word { 0 };
-    uint32_t m_position { 32 };
-};
 
 // The first 16,384 bytes of the byte stream of a generator seeded with 0.
 const std::array<uint8_t, 16384>& randomByteTable();
