@@ -1,6 +1,7 @@
 // The image processor: call order, recipe and stage choice with parameter routing, and images
 // drawn through the whole pipeline into 1-bit and four-plane bands.
 #include "ImagingTestSupport.h"
+#include "ImageProcessorPool.h"
 #include "ParameterAddress.h"
 #include "QZ_C_ImageProcessor.h"
 
@@ -368,16 +369,22 @@ TEST(ImageProcessorTest, ScaledImageCoversItsDestination)
     struct Case {
         const char* algorithm;
         int x0, y0, x1, y1;
+        bool poolLimits; // one line a step, as a pooled processor is configured
     } const cases[] = {
-        { "AreaMapping", 10, 5, 70, 45 },
-        { "SubSamplingDuplication", 3, 0, 93, 50 },
+        { "AreaMapping", 10, 5, 70, 45, false },
+        { "SubSamplingDuplication", 3, 0, 93, 50, false },
+        { "AreaMapping", 10, 5, 70, 45, true },
+        { "SubSamplingDuplication", 3, 0, 93, 50, true },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.algorithm);
+        SCOPED_TRACE(std::string(c.algorithm) + (c.poolLimits ? ", pool limits" : ""));
         Tables t;
         for (auto& v : t.matrices[0])
             v = 0;
         Processor p;
+        if (c.poolLimits) {
+            EXPECT_GT(ImageProcessorPool::configureProcessor(PtrOf<CBA_IBase>(p.api.raw())), 0);
+        }
         Caller caller(t);
         caller.text("Scaling_algorithm", c.algorithm);
         MemoryImage* m = nullptr;
