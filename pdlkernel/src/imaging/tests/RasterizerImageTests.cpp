@@ -261,4 +261,120 @@ TEST(RasterBoundingBoxTest, ImageAndScaledRasterBoxes)
     EXPECT_EQ(algorithm, scalor.algorithm());
 }
 
+// A processor that answers scripted band results and logs the calls it gets.
+class ScriptedProcessor : public CBA_BaseComponent, public QZ_I_ImageProcessor {
+public:
+    static std::string& log()
+    {
+        static std::string l;
+        return l;
+    }
+    static std::vector<int>& results()
+    {
+        static std::vector<int> r;
+        return r;
+    }
+    static int CreateInstance(const CBA_UUID&, const CBA_UUID& iid, PtrOf<CBA_IBase>& out)
+    {
+        PtrOf<CBA_IBase> held(static_cast<CBA_BaseComponent*>(new ScriptedProcessor()));
+        held->QueryInterface(iid, out);
+        return 1;
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+    int32_t endImage() override { return note("end", 1); }
+    int32_t computeImageArea(PtrOf<QZ_I_ImageElement>, const char*, int32_t&, int32_t&, int32_t&, int32_t&) override
+    {
+        return 1;
+    }
+    int32_t getCounters(int32_t&, int32_t&, int32_t&, int32_t&) override { return 1; }
+    const char* getVersion() override { return "scripted"; }
+    int32_t initialize(PtrOf<QZ_I_ImageElement>, PtrOf<IParameterSet>) override { return note("init", 1); }
+    int32_t processBand(uint8_t* const*, uint8_t, uint8_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+        uint8_t last, int32_t, int32_t, int32_t, int32_t) override
+    {
+        const int r = results().empty() ? 1 : results().front();
+        if (!results().empty())
+            results().erase(results().begin());
+        return note((last ? "band*" : "band") + std::to_string(r), r);
+    }
+    int32_t resume(PtrOf<QZ_I_ImageElement>) override { return note("resume", 1); }
+    int32_t suspend() override { return note("suspend", 1); }
+
+private:
+    ScriptedProcessor() { RegisterInterface(QZ_I_ImageProcessor::iid(), static_cast<QZ_I_ImageProcessor*>(this), "QZ_I_ImageProcessor"); }
+    static int note(const std::string& what, int r)
+    {
+        log() += what + " ";
+        return r;
+    }
+};
+
+// A band that ends with 7 before the image's last band suspends the processor, which stays in the
+// pool marked 1; the next band resumes it without configuring again; 6 ends and releases it.
+TEST(RasterizerImageSetUpTest, SuspendResumeAndEndThroughThePool)
+{
+    Fixture f;
+    registerComponentFactory(QZ_C_ImageProcessor::classId(), &ScriptedProcessor::CreateInstance);
+    ScriptedProcessor::log().clear();
+    ScriptedProcessor::results() = { 7, 1, 6 };
+    auto image = MemoryImage::create(11, 1, 8, 8, 30);
+    ImageElementAttributes a;
+    a.lastLine = 29;
+    a.lastPixel = 7;
+    std::vector<uint8_t> page(4 * 30, 0);
+    int32_t configured = 0;
+    for (int y = 0; y < 30; y += 10) {
+        ImageBandRecord band;
+        band.lines = 10;
+        band.pixelsPerLine = 8;
+        band.bytesPerLine = 4;
+        band.firstLine = y;
+        band.lastLine = y + 9;
+        band.lastPixel = 7;
+        band.planes[0] = page.data() + static_cast<size_t>(y) * 4;
+        EXPECT_EQ(0u, f.setUp.drawProcessedImage(band, image, configured, a, nullptr, 0));
+        if (y == 0) {
+            PtrOf<QZ_I_ImageProcessor> held;
+            int32_t state = 0;
+            EXPECT_EQ(3, f.setUp.pool.acquireProcessor(image.raw(), held, state));
+            EXPECT_EQ(1, state);
+        }
+    }
+    registerComponentFactory(QZ_C_ImageProcessor::classId(), &QZ_C_ImageProcessor::CreateInstance);
+    EXPECT_EQ("init band7 suspend resume band1 band*6 end ", ScriptedProcessor::log());
+    EXPECT_EQ(0, configured);
+    EXPECT_EQ(0u, f.setUp.pool.entryCount());
+}
+
+// With the corners given right to left the image is turned a quarter: the scaler gets the source's
+// width and height swapped.
+TEST(RasterizerImageSetUpTest, QuarterTurnSwapsTheSourceWindow)
+{
+    Fixture f;
+    PtrOf<CBA_IBase> part;
+    createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part);
+    auto* processor = static_cast<QZ_C_ImageProcessor*>(interfaceCast<QZ_I_ImageProcessor>(part).raw());
+    MemoryImage* m = nullptr;
+    auto image = MemoryImage::create(11, 1, 8, 30, 20, &m);
+    m->corners[0] = 40; // x0 > x1, y0 < y1: 270 degrees
+    m->corners[1] = 0;
+    m->corners[2] = 0;
+    m->corners[3] = 60;
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> held(set);
+    ASSERT_EQ(1, f.setUp.buildImageParameters(ImageElementAttributes {}, *set));
+    ASSERT_EQ(1, processor->initialize(image, held));
+    PtrOf<IParameterSet> scaler;
+    queryAs(*processor->pipeline().stage(0), IParameterSet::iid(), scaler);
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    scaler->GetParameter("Src_Window", p);
+    EXPECT_EQ((std::vector<int32_t> { 0, 0, 29, 19 }),
+        (std::vector<int32_t> { p->GetInteger(0), p->GetInteger(1), p->GetInteger(2), p->GetInteger(3) }));
+    scaler->GetParameter("Dest_Window", p);
+    EXPECT_EQ((std::vector<int32_t> { 0, 0, 59, 39 }),
+        (std::vector<int32_t> { p->GetInteger(0), p->GetInteger(1), p->GetInteger(2), p->GetInteger(3) }));
+}
+
 } // namespace
