@@ -125,6 +125,8 @@ const CBA_UUID& QZ_C_ColorConverter::classId()
     return id;
 }
 
+const CBA_UUID& QZ_I_ColorConverter::converterClassId() { return QZ_C_ColorConverter::classId(); }
+
 QZ_C_ColorConverter::QZ_C_ColorConverter()
 {
     m_set = ParameterSet::create();

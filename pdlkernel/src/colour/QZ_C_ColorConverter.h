@@ -8,34 +8,13 @@
 #include "InkConfiguration.h"
 #include "InkGenerator.h"
 #include "QZ_C_RasterFile.h"
+#include "QZ_I_ColorConverter.h"
 
 #include <memory>
 
 class ParameterSet;
 class I_QZ_CMM;
 
-class QZ_I_ColorConverter : public CBA_IBase {
-public:
-    static const CBA_UUID& iid();
-
-    virtual const char* getVersion() = 0;
-    virtual void generateInks(uint8_t c, uint8_t m, uint8_t y, uint8_t* cOut, uint8_t* mOut, uint8_t* yOut,
-        uint8_t* kOut) = 0;
-    virtual int setInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber) = 0;
-    virtual int setBlackInkUsage(uint8_t* table, uint8_t underColorRemovalRate) = 0;
-    virtual uint8_t computeCorrectedInkingFunctions(const uint16_t* inc0, uint16_t* out0, const uint16_t* inc1,
-        uint16_t* out1, const uint16_t* inc2, uint16_t* out2, const uint16_t* inc3, uint16_t* out3, uint16_t limitA,
-        uint16_t limitB) = 0;
-    virtual const uint8_t* getInkRatios() = 0;
-    virtual uint16_t** getInkingFunctions() = 0;
-    virtual uint16_t* const* getCorrectedInkingFunctions() = 0;
-    virtual uint8_t* getBlackInkUsageTable() = 0;
-    virtual uint8_t getUnderColorRemovalRate() = 0;
-    virtual int setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber) = 0;
-
-protected:
-    ~QZ_I_ColorConverter() = default;
-};
 
 // Conversion kinds of rasters.
 enum ConversionKind : int {

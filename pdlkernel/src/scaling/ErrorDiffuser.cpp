@@ -1,5 +1,7 @@
 #include "ErrorDiffuser.h"
 
+#include "MotherGenerator.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -9,7 +11,7 @@ namespace {
 
 // The generator's five words. Per thread: renderers on different threads never share a state
 // they could corrupt by racing.
-thread_local uint32_t randomState[5] {};
+thread_local MotherGenerator randomState;
 
 void setPixel(uint8_t* target, uint32_t bitIndex, bool ink)
 {
@@ -25,28 +27,9 @@ ErrorDiffuser::ErrorDiffuser(uint32_t mode) : diffusionMode(mode)
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 }
 
-void ErrorDiffuser::seedRandom(uint32_t seed)
-{
-    uint32_t s = seed;
-    for (auto& word : randomState) {
-        s = s * 29943829u - 1u;
-        word = s;
-    }
-    for (int i = 0; i < 19; ++i)
-        drawRandom();
-}
+void ErrorDiffuser::seedRandom(uint32_t seed) { randomState.seed(seed); }
 
-uint32_t ErrorDiffuser::drawRandom()
-{
-    uint32_t* x = randomState;
-    const uint64_t s = 2111111111ull * x[3] + 1492ull * x[2] + 1776ull * x[1] + 5115ull * x[0] + x[4];
-    x[3] = x[2];
-    x[2] = x[1];
-    x[1] = x[0];
-    x[0] = static_cast<uint32_t>(s);
-    x[4] = static_cast<uint32_t>(s >> 32);
-    return x[0];
-}
+uint32_t ErrorDiffuser::drawRandom() { return randomState.step(); }
 
 void ErrorDiffuser::layOut(uint8_t* memory, uint32_t& used)
 {
