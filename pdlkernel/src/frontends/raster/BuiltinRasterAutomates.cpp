@@ -3,4 +3,7 @@
 
 namespace {
 const int kTiff = qzRegisterAutomate(6, createQuorbTIFF);
+const int kCals = qzRegisterAutomate(5, createQuorbCALS);
+const int kCals2 = qzRegisterAutomate(14, createQuorbCALS);
+const int kC4 = qzRegisterAutomate(13, createQuorbC4);
 } // namespace

@@ -68,6 +68,14 @@ public:
     int nextImage();
 
     uint32_t status() const { return m_status; }
+    // The status and error words gathered outside run() (images fed directly); both are cleared.
+    uint32_t takeStatus(uint32_t& errors)
+    {
+        const uint32_t s = m_status;
+        errors = m_errors;
+        m_status = m_errors = 0;
+        return s;
+    }
     uint32_t errors() const { return m_errors; }
     uint32_t overRead() const { return m_overRead; }
     ByteStream& stream() { return *m_stream; }

@@ -340,6 +340,38 @@ void TiffInterpreter::colorMapComplete()
                 + 29 * m_palette.bytes[3 * i + 2]) >> 8));
 }
 
+int TiffInterpreter::beginDirect(const DirectImage& image)
+{
+    resetImage();
+    m_width = image.width;
+    m_length = image.length;
+    m_compression = image.compression;
+    m_photometric = 0;
+    m_tileWidth = image.tileWidth;
+    m_tileLength = image.tileLength;
+    m_rowsPerStrip = image.tileWidth ? 0 : image.length;
+    if (image.resolutionX && image.resolutionY) {
+        m_xRes[0] = image.resolutionX;
+        m_yRes[0] = image.resolutionY;
+    }
+    m_rotation = image.rotation;
+    m_mirror = image.mirror;
+    return checkImage() && beginImage();
+}
+
+void TiffInterpreter::setUnitCompression(uint32_t compression)
+{
+    if (compression == m_compression || !m_begun)
+        return;
+    const int kind = compression == 1 ? 0 : 7;
+    std::unique_ptr<qz::HwSwDecompressor> codec(qz::HwSwDecompressor::create(kind));
+    if (!codec)
+        return;
+    m_compression = compression;
+    m_codecKind = kind;
+    m_codec = std::move(codec);
+}
+
 uint32_t TiffInterpreter::expectedImageSize()
 {
     const uint64_t bits = uint64_t(m_samples) * m_bits[0];

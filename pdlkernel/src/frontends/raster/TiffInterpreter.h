@@ -67,6 +67,25 @@ public:
     // Scale factors from the resolution tags and the settings.
     void computeScale();
 
+    // One-bit images that do not come from a TIFF directory (CALS, C4): the values are given
+    // directly, the data is fed in pieces like a strip's. 0 when the image is refused.
+    struct DirectImage {
+        uint32_t width { 0 }, length { 0 };
+        uint32_t compression { 4 };
+        uint32_t tileWidth { 0 }, tileLength { 0 }; // 0: one strip
+        uint32_t resolutionX { 0 }, resolutionY { 0 }; // dots per inch; 0 the device's
+        uint16_t rotation { 0 }, mirror { 0 };
+    };
+    int beginDirect(const DirectImage& image);
+    // A piece of the current strip or tile; remaining as for imageData (null, 0, 0 ends it).
+    int feedDirect(const uint8_t* data, uint32_t length, uint32_t remaining) { return imageData(data, length, remaining); }
+    // The compression of the next strip or tile (1 none, 4 group 4).
+    void setUnitCompression(uint32_t compression);
+    // 1 when all rows of the image are done.
+    bool directComplete() const { return m_begun && imageComplete(); }
+    // Ends the image: the page is finished when anything was placed.
+    int endDirect() { return endImage(0); }
+
 protected:
     void newSubfileType(uint32_t v) override;
     void subfileType(uint32_t v) override;
