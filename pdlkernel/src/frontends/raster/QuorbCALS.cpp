@@ -55,6 +55,7 @@ public:
 
 private:
     enum class State { Search, Header, ToTiff, Nested, Decode, Skip };
+    static constexpr uint32_t kLineEnd = 130;
 
     uint32_t noData() { return qzstep::kMoreInput; }
 
@@ -92,11 +93,14 @@ private:
         uint32_t length = 0;
         if (!block(data, length))
             return noData();
-        const uint32_t n = std::min(length, CalsHeader::kBytes - m_fill);
+        // Up to the end of the first record and its line end first: a CR LF there means the
+        // records end at a byte 26 and a TIFF image follows.
+        const uint32_t stop = m_fill < kLineEnd ? kLineEnd : CalsHeader::kBytes;
+        const uint32_t n = std::min(length, stop - m_fill);
         std::memcpy(m_header + m_fill, data, n);
         consume(n);
         m_fill += n;
-        if (m_fill >= 130 && m_header[128] == '\r' && m_header[129] == '\n') {
+        if (m_fill == kLineEnd && m_header[128] == '\r' && m_header[129] == '\n') {
             m_state = State::ToTiff;
             return 0;
         }

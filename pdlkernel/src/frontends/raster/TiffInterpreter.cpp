@@ -342,6 +342,9 @@ void TiffInterpreter::colorMapComplete()
 
 int TiffInterpreter::beginDirect(const DirectImage& image)
 {
+    // What a run left in the status words belongs to an earlier image.
+    uint32_t errors = 0;
+    takeStatus(errors);
     resetImage();
     m_width = image.width;
     m_length = image.length;

@@ -119,6 +119,34 @@ TEST_F(RasterHost, CalsImagesEqualImageMagick)
         expectPage(page, reference, "cals page");
 }
 
+// A header whose first record ends in CR LF carries a TIFF image after the byte 26; a plain CALS
+// image follows it in the same section.
+TEST_F(RasterHost, CalsHeaderCarryingTiff)
+{
+    fs::path pbm;
+    const fs::path src = bilevel(150, 90, 6, pbm);
+    const fs::path g4 = root.path() / "g4.tif", cals = root.path() / "x.cal", back = root.path() / "back.pbm";
+    sh("tiffcp -c g4 " + q(src) + " " + q(g4));
+    sh("convert " + q(pbm) + " cals:" + q(cals));
+    sh("convert cals:" + q(cals) + " pbm:" + q(back));
+    std::string first = "srcdocid: NONE";
+    first.resize(128, ' ');
+    std::string header = first + "\r\nrtype: 1\r\nrpelcnt: 150,90\r\n";
+    header.push_back(char(26));
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    const auto tiff = readBytes(g4.string());
+    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
+    const auto plain = readBytes(cals.string());
+    bytes.insert(bytes.end(), plain.begin(), plain.end());
+    const fs::path section = root.path() / "mixed.cal";
+    std::ofstream(section, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<Pbm> pages;
+    expectClean(render(1, 200, section, pages));
+    ASSERT_EQ(pages.size(), 2u);
+    expectPage(pages[0], transposed(pbm), "tiff in cals");
+    expectPage(pages[1], transposed(back), "cals after tiff");
+}
+
 // C4 images assembled from tiles that tiffcp coded (one tile stored uncompressed), two in a
 // section.
 TEST_F(RasterHost, C4TilesEqualTheSource)
