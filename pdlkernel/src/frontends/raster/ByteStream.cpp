@@ -56,13 +56,7 @@ void MemoryByteStream::releaseBlock(Block& b)
     b.data = nullptr;
 }
 
-size_t MemoryByteStream::heldBytes() const
-{
-    size_t n = 0;
-    for (const Block& b : m_blocks)
-        n += b.length;
-    return n;
-}
+size_t MemoryByteStream::heldBytes() const { return m_held; }
 
 bool MemoryByteStream::fillTo(uint64_t absolute)
 {
@@ -93,6 +87,8 @@ bool MemoryByteStream::fillTo(uint64_t absolute)
             tail.data[tail.length + got++] = byte;
         tail.length += got;
         m_read += got;
+        m_held += got;
+        m_peak = std::max(m_peak, m_held);
         if (got == 0)
             return false;
     }
@@ -144,6 +140,7 @@ void MemoryByteStream::releaseBefore(uint64_t offset)
     size_t drop = 0;
     while (drop < m_blocks.size() && m_blocks[drop].start + m_blocks[drop].length <= absolute
         && m_blocks[drop].length == kBlockBytes) {
+        m_held -= m_blocks[drop].length;
         releaseBlock(m_blocks[drop]);
         ++drop;
     }
@@ -157,6 +154,7 @@ void MemoryByteStream::discardInput()
     for (Block& b : m_blocks)
         releaseBlock(b);
     m_blocks.clear();
+    m_held = 0;
     uint8_t byte = 0;
     for (;;) {
         const int32_t available = m_input.available(int32_t(kBlockBytes));

@@ -37,6 +37,12 @@ public:
 
     uint32_t flags() const { return m_flags; }
     void clearFlags(uint32_t f) { m_flags &= ~f; }
+    // Bytes held in blocks, and the most ever held.
+    virtual size_t heldBytes() const { return 0; }
+    virtual size_t peakBytes() const { return 0; }
+    // Above this many held bytes, readers release what lies behind them.
+    size_t keepLimit() const { return m_keepLimit; }
+    void setKeepLimit(size_t bytes) { m_keepLimit = bytes; }
     // 1 once, when an allocation failure is pending and not yet reported.
     int takeUnreported()
     {
@@ -48,6 +54,7 @@ public:
 
 protected:
     uint32_t m_flags { 0 };
+    size_t m_keepLimit { size_t(4) << 20 };
 
 private:
     uint8_t m_lookAhead[kLookAhead] {};
@@ -72,8 +79,8 @@ public:
     void releaseBefore(uint64_t offset) override;
     void discardInput() override;
 
-    // Bytes held in blocks (for memory bounds).
-    size_t heldBytes() const;
+    size_t heldBytes() const override;
+    size_t peakBytes() const override { return m_peak; }
 
 private:
     struct Block {
@@ -94,6 +101,8 @@ private:
     uint64_t m_origin { 0 };    // absolute position of offset 0
     uint64_t m_heldFrom { 0 };  // absolute position of the first byte still held
     uint64_t m_read { 0 };      // absolute position just past the last byte read from the input
+    size_t m_held { 0 };
+    size_t m_peak { 0 };
 };
 
 // Over bytes in memory (tests, fuzzing): everything is there from the start.

@@ -529,6 +529,7 @@ int TiffDecoder::deliverData()
                     m_overRead = uint32_t(std::min<uint64_t>(m_dataEnd - m_fileEnd + 1, 0xFFFFFFFF));
                 count = m_byteCounts[m_batchIndex] = m_batchDone;
             }
+            releaseBehind(m_dataEnd);
             if (r == 0 && (m_status & (kMemory | kFailed | kStopped)))
                 return 0;
             if (m_status & kMessage)
@@ -537,6 +538,7 @@ int TiffDecoder::deliverData()
         ++m_batchIndex;
         ++m_stripsDone;
         m_batchDone = 0;
+        releaseBehind(uint64_t(offset) + count);
     }
     m_stripsLeft -= batch;
     if (m_stripsLeft > 0)
@@ -547,6 +549,22 @@ int TiffDecoder::deliverData()
         return transition(&TiffDecoder::readIfd);
     }
     return transition(&TiffDecoder::endOfFile);
+}
+
+void TiffDecoder::releaseBehind(uint64_t done)
+{
+    // Only a large file gives up bytes before the file's end: what lies before the data just
+    // delivered, the next directory and the arrays still to be read.
+    if (m_stream->heldBytes() <= m_stream->keepLimit())
+        return;
+    uint64_t low = done;
+    if (m_nextIfd != 0)
+        low = std::min<uint64_t>(low, m_nextIfd);
+    if (!m_offsetsAt.inlineValues && m_offsetsAt.count)
+        low = std::min(low, m_offsetsAt.position);
+    if (!m_byteCountsAt.inlineValues && m_byteCountsAt.count)
+        low = std::min(low, m_byteCountsAt.position);
+    m_stream->releaseBefore(low);
 }
 
 int TiffDecoder::endOfFile()

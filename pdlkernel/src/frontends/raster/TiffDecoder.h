@@ -169,6 +169,7 @@ private:
     int positionGone();
     int transition(State next);
     int abandonImage();
+    void releaseBehind(uint64_t done);
     // Loads a value that is not in the entry (at most 32 bytes): 1 loaded, -1 gone (no value),
     // 0 not arrived.
     int loadValue(TiffEntry& e);

@@ -32,10 +32,12 @@ int32_t ChunkedInput::available(int32_t n)
 }
 
 uint32_t runChunked(const std::vector<uint8_t>& bytes, size_t chunk, raster::MemorySink& sink,
-    const raster::TiffSettings& settings)
+    const raster::TiffSettings& settings, size_t keepLimit, size_t* peak)
 {
     ChunkedInput input(bytes, chunk ? chunk : bytes.size() + 1);
     raster::TiffInterpreter interpreter(std::make_unique<raster::MemoryByteStream>(input), sink);
+    if (keepLimit)
+        interpreter.stream().setKeepLimit(keepLimit);
     interpreter.settings() = settings;
     uint32_t all = 0;
     for (int guard = 0; guard < 10000000; ++guard) {
@@ -46,6 +48,8 @@ uint32_t runChunked(const std::vector<uint8_t>& bytes, size_t chunk, raster::Mem
         if (s & raster::tiffstatus::kNotTiff)
             break;
     }
+    if (peak)
+        *peak = interpreter.stream().peakBytes();
     interpreter.nextImage();
     return all;
 }

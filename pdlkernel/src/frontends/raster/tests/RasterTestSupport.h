@@ -28,8 +28,9 @@ private:
 };
 
 // Runs the interpreter over the bytes given in blocks of `chunk` bytes (0: all at once).
+// With a keep limit, the stream gives up bytes above it; peak receives the most bytes held.
 uint32_t runChunked(const std::vector<uint8_t>& bytes, size_t chunk, raster::MemorySink& sink,
-    const raster::TiffSettings& settings = {});
+    const raster::TiffSettings& settings = {}, size_t keepLimit = 0, size_t* peak = nullptr);
 
 std::vector<uint8_t> readBytes(const std::string& path);
 // Runs a shell command; fails the test when it does not exit with 0. Its standard output.

@@ -106,6 +106,24 @@ TEST_F(TiffImages, BilevelPagesEqualTheSource)
     }
 }
 
+// A large file whose directory comes first is read with the bytes held bounded by the keep
+// limit, not by the file.
+TEST_F(TiffImages, LargeFilesAreNotHeldWhole)
+{
+    pktest::TiffImage image;
+    image.width = 4000;
+    image.height = 2000;
+    image.data = pktest::bilevelPage(image.width, image.height, 4);
+    const fs::path big = root.path() / "big.tif";
+    pktest::writeTiff(big.string(), image);
+    raster::MemorySink sink;
+    size_t peak = 0;
+    runChunked(readBytes(big.string()), 4092, sink, {}, 64 * 1024, &peak);
+    ASSERT_EQ(sink.pages.size(), 1u);
+    EXPECT_TRUE(sink.pages[0].planes[0] == image.data);
+    EXPECT_LT(peak, size_t(96 * 1024));
+}
+
 TEST_F(TiffImages, BlackIsZeroBilevelFollowsThePhotometricSetting)
 {
     const fs::path g4 = tiffcp("-c g4", "g4.tif");
