@@ -290,10 +290,6 @@ int TiffInterpreter::beginImage()
     if (kind == 9)
         m_codec->setParameters(m_predictor == 2 ? 2 : 1, m_samples, m_bits[0], 1);
     m_invert = m_photometric == 1;
-    if (m_photometric == 3 && m_sink.rasterProcessor().mode() == RasterProcessor::Grey)
-        for (uint32_t i = 0; i < 256; ++i)
-            m_palette.bytes[768 + i] = uint8_t(255 - ((77 * m_palette.bytes[3 * i] + 150 * m_palette.bytes[3 * i + 1]
-                + 29 * m_palette.bytes[3 * i + 2]) >> 8));
     if (m_reverseBits)
         m_bitReverse.resize(kReverseChunk);
     m_begun = 1;
