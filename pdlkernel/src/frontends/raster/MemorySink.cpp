@@ -99,6 +99,14 @@ int MemorySink::orientation(uint16_t rotation, uint16_t mirror)
     return 0;
 }
 
+uint32_t* MemorySink::pageRecord()
+{
+    if (!indexPass)
+        return nullptr;
+    records.push_back({});
+    return records.back().data();
+}
+
 uint32_t runTiff(const uint8_t* data, size_t size, MemorySink& sink, const TiffSettings& settings)
 {
     TiffInterpreter interpreter(std::make_unique<BufferByteStream>(data, size), sink);

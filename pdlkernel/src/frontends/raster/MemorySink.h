@@ -3,6 +3,8 @@
 // of each page at the image's size, band by band at the bands' positions.
 #include "TiffInterpreter.h"
 
+#include <array>
+#include <deque>
 #include <vector>
 
 namespace raster {
@@ -28,11 +30,16 @@ public:
     uint32_t drawBand(RasterBand& band) override;
     int imageSize(int32_t first, int32_t second) override;
     int orientation(uint16_t rotation, uint16_t mirror) override;
+    uint32_t* pageRecord() override;
+    bool isIndexPass() override { return indexPass; }
 
     std::vector<MemoryPage> pages;
     std::vector<std::pair<int32_t, int32_t>> sizes;
     std::vector<std::pair<uint16_t, uint16_t>> orientations;
     int32_t planesLive { 0 };
+    // An index pass: every directory gets a record of six words.
+    bool indexPass { false };
+    std::deque<std::array<uint32_t, 6>> records;
 
 private:
     RasterProcessor m_processor;

@@ -59,6 +59,13 @@ uint32_t RasterSink::drawBand(RasterBand& band)
     return r;
 }
 
+uint32_t* RasterSink::pageRecord()
+{
+    void* record = nullptr;
+    m_automate.exchangePointer(record);
+    return static_cast<uint32_t*>(record);
+}
+
 int RasterSink::imageSize(int32_t first, int32_t second)
 {
     m_automate.postPair(first, second);

@@ -24,6 +24,8 @@ public:
     int imageSize(int32_t first, int32_t second) override;
     int orientation(uint16_t rotation, uint16_t mirror) override;
     void flush() override { m_layer.flushPath(); }
+    uint32_t* pageRecord() override;
+    bool isIndexPass() override { return pageRecord() != nullptr; }
 
 private:
     QuorbAutomate& m_automate;

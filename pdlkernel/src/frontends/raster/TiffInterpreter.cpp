@@ -385,6 +385,22 @@ uint32_t TiffInterpreter::expectedImageSize()
     return uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
 }
 
+void TiffInterpreter::fillPageRecord(uint32_t* record)
+{
+    // Word 0 holds the directory's offset, word 1 is not touched.
+    record[2] = m_width;
+    record[3] = m_length;
+    const float unit = m_resolutionUnit == 3 ? 2.54f : 1.0f;
+    if (m_yRes[0] && m_yRes[1]) {
+        const float y = float(m_yRes[0]) / float(m_yRes[1]) * unit;
+        std::memcpy(&record[4], &y, 4);
+    }
+    if (m_xRes[0] && m_xRes[1]) {
+        const float x = float(m_xRes[0]) / float(m_xRes[1]) * unit;
+        std::memcpy(&record[5], &x, 4);
+    }
+}
+
 uint32_t TiffInterpreter::decodedByteCount() { return m_unitBytesDecoded; }
 
 uint32_t TiffInterpreter::unconsumedInput() { return m_codec ? m_codec->inputCount() : 0; }

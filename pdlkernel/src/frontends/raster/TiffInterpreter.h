@@ -31,6 +31,10 @@ public:
     // Orientation of the first band, when rotated or mirrored: 1 when a message was posted.
     virtual int orientation(uint16_t rotation, uint16_t mirror) = 0;
     virtual void flush() { }
+    // Index pass (host request 41): a page record to fill for the directory being read, or null
+    // when no index pass runs; and whether one runs.
+    virtual uint32_t* pageRecord() { return nullptr; }
+    virtual bool isIndexPass() { return false; }
 
 protected:
     ~ImageSink() = default;
@@ -124,6 +128,9 @@ protected:
     int isUncompressed() override { return m_compression == 1; }
     uint32_t decodedByteCount() override;
     uint32_t unconsumedInput() override;
+    void pageRecord(uint32_t*& record) override { record = m_sink.pageRecord(); }
+    void fillPageRecord(uint32_t* record) override;
+    int isIndexPass() override { return m_sink.isIndexPass() ? 1 : 0; }
 
 private:
     enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -171,6 +172,49 @@ TEST_F(TiffImages, MultiPageFilesAndTwoFilesInOneSection)
         for (const raster::MemoryPage& page : sink.pages)
             EXPECT_TRUE(page.planes[0] == source) << chunk;
     }
+}
+
+// An index pass collects one record per page without drawing; the host then selects a page by
+// its directory's offset and printing starts there.
+TEST_F(TiffImages, IndexPassAndPageSelection)
+{
+    pktest::TiffImage second;
+    second.width = 64;
+    second.height = 40;
+    second.data = pktest::bilevelPage(64, 40, 12);
+    const fs::path b = root.path() / "second.tif";
+    pktest::writeTiff(b.string(), second);
+    setTags("-s 282 150 -s 283 100", b);
+    const fs::path a = tiffcp("-c g4", "first.tif");
+    const fs::path multi = root.path() / "multi.tif";
+    sh("tiffcp " + q(a) + " " + q(b) + " " + q(multi));
+    const auto bytes = readBytes(multi.string());
+    auto runAll = [&](raster::MemorySink& sink, int64_t ifd) {
+        raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        if (ifd >= 0)
+            interpreter.requestIfd(uint32_t(ifd));
+        for (int i = 0; i < 100 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
+    };
+    raster::MemorySink index;
+    index.indexPass = true;
+    runAll(index, -1);
+    EXPECT_TRUE(index.pages.empty());
+    ASSERT_EQ(index.records.size(), 2u);
+    EXPECT_EQ(index.records[0][2], kWidth);
+    EXPECT_EQ(index.records[0][3], kHeight);
+    EXPECT_EQ(index.records[1][2], 64u);
+    EXPECT_EQ(index.records[1][3], 40u);
+    float y = 0, x = 0;
+    std::memcpy(&y, &index.records[1][4], 4);
+    std::memcpy(&x, &index.records[1][5], 4);
+    EXPECT_EQ(y, 100.0f);
+    EXPECT_EQ(x, 150.0f);
+    EXPECT_NE(index.records[0][0], index.records[1][0]);
+
+    raster::MemorySink selected;
+    runAll(selected, index.records[1][0]);
+    ASSERT_EQ(selected.pages.size(), 1u);
+    EXPECT_TRUE(selected.pages[0].planes[0] == second.data);
 }
 
 // 8-bit grey rows, no dithering: the ink is the complement of what ImageMagick reads.
