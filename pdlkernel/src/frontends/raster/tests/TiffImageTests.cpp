@@ -299,6 +299,38 @@ TEST_F(TiffImages, ColourRowsEqualTheReferenceTools)
     EXPECT_TRUE(interleaved == reference);
 }
 
+// Bands hold as many rows as the budget allows, in multiples of 8; a row beyond the budget
+// refuses the image.
+TEST_F(TiffImages, BandsFollowTheBudget)
+{
+    const fs::path wide = root.path() / "wide.tif";
+    sh("convert -size 2000x37 gradient:red-blue -depth 8 -compress none " + q(wide));
+    const auto bytes = readBytes(wide.string());
+    struct Case {
+        uint32_t budget;
+        uint32_t bands;
+        uint32_t error;
+    };
+    // 2,000 bytes per grey row: 32,000 gives bands of 16 rows (16, 16, 5); 9,000 of 4 rows.
+    for (const Case& c : { Case { 32000, 3, 0 }, Case { 9000, 10, 0 }, Case { 1000, 0, raster::tifferror::kRowTooLarge } }) {
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.dither = 0;
+        settings.bandBudget = c.budget;
+        uint32_t errors = 0;
+        raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.settings() = settings;
+        for (int i = 0; i < 100; ++i) {
+            const uint32_t s = interpreter.run();
+            errors |= interpreter.errors();
+            if (s & raster::tiffstatus::kMoreData)
+                break;
+        }
+        EXPECT_EQ(errors, c.error) << c.budget;
+        EXPECT_EQ(sink.pages.empty() ? 0u : sink.pages[0].bands, c.bands) << c.budget;
+    }
+}
+
 // Resolution and orientation written with tiffset reach the scale factors, the size message and
 // the orientation codes.
 TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
