@@ -163,6 +163,7 @@ public:
     uint32_t pageBlank() const { return m_pageBlank; }
     float userUnitLength() const { return m_userUnitLength; }
     const RasterProcessor& rasterProcessor() const { return m_rasterProcessor; }
+    RasterProcessor& rasterProcessor() { return m_rasterProcessor; }
 
 protected:
     uint32_t option(uint16_t number, const DlOption& args)

@@ -38,7 +38,7 @@ void MemoryDisplayList::freeAll()
     for (void* b : m_imageBlocks)
         m_memory->deallocate(1, b);
     m_imageBlocks.clear();
-    m_imageBoxes.clear();
+    m_images.clear();
     m_imageOpen = false;
     m_order.clear();
     m_elementCount = 0;
@@ -250,15 +250,6 @@ DlBox MemoryDisplayList::boundingBox()
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     });
-    for (const DlBox& box : m_imageBoxes) {
-        DlBox t = transformed(box);
-        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
-        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
-        if (t.x0 > t.x1 || t.y0 > t.y1)
-            continue;
-        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
-        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
-    }
     // Path points count as one-pixel boxes (the pen's width is not added).
     for (PathElement* p = m_paths; p; p = p->next) {
         const float* pts = pathPoints(p);
@@ -273,6 +264,16 @@ DlBox MemoryDisplayList::boundingBox()
             out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
             out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
         }
+    }
+    // Images by their rectangles (not transformed, as they are drawn).
+    for (const ImageView& im : m_images) {
+        DlBox t { im.x, im.y, im.x + std::max(im.width, 1) - 1, im.y + std::max(im.height, 1) - 1 };
+        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+        if (t.x0 > t.x1 || t.y0 > t.y1)
+            continue;
+        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     }
     return out;
 }
@@ -403,7 +404,49 @@ int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t wi
             }
         }
     });
+    renderImages(plane, lineBytes, width, firstLine, lines, bitsPerPixel);
     return 1;
+}
+
+// Image pixels land nearest-neighbour in their rectangle: image columns along the lines, image
+// rows along the pixels of a line. The ink of a pixel is its strongest component.
+void MemoryDisplayList::renderImages(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
+    int32_t lines, int bitsPerPixel) const
+{
+    for (const ImageView& im : m_images) {
+        if (im.srcWidth < 1 || im.srcHeight < 1 || im.width < 1 || im.height < 1)
+            continue;
+        const int64_t l0 = std::max<int64_t>(im.x, firstLine);
+        const int64_t l1 = std::min<int64_t>(int64_t(im.x) + im.width - 1, int64_t(firstLine) + lines - 1);
+        const int64_t p0 = std::max<int64_t>(im.y, 0);
+        const int64_t p1 = std::min<int64_t>(int64_t(im.y) + im.height - 1, width - 1);
+        for (int64_t l = l0; l <= l1; ++l) {
+            const int64_t column = (l - im.x) * im.srcWidth / im.width;
+            uint8_t* row = plane + (l - firstLine) * lineBytes;
+            for (const ImageBandView& b : im.bands) {
+                if (column < b.x || column >= int64_t(b.x) + b.pixels)
+                    continue;
+                const int64_t c = column - b.x;
+                for (int64_t p = p0; p <= p1; ++p) {
+                    const int64_t r = (p - im.y) * im.srcHeight / im.height - b.y;
+                    if (r < 0 || r >= b.lines)
+                        continue;
+                    int ink = 0;
+                    for (int k = 0; k < b.components; ++k) {
+                        const uint8_t* src = b.data + (int64_t(k) * b.lines + r) * b.stride;
+                        const int v = b.bits == 1 ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
+                        ink = std::max(ink, v);
+                    }
+                    if (bitsPerPixel == 1) {
+                        if (ink >= 128)
+                            row[p >> 3] |= static_cast<uint8_t>(0x80u >> (p & 7));
+                    } else {
+                        row[p] = static_cast<uint8_t>(std::min<int>(row[p], 255 - ink));
+                    }
+                }
+            }
+        }
+    }
 }
 
 uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
@@ -417,9 +460,9 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
         return kDlDrain;
     *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
     m_imageBlocks.push_back(raw);
-    m_imageBoxes.push_back(DlBox { x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1 });
     m_bytesHeld += int32_t(sizeof(ImageElement));
     m_imageOpen = true;
+    m_images.push_back(ImageView { srcWidth, srcHeight, x, y, width, height, {} });
     ++m_elementCount;
     char line[128];
     std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
@@ -452,6 +495,15 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         sum += static_cast<const uint8_t*>(raw)[i];
     int x = 0, y = 0;
     band->GetPosition(&x, &y);
+    const int components = std::max(band->GetComponents(), 1);
+    const int bits = band->GetBitsPerComponent();
+    if (!m_images.empty() && (bits == 1 || bits == 8)) {
+        const int stride = band->GetBytesPerLine() / components;
+        const int lines = band->GetLines();
+        if (stride > 0 && lines > 0 && int64_t(stride) * lines * components <= length)
+            m_images.back().bands.push_back(
+                ImageBandView { static_cast<const uint8_t*>(raw), x, y, lines, band->GetPixelsPerLine(), components, bits, stride });
+    }
     char line[160];
     std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
         band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);

@@ -170,8 +170,19 @@ private:
     std::string m_order;
     // Image elements and band copies, in the display-list partition.
     std::vector<void*> m_imageBlocks;
-    std::vector<DlBox> m_imageBoxes; // destination rectangles of the images
     bool m_imageOpen { false };
+    // Images as the strips read them: destination rectangle, source size and the band copies.
+    struct ImageBandView {
+        const uint8_t* data;
+        int32_t x, y, lines, pixels, components, bits, stride;
+    };
+    struct ImageView {
+        int32_t srcWidth, srcHeight, x, y, width, height;
+        std::vector<ImageBandView> bands;
+    };
+    std::vector<ImageView> m_images;
+    void renderImages(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
+        int bitsPerPixel) const;
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };

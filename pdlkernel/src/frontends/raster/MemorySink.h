@@ -1,0 +1,55 @@
+#pragma once
+// An image sink that assembles every page in memory (tests, fuzzing, tools): the output planes
+// of each page at the image's size, band by band at the bands' positions.
+#include "TiffInterpreter.h"
+
+#include <array>
+#include <deque>
+#include <vector>
+
+namespace raster {
+
+struct MemoryPage {
+    uint32_t width { 0 }, length { 0 };
+    uint32_t pixelType { 0 };
+    uint32_t rowBytes { 0 };
+    int32_t x1 { 0 }, y1 { 0 };
+    std::vector<std::vector<uint8_t>> planes;
+    uint32_t bands { 0 };
+};
+
+class MemorySink final : public ImageSink {
+public:
+    // Raster processor mode: 0 grey, 1 CMY, 2 CMYK.
+    explicit MemorySink(int32_t mode = 0, uint32_t maxPageBytes = 64u << 20);
+
+    RasterProcessor& rasterProcessor() override { return m_processor; }
+    uint8_t* allocatePlane(uint32_t bytes) override;
+    void freePlane(uint8_t* plane) override;
+    uint32_t placeImage(uint32_t width, uint32_t length, int32_t x1, int32_t y1, RasterBand& band) override;
+    uint32_t drawBand(RasterBand& band) override;
+    int imageSize(int32_t first, int32_t second) override;
+    int orientation(uint16_t rotation, uint16_t mirror) override;
+    uint32_t* pageRecord() override;
+    bool isIndexPass() override { return indexPass; }
+
+    std::vector<MemoryPage> pages;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::vector<std::pair<uint16_t, uint16_t>> orientations;
+    int32_t planesLive { 0 };
+    // An index pass: every directory gets a record of six words.
+    bool indexPass { false };
+    std::deque<std::array<uint32_t, 6>> records;
+
+private:
+    RasterProcessor m_processor;
+    uint32_t m_maxPageBytes;
+};
+
+// Runs the TIFF interpreter over bytes in memory until it has nothing more to do.
+uint32_t runTiff(const uint8_t* data, size_t size, MemorySink& sink, const TiffSettings& settings = {});
+
+// The entry of the fuzz target and of the fixed fuzz-smoke run.
+int fuzzTiff(const uint8_t* data, size_t size);
+
+} // namespace raster

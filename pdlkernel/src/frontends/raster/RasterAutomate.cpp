@@ -1,0 +1,94 @@
+#include "RasterAutomate.h"
+
+namespace raster {
+
+RasterAutomate::RasterAutomate(const QzAutomateArgs& a)
+    : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    , m_sink(*this, a.displayList, a.memoryManager)
+    , m_interpreter(std::make_unique<MemoryByteStream>(*a.blocks), m_sink)
+{
+}
+
+void RasterAutomate::readSettings()
+{
+    TiffSettings& t = m_interpreter.settings();
+    int32_t v = 0;
+    if (getRasterDitheringAtInterpretation(v) == 0)
+        t.dither = v;
+    if (wordRequest(44, v) == 0)
+        t.photometricSetting = v;
+    if (wordRequest(45, v) == 0)
+        t.supportOrientation = v;
+    if (getMaxImageLineBytes(v) == 0 && v > 0)
+        t.bandBudget = uint32_t(v);
+    if (getColourPlotRendering(v) == 0)
+        t.colourPlotRendering = v;
+    if (getValue55(v) == 0)
+        t.downscaleOnly = v;
+    uint16_t r = 0;
+    t.deviceX = getResolutionX(r) == 0 && r ? r : 400;
+    t.deviceY = getResolutionY(r) == 0 && r ? r : 400;
+    t.nativeX = getNativeResolutionX(r) == 0 ? r : 0;
+    t.nativeY = getNativeResolutionY(r) == 0 ? r : 0;
+    float sx = 1, sy = 1;
+    if (getScaling(sy, sx) == 0)
+        t.scaleY = sy, t.scaleX = sx;
+}
+
+uint32_t RasterAutomate::commonEvent(int32_t event)
+{
+    switch (event) {
+    case 62:
+        readSettings();
+        m_interpreter.computeScale();
+        return 0;
+    case 69: readSettings(); return m_sink.setUp(8);
+    case 84: case 85: case 86: readSettings(); return 0;
+    case 88: return invokeCallback();
+    default: return 0x400;
+    }
+}
+
+uint32_t RasterAutomate::postRejection(uint32_t e)
+{
+    if (e & tifferror::kInvalid)
+        return postImageError142();
+    if (e & tifferror::kUnsupported)
+        return postImageError145();
+    if (e & tifferror::kCombination)
+        return postImageError144();
+    if (e & tifferror::kRowTooLarge)
+        return postImageTooLarge();
+    if (e & tifferror::kDataLost)
+        return postImageError147();
+    if (e & tifferror::kColourMapLength)
+        return postImageError143();
+    return postImageError169();
+}
+
+uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, bool endOfImage)
+{
+    const uint32_t message = (s & tiffstatus::kMessage) ? qzstep::kMessage : 0;
+    if (s & tiffstatus::kStopped)
+        return postDisplayListDenied();
+    if (s & tiffstatus::kRejected)
+        return postRejection(e);
+    if (s & tiffstatus::kNotTiff)
+        return qzstep::kWrongKind;
+    if (s & tiffstatus::kPageDone)
+        return endOfImage ? postInt(0) : postEndOfPage();
+    if (s & (tiffstatus::kMemory | tiffstatus::kFailed))
+        return message | 0x4;
+    if (s & tiffstatus::kDecodeError)
+        return qzstep::kImageCorrupted;
+    if (s & tiffstatus::kMoreData)
+        return message | qzstep::kMoreInput;
+    return message;
+}
+
+bool RasterAutomate::block(const uint8_t*& data, uint32_t& length)
+{
+    return m_interpreter.stream().getBlock(0, data, length);
+}
+
+} // namespace raster

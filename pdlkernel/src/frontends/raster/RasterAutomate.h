@@ -1,0 +1,38 @@
+#pragma once
+// What the raster automates share: the graphics layer's sink, one interpreter over the section's
+// bytes, the host settings and the translation of the interpreter's status into step results and
+// messages.
+#include "QuorbRaster.h"
+#include "RasterSink.h"
+#include "TiffInterpreter.h"
+
+namespace raster {
+
+class RasterAutomate : public QuorbAutomate {
+public:
+    explicit RasterAutomate(const QzAutomateArgs& a);
+
+    uint32_t checkIntegrity() override { return inputStream() ? 0 : 2; }
+    uint32_t setDisplayList(IDisplayList* list) override { return m_sink.layer().attachDisplayList(list); }
+
+protected:
+    // Host settings into the interpreter (events 62, 69, 84-86 and the first step).
+    void readSettings();
+    // Events common to the raster automates; others answer 0x400.
+    uint32_t commonEvent(int32_t event);
+    // A step result for the interpreter's status and error words; pageEnd posts the end of a
+    // page or image.
+    uint32_t translate(uint32_t status, uint32_t errors, bool endOfImage);
+    uint32_t postRejection(uint32_t errors);
+    // The section's bytes at the reading position: false when none are there (yet).
+    bool block(const uint8_t*& data, uint32_t& length);
+    // Drops n bytes at the reading position.
+    void consume(uint32_t n) { m_interpreter.stream().setOrigin(n); }
+    bool inputEnded() { return (m_interpreter.stream().flags() & ByteStream::kEnd) != 0; }
+
+    RasterSink m_sink;
+    TiffInterpreter m_interpreter;
+    bool m_started { false };
+};
+
+} // namespace raster

@@ -1,0 +1,774 @@
+#include "TiffInterpreter.h"
+
+#include "HwSwDecompressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace raster {
+
+using namespace tiffstatus;
+using namespace tifferror;
+
+namespace {
+
+constexpr uint32_t kLimit = 0x80000000u; // sizes of 2^31 and more are refused
+constexpr uint32_t kReverseChunk = 4096;
+constexpr uint32_t kPlanePad = 16;
+
+const uint8_t* reverseTable()
+{
+    static const auto table = [] {
+        static uint8_t t[256];
+        for (int i = 0; i < 256; ++i) {
+            uint8_t r = 0;
+            for (int b = 0; b < 8; ++b)
+                if (i & (1 << b))
+                    r = uint8_t(r | (0x80 >> b));
+            t[i] = r;
+        }
+        return t;
+    }();
+    return table;
+}
+
+int planesOf(uint32_t pixelType)
+{
+    switch (pixelType) {
+    case 0: case 3: return 3;
+    case 4: case 5: return 4;
+    default: return 1;
+    }
+}
+
+bool isCcitt(int kind) { return kind == 1 || kind == 5 || kind == 6 || kind == 7; }
+
+} // namespace
+
+TiffInterpreter::TiffInterpreter(std::unique_ptr<ByteStream> stream, ImageSink& sink)
+    : TiffDecoder(std::move(stream))
+    , m_sink(sink)
+    , m_descriptor(std::make_unique<qz::ImageDescriptor>())
+{
+}
+
+TiffInterpreter::~TiffInterpreter() { freeBand(); }
+
+void TiffInterpreter::newSubfileType(uint32_t v)
+{
+    m_newSubfileType = v;
+    m_newSubfileTypeSeen = 1;
+    m_subfileTypeSeen = 0;
+}
+
+void TiffInterpreter::subfileType(uint32_t v)
+{
+    if (m_newSubfileTypeSeen)
+        return;
+    m_subfileType = v;
+    m_subfileTypeSeen = 1;
+}
+
+void TiffInterpreter::bitsPerSample(const uint32_t* values, uint32_t count)
+{
+    m_bitsCount = std::min<uint32_t>(count, 4);
+    for (uint32_t i = 0; i < m_bitsCount; ++i)
+        m_bits[i] = values[i];
+}
+
+void TiffInterpreter::orientation(uint32_t v)
+{
+    m_orientation = v;
+    if (!m_settings.supportOrientation)
+        return;
+    static constexpr uint16_t kCodes[8][2] = { { 0, 0 }, { 2, 63 }, { 2, 0 }, { 0, 63 }, { 3, 63 }, { 3, 0 }, { 1, 63 },
+        { 1, 0 } };
+    if (v >= 1 && v <= 8) {
+        m_rotation = kCodes[v - 1][0];
+        m_mirror = kCodes[v - 1][1];
+    }
+}
+
+int TiffInterpreter::reject(uint32_t error)
+{
+    m_aborted = 1;
+    setStatus(kRejected);
+    setError(error);
+    return 0;
+}
+
+int TiffInterpreter::checkImage()
+{
+    m_aborted = 0;
+    if (m_extraSamples || (m_photometric == 2 && m_samples > 3)) {
+        uint32_t extra = 0;
+        switch (m_photometric) {
+        case 0: case 1: case 3: extra = m_samples >= 1 ? m_samples - 1 : 0; break;
+        case 2: extra = m_samples >= 3 ? m_samples - 3 : 0; break;
+        case 5: extra = m_samples >= 4 ? m_samples - 4 : 0; break;
+        default: break;
+        }
+        m_extraSamples = uint8_t(extra);
+        m_sink.rasterProcessor().setExtraSamples(uint8_t(extra));
+    } else {
+        m_sink.rasterProcessor().setExtraSamples(0);
+    }
+    if ((m_newSubfileTypeSeen && (m_newSubfileType & 1)) || (!m_newSubfileTypeSeen && m_subfileType == 2))
+        return reject(kReduced);
+    if (!(m_predictor == 1 || (m_predictor == 2 && m_compression == 5)) || m_planar != 1 || m_sampleFormat != 1
+        || m_width >= kLimit || m_length >= kLimit || m_tileWidth >= kLimit || m_tileLength >= kLimit)
+        return reject(kUnsupported);
+    switch (m_compression) {
+    case 1: case 2: case 3: case 4: case 5: case 32773: break;
+    default: return reject(kUnsupported);
+    }
+    if (m_width == 0 || m_length == 0)
+        return reject(kInvalid);
+    const bool tiled = m_tileWidth != 0 || m_tileLength != 0;
+    if (m_rowsPerStrip != 0 && tiled)
+        return reject(kInvalid);
+    if (m_rowsPerStrip == 0 && !tiled)
+        m_rowsPerStrip = m_length;
+    if (m_rowsPerStrip == 0 && (m_tileWidth == 0 || m_tileLength == 0))
+        return reject(kInvalid);
+    if (!m_samplesSeen)
+        m_samples = m_bitsCount;
+    if (m_samples > 4 || m_samples == 0)
+        return reject(kInvalid);
+    for (uint32_t i = m_bitsCount; i < m_samples; ++i)
+        m_bits[i] = m_bits[m_bitsCount - 1];
+    const uint32_t b = m_bits[0];
+    bool sameBits = true;
+    for (uint32_t i = 1; i < m_samples; ++i)
+        sameBits = sameBits && m_bits[i] == b;
+    if (m_photometric == 1 && (m_settings.photometricSetting == 2
+            || (m_settings.photometricSetting == 0 && (m_compression == 2 || m_compression == 3 || m_compression == 4))))
+        m_photometric = 0;
+    bool ok = false;
+    switch (m_photometric) {
+    case 0: case 1: ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 4 || b == 8); break;
+    case 2: ok = (m_samples == 3 || m_samples == 4 || m_extraSamples) && sameBits && (b == 8 || b == 16); break;
+    case 3:
+        if (m_colorMapCount == 0)
+            return reject(kInvalid);
+        ok = m_samples - m_extraSamples == 1 && (b == 1 || b == 2 || b == 4 || b == 8);
+        break;
+    case 5: ok = m_samples == 4 && sameBits && b == 8; break;
+    default: break;
+    }
+    if (!ok)
+        return reject(kCombination);
+    m_invert = m_photometric == 1;
+    return 1;
+}
+
+void TiffInterpreter::computeScale()
+{
+    float x = 0, y = 0;
+    if (m_xRes[1] != 0 && m_yRes[1] != 0) {
+        x = float(m_xRes[0]) / float(m_xRes[1]);
+        y = float(m_yRes[0]) / float(m_yRes[1]);
+    }
+    const float deviceX = m_settings.deviceX, deviceY = m_settings.deviceY;
+    if (x <= 1)
+        x = deviceX;
+    if (y <= 1)
+        y = deviceY;
+    float fx = 1, fy = 1;
+    uint32_t unit = m_resolutionUnit;
+    if (unit == 2 || unit == 3) {
+        if (x == 0 && y == 0) {
+            if (m_settings.nativeX > 0)
+                x = m_settings.nativeX;
+            if (m_settings.nativeY > 0)
+                y = m_settings.nativeY;
+            unit = 2;
+        }
+        if (x != 0 && (!m_settings.downscaleOnly || x > deviceY))
+            fx = deviceY / x / (unit == 3 ? 2.54f : 1.0f);
+        if (y != 0 && (!m_settings.downscaleOnly || y > deviceX))
+            fy = deviceX / y / (unit == 3 ? 2.54f : 1.0f);
+    }
+    m_band.scaleY = fy * m_settings.scaleY;
+    m_band.scaleX = fx * m_settings.scaleX;
+}
+
+void TiffInterpreter::chooseConverter()
+{
+    const int32_t mode = m_sink.rasterProcessor().mode();
+    const bool dither = m_settings.dither != 0;
+    auto pick = [&](Convert c, uint32_t type) {
+        m_convert = c;
+        m_band.pixelType = type;
+    };
+    switch (m_photometric) {
+    case 0: case 1:
+        if (m_bits[0] == 1)
+            pick(Convert::Copy1, 2);
+        else if (dither)
+            pick(Convert::HalftoneGrey, 2);
+        else
+            pick(Convert::ExpandGrey, 1);
+        break;
+    case 2:
+        if (mode == RasterProcessor::Grey)
+            dither ? pick(Convert::RgbGrey1, 2) : pick(Convert::RgbGrey8, 1);
+        else if (dither)
+            pick(Convert::RgbCmy1, mode == RasterProcessor::Cmy ? 3 : 4);
+        else
+            pick(Convert::RgbCmy8, 0);
+        break;
+    case 3:
+        if (mode == RasterProcessor::Grey)
+            dither ? pick(Convert::IndexGrey1, 2) : pick(Convert::IndexGrey8, 1);
+        else if (dither)
+            pick(Convert::IndexCmy1, mode == RasterProcessor::Cmy ? 3 : 4);
+        else
+            pick(Convert::IndexCmy8, 0);
+        break;
+    default: // 5
+        if (mode == RasterProcessor::Grey)
+            dither ? pick(Convert::CmykGrey1, 2) : pick(Convert::CmykGrey8, 1);
+        else if (mode == 3)
+            pick(Convert::CmykGrey8, 1);
+        else if (dither)
+            pick(Convert::CmykCmy1, mode == RasterProcessor::Cmy ? 3 : 4);
+        else if (mode == RasterProcessor::Cmyk)
+            pick(Convert::CmykPlanes, 5);
+        else
+            pick(Convert::CmykCmy8, 0);
+        break;
+    }
+    const uint32_t t = m_band.pixelType;
+    m_band.bytesPerRow = (t == 2 || t == 3 || t == 4) ? (m_unitColumns + 7) / 8 : m_unitColumns;
+}
+
+int TiffInterpreter::beginImage()
+{
+    if (m_aborted)
+        return 0;
+    if (m_rowsPerStrip != 0) {
+        m_layoutMode = 1;
+        m_rowsPerStrip = std::min(m_rowsPerStrip, m_length);
+        m_unitColumns = m_width;
+        m_unitRows = m_rowsPerStrip;
+    } else {
+        m_layoutMode = 2;
+        m_unitColumns = m_tileWidth;
+        m_unitRows = m_tileLength;
+    }
+    m_band = RasterBand {};
+    computeScale();
+    m_band.imageWidth = m_width;
+    m_band.width = m_unitColumns;
+    chooseConverter();
+    const uint64_t bits = uint64_t(m_unitColumns) * m_samples * m_bits[0];
+    if ((bits + 7) / 8 >= kLimit)
+        return reject(kUnsupported);
+    m_decodedBpl = uint32_t((bits + 7) / 8);
+    const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
+    if (m_settings.bandBudget < rowBytes || rowBytes == 0)
+        return reject(kRowTooLarge);
+    int kind = 0;
+    switch (m_compression) {
+    case 1: kind = 0; break;
+    case 2: kind = 1; break;
+    case 3: kind = (m_t4Options & 1) ? 6 : 5; break;
+    case 4: kind = 7; break;
+    case 5: kind = 9; break;
+    default: kind = 3; break;
+    }
+    m_codecKind = kind;
+    m_codec.reset(qz::HwSwDecompressor::create(kind));
+    if (!m_codec) {
+        m_aborted = 1;
+        setStatus(kMemory | kFailed);
+        return 0;
+    }
+    if (kind == 9)
+        m_codec->setParameters(m_predictor == 2 ? 2 : 1, m_samples, m_bits[0], 1);
+    m_invert = m_photometric == 1;
+    if (m_reverseBits)
+        m_bitReverse.resize(kReverseChunk);
+    m_begun = 1;
+    m_placed = 0;
+    m_rowsDone = 0;
+    m_tileColumn = m_tileRow = 0;
+    m_unitStart = 1;
+    const bool turned = m_rotation == 1 || m_rotation == 3;
+    const float w = std::ceil(float(m_width) * m_band.scaleX), l = std::ceil(float(m_length) * m_band.scaleY);
+    if (m_sink.imageSize(int32_t(turned ? w : l), int32_t(turned ? l : w)))
+        setStatus(kMessage);
+    return 1;
+}
+
+void TiffInterpreter::colorMapValues(const uint16_t* values, uint32_t count)
+{
+    const uint32_t perChannel = m_colorMapCount / 3;
+    if (m_colorMapReceived == 0) {
+        const uint32_t entries = m_bits[0] < 9 ? (1u << m_bits[0]) : 256;
+        m_paletteSize = std::min(std::min(entries, perChannel), 256u);
+    }
+    for (uint32_t k = 0; k < count; ++k, ++m_colorMapReceived) {
+        if (perChannel == 0)
+            continue;
+        const uint32_t channel = m_colorMapReceived / perChannel;
+        const uint32_t entry = m_colorMapReceived % perChannel;
+        if (channel > 2 || entry >= 256)
+            continue;
+        // The high byte: 8-bit colours scaled by 257 come back unchanged.
+        m_palette.bytes[3 * entry + channel] = uint8_t(values[k] >> 8);
+    }
+}
+
+void TiffInterpreter::colorMapComplete()
+{
+    if (m_colorMapReceived != m_colorMapCount && !m_aborted) {
+        freeBand();
+        reject(kColourMapLength);
+        return;
+    }
+    if (m_photometric == 3 && m_sink.rasterProcessor().mode() == RasterProcessor::Grey)
+        for (uint32_t i = 0; i < 256; ++i)
+            m_palette.bytes[768 + i] = uint8_t(255 - ((77 * m_palette.bytes[3 * i] + 150 * m_palette.bytes[3 * i + 1]
+                + 29 * m_palette.bytes[3 * i + 2]) >> 8));
+}
+
+int TiffInterpreter::beginDirect(const DirectImage& image)
+{
+    // What a run left in the status words belongs to an earlier image.
+    uint32_t errors = 0;
+    takeStatus(errors);
+    resetImage();
+    m_width = image.width;
+    m_length = image.length;
+    m_compression = image.compression;
+    m_photometric = 0;
+    m_tileWidth = image.tileWidth;
+    m_tileLength = image.tileLength;
+    m_rowsPerStrip = image.tileWidth ? 0 : image.length;
+    if (image.resolutionX && image.resolutionY) {
+        m_xRes[0] = image.resolutionX;
+        m_yRes[0] = image.resolutionY;
+    }
+    m_rotation = image.rotation;
+    m_mirror = image.mirror;
+    return checkImage() && beginImage();
+}
+
+void TiffInterpreter::setUnitCompression(uint32_t compression)
+{
+    if (compression == m_compression || !m_begun)
+        return;
+    const int kind = compression == 1 ? 0 : 7;
+    std::unique_ptr<qz::HwSwDecompressor> codec(qz::HwSwDecompressor::create(kind));
+    if (!codec)
+        return;
+    m_compression = compression;
+    m_codecKind = kind;
+    m_codec = std::move(codec);
+}
+
+uint32_t TiffInterpreter::expectedImageSize()
+{
+    const uint64_t bits = uint64_t(m_samples) * m_bits[0];
+    uint64_t size = 0;
+    if (m_rowsPerStrip != 0 || m_tileWidth == 0 || m_tileLength == 0) {
+        size = (bits * m_width + 7) / 8 * m_length;
+    } else {
+        const uint64_t across = (uint64_t(m_width) + m_tileWidth - 1) / m_tileWidth;
+        const uint64_t down = (uint64_t(m_length) + m_tileLength - 1) / m_tileLength;
+        size = across * ((bits * m_tileWidth + 7) / 8) * down * m_tileLength;
+    }
+    return uint32_t(std::min<uint64_t>(size, 0xFFFFFFFFu));
+}
+
+void TiffInterpreter::fillPageRecord(uint32_t* record)
+{
+    // Word 0 holds the directory's offset, word 1 is not touched.
+    record[2] = m_width;
+    record[3] = m_length;
+    const float unit = m_resolutionUnit == 3 ? 2.54f : 1.0f;
+    if (m_yRes[0] && m_yRes[1]) {
+        const float y = float(m_yRes[0]) / float(m_yRes[1]) * unit;
+        std::memcpy(&record[4], &y, 4);
+    }
+    if (m_xRes[0] && m_xRes[1]) {
+        const float x = float(m_xRes[0]) / float(m_xRes[1]) * unit;
+        std::memcpy(&record[5], &x, 4);
+    }
+}
+
+uint32_t TiffInterpreter::decodedByteCount() { return m_unitBytesDecoded; }
+
+uint32_t TiffInterpreter::unconsumedInput() { return m_codec ? m_codec->inputCount() : 0; }
+
+bool TiffInterpreter::imageComplete() const
+{
+    if (m_layoutMode == 1)
+        return m_rowsDone >= m_length;
+    return m_tileRow >= m_length;
+}
+
+bool TiffInterpreter::allocateBand()
+{
+    const uint32_t rowBytes = m_band.bytesPerRow;
+    uint32_t left = m_layoutMode == 1 ? m_length - m_rowsDone : m_unitExpected - m_unitDone;
+    uint32_t rows = std::min(m_settings.bandBudget / std::max<uint32_t>(rowBytes, 1), left);
+    if (rows >= 8)
+        rows -= rows % 8;
+    if (rows == 0)
+        return false;
+    const int planes = planesOf(m_band.pixelType);
+    const uint64_t planeBytes = uint64_t(rowBytes) * rows;
+    for (int k = 0; k < planes; ++k) {
+        // The 4-bit kernels write one pixel past an odd width: room for it after the last row.
+        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes + kPlanePad));
+        if (!m_band.planes[k]) {
+            freeBand();
+            m_aborted = 1;
+            setStatus(kMemory | kFailed);
+            return false;
+        }
+        std::memset(m_band.planes[k], 0, size_t(planeBytes + kPlanePad));
+    }
+    const uint64_t decodedBytes = uint64_t(m_decodedBpl) * rows;
+    if (m_decoded.size() < decodedBytes) {
+        try {
+            m_decoded.assign(size_t(decodedBytes), 0);
+        } catch (const std::bad_alloc&) {
+            freeBand();
+            m_aborted = 1;
+            setStatus(kMemory | kFailed);
+            return false;
+        }
+    }
+    m_band.planeBytes = uint32_t(planeBytes);
+    m_band.rows = 0;
+    m_band.width = m_unitColumns;
+    m_band.yOffset = m_layoutMode == 1 ? m_rowsDone : m_tileRow + m_unitDone;
+    m_band.xOffset = m_layoutMode == 1 ? 0 : m_tileColumn;
+    m_bandCapacity = rows;
+    m_bandActive = 1;
+    return true;
+}
+
+void TiffInterpreter::freeBand()
+{
+    for (uint8_t*& p : m_band.planes) {
+        if (p)
+            m_sink.freePlane(p);
+        p = nullptr;
+    }
+    m_bandActive = 0;
+}
+
+void TiffInterpreter::bindOutput()
+{
+    const uint32_t rows = std::min(m_bandCapacity - m_band.rows, unitRowsLeft());
+    *m_descriptor = qz::ImageDescriptor { m_unitColumns * m_samples * m_bits[0], 0, m_decodedBpl, m_decoded.data() };
+    m_codec->setOutput(m_descriptor.get(), rows);
+    m_bindRows = rows;
+    m_bindTaken = 0;
+}
+
+bool TiffInterpreter::convertRows(uint32_t rows)
+{
+    if (rows == 0)
+        return true;
+    RasterProcessor& rp = m_sink.rasterProcessor();
+    RasterBand src {};
+    src.width = m_unitColumns;
+    src.imageWidth = m_width;
+    src.rows = rows;
+    src.bytesPerRow = m_decodedBpl;
+    src.pixelType = 6;
+    src.planes[0] = m_decoded.data() + size_t(m_bindTaken) * m_decodedBpl;
+    RasterBand& dst = m_band;
+    const uint8_t bits = uint8_t(m_bits[0]);
+    const uint8_t pixelBits = uint8_t(std::min<uint32_t>(m_samples * m_bits[0], 255));
+    const int little = byteOrder();
+    switch (m_convert) {
+    case Convert::Copy1:
+        for (uint32_t i = 0; i < rows; ++i) {
+            uint8_t* out = dst.planes[0] + size_t(dst.rows + i) * dst.bytesPerRow;
+            const uint8_t* in = src.planes[0] + size_t(i) * src.bytesPerRow;
+            const uint32_t n = std::min(dst.bytesPerRow, src.bytesPerRow);
+            for (uint32_t x = 0; x < n; ++x)
+                out[x] = m_invert ? uint8_t(~in[x]) : in[x];
+            // Bits past the last column stay clear.
+            if ((m_unitColumns & 7) && n)
+                out[n - 1] &= uint8_t(0xFF << (8 - (m_unitColumns & 7)));
+        }
+        break;
+    case Convert::HalftoneGrey:
+        m_invert ? rp.halftoneGreyInverted(bits, src, dst) : rp.halftoneGrey(bits, src, dst);
+        break;
+    case Convert::ExpandGrey: m_invert ? rp.expandGreyInverted(bits, src, dst) : rp.expandGrey(bits, src, dst); break;
+    case Convert::RgbGrey1: rp.halftoneRgbToGrey1(bits, little, src, dst); break;
+    case Convert::RgbGrey8: rp.interleavedToGrey8(pixelBits, little, src, dst); break;
+    case Convert::RgbCmy1: rp.halftoneRgbToCmy1(bits, little, src, dst); break;
+    case Convert::RgbCmy8: rp.interleavedToCmy8(pixelBits, little, src, dst); break;
+    case Convert::IndexGrey1: rp.packedIndexToGrey1(m_palette, bits, src, dst); break;
+    case Convert::IndexGrey8: rp.packedIndexToGrey8(m_palette, bits, src, dst); break;
+    case Convert::IndexCmy1: rp.packedIndexToCmy1(m_palette, bits, src, dst); break;
+    case Convert::IndexCmy8: rp.packedIndexToCmy8(m_palette, bits, src, dst); break;
+    case Convert::CmykGrey1: rp.halftoneCmykToGrey1(src, dst); break;
+    case Convert::CmykGrey8: rp.cmykToGrey8(src, dst); break;
+    case Convert::CmykCmy1: rp.halftoneCmykToCmy1(src, dst); break;
+    case Convert::CmykPlanes: rp.cmykToPlanes(src, dst); break;
+    case Convert::CmykCmy8: rp.cmykToCmy8(src, dst); break;
+    }
+    dst.rows += rows;
+    return true;
+}
+
+bool TiffInterpreter::drawBand()
+{
+    RasterBand& band = m_band;
+    if (!m_bandActive)
+        return true;
+    const uint32_t rowsDrawn = band.rows;
+    // Edge tiles are clipped to the image.
+    RasterBand out = band;
+    if (m_layoutMode == 2) {
+        out.width = std::min(out.width, m_width - std::min(m_width, out.xOffset));
+        out.rows = std::min(out.rows, m_length - std::min(m_length, out.yOffset));
+    }
+    uint32_t r = 0;
+    if (!m_placed) {
+        m_placed = 1;
+        const auto round = [](float v) { return int32_t(std::lround(v)); };
+        r = m_sink.placeImage(m_width, m_length, round(float(m_width) * band.scaleX), round(float(m_length) * band.scaleY), out);
+        if (r == 0 && (m_rotation || m_mirror) && m_sink.orientation(m_rotation, m_mirror))
+            setStatus(kMessage);
+    }
+    if (r == 0)
+        r = m_sink.drawBand(out);
+    else
+        for (uint8_t* p : out.planes)
+            if (p)
+                m_sink.freePlane(p);
+    for (uint8_t*& p : band.planes)
+        p = nullptr;
+    m_bandActive = 0;
+    if (m_layoutMode == 1)
+        m_rowsDone += rowsDrawn;
+    if (r != 0) {
+        m_aborted = 1;
+        setStatus(r == 8192 ? kStopped : ((r & 0x200) ? kMemory : kFailed));
+        return false;
+    }
+    if (imageComplete())
+        setStatus(kImageComplete);
+    return true;
+}
+
+bool TiffInterpreter::takeRows()
+{
+    // Whole rows only: a row the decompressor is still filling is not taken.
+    const uint64_t written = uint64_t(m_bindRows) * m_decodedBpl - m_codec->room();
+    const uint32_t done = m_decodedBpl ? uint32_t(written / m_decodedBpl) : 0;
+    if (done <= m_bindTaken)
+        return true;
+    const uint32_t rows = done - m_bindTaken;
+    if (!convertRows(rows))
+        return false;
+    m_bindTaken = done;
+    m_unitDone += rows;
+    m_unitBytesDecoded += rows * m_decodedBpl;
+    if (m_band.rows >= m_bandCapacity)
+        return drawBand();
+    return true;
+}
+
+bool TiffInterpreter::blankRows(uint32_t rows)
+{
+    while (rows > 0 && !m_aborted) {
+        if (!m_bandActive && !allocateBand())
+            return false;
+        const uint32_t n = std::min(rows, m_bandCapacity - m_band.rows);
+        std::memset(m_decoded.data(), 0, size_t(n) * m_decodedBpl);
+        m_bindTaken = 0;
+        if (!convertRows(n))
+            return false;
+        m_unitDone += n;
+        rows -= n;
+        if (m_band.rows >= m_bandCapacity && !drawBand())
+            return false;
+    }
+    return !m_aborted;
+}
+
+bool TiffInterpreter::decodePiece(const uint8_t* data, uint32_t length)
+{
+    m_codec->setInput(data, length);
+    for (int guard = 0; guard < 1 << 30; ++guard) {
+        const uint32_t before = m_unitDone;
+        const uint32_t st = m_codec->decode();
+        if (!takeRows())
+            return false;
+        if (unitRowsLeft() == 0) {
+            m_unitEnded = 1;
+            break;
+        }
+        if (st & (qz::kDataError | qz::kFatal | qz::kEndOfData)) {
+            m_unitEnded = 1;
+            break;
+        }
+        if (st & qz::kOutputFull) {
+            if (!m_bandActive && !allocateBand())
+                return false;
+            bindOutput();
+            continue;
+        }
+        if ((st & qz::kInputUsedUp) || m_unitDone == before)
+            break;
+    }
+    return true;
+}
+
+bool TiffInterpreter::finishUnit()
+{
+    if (!m_aborted && unitRowsLeft() > 0 && isCcitt(m_codecKind) && !m_unitEnded) {
+        static const uint8_t kZeros[2] = { 0, 0 };
+        if (!m_bandActive) {
+            if (!allocateBand())
+                return false;
+            bindOutput();
+        }
+        m_codec->setInput(kZeros, 2);
+        m_codec->decode();
+        if (!takeRows())
+            return false;
+    }
+    if (!m_aborted && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
+        return false;
+    if (m_layoutMode == 2 && !m_aborted) {
+        m_tileColumn += m_tileWidth;
+        if (m_tileColumn >= m_width) {
+            m_tileColumn = 0;
+            m_tileRow += m_tileLength;
+        }
+        if (imageComplete())
+            setStatus(kImageComplete);
+    }
+    m_unitStart = 1;
+    return !m_aborted;
+}
+
+int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t remaining)
+{
+    if (m_aborted || !m_begun)
+        return 1;
+    if (m_reverseBits && length > 0) {
+        const uint8_t* table = reverseTable();
+        while (length > 0) {
+            const uint32_t n = std::min(length, kReverseChunk);
+            for (uint32_t i = 0; i < n; ++i)
+                m_bitReverse[i] = table[data[i]];
+            m_reverseBits = 0;
+            const int r = imageData(m_bitReverse.data(), n, remaining);
+            m_reverseBits = 1;
+            if (!r)
+                return 0;
+            data += n, length -= n, remaining -= n;
+        }
+        return 1;
+    }
+    if (m_unitStart) {
+        m_unitStart = 0;
+        m_unitDone = 0;
+        m_unitBytesDecoded = 0;
+        m_unitEnded = 0;
+        if (imageComplete()) {
+            m_unitExpected = 0;
+            m_unitEnded = 1;
+        } else {
+            m_unitExpected = m_layoutMode == 1 ? std::min(m_unitRows, m_length - m_rowsDone - (m_bandActive ? m_band.rows : 0))
+                                               : m_unitRows;
+            if (!m_bandActive && !allocateBand())
+                return 0;
+            m_codec->resetCodec();
+            bindOutput();
+            m_codec->startBlock(int32_t(std::min<uint32_t>(remaining, 0x7FFFFFFF)), int32_t(m_unitExpected));
+        }
+    }
+    const bool last = length == remaining;
+    if (!m_unitEnded && length > 0 && !decodePiece(data, length))
+        return 0;
+    if (last && m_unitExpected > 0 && !finishUnit())
+        return 0;
+    if (last)
+        m_unitStart = 1;
+    return m_aborted ? 0 : 1;
+}
+
+int TiffInterpreter::endImage(int skipped)
+{
+    int result = 1;
+    if (m_begun) {
+        if (!m_aborted && !m_unitStart)
+            finishUnit();
+        if (!m_aborted && m_bandActive && m_band.rows > 0)
+            drawBand();
+        freeBand();
+        m_sink.flush();
+        if (skipped != 1 && m_placed) {
+            setStatus(kPageDone);
+            ++m_pages;
+            result = 0;
+        }
+    }
+    resetImage();
+    return result;
+}
+
+void TiffInterpreter::resetImage()
+{
+    freeBand();
+    m_newSubfileTypeSeen = 0;
+    m_newSubfileType = 0;
+    m_subfileTypeSeen = 0;
+    m_subfileType = 1;
+    m_width = m_length = 0;
+    m_bitsCount = 1;
+    m_bits[0] = 1, m_bits[1] = m_bits[2] = m_bits[3] = 0;
+    m_compression = 1;
+    m_photometricSeen = 0;
+    m_photometric = 0;
+    m_threshholding = m_cellWidth = m_cellLength = 0;
+    m_reverseBits = 0;
+    m_orientation = 1;
+    m_samplesSeen = 0;
+    m_samples = 1;
+    m_rowsPerStrip = 0;
+    m_xRes[0] = m_yRes[0] = 0;
+    m_xRes[1] = m_yRes[1] = 1;
+    m_planar = 1;
+    m_t4Options = m_t6Options = 0;
+    m_resolutionUnit = 2;
+    m_predictor = 1;
+    m_colorMapCount = 0;
+    m_tileWidth = m_tileLength = 0;
+    m_extraSamples = 0;
+    m_sampleFormat = 1;
+    m_rotation = m_mirror = 0;
+    m_colorMapReceived = 0;
+    m_paletteSize = 0;
+    m_layoutMode = 0;
+    m_codec.reset();
+    m_bitReverse.clear();
+    m_decoded.clear();
+    m_decoded.shrink_to_fit();
+    m_begun = 0;
+    m_placed = 0;
+    m_aborted = 1;
+    m_unitStart = 1;
+    m_unitEnded = 0;
+    m_rowsDone = 0;
+}
+
+} // namespace raster

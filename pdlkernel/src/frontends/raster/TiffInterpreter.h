@@ -1,0 +1,222 @@
+#pragma once
+// The TIFF interpreter: keeps the tag values of the image being read, decides whether it can be
+// printed, decompresses its strips or tiles, converts the rows into the raster processor's
+// output pixel type and hands them on band by band to an image sink.
+#include "RasterProcessor.h"
+#include "TiffDecoder.h"
+
+#include <memory>
+#include <vector>
+
+namespace qz {
+class HwSwDecompressor;
+struct ImageDescriptor;
+} // namespace qz
+
+namespace raster {
+
+// What the interpreter needs of the graphics side.
+class ImageSink {
+public:
+    virtual RasterProcessor& rasterProcessor() = 0;
+    // Band planes; a band handed to drawBand gives its planes back itself.
+    virtual uint8_t* allocatePlane(uint32_t bytes) = 0;
+    virtual void freePlane(uint8_t* plane) = 0;
+    // The first band of an image: source size and the destination corner (x1, y1) from (0, 0).
+    virtual uint32_t placeImage(uint32_t width, uint32_t length, int32_t x1, int32_t y1, RasterBand& band) = 0;
+    // Takes the band's planes (also on failure). 0 done; 8192 stopped; other bits failures.
+    virtual uint32_t drawBand(RasterBand& band) = 0;
+    // The image's size on the page, announced before its data: 1 when a message was posted.
+    virtual int imageSize(int32_t first, int32_t second) = 0;
+    // Orientation of the first band, when rotated or mirrored: 1 when a message was posted.
+    virtual int orientation(uint16_t rotation, uint16_t mirror) = 0;
+    virtual void flush() { }
+    // Index pass (host request 41): a page record to fill for the directory being read, or null
+    // when no index pass runs; and whether one runs.
+    virtual uint32_t* pageRecord() { return nullptr; }
+    virtual bool isIndexPass() { return false; }
+
+protected:
+    ~ImageSink() = default;
+};
+
+// Settings the host gives (requests) and the automate passes on.
+struct TiffSettings {
+    int32_t dither { 1 };             // dithering at interpretation
+    int32_t photometricSetting { 0 }; // 0 bilevel CCITT BlackIsZero as WhiteIsZero, 1 as given, 2 always
+    int32_t supportOrientation { 0 };
+    int32_t colourPlotRendering { 0 };
+    uint32_t bandBudget { 32000 };
+    float deviceX { 400 }, deviceY { 400 };   // requests 19, 20
+    float nativeX { 0 }, nativeY { 0 };       // requests 21, 22 (0: not answered)
+    int32_t downscaleOnly { 0 };              // request 55
+    float scaleY { 1 }, scaleX { 1 };         // request 10
+};
+
+class TiffInterpreter : public TiffDecoder {
+public:
+    TiffInterpreter(std::unique_ptr<ByteStream> stream, ImageSink& sink);
+    ~TiffInterpreter() override;
+
+    TiffSettings& settings() { return m_settings; }
+    // Pages finished so far (images drawn).
+    uint32_t pages() const { return m_pages; }
+    // 8-bit palette as converted from the colour map: RGB at 3i.
+    const ColourTable& palette() const { return m_palette; }
+    uint16_t rotation() const { return m_rotation; }
+    uint16_t mirror() const { return m_mirror; }
+    float factorX() const { return m_band.scaleX; }
+    float factorY() const { return m_band.scaleY; }
+    uint32_t outputPixelType() const { return m_band.pixelType; }
+    // Scale factors from the resolution tags and the settings.
+    void computeScale();
+
+    // One-bit images that do not come from a TIFF directory (CALS, C4): the values are given
+    // directly, the data is fed in pieces like a strip's. 0 when the image is refused.
+    struct DirectImage {
+        uint32_t width { 0 }, length { 0 };
+        uint32_t compression { 4 };
+        uint32_t tileWidth { 0 }, tileLength { 0 }; // 0: one strip
+        uint32_t resolutionX { 0 }, resolutionY { 0 }; // dots per inch; 0 the device's
+        uint16_t rotation { 0 }, mirror { 0 };
+    };
+    int beginDirect(const DirectImage& image);
+    // A piece of the current strip or tile; remaining as for imageData (null, 0, 0 ends it).
+    int feedDirect(const uint8_t* data, uint32_t length, uint32_t remaining) { return imageData(data, length, remaining); }
+    // The compression of the next strip or tile (1 none, 4 group 4).
+    void setUnitCompression(uint32_t compression);
+    // 1 when all rows of the image are done.
+    bool directComplete() const { return m_begun && imageComplete(); }
+    // Ends the image: the page is finished when anything was placed.
+    int endDirect() { return endImage(0); }
+
+protected:
+    void newSubfileType(uint32_t v) override;
+    void subfileType(uint32_t v) override;
+    void imageWidth(uint32_t v) override { m_width = v; }
+    void imageLength(uint32_t v) override { m_length = v; }
+    void bitsPerSample(const uint32_t* values, uint32_t count) override;
+    void compression(uint32_t v) override { m_compression = v; }
+    void photometricInterpretation(uint32_t v) override { m_photometric = v, m_photometricSeen = 1; }
+    void threshholding(uint32_t v) override { m_threshholding = v; }
+    void cellWidth(uint32_t v) override { m_cellWidth = v; }
+    void cellLength(uint32_t v) override { m_cellLength = v; }
+    void orientation(uint32_t v) override;
+    void samplesPerPixel(uint32_t v) override { m_samples = v, m_samplesSeen = 1; }
+    void rowsPerStrip(uint32_t v) override { m_rowsPerStrip = v; }
+    void xResolution(uint32_t n, uint32_t d) override { m_xRes[0] = n, m_xRes[1] = d; }
+    void yResolution(uint32_t n, uint32_t d) override { m_yRes[0] = n, m_yRes[1] = d; }
+    void planarConfiguration(uint32_t v) override { m_planar = v; }
+    void t4Options(uint32_t v) override { m_t4Options = v; }
+    void t6Options(uint32_t v) override { m_t6Options = v; }
+    void fillOrder(uint32_t v) override { m_reverseBits = v != 1; }
+    void resolutionUnit(uint32_t v) override { m_resolutionUnit = v; }
+    void predictor(uint32_t v) override { m_predictor = v; }
+    void colorMapSize(uint32_t count) override { m_colorMapCount = count; }
+    void tileWidth(uint32_t v) override { m_tileWidth = v; }
+    void tileLength(uint32_t v) override { m_tileLength = v; }
+    void extraSamples(uint32_t) override { m_extraSamples = 1; }
+    void sampleFormat(uint32_t v) override { m_sampleFormat = v; }
+
+    int checkImage() override;
+    int beginImage() override;
+    void colorMapValues(const uint16_t* values, uint32_t count) override;
+    void colorMapComplete() override;
+    int imageData(const uint8_t* data, uint32_t length, uint32_t remaining) override;
+    int endImage(int skipped) override;
+    uint32_t expectedImageSize() override;
+    int isUncompressed() override { return m_compression == 1; }
+    uint32_t decodedByteCount() override;
+    uint32_t unconsumedInput() override;
+    void pageRecord(uint32_t*& record) override { record = m_sink.pageRecord(); }
+    void fillPageRecord(uint32_t* record) override;
+    int isIndexPass() override { return m_sink.isIndexPass() ? 1 : 0; }
+
+private:
+    enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,
+        IndexCmy1, IndexCmy8, CmykGrey1, CmykGrey8, CmykCmy1, CmykPlanes, CmykCmy8 };
+
+    int reject(uint32_t error);
+    void chooseConverter();
+    bool allocateBand();
+    void freeBand();
+    // Binds the decompressor's output to the free rows of the decoded buffer.
+    void bindOutput();
+    // Takes the rows the decompressor produced since the last binding: converts them into the band
+    // and draws a full band. False when the image has to be given up.
+    bool takeRows();
+    bool convertRows(uint32_t rows);
+    bool drawBand();
+    // The rest of the current strip or tile: missing rows blank.
+    bool finishUnit();
+    bool blankRows(uint32_t rows);
+    bool decodePiece(const uint8_t* data, uint32_t length);
+    void resetImage();
+    uint32_t unitRowsLeft() const { return m_unitExpected - m_unitDone; }
+    bool imageComplete() const;
+
+    ImageSink& m_sink;
+    TiffSettings m_settings;
+    uint32_t m_pages { 0 };
+
+    // Tag values.
+    int m_newSubfileTypeSeen { 0 };
+    uint32_t m_newSubfileType { 0 };
+    int m_subfileTypeSeen { 0 };
+    uint32_t m_subfileType { 1 };
+    uint32_t m_width { 0 }, m_length { 0 };
+    uint32_t m_bitsCount { 1 };
+    uint32_t m_bits[4] { 1, 0, 0, 0 };
+    uint32_t m_compression { 1 };
+    int m_photometricSeen { 0 };
+    uint32_t m_photometric { 0 };
+    uint32_t m_threshholding { 0 }, m_cellWidth { 0 }, m_cellLength { 0 };
+    int m_reverseBits { 0 };
+    uint32_t m_orientation { 1 };
+    int m_samplesSeen { 0 };
+    uint32_t m_samples { 1 };
+    uint32_t m_rowsPerStrip { 0 };
+    uint32_t m_xRes[2] { 0, 1 }, m_yRes[2] { 0, 1 };
+    uint32_t m_planar { 1 };
+    uint32_t m_t4Options { 0 }, m_t6Options { 0 };
+    uint32_t m_resolutionUnit { 2 };
+    uint32_t m_predictor { 1 };
+    uint32_t m_colorMapCount { 0 };
+    uint32_t m_tileWidth { 0 }, m_tileLength { 0 };
+    uint32_t m_extraSamples { 0 };
+    uint32_t m_sampleFormat { 1 };
+    uint16_t m_rotation { 0 }, m_mirror { 0 };
+
+    // Image state.
+    ColourTable m_palette {};
+    uint32_t m_paletteSize { 0 };
+    uint32_t m_colorMapReceived { 0 };
+    int m_layoutMode { 0 };
+    uint32_t m_unitColumns { 0 }, m_unitRows { 0 };
+    uint32_t m_unitExpected { 0 }, m_unitDone { 0 };
+    uint32_t m_unitBytesDecoded { 0 };
+    uint32_t m_rowsDone { 0 };      // image rows finished (strips), or rows of the current tile row
+    uint32_t m_tileColumn { 0 }, m_tileRow { 0 };
+    uint32_t m_decodedBpl { 0 };
+    std::vector<uint8_t> m_decoded;
+    uint32_t m_decodedCapacity { 0 }; // rows
+    uint32_t m_bindRows { 0 };        // rows of the current output binding
+    uint32_t m_bindTaken { 0 };       // rows of the current output binding already converted
+    std::unique_ptr<qz::ImageDescriptor> m_descriptor;
+    RasterBand m_band {};
+    uint32_t m_bandCapacity { 0 };
+    Convert m_convert { Convert::Copy1 };
+    std::unique_ptr<qz::HwSwDecompressor> m_codec;
+    int m_codecKind { 0 };
+    int m_invert { 0 };
+    int m_aborted { 1 };
+    int m_begun { 0 };
+    int m_unitStart { 1 };
+    int m_unitEnded { 0 };
+    int m_bandActive { 0 };
+    int m_placed { 0 };
+    std::vector<uint8_t> m_bitReverse;
+    std::vector<uint8_t> m_scratch;
+};
+
+} // namespace raster

@@ -1,0 +1,152 @@
+// An A0 page at 600 dpi (19,866 x 28,087 pixels) as a one-strip Group 4 TIFF, read from a
+// forward-only input in 4 KB blocks and converted band by band: pages per second, the most bytes
+// the stream held and the largest band, both bounded by the band budget, not by the page.
+#include "CcittCompressor.h"
+#include "MemorySink.h"
+#include "QuorbAutomate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr uint32_t kWidth = 19866, kHeight = 28087, kStride = (kWidth + 7) / 8;
+
+// Sparse lines and dots over a white page.
+std::vector<uint8_t> page()
+{
+    std::vector<uint8_t> data(size_t(kStride) * kHeight, 0);
+    std::minstd_rand rng(31);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = data.data() + size_t(y) * kStride;
+        if (y % 97 < 3)
+            std::fill(row + 40, row + kStride - 40, 0xFF);
+        for (int k = 0; k < 24; ++k)
+            row[rng() % kStride] |= uint8_t(rng());
+    }
+    return data;
+}
+
+void put16(std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); }
+void put32(std::vector<uint8_t>& v, uint32_t x) { put16(v, x & 0xFFFF), put16(v, x >> 16); }
+
+// Header, directory first, then the strip.
+std::vector<uint8_t> tiffOf(const std::string& strip)
+{
+    std::vector<uint8_t> f = { 'I', 'I', 42, 0 };
+    put32(f, 8);
+    const uint16_t tags[][2] = { { 256, 4 }, { 257, 4 }, { 259, 3 }, { 262, 3 }, { 273, 4 }, { 278, 4 }, { 279, 4 } };
+    const uint32_t values[] = { kWidth, kHeight, 4, 0, 8 + 2 + 7 * 12 + 4, kHeight, uint32_t(strip.size()) };
+    put16(f, 7);
+    for (int i = 0; i < 7; ++i) {
+        put16(f, tags[i][0]);
+        put16(f, tags[i][1]);
+        put32(f, 1);
+        put32(f, values[i]);
+    }
+    put32(f, 0);
+    f.insert(f.end(), strip.begin(), strip.end());
+    return f;
+}
+
+const std::vector<uint8_t>& file()
+{
+    static const std::vector<uint8_t> f = [] {
+        const std::vector<uint8_t> p = page();
+        qz::CCITTG4Compressor codec;
+        codec.initOwnBuffers({}, { kWidth, 0 });
+        std::istringstream in(std::string(p.begin(), p.end()));
+        std::ostringstream out;
+        codec.compressLines(in, out, kHeight);
+        codec.finish(&out);
+        return tiffOf(out.str());
+    }();
+    return f;
+}
+
+class BlockInput final : public QzInputStream {
+public:
+    explicit BlockInput(const std::vector<uint8_t>& d) : m_data(d) { }
+    int getByte(uint8_t& b) override
+    {
+        if (m_at >= m_data.size())
+            return 1;
+        b = m_data[m_at++];
+        return 0;
+    }
+    int32_t available(int32_t n) override
+    {
+        return m_at >= m_data.size() ? -1 : int32_t(std::min<size_t>({ size_t(n), 4092, m_data.size() - m_at }));
+    }
+    int pushBack(int32_t) override { return 1; }
+
+private:
+    const std::vector<uint8_t>& m_data;
+    size_t m_at { 0 };
+};
+
+// Bands are counted and dropped.
+class CountingSink final : public raster::ImageSink {
+public:
+    explicit CountingSink(int32_t mode)
+    {
+        HalftoneSet set {};
+        set.outputType = mode;
+        m_processor.configure(&set, nullptr, 0, 0);
+    }
+    RasterProcessor& rasterProcessor() override { return m_processor; }
+    uint8_t* allocatePlane(uint32_t bytes) override
+    {
+        largestPlane = std::max<size_t>(largestPlane, bytes);
+        return new uint8_t[bytes];
+    }
+    void freePlane(uint8_t* p) override { delete[] p; }
+    uint32_t placeImage(uint32_t, uint32_t, int32_t, int32_t, RasterBand&) override { return 0; }
+    uint32_t drawBand(RasterBand& band) override
+    {
+        rows += band.rows;
+        for (uint8_t*& p : band.planes)
+            freePlane(p), p = nullptr;
+        return 0;
+    }
+    int imageSize(int32_t, int32_t) override { return 0; }
+    int orientation(uint16_t, uint16_t) override { return 0; }
+    size_t largestPlane { 0 };
+    uint64_t rows { 0 };
+
+private:
+    RasterProcessor m_processor;
+};
+
+// Arg 0: one-bit grey output; 2: the CMYK raster processor mode.
+void BM_A0Group4Page(benchmark::State& state)
+{
+    const std::vector<uint8_t>& f = file();
+    size_t held = 0, plane = 0;
+    for (auto _ : state) {
+        BlockInput input(f);
+        CountingSink sink(int32_t(state.range(0)));
+        raster::TiffInterpreter interpreter(std::make_unique<raster::MemoryByteStream>(input), sink);
+        for (int i = 0; i < 1000000 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
+        interpreter.nextImage();
+        if (sink.rows != kHeight)
+            state.SkipWithError("rows missing");
+        held = std::max(held, interpreter.stream().peakBytes());
+        plane = std::max(plane, sink.largestPlane);
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["stream_peak_bytes"] = double(held);
+    state.counters["band_plane_bytes"] = double(plane);
+    state.counters["file_bytes"] = double(f.size());
+    state.counters["max_rss_kb"] = double(usage.ru_maxrss);
+}
+BENCHMARK(BM_A0Group4Page)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

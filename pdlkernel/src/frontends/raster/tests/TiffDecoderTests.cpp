@@ -1,0 +1,317 @@
+// The directory walker over small hand-made files: entry decoding, value conversions, the tag
+// table, strip batches, resolution checks, and files that end or loop early.
+#include "RasterTestSupport.h"
+#include "TiffDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace raster;
+
+struct Entry {
+    uint16_t tag, type;
+    uint32_t count;
+    std::vector<uint8_t> value; // little-endian bytes
+    int64_t at { -1 };          // a value offset of its own choosing (not stored)
+};
+
+std::vector<uint8_t> le32(uint32_t v) { return { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) }; }
+std::vector<uint8_t> le16(uint32_t v) { return { uint8_t(v), uint8_t(v >> 8) }; }
+Entry longs(uint16_t tag, std::vector<uint32_t> values)
+{
+    Entry e { tag, 4, uint32_t(values.size()), {} };
+    for (uint32_t v : values)
+        for (uint8_t b : le32(v))
+            e.value.push_back(b);
+    return e;
+}
+Entry shortValue(uint16_t tag, uint32_t v) { return { tag, 3, 1, le16(v) }; }
+
+// A little-endian file: header, then the data, then one directory and its values.
+std::vector<uint8_t> tiff(const std::vector<uint8_t>& data, const std::vector<Entry>& entries, uint32_t next = 0,
+    uint32_t declaredCount = 0xFFFFFFFF)
+{
+    std::vector<uint8_t> out = { 'I', 'I', 42, 0 };
+    const uint32_t ifd = 8 + uint32_t(data.size());
+    for (uint8_t b : le32(ifd))
+        out.push_back(b);
+    out.insert(out.end(), data.begin(), data.end());
+    for (uint8_t b : le16(declaredCount == 0xFFFFFFFF ? uint32_t(entries.size()) : declaredCount))
+        out.push_back(b);
+    uint32_t valuesAt = ifd + 2 + 12 * uint32_t(entries.size()) + 4;
+    std::vector<uint8_t> values;
+    for (const Entry& e : entries) {
+        for (uint8_t b : le16(e.tag))
+            out.push_back(b);
+        for (uint8_t b : le16(e.type))
+            out.push_back(b);
+        for (uint8_t b : le32(e.count))
+            out.push_back(b);
+        if (e.at >= 0) {
+            for (uint8_t b : le32(uint32_t(e.at)))
+                out.push_back(b);
+        } else if (e.value.size() <= 4) {
+            std::vector<uint8_t> v = e.value;
+            v.resize(4, 0);
+            out.insert(out.end(), v.begin(), v.end());
+        } else {
+            for (uint8_t b : le32(valuesAt + uint32_t(values.size())))
+                out.push_back(b);
+            values.insert(values.end(), e.value.begin(), e.value.end());
+        }
+    }
+    for (uint8_t b : le32(next))
+        out.push_back(b);
+    out.insert(out.end(), values.begin(), values.end());
+    return out;
+}
+
+struct Bytes {
+    std::vector<uint8_t> held;
+};
+
+// Writes down every operation the decoder calls.
+class Recorder final : private Bytes, public TiffDecoder {
+public:
+    explicit Recorder(const std::vector<uint8_t>& bytes)
+        : Bytes { bytes }
+        , TiffDecoder(std::make_unique<BufferByteStream>(held.data(), held.size()))
+    {
+    }
+    std::string runAll()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const uint32_t s = run();
+            all |= s;
+            if (s & (tiffstatus::kMoreData | tiffstatus::kNotTiff))
+                break;
+        }
+        return log.str();
+    }
+    std::ostringstream log;
+    uint32_t all { 0 };
+    uint32_t expected { 0 };
+
+protected:
+    void imageWidth(uint32_t v) override { log << "width " << v << ";"; }
+    void imageLength(uint32_t v) override { log << "length " << v << ";"; }
+    void bitsPerSample(const uint32_t* v, uint32_t n) override
+    {
+        log << "bits";
+        for (uint32_t i = 0; i < n; ++i)
+            log << " " << v[i];
+        log << ";";
+    }
+    void compression(uint32_t v) override { log << "compression " << v << ";"; }
+    void rowsPerStrip(uint32_t v) override { log << "rows " << v << ";"; }
+    void tileWidth(uint32_t v) override { log << "tw " << v << ";"; }
+    void tileLength(uint32_t v) override { log << "tl " << v << ";"; }
+    void xResolution(uint32_t n, uint32_t d) override { log << "x " << n << "/" << d << ";"; }
+    void yResolution(uint32_t n, uint32_t d) override { log << "y " << n << "/" << d << ";"; }
+    void model(const char* t) override { log << "model " << t << ";"; }
+    int checkImage() override { return log << "check;", 1; }
+    int beginImage() override { return log << "begin;", 1; }
+    int imageData(const uint8_t* d, uint32_t n, uint32_t remaining) override
+    {
+        log << "data";
+        for (uint32_t i = 0; i < n; ++i)
+            log << " " << int(d[i]);
+        log << " /" << remaining << ";";
+        return 1;
+    }
+    int endImage(int skipped) override { return log << "end " << skipped << ";", 0; }
+    uint32_t expectedImageSize() override { return expected; }
+};
+
+TEST(TiffValues, ConversionsOfTheFirstValue)
+{
+    struct Case {
+        uint16_t type;
+        std::vector<uint8_t> bytes;
+        bool little;
+        bool read;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        { 3, { 0xFF, 0xFF }, false, true, 65535 },
+        { 8, { 0xFF, 0xFF }, false, true, 0 },          // negative SSHORT
+        { 5, { 0, 0, 0, 7, 0, 0, 0, 2 }, false, true, 4 }, // 7/2 rounds to 4
+        { 5, { 5, 0, 0, 0, 0, 0, 0, 0 }, true, true, 5 }, // denominator 0 counts as 1
+        { 10, { 0xD4, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }, true, true, 300 }, // -300/-1
+        { 10, { 0xD4, 0xFE, 0xFF, 0xFF, 1, 0, 0, 0 }, true, true, 0 },                // -300/1
+        { 6, { 0x80 }, true, true, 0 },
+        { 2, { 'A', 0 }, true, false, 0 },
+        { 11, { 0, 0, 0x80, 0x3F }, true, false, 0 },
+    };
+    for (const Case& c : cases) {
+        TiffEntry e;
+        e.type = c.type;
+        e.count = 1;
+        e.value = c.bytes.data();
+        uint32_t v = 12345;
+        EXPECT_EQ(TiffDecoder::readValue(e, c.little, v), c.read) << c.type;
+        if (c.read) {
+            EXPECT_EQ(v, c.value) << c.type;
+        }
+    }
+    const std::vector<uint8_t> negBoth = { 0xD4, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    const std::vector<uint8_t> mixed = { 0x2C, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF };
+    const std::vector<uint8_t> plain = { 0x2C, 0x01, 0, 0, 1, 0, 0, 0 };
+    const std::pair<const std::vector<uint8_t>*, std::pair<uint16_t, std::pair<uint32_t, uint32_t>>> pairs[] = {
+        { &plain, { 5, { 300, 1 } } }, { &negBoth, { 10, { 300, 1 } } }, { &mixed, { 10, { 0, 1 } } } };
+    for (const auto& [bytes, expect] : pairs) {
+        TiffEntry e;
+        e.type = expect.first;
+        e.count = 1;
+        e.value = bytes->data();
+        uint32_t n = 9, d = 9;
+        ASSERT_TRUE(TiffDecoder::readRational(e, 1, n, d));
+        EXPECT_EQ(std::make_pair(n, d), expect.second);
+    }
+    EXPECT_EQ(tiffTypeSize(12), 8u);
+    EXPECT_EQ(tiffTypeSize(13), 0u);
+}
+
+TEST(TiffValues, TagTable)
+{
+    EXPECT_EQ(TiffDecoder::handlerFor(300, false), &TiffDecoder::hSkip);
+    EXPECT_EQ(TiffDecoder::handlerFor(50222, false), &TiffDecoder::hSkip);
+    EXPECT_EQ(TiffDecoder::handlerFor(33466, false), &TiffDecoder::hSkip);
+    EXPECT_EQ(TiffDecoder::handlerFor(33466, true), &TiffDecoder::hValue);
+    EXPECT_EQ(TiffDecoder::handlerFor(273, false), &TiffDecoder::hStripLocation);
+    EXPECT_EQ(TiffDecoder::handlerFor(325, false), &TiffDecoder::hTileLocation);
+    EXPECT_EQ(TiffDecoder::handlerFor(50220, false), &TiffDecoder::hText);
+    EXPECT_EQ(TiffDecoder::handlerFor(258, false), &TiffDecoder::hBits);
+}
+
+TEST(TiffDirectory, EntriesAndLayout)
+{
+    const std::vector<uint8_t> data = { 1, 2, 3 };
+    const auto file = tiff(data,
+        {
+            { 256, 13, 1, le32(5) },          // type 13: skipped
+            { 256, 2, 2, { '9', 0 } },        // ASCII width: nothing
+            { 256, 3, 0, le16(5) },           // count 0: skipped
+            shortValue(256, 7),
+            shortValue(257, 2),
+            { 258, 3, 8, { 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0 } }, // 8 values: 4 notified
+            { 272, 2, 15, { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 0 } },
+            longs(322, { 16 }),               // tiles first
+            longs(273, { 8 }),                // strip tags are then ignored
+            longs(278, { 1 }),
+            longs(324, { 8 }),
+            longs(325, { 3 }),
+            shortValue(323, 16),
+        });
+    Recorder r(file);
+    EXPECT_EQ(r.runAll(), "width 7;length 2;bits 1 2 3 4;model abcdefghij;tw 16;tl 16;check;begin;data 1 2 3 /3;end 0;");
+    EXPECT_TRUE(r.all & tiffstatus::kFileEnded);
+}
+
+TEST(TiffDirectory, SharedResolutionIsReadOnceAndResolutionInsideDataIsDropped)
+{
+    // Both rationals at one offset: the strip data holds 300/1 at offset 9, past the strip's byte.
+    const std::vector<uint8_t> data = { 9, 44, 1, 0, 0, 1, 0, 0, 0 };
+    const std::vector<Entry> base = { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }) };
+    auto shared = base;
+    shared.push_back(longs(279, { 1 }));
+    shared.push_back({ 282, 5, 1, {}, 9 });
+    shared.push_back({ 283, 5, 1, {}, 9 });
+    Recorder r(tiff(data, shared));
+    EXPECT_EQ(r.runAll(), "width 1;length 1;x 300/1;y 300/1;check;begin;data 9 /1;end 0;");
+
+    // The same values inside the strip's bytes are not trusted.
+    auto inside = base;
+    inside.push_back(longs(279, { 9 }));
+    inside.push_back({ 282, 5, 1, {}, 9 });
+    inside.push_back({ 283, 5, 1, {}, 9 });
+    Recorder r2(tiff(data, inside));
+    EXPECT_EQ(r2.runAll(), "width 1;length 1;x 300/1;y 300/1;check;x 0/1;y 0/1;begin;data 9 44 1 0 0 1 0 0 0 /9;end 0;");
+}
+
+TEST(TiffDirectory, StripsAreDeliveredInBatches)
+{
+    std::vector<uint8_t> data(100);
+    std::vector<uint32_t> offsets, counts;
+    for (uint32_t i = 0; i < 100; ++i) {
+        data[i] = uint8_t(i);
+        offsets.push_back(8 + i);
+        counts.push_back(1);
+    }
+    const auto file = tiff(data, { shortValue(256, 8), shortValue(257, 100), longs(273, offsets), longs(279, counts) });
+    Recorder r(file);
+    const std::string log = r.runAll();
+    std::string expected = "width 8;length 100;check;begin;";
+    for (int i = 0; i < 100; ++i)
+        expected += "data " + std::to_string(i) + " /1;";
+    EXPECT_EQ(log, expected + "end 0;");
+}
+
+TEST(TiffDirectory, FilesThatEndEarly)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* log;
+    };
+    const std::vector<Entry> one = { shortValue(256, 1), shortValue(257, 1), longs(273, { 8 }), longs(279, { 1 }) };
+    std::vector<uint8_t> looped = tiff({ 5 }, one, 9); // the next directory is this one again
+    const Case cases[] = {
+        { "two entries", tiff({ 5 }, { shortValue(256, 1), shortValue(257, 1) }), "" },
+        { "3000 entries", tiff({ 5 }, one, 0, 3000), "" },
+        { "loop", looped, "width 1;length 1;check;begin;data 5 /1;end 0;" },
+        { "not tiff", { 'P', '4', ' ', '1', ' ', '1', 10, 0 }, "" },
+    };
+    for (const Case& c : cases) {
+        Recorder r(c.bytes);
+        EXPECT_EQ(r.runAll(), c.log) << c.name;
+        if (std::string(c.name) == "not tiff")
+            EXPECT_TRUE(r.all & tiffstatus::kNotTiff);
+        else
+            EXPECT_TRUE(r.all & tiffstatus::kFileEnded) << c.name;
+    }
+}
+
+TEST(TiffDirectory, VariantHeaderReadsGroup4Tiles)
+{
+    auto file = tiff({ 1, 2 }, { shortValue(256, 1), shortValue(257, 1), longs(273, { 8, 9 }), longs(279, { 1, 1 }),
+                                   shortValue(33466, 3) });
+    file[2] = 'N', file[3] = '3';
+    Recorder r(file);
+    EXPECT_EQ(r.runAll(), "compression 4;width 1;length 1;compression 3;tw 512;tl 512;check;begin;data 1 /1;data 2 /1;end 0;");
+}
+
+TEST(ByteStreams, ReadsAcrossBlocksAndKeepsWhatIsNeeded)
+{
+    std::vector<uint8_t> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    rtest::ChunkedInput input(bytes, 1000);
+    MemoryByteStream stream(input);
+    const uint8_t* p = nullptr;
+    // Not there yet: no flag but "not arrived".
+    for (int i = 0; i < 100 && !p; ++i)
+        p = stream.readBytes(8186, 12);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(std::equal(p, p + 12, bytes.begin() + 8186));
+    // An offset before the origin is gone after rebasing.
+    ASSERT_TRUE(stream.setOrigin(9000));
+    p = nullptr;
+    for (int i = 0; i < 100 && !p; ++i)
+        p = stream.readBytes(0, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], bytes[9000]);
+    // Bytes before the origin are gone.
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    EXPECT_FALSE(stream.getBlock(uint64_t(0) - 1, data, length));
+    stream.releaseBefore(7000);
+    EXPECT_TRUE(stream.getBlock(0, data, length));
+    EXPECT_EQ(data[0], bytes[9000]);
+    EXPECT_LE(stream.heldBytes(), size_t(12000));
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+// TIFF files written by libtiff's and ImageMagick's tools decode to what those tools read from
+// them: bilevel pages bit for bit, contone rows byte for byte.
+#include "RasterTestSupport.h"
+#include "TiffTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using namespace rtest;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWidth = 301, kHeight = 157;
+
+class TiffImages : public ::testing::Test {
+protected:
+    // The bilevel source page (WhiteIsZero: a set bit is black).
+    std::vector<uint8_t> source = pktest::bilevelPage(kWidth, kHeight, 11);
+
+    fs::path bilevelFile()
+    {
+        const fs::path path = root.path() / "src.tif";
+        if (!fs::exists(path)) {
+            pktest::TiffImage image;
+            image.width = kWidth;
+            image.height = kHeight;
+            image.data = source;
+            pktest::writeTiff(path.string(), image);
+        }
+        return path;
+    }
+    fs::path tiffcp(const std::string& options, const std::string& name)
+    {
+        const fs::path out = root.path() / name;
+        sh("tiffcp " + options + " " + q(bilevelFile()) + " " + q(out));
+        return out;
+    }
+    // An 8-bit RGB picture of smooth and noisy parts.
+    fs::path rgbFile()
+    {
+        const fs::path path = root.path() / "rgb.tif";
+        if (!fs::exists(path))
+            sh("convert -seed 7 -size 97x61 plasma:red-blue -depth 8 -compress none " + q(path));
+        return path;
+    }
+
+    plat::test::TempRoot root;
+};
+
+// tiffset sets one tag per call: "-s 282 300 -s 274 6" becomes two calls.
+void setTags(const std::string& tags, const fs::path& file)
+{
+    size_t at = 0;
+    while ((at = tags.find("-s ", at)) != std::string::npos) {
+        const size_t next = tags.find(" -s ", at + 3);
+        sh("tiffset " + tags.substr(at, next == std::string::npos ? std::string::npos : next - at) + " " + q(file) + " >/dev/null");
+        at = next == std::string::npos ? tags.size() : next + 1;
+    }
+}
+
+// The first page's 1-bit plane against the source.
+void expectSource(const raster::MemorySink& sink, const std::vector<uint8_t>& source, const std::string& what)
+{
+    ASSERT_EQ(sink.pages.size(), 1u) << what;
+    const raster::MemoryPage& page = sink.pages[0];
+    ASSERT_EQ(page.pixelType, 2u) << what;
+    ASSERT_EQ(page.width, kWidth) << what;
+    ASSERT_EQ(page.length, kHeight) << what;
+    EXPECT_TRUE(page.planes[0] == source) << what;
+}
+
+struct Layout {
+    const char* name;
+    const char* options;
+};
+
+const Layout kLayouts[] = {
+    { "none", "-c none" },
+    { "none_rows", "-c none -r 1" },
+    { "g3_1d", "-c g3:1d -r 16" },
+    { "g3_2d_fill", "-c g3:2d:fill -r 40" },
+    { "g4", "-c g4" },
+    { "g4_tiles", "-c g4 -t -w 64 -l 48" },
+    { "lzw", "-c lzw -r 9" },
+    { "packbits_tiles", "-c packbits -t -w 128 -l 16" },
+    { "big_endian_g4", "-B -c g4 -r 20" },
+    { "little_endian_lzw", "-L -c lzw" },
+    { "lsb2msb_g3", "-f lsb2msb -c g3:2d -r 30" },
+    { "lsb2msb_none", "-f lsb2msb -c none -r 25" },
+};
+
+// Every layout and coding, whole and in small blocks (the decoder resumes where data ran out).
+TEST_F(TiffImages, BilevelPagesEqualTheSource)
+{
+    for (const Layout& l : kLayouts) {
+        const auto bytes = readBytes(tiffcp(l.options, std::string(l.name) + ".tif").string());
+        for (size_t chunk : { size_t(0), size_t(13), size_t(1000) }) {
+            raster::MemorySink sink;
+            const uint32_t status = runChunked(bytes, chunk, sink);
+            EXPECT_EQ(status & (raster::tiffstatus::kRejected | raster::tiffstatus::kDecodeError), 0u) << l.name;
+            expectSource(sink, source, std::string(l.name) + " chunk " + std::to_string(chunk));
+            EXPECT_EQ(sink.planesLive, 0) << l.name;
+        }
+    }
+}
+
+// A large file whose directory comes first is read with the bytes held bounded by the keep
+// limit, not by the file.
+TEST_F(TiffImages, LargeFilesAreNotHeldWhole)
+{
+    pktest::TiffImage image;
+    image.width = 4000;
+    image.height = 2000;
+    image.data = pktest::bilevelPage(image.width, image.height, 4);
+    const fs::path big = root.path() / "big.tif";
+    pktest::writeTiff(big.string(), image);
+    raster::MemorySink sink;
+    size_t peak = 0;
+    runChunked(readBytes(big.string()), 4092, sink, {}, 64 * 1024, &peak);
+    ASSERT_EQ(sink.pages.size(), 1u);
+    EXPECT_TRUE(sink.pages[0].planes[0] == image.data);
+    EXPECT_LT(peak, size_t(96 * 1024));
+}
+
+TEST_F(TiffImages, BlackIsZeroBilevelFollowsThePhotometricSetting)
+{
+    const fs::path g4 = tiffcp("-c g4", "g4.tif");
+    sh("tiffset -s 262 1 " + q(g4));
+    const fs::path plain = tiffcp("-c none", "plain.tif");
+    sh("tiffset -s 262 1 " + q(plain));
+    std::vector<uint8_t> inverted = source;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < (kWidth + 7) / 8; ++x) {
+            uint8_t& b = inverted[y * ((kWidth + 7) / 8) + x];
+            b = uint8_t(~b);
+            if (x == kWidth / 8)
+                b &= uint8_t(0xFF << (8 - kWidth % 8));
+        }
+    struct Case {
+        fs::path file;
+        int setting;
+        bool invert;
+    };
+    // Setting 0 reads CCITT BlackIsZero as WhiteIsZero; 1 as given; 2 every BlackIsZero image.
+    const Case cases[] = { { g4, 0, false }, { g4, 1, true }, { plain, 0, true }, { plain, 2, false } };
+    for (const Case& c : cases) {
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.photometricSetting = c.setting;
+        runChunked(readBytes(c.file.string()), 0, sink, settings);
+        expectSource(sink, c.invert ? inverted : source, c.file.filename().string() + " setting " + std::to_string(c.setting));
+    }
+}
+
+TEST_F(TiffImages, MultiPageFilesAndTwoFilesInOneSection)
+{
+    const fs::path a = tiffcp("-c g4", "a.tif");
+    const fs::path b = tiffcp("-c lzw -r 8 -B", "b.tif");
+    const fs::path both = root.path() / "both.tif";
+    sh("tiffcp " + q(a) + " " + q(b) + " " + q(both));
+    std::vector<uint8_t> section = readBytes(both.string());
+    // A second file directly after the first, in the other byte order.
+    const auto second = readBytes(b.string());
+    section.insert(section.end(), second.begin(), second.end());
+    for (size_t chunk : { size_t(0), size_t(777) }) {
+        raster::MemorySink sink;
+        runChunked(section, chunk, sink);
+        ASSERT_EQ(sink.pages.size(), 3u) << chunk;
+        for (const raster::MemoryPage& page : sink.pages)
+            EXPECT_TRUE(page.planes[0] == source) << chunk;
+    }
+}
+
+// An index pass collects one record per page without drawing; the host then selects a page by
+// its directory's offset and printing starts there.
+TEST_F(TiffImages, IndexPassAndPageSelection)
+{
+    pktest::TiffImage second;
+    second.width = 64;
+    second.height = 40;
+    second.data = pktest::bilevelPage(64, 40, 12);
+    const fs::path b = root.path() / "second.tif";
+    pktest::writeTiff(b.string(), second);
+    setTags("-s 282 150 -s 283 100", b);
+    const fs::path a = tiffcp("-c g4", "first.tif");
+    const fs::path multi = root.path() / "multi.tif";
+    sh("tiffcp " + q(a) + " " + q(b) + " " + q(multi));
+    const auto bytes = readBytes(multi.string());
+    auto runAll = [&](raster::MemorySink& sink, int64_t ifd) {
+        raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        if (ifd >= 0)
+            interpreter.requestIfd(uint32_t(ifd));
+        for (int i = 0; i < 100 && !(interpreter.run() & raster::tiffstatus::kMoreData); ++i) { }
+    };
+    raster::MemorySink index;
+    index.indexPass = true;
+    runAll(index, -1);
+    EXPECT_TRUE(index.pages.empty());
+    ASSERT_EQ(index.records.size(), 2u);
+    EXPECT_EQ(index.records[0][2], kWidth);
+    EXPECT_EQ(index.records[0][3], kHeight);
+    EXPECT_EQ(index.records[1][2], 64u);
+    EXPECT_EQ(index.records[1][3], 40u);
+    float y = 0, x = 0;
+    std::memcpy(&y, &index.records[1][4], 4);
+    std::memcpy(&x, &index.records[1][5], 4);
+    EXPECT_EQ(y, 100.0f);
+    EXPECT_EQ(x, 150.0f);
+    EXPECT_NE(index.records[0][0], index.records[1][0]);
+
+    raster::MemorySink selected;
+    runAll(selected, index.records[1][0]);
+    ASSERT_EQ(selected.pages.size(), 1u);
+    EXPECT_TRUE(selected.pages[0].planes[0] == second.data);
+}
+
+// 8-bit grey rows, no dithering: the ink is the complement of what ImageMagick reads.
+TEST_F(TiffImages, GreyRowsEqualImageMagick)
+{
+    const fs::path grey = root.path() / "grey.tif";
+    sh("convert " + q(rgbFile()) + " -colorspace Gray -depth 8 -compress none " + q(grey));
+    const std::string reference = sh("convert " + q(grey) + " gray:-");
+    for (const char* options : { "-c none", "-c lzw:2 -r 5", "-c packbits -t -w 32 -l 16", "-B -c lzw -r 3" }) {
+        const fs::path coded = root.path() / "coded.tif";
+        sh(std::string("tiffcp ") + options + " " + q(grey) + " " + q(coded));
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.dither = 0;
+        runChunked(readBytes(coded.string()), 501, sink, settings);
+        ASSERT_EQ(sink.pages.size(), 1u) << options;
+        const raster::MemoryPage& page = sink.pages[0];
+        ASSERT_EQ(page.pixelType, 1u);
+        std::string grey8(page.planes[0].size(), '\0');
+        for (size_t i = 0; i < grey8.size(); ++i)
+            grey8[i] = char(255 - page.planes[0][i]);
+        EXPECT_TRUE(grey8 == reference) << options;
+    }
+}
+
+// Colour rows in CMY (no dithering) are the complement of the RGBA rows tiff2rgba reads; CMYK
+// rows in CMYK mode are the samples ImageMagick reads.
+TEST_F(TiffImages, ColourRowsEqualTheReferenceTools)
+{
+    struct Case {
+        const char* name;
+        const char* make; // convert options from the RGB picture
+        const char* tiffcp;
+    };
+    const Case cases[] = {
+        { "rgb", "", "-c none" },
+        { "rgb_lzw2_big", "", "-B -c lzw:2 -r 7" },
+        { "rgb16", "-depth 16", "-c none" },
+        { "rgb16_big", "-depth 16", "-B -c lzw -r 10" },
+        { "palette8", "-colors 200 -type Palette", "-c none" },
+        { "palette4_tiles", "-colors 12 -type Palette -depth 4", "-c packbits -t -w 32 -l 32" },
+    };
+    for (const Case& c : cases) {
+        const fs::path made = root.path() / (std::string(c.name) + "_made.tif");
+        const fs::path coded = root.path() / (std::string(c.name) + ".tif");
+        const fs::path rgba = root.path() / (std::string(c.name) + "_rgba.tif");
+        sh("convert " + q(rgbFile()) + " " + c.make + " -compress none " + q(made));
+        sh(std::string("tiffcp ") + c.tiffcp + " " + q(made) + " " + q(coded));
+        sh("tiff2rgba -c none " + q(coded) + " " + q(rgba));
+        std::vector<uint8_t> reference;
+        for (const auto& piece : pktest::readTiff(rgba.string()).pieces)
+            reference.insert(reference.end(), piece.begin(), piece.end());
+        raster::MemorySink sink(1);
+        raster::TiffSettings settings;
+        settings.dither = 0;
+        runChunked(readBytes(coded.string()), 333, sink, settings);
+        ASSERT_EQ(sink.pages.size(), 1u) << c.name;
+        const raster::MemoryPage& page = sink.pages[0];
+        ASSERT_EQ(page.pixelType, 0u) << c.name;
+        ASSERT_EQ(reference.size(), size_t(page.width) * page.length * 4) << c.name;
+        size_t differences = 0, first = 0;
+        for (size_t i = 0; i < size_t(page.width) * page.length; ++i)
+            for (int k = 0; k < 3; ++k)
+                if (uint8_t(255 - page.planes[size_t(k)][i]) != reference[4 * i + size_t(k)] && !differences++)
+                    first = i;
+        EXPECT_EQ(differences, 0u) << c.name << " first at pixel " << first;
+    }
+    const fs::path cmyk = root.path() / "cmyk.tif";
+    sh("convert " + q(rgbFile()) + " -colorspace CMYK -depth 8 -compress lzw " + q(cmyk));
+    const std::string reference = sh("convert " + q(cmyk) + " -depth 8 cmyk:-");
+    raster::MemorySink sink(2);
+    raster::TiffSettings settings;
+    settings.dither = 0;
+    runChunked(readBytes(cmyk.string()), 0, sink, settings);
+    ASSERT_EQ(sink.pages.size(), 1u);
+    const raster::MemoryPage& page = sink.pages[0];
+    ASSERT_EQ(page.pixelType, 5u);
+    std::string interleaved(reference.size(), '\0');
+    for (size_t i = 0; i < size_t(page.width) * page.length && 4 * i + 3 < interleaved.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            interleaved[4 * i + size_t(k)] = char(page.planes[size_t(k)][i]);
+    EXPECT_TRUE(interleaved == reference);
+}
+
+// Bands hold as many rows as the budget allows, in multiples of 8; a row beyond the budget
+// refuses the image.
+TEST_F(TiffImages, BandsFollowTheBudget)
+{
+    const fs::path wide = root.path() / "wide.tif";
+    sh("convert -size 2000x37 gradient:red-blue -depth 8 -compress none " + q(wide));
+    const auto bytes = readBytes(wide.string());
+    struct Case {
+        uint32_t budget;
+        uint32_t bands;
+        uint32_t error;
+    };
+    // 2,000 bytes per grey row: 32,000 gives bands of 16 rows (16, 16, 5); 9,000 of 4 rows.
+    for (const Case& c : { Case { 32000, 3, 0 }, Case { 9000, 10, 0 }, Case { 1000, 0, raster::tifferror::kRowTooLarge } }) {
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.dither = 0;
+        settings.bandBudget = c.budget;
+        uint32_t errors = 0;
+        raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.settings() = settings;
+        for (int i = 0; i < 100; ++i) {
+            const uint32_t s = interpreter.run();
+            errors |= interpreter.errors();
+            if (s & raster::tiffstatus::kMoreData)
+                break;
+        }
+        EXPECT_EQ(errors, c.error) << c.budget;
+        EXPECT_EQ(sink.pages.empty() ? 0u : sink.pages[0].bands, c.bands) << c.budget;
+    }
+}
+
+// Resolution and orientation written with tiffset reach the scale factors, the size message and
+// the orientation codes.
+TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
+{
+    struct Case {
+        const char* tags;
+        int support;
+        float factor;
+        uint16_t rotation, mirror;
+    };
+    const Case cases[] = {
+        { "-s 282 300 -s 283 300 -s 296 2", 0, 2.0f, 0, 0 },
+        { "-s 282 118 -s 283 118 -s 296 3", 0, 600.0f / 118.0f / 2.54f, 0, 0 },
+        { "-s 282 600 -s 283 600 -s 274 6", 1, 1.0f, 3, 0 },
+        { "-s 282 600 -s 283 600 -s 274 2", 1, 1.0f, 2, 63 },
+        { "-s 282 600 -s 283 600 -s 274 6", 0, 1.0f, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        const fs::path f = tiffcp("-c g4", "res.tif");
+        setTags(c.tags, f);
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.deviceX = settings.deviceY = 600;
+        settings.supportOrientation = c.support;
+        runChunked(readBytes(f.string()), 0, sink, settings);
+        ASSERT_EQ(sink.pages.size(), 1u) << c.tags;
+        ASSERT_EQ(sink.sizes.size(), 1u) << c.tags;
+        const bool turned = c.rotation == 1 || c.rotation == 3;
+        const int32_t l = int32_t(std::ceil(kHeight * c.factor)), w = int32_t(std::ceil(kWidth * c.factor));
+        EXPECT_EQ(sink.sizes[0], std::make_pair(turned ? w : l, turned ? l : w)) << c.tags;
+        EXPECT_EQ(sink.pages[0].x1, int32_t(std::lround(kWidth * c.factor))) << c.tags;
+        const std::vector<std::pair<uint16_t, uint16_t>> turns
+            = (c.rotation || c.mirror) ? std::vector<std::pair<uint16_t, uint16_t>> { { c.rotation, c.mirror } }
+                                       : std::vector<std::pair<uint16_t, uint16_t>> {};
+        EXPECT_EQ(sink.orientations, turns) << c.tags;
+        // The pixels are not turned here: the host applies the orientation.
+        EXPECT_TRUE(sink.pages[0].planes[0] == source) << c.tags;
+    }
+}
+
+// Codings and layouts that are not printed are refused with the error that says why, and the
+// next page of the file still prints.
+TEST_F(TiffImages, RefusedImagesReportTheirCause)
+{
+    struct Case {
+        const char* options;
+        const char* tags;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        { "-c zip", "", raster::tifferror::kUnsupported },
+        { "-c none", "-s 284 2", raster::tifferror::kUnsupported },
+        { "-c none", "-s 262 3", raster::tifferror::kInvalid }, // palette without a colour map
+        { "-c none", "-s 262 2", raster::tifferror::kCombination },
+    };
+    for (const Case& c : cases) {
+        const fs::path bad = tiffcp(c.options, "bad.tif");
+        setTags(c.tags, bad);
+        // The refused file, then a good one in the same section.
+        auto bytes = readBytes(bad.string());
+        const auto good = readBytes(tiffcp("-c g4", "good.tif").string());
+        bytes.insert(bytes.end(), good.begin(), good.end());
+        raster::MemorySink sink;
+        uint32_t errors = 0;
+        {
+            raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+            for (int i = 0; i < 100; ++i) {
+                const uint32_t s = interpreter.run();
+                errors |= interpreter.errors();
+                if (s & raster::tiffstatus::kMoreData)
+                    break;
+            }
+        }
+        EXPECT_EQ(errors, c.error) << c.options << " " << c.tags;
+        ASSERT_EQ(sink.pages.size(), 1u) << c.options << " " << c.tags;
+        EXPECT_TRUE(sink.pages[0].planes[0] == source);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A fixed run of the fuzz entry over mutated files of several codings: no crash, no leak, no
+// endless loop (the libFuzzer target explores further).
+TEST_F(TiffImages, FuzzSmoke)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const char* options : { "-c g4 -t -w 32 -l 32", "-c lzw -r 5 -B", "-c g3:2d -r 50", "-c packbits -r 3" })
+        seeds.push_back(readBytes(tiffcp(options, "seed.tif").string()));
+    const fs::path palette = root.path() / "palette.tif";
+    sh("convert " + q(rgbFile()) + " -colors 16 -type Palette -compress none " + q(palette));
+    seeds.push_back(readBytes(palette.string()));
+    std::mt19937 rng(1234);
+    for (const auto& seed : seeds) {
+        raster::fuzzTiff(seed.data(), seed.size());
+        for (int round = 0; round < 150; ++round) {
+            std::vector<uint8_t> m = seed;
+            const int edits = 1 + int(rng() % 6);
+            for (int e = 0; e < edits; ++e) {
+                const size_t at = rng() % m.size();
+                switch (rng() % 4) {
+                case 0: m[at] ^= uint8_t(1u << (rng() % 8)); break;
+                case 1: m[at] = uint8_t(rng()); break;
+                case 2: m.resize(std::max<size_t>(at, 1)); break;
+                default: m[at] = 0xFF; break;
+                }
+            }
+            raster::fuzzTiff(m.data(), m.size());
+        }
+    }
+}
+
+} // namespace
