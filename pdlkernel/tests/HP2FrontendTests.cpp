@@ -14,8 +14,15 @@
 
 namespace {
 
-class Recorder final : public HP2Graphics, public HP2LabelDrawer, public HP2PageEvents {
+class Recorder final : public HP2Graphics, public HP2PageEvents {
 public:
+    // One plotter unit is one pixel on a media of 1000 x 2000.
+    uint32_t pixelSize(float& x, float& y) override { return x = y = 0.025f, 0; }
+    uint32_t defaultLimits(float (&r)[4]) override
+    {
+        r[0] = r[1] = 0, r[2] = 1000, r[3] = 2000;
+        return 0;
+    }
     uint32_t pageEnded() override { return log << "page ", 0x100; }
     uint32_t pageBoundary(uint32_t) override { return 0; }
     uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer* text) override
@@ -29,8 +36,17 @@ public:
         return 0x100;
     }
     std::ostringstream log;
-    void moveTo(float x, float y) override { log << "M" << x << "," << y << " "; }
-    void lineTo(float x, float y) override { log << "L" << x << "," << y << " "; }
+    float px { 0 }, py { 0 };
+    void moveTo(float x, float y) override
+    {
+        px = x, py = y;
+        log << "M" << x << "," << y << " ";
+    }
+    void lineTo(float x, float y) override
+    {
+        px = x, py = y;
+        log << "L" << x << "," << y << " ";
+    }
     void circle(float x, float y, float r) override { log << "C" << x << "," << y << "," << r << " "; }
     void arc(float x, float y, float s, float c, float ex, float ey) override
     {
@@ -53,7 +69,7 @@ public:
     {
         log << "K" << p << "," << int(r) << "," << int(g) << "," << int(b) << " ";
     }
-    void lineType(int t, float l) override { log << "T" << t << "," << l << " "; }
+    void lineType(int t, float l, const float*, int) override { log << "T" << t << "," << l << " "; }
     void pageAdvance() override { log << "G "; }
     void rasterBegin() override { log << "rb "; }
     void rasterRow(int m, const uint8_t* d, size_t n) override
@@ -61,11 +77,28 @@ public:
         log << "row" << m << ":" << std::string(reinterpret_cast<const char*>(d), n) << " ";
     }
     void rasterEnd() override { log << "re "; }
-    uint32_t drawLabel(const char* t, size_t n, bool, float x, float y) override
+    void setPlotterMatrix(const float (&)[6]) override { }
+    void setFont(const HPFontRecord& f) override { font = f; }
+    void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
+    uint32_t drawLabel(const char* t, size_t n) override
     {
-        log << "LB" << x << "," << y << ":" << std::string(t, n) << " ";
+        log << "LB" << px << "," << py << ":" << std::string(t, n) << " ";
         return 0;
     }
+    void resetLabelMetrics() override { }
+    void measureLabel(const char*, size_t) override { }
+    float maxLineWidth() override { return 0; }
+    void saveLabelStart() override { }
+    void moveLabelStart(float, float) override { }
+    void moveRelative(float dx, float dy) override
+    {
+        if (dx != 0 || dy != 0)
+            log << "m" << dx << "," << dy << " ";
+        px += dx, py += dy;
+    }
+    void currentPoint(float& x, float& y) override { x = px, y = py; }
+    HPFontRecord font;
+    HPLabelLayout layout;
 };
 
 class Stream final : public QzInputStream {
@@ -95,9 +128,9 @@ struct Outcome {
 Outcome run(const std::string& input, size_t block = 0)
 {
     Recorder rec;
-    HP2Interpreter interp(rec, &rec);
+    HP2Interpreter interp(rec);
     interp.setPageEvents(&rec);
-    interp.setHardClip(0, 0, 1000, 2000);
+    interp.start();
     rec.log.str("");
     Stream s;
     s.data = input;
@@ -184,15 +217,16 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
         { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
-        { "label terminator", "DT#;LBab;c#PD1,1;", "LB0,0:ab;c L1,1 " },
-        { "label terminator kept", "DT@,0;LBx@", "LB0,0:x@ " },
+        { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LB0,0:ab;c L1,1 " },
+        { "label terminator kept", "DT@,0;LBx@", "reply152:64 LB0,0:x@ " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
     };
     for (const Case& c : cases) {
         const Outcome r = run(kPad + c.input);
         EXPECT_EQ(r.log, c.log) << c.name;
-        EXPECT_TRUE(r.statuses.empty()) << c.name << " status " << std::hex << r.statuses[0];
+        for (uint32_t st : r.statuses)
+            EXPECT_EQ(st, 0x100u) << c.name << " status " << std::hex << st; // messages only
     }
 }
 
@@ -200,7 +234,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -264,7 +298,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "T0,4 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 T0,4 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -312,12 +346,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "T0,4 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 T0,4 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "T0,4 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 T0,4 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.
@@ -327,7 +361,7 @@ TEST(HP2Decoder, PrologueAndEscapes)
 TEST(HP2Decoder, RtlPaletteAndCompression)
 {
     Recorder rec;
-    HP2Interpreter interp(rec, &rec);
+    HP2Interpreter interp(rec);
     Stream s;
     HP2Decoder dec(interp, s);
     auto feed = [&](const std::string& bytes) {

@@ -77,17 +77,22 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.clipLastRow = std::min<int64_t>(last, m_clip.maxLine);
             c.aspectRatio = m_aspect;
             c.columnLimit = g.width;
-            const int32_t n = e.contours > 0 ? e.counts[0] : 0;
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
-            for (int32_t k = 0; k + 1 < n; ++k) {
-                const int32_t* a = e.points + 2 * k;
-                if (wide)
-                    drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, e.cap);
-                else
-                    drawThinSegment(c, Segment { a[0], a[1], a[2], a[3] });
+            // Every contour is a polyline of its own.
+            const int32_t* start = e.points;
+            for (int32_t contour = 0; contour < e.contours; ++contour) {
+                const int32_t n = e.counts[contour];
+                for (int32_t k = 0; k + 1 < n; ++k) {
+                    const int32_t* a = start + 2 * k;
+                    if (wide)
+                        drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, e.cap);
+                    else
+                        drawThinSegment(c, Segment { a[0], a[1], a[2], a[3] });
+                }
+                if (n == 1)
+                    drawThinSegment(c, Segment { start[0], start[1], start[0], start[1] });
+                start += 2 * std::max<int32_t>(n, 0);
             }
-            if (n == 1)
-                drawThinSegment(c, Segment { e.points[0], e.points[1], e.points[0], e.points[1] });
             return 0;
         }
         if (!s.started) {

@@ -100,8 +100,11 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     std::vector<int32_t> points, counts;
     int32_t index = 0;
     for (PathElement* p = m_paths; p; p = p->next) {
-        if (!p->vector)
+        // Graphics-layer paths: outlines, or filled even-odd; white ones leave no ink.
+        const bool white = p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
+        if (!p->vector && white)
             continue;
+        const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
         points.clear(), counts.clear();
         const float* pts = pathPoints(p);
         for (uint16_t i = 0; i < p->count; ++i) {
@@ -114,9 +117,24 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
             ++counts.back();
         }
+        if (!p->vector && !p->filled) {
+            // A lone move draws nothing.
+            size_t to = 0, from = 0, kept = 0;
+            for (int32_t n : counts) {
+                if (n > 1) {
+                    std::copy_n(points.begin() + std::ptrdiff_t(from), size_t(2 * n), points.begin() + std::ptrdiff_t(to));
+                    to += size_t(2 * n);
+                    counts[kept++] = n;
+                }
+                from += size_t(2 * n);
+            }
+            points.resize(to), counts.resize(kept);
+            if (counts.empty())
+                continue;
+        }
         auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
         const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1), pen);
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen);
     }
 }
 
@@ -145,7 +163,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
-    m_vectorCount += vector ? 1 : 0;
+    ++m_vectorCount;
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     char head[96];

@@ -9,8 +9,8 @@ namespace {
 
 class NullGraphics final : public HP2Graphics {
 public:
-    void moveTo(float, float) override { }
-    void lineTo(float, float) override { }
+    void moveTo(float x, float y) override { m_x = x, m_y = y; }
+    void lineTo(float x, float y) override { m_x = x, m_y = y; }
     void circle(float, float, float) override { }
     void arc(float, float, float, float, float, float) override { }
     void polygonMode(int) override { }
@@ -21,11 +21,25 @@ public:
     void selectPen(int) override { }
     void penWidth(int, float) override { }
     void penColour(int, uint8_t, uint8_t, uint8_t) override { }
-    void lineType(int, float) override { }
+    void lineType(int, float, const float*, int) override { }
     void pageAdvance() override { }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void setPlotterMatrix(const float (&)[6]) override { }
+    void setFont(const HPFontRecord&) override { }
+    void setLabelLayout(const HPLabelLayout&) override { }
+    uint32_t drawLabel(const char*, size_t) override { return 0; }
+    void resetLabelMetrics() override { }
+    void measureLabel(const char*, size_t) override { }
+    float maxLineWidth() override { return 0; }
+    void saveLabelStart() override { }
+    void moveLabelStart(float, float) override { }
+    void moveRelative(float dx, float dy) override { m_x += dx, m_y += dy; }
+    void currentPoint(float& x, float& y) override { x = m_x, y = m_y; }
+
+private:
+    float m_x { 0 }, m_y { 0 };
 };
 
 class BlockStream final : public QzInputStream {

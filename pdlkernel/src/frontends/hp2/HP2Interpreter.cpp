@@ -8,15 +8,14 @@
 
 namespace {
 
-constexpr uint32_t kMissing = 0x10000;
-constexpr uint32_t kSyntax = 0x20000;
-constexpr uint32_t kRange = 0x40000;
-constexpr uint32_t kFull = 0x200000;
-constexpr uint32_t kNotHandled = 0x400;
+constexpr uint32_t kMissing = HPKernel::kMissing;
+constexpr uint32_t kSyntax = HPKernel::kSyntax;
+constexpr uint32_t kRange = HPKernel::kRange;
+constexpr uint32_t kNotHandled = HPKernel::kNotHandled;
 
 constexpr uint16_t code(char a, char b) { return static_cast<uint16_t>(static_cast<uint8_t>(a) * 256 + static_cast<uint8_t>(b)); }
 
-bool inRange(float v) { return std::isfinite(v) && v >= -HP2Interpreter::kCoordinateLimit && v <= HP2Interpreter::kCoordinateLimit; }
+bool inRange(float v) { return std::isfinite(v) && v >= -HPKernel::kCoordinateLimit && v <= HPKernel::kCoordinateLimit; }
 
 // Reads value i as a float; the getter's status when it is missing or no number.
 uint32_t number(const ParameterList& p, uint16_t i, float& out)
@@ -25,11 +24,16 @@ uint32_t number(const ParameterList& p, uint16_t i, float& out)
     return status ? kSyntax : 0;
 }
 
+// An empty parameter list for the command of a mnemonic.
+struct Empty {
+    explicit Empty(const char* m) { list.command = static_cast<int16_t>(hp2::lookup(static_cast<uint8_t>(m[0]), static_cast<uint8_t>(m[1]))); }
+    ParameterList list;
+};
+
 } // namespace
 
-HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
-    : m_graphics(graphics)
-    , m_labels(labels)
+HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
+    : HPKernel(graphics)
 {
     ParameterList none;
     initialize(none);
@@ -38,36 +42,34 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
     m_graphics.selectPen(0);
 }
 
-void HP2Interpreter::noteError(uint32_t status)
+void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
 {
-    if (m_errorNumber == 0) {
-        if (status & kSyntax)
-            m_errorNumber = 1;
-        else if (status & kMissing)
-            m_errorNumber = 2;
-        else if (status & kRange)
-            m_errorNumber = 3;
-        else if (status & kFull)
-            m_errorNumber = 7;
+    if (relative) {
+        px = m_x + ux * m_scaleFactor[0];
+        py = m_y + uy * m_scaleFactor[1];
+    } else {
+        toPlotter(ux, uy, px, py);
     }
-    if (status & (kSyntax | kMissing | kRange | kFull))
-        m_statusByte |= 32;
 }
 
 uint32_t HP2Interpreter::defaults(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
-    m_labelTerminator = 3;
-    m_terminatorMode = 1;
-    m_twoByteLabels = false;
-    m_relative = false;
-    m_scaleType = -1;
-    updateScale();
-    m_lineType = m_lineTypeSaved = 0;
+    uint32_t status = 0;
+    m_lineType = 0;
     m_lineLength = 4.0f;
-    m_graphics.lineType(0, 4.0f);
-    return 0;
+    // Each default through its own command with an empty list.
+    for (const char* m : { "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "LA", "LO", "LT", "SC", "SD", "SI", "SL",
+             "SS", "TD" }) {
+        Empty e(m);
+        status |= execute(e.list);
+    }
+    m_labelState.fill.shadingLevel = 50;
+    m_labelState.fill.patternIndex = 1;
+    m_relative = false;
+    m_inPolygon = false;
+    return status;
 }
 
 uint32_t HP2Interpreter::initialize(const ParameterList& p)
@@ -77,15 +79,16 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     int32_t n = 0;
     if (p.count() == 1 && p.getInt(0, n) != 0)
         return kSyntax;
+    if (m_pageBlank)
+        m_autoRotation = 0;
     m_penDown = false;
     ParameterList none;
     defaults(none);
-    for (int i = 0; i < 4; ++i)
-        m_p1p2[i] = m_hardClip[i];
-    updateScale();
-    m_x = m_y = 0;
-    m_graphics.moveTo(0, 0);
+    m_plotRotation = 0;
+    resetP1P2();
+    m_resetP1P2Pending = false;
     m_graphics.penWidth(-1, 0.35f);
+    m_penWidth = 0.35f;
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
     return 0;
@@ -120,8 +123,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
             return kSyntax;
-        const float nx = m_relative ? m_x + dx * m_sx : dx * m_sx + m_ox;
-        const float ny = m_relative ? m_y + dy * m_sy : dy * m_sy + m_oy;
+        float nx = 0, ny = 0;
+        userPoint(dx, dy, m_relative, nx, ny);
         if (!inRange(nx) || !inRange(ny))
             return kRange;
         m_x = nx;
@@ -145,8 +148,8 @@ uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, 
     float a = 0, b = 0;
     if (number(p, 0, a) || number(p, 1, b))
         return kSyntax;
-    const float x1 = relativeCorner ? m_x + a * m_sx : a * m_sx + m_ox;
-    const float y1 = relativeCorner ? m_y + b * m_sy : b * m_sy + m_oy;
+    float x1 = 0, y1 = 0;
+    userPoint(a, b, relativeCorner, x1, y1);
     if (!inRange(x1) || !inRange(y1))
         return kRange;
     m_graphics.rectangle(m_x, m_y, x1, y1, filled);
@@ -161,8 +164,8 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     float a = 0, b = 0, sweep = 0, chord = 5;
     if (number(p, 0, a) || number(p, 1, b) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
         return kSyntax;
-    const float cx = relativeCentre ? m_x + a * m_sx : a * m_sx + m_ox;
-    const float cy = relativeCentre ? m_y + b * m_sy : b * m_sy + m_oy;
+    float cx = 0, cy = 0;
+    userPoint(a, b, relativeCentre, cx, cy);
     if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
         return kRange;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
@@ -191,40 +194,34 @@ uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, con
     return status | (extra ? kMissing : 0);
 }
 
-void HP2Interpreter::setHardClip(float x0, float y0, float x1, float y1)
-{
-    m_hardClip[0] = x0, m_hardClip[1] = y0, m_hardClip[2] = x1, m_hardClip[3] = y1;
-    m_p1p2[0] = x0, m_p1p2[1] = y0, m_p1p2[2] = x1, m_p1p2[3] = y1;
-    updateScale();
-}
-
 uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
 {
     const int16_t n = p.count();
     if (n == 0) {
-        m_p1p2[0] = m_hardClip[0], m_p1p2[1] = m_hardClip[1], m_p1p2[2] = m_hardClip[2], m_p1p2[3] = m_hardClip[3];
-    } else if (n == 2 || n == 4) {
-        float v[4];
-        for (int16_t i = 0; i < n; ++i)
-            if (number(p, static_cast<uint16_t>(i), v[i]))
-                return kSyntax;
-        for (int16_t i = 0; i < n; ++i)
-            if (!inRange(v[i]))
-                return kRange;
-        if (n == 2) {
-            v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
-            v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
-        } else {
-            v[2] += v[2] == v[0] ? 1.0f : 0.0f;
-            v[3] += v[3] == v[1] ? 1.0f : 0.0f;
-        }
-        for (int i = 0; i < 4; ++i)
-            m_p1p2[i] = v[i];
-    } else {
-        return kMissing;
+        m_resetP1P2Pending = true;
+        updateTransform();
+        m_resetP1P2Pending = false;
+        return 0;
     }
-    m_statusByte |= 2;
-    updateScale();
+    if (n != 2 && n != 4)
+        return kMissing;
+    float v[4];
+    for (int16_t i = 0; i < n; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]))
+            return kSyntax;
+    for (int16_t i = 0; i < n; ++i)
+        if (!inRange(v[i]))
+            return kRange;
+    if (n == 2) {
+        v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
+        v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
+    } else {
+        v[2] += v[2] == v[0] ? 1.0f : 0.0f;
+        v[3] += v[3] == v[1] ? 1.0f : 0.0f;
+    }
+    std::copy_n(v, 4, m_p1p2);
+    m_resetP1P2Pending = false;
+    updateTransform();
     return 0;
 }
 
@@ -232,8 +229,8 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
 {
     const int16_t n = p.count();
     if (n == 0) {
-        m_scaleType = -1;
-        updateScale();
+        m_scalingOn = false;
+        updateTransform();
         return 0;
     }
     if (n != 4 && n != 5 && n != 7)
@@ -253,38 +250,18 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
         return kSyntax;
     if (n == 7 && (v[5] < 0 || v[5] > 100 || v[6] < 0 || v[6] > 100))
         return kRange;
-    for (int i = 0; i < 7; ++i)
-        m_scale[i] = v[i];
+    m_scalingOn = true;
     m_scaleType = type;
-    updateScale();
-    return 0;
-}
-
-void HP2Interpreter::updateScale()
-{
-    m_sx = m_sy = 1.0f;
-    m_ox = m_oy = 0.0f;
-    if (m_scaleType < 0)
-        return;
-    const float* s = m_scale;
-    const float w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
-    if (m_scaleType == 2) {
-        m_sx = s[1], m_sy = s[3];
+    if (type == 2) {
+        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2];
+        m_scaleWindow[2] = v[0] + 1, m_scaleWindow[3] = v[2] + 1;
+        m_scaleParameter[0] = v[1], m_scaleParameter[1] = v[3];
     } else {
-        m_sx = w / (s[1] - s[0]);
-        m_sy = h / (s[3] - s[2]);
+        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2], m_scaleWindow[2] = v[1], m_scaleWindow[3] = v[3];
     }
-    float left = 0, bottom = 0;
-    if (m_scaleType == 1) {
-        // Isotropic: the smaller factor on both axes, the spare room shared by the fractions.
-        const float f = std::fmin(std::fabs(m_sx), std::fabs(m_sy));
-        const float ux = std::copysign(f, m_sx), uy = std::copysign(f, m_sy);
-        left = (w - ux * (s[1] - s[0])) * s[5] / 100.0f;
-        bottom = (h - uy * (s[3] - s[2])) * s[6] / 100.0f;
-        m_sx = ux, m_sy = uy;
-    }
-    m_ox = m_p1p2[0] + left - s[0] * m_sx;
-    m_oy = m_p1p2[1] + bottom - s[2] * m_sy;
+    m_isoLeft = v[5] / 100.0f, m_isoBottom = v[6] / 100.0f;
+    updateTransform();
+    return 0;
 }
 
 void HP2Interpreter::defaultColour(int pen)
@@ -336,6 +313,48 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
     }
     m_graphics.penColour(pen, rgb[0], rgb[1], rgb[2]);
     return status;
+}
+
+float HP2Interpreter::scalingPointDistance() const
+{
+    const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+uint32_t HP2Interpreter::setFillType(const FillTypeState&) { return 0; }
+
+uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
+{
+    const float v = static_cast<float>(mode);
+    return m_events ? m_events->reply(153, &v, 1, nullptr) : 0;
+}
+
+FloatPoint HP2Interpreter::labelTransform(const FloatPoint& v) const
+{
+    float m[4];
+    rotationMatrix(m_activeSet, 1, 1, m);
+    return { m[0] * v.x + m[1] * v.y, m[2] * v.x + m[3] * v.y };
+}
+
+float HP2Interpreter::characterWidth() const
+{
+    float w = 0, h = 0;
+    cellSize(m_activeSet, w, h);
+    return w;
+}
+
+float HP2Interpreter::characterHeight() const
+{
+    float w = 0, h = 0;
+    cellSize(m_activeSet, w, h);
+    return h != 0 ? h : 1;
+}
+
+uint32_t HP2Interpreter::moveRelative(const FloatPoint& v)
+{
+    m_graphics.moveRelative(v.x, v.y);
+    syncPosition();
+    return 0;
 }
 
 uint32_t HP2Interpreter::execute(ParameterList& p)
@@ -423,6 +442,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         if (!std::isfinite(w) || w < 0 || w > 1000)
             return kRange;
         m_graphics.penWidth(pen, w);
+        if (pen < 0 || pen == m_pen)
+            m_penWidth = w;
         return p.count() > 2 ? kMissing : 0;
     }
     case code('L', 'T'): {
@@ -430,7 +451,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         if (n == 0) {
             m_lineTypeSaved = m_lineType;
             m_lineType = 0;
-            m_graphics.lineType(0, m_lineLength);
+            m_graphics.lineType(0, m_lineLength, nullptr, 0);
             return 0;
         }
         int32_t type = 0, mode = 0;
@@ -439,18 +460,19 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (type == 99) {
             m_lineType = m_lineTypeSaved;
-            m_graphics.lineType(m_lineType, m_lineLength);
+            const HPLineType& d = lineTypeDefinition(m_lineType);
+            m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
             return n > 1 ? kMissing : 0;
         }
         if (type < -8 || type > 8 || !(length > 0.0f) || !std::isfinite(length) || mode < 0 || mode > 1)
             return kRange;
         // The pattern length in millimetres: given, or percent of the P1-P2 diagonal.
-        const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
-        const float lengthMm = mode == 1 ? length : length / 100.0f * std::sqrt(dx * dx + dy * dy) * 0.025f;
+        const float lengthMm = mode == 1 ? length : length / 100.0f * scalingPointDistance() * 0.025f;
         m_lineType = type;
         m_lineLength = lengthMm;
         m_lineTypeSaved = type;
-        m_graphics.lineType(type, lengthMm);
+        const HPLineType& d = lineTypeDefinition(type);
+        m_graphics.lineType(type, lengthMm, d.elements, d.count);
         return n > 3 ? kMissing : 0;
     }
     case code('C', 'I'): {
@@ -461,7 +483,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (!inRange(r))
             return kRange;
-        m_graphics.circle(m_x, m_y, std::fabs(r * m_sx));
+        m_graphics.circle(m_x, m_y, std::fabs(r * m_scaleFactor[0]));
         m_pageBlank = false;
         return p.count() > 2 ? kMissing : 0;
     }
@@ -516,8 +538,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
                 if (number(p, static_cast<uint16_t>(i + k), v[k]))
                     return kSyntax;
             for (int k = 0; k < 6; k += 2) {
-                v[k] = v[k] * m_sx + (relative ? m_x : m_ox);
-                v[k + 1] = v[k + 1] * m_sy + (relative ? m_y : m_oy);
+                userPoint(v[k], v[k + 1], relative, v[k], v[k + 1]);
                 if (!inRange(v[k]) || !inRange(v[k + 1]))
                     return kRange;
             }
@@ -555,7 +576,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     case code('O', 'I'): {
         TokenBuffer id;
         id.assign("7596A");
-        return reply(97, nullptr, 0, &id, p.count() > 0);
+        return reply(97, nullptr, 0, m_identification.length() ? &m_identification : &id, p.count() > 0);
     }
     case code('M', 'G'): {
         TokenBuffer text;
@@ -605,33 +626,57 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         m_pageBlank = true;
         return status;
     }
-    case code('D', 'T'): {
-        char t = 3;
-        int32_t mode = 1;
-        if (p.count() > 0 && p.getChar(0, t) != 0)
-            return kSyntax;
-        if (p.count() > 1 && p.getInt(1, mode) != 0)
-            return kSyntax;
-        if (t == 0 || t == 5 || t == 27 || t == ';')
-            return kRange;
-        m_labelTerminator = static_cast<uint8_t>(t);
-        m_terminatorMode = mode == 0 ? 0 : 1;
-        return 0;
-    }
-    case code('L', 'M'): {
-        int32_t mode = 0;
-        if (p.count() > 0 && p.getInt(0, mode) != 0)
-            return kSyntax;
-        m_twoByteLabels = mode != 0;
-        return 0;
-    }
-    case code('L', 'B'): {
-        TokenBuffer text;
-        if (p.getString(0, text) != 0)
-            return kSyntax;
+    // Character state.
+    case code('S', 'D'):
+        return defineFont(0, p);
+    case code('A', 'D'):
+        return defineFont(1, p);
+    case code('S', 'I'):
+        return characterSize(p, false);
+    case code('S', 'R'):
+        return characterSize(p, true);
+    case code('D', 'I'):
+        return HPKernel::labelDirection(p, false);
+    case code('D', 'R'):
+        return HPKernel::labelDirection(p, true);
+    case code('D', 'V'):
+        return lineFeedDirection(p);
+    case code('E', 'S'):
+        return extraSpace(p);
+    case code('S', 'L'):
+        return slantCommand(p);
+    case code('S', 'A'):
+        return selectSet(p, 1);
+    case code('S', 'S'):
+        return selectSet(p, 0);
+    case code('C', 'P'):
         m_pageBlank = false;
-        return m_labels ? m_labels->drawLabel(text.text(), text.length(), m_twoByteLabels, m_x, m_y) : 0;
-    }
+        return characterPlot(p);
+    case code('D', 'T'):
+        return defineTerminator(p);
+    case code('T', 'D'):
+        return transparentDataCommand(p);
+    case code('C', 'F'):
+        return characterFill(p);
+    // Labels and their attributes.
+    case code('L', 'M'):
+        return labelcommands::setLabelMode(m_labelState, *this, p);
+    case code('L', 'O'):
+        return labelcommands::setLabelOrigin(m_labelState, *this, p);
+    case code('F', 'T'):
+        return labelcommands::setFillType(m_labelState, *this, p);
+    case code('L', 'A'):
+        return labelcommands::setLineAttributes(m_labelState, *this, p);
+    case code('L', 'B'):
+        m_pageBlank = false;
+        return labelcommands::drawLabel(m_labelState, *this, p);
+    // Digitizing.
+    case code('D', 'C'):
+        return digitizeClear(p);
+    case code('D', 'P'):
+        return digitizePoint(p);
+    case code('O', 'D'):
+        return outputDigitizedPoint(p);
     case code('P', 'E'):
         return kSyntax;
     case code('F', 'I'):

@@ -2,8 +2,12 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "LabelRenderer.h"
+#include "LineTypeState.h"
 #include "Vurn.h"
+#include "VurnLabelSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -11,24 +15,34 @@
 
 namespace {
 
-// Plotter units are 1/1016 inch; the y axis runs up from the bottom of the page.
+// The kernel's device x runs across the page, its y up from the page's lower edge.
 class VurnGraphics final : public HP2Graphics {
 public:
     explicit VurnGraphics(Vurn& vurn)
         : m_vurn(vurn)
         , m_pens(256)
+        , m_sink(vurn)
     {
     }
 
-    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
+    void setDevice(float resolutionX, float pageLengthPixels)
     {
-        AffinMatrix m;
-        m.set(resolutionX / 1016.0f, 0, 0, 0, -resolutionY / 1016.0f, pageLengthPixels);
-        m_vurn.setDeviceMatrix(m);
-        m_vurn.setPhysicalMatrix(m);
+        m_pixelMm = 25.4f / resolutionX;
+        m_pageLength = pageLengthPixels;
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
+    }
+    void setPixelSize(float x, float y, float zoomX, float zoomY) override
+    {
+        m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
+    }
+    void setPlotterMatrix(const float (&m)[6]) override
+    {
+        AffinMatrix a;
+        // Display-list points are (row, column): rows run down the page from its top edge.
+        a.set(-m[2], -m[3], m_pageLength - m[5], m[0], m[1], m[4]);
+        m_status |= m_vurn.setDeviceMatrix(a) | m_vurn.setPhysicalMatrix(a);
     }
     uint32_t take()
     {
@@ -109,11 +123,81 @@ public:
         if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
             m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));
     }
-    void lineType(int, float) override { }
+    void lineType(int type, float length, const float* elements, int count) override
+    {
+        if (type == 0 || count <= 0 || !(length > 0)) {
+            m_patterned = false;
+            m_vurn.resetAttributeRecord();
+            return;
+        }
+        LineTypePattern pattern;
+        pattern.count = static_cast<uint16_t>(std::min(count, 20));
+        const float unit = length / 100.0f / m_pixelMm;
+        for (int i = 0; i < pattern.count; ++i)
+            pattern.elements[i] = elements[i] * unit;
+        pattern.periodLength = length / m_pixelMm;
+        LineTypeState state;
+        state.setPattern(type < 0 ? 2 : 0, { 1, 1 }, pattern);
+        m_vurn.setAttributeRecord(state);
+        m_patterned = true;
+    }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void setFont(const HPFontRecord& f) override
+    {
+        FontRecord r;
+        r.typeface = f.typeface;
+        r.characterSet = f.symbolSet;
+        // Width vector, then height vector.
+        r.cell[0] = f.matrix[0], r.cell[1] = f.matrix[2], r.cell[2] = f.matrix[1], r.cell[3] = f.matrix[3];
+        r.strokeWidth = f.strokeWidth;
+        m_labels.setFont(r);
+    }
+    void setLabelLayout(const HPLabelLayout& l) override
+    {
+        LabelLayout r;
+        r.proportional = l.proportional;
+        r.lineFeedDirection = l.lineFeedSign;
+        r.transparentData = l.transparentData;
+        r.matrix[0] = l.matrix[0], r.matrix[1] = l.matrix[2], r.matrix[2] = l.matrix[1], r.matrix[3] = l.matrix[3];
+        r.advanceUnit = l.extraSpace[0];
+        r.lineSpacing = l.extraSpace[1];
+        m_labels.setLabelLayout(r);
+    }
+    uint32_t drawLabel(const char* text, size_t size) override
+    {
+        TokenBuffer t;
+        for (size_t i = 0; i < size; ++i)
+            t.push(text[i]);
+        m_drawn = true;
+        // Label strokes are solid whatever the line type.
+        if (m_patterned)
+            m_vurn.resetAttributeRecord();
+        const uint32_t r = m_labels.drawLabel(m_sink, t);
+        if (m_patterned)
+            m_vurn.ensureAttributeSet();
+        m_status |= r & ~0x300u;
+        return r & 0x300u;
+    }
+    void resetLabelMetrics() override { m_labels.resetLabelMetrics(); }
+    void measureLabel(const char* text, size_t size) override
+    {
+        TokenBuffer t;
+        for (size_t i = 0; i < size; ++i)
+            t.push(text[i]);
+        m_labels.labelWidth(t);
+    }
+    float maxLineWidth() override { return m_labels.maxLineWidth(); }
+    void saveLabelStart() override { m_labels.saveCurrentPoint(m_sink); }
+    void moveLabelStart(float dx, float dy) override { m_labels.offsetCrPoint(m_sink, { dx, dy }); }
+    void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }
+    void currentPoint(float& x, float& y) override
+    {
+        x = m_vurn.userPoint().x;
+        y = m_vurn.userPoint().y;
+    }
 
 private:
     Vurn& m_vurn;
@@ -121,6 +205,11 @@ private:
     size_t m_pen { 0 };
     uint32_t m_status { 0 };
     bool m_drawn { false };
+    bool m_patterned { false };
+    float m_pixelMm { 25.4f / 300 };
+    float m_pageLength { 0 };
+    LabelRenderer m_labels;
+    VurnLabelSink m_sink;
 };
 
 class QuorbHP2 final : public QuorbAutomate, private HP2PageEvents {
@@ -184,9 +273,10 @@ private:
         const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
         m_vurn.initialise();
-        // Plotter units of 0.025 mm.
-        m_interpreter.setHardClip(0, 0, widthMm / 0.025f, lengthMm / 0.025f);
-        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
+        m_width = width;
+        m_length = length;
+        m_graphics.setDevice(rx ? rx : 300, length);
+        m_interpreter.start();
         m_graphics.take();
         m_pageWidth = static_cast<int32_t>(width);
         m_pageLength = static_cast<int32_t>(length);
@@ -218,6 +308,28 @@ private:
         }
     }
 
+    // Host settings of the kernel.
+    uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
+    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
+    uint32_t defaultLimits(float (&out)[4]) override
+    {
+        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
+        return 0;
+    }
+    uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
+    uint32_t origin(int32_t& out) override
+    {
+        int32_t o = 0;
+        const uint32_t s = getOrigin(o);
+        // The placement corners of the host's setting; anything else is the lower left.
+        if (s == 0)
+            out = o >= 0 && o <= 4 ? o : 0;
+        return s;
+    }
+    uint32_t psType(uint8_t& out) override { return getPsType(out); }
+    uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
+    uint32_t fusion(int32_t& out) override { return getFusion(out); }
+
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
     uint32_t pageBoundary(uint32_t bytes) override
     {
@@ -233,6 +345,8 @@ private:
     bool m_newPage { false };
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };
+    float m_width { 0 };
+    float m_length { 0 };
 };
 
 } // namespace
