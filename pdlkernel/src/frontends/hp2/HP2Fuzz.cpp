@@ -18,6 +18,7 @@ public:
     void fillPolygon(int) override { }
     void curve(float, float, float, float, float, float) override { }
     void rectangle(float, float, float, float, bool) override { }
+    void fillType(int, float, float) override { }
     void selectPen(int) override { }
     void penWidth(int, float) override { }
     void penColour(int, uint8_t, uint8_t, uint8_t) override { }

@@ -44,6 +44,9 @@ public:
     // A cubic curve from the current point.
     virtual void curve(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
+    // The fill of polygons, rectangles and wedges: 1 and 2 solid, 3 parallel lines, 4 crossed
+    // lines (spacing in plotter units, angle in degrees), 10 shading, 11 and 21 patterns.
+    virtual void fillType(int type, float spacing, float angle) = 0;
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;
     virtual void penColour(int pen, uint8_t red, uint8_t green, uint8_t blue) = 0;

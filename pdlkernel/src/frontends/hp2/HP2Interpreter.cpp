@@ -321,7 +321,16 @@ float HP2Interpreter::scalingPointDistance() const
     return std::sqrt(dx * dx + dy * dy);
 }
 
-uint32_t HP2Interpreter::setFillType(const FillTypeState&) { return 0; }
+uint32_t HP2Interpreter::setFillType(const FillTypeState& fill)
+{
+    // Spacings given in user units become plotter units; relative ones already are.
+    const bool cross = fill.type == 4;
+    const float spacing = cross ? fill.crossSpacing : fill.hatchSpacing;
+    const bool relative = cross ? fill.crossRelative : fill.hatchRelative;
+    m_graphics.fillType(fill.type, relative ? spacing : spacing * std::fabs(m_scaleFactor[0]),
+        cross ? fill.crossAngle : fill.hatchAngle);
+    return 0;
+}
 
 uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
 {

@@ -101,6 +101,14 @@ public:
         m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
         m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
     }
+    void fillType(int type, float spacing, float angle) override
+    {
+        FillRecord r;
+        r.type = type;
+        r.spacing = r.crossSpacing = spacing;
+        r.angle = r.crossAngle = angle;
+        m_status |= m_vurn.setFillTypeRecord(r);
+    }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
