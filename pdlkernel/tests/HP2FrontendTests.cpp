@@ -57,6 +57,14 @@ public:
         log << (f ? "F" : "R") << x0 << "," << y0 << "," << x1 << "," << y1 << " ";
     }
     void fillType(int t, float s, float a) override { log << "FT" << t << "," << s << "," << a << " "; }
+    void arcThrough(float mx, float my, float ex, float ey, float c) override
+    {
+        log << "AT" << mx << "," << my << ">" << ex << "," << ey << "," << c << " ";
+    }
+    void wedge(float r, float s, float w, float c, bool f) override
+    {
+        log << (f ? "WG" : "EW") << r << "," << s << "," << w << "," << c << " ";
+    }
     void polygonMode(int m) override { log << "PM" << m << " "; }
     void edgePolygon() override { log << "EP "; }
     void fillPolygon(int r) override { log << "FP" << r << " "; }
@@ -216,6 +224,12 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
             "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
+        { "arc through three points", "PA0,0;PD;AT10,10,20,0;RT5,5,10,0,2;", "M0,0 AT10,10>20,0,5 AT25,5>30,0,2 " },
+        { "a chord too large: limited for deviations, the default for angles",
+            "PA0,0;PD;CT1;AT1,1,2,0,40000;CT;AT3,1,4,0,40000;", "M0,0 AT1,1>2,0,32767 AT3,1>4,0,5 " },
+        { "wedges", "PA5,5;WG10,0,90;EW10,90,90,2;", "M5,5 WG10,0,90,5 EW10,90,90,2 " },
+        { "P1 and P2 in per cent of the hard clip", "IR10,20,30,40;OP;IR50,50;OP;",
+            "reply116:100,400,300,800 reply116:500,1000,700,1400 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
         { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
         { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LB0,0:ab;c L1,1 " },
@@ -278,6 +292,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "scale with an empty range", "SC0,0,0,100;", 0x20000, 1, "" },
         { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
         { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
+        { "rotation by an odd angle", "RO45;", 0x40000, 3, "" },
+        { "relative P1 alone", "IR10;", 0x10000, 2, "" },
         { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
         { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },

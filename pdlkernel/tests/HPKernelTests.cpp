@@ -26,6 +26,8 @@ public:
     void lineTo(float x, float y) override { px = x, py = y; }
     void circle(float, float, float) override { }
     void arc(float, float, float, float, float, float) override { }
+    void arcThrough(float, float, float, float, float) override { }
+    void wedge(float, float, float, float, bool) override { }
     void polygonMode(int) override { }
     void edgePolygon() override { }
     void fillPolygon(int) override { }
@@ -245,13 +247,17 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
     EXPECT_EQ(k.pattern(34).indices[0 * 16 + 15], 1);
     EXPECT_EQ(k.loadHatchPattern(7), HPKernel::kRange);
     EXPECT_FALSE(k.setPatternSize(12, 20, 0));
+    // Unrotated plots walk patterns in orientation 3: sizes swapped, columns from the right,
+    // each column top to bottom.
+    ASSERT_EQ(k.patternOrientation(), 3);
     EXPECT_TRUE(k.setPatternSize(8, 20, 0));
-    // Orientation 0 walks rows left to right.
+    EXPECT_EQ(k.pattern(0).width, 20);
     k.resetPatternPhase(0);
+    EXPECT_EQ(k.patternColumn(), 19);
     for (int i = 0; i < 8; ++i)
         k.stepPattern(0);
-    EXPECT_EQ(k.patternColumn(), 0);
-    EXPECT_EQ(k.patternRow(), 1);
+    EXPECT_EQ(k.patternColumn(), 18);
+    EXPECT_EQ(k.patternRow(), 0);
 }
 
 // Runs HP-GL/2 text through the decoder; the answers other than "more input" and messages.

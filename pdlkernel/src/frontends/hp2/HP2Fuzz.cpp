@@ -13,6 +13,8 @@ public:
     void lineTo(float x, float y) override { m_x = x, m_y = y; }
     void circle(float, float, float) override { }
     void arc(float, float, float, float, float, float) override { }
+    void arcThrough(float, float, float, float, float) override { }
+    void wedge(float, float, float, float, bool) override { }
     void polygonMode(int) override { }
     void edgePolygon() override { }
     void fillPolygon(int) override { }

@@ -37,6 +37,10 @@ public:
     // An arc drawn from the current point about the centre (degrees, counter-clockwise when
     // positive), ending at the end point given.
     virtual void arc(float cx, float cy, float sweep, float chord, float endX, float endY) = 0;
+    // An arc from the current point through a middle point to an end point.
+    virtual void arcThrough(float mx, float my, float ex, float ey, float chord) = 0;
+    // A wedge about the current point (degrees), outlined or filled.
+    virtual void wedge(float radius, float start, float sweep, float chord, bool filled) = 0;
     // Polygon mode: 0 start at the current point, 1 close the subpolygon, 2 end.
     virtual void polygonMode(int mode) = 0;
     virtual void edgePolygon() = 0;

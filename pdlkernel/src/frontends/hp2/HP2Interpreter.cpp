@@ -85,6 +85,12 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     ParameterList none;
     defaults(none);
     m_plotRotation = 0;
+    updatePatternOrientation();
+    if (m_pageBlank) {
+        m_plotSize[0] = m_plotSize[1] = 0;
+        float sx = 0, sy = 0;
+        fitPlotSize(sx, sy);
+    }
     resetP1P2();
     m_resetP1P2Pending = false;
     m_graphics.penWidth(-1, 0.35f);
@@ -186,6 +192,148 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     m_x = ex;
     m_y = ey;
     return p.count() > 4 ? kSyntax : 0;
+}
+
+uint32_t HP2Interpreter::arcThrough(const ParameterList& p, bool relative)
+{
+    if (p.count() < 4)
+        return kMissing;
+    float v[4];
+    for (uint16_t i = 0; i < 4; ++i)
+        if (number(p, i, v[i]))
+            return kSyntax;
+    float chord = 5;
+    if (p.count() > 4) {
+        if (number(p, 4, chord))
+            return kSyntax;
+        if (!(chord > -32768 && chord < 32768))
+            chord = m_chordMode == 1 ? std::copysign(32767.0f, chord) : 5.0f;
+    }
+    if (!relative)
+        for (float c : v)
+            if (!inRange(c))
+                return kRange;
+    float mx = 0, my = 0, ex = 0, ey = 0;
+    userPoint(v[0], v[1], relative, mx, my);
+    userPoint(v[2], v[3], relative, ex, ey);
+    if (!inRange(mx) || !inRange(my) || !inRange(ex) || !inRange(ey))
+        return kRange;
+    if (m_penDown) {
+        m_graphics.arcThrough(mx, my, ex, ey, std::fabs(chord));
+        m_pageBlank = false;
+    } else {
+        m_graphics.moveTo(ex, ey);
+    }
+    m_x = ex, m_y = ey;
+    return p.count() > 5 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
+{
+    if (p.count() < 3)
+        return kMissing;
+    float radius = 0, start = 0, sweep = 0, chord = 5;
+    if (number(p, 0, radius) || number(p, 1, start) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
+        return kSyntax;
+    if (!std::isfinite(start) || !std::isfinite(sweep) || !std::isfinite(chord) || (!filled && !inRange(radius)))
+        return kSyntax;
+    const float r = radius * m_scaleFactor[0];
+    if (!inRange(r))
+        return kRange;
+    m_graphics.wedge(r, start, sweep, std::fabs(chord), filled);
+    m_pageBlank = false;
+    return p.count() > 4 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::rotate(const ParameterList& p)
+{
+    if (p.count() > 1)
+        return kMissing;
+    int32_t angle = 0;
+    if (p.count() == 1 && p.getInt(0, angle) != 0)
+        return kSyntax;
+    if (m_autoRotate == 1 && p.count() == 1) {
+        if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+            return kRange;
+        m_plotRotation = static_cast<int16_t>(angle / 90);
+        m_resetP1P2Pending = false;
+    } else {
+        m_plotRotation = 0;
+    }
+    uint32_t status = 0;
+    if (m_plotSize[0] != 0 && m_plotSize[0] < m_plotSize[1]) {
+        float sx = 0, sy = 0;
+        status |= fitPlotSize(sx, sy);
+    }
+    updatePatternOrientation();
+    status |= updateTransform();
+    m_graphics.saveLabelStart();
+    return status;
+}
+
+uint32_t HP2Interpreter::plotSize(const ParameterList& p)
+{
+    if (!m_pageBlank)
+        return 0;
+    const int16_t n = p.count();
+    int32_t length = 0, width = 0;
+    if (n > 0 && p.getInt(0, length) != 0)
+        return kSyntax;
+    if (n > 1 && p.getInt(1, width) != 0)
+        return kSyntax;
+    if ((n > 0 && length <= 0) || (n > 1 && width <= 0))
+        return kRange;
+    m_plotSize[0] = length, m_plotSize[1] = n > 1 ? width : 0;
+    float sx = 0, sy = 0;
+    uint32_t status = fitPlotSize(sx, sy);
+    m_resetP1P2Pending = true;
+    status |= updateTransform();
+    m_resetP1P2Pending = false;
+    float v[2] = { 0, 0 };
+    if (n == 1) {
+        const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
+        v[turned ? 1 : 0] = std::ceil((turned ? sy : sx) * m_pixelSize[turned ? 1 : 0] / 0.025f);
+    } else if (n > 1) {
+        v[0] = std::ceil(sx * m_pixelSize[0] / 0.025f), v[1] = std::ceil(sy * m_pixelSize[1] / 0.025f);
+    }
+    status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
+    return status | (n > 2 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        m_resetP1P2Pending = true;
+        updateTransform();
+        m_resetP1P2Pending = false;
+        return 0;
+    }
+    if (n == 1 || n == 3)
+        return kMissing;
+    float v[4];
+    const int used = n >= 4 ? 4 : 2;
+    for (int i = 0; i < used; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]))
+            return kSyntax;
+    float q[4];
+    for (int i = 0; i < used; ++i) {
+        const float low = m_hardClip[i % 2], high = m_hardClip[2 + i % 2];
+        q[i] = low + (high - low) * v[i] / 100.0f;
+        if (!inRange(q[i]))
+            return kRange;
+    }
+    if (used == 2) {
+        q[2] = m_p1p2[2] + q[0] - m_p1p2[0];
+        q[3] = m_p1p2[3] + q[1] - m_p1p2[1];
+    } else {
+        q[2] += q[2] == q[0] ? 1.0f : 0.0f;
+        q[3] += q[3] == q[1] ? 1.0f : 0.0f;
+    }
+    std::copy_n(q, 4, m_p1p2);
+    m_resetP1P2Pending = false;
+    updateTransform();
+    return n > 4 ? kMissing : 0;
 }
 
 uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra)
@@ -496,6 +644,39 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         m_pageBlank = false;
         return p.count() > 2 ? kMissing : 0;
     }
+    case code('A', 'T'):
+        return arcThrough(p, false);
+    case code('R', 'T'):
+        return arcThrough(p, true);
+    case code('E', 'W'):
+        return wedge(p, false);
+    case code('W', 'G'):
+        return wedge(p, true);
+    case code('C', 'T'): {
+        int32_t mode = 0;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1)
+            return kSyntax;
+        m_chordMode = mode;
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('P', 'P'): {
+        int32_t mode = 0;
+        if (p.count() > 1)
+            return kMissing;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode == 0 || mode == 1)
+            m_pixelPlacement = mode;
+        return 0;
+    }
+    case code('R', 'O'):
+        return rotate(p);
+    case code('P', 'S'):
+        return plotSize(p);
+    case code('I', 'R'):
+        return inputRelative(p);
     case code('A', 'A'):
         return arc(p, false);
     case code('A', 'R'):

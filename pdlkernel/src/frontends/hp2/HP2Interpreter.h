@@ -68,6 +68,11 @@ private:
     uint32_t plot(const ParameterList& p, bool absolute, int penMode);
     uint32_t rectangle(const ParameterList& p, bool relativeCorner, bool filled);
     uint32_t arc(const ParameterList& p, bool relativeCentre);
+    uint32_t arcThrough(const ParameterList& p, bool relative);
+    uint32_t wedge(const ParameterList& p, bool filled);
+    uint32_t rotate(const ParameterList& p);
+    uint32_t plotSize(const ParameterList& p);
+    uint32_t inputRelative(const ParameterList& p);
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
     uint32_t inputP1P2(const ParameterList& p);
     uint32_t scale(const ParameterList& p);
@@ -110,6 +115,8 @@ private:
     bool m_relative { false };
     bool m_inPolygon { false };
     bool m_emptyAtPG { true };
+    int m_chordMode { 0 };
+    int m_pixelPlacement { 0 };
     float m_polygonStart[2] {};
     float m_penWidth { 0.35f };
     int m_lineType { 0 };

@@ -70,6 +70,19 @@ public:
         m_vurn.lowerPen();
         m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
     }
+    void arcThrough(float mx, float my, float ex, float ey, float chord) override
+    {
+        m_drawn = true;
+        m_vurn.lowerPen();
+        m_status |= m_vurn.arcThreePoint({ mx, my }, { ex, ey }, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ ex, ey });
+    }
+    void wedge(float radius, float start, float sweep, float chord, bool filled) override
+    {
+        m_drawn = true;
+        const FloatPoint centre = m_vurn.userPoint();
+        m_status |= (filled ? m_vurn.fillWedge(radius, start, sweep, chord) : m_vurn.edgeWedge(radius, start, sweep, chord))
+            | m_vurn.runDeferred() | m_vurn.moveTo(centre);
+    }
     void polygonMode(int mode) override
     {
         if (mode == 0)
