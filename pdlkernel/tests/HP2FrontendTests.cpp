@@ -80,6 +80,7 @@ public:
     }
     void lineType(int t, float l, const float*, int) override { log << "T" << t << "," << l << " "; }
     void pageAdvance() override { log << "G "; }
+    void drawMode(int m, int o) override { log << "DM" << m << "," << o << " "; }
     void rasterBegin() override { log << "rb "; }
     void rasterRow(int m, const uint8_t* d, size_t n) override
     {
@@ -249,7 +250,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -263,6 +264,9 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
         { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L1,1 reply102:1 P0 " },
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
+        { "transparency and merge control", "TR0;MC1;MC1,252;TR;MC0;", "DM1,252 DM0,168 DM1,252 DM2,252 DM2,252 " },
+        { "pen widths relative to the diagonal", "IP0,0,3000,4000;WU1;PW10;WU;PW;",
+            "W-1,0.125 W-1,12.5 W-1,0.35 W-1,0.35 " },
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
@@ -293,6 +297,8 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
         { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
         { "rotation by an odd angle", "RO45;", 0x40000, 3, "" },
+        { "raster fill beyond 32", "RF33,8,8;", 0x40000, 3, "" },
+        { "line type gaps summing to nothing", "UL2,0,0;", 0x40000, 3, "" },
         { "relative P1 alone", "IR10;", 0x10000, 2, "" },
         { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
@@ -315,7 +321,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -363,12 +369,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.

@@ -60,8 +60,8 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     m_lineType = 0;
     m_lineLength = 4.0f;
     // Each default through its own command with an empty list.
-    for (const char* m : { "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "LA", "LO", "LT", "SC", "SD", "SI", "SL",
-             "SS", "TD" }) {
+    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "LA", "LO", "LT", "RF", "SC", "SD", "SI",
+             "SL", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
         Empty e(m);
         status |= execute(e.list);
     }
@@ -93,6 +93,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     }
     resetP1P2();
     m_resetP1P2Pending = false;
+    m_widthUnit = 0;
     m_graphics.penWidth(-1, 0.35f);
     m_penWidth = 0.35f;
     m_errorNumber = 0;
@@ -334,6 +335,96 @@ uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
     m_resetP1P2Pending = false;
     updateTransform();
     return n > 4 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        for (int i = 0; i < 32; ++i)
+            m_patterns[static_cast<size_t>(i)].reset();
+        return 0;
+    }
+    int32_t index = 0, width = 0, height = 0;
+    if (p.getInt(0, index) != 0)
+        return kSyntax;
+    if (n == 1) {
+        if (index < 1 || index > 32)
+            return kRange;
+        m_patterns[static_cast<size_t>(index - 1)].reset();
+        return 0;
+    }
+    if (n == 2)
+        return kMissing;
+    if (p.getInt(1, width) != 0 || p.getInt(2, height) != 0)
+        return kSyntax;
+    updatePatternOrientation();
+    if (index < 1 || index > 32 || !setPatternSize(width, height, index - 1))
+        return kRange;
+    resetPatternPhase(index - 1);
+    FillPattern& f = m_patterns[static_cast<size_t>(index - 1)];
+    uint32_t status = 0;
+    for (int i = 0; i < width * height; ++i) {
+        int32_t pen = 0;
+        if (3 + i < n && p.getInt(static_cast<uint16_t>(3 + i), pen) != 0)
+            pen = 0;
+        if (pen < 0 || pen > 999)
+            status |= kRange, pen = 0;
+        f.setIndex(m_patternColumn, m_patternRow, static_cast<uint16_t>(pen));
+        stepPattern(index - 1);
+    }
+    return status | (n > 3 + width * height ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n > 3)
+        return kMissing;
+    int32_t v[3] = { 0, -1, -1 };
+    for (int16_t i = 0; i < n; ++i) {
+        float f = 0;
+        if (number(p, static_cast<uint16_t>(i), f))
+            return kSyntax;
+        v[i] = static_cast<int32_t>(f);
+    }
+    if (n == 0) {
+        m_screenType = 0, m_screenLevel = 100, m_screenPattern = 1, m_screenPenColour = 0;
+        return 0;
+    }
+    switch (v[0]) {
+    case 0:
+        m_screenType = 0;
+        return 0;
+    case 1:
+        if (n > 1)
+            m_screenLevel = v[1] & 255;
+        m_screenType = m_screenLevel == 100 ? 0 : 1;
+        return 0;
+    case 2:
+        m_screenType = 2;
+        if (n > 2 && (v[2] == 0 || v[2] == 1))
+            m_screenPenColour = v[2];
+        if (n > 1 && (v[1] < 1 || v[1] > 32))
+            return kRange;
+        if (n > 1)
+            m_screenPattern = v[1];
+        return 0;
+    case 21:
+        if (n > 1 && (v[1] < 1 || v[1] > 6))
+            return kRange;
+        if (n > 1)
+            loadHatchPattern(v[1]), m_screenPattern = v[1];
+        m_screenType = 21;
+        return 0;
+    case 22:
+        m_screenType = 22;
+        if (n > 1)
+            m_screenPattern = v[1];
+        return 0;
+    default:
+        return kRange;
+    }
 }
 
 uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra)
@@ -598,6 +689,10 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (!std::isfinite(w) || w < 0 || w > 1000)
             return kRange;
+        if (p.count() == 0)
+            w = m_widthUnit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        else if (m_widthUnit == 1)
+            w = w / 100.0f * scalingPointDistance() * 0.025f;
         m_graphics.penWidth(pen, w);
         if (pen < 0 || pen == m_pen)
             m_penWidth = w;
@@ -673,6 +768,58 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     }
     case code('R', 'O'):
         return rotate(p);
+    case code('U', 'L'):
+        return defineLineType(p);
+    case code('R', 'F'):
+        return rasterFill(p);
+    case code('S', 'V'):
+        m_graphics.moveTo(m_x, m_y);
+        return screenedVectors(p);
+    case code('W', 'U'): {
+        int32_t unit = 0;
+        if (p.count() > 0 && p.getInt(0, unit) != 0)
+            return p.count() > 1 ? kSyntax | kMissing : kSyntax;
+        if (unit < 0 || unit > 1)
+            return kRange;
+        m_widthUnit = unit;
+        m_penWidth = unit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        m_graphics.penWidth(-1, m_penWidth);
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('A', 'C'): {
+        const int16_t n = p.count();
+        if (n != 0 && n != 2)
+            return kMissing;
+        float ax = 0, ay = 0;
+        if (n == 2 && (number(p, 0, ax) || number(p, 1, ay)))
+            return kSyntax;
+        if (!inRange(ax) || !inRange(ay))
+            return kRange;
+        m_anchor[0] = ax, m_anchor[1] = ay;
+        return 0;
+    }
+    case code('T', 'R'): {
+        int32_t mode = 1;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1)
+            return kRange;
+        m_transparency = mode;
+        applyDrawMode();
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('M', 'C'): {
+        int32_t mode = m_fusion, operation = -1;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (p.count() > 1 && p.getInt(1, operation) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1 || (operation >= 0 && operation > 255))
+            return kRange;
+        m_mergeOperation = mode == 0 ? 252 : (operation >= 0 && p.count() > 1 ? operation : 168);
+        applyDrawMode();
+        return p.count() > 2 ? kMissing : 0;
+    }
     case code('P', 'S'):
         return plotSize(p);
     case code('I', 'R'):

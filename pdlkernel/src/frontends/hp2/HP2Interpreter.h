@@ -73,6 +73,8 @@ private:
     uint32_t rotate(const ParameterList& p);
     uint32_t plotSize(const ParameterList& p);
     uint32_t inputRelative(const ParameterList& p);
+    uint32_t rasterFill(const ParameterList& p);
+    uint32_t screenedVectors(const ParameterList& p);
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
     uint32_t inputP1P2(const ParameterList& p);
     uint32_t scale(const ParameterList& p);
@@ -116,6 +118,9 @@ private:
     bool m_inPolygon { false };
     bool m_emptyAtPG { true };
     int m_chordMode { 0 };
+    int m_widthUnit { 0 };
+    float m_anchor[2] {};
+    int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };
     int m_pixelPlacement { 0 };
     float m_polygonStart[2] {};
     float m_penWidth { 0.35f };

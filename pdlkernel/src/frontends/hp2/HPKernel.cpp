@@ -7,18 +7,30 @@
 
 namespace {
 
-// Per cent of the pattern length, dash first, for types 1 to 8; the negative types use the same.
-constexpr float kLineTypes[8][8] = {
-    { 0, 100 },
-    { 50, 50 },
-    { 70, 30 },
-    { 80, 10, 0, 10 },
-    { 70, 10, 10, 10 },
-    { 50, 10, 10, 10, 10, 10 },
-    { 70, 10, 0, 10, 0, 10 },
-    { 50, 10, 0, 10, 10, 10, 0, 10 },
+// Per cent of the pattern length, dash first, for types -8 to 8.
+struct LineTypeDefault {
+    int count;
+    float elements[9];
 };
-constexpr int kLineTypeCounts[8] { 2, 2, 2, 4, 4, 6, 6, 8 };
+constexpr LineTypeDefault kLineTypes[17] = {
+    { 9, { 25, 10, 0, 10, 10, 10, 0, 10, 25 } },
+    { 7, { 35, 10, 0, 10, 0, 10, 35 } },
+    { 7, { 25, 10, 10, 10, 10, 10, 25 } },
+    { 5, { 35, 10, 10, 10, 35 } },
+    { 5, { 40, 10, 0, 10, 40 } },
+    { 3, { 35, 30, 35 } },
+    { 3, { 25, 50, 25 } },
+    { 3, { 0, 100, 0 } },
+    { 3, { 0, 100, 0 } },
+    { 2, { 0, 100 } },
+    { 2, { 50, 50 } },
+    { 2, { 70, 30 } },
+    { 4, { 80, 10, 0, 10 } },
+    { 4, { 70, 10, 10, 10 } },
+    { 6, { 50, 10, 10, 10, 10, 10 } },
+    { 6, { 70, 10, 0, 10, 0, 10 } },
+    { 8, { 50, 10, 0, 10, 10, 10, 0, 10 } },
+};
 
 // The remainder with the sign of the dividend; a negative one selects no corner.
 int corner(int origin, int turns) { return origin == 4 ? 4 : (turns + origin) % 4; }
@@ -72,19 +84,76 @@ HPKernel::HPKernel(HP2Graphics& graphics, HPHost* host)
     : m_graphics(graphics)
     , m_host(host)
 {
-    for (int t = 1; t <= 8; ++t) {
-        HPLineType d;
-        d.count = kLineTypeCounts[t - 1];
-        std::copy_n(kLineTypes[t - 1], d.count, d.elements);
-        m_lineTypes[static_cast<size_t>(8 + t)] = d;
-        m_lineTypes[static_cast<size_t>(8 - t)] = d;
-    }
+    restoreLineType(0);
     for (int type = 1; type <= 6; ++type)
         loadHatchPattern(type);
     std::copy_n(m_mediaRect, 4, m_plotRect);
     updateTransform();
     resetCharacterState();
     m_graphics.moveTo(0, 0);
+}
+
+void HPKernel::restoreLineType(int type)
+{
+    for (int t = -8; t <= 8; ++t) {
+        if (type != 0 && t != type && t != -type)
+            continue;
+        const LineTypeDefault& d = kLineTypes[t + 8];
+        HPLineType& l = m_lineTypes[static_cast<size_t>(t + 8)];
+        l = HPLineType {};
+        l.count = d.count;
+        std::copy_n(d.elements, d.count, l.elements);
+    }
+}
+
+uint32_t HPKernel::defineLineType(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        restoreLineType(0);
+        return 0;
+    }
+    int32_t index = 0;
+    if (const uint32_t r = p.getInt(0, index))
+        return r;
+    if (index == 0 || index < -8 || index > 8)
+        return kRange;
+    if (n == 1) {
+        restoreLineType(index);
+        return 0;
+    }
+    float gaps[20];
+    const int count = std::min<int>(n - 1, 20);
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        if (const uint32_t r = p.getFloat(static_cast<uint16_t>(i + 1), gaps[i]))
+            return r;
+        if (!(gaps[i] >= 0) || !std::isfinite(gaps[i]))
+            return kRange;
+        sum += gaps[i];
+    }
+    if (!(sum > 0))
+        return kRange;
+    const int positive = index > 0 ? index : -index;
+    HPLineType& plus = m_lineTypes[static_cast<size_t>(8 + positive)];
+    HPLineType& minus = m_lineTypes[static_cast<size_t>(8 - positive)];
+    plus = HPLineType {}, minus = HPLineType {};
+    // Elements in per cent of their sum.
+    for (int i = 0; i < count; ++i)
+        plus.elements[i] = minus.elements[i] = gaps[i] / sum * 100;
+    plus.count = minus.count = count;
+    // The adaptive form is symmetric: an odd count shares the ends, an even one splits the first.
+    if (count % 2) {
+        const float mean = (minus.elements[0] + minus.elements[count - 1]) / 2;
+        minus.elements[0] = minus.elements[count - 1] = mean;
+    } else {
+        minus.elements[0] /= 2;
+        minus.elements[count] = minus.elements[0];
+        minus.count = count + 1;
+        plus.elements[count] = 0;
+        plus.count = count + 1;
+    }
+    return n > 21 ? kMissing : 0;
 }
 
 uint32_t HPKernel::start()
@@ -559,6 +628,16 @@ void HPKernel::stepPattern(int record)
             m_patternRow = 0, --m_patternColumn;
         break;
     }
+}
+
+void HPKernel::applyDrawMode()
+{
+    const int o = m_mergeOperation;
+    const int b = ((o >> 2) & 12) | (o & 3);
+    int mode = 0;
+    if (b != 8)
+        mode = m_transparency == 1 ? (b == 12 ? 2 : 6) : (b == 12 ? 1 : 7);
+    m_graphics.drawMode(mode, o);
 }
 
 uint32_t HPKernel::digitizeClear(const ParameterList& p)

@@ -52,7 +52,7 @@ protected:
 // One line type: dash and gap lengths in per cent of the pattern length, dash first.
 struct HPLineType {
     int count { 0 };
-    float elements[20] {};
+    float elements[21] {};
 };
 
 // A fill pattern: cells of pen indices (or RGB triples at 24 bits per pixel), row by row.
@@ -134,6 +134,9 @@ public:
 
     // Line types -8 to 8.
     const HPLineType& lineTypeDefinition(int type) const { return m_lineTypes[static_cast<size_t>(type + 8)]; }
+    // UL: restores the defaults, or defines type +index and its symmetric adaptive form -index.
+    uint32_t defineLineType(const ParameterList& p);
+    void restoreLineType(int type);
     // Fill patterns: records 32 to 37 hold the built-in hatchings.
     uint32_t loadHatchPattern(int type);
     bool setPatternSize(int width, int height, int record);
@@ -144,6 +147,10 @@ public:
     int patternColumn() const { return m_patternColumn; }
     int patternRow() const { return m_patternRow; }
     int patternOrientation() const { return m_patternOrientation; }
+
+    // The draw mode from the transparency and the merge operation.
+    void applyDrawMode();
+    void setMergeOperation(int operation) { m_mergeOperation = operation; }
 
     // Digitizing: DC, DP, OD (the host answers DP with the point, readDigitizedPoint).
     uint32_t digitizeClear(const ParameterList& p);
@@ -259,6 +266,9 @@ protected:
     int m_errorNumber { 0 };
     int32_t m_digitizedFlag { 0 };
     float m_digitized[2] {};
+
+    int m_transparency { 1 };
+    int m_mergeOperation { 252 };
 
     // Line types and fill patterns.
     std::array<HPLineType, 17> m_lineTypes {};

@@ -146,23 +146,28 @@ public:
     }
     void lineType(int type, float length, const float* elements, int count) override
     {
-        if (type == 0 || count <= 0 || !(length > 0)) {
+        if (!elements || count <= 0 || !(length > 0)) {
             m_patterned = false;
             m_vurn.resetAttributeRecord();
             return;
         }
         LineTypePattern pattern;
-        pattern.count = static_cast<uint16_t>(std::min(count, 20));
+        pattern.count = static_cast<uint16_t>(std::min(count, 21));
         const float unit = length / 100.0f / m_pixelMm;
         for (int i = 0; i < pattern.count; ++i)
             pattern.elements[i] = elements[i] * unit;
         pattern.periodLength = length / m_pixelMm;
         LineTypeState state;
-        state.setPattern(type < 0 ? 2 : 0, { 1, 1 }, pattern);
+        // Type 0 marks the ends of lines with dots; negative types fit the pattern to each line.
+        state.setPattern(type == 0 ? 1 : (type < 0 ? 2 : 0), { 1, 1 }, pattern);
         m_vurn.setAttributeRecord(state);
         m_patterned = true;
     }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
+    void drawMode(int mode, int operation) override
+    {
+        m_status |= m_vurn.setDrawMode(static_cast<uint8_t>(mode)) | m_vurn.setDlOption109(static_cast<uint8_t>(operation));
+    }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
