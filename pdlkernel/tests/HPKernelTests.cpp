@@ -39,6 +39,7 @@ public:
     void penColour(int, uint8_t, uint8_t, uint8_t) override { }
     void lineType(int, float, const float*, int) override { }
     void pageAdvance() override { }
+    void clipWindow(bool, float, float, float, float) override { }
     void drawMode(int, int) override { }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }

@@ -58,6 +58,8 @@ public:
     // cent of it (dash first); negative types fit the pattern to each line.
     virtual void lineType(int type, float length, const float* elements, int count) = 0;
     virtual void pageAdvance() = 0;
+    // The soft-clip window in plotter units, or none.
+    virtual void clipWindow(bool on, float x0, float y0, float x1, float y1) = 0;
     // How ink combines: the draw mode and the raster operation byte.
     virtual void drawMode(int mode, int operation) = 0;
     // RTL raster: rows as received (compression method given), between begin and end.

@@ -60,8 +60,8 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     m_lineType = 0;
     m_lineLength = 4.0f;
     // Each default through its own command with an empty list.
-    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "LA", "LO", "LT", "RF", "SC", "SD", "SI",
-             "SL", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
+    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "IW", "LA", "LO", "LT", "RF", "SC", "SD",
+             "SI", "SL", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
         Empty e(m);
         status |= execute(e.list);
     }
@@ -269,6 +269,7 @@ uint32_t HP2Interpreter::rotate(const ParameterList& p)
     updatePatternOrientation();
     status |= updateTransform();
     m_graphics.saveLabelStart();
+    reapplyWindow();
     return status;
 }
 
@@ -335,6 +336,39 @@ uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
     m_resetP1P2Pending = false;
     updateTransform();
     return n > 4 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::inputWindow(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        m_windowOn = false;
+        m_graphics.clipWindow(false, 0, 0, 0, 0);
+        return 0;
+    }
+    if (n != 4)
+        return kMissing;
+    float v[4];
+    for (uint16_t i = 0; i < 4; ++i)
+        if (number(p, i, v[i]) || !std::isfinite(v[i]))
+            return kSyntax;
+    for (float c : v)
+        if (c > 2147483647.0f)
+            return 0x1000;
+    std::copy_n(v, 4, m_window);
+    m_windowOn = true;
+    reapplyWindow();
+    return 0;
+}
+
+void HP2Interpreter::reapplyWindow()
+{
+    if (!m_windowOn)
+        return;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    toPlotter(m_window[0], m_window[1], x0, y0);
+    toPlotter(m_window[2], m_window[3], x1, y1);
+    m_graphics.clipWindow(true, x0, y0, x1, y1);
 }
 
 uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
@@ -500,6 +534,7 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
     }
     m_isoLeft = v[5] / 100.0f, m_isoBottom = v[6] / 100.0f;
     updateTransform();
+    reapplyWindow();
     return 0;
 }
 
@@ -770,6 +805,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return rotate(p);
     case code('U', 'L'):
         return defineLineType(p);
+    case code('I', 'W'):
+        return inputWindow(p);
     case code('R', 'F'):
         return rasterFill(p);
     case code('S', 'V'):

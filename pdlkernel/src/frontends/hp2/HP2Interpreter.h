@@ -74,6 +74,9 @@ private:
     uint32_t plotSize(const ParameterList& p);
     uint32_t inputRelative(const ParameterList& p);
     uint32_t rasterFill(const ParameterList& p);
+    uint32_t inputWindow(const ParameterList& p);
+    // Hands an active input window to the graphics layer again after the transform changed.
+    void reapplyWindow();
     uint32_t screenedVectors(const ParameterList& p);
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
     uint32_t inputP1P2(const ParameterList& p);
@@ -119,6 +122,8 @@ private:
     bool m_emptyAtPG { true };
     int m_chordMode { 0 };
     int m_widthUnit { 0 };
+    bool m_windowOn { false };
+    float m_window[4] {};
     float m_anchor[2] {};
     int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };
     int m_pixelPlacement { 0 };

@@ -164,6 +164,10 @@ public:
         m_patterned = true;
     }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
+    void clipWindow(bool on, float x0, float y0, float x1, float y1) override
+    {
+        m_status |= on ? m_vurn.setTransformedRect(x0, y0, x1, y1) : m_vurn.clearTransformedRect();
+    }
     void drawMode(int mode, int operation) override
     {
         m_status |= m_vurn.setDrawMode(static_cast<uint8_t>(mode)) | m_vurn.setDlOption109(static_cast<uint8_t>(operation));
