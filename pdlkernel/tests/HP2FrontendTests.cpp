@@ -5,6 +5,8 @@
 #include "HP2Interpreter.h"
 #include "QuorbAutomate.h"
 
+#include "HP2Packed.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -169,19 +171,6 @@ Outcome run(const std::string& input, size_t block = 0)
 
 const std::string kPad(16, ' ');
 
-std::string packed(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values) {
-        unsigned n = v >= 0 ? 2u * static_cast<unsigned>(v) : 2u * static_cast<unsigned>(-v) + 1u;
-        do {
-            const unsigned d = n & 63u;
-            n >>= 6;
-            out += static_cast<char>(n ? 63 + d : 191 + d);
-        } while (n);
-    }
-    return out;
-}
 
 TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
 {

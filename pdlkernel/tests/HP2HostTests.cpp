@@ -2,6 +2,8 @@
 // host in a process of its own: the sections become frames, one per page.
 #include "plat/test/TempRoot.h"
 
+#include "HP2Packed.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,20 +67,6 @@ double ink(const std::vector<std::string>& rows, int x0, int y0, int x1, int y1)
     return all ? double(set) / all : 0;
 }
 
-// Base-64 packed values of a polyline-encoded command.
-std::string packed(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values) {
-        unsigned n = v >= 0 ? 2u * static_cast<unsigned>(v) : 2u * static_cast<unsigned>(-v) + 1u;
-        do {
-            const unsigned d = n & 63u;
-            n >>= 6;
-            out += static_cast<char>(n ? 63 + d : 191 + d);
-        } while (n);
-    }
-    return out;
-}
 
 const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
 const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";

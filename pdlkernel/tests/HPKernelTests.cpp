@@ -4,6 +4,7 @@
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
 #include "HPKernel.h"
+#include "HPNullGraphics.h"
 #include "QuorbAutomate.h"
 
 #include <gtest/gtest.h>
@@ -15,49 +16,18 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-class Graphics final : public HP2Graphics {
+class Graphics final : public HPNullGraphics {
 public:
     void setPlotterMatrix(const float (&m)[6]) override
     {
         std::copy(m, m + 6, matrix);
         ++matrices;
     }
-    void moveTo(float x, float y) override { px = x, py = y; }
-    void lineTo(float x, float y) override { px = x, py = y; }
-    void circle(float, float, float) override { }
-    void arc(float, float, float, float, float, float) override { }
-    void arcThrough(float, float, float, float, float) override { }
-    void wedge(float, float, float, float, bool) override { }
-    void polygonMode(int) override { }
-    void edgePolygon() override { }
-    void fillPolygon(int) override { }
-    void curve(float, float, float, float, float, float) override { }
-    void rectangle(float, float, float, float, bool) override { }
-    void fillType(int, float, float) override { }
-    void selectPen(int) override { }
-    void penWidth(int, float) override { }
-    void penColour(int, uint8_t, uint8_t, uint8_t) override { }
-    void lineType(int, float, const float*, int) override { }
-    void pageAdvance() override { }
-    void clipWindow(bool, float, float, float, float) override { }
-    void drawMode(int, int) override { }
-    void rasterBegin() override { }
-    void rasterRow(int, const uint8_t*, size_t) override { }
-    void rasterEnd() override { }
     void setFont(const HPFontRecord& f) override { font = f; }
     void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
-    uint32_t drawLabel(const char*, size_t) override { return 0; }
-    void resetLabelMetrics() override { }
-    void measureLabel(const char*, size_t) override { }
-    float maxLineWidth() override { return 0; }
-    void saveLabelStart() override { }
-    void moveLabelStart(float, float) override { }
-    void moveRelative(float dx, float dy) override { px += dx, py += dy; }
-    void currentPoint(float& x, float& y) override { x = px, y = py; }
 
     float matrix[6] {};
     int matrices { 0 };
-    float px { 0 }, py { 0 };
     HPFontRecord font;
     HPLabelLayout layout;
 };
@@ -354,7 +324,7 @@ TEST(HPKernel, CharacterCommands)
         { "character plot", "CP2,1;", 0,
             [](const Graphics& g, const HP2Interpreter&) {
                 // Two cells along, one line up: 2 * 48 * w, 64 * h.
-                return std::fabs(g.px - 96 * 3.5875707f) < 1e-3f && std::fabs(g.py - 64 * 5.1571326f) < 1e-3f;
+                return std::fabs(g.x() - 96 * 3.5875707f) < 1e-3f && std::fabs(g.y() - 64 * 5.1571326f) < 1e-3f;
             } },
         { "transparent data", "TD1;", 0, [](const Graphics& g, const HP2Interpreter&) { return g.layout.transparentData == 1; } },
     };

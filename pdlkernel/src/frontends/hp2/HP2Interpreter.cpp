@@ -305,12 +305,8 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
 uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
 {
     const int16_t n = p.count();
-    if (n == 0) {
-        m_resetP1P2Pending = true;
-        updateTransform();
-        m_resetP1P2Pending = false;
-        return 0;
-    }
+    if (n == 0)
+        return placeP1P2(nullptr, 0);
     if (n == 1 || n == 3)
         return kMissing;
     float v[4];
@@ -318,24 +314,11 @@ uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
     for (int i = 0; i < used; ++i)
         if (number(p, static_cast<uint16_t>(i), v[i]))
             return kSyntax;
-    float q[4];
     for (int i = 0; i < used; ++i) {
         const float low = m_hardClip[i % 2], high = m_hardClip[2 + i % 2];
-        q[i] = low + (high - low) * v[i] / 100.0f;
-        if (!inRange(q[i]))
-            return kRange;
+        v[i] = low + (high - low) * v[i] / 100.0f;
     }
-    if (used == 2) {
-        q[2] = m_p1p2[2] + q[0] - m_p1p2[0];
-        q[3] = m_p1p2[3] + q[1] - m_p1p2[1];
-    } else {
-        q[2] += q[2] == q[0] ? 1.0f : 0.0f;
-        q[3] += q[3] == q[1] ? 1.0f : 0.0f;
-    }
-    std::copy_n(q, 4, m_p1p2);
-    m_resetP1P2Pending = false;
-    updateTransform();
-    return n > 4 ? kMissing : 0;
+    return placeP1P2(v, used) | (n > 4 ? kMissing : 0);
 }
 
 uint32_t HP2Interpreter::inputWindow(const ParameterList& p)
@@ -467,25 +450,18 @@ uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, con
     return status | (extra ? kMissing : 0);
 }
 
-uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
+uint32_t HP2Interpreter::placeP1P2(float* v, int count)
 {
-    const int16_t n = p.count();
-    if (n == 0) {
+    if (count == 0) {
         m_resetP1P2Pending = true;
         updateTransform();
         m_resetP1P2Pending = false;
         return 0;
     }
-    if (n != 2 && n != 4)
-        return kMissing;
-    float v[4];
-    for (int16_t i = 0; i < n; ++i)
-        if (number(p, static_cast<uint16_t>(i), v[i]))
-            return kSyntax;
-    for (int16_t i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
         if (!inRange(v[i]))
             return kRange;
-    if (n == 2) {
+    if (count == 2) {
         v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
         v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
     } else {
@@ -496,6 +472,20 @@ uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
     m_resetP1P2Pending = false;
     updateTransform();
     return 0;
+}
+
+uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0)
+        return placeP1P2(nullptr, 0);
+    if (n != 2 && n != 4)
+        return kMissing;
+    float v[4];
+    for (int16_t i = 0; i < n; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]))
+            return kSyntax;
+    return placeP1P2(v, n);
 }
 
 uint32_t HP2Interpreter::scale(const ParameterList& p)

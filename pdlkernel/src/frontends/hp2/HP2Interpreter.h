@@ -80,6 +80,9 @@ private:
     uint32_t screenedVectors(const ParameterList& p);
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
     uint32_t inputP1P2(const ParameterList& p);
+    // P1 from two values (P2 moved with it) or P1 and P2 from four, plotter units; none: the
+    // default rectangle.
+    uint32_t placeP1P2(float* v, int count);
     uint32_t scale(const ParameterList& p);
     uint32_t penColour(const ParameterList& p);
     void defaultColour(int pen);
