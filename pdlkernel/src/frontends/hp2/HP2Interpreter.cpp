@@ -536,7 +536,9 @@ void HP2Interpreter::defaultColour(int pen)
         m_graphics.penColour(0, 255, 255, 255);
         return;
     }
-    const uint8_t* c = m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0];
+    // Level 13 names pens 1 to 7 and leaves the others black.
+    const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
+                                              : (m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
     m_graphics.penColour(pen, c[0], c[1], c[2]);
 }
 
@@ -670,7 +672,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     case code('N', 'P'): {
         if (m_colourMode == 0)
             return 0;
-        int32_t n = 8;
+        int32_t n = m_colourMode == 2 ? 8 : 1000;
         if (p.count() > 0 && p.getInt(0, n) != 0)
             return kSyntax;
         if (n < 2)

@@ -282,6 +282,11 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
+        // Setting changes the kernel reads again; other events are not the kernel's.
+        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 94 };
+        for (int32_t e : kSettings)
+            if (e == event && m_started)
+                return m_interpreter.applyHostSetting(event) | m_graphics.take();
         if (event != 70)
             return 0;
         m_decoder.finish();
