@@ -338,6 +338,16 @@ private:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 156:
             return postReplot(word(0));
+        case 102:
+            return postPenSelect(word(0));
+        case 106:
+            return postDigitizedPoint(word(0), word(1), word(2));
+        case 152:
+            return postByte(static_cast<uint8_t>(word(0)));
+        case 153:
+            return postByte153(static_cast<uint8_t>(word(0)));
+        case 159:
+            return postPair159(word(0), word(1));
         default:
             return post(code);
         }
