@@ -270,6 +270,39 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
 }
 
+TEST(HP2Interpreter, BeginPlotTakesTheJobFromATaggedTitle)
+{
+    struct Case {
+        const char* title;
+        int32_t digits[3];
+        const char* job;
+    };
+    const Case cases[] = {
+        { "Qel-TAG-WFBWSC!1!2!3!X!JOB!", { 1, 2, 3 }, "JOB" },
+        { "Qel-TAG-WFBWSC!4!5!6!X!ABCDEFGHIJKLMN!", { 4, 5, 6 }, "ABCDEFGHIJ" },
+        { "Qel-TAG-WFBWSC!7", { 7, 0, 0 }, "" },
+        { "Qel-TAG-WFBWSC", { 0, 0, 0 }, "" },
+    };
+    for (const Case& c : cases) {
+        TokenBuffer title;
+        title.assign(c.title);
+        int32_t digits[3];
+        char job[11];
+        HP2Interpreter::parseJobTag(title, digits, job);
+        EXPECT_EQ(digits[0], c.digits[0]) << c.title;
+        EXPECT_EQ(digits[1], c.digits[1]) << c.title;
+        EXPECT_EQ(digits[2], c.digits[2]) << c.title;
+        EXPECT_STREQ(job, c.job) << c.title;
+    }
+    // BP ends the page, starts afresh and reports the plot; a bad kind leaves everything.
+    Outcome r = run(kPad + "PD;PA5,5;BP1,\"Qel-TAG-WFBWSC!1!2!3!X!JOB!\",2,3;PA1,1;");
+    EXPECT_NE(r.log.find("L5,5 G page"), std::string::npos) << r.log;
+    r = run(kPad + "PD;PA5,5;BP9,1;");
+    ASSERT_FALSE(r.statuses.empty());
+    EXPECT_EQ(r.statuses[0] & ~0x100u, 0x40000u);
+    EXPECT_EQ(r.log.find("page"), std::string::npos) << r.log;
+}
+
 TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
 {
     struct ErrorCase {

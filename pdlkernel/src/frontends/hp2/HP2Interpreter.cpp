@@ -354,6 +354,72 @@ void HP2Interpreter::reapplyWindow()
     m_graphics.clipWindow(true, x0, y0, x1, y1);
 }
 
+void HP2Interpreter::parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11])
+{
+    const char* t = title.text();
+    const int n = title.length();
+    digits[0] = digits[1] = digits[2] = 0;
+    job[0] = 0;
+    int start = 0;
+    while (start < n && t[start] != '!')
+        ++start;
+    if (start >= n)
+        return;
+    for (int k = 0; k < 3; ++k)
+        if (start + 1 + 2 * k < n)
+            digits[k] = t[start + 1 + 2 * k] - 48;
+    int i = start + 7;
+    while (i < n && t[i] != '!')
+        ++i;
+    int length = 0;
+    for (++i; i < n && t[i] != '!' && length < 10; ++i)
+        job[length++] = t[i];
+    job[length] = 0;
+}
+
+uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
+{
+    static constexpr char kTag[] = "Qel-TAG-WFBWSC";
+    const int16_t n = p.count() & ~1;
+    TokenBuffer title;
+    int32_t copies = 0, flags[2] = { 0, 0 };
+    for (int16_t i = 0; i < n; i += 2) {
+        int32_t kind = 0;
+        if (p.getInt(static_cast<uint16_t>(i), kind) != 0)
+            return kSyntax;
+        const uint16_t at = static_cast<uint16_t>(i + 1);
+        if (kind == 1) {
+            if (p.getString(at, title) != 0)
+                return kSyntax;
+        } else if (kind == 2) {
+            if (p.getInt(at, copies) != 0)
+                return kSyntax;
+        } else if (kind == 3 || kind == 4) {
+            int32_t flag = 0;
+            if (p.getInt(at, flag) != 0)
+                return kSyntax;
+            if (flag != 0 && flag != 1)
+                return kRange;
+            flags[kind - 3] = flag;
+        } else if (kind != 5) {
+            return kRange;
+        }
+    }
+    int32_t digits[3] = { 0, 0, 0 };
+    char job[11] = {};
+    if (title.length() >= static_cast<int>(sizeof kTag - 1) && std::equal(kTag, kTag + sizeof kTag - 1, title.text())) {
+        m_rasterImageOption = true;
+        parseJobTag(title, digits, job);
+    }
+    Empty pg("PG");
+    uint32_t status = execute(pg.list);
+    ParameterList none;
+    status |= initialize(none);
+    m_errorNumber = 0;
+    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
+    return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
+}
+
 uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
 {
     const int16_t n = p.count();
@@ -799,6 +865,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return defineLineType(p);
     case code('I', 'W'):
         return inputWindow(p);
+    case code('B', 'P'):
+        return beginPlot(p);
     case code('R', 'F'):
         return rasterFill(p);
     case code('S', 'V'):

@@ -50,6 +50,10 @@ public:
     // The 18 bytes of the last image data configuration (escape * v W).
     const uint8_t* imageConfiguration() const { return m_configuration; }
     const LabelCommandState& labelState() const { return m_labelState; }
+    // A page file of the driver: its begin-plot title carries the job tag.
+    bool rasterImageOption() const { return m_rasterImageOption; }
+    // The job digits and text a tagged title carries (never read beyond the title).
+    static void parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11]);
 
     // RTL palette: entries as red, green, blue (0..255 after the colour range).
     struct PaletteEntry {
@@ -75,6 +79,7 @@ private:
     uint32_t inputRelative(const ParameterList& p);
     uint32_t rasterFill(const ParameterList& p);
     uint32_t inputWindow(const ParameterList& p);
+    uint32_t beginPlot(const ParameterList& p);
     // Hands an active input window to the graphics layer again after the transform changed.
     void reapplyWindow();
     uint32_t screenedVectors(const ParameterList& p);
@@ -126,6 +131,7 @@ private:
     int m_chordMode { 0 };
     int m_widthUnit { 0 };
     bool m_windowOn { false };
+    bool m_rasterImageOption { false };
     float m_window[4] {};
     float m_anchor[2] {};
     int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };

@@ -40,6 +40,11 @@ public:
     virtual uint32_t lineAttributesSupported(int32_t&) { return kNotGiven; }
     virtual uint32_t identification(TokenBuffer&) { return kNotGiven; }
     virtual uint32_t digitizedPoint(float&, float&) { return kNotGiven; }
+    // The begin-plot record: job digits and text, title, copies and the two flags (message 110).
+    virtual uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t)
+    {
+        return 0x100;
+    }
     // The media is longer than twice its width (display-list option 130).
     virtual uint32_t longMedia(int) { return 0; }
     // A reply or page message: code, values, text.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -374,6 +375,20 @@ private:
     uint32_t psType(uint8_t& out) override { return getPsType(out); }
     uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
     uint32_t fusion(int32_t& out) override { return getFusion(out); }
+
+    uint32_t plotInfo(const int32_t (&digits)[3], const char* job, const TokenBuffer& title, int32_t copies,
+        int32_t flag3, int32_t flag4) override
+    {
+        setPlotInfo(digits[0], digits[1], digits[2], 0, job, "");
+        uint8_t info[528] {};
+        const int32_t length = title.length() < 512 ? title.length() : 512;
+        std::memcpy(info, &length, 4);
+        std::memcpy(info + 4, title.text(), static_cast<size_t>(length));
+        std::memcpy(info + 516, &copies, 4);
+        std::memcpy(info + 520, &flag3, 4);
+        std::memcpy(info + 524, &flag4, 4);
+        return postPlotInfo(info);
+    }
 
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
     uint32_t pageBoundary(uint32_t bytes) override
