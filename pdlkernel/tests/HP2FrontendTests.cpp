@@ -104,6 +104,14 @@ public:
         log << "LB" << px << "," << py << ":" << std::string(t, n) << " ";
         return 0;
     }
+    uint32_t drawSymbol(uint8_t a, uint8_t b) override
+    {
+        log << "SM" << int(a);
+        if (b)
+            log << "+" << int(b);
+        log << " ";
+        return 0;
+    }
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
@@ -233,6 +241,7 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "label terminator kept", "DT@,0;LBx@", "reply152:64 LB0,0:x@ " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
+        { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;", "M1,1 SM42 L2,2 SM42 L3,3 " },
     };
     for (const Case& c : cases) {
         const Outcome r = run(kPad + c.input);

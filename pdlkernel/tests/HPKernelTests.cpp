@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,6 +231,36 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
         k.stepPattern(0);
     EXPECT_EQ(k.patternColumn(), 18);
     EXPECT_EQ(k.patternRow(), 0);
+}
+
+uint32_t run(HP2Interpreter& k, const std::string& text);
+
+TEST(HPKernel, UserLineTypesAndTheirAdaptiveForms)
+{
+    struct Case {
+        const char* input;
+        int type;
+        std::vector<float> elements;
+    };
+    const Case cases[] = {
+        { "UL1,10,20,30;", 1, { 100.0f / 6, 100.0f / 3, 50 } },
+        // Odd counts share their ends in the adaptive form.
+        { "UL1,10,20,30;", -1, { 100.0f / 3, 100.0f / 3, 100.0f / 3 } },
+        // Even counts: a closing 0, or the first element split over both ends.
+        { "UL2,10,30;", 2, { 25, 75, 0 } },
+        { "UL-2,10,30;", -2, { 12.5f, 75, 12.5f } },
+        { "UL2,10,30;UL2;", 2, { 50, 50 } },
+        { "UL3,1,1;UL;", -3, { 35, 30, 35 } },
+    };
+    for (const Case& c : cases) {
+        Graphics g;
+        HP2Interpreter k(g);
+        ASSERT_EQ(run(k, c.input), 0u) << c.input;
+        const HPLineType& d = k.lineTypeDefinition(c.type);
+        ASSERT_EQ(d.count, int(c.elements.size())) << c.input;
+        for (int i = 0; i < d.count; ++i)
+            EXPECT_NEAR(d.elements[i], c.elements[static_cast<size_t>(i)], 1e-3) << c.input << " " << i;
+    }
 }
 
 // Runs HP-GL/2 text through the decoder; the answers other than "more input" and messages.

@@ -74,6 +74,8 @@ public:
     virtual void measureLabel(const char* text, size_t size) = 0;
     // The widest line measured since the reset, in glyph units.
     virtual float maxLineWidth() = 0;
+    // The symbol-mode character centred on the pen position (one byte, or a pair).
+    virtual uint32_t drawSymbol(uint8_t first, uint8_t second) = 0;
     // The start of the label's lines: the pen position now, or moved by a vector (plotter units).
     virtual void saveLabelStart() = 0;
     virtual void moveLabelStart(float dx, float dy) = 0;

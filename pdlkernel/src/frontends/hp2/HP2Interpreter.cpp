@@ -61,7 +61,7 @@ uint32_t HP2Interpreter::defaults(const ParameterList& p)
     m_lineLength = 4.0f;
     // Each default through its own command with an empty list.
     for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "IW", "LA", "LO", "LT", "RF", "SC", "SD",
-             "SI", "SL", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
+             "SI", "SL", "SM", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
         Empty e(m);
         status |= execute(e.list);
     }
@@ -141,6 +141,10 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
             m_pageBlank = false;
         } else {
             m_graphics.moveTo(m_x, m_y);
+        }
+        if (m_symbolMode) {
+            status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+            m_pageBlank = false;
         }
     }
     if (n & 1)
@@ -418,6 +422,31 @@ uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
     return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
+}
+
+uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    m_symbolMode = false;
+    if (n == 0)
+        return 0;
+    const int wanted = m_twoByteLabelsOn ? 2 : 1;
+    if (n != wanted)
+        return kMissing;
+    char c[2] = { 0, 0 };
+    for (int16_t i = 0; i < n; ++i)
+        if (p.getChar(static_cast<uint16_t>(i), c[i]) != 0)
+            return kSyntax;
+    for (int16_t i = 0; i < n; ++i) {
+        const uint8_t b = static_cast<uint8_t>(c[i]);
+        if (b == ';')
+            return 0;
+        if (!((b >= 33 && b <= 126) || (b >= 161 && b <= 254)))
+            return kRange;
+    }
+    m_symbol[0] = static_cast<uint8_t>(c[0]), m_symbol[1] = static_cast<uint8_t>(c[1]);
+    m_symbolMode = true;
+    return 0;
 }
 
 uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
@@ -867,6 +896,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return inputWindow(p);
     case code('B', 'P'):
         return beginPlot(p);
+    case code('S', 'M'):
+        return symbolMode(p);
     case code('R', 'F'):
         return rasterFill(p);
     case code('S', 'V'):

@@ -80,6 +80,7 @@ private:
     uint32_t rasterFill(const ParameterList& p);
     uint32_t inputWindow(const ParameterList& p);
     uint32_t beginPlot(const ParameterList& p);
+    uint32_t symbolMode(const ParameterList& p);
     // Hands an active input window to the graphics layer again after the transform changed.
     void reapplyWindow();
     uint32_t screenedVectors(const ParameterList& p);
@@ -132,6 +133,8 @@ private:
     int m_widthUnit { 0 };
     bool m_windowOn { false };
     bool m_rasterImageOption { false };
+    bool m_symbolMode { false };
+    uint8_t m_symbol[2] {};
     float m_window[4] {};
     float m_anchor[2] {};
     int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };

@@ -212,6 +212,17 @@ public:
         m_status |= r & ~0x300u;
         return r & 0x300u;
     }
+    uint32_t drawSymbol(uint8_t first, uint8_t second) override
+    {
+        m_drawn = true;
+        if (m_patterned)
+            m_vurn.resetAttributeRecord();
+        const uint32_t r = m_labels.drawSymbol(m_sink, first, second);
+        if (m_patterned)
+            m_vurn.ensureAttributeSet();
+        m_status |= r & ~0x300u;
+        return r & 0x300u;
+    }
     void resetLabelMetrics() override { m_labels.resetLabelMetrics(); }
     void measureLabel(const char* text, size_t size) override
     {
