@@ -122,6 +122,29 @@ TEST_F(HP2Host, EncodedPolylinesDrawTheSamePageAsPlotCommands)
     EXPECT_EQ(inkAt(first, 1200, 1200, 2800, 2800), 0.0);
 }
 
+TEST_F(HP2Host, BeginPlotGivesTheCopiesAndKeepsThePage)
+{
+    // Neither the title's length nor an empty title decides the copies or drops the page.
+    struct Case {
+        const char* bp;
+        const char* copies;
+    };
+    const Case cases[] = {
+        { "BP1,\"Qel-TAG-WFBWSC!1!2!3!X!JOB!\",2,3;", "copies=3" },
+        { "BP;", "copies=1" },
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        const auto trace = render(kPjl + c.bp + "SP1;PA1000,1000;PD2000,2000;PG;" + kEnd, status);
+        ASSERT_EQ(status, 0) << c.bp;
+        std::string all;
+        for (const auto& l : trace)
+            all += l + "\n";
+        EXPECT_NE(all.find(c.copies), std::string::npos) << c.bp << "\n" << all;
+        EXPECT_NE(all.find("page 1 written"), std::string::npos) << c.bp << "\n" << all;
+    }
+}
+
 TEST_F(HP2Host, LabelsAndFillsAreDrawn)
 {
     // A solid square, a hatched one and a label, each in its own place on an A4 page.
