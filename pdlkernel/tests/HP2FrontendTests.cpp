@@ -90,6 +90,7 @@ public:
         log << " ";
     }
     void drawMode(int m, int o) override { log << "DM" << m << "," << o << " "; }
+    void lineAttributes(int e, int j, float m) override { log << "LA" << e << "," << j << "," << m << " "; }
     void rasterBegin() override { log << "rb "; }
     void rasterRow(int m, const uint8_t* d, size_t n) override
     {
@@ -236,9 +237,9 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "P1 and P2 in per cent of the hard clip", "IR10,20,30,40;OP;IR50,50;OP;",
             "reply116:100,400,300,800 reply116:500,1000,700,1400 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
-        { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
-        { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LB0,0:ab;c L1,1 " },
-        { "label terminator kept", "DT@,0;LBx@", "reply152:64 LB0,0:x@ " },
+        { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LA4,6,5 LB3,4:Hello L5,5 " },
+        { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LA4,6,5 LB0,0:ab;c L1,1 " },
+        { "label terminator kept", "DT@,0;LBx@", "reply152:64 LA4,6,5 LB0,0:x@ " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
         { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;", "M1,1 SM42 L2,2 SM42 L3,3 " },
@@ -255,7 +256,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 IW T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -361,7 +362,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "reply152:3 reply153:0 FT1,0,0 IW T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -409,12 +410,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 IW T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 IW T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.

@@ -60,6 +60,8 @@ public:
     virtual void pageAdvance() = 0;
     // The soft-clip window in plotter units, or none.
     virtual void clipWindow(bool on, float x0, float y0, float x1, float y1) = 0;
+    // Line ends and joins of wide pens (the line-attribute codes) and the miter limit.
+    virtual void lineAttributes(int end, int join, float miterLimit) = 0;
     // How ink combines: the draw mode and the raster operation byte.
     virtual void drawMode(int mode, int operation) = 0;
     // RTL raster: rows as received (compression method given), between begin and end.

@@ -101,7 +101,11 @@ private:
     float scalingPointDistance() const override;
     bool penSetForPatterns() const override { return false; }
     uint32_t updateLabelPosition() override { return 0; }
-    uint32_t setLineEndJoin(int32_t, int32_t) override { return 0; }
+    uint32_t setLineEndJoin(int32_t end, int32_t join) override
+    {
+        m_graphics.lineAttributes(end, join, m_labelState.miterLimit);
+        return 0;
+    }
     uint32_t setLabelMode(int32_t mode, int32_t) override { return m_twoByteLabelsOn = mode == 1, 0; }
     uint32_t setFillType(const FillTypeState& fill) override;
     uint32_t selectPattern(int32_t, int32_t) override { return 0; }

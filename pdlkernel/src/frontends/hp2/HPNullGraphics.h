@@ -24,6 +24,7 @@ public:
     void lineType(int, float, const float*, int) override { }
     void pageAdvance() override { }
     void clipWindow(bool, float, float, float, float) override { }
+    void lineAttributes(int, int, float) override { }
     void drawMode(int, int) override { }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }

@@ -169,6 +169,10 @@ public:
     {
         m_status |= on ? m_vurn.setTransformedRect(x0, y0, x1, y1) : m_vurn.clearTransformedRect();
     }
+    void lineAttributes(int end, int join, float miterLimit) override
+    {
+        m_status |= m_vurn.setDlOption112(end) | m_vurn.setDlOption128(join) | m_vurn.setMiterLimit(miterLimit);
+    }
     void drawMode(int mode, int operation) override
     {
         m_status |= m_vurn.setDrawMode(static_cast<uint8_t>(mode)) | m_vurn.setDlOption109(static_cast<uint8_t>(operation));
