@@ -295,12 +295,13 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     m_resetP1P2Pending = true;
     status |= updateTransform();
     m_resetP1P2Pending = false;
+    // The computed sizes in device pixels, taken up to the next integer.
     float v[2] = { 0, 0 };
     if (n == 1) {
         const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
-        v[turned ? 1 : 0] = std::ceil((turned ? sy : sx) * m_pixelSize[turned ? 1 : 0] / 0.025f);
+        v[turned ? 1 : 0] = std::ceil(turned ? sy : sx);
     } else if (n > 1) {
-        v[0] = std::ceil(sx * m_pixelSize[0] / 0.025f), v[1] = std::ceil(sy * m_pixelSize[1] / 0.025f);
+        v[0] = std::ceil(sx), v[1] = std::ceil(sy);
     }
     status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
