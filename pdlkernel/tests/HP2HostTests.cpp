@@ -132,6 +132,7 @@ TEST_F(HP2Host, BeginPlotGivesTheCopiesAndKeepsThePage)
     const Case cases[] = {
         { "BP1,\"Qel-TAG-WFBWSC!1!2!3!X!JOB!\",2,3;", "copies=3" },
         { "BP;", "copies=1" },
+        { "BP5,1;", "copies=1" },
     };
     for (const Case& c : cases) {
         int status = -1;
