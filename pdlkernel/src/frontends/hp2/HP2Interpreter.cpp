@@ -497,9 +497,9 @@ uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
     int32_t v[3] = { 0, -1, -1 };
     for (int16_t i = 0; i < n; ++i) {
         float f = 0;
-        if (number(p, static_cast<uint16_t>(i), f))
+        if (number(p, static_cast<uint16_t>(i), f) || !std::isfinite(f))
             return kSyntax;
-        v[i] = static_cast<int32_t>(f);
+        v[i] = static_cast<int32_t>(std::fmax(-1e6f, std::fmin(1e6f, f)));
     }
     if (n == 0) {
         m_screenType = 0, m_screenLevel = 100, m_screenPattern = 1, m_screenPenColour = 0;
@@ -598,8 +598,10 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
     for (int16_t i = 0; i < n; ++i)
         if (number(p, static_cast<uint16_t>(i), v[i]) || !std::isfinite(v[i]))
             return kSyntax;
+    if (!(v[4] >= 0 && v[4] <= 2))
+        return kRange;
     const int type = static_cast<int>(v[4]);
-    if (type < 0 || type > 2 || v[4] != static_cast<float>(type))
+    if (v[4] != static_cast<float>(type))
         return kRange;
     if (n == 7 && type != 1)
         return kMissing;
