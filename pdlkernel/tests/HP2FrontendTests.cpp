@@ -113,6 +113,13 @@ public:
         log << " ";
         return 0;
     }
+    void defineCharacter(uint8_t code, const uint8_t* record) override
+    {
+        log << "DL" << int(code) << ":";
+        for (int i = 0; record && i < record[0]; ++i)
+            log << (i ? "," : "") << int(record[i]);
+        log << " ";
+    }
     void resetLabelMetrics() override { }
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
@@ -242,6 +249,9 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "label terminator kept", "DT@,0;LBx@", "reply152:64 LA4,6,5 LB0,0:x@ " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
+        // A move to the start, two drawn steps of 50, two moves of -50 back to the origin.
+        { "downloaded character", "DL65,0,0,100,0;", "DL65:12,32,64,64,114,192,114,192,14,64,14,64 " },
+        { "a lifted pen between strokes", "DL66,1,1,2,2,-128,3,3;DL66;", "DL66:10,32,65,65,65,193,65,65,61,61 DL66: " },
         { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;", "M1,1 SM42 L2,2 SM42 L3,3 " },
     };
     for (const Case& c : cases) {
@@ -344,6 +354,7 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "raster fill beyond 32", "RF33,8,8;", 0x40000, 3, "" },
         { "line type gaps summing to nothing", "UL2,0,0;", 0x40000, 3, "" },
         { "relative P1 alone", "IR10;", 0x10000, 2, "" },
+        { "downloaded point beyond 127", "DL65,0,200;", 0x40000, 3, "" },
         { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
         { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },

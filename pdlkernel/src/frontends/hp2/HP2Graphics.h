@@ -76,6 +76,8 @@ public:
     virtual void measureLabel(const char* text, size_t size) = 0;
     // The widest line measured since the reset, in glyph units.
     virtual float maxLineWidth() = 0;
+    // A downloaded character (its glyph record: length, cell width, two-byte steps), or none.
+    virtual void defineCharacter(uint8_t code, const uint8_t* record) = 0;
     // The symbol-mode character centred on the pen position (one byte, or a pair).
     virtual uint32_t drawSymbol(uint8_t first, uint8_t second) = 0;
     // The start of the label's lines: the pen position now, or moved by a vector (plotter units).

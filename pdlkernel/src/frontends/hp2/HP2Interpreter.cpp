@@ -12,6 +12,7 @@ constexpr uint32_t kMissing = HPKernel::kMissing;
 constexpr uint32_t kSyntax = HPKernel::kSyntax;
 constexpr uint32_t kRange = HPKernel::kRange;
 constexpr uint32_t kNotHandled = HPKernel::kNotHandled;
+constexpr uint32_t kFull = HPKernel::kFull;
 
 constexpr uint16_t code(char a, char b) { return static_cast<uint16_t>(static_cast<uint8_t>(a) * 256 + static_cast<uint8_t>(b)); }
 
@@ -423,6 +424,78 @@ uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
     return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
+}
+
+bool HP2Interpreter::buildCharacter(const int32_t* values, int count, std::vector<uint8_t>& record)
+{
+    record.assign({ 2, 32 });
+    int x = 0, y = 0;
+    // Steps of -64 to 63 from the last point to (tx, ty): at most five, the last one always taken.
+    auto reach = [&](int tx, int ty, bool drawn) {
+        int dx = tx - x, dy = ty - y;
+        for (int n = 5; n >= 2; --n) {
+            const int m = n - 1;
+            if (!(dx > -64 * m && dx <= 63 * m && dy >= -64 * m && dy <= 63 * m)) {
+                const int sx = dx / n, sy = dy / n;
+                record.push_back(static_cast<uint8_t>(sx + 64));
+                record.push_back(static_cast<uint8_t>((sy + 64) | (drawn ? 0x80 : 0)));
+                dx -= sx, dy -= sy;
+            }
+        }
+        record.push_back(static_cast<uint8_t>(dx + 64));
+        record.push_back(static_cast<uint8_t>((dy + 64) | (drawn ? 0x80 : 0)));
+        x = tx, y = ty;
+    };
+    bool lifted = true;
+    for (int i = 0; i < count;) {
+        if (values[i] == -128) {
+            lifted = true;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= count)
+            break;
+        reach(values[i], values[i + 1], !lifted);
+        lifted = false;
+        i += 2;
+    }
+    reach(0, 0, false);
+    if (record.size() > 255)
+        return false;
+    record[0] = static_cast<uint8_t>(record.size());
+    return true;
+}
+
+uint32_t HP2Interpreter::downloadCharacter(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        for (int code = 33; code <= 126; ++code)
+            m_graphics.defineCharacter(static_cast<uint8_t>(code), nullptr);
+        return 0;
+    }
+    int32_t code = 0;
+    if (p.getInt(0, code) != 0)
+        return kSyntax;
+    if (code < 33 || code > 126)
+        return kRange;
+    if (n == 1) {
+        m_graphics.defineCharacter(static_cast<uint8_t>(code), nullptr);
+        return 0;
+    }
+    std::vector<int32_t> values(static_cast<size_t>(n - 1));
+    for (int16_t i = 1; i < n; ++i) {
+        if (p.getInt(static_cast<uint16_t>(i), values[static_cast<size_t>(i - 1)]) != 0)
+            return kSyntax;
+        const int32_t v = values[static_cast<size_t>(i - 1)];
+        if (v < -128 || v > 127)
+            return kRange;
+    }
+    std::vector<uint8_t> record;
+    if (!buildCharacter(values.data(), static_cast<int>(values.size()), record))
+        return kFull;
+    m_graphics.defineCharacter(static_cast<uint8_t>(code), record.data());
+    return 0;
 }
 
 uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
@@ -901,6 +974,8 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         return beginPlot(p);
     case code('S', 'M'):
         return symbolMode(p);
+    case code('D', 'L'):
+        return downloadCharacter(p);
     case code('R', 'F'):
         return rasterFill(p);
     case code('S', 'V'):

@@ -54,6 +54,9 @@ public:
     bool rasterImageOption() const { return m_rasterImageOption; }
     // The job digits and text a tagged title carries (never read beyond the title).
     static void parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11]);
+    // The glyph record of a downloaded character from its points (-128 lifts the pen for the
+    // next point); false when it would not fit the record's length byte.
+    static bool buildCharacter(const int32_t* values, int count, std::vector<uint8_t>& record);
 
     // RTL palette: entries as red, green, blue (0..255 after the colour range).
     struct PaletteEntry {
@@ -81,6 +84,7 @@ private:
     uint32_t inputWindow(const ParameterList& p);
     uint32_t beginPlot(const ParameterList& p);
     uint32_t symbolMode(const ParameterList& p);
+    uint32_t downloadCharacter(const ParameterList& p);
     // Hands an active input window to the graphics layer again after the transform changed.
     void reapplyWindow();
     uint32_t screenedVectors(const ParameterList& p);

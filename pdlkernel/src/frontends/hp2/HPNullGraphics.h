@@ -36,6 +36,7 @@ public:
     void measureLabel(const char*, size_t) override { }
     float maxLineWidth() override { return 0; }
     uint32_t drawSymbol(uint8_t, uint8_t) override { return 0; }
+    void defineCharacter(uint8_t, const uint8_t*) override { }
     void saveLabelStart() override { }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override { m_x += dx, m_y += dy; }

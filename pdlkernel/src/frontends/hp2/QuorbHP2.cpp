@@ -227,6 +227,13 @@ public:
         m_status |= r & ~0x300u;
         return r & 0x300u;
     }
+    void defineCharacter(uint8_t code, const uint8_t* record) override
+    {
+        if (record)
+            m_labels.defineChar(code, record);
+        else
+            m_labels.undefineChar(code);
+    }
     void resetLabelMetrics() override { m_labels.resetLabelMetrics(); }
     void measureLabel(const char* text, size_t size) override
     {
