@@ -144,8 +144,16 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
             m_graphics.moveTo(m_x, m_y);
         }
         if (m_symbolMode) {
-            status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
-            m_pageBlank = false;
+            // The character edge pen draws the symbol when one is set.
+            const int pen = m_edgePen >= 0 ? m_edgePen : m_pen;
+            if (pen >= 0) {
+                if (pen != m_pen)
+                    m_graphics.selectPen(pen);
+                status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                if (pen != m_pen)
+                    m_graphics.selectPen(m_pen);
+                m_pageBlank = false;
+            }
         }
     }
     if (n & 1)
