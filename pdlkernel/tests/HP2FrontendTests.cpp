@@ -5,6 +5,8 @@
 #include "HP2Interpreter.h"
 #include "QuorbAutomate.h"
 
+#include "HP2Packed.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,8 +16,15 @@
 
 namespace {
 
-class Recorder final : public HP2Graphics, public HP2LabelDrawer, public HP2PageEvents {
+class Recorder final : public HP2Graphics, public HP2PageEvents {
 public:
+    // One plotter unit is one pixel on a media of 1000 x 2000.
+    uint32_t pixelSize(float& x, float& y) override { return x = y = 0.025f, 0; }
+    uint32_t defaultLimits(float (&r)[4]) override
+    {
+        r[0] = r[1] = 0, r[2] = 1000, r[3] = 2000;
+        return 0;
+    }
     uint32_t pageEnded() override { return log << "page ", 0x100; }
     uint32_t pageBoundary(uint32_t) override { return 0; }
     uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer* text) override
@@ -29,8 +38,17 @@ public:
         return 0x100;
     }
     std::ostringstream log;
-    void moveTo(float x, float y) override { log << "M" << x << "," << y << " "; }
-    void lineTo(float x, float y) override { log << "L" << x << "," << y << " "; }
+    float px { 0 }, py { 0 };
+    void moveTo(float x, float y) override
+    {
+        px = x, py = y;
+        log << "M" << x << "," << y << " ";
+    }
+    void lineTo(float x, float y) override
+    {
+        px = x, py = y;
+        log << "L" << x << "," << y << " ";
+    }
     void circle(float x, float y, float r) override { log << "C" << x << "," << y << "," << r << " "; }
     void arc(float x, float y, float s, float c, float ex, float ey) override
     {
@@ -39,6 +57,15 @@ public:
     void rectangle(float x0, float y0, float x1, float y1, bool f) override
     {
         log << (f ? "F" : "R") << x0 << "," << y0 << "," << x1 << "," << y1 << " ";
+    }
+    void fillType(int t, float s, float a) override { log << "FT" << t << "," << s << "," << a << " "; }
+    void arcThrough(float mx, float my, float ex, float ey, float c) override
+    {
+        log << "AT" << mx << "," << my << ">" << ex << "," << ey << "," << c << " ";
+    }
+    void wedge(float r, float s, float w, float c, bool f) override
+    {
+        log << (f ? "WG" : "EW") << r << "," << s << "," << w << "," << c << " ";
     }
     void polygonMode(int m) override { log << "PM" << m << " "; }
     void edgePolygon() override { log << "EP "; }
@@ -53,19 +80,60 @@ public:
     {
         log << "K" << p << "," << int(r) << "," << int(g) << "," << int(b) << " ";
     }
-    void lineType(int t, float l) override { log << "T" << t << "," << l << " "; }
+    void lineType(int t, float l, const float*, int) override { log << "T" << t << "," << l << " "; }
     void pageAdvance() override { log << "G "; }
+    void clipWindow(bool on, float x0, float y0, float x1, float y1) override
+    {
+        log << "IW";
+        if (on)
+            log << x0 << "," << y0 << "," << x1 << "," << y1;
+        log << " ";
+    }
+    void drawMode(int m, int o) override { log << "DM" << m << "," << o << " "; }
+    void lineAttributes(int e, int j, float m) override { log << "LA" << e << "," << j << "," << m << " "; }
     void rasterBegin() override { log << "rb "; }
     void rasterRow(int m, const uint8_t* d, size_t n) override
     {
         log << "row" << m << ":" << std::string(reinterpret_cast<const char*>(d), n) << " ";
     }
     void rasterEnd() override { log << "re "; }
-    uint32_t drawLabel(const char* t, size_t n, bool, float x, float y) override
+    void setPlotterMatrix(const float (&)[6]) override { }
+    void setFont(const HPFontRecord& f) override { font = f; }
+    void setLabelLayout(const HPLabelLayout& l) override { layout = l; }
+    uint32_t drawLabel(const char* t, size_t n) override
     {
-        log << "LB" << x << "," << y << ":" << std::string(t, n) << " ";
+        log << "LB" << px << "," << py << ":" << std::string(t, n) << " ";
         return 0;
     }
+    uint32_t drawSymbol(uint8_t a, uint8_t b) override
+    {
+        log << "SM" << int(a);
+        if (b)
+            log << "+" << int(b);
+        log << " ";
+        return 0;
+    }
+    void defineCharacter(uint8_t code, const uint8_t* record) override
+    {
+        log << "DL" << int(code) << ":";
+        for (int i = 0; record && i < record[0]; ++i)
+            log << (i ? "," : "") << int(record[i]);
+        log << " ";
+    }
+    void resetLabelMetrics() override { }
+    void measureLabel(const char*, size_t) override { }
+    float maxLineWidth() override { return 0; }
+    void saveLabelStart() override { }
+    void moveLabelStart(float, float) override { }
+    void moveRelative(float dx, float dy) override
+    {
+        if (dx != 0 || dy != 0)
+            log << "m" << dx << "," << dy << " ";
+        px += dx, py += dy;
+    }
+    void currentPoint(float& x, float& y) override { x = px, y = py; }
+    HPFontRecord font;
+    HPLabelLayout layout;
 };
 
 class Stream final : public QzInputStream {
@@ -95,9 +163,9 @@ struct Outcome {
 Outcome run(const std::string& input, size_t block = 0)
 {
     Recorder rec;
-    HP2Interpreter interp(rec, &rec);
+    HP2Interpreter interp(rec);
     interp.setPageEvents(&rec);
-    interp.setHardClip(0, 0, 1000, 2000);
+    interp.start();
     rec.log.str("");
     Stream s;
     s.data = input;
@@ -119,19 +187,6 @@ Outcome run(const std::string& input, size_t block = 0)
 
 const std::string kPad(16, ' ');
 
-std::string packed(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values) {
-        unsigned n = v >= 0 ? 2u * static_cast<unsigned>(v) : 2u * static_cast<unsigned>(-v) + 1u;
-        do {
-            const unsigned d = n & 63u;
-            n >>= 6;
-            out += static_cast<char>(n ? 63 + d : 191 + d);
-        } while (n);
-    }
-    return out;
-}
 
 TEST(HP2Commands, EveryMnemonicIsFoundAndOthersAreNot)
 {
@@ -182,17 +237,29 @@ TEST(HP2Decoder, CommandsGiveTheseDrawingCalls)
         { "curves", "PA0,0;PD;BZ1,1,2,2,3,0;BR1,0,1,0,2,2;PU;BZ1,1,1,1,7,7;",
             "M0,0 Z1,1,2,2,3,0 Z4,0,4,0,5,2 M7,7 " },
         { "arc with pen up moves", "PA10,0;AA0,0,180;", "M10,0 M-10,0 " },
+        { "arc through three points", "PA0,0;PD;AT10,10,20,0;RT5,5,10,0,2;", "M0,0 AT10,10>20,0,5 AT25,5>30,0,2 " },
+        { "a chord too large: limited for deviations, the default for angles",
+            "PA0,0;PD;CT1;AT1,1,2,0,40000;CT;AT3,1,4,0,40000;", "M0,0 AT1,1>2,0,32767 AT3,1>4,0,5 " },
+        { "wedges", "PA5,5;WG10,0,90;EW10,90,90,2;", "M5,5 WG10,0,90,5 EW10,90,90,2 " },
+        { "P1 and P2 in per cent of the hard clip", "IR10,20,30,40;OP;IR50,50;OP;",
+            "reply116:100,400,300,800 reply116:500,1000,700,1400 " },
         { "rectangles", "PA1,1;EA4,5;RA6,7;ER2,2;RR-1,-1;", "M1,1 R1,1,4,5 F1,1,6,7 R1,1,3,3 F1,1,0,0 " },
-        { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LB3,4:Hello L5,5 " },
-        { "label terminator", "DT#;LBab;c#PD1,1;", "LB0,0:ab;c L1,1 " },
-        { "label terminator kept", "DT@,0;LBx@", "LB0,0:x@ " },
+        { "label", "PA3,4;LBHello\x03PD5,5;", "M3,4 LA4,6,5 LB3,4:Hello L5,5 " },
+        { "label terminator", "DT#;LBab;c#PD1,1;", "reply152:35 LA4,6,5 LB0,0:ab;c L1,1 " },
+        { "label terminator kept", "DT@,0;LBx@", "reply152:64 LA4,6,5 LB0,0:x@ " },
         { "comment string", "CO\"PA9,9;\"PA1,1;", "M1,1 " },
         { "symbol mode takes the semicolon", "SM;PA1,1;", "M1,1 " },
+        // A move to the start, two drawn steps of 50, two moves of -50 back to the origin.
+        { "downloaded character", "DL65,0,0,100,0;", "DL65:12,32,64,64,114,192,114,192,14,64,14,64 " },
+        { "a lifted pen between strokes", "DL66,1,1,2,2,-128,3,3;DL66;", "DL66:10,32,65,65,65,193,65,65,61,61 DL66: " },
+        { "symbols in the character edge pen", "SP2;CF1,3;SM*PA1,1;", "P2 M1,1 P3 SM42 P2 " },
+        { "symbols at every point", "SM*PA1,1;PD2,2;SM;PA3,3;", "M1,1 SM42 L2,2 SM42 L3,3 " },
     };
     for (const Case& c : cases) {
         const Outcome r = run(kPad + c.input);
         EXPECT_EQ(r.log, c.log) << c.name;
-        EXPECT_TRUE(r.statuses.empty()) << c.name << " status " << std::hex << r.statuses[0];
+        for (uint32_t st : r.statuses)
+            EXPECT_EQ(st, 0x100u) << c.name << " status " << std::hex << st; // messages only
     }
 }
 
@@ -200,7 +267,7 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
 {
     const Case cases[] = {
         { "error reply clears", "XY;OE;OE;", "reply99:1 reply99:0 " },
-        { "status byte", "IN;OS;OS;", "T0,4 M0,0 W-1,0.35 reply101:27 reply101:19 " },
+        { "status byte", "IN;OS;OS;", "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 reply101:27 reply101:19 " },
         { "hard clip", "OH;", "reply114:0,0,1000,2000 " },
         { "P1 moved with P2", "IP0,0,1000,1000;IP100,100;OP;", "reply116:100,100,1100,1100 " },
         { "P2 on P1", "IP5,5,5,5;OP;", "reply116:5,5,6,6 " },
@@ -214,9 +281,50 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "pens cycle over the number of pens", "NP3;SP5;SP4;", "P2 P1 " },
         { "pen 0 on a drawn page", "PD;PA1,1;SP0;", "L1,1 reply102:1 P0 " },
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
+        { "plot size on a blank page, then none once drawn", "PS500,300;PD;PA1,1;PS700,600;",
+            "reply159:500,300 L1,1 " },
+        { "plot size of a length only", "PS800;", "reply159:800,0 " },
+        { "input window in user units, handed on again after scaling", "IP0,0,1000,1000;IW1,2,3,4;SC0,10,0,10;IW;",
+            "IW1,2,3,4 IW100,200,300,400 IW " },
+        { "transparency and merge control", "TR0;MC1;MC1,252;TR;MC0;", "DM1,252 DM0,168 DM1,252 DM2,252 DM2,252 " },
+        { "pen widths relative to the diagonal", "IP0,0,3000,4000;WU1;PW10;WU;PW;",
+            "W-1,0.125 W-1,12.5 W-1,0.35 W-1,0.35 " },
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(kPad + c.input).log, c.log) << c.name;
+}
+
+TEST(HP2Interpreter, BeginPlotTakesTheJobFromATaggedTitle)
+{
+    struct Case {
+        const char* title;
+        int32_t digits[3];
+        const char* job;
+    };
+    const Case cases[] = {
+        { "Qel-TAG-WFBWSC!1!2!3!X!JOB!", { 1, 2, 3 }, "JOB" },
+        { "Qel-TAG-WFBWSC!4!5!6!X!ABCDEFGHIJKLMN!", { 4, 5, 6 }, "ABCDEFGHIJ" },
+        { "Qel-TAG-WFBWSC!7", { 7, 0, 0 }, "" },
+        { "Qel-TAG-WFBWSC", { 0, 0, 0 }, "" },
+    };
+    for (const Case& c : cases) {
+        TokenBuffer title;
+        title.assign(c.title);
+        int32_t digits[3];
+        char job[11];
+        HP2Interpreter::parseJobTag(title, digits, job);
+        EXPECT_EQ(digits[0], c.digits[0]) << c.title;
+        EXPECT_EQ(digits[1], c.digits[1]) << c.title;
+        EXPECT_EQ(digits[2], c.digits[2]) << c.title;
+        EXPECT_STREQ(job, c.job) << c.title;
+    }
+    // BP ends the page, starts afresh and reports the plot; a bad kind leaves everything.
+    Outcome r = run(kPad + "PD;PA5,5;BP1,\"Qel-TAG-WFBWSC!1!2!3!X!JOB!\",2,3;PA1,1;");
+    EXPECT_NE(r.log.find("L5,5 G page"), std::string::npos) << r.log;
+    r = run(kPad + "PD;PA5,5;BP9,1;");
+    ASSERT_FALSE(r.statuses.empty());
+    EXPECT_EQ(r.statuses[0] & ~0x100u, 0x40000u);
+    EXPECT_EQ(r.log.find("page"), std::string::npos) << r.log;
 }
 
 TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
@@ -243,6 +351,11 @@ TEST(HP2Decoder, ErrorsAreAnsweredAndDecodingGoesOn)
         { "scale with an empty range", "SC0,0,0,100;", 0x20000, 1, "" },
         { "isotropic fractions beyond 100", "SC0,100,0,100,1,150,50;", 0x40000, 3, "" },
         { "polygon mode out of range", "PM3;", 0x40000, 3, "" },
+        { "rotation by an odd angle", "RO45;", 0x40000, 3, "" },
+        { "raster fill beyond 32", "RF33,8,8;", 0x40000, 3, "" },
+        { "line type gaps summing to nothing", "UL2,0,0;", 0x40000, 3, "" },
+        { "relative P1 alone", "IR10;", 0x10000, 2, "" },
+        { "downloaded point beyond 127", "DL65,0,200;", 0x40000, 3, "" },
         { "curve with five values", "BZ1,2,3,4,5;", 0x10000, 2, "" },
         { "arc without sweep", "AA1,1;", 0x10000, 2, "" },
         { "arc with five values still draws", "PA10,0;PD;AA0,0,90,5,1;", 0x20000, 1, "A0,0,90,5>0,10 " },
@@ -264,7 +377,7 @@ TEST(HP2Decoder, ResultDoesNotDependOnBlockBoundaries)
                              "\x1b%0A\x1b*b3M\x1b*r1A\x1b*b4Wabcd\x1b*b2W12\x1b*rC\x1b%0BPU0,0;";
     const Outcome whole = run(page);
     EXPECT_EQ(whole.log,
-        "T0,4 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LB50,60:label text M100,200 L105,195 L112,204 "
+        "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 P1 W-1,0.3 M10,20 L30,40 L50,60 LA4,6,5 LB50,60:label text M100,200 L105,195 L112,204 "
         "C112,204,25 F112,204,117,209 rb row3:abcd row3:12 re M0,0 ");
     for (size_t block : { 1u, 2u, 3u, 7u, 16u })
         EXPECT_EQ(run(page, block).log, whole.log) << block;
@@ -312,12 +425,12 @@ TEST(HP2Decoder, PrologueAndEscapes)
     std::string in = "\x1b" "E\x1b*o5W" + std::string("\x01\x02\x03", 3) + std::string(4, '\0') + "@PJL JOB\n" +
         "PA10,20;PD30,40;";
     // The escape E before the configuration resets; the bytes after it are skipped.
-    EXPECT_EQ(run(in).log, "T0,4 M0,0 W-1,0.35 M10,20 L30,40 ");
+    EXPECT_EQ(run(in).log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M10,20 L30,40 ");
     // The data bytes of an escape belong to it, however many the handler uses: 20 bytes, first 18 kept.
     std::string cfg = kPad + "\x1b%0A\x1b*v20W" + std::string("ABCDEFGHIJKLMNOPQRST") + "\x1b" "E" + "\x1b%0BPA1,1;";
     const Outcome r = run(cfg);
     EXPECT_EQ(r.configuration, "ABCDEFGHIJKLMNOPQR");
-    EXPECT_EQ(r.log, "T0,4 M0,0 W-1,0.35 M1,1 ");
+    EXPECT_EQ(r.log, "reply152:3 reply153:0 FT1,0,0 IW LA4,6,5 T0,4 M0,0 DM2,252 DM2,252 M0,0 W-1,0.35 M1,1 ");
     // Plane rows carry data too; combined commands share the group.
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.
@@ -327,7 +440,7 @@ TEST(HP2Decoder, PrologueAndEscapes)
 TEST(HP2Decoder, RtlPaletteAndCompression)
 {
     Recorder rec;
-    HP2Interpreter interp(rec, &rec);
+    HP2Interpreter interp(rec);
     Stream s;
     HP2Decoder dec(interp, s);
     auto feed = [&](const std::string& bytes) {

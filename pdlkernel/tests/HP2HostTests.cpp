@@ -2,6 +2,8 @@
 // host in a process of its own: the sections become frames, one per page.
 #include "plat/test/TempRoot.h"
 
+#include "HP2Packed.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +23,7 @@ protected:
         std::ofstream(data, std::ios::binary) << page;
         const fs::path script = root.path() / "script.txt";
         std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=5 resolution=100\ndata-file " << data.string() << "\n";
+                              << "\nsection emulation=5 resolution=100 hp2-pen-priority=1\ndata-file " << data.string() << "\n";
         const fs::path trace = root.path() / "trace.txt";
         status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
             + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
@@ -33,8 +35,38 @@ protected:
         return lines;
     }
 
+    // The page's rows of '0' and '1'.
+    std::vector<std::string> page(int n)
+    {
+        std::ifstream in(root.path() / ("page-" + std::to_string(n) + ".pbm"), std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0;
+        in >> magic >> w >> h;
+        in.get();
+        std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '0'));
+        const int bytes = (w + 7) / 8;
+        for (int y = 0; y < h; ++y)
+            for (int b = 0; b < bytes; ++b) {
+                const int v = in.get();
+                for (int bit = 0; bit < 8 && b * 8 + bit < w; ++bit)
+                    rows[static_cast<size_t>(y)][static_cast<size_t>(b * 8 + bit)] = (v >> (7 - bit)) & 1 ? '1' : '0';
+            }
+        return rows;
+    }
+
     plat::test::TempRoot root;
 };
+
+// Ink in a box of a page: rows y0..y1, columns x0..x1 (inclusive), as a fraction.
+double ink(const std::vector<std::string>& rows, int x0, int y0, int x1, int y1)
+{
+    int set = 0, all = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x, ++all)
+            set += rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '1';
+    return all ? double(set) / all : 0;
+}
+
 
 const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
 const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
@@ -59,6 +91,80 @@ TEST_F(HP2Host, PagesWithRasterBecomeFrames)
             got.push_back(l);
     }
     EXPECT_EQ(got, expected);
+}
+
+// Ink in a box given in plotter units on a 100 dpi page (10.16 units a pixel, rows from the top).
+double inkAt(const std::vector<std::string>& rows, float x0, float y0, float x1, float y1)
+{
+    const float k = 1 / 10.16f;
+    const int last = static_cast<int>(rows.size()) - 1;
+    return ink(rows, int(x0 * k), last - int(y1 * k), int(x1 * k), last - int(y0 * k));
+}
+
+TEST_F(HP2Host, EncodedPolylinesDrawTheSamePageAsPlotCommands)
+{
+    const std::string head = "IN;SP1;PW0.6;";
+    const std::string plotted = head
+        + "PA1000,1000;PD3000,1000,3000,3000,1000,3000,1000,1000;PU;PA4000,4000;PD5000,6000,6000,4000;PU;"
+          "PA2000,8000;PW2;PD2500,9000;PU;";
+    const std::string encoded = head + "PE<=" + packed({ 1000, 1000 })
+        + packed({ 2000, 0, 0, 2000, -2000, 0, 0, -2000 }) + "<=" + packed({ 4000, 4000 })
+        + packed({ 1000, 2000, 1000, -2000 }) + "<=" + packed({ 2000, 8000 }) + ";PW2;PE" + packed({ 500, 1000 })
+        + ";";
+    int status = -1;
+    render(kPjl + plotted + "PG;" + encoded + "PG;" + kEnd, status);
+    ASSERT_EQ(status, 0);
+    const auto first = page(1), second = page(2);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    // The square's edge carries ink, its inside none.
+    EXPECT_GT(inkAt(first, 1100, 980, 2900, 1020), 0.3);
+    EXPECT_EQ(inkAt(first, 1200, 1200, 2800, 2800), 0.0);
+}
+
+TEST_F(HP2Host, BeginPlotGivesTheCopiesAndKeepsThePage)
+{
+    // Neither the title's length nor an empty title decides the copies or drops the page.
+    struct Case {
+        const char* bp;
+        const char* copies;
+    };
+    const Case cases[] = {
+        { "BP1,\"Qel-TAG-WFBWSC!1!2!3!X!JOB!\",2,3;", "copies=3" },
+        { "BP;", "copies=1" },
+        { "BP5,1;", "copies=1" },
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        const auto trace = render(kPjl + c.bp + "SP1;PA1000,1000;PD2000,2000;PG;" + kEnd, status);
+        ASSERT_EQ(status, 0) << c.bp;
+        std::string all;
+        for (const auto& l : trace)
+            all += l + "\n";
+        EXPECT_NE(all.find(c.copies), std::string::npos) << c.bp << "\n" << all;
+        EXPECT_NE(all.find("page 1 written"), std::string::npos) << c.bp << "\n" << all;
+    }
+}
+
+TEST_F(HP2Host, LabelsAndFillsAreDrawn)
+{
+    // A solid square, a hatched one and a label, each in its own place on an A4 page.
+    const std::string body = "IN;SP1;PW0.3;PA1000,1000;RA5000,5000;PA6000,1000;FT3,400,45;RA7900,5000;FT;"
+                             "PA1000,8000;SI0.5,0.7;LBLABEL\x03;";
+    int status = -1;
+    render(kPjl + body + "PG;" + kEnd, status);
+    ASSERT_EQ(status, 0);
+    const auto p = page(1);
+    auto box = [&](float x0, float y0, float x1, float y1) { return inkAt(p, x0, y0, x1, y1); };
+    EXPECT_GT(box(1200, 1200, 4800, 4800), 0.99) << "solid";
+    const double hatched = box(6200, 1200, 7800, 4800);
+    EXPECT_GT(hatched, 0.01) << "hatched";
+    EXPECT_LT(hatched, 0.2) << "hatched";
+    // Five capitals of 0.7 cm from the pen position: ink there, none above or beside.
+    const double label = box(1000, 8000, 1000 + 5 * 0.5f * 1.5f * 400, 8000 + 280);
+    EXPECT_GT(label, 0.03) << "label";
+    EXPECT_EQ(box(1000, 8000 + 400, 5000, 8000 + 800), 0.0) << "above the label";
+    EXPECT_EQ(box(2000, 6000, 5000, 7500), 0.0) << "between the label and the square";
 }
 
 } // namespace

@@ -326,9 +326,12 @@ int QzPdlInterpreter::handleMessage()
         if ((m_language == qz::kHp2 || m_language == qz::kCc) && m_context.penPriority() == 0)
             command(82);
         if (hpFamily) {
-            if (v[0] > 1)
-                m_copies = v[0];
-            return v[1] == 1 ? 2 : (v[1] == 0 ? 1 : 0);
+            // The begin-plot record: title length and text, then the copy count at byte 516 and
+            // the two flags; nothing in it ends or restarts the frame.
+            const int32_t copies = m_message.payloadWord(129);
+            if (copies > 1)
+                m_copies = copies;
+            return 0;
         }
         return 0;
     case 115:

@@ -101,6 +101,10 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     std::vector<int32_t> points, counts;
     int32_t index = 0;
     for (PathElement* p = m_paths; p; p = p->next) {
+        // Graphics-layer paths in white leave no ink.
+        const bool white = p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
+        if (!p->vector && white)
+            continue;
         points.clear(), counts.clear();
         const float* pts = pathPoints(p);
         for (uint16_t i = 0; i < p->count; ++i) {

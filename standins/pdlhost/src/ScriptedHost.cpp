@@ -69,6 +69,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "resolution") section->resolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
+                else if (key == "hp2-pen-priority") section->hp2PenPriority = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
                 else if (key == "empty") section->emptyReads = int32_t(v);
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
@@ -211,6 +212,8 @@ void ScriptedHost::startSection()
         context.language.hp2.default_limits_x = s.limitsX;
         context.language.hp2.default_limits_y = s.limitsY;
     }
+    if (s.hp2PenPriority >= 0)
+        context.language.hp2.pen_priority = s.hp2PenPriority;
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();

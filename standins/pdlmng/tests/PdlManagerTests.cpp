@@ -60,9 +60,10 @@ Thumbnail Render(const fs::path& dir, const std::string& page, std::int32_t widt
 TEST(PdlManager, ThumbnailShowsTheInkedPartOfThePage)
 {
     plat::test::TempRoot root;
-    // A 100 mm square (4000 plotter units) and its diagonals, behind a job prologue.
+    // A 100 mm square (4000 plotter units) 10 mm from the origin and its diagonal, behind a job
+    // prologue.
     const std::string page = "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%-1B"
-                             "IN;SP1;PA0,0;PD4000,0,4000,4000,0,4000,0,0;PA0,0;PD4000,4000;\x1b%-12345X";
+                             "IN;SP1;PA400,400;PD4400,400,4400,4400,400,4400,400,400;PA400,400;PD4400,4400;\x1b%-12345X";
     const Thumbnail t = Render(root.path(), page);
     ASSERT_TRUE(t.written);
     // 100 mm at 60 dpi is 236 pixels, with a border of 4 on each side.

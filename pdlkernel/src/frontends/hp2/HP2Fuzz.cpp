@@ -2,31 +2,11 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "HPNullGraphics.h"
 #include "QuorbAutomate.h"
 
 namespace hp2 {
 namespace {
-
-class NullGraphics final : public HP2Graphics {
-public:
-    void moveTo(float, float) override { }
-    void lineTo(float, float) override { }
-    void circle(float, float, float) override { }
-    void arc(float, float, float, float, float, float) override { }
-    void polygonMode(int) override { }
-    void edgePolygon() override { }
-    void fillPolygon(int) override { }
-    void curve(float, float, float, float, float, float) override { }
-    void rectangle(float, float, float, float, bool) override { }
-    void selectPen(int) override { }
-    void penWidth(int, float) override { }
-    void penColour(int, uint8_t, uint8_t, uint8_t) override { }
-    void lineType(int, float) override { }
-    void pageAdvance() override { }
-    void rasterBegin() override { }
-    void rasterRow(int, const uint8_t*, size_t) override { }
-    void rasterEnd() override { }
-};
 
 class BlockStream final : public QzInputStream {
 public:
@@ -55,7 +35,7 @@ void fuzzDecoder(const uint8_t* data, size_t size)
     if (size == 0)
         return;
     const size_t block = static_cast<size_t>(data[0]) + 1;
-    NullGraphics graphics;
+    HPNullGraphics graphics;
     HP2Interpreter interpreter(graphics);
     BlockStream stream;
     stream.data = data + 1;

@@ -1,17 +1,46 @@
 #pragma once
-// The drawing seam of the HP-GL/2 handlers: everything they draw goes through this interface, in
-// plotter units, so one set of handlers serves the kernel's graphics layer and a bounding-box layer.
+// The drawing seam of the HP kernel and its languages' handlers: everything they draw goes through
+// this interface, in plotter units, so one set of handlers serves the kernel's graphics layer and
+// a bounding-box layer.
 #include <cstddef>
 #include <cstdint>
 
+// The stroke font of the active character set: the cell matrix maps glyph units to plotter units
+// (a, b, c, d: x' = a x + b y, y' = c x + d y); the stroke width in millimetres.
+struct HPFontRecord {
+    float matrix[4] { 3.5875707f, 0, 0, 5.1571326f };
+    int32_t typeface { 48 };
+    int32_t symbolSet { 0 };
+    float strokeWidth { 0.35f };
+    int32_t twoByteSet { 0 };
+};
+
+// The placement of label characters: glyph units along and across the label to plotter units.
+struct HPLabelLayout {
+    float matrix[4] { 3.5875707f, 0, 0, 5.1571326f };
+    int32_t proportional { 0 };
+    int32_t transparentData { 0 };
+    int32_t lineFeedSign { -1 };
+    float extraSpace[2] { 1, 1 };
+};
+
 class HP2Graphics {
 public:
+    // Plotter units to device pixels: a, b, c, d, tx, ty; device y runs up from the media's
+    // lower edge.
+    virtual void setPlotterMatrix(const float (&m)[6]) = 0;
+    // Millimetres per device pixel and the host's zoom: pen widths in millimetres scale by them.
+    virtual void setPixelSize(float, float, float, float) { }
     virtual void moveTo(float x, float y) = 0;
     virtual void lineTo(float x, float y) = 0;
     virtual void circle(float cx, float cy, float radius) = 0;
     // An arc drawn from the current point about the centre (degrees, counter-clockwise when
     // positive), ending at the end point given.
     virtual void arc(float cx, float cy, float sweep, float chord, float endX, float endY) = 0;
+    // An arc from the current point through a middle point to an end point.
+    virtual void arcThrough(float mx, float my, float ex, float ey, float chord) = 0;
+    // A wedge about the current point (degrees), outlined or filled.
+    virtual void wedge(float radius, float start, float sweep, float chord, bool filled) = 0;
     // Polygon mode: 0 start at the current point, 1 close the subpolygon, 2 end.
     virtual void polygonMode(int mode) = 0;
     virtual void edgePolygon() = 0;
@@ -19,26 +48,45 @@ public:
     // A cubic curve from the current point.
     virtual void curve(float x1, float y1, float x2, float y2, float x3, float y3) = 0;
     virtual void rectangle(float x0, float y0, float x1, float y1, bool filled) = 0;
+    // The fill of polygons, rectangles and wedges: 1 and 2 solid, 3 parallel lines, 4 crossed
+    // lines (spacing in plotter units, angle in degrees), 10 shading, 11 and 21 patterns.
+    virtual void fillType(int type, float spacing, float angle) = 0;
     virtual void selectPen(int pen) = 0;
     virtual void penWidth(int pen, float width) = 0;
     virtual void penColour(int pen, uint8_t red, uint8_t green, uint8_t blue) = 0;
-    // Type 0 draws solid lines; the pattern length in millimetres.
-    virtual void lineType(int type, float length) = 0;
+    // Type 0 draws solid lines; the pattern length in millimetres; the dashes and gaps in per
+    // cent of it (dash first); negative types fit the pattern to each line.
+    virtual void lineType(int type, float length, const float* elements, int count) = 0;
     virtual void pageAdvance() = 0;
+    // The soft-clip window in plotter units, or none.
+    virtual void clipWindow(bool on, float x0, float y0, float x1, float y1) = 0;
+    // Line ends and joins of wide pens (the line-attribute codes) and the miter limit.
+    virtual void lineAttributes(int end, int join, float miterLimit) = 0;
+    // How ink combines: the draw mode and the raster operation byte.
+    virtual void drawMode(int mode, int operation) = 0;
     // RTL raster: rows as received (compression method given), between begin and end.
     virtual void rasterBegin() = 0;
     virtual void rasterRow(int method, const uint8_t* data, size_t size) = 0;
     virtual void rasterEnd() = 0;
+    // Labels in the stroke fonts: drawn from the pen position, which they move.
+    virtual void setFont(const HPFontRecord& font) = 0;
+    virtual void setLabelLayout(const HPLabelLayout& layout) = 0;
+    virtual uint32_t drawLabel(const char* text, size_t size) = 0;
+    virtual void resetLabelMetrics() = 0;
+    virtual void measureLabel(const char* text, size_t size) = 0;
+    // The widest line measured since the reset, in glyph units.
+    virtual float maxLineWidth() = 0;
+    // A downloaded character (its glyph record: length, cell width, two-byte steps), or none.
+    virtual void defineCharacter(uint8_t code, const uint8_t* record) = 0;
+    // The symbol-mode character centred on the pen position (one byte, or a pair).
+    virtual uint32_t drawSymbol(uint8_t first, uint8_t second) = 0;
+    // The start of the label's lines: the pen position now, or moved by a vector (plotter units).
+    virtual void saveLabelStart() = 0;
+    virtual void moveLabelStart(float dx, float dy) = 0;
+    virtual void moveRelative(float dx, float dy) = 0;
+    // The pen position in plotter units.
+    virtual void currentPoint(float& x, float& y) = 0;
 
 protected:
     ~HP2Graphics() = default;
-};
-
-// The label seam: the font layer draws label text at the pen position (one-byte or two-byte codes).
-class HP2LabelDrawer {
-public:
-    virtual uint32_t drawLabel(const char* text, size_t size, bool twoByte, float x, float y) = 0;
-
-protected:
-    ~HP2LabelDrawer() = default;
 };

@@ -8,15 +8,15 @@
 
 namespace {
 
-constexpr uint32_t kMissing = 0x10000;
-constexpr uint32_t kSyntax = 0x20000;
-constexpr uint32_t kRange = 0x40000;
-constexpr uint32_t kFull = 0x200000;
-constexpr uint32_t kNotHandled = 0x400;
+constexpr uint32_t kMissing = HPKernel::kMissing;
+constexpr uint32_t kSyntax = HPKernel::kSyntax;
+constexpr uint32_t kRange = HPKernel::kRange;
+constexpr uint32_t kNotHandled = HPKernel::kNotHandled;
+constexpr uint32_t kFull = HPKernel::kFull;
 
 constexpr uint16_t code(char a, char b) { return static_cast<uint16_t>(static_cast<uint8_t>(a) * 256 + static_cast<uint8_t>(b)); }
 
-bool inRange(float v) { return std::isfinite(v) && v >= -HP2Interpreter::kCoordinateLimit && v <= HP2Interpreter::kCoordinateLimit; }
+bool inRange(float v) { return std::isfinite(v) && v >= -HPKernel::kCoordinateLimit && v <= HPKernel::kCoordinateLimit; }
 
 // Reads value i as a float; the getter's status when it is missing or no number.
 uint32_t number(const ParameterList& p, uint16_t i, float& out)
@@ -25,11 +25,16 @@ uint32_t number(const ParameterList& p, uint16_t i, float& out)
     return status ? kSyntax : 0;
 }
 
+// An empty parameter list for the command of a mnemonic.
+struct Empty {
+    explicit Empty(const char* m) { list.command = static_cast<int16_t>(hp2::lookup(static_cast<uint8_t>(m[0]), static_cast<uint8_t>(m[1]))); }
+    ParameterList list;
+};
+
 } // namespace
 
-HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
-    : m_graphics(graphics)
-    , m_labels(labels)
+HP2Interpreter::HP2Interpreter(HP2Graphics& graphics)
+    : HPKernel(graphics)
 {
     ParameterList none;
     initialize(none);
@@ -38,36 +43,34 @@ HP2Interpreter::HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels)
     m_graphics.selectPen(0);
 }
 
-void HP2Interpreter::noteError(uint32_t status)
+void HP2Interpreter::userPoint(float ux, float uy, bool relative, float& px, float& py) const
 {
-    if (m_errorNumber == 0) {
-        if (status & kSyntax)
-            m_errorNumber = 1;
-        else if (status & kMissing)
-            m_errorNumber = 2;
-        else if (status & kRange)
-            m_errorNumber = 3;
-        else if (status & kFull)
-            m_errorNumber = 7;
+    if (relative) {
+        px = m_x + ux * m_scaleFactor[0];
+        py = m_y + uy * m_scaleFactor[1];
+    } else {
+        toPlotter(ux, uy, px, py);
     }
-    if (status & (kSyntax | kMissing | kRange | kFull))
-        m_statusByte |= 32;
 }
 
 uint32_t HP2Interpreter::defaults(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
-    m_labelTerminator = 3;
-    m_terminatorMode = 1;
-    m_twoByteLabels = false;
-    m_relative = false;
-    m_scaleType = -1;
-    updateScale();
-    m_lineType = m_lineTypeSaved = 0;
+    uint32_t status = 0;
+    m_lineType = 0;
     m_lineLength = 4.0f;
-    m_graphics.lineType(0, 4.0f);
-    return 0;
+    // Each default through its own command with an empty list.
+    for (const char* m : { "AC", "AD", "CF", "DI", "DT", "LM", "DV", "ES", "FT", "IW", "LA", "LO", "LT", "RF", "SC", "SD",
+             "SI", "SL", "SM", "SS", "TD", "UL", "SV", "TR", "MC", "CT" }) {
+        Empty e(m);
+        status |= execute(e.list);
+    }
+    m_labelState.fill.shadingLevel = 50;
+    m_labelState.fill.patternIndex = 1;
+    m_relative = false;
+    m_inPolygon = false;
+    return status;
 }
 
 uint32_t HP2Interpreter::initialize(const ParameterList& p)
@@ -77,15 +80,23 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
     int32_t n = 0;
     if (p.count() == 1 && p.getInt(0, n) != 0)
         return kSyntax;
+    if (m_pageBlank)
+        m_autoRotation = 0;
     m_penDown = false;
     ParameterList none;
     defaults(none);
-    for (int i = 0; i < 4; ++i)
-        m_p1p2[i] = m_hardClip[i];
-    updateScale();
-    m_x = m_y = 0;
-    m_graphics.moveTo(0, 0);
+    m_plotRotation = 0;
+    updatePatternOrientation();
+    if (m_pageBlank) {
+        m_plotSize[0] = m_plotSize[1] = 0;
+        float sx = 0, sy = 0;
+        fitPlotSize(sx, sy);
+    }
+    resetP1P2();
+    m_resetP1P2Pending = false;
+    m_widthUnit = 0;
     m_graphics.penWidth(-1, 0.35f);
+    m_penWidth = 0.35f;
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
     return 0;
@@ -120,8 +131,8 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
         float dx = 0, dy = 0;
         if (number(p, static_cast<uint16_t>(i), dx) || number(p, static_cast<uint16_t>(i + 1), dy))
             return kSyntax;
-        const float nx = m_relative ? m_x + dx * m_sx : dx * m_sx + m_ox;
-        const float ny = m_relative ? m_y + dy * m_sy : dy * m_sy + m_oy;
+        float nx = 0, ny = 0;
+        userPoint(dx, dy, m_relative, nx, ny);
         if (!inRange(nx) || !inRange(ny))
             return kRange;
         m_x = nx;
@@ -131,6 +142,18 @@ uint32_t HP2Interpreter::plot(const ParameterList& p, bool absolute, int penMode
             m_pageBlank = false;
         } else {
             m_graphics.moveTo(m_x, m_y);
+        }
+        if (m_symbolMode) {
+            // The character edge pen draws the symbol when one is set.
+            const int pen = m_edgePen >= 0 ? m_edgePen : m_pen;
+            if (pen >= 0) {
+                if (pen != m_pen)
+                    m_graphics.selectPen(pen);
+                status |= m_graphics.drawSymbol(m_symbol[0], m_symbol[1]);
+                if (pen != m_pen)
+                    m_graphics.selectPen(m_pen);
+                m_pageBlank = false;
+            }
         }
     }
     if (n & 1)
@@ -145,8 +168,8 @@ uint32_t HP2Interpreter::rectangle(const ParameterList& p, bool relativeCorner, 
     float a = 0, b = 0;
     if (number(p, 0, a) || number(p, 1, b))
         return kSyntax;
-    const float x1 = relativeCorner ? m_x + a * m_sx : a * m_sx + m_ox;
-    const float y1 = relativeCorner ? m_y + b * m_sy : b * m_sy + m_oy;
+    float x1 = 0, y1 = 0;
+    userPoint(a, b, relativeCorner, x1, y1);
     if (!inRange(x1) || !inRange(y1))
         return kRange;
     m_graphics.rectangle(m_x, m_y, x1, y1, filled);
@@ -161,8 +184,8 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     float a = 0, b = 0, sweep = 0, chord = 5;
     if (number(p, 0, a) || number(p, 1, b) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
         return kSyntax;
-    const float cx = relativeCentre ? m_x + a * m_sx : a * m_sx + m_ox;
-    const float cy = relativeCentre ? m_y + b * m_sy : b * m_sy + m_oy;
+    float cx = 0, cy = 0;
+    userPoint(a, b, relativeCentre, cx, cy);
     if (!inRange(cx) || !inRange(cy) || !std::isfinite(sweep) || !std::isfinite(chord))
         return kRange;
     const double t = static_cast<double>(sweep) * 3.14159265358979323846 / 180.0;
@@ -185,55 +208,469 @@ uint32_t HP2Interpreter::arc(const ParameterList& p, bool relativeCentre)
     return p.count() > 4 ? kSyntax : 0;
 }
 
+uint32_t HP2Interpreter::arcThrough(const ParameterList& p, bool relative)
+{
+    if (p.count() < 4)
+        return kMissing;
+    float v[4];
+    for (uint16_t i = 0; i < 4; ++i)
+        if (number(p, i, v[i]))
+            return kSyntax;
+    float chord = 5;
+    if (p.count() > 4) {
+        if (number(p, 4, chord))
+            return kSyntax;
+        if (!(chord > -32768 && chord < 32768))
+            chord = m_chordMode == 1 ? std::copysign(32767.0f, chord) : 5.0f;
+    }
+    if (!relative)
+        for (float c : v)
+            if (!inRange(c))
+                return kRange;
+    float mx = 0, my = 0, ex = 0, ey = 0;
+    userPoint(v[0], v[1], relative, mx, my);
+    userPoint(v[2], v[3], relative, ex, ey);
+    if (!inRange(mx) || !inRange(my) || !inRange(ex) || !inRange(ey))
+        return kRange;
+    if (m_penDown) {
+        m_graphics.arcThrough(mx, my, ex, ey, std::fabs(chord));
+        m_pageBlank = false;
+    } else {
+        m_graphics.moveTo(ex, ey);
+    }
+    m_x = ex, m_y = ey;
+    return p.count() > 5 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::wedge(const ParameterList& p, bool filled)
+{
+    if (p.count() < 3)
+        return kMissing;
+    float radius = 0, start = 0, sweep = 0, chord = 5;
+    if (number(p, 0, radius) || number(p, 1, start) || number(p, 2, sweep) || (p.count() > 3 && number(p, 3, chord)))
+        return kSyntax;
+    if (!std::isfinite(start) || !std::isfinite(sweep) || !std::isfinite(chord) || (!filled && !inRange(radius)))
+        return kSyntax;
+    const float r = radius * m_scaleFactor[0];
+    if (!inRange(r))
+        return kRange;
+    m_graphics.wedge(r, start, sweep, std::fabs(chord), filled);
+    m_pageBlank = false;
+    return p.count() > 4 ? kMissing : 0;
+}
+
+uint32_t HP2Interpreter::rotate(const ParameterList& p)
+{
+    if (p.count() > 1)
+        return kMissing;
+    int32_t angle = 0;
+    if (p.count() == 1 && p.getInt(0, angle) != 0)
+        return kSyntax;
+    if (m_autoRotate == 1 && p.count() == 1) {
+        if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+            return kRange;
+        m_plotRotation = static_cast<int16_t>(angle / 90);
+        m_resetP1P2Pending = false;
+    } else {
+        m_plotRotation = 0;
+    }
+    uint32_t status = 0;
+    if (m_plotSize[0] != 0 && m_plotSize[0] < m_plotSize[1]) {
+        float sx = 0, sy = 0;
+        status |= fitPlotSize(sx, sy);
+    }
+    updatePatternOrientation();
+    status |= updateTransform();
+    m_graphics.saveLabelStart();
+    reapplyWindow();
+    return status;
+}
+
+uint32_t HP2Interpreter::plotSize(const ParameterList& p)
+{
+    if (!m_pageBlank)
+        return 0;
+    const int16_t n = p.count();
+    int32_t length = 0, width = 0;
+    if (n > 0 && p.getInt(0, length) != 0)
+        return kSyntax;
+    if (n > 1 && p.getInt(1, width) != 0)
+        return kSyntax;
+    if ((n > 0 && length <= 0) || (n > 1 && width <= 0))
+        return kRange;
+    m_plotSize[0] = length, m_plotSize[1] = n > 1 ? width : 0;
+    float sx = 0, sy = 0;
+    uint32_t status = fitPlotSize(sx, sy);
+    m_resetP1P2Pending = true;
+    status |= updateTransform();
+    m_resetP1P2Pending = false;
+    // The computed sizes in device pixels, taken up to the next integer.
+    float v[2] = { 0, 0 };
+    if (n == 1) {
+        const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
+        v[turned ? 1 : 0] = std::ceil(turned ? sy : sx);
+    } else if (n > 1) {
+        v[0] = std::ceil(sx), v[1] = std::ceil(sy);
+    }
+    status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
+    return status | (n > 2 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0)
+        return placeP1P2(nullptr, 0);
+    if (n == 1 || n == 3)
+        return kMissing;
+    float v[4];
+    const int used = n >= 4 ? 4 : 2;
+    for (int i = 0; i < used; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]))
+            return kSyntax;
+    for (int i = 0; i < used; ++i) {
+        const float low = m_hardClip[i % 2], high = m_hardClip[2 + i % 2];
+        v[i] = low + (high - low) * v[i] / 100.0f;
+    }
+    return placeP1P2(v, used) | (n > 4 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::inputWindow(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        m_windowOn = false;
+        m_graphics.clipWindow(false, 0, 0, 0, 0);
+        return 0;
+    }
+    if (n != 4)
+        return kMissing;
+    float v[4];
+    for (uint16_t i = 0; i < 4; ++i)
+        if (number(p, i, v[i]) || !std::isfinite(v[i]))
+            return kSyntax;
+    for (float c : v)
+        if (c > 2147483647.0f)
+            return 0x1000;
+    std::copy_n(v, 4, m_window);
+    m_windowOn = true;
+    reapplyWindow();
+    return 0;
+}
+
+void HP2Interpreter::reapplyWindow()
+{
+    if (!m_windowOn)
+        return;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    toPlotter(m_window[0], m_window[1], x0, y0);
+    toPlotter(m_window[2], m_window[3], x1, y1);
+    m_graphics.clipWindow(true, x0, y0, x1, y1);
+}
+
+void HP2Interpreter::parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11])
+{
+    const char* t = title.text();
+    const int n = title.length();
+    digits[0] = digits[1] = digits[2] = 0;
+    job[0] = 0;
+    int start = 0;
+    while (start < n && t[start] != '!')
+        ++start;
+    if (start >= n)
+        return;
+    for (int k = 0; k < 3; ++k)
+        if (start + 1 + 2 * k < n)
+            digits[k] = t[start + 1 + 2 * k] - 48;
+    int i = start + 7;
+    while (i < n && t[i] != '!')
+        ++i;
+    int length = 0;
+    for (++i; i < n && t[i] != '!' && length < 10; ++i)
+        job[length++] = t[i];
+    job[length] = 0;
+}
+
+uint32_t HP2Interpreter::beginPlot(const ParameterList& p)
+{
+    static constexpr char kTag[] = "Qel-TAG-WFBWSC";
+    const int16_t n = p.count() & ~1;
+    TokenBuffer title;
+    int32_t copies = 0, flags[2] = { 0, 0 };
+    for (int16_t i = 0; i < n; i += 2) {
+        int32_t kind = 0;
+        if (p.getInt(static_cast<uint16_t>(i), kind) != 0)
+            return kSyntax;
+        const uint16_t at = static_cast<uint16_t>(i + 1);
+        if (kind == 1) {
+            if (p.getString(at, title) != 0)
+                return kSyntax;
+        } else if (kind == 2) {
+            if (p.getInt(at, copies) != 0)
+                return kSyntax;
+        } else if (kind == 3 || kind == 4) {
+            int32_t flag = 0;
+            if (p.getInt(at, flag) != 0)
+                return kSyntax;
+            if (flag != 0 && flag != 1)
+                return kRange;
+            flags[kind - 3] = flag;
+        } else if (kind != 5) {
+            return kRange;
+        }
+    }
+    int32_t digits[3] = { 0, 0, 0 };
+    char job[11] = {};
+    if (title.length() >= static_cast<int>(sizeof kTag - 1) && std::equal(kTag, kTag + sizeof kTag - 1, title.text())) {
+        m_rasterImageOption = true;
+        parseJobTag(title, digits, job);
+    }
+    Empty pg("PG");
+    uint32_t status = execute(pg.list);
+    ParameterList none;
+    status |= initialize(none);
+    m_errorNumber = 0;
+    m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 26);
+    return status | (m_events ? m_events->plotInfo(digits, job, title, copies, flags[0], flags[1]) : 0x100);
+}
+
+bool HP2Interpreter::buildCharacter(const int32_t* values, int count, std::vector<uint8_t>& record)
+{
+    record.assign({ 2, 32 });
+    int x = 0, y = 0;
+    // Steps of -64 to 63 from the last point to (tx, ty): at most five, the last one always taken.
+    auto reach = [&](int tx, int ty, bool drawn) {
+        int dx = tx - x, dy = ty - y;
+        for (int n = 5; n >= 2; --n) {
+            const int m = n - 1;
+            if (!(dx > -64 * m && dx <= 63 * m && dy >= -64 * m && dy <= 63 * m)) {
+                const int sx = dx / n, sy = dy / n;
+                record.push_back(static_cast<uint8_t>(sx + 64));
+                record.push_back(static_cast<uint8_t>((sy + 64) | (drawn ? 0x80 : 0)));
+                dx -= sx, dy -= sy;
+            }
+        }
+        record.push_back(static_cast<uint8_t>(dx + 64));
+        record.push_back(static_cast<uint8_t>((dy + 64) | (drawn ? 0x80 : 0)));
+        x = tx, y = ty;
+    };
+    bool lifted = true;
+    for (int i = 0; i < count;) {
+        if (values[i] == -128) {
+            lifted = true;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= count)
+            break;
+        reach(values[i], values[i + 1], !lifted);
+        lifted = false;
+        i += 2;
+    }
+    reach(0, 0, false);
+    if (record.size() > 255)
+        return false;
+    record[0] = static_cast<uint8_t>(record.size());
+    return true;
+}
+
+uint32_t HP2Interpreter::downloadCharacter(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        for (int code = 33; code <= 126; ++code)
+            m_graphics.defineCharacter(static_cast<uint8_t>(code), nullptr);
+        return 0;
+    }
+    int32_t code = 0;
+    if (p.getInt(0, code) != 0)
+        return kSyntax;
+    if (code < 33 || code > 126)
+        return kRange;
+    if (n == 1) {
+        m_graphics.defineCharacter(static_cast<uint8_t>(code), nullptr);
+        return 0;
+    }
+    std::vector<int32_t> values(static_cast<size_t>(n - 1));
+    for (int16_t i = 1; i < n; ++i) {
+        if (p.getInt(static_cast<uint16_t>(i), values[static_cast<size_t>(i - 1)]) != 0)
+            return kSyntax;
+        const int32_t v = values[static_cast<size_t>(i - 1)];
+        if (v < -128 || v > 127)
+            return kRange;
+    }
+    std::vector<uint8_t> record;
+    if (!buildCharacter(values.data(), static_cast<int>(values.size()), record))
+        return kFull;
+    m_graphics.defineCharacter(static_cast<uint8_t>(code), record.data());
+    return 0;
+}
+
+uint32_t HP2Interpreter::symbolMode(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    m_symbolMode = false;
+    if (n == 0)
+        return 0;
+    const int wanted = m_twoByteLabelsOn ? 2 : 1;
+    if (n != wanted)
+        return kMissing;
+    char c[2] = { 0, 0 };
+    for (int16_t i = 0; i < n; ++i)
+        if (p.getChar(static_cast<uint16_t>(i), c[i]) != 0)
+            return kSyntax;
+    for (int16_t i = 0; i < n; ++i) {
+        const uint8_t b = static_cast<uint8_t>(c[i]);
+        if (b == ';')
+            return 0;
+        if (!((b >= 33 && b <= 126) || (b >= 161 && b <= 254)))
+            return kRange;
+    }
+    m_symbol[0] = static_cast<uint8_t>(c[0]), m_symbol[1] = static_cast<uint8_t>(c[1]);
+    m_symbolMode = true;
+    return 0;
+}
+
+uint32_t HP2Interpreter::rasterFill(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        for (int i = 0; i < 32; ++i)
+            m_patterns[static_cast<size_t>(i)].reset();
+        return 0;
+    }
+    int32_t index = 0, width = 0, height = 0;
+    if (p.getInt(0, index) != 0)
+        return kSyntax;
+    if (n == 1) {
+        if (index < 1 || index > 32)
+            return kRange;
+        m_patterns[static_cast<size_t>(index - 1)].reset();
+        return 0;
+    }
+    if (n == 2)
+        return kMissing;
+    if (p.getInt(1, width) != 0 || p.getInt(2, height) != 0)
+        return kSyntax;
+    updatePatternOrientation();
+    if (index < 1 || index > 32 || !setPatternSize(width, height, index - 1))
+        return kRange;
+    resetPatternPhase(index - 1);
+    FillPattern& f = m_patterns[static_cast<size_t>(index - 1)];
+    uint32_t status = 0;
+    for (int i = 0; i < width * height; ++i) {
+        int32_t pen = 0;
+        if (3 + i < n && p.getInt(static_cast<uint16_t>(3 + i), pen) != 0)
+            pen = 0;
+        if (pen < 0 || pen > 999)
+            status |= kRange, pen = 0;
+        f.setIndex(m_patternColumn, m_patternRow, static_cast<uint16_t>(pen));
+        stepPattern(index - 1);
+    }
+    return status | (n > 3 + width * height ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::screenedVectors(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n > 3)
+        return kMissing;
+    int32_t v[3] = { 0, -1, -1 };
+    for (int16_t i = 0; i < n; ++i) {
+        float f = 0;
+        if (number(p, static_cast<uint16_t>(i), f) || !std::isfinite(f))
+            return kSyntax;
+        v[i] = static_cast<int32_t>(std::fmax(-1e6f, std::fmin(1e6f, f)));
+    }
+    if (n == 0) {
+        m_screenType = 0, m_screenLevel = 100, m_screenPattern = 1, m_screenPenColour = 0;
+        return 0;
+    }
+    switch (v[0]) {
+    case 0:
+        m_screenType = 0;
+        return 0;
+    case 1:
+        if (n > 1)
+            m_screenLevel = v[1] & 255;
+        m_screenType = m_screenLevel == 100 ? 0 : 1;
+        return 0;
+    case 2:
+        m_screenType = 2;
+        if (n > 2 && (v[2] == 0 || v[2] == 1))
+            m_screenPenColour = v[2];
+        if (n > 1 && (v[1] < 1 || v[1] > 32))
+            return kRange;
+        if (n > 1)
+            m_screenPattern = v[1];
+        return 0;
+    case 21:
+        if (n > 1 && (v[1] < 1 || v[1] > 6))
+            return kRange;
+        if (n > 1)
+            loadHatchPattern(v[1]), m_screenPattern = v[1];
+        m_screenType = 21;
+        return 0;
+    case 22:
+        m_screenType = 22;
+        if (n > 1)
+            m_screenPattern = v[1];
+        return 0;
+    default:
+        return kRange;
+    }
+}
+
 uint32_t HP2Interpreter::reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra)
 {
     const uint32_t status = m_events ? m_events->reply(code, values, count, text) : 0x100;
     return status | (extra ? kMissing : 0);
 }
 
-void HP2Interpreter::setHardClip(float x0, float y0, float x1, float y1)
+uint32_t HP2Interpreter::placeP1P2(float* v, int count)
 {
-    m_hardClip[0] = x0, m_hardClip[1] = y0, m_hardClip[2] = x1, m_hardClip[3] = y1;
-    m_p1p2[0] = x0, m_p1p2[1] = y0, m_p1p2[2] = x1, m_p1p2[3] = y1;
-    updateScale();
+    if (count == 0) {
+        m_resetP1P2Pending = true;
+        updateTransform();
+        m_resetP1P2Pending = false;
+        return 0;
+    }
+    for (int i = 0; i < count; ++i)
+        if (!inRange(v[i]))
+            return kRange;
+    if (count == 2) {
+        v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
+        v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
+    } else {
+        v[2] += v[2] == v[0] ? 1.0f : 0.0f;
+        v[3] += v[3] == v[1] ? 1.0f : 0.0f;
+    }
+    std::copy_n(v, 4, m_p1p2);
+    m_resetP1P2Pending = false;
+    updateTransform();
+    return 0;
 }
 
 uint32_t HP2Interpreter::inputP1P2(const ParameterList& p)
 {
     const int16_t n = p.count();
-    if (n == 0) {
-        m_p1p2[0] = m_hardClip[0], m_p1p2[1] = m_hardClip[1], m_p1p2[2] = m_hardClip[2], m_p1p2[3] = m_hardClip[3];
-    } else if (n == 2 || n == 4) {
-        float v[4];
-        for (int16_t i = 0; i < n; ++i)
-            if (number(p, static_cast<uint16_t>(i), v[i]))
-                return kSyntax;
-        for (int16_t i = 0; i < n; ++i)
-            if (!inRange(v[i]))
-                return kRange;
-        if (n == 2) {
-            v[2] = m_p1p2[2] + v[0] - m_p1p2[0];
-            v[3] = m_p1p2[3] + v[1] - m_p1p2[1];
-        } else {
-            v[2] += v[2] == v[0] ? 1.0f : 0.0f;
-            v[3] += v[3] == v[1] ? 1.0f : 0.0f;
-        }
-        for (int i = 0; i < 4; ++i)
-            m_p1p2[i] = v[i];
-    } else {
+    if (n == 0)
+        return placeP1P2(nullptr, 0);
+    if (n != 2 && n != 4)
         return kMissing;
-    }
-    m_statusByte |= 2;
-    updateScale();
-    return 0;
+    float v[4];
+    for (int16_t i = 0; i < n; ++i)
+        if (number(p, static_cast<uint16_t>(i), v[i]))
+            return kSyntax;
+    return placeP1P2(v, n);
 }
 
 uint32_t HP2Interpreter::scale(const ParameterList& p)
 {
     const int16_t n = p.count();
     if (n == 0) {
-        m_scaleType = -1;
-        updateScale();
+        m_scalingOn = false;
+        updateTransform();
         return 0;
     }
     if (n != 4 && n != 5 && n != 7)
@@ -242,8 +679,10 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
     for (int16_t i = 0; i < n; ++i)
         if (number(p, static_cast<uint16_t>(i), v[i]) || !std::isfinite(v[i]))
             return kSyntax;
+    if (!(v[4] >= 0 && v[4] <= 2))
+        return kRange;
     const int type = static_cast<int>(v[4]);
-    if (type < 0 || type > 2 || v[4] != static_cast<float>(type))
+    if (v[4] != static_cast<float>(type))
         return kRange;
     if (n == 7 && type != 1)
         return kMissing;
@@ -253,38 +692,19 @@ uint32_t HP2Interpreter::scale(const ParameterList& p)
         return kSyntax;
     if (n == 7 && (v[5] < 0 || v[5] > 100 || v[6] < 0 || v[6] > 100))
         return kRange;
-    for (int i = 0; i < 7; ++i)
-        m_scale[i] = v[i];
+    m_scalingOn = true;
     m_scaleType = type;
-    updateScale();
-    return 0;
-}
-
-void HP2Interpreter::updateScale()
-{
-    m_sx = m_sy = 1.0f;
-    m_ox = m_oy = 0.0f;
-    if (m_scaleType < 0)
-        return;
-    const float* s = m_scale;
-    const float w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
-    if (m_scaleType == 2) {
-        m_sx = s[1], m_sy = s[3];
+    if (type == 2) {
+        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2];
+        m_scaleWindow[2] = v[0] + 1, m_scaleWindow[3] = v[2] + 1;
+        m_scaleParameter[0] = v[1], m_scaleParameter[1] = v[3];
     } else {
-        m_sx = w / (s[1] - s[0]);
-        m_sy = h / (s[3] - s[2]);
+        m_scaleWindow[0] = v[0], m_scaleWindow[1] = v[2], m_scaleWindow[2] = v[1], m_scaleWindow[3] = v[3];
     }
-    float left = 0, bottom = 0;
-    if (m_scaleType == 1) {
-        // Isotropic: the smaller factor on both axes, the spare room shared by the fractions.
-        const float f = std::fmin(std::fabs(m_sx), std::fabs(m_sy));
-        const float ux = std::copysign(f, m_sx), uy = std::copysign(f, m_sy);
-        left = (w - ux * (s[1] - s[0])) * s[5] / 100.0f;
-        bottom = (h - uy * (s[3] - s[2])) * s[6] / 100.0f;
-        m_sx = ux, m_sy = uy;
-    }
-    m_ox = m_p1p2[0] + left - s[0] * m_sx;
-    m_oy = m_p1p2[1] + bottom - s[2] * m_sy;
+    m_isoLeft = v[5] / 100.0f, m_isoBottom = v[6] / 100.0f;
+    updateTransform();
+    reapplyWindow();
+    return 0;
 }
 
 void HP2Interpreter::defaultColour(int pen)
@@ -295,7 +715,9 @@ void HP2Interpreter::defaultColour(int pen)
         m_graphics.penColour(0, 255, 255, 255);
         return;
     }
-    const uint8_t* c = m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0];
+    // Level 13 names pens 1 to 7 and leaves the others black.
+    const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
+                                              : (m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
     m_graphics.penColour(pen, c[0], c[1], c[2]);
 }
 
@@ -338,6 +760,57 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
     return status;
 }
 
+float HP2Interpreter::scalingPointDistance() const
+{
+    const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+uint32_t HP2Interpreter::setFillType(const FillTypeState& fill)
+{
+    // Spacings given in user units become plotter units; relative ones already are.
+    const bool cross = fill.type == 4;
+    const float spacing = cross ? fill.crossSpacing : fill.hatchSpacing;
+    const bool relative = cross ? fill.crossRelative : fill.hatchRelative;
+    m_graphics.fillType(fill.type, relative ? spacing : spacing * std::fabs(m_scaleFactor[0]),
+        cross ? fill.crossAngle : fill.hatchAngle);
+    return 0;
+}
+
+uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
+{
+    const float v = static_cast<float>(mode);
+    return m_events ? m_events->reply(153, &v, 1, nullptr) : 0;
+}
+
+FloatPoint HP2Interpreter::labelTransform(const FloatPoint& v) const
+{
+    float m[4];
+    rotationMatrix(m_activeSet, 1, 1, m);
+    return { m[0] * v.x + m[1] * v.y, m[2] * v.x + m[3] * v.y };
+}
+
+float HP2Interpreter::characterWidth() const
+{
+    float w = 0, h = 0;
+    cellSize(m_activeSet, w, h);
+    return w;
+}
+
+float HP2Interpreter::characterHeight() const
+{
+    float w = 0, h = 0;
+    cellSize(m_activeSet, w, h);
+    return h != 0 ? h : 1;
+}
+
+uint32_t HP2Interpreter::moveRelative(const FloatPoint& v)
+{
+    m_graphics.moveRelative(v.x, v.y);
+    syncPosition();
+    return 0;
+}
+
 uint32_t HP2Interpreter::execute(ParameterList& p)
 {
     const char* name = hp2::mnemonicAt(p.command);
@@ -378,7 +851,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     case code('N', 'P'): {
         if (m_colourMode == 0)
             return 0;
-        int32_t n = 8;
+        int32_t n = m_colourMode == 2 ? 8 : 1000;
         if (p.count() > 0 && p.getInt(0, n) != 0)
             return kSyntax;
         if (n < 2)
@@ -422,7 +895,13 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (!std::isfinite(w) || w < 0 || w > 1000)
             return kRange;
+        if (p.count() == 0)
+            w = m_widthUnit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        else if (m_widthUnit == 1)
+            w = w / 100.0f * scalingPointDistance() * 0.025f;
         m_graphics.penWidth(pen, w);
+        if (pen < 0 || pen == m_pen)
+            m_penWidth = w;
         return p.count() > 2 ? kMissing : 0;
     }
     case code('L', 'T'): {
@@ -430,7 +909,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         if (n == 0) {
             m_lineTypeSaved = m_lineType;
             m_lineType = 0;
-            m_graphics.lineType(0, m_lineLength);
+            m_graphics.lineType(0, m_lineLength, nullptr, 0);
             return 0;
         }
         int32_t type = 0, mode = 0;
@@ -439,18 +918,19 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (type == 99) {
             m_lineType = m_lineTypeSaved;
-            m_graphics.lineType(m_lineType, m_lineLength);
+            const HPLineType& d = lineTypeDefinition(m_lineType);
+            m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
             return n > 1 ? kMissing : 0;
         }
         if (type < -8 || type > 8 || !(length > 0.0f) || !std::isfinite(length) || mode < 0 || mode > 1)
             return kRange;
         // The pattern length in millimetres: given, or percent of the P1-P2 diagonal.
-        const float dx = m_p1p2[2] - m_p1p2[0], dy = m_p1p2[3] - m_p1p2[1];
-        const float lengthMm = mode == 1 ? length : length / 100.0f * std::sqrt(dx * dx + dy * dy) * 0.025f;
+        const float lengthMm = mode == 1 ? length : length / 100.0f * scalingPointDistance() * 0.025f;
         m_lineType = type;
         m_lineLength = lengthMm;
         m_lineTypeSaved = type;
-        m_graphics.lineType(type, lengthMm);
+        const HPLineType& d = lineTypeDefinition(type);
+        m_graphics.lineType(type, lengthMm, d.elements, d.count);
         return n > 3 ? kMissing : 0;
     }
     case code('C', 'I'): {
@@ -461,10 +941,103 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return kSyntax;
         if (!inRange(r))
             return kRange;
-        m_graphics.circle(m_x, m_y, std::fabs(r * m_sx));
+        m_graphics.circle(m_x, m_y, std::fabs(r * m_scaleFactor[0]));
         m_pageBlank = false;
         return p.count() > 2 ? kMissing : 0;
     }
+    case code('A', 'T'):
+        return arcThrough(p, false);
+    case code('R', 'T'):
+        return arcThrough(p, true);
+    case code('E', 'W'):
+        return wedge(p, false);
+    case code('W', 'G'):
+        return wedge(p, true);
+    case code('C', 'T'): {
+        int32_t mode = 0;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1)
+            return kSyntax;
+        m_chordMode = mode;
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('P', 'P'): {
+        int32_t mode = 0;
+        if (p.count() > 1)
+            return kMissing;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode == 0 || mode == 1)
+            m_pixelPlacement = mode;
+        return 0;
+    }
+    case code('R', 'O'):
+        return rotate(p);
+    case code('U', 'L'):
+        return defineLineType(p);
+    case code('I', 'W'):
+        return inputWindow(p);
+    case code('B', 'P'):
+        return beginPlot(p);
+    case code('S', 'M'):
+        return symbolMode(p);
+    case code('D', 'L'):
+        return downloadCharacter(p);
+    case code('R', 'F'):
+        return rasterFill(p);
+    case code('S', 'V'):
+        m_graphics.moveTo(m_x, m_y);
+        return screenedVectors(p);
+    case code('W', 'U'): {
+        int32_t unit = 0;
+        if (p.count() > 0 && p.getInt(0, unit) != 0)
+            return p.count() > 1 ? kSyntax | kMissing : kSyntax;
+        if (unit < 0 || unit > 1)
+            return kRange;
+        m_widthUnit = unit;
+        m_penWidth = unit == 0 ? 0.35f : 0.001f * scalingPointDistance() * 0.025f;
+        m_graphics.penWidth(-1, m_penWidth);
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('A', 'C'): {
+        const int16_t n = p.count();
+        if (n != 0 && n != 2)
+            return kMissing;
+        float ax = 0, ay = 0;
+        if (n == 2 && (number(p, 0, ax) || number(p, 1, ay)))
+            return kSyntax;
+        if (!inRange(ax) || !inRange(ay))
+            return kRange;
+        m_anchor[0] = ax, m_anchor[1] = ay;
+        return 0;
+    }
+    case code('T', 'R'): {
+        int32_t mode = 1;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1)
+            return kRange;
+        m_transparency = mode;
+        applyDrawMode();
+        return p.count() > 1 ? kMissing : 0;
+    }
+    case code('M', 'C'): {
+        int32_t mode = m_fusion, operation = -1;
+        if (p.count() > 0 && p.getInt(0, mode) != 0)
+            return kSyntax;
+        if (p.count() > 1 && p.getInt(1, operation) != 0)
+            return kSyntax;
+        if (mode < 0 || mode > 1 || (operation >= 0 && operation > 255))
+            return kRange;
+        m_mergeOperation = mode == 0 ? 252 : (operation >= 0 && p.count() > 1 ? operation : 168);
+        applyDrawMode();
+        return p.count() > 2 ? kMissing : 0;
+    }
+    case code('P', 'S'):
+        return plotSize(p);
+    case code('I', 'R'):
+        return inputRelative(p);
     case code('A', 'A'):
         return arc(p, false);
     case code('A', 'R'):
@@ -516,8 +1089,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
                 if (number(p, static_cast<uint16_t>(i + k), v[k]))
                     return kSyntax;
             for (int k = 0; k < 6; k += 2) {
-                v[k] = v[k] * m_sx + (relative ? m_x : m_ox);
-                v[k + 1] = v[k + 1] * m_sy + (relative ? m_y : m_oy);
+                userPoint(v[k], v[k + 1], relative, v[k], v[k + 1]);
                 if (!inRange(v[k]) || !inRange(v[k + 1]))
                     return kRange;
             }
@@ -555,7 +1127,7 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     case code('O', 'I'): {
         TokenBuffer id;
         id.assign("7596A");
-        return reply(97, nullptr, 0, &id, p.count() > 0);
+        return reply(97, nullptr, 0, m_identification.length() ? &m_identification : &id, p.count() > 0);
     }
     case code('M', 'G'): {
         TokenBuffer text;
@@ -605,33 +1177,57 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         m_pageBlank = true;
         return status;
     }
-    case code('D', 'T'): {
-        char t = 3;
-        int32_t mode = 1;
-        if (p.count() > 0 && p.getChar(0, t) != 0)
-            return kSyntax;
-        if (p.count() > 1 && p.getInt(1, mode) != 0)
-            return kSyntax;
-        if (t == 0 || t == 5 || t == 27 || t == ';')
-            return kRange;
-        m_labelTerminator = static_cast<uint8_t>(t);
-        m_terminatorMode = mode == 0 ? 0 : 1;
-        return 0;
-    }
-    case code('L', 'M'): {
-        int32_t mode = 0;
-        if (p.count() > 0 && p.getInt(0, mode) != 0)
-            return kSyntax;
-        m_twoByteLabels = mode != 0;
-        return 0;
-    }
-    case code('L', 'B'): {
-        TokenBuffer text;
-        if (p.getString(0, text) != 0)
-            return kSyntax;
+    // Character state.
+    case code('S', 'D'):
+        return defineFont(0, p);
+    case code('A', 'D'):
+        return defineFont(1, p);
+    case code('S', 'I'):
+        return characterSize(p, false);
+    case code('S', 'R'):
+        return characterSize(p, true);
+    case code('D', 'I'):
+        return HPKernel::labelDirection(p, false);
+    case code('D', 'R'):
+        return HPKernel::labelDirection(p, true);
+    case code('D', 'V'):
+        return lineFeedDirection(p);
+    case code('E', 'S'):
+        return extraSpace(p);
+    case code('S', 'L'):
+        return slantCommand(p);
+    case code('S', 'A'):
+        return selectSet(p, 1);
+    case code('S', 'S'):
+        return selectSet(p, 0);
+    case code('C', 'P'):
         m_pageBlank = false;
-        return m_labels ? m_labels->drawLabel(text.text(), text.length(), m_twoByteLabels, m_x, m_y) : 0;
-    }
+        return characterPlot(p);
+    case code('D', 'T'):
+        return defineTerminator(p);
+    case code('T', 'D'):
+        return transparentDataCommand(p);
+    case code('C', 'F'):
+        return characterFill(p);
+    // Labels and their attributes.
+    case code('L', 'M'):
+        return labelcommands::setLabelMode(m_labelState, *this, p);
+    case code('L', 'O'):
+        return labelcommands::setLabelOrigin(m_labelState, *this, p);
+    case code('F', 'T'):
+        return labelcommands::setFillType(m_labelState, *this, p);
+    case code('L', 'A'):
+        return labelcommands::setLineAttributes(m_labelState, *this, p);
+    case code('L', 'B'):
+        m_pageBlank = false;
+        return labelcommands::drawLabel(m_labelState, *this, p);
+    // Digitizing.
+    case code('D', 'C'):
+        return digitizeClear(p);
+    case code('D', 'P'):
+        return digitizePoint(p);
+    case code('O', 'D'):
+        return outputDigitizedPoint(p);
     case code('P', 'E'):
         return kSyntax;
     case code('F', 'I'):

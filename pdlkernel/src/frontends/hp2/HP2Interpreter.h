@@ -1,28 +1,28 @@
 #pragma once
 // Executes decoded HP-GL/2 commands by table slot and the RTL escapes of the same page, drawing
-// through HP2Graphics. Coordinates are plotter units; scaling (IP/SC) is not applied here.
+// through the HP kernel's graphics seam in plotter units.
 #include "HP2Graphics.h"
 #include "HP2Target.h"
+#include "HPKernel.h"
+#include "LabelCommands.h"
 #include "TokenBuffer.h"
 
 #include <cstdint>
 #include <vector>
 
 // Page events for the automate's messages to the host.
-class HP2PageEvents {
+class HP2PageEvents : public HPHost {
 public:
     virtual uint32_t pageEnded() = 0;
     virtual uint32_t pageBoundary(uint32_t bytesSinceCommand) = 0;
-    // A reply or page message to the host: code, values (integers where the message takes them), text.
-    virtual uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text) = 0;
 
 protected:
     ~HP2PageEvents() = default;
 };
 
-class HP2Interpreter : public HP2Target {
+class HP2Interpreter : public HPKernel, public HP2Target, private LabelCommandHost {
 public:
-    explicit HP2Interpreter(HP2Graphics& graphics, HP2LabelDrawer* labels = nullptr);
+    explicit HP2Interpreter(HP2Graphics& graphics);
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
@@ -30,28 +30,33 @@ public:
     void setRelative(bool on) override { m_relative = on; }
     bool pageBlank() const override { return m_pageBlank; }
     void setPenUp() override { m_penDown = false; }
-    bool twoByteLabels() const override { return m_twoByteLabels; }
+    bool twoByteLabels() const override { return m_twoByteLabelsOn; }
     uint8_t labelTerminator() const override { return m_labelTerminator; }
     int terminatorMode() const override { return m_terminatorMode; }
-    void noteError(uint32_t status) override;
+    void noteError(uint32_t status) override { HPKernel::noteError(status); }
     uint32_t pageBoundary(uint32_t bytes) override { return m_events ? m_events->pageBoundary(bytes) : 0; }
-    void setPageEvents(HP2PageEvents* events) { m_events = events; }
+    void setPageEvents(HP2PageEvents* events)
+    {
+        m_events = events;
+        setHost(events);
+    }
     uint32_t escape(const HP2Escape& command) override;
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
 
     uint32_t initialize(const ParameterList& parameters);
-    // The hard-clip limits in plotter units; P1/P2 return to them.
-    void setHardClip(float x0, float y0, float x1, float y1);
     uint32_t defaults(const ParameterList& parameters);
 
-    float x() const { return m_x; }
-    float y() const { return m_y; }
-    int pen() const { return m_pen; }
-    int errorNumber() const { return m_errorNumber; }
-    uint8_t statusByte() const { return m_statusByte; }
     // The 18 bytes of the last image data configuration (escape * v W).
     const uint8_t* imageConfiguration() const { return m_configuration; }
+    const LabelCommandState& labelState() const { return m_labelState; }
+    // A page file of the driver: its begin-plot title carries the job tag.
+    bool rasterImageOption() const { return m_rasterImageOption; }
+    // The job digits and text a tagged title carries (never read beyond the title).
+    static void parseJobTag(const TokenBuffer& title, int32_t (&digits)[3], char (&job)[11]);
+    // The glyph record of a downloaded character from its points (-128 lifts the pen for the
+    // next point); false when it would not fit the record's length byte.
+    static bool buildCharacter(const int32_t* values, int count, std::vector<uint8_t>& record);
 
     // RTL palette: entries as red, green, blue (0..255 after the colour range).
     struct PaletteEntry {
@@ -64,48 +69,90 @@ public:
     int colourIndex() const { return m_colourIndex; }
     int compression() const { return m_compression; }
 
-    static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr size_t kMaxRow = 1u << 20;
 
 private:
     uint32_t plot(const ParameterList& p, bool absolute, int penMode);
     uint32_t rectangle(const ParameterList& p, bool relativeCorner, bool filled);
     uint32_t arc(const ParameterList& p, bool relativeCentre);
+    uint32_t arcThrough(const ParameterList& p, bool relative);
+    uint32_t wedge(const ParameterList& p, bool filled);
+    uint32_t rotate(const ParameterList& p);
+    uint32_t plotSize(const ParameterList& p);
+    uint32_t inputRelative(const ParameterList& p);
+    uint32_t rasterFill(const ParameterList& p);
+    uint32_t inputWindow(const ParameterList& p);
+    uint32_t beginPlot(const ParameterList& p);
+    uint32_t symbolMode(const ParameterList& p);
+    uint32_t downloadCharacter(const ParameterList& p);
+    // Hands an active input window to the graphics layer again after the transform changed.
+    void reapplyWindow();
+    uint32_t screenedVectors(const ParameterList& p);
     uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text, bool extra);
     uint32_t inputP1P2(const ParameterList& p);
+    // P1 from two values (P2 moved with it) or P1 and P2 from four, plotter units; none: the
+    // default rectangle.
+    uint32_t placeP1P2(float* v, int count);
     uint32_t scale(const ParameterList& p);
-    void updateScale();
     uint32_t penColour(const ParameterList& p);
     void defaultColour(int pen);
+    // A user point, absolute or relative to the pen, in plotter units.
+    void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
 
-    HP2Graphics& m_graphics;
-    HP2LabelDrawer* m_labels;
+    // The label commands' view of the interpreter.
+    int32_t lineAttributeFlag() const override { return m_lineAttributesSupported; }
+    float penWidth() const override { return m_penWidth; }
+    float scalingPointDistance() const override;
+    bool penSetForPatterns() const override { return false; }
+    uint32_t updateLabelPosition() override { return 0; }
+    uint32_t setLineEndJoin(int32_t end, int32_t join) override
+    {
+        m_graphics.lineAttributes(end, join, m_labelState.miterLimit);
+        return 0;
+    }
+    uint32_t setLabelMode(int32_t mode, int32_t) override { return m_twoByteLabelsOn = mode == 1, 0; }
+    uint32_t setFillType(const FillTypeState& fill) override;
+    uint32_t selectPattern(int32_t, int32_t) override { return 0; }
+    uint32_t postLabelModeMessage(int32_t mode) override;
+    bool labelFontAvailable() override { return true; }
+    // Each label's lines return to where it began.
+    uint32_t beginLabelTransform() override
+    {
+        m_graphics.saveLabelStart();
+        return 0;
+    }
+    void endLabelTransform() override { }
+    float measureLine(const TokenBuffer& line) override { return labelWidth(line); }
+    FloatPoint labelTransform(const FloatPoint& v) const override;
+    float labelDirection() const override { return m_direction; }
+    float slant() const override { return m_slant; }
+    float characterWidth() const override;
+    float characterHeight() const override;
+    float lineFactor() const override { return 1; }
+    uint32_t moveRelative(const FloatPoint& v) override;
+    uint32_t drawLine(const TokenBuffer& line) override { return drawLabel(line); }
+
     HP2PageEvents* m_events { nullptr };
-    float m_x { 0 };
-    float m_y { 0 };
-    bool m_penDown { false };
+    LabelCommandState m_labelState;
     bool m_relative { false };
-    bool m_pageBlank { true };
     bool m_inPolygon { false };
     bool m_emptyAtPG { true };
-    float m_hardClip[4] { 0, 0, 40000, 40000 };
-    float m_p1p2[4] { 0, 0, 40000, 40000 };
-    int m_scaleType { -1 };
-    float m_scale[7] {};
-    float m_sx { 1 }, m_sy { 1 }, m_ox { 0 }, m_oy { 0 };
+    int m_chordMode { 0 };
+    int m_widthUnit { 0 };
+    bool m_windowOn { false };
+    bool m_rasterImageOption { false };
+    bool m_symbolMode { false };
+    uint8_t m_symbol[2] {};
+    float m_window[4] {};
+    float m_anchor[2] {};
+    int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };
+    int m_pixelPlacement { 0 };
     float m_polygonStart[2] {};
-    int m_pen { -1 };
-    int m_pens { 8 };
-    int m_colourMode { 2 };
+    float m_penWidth { 0.35f };
     int m_lineType { 0 };
     int m_lineTypeSaved { 0 };
     float m_lineLength { 4.0f };
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
-    bool m_twoByteLabels { false };
-    uint8_t m_labelTerminator { 3 };
-    int m_terminatorMode { 1 };
-    int m_errorNumber { 0 };
-    uint8_t m_statusByte { 0 };
 
     // RTL.
     enum DataKind { kNoData, kRow, kConfiguration, kDiscard };

@@ -2,33 +2,48 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "LabelRenderer.h"
+#include "LineTypeState.h"
 #include "Vurn.h"
+#include "VurnLabelSink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace {
 
-// Plotter units are 1/1016 inch; the y axis runs up from the bottom of the page.
+// The kernel's device x runs across the page, its y up from the page's lower edge.
 class VurnGraphics final : public HP2Graphics {
 public:
     explicit VurnGraphics(Vurn& vurn)
         : m_vurn(vurn)
         , m_pens(256)
+        , m_sink(vurn)
     {
     }
 
-    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
+    void setDevice(float resolutionX, float pageLengthPixels)
     {
-        AffinMatrix m;
-        m.set(resolutionX / 1016.0f, 0, 0, 0, -resolutionY / 1016.0f, pageLengthPixels);
-        m_vurn.setDeviceMatrix(m);
-        m_vurn.setPhysicalMatrix(m);
+        m_pixelMm = 25.4f / resolutionX;
+        m_pageLength = pageLengthPixels;
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
+    }
+    void setPixelSize(float x, float y, float zoomX, float zoomY) override
+    {
+        m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
+    }
+    void setPlotterMatrix(const float (&m)[6]) override
+    {
+        AffinMatrix a;
+        // Display-list points are (row, column): rows run down the page from its top edge.
+        a.set(-m[2], -m[3], m_pageLength - m[5], m[0], m[1], m[4]);
+        m_status |= m_vurn.setDeviceMatrix(a) | m_vurn.setPhysicalMatrix(a);
     }
     uint32_t take()
     {
@@ -55,6 +70,19 @@ public:
         m_drawn = true;
         m_vurn.lowerPen();
         m_status |= m_vurn.arc({ cx, cy }, sweep, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ endX, endY });
+    }
+    void arcThrough(float mx, float my, float ex, float ey, float chord) override
+    {
+        m_drawn = true;
+        m_vurn.lowerPen();
+        m_status |= m_vurn.arcThreePoint({ mx, my }, { ex, ey }, chord) | m_vurn.runDeferred() | m_vurn.moveTo({ ex, ey });
+    }
+    void wedge(float radius, float start, float sweep, float chord, bool filled) override
+    {
+        m_drawn = true;
+        const FloatPoint centre = m_vurn.userPoint();
+        m_status |= (filled ? m_vurn.fillWedge(radius, start, sweep, chord) : m_vurn.edgeWedge(radius, start, sweep, chord))
+            | m_vurn.runDeferred() | m_vurn.moveTo(centre);
     }
     void polygonMode(int mode) override
     {
@@ -87,6 +115,14 @@ public:
         m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
         m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
     }
+    void fillType(int type, float spacing, float angle) override
+    {
+        FillRecord r;
+        r.type = type;
+        r.spacing = r.crossSpacing = spacing;
+        r.angle = r.crossAngle = angle;
+        m_status |= m_vurn.setFillTypeRecord(r);
+    }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
@@ -109,11 +145,112 @@ public:
         if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
             m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));
     }
-    void lineType(int, float) override { }
+    void lineType(int type, float length, const float* elements, int count) override
+    {
+        if (!elements || count <= 0 || !(length > 0)) {
+            m_patterned = false;
+            m_vurn.resetAttributeRecord();
+            return;
+        }
+        LineTypePattern pattern;
+        pattern.count = static_cast<uint16_t>(std::min(count, 21));
+        const float unit = length / 100.0f / m_pixelMm;
+        for (int i = 0; i < pattern.count; ++i)
+            pattern.elements[i] = elements[i] * unit;
+        pattern.periodLength = length / m_pixelMm;
+        LineTypeState state;
+        // Type 0 marks the ends of lines with dots; negative types fit the pattern to each line.
+        state.setPattern(type == 0 ? 1 : (type < 0 ? 2 : 0), { 1, 1 }, pattern);
+        m_vurn.setAttributeRecord(state);
+        m_patterned = true;
+    }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
+    void clipWindow(bool on, float x0, float y0, float x1, float y1) override
+    {
+        m_status |= on ? m_vurn.setTransformedRect(x0, y0, x1, y1) : m_vurn.clearTransformedRect();
+    }
+    void lineAttributes(int end, int join, float miterLimit) override
+    {
+        m_status |= m_vurn.setDlOption112(end) | m_vurn.setDlOption128(join) | m_vurn.setMiterLimit(miterLimit);
+    }
+    void drawMode(int mode, int operation) override
+    {
+        m_status |= m_vurn.setDrawMode(static_cast<uint8_t>(mode)) | m_vurn.setDlOption109(static_cast<uint8_t>(operation));
+    }
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void setFont(const HPFontRecord& f) override
+    {
+        FontRecord r;
+        r.typeface = f.typeface;
+        r.characterSet = f.symbolSet;
+        // Width vector, then height vector.
+        r.cell[0] = f.matrix[0], r.cell[1] = f.matrix[2], r.cell[2] = f.matrix[1], r.cell[3] = f.matrix[3];
+        r.strokeWidth = f.strokeWidth;
+        m_labels.setFont(r);
+    }
+    void setLabelLayout(const HPLabelLayout& l) override
+    {
+        LabelLayout r;
+        r.proportional = l.proportional;
+        r.lineFeedDirection = l.lineFeedSign;
+        r.transparentData = l.transparentData;
+        r.matrix[0] = l.matrix[0], r.matrix[1] = l.matrix[2], r.matrix[2] = l.matrix[1], r.matrix[3] = l.matrix[3];
+        r.advanceUnit = l.extraSpace[0];
+        r.lineSpacing = l.extraSpace[1];
+        m_labels.setLabelLayout(r);
+    }
+    uint32_t drawLabel(const char* text, size_t size) override
+    {
+        TokenBuffer t;
+        for (size_t i = 0; i < size; ++i)
+            t.push(text[i]);
+        m_drawn = true;
+        // Label strokes are solid whatever the line type.
+        if (m_patterned)
+            m_vurn.resetAttributeRecord();
+        const uint32_t r = m_labels.drawLabel(m_sink, t);
+        if (m_patterned)
+            m_vurn.ensureAttributeSet();
+        m_status |= r & ~0x300u;
+        return r & 0x300u;
+    }
+    uint32_t drawSymbol(uint8_t first, uint8_t second) override
+    {
+        m_drawn = true;
+        if (m_patterned)
+            m_vurn.resetAttributeRecord();
+        const uint32_t r = m_labels.drawSymbol(m_sink, first, second);
+        if (m_patterned)
+            m_vurn.ensureAttributeSet();
+        m_status |= r & ~0x300u;
+        return r & 0x300u;
+    }
+    void defineCharacter(uint8_t code, const uint8_t* record) override
+    {
+        if (record)
+            m_labels.defineChar(code, record);
+        else
+            m_labels.undefineChar(code);
+    }
+    void resetLabelMetrics() override { m_labels.resetLabelMetrics(); }
+    void measureLabel(const char* text, size_t size) override
+    {
+        TokenBuffer t;
+        for (size_t i = 0; i < size; ++i)
+            t.push(text[i]);
+        m_labels.labelWidth(t);
+    }
+    float maxLineWidth() override { return m_labels.maxLineWidth(); }
+    void saveLabelStart() override { m_labels.saveCurrentPoint(m_sink); }
+    void moveLabelStart(float dx, float dy) override { m_labels.offsetCrPoint(m_sink, { dx, dy }); }
+    void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }
+    void currentPoint(float& x, float& y) override
+    {
+        x = m_vurn.userPoint().x;
+        y = m_vurn.userPoint().y;
+    }
 
 private:
     Vurn& m_vurn;
@@ -121,6 +258,11 @@ private:
     size_t m_pen { 0 };
     uint32_t m_status { 0 };
     bool m_drawn { false };
+    bool m_patterned { false };
+    float m_pixelMm { 25.4f / 300 };
+    float m_pageLength { 0 };
+    LabelRenderer m_labels;
+    VurnLabelSink m_sink;
 };
 
 class QuorbHP2 final : public QuorbAutomate, private HP2PageEvents {
@@ -163,6 +305,11 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
+        // Setting changes the kernel reads again; other events are not the kernel's.
+        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 94 };
+        for (int32_t e : kSettings)
+            if (e == event && m_started)
+                return m_interpreter.applyHostSetting(event) | m_graphics.take();
         if (event != 70)
             return 0;
         m_decoder.finish();
@@ -184,9 +331,10 @@ private:
         const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
         m_vurn.initialise();
-        // Plotter units of 0.025 mm.
-        m_interpreter.setHardClip(0, 0, widthMm / 0.025f, lengthMm / 0.025f);
-        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
+        m_width = width;
+        m_length = length;
+        m_graphics.setDevice(rx ? rx : 300, length);
+        m_interpreter.start();
         m_graphics.take();
         m_pageWidth = static_cast<int32_t>(width);
         m_pageLength = static_cast<int32_t>(length);
@@ -213,9 +361,55 @@ private:
             return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 156:
             return postReplot(word(0));
+        case 102:
+            return postPenSelect(word(0));
+        case 106:
+            return postDigitizedPoint(word(0), word(1), word(2));
+        case 152:
+            return postByte(static_cast<uint8_t>(word(0)));
+        case 153:
+            return postByte153(static_cast<uint8_t>(word(0)));
+        case 159:
+            return postPair159(word(0), word(1));
         default:
             return post(code);
         }
+    }
+
+    // Host settings of the kernel.
+    uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
+    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
+    uint32_t defaultLimits(float (&out)[4]) override
+    {
+        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
+        return 0;
+    }
+    uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
+    uint32_t origin(int32_t& out) override
+    {
+        int32_t o = 0;
+        const uint32_t s = getOrigin(o);
+        // The placement corners of the host's setting; anything else is the lower left.
+        if (s == 0)
+            out = o >= 0 && o <= 4 ? o : 0;
+        return s;
+    }
+    uint32_t psType(uint8_t& out) override { return getPsType(out); }
+    uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
+    uint32_t fusion(int32_t& out) override { return getFusion(out); }
+
+    uint32_t plotInfo(const int32_t (&digits)[3], const char* job, const TokenBuffer& title, int32_t copies,
+        int32_t flag3, int32_t flag4) override
+    {
+        setPlotInfo(digits[0], digits[1], digits[2], 0, job, "");
+        uint8_t info[528] {};
+        const int32_t length = title.length() < 512 ? title.length() : 512;
+        std::memcpy(info, &length, 4);
+        std::memcpy(info + 4, title.text(), static_cast<size_t>(length));
+        std::memcpy(info + 516, &copies, 4);
+        std::memcpy(info + 520, &flag3, 4);
+        std::memcpy(info + 524, &flag4, 4);
+        return postPlotInfo(info);
     }
 
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }
@@ -233,6 +427,8 @@ private:
     bool m_newPage { false };
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };
+    float m_width { 0 };
+    float m_length { 0 };
 };
 
 } // namespace

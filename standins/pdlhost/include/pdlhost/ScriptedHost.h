@@ -17,6 +17,7 @@ struct Section {
     int32_t resolution { 600 };
     int32_t inputTray { 1 };
     int32_t maximumPlotLength { 0x80000 };
+    int32_t hp2PenPriority { -1 }; // HP-GL/2 sections: 1 the file's pens, 0 the host's table; -1 not given
     int32_t colorMode { 0 };
     std::string data;
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block

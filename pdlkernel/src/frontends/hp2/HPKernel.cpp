@@ -1,0 +1,670 @@
+#include "HPKernel.h"
+
+#include "ParameterList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Per cent of the pattern length, dash first, for types -8 to 8.
+struct LineTypeDefault {
+    int count;
+    float elements[9];
+};
+constexpr LineTypeDefault kLineTypes[17] = {
+    { 9, { 25, 10, 0, 10, 10, 10, 0, 10, 25 } },
+    { 7, { 35, 10, 0, 10, 0, 10, 35 } },
+    { 7, { 25, 10, 10, 10, 10, 10, 25 } },
+    { 5, { 35, 10, 10, 10, 35 } },
+    { 5, { 40, 10, 0, 10, 40 } },
+    { 3, { 35, 30, 35 } },
+    { 3, { 25, 50, 25 } },
+    { 3, { 0, 100, 0 } },
+    { 3, { 0, 100, 0 } },
+    { 2, { 0, 100 } },
+    { 2, { 50, 50 } },
+    { 2, { 70, 30 } },
+    { 4, { 80, 10, 0, 10 } },
+    { 4, { 70, 10, 10, 10 } },
+    { 6, { 50, 10, 10, 10, 10, 10 } },
+    { 6, { 70, 10, 0, 10, 0, 10 } },
+    { 8, { 50, 10, 0, 10, 10, 10, 0, 10 } },
+};
+
+// The remainder with the sign of the dividend; a negative one selects no corner.
+int corner(int origin, int turns) { return origin == 4 ? 4 : (turns + origin) % 4; }
+
+void apply(const float (&m)[4], float x, float y, float& ox, float& oy)
+{
+    ox = m[0] * x + m[1] * y;
+    oy = m[2] * x + m[3] * y;
+}
+
+} // namespace
+
+void FillPattern::setSize(int w, int h)
+{
+    width = w, height = h;
+    const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (bitsPerPixel == 24)
+        colours.assign(cells * 3, 0);
+    else
+        indices.assign(cells, 0);
+    resolutionX = resolutionY = 0;
+    kind = 0;
+    penMode = 1;
+}
+
+void FillPattern::reset()
+{
+    width = height = 0;
+    bitsPerPixel = 1;
+    indices.clear();
+    colours.clear();
+    resolutionX = resolutionY = kind = 0;
+    penMode = 1;
+}
+
+void FillPattern::setIndex(int x, int y, uint16_t v)
+{
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    if (x >= 0 && y >= 0 && x < width && y < height && i < indices.size())
+        indices[i] = v;
+}
+
+void FillPattern::setColour(int x, int y, const uint8_t (&rgb)[3])
+{
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    if (x >= 0 && y >= 0 && x < width && y < height && i + 2 < colours.size())
+        std::copy(rgb, rgb + 3, colours.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+HPKernel::HPKernel(HP2Graphics& graphics, HPHost* host)
+    : m_graphics(graphics)
+    , m_host(host)
+{
+    restoreLineType(0);
+    for (int type = 1; type <= 6; ++type)
+        loadHatchPattern(type);
+    std::copy_n(m_mediaRect, 4, m_plotRect);
+    updateTransform();
+    resetCharacterState();
+    m_graphics.moveTo(0, 0);
+}
+
+void HPKernel::restoreLineType(int type)
+{
+    for (int t = -8; t <= 8; ++t) {
+        if (type != 0 && t != type && t != -type)
+            continue;
+        const LineTypeDefault& d = kLineTypes[t + 8];
+        HPLineType& l = m_lineTypes[static_cast<size_t>(t + 8)];
+        l = HPLineType {};
+        l.count = d.count;
+        std::copy_n(d.elements, d.count, l.elements);
+    }
+}
+
+uint32_t HPKernel::defineLineType(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        restoreLineType(0);
+        return 0;
+    }
+    int32_t index = 0;
+    if (const uint32_t r = p.getInt(0, index))
+        return r;
+    if (index == 0 || index < -8 || index > 8)
+        return kRange;
+    if (n == 1) {
+        restoreLineType(index);
+        return 0;
+    }
+    float gaps[20];
+    const int count = std::min<int>(n - 1, 20);
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        if (const uint32_t r = p.getFloat(static_cast<uint16_t>(i + 1), gaps[i]))
+            return r;
+        if (!(gaps[i] >= 0) || !std::isfinite(gaps[i]))
+            return kRange;
+        sum += gaps[i];
+    }
+    if (!(sum > 0))
+        return kRange;
+    const int positive = index > 0 ? index : -index;
+    HPLineType& plus = m_lineTypes[static_cast<size_t>(8 + positive)];
+    HPLineType& minus = m_lineTypes[static_cast<size_t>(8 - positive)];
+    plus = HPLineType {}, minus = HPLineType {};
+    // Elements in per cent of their sum.
+    for (int i = 0; i < count; ++i)
+        plus.elements[i] = minus.elements[i] = gaps[i] / sum * 100;
+    plus.count = minus.count = count;
+    // The adaptive form is symmetric: an odd count shares the ends, an even one splits the first.
+    if (count % 2) {
+        const float mean = (minus.elements[0] + minus.elements[count - 1]) / 2;
+        minus.elements[0] = minus.elements[count - 1] = mean;
+    } else {
+        minus.elements[0] /= 2;
+        minus.elements[count] = minus.elements[0];
+        minus.count = count + 1;
+        plus.elements[count] = 0;
+        plus.count = count + 1;
+    }
+    return n > 21 ? kMissing : 0;
+}
+
+uint32_t HPKernel::start()
+{
+    uint32_t r = readHostSettings();
+    m_resetP1P2Pending = true;
+    r |= updateTransform();
+    m_x = m_y = 0;
+    m_graphics.moveTo(0, 0);
+    m_graphics.saveLabelStart();
+    return r;
+}
+
+uint32_t HPKernel::readHostSettings()
+{
+    if (!m_host)
+        return 0;
+    uint32_t r = 0;
+    // A setting the host does not give keeps its default.
+    auto take = [&r](uint32_t s) { r |= s == HPHost::kNotGiven ? 0 : s; };
+    take(m_host->colourMode(m_colourMode));
+    float px = m_pixelSize[0], py = m_pixelSize[1];
+    take(m_host->pixelSize(px, py));
+    if (px > 0 && py > 0 && std::isfinite(px) && std::isfinite(py))
+        m_pixelSize[0] = px, m_pixelSize[1] = py;
+    float zx = 1, zy = 1;
+    const uint32_t zoom = m_host->scaling(zx, zy);
+    if (zoom == 0)
+        m_zoom[0] = zx, m_zoom[1] = zy;
+    else if (zoom == kRange)
+        m_zoom[0] = m_zoom[1] = 1, r |= kRange;
+    take(m_host->pageRotation(m_pageRotation));
+    m_pageRotation = static_cast<int16_t>(m_pageRotation & 3);
+    take(m_host->mirror(m_mirror));
+    take(m_host->origin(m_origin));
+    take(m_host->margins(m_margins[0], m_margins[1]));
+    take(m_host->psType(m_psType));
+    take(m_host->autoRotate(m_autoRotate));
+    take(m_host->clipPlotSize(m_clipPlotSize));
+    take(m_host->emulationLevel(m_emulationLevel));
+    take(m_host->merge(m_merge));
+    take(m_host->fusion(m_fusion));
+    take(m_host->lineAttributesSupported(m_lineAttributesSupported));
+    m_host->identification(m_identification);
+    m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
+    r |= fitMedia();
+    return r;
+}
+
+uint32_t HPKernel::applyHostSetting(int32_t event)
+{
+    uint32_t r = 0;
+    if (!m_host)
+        return updateTransform();
+    switch (event) {
+    case 56:
+        r = m_host->colourMode(m_colourMode);
+        break;
+    case 58: {
+        float px = 0, py = 0;
+        r = m_host->pixelSize(px, py);
+        if (r == 0 && px > 0 && py > 0)
+            m_pixelSize[0] = px, m_pixelSize[1] = py;
+        m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
+        break;
+    }
+    case 60:
+        if (m_pageBlank)
+            r = fitMedia();
+        break;
+    case 61:
+        r = m_host->margins(m_margins[0], m_margins[1]);
+        break;
+    case 62: {
+        float zx = 1, zy = 1;
+        r = m_host->scaling(zx, zy);
+        if (r == 0)
+            m_zoom[0] = zx, m_zoom[1] = zy;
+        else if (r == kRange)
+            m_zoom[0] = m_zoom[1] = 1;
+        if (m_pageBlank) {
+            float sx = 0, sy = 0;
+            r |= fitPlotSize(sx, sy) | resetP1P2();
+        }
+        break;
+    }
+    case 63:
+        r = m_host->pageRotation(m_pageRotation);
+        m_pageRotation = static_cast<int16_t>(m_pageRotation & 3);
+        break;
+    case 64:
+        r = m_host->mirror(m_mirror);
+        break;
+    case 65:
+        r = m_host->origin(m_origin);
+        break;
+    case 69:
+        r = readHostSettings();
+        break;
+    case 77:
+        r = m_host->psType(m_psType);
+        break;
+    case 79:
+        r = m_host->merge(m_merge);
+        break;
+    case 80:
+        r = m_host->emulationLevel(m_emulationLevel);
+        break;
+    case 81:
+        r = m_host->autoRotate(m_autoRotate);
+        break;
+    case 83:
+        r = m_host->lineAttributesSupported(m_lineAttributesSupported);
+        break;
+    case 94:
+        r = m_host->clipPlotSize(m_clipPlotSize);
+        break;
+    default:
+        r = 1024;
+        break;
+    }
+    return r | updateTransform();
+}
+
+uint32_t HPKernel::fitMedia()
+{
+    uint32_t r = 0;
+    if (m_host) {
+        const uint32_t s = m_host->defaultLimits(m_mediaRect);
+        r |= s == HPHost::kNotGiven ? 0 : s;
+    }
+    float* m = m_mediaRect;
+    if (m[2] == 0)
+        m[2] = 524284.0f; // a media without length
+    std::copy_n(m, 4, m_plotRect);
+    const float x0 = m[0], x1 = m[2], y0 = m[1], y1 = m[3];
+    m_longMedia = (x1 - x0) > 2 * (y1 - y0);
+    if (!m_longMedia)
+        return r;
+    if (m_host)
+        r |= m_host->longMedia(1);
+    const float end = static_cast<float>(static_cast<double>(m_plotRect[0]) + std::sqrt(2.0) * static_cast<double>(y1 - y0));
+    m_plotRect[2] = end;
+    const int c = corner(m_origin, m_pageRotation);
+    if (c == 1 || c == 2) {
+        m[0] = x0 - (x1 - end);
+        m[2] = end;
+    } else if (c == 4) {
+        m[0] = x0 - (x1 - end) * 0.5f;
+        m[2] = (end + x1) * 0.5f;
+    }
+    return r;
+}
+
+uint32_t HPKernel::fitPlotSize(float& sizeX, float& sizeY)
+{
+    uint32_t r = fitMedia();
+    float w = m_mediaRect[2] - m_mediaRect[0], h = m_mediaRect[3] - m_mediaRect[1];
+    const float length = static_cast<float>(m_plotSize[0]), width = static_cast<float>(m_plotSize[1]);
+    sizeX = sizeY = 0;
+    if (length != 0) {
+        const bool turned = m_pageRotation == 1 || m_pageRotation == 3;
+        const float l = length * 0.025f / (turned ? m_pixelSize[1] : m_pixelSize[0]) * (turned ? m_zoom[1] : m_zoom[0]);
+        const float wd = width * 0.025f / (turned ? m_pixelSize[0] : m_pixelSize[1]) * (turned ? m_zoom[0] : m_zoom[1]);
+        sizeX = turned ? wd : l;
+        sizeY = turned ? l : wd;
+        if (m_psType == 0) {
+            if (sizeX != 0 && (m_clipPlotSize != 1 || sizeX < w))
+                w = sizeX;
+            if (sizeY != 0 && (m_clipPlotSize != 1 || sizeY < h))
+                h = sizeY;
+        } else {
+            if (sizeX != 0)
+                w = sizeX;
+            if (sizeY != 0)
+                h = sizeY;
+        }
+        m_mediaRect[0] = m_plotRect[0], m_mediaRect[1] = m_plotRect[1];
+        m_mediaRect[2] = m_plotRect[0] + w, m_mediaRect[3] = m_plotRect[1] + h;
+    }
+    m_autoRotation = static_cast<int16_t>(
+        m_autoRotate == 1 && (m_plotSize[1] > m_plotSize[0] || (m_plotSize[1] == 0 && h > w)) && length != 0 ? 3 : 0);
+    m_totalRotation = static_cast<int16_t>((m_plotRotation + m_pageRotation + m_autoRotation) & 3);
+    const int c = corner(m_origin, m_totalRotation);
+    const float* mr = m_mediaRect;
+    const float pw = w / m_zoom[0], ph = h / m_zoom[1];
+    switch (c) {
+    case 0:
+        m_plotRect[0] = mr[0], m_plotRect[1] = mr[1], m_plotRect[2] = mr[0] + pw, m_plotRect[3] = mr[1] + ph;
+        break;
+    case 1:
+        m_plotRect[0] = mr[2] - pw, m_plotRect[1] = mr[1], m_plotRect[2] = mr[2], m_plotRect[3] = mr[1] + ph;
+        break;
+    case 2:
+        m_plotRect[0] = mr[2] - pw, m_plotRect[1] = mr[3] - ph, m_plotRect[2] = mr[2], m_plotRect[3] = mr[3];
+        break;
+    case 3:
+        m_plotRect[0] = mr[0], m_plotRect[1] = mr[3] - ph, m_plotRect[2] = mr[0] + pw, m_plotRect[3] = mr[3];
+        break;
+    case 4:
+        m_plotRect[0] = (mr[0] + mr[2] - pw) / 2, m_plotRect[1] = (mr[1] + mr[3] - ph) / 2;
+        m_plotRect[2] = (mr[0] + mr[2] + pw) / 2, m_plotRect[3] = (mr[1] + mr[3] + ph) / 2;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+uint32_t HPKernel::updateTransform()
+{
+    const int t = (m_plotRotation + m_pageRotation + m_autoRotation) & 3;
+    m_totalRotation = static_cast<int16_t>(t);
+    const float* pr = m_plotRect;
+    switch (corner(m_origin, t)) {
+    case 0:
+        m_originPoint[0] = pr[0], m_originPoint[1] = pr[1];
+        break;
+    case 1:
+        m_originPoint[0] = pr[2], m_originPoint[1] = pr[1];
+        break;
+    case 2:
+        m_originPoint[0] = pr[2], m_originPoint[1] = pr[3];
+        break;
+    case 3:
+        m_originPoint[0] = pr[0], m_originPoint[1] = pr[3];
+        break;
+    case 4:
+        m_originPoint[0] = (pr[0] + pr[2]) / 2, m_originPoint[1] = (pr[1] + pr[3]) / 2;
+        break;
+    default:
+        break;
+    }
+    const float mx = m_margins[0] / m_pixelSize[0], my = m_margins[1] / m_pixelSize[1];
+    const float kx = 0.025f / m_pixelSize[0], ky = 0.025f / m_pixelSize[1];
+    const float lx = m_pixelSize[0] / 0.025f, ly = m_pixelSize[1] / 0.025f;
+    float a[4], b[4], rr[4], q[4];
+    switch (t) {
+    case 0:
+        a[0] = kx, a[1] = 0, a[2] = 0, a[3] = ky;
+        b[0] = lx, b[1] = 0, b[2] = 0, b[3] = ly;
+        rr[0] = pr[0], rr[1] = pr[1], rr[2] = pr[2], rr[3] = pr[3];
+        q[0] = rr[0] + mx, q[1] = rr[1] + my, q[2] = rr[2] - mx, q[3] = rr[3] - my;
+        break;
+    case 1:
+        a[0] = 0, a[1] = -kx, a[2] = ky, a[3] = 0;
+        b[0] = 0, b[1] = ly, b[2] = -lx, b[3] = 0;
+        rr[0] = pr[2], rr[1] = pr[1], rr[2] = pr[0], rr[3] = pr[3];
+        q[0] = rr[0] - mx, q[1] = rr[1] + my, q[2] = rr[2] + mx, q[3] = rr[3] - my;
+        break;
+    case 2:
+        a[0] = -kx, a[1] = 0, a[2] = 0, a[3] = -ky;
+        b[0] = -lx, b[1] = 0, b[2] = 0, b[3] = -ly;
+        rr[0] = pr[2], rr[1] = pr[3], rr[2] = pr[0], rr[3] = pr[1];
+        q[0] = rr[0] - mx, q[1] = rr[1] - my, q[2] = rr[2] + mx, q[3] = rr[3] + my;
+        break;
+    default:
+        a[0] = 0, a[1] = kx, a[2] = -ky, a[3] = 0;
+        b[0] = 0, b[1] = -ly, b[2] = lx, b[3] = 0;
+        rr[0] = pr[0], rr[1] = pr[3], rr[2] = pr[2], rr[3] = pr[1];
+        q[0] = rr[0] + mx, q[1] = rr[1] - my, q[2] = rr[2] - mx, q[3] = rr[3] + my;
+        break;
+    }
+    const float* o = m_originPoint;
+    apply(b, rr[0] - o[0], rr[1] - o[1], m_hardClip[0], m_hardClip[1]);
+    apply(b, rr[2] - o[0], rr[3] - o[1], m_hardClip[2], m_hardClip[3]);
+    if (m_resetP1P2Pending) {
+        std::copy_n(q, 4, m_p1p2Device);
+        apply(b, q[0] - o[0], q[1] - o[1], m_p1p2[0], m_p1p2[1]);
+        apply(b, q[2] - o[0], q[3] - o[1], m_p1p2[2], m_p1p2[3]);
+    } else {
+        apply(a, m_p1p2[0], m_p1p2[1], m_p1p2Device[0], m_p1p2Device[1]);
+        apply(a, m_p1p2[2], m_p1p2[3], m_p1p2Device[2], m_p1p2Device[3]);
+        m_p1p2Device[0] += o[0], m_p1p2Device[1] += o[1], m_p1p2Device[2] += o[0], m_p1p2Device[3] += o[1];
+    }
+
+    // User scaling.
+    float fx = 1, fy = 1;
+    if (!m_scalingOn) {
+        std::copy_n(m_p1p2, 4, m_userWindow);
+        m_inputWindow = false;
+    } else {
+        std::copy_n(m_scaleWindow, 4, m_userWindow);
+        const float* s = m_scaleWindow;
+        if (m_scaleType == 2) {
+            fx = m_scaleParameter[0], fy = m_scaleParameter[1];
+        } else {
+            const float w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
+            fx = w / (s[2] - s[0]);
+            fy = h / (s[3] - s[1]);
+            if (m_scaleType == 1) {
+                if (std::fabs(fx) <= std::fabs(fy)) {
+                    fy = std::copysign(std::fabs(fx), fy);
+                    m_userWindow[1] -= (h / fy - (s[3] - s[1])) * m_isoBottom;
+                } else {
+                    fx = std::copysign(std::fabs(fy), fx);
+                    m_userWindow[0] -= (w / fx - (s[2] - s[0])) * m_isoLeft;
+                }
+            }
+        }
+    }
+    m_scaleFactor[0] = fx, m_scaleFactor[1] = fy;
+    const float l[4] = { a[0] * fx, a[1] * fy, a[2] * fx, a[3] * fy };
+    float lu[2];
+    apply(l, m_userWindow[0], m_userWindow[1], lu[0], lu[1]);
+    m_userOrigin[0] = m_p1p2Device[0] - lu[0];
+    m_userOrigin[1] = m_p1p2Device[1] - lu[1];
+
+    // Zoom about the origin point.
+    const bool swapped = m_autoRotation != 0;
+    const float zox = swapped ? m_zoom[1] : m_zoom[0], zoy = swapped ? m_zoom[0] : m_zoom[1];
+    m_userOrigin[0] = (m_userOrigin[0] - o[0]) * zox + o[0];
+    m_userOrigin[1] = (m_userOrigin[1] - o[1]) * zoy + o[1];
+    const bool swapZ = (m_autoRotation != 0) != (m_pageRotation == 1 || m_pageRotation == 3);
+    const float zx = swapZ ? m_zoom[1] : m_zoom[0], zy = swapZ ? m_zoom[0] : m_zoom[1];
+
+    // Mirror.
+    float mxs = 1, mys = 1, offx = 0, offy = 0;
+    const float mw = m_mediaRect[2] - m_mediaRect[0], mh = m_mediaRect[3] - m_mediaRect[1];
+    if (m_mirror == 63)
+        mxs = -1, offx = mw;
+    else if (m_mirror == 960)
+        mxs = mys = -1, offx = mw, offy = mh;
+    else if (m_mirror == 0xFC00)
+        mys = -1, offy = mh;
+
+    // User matrix: M (L Z p + userOrigin) + offset.
+    m_userMatrix[0] = mxs * l[0] * zx, m_userMatrix[1] = mxs * l[1] * zy;
+    m_userMatrix[2] = mys * l[2] * zx, m_userMatrix[3] = mys * l[3] * zy;
+    m_userMatrix[4] = mxs * m_userOrigin[0] + offx, m_userMatrix[5] = mys * m_userOrigin[1] + offy;
+    // Plotter matrix: the same map seen from plotter units, so that a user point and its plotter
+    // point land on the same pixel: translation userOrigin - A Z (P1 - F w0).
+    const float gx = (m_p1p2[0] - fx * m_userWindow[0]) * zx, gy = (m_p1p2[1] - fy * m_userWindow[1]) * zy;
+    float ag[2];
+    apply(a, gx, gy, ag[0], ag[1]);
+    m_plotterMatrix[0] = mxs * a[0] * zx, m_plotterMatrix[1] = mxs * a[1] * zy;
+    m_plotterMatrix[2] = mys * a[2] * zx, m_plotterMatrix[3] = mys * a[3] * zy;
+    m_plotterMatrix[4] = mxs * (m_userOrigin[0] - ag[0]) + offx;
+    m_plotterMatrix[5] = mys * (m_userOrigin[1] - ag[1]) + offy;
+    m_graphics.setPlotterMatrix(m_plotterMatrix);
+    reapplyRelativeSettings();
+    return 0;
+}
+
+uint32_t HPKernel::resetP1P2()
+{
+    m_resetP1P2Pending = true;
+    const uint32_t r = updateTransform();
+    moveTo(0, 0);
+    m_graphics.saveLabelStart();
+    return r;
+}
+
+void HPKernel::reapplyRelativeSettings()
+{
+    m_statusByte |= 2;
+    if (m_resetP1P2Pending)
+        return;
+    if (m_directionMode == 0) {
+        float w = 0, h = 0;
+        referenceSize(w, h);
+        const float run = m_relativeDirection[0] * w, rise = m_relativeDirection[1] * h;
+        if (run != 0 || rise != 0)
+            m_direction = static_cast<float>(std::atan2(static_cast<double>(rise), static_cast<double>(run)));
+    }
+    if (m_sizeMode == 0) {
+        float w = 0, h = 0;
+        referenceSize(w, h);
+        m_cellSize[0] = w * m_relativeSize[0] / 100.0f / 32.0f;
+        m_cellSize[1] = h * m_relativeSize[1] / 100.0f / 32.0f;
+    }
+    if (m_directionMode == 0 || m_sizeMode == 0) {
+        applyFont();
+        applyRotation();
+    }
+}
+
+void HPKernel::moveTo(float x, float y)
+{
+    m_x = x, m_y = y;
+    m_graphics.moveTo(x, y);
+}
+
+void HPKernel::syncPosition() { m_graphics.currentPoint(m_x, m_y); }
+
+void HPKernel::noteError(uint32_t status)
+{
+    if (m_errorNumber == 0) {
+        if (status & kSyntax)
+            m_errorNumber = 1;
+        else if (status & kMissing)
+            m_errorNumber = 2;
+        else if (status & kRange)
+            m_errorNumber = 3;
+        else if (status & kFull)
+            m_errorNumber = 7;
+    }
+    if (status & (kSyntax | kMissing | kRange | kFull))
+        m_statusByte |= 32;
+}
+
+uint32_t HPKernel::loadHatchPattern(int type)
+{
+    if (type < 1 || type > 6)
+        return kRange;
+    FillPattern& p = m_patterns[static_cast<size_t>(31 + type)];
+    p.reset();
+    p.setSize(16, 16);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) {
+            const bool set = (type == 1 && r == 0) || (type == 2 && c == 0) || (type == 3 && c == 15 - r)
+                || (type == 4 && c == r) || (type == 5 && (r == 7 || c == 7)) || (type == 6 && (c == r || c == 15 - r));
+            p.setIndex(c, r, set ? 1 : 0);
+        }
+    return 0;
+}
+
+bool HPKernel::setPatternSize(int w, int h, int record)
+{
+    auto allowed = [](int v) { return v == 8 || v == 16 || v == 32 || v == 64; };
+    if (record < 0 || record >= kPatternCount || !(allowed(w) || allowed(h)) || w <= 0 || h <= 0 || w > 255 || h > 255)
+        return false;
+    if (m_patternOrientation == 1 || m_patternOrientation == 3)
+        std::swap(w, h);
+    m_patterns[static_cast<size_t>(record)].setSize(w, h);
+    return true;
+}
+
+void HPKernel::resetPatternPhase(int record)
+{
+    const FillPattern& p = m_patterns[static_cast<size_t>(record)];
+    const int w = p.width, h = p.height;
+    switch (m_patternOrientation) {
+    case 1:
+        m_patternColumn = 0, m_patternRow = h - 1;
+        break;
+    case 2:
+        m_patternColumn = w - 1, m_patternRow = h - 1;
+        break;
+    case 3:
+        m_patternColumn = w - 1, m_patternRow = 0;
+        break;
+    default:
+        m_patternColumn = 0, m_patternRow = 0;
+        break;
+    }
+}
+
+void HPKernel::stepPattern(int record)
+{
+    const FillPattern& p = m_patterns[static_cast<size_t>(record)];
+    const int w = p.width, h = p.height;
+    switch (m_patternOrientation) {
+    case 0:
+        if (++m_patternColumn >= w)
+            m_patternColumn = 0, ++m_patternRow;
+        break;
+    case 1:
+        if (m_patternRow == 0)
+            ++m_patternColumn, m_patternRow = h - 1;
+        else
+            --m_patternRow;
+        break;
+    case 2:
+        if (m_patternColumn == 0)
+            --m_patternRow, m_patternColumn = w - 1;
+        else
+            --m_patternColumn;
+        break;
+    default:
+        if (++m_patternRow >= h)
+            m_patternRow = 0, --m_patternColumn;
+        break;
+    }
+}
+
+void HPKernel::applyDrawMode()
+{
+    const int o = m_mergeOperation;
+    const int b = ((o >> 2) & 12) | (o & 3);
+    int mode = 0;
+    if (b != 8)
+        mode = m_transparency == 1 ? (b == 12 ? 2 : 6) : (b == 12 ? 1 : 7);
+    m_graphics.drawMode(mode, o);
+}
+
+uint32_t HPKernel::digitizeClear(const ParameterList& p)
+{
+    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+    const uint32_t r = m_host ? m_host->reply(105, nullptr, 0, nullptr) : 0x100;
+    return r | (p.count() > 0 ? kMissing : 0);
+}
+
+uint32_t HPKernel::digitizePoint(const ParameterList& p)
+{
+    m_statusByte |= 4;
+    const uint32_t r = m_host ? m_host->reply(104, nullptr, 0, nullptr) : 0x100;
+    return r | (p.count() > 0 ? kMissing : 0);
+}
+
+uint32_t HPKernel::outputDigitizedPoint(const ParameterList& p)
+{
+    const float v[3] = { static_cast<float>(m_digitizedFlag), m_digitized[0], m_digitized[1] };
+    const uint32_t r = m_host ? m_host->reply(106, v, 3, nullptr) : 0x100;
+    return r | (p.count() > 0 ? kMissing : 0);
+}
+
+void HPKernel::readDigitizedPoint()
+{
+    if (m_host)
+        m_host->digitizedPoint(m_digitized[0], m_digitized[1]);
+    m_digitizedFlag = m_penDown ? 1 : 0;
+    m_statusByte = static_cast<uint8_t>(m_statusByte & ~4);
+}

@@ -1,0 +1,301 @@
+#pragma once
+// The state the HP vector languages share: the host's device settings, the plotter geometry
+// (media, plot area, P1/P2, user scaling, rotations, mirror, zoom) and the matrices made from it,
+// the status byte and error number, the pen position, the line-type and fill-pattern stores, the
+// digitized point and the character state. The kernel draws only through HP2Graphics.
+#include "HP2Graphics.h"
+#include "TokenBuffer.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ParameterList;
+
+// The host's settings and messages, asked through the automate. A getter answers 0 and sets its
+// variable, or answers non-zero and leaves it as it was.
+class HPHost {
+public:
+    static constexpr uint32_t kNotGiven = 0x800000;
+
+    virtual uint32_t colourMode(int32_t&) { return kNotGiven; }
+    // Millimetres per device pixel.
+    virtual uint32_t pixelSize(float&, float&) { return kNotGiven; }
+    // The media limits in device pixels: x0, y0, x1, y1.
+    virtual uint32_t defaultLimits(float (&)[4]) { return kNotGiven; }
+    virtual uint32_t scaling(float&, float&) { return kNotGiven; }
+    // Quarter turns of the page.
+    virtual uint32_t pageRotation(int16_t&) { return kNotGiven; }
+    // 0 none, 63 in x, 960 in x and y, 0xFC00 in y.
+    virtual uint32_t mirror(uint16_t&) { return kNotGiven; }
+    virtual uint32_t origin(int32_t&) { return kNotGiven; }
+    // Millimetres kept free inside the media for the default P1/P2.
+    virtual uint32_t margins(float&, float&) { return kNotGiven; }
+    virtual uint32_t psType(uint8_t&) { return kNotGiven; }
+    virtual uint32_t autoRotate(int32_t&) { return kNotGiven; }
+    virtual uint32_t clipPlotSize(int32_t&) { return kNotGiven; }
+    virtual uint32_t emulationLevel(int32_t&) { return kNotGiven; }
+    virtual uint32_t merge(int32_t&) { return kNotGiven; }
+    virtual uint32_t fusion(int32_t&) { return kNotGiven; }
+    virtual uint32_t lineAttributesSupported(int32_t&) { return kNotGiven; }
+    virtual uint32_t identification(TokenBuffer&) { return kNotGiven; }
+    virtual uint32_t digitizedPoint(float&, float&) { return kNotGiven; }
+    // The begin-plot record: job digits and text, title, copies and the two flags (message 110).
+    virtual uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t)
+    {
+        return 0x100;
+    }
+    // The media is longer than twice its width (display-list option 130).
+    virtual uint32_t longMedia(int) { return 0; }
+    // A reply or page message: code, values, text.
+    virtual uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer* text) = 0;
+
+protected:
+    ~HPHost() = default;
+};
+
+// One line type: dash and gap lengths in per cent of the pattern length, dash first.
+struct HPLineType {
+    int count { 0 };
+    float elements[21] {};
+};
+
+// A fill pattern: cells of pen indices (or RGB triples at 24 bits per pixel), row by row.
+struct FillPattern {
+    int width { 0 }, height { 0 };
+    std::vector<uint16_t> indices;
+    std::vector<uint8_t> colours;
+    int bitsPerPixel { 1 };
+    int32_t resolutionX { 0 }, resolutionY { 0 }, kind { 0 }, penMode { 1 };
+
+    void setSize(int w, int h);
+    void reset();
+    void setIndex(int x, int y, uint16_t v);
+    void setColour(int x, int y, const uint8_t (&rgb)[3]);
+};
+
+class HPKernel {
+public:
+    static constexpr uint32_t kMissing = 0x10000;
+    static constexpr uint32_t kSyntax = 0x20000;
+    static constexpr uint32_t kRange = 0x40000;
+    static constexpr uint32_t kFull = 0x200000;
+    static constexpr uint32_t kNotHandled = 0x400;
+    static constexpr float kCoordinateLimit = 536870912.0f;
+    static constexpr int kPenCount = 1000;
+    static constexpr int kPatternCount = 38;
+
+    explicit HPKernel(HP2Graphics& graphics, HPHost* host = nullptr);
+    virtual ~HPKernel() = default;
+    HPKernel(const HPKernel&) = delete;
+    HPKernel& operator=(const HPKernel&) = delete;
+
+    // Character state (the character commands live in HPCharacters.cpp).
+    virtual void resetCharacterState();
+    virtual float labelWidth(const TokenBuffer& text);
+    virtual uint32_t drawLabel(const TokenBuffer& text);
+
+    void setHost(HPHost* host) { m_host = host; }
+    HPHost* host() const { return m_host; }
+    // Reads every host setting, fits the media and computes the first transform.
+    uint32_t start();
+    uint32_t readHostSettings();
+    // Re-reads one setting after a host event; 1024 for an event the kernel does not know.
+    uint32_t applyHostSetting(int32_t event);
+    uint32_t fitMedia();
+    uint32_t fitPlotSize(float& sizeX, float& sizeY);
+    uint32_t updateTransform();
+    uint32_t resetP1P2();
+    void reapplyRelativeSettings();
+
+    // Status byte and error number: the first error of a command.
+    void noteError(uint32_t status);
+    int errorNumber() const { return m_errorNumber; }
+    uint8_t statusByte() const { return m_statusByte; }
+
+    // Geometry, read by the commands and the tests.
+    const float* mediaRect() const { return m_mediaRect; }
+    const float* plotRect() const { return m_plotRect; }
+    const float* hardClip() const { return m_hardClip; }
+    const float* p1p2() const { return m_p1p2; }
+    const float* p1p2Device() const { return m_p1p2Device; }
+    // Plotter units to device pixels: a, b, c, d, tx, ty (x' = a x + b y + tx, y' = c x + d y + ty).
+    const float* plotterMatrix() const { return m_plotterMatrix; }
+    const float* userMatrix() const { return m_userMatrix; }
+    int totalRotation() const { return m_totalRotation; }
+    int autoRotation() const { return m_autoRotation; }
+    bool longMedia() const { return m_longMedia; }
+    float x() const { return m_x; }
+    float y() const { return m_y; }
+    int pen() const { return m_pen; }
+    // A user point in plotter units.
+    void toPlotter(float ux, float uy, float& px, float& py) const
+    {
+        px = m_p1p2[0] + (ux - m_userWindow[0]) * m_scaleFactor[0];
+        py = m_p1p2[1] + (uy - m_userWindow[1]) * m_scaleFactor[1];
+    }
+    float scaleX() const { return m_scaleFactor[0]; }
+    float scaleY() const { return m_scaleFactor[1]; }
+
+    // Line types -8 to 8.
+    const HPLineType& lineTypeDefinition(int type) const { return m_lineTypes[static_cast<size_t>(type + 8)]; }
+    // UL: restores the defaults, or defines type +index and its symmetric adaptive form -index.
+    uint32_t defineLineType(const ParameterList& p);
+    void restoreLineType(int type);
+    // Fill patterns: records 32 to 37 hold the built-in hatchings.
+    uint32_t loadHatchPattern(int type);
+    bool setPatternSize(int width, int height, int record);
+    void updatePatternOrientation() { m_patternOrientation = static_cast<int16_t>((m_plotRotation + m_autoRotation + 3) % 4); }
+    void resetPatternPhase(int record);
+    void stepPattern(int record);
+    const FillPattern& pattern(int record) const { return m_patterns[static_cast<size_t>(record)]; }
+    int patternColumn() const { return m_patternColumn; }
+    int patternRow() const { return m_patternRow; }
+    int patternOrientation() const { return m_patternOrientation; }
+
+    // The draw mode from the transparency and the merge operation.
+    void applyDrawMode();
+    void setMergeOperation(int operation) { m_mergeOperation = operation; }
+
+    // Digitizing: DC, DP, OD (the host answers DP with the point, readDigitizedPoint).
+    uint32_t digitizeClear(const ParameterList& p);
+    uint32_t digitizePoint(const ParameterList& p);
+    uint32_t outputDigitizedPoint(const ParameterList& p);
+    void readDigitizedPoint();
+
+    // Character state commands shared by the HP languages.
+    uint32_t defineFont(int set, const ParameterList& p);
+    uint32_t characterSize(const ParameterList& p, bool relative);
+    uint32_t labelDirection(const ParameterList& p, bool relative);
+    uint32_t lineFeedDirection(const ParameterList& p);
+    uint32_t extraSpace(const ParameterList& p);
+    uint32_t slantCommand(const ParameterList& p);
+    uint32_t selectSet(const ParameterList& p, int set);
+    uint32_t characterPlot(const ParameterList& p);
+    uint32_t defineTerminator(const ParameterList& p);
+    uint32_t transparentDataCommand(const ParameterList& p);
+    uint32_t characterFill(const ParameterList& p);
+    void applyFont();
+    void applyRotation();
+    // Glyph units to plotter units along the label: R(direction) diag(w, h) R(line direction).
+    void rotationMatrix(int set, float fx, float fy, float (&m)[4]) const;
+    void characterMatrix(int set, float (&m)[4]) const;
+    void cellSize(int set, float& w, float& h) const;
+    float direction() const { return m_direction; }
+    float slant() const { return m_slant; }
+    int activeSet() const { return m_activeSet; }
+    bool twoByteLabelsOn() const { return m_twoByteLabelsOn; }
+    uint8_t terminator() const { return m_labelTerminator; }
+    int terminatorModeValue() const { return m_terminatorMode; }
+    int edgePen() const { return m_edgePen; }
+    int characterFillMode() const { return m_fillMode; }
+
+protected:
+    struct CharacterSet {
+        float pitchSize { 3.5875707f };
+        float heightSize { 4.703704f };
+        float posture { 0 };
+        float strokeWeight { 1 };
+        int32_t typeface { 48 };
+        int32_t symbolSet { 0 };
+        float strokeBase { 0.35f };
+        int32_t twoByteSet { 0 };
+        int32_t proportional { 0 };
+    };
+
+    void moveTo(float x, float y);
+    // Takes the pen position from the graphics layer after a label moved it.
+    void syncPosition();
+    void setStrokeBase(float wc, float hc);
+    void referenceSize(float& w, float& h) const;
+    uint32_t walkLabel(const TokenBuffer& text, bool draw, float& width);
+
+    HP2Graphics& m_graphics;
+    HPHost* m_host;
+
+    // Host settings.
+    int32_t m_colourMode { 2 };
+    TokenBuffer m_identification;
+    int32_t m_emulationLevel { 12 };
+    int32_t m_lineAttributesSupported { 0 };
+    int32_t m_wideCap { 4 }, m_wideJoin { 6 };
+    float m_pixelSize[2] { 25.4f / 300, 25.4f / 300 };
+    uint16_t m_mirror { 0 };
+    int16_t m_pageRotation { 0 };
+    int32_t m_origin { 0 };
+    float m_zoom[2] { 1, 1 };
+    float m_margins[2] { 0, 0 };
+    bool m_longMedia { false };
+    uint8_t m_psType { 0 };
+    int32_t m_fusion { 0 };
+    int32_t m_merge { 1 };
+    int32_t m_autoRotate { 1 };
+    int32_t m_clipPlotSize { 1 };
+
+    // Geometry.
+    float m_mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };
+    float m_plotRect[4] {};
+    float m_originPoint[2] {};
+    float m_hardClip[4] {};
+    float m_p1p2Device[4] {};
+    float m_p1p2[4] {};
+    bool m_resetP1P2Pending { true };
+    bool m_scalingOn { false };
+    int m_scaleType { 0 };
+    float m_scaleWindow[4] {};
+    float m_scaleParameter[2] {}; // point factors of scale type 2
+    float m_isoLeft { 0.5f }, m_isoBottom { 0.5f };
+    float m_userWindow[4] {};
+    float m_scaleFactor[2] { 1, 1 };
+    float m_userOrigin[2] {};
+    int16_t m_plotRotation { 0 };
+    int16_t m_autoRotation { 0 };
+    int16_t m_totalRotation { 0 };
+    int32_t m_plotSize[2] {};
+    float m_plotterMatrix[6] { 1, 0, 0, 1, 0, 0 };
+    float m_userMatrix[6] { 1, 0, 0, 1, 0, 0 };
+    bool m_inputWindow { false };
+
+    // Pen position (plotter units) and pens.
+    float m_x { 0 }, m_y { 0 };
+    bool m_penDown { false };
+    bool m_pageBlank { true };
+    int m_pen { -1 };
+    int m_pens { 8 };
+
+    // Status.
+    uint8_t m_labelTerminator { 3 };
+    int m_terminatorMode { 1 };
+    bool m_twoByteLabelsOn { false };
+    uint8_t m_statusByte { 0x1A };
+    int m_errorNumber { 0 };
+    int32_t m_digitizedFlag { 0 };
+    float m_digitized[2] {};
+
+    int m_transparency { 1 };
+    int m_mergeOperation { 252 };
+
+    // Line types and fill patterns.
+    std::array<HPLineType, 17> m_lineTypes {};
+    std::array<FillPattern, kPatternCount> m_patterns {};
+    int16_t m_patternOrientation { 0 };
+    int32_t m_patternColumn { 0 }, m_patternRow { 0 };
+
+    // Character state.
+    CharacterSet m_sets[4];
+    int m_activeSet { 0 };
+    bool m_explicitSize { false };
+    float m_cellSize[2] { 3.5875707f, 5.1571326f };
+    int m_sizeMode { 1 };
+    float m_relativeSize[2] { 0.75f, 1.5f };
+    float m_slant { 0 };
+    float m_direction { 0 };
+    int m_directionMode { 1 };
+    float m_relativeDirection[2] { 0.01f, 0 };
+    float m_lineDirection { 0 };
+    int m_lineFeedSign { -1 };
+    float m_extraSpace[2] { 1, 1 };
+    int m_transparentData { 0 };
+    int m_fillMode { 0 };
+    int m_edgePen { -1 };
+};
