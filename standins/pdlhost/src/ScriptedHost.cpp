@@ -74,6 +74,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
                 else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
+                else if (key == "font-type") section->fontType = int32_t(v);
+                else if (key == "eol") section->endOfLine = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "data" || command == "data-file" || command == "boxes") {
@@ -205,6 +207,20 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
+    // The usual settings of the CC, ASCII and text languages.
+    if (s.emulation == 0) {
+        QZ_CC_PARAMS& cc = context.language.cc;
+        cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
+        cc.pen_priority = 1, cc.merge_mode = 1;
+    }
+    if (s.emulation == 2)
+        context.language.ascii = QZ_ASCII_PARAMS { 8, 10, s.endOfLine, 1, 0.25f, 10, 10, 10, 10, 0, 0 };
+    if (s.emulation == 14) {
+        QZ_TEXT_PARAMS& t = context.language.text;
+        t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
+        t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
+        t.font_size = 10, t.font_type = s.fontType;
+    }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();

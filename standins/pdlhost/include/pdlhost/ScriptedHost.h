@@ -22,6 +22,8 @@ struct Section {
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
+    int32_t fontType { 1 }; // text sections: 0 is read as ASCII
+    int32_t endOfLine { 1 }; // text and ASCII sections
 };
 
 struct Transformation {
