@@ -207,19 +207,24 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
-    // The usual settings of the CC, ASCII and text languages.
-    if (s.emulation == 0) {
+    // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
+    // languages.
+    const auto& scripted = m_script.scriptedLanguages;
+    if (s.emulation == 0 && std::find(scripted.begin(), scripted.end(), 7) == scripted.end()) {
         QZ_CC_PARAMS& cc = context.language.cc;
         cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
         cc.pen_priority = 1, cc.merge_mode = 1;
     }
+    // Text pages are A4 in device pixels.
+    const uint32_t a4Width = uint32_t(210 / 25.4 * s.resolution), a4Length = uint32_t(297 / 25.4 * s.resolution);
     if (s.emulation == 2)
-        context.language.ascii = QZ_ASCII_PARAMS { 8, 10, s.endOfLine, 1, 0.25f, 10, 10, 10, 10, 0, 0 };
+        context.language.ascii = QZ_ASCII_PARAMS { 8, 10, s.endOfLine, 1, 0.25f, 10, 10, 10, 10, a4Width, a4Length };
     if (s.emulation == 14) {
         QZ_TEXT_PARAMS& t = context.language.text;
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
         t.font_size = 10, t.font_type = s.fontType;
+        t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;

@@ -666,9 +666,9 @@ uint32_t CCInterpreter::readSettings()
         m_originCode = origin;
     float limits[4] = { 0, 0, 0, 0 };
     m_owner.getDefaultLimits(limits);
-    // Y limit then X limit, in millimetres; a host without limits gets an A4 page.
-    m_pageMm[1] = limits[2] > 0 ? limits[2] : 297.0f;
-    m_pageMm[0] = limits[3] > 0 ? limits[3] : 210.0f;
+    // The page across and along, in device pixels; a host without limits gets an A4 page.
+    m_pageMm[0] = limits[2] > 0 ? limits[2] * m_pixelSize[0] : 210.0f;
+    m_pageMm[1] = limits[3] > 0 ? limits[3] * m_pixelSize[1] : 297.0f;
     m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
     m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
     r |= m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
