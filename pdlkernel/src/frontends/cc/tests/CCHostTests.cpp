@@ -1,45 +1,14 @@
 // CC plots run through the kernel library by the stand-in host in a process of its own: the
 // plot's end ends the frame, and the drawing lands where the user units put it.
+#include "CCPlotBytes.h"
 #include "PageRender.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
-// Builds messages of relative command bytes on base character 0x40.
-class Plot {
-public:
-    Plot& bytes(std::initializer_list<int> d)
-    {
-        for (int v : d)
-            m_body += char(uint8_t(0x40 + v));
-        return *this;
-    }
-    // Command 16 or 6: three digits of base 64 each, signs in the header.
-    Plot& delta(int x, int y, bool withOpcode6 = false)
-    {
-        if (withOpcode6)
-            bytes({ 6 });
-        const int header = 16 + (x < 0 ? 1 : 0) + (y < 0 ? 2 : 0);
-        bytes({ header });
-        for (int v : { std::abs(x), std::abs(y) })
-            bytes({ v / 4096, (v / 64) % 64, v % 64 });
-        return *this;
-    }
-    Plot& text(const std::string& s)
-    {
-        bytes({ 5, int(s.size()) });
-        m_body += s;
-        return *this;
-    }
-    // Closes the message.
-    std::string message() const { return "\x02\x40" + m_body + "\x03"; }
-
-private:
-    std::string m_body;
-};
+using ccplot::Plot;
 
 // The frame box of each plot (lines down the page, then pixels across) shows where its
 // drawing landed: steps of 0.025 mm at 100 dpi, the y axis running up from the bottom edge.
