@@ -48,6 +48,7 @@ public:
     int32_t plotMode() const { return m_plotMode; }
     int32_t currentPen() const { return m_currentPen; }
     const CCPatterns& patterns() const { return m_patterns; }
+    const PenState* penRecord(int entry) const { return &m_pens[size_t(entry)]; }
 
     using Handler = uint32_t (*)(CCInterpreter&, const ParameterList&);
 

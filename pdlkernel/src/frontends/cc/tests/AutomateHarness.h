@@ -79,6 +79,20 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
         std::memcpy(r->answer, &t, sizeof t);
         return 0;
     }
+    case 39: {
+        // Polygon storage from the C heap.
+        const int32_t requested = r->word(1), current = r->word(2);
+        void* old = nullptr;
+        std::memcpy(&old, r->answer + 8, sizeof old);
+        void* block = std::calloc(1, size_t(requested));
+        if (old && block)
+            std::memcpy(block, old, size_t(current));
+        std::free(old);
+        r->setWord(2, requested);
+        std::memcpy(r->answer + 8, &block, sizeof block);
+        return 0;
+    }
+    case 40: std::free(r->pointer()); return 0;
     default: return 0x1000000;
     }
 }
