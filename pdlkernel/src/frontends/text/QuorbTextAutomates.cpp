@@ -29,6 +29,22 @@ public:
     int32_t hasRasterContent() override { return 0; }
     uint32_t setDisplayList(IDisplayList* list) override { return m_layer.attachDisplayList(list); }
 
+    // At most 1,000,000 bytes per call, up to the first byte whose handling answers.
+    uint32_t step() override
+    {
+        if (m_announce)
+            return announce();
+        for (int n = 0; n < kBytesPerCall; ++n) {
+            uint8_t b = 0;
+            if (inputStream()->getByte(b) != 0)
+                return 1 | m_layer.flushPath();
+            const uint32_t r = byte(b);
+            if (r)
+                return (r & (0x1 | 0x100)) ? r | m_layer.flushPath() : r;
+        }
+        return 0;
+    }
+
 protected:
     // The common settings: pixel size and page limits.
     void readPage(TextSettings& s)
@@ -74,8 +90,8 @@ protected:
         return postInt(0);
     }
 
-    // Flushes the path after a result that ends the call.
-    uint32_t settle(uint32_t r) { return (r & (0x1 | 0x100)) ? r | m_layer.flushPath() : r; }
+    // One byte of the section; a non-zero answer ends the step.
+    virtual uint32_t byte(uint8_t b) = 0;
 
     uint32_t finishSection() { return m_interpreter.endOfPage() | m_layer.flushPath(); }
 
@@ -97,33 +113,24 @@ public:
         start(s);
     }
 
-    uint32_t step() override
+    uint32_t byte(uint8_t b) override
     {
-        if (m_announce)
-            return announce();
-        for (int n = 0; n < kBytesPerCall; ++n) {
-            uint8_t b = 0;
-            if (inputStream()->getByte(b) != 0)
-                return 1 | m_layer.flushPath();
-            uint32_t r = 0;
-            if (m_previous == 8) {
-                // After a backspace only an end of data counts.
-                if (b == 4)
-                    r = m_interpreter.endOfDataAfterBackspace();
-                m_previous = 32;
-            } else {
-                if (b >= 32 && b <= 126)
-                    r = m_interpreter.putChar(b);
-                else if (b < 4 || b > 13)
-                    r = m_interpreter.otherControl(b);
-                else
-                    r = m_interpreter.control(b);
-                m_previous = b;
-            }
-            if (r)
-                return settle(r);
+        uint32_t r = 0;
+        if (m_previous == 8) {
+            // After a backspace only an end of data counts.
+            if (b == 4)
+                r = m_interpreter.endOfDataAfterBackspace();
+            m_previous = 32;
+            return r;
         }
-        return 0;
+        if (b >= 32 && b <= 126)
+            r = m_interpreter.putChar(b);
+        else if (b < 4 || b > 13)
+            r = m_interpreter.otherControl(b);
+        else
+            r = m_interpreter.control(b);
+        m_previous = b;
+        return r;
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -171,21 +178,6 @@ public:
         start(s);
     }
 
-    uint32_t step() override
-    {
-        if (m_announce)
-            return announce();
-        for (int n = 0; n < kBytesPerCall; ++n) {
-            uint8_t b = 0;
-            if (inputStream()->getByte(b) != 0)
-                return 1 | m_layer.flushPath();
-            const uint32_t r = byte(b);
-            if (r)
-                return settle(r);
-        }
-        return 0;
-    }
-
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         switch (event) {
@@ -226,7 +218,7 @@ private:
     }
 
     // Byte order: a mark at the second and third bytes switches to pairs of bytes.
-    uint32_t byte(uint8_t b)
+    uint32_t byte(uint8_t b) override
     {
         ++m_position;
         uint16_t code = b;

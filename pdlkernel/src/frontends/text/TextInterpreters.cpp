@@ -197,19 +197,6 @@ uint32_t ASCInterpreter::putChar(uint16_t c)
     return add(c);
 }
 
-uint32_t ASCInterpreter::space()
-{
-    ++m_column;
-    if (m_column > columns()) {
-        if (m_settings.lineWrap != 1)
-            return 0;
-        uint32_t r = newLine();
-        m_column = 1;
-        return r | add(' ');
-    }
-    return add(' ');
-}
-
 uint32_t ASCInterpreter::control(uint8_t code)
 {
     uint32_t r = 0;
@@ -220,7 +207,7 @@ uint32_t ASCInterpreter::control(uint8_t code)
         const int32_t tab = m_settings.tabSize > 0 ? m_settings.tabSize : 8;
         const int32_t n = tab - m_column % tab;
         for (int32_t i = 0; i < n && !(r & 0x100); ++i)
-            r |= space();
+            r |= putChar(' ');
         return r;
     }
     case 10:

@@ -102,5 +102,4 @@ public:
 
 private:
     uint32_t endOfData();
-    uint32_t space();
 };

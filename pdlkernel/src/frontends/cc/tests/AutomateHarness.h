@@ -2,6 +2,7 @@
 // Runs one language automate in this process over our display list with a scripted host, and
 // draws the display list's paths as one-pixel lines into a page bitmap (a PBM a person can look
 // at; the kernel's strips do not rasterize graphics-layer paths yet).
+#include "BlockInput.h"
 #include "QuorbAutomate.h"
 #include "QzAutomateRegistry.h"
 #include "QzPdlApi.h"
@@ -31,20 +32,7 @@ struct HostSettings {
     int32_t ccOrigin { 3 };
 };
 
-class InputBytes final : public QzInputStream {
-public:
-    std::string data;
-    size_t limit { 0 }, pos { 0 };
-    int getByte(uint8_t& b) override
-    {
-        if (pos >= limit)
-            return 1;
-        b = uint8_t(data[pos++]);
-        return 0;
-    }
-    int32_t available(int32_t n) override { return int32_t(std::min<size_t>(limit - pos, size_t(n))); }
-    int pushBack(int32_t) override { return 1; }
-};
+using InputBytes = testinput::Blocks;
 
 struct Run {
     std::vector<int32_t> messages; // message codes posted, in order, without page sizes

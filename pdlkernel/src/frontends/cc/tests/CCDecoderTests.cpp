@@ -1,5 +1,6 @@
 // The CC decoder against a recorder: framing, opcodes, parameter encodings, errors and their
 // positions, and resumption at any block size.
+#include "BlockInput.h"
 #include "CCDecoder.h"
 #include "CCFuzz.h"
 
@@ -13,20 +14,7 @@
 
 namespace {
 
-class Stream final : public QzInputStream {
-public:
-    std::string data;
-    size_t limit { 0 }, pos { 0 };
-    int getByte(uint8_t& b) override
-    {
-        if (pos >= limit)
-            return 1;
-        b = uint8_t(data[pos++]);
-        return 0;
-    }
-    int32_t available(int32_t n) override { return int32_t(std::min<size_t>(limit - pos, size_t(n))); }
-    int pushBack(int32_t) override { return 1; }
-};
+using Stream = testinput::Blocks;
 
 class Recorder final : public CCTarget, public CCOwner {
 public:

@@ -1,5 +1,6 @@
 // The HP-GL decoder against a recorder: mnemonics, numbers, labels, packed polylines, device
 // control, page ends and resumption at any block size.
+#include "../../cc/tests/BlockInput.h"
 #include "HPCommands.h"
 #include "HPDecoder.h"
 
@@ -12,20 +13,7 @@
 
 namespace {
 
-class Stream final : public QzInputStream {
-public:
-    std::string data;
-    size_t limit { 0 }, pos { 0 };
-    int getByte(uint8_t& b) override
-    {
-        if (pos >= limit)
-            return 1;
-        b = uint8_t(data[pos++]);
-        return 0;
-    }
-    int32_t available(int32_t n) override { return int32_t(std::min<size_t>(limit - pos, size_t(n))); }
-    int pushBack(int32_t) override { return 1; }
-};
+using Stream = testinput::Blocks;
 
 class Recorder final : public HPTarget {
 public:
