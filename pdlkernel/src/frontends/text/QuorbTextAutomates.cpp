@@ -93,7 +93,19 @@ protected:
     // One byte of the section; a non-zero answer ends the step.
     virtual uint32_t byte(uint8_t b) = 0;
 
-    uint32_t finishSection() { return m_interpreter.endOfPage() | m_layer.flushPath(); }
+    virtual void readSettings(TextSettings& s) = 0;
+
+    // A change of the host's settings sets the page up again; the end of the section ends the
+    // page; other events are not handled.
+    uint32_t handleEvent(int32_t event, bool settingsChanged)
+    {
+        if (settingsChanged) {
+            TextSettings s = m_settings;
+            readSettings(s);
+            return m_interpreter.setUp(s);
+        }
+        return event == 70 ? m_interpreter.endOfPage() | m_layer.flushPath() : 1024;
+    }
 
     VurnLight m_layer;
     Interpreter m_interpreter;
@@ -135,19 +147,12 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        switch (event) {
-        case 58: case 60: case 63: case 65: case 69: case 73: {
-            TextSettings s = m_settings;
-            readSettings(s);
-            return m_interpreter.setUp(s);
-        }
-        case 70: return finishSection();
-        default: return 1024;
-        }
+        const bool settings = event == 58 || event == 60 || event == 63 || event == 65 || event == 69 || event == 73;
+        return handleEvent(event, settings);
     }
 
 private:
-    void readSettings(TextSettings& s)
+    void readSettings(TextSettings& s) override
     {
         readPage(s);
         if (request(28) == 0) {
@@ -180,15 +185,7 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        switch (event) {
-        case 58: case 60: case 69: case 95: {
-            TextSettings s = m_settings;
-            readSettings(s);
-            return m_interpreter.setUp(s);
-        }
-        case 70: return finishSection();
-        default: return 1024;
-        }
+        return handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
     }
 
 private:
@@ -254,7 +251,7 @@ private:
         return r | dispatch(code, false);
     }
 
-    void readSettings(TextSettings& s)
+    void readSettings(TextSettings& s) override
     {
         readPage(s);
         if (request(54) == 0) {

@@ -116,6 +116,16 @@ uint32_t TextPage::ejectPage()
     return r | m_layer.flushPath();
 }
 
+uint32_t TextPage::tab()
+{
+    const int32_t size = m_settings.tabSize > 0 ? m_settings.tabSize : 8;
+    const int32_t n = size - m_column % size;
+    uint32_t r = 0;
+    for (int32_t i = 0; i < n && !(r & 0x100); ++i)
+        r |= putChar(' ');
+    return r;
+}
+
 // Text: the last column stays empty; a line end follows the configured convention.
 uint32_t TextInterpreter::putChar(uint16_t c)
 {
@@ -139,13 +149,7 @@ uint32_t TextInterpreter::control(uint8_t code)
     switch (code) {
     case 4: return endOfData();
     case 8: m_crPending = 0; return 0;
-    case 9: {
-        const int32_t tab = m_settings.tabSize > 0 ? m_settings.tabSize : 8;
-        const int32_t n = tab - m_column % tab;
-        for (int32_t i = 0; i < n && !(r & 0x100); ++i)
-            r |= putChar(' ');
-        return r;
-    }
+    case 9: return tab();
     case 10:
         if (m_settings.endOfLine == 1 || (m_settings.endOfLine == 2 && m_crPending)) {
             r = newLine();
@@ -203,13 +207,7 @@ uint32_t ASCInterpreter::control(uint8_t code)
     switch (code) {
     case 4: return endOfData();
     case 8: return 0;
-    case 9: {
-        const int32_t tab = m_settings.tabSize > 0 ? m_settings.tabSize : 8;
-        const int32_t n = tab - m_column % tab;
-        for (int32_t i = 0; i < n && !(r & 0x100); ++i)
-            r |= putChar(' ');
-        return r;
-    }
+    case 9: return tab();
     case 10:
         if (m_settings.endOfLine == 1) {
             r = newLine();

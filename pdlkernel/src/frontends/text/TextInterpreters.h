@@ -42,7 +42,15 @@ public:
     int32_t columns() const { return m_columns; }
     int32_t lines() const { return m_lines; }
 
+    virtual uint32_t putChar(uint16_t c) = 0;
+    // Control codes without a meaning print an asterisk.
+    uint32_t otherControl(uint16_t) { return putChar(42); }
+    uint32_t endOfPage() { return ejectPage(); }
+
 protected:
+    virtual ~TextPage() = default;
+    // Spaces up to the next tab stop, put as characters.
+    uint32_t tab();
     // Adds a code to the pending line; a full buffer draws what it holds first.
     uint32_t add(uint16_t code);
     // Draws the pending line where the line's pen stands.
@@ -79,11 +87,9 @@ class TextInterpreter final : public TextPage {
 public:
     TextInterpreter(VurnLight& layer, TextMessages& messages) : TextPage(layer, messages) { }
 
-    uint32_t putChar(uint16_t c);
+    uint32_t putChar(uint16_t c) override;
     uint32_t control(uint8_t code); // codes 4 to 13
-    uint32_t otherControl(uint16_t) { return putChar(42); }
     uint32_t endOfDataAfterBackspace() { return endOfData(); }
-    uint32_t endOfPage() { return ejectPage(); }
 
 private:
     uint32_t endOfData();
@@ -94,11 +100,9 @@ class ASCInterpreter final : public TextPage {
 public:
     ASCInterpreter(VurnLight& layer, TextMessages& messages) : TextPage(layer, messages) { }
 
-    uint32_t putChar(uint16_t c);
+    uint32_t putChar(uint16_t c) override;
     uint32_t control(uint8_t code); // codes 4 to 13
-    uint32_t otherControl(uint16_t) { return putChar(42); }
     uint32_t endOfDataAfterBackspace() { return endOfData(); }
-    uint32_t endOfPage() { return ejectPage(); }
 
 private:
     uint32_t endOfData();
