@@ -349,6 +349,57 @@ struct CCCommands {
         return in.drawIndex(uint32_t(v[0]), true);
     }
 
+    // Command 61: a symbol of sets 3 and 4 from pairs of grid points (0 to 15); g = 15 lifts the
+    // pen (h > 0 also sets the end point, h = 15 the middle and no advance).
+    static uint32_t defineSymbol(I& in, const L& l)
+    {
+        int32_t v = 0, count = 0;
+        if (const uint32_t r = l.getIntTruncated(0, v) | l.getIntTruncated(1, count))
+            return r & (kMissing | kSyntax);
+        if (!inRange(v, 0, 95) || !inRange(count, 1, 1660))
+            return kRange;
+        if (in.m_characterSet != 3 && in.m_characterSet != 4)
+            return 0;
+        std::vector<uint8_t> bytes { 0, 1 };
+        int32_t c = 0, d = 0, e = 0, a = 0, b = 0;
+        for (int32_t i = 0; i + 1 < count + 1; i += 2) {
+            int32_t g = 0, h = 0;
+            if (l.getIntTruncated(uint16_t(2 + i), g) || l.getIntTruncated(uint16_t(3 + i), h))
+                return kMissing;
+            if (!inRange(g, 0, 15) || !inRange(h, 0, 15))
+                return kRange;
+            if (g < 15) {
+                bytes.push_back(uint8_t((g - c + 32) * 2));
+                bytes.push_back(uint8_t((h - d + 32) * 2 + e));
+                e = 128, c = g, d = h;
+            } else if (h > 0) {
+                a = 0, b = h;
+                if (h == 15) {
+                    bytes[1] = 0;
+                    a = b = h = 7;
+                }
+                bytes.push_back(uint8_t(64 - 2 * a));
+                bytes.push_back(uint8_t(64 - 2 * h));
+                e = 0;
+            } else {
+                e = 0;
+            }
+        }
+        bytes.push_back(uint8_t(2 * a - 2 * c + 64));
+        bytes.push_back(uint8_t(2 * b - 2 * d + 64));
+        bytes[0] = uint8_t(bytes.size());
+        in.m_symbols[size_t(v + 96 * in.m_characterSet - 288)] = std::move(bytes);
+        return 0;
+    }
+
+    static uint32_t releaseSymbols(I& in, const L&)
+    {
+        if (in.m_characterSet == 3 || in.m_characterSet == 4)
+            for (int i = 0; i < 96; ++i)
+                in.m_symbols[size_t(96 * (in.m_characterSet - 3) + i)].clear();
+        return 0;
+    }
+
     static uint32_t penDensity(I& in, const L& l)
     {
         int32_t v[3];
@@ -595,7 +646,7 @@ struct CCCommands {
                 a[size_t(c)] = &character;
             for (int c = 56; c <= 60; ++c)
                 a[size_t(c)] = &characterSet;
-            a[63] = &glyphIndex, a[66] = &penDensity, a[67] = &fontKind, a[69] = &countedFigure;
+            a[61] = &defineSymbol, a[62] = &releaseSymbols, a[63] = &glyphIndex, a[66] = &penDensity, a[67] = &fontKind, a[69] = &countedFigure;
             a[70] = &patternRow33, a[75] = &copies, a[77] = &axes, a[78] = &window, a[79] = &rotation;
             a[80] = &selectPenWide, a[81] = &countedFigureWide, a[82] = &patternRow224, a[83] = &colour;
             a[86] = &mergeSelect, a[88] = &penDefinition, a[89] = &mergeDefine, a[92] = &openFigure;
@@ -741,6 +792,8 @@ uint32_t CCInterpreter::resetPlotState()
     }
     r |= setTextMode(1);
     m_figureMode = m_figureElements = 0;
+    for (auto& symbol : m_symbols)
+        symbol.clear();
     m_windowState = 0;
     r |= m_graphics.clearTransformedRect();
     m_scaleFactor = 1, m_rotationAngle = 0, m_axisCode = 0, m_solidForced = 1;
@@ -918,19 +971,38 @@ uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
     m_labels.setFont(t.font);
     uint32_t r = 0;
     const FloatPoint start = m_graphics.userPoint();
-    // Sets 1 and 2 draw the glyphs of set 0 at the same positions; downloaded symbols are not
-    // kept, their places advance without drawing.
+    // Sets 1 and 2 draw the glyphs of set 0 at the same positions.
+    bool advances = true;
     if (index < 288) {
         const uint32_t position = index % 96;
         if (position < 95)
             r |= m_labels.drawGlyphData(m_sink, m_labels.glyph(position));
+    } else {
+        const std::vector<uint8_t>& strokes = m_symbols[index - 288];
+        r |= drawSymbol(strokes, t.font.cell);
+        advances = strokes.size() < 2 || strokes[1] != 0;
     }
-    const FloatPoint next { start.x + t.advance[0], start.y + t.advance[1] };
-    r |= m_graphics.moveTo(next);
+    if (advances)
+        r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
+    else
+        r |= m_graphics.moveTo(start);
     if (single) {
         m_graphics.liftPen();
         if (m_figureMode == 2)
             r |= m_graphics.polygonPenUp();
+    }
+    return r;
+}
+
+// Pairs of bytes from byte 2 on: (dx + 32) * 2 and (dy + 32) * 2, the second with 128 for a
+// drawn stroke; a grid step is two glyph units.
+uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4])
+{
+    uint32_t r = 0;
+    for (size_t i = 2; i + 1 < strokes.size(); i += 2) {
+        const float dx = float(strokes[i] / 2) - 32, dy = float((strokes[i + 1] & 127) / 2) - 32;
+        const FloatPoint v { 2 * (dx * cell[0] + dy * cell[2]), 2 * (dx * cell[1] + dy * cell[3]) };
+        r |= (strokes[i + 1] & 128) ? m_sink.drawRelative(v) : m_sink.moveRelative(v);
     }
     return r;
 }

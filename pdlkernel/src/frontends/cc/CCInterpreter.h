@@ -37,6 +37,10 @@ public:
     bool plotEnded() const override { return m_plotEnded != 0; }
 
     uint32_t settingChanged(int32_t event);
+    // Host request 50: font 3 is a Japanese font.
+    void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
+    // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
+    const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
     uint32_t readSettings();
     uint32_t updateTransformation();
     uint32_t resetPlotState();
@@ -75,6 +79,7 @@ private:
     uint32_t setTextMode(int mode);
     uint32_t drawString(const TokenBuffer& text, bool single);
     uint32_t drawIndex(uint32_t index, bool single);
+    uint32_t drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4]);
     uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
     uint32_t countElement();
     uint32_t selectPen(int32_t number, int32_t entry);
@@ -133,5 +138,7 @@ private:
     std::array<MergeModeEntry, 256> m_mergeModes {};
     uint8_t m_currentMergeMode { 0 };
     LabelRenderer m_labels;
+    // The downloaded symbols of sets 3 and 4 (96 each): their stroke arrays, empty when undefined.
+    std::array<std::vector<uint8_t>, 192> m_symbols;
     VurnLabelSink m_sink;
 };

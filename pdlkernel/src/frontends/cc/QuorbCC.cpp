@@ -21,6 +21,7 @@ public:
     {
         m_interpreter.setDecoder(&m_decoder);
         m_decoder.setInterpreter(&m_interpreter);
+        readJapaneseFont3();
     }
 
     uint32_t checkIntegrity() override
@@ -95,8 +96,9 @@ public:
                 m_decoder.setSettings(s);
             return r;
         }
+        case 91: readJapaneseFont3(); return 0;
         case 58: case 60: case 62: case 63: case 64: case 65: case 67: case 68: case 82: case 87: case 90:
-        case 91: case 93:
+        case 93:
             return m_interpreter.settingChanged(event);
         default: return 1024;
         }
@@ -117,6 +119,12 @@ private:
         return 0;
     }
     void errorPosition(int32_t bytes) override { setStatus(bytes); }
+    void readJapaneseFont3()
+    {
+        int32_t on = 0;
+        if (wordRequest(50, on) == 0)
+            m_interpreter.setJapaneseFont3(on);
+    }
 
     CCVurn m_vurn;
     bool m_initialised;

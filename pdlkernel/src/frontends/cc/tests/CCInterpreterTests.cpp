@@ -133,4 +133,21 @@ TEST_F(CCInterpreterTest, GlyphIndexes)
     EXPECT_NE(list->elementText().find(" D "), std::string::npos);
 }
 
+TEST_F(CCInterpreterTest, DownloadedSymbols)
+{
+    // Set 3, symbol 12 from the grid points (2, 3) and (4, 5): a move, a draw, and the way back.
+    feed(Plot().delta(400, 0, true).bytes({ 14, 11, 14, 13, 0, 12, 2, 2, 3, 4, 5 }).message());
+    EXPECT_EQ(interpreter->symbol(12), (std::vector<uint8_t> { 8, 1, 68, 70, 68, 196, 56, 54 }));
+    // Index 300 draws it; a point out of the grid abandons a definition.
+    feed(Plot().bytes({ 14, 15, 18, 12 }).message());
+    EXPECT_NE(list->elementText().find(" D "), std::string::npos);
+    feed(Plot().bytes({ 14, 13, 0, 13, 1, 16, 0 }).message());
+    EXPECT_TRUE(interpreter->symbol(13).empty());
+    // Command 62 frees the set's symbols; outside sets 3 and 4 definitions are ignored.
+    feed(Plot().bytes({ 14, 14 }).message());
+    EXPECT_TRUE(interpreter->symbol(12).empty());
+    feed(Plot().bytes({ 14, 8, 14, 13, 0, 12, 1, 2, 3 }).message());
+    EXPECT_TRUE(interpreter->symbol(12).empty());
+}
+
 } // namespace
