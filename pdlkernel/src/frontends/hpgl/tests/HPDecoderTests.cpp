@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,20 @@ TEST(HPDecoder, SameResultForEveryBlockSize)
         run(d, input, block);
         EXPECT_EQ(d.log, whole.log) << block;
         EXPECT_EQ(d.rec.pageEnds, whole.rec.pageEnds) << block;
+    }
+}
+
+TEST(HPDecoder, ArbitraryBytesStayBounded)
+{
+    // Command-shaped noise: letters, digits, separators, escapes, packed data and labels.
+    const std::string alphabet = "PAPDPUPELBSMDTIN0123456789,;.-+\"\x1b%.:@()<=>7\x03 \x7f\xbf\xc5\x50\x10";
+    std::mt19937 gen(11);
+    for (int i = 0; i < 300; ++i) {
+        std::string input(size_t(gen() % 700), ' ');
+        for (char& c : input)
+            c = gen() % 8 ? alphabet[gen() % alphabet.size()] : char(gen());
+        Decoded d;
+        run(d, input, 1 + gen() % 16, gen() % 2);
     }
 }
 
