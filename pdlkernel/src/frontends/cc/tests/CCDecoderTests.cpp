@@ -187,6 +187,9 @@ TEST(CCDecoder, SkipToTheEndOfTheMessage)
 TEST(CCDecoder, RadixAndEndOfPlot)
 {
     EXPECT_EQ(run(message({ 1, 1, 2, 3 }), 0, {}, 10).log, "B 1:123 ");
+    // Radix 255: a long delta's first half times 4,096 passes 2^31 and wraps like a 32-bit word.
+    EXPECT_EQ(run(message({ 12, 13, 16, 200, 200, 200, 0, 0, 0, 24, 1, 1 }), 0, {}, 255).log,
+        "B 12:1,0,1938587649,1 ");
     // finish drops a half-read command and reports it.
     const Decoded r = run("\x02\x40\x46\x50\x41");
     EXPECT_EQ(r.log, "B ");
