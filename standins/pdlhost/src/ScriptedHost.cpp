@@ -77,6 +77,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
                 else if (key == "limits-x") section->limitsX = uint32_t(std::clamp<long long>(v, 0, 100000));
                 else if (key == "limits-y") section->limitsY = uint32_t(std::clamp<long long>(v, 0, 100000));
+                else if (key == "font-type") section->fontType = int32_t(v);
+                else if (key == "eol") section->endOfLine = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "data" || command == "data-file" || command == "boxes") {
@@ -214,6 +216,25 @@ void ScriptedHost::startSection()
     }
     if (s.hp2PenPriority >= 0)
         context.language.hp2.pen_priority = s.hp2PenPriority;
+    // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
+    // languages.
+    const auto& scripted = m_script.scriptedLanguages;
+    if (s.emulation == 0 && std::find(scripted.begin(), scripted.end(), 7) == scripted.end()) {
+        QZ_CC_PARAMS& cc = context.language.cc;
+        cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
+        cc.pen_priority = 1, cc.merge_mode = 1;
+    }
+    // Text pages are A4 in device pixels.
+    const uint32_t a4Width = uint32_t(210 / 25.4 * s.resolution), a4Length = uint32_t(297 / 25.4 * s.resolution);
+    if (s.emulation == 2)
+        context.language.ascii = QZ_ASCII_PARAMS { 8, 10, s.endOfLine, 1, 0.25f, 10, 10, 10, 10, a4Width, a4Length };
+    if (s.emulation == 14) {
+        QZ_TEXT_PARAMS& t = context.language.text;
+        t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
+        t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
+        t.font_size = 10, t.font_type = s.fontType;
+        t.default_limits_x = a4Width, t.default_limits_y = a4Length;
+    }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();

@@ -25,6 +25,8 @@ struct Section {
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
     uint32_t limitsX { 0 }, limitsY { 0 }; // HP-GL/2 media limits in millimetres; 0: the kernel's default
+    int32_t fontType { 1 }; // text sections: 0 is read as ASCII
+    int32_t endOfLine { 1 }; // text and ASCII sections
 };
 
 struct Transformation {

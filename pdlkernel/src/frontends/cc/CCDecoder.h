@@ -1,0 +1,119 @@
+#pragma once
+// The CC byte decoder: message framing (synchronisation, base character, optional checksum byte,
+// end of message), opcodes of one to five bytes, and the parameter decoders queued per command.
+// All state lives in the object, so a command may span input blocks and messages.
+#include "CCParam.h"
+#include "QuorbAutomate.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+// The host's synchronisation settings (request 27).
+struct CCSettings {
+    uint8_t syncCharacter { 0x02 };
+    int16_t syncType { 1 }; // 2: two synchronisation characters in a row open a message
+    uint8_t endOfMessage { 0x03 };
+    int32_t checksumMode { 0 }; // 1: one checksum byte before the end of message
+    int32_t extra { 0 };
+};
+
+// What the decoder executes commands on.
+class CCTarget {
+public:
+    virtual uint32_t execute(ParameterList& list) = 0;
+    virtual uint32_t beginPlot() = 0;
+    virtual uint32_t endPlot() = 0;
+    virtual bool plotEnded() const = 0;
+
+protected:
+    ~CCTarget() = default;
+};
+
+// The automate side: the settings request and the error position for the kernel.
+class CCOwner {
+public:
+    // 0 and the settings, or the request's failure.
+    virtual uint32_t synchronisation(CCSettings& out) = 0;
+    virtual void errorPosition(int32_t bytes) = 0;
+
+protected:
+    ~CCOwner() = default;
+};
+
+class CCDecoder {
+public:
+    static constexpr uint32_t kErrors = 0xC70000;
+    static constexpr int kGarbageLimit = 6;
+    static constexpr int kBytesPerCall = 1000000;
+
+    CCDecoder(QzInputStream& input, CCOwner& owner);
+    CCDecoder(const CCDecoder&) = delete;
+    CCDecoder& operator=(const CCDecoder&) = delete;
+
+    void setInterpreter(CCTarget* target) { m_target = target; }
+    void setRadix(uint16_t radix) { m_radix = radix; }
+    uint16_t radix() const { return m_radix; }
+    void setSettings(const CCSettings& s) { m_settings = s; }
+    const CCSettings& settings() const { return m_settings; }
+    void requestEndOfPlot() { m_endOfPlotPending = 1; }
+    int32_t messageByteCount() const { return m_messageBytes; }
+    int32_t relativeValue(uint8_t byte) const { return int32_t(byte) - int32_t(m_baseCharacter); }
+
+    uint32_t decode();
+    uint32_t finish();
+    uint32_t restart();
+
+    // The command number of stored opcode bytes (0 when there are none).
+    static int16_t commandNumber(const TokenBuffer& opcodeBytes);
+
+private:
+    enum Framing { kAnswerDecode = 0, kAnswerConsumed = 1, kAnswerGarbage = 2 };
+    int frame(uint8_t byte, uint8_t& toDecode);
+    int commandByte(uint8_t byte);
+    void endMessage();
+    uint32_t decodeByte(uint8_t d);
+    uint32_t opcode(uint8_t d);
+    uint32_t extended(uint8_t d);
+    uint32_t feedParameter(uint8_t d);
+    uint32_t complete();
+    uint32_t abandon();
+    bool reportError(uint32_t& result);
+    uint32_t pushOpcode(uint8_t b);
+    // Pushes the byte, resets and queues the decoders and waits for their bytes.
+    uint32_t queue(uint8_t stored, std::initializer_list<CCParam*> decoders);
+    void resetDecoder(CCParam* p);
+    void clearQueue() { m_queueHead = m_queueCount = 0; }
+    CCParam* front() const { return m_queue[m_queueHead]; }
+    void pop();
+
+    QzInputStream& m_input;
+    CCOwner& m_owner;
+    CCTarget* m_target { nullptr };
+    int32_t m_bytesSinceCommand { 0 };
+    int32_t m_framingState { 0 };
+    uint8_t m_previousByte { 0 };
+    uint8_t m_baseCharacter { 0 };
+    CCSettings m_settings;
+    int32_t m_messageBytes { 0 };
+    int32_t m_opcodeRow { 0 };
+    int32_t m_decodingMode { 0 };
+    int32_t m_skipBudget { 0 };
+    int32_t m_startOfPlotPending { 1 };
+    int32_t m_endOfPlotPending { 0 };
+    uint16_t m_radix { 64 };
+    TokenBuffer m_opcodeBytes;
+    ParameterList m_list;
+    static constexpr int kQueueCapacity = 16;
+    CCParam* m_queue[kQueueCapacity] {};
+    int m_queueHead { 0 }, m_queueCount { 0 };
+
+    CCParamComposedByte m_composed3x4 { 3, 4 }, m_composed5x4 { 5, 4 }, m_composed6x6 { 6, 6 };
+    CCParamRadix m_radix1 { 1 }, m_radix2 { 2 }, m_radix3 { 3 };
+    CCParamDelta m_delta;
+    CCParamDeltaCircle m_longDelta;
+    CCParamDeltaDash m_dashDelta;
+    CCParamString m_string;
+    CCParamStringNibble m_nibbleString;
+    CCParamPixelLine m_pixelLine { 32, 4 };
+    CCParamSymbol m_symbol;
+};

@@ -1,0 +1,1038 @@
+#include "CCInterpreter.h"
+
+#include "QuorbAutomate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr uint32_t kMissing = 0x10000;
+constexpr uint32_t kSyntax = 0x20000;
+constexpr uint32_t kRange = 0x40000;
+constexpr float kDegree = 0.017453292f;
+
+bool inRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// Reads the first n integer parameters; 0 or the first read error.
+template <size_t N> uint32_t read(const ParameterList& list, int32_t (&out)[N], size_t n = N)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (const uint32_t r = list.getIntTruncated(uint16_t(i), out[i]))
+            return r;
+    return 0;
+}
+} // namespace
+
+struct CCCommands {
+    using I = CCInterpreter;
+    using L = ParameterList;
+
+    static uint32_t nothing(I&, const L&) { return 0; }
+    static uint32_t refused(I&, const L&) { return kSyntax; }
+
+    static uint32_t plotMode(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        uint32_t r = 0;
+        if (v[0] == 9999 || v[0] == 999) {
+            if (in.m_plotMode != v[0] - 1 && in.m_decoder)
+                in.m_decoder->requestEndOfPlot();
+        } else if (v[0] == 1) {
+            if (!in.m_graphics.pageBlank())
+                r |= in.endPlot();
+            r |= in.resetPlotState() | in.updateTransformation();
+        }
+        in.m_plotMode = v[0];
+        return r;
+    }
+
+    static uint32_t penDown(I& in, const L&)
+    {
+        uint32_t r = 0;
+        if (!in.m_solidForced)
+            r |= in.installLineType(in.m_currentLineType);
+        in.m_graphics.lowerPen();
+        return r | in.m_graphics.lineTo(in.m_graphics.userPoint());
+    }
+
+    static uint32_t penUp(I& in, const L&) { return in.m_graphics.liftPen(); }
+
+    static uint32_t selectPen(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 1000))
+            return kRange;
+        return in.selectPen(v[0], v[0] - 1);
+    }
+
+    static uint32_t selectPenWide(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 1024))
+            return kRange;
+        const int32_t n = v[0] > 1000 ? 1 : v[0];
+        return in.selectPen(n, (n - 1) % 999);
+    }
+
+    static uint32_t text(I& in, const L& l)
+    {
+        TokenBuffer t;
+        if (const uint32_t r = l.getString(0, t))
+            return r;
+        return in.drawString(t, false);
+    }
+
+    static uint32_t sizeMode1(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], -16383, 16383) || !inRange(v[1], -16383, 16383))
+            return kRange;
+        const float a = float(v[0] < 0 ? v[0] - 1 : v[0]), b = float(v[1] < 0 ? v[1] - 1 : v[1]);
+        I::TextMode& m = in.m_text[1];
+        const float cell[4] = { a / 32, b / 32, -b / 32, a / 32 };
+        std::copy(cell, cell + 4, m.font.cell);
+        m.advance[0] = a * 15 / 16, m.advance[1] = b * 15 / 16;
+        return in.setTextMode(1);
+    }
+
+    static uint32_t sizeMode0(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], -32767, 32767) || !inRange(v[1], -32767, 32767))
+            return kRange;
+        const float a = float(v[0]), b = float(v[1]);
+        I::TextMode& m = in.m_text[0];
+        const float cell[4] = { a / 32, b / 32, -b / 32, a / 32 };
+        std::copy(cell, cell + 4, m.font.cell);
+        m.advance[0] = a, m.advance[1] = b;
+        return in.setTextMode(0);
+    }
+
+    // Commands 33 and 34: a size from a width and a direction, a rotation, a width factor and,
+    // for 34, a slant and a spacing.
+    static uint32_t sizeRotated(I& in, const L& l, bool extended)
+    {
+        int32_t v[8];
+        if (const uint32_t r = read(l, v, extended ? 8 : 6))
+            return r;
+        const int32_t w = v[1], dx = v[2], dy = v[3], angle = v[4], f = v[5];
+        if (!inRange(w, 0, 32767) || !inRange(dx, -32767, 32767) || !inRange(dy, -32767, 32767)
+            || !inRange(angle, 0, 359) || !inRange(f, -127, 127))
+            return kRange;
+        if (extended && (!inRange(v[6], -127, 127) || !inRange(v[7], -127, 127)))
+            return kRange;
+        const float u = float(w) * float(dx) / 32768.0f / 32, s = float(w) * float(dy) / 32768.0f / 32;
+        // (u, -s; s, u), then the rotation, then the width factor on x, then the slant.
+        const float c = std::cos(float(angle) * kDegree), sn = std::sin(float(angle) * kDegree);
+        float m00 = u * c - s * sn, m01 = -(u * sn + s * c), m10 = s * c + u * sn, m11 = u * c - s * sn;
+        const float wf = float(f) / 16;
+        m00 *= wf, m10 *= wf;
+        if (extended) {
+            const float t = std::tan(float(v[6]) * 45.0f / 128.0f * kDegree);
+            m01 += t * m00, m11 += t * m10;
+        }
+        I::TextMode& m = in.m_text[0];
+        m.font.cell[0] = m00, m.font.cell[1] = m10, m.font.cell[2] = m01, m.font.cell[3] = m11;
+        m.advance[0] = m.advance[1] = 0;
+        if (extended) {
+            const int32_t p = v[7];
+            const int32_t k = p * w / 16 - (p < 0 ? 1 : 0);
+            m.advance[0] = float(int64_t(k) * dx / 32768);
+            m.advance[1] = float(int64_t(k) * dy / 32768);
+        }
+        return in.setTextMode(0);
+    }
+    static uint32_t size33(I& in, const L& l) { return sizeRotated(in, l, false); }
+    static uint32_t size34(I& in, const L& l) { return sizeRotated(in, l, true); }
+
+    static uint32_t radix(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 254))
+            return kRange;
+        if (in.m_decoder)
+            in.m_decoder->setRadix(uint16_t(v[0] + 1));
+        return 0;
+    }
+
+    static uint32_t scale(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        in.m_scaleFactor = v[0] == 0 ? 1.0f : float(v[0]);
+        return in.updateTransformation();
+    }
+
+    static uint32_t arc(I& in, const L& l)
+    {
+        int32_t v[6];
+        if (const uint32_t r = read(l, v))
+            return r;
+        const FloatPoint c { float(v[2]), float(v[3]) }, e { float(v[4]), float(v[5]) };
+        return in.arc(v[0], v[1], c, &e);
+    }
+
+    static uint32_t circle(I& in, const L& l)
+    {
+        int32_t v[4];
+        if (const uint32_t r = read(l, v))
+            return r;
+        return in.arc(v[0], v[1], { float(v[2]), float(v[3]) }, nullptr);
+    }
+
+    static uint32_t dashes(I& in, const L& l)
+    {
+        int32_t n = 0;
+        if (const uint32_t r = l.getIntTruncated(0, n))
+            return r;
+        if (n > 16 || n < 0)
+            return kRange;
+        if (n == 0) {
+            in.m_graphics.setAttributeRecord(in.m_lineTypes[4]);
+            in.m_solidForced = 0;
+            return 0;
+        }
+        if (n == 1) {
+            if (!in.m_solidForced) {
+                in.m_lineTypes[4].copy(*in.m_graphics.attributeRecord());
+                in.m_graphics.attributeRecord()->init();
+                in.m_solidForced = 1;
+            }
+            return 0;
+        }
+        int32_t lengths[16];
+        for (int32_t i = 0; i < n; ++i)
+            if (const uint32_t r = l.getIntTruncated(uint16_t(i + 1), lengths[i]))
+                return r;
+        // Negative lengths are drawn parts, positive ones gaps; the list starts with a drawn
+        // part of length 0 and a 0 ends it (a first 0 is skipped, a second one is refused).
+        I::DashList list;
+        list.count = 1;
+        bool drawn = true;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t x = lengths[i];
+            if (x == 0) {
+                if (i == 0)
+                    continue;
+                if (i == 1)
+                    return kRange;
+                break;
+            }
+            const float len = float(std::abs(x)) * in.m_unitLength;
+            const bool wantDrawn = x < 0;
+            if (wantDrawn == drawn) {
+                list.elements[list.count - 1] += len;
+            } else if (list.count < 35) {
+                list.elements[list.count++] = len;
+                drawn = wantDrawn;
+            }
+            list.total += len;
+        }
+        const uint32_t r = in.defineLineType(list);
+        in.m_lineTypes[4].copy(in.m_lineTypes[in.m_currentLineType]);
+        in.m_solidForced = 0;
+        return r | in.installLineType(4);
+    }
+
+    static uint32_t relativePlot(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        const FloatPoint p { in.m_graphics.userPoint().x + float(v[0]), in.m_graphics.userPoint().y + float(v[1]) };
+        uint32_t r = in.penDown() ? in.m_graphics.lineTo(p) : in.m_graphics.moveTo(p);
+        r |= in.countElement();
+        return r;
+    }
+
+    static uint32_t endOfPlot(I& in, const L&)
+    {
+        if (!in.m_graphics.pageBlank() && in.m_decoder)
+            in.m_decoder->requestEndOfPlot();
+        return 0;
+    }
+
+    static uint32_t plotNotEnded(I& in, const L&) { return in.m_plotEnded = 0, 0; }
+
+    static uint32_t newPlot(I& in, const L&)
+    {
+        if (in.m_graphics.pageBlank())
+            return 0;
+        return in.endPlot() | in.resetPlotState() | in.updateTransformation();
+    }
+
+    static uint32_t chord(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 9) || !inRange(v[1], 0, 9))
+            return kRange;
+        static constexpr float kAngles[10] = { 45, 30, 22.5f, 15, 10, 5, 2, 1, 0.5f, 0.25f };
+        in.m_chordAngle = kAngles[v[0]];
+        return 0;
+    }
+
+    static uint32_t font(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 10))
+            return kRange;
+        in.m_characterFont = v[0];
+        if (v[0] == 3 && in.m_japaneseFont3)
+            in.m_text[0].font.characterSet = 1643;
+        return in.setTextMode(0);
+    }
+
+    static uint32_t lineTypeSelect(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (v[0] == 0) {
+            in.m_lineTypes[4].copy(*in.m_graphics.attributeRecord());
+            in.m_graphics.attributeRecord()->init();
+            in.m_solidForced = 1;
+            return 0;
+        }
+        if (v[0] == 1 || v[0] == 3 || v[0] == 5 || v[0] == 7) {
+            in.m_solidForced = 0;
+            in.m_currentLineType = uint16_t(v[0] / 2);
+            in.m_lineTypes[4].copy(in.m_lineTypes[in.m_currentLineType]);
+            return in.installLineType(4);
+        }
+        return kRange;
+    }
+
+    static uint32_t character(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 95))
+            return kRange;
+        return in.drawIndex(uint32_t(in.m_characterSet * 96 + v[0]), true);
+    }
+
+    static uint32_t characterSet(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        in.m_characterSet = std::clamp(v[0], 0, 4);
+        return in.setTextMode(1);
+    }
+
+    static uint32_t glyphIndex(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 479))
+            return kRange;
+        return in.drawIndex(uint32_t(v[0]), true);
+    }
+
+    // Command 61: a symbol of sets 3 and 4 from pairs of grid points (0 to 15); g = 15 lifts the
+    // pen (h > 0 also sets the end point, h = 15 the middle and no advance).
+    static uint32_t defineSymbol(I& in, const L& l)
+    {
+        int32_t v = 0, count = 0;
+        if (const uint32_t r = l.getIntTruncated(0, v) | l.getIntTruncated(1, count))
+            return r & (kMissing | kSyntax);
+        if (!inRange(v, 0, 95) || !inRange(count, 1, 1660))
+            return kRange;
+        if (in.m_characterSet != 3 && in.m_characterSet != 4)
+            return 0;
+        std::vector<uint8_t> bytes { 0, 1 };
+        int32_t c = 0, d = 0, e = 0, a = 0, b = 0;
+        for (int32_t i = 0; i + 1 < count + 1; i += 2) {
+            int32_t g = 0, h = 0;
+            if (l.getIntTruncated(uint16_t(2 + i), g) || l.getIntTruncated(uint16_t(3 + i), h))
+                return kMissing;
+            if (!inRange(g, 0, 15) || !inRange(h, 0, 15))
+                return kRange;
+            if (g < 15) {
+                bytes.push_back(uint8_t((g - c + 32) * 2));
+                bytes.push_back(uint8_t((h - d + 32) * 2 + e));
+                e = 128, c = g, d = h;
+            } else if (h > 0) {
+                a = 0, b = h;
+                if (h == 15) {
+                    bytes[1] = 0;
+                    a = b = h = 7;
+                }
+                bytes.push_back(uint8_t(64 - 2 * a));
+                bytes.push_back(uint8_t(64 - 2 * h));
+                e = 0;
+            } else {
+                e = 0;
+            }
+        }
+        bytes.push_back(uint8_t(2 * a - 2 * c + 64));
+        bytes.push_back(uint8_t(2 * b - 2 * d + 64));
+        bytes[0] = uint8_t(bytes.size());
+        in.m_symbols[size_t(v + 96 * in.m_characterSet - 288)] = std::move(bytes);
+        return 0;
+    }
+
+    static uint32_t releaseSymbols(I& in, const L&)
+    {
+        if (in.m_characterSet == 3 || in.m_characterSet == 4)
+            for (int i = 0; i < 96; ++i)
+                in.m_symbols[size_t(96 * (in.m_characterSet - 3) + i)].clear();
+        return 0;
+    }
+
+    static uint32_t penDensity(I& in, const L& l)
+    {
+        int32_t v[3];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 16) || !inRange(v[1], 1, 16) || !inRange(v[2], 1, 999))
+            return kRange;
+        PenState& p = in.m_pens[size_t(v[2] - 1)];
+        p.width = float(v[1]) * in.m_pixelSize[0];
+        p.colorModel = 1;
+        p.color[0] = uint8_t(std::min(255, (16 / v[0]) * 16));
+        if (v[2] == in.m_currentPen)
+            return in.m_graphics.setPen(&p, uint16_t(v[2]));
+        return 0;
+    }
+
+    static uint32_t fontKind(I&, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        return (v[0] == 0 || v[0] == 1) ? 0 : kSyntax;
+    }
+
+    static uint32_t countedFigure(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 256))
+            return kRange;
+        if (v[0] == 0) {
+            in.m_fillPen.type = 3;
+            return 0;
+        }
+        return in.startFigure(2, v[0], v[1]);
+    }
+
+    static uint32_t countedFigureWide(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 1025) || v[1] <= 0)
+            return kRange;
+        return in.startFigure(2, v[0], v[1]);
+    }
+
+    static uint32_t openFigure(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (in.m_figureMode == 1)
+            return in.endFigure();
+        uint32_t r = in.endFigure();
+        if (!inRange(v[0], 1, 1025))
+            return r | kRange;
+        return r | in.startFigure(1, v[0], 0);
+    }
+
+    static uint32_t patternRow(I& in, const L& l, int first, int last)
+    {
+        int32_t v[2];
+        uint32_t line = 0;
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (const uint32_t r = l.getUnsigned(2, line))
+            return r;
+        if (!inRange(v[0], first, last))
+            return kRange;
+        const int size = v[0] <= 97 ? 32 : 16;
+        if (!inRange(v[1], 0, size - 1))
+            return kRange;
+        const uint8_t bytes[4] = { uint8_t(line >> (size == 32 ? 24 : 8)), uint8_t(line >> (size == 32 ? 16 : 0)),
+            uint8_t(line >> 8), uint8_t(line) };
+        return in.m_patterns.storePatternRow(v[0] + 15, v[1] + 1, bytes, size);
+    }
+    static uint32_t patternRow33(I& in, const L& l) { return patternRow(in, l, 1, 33); }
+    static uint32_t patternRow224(I& in, const L& l) { return patternRow(in, l, 1, 224); }
+
+    static uint32_t copies(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (v[0] == 1)
+            return 0;
+        if (!inRange(v[0], 2, 62))
+            return kRange;
+        return in.m_owner.postValue100(v[0] - 1);
+    }
+
+    static uint32_t axes(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        static constexpr uint16_t kCodes[4] = { 0, 0xFC00, 63, 960 };
+        if (!inRange(v[0], 0, 3))
+            return kRange;
+        in.m_axisCode = kCodes[v[0]];
+        return in.updateTransformation();
+    }
+
+    static uint32_t window(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 1) || !inRange(v[1], 0, 1))
+            return kRange;
+        const FloatPoint p = in.m_graphics.userPoint();
+        if (v[1] == 0 && v[0] == 0 && in.m_windowState != 1) {
+            in.m_windowState = 1;
+            in.m_windowCorners[0] = p.x, in.m_windowCorners[1] = p.y;
+        } else if (v[1] == 1 && v[0] == 0 && in.m_windowState == 1) {
+            in.m_windowCorners[2] = p.x, in.m_windowCorners[3] = p.y;
+            const float* c = in.m_windowCorners;
+            if (std::lround(c[0]) == std::lround(c[2]) && std::lround(c[1]) == std::lround(c[3])) {
+                in.m_windowState = 0;
+                return in.m_graphics.clearTransformedRect();
+            }
+            in.m_windowState = 2;
+            return in.m_graphics.setTransformedRect(c[0], c[1], c[2], c[3]);
+        } else if (v[1] == 1 && v[0] == 1) {
+            return in.m_graphics.clearTransformedRect();
+        }
+        return 0;
+    }
+
+    static uint32_t rotation(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 0, 359))
+            return kRange;
+        in.m_rotationAngle = v[0];
+        return in.updateTransformation();
+    }
+
+    static uint32_t colour(I& in, const L& l)
+    {
+        int32_t v[5];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 1025))
+            return kRange;
+        for (int i = 1; i < 5; ++i)
+            if (!inRange(v[i], 0, 256))
+                return kRange;
+        I::Colour& c = in.m_colours[size_t(v[0] - 1)];
+        c.component[0] = uint16_t(v[3]), c.component[1] = uint16_t(v[2]), c.component[2] = uint16_t(v[1]);
+        c.extra = uint16_t(v[4]);
+        c.defined = 1;
+        return 0;
+    }
+
+    static uint32_t mergeSelect(I& in, const L& l)
+    {
+        int32_t v[1];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 255) || v[0] == in.m_currentMergeMode)
+            return 0;
+        const uint8_t e = uint8_t(v[0]);
+        in.m_currentMergeMode = e;
+        const uint8_t mode = in.m_mergeModes[e].mode;
+        uint32_t r = in.m_graphics.setDlOption129(e, e - 1, 0) | in.m_graphics.setDrawMode(mode);
+        return r | in.m_graphics.setDlOption109((mode == 1 || mode == 8) ? 240 : mode == 3 ? 255 : 168);
+    }
+
+    static uint32_t penDefinition(I& in, const L& l)
+    {
+        if (l.count() != 15)
+            return kMissing;
+        int32_t q[15];
+        if (const uint32_t r = read(l, q))
+            return r;
+        if (q[0] != 0 || !inRange(q[1], 1, 1000) || !inRange(q[2], 1, 16))
+            return kRange;
+        uint16_t index[4];
+        for (int i = 0; i < 4; ++i) {
+            const int32_t a = q[3 + i], b = q[7 + i];
+            if (a == 0)
+                index[i] = 0;
+            else if (inRange(a, 1, 16) && inRange(b, a, 16))
+                index[i] = uint16_t(239 + 16 * a / b);
+            else
+                return kRange;
+        }
+        const uint16_t k = index[0], c1 = index[1], c2 = index[2], c3 = index[3];
+        CCPenDefinition& d = in.m_patterns.pen(q[1]);
+        d.black = k, d.cyan = c1, d.magenta = c2, d.yellow = c3, d.userDefined = 1;
+        PenState& p = in.m_pens[size_t((q[1] - 1) % 999)];
+        p.width = float(q[2]) * in.m_pixelSize[0];
+        auto level = [](uint16_t i) { return uint8_t(((i + 17) * -16) & 0xFF); };
+        if (in.m_vectorLanguageFlag == 1) {
+            p.colorModel = 0;
+            p.color[0] = level(std::max(c3, c2));
+            p.color[1] = level(std::max(c3, c1));
+            p.color[2] = level(std::max(c3, k));
+        } else {
+            // One intensity: the pattern that would be chosen for a one-pattern output.
+            const uint16_t chosen = c1 < k ? k : (c2 < c1 ? c1 : std::max(c2, c3));
+            p.colorModel = 1;
+            p.color[0] = chosen ? uint8_t(std::min(255, (chosen - 239) * 16)) : 0;
+        }
+        if (q[1] == in.m_currentPen)
+            return in.m_graphics.setPen(&in.m_pens[size_t(q[1] - 1)], uint16_t(q[1]));
+        return 0;
+    }
+
+    static uint32_t mergeDefine(I& in, const L& l)
+    {
+        int32_t v[2];
+        if (const uint32_t r = read(l, v))
+            return r;
+        if (!inRange(v[0], 1, 255) || !inRange(v[1], 0, 2))
+            return kRange;
+        I::MergeModeEntry& e = in.m_mergeModes[size_t(v[0])];
+        if (!e.defined) {
+            static constexpr uint8_t kModes[3] = { 0, 3, 8 };
+            e.mode = kModes[v[1]];
+            e.defined = 1;
+        }
+        return 0;
+    }
+
+    static const std::array<I::Handler, CCInterpreter::kCommands>& table()
+    {
+        static const std::array<I::Handler, CCInterpreter::kCommands> t = [] {
+            std::array<I::Handler, CCInterpreter::kCommands> a;
+            a.fill(&nothing);
+            for (int c : { 8, 14, 31, 32, 39, 45, 46, 47, 93 })
+                a[size_t(c)] = &refused;
+            a[1] = &plotMode, a[2] = &penDown, a[3] = &penUp, a[4] = &selectPen, a[5] = &text;
+            a[6] = &sizeMode1, a[7] = &radix, a[9] = &scale, a[11] = &arc, a[12] = &circle;
+            a[13] = &dashes, a[16] = &relativePlot, a[17] = &endOfPlot, a[26] = &plotNotEnded;
+            a[33] = &size33, a[34] = &size34, a[38] = &newPlot, a[40] = &chord, a[41] = &font;
+            a[43] = &sizeMode0, a[44] = &lineTypeSelect;
+            for (int c = 48; c <= 53; ++c)
+                a[size_t(c)] = &character;
+            for (int c = 56; c <= 60; ++c)
+                a[size_t(c)] = &characterSet;
+            a[61] = &defineSymbol, a[62] = &releaseSymbols, a[63] = &glyphIndex, a[66] = &penDensity, a[67] = &fontKind, a[69] = &countedFigure;
+            a[70] = &patternRow33, a[75] = &copies, a[77] = &axes, a[78] = &window, a[79] = &rotation;
+            a[80] = &selectPenWide, a[81] = &countedFigureWide, a[82] = &patternRow224, a[83] = &colour;
+            a[86] = &mergeSelect, a[88] = &penDefinition, a[89] = &mergeDefine, a[92] = &openFigure;
+            return a;
+        }();
+        return t;
+    }
+};
+
+CCInterpreter::CCInterpreter(CCVurn& graphics, QuorbAutomate& owner)
+    : m_graphics(graphics)
+    , m_owner(owner)
+    , m_pens(1000)
+    , m_colours(1025)
+    , m_sink(graphics)
+{
+    for (auto& l : m_lineTypes)
+        l.init();
+    m_status = beginPlot();
+}
+
+void CCInterpreter::setDecoder(CCDecoder* decoder)
+{
+    m_decoder = decoder;
+    if (decoder)
+        decoder->setRadix(64);
+}
+
+uint32_t CCInterpreter::execute(ParameterList& list)
+{
+    if (list.command < 0 || list.command >= kCommands)
+        return kSyntax;
+    return CCCommands::table()[size_t(list.command)](*this, list) & ~kRange;
+}
+
+uint32_t CCInterpreter::beginPlot() { return resetPlotState() | updateTransformation(); }
+
+uint32_t CCInterpreter::endPlot()
+{
+    m_plotEnded = 1;
+    m_plotMode = 0;
+    uint32_t r = endFigure();
+    r |= m_graphics.flushPath();
+    m_graphics.polygonBuffer().reset();
+    m_graphics.markPageBlank();
+    return r | m_owner.postInt(m_decoder ? m_decoder->messageByteCount() : 0);
+}
+
+uint32_t CCInterpreter::readSettings()
+{
+    uint32_t r = 0;
+    float px = m_pixelSize[0], py = m_pixelSize[1];
+    if (m_owner.getPixelSize(px, py) == 0 && px > 0 && py > 0)
+        m_pixelSize[0] = px, m_pixelSize[1] = py;
+    r |= m_graphics.setScalingPoint1({ m_pixelSize[0], m_pixelSize[1] });
+    float step = 0;
+    if (m_owner.getStep(step) == 0 && step > 0)
+        m_unitLength = 25.4f / step;
+    float sx = 1, sy = 1;
+    if (m_owner.getScaling(sx, sy) == 0 && sx > 0 && sy > 0)
+        m_scaling[0] = sx, m_scaling[1] = sy;
+    r |= m_graphics.setScalingPoint2({ m_scaling[0], m_scaling[1] });
+    int16_t rotation = 0;
+    if (m_owner.getAsciiFlag(rotation) == 0)
+        m_rotationCode = uint16_t(rotation & 3);
+    int32_t origin = 3;
+    if (m_owner.getOrigin(origin) == 0)
+        m_originCode = origin;
+    float limits[4] = { 0, 0, 0, 0 };
+    m_owner.getDefaultLimits(limits);
+    // The page across and along, in device pixels; a host without limits gets an A4 page.
+    m_pageMm[0] = limits[2] > 0 ? limits[2] * m_pixelSize[0] : 210.0f;
+    m_pageMm[1] = limits[3] > 0 ? limits[3] * m_pixelSize[1] : 297.0f;
+    m_pageWidth = int32_t(m_pageMm[0] / m_pixelSize[0]);
+    m_pageLength = int32_t(m_pageMm[1] / m_pixelSize[1]);
+    r |= m_graphics.setRect(0, 0, float(m_pageWidth), float(m_pageLength));
+    int32_t colourMode = 1;
+    if (m_owner.getColourMode(colourMode) == 0)
+        m_colourMode = colourMode;
+    int32_t flag = 0;
+    if (m_owner.getVectorLanguageFlag(flag) == 0)
+        m_vectorLanguageFlag = flag;
+    r |= m_graphics.setupRasterProcessor();
+    return r;
+}
+
+uint32_t CCInterpreter::updateTransformation()
+{
+    // Device pixels run down the page; user y runs up from the origin the host chose.
+    static constexpr float kOrigins[5][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }, { 0.5f, 0.5f } };
+    const float* o = kOrigins[(m_originCode >= 1 && m_originCode <= 4) ? m_originCode : 0];
+    float angle = float(m_rotationAngle) + (m_axisCode == 960 ? 90.0f : 0.0f);
+    if (angle >= 360)
+        angle -= 360;
+    const float c = std::cos(angle * kDegree), s = std::sin(angle * kDegree);
+    float ua = c, ub = -s, uc = s, ud = c;
+    if (m_axisCode == 63 || m_axisCode == 960)
+        ub = -ub, ud = -ud;
+    else if (m_axisCode == 0xFC00)
+        ua = -ua, uc = -uc;
+    const float kx = m_unitLength / m_pixelSize[0] * m_scaleFactor * m_scaling[0];
+    const float ky = m_unitLength / m_pixelSize[1] * m_scaleFactor * m_scaling[1];
+    // Origin code 3 (bottom left) puts user (0, 0) at the last row: y is flipped.
+    const float tx = float(m_pageWidth) * o[0];
+    const float ty = float(m_pageLength) * o[1];
+    AffinMatrix m;
+    m.set(ua * kx, ub * kx, tx, -uc * ky, -ud * ky, ty);
+    if (m_mirrorCode == 63 || m_mirrorCode == 960 || m_mirrorCode == 0xFC00) {
+        // A mirrored page: x runs from the right edge.
+        m.a = -m.a, m.b = -m.b, m.c = float(m_pageWidth) - m.c;
+    }
+    return m_graphics.setDeviceMatrix(m) | m_graphics.setPhysicalMatrix(m);
+}
+
+uint32_t CCInterpreter::resetPlotState()
+{
+    m_patterns.releaseUserPatterns();
+    m_patterns.initPenPatterns();
+    for (auto& c : m_colours)
+        c = Colour {};
+    m_plotEnded = 1;
+    m_plotMode = 0;
+    uint32_t r = readSettings();
+    CCPatterns::initPenColours(m_pens, m_pens.size(), m_colourMode, m_pixelSize[0]);
+    // The default dashes: a drawn part and a gap of 256 steps each.
+    DashList dashes;
+    dashes.add(256 * m_unitLength);
+    dashes.add(256 * m_unitLength);
+    r |= defineLineType(dashes);
+    m_currentLineType = 0;
+    m_lineTypes[4].copy(m_lineTypes[0]);
+    m_graphics.attributeRecord()->init();
+    m_characterSet = 0, m_characterFont = 1, m_characterMode = 1;
+    for (TextMode& t : m_text) {
+        t = TextMode {};
+        t.font.typeface = 48;
+        std::fill(t.font.cell, t.font.cell + 4, 0.0f);
+        t.font.strokeWidth = 0;
+        t.layout.lineFeedDirection = -1;
+        std::fill(t.layout.matrix, t.layout.matrix + 4, 0.0f);
+        t.layout.advanceUnit = 1.0f / 48;
+        t.layout.lineSpacing = 1.0f / 64;
+    }
+    r |= setTextMode(1);
+    m_figureMode = m_figureElements = 0;
+    for (auto& symbol : m_symbols)
+        symbol.clear();
+    m_windowState = 0;
+    r |= m_graphics.clearTransformedRect();
+    m_scaleFactor = 1, m_rotationAngle = 0, m_axisCode = 0, m_solidForced = 1;
+    m_mergeModes.fill(MergeModeEntry {});
+    m_currentMergeMode = 0;
+    m_currentPen = 1;
+    r |= m_graphics.setPen(&m_pens[0], 1);
+    m_graphics.liftPen();
+    m_chordAngle = 1.0f;
+    r |= m_graphics.setDlOption128(6) | m_graphics.setDlOption112(4);
+    r |= m_graphics.moveTo({ 0, 0 });
+    return r;
+}
+
+uint32_t CCInterpreter::settingChanged(int32_t event)
+{
+    switch (event) {
+    case 58: case 60: case 62: case 63: case 64: case 65: case 69: return readSettings() | updateTransformation();
+    case 70: return endPlot() | beginPlot();
+    case 93: {
+        int32_t v = 0;
+        if (m_owner.getVectorLanguageFlag(v) == 0)
+            m_vectorLanguageFlag = v;
+        return 0;
+    }
+    case 82: case 87: case 90: case 91: return 0;
+    default: return 1024;
+    }
+}
+
+uint32_t CCInterpreter::endFigure()
+{
+    uint32_t r = 0;
+    if (m_figureMode == 1 || m_figureMode == 2) {
+        r |= m_graphics.addCurrentPoint();
+        r |= m_graphics.leavePolygonMode();
+        r |= m_graphics.moveToPopped();
+        r |= m_graphics.fillFigure();
+        r |= m_graphics.edgePolygon();
+        r |= deferred::kPending;
+    }
+    m_figureMode = m_figureElements = 0;
+    return r;
+}
+
+uint32_t CCInterpreter::startFigure(int mode, int32_t fillIndex, int32_t count)
+{
+    uint32_t r = endFigure();
+    (void)fillIndex;
+    // The figure is filled solid in the current pen's colour.
+    m_fillPen.type = 1;
+    m_graphics.fillRecord() = m_fillPen;
+    r |= m_graphics.enterPolygonMode();
+    m_figureMode = mode;
+    m_figureElements = count;
+    return r;
+}
+
+uint32_t CCInterpreter::countElement()
+{
+    if (m_figureMode != 2)
+        return 0;
+    if (--m_figureElements > 0)
+        return 0;
+    return endFigure();
+}
+
+uint32_t CCInterpreter::selectPen(int32_t number, int32_t entry)
+{
+    m_currentPen = number;
+    const uint32_t r = m_graphics.setPen(&m_pens[size_t(entry)], uint16_t(number));
+    m_graphics.liftPen();
+    return r;
+}
+
+uint32_t CCInterpreter::arc(int32_t direction, int32_t outline, const FloatPoint& c, const FloatPoint* e)
+{
+    const FloatPoint start = m_graphics.userPoint();
+    const FloatPoint centre { start.x + c.x, start.y + c.y };
+    float sweep = 0;
+    if (e) {
+        const float a0 = std::atan2(-c.y, -c.x), a1 = std::atan2(e->y, e->x);
+        sweep = (a1 - a0) / kDegree;
+        if (direction == 0 && sweep >= 0)
+            sweep -= 360;
+        else if (direction == 1 && sweep <= 0)
+            sweep += 360;
+        sweep = std::trunc(sweep / m_chordAngle) * m_chordAngle;
+    } else {
+        sweep = direction == 1 ? 360.0f : -360.0f;
+    }
+    const bool raised = !penDown();
+    uint32_t r = 0;
+    if (outline == 1) {
+        r |= m_graphics.pushAttributes(*m_graphics.attributeRecord());
+        m_graphics.attributeRecord()->init();
+    }
+    m_graphics.lowerPen();
+    m_graphics.setChordToleranceMode(1);
+    m_graphics.setChord(1, m_chordAngle);
+    r |= m_graphics.arc(centre, sweep, m_chordAngle);
+    r |= m_graphics.runDeferred();
+    if (outline == 1)
+        r |= m_graphics.popAttributes();
+    if (raised)
+        m_graphics.liftPen();
+    if (e) {
+        r |= m_graphics.moveTo({ centre.x + e->x, centre.y + e->y });
+        r |= countElement();
+    } else {
+        r |= m_graphics.moveTo(start);
+    }
+    return r;
+}
+
+uint32_t CCInterpreter::defineLineType(const DashList& list)
+{
+    // Form 0: the list made odd-length; form 2: every element a dot followed by that gap; forms
+    // 1 and 3: the same with half the first element moved to the end (fitted).
+    auto toPattern = [](const std::vector<float>& v) {
+        LineTypePattern p;
+        p.count = uint16_t(std::min<size_t>(v.size(), 35));
+        for (size_t i = 0; i < p.count; ++i)
+            p.elements[i] = v[i], p.periodLength += v[i];
+        return p;
+    };
+    std::vector<float> f0(list.elements, list.elements + list.count);
+    if (f0.size() % 2 == 0)
+        f0.push_back(0);
+    std::vector<float> f2;
+    for (float e : std::vector<float>(list.elements, list.elements + list.count))
+        f2.push_back(0), f2.push_back(e);
+    f2.push_back(0);
+    std::vector<float> f1 = f0;
+    if (!f1.empty() && f1[0] != 0 && list.count >= 2) {
+        const float h = f1[0] / 2;
+        f1[0] -= h, f1.back() += h;
+    } else if (!f1.empty() && f1[0] == 0 && list.count >= 3) {
+        if (f1.size() == 3)
+            f1.push_back(0), f1.push_back(0);
+        const float h = f1[1] / 2;
+        f1[1] -= h, f1[f1.size() - 2] += h;
+    }
+    std::vector<float> f3;
+    for (float e : f1) {
+        if (e != 0)
+            f3.push_back(0);
+        f3.push_back(e);
+    }
+    if (f3.size() % 2 == 0)
+        f3.push_back(0);
+    const FloatPoint scale { m_pixelSize[0], m_pixelSize[1] };
+    m_lineTypes[0].setPattern(0, scale, toPattern(f0));
+    m_lineTypes[1].setPattern(2, scale, toPattern(f1));
+    m_lineTypes[2].setPattern(0, scale, toPattern(f2));
+    m_lineTypes[3].setPattern(2, scale, toPattern(f3));
+    return 0;
+}
+
+uint32_t CCInterpreter::installLineType(int form) { return m_graphics.setAttributeRecord(m_lineTypes[size_t(form)]); }
+
+uint32_t CCInterpreter::setTextMode(int mode)
+{
+    m_characterMode = mode;
+    TextMode& t = m_text[size_t(mode)];
+    std::copy(t.font.cell, t.font.cell + 4, t.layout.matrix);
+    return m_graphics.setFont(t.font) | m_graphics.setLabelLayout(t.layout) | m_labels.setFont(t.font);
+}
+
+uint32_t CCInterpreter::drawIndex(uint32_t index, bool single)
+{
+    if (index > 479)
+        return kRange;
+    TextMode& t = m_text[size_t(m_characterMode)];
+    m_labels.setFont(t.font);
+    uint32_t r = 0;
+    const FloatPoint start = m_graphics.userPoint();
+    // Sets 1 and 2 draw the glyphs of set 0 at the same positions.
+    bool advances = true;
+    if (index < 288) {
+        const uint32_t position = index % 96;
+        if (position < 95)
+            r |= m_labels.drawGlyphData(m_sink, m_labels.glyph(position));
+    } else {
+        const std::vector<uint8_t>& strokes = m_symbols[index - 288];
+        r |= drawSymbol(strokes, t.font.cell);
+        advances = strokes.size() < 2 || strokes[1] != 0;
+    }
+    if (advances)
+        r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
+    else
+        r |= m_graphics.moveTo(start);
+    if (single) {
+        m_graphics.liftPen();
+        if (m_figureMode == 2)
+            r |= m_graphics.polygonPenUp();
+    }
+    return r;
+}
+
+// Pairs of bytes from byte 2 on: (dx + 32) * 2 and (dy + 32) * 2, the second with 128 for a
+// drawn stroke; a grid step is two glyph units.
+uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4])
+{
+    uint32_t r = 0;
+    for (size_t i = 2; i + 1 < strokes.size(); i += 2) {
+        const float dx = float(strokes[i] / 2) - 32, dy = float((strokes[i + 1] & 127) / 2) - 32;
+        const FloatPoint v { 2 * (dx * cell[0] + dy * cell[2]), 2 * (dx * cell[1] + dy * cell[3]) };
+        r |= (strokes[i + 1] & 128) ? m_sink.drawRelative(v) : m_sink.moveRelative(v);
+    }
+    return r;
+}
+
+uint32_t CCInterpreter::drawString(const TokenBuffer& text, bool single)
+{
+    uint32_t r = 0;
+    LineTypeState saved;
+    saved.copy(*m_graphics.attributeRecord());
+    if (!m_solidForced)
+        m_graphics.attributeRecord()->init();
+    for (uint16_t i = 0; i < text.length(); ++i) {
+        const uint8_t c = uint8_t(text.text()[i]);
+        uint32_t index = (uint32_t(c) - 32) & 0xFFFF;
+        if (m_characterMode == 1)
+            index += uint32_t(96 * m_characterSet);
+        if (index > 479) {
+            r |= kRange;
+            break;
+        }
+        const uint32_t d = drawIndex(index, false);
+        if (d) {
+            r |= d;
+            break;
+        }
+    }
+    if (!m_solidForced)
+        m_graphics.setAttributeRecord(saved);
+    m_graphics.liftPen();
+    if (m_figureMode == 2 && !single)
+        r |= m_graphics.polygonPenUp();
+    return r;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The CC interpreter: the plot state (mode word, pens, line types, patterns, colours, drawing
+// modes, character sets, the current figure) and the command handlers, drawing through a Vurn.
+#include "CCDecoder.h"
+#include "CCPatterns.h"
+#include "LabelRenderer.h"
+#include "VurnLabelSink.h"
+#include "Vurn.h"
+
+#include <array>
+#include <vector>
+
+class QuorbAutomate;
+
+// The graphics layer as the CC plot sees it: a plot's end makes the page blank again.
+class CCVurn final : public Vurn {
+public:
+    using Vurn::Vurn;
+    void markPageBlank() { m_pageBlank = 1; }
+    bool penIsDown() const { return m_penUp == 0; }
+};
+
+class CCInterpreter final : public CCTarget {
+public:
+    static constexpr int kCommands = 94;
+
+    CCInterpreter(CCVurn& graphics, QuorbAutomate& owner);
+    CCInterpreter(const CCInterpreter&) = delete;
+    CCInterpreter& operator=(const CCInterpreter&) = delete;
+
+    void setDecoder(CCDecoder* decoder);
+    uint32_t status() const { return m_status; }
+
+    uint32_t execute(ParameterList& list) override;
+    uint32_t beginPlot() override;
+    uint32_t endPlot() override;
+    bool plotEnded() const override { return m_plotEnded != 0; }
+
+    uint32_t settingChanged(int32_t event);
+    // Host request 50: font 3 is a Japanese font.
+    void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
+    // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
+    const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
+    uint32_t readSettings();
+    uint32_t updateTransformation();
+    uint32_t resetPlotState();
+    uint32_t endFigure();
+
+    // The page size in device pixels, from the limits and the pixel size.
+    int32_t pageWidth() const { return m_pageWidth; }
+    int32_t pageLength() const { return m_pageLength; }
+    int32_t plotMode() const { return m_plotMode; }
+    int32_t currentPen() const { return m_currentPen; }
+    const CCPatterns& patterns() const { return m_patterns; }
+    const PenState* penRecord(int entry) const { return &m_pens[size_t(entry)]; }
+
+    using Handler = uint32_t (*)(CCInterpreter&, const ParameterList&);
+
+private:
+    struct DashList {
+        uint16_t count { 0 };
+        float total { 0 };
+        float elements[35] {};
+        void add(float e)
+        {
+            if (count < 35)
+                elements[count++] = e, total += e < 0 ? -e : e;
+        }
+    };
+    struct TextMode {
+        FontRecord font;
+        LabelLayout layout;
+        float advance[2] { 0, 0 }; // the advance matrix applied to (1, 0)
+    };
+    friend struct CCCommands;
+
+    uint32_t defineLineType(const DashList& list);
+    uint32_t installLineType(int form);
+    uint32_t setTextMode(int mode);
+    uint32_t drawString(const TokenBuffer& text, bool single);
+    uint32_t drawIndex(uint32_t index, bool single);
+    uint32_t drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4]);
+    uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
+    uint32_t countElement();
+    uint32_t selectPen(int32_t number, int32_t entry);
+    void syncDevicePoint();
+    uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);
+
+    bool penDown() const { return m_graphics.penIsDown(); }
+
+    CCVurn& m_graphics;
+    QuorbAutomate& m_owner;
+    CCDecoder* m_decoder { nullptr };
+    uint32_t m_status { 0 };
+    int32_t m_plotEnded { 1 };
+    int32_t m_plotMode { 0 };
+    float m_pixelSize[2] { 25.4f / 300, 25.4f / 300 };
+    int32_t m_figureMode { 0 };
+    int32_t m_figureElements { 0 };
+    FillRecord m_fillPen;
+    std::array<LineTypeState, 5> m_lineTypes {};
+    uint16_t m_currentLineType { 0 };
+    int32_t m_solidForced { 1 };
+    int32_t m_windowState { 0 };
+    float m_windowCorners[4] {};
+    int32_t m_rotationAngle { 0 };
+    float m_scaleFactor { 1 };
+    uint16_t m_axisCode { 0 };
+    float m_unitLength { 0.025f };
+    uint16_t m_mirrorCode { 0 };
+    uint16_t m_rotationCode { 0 };
+    float m_scaling[2] { 1, 1 };
+    int32_t m_originCode { 3 };
+    float m_pageMm[2] { 210, 297 };
+    int32_t m_pageWidth { 0 }, m_pageLength { 0 };
+    int32_t m_japaneseFont3 { 0 };
+    int32_t m_colourMode { 1 };
+    std::vector<PenState> m_pens;
+    int32_t m_currentPen { 1 };
+    uint8_t m_mergeMode { 0 };
+    CCPatterns m_patterns;
+    struct Colour {
+        uint16_t component[3] {};
+        uint16_t extra { 0 };
+        int32_t defined { 0 };
+    };
+    std::vector<Colour> m_colours;
+    int32_t m_characterSet { 0 };
+    int32_t m_characterFont { 1 };
+    int32_t m_characterMode { 1 };
+    std::array<TextMode, 2> m_text {};
+    float m_chordAngle { 5 };
+    int32_t m_vectorLanguageFlag { 0 };
+    struct MergeModeEntry {
+        int32_t defined { 0 };
+        uint8_t mode { 0 };
+    };
+    std::array<MergeModeEntry, 256> m_mergeModes {};
+    uint8_t m_currentMergeMode { 0 };
+    LabelRenderer m_labels;
+    // The downloaded symbols of sets 3 and 4 (96 each): their stroke arrays, empty when undefined.
+    std::array<std::vector<uint8_t>, 192> m_symbols;
+    VurnLabelSink m_sink;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The pens of the CC language: per pen up to four 1-bit fill patterns (cyan, magenta, yellow,
+// black) chosen from 16 built-in patterns, 224 downloaded ones and 16 generated greys, and the
+// default pen colours and widths.
+#include "VurnLight.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A square 1-bit pattern, width / 8 bytes per row, most significant bit leftmost.
+struct CCPattern {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    std::vector<uint8_t> rows;
+    bool bit(int row, int column) const
+    {
+        return (rows[size_t(row) * (width / 8) + size_t(column / 8)] >> (7 - column % 8)) & 1;
+    }
+};
+
+struct CCPenDefinition {
+    uint16_t cyan { 0 }, magenta { 0 }, yellow { 0 }, black { 0 };
+    int32_t userDefined { 0 };
+};
+
+class CCPatterns {
+public:
+    static constexpr int kPens = 1026;
+    static constexpr int kFirstUser = 16;
+    static constexpr int kFirstGrey = 240;
+
+    CCPatterns();
+
+    void initPenPatterns();
+    void buildGreyPatterns();
+    // Widths and colours of the first count pens: monochrome (mode other than 2) or colour.
+    static void initPenColours(std::vector<PenState>& pens, size_t count, int32_t colourMode, float baseWidth);
+
+    // 0-15 built-in, 16-239 downloaded (the solid grey when missing), 240-255 grey, above: solid.
+    const CCPattern& lookUp(int index) const;
+    // The union of two patterns, each tiled to the wider one's size.
+    static CCPattern merge(const CCPattern& a, const CCPattern& b);
+    // Row n (from 1) of downloaded pattern index of size s; the last row completes it (a quarter
+    // turn). 0, or 0x40000 for a row or size the pattern cannot hold.
+    uint32_t storePatternRow(int index, int n, const uint8_t* row, int s);
+    void releaseUserPatterns();
+
+    CCPenDefinition& pen(int p) { return m_pens[size_t(p)]; }
+    const CCPenDefinition& pen(int p) const { return m_pens[size_t(p)]; }
+    // The single pattern that stands for a pen on a 1-bit page: its black pattern, else the
+    // union of its three colour patterns.
+    CCPattern penPattern(int p) const;
+
+    // The first 64 positions of the dot order (row, column), for the tests.
+    static const uint8_t (&dotOrderStart())[20][2];
+
+private:
+    std::array<CCPattern, 256> m_builtin;
+    std::array<CCPattern, 224> m_user;
+    std::array<bool, 224> m_userComplete {};
+    std::vector<CCPenDefinition> m_pens;
+};

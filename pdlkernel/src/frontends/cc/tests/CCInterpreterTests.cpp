@@ -1,0 +1,153 @@
+// The CC interpreter behind the decoder over our display list: plot ends, pens, radix and
+// figures, command by command.
+#include "AutomateHarness.h"
+#include "CCInterpreter.h"
+#include "CCPlotBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ccplot::Plot;
+
+class Owner final : public QuorbAutomate, public CCOwner {
+public:
+    Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
+        : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, nullptr)
+    {
+    }
+    uint32_t step() override { return 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 1024; }
+    uint32_t synchronisation(CCSettings&) override { return 1; }
+    void errorPosition(int32_t) override { }
+};
+
+class CCInterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core.reset(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
+        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
+        list = DisplayListFactory::create(mm, 32768, 1000000, "");
+        owner = std::make_unique<Owner>(mm, record, settings);
+        vurn = std::make_unique<CCVurn>(list, mm, owner.get());
+        vurn->initialise();
+        interpreter = std::make_unique<CCInterpreter>(*vurn, *owner);
+        decoder = std::make_unique<CCDecoder>(in, *owner);
+        interpreter->setDecoder(decoder.get());
+        decoder->setInterpreter(interpreter.get());
+    }
+    void TearDown() override
+    {
+        decoder.reset();
+        interpreter.reset();
+        vurn.reset();
+        owner.reset();
+        DisplayListFactory::release(list);
+    }
+    // Decodes the messages; the answers other than "more input" and the message codes posted.
+    std::vector<uint32_t> feed(const std::string& bytes)
+    {
+        in.data += bytes;
+        in.limit = in.data.size();
+        std::vector<uint32_t> answers;
+        for (uint32_t r; (r = decoder->decode()) != 1;) {
+            answers.push_back(r);
+            if (r & 0x100)
+                messages.push_back(record.code);
+            if (r & deferred::kPending)
+                vurn->runDeferred();
+        }
+        vurn->flushPath();
+        return answers;
+    }
+
+    harness::HostSettings settings;
+    std::unique_ptr<QzPdlMemoryManager> core;
+    PtrOf<IMemoryManager> mm;
+    IDisplayList* list { nullptr };
+    QzMessageRecord record;
+    std::unique_ptr<Owner> owner;
+    std::unique_ptr<CCVurn> vurn;
+    std::unique_ptr<CCInterpreter> interpreter;
+    harness::InputBytes in;
+    std::unique_ptr<CCDecoder> decoder;
+    std::vector<int32_t> messages;
+};
+
+TEST_F(CCInterpreterTest, PlotModeAsksForTheEndOfAPlotOnce)
+{
+    // 9999 asks; 9998 then 9999 does not ask again.
+    feed(Plot().bytes({ 2, 1, 2, 28, 15 }).message());
+    EXPECT_EQ(messages, (std::vector<int32_t> { 113 }));
+    feed(Plot().bytes({ 1, 2, 28, 14 }).message() + Plot().bytes({ 1, 2, 28, 15 }).message());
+    EXPECT_EQ(messages, (std::vector<int32_t> { 113 }));
+    EXPECT_EQ(interpreter->plotMode(), 9999);
+    // 1 on a blank page starts a new plot without a message; after drawing it ends the plot.
+    feed(Plot().bytes({ 1, 0, 0, 1 }).message());
+    EXPECT_EQ(messages, (std::vector<int32_t> { 113 }));
+    feed(Plot().bytes({ 2, 1, 0, 0, 1 }).message());
+    EXPECT_EQ(messages, (std::vector<int32_t> { 113, 113 }));
+}
+
+TEST_F(CCInterpreterTest, RadixAndPens)
+{
+    feed(Plot().bytes({ 7, 63 }).message());
+    EXPECT_EQ(decoder->radix(), 64);
+    feed(Plot().bytes({ 7, 255 - 0x40 + 0x40 }).message());
+    EXPECT_EQ(decoder->radix(), 64);
+    feed(Plot().bytes({ 7, 9 }).message());
+    EXPECT_EQ(decoder->radix(), 10);
+    // Pen 1000: command 80 takes entry 0, command 4 entry 999 (radix 10: three digits 1, 0, 0
+    // give 100; the pen numbers below use radix 64 again).
+    feed(Plot().bytes({ 7, 63 }).message());
+    feed(Plot().bytes({ 14, 32, 0, 15, 40 }).message()); // 15 * 64 + 40 = 1000
+    EXPECT_EQ(interpreter->currentPen(), 1000);
+    EXPECT_EQ(vurn->currentPen(), interpreter->penRecord(0));
+    feed(Plot().bytes({ 4, 9 }).message());
+    EXPECT_EQ(interpreter->currentPen(), 9);
+    EXPECT_EQ(vurn->currentPen(), interpreter->penRecord(8));
+    // Out of range: nothing changes and nothing is reported.
+    feed(Plot().bytes({ 14, 32, 0, 16, 1 }).message()); // 1025
+    EXPECT_EQ(interpreter->currentPen(), 9);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CCInterpreterTest, CountedFigureEndsByItself)
+{
+    // Command 69: fill index 1, two elements; the second relative draw ends the figure and asks
+    // for the queued outline.
+    const auto answers = feed(Plot().bytes({ 14, 21, 1, 0, 2 }).bytes({ 2 }).delta(400, 0).delta(0, 400).message());
+    ASSERT_FALSE(answers.empty());
+    EXPECT_TRUE(answers.back() & deferred::kPending);
+    const std::string elements = list->elementText();
+    EXPECT_NE(elements.find("polygon"), std::string::npos) << elements;
+}
+
+TEST_F(CCInterpreterTest, GlyphIndexes)
+{
+    // Index 480 is out of range and draws nothing; 33 (an A) draws.
+    feed(Plot().delta(400, 0, true).bytes({ 14, 15, 30, 0 }).message()); // 480
+    EXPECT_EQ(list->elementText().find(" D "), std::string::npos);
+    feed(Plot().bytes({ 14, 15, 2, 1 }).message()); // 33
+    EXPECT_NE(list->elementText().find(" D "), std::string::npos);
+}
+
+TEST_F(CCInterpreterTest, DownloadedSymbols)
+{
+    // Set 3, symbol 12 from the grid points (2, 3) and (4, 5): a move, a draw, and the way back.
+    feed(Plot().delta(400, 0, true).bytes({ 14, 11, 14, 13, 0, 12, 2, 2, 3, 4, 5 }).message());
+    EXPECT_EQ(interpreter->symbol(12), (std::vector<uint8_t> { 8, 1, 68, 70, 68, 196, 56, 54 }));
+    // Index 300 draws it; a point out of the grid abandons a definition.
+    feed(Plot().bytes({ 14, 15, 18, 12 }).message());
+    EXPECT_NE(list->elementText().find(" D "), std::string::npos);
+    feed(Plot().bytes({ 14, 13, 0, 13, 1, 16, 0 }).message());
+    EXPECT_TRUE(interpreter->symbol(13).empty());
+    // Command 62 frees the set's symbols; outside sets 3 and 4 definitions are ignored.
+    feed(Plot().bytes({ 14, 14 }).message());
+    EXPECT_TRUE(interpreter->symbol(12).empty());
+    feed(Plot().bytes({ 14, 8, 14, 13, 0, 12, 1, 2, 3 }).message());
+    EXPECT_TRUE(interpreter->symbol(12).empty());
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include "QuorbTextAutomates.h"
+
+#include "QzPdlApi.h"
+#include "TextInterpreters.h"
+
+#include <cstddef>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kBytesPerCall = 1000000;
+
+// The automate frame both languages share: the layer, the page messages, the page size and the
+// settings read from the host.
+template <class Interpreter> class TextAutomate : public QuorbAutomate, protected TextMessages {
+public:
+    explicit TextAutomate(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+        , m_layer(a.displayList, a.memoryManager, this)
+        , m_interpreter(m_layer, *this)
+    {
+        // The first frame's list learns the layer's state (axes, pen) before anything is drawn.
+        m_status = m_layer.attachDisplayList(a.displayList) & 0xC70000;
+    }
+
+    uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? m_status : 2; }
+    int32_t hasRasterContent() override { return 0; }
+    uint32_t setDisplayList(IDisplayList* list) override { return m_layer.attachDisplayList(list); }
+
+    // At most 1,000,000 bytes per call, up to the first byte whose handling answers.
+    uint32_t step() override
+    {
+        if (m_announce)
+            return announce();
+        for (int n = 0; n < kBytesPerCall; ++n) {
+            uint8_t b = 0;
+            if (inputStream()->getByte(b) != 0)
+                return 1 | m_layer.flushPath();
+            const uint32_t r = byte(b);
+            if (r)
+                return (r & (0x1 | 0x100)) ? r | m_layer.flushPath() : r;
+        }
+        return 0;
+    }
+
+protected:
+    // The common settings: pixel size and page limits.
+    void readPage(TextSettings& s)
+    {
+        float px = 0, py = 0;
+        if (getPixelSize(px, py) == 0 && px > 0 && py > 0)
+            s.pixelSize[0] = px, s.pixelSize[1] = py;
+        float limits[4] = { 0, 0, 0, 0 };
+        getDefaultLimits(limits);
+        // The page across and along, in device pixels; a host without limits gets an A4 page.
+        s.pageMm[0] = limits[2] > 0 ? limits[2] * s.pixelSize[0] : 210.0f;
+        s.pageMm[1] = limits[3] > 0 ? limits[3] * s.pixelSize[1] : 297.0f;
+        float kx = 1, ky = 1;
+        if (getScaling(kx, ky) == 0 && kx > 0 && ky > 0)
+            s.spacing[0] = kx, s.spacing[1] = ky;
+    }
+
+    uint32_t start(const TextSettings& s)
+    {
+        m_settings = s;
+        uint32_t r = m_layer.reset();
+        r |= m_interpreter.setUp(s);
+        if (m_interpreter.columns() <= 0 || m_interpreter.lines() <= 0)
+            m_status |= 0x40000;
+        return r;
+    }
+
+    uint32_t announce()
+    {
+        m_announce = false;
+        return postPair(int32_t(m_settings.pageMm[0] / m_settings.pixelSize[0]),
+            int32_t(m_settings.pageMm[1] / m_settings.pixelSize[1]));
+    }
+
+    uint32_t endOfPage() override
+    {
+        m_announce = true;
+        return postEndOfPage();
+    }
+    uint32_t endOfData() override
+    {
+        m_announce = true;
+        return postInt(0);
+    }
+
+    // One byte of the section; a non-zero answer ends the step.
+    virtual uint32_t byte(uint8_t b) = 0;
+
+    virtual void readSettings(TextSettings& s) = 0;
+
+    // A change of the host's settings sets the page up again; the end of the section ends the
+    // page; other events are not handled.
+    uint32_t handleEvent(int32_t event, bool settingsChanged)
+    {
+        if (settingsChanged) {
+            TextSettings s = m_settings;
+            readSettings(s);
+            return m_interpreter.setUp(s);
+        }
+        return event == 70 ? m_interpreter.endOfPage() | m_layer.flushPath() : 1024;
+    }
+
+    VurnLight m_layer;
+    Interpreter m_interpreter;
+    TextSettings m_settings;
+    uint32_t m_status { 0 };
+    bool m_announce { true };
+};
+
+class QuorbASC final : public TextAutomate<ASCInterpreter> {
+public:
+    explicit QuorbASC(const QzAutomateArgs& a) : TextAutomate(a)
+    {
+        TextSettings s;
+        s.typeface = 50;
+        s.symbolSet = 21;
+        readSettings(s);
+        start(s);
+    }
+
+    uint32_t byte(uint8_t b) override
+    {
+        uint32_t r = 0;
+        if (m_previous == 8) {
+            // After a backspace only an end of data counts.
+            if (b == 4)
+                r = m_interpreter.endOfDataAfterBackspace();
+            m_previous = 32;
+            return r;
+        }
+        if (b >= 32 && b <= 126)
+            r = m_interpreter.putChar(b);
+        else if (b < 4 || b > 13)
+            r = m_interpreter.otherControl(b);
+        else
+            r = m_interpreter.control(b);
+        m_previous = b;
+        return r;
+    }
+
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        const bool settings = event == 58 || event == 60 || event == 63 || event == 65 || event == 69 || event == 73;
+        return handleEvent(event, settings);
+    }
+
+private:
+    void readSettings(TextSettings& s) override
+    {
+        readPage(s);
+        if (request(28) == 0) {
+            const uint32_t w1 = uint32_t(m_request.word(1));
+            s.tabSize = int32_t(w1 & 0xFF);
+            s.fontSize = int32_t(w1 >> 16);
+            s.endOfLine = m_request.word(2);
+            s.lineWrap = m_request.word(3);
+            s.penWidth = m_request.floatWord(4);
+            for (int i = 0; i < 4; ++i)
+                s.margins[i] = m_request.floatWord(5 + i);
+        }
+        if (s.fontSize <= 0)
+            s.fontSize = 10;
+    }
+
+    uint8_t m_previous { 32 };
+};
+
+class QuorbText final : public TextAutomate<TextInterpreter> {
+public:
+    explicit QuorbText(const QzAutomateArgs& a) : TextAutomate(a)
+    {
+        TextSettings s;
+        s.typeface = 48;
+        s.symbolSet = 14;
+        readSettings(s);
+        start(s);
+    }
+
+    uint32_t notify(int32_t event, intptr_t, intptr_t) override
+    {
+        return handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+    }
+
+private:
+    uint32_t dispatch(uint16_t code, bool pairs)
+    {
+        if (m_previousCode == 8 && code == 4) {
+            m_previousCode = 32;
+            return m_interpreter.endOfDataAfterBackspace();
+        }
+        uint32_t r = 0;
+        if (pairs) {
+            if (code == 126)
+                r = m_interpreter.otherControl(code);
+            else if (code < 4 || code > 13)
+                r = m_interpreter.putChar(code);
+            else
+                r = m_interpreter.control(uint8_t(code));
+        } else if (code >= 32 && code <= 126) {
+            r = m_interpreter.putChar(code);
+        } else if (code < 4 || code > 13) {
+            r = m_interpreter.otherControl(code);
+        } else {
+            r = m_interpreter.control(uint8_t(code));
+        }
+        m_previousCode = code;
+        return r;
+    }
+
+    // Byte order: a mark at the second and third bytes switches to pairs of bytes.
+    uint32_t byte(uint8_t b) override
+    {
+        ++m_position;
+        uint16_t code = b;
+        if (m_order != 0) {
+            if (!m_half) {
+                m_code = m_order == 1 ? uint16_t(b << 8) : b;
+                m_half = true;
+                return 0;
+            }
+            m_code = m_order == 1 ? uint16_t(m_code | b) : uint16_t(m_code | (b << 8));
+            m_half = false;
+            return dispatch(m_code, true);
+        }
+        if (m_position == 2 && (code == 0xFF || code == 0xFE)) {
+            m_previousCode = code;
+            return 0;
+        }
+        uint32_t r = 0;
+        if (m_position == 3) {
+            if (m_previousCode == 0xFE && code == 0xFF) {
+                m_order = 1;
+                m_previousCode = 0xFF;
+                return 0;
+            }
+            if (m_previousCode == 0xFF && code == 0xFE) {
+                m_order = 2;
+                m_previousCode = 0xFE;
+                return 0;
+            }
+            if (m_previousCode == 0xFF || m_previousCode == 0xFE)
+                r = m_interpreter.otherControl(m_previousCode);
+        }
+        return r | dispatch(code, false);
+    }
+
+    void readSettings(TextSettings& s) override
+    {
+        readPage(s);
+        if (request(54) == 0) {
+            QZ_TEXT_PARAMS t {};
+            std::memcpy(&t, m_request.answer, std::min(sizeof t, sizeof m_request.answer));
+            s.margins[0] = t.top_margin, s.margins[1] = t.bottom_margin;
+            s.margins[2] = t.left_margin, s.margins[3] = t.right_margin;
+            s.lineWrap = t.line_wrap;
+            s.tabSize = int32_t(t.tab_size);
+            s.endOfLine = t.eol_type;
+            s.penWidth = t.pen_width;
+            s.fontSize = t.font_size;
+        }
+        if (s.fontSize <= 0)
+            s.fontSize = 10;
+    }
+
+    int64_t m_position { 0 };
+    int m_order { 0 };
+    bool m_half { false };
+    uint16_t m_code { 0 };
+    uint16_t m_previousCode { 32 };
+};
+
+} // namespace
+
+QuorbAutomate* createQuorbText(const QzAutomateArgs& args)
+{
+    if (!args.blocks)
+        return nullptr;
+    return new (std::nothrow) QuorbText(args);
+}
+
+QuorbAutomate* createQuorbASC(const QzAutomateArgs& args)
+{
+    if (!args.blocks)
+        return nullptr;
+    return new (std::nothrow) QuorbASC(args);
+}

@@ -1,0 +1,234 @@
+#include "TextInterpreters.h"
+
+#include <cmath>
+
+namespace {
+constexpr uint8_t kBoxStandIn = 0x7F; // maps to no glyph: drawn as the box
+}
+
+TextPage::TextPage(VurnLight& layer, TextMessages& messages)
+    : m_layer(layer)
+    , m_messages(messages)
+    , m_sink(layer)
+{
+}
+
+uint32_t TextPage::setUp(const TextSettings& s)
+{
+    m_settings = s;
+    const float px = s.pixelSize[0] > 0 ? s.pixelSize[0] : 25.4f / 300;
+    const float py = s.pixelSize[1] > 0 ? s.pixelSize[1] : 25.4f / 300;
+    // Glyph units to pixels: a cell of 48 x 64 units is the font size wide and 4/3 of it high.
+    const float sx = float(double(s.fontSize) * 25.4 / (double(px) * 72 * 64));
+    const float sy = float(double(s.fontSize) * 25.4 / (double(py) * 72 * 64));
+    const float kx = s.spacing[0] > 0 ? s.spacing[0] : 1, ky = s.spacing[1] > 0 ? s.spacing[1] : 1;
+    m_cellWidth = 48 * sx * kx;
+    m_lineHeight = 64 * sy * ky;
+    const float u = s.penWidth;
+    const float width = s.pageMm[0] / px, height = s.pageMm[1] / py;
+    // Usable size: the page less the margins and the pen, plus the part of the last cell that
+    // its glyph leaves empty.
+    const float usableWidth = 48 * sx - 34 * sx + (width - (s.margins[2] + s.margins[3] + u) / px);
+    const float usableHeight = 64 * sy - 9 * sy - 38 * sy + (height - (s.margins[0] + s.margins[1] + u) / py);
+    m_columns = m_cellWidth > 0 ? int32_t(std::max(0.0f, usableWidth / m_cellWidth)) : 0;
+    m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
+    m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
+
+    // User units are device pixels running down the page; glyphs stand up.
+    AffinMatrix identity;
+    identity.setIdentity();
+    uint32_t r = m_layer.setDeviceMatrix(identity) | m_layer.setPhysicalMatrix(identity);
+    r |= m_layer.setScalingPoint1({ px, py });
+    FontRecord font;
+    font.typeface = s.typeface;
+    font.characterSet = s.symbolSet;
+    font.cell[0] = sx, font.cell[1] = 0, font.cell[2] = 0, font.cell[3] = -sy;
+    font.strokeWidth = u;
+    LabelLayout layout;
+    layout.matrix[0] = sx * kx, layout.matrix[1] = 0, layout.matrix[2] = 0, layout.matrix[3] = -sy * ky;
+    layout.advanceUnit = 1;
+    layout.lineSpacing = 1;
+    r |= m_layer.setFont(font) | m_layer.setLabelLayout(layout);
+    m_labels.setFont(font);
+    m_labels.setLabelLayout(layout);
+    m_labels.setUndefinedCharMode(1);
+    m_pen = lineStart(m_line);
+    m_lineX = m_pen.x;
+    return r;
+}
+
+FloatPoint TextPage::lineStart(int32_t line) const { return { m_origin.x, m_origin.y + float(line) * m_lineHeight }; }
+
+uint32_t TextPage::add(uint16_t code)
+{
+    const char c = char(code > 255 ? kBoxStandIn : uint8_t(code));
+    if (m_pending.push(c) == 0)
+        return 0;
+    const uint32_t r = drawPending();
+    m_pending.push(c);
+    return r;
+}
+
+uint32_t TextPage::drawPending()
+{
+    if (m_pending.length() == 0)
+        return 0;
+    uint32_t r = m_layer.moveTo(m_pen);
+    r |= m_labels.drawLabel(m_sink, m_pending);
+    m_pen = m_layer.userPoint();
+    m_pending.clear();
+    return r & ~0x200000u;
+}
+
+uint32_t TextPage::carriageReturn()
+{
+    const uint32_t r = drawPending();
+    m_pen.x = m_lineX;
+    return r;
+}
+
+uint32_t TextPage::lineFeed()
+{
+    const uint32_t r = drawPending();
+    m_pen.y += m_lineHeight;
+    return r;
+}
+
+uint32_t TextPage::newLine()
+{
+    uint32_t r = drawPending();
+    ++m_line;
+    if (m_line < m_lines) {
+        m_pen = lineStart(m_line);
+        m_lineX = m_pen.x;
+        return r;
+    }
+    r |= ejectPage();
+    return r | endPageMessage();
+}
+
+uint32_t TextPage::ejectPage()
+{
+    uint32_t r = drawPending();
+    m_column = m_line = 0;
+    m_pen = lineStart(0);
+    m_lineX = m_pen.x;
+    return r | m_layer.flushPath();
+}
+
+uint32_t TextPage::tab()
+{
+    const int32_t size = m_settings.tabSize > 0 ? m_settings.tabSize : 8;
+    const int32_t n = size - m_column % size;
+    uint32_t r = 0;
+    for (int32_t i = 0; i < n && !(r & 0x100); ++i)
+        r |= putChar(' ');
+    return r;
+}
+
+// Text: the last column stays empty; a line end follows the configured convention.
+uint32_t TextInterpreter::putChar(uint16_t c)
+{
+    uint32_t r = 0;
+    ++m_column;
+    if (m_column < columns()) {
+        r = add(c);
+    } else if (m_settings.lineWrap == 1) {
+        // The character opens the next line (or page).
+        r = newLine();
+        m_column = 1;
+        r |= add(c);
+    }
+    m_crPending = 0;
+    return r;
+}
+
+uint32_t TextInterpreter::control(uint8_t code)
+{
+    uint32_t r = 0;
+    switch (code) {
+    case 4: return endOfData();
+    case 8: m_crPending = 0; return 0;
+    case 9: return tab();
+    case 10:
+        if (m_settings.endOfLine == 1 || (m_settings.endOfLine == 2 && m_crPending)) {
+            r = newLine();
+            m_column = 0;
+            m_crPending = 0;
+            return r;
+        }
+        ++m_line;
+        if (m_line >= lines()) {
+            r = ejectPage();
+            return r | endPageMessage();
+        }
+        m_crPending = 0;
+        return lineFeed();
+    case 12:
+        r = ejectPage();
+        m_crPending = 0;
+        return r | endPageMessage();
+    case 13:
+        if (m_settings.endOfLine != 0) {
+            m_crPending = 1;
+            r = carriageReturn();
+        } else {
+            r = newLine();
+        }
+        m_column = 0;
+        return r;
+    default: return otherControl(code); // 5, 6, 7, 11
+    }
+}
+
+uint32_t TextInterpreter::endOfData()
+{
+    m_crPending = 0;
+    return ejectPage() | m_messages.endOfData();
+}
+
+// ASCII: a line holds every column; a line feed alone goes down without returning.
+uint32_t ASCInterpreter::putChar(uint16_t c)
+{
+    ++m_column;
+    if (m_column > columns()) {
+        if (m_settings.lineWrap != 1)
+            return 0;
+        uint32_t r = newLine();
+        m_column = 1;
+        return r | add(c);
+    }
+    return add(c);
+}
+
+uint32_t ASCInterpreter::control(uint8_t code)
+{
+    uint32_t r = 0;
+    switch (code) {
+    case 4: return endOfData();
+    case 8: return 0;
+    case 9: return tab();
+    case 10:
+        if (m_settings.endOfLine == 1) {
+            r = newLine();
+            m_column = 0;
+            return r;
+        }
+        ++m_line;
+        if (m_line < lines())
+            return lineFeed();
+        r = ejectPage();
+        return r | endPageMessage();
+    case 12: return ejectPage() | endPageMessage();
+    case 13:
+        if (m_settings.endOfLine != 0)
+            r = carriageReturn();
+        else
+            r = newLine();
+        m_column = 0;
+        return r;
+    default: return otherControl(code);
+    }
+}
+
+uint32_t ASCInterpreter::endOfData() { return ejectPage() | m_messages.endOfData(); }

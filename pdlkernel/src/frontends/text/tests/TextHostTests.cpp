@@ -1,0 +1,83 @@
+// Text and ASCII sections run through the kernel library by the stand-in host in a process of
+// its own: page ends become frames. An A4 page at 100 dpi with 10 mm margins and 10-point
+// characters holds 78 lines of 71 cells.
+#include "PageRender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kLines = 78;
+constexpr int kColumns = 71;
+
+int pagesOf(const std::string& section, const std::string& data)
+{
+    plat::test::TempRoot root;
+    const auto r = pagerender::render(root, data, section + " resolution=100");
+    EXPECT_EQ(r.status, 0);
+    int pages = 0;
+    for (const auto& l : r.trace) {
+        EXPECT_EQ(l.rfind("error", 0), std::string::npos) << l;
+        pages += l.find(" written") != std::string::npos ? 1 : 0;
+    }
+    return pages;
+}
+
+std::string repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+TEST(TextHost, PageEnds)
+{
+    const std::string text = "emulation=14 font-type=1";
+    const std::string ascii = "emulation=2";
+    struct Case {
+        const char* what;
+        std::string section;
+        std::string data;
+        int pages;
+    };
+    const Case cases[] = {
+        { "text: a full page of CR LF lines ends the page", text, repeat("line\r\n", kLines) + "last\x04", 2 },
+        { "text: one line less stays on one page", text, repeat("line\r\n", kLines - 1) + "last\x04", 1 },
+        { "text: CR alone does not end a line", text, repeat("line\r", 2 * kLines) + "\x04", 1 },
+        { "text: with CR as the line end, LF only counts lines", text + " eol=0",
+            repeat("line\n", kLines) + "more\x04", 2 },
+        { "text: a line holds one cell less than the page is wide", text, repeat("x", (kColumns - 1) * kLines) + "\x04",
+            1 },
+        { "text: the next character wraps onto a new page", text, repeat("x", (kColumns - 1) * kLines + 1) + "\x04",
+            2 },
+        { "ascii: a line holds every cell", ascii, repeat("x", kColumns * kLines) + "\x04", 1 },
+        { "ascii: the next character wraps onto a new page", ascii, repeat("x", kColumns * kLines + 1) + "\x04", 2 },
+        { "ascii: tabs expand to the next stop", ascii, repeat("\tx", kColumns * kLines / 9) + "\x04", 1 },
+        // The empty page between two form feeds ends too; the kernel writes no empty frame.
+        { "ascii: form feeds end pages", ascii, "one\x0c\x0ctwo\x0c", 2 },
+        { "ascii: after a backspace only an end of data counts", ascii, "a\x08\x0c" "b\x08\x04", 1 },
+        { "text: UTF-16 after a byte-order mark", text,
+            std::string("A\xfe\xff", 3) + repeat(std::string("\0l\0i\0n\0e\0\r\0\n", 12), kLines)
+                + std::string("\0x\0\x04", 4),
+            2 },
+        { "text: UTF-16 low byte first", text,
+            std::string("A\xff\xfe", 3) + repeat(std::string("l\0i\0n\0e\0\r\0\n\0", 12), kLines)
+                + std::string("x\0\x04\0", 4),
+            2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pagesOf(c.section, c.data), c.pages) << c.what;
+}
+
+TEST(TextHost, LongSectionsAreReadWhole)
+{
+    // More than the 1,000,000 bytes one step reads, then two page ends and a last page.
+    const std::string data = "x" + std::string(1100000, '\r') + repeat("\n", kLines) + "y" + repeat("\n", kLines)
+        + "z\x04";
+    EXPECT_EQ(pagesOf("emulation=2", data), 3);
+}
+
+} // namespace
