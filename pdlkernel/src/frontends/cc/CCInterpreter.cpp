@@ -924,8 +924,8 @@ uint32_t CCInterpreter::defineLineType(const DashList& list)
     if (f0.size() % 2 == 0)
         f0.push_back(0);
     std::vector<float> f2;
-    for (float e : std::vector<float>(list.elements, list.elements + list.count))
-        f2.push_back(0), f2.push_back(e);
+    for (const float* e = list.elements; e != list.elements + list.count; ++e)
+        f2.push_back(0), f2.push_back(*e);
     f2.push_back(0);
     std::vector<float> f1 = f0;
     if (!f1.empty() && f1[0] != 0 && list.count >= 2) {
