@@ -1,5 +1,7 @@
 #include "QzPdlFrameAdministrator.h"
 
+#include "ImageElement.h"
+
 #include "KernelMessages.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
@@ -407,6 +409,44 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
 }
 } // namespace
 
+namespace {
+struct ImageStrip {
+    const QZ_RENDER_PARMS* rp;
+    int32_t lineBytes;
+    int32_t mode;
+};
+void renderImage(void* context, const DlImageBand& band)
+{
+    const auto* s = static_cast<const ImageStrip*>(context);
+    const QZ_RENDER_PARMS& rp = *s->rp;
+    qz::raster::ImageBandView v;
+    v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
+    v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
+    v.sourceWidth = band.sourceWidth, v.sourceHeight = band.sourceHeight;
+    v.firstRow = band.firstRow, v.rows = band.rows;
+    v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
+    v.data = band.data;
+    // Ink goes where the strip's boxes put it: the black plane, or all three of a three-plane strip.
+    auto into = [&](int p, int bits) {
+        qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s->lineBytes, rp.pa_x_size,
+            rp.pa_org_y, rp.pa_y_size, bits);
+    };
+    if (s->mode == 0 || s->mode == 3)
+        into(0, s->mode == 3 ? 8 : 1);
+    else if (s->mode == 1)
+        for (int p = 0; p < 3; ++p)
+            into(p, 1);
+    else if (s->mode == 2)
+        into(3, 1);
+}
+} // namespace
+
+void QzPdlFrameAdministrator::renderImages(IDisplayList& list, const QZ_RENDER_PARMS& rp, int32_t lineBytes, int32_t mode)
+{
+    ImageStrip strip { &rp, lineBytes, mode };
+    list.visitImageBands(renderImage, &strip);
+}
+
 void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
@@ -451,6 +491,7 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                     list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size,
                         rp.pa_org_y, rp.pa_y_size, 1);
                 }
+                renderImages(*list, rp, lineBytes, mode);
                 renderVectors(*list, parms);
             }
         }

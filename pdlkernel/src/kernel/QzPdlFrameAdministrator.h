@@ -64,6 +64,7 @@ private:
     void newLink();
     // The vector elements of the strip, through the rasterizer.
     void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    void renderImages(IDisplayList& list, const QZ_RENDER_PARMS& rp, int32_t lineBytes, int32_t mode);
     void dropLink();
     void computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize);
 

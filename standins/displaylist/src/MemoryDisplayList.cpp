@@ -38,6 +38,8 @@ void MemoryDisplayList::freeAll()
     for (void* b : m_imageBlocks)
         m_memory->deallocate(1, b);
     m_imageBlocks.clear();
+    m_imageBands.clear();
+    m_image = nullptr;
     m_imageOpen = false;
     m_order.clear();
     m_elementCount = 0;
@@ -94,14 +96,25 @@ uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
     return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
 }
 
+int32_t MemoryDisplayList::outlineCount(const PathElement* e)
+{
+    int32_t contours = 0, run = 0;
+    for (uint16_t i = 0; i <= e->count; ++i) {
+        if (i == e->count || e->kinds[i] == 1) {
+            contours += run >= 2 ? 1 : 0;
+            run = 0;
+        }
+        ++run;
+    }
+    return contours;
+}
+
 void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
     // Contours of at most 1024 points each: one scratch of the largest element.
     std::vector<int32_t> points, counts;
     int32_t index = 0;
     for (PathElement* p = m_paths; p; p = p->next) {
-        if (!p->vector)
-            continue;
         points.clear(), counts.clear();
         const float* pts = pathPoints(p);
         for (uint16_t i = 0; i < p->count; ++i) {
@@ -116,7 +129,17 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
         }
         auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
         const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), uint8_t(p->vector - 1), pen);
+        const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+        if (p->vector || p->filled) {
+            visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen);
+            continue;
+        }
+        const int32_t* at = points.data();
+        for (int32_t n : counts) {
+            if (n >= 2)
+                visit(context, index++, at, &n, 1, 0, pen);
+            at += 2 * n;
+        }
     }
 }
 
@@ -145,7 +168,9 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
-    m_vectorCount += vector ? 1 : 0;
+    // Paths of the graphics layer are rasterized like vector elements: filled polygons under
+    // even-odd, outlines with their pen as one polyline per contour.
+    m_vectorCount += vector || filled ? 1 : outlineCount(e);
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
     char head[96];
@@ -382,14 +407,12 @@ int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t wi
 uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
     int32_t height)
 {
-    struct ImageElement {
-        int32_t srcWidth, srcHeight, x, y, width, height;
-    };
     void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
     if (!raw)
         return kDlDrain;
     *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
     m_imageBlocks.push_back(raw);
+    m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
     m_imageOpen = true;
     ++m_elementCount;
@@ -424,9 +447,27 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         sum += static_cast<const uint8_t*>(raw)[i];
     int x = 0, y = 0;
     band->GetPosition(&x, &y);
+    if (m_image && band->GetLines() > 0 && int64_t(band->GetBytesPerLine()) * band->GetLines() * band->GetComponents() <= length)
+        m_imageBands.push_back(ImageBandRecord { m_image, static_cast<const uint8_t*>(raw), y, band->GetLines(),
+            band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
+            band->GetBitsPerComponent() });
     char line[160];
     std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
         band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
     m_order += line;
     return 0;
+}
+
+void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
+{
+    for (const ImageBandRecord& r : m_imageBands) {
+        const ImageElement& e = *r.image;
+        DlImageBand b;
+        b.destination = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
+        b.sourceWidth = e.srcWidth, b.sourceHeight = e.srcHeight;
+        b.firstRow = r.firstRow, b.rows = r.rows;
+        b.pixels = r.pixels, b.bytesPerLine = r.bytesPerLine, b.components = r.components, b.bits = r.bits;
+        b.data = r.data;
+        visit(context, b);
+    }
 }

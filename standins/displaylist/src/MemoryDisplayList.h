@@ -101,6 +101,7 @@ public:
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) override;
     uint32_t addImageBand(PtrOf<IRasterBuffer> band) override;
+    void visitImageBands(DlImageVisitor visit, void* context) override;
     DlBox boundingBox() override;
     int32_t elementCount() override { return m_elementCount; }
     void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
@@ -140,6 +141,8 @@ private:
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
+    // Contours of two points or more in a graphics-layer outline.
+    static int32_t outlineCount(const PathElement* e);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
@@ -169,6 +172,16 @@ private:
     std::string m_order;
     // Image elements and band copies, in the display-list partition.
     std::vector<void*> m_imageBlocks;
+    struct ImageElement {
+        int32_t srcWidth, srcHeight, x, y, width, height;
+    };
+    struct ImageBandRecord {
+        const ImageElement* image;
+        const uint8_t* data;
+        int32_t firstRow, rows, pixels, bytesPerLine, components, bits;
+    };
+    std::vector<ImageBandRecord> m_imageBands;
+    const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };

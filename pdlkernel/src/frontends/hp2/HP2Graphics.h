@@ -4,6 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
+// One band of a one-bit RTL raster (bit 1 = ink, most significant bit leftmost). The image's
+// top-left corner is in 1/7200 inch from the page's top-left corner; its pixels are
+// 1/resolution inch. placedHeight is the raster's announced height (0: not announced).
+struct RtlBand {
+    double x { 0 };
+    double y { 0 };
+    int32_t resolution { 300 };
+    int32_t sourceWidth { 0 };
+    int32_t placedHeight { 0 };
+    int32_t firstRow { 0 };
+    int32_t rows { 0 };
+    int32_t bytesPerRow { 0 };
+    const uint8_t* bits { nullptr };
+    bool first { false };
+};
+
 class HP2Graphics {
 public:
     virtual void moveTo(float x, float y) = 0;
@@ -29,6 +45,8 @@ public:
     virtual void rasterBegin() = 0;
     virtual void rasterRow(int method, const uint8_t* data, size_t size) = 0;
     virtual void rasterEnd() = 0;
+    // Decoded raster bands; the first band of a raster has first set.
+    virtual uint32_t rasterBand(const RtlBand&) { return 0; }
 
 protected:
     ~HP2Graphics() = default;

@@ -93,6 +93,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
 
 uint32_t HP2Interpreter::resetByEscapeE()
 {
+    m_rtl.reset();
     if (m_rasterActive) {
         m_graphics.rasterEnd();
         m_rasterActive = false;
@@ -710,21 +711,32 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
     m_dataKind = kNoData;
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
+    if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
+        return 0;
+    if (c.group == '%' && m_rasterActive) {
+        m_graphics.rasterEnd();
+        m_rasterActive = false;
+        m_rtl.end();
+    }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
                 m_graphics.rasterBegin();
             m_rasterActive = true;
+            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             if (m_rasterActive)
                 m_graphics.rasterEnd();
             m_rasterActive = false;
+            m_rtl.end();
         } else if (c.parameter == 'U' && (value == 1 || value == 3 || value == -3 || value == -4)) {
             simplePalette(value);
         }
     } else if (c.group == '*' && c.letter == 'b') {
         if (c.parameter == 'M')
             m_compression = (value >= 0 && value <= 8) || value == 10 || value == 44 ? value : 0;
+        if (c.parameter == 'M')
+            m_rtl.setMethod(m_compression);
         else if (c.parameter == 'W' || c.parameter == 'V') {
             m_row.clear();
             m_rowTooLong = false;
@@ -732,9 +744,13 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive) {
                 m_graphics.rasterBegin();
                 m_rasterActive = true;
+                m_rtl.begin(0, *this, m_compression);
             }
-            if (value <= 0)
+            m_rowLastPlane = c.parameter == 'W';
+            if (value <= 0) {
                 m_graphics.rasterRow(m_compression, nullptr, 0);
+                m_rtl.rowData(nullptr, 0, m_rowLastPlane);
+            }
         }
     } else if (c.group == '*' && c.letter == 'v') {
         const int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
@@ -797,7 +813,10 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             if (m_rowTooLong)
                 status = kRange;
             else
+            {
                 m_graphics.rasterRow(m_compression, m_row.data(), m_row.size());
+                status |= m_rtl.rowData(m_row.data(), m_row.size(), m_rowLastPlane);
+            }
             m_row.clear();
         }
     } else if (m_dataKind == kConfiguration) {
@@ -817,5 +836,5 @@ uint32_t HP2Interpreter::escapeFinish()
     if (m_rasterActive)
         m_graphics.rasterEnd();
     m_rasterActive = false;
-    return 0;
+    return m_rtl.end();
 }

@@ -3,6 +3,7 @@
 // through HP2Graphics. Coordinates are plotter units; scaling (IP/SC) is not applied here.
 #include "HP2Graphics.h"
 #include "HP2Target.h"
+#include "RtlRaster.h"
 #include "TokenBuffer.h"
 
 #include <cstdint>
@@ -63,6 +64,8 @@ public:
     int bitsPerIndex() const { return m_bitsPerIndex; }
     int colourIndex() const { return m_colourIndex; }
     int compression() const { return m_compression; }
+    bool simpleColour() const { return m_simpleColour; }
+    const RtlRaster& rtl() const { return m_rtl; }
 
     static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr size_t kMaxRow = 1u << 20;
@@ -136,4 +139,6 @@ private:
     int32_t m_white[3] { 255, 255, 255 };
     int32_t m_black[3] {};
     std::vector<PaletteRecord> m_paletteStack;
+    RtlRaster m_rtl { m_graphics };
+    bool m_rowLastPlane { true };
 };

@@ -2,9 +2,12 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "RtlRaster.h"
 #include "Vurn.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -14,14 +17,16 @@ namespace {
 // Plotter units are 1/1016 inch; the y axis runs up from the bottom of the page.
 class VurnGraphics final : public HP2Graphics {
 public:
-    explicit VurnGraphics(Vurn& vurn)
+    VurnGraphics(Vurn& vurn, PtrOf<IMemoryManager> memory)
         : m_vurn(vurn)
+        , m_memory(memory)
         , m_pens(256)
     {
     }
 
     void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
     {
+        m_resolution[0] = resolutionX, m_resolution[1] = resolutionY;
         AffinMatrix m;
         m.set(resolutionX / 1016.0f, 0, 0, 0, -resolutionY / 1016.0f, pageLengthPixels);
         m_vurn.setDeviceMatrix(m);
@@ -29,6 +34,8 @@ public:
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
+        // Solid lines until a line type is given.
+        m_vurn.resetAttributeRecord();
     }
     uint32_t take()
     {
@@ -114,9 +121,52 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    uint32_t rasterBand(const RtlBand& b) override
+    {
+        m_drawn = true;
+        // Lines scale with the first device resolution, pixels with the second.
+        const double sx = m_resolution[0] / b.resolution, sy = m_resolution[1] / b.resolution;
+        if (b.first) {
+            // Without an announced height the image is placed as tall as a device may take.
+            int32_t height = b.placedHeight > 0 ? b.placedHeight : 360000;
+            double deviceHeight = std::round(height * sx);
+            if (deviceHeight > 524284.0) {
+                deviceHeight = 524284.0;
+                height = int32_t(std::lround(524284.0 / sx));
+            }
+            // Raster rows run along the device lines (its first axis), columns along the pixels.
+            const int32_t line0 = int32_t(std::lround(b.y * m_resolution[0] / RtlRaster::kUnit));
+            const int32_t pixel0 = int32_t(std::lround(b.x * m_resolution[1] / RtlRaster::kUnit));
+            const int32_t pixel1 = pixel0 + int32_t(std::lround(b.sourceWidth * sy));
+            m_imageHeight = height;
+            RasterBand none;
+            m_imagePlaced = m_vurn.placeImage(b.sourceWidth, height, line0, pixel0, line0 + int32_t(deviceHeight), pixel1, none) == 0;
+        }
+        if (!m_imagePlaced || b.firstRow >= m_imageHeight)
+            return 0;
+        const int32_t rows = std::min(b.rows, m_imageHeight - b.firstRow);
+        RasterBand band;
+        band.width = uint32_t(b.sourceWidth);
+        band.rows = uint32_t(rows);
+        band.bytesPerRow = uint32_t(b.bytesPerRow);
+        band.yOffset = uint32_t(b.firstRow);
+        band.pixelType = 2;
+        band.colorCoded = 1;
+        const int32_t bytes = b.bytesPerRow * rows;
+        band.planeBytes = uint32_t(bytes);
+        band.planes[0] = static_cast<uint8_t*>(m_memory ? m_memory->allocate(std::max(bytes, 1)) : nullptr);
+        if (!band.planes[0])
+            return 4;
+        std::memcpy(band.planes[0], b.bits, size_t(bytes));
+        return m_vurn.drawImageBand(band);
+    }
 
 private:
     Vurn& m_vurn;
+    PtrOf<IMemoryManager> m_memory;
+    float m_resolution[2] { 300, 300 };
+    int32_t m_imageHeight { 0 };
+    bool m_imagePlaced { false };
     std::vector<PenState> m_pens;
     size_t m_pen { 0 };
     uint32_t m_status { 0 };
@@ -128,7 +178,7 @@ public:
     explicit QuorbHP2(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
         , m_vurn(a.displayList, a.memoryManager, this)
-        , m_graphics(m_vurn)
+        , m_graphics(m_vurn, a.memoryManager)
         , m_interpreter(m_graphics)
         , m_decoder(m_interpreter, *a.blocks)
     {
@@ -186,7 +236,8 @@ private:
         m_vurn.initialise();
         // Plotter units of 0.025 mm.
         m_interpreter.setHardClip(0, 0, widthMm / 0.025f, lengthMm / 0.025f);
-        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
+        // Plotter x runs along the device lines, plotter y across the pixels from the far edge.
+        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, width);
         m_graphics.take();
         m_pageWidth = static_cast<int32_t>(width);
         m_pageLength = static_cast<int32_t>(length);

@@ -45,6 +45,18 @@ using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // A vector element as the rasterizer takes it: (line, pixel) points after the transformations,
 // `counts` points per contour; `fill` 0 an outline drawn with the pen (low 16 bits its extent in
 // lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
+// One band of an image element for the renderer: the element's destination after the
+// transformations (line = x, pixel = y, inclusive), its source size, and the band's rows
+// (source rows firstRow onwards; components planes of bytesPerLine x rows each).
+struct DlImageBand {
+    DlBox destination;
+    int32_t sourceWidth { 0 }, sourceHeight { 0 };
+    int32_t firstRow { 0 }, rows { 0 };
+    int32_t pixels { 0 }, bytesPerLine { 0 }, components { 1 }, bits { 1 };
+    const uint8_t* data { nullptr };
+};
+using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
+
 using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
     int32_t contours, uint8_t fill, uint32_t pen);
 
@@ -118,6 +130,8 @@ public:
     // An empty raster buffer for the next band: 0, or 4 when none can be made.
     virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
+    // Visits the image bands in drawing order.
+    virtual void visitImageBands(DlImageVisitor visit, void* context) = 0;
     // One line per element, in drawing order: "box x0,y0,x1,y1 ink", "path w=WX,WY c=R,G,B
     // M x,y D x,y ...", "polygon k=KIND c=R,G,B M x,y D x,y ..." or "pattern N WxH".
     virtual std::string elementText() = 0;
