@@ -816,6 +816,7 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             {
                 m_graphics.rasterRow(m_compression, m_row.data(), m_row.size());
                 status |= m_rtl.rowData(m_row.data(), m_row.size(), m_rowLastPlane);
+                m_pageBlank = m_pageBlank && m_rtl.sourceWidth() == 0;
             }
             m_row.clear();
         }
