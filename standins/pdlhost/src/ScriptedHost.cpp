@@ -1,6 +1,7 @@
 #include "pdlhost/ScriptedHost.h"
 
-#include "plat/Imaging.h"
+#include "G4Tiff.h"
+
 
 #include <algorithm>
 #include <cstdarg>
@@ -116,8 +117,12 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 return fail("scripted CODE (0..63)");
             out.scriptedLanguages.push_back(code);
         } else if (command == "output") {
-            if (rest.empty() || std::count(rest.begin(), rest.end(), '%') != 1 || rest.find("%d") == std::string::npos)
-                return fail("output PATTERN with one %d");
+            // One "%d" numbers the pages' files; a TIFF name without one takes every page.
+            const bool tiff = rest.ends_with(".tif") || rest.ends_with(".tiff");
+            const auto percents = std::count(rest.begin(), rest.end(), '%');
+            const bool numbered = percents == 1 && rest.find("%d") != std::string::npos;
+            if (rest.empty() || !(numbered || (tiff && percents == 0)))
+                return fail("output PATTERN with one %d (or a .tif name)");
             out.output = rest;
         } else if (command == "no-exit") {
             out.exitWhenDone = false;
@@ -199,6 +204,7 @@ void ScriptedHost::startSection()
     note("section %zu", m_next);
     tagQZ_PDL_SETTINGS settings {};
     settings.resolution_x = settings.resolution_y = s.resolution;
+    m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;
     m_kernel.pdlHandleSettings(&settings, sizeof settings);
@@ -348,18 +354,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
-        if (m_page.empty() || m_pageWidth != width || m_pageLines != lines) {
-            m_pageWidth = width;
-            m_pageLines = lines;
-            m_page.assign(size_t(width / 8) * size_t(std::max(lines, 0)), 0);
-        }
         const int32_t lineBytes = width / 8;
+        // A page of one final frame goes to a TIFF file strip by strip; other pages are
+        // assembled from their frames first.
+        m_streamed = tiffOutput() && !frame.partial && m_page.empty() && lines > 0 && width > 0
+            && openTiffFor(m_pages + 1) && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
+        if (!m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+            m_page.assign(size_t(lineBytes) * size_t(std::max(lines, 0)), 0);
+        m_pageWidth = width;
+        m_pageLines = lines;
         // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
         // middle) becomes a black pixel of the 1-bit page.
         const int32_t mode = m_script.colorMode;
         const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
         std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(m_script.stripLines)));
+        std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(m_script.stripLines) : 0);
         for (int32_t first = 0; first < lines && width > 0; first += m_script.stripLines) {
             const int32_t count = std::min(m_script.stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
@@ -374,11 +384,19 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
             m_kernel.pdlRenderFrameExtended(rp);
+            uint8_t* const target = m_streamed ? folded.data() : m_page.data() + size_t(first) * size_t(lineBytes);
+            if (m_streamed)
+                std::fill(folded.begin(), folded.end(), 0);
             for (int32_t l = 0; l < count; ++l) {
-                uint8_t* out = m_page.data() + size_t(first + l) * size_t(lineBytes);
+                uint8_t* out = target + size_t(l) * size_t(lineBytes);
+                const size_t at = size_t(l) * size_t(stripBytes);
+                if (mode == 0) {
+                    for (int32_t i = 0; i < lineBytes; ++i)
+                        out[i] |= strip[0][at + size_t(i)];
+                    continue;
+                }
                 for (int32_t x = 0; x < width; ++x) {
                     bool ink = false;
-                    const size_t at = size_t(l) * size_t(stripBytes);
                     if (mode == 3)
                         ink = strip[0][at + size_t(x)] < 128;
                     else if (mode == 4)
@@ -390,6 +408,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
                 }
             }
+            if (m_streamed)
+                m_tiff->addLines(folded.data(), count, lineBytes);
         }
         note("secured %d", id);
         m_kernel.pdlFrameSecured(id);
@@ -401,26 +421,46 @@ void ScriptedHost::renderAndSecure(int32_t id)
     m_kernel.pdlFrameSecured(id);
 }
 
+bool ScriptedHost::tiffOutput() const
+{
+    const std::string& o = m_script.output;
+    return o.ends_with(".tif") || o.ends_with(".tiff");
+}
+
+std::string ScriptedHost::pagePath(int page) const
+{
+    char path[1024];
+    std::snprintf(path, sizeof path, m_script.output.c_str(), page);
+    return path;
+}
+
+bool ScriptedHost::openTiffFor(int page)
+{
+    // One file per page when the name numbers them, else every page in the first file.
+    const bool perPage = m_script.output.find("%d") != std::string::npos;
+    if (!m_tiff)
+        m_tiff = std::make_unique<G4Tiff>();
+    if (perPage || !m_tiff->isOpen())
+        return m_tiff->open(pagePath(page));
+    return true;
+}
+
 void ScriptedHost::writePage()
 {
     ++m_pages;
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
-        char path[1024];
-        std::snprintf(path, sizeof path, m_script.output.c_str(), m_pages);
-        const std::string name(path);
-        const bool tiff = name.size() > 4 && (name.ends_with(".tif") || name.ends_with(".tiff"));
-        if (tiff) {
-            plat::imaging::Image image;
-            image.width = m_pageWidth;
-            image.height = m_pageLines;
-            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
-            const size_t lineBytes = size_t(m_pageWidth) / 8;
-            for (size_t y = 0; y < size_t(m_pageLines); ++y)
-                for (size_t x = 0; x < size_t(m_pageWidth); ++x)
-                    if (m_page[y * lineBytes + x / 8] & (0x80 >> (x % 8)))
-                        std::fill_n(image.rgba.begin() + long((y * size_t(m_pageWidth) + x) * 4), 3, 0);
-            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
-        } else if (std::FILE* f = std::fopen(path, "wb")) {
+        const std::string name = pagePath(m_pages);
+        if (tiffOutput()) {
+            bool ok = m_streamed;
+            if (!m_streamed) {
+                ok = openTiffFor(m_pages) && m_tiff->beginPage(m_pageWidth, m_pageLines, m_resolution)
+                    && m_tiff->addLines(m_page.data(), m_pageLines, m_pageWidth / 8);
+            }
+            ok = ok && m_tiff->endPage();
+            if (m_script.output.find("%d") != std::string::npos)
+                ok = m_tiff->close() && ok;
+            note(ok ? "page %d written" : "page %d not written", m_pages);
+        } else if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
             std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
             std::fwrite(m_page.data(), 1, m_page.size(), f);
             std::fclose(f);
@@ -429,7 +469,9 @@ void ScriptedHost::writePage()
             note("page %d not written", m_pages);
         }
     }
+    m_streamed = false;
     m_page.clear();
+    m_page.shrink_to_fit();
 }
 
 } // namespace pdlhost

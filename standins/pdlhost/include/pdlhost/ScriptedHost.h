@@ -6,10 +6,13 @@
 #include "QzPdlQuorb.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pdlhost {
+
+class G4Tiff;
 
 struct Section {
     int32_t emulation { 5 };
@@ -102,6 +105,13 @@ private:
     std::vector<uint8_t> m_page;
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
+    int32_t m_resolution { 300 };
+    // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
+    std::unique_ptr<G4Tiff> m_tiff;
+    bool m_streamed { false }; // the page went to the TIFF file strip by strip
+    bool tiffOutput() const;
+    std::string pagePath(int page) const;
+    bool openTiffFor(int page);
     int m_polls { 0 };
 };
 
