@@ -71,6 +71,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "tray") section->inputTray = int32_t(v);
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
+                else if (key == "pens") section->penPriority = int32_t(v);
                 else if (key == "empty") section->emptyReads = int32_t(v);
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
                 else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
@@ -211,6 +212,8 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
+    if (s.emulation == 5)
+        context.language.hp2.pen_priority = s.penPriority;
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();

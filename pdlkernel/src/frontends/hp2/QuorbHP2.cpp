@@ -34,6 +34,8 @@ public:
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
+        // Pen widths are millimetres: one device pixel is 25.4 / resolution of them.
+        m_vurn.setScalingPoint1({ 25.4f / resolutionX, 25.4f / resolutionY });
         // Solid lines until a line type is given.
         m_vurn.resetAttributeRecord();
     }

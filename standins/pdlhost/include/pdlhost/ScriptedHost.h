@@ -20,6 +20,8 @@ struct Section {
     int32_t inputTray { 1 };
     int32_t maximumPlotLength { 0x80000 };
     int32_t colorMode { 0 };
+    // HP-GL/2 pens: 0 the host's pen table decides widths, 1 the file's pens (PW) do.
+    int32_t penPriority { 0 };
     std::string data;
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
