@@ -152,8 +152,8 @@ TEST(HP2Compare, InkAgreesWithHp2xx)
         float penMm;
         int dpi;
     };
-    // (Seed 2 is left out: hp2xx leaves one of its filled rectangles, PA2038,3544;RA7557,883,
-    // unfilled; the same rectangle alone it fills.)
+    // (Seed 2 is left out: hp2xx draws nothing for its filled rectangle PA2038,3544;RA7557,883,
+    // in that page and alone.)
     const Case cases[] = { { 1, 12, 0.35f, 150 }, { 4, 40, 0.5f, 100 }, { 5, 40, 0.5f, 100 }, { 6, 40, 0.5f, 100 }, { 3, 25, 1.0f, 200 } };
     for (const Case& c : cases) {
         plat::test::TempRoot root;
