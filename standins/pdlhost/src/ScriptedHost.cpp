@@ -4,6 +4,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
                 else if (key == "pens") section->penPriority = int32_t(v);
+                else if (key == "width") section->widthMm = int32_t(v);
+                else if (key == "length") section->lengthMm = int32_t(v);
                 else if (key == "empty") section->emptyReads = int32_t(v);
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
                 else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
@@ -125,6 +128,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             if (rest.empty() || !(numbered || (tiff && percents == 0)))
                 return fail("output PATTERN with one %d (or a .tif name)");
             out.output = rest;
+        } else if (command == "timing") {
+            out.timing = true;
         } else if (command == "no-exit") {
             out.exitWhenDone = false;
         } else if (command == "transform") {
@@ -190,7 +195,12 @@ void ScriptedHost::run()
     init.max_number_of_vertices_in_polygons = -1;
     init.dl_storage_path = "";
     m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
+    const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
+    if (m_script.timing) {
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
+    }
     note("stopped");
 }
 
@@ -212,8 +222,11 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
-    if (s.emulation == 5)
+    if (s.emulation == 5) {
         context.language.hp2.pen_priority = s.penPriority;
+        context.language.hp2.default_limits_x = uint32_t(s.widthMm);
+        context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
+    }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
     m_kernel.pdlHandleData();
@@ -386,7 +399,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
+            const auto rasterStart = std::chrono::steady_clock::now();
             m_kernel.pdlRenderFrameExtended(rp);
+            const auto encodeStart = std::chrono::steady_clock::now();
+            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
             uint8_t* const target = m_streamed ? folded.data() : m_page.data() + size_t(first) * size_t(lineBytes);
             if (m_streamed)
                 std::fill(folded.begin(), folded.end(), 0);
@@ -413,6 +429,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
             if (m_streamed)
                 m_tiff->addLines(folded.data(), count, lineBytes);
+            m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         }
         note("secured %d", id);
         m_kernel.pdlFrameSecured(id);
@@ -450,6 +467,7 @@ bool ScriptedHost::openTiffFor(int page)
 
 void ScriptedHost::writePage()
 {
+    const auto encodeStart = std::chrono::steady_clock::now();
     ++m_pages;
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
@@ -475,6 +493,7 @@ void ScriptedHost::writePage()
     m_streamed = false;
     m_page.clear();
     m_page.shrink_to_fit();
+    m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
 }
 
 } // namespace pdlhost

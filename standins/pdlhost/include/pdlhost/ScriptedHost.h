@@ -22,6 +22,8 @@ struct Section {
     int32_t colorMode { 0 };
     // HP-GL/2 pens: 0 the host's pen table decides widths, 1 the file's pens (PW) do.
     int32_t penPriority { 0 };
+    // HP-GL/2 default page size in millimetres (0: the automate's own).
+    int32_t widthMm { 0 }, lengthMm { 0 };
     std::string data;
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
@@ -46,6 +48,8 @@ struct Script {
     Transformation transformation;
     std::string output; // page files, "%d" is the page number; empty: none
     bool exitWhenDone { true };
+    // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
+    bool timing { false };
 };
 
 // Reads a script; false with a message on a bad line.
@@ -108,6 +112,7 @@ private:
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
     int32_t m_resolution { 300 };
+    double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
     // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
     std::unique_ptr<G4Tiff> m_tiff;
     bool m_streamed { false }; // the page went to the TIFF file strip by strip
