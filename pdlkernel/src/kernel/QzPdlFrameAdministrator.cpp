@@ -511,6 +511,17 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     if (!(c.valid && c.frame == parms.frame_id && c.width == rp.pa_x_size && c.nextLine == rp.pa_org_y)) {
         c = RasterCache {};
         const qz::raster::ClipRect clip { 0, 0, INT32_MAX - 1, rp.pa_x_size - 1 };
+        // A frame of more elements than the rendering memory takes gets a larger block while
+        // the heap has one (the per-element state is a few words; the display list bounds it).
+        const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + 64 * 1024;
+        if (need > size_t(m_rasterBufferSize) && need < size_t(INT32_MAX)) {
+            if (void* larger = m_core->allocate(int32_t(need))) {
+                if (m_rasterBuffer)
+                    m_core->free(m_rasterBuffer);
+                m_rasterBuffer = larger;
+                m_rasterBufferSize = int32_t(need);
+            }
+        }
         if (!m_rasterizer.prepare(m_rasterBuffer, size_t(m_rasterBufferSize), nullptr, count, clip,
                 64)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
