@@ -3,6 +3,7 @@
 #include "RasterBuffer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,7 @@ MemoryDisplayList::~MemoryDisplayList() { freeAll(); }
 
 void MemoryDisplayList::freeAll()
 {
+    m_visitCache.clear();
     for (auto& [index, band] : m_bands) {
         for (Chunk* c = band.head; c;) {
             Chunk* next = c->next;
@@ -111,36 +113,47 @@ int32_t MemoryDisplayList::outlineCount(const PathElement* e)
 
 void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
-    // Contours of at most 1024 points each: one scratch of the largest element.
-    std::vector<int32_t> points, counts;
-    int32_t index = 0;
-    for (PathElement* p = m_paths; p; p = p->next) {
-        points.clear(), counts.clear();
-        const float* pts = pathPoints(p);
-        for (uint16_t i = 0; i < p->count; ++i) {
-            if (p->kinds[i] == 1 || counts.empty())
-                counts.push_back(0);
-            const double x = pts[2 * i], y = pts[2 * i + 1];
-            const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
-            const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
-            points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
-            points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
-            ++counts.back();
-        }
-        auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-        const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-        const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
-        if (p->vector || p->filled) {
-            visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen);
-            continue;
-        }
-        const int32_t* at = points.data();
-        for (int32_t n : counts) {
-            if (n >= 2)
-                visit(context, index++, at, &n, 1, 0, pen);
-            at += 2 * n;
+    // The elements' points after the transformations are worked out once and kept for the
+    // following strips until an element or a transformation is added.
+    if (m_visitCache.empty() && m_paths) {
+        m_visitPoints.clear(), m_visitCounts.clear();
+        std::vector<int32_t> points, counts;
+        for (PathElement* p = m_paths; p; p = p->next) {
+            points.clear(), counts.clear();
+            const float* pts = pathPoints(p);
+            for (uint16_t i = 0; i < p->count; ++i) {
+                if (p->kinds[i] == 1 || counts.empty())
+                    counts.push_back(0);
+                const double x = pts[2 * i], y = pts[2 * i + 1];
+                const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+                const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
+                points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
+                ++counts.back();
+            }
+            auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+            const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
+            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+            auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
+                m_visitCache.push_back(VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen });
+                m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
+                m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
+            };
+            if (p->vector || p->filled) {
+                keep(points.data(), counts.data(), int32_t(counts.size()));
+                continue;
+            }
+            const int32_t* at = points.data();
+            for (const int32_t& n : counts) {
+                if (n >= 2)
+                    keep(at, &n, 1);
+                at += 2 * n;
+            }
         }
     }
+    int32_t index = 0;
+    for (const VisitEntry& v : m_visitCache)
+        visit(context, index++, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill, v.pen);
 }
 
 uint32_t MemoryDisplayList::fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count)
@@ -158,6 +171,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         return kDlDrain;
     auto* e = static_cast<PathElement*>(raw);
     e->next = nullptr;
+    m_visitCache.clear();
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
@@ -318,6 +332,7 @@ DlBox MemoryDisplayList::clipBox(DlBox& out)
 
 void MemoryDisplayList::compose(const Affine& n)
 {
+    m_visitCache.clear();
     const Affine m = m_matrix;
     m_matrix.a = n.a * m.a + n.b * m.c;
     m_matrix.b = n.a * m.b + n.b * m.d;
@@ -372,6 +387,7 @@ uint32_t MemoryDisplayList::translate(int32_t x, int32_t y)
 uint32_t MemoryDisplayList::undo()
 {
     m_matrix = Affine {};
+    m_visitCache.clear();
     m_quarterTurns = 0;
     m_mirrorCode = 0;
     m_maxScale = 1.0;

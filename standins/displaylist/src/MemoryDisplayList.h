@@ -181,6 +181,15 @@ private:
         int32_t firstRow, rows, pixels, bytesPerLine, components, bits;
     };
     std::vector<ImageBandRecord> m_imageBands;
+    // The vector elements as visited: points after the transformations, per element.
+    struct VisitEntry {
+        size_t points, counts; // offsets into the two arrays
+        int32_t contours;
+        uint8_t fill;
+        uint32_t pen;
+    };
+    std::vector<VisitEntry> m_visitCache;
+    std::vector<int32_t> m_visitPoints, m_visitCounts;
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     int32_t m_elementCount { 0 };
