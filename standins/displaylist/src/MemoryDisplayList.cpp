@@ -187,10 +187,25 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     m_vectorCount += vector || filled ? 1 : outlineCount(e);
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
+    // The element's text line is written when the text is asked for: a mark keeps its place.
+    m_order += kPathMark;
+    if (m_boxCallback) {
+        const float* pts = pathPoints(e);
+        for (uint16_t i = 0; i < count; ++i) {
+            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
+                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
+            m_boxCallback(m_boxContext, b);
+        }
+    }
+    return 0;
+}
+
+std::string MemoryDisplayList::pathText(const PathElement* e)
+{
     char head[96];
-    if (vector) {
-        std::snprintf(head, sizeof head, "vector %d", int(vector - 1));
-    } else if (filled) {
+    if (e->vector) {
+        std::snprintf(head, sizeof head, "vector %d", int(e->vector - 1));
+    } else if (e->filled) {
         int32_t kind = 0;
         std::memcpy(&kind, e->colour, 4);
         std::snprintf(head, sizeof head, "polygon k=%d c=%d,%d,%d", int(kind), int(e->colour[4]), int(e->colour[5]),
@@ -199,20 +214,14 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
             int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
     }
-    m_order += head;
-    const float* pts = pathPoints(e);
-    for (uint16_t i = 0; i < count; ++i) {
+    std::string line = head;
+    const float* pts = pathPoints(const_cast<PathElement*>(e));
+    for (uint16_t i = 0; i < e->count; ++i) {
         char point[64];
         std::snprintf(point, sizeof point, " %c %g,%g", e->kinds[i] == 1 ? 'M' : 'D', double(pts[2 * i]), double(pts[2 * i + 1]));
-        m_order += point;
-        if (m_boxCallback) {
-            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
-                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
-            m_boxCallback(m_boxContext, b);
-        }
+        line += point;
     }
-    m_order += "\n";
-    return 0;
+    return line + "\n";
 }
 
 uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number)
@@ -231,7 +240,20 @@ uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, u
     return 0;
 }
 
-std::string MemoryDisplayList::elementText() { return m_order; }
+std::string MemoryDisplayList::elementText()
+{
+    std::string text;
+    const PathElement* path = m_paths;
+    for (char c : m_order) {
+        if (c != kPathMark) {
+            text += c;
+        } else if (path) {
+            text += pathText(path);
+            path = path->next;
+        }
+    }
+    return text;
+}
 
 template <class F> void MemoryDisplayList::forEachElement(F&& f) const
 {

@@ -141,6 +141,9 @@ private:
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
+    // The text line of a path element; in m_order a path stands as kPathMark until then.
+    static std::string pathText(const PathElement* e);
+    static constexpr char kPathMark = '\x01';
     // Contours of two points or more in a graphics-layer outline.
     static int32_t outlineCount(const PathElement* e);
     static float* pathPoints(PathElement* e);
