@@ -185,7 +185,8 @@ uint32_t RasterIntake::ccitt(const uint8_t* data, size_t size, RowSink& sink)
         }
         if (s & (kDataError | kFatal))
             status |= kCorrupt;
-        if (!(s & kOutputFull) || (s & (kDataError | kFatal | kEndOfData)))
+        // A pass that fills no row ends the block as well, so bad data cannot spin here.
+        if (!(s & kOutputFull) || (s & (kDataError | kFatal | kEndOfData)) || image.linesDone == 0)
             break;
         std::fill(m_block.begin(), m_block.end(), 0);
         image.linesDone = 0;
