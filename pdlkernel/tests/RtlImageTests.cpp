@@ -43,6 +43,7 @@ struct Page {
     std::string before; // set-up before the raster starts
     int scale { 1 };    // device pixels per source pixel
     bool inverted { false };
+    std::string cursor { "\x1b*p300x600Y" };
 };
 
 std::string rowsIn(int method)
@@ -180,13 +181,22 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         }
         pages.push_back({ "simple colour", body, "\x1b*r3U", 1, false });
     }
+    // Upward rows: the last row is sent first, at the cursor, the others above it.
+    {
+        std::string body = "\x1b*b0M";
+        for (int y = kH - 1; y >= 0; --y)
+            body += rowCommand(row(y));
+        Page up { "upward rows", body, "\x1b*b1L", 1, false };
+        up.cursor = "\x1b*p300x" + std::to_string(3 * (200 + kH - 1)) + "Y";
+        pages.push_back(up);
+    }
     // Half the device resolution: every source pixel is 2 x 2 device pixels.
     pages.push_back({ "50 dpi", rowsIn(2), "\x1b*t50R", 2, false });
 
     std::string file = kPjl + "IN;";
     for (const Page& p : pages)
         file += "\x1b" "E\x1b%0A\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH)
-            + "T\x1b*p300x600Y\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
+            + "T" + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
     file += kEnd;
     int width = 0;
     const auto rendered = render(file, width);

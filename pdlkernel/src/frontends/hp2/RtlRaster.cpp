@@ -20,6 +20,7 @@ void RtlRaster::reset()
     m_unitsPerInch = 300;
     m_resolution = 300;
     m_width = m_height = 0;
+    m_direction = 1;
 }
 
 bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
@@ -44,8 +45,14 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         return true;
     }
     if (c.group == '*' && c.letter == 't' && c.parameter == 'R') {
-        if (!m_active && value > 0)
-            m_resolution = std::min(value, 9600);
+        // 0 keeps the resolution in force (the device's is not known here).
+        if (!m_active && value != 0)
+            m_resolution = value < 0 || value > 32767 ? 32767 : value;
+        return true;
+    }
+    if (c.group == '*' && c.letter == 'b' && c.parameter == 'L') {
+        if (!m_active && (value == 0 || value == 1))
+            m_direction = value == 0 ? 1 : -1;
         return true;
     }
     if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y') {
@@ -53,7 +60,7 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         if (m_active && rows > 0)
             m_intake.blankRows(uint32_t(rows), *this);
         else if (!m_active)
-            m_y = std::max(0.0, m_y + rows * kUnit / m_resolution);
+            m_y = std::max(0.0, m_y + m_direction * rows * kUnit / m_resolution);
         return true;
     }
     return false;
@@ -119,7 +126,7 @@ uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
     if (m_width == 0) {
         // Nothing to draw: a row only moves the cursor.
         if (lastPlane)
-            m_y += kUnit / m_resolution;
+            m_y = std::max(0.0, m_y + m_direction * kUnit / m_resolution);
         return 0;
     }
     return m_intake.transfer(data, size, lastPlane, *this);
@@ -183,6 +190,17 @@ uint32_t RtlRaster::flush()
     band.bytesPerRow = int32_t(m_outBytes);
     band.bits = m_band.data();
     band.first = m_firstBand;
+    if (m_direction < 0) {
+        // Upward rows: the band is turned upside down and placed as an image of its own, its
+        // last row at the top.
+        for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
+            std::swap_ranges(m_band.begin() + ptrdiff_t(size_t(a) * m_outBytes),
+                m_band.begin() + ptrdiff_t(size_t(a + 1) * m_outBytes), m_band.begin() + ptrdiff_t(size_t(b) * m_outBytes));
+        band.first = true;
+        band.placedHeight = m_bandRowsHeld;
+        band.firstRow = 0;
+        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * kUnit / m_resolution;
+    }
     m_firstBand = false;
     m_bandFirst += m_bandRowsHeld;
     m_bandRowsHeld = 0;
@@ -196,7 +214,7 @@ uint32_t RtlRaster::end()
     const uint32_t status = flush();
     m_intake.end();
     m_active = false;
-    // The cursor moves below the rows received.
-    m_y = m_originY + m_rowsDone * kUnit / m_resolution;
+    // The cursor moves past the rows received (up the page for upward rows).
+    m_y = std::max(0.0, m_originY + m_direction * m_rowsDone * kUnit / m_resolution);
     return status;
 }

@@ -37,6 +37,7 @@ public:
     int32_t resolution() const { return m_resolution; }
     int32_t sourceWidth() const { return m_width; }
     int32_t sourceHeight() const { return m_height; }
+    int lineDirection() const { return m_direction; }
 
 private:
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
@@ -51,6 +52,7 @@ private:
     int32_t m_resolution { 300 };
     int32_t m_width { 0 };
     int32_t m_height { 0 };
+    int m_direction { 1 }; // -1: rows go up the page from the cursor
     // The raster being received.
     double m_originX { 0 }, m_originY { 0 };
     int32_t m_rowsDone { 0 };
