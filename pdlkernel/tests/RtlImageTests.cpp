@@ -44,6 +44,7 @@ struct Page {
     int scale { 1 };    // device pixels per source pixel
     bool inverted { false };
     std::string cursor { "\x1b*p300x600Y" };
+    std::string enter { "\x1b%0A" };
 };
 
 std::string rowsIn(int method)
@@ -190,12 +191,20 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         up.cursor = "\x1b*p300x" + std::to_string(3 * (200 + kH - 1)) + "Y";
         pages.push_back(up);
     }
+    // Entering RTL in mode 1 takes the pen position: plotter x 2032 is line 200, plotter y
+    // 7384 on the 8400-unit width is pixel 100.
+    {
+        Page pen { "cursor from the pen", rowsIn(0), "", 1, false };
+        pen.enter = "\x1b%0BPA2032,7384;\x1b%1A";
+        pen.cursor = "";
+        pages.push_back(pen);
+    }
     // Half the device resolution: every source pixel is 2 x 2 device pixels.
     pages.push_back({ "50 dpi", rowsIn(2), "\x1b*t50R", 2, false });
 
     std::string file = kPjl + "IN;";
     for (const Page& p : pages)
-        file += "\x1b" "E\x1b%0A\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH)
+        file += "\x1b" "E" + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH)
             + "T" + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
     file += kEnd;
     int width = 0;

@@ -718,6 +718,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_rasterActive = false;
         m_rtl.end();
     }
+    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
+        exchangeCursor(c.parameter == 'A');
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
@@ -799,6 +801,21 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
         m_dataKind = kDiscard;
     }
     return 0;
+}
+
+// Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
+// page (the RTL rows), plotter y across it from the far edge of the width (the RTL columns).
+void HP2Interpreter::exchangeCursor(bool toRtl)
+{
+    constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+    const double across = m_hardClip[2];
+    if (toRtl) {
+        m_rtl.setCursor((across - m_y) * kPerPlotterUnit, m_x * kPerPlotterUnit);
+    } else {
+        m_x = float(m_rtl.cursorY() / kPerPlotterUnit);
+        m_y = float(across - m_rtl.cursorX() / kPerPlotterUnit);
+        m_graphics.moveTo(m_x, m_y);
+    }
 }
 
 uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)

@@ -121,6 +121,7 @@ private:
     size_t m_configurationBytes { 0 };
     size_t m_configurationWanted { 0 };
     void applyConfiguration();
+    void exchangeCursor(bool toRtl);
     void simplePalette(int kind);
     void resetPalette();
     struct PaletteRecord {

@@ -5,6 +5,7 @@
 #include "HP2Target.h"
 #include "RasterIntake.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     void reset();
 
     bool active() const { return m_active; }
+    void setCursor(double x, double y) { m_x = std::max(0.0, x), m_y = std::max(0.0, y); }
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }
