@@ -47,6 +47,9 @@ public:
     virtual void rasterEnd() = 0;
     // Decoded raster bands; the first band of a raster has first set.
     virtual uint32_t rasterBand(const RtlBand&) { return 0; }
+    // Display-list options of a pattern download: 168 (pattern kind, format), 151 (1: a 24-bit
+    // pattern without grey pixels).
+    virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
 
 protected:
     ~HP2Graphics() = default;

@@ -713,6 +713,12 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
     if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
         return 0;
+    if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
+        m_dataKind = kPattern;
+        m_patternAnnounced = size_t(value > 0 ? value : 0);
+        m_rtl.patterns().restart();
+        return 0;
+    }
     if (c.group == '%' && m_rasterActive) {
         m_graphics.rasterEnd();
         m_rasterActive = false;
@@ -837,6 +843,8 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             }
             m_row.clear();
         }
+    } else if (m_dataKind == kPattern) {
+        m_rtl.patterns().data(data, size, m_patternAnnounced);
     } else if (m_dataKind == kConfiguration) {
         // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
         for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)

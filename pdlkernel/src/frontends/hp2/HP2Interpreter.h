@@ -66,6 +66,7 @@ public:
     int compression() const { return m_compression; }
     bool simpleColour() const { return m_simpleColour; }
     const RtlRaster& rtl() const { return m_rtl; }
+    const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
     static constexpr float kCoordinateLimit = 536870912.0f;
     static constexpr size_t kMaxRow = 1u << 20;
@@ -111,7 +112,7 @@ private:
     uint8_t m_statusByte { 0 };
 
     // RTL.
-    enum DataKind { kNoData, kRow, kConfiguration, kDiscard };
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern };
     DataKind m_dataKind { kNoData };
     bool m_rasterActive { false };
     int m_compression { 0 };
@@ -142,4 +143,5 @@ private:
     std::vector<PaletteRecord> m_paletteStack;
     RtlRaster m_rtl { m_graphics };
     bool m_rowLastPlane { true };
+    size_t m_patternAnnounced { 0 };
 };

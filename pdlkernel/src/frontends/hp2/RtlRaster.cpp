@@ -50,6 +50,13 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
             m_resolution = value < 0 || value > 32767 ? 32767 : value;
         return true;
     }
+    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'G' || c.parameter == 'Q')) {
+        if (c.parameter == 'G' && value >= 0 && value <= 32767)
+            m_patterns.select(value);
+        else if (c.parameter == 'Q')
+            m_patterns.remove(value);
+        return true;
+    }
     if (c.group == '*' && c.letter == 'b' && c.parameter == 'L') {
         if (!m_active && (value == 0 || value == 1))
             m_direction = value == 0 ? 1 : -1;

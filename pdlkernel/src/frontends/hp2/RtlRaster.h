@@ -4,6 +4,7 @@
 // handed to the drawing seam in bands.
 #include "HP2Target.h"
 #include "RasterIntake.h"
+#include "RtlPattern.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,8 +23,8 @@ public:
 
     explicit RtlRaster(HP2Graphics& graphics);
 
-    // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#Y); false when the
-    // command is not one of them.
+    // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#L, *b#Y) and the
+    // pattern number and control (*c#G, *c#Q); false when the command is not one of them.
     bool escape(const HP2Escape& command, int value, double exact);
     // Start of raster graphics (mode 0-3: 0 and 2 at the left edge, 1 and 3 at the cursor).
     uint32_t begin(int mode, const HP2Interpreter& colours, int method);
@@ -33,6 +34,8 @@ public:
     void reset();
 
     bool active() const { return m_active; }
+    RtlPatterns& patterns() { return m_patterns; }
+    const RtlPatterns& patterns() const { return m_patterns; }
     void setCursor(double x, double y) { m_x = std::max(0.0, x), m_y = std::max(0.0, y); }
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
@@ -48,6 +51,7 @@ private:
 
     HP2Graphics& m_graphics;
     qz::intake::RasterIntake m_intake;
+    RtlPatterns m_patterns { m_graphics };
     bool m_active { false };
     double m_x { 0 }, m_y { 0 };
     int32_t m_unitsPerInch { 300 };
