@@ -123,6 +123,11 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void rtlPatternOption(int op, intptr_t a, intptr_t b) override
+    {
+        if (op == 168)
+            m_status |= m_vurn.setDlOption168(a, b);
+    }
     uint32_t rasterBand(const RtlBand& b) override
     {
         m_drawn = true;
