@@ -380,7 +380,8 @@ TEST(HP2Decoder, FuzzSmoke)
         // Rows decoded in the adaptive, fax, RGB delta-row and Halvark methods.
         std::string(1, '\x00') + "\x1b%0A\x1b*r16S\x1b*r9T\x1b*r1A\x1b*b5M\x1b*b9W" + std::string("\0\0\2AB\5\0\3\4\0\1", 12)
             + "\x1b*b8M\x1b*b4Wabcd\x1b*b44M\x1b*b6Wabcdef\x1b*b10M\x1b*b4W" + std::string("\x86\0\0\0", 4)
-            + "\x1b*b3M\x1b*b3W\x20\x01\x02\x1b*b4Y\x1b*rC\x1b%0B",
+            + "\x1b*b3M\x1b*b3W\x20\x01\x02\x1b*b4Y\x1b*rC\x1b*c3G\x1b*c15W" + std::string("\x16\0\x18\0\0\1\0\1\1\x2c\0\0\1\2\3", 15)
+            + "\x1b%0B",
     };
     std::mt19937 rng(5);
     for (const std::string& seed : seeds) {
