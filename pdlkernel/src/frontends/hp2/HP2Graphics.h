@@ -50,6 +50,8 @@ public:
     // Display-list options of a pattern download: 168 (pattern kind, format), 151 (1: a 24-bit
     // pattern without grey pixels).
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
+    // The draw mode of RTL (and HP-GL/2's again when RTL is left) with the merge operation.
+    virtual void rtlDrawMode(uint8_t, uint8_t) { }
 
 protected:
     ~HP2Graphics() = default;

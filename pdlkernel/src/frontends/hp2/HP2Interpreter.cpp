@@ -726,6 +726,10 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     }
     if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
         exchangeCursor(c.parameter == 'A');
+    if (c.group == '%' && c.parameter == 'A')
+        m_rtl.enter();
+    else if (c.group == '%' && c.parameter == 'B')
+        m_rtl.leave();
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)

@@ -123,6 +123,10 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void rtlDrawMode(uint8_t mode, uint8_t merge) override
+    {
+        m_status |= m_vurn.setDrawMode(mode) | m_vurn.setDlOption109(merge);
+    }
     void rtlPatternOption(int op, intptr_t a, intptr_t b) override
     {
         if (op == 168)

@@ -21,7 +21,23 @@ void RtlRaster::reset()
     m_resolution = 300;
     m_width = m_height = 0;
     m_direction = 1;
+    m_merge = 252;
+    m_transparent = true;
 }
+
+uint8_t RtlRaster::drawMode(uint8_t merge, bool transparent)
+{
+    const int a = merge & 15;
+    if (a == 8)
+        return 0;
+    if (transparent)
+        return a == 12 ? 2 : 4;
+    return a == 12 ? 1 : 5;
+}
+
+void RtlRaster::applyDrawMode() { m_graphics.rtlDrawMode(drawMode(m_merge, m_transparent), m_merge); }
+
+void RtlRaster::leave() { m_graphics.rtlDrawMode(0, m_merge); }
 
 bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
 {
@@ -48,6 +64,14 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         // 0 keeps the resolution in force (the device's is not known here).
         if (!m_active && value != 0)
             m_resolution = value < 0 || value > 32767 ? 32767 : value;
+        return true;
+    }
+    if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O') || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {
+        if (c.letter == 'l' && value >= 0 && value <= 255)
+            m_merge = uint8_t(value);
+        else if (c.letter == 'v')
+            m_transparent = value <= 0;
+        applyDrawMode();
         return true;
     }
     if (c.group == '*' && c.letter == 'c' && (c.parameter == 'G' || c.parameter == 'Q')) {

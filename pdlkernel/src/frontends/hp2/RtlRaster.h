@@ -32,6 +32,11 @@ public:
     uint32_t rowData(const uint8_t* data, size_t size, bool lastPlane);
     uint32_t end();
     void reset();
+    // Entering and leaving RTL: the RTL draw mode, or back to draw mode 0.
+    void enter() { applyDrawMode(); }
+    void leave();
+    // Draw mode from the merge operation and the source transparency.
+    static uint8_t drawMode(uint8_t merge, bool transparent);
 
     bool active() const { return m_active; }
     RtlPatterns& patterns() { return m_patterns; }
@@ -48,6 +53,7 @@ private:
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
     uint32_t flush();
     void inkTable(const HP2Interpreter& colours);
+    void applyDrawMode();
 
     HP2Graphics& m_graphics;
     qz::intake::RasterIntake m_intake;
@@ -59,6 +65,8 @@ private:
     int32_t m_width { 0 };
     int32_t m_height { 0 };
     int m_direction { 1 }; // -1: rows go up the page from the cursor
+    uint8_t m_merge { 252 };
+    bool m_transparent { true };
     // The raster being received.
     double m_originX { 0 }, m_originY { 0 };
     int32_t m_rowsDone { 0 };

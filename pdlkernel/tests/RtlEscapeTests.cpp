@@ -1,5 +1,5 @@
-// Downloaded RTL patterns through the interpreter's escape commands: headers, refusals, pixel
-// layouts, the display-list options and blocks split anywhere.
+// RTL escape commands through the interpreter: downloaded patterns (headers, refusals, pixel
+// layouts, the display-list options, blocks split anywhere) and the draw mode.
 #include "HP2Interpreter.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,10 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
+    void rtlDrawMode(uint8_t mode, uint8_t merge) override
+    {
+        sent.push_back("mode " + std::to_string(mode) + " " + std::to_string(merge));
+    }
     void rtlPatternOption(int op, intptr_t a, intptr_t b) override
     {
         sent.push_back(std::to_string(op) + ":" + std::to_string(a) + "," + std::to_string(b));
@@ -99,6 +103,7 @@ TEST(RtlPattern, HeadersRefusalsAndOptions)
         Options graphics;
         HP2Interpreter in(graphics);
         in.escape(command('c', 'G', 35)); // modulo 32
+        graphics.sent.clear();
         download(in, c.bytes);
         const RtlPatterns::Pattern& p = in.patterns().pattern(3);
         EXPECT_EQ(p.complete, c.accepted) << c.name;
@@ -137,6 +142,26 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     EXPECT_EQ(in.patterns().pattern(0).width, 3);
     in.escape(command('c', 'Q', 0));
     EXPECT_EQ(in.patterns().pattern(0).width, 0);
+}
+
+TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)
+{
+    Options graphics;
+    HP2Interpreter in(graphics);
+    HP2Escape enter;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    HP2Escape leave = enter;
+    leave.parameter = 'B';
+    in.escape(enter);
+    in.escape(command('l', 'O', 136)); // low nibble 8
+    in.escape(command('l', 'O', 240));
+    in.escape(command('v', 'N', 1)); // opaque
+    in.escape(command('l', 'O', 252));
+    in.escape(command('l', 'O', 300)); // out of range: kept
+    in.escape(leave);
+    const std::vector<std::string> expected { "mode 2 252", "mode 0 136", "mode 4 240", "mode 5 240", "mode 1 252",
+        "mode 1 252", "mode 0 252" };
+    EXPECT_EQ(graphics.sent, expected);
 }
 
 } // namespace
