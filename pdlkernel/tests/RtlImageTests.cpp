@@ -255,4 +255,27 @@ TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
     EXPECT_EQ(inked, expected);
 }
 
+TEST_F(RtlImage, OpaqueImagesClearWhatIsBelow)
+{
+    // A filled rectangle over lines 100-300 and pixels 50-250, then the picture at line 200, pixel
+    // 100: transparent it adds its ink, opaque (escape * v 1 N) its paper clears the rectangle.
+    for (bool opaque : { false, true }) {
+        std::string file = kPjl + "IN;SP1;PA1016,5860;RA3048,7892;PU;\x1b%0A\x1b*t100R" + (opaque ? "\x1b*v1N" : "")
+            + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*p300x600Y\x1b*r1A" + rowsIn(0)
+            + "\x1b*rC\x1b%0BPG;" + kEnd;
+        int width = 0;
+        const auto pages = render(file, width);
+        ASSERT_EQ(pages.size(), 1u);
+        int wrong = 0;
+        for (int line = 202; line < 198 + kH; ++line)
+            for (int pixel = 102; pixel < 98 + kW; ++pixel) {
+                const bool got = (pages[0][size_t(line)][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+                wrong += got != (opaque ? inkAt(pixel - 100, line - 200) : true);
+            }
+        EXPECT_EQ(wrong, 0) << (opaque ? "opaque" : "transparent");
+        // Beside the image the rectangle stays.
+        EXPECT_TRUE((pages[0][150][150 >> 3] >> (7 - (150 & 7))) & 1);
+    }
+}
+
 } // namespace

@@ -49,12 +49,13 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
         const uint8_t* row = b.data + size_t(source) * size_t(b.bytesPerLine);
         uint8_t* out = plane + size_t(l - firstLine) * size_t(lineBytes);
         for (int64_t p = p0; p <= p1; ++p) {
-            if (!inkAt(b, row, planeBytes, column[size_t(p - p0)]))
+            const bool ink = inkAt(b, row, planeBytes, column[size_t(p - p0)]);
+            if (!ink && !b.opaque)
                 continue;
             if (bitsPerPixel == 1)
-                out[p >> 3] |= uint8_t(0x80u >> (p & 7));
+                out[p >> 3] = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
             else
-                out[p] = 0;
+                out[p] = ink ? 0 : 255;
         }
         ++touched;
     }

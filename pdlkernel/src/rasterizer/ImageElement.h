@@ -14,11 +14,13 @@ struct ImageBandView {
     int32_t firstRow { 0 }, rows { 0 };
     int32_t bytesPerLine { 0 }, components { 1 }, bits { 1 };
     const uint8_t* data { nullptr };
+    // Opaque: the band's paper pixels clear the strip instead of leaving it.
+    bool opaque { false };
 };
 
 // The strip holds `lines` lines from `firstLine`, `width` pixels, lineBytes apart: one-bit (ink
-// sets the bit) or 8-bit grey (ink gives 0). Pixels of no ink leave the strip as it was. Answers
-// the number of strip lines touched.
+// sets the bit) or 8-bit grey (ink gives 0). Pixels of no ink leave the strip as it was, or clear
+// it for an opaque band. Answers the number of strip lines touched.
 int32_t renderImageBand(const ImageBandView& band, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
     int32_t lines, int bitsPerPixel);
 

@@ -459,7 +459,7 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
     if (!raw)
         return kDlDrain;
-    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5 };
     m_imageBlocks.push_back(raw);
     m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
@@ -499,7 +499,7 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     if (m_image && band->GetLines() > 0 && int64_t(band->GetBytesPerLine()) * band->GetLines() * band->GetComponents() <= length)
         m_imageBands.push_back(ImageBandRecord { m_image, static_cast<const uint8_t*>(raw), y, band->GetLines(),
             band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
-            band->GetBitsPerComponent() });
+            band->GetBitsPerComponent(), m_vectorCount });
     char line[160];
     std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
         band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
@@ -517,6 +517,8 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.firstRow = r.firstRow, b.rows = r.rows;
         b.pixels = r.pixels, b.bytesPerLine = r.bytesPerLine, b.components = r.components, b.bits = r.bits;
         b.data = r.data;
+        b.vectorsBefore = r.vectorsBefore;
+        b.opaque = e.opaque;
         visit(context, b);
     }
 }

@@ -177,11 +177,12 @@ private:
     std::vector<void*> m_imageBlocks;
     struct ImageElement {
         int32_t srcWidth, srcHeight, x, y, width, height;
+        bool opaque;
     };
     struct ImageBandRecord {
         const ImageElement* image;
         const uint8_t* data;
-        int32_t firstRow, rows, pixels, bytesPerLine, components, bits;
+        int32_t firstRow, rows, pixels, bytesPerLine, components, bits, vectorsBefore;
     };
     std::vector<ImageBandRecord> m_imageBands;
     // The vector elements as visited: points after the transformations, per element.

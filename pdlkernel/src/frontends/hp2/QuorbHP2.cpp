@@ -138,6 +138,8 @@ public:
         // Lines scale with the first device resolution, pixels with the second.
         const double sx = m_resolution[0] / b.resolution, sy = m_resolution[1] / b.resolution;
         if (b.first) {
+            // What was drawn before the image goes to the display list before it.
+            m_status |= m_vurn.flushPath();
             // Without an announced height the image is placed as tall as a device may take.
             int32_t height = b.placedHeight > 0 ? b.placedHeight : 360000;
             double deviceHeight = std::round(height * sx);

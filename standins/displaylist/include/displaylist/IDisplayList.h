@@ -54,6 +54,10 @@ struct DlImageBand {
     int32_t firstRow { 0 }, rows { 0 };
     int32_t pixels { 0 }, bytesPerLine { 0 }, components { 1 }, bits { 1 };
     const uint8_t* data { nullptr };
+    // Vector elements added before the band (it is drawn after them and before the rest), and
+    // whether the image was placed opaque (draw mode 1 or 5: its paper pixels clear the page).
+    int32_t vectorsBefore { 0 };
+    bool opaque { false };
 };
 using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
 
