@@ -45,6 +45,7 @@ struct Page {
     bool inverted { false };
     std::string cursor { "\x1b*p300x600Y" };
     std::string enter { "\x1b%0A" };
+    bool announceHeight { true };
 };
 
 std::string rowsIn(int method)
@@ -199,13 +200,19 @@ TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
         pen.cursor = "";
         pages.push_back(pen);
     }
+    // Without an announced height every row sent is drawn.
+    {
+        Page open { "no height", rowsIn(3), "", 1, false };
+        open.announceHeight = false;
+        pages.push_back(open);
+    }
     // Half the device resolution: every source pixel is 2 x 2 device pixels.
     pages.push_back({ "50 dpi", rowsIn(2), "\x1b*t50R", 2, false });
 
     std::string file = kPjl + "IN;";
     for (const Page& p : pages)
-        file += "\x1b" "E" + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH)
-            + "T" + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
+        file += "\x1b" "E" + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S"
+            + (p.announceHeight ? "\x1b*r" + std::to_string(kH) + "T" : "") + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
     file += kEnd;
     int width = 0;
     const auto rendered = render(file, width);
