@@ -262,6 +262,18 @@ TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
     EXPECT_EQ(inked, expected);
 }
 
+TEST_F(RtlImage, CursorFarOffThePage)
+{
+    // Moves beyond the limits and far away: the raster lands off the page, nothing breaks.
+    std::string file = kPjl + "IN;SP1;PA0,0;PD100,100;PU;\x1b%0A\x1b*t1R\x1b*r8S\x1b*r2T";
+    for (int i = 0; i < 50; ++i)
+        file += "\x1b*p+99999999x+355000Y\x1b&a+32767h+99999V";
+    file += "\x1b*r1A\x1b*b1W" + std::string(1, '\xff') + "\x1b*b1W" + std::string(1, '\xff') + "\x1b*rC\x1b%0BPG;" + kEnd;
+    int width = 0;
+    const auto pages = render(file, width);
+    ASSERT_EQ(pages.size(), 1u);
+}
+
 TEST_F(RtlImage, OpaqueImagesClearWhatIsBelow)
 {
     // A filled rectangle over lines 100-300 and pixels 50-250, then the picture at line 200, pixel

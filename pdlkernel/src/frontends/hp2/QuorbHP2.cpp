@@ -148,12 +148,14 @@ public:
                 height = int32_t(std::lround(524284.0 / sx));
             }
             // Raster rows run along the device lines (its first axis), columns along the pixels.
-            const int32_t line0 = int32_t(std::lround(b.y * m_resolution[0] / RtlRaster::kUnit));
-            const int32_t pixel0 = int32_t(std::lround(b.x * m_resolution[1] / RtlRaster::kUnit));
-            const int32_t pixel1 = pixel0 + int32_t(std::lround(b.sourceWidth * sy));
+            // Device coordinates stay within +-2^30, however far the cursor was moved.
+            auto device = [](double v) { return int32_t(std::lround(std::clamp(v, -1073741824.0, 1073741823.0))); };
+            const int32_t line0 = device(b.y * m_resolution[0] / RtlRaster::kUnit);
+            const int32_t pixel0 = device(b.x * m_resolution[1] / RtlRaster::kUnit);
+            const int32_t pixel1 = device(double(pixel0) + b.sourceWidth * sy);
             m_imageHeight = height;
             RasterBand none;
-            m_imagePlaced = m_vurn.placeImage(b.sourceWidth, height, line0, pixel0, line0 + int32_t(deviceHeight), pixel1, none) == 0;
+            m_imagePlaced = m_vurn.placeImage(b.sourceWidth, height, line0, pixel0, device(line0 + deviceHeight), pixel1, none) == 0;
         }
         if (!m_imagePlaced || b.firstRow >= m_imageHeight)
             return 0;

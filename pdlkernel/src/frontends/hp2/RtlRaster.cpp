@@ -45,14 +45,14 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
     const bool relative = c.hasValue && c.sign;
     auto move = [&](double& at, double by) {
         at = relative ? at + by : by;
-        at = std::clamp(at, 0.0, 1e12);
+        at = std::clamp(at, 0.0, 1e9);
     };
     if (c.group == '*' && c.letter == 'p' && (c.parameter == 'X' || c.parameter == 'Y')) {
-        move(c.parameter == 'X' ? m_x : m_y, exact * kUnit / m_unitsPerInch);
+        move(c.parameter == 'X' ? m_x : m_y, std::clamp(exact, -355000.0, 355000.0) * kUnit / m_unitsPerInch);
         return true;
     }
     if (c.group == '&' && c.letter == 'a' && (c.parameter == 'H' || c.parameter == 'V')) {
-        move(c.parameter == 'H' ? m_x : m_y, exact * 10.0);
+        move(c.parameter == 'H' ? m_x : m_y, std::clamp(exact, -32767.0, 32767.0) * 10.0);
         return true;
     }
     if (c.group == '*' && c.letter == 'r' && (c.parameter == 'S' || c.parameter == 'T')) {
@@ -91,7 +91,7 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         if (m_active && rows > 0)
             m_intake.blankRows(uint32_t(rows), *this);
         else if (!m_active)
-            m_y = std::max(0.0, m_y + m_direction * rows * kUnit / m_resolution);
+            m_y = std::clamp(m_y + m_direction * rows * kUnit / m_resolution, 0.0, 1e9);
         return true;
     }
     return false;
@@ -157,7 +157,7 @@ uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
     if (m_width == 0) {
         // Nothing to draw: a row only moves the cursor.
         if (lastPlane)
-            m_y = std::max(0.0, m_y + m_direction * kUnit / m_resolution);
+            m_y = std::clamp(m_y + m_direction * kUnit / m_resolution, 0.0, 1e9);
         return 0;
     }
     return m_intake.transfer(data, size, lastPlane, *this);
@@ -246,6 +246,6 @@ uint32_t RtlRaster::end()
     m_intake.end();
     m_active = false;
     // The cursor moves past the rows received (up the page for upward rows).
-    m_y = std::max(0.0, m_originY + m_direction * m_rowsDone * kUnit / m_resolution);
+    m_y = std::clamp(m_originY + m_direction * m_rowsDone * kUnit / m_resolution, 0.0, 1e9);
     return status;
 }

@@ -41,7 +41,7 @@ public:
     bool active() const { return m_active; }
     RtlPatterns& patterns() { return m_patterns; }
     const RtlPatterns& patterns() const { return m_patterns; }
-    void setCursor(double x, double y) { m_x = std::max(0.0, x), m_y = std::max(0.0, y); }
+    void setCursor(double x, double y) { m_x = std::clamp(x, 0.0, 1e9), m_y = std::clamp(y, 0.0, 1e9); }
     double cursorX() const { return m_x; }
     double cursorY() const { return m_y; }
     int32_t resolution() const { return m_resolution; }
