@@ -82,3 +82,14 @@ last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }'
   --soft-proof off --cut standard "${samples[@]}"
 echo "== checker (command documents)"
 "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
+
+# The kernel's main road: the sample page file (PJL prologue, HP-GL/2 vectors and an RTL raster)
+# rendered by the stand-in host in 256-line strips to a group 4 TIFF in the platform root.
+echo "== render the sample HP-GL/2 page with RTL raster"
+root="${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
+mkdir -p "$root"
+renderScript="$src/build/sample-page.script"
+printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=420 length=594\ndata-file %s\n' \
+  "$root/sample-drawing.tif" "$src/data/samples/drawing-rtl.plt" > "$renderScript"
+"$bin/qelpdlrender" "$renderScript" "$src/build/sample-page.trace"
+tiffinfo "$root/sample-drawing.tif"

@@ -490,6 +490,11 @@ TEST(HP2Decoder, FuzzSmoke)
     const std::vector<std::string> seeds = {
         std::string(1, '\x05') + "@PJL\nIN;SP1;PA1,2;PD3,4;LBab\x03PE<=" + packed({ 7, 8, 9 }) + ";CI5;EA3,3;DT#;LBx#",
         std::string(1, '\x00') + "\x1b%0A\x1b*r1A\x1b*b2M\x1b*b3Wxyz\x1b*v20W0123456789\x1b*rC\x1b%-12345X@PJL EOJ\n",
+        // Rows decoded in the adaptive, fax, RGB delta-row and Halvark methods.
+        std::string(1, '\x00') + "\x1b%0A\x1b*r16S\x1b*r9T\x1b*r1A\x1b*b5M\x1b*b9W" + std::string("\0\0\2AB\5\0\3\4\0\1", 12)
+            + "\x1b*b8M\x1b*b4Wabcd\x1b*b44M\x1b*b6Wabcdef\x1b*b10M\x1b*b4W" + std::string("\x86\0\0\0", 4)
+            + "\x1b*b3M\x1b*b3W\x20\x01\x02\x1b*b4Y\x1b*rC\x1b*c3G\x1b*c15W" + std::string("\x16\0\x18\0\0\1\0\1\1\x2c\0\0\1\2\3", 15)
+            + "\x1b%0B",
     };
     std::mt19937 rng(5);
     for (const std::string& seed : seeds) {

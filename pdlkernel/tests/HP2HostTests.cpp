@@ -23,7 +23,7 @@ protected:
         std::ofstream(data, std::ios::binary) << page;
         const fs::path script = root.path() / "script.txt";
         std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=5 resolution=100 hp2-pen-priority=1\ndata-file " << data.string() << "\n";
+                              << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << data.string() << "\n";
         const fs::path trace = root.path() / "trace.txt";
         status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
             + trace.string() + " 2>" + (root.path() / "stderr.txt").string());

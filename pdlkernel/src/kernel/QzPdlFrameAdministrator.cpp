@@ -1,6 +1,7 @@
 #include "QzPdlFrameAdministrator.h"
 
 #include "QzPdlPostProcessTransfo.h"
+#include "ImageElement.h"
 
 #include "KernelMessages.h"
 #include "QzPdlInterpreter.h"
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 uint32_t fullThunk(void* admin) { return static_cast<QzPdlFrameAdministrator*>(admin)->displayListFull(); }
@@ -389,16 +391,61 @@ void QzPdlFrameAdministrator::remove(int32_t id)
     m_core->free(qz::kKernel, f);
 }
 
+// The image bands of a strip, drawn among its vector elements.
+struct QzImageStrip {
+    const QZ_RENDER_PARMS* rp;
+    int32_t lineBytes;
+    int32_t mode;
+    std::vector<DlImageBand> bands;
+    size_t next { 0 };
+};
+
 namespace {
+using ImageStrip = QzImageStrip;
+void keepImage(void* context, const DlImageBand& band) { static_cast<ImageStrip*>(context)->bands.push_back(band); }
+void renderImage(const ImageStrip& s, const DlImageBand& band)
+{
+    const QZ_RENDER_PARMS& rp = *s.rp;
+    qz::raster::ImageBandView v;
+    v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
+    v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
+    v.sourceWidth = band.sourceWidth, v.sourceHeight = band.sourceHeight;
+    v.firstRow = band.firstRow, v.rows = band.rows;
+    v.firstColumn = band.firstColumn, v.pixels = band.pixels;
+    v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
+    v.data = band.data;
+    v.opaque = band.opaque;
+    // Ink goes where the strip's boxes put it: the black plane, or all three of a three-plane strip.
+    auto into = [&](int p, int bits) {
+        qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,
+            rp.pa_org_y, rp.pa_y_size, bits);
+    };
+    if (s.mode == 0 || s.mode == 3)
+        into(0, s.mode == 3 ? 8 : 1);
+    else if (s.mode == 1)
+        for (int p = 0; p < 3; ++p)
+            into(p, 1);
+    else if (s.mode == 2)
+        into(3, 1);
+}
+// The image bands added before vector element `index` (all of them for -1).
+void renderImagesBefore(ImageStrip& s, int32_t index)
+{
+    while (s.next < s.bands.size() && (index < 0 || s.bands[s.next].vectorsBefore <= index))
+        renderImage(s, s.bands[s.next++]);
+}
+
 struct VectorStrip {
     qz::raster::Rasterizer* rasterizer;
     qz::raster::StripTarget* target;
     int result;
+    ImageStrip* images;
 };
 void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
+    renderImagesBefore(*v->images, index);
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
     e.modes.spanEndExclusive = 1;
@@ -458,14 +505,19 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                     list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size,
                         rp.pa_org_y, rp.pa_y_size, 1);
                 }
-                renderVectors(*list, parms);
+                // Images and vectors in the order they were added.
+                ImageStrip images { &rp, lineBytes, mode, {}, 0 };
+                list->visitImageBands(keepImage, &images);
+                renderVectors(*list, parms, images);
+                renderImagesBefore(images, -1);
             }
         }
     }
     m_pil->pilFrameRendered(parms.frame_id, 1, 0, 0, 0);
 }
 
-void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms,
+    QzImageStrip& images)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
     const int32_t count = list.vectorPathCount();
@@ -513,7 +565,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
     if (!target.attach(g))
         return;
-    VectorStrip v { &m_rasterizer, &target, 0 };
+    VectorStrip v { &m_rasterizer, &target, 0, &images };
     list.visitVectorPaths(renderVector, &v);
     c.nextLine += rp.pa_y_size;
 }

@@ -11,6 +11,7 @@ class QzPdlMemoryManager;
 class QzPdlRdl;
 class QzPdlInterpreter;
 class IDisplayList;
+struct QzImageStrip;
 
 class QzPdlFrameAdministrator {
 public:
@@ -62,8 +63,9 @@ private:
     // Asks the host to secure the frame and waits for it (or an abort).
     void secure(int32_t id);
     void newLink();
-    // The vector elements of the strip, through the rasterizer.
-    void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // The vector elements of the strip, through the rasterizer, with the image bands in between
+    // in the order they were added.
+    void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
     void dropLink();
     void computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize);
 

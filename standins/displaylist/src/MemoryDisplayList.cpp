@@ -3,6 +3,7 @@
 #include "RasterBuffer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,7 @@ MemoryDisplayList::~MemoryDisplayList() { freeAll(); }
 
 void MemoryDisplayList::freeAll()
 {
+    m_visitCache.clear();
     for (auto& [index, band] : m_bands) {
         for (Chunk* c = band.head; c;) {
             Chunk* next = c->next;
@@ -38,7 +40,8 @@ void MemoryDisplayList::freeAll()
     for (void* b : m_imageBlocks)
         m_memory->deallocate(1, b);
     m_imageBlocks.clear();
-    m_images.clear();
+    m_imageBands.clear();
+    m_image = nullptr;
     m_imageOpen = false;
     m_order.clear();
     m_elementCount = 0;
@@ -95,42 +98,68 @@ uint32_t MemoryDisplayList::addVectorPath(const DlPath& path, uint8_t fill)
     return addPoints(path.kinds, path.points, path.count, false, uint8_t(1 + std::min<uint8_t>(fill, 2)));
 }
 
+int32_t MemoryDisplayList::outlineCount(const PathElement* e)
+{
+    int32_t contours = 0, run = 0;
+    for (uint16_t i = 0; i <= e->count; ++i) {
+        if (i == e->count || e->kinds[i] == 1) {
+            contours += run >= 2 ? 1 : 0;
+            run = 0;
+        }
+        ++run;
+    }
+    return contours;
+}
+
 void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
-    // Contours of at most 1024 points each: one scratch of the largest element.
-    std::vector<int32_t> points, counts;
-    int32_t index = 0;
-    for (PathElement* p = m_paths; p; p = p->next) {
-        // Graphics-layer paths in white leave no ink.
-        const bool white = p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
-        if (!p->vector && white)
-            continue;
-        points.clear(), counts.clear();
-        const float* pts = pathPoints(p);
-        for (uint16_t i = 0; i < p->count; ++i) {
-            // A move the graphics layer's path does not draw from leaves no ink.
-            if (!p->vector && !counts.empty() && counts.back() == 1 && p->kinds[i] == 1) {
-                counts.pop_back();
-                points.resize(points.size() - 2);
+    // The elements' points after the transformations are worked out once and kept for the
+    // following strips until an element or a transformation is added.
+    if (m_visitCache.empty() && m_paths) {
+        m_visitPoints.clear(), m_visitCounts.clear();
+        std::vector<int32_t> points, counts;
+        for (PathElement* p = m_paths; p; p = p->next) {
+            points.clear(), counts.clear();
+            const float* pts = pathPoints(p);
+            for (uint16_t i = 0; i < p->count; ++i) {
+                if (p->kinds[i] == 1 || counts.empty())
+                    counts.push_back(0);
+                const double x = pts[2 * i], y = pts[2 * i + 1];
+                const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
+                const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
+                points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
+                points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
+                ++counts.back();
             }
-            if (p->kinds[i] == 1 || counts.empty())
-                counts.push_back(0);
-            const double x = pts[2 * i], y = pts[2 * i + 1];
-            const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
-            const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
-            points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
-            points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
-            ++counts.back();
+            auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
+            const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
+            const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+            // Graphics-layer paths in white leave no ink (they keep their place in the order).
+            const bool white = !p->vector && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
+            auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
+                m_visitCache.push_back(
+                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, p->stroke, white });
+                m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
+                m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
+            };
+            if (p->vector || p->filled) {
+                keep(points.data(), counts.data(), int32_t(counts.size()));
+                continue;
+            }
+            const int32_t* at = points.data();
+            for (const int32_t& n : counts) {
+                if (n >= 2)
+                    keep(at, &n, 1);
+                at += 2 * n;
+            }
         }
-        if (!p->vector && !counts.empty() && counts.back() == 1)
-            counts.pop_back(), points.resize(points.size() - 2);
-        if (counts.empty())
-            continue;
-        auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
-        const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
-        // The graphics layer's paths are outlines, its polygons filled even-odd.
-        const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen, p->stroke);
+    }
+    int32_t index = 0;
+    for (const VisitEntry& v : m_visitCache) {
+        if (!v.white)
+            visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
+                v.pen, v.stroke);
+        ++index;
     }
 }
 
@@ -149,6 +178,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         return kDlDrain;
     auto* e = static_cast<PathElement*>(raw);
     e->next = nullptr;
+    m_visitCache.clear();
     e->penWidth[0] = m_penWidth[0], e->penWidth[1] = m_penWidth[1];
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
@@ -167,13 +197,30 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
-    ++m_vectorCount;
+    // Paths of the graphics layer are rasterized like vector elements: filled polygons under
+    // even-odd, outlines with their pen as one polyline per contour.
+    m_vectorCount += vector || filled ? 1 : outlineCount(e);
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
+    // The element's text line is written when the text is asked for: a mark keeps its place.
+    m_order += kPathMark;
+    if (m_boxCallback) {
+        const float* pts = pathPoints(e);
+        for (uint16_t i = 0; i < count; ++i) {
+            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
+                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
+            m_boxCallback(m_boxContext, b);
+        }
+    }
+    return 0;
+}
+
+std::string MemoryDisplayList::pathText(const PathElement* e)
+{
     char head[96];
-    if (vector) {
-        std::snprintf(head, sizeof head, "vector %d", int(vector - 1));
-    } else if (filled) {
+    if (e->vector) {
+        std::snprintf(head, sizeof head, "vector %d", int(e->vector - 1));
+    } else if (e->filled) {
         int32_t kind = 0;
         std::memcpy(&kind, e->colour, 4);
         std::snprintf(head, sizeof head, "polygon k=%d c=%d,%d,%d", int(kind), int(e->colour[4]), int(e->colour[5]),
@@ -182,20 +229,14 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
         std::snprintf(head, sizeof head, "path w=%g,%g c=%d,%d,%d", double(e->penWidth[0]), double(e->penWidth[1]),
             int(e->colour[4]), int(e->colour[5]), int(e->colour[6]));
     }
-    m_order += head;
-    const float* pts = pathPoints(e);
-    for (uint16_t i = 0; i < count; ++i) {
+    std::string line = head;
+    const float* pts = pathPoints(const_cast<PathElement*>(e));
+    for (uint16_t i = 0; i < e->count; ++i) {
         char point[64];
         std::snprintf(point, sizeof point, " %c %g,%g", e->kinds[i] == 1 ? 'M' : 'D', double(pts[2 * i]), double(pts[2 * i + 1]));
-        m_order += point;
-        if (m_boxCallback) {
-            const DlBox b { int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])),
-                int32_t(std::lround(pts[2 * i])), int32_t(std::lround(pts[2 * i + 1])) };
-            m_boxCallback(m_boxContext, b);
-        }
+        line += point;
     }
-    m_order += "\n";
-    return 0;
+    return line + "\n";
 }
 
 uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number)
@@ -214,7 +255,20 @@ uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, u
     return 0;
 }
 
-std::string MemoryDisplayList::elementText() { return m_order; }
+std::string MemoryDisplayList::elementText()
+{
+    std::string text;
+    const PathElement* path = m_paths;
+    for (char c : m_order) {
+        if (c != kPathMark) {
+            text += c;
+        } else if (path) {
+            text += pathText(path);
+            path = path->next;
+        }
+    }
+    return text;
+}
 
 template <class F> void MemoryDisplayList::forEachElement(F&& f) const
 {
@@ -254,6 +308,17 @@ DlBox MemoryDisplayList::boundingBox()
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     });
+    // Images count with their destination rectangle once a band of them is held.
+    for (const ImageBandRecord& r : m_imageBands) {
+        const ImageElement& e = *r.image;
+        DlBox t = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
+        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
+        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
+        if (t.x0 > t.x1 || t.y0 > t.y1)
+            continue;
+        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
+        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+    }
     // Path points count as one-pixel boxes (the pen's width is not added).
     for (PathElement* p = m_paths; p; p = p->next) {
         const float* pts = pathPoints(p);
@@ -268,16 +333,6 @@ DlBox MemoryDisplayList::boundingBox()
             out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
             out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
         }
-    }
-    // Images by their rectangles (not transformed, as they are drawn).
-    for (const ImageView& im : m_images) {
-        DlBox t { im.x, im.y, im.x + std::max(im.width, 1) - 1, im.y + std::max(im.height, 1) - 1 };
-        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
-        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
-        if (t.x0 > t.x1 || t.y0 > t.y1)
-            continue;
-        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
-        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     }
     return out;
 }
@@ -314,6 +369,7 @@ DlBox MemoryDisplayList::clipBox(DlBox& out)
 
 void MemoryDisplayList::compose(const Affine& n)
 {
+    m_visitCache.clear();
     const Affine m = m_matrix;
     m_matrix.a = n.a * m.a + n.b * m.c;
     m_matrix.b = n.a * m.b + n.b * m.d;
@@ -368,6 +424,7 @@ uint32_t MemoryDisplayList::translate(int32_t x, int32_t y)
 uint32_t MemoryDisplayList::undo()
 {
     m_matrix = Affine {};
+    m_visitCache.clear();
     m_quarterTurns = 0;
     m_mirrorCode = 0;
     m_maxScale = 1.0;
@@ -408,65 +465,20 @@ int MemoryDisplayList::renderStrip(uint8_t* plane, int32_t lineBytes, int32_t wi
             }
         }
     });
-    renderImages(plane, lineBytes, width, firstLine, lines, bitsPerPixel);
     return 1;
-}
-
-// Image pixels land nearest-neighbour in their rectangle: image columns along the lines, image
-// rows along the pixels of a line. The ink of a pixel is its strongest component.
-void MemoryDisplayList::renderImages(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
-    int32_t lines, int bitsPerPixel) const
-{
-    for (const ImageView& im : m_images) {
-        if (im.srcWidth < 1 || im.srcHeight < 1 || im.width < 1 || im.height < 1)
-            continue;
-        const int64_t l0 = std::max<int64_t>(im.x, firstLine);
-        const int64_t l1 = std::min<int64_t>(int64_t(im.x) + im.width - 1, int64_t(firstLine) + lines - 1);
-        const int64_t p0 = std::max<int64_t>(im.y, 0);
-        const int64_t p1 = std::min<int64_t>(int64_t(im.y) + im.height - 1, width - 1);
-        for (int64_t l = l0; l <= l1; ++l) {
-            const int64_t column = (l - im.x) * im.srcWidth / im.width;
-            uint8_t* row = plane + (l - firstLine) * lineBytes;
-            for (const ImageBandView& b : im.bands) {
-                if (column < b.x || column >= int64_t(b.x) + b.pixels)
-                    continue;
-                const int64_t c = column - b.x;
-                for (int64_t p = p0; p <= p1; ++p) {
-                    const int64_t r = (p - im.y) * im.srcHeight / im.height - b.y;
-                    if (r < 0 || r >= b.lines)
-                        continue;
-                    int ink = 0;
-                    for (int k = 0; k < b.components; ++k) {
-                        const uint8_t* src = b.data + (int64_t(k) * b.lines + r) * b.stride;
-                        const int v = b.bits == 1 ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
-                        ink = std::max(ink, v);
-                    }
-                    if (bitsPerPixel == 1) {
-                        if (ink >= 128)
-                            row[p >> 3] |= static_cast<uint8_t>(0x80u >> (p & 7));
-                    } else {
-                        row[p] = static_cast<uint8_t>(std::min<int>(row[p], 255 - ink));
-                    }
-                }
-            }
-        }
-    }
 }
 
 uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,
     int32_t height)
 {
-    struct ImageElement {
-        int32_t srcWidth, srcHeight, x, y, width, height;
-    };
     void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
     if (!raw)
         return kDlDrain;
-    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height };
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5 };
     m_imageBlocks.push_back(raw);
+    m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
     m_imageOpen = true;
-    m_images.push_back(ImageView { srcWidth, srcHeight, x, y, width, height, {} });
     ++m_elementCount;
     char line[128];
     std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
@@ -499,18 +511,29 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         sum += static_cast<const uint8_t*>(raw)[i];
     int x = 0, y = 0;
     band->GetPosition(&x, &y);
-    const int components = std::max(band->GetComponents(), 1);
-    const int bits = band->GetBitsPerComponent();
-    if (!m_images.empty() && (bits == 1 || bits == 8)) {
-        const int stride = band->GetBytesPerLine() / components;
-        const int lines = band->GetLines();
-        if (stride > 0 && lines > 0 && int64_t(stride) * lines * components <= length)
-            m_images.back().bands.push_back(
-                ImageBandView { static_cast<const uint8_t*>(raw), x, y, lines, band->GetPixelsPerLine(), components, bits, stride });
-    }
+    if (m_image && band->GetLines() > 0 && int64_t(band->GetBytesPerLine()) * band->GetLines() * band->GetComponents() <= length)
+        m_imageBands.push_back(ImageBandRecord { m_image, static_cast<const uint8_t*>(raw), y, band->GetLines(),
+            band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
+            band->GetBitsPerComponent(), m_vectorCount, std::max(x, 0) });
     char line[160];
     std::snprintf(line, sizeof line, "band %d lines %d pixels %dx%d bits code %d at %d,%d bytes %d sum %u\n", band->GetLines(),
         band->GetPixelsPerLine(), band->GetComponents(), band->GetBitsPerComponent(), band->GetFormatCode(), x, y, length, sum);
     m_order += line;
     return 0;
+}
+
+void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
+{
+    for (const ImageBandRecord& r : m_imageBands) {
+        const ImageElement& e = *r.image;
+        DlImageBand b;
+        b.destination = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
+        b.sourceWidth = e.srcWidth, b.sourceHeight = e.srcHeight;
+        b.firstRow = r.firstRow, b.rows = r.rows, b.firstColumn = r.firstColumn;
+        b.pixels = r.pixels, b.bytesPerLine = r.bytesPerLine, b.components = r.components, b.bits = r.bits;
+        b.data = r.data;
+        b.vectorsBefore = r.vectorsBefore;
+        b.opaque = e.opaque;
+        visit(context, b);
+    }
 }

@@ -101,6 +101,7 @@ public:
     uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width, int32_t height) override;
     uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) override;
     uint32_t addImageBand(PtrOf<IRasterBuffer> band) override;
+    void visitImageBands(DlImageVisitor visit, void* context) override;
     DlBox boundingBox() override;
     int32_t elementCount() override { return m_elementCount; }
     void setBoundingBoxCallback(DlBoxCallback callback, void* context) override
@@ -141,6 +142,11 @@ private:
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };
     static size_t pathBytes(uint16_t count);
+    // The text line of a path element; in m_order a path stands as kPathMark until then.
+    static std::string pathText(const PathElement* e);
+    static constexpr char kPathMark = '\x01';
+    // Contours of two points or more in a graphics-layer outline.
+    static int32_t outlineCount(const PathElement* e);
     static float* pathPoints(PathElement* e);
     // x' = a x + b y + tx, y' = c x + d y + ty
     struct Affine {
@@ -170,19 +176,30 @@ private:
     std::string m_order;
     // Image elements and band copies, in the display-list partition.
     std::vector<void*> m_imageBlocks;
-    bool m_imageOpen { false };
-    // Images as the strips read them: destination rectangle, source size and the band copies.
-    struct ImageBandView {
-        const uint8_t* data;
-        int32_t x, y, lines, pixels, components, bits, stride;
-    };
-    struct ImageView {
+    struct ImageElement {
         int32_t srcWidth, srcHeight, x, y, width, height;
-        std::vector<ImageBandView> bands;
+        bool opaque;
     };
-    std::vector<ImageView> m_images;
-    void renderImages(uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine, int32_t lines,
-        int bitsPerPixel) const;
+    struct ImageBandRecord {
+        const ImageElement* image;
+        const uint8_t* data;
+        int32_t firstRow, rows, pixels, bytesPerLine, components, bits, vectorsBefore;
+        int32_t firstColumn;
+    };
+    std::vector<ImageBandRecord> m_imageBands;
+    // The vector elements as visited: points after the transformations, per element.
+    struct VisitEntry {
+        size_t points, counts; // offsets into the two arrays
+        int32_t contours;
+        uint8_t fill;
+        uint32_t pen;
+        DlStroke stroke;
+        bool white;
+    };
+    std::vector<VisitEntry> m_visitCache;
+    std::vector<int32_t> m_visitPoints, m_visitCounts;
+    const ImageElement* m_image { nullptr };
+    bool m_imageOpen { false };
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };

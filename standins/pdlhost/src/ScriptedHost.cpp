@@ -1,8 +1,10 @@
 #include "pdlhost/ScriptedHost.h"
 
-#include "plat/Imaging.h"
+#include "G4Tiff.h"
+
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -69,14 +71,14 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "resolution") section->resolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
-                else if (key == "hp2-pen-priority") section->hp2PenPriority = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
+                else if (key == "pens") section->penPriority = int32_t(v);
+                else if (key == "width") section->widthMm = int32_t(std::clamp<long long>(v, 0, 100000));
+                else if (key == "length") section->lengthMm = int32_t(std::clamp<long long>(v, 0, 100000));
                 else if (key == "empty") section->emptyReads = int32_t(v);
                 else if (key == "between") section->emptyReadsBetween = int32_t(v);
                 else if (key == "abort-after") section->abortAfterBlocks = int32_t(v);
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
-                else if (key == "limits-x") section->limitsX = uint32_t(std::clamp<long long>(v, 0, 100000));
-                else if (key == "limits-y") section->limitsY = uint32_t(std::clamp<long long>(v, 0, 100000));
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else return fail("unknown section key");
@@ -121,9 +123,15 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 return fail("scripted CODE (0..63)");
             out.scriptedLanguages.push_back(code);
         } else if (command == "output") {
-            if (rest.empty() || std::count(rest.begin(), rest.end(), '%') != 1 || rest.find("%d") == std::string::npos)
-                return fail("output PATTERN with one %d");
+            // One "%d" numbers the pages' files; a TIFF name without one takes every page.
+            const bool tiff = rest.ends_with(".tif") || rest.ends_with(".tiff");
+            const auto percents = std::count(rest.begin(), rest.end(), '%');
+            const bool numbered = percents == 1 && rest.find("%d") != std::string::npos;
+            if (rest.empty() || !(numbered || (tiff && percents == 0)))
+                return fail("output PATTERN with one %d (or a .tif name)");
             out.output = rest;
+        } else if (command == "timing") {
+            out.timing = true;
         } else if (command == "no-exit") {
             out.exitWhenDone = false;
         } else if (command == "transform") {
@@ -189,7 +197,12 @@ void ScriptedHost::run()
     init.max_number_of_vertices_in_polygons = -1;
     init.dl_storage_path = "";
     m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
+    const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
+    if (m_script.timing) {
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        note("seconds total=%.3f rasterize=%.3f encode=%.3f", total, m_rasterizeSeconds, m_encodeSeconds);
+    }
     note("stopped");
 }
 
@@ -204,18 +217,13 @@ void ScriptedHost::startSection()
     note("section %zu", m_next);
     tagQZ_PDL_SETTINGS settings {};
     settings.resolution_x = settings.resolution_y = s.resolution;
+    m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;
     m_kernel.pdlHandleSettings(&settings, sizeof settings);
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = 1;
-    if (s.limitsX != 0 || s.limitsY != 0) {
-        context.language.hp2.default_limits_x = s.limitsX;
-        context.language.hp2.default_limits_y = s.limitsY;
-    }
-    if (s.hp2PenPriority >= 0)
-        context.language.hp2.pen_priority = s.hp2PenPriority;
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
     const auto& scripted = m_script.scriptedLanguages;
@@ -234,6 +242,11 @@ void ScriptedHost::startSection()
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
         t.font_size = 10, t.font_type = s.fontType;
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
+    }
+    if (s.emulation == 5) {
+        context.language.hp2.pen_priority = s.penPriority;
+        context.language.hp2.default_limits_x = uint32_t(s.widthMm);
+        context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
@@ -378,18 +391,22 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
-        if (m_page.empty() || m_pageWidth != width || m_pageLines != lines) {
-            m_pageWidth = width;
-            m_pageLines = lines;
-            m_page.assign(size_t(width / 8) * size_t(std::max(lines, 0)), 0);
-        }
         const int32_t lineBytes = width / 8;
+        // A page of one final frame goes to a TIFF file strip by strip; other pages are
+        // assembled from their frames first.
+        m_streamed = tiffOutput() && !m_script.pageSink && !frame.partial && m_page.empty() && lines > 0 && width > 0
+            && openTiffFor(m_pages + 1) && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
+        if (!m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+            m_page.assign(size_t(lineBytes) * size_t(std::max(lines, 0)), 0);
+        m_pageWidth = width;
+        m_pageLines = lines;
         // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
         // middle) becomes a black pixel of the 1-bit page.
         const int32_t mode = m_script.colorMode;
         const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
         std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(m_script.stripLines)));
+        std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(m_script.stripLines) : 0);
         for (int32_t first = 0; first < lines && width > 0; first += m_script.stripLines) {
             const int32_t count = std::min(m_script.stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
@@ -403,12 +420,23 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
+            const auto rasterStart = std::chrono::steady_clock::now();
             m_kernel.pdlRenderFrameExtended(rp);
+            const auto encodeStart = std::chrono::steady_clock::now();
+            m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
+            uint8_t* const target = m_streamed ? folded.data() : m_page.data() + size_t(first) * size_t(lineBytes);
+            if (m_streamed)
+                std::fill(folded.begin(), folded.end(), 0);
             for (int32_t l = 0; l < count; ++l) {
-                uint8_t* out = m_page.data() + size_t(first + l) * size_t(lineBytes);
+                uint8_t* out = target + size_t(l) * size_t(lineBytes);
+                const size_t at = size_t(l) * size_t(stripBytes);
+                if (mode == 0) {
+                    for (int32_t i = 0; i < lineBytes; ++i)
+                        out[i] |= strip[0][at + size_t(i)];
+                    continue;
+                }
                 for (int32_t x = 0; x < width; ++x) {
                     bool ink = false;
-                    const size_t at = size_t(l) * size_t(stripBytes);
                     if (mode == 3)
                         ink = strip[0][at + size_t(x)] < 128;
                     else if (mode == 4)
@@ -420,6 +448,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
                 }
             }
+            if (m_streamed)
+                m_tiff->addLines(folded.data(), count, lineBytes);
+            m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         }
         note("secured %d", id);
         m_kernel.pdlFrameSecured(id);
@@ -431,28 +462,49 @@ void ScriptedHost::renderAndSecure(int32_t id)
     m_kernel.pdlFrameSecured(id);
 }
 
+bool ScriptedHost::tiffOutput() const
+{
+    const std::string& o = m_script.output;
+    return o.ends_with(".tif") || o.ends_with(".tiff");
+}
+
+std::string ScriptedHost::pagePath(int page) const
+{
+    char path[1024];
+    std::snprintf(path, sizeof path, m_script.output.c_str(), page);
+    return path;
+}
+
+bool ScriptedHost::openTiffFor(int page)
+{
+    // One file per page when the name numbers them, else every page in the first file.
+    const bool perPage = m_script.output.find("%d") != std::string::npos;
+    if (!m_tiff)
+        m_tiff = std::make_unique<G4Tiff>();
+    if (perPage || !m_tiff->isOpen())
+        return m_tiff->open(pagePath(page));
+    return true;
+}
+
 void ScriptedHost::writePage()
 {
+    const auto encodeStart = std::chrono::steady_clock::now();
     ++m_pages;
     if (m_script.pageSink && m_pageWidth > 0 && m_pageLines > 0)
         m_script.pageSink(m_page, m_pageWidth, m_pageLines);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
-        char path[1024];
-        std::snprintf(path, sizeof path, m_script.output.c_str(), m_pages);
-        const std::string name(path);
-        const bool tiff = name.size() > 4 && (name.ends_with(".tif") || name.ends_with(".tiff"));
-        if (tiff) {
-            plat::imaging::Image image;
-            image.width = m_pageWidth;
-            image.height = m_pageLines;
-            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
-            const size_t lineBytes = size_t(m_pageWidth) / 8;
-            for (size_t y = 0; y < size_t(m_pageLines); ++y)
-                for (size_t x = 0; x < size_t(m_pageWidth); ++x)
-                    if (m_page[y * lineBytes + x / 8] & (0x80 >> (x % 8)))
-                        std::fill_n(image.rgba.begin() + long((y * size_t(m_pageWidth) + x) * 4), 3, 0);
-            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
-        } else if (std::FILE* f = std::fopen(path, "wb")) {
+        const std::string name = pagePath(m_pages);
+        if (tiffOutput()) {
+            bool ok = m_streamed;
+            if (!m_streamed) {
+                ok = openTiffFor(m_pages) && m_tiff->beginPage(m_pageWidth, m_pageLines, m_resolution)
+                    && m_tiff->addLines(m_page.data(), m_pageLines, m_pageWidth / 8);
+            }
+            ok = ok && m_tiff->endPage();
+            if (m_script.output.find("%d") != std::string::npos)
+                ok = m_tiff->close() && ok;
+            note(ok ? "page %d written" : "page %d not written", m_pages);
+        } else if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
             std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
             std::fwrite(m_page.data(), 1, m_page.size(), f);
             std::fclose(f);
@@ -461,7 +513,10 @@ void ScriptedHost::writePage()
             note("page %d not written", m_pages);
         }
     }
+    m_streamed = false;
     m_page.clear();
+    m_page.shrink_to_fit();
+    m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
 }
 
 } // namespace pdlhost

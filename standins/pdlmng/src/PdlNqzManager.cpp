@@ -136,7 +136,7 @@ public:
             pdlhost::Section section;
             section.emulation = kHp2Emulation;
             section.resolution = dpi;
-            section.limitsX = section.limitsY = MediaMm(width, length, offsetWidth, offsetHeight);
+            section.widthMm = section.lengthMm = int32_t(MediaMm(width, length, offsetWidth, offsetHeight));
             section.data = std::move(data);
             script.sections.push_back(std::move(section));
             script.pageSink = [&rendered](const std::vector<uint8_t>& bits, int32_t w, int32_t lines) {

@@ -662,6 +662,7 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
         m_escape.parameter = static_cast<char>(upper(byte));
         m_escape.hasValue = m_escToken.length() > 0;
         m_escape.value = m_escape.hasValue ? m_escToken.toFloat() : 0.0f;
+        m_escape.sign = m_escape.hasValue && (m_escToken.text()[0] == '+' || m_escToken.text()[0] == '-');
         m_escToken.clear();
         m_chainContinues = lower;
         uint32_t status = 0;

@@ -24,6 +24,22 @@ struct HPLabelLayout {
     float extraSpace[2] { 1, 1 };
 };
 
+// One band of a one-bit RTL raster (bit 1 = ink, most significant bit leftmost). The image's
+// top-left corner is in 1/7200 inch from the page's top-left corner; its pixels are
+// 1/resolution inch. placedHeight is the raster's announced height (0: not announced).
+struct RtlBand {
+    double x { 0 };
+    double y { 0 };
+    int32_t resolution { 300 };
+    int32_t sourceWidth { 0 };
+    int32_t placedHeight { 0 };
+    int32_t firstRow { 0 };
+    int32_t rows { 0 };
+    int32_t bytesPerRow { 0 };
+    const uint8_t* bits { nullptr };
+    bool first { false };
+};
+
 class HP2Graphics {
 public:
     // Plotter units to device pixels: a, b, c, d, tx, ty; device y runs up from the media's
@@ -86,6 +102,13 @@ public:
     virtual void moveRelative(float dx, float dy) = 0;
     // The pen position in plotter units.
     virtual void currentPoint(float& x, float& y) = 0;
+    // Decoded raster bands; the first band of a raster has first set.
+    virtual uint32_t rasterBand(const RtlBand&) { return 0; }
+    // Display-list options of a pattern download: 168 (pattern kind, format), 151 (1: a 24-bit
+    // pattern without grey pixels).
+    virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
+    // The draw mode of RTL (and HP-GL/2's again when RTL is left) with the merge operation.
+    virtual void rtlDrawMode(uint8_t, uint8_t) { }
 
 protected:
     ~HP2Graphics() = default;

@@ -104,6 +104,7 @@ uint32_t HP2Interpreter::initialize(const ParameterList& p)
 
 uint32_t HP2Interpreter::resetByEscapeE()
 {
+    m_rtl.reset();
     if (m_rasterActive) {
         m_graphics.rasterEnd();
         m_rasterActive = false;
@@ -1306,21 +1307,44 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
 {
     m_dataKind = kNoData;
     const int value = c.hasValue && std::isfinite(c.value) ? static_cast<int>(std::lround(std::fmax(-1e9f, std::fmin(1e9f, c.value)))) : 0;
+    if (m_rtl.escape(c, value, c.hasValue && std::isfinite(c.value) ? std::fmax(-1e9f, std::fmin(1e9f, c.value)) : 0.0))
+        return 0;
+    if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
+        m_dataKind = kPattern;
+        m_patternAnnounced = size_t(value > 0 ? value : 0);
+        m_rtl.patterns().restart();
+        return 0;
+    }
+    if (c.group == '%' && m_rasterActive) {
+        m_graphics.rasterEnd();
+        m_rasterActive = false;
+        m_rtl.end();
+    }
+    if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
+        exchangeCursor(c.parameter == 'A');
+    if (c.group == '%' && c.parameter == 'A')
+        m_rtl.enter();
+    else if (c.group == '%' && c.parameter == 'B')
+        m_rtl.leave();
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
                 m_graphics.rasterBegin();
             m_rasterActive = true;
+            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             if (m_rasterActive)
                 m_graphics.rasterEnd();
             m_rasterActive = false;
+            m_rtl.end();
         } else if (c.parameter == 'U' && (value == 1 || value == 3 || value == -3 || value == -4)) {
             simplePalette(value);
         }
     } else if (c.group == '*' && c.letter == 'b') {
         if (c.parameter == 'M')
             m_compression = (value >= 0 && value <= 8) || value == 10 || value == 44 ? value : 0;
+        if (c.parameter == 'M')
+            m_rtl.setMethod(m_compression);
         else if (c.parameter == 'W' || c.parameter == 'V') {
             m_row.clear();
             m_rowTooLong = false;
@@ -1328,9 +1352,13 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive) {
                 m_graphics.rasterBegin();
                 m_rasterActive = true;
+                m_rtl.begin(0, *this, m_compression);
             }
-            if (value <= 0)
+            m_rowLastPlane = c.parameter == 'W';
+            if (value <= 0) {
                 m_graphics.rasterRow(m_compression, nullptr, 0);
+                m_rtl.rowData(nullptr, 0, m_rowLastPlane);
+            }
         }
     } else if (c.group == '*' && c.letter == 'v') {
         const int clamped = value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
@@ -1381,6 +1409,21 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     return 0;
 }
 
+// Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
+// page (the RTL rows), plotter y across it from the far edge of the width (the RTL columns).
+void HP2Interpreter::exchangeCursor(bool toRtl)
+{
+    constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+    const double across = m_hardClip[2];
+    if (toRtl) {
+        m_rtl.setCursor((across - m_y) * kPerPlotterUnit, m_x * kPerPlotterUnit);
+    } else {
+        m_x = float(m_rtl.cursorY() / kPerPlotterUnit);
+        m_y = float(across - m_rtl.cursorX() / kPerPlotterUnit);
+        m_graphics.moveTo(m_x, m_y);
+    }
+}
+
 uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
 {
     uint32_t status = 0;
@@ -1393,9 +1436,15 @@ uint32_t HP2Interpreter::escapeData(const uint8_t* data, size_t size, bool last)
             if (m_rowTooLong)
                 status = kRange;
             else
+            {
                 m_graphics.rasterRow(m_compression, m_row.data(), m_row.size());
+                status |= m_rtl.rowData(m_row.data(), m_row.size(), m_rowLastPlane);
+                m_pageBlank = m_pageBlank && m_rtl.sourceWidth() == 0;
+            }
             m_row.clear();
         }
+    } else if (m_dataKind == kPattern) {
+        m_rtl.patterns().data(data, size, m_patternAnnounced);
     } else if (m_dataKind == kConfiguration) {
         // The configuration is the first 6 or 18 bytes; any further ones are read and dropped.
         for (size_t i = 0; i < size && m_configurationBytes < m_configurationWanted; ++i)
@@ -1413,5 +1462,5 @@ uint32_t HP2Interpreter::escapeFinish()
     if (m_rasterActive)
         m_graphics.rasterEnd();
     m_rasterActive = false;
-    return 0;
+    return m_rtl.end();
 }

@@ -5,6 +5,7 @@
 #include "HP2Target.h"
 #include "HPKernel.h"
 #include "LabelCommands.h"
+#include "RtlRaster.h"
 #include "TokenBuffer.h"
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
     int bitsPerIndex() const { return m_bitsPerIndex; }
     int colourIndex() const { return m_colourIndex; }
     int compression() const { return m_compression; }
+    bool simpleColour() const { return m_simpleColour; }
+    const RtlRaster& rtl() const { return m_rtl; }
+    const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
     static constexpr size_t kMaxRow = 1u << 20;
 
@@ -155,7 +159,7 @@ private:
     float m_range[6] { 0, 255, 0, 255, 0, 255 };
 
     // RTL.
-    enum DataKind { kNoData, kRow, kConfiguration, kDiscard };
+    enum DataKind { kNoData, kRow, kConfiguration, kDiscard, kPattern };
     DataKind m_dataKind { kNoData };
     bool m_rasterActive { false };
     int m_compression { 0 };
@@ -165,6 +169,7 @@ private:
     size_t m_configurationBytes { 0 };
     size_t m_configurationWanted { 0 };
     void applyConfiguration();
+    void exchangeCursor(bool toRtl);
     void simplePalette(int kind);
     void resetPalette();
     struct PaletteRecord {
@@ -183,4 +188,7 @@ private:
     int32_t m_white[3] { 255, 255, 255 };
     int32_t m_black[3] {};
     std::vector<PaletteRecord> m_paletteStack;
+    RtlRaster m_rtl { m_graphics };
+    bool m_rowLastPlane { true };
+    size_t m_patternAnnounced { 0 };
 };

@@ -13,6 +13,8 @@ struct HP2Escape {
     char letter { 0 };
     char parameter { 0 };
     bool hasValue { false };
+    // The value began with a sign (a relative move for the cursor commands).
+    bool sign { false };
     float value { 0.0f };
 };
 

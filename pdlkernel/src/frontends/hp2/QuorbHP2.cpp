@@ -4,6 +4,7 @@
 #include "HP2Interpreter.h"
 #include "LabelRenderer.h"
 #include "LineTypeState.h"
+#include "RtlRaster.h"
 #include "Vurn.h"
 #include "VurnLabelSink.h"
 
@@ -19,17 +20,19 @@ namespace {
 // The kernel's device x runs across the page, its y up from the page's lower edge.
 class VurnGraphics final : public HP2Graphics {
 public:
-    explicit VurnGraphics(Vurn& vurn)
+    VurnGraphics(Vurn& vurn, PtrOf<IMemoryManager> memory)
         : m_vurn(vurn)
+        , m_memory(memory)
         , m_pens(256)
         , m_sink(vurn)
     {
     }
 
-    void setDevice(float resolutionX, float pageLengthPixels)
+    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
     {
         m_pixelMm = 25.4f / resolutionX;
         m_pageLength = pageLengthPixels;
+        m_resolution[0] = resolutionX, m_resolution[1] = resolutionY;
         for (PenState& p : m_pens)
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
@@ -251,9 +254,65 @@ public:
         x = m_vurn.userPoint().x;
         y = m_vurn.userPoint().y;
     }
+    void rtlDrawMode(uint8_t mode, uint8_t merge) override
+    {
+        m_status |= m_vurn.setDrawMode(mode) | m_vurn.setDlOption109(merge);
+    }
+    void rtlPatternOption(int op, intptr_t a, intptr_t b) override
+    {
+        if (op == 168)
+            m_status |= m_vurn.setDlOption168(a, b);
+    }
+    uint32_t rasterBand(const RtlBand& b) override
+    {
+        m_drawn = true;
+        // Lines scale with the first device resolution, pixels with the second.
+        const double sx = m_resolution[0] / b.resolution, sy = m_resolution[1] / b.resolution;
+        if (b.first) {
+            // What was drawn before the image goes to the display list before it.
+            m_status |= m_vurn.flushPath();
+            // Without an announced height the image is placed as tall as a device may take.
+            int32_t height = b.placedHeight > 0 ? b.placedHeight : 360000;
+            double deviceHeight = std::round(height * sx);
+            if (deviceHeight > 524284.0) {
+                deviceHeight = 524284.0;
+                height = int32_t(std::lround(524284.0 / sx));
+            }
+            // Raster rows run along the device lines (its first axis), columns along the pixels.
+            // Device coordinates stay within +-2^30, however far the cursor was moved.
+            auto device = [](double v) { return int32_t(std::lround(std::clamp(v, -1073741824.0, 1073741823.0))); };
+            const int32_t line0 = device(b.y * m_resolution[0] / RtlRaster::kUnit);
+            const int32_t pixel0 = device(b.x * m_resolution[1] / RtlRaster::kUnit);
+            const int32_t pixel1 = device(double(pixel0) + b.sourceWidth * sy);
+            m_imageHeight = height;
+            RasterBand none;
+            m_imagePlaced = m_vurn.placeImage(b.sourceWidth, height, line0, pixel0, device(line0 + deviceHeight), pixel1, none) == 0;
+        }
+        if (!m_imagePlaced || b.firstRow >= m_imageHeight)
+            return 0;
+        const int32_t rows = std::min(b.rows, m_imageHeight - b.firstRow);
+        RasterBand band;
+        band.width = uint32_t(b.sourceWidth);
+        band.rows = uint32_t(rows);
+        band.bytesPerRow = uint32_t(b.bytesPerRow);
+        band.yOffset = uint32_t(b.firstRow);
+        band.pixelType = 2;
+        band.colorCoded = 1;
+        const int32_t bytes = b.bytesPerRow * rows;
+        band.planeBytes = uint32_t(bytes);
+        band.planes[0] = static_cast<uint8_t*>(m_memory ? m_memory->allocate(std::max(bytes, 1)) : nullptr);
+        if (!band.planes[0])
+            return 4;
+        std::memcpy(band.planes[0], b.bits, size_t(bytes));
+        return m_vurn.drawImageBand(band);
+    }
 
 private:
     Vurn& m_vurn;
+    PtrOf<IMemoryManager> m_memory;
+    float m_resolution[2] { 300, 300 };
+    int32_t m_imageHeight { 0 };
+    bool m_imagePlaced { false };
     std::vector<PenState> m_pens;
     size_t m_pen { 0 };
     uint32_t m_status { 0 };
@@ -270,7 +329,7 @@ public:
     explicit QuorbHP2(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
         , m_vurn(a.displayList, a.memoryManager, this)
-        , m_graphics(m_vurn)
+        , m_graphics(m_vurn, a.memoryManager)
         , m_interpreter(m_graphics)
         , m_decoder(m_interpreter, *a.blocks)
     {
@@ -333,7 +392,7 @@ private:
         m_vurn.initialise();
         m_width = width;
         m_length = length;
-        m_graphics.setDevice(rx ? rx : 300, length);
+        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
         m_interpreter.start();
         m_graphics.take();
         m_pageWidth = static_cast<int32_t>(width);

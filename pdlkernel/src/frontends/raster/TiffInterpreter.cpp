@@ -299,7 +299,8 @@ int TiffInterpreter::beginImage()
     m_unitStart = 1;
     const bool turned = m_rotation == 1 || m_rotation == 3;
     const float w = std::ceil(float(m_width) * m_band.scaleX), l = std::ceil(float(m_length) * m_band.scaleY);
-    if (m_sink.imageSize(int32_t(turned ? w : l), int32_t(turned ? l : w)))
+    // The page is as wide as the image's rows and as long as its column (turned: the other way).
+    if (m_sink.imageSize(int32_t(turned ? l : w), int32_t(turned ? w : l)))
         setStatus(kMessage);
     return 1;
 }
@@ -541,7 +542,8 @@ bool TiffInterpreter::drawBand()
     if (!m_placed) {
         m_placed = 1;
         const auto round = [](float v) { return int32_t(std::lround(v)); };
-        r = m_sink.placeImage(m_width, m_length, round(float(m_width) * band.scaleX), round(float(m_length) * band.scaleY), out);
+        // Image rows run along the page's lines, its columns across them.
+        r = m_sink.placeImage(m_width, m_length, round(float(m_length) * band.scaleY), round(float(m_width) * band.scaleX), out);
         if (r == 0 && (m_rotation || m_mirror) && m_sink.orientation(m_rotation, m_mirror))
             setStatus(kMessage);
     }

@@ -52,6 +52,24 @@ struct DlStroke {
     uint8_t join { 1 };
     float miterLimit { 5.0f };
 };
+// One band of an image element for the renderer: the element's destination after the
+// transformations (line = x, pixel = y, inclusive), its source size, and the band's rows
+// (source rows firstRow onwards; components planes of bytesPerLine x rows each).
+struct DlImageBand {
+    DlBox destination;
+    int32_t sourceWidth { 0 }, sourceHeight { 0 };
+    int32_t firstRow { 0 }, rows { 0 };
+    // The band's columns: pixels of them from firstColumn on (a tile of the image, or whole rows).
+    int32_t firstColumn { 0 };
+    int32_t pixels { 0 }, bytesPerLine { 0 }, components { 1 }, bits { 1 };
+    const uint8_t* data { nullptr };
+    // Vector elements added before the band (it is drawn after them and before the rest), and
+    // whether the image was placed opaque (draw mode 1 or 5: its paper pixels clear the page).
+    int32_t vectorsBefore { 0 };
+    bool opaque { false };
+};
+using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
+
 using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
     int32_t contours, uint8_t fill, uint32_t pen, const DlStroke& stroke);
 
@@ -127,6 +145,8 @@ public:
     // An empty raster buffer for the next band: 0, or 4 when none can be made.
     virtual uint32_t createImageBuffer(PtrOf<IRasterBuffer>& out) = 0;
     virtual uint32_t addImageBand(PtrOf<IRasterBuffer> band) = 0;
+    // Visits the image bands in drawing order.
+    virtual void visitImageBands(DlImageVisitor visit, void* context) = 0;
     // One line per element, in drawing order: "box x0,y0,x1,y1 ink", "path w=WX,WY c=R,G,B
     // M x,y D x,y ...", "polygon k=KIND c=R,G,B M x,y D x,y ..." or "pattern N WxH".
     virtual std::string elementText() = 0;

@@ -7,24 +7,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pdlhost {
+
+class G4Tiff;
 
 struct Section {
     int32_t emulation { 5 };
     int32_t resolution { 600 };
     int32_t inputTray { 1 };
     int32_t maximumPlotLength { 0x80000 };
-    int32_t hp2PenPriority { -1 }; // HP-GL/2 sections: 1 the file's pens, 0 the host's table; -1 not given
     int32_t colorMode { 0 };
+    // HP-GL/2 pens: 0 the host's pen table decides widths, 1 the file's pens (PW) do.
+    int32_t penPriority { 0 };
+    // HP-GL/2 default page size in millimetres (0: the automate's own).
+    int32_t widthMm { 0 }, lengthMm { 0 };
     std::string data;
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
-    uint32_t limitsX { 0 }, limitsY { 0 }; // HP-GL/2 media limits in millimetres; 0: the kernel's default
     int32_t fontType { 1 }; // text sections: 0 is read as ASCII
     int32_t endOfLine { 1 }; // text and ASCII sections
 };
@@ -49,6 +54,8 @@ struct Script {
     // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
     // written.
     std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
+    // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
+    bool timing { false };
 };
 
 // Reads a script; false with a message on a bad line.
@@ -110,6 +117,14 @@ private:
     std::vector<uint8_t> m_page;
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
+    int32_t m_resolution { 300 };
+    double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
+    // TIFF output: group 4 pages, one file per page (a "%d" in the name) or all in one file.
+    std::unique_ptr<G4Tiff> m_tiff;
+    bool m_streamed { false }; // the page went to the TIFF file strip by strip
+    bool tiffOutput() const;
+    std::string pagePath(int page) const;
+    bool openTiffFor(int page);
     int m_polls { 0 };
 };
 

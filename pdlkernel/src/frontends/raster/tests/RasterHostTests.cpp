@@ -1,6 +1,5 @@
 // Raster sections rendered by the kernel library in the stand-in host's own process: every page
-// equals its source. The kernel lays an image's rows along the lines' pixels, so a page is the
-// source turned about its diagonal (netpbm's transpose).
+// equals its source: image rows along the page's lines, columns across them.
 #include "RasterTestSupport.h"
 #include "TiffTestFiles.h"
 
@@ -37,11 +36,11 @@ protected:
         return lines;
     }
 
-    // The source turned about its diagonal by netpbm.
-    Pbm transposed(const fs::path& pbm)
+    // The source as netpbm reads it (a plain copy, so any PBM netpbm writes is read alike).
+    Pbm source(const fs::path& pbm)
     {
-        const fs::path out = root.path() / "transposed.pbm";
-        sh("pnmflip -transpose " + q(pbm) + " > " + q(out));
+        const fs::path out = root.path() / "source.pbm";
+        sh("pnmflip -null " + q(pbm) + " > " + q(out));
         return readPbm(out.string());
     }
 
@@ -93,7 +92,7 @@ TEST_F(RasterHost, TiffPagesEqualTheirSource)
     std::vector<Pbm> pages;
     expectClean(render(7, 300, both, pages));
     ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = transposed(pbm);
+    const Pbm reference = source(pbm);
     for (const Pbm& page : pages)
         expectPage(page, reference, "tiff page");
 }
@@ -114,7 +113,7 @@ TEST_F(RasterHost, CalsImagesEqualImageMagick)
     std::vector<Pbm> pages;
     expectClean(render(1, 200, section, pages));
     ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = transposed(back);
+    const Pbm reference = source(back);
     for (const Pbm& page : pages)
         expectPage(page, reference, "cals page");
 }
@@ -143,8 +142,8 @@ TEST_F(RasterHost, CalsHeaderCarryingTiff)
     std::vector<Pbm> pages;
     expectClean(render(1, 200, section, pages));
     ASSERT_EQ(pages.size(), 2u);
-    expectPage(pages[0], transposed(pbm), "tiff in cals");
-    expectPage(pages[1], transposed(back), "cals after tiff");
+    expectPage(pages[0], source(pbm), "tiff in cals");
+    expectPage(pages[1], source(back), "cals after tiff");
 }
 
 // C4 images assembled from tiles that tiffcp coded (one tile stored uncompressed), two in a
@@ -189,7 +188,7 @@ TEST_F(RasterHost, C4TilesEqualTheSource)
     std::vector<Pbm> pages;
     expectClean(render(3, 200, section, pages));
     ASSERT_EQ(pages.size(), 2u);
-    const Pbm reference = transposed(pbm);
+    const Pbm reference = source(pbm);
     for (const Pbm& page : pages)
         expectPage(page, reference, "c4 page");
 }

@@ -1,0 +1,251 @@
+#include "RtlRaster.h"
+
+#include "HP2Graphics.h"
+#include "HP2Interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+RtlRaster::RtlRaster(HP2Graphics& graphics)
+    : m_graphics(graphics)
+{
+}
+
+void RtlRaster::reset()
+{
+    if (m_active)
+        end();
+    m_x = m_y = 0;
+    m_unitsPerInch = 300;
+    m_resolution = 300;
+    m_width = m_height = 0;
+    m_direction = 1;
+    m_merge = 252;
+    m_transparent = true;
+}
+
+uint8_t RtlRaster::drawMode(uint8_t merge, bool transparent)
+{
+    const int a = merge & 15;
+    if (a == 8)
+        return 0;
+    if (transparent)
+        return a == 12 ? 2 : 4;
+    return a == 12 ? 1 : 5;
+}
+
+void RtlRaster::applyDrawMode() { m_graphics.rtlDrawMode(drawMode(m_merge, m_transparent), m_merge); }
+
+void RtlRaster::leave() { m_graphics.rtlDrawMode(0, m_merge); }
+
+bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
+{
+    // A signed value moves relative to the cursor (the sign was part of the value).
+    const bool relative = c.hasValue && c.sign;
+    auto move = [&](double& at, double by) {
+        at = relative ? at + by : by;
+        at = std::clamp(at, 0.0, 1e9);
+    };
+    if (c.group == '*' && c.letter == 'p' && (c.parameter == 'X' || c.parameter == 'Y')) {
+        move(c.parameter == 'X' ? m_x : m_y, std::clamp(exact, -355000.0, 355000.0) * kUnit / m_unitsPerInch);
+        return true;
+    }
+    if (c.group == '&' && c.letter == 'a' && (c.parameter == 'H' || c.parameter == 'V')) {
+        move(c.parameter == 'H' ? m_x : m_y, std::clamp(exact, -32767.0, 32767.0) * 10.0);
+        return true;
+    }
+    if (c.group == '*' && c.letter == 'r' && (c.parameter == 'S' || c.parameter == 'T')) {
+        if (!m_active)
+            (c.parameter == 'S' ? m_width : m_height) = std::clamp(value, 0, 355000);
+        return true;
+    }
+    if (c.group == '*' && c.letter == 't' && c.parameter == 'R') {
+        // 0 keeps the resolution in force (the device's is not known here).
+        if (!m_active && value != 0)
+            m_resolution = value < 0 || value > 32767 ? 32767 : value;
+        return true;
+    }
+    if ((c.group == '*' && c.letter == 'l' && c.parameter == 'O') || (c.group == '*' && c.letter == 'v' && c.parameter == 'N')) {
+        if (c.letter == 'l' && value >= 0 && value <= 255)
+            m_merge = uint8_t(value);
+        else if (c.letter == 'v')
+            m_transparent = value <= 0;
+        applyDrawMode();
+        return true;
+    }
+    if (c.group == '*' && c.letter == 'c' && (c.parameter == 'G' || c.parameter == 'Q')) {
+        if (c.parameter == 'G' && value >= 0 && value <= 32767)
+            m_patterns.select(value);
+        else if (c.parameter == 'Q')
+            m_patterns.remove(value);
+        return true;
+    }
+    if (c.group == '*' && c.letter == 'b' && c.parameter == 'L') {
+        if (!m_active && (value == 0 || value == 1))
+            m_direction = value == 0 ? 1 : -1;
+        return true;
+    }
+    if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y') {
+        const int rows = std::clamp(value, -32767, 32767);
+        if (m_active && rows > 0)
+            m_intake.blankRows(uint32_t(rows), *this);
+        else if (!m_active)
+            m_y = std::clamp(m_y + m_direction * rows * kUnit / m_resolution, 0.0, 1e9);
+        return true;
+    }
+    return false;
+}
+
+void RtlRaster::inkTable(const HP2Interpreter& p)
+{
+    auto dark = [](int r, int g, int b) { return (30 * r + 59 * g + 11 * b) / 100 < 128; };
+    for (int i = 0; i < 256; ++i) {
+        const HP2Interpreter::PaletteEntry e = p.paletteEntry(i);
+        m_ink[i] = dark(e.c[0], e.c[1], e.c[2]) ? 1 : 0;
+    }
+    if (m_direct) // index bits are red, green and blue
+        for (int i = 0; i < 8; ++i)
+            m_ink[i] = dark(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0) ? 1 : 0;
+}
+
+uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method)
+{
+    if (m_active)
+        return 0;
+    m_active = true;
+    if (mode == 0 || mode == 2)
+        m_x = 0;
+    int planes = 1, bits = 1;
+    m_direct = false;
+    if (colours.simpleColour()) {
+        planes = colours.paletteSize() >= 16 ? 4 : (colours.paletteSize() >= 8 ? 3 : 1);
+    } else {
+        switch (colours.encoding()) {
+        case 0:
+            planes = colours.bitsPerIndex();
+            break;
+        case 2:
+            planes = 3;
+            m_direct = true;
+            break;
+        case 3:
+            bits = 24;
+            break;
+        default:
+            bits = colours.bitsPerIndex();
+            break;
+        }
+    }
+    inkTable(colours);
+    m_originX = m_x;
+    m_originY = m_y;
+    m_rowsDone = 0;
+    m_bandFirst = 0;
+    m_bandRowsHeld = 0;
+    m_firstBand = true;
+    m_outBytes = (size_t(m_width) + 7) / 8;
+    m_bandRowsMax = m_outBytes ? int32_t(std::min<size_t>(kBandRows, std::max<size_t>(1, kBandBytes / m_outBytes))) : 0;
+    m_band.assign(m_outBytes * size_t(m_bandRowsMax), 0);
+    return m_intake.start(uint32_t(m_width), planes, bits, method);
+}
+
+uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
+{
+    if (!m_active)
+        return 0;
+    if (m_width == 0) {
+        // Nothing to draw: a row only moves the cursor.
+        if (lastPlane)
+            m_y = std::clamp(m_y + m_direction * kUnit / m_resolution, 0.0, 1e9);
+        return 0;
+    }
+    return m_intake.transfer(data, size, lastPlane, *this);
+}
+
+uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
+{
+    if (m_outBytes == 0)
+        return 0;
+    if (m_height > 0 && m_rowsDone >= m_height)
+        return 0; // rows beyond the announced height are not drawn
+    uint8_t* out = m_band.data() + size_t(m_bandRowsHeld) * m_outBytes;
+    const uint32_t width = uint32_t(m_width);
+    const int bits = m_intake.bitsPerPixel();
+    if (bits == 1 && planeCount == 1) {
+        const uint8_t zero = m_ink[0] ? 0xFF : 0, one = m_ink[1] ? 0xFF : 0;
+        for (size_t i = 0; i < m_outBytes; ++i)
+            out[i] = uint8_t((planes[0][i] & one) | (~planes[0][i] & zero));
+    } else {
+        std::memset(out, 0, m_outBytes);
+        for (uint32_t x = 0; x < width; ++x) {
+            bool ink;
+            if (bits == 24) {
+                const uint8_t* p = planes[0] + 3 * size_t(x);
+                ink = (30 * p[0] + 59 * p[1] + 11 * p[2]) / 100 < 128;
+            } else if (bits == 1) {
+                int index = 0;
+                for (int k = 0; k < planeCount; ++k)
+                    index |= ((planes[k][x >> 3] >> (7 - (x & 7))) & 1) << k;
+                ink = m_ink[index & 255];
+            } else {
+                const size_t bit = size_t(x) * size_t(bits);
+                const int index = (planes[0][bit >> 3] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1);
+                ink = m_ink[index];
+            }
+            if (ink)
+                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+    // Padding pixels of the last byte carry no ink.
+    if (width & 7)
+        out[m_outBytes - 1] &= uint8_t(0xFF00 >> (width & 7));
+    ++m_rowsDone;
+    if (++m_bandRowsHeld == m_bandRowsMax)
+        return flush();
+    return 0;
+}
+
+uint32_t RtlRaster::flush()
+{
+    if (m_bandRowsHeld == 0)
+        return 0;
+    RtlBand band;
+    band.x = m_originX;
+    band.y = m_originY;
+    band.resolution = m_resolution;
+    band.sourceWidth = m_width;
+    band.placedHeight = m_height;
+    band.firstRow = m_bandFirst;
+    band.rows = m_bandRowsHeld;
+    band.bytesPerRow = int32_t(m_outBytes);
+    band.bits = m_band.data();
+    band.first = m_firstBand;
+    if (m_direction < 0) {
+        // Upward rows: the band is turned upside down and placed as an image of its own, its
+        // last row at the top.
+        for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
+            std::swap_ranges(m_band.begin() + ptrdiff_t(size_t(a) * m_outBytes),
+                m_band.begin() + ptrdiff_t(size_t(a + 1) * m_outBytes), m_band.begin() + ptrdiff_t(size_t(b) * m_outBytes));
+        band.first = true;
+        band.placedHeight = m_bandRowsHeld;
+        band.firstRow = 0;
+        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * kUnit / m_resolution;
+    }
+    m_firstBand = false;
+    m_bandFirst += m_bandRowsHeld;
+    m_bandRowsHeld = 0;
+    return m_graphics.rasterBand(band);
+}
+
+uint32_t RtlRaster::end()
+{
+    if (!m_active)
+        return 0;
+    const uint32_t status = flush();
+    m_intake.end();
+    m_active = false;
+    // The cursor moves past the rows received (up the page for upward rows).
+    m_y = std::clamp(m_originY + m_direction * m_rowsDone * kUnit / m_resolution, 0.0, 1e9);
+    return status;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// RTL raster images of an HP-GL/2 page: the cursor and raster geometry escapes, the rows of a
+// raster decoded in their transfer method, turned into one-bit ink through the RTL palette and
+// handed to the drawing seam in bands.
+#include "HP2Target.h"
+#include "RasterIntake.h"
+#include "RtlPattern.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class HP2Graphics;
+class HP2Interpreter;
+
+class RtlRaster final : private qz::intake::RowSink {
+public:
+    // Positions are kept in 1/7200 inch from the top-left corner of the page.
+    static constexpr double kUnit = 7200.0;
+    static constexpr int32_t kBandRows = 256;
+    static constexpr size_t kBandBytes = 1u << 20;
+
+    explicit RtlRaster(HP2Graphics& graphics);
+
+    // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#L, *b#Y) and the
+    // pattern number and control (*c#G, *c#Q); false when the command is not one of them.
+    bool escape(const HP2Escape& command, int value, double exact);
+    // Start of raster graphics (mode 0-3: 0 and 2 at the left edge, 1 and 3 at the cursor).
+    uint32_t begin(int mode, const HP2Interpreter& colours, int method);
+    uint32_t setMethod(int method) { return m_active ? m_intake.setMethod(method) : 0; }
+    uint32_t rowData(const uint8_t* data, size_t size, bool lastPlane);
+    uint32_t end();
+    void reset();
+    // Entering and leaving RTL: the RTL draw mode, or back to draw mode 0.
+    void enter() { applyDrawMode(); }
+    void leave();
+    // Draw mode from the merge operation and the source transparency.
+    static uint8_t drawMode(uint8_t merge, bool transparent);
+
+    bool active() const { return m_active; }
+    RtlPatterns& patterns() { return m_patterns; }
+    const RtlPatterns& patterns() const { return m_patterns; }
+    void setCursor(double x, double y) { m_x = std::clamp(x, 0.0, 1e9), m_y = std::clamp(y, 0.0, 1e9); }
+    double cursorX() const { return m_x; }
+    double cursorY() const { return m_y; }
+    int32_t resolution() const { return m_resolution; }
+    int32_t sourceWidth() const { return m_width; }
+    int32_t sourceHeight() const { return m_height; }
+    int lineDirection() const { return m_direction; }
+
+private:
+    uint32_t row(const uint8_t* const* planes, int planeCount) override;
+    uint32_t flush();
+    void inkTable(const HP2Interpreter& colours);
+    void applyDrawMode();
+
+    HP2Graphics& m_graphics;
+    qz::intake::RasterIntake m_intake;
+    RtlPatterns m_patterns { m_graphics };
+    bool m_active { false };
+    double m_x { 0 }, m_y { 0 };
+    int32_t m_unitsPerInch { 300 };
+    int32_t m_resolution { 300 };
+    int32_t m_width { 0 };
+    int32_t m_height { 0 };
+    int m_direction { 1 }; // -1: rows go up the page from the cursor
+    uint8_t m_merge { 252 };
+    bool m_transparent { true };
+    // The raster being received.
+    double m_originX { 0 }, m_originY { 0 };
+    int32_t m_rowsDone { 0 };
+    int32_t m_bandFirst { 0 };
+    int32_t m_bandRowsHeld { 0 };
+    int32_t m_bandRowsMax { 0 };
+    bool m_firstBand { true };
+    bool m_direct { false }; // colours by primaries instead of palette indexes
+    size_t m_outBytes { 0 };
+    uint8_t m_ink[256] {};
+    std::vector<uint8_t> m_band;
+};

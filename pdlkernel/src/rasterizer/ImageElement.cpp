@@ -1,0 +1,71 @@
+#include "ImageElement.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qz::raster {
+
+namespace {
+bool inkAt(const ImageBandView& b, const uint8_t* row, size_t plane, int32_t column)
+{
+    if (b.bits == 1) {
+        for (int32_t k = 0; k < b.components; ++k)
+            if ((row[size_t(k) * plane + size_t(column >> 3)] >> (7 - (column & 7))) & 1)
+                return true;
+        return false;
+    }
+    int sum = 0;
+    for (int32_t k = 0; k < b.components; ++k)
+        sum += row[size_t(k) * plane + size_t(column)];
+    return sum >= 128 * b.components;
+}
+} // namespace
+
+int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
+    int32_t lines, int bitsPerPixel)
+{
+    if (!b.data || !plane || b.rows <= 0 || b.sourceWidth <= 0 || b.sourceHeight <= 0 || b.line1 < b.line0
+        || b.pixel1 < b.pixel0 || b.components < 1 || (b.bits != 1 && b.bits != 8))
+        return 0;
+    const int64_t destLines = int64_t(b.line1) - b.line0 + 1, destPixels = int64_t(b.pixel1) - b.pixel0 + 1;
+    // The destination lines this band's rows cover: line l shows source row (l - line0) * H / L.
+    const int64_t bandFirst = (int64_t(b.firstRow) * destLines + b.sourceHeight - 1) / b.sourceHeight + b.line0;
+    const int64_t bandEnd = (int64_t(b.firstRow + b.rows) * destLines + b.sourceHeight - 1) / b.sourceHeight + b.line0;
+    const int64_t l0 = std::max<int64_t>({ bandFirst, firstLine, b.line0 });
+    const int64_t l1 = std::min<int64_t>({ bandEnd - 1, int64_t(firstLine) + lines - 1, b.line1 });
+    const int64_t p0 = std::max<int64_t>(b.pixel0, 0), p1 = std::min<int64_t>(b.pixel1, int64_t(width) - 1);
+    if (l0 > l1 || p0 > p1)
+        return 0;
+    // Source column of every destination pixel of the strip.
+    std::vector<int32_t> column(size_t(p1 - p0 + 1));
+    for (int64_t p = p0; p <= p1; ++p)
+        column[size_t(p - p0)] = int32_t((p - b.pixel0) * b.sourceWidth / destPixels);
+    const size_t planeBytes = size_t(b.bytesPerLine) * size_t(b.rows);
+    // Columns the band holds, never more than its rows' bytes.
+    const int64_t rowColumns = b.bits == 1 ? int64_t(b.bytesPerLine) * 8 : int64_t(b.bytesPerLine);
+    const int32_t columns = int32_t(std::min<int64_t>(b.pixels > 0 ? b.pixels : b.sourceWidth - b.firstColumn, rowColumns));
+    int32_t touched = 0;
+    for (int64_t l = l0; l <= l1; ++l) {
+        const int64_t source = (l - b.line0) * b.sourceHeight / destLines - b.firstRow;
+        if (source < 0 || source >= b.rows)
+            continue;
+        const uint8_t* row = b.data + size_t(source) * size_t(b.bytesPerLine);
+        uint8_t* out = plane + size_t(l - firstLine) * size_t(lineBytes);
+        for (int64_t p = p0; p <= p1; ++p) {
+            const int32_t c = column[size_t(p - p0)] - b.firstColumn;
+            if (c < 0 || c >= columns)
+                continue;
+            const bool ink = inkAt(b, row, planeBytes, c);
+            if (!ink && !b.opaque)
+                continue;
+            if (bitsPerPixel == 1)
+                out[p >> 3] = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
+            else
+                out[p] = ink ? 0 : 255;
+        }
+        ++touched;
+    }
+    return touched;
+}
+
+} // namespace qz::raster

@@ -1,0 +1,194 @@
+// Pages in the part of HP-GL/2 that hp2xx also reads, rendered by qelpdlrender (kernel and host
+// in a process of their own) and by hp2xx at the same resolution: the ink boxes agree within a
+// pen width and each ink set lies, to 95 % at least, within the other dilated by a pen width.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Bitmap {
+    int width { 0 }, height { 0 };
+    std::vector<uint8_t> ink; // one byte per pixel
+    bool at(int x, int y) const { return ink[size_t(y) * size_t(width) + size_t(x)] != 0; }
+};
+
+Bitmap readPbm(const fs::path& path)
+{
+    Bitmap b;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic >> b.width >> b.height;
+    in.get();
+    const size_t rowBytes = size_t(b.width + 7) / 8;
+    std::vector<uint8_t> row(rowBytes);
+    b.ink.assign(size_t(b.width) * size_t(b.height), 0);
+    for (int y = 0; y < b.height && magic == "P4"; ++y) {
+        in.read(reinterpret_cast<char*>(row.data()), std::streamsize(rowBytes));
+        for (int x = 0; x < b.width; ++x)
+            b.ink[size_t(y) * size_t(b.width) + size_t(x)] = (row[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+    }
+    return b;
+}
+
+// Our page, a landscape sheet with plotter x across it and y up from its lower edge, seen as
+// hp2xx draws the plot: the two pictures share their lower-left corner.
+Bitmap fromLowerLeft(const Bitmap& b, int width, int height)
+{
+    Bitmap t;
+    t.width = width, t.height = height;
+    t.ink.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const int source = b.height - height + y;
+        if (source < 0 || source >= b.height)
+            continue;
+        for (int x = 0; x < std::min(width, b.width); ++x)
+            t.ink[size_t(y) * size_t(width) + size_t(x)] = b.at(x, source);
+    }
+    return t;
+}
+
+Bitmap dilate(const Bitmap& b, int r)
+{
+    Bitmap rows = b, out = b;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (b.at(x, y))
+                for (int d = std::max(0, x - r); d <= std::min(b.width - 1, x + r); ++d)
+                    rows.ink[size_t(y) * size_t(b.width) + size_t(d)] = 1;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (rows.at(x, y))
+                for (int d = std::max(0, y - r); d <= std::min(b.height - 1, y + r); ++d)
+                    out.ink[size_t(d) * size_t(b.width) + size_t(x)] = 1;
+    return out;
+}
+
+struct Box {
+    int x0 { 1 << 30 }, y0 { 1 << 30 }, x1 { -1 }, y1 { -1 };
+};
+Box inkBox(const Bitmap& b)
+{
+    Box box;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (b.at(x, y))
+                box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y), box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+    return box;
+}
+
+// Share of a's ink inside b.
+double within(const Bitmap& a, const Bitmap& b)
+{
+    size_t ink = 0, inside = 0;
+    for (size_t i = 0; i < a.ink.size(); ++i)
+        if (a.ink[i])
+            ++ink, inside += b.ink[i];
+    return ink ? double(inside) / double(ink) : 0.0;
+}
+
+// A page of primitives from a fixed seed, in the commands both programs read.
+std::string plot(unsigned seed, int count, float penMm)
+{
+    std::mt19937 random(seed);
+    auto coordinate = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::ostringstream s;
+    s << "IN;SP1;PW" << penMm << ";LT;";
+    for (int i = 0; i < count; ++i) {
+        const int kind = coordinate(0, 9);
+        if (kind == 0)
+            s << "SP" << coordinate(1, 2) << ";PW" << penMm << ";";
+        // Every figure stays on the sheet: hp2xx widens its picture to take in what falls off.
+        const int x = coordinate(2000, 9000), y = coordinate(1800, 6400);
+        s << "PU;PA" << x << "," << y << ";";
+        switch (kind) {
+        case 0:
+        case 1:
+            s << "PD" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << "," << coordinate(1000, 10000) << ","
+              << coordinate(800, 7200) << ";";
+            break;
+        case 2:
+            s << "PR;PD" << coordinate(-800, 800) << "," << coordinate(-800, 800) << "," << coordinate(-800, 800) << ","
+              << coordinate(-800, 800) << ";PA;";
+            break;
+        case 3:
+            s << "CI" << coordinate(100, 700) << ";";
+            break;
+        case 4:
+            s << "PD;AA" << x + coordinate(-600, 600) << "," << y + coordinate(-600, 600) << "," << coordinate(-270, 270) << ";";
+            break;
+        case 5:
+            s << "PD;AR" << coordinate(-600, 600) << "," << coordinate(-600, 600) << "," << coordinate(-270, 270) << ";";
+            break;
+        case 6:
+            s << "EA" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << ";";
+            break;
+        case 7:
+            s << "RA" << coordinate(1000, 10000) << "," << coordinate(800, 7200) << ";";
+            break;
+        case 8:
+            s << "ER" << coordinate(-900, 900) << "," << coordinate(-900, 900) << ";";
+            break;
+        default:
+            s << "RR" << coordinate(-900, 900) << "," << coordinate(-900, 900) << ";";
+            break;
+        }
+    }
+    s << "PU;SP0;";
+    return s.str();
+}
+
+TEST(HP2Compare, InkAgreesWithHp2xx)
+{
+    struct Case {
+        unsigned seed;
+        int count;
+        float penMm;
+        int dpi;
+    };
+    // (Seed 2 is left out: hp2xx draws nothing for its filled rectangle PA2038,3544;RA7557,883,
+    // in that page and alone.)
+    const Case cases[] = { { 1, 12, 0.35f, 150 }, { 4, 40, 0.5f, 100 }, { 5, 40, 0.5f, 100 }, { 6, 40, 0.5f, 100 }, { 3, 25, 1.0f, 200 } };
+    for (const Case& c : cases) {
+        plat::test::TempRoot root;
+        const std::string body = plot(c.seed, c.count, c.penMm);
+        std::ofstream(root.path() / "plot.hpgl") << body << "\n";
+        std::ofstream(root.path() / "page.plt", std::ios::binary)
+            << "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B" << body << "PG;\x1b%-12345X@PJL EOJ\n";
+        std::ofstream(root.path() / "script.txt") << "strip 256\noutput " << (root.path() / "ours-%d.pbm").string()
+                                                  << "\nsection emulation=5 pens=1 width=297 length=210 resolution=" << c.dpi << "\ndata-file "
+                                                  << (root.path() / "page.plt").string() << "\n";
+        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (root.path() / "script.txt").string()
+                      + " " + (root.path() / "trace.txt").string()),
+            0);
+        // The whole A4 sheet, plotter y across (8400 units = 210 mm), x along it, at true size.
+        ASSERT_EQ(plat::test::RunShell("cd " + root.path().string() + " && hp2xx -q -m pbm -t -d " + std::to_string(c.dpi)
+                      + " -x 0 -X 11880 -y 0 -Y 8400 -f theirs.pbm plot.hpgl > hp2xx.log 2>&1"),
+            0);
+        const Bitmap theirs = readPbm(root.path() / "theirs.pbm");
+        const Bitmap ours = fromLowerLeft(readPbm(root.path() / "ours-1.pbm"), theirs.width, theirs.height);
+        ASSERT_GT(theirs.width, 0);
+        const int pen = int(std::ceil(c.penMm / 25.4 * c.dpi)) + 2;
+        const Box a = inkBox(ours), b = inkBox(theirs);
+        ASSERT_GE(a.x1, 0) << "seed " << c.seed;
+        EXPECT_LE(std::abs(a.x0 - b.x0), pen) << "seed " << c.seed;
+        EXPECT_LE(std::abs(a.y0 - b.y0), pen) << "seed " << c.seed;
+        EXPECT_LE(std::abs(a.x1 - b.x1), pen) << "seed " << c.seed;
+        EXPECT_LE(std::abs(a.y1 - b.y1), pen) << "seed " << c.seed;
+        EXPECT_GE(within(ours, dilate(theirs, pen)), 0.95) << "seed " << c.seed;
+        EXPECT_GE(within(theirs, dilate(ours, pen)), 0.95) << "seed " << c.seed;
+    }
+}
+
+} // namespace

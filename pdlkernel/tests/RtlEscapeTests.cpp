@@ -1,0 +1,151 @@
+// RTL escape commands through the interpreter: downloaded patterns (headers, refusals, pixel
+// layouts, the display-list options, blocks split anywhere) and the draw mode.
+#include "HP2Interpreter.h"
+#include "HPNullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Options final : public HPNullGraphics {
+public:
+    std::vector<std::string> sent;
+    void rtlDrawMode(uint8_t mode, uint8_t merge) override
+    {
+        sent.push_back("mode " + std::to_string(mode) + " " + std::to_string(merge));
+    }
+    void rtlPatternOption(int op, intptr_t a, intptr_t b) override
+    {
+        sent.push_back(std::to_string(op) + ":" + std::to_string(a) + "," + std::to_string(b));
+    }
+};
+
+HP2Escape command(char letter, char parameter, float value)
+{
+    HP2Escape e;
+    e.group = '*', e.letter = letter, e.parameter = parameter, e.hasValue = true, e.value = value;
+    return e;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes header(int format, int bits, int height, int width, int resolution = -1)
+{
+    Bytes h { uint8_t(format), 0, uint8_t(bits), 0, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width) };
+    if (resolution >= 0)
+        h.insert(h.end(), { uint8_t(resolution >> 8), uint8_t(resolution), 0, 0 });
+    return h;
+}
+
+// One download of the bytes, cut into blocks at the positions given.
+void download(HP2Interpreter& in, const Bytes& bytes, std::vector<size_t> cuts = {})
+{
+    in.escape(command('c', 'W', float(bytes.size())));
+    cuts.push_back(bytes.size());
+    size_t at = 0;
+    for (size_t cut : cuts) {
+        in.escapeData(bytes.data() + at, cut - at, cut == bytes.size());
+        at = cut;
+    }
+}
+
+TEST(RtlPattern, HeadersRefusalsAndOptions)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool accepted;
+        int width, height;
+        std::vector<std::string> options;
+    };
+    auto with = [](Bytes h, size_t pixelBytes, uint8_t fill) {
+        h.insert(h.end(), pixelBytes, fill);
+        return h;
+    };
+    const Case cases[] = {
+        { "64 x 64 one bit", with(header(0, 1, 64, 64), 512, 0xAA), true, 64, 64, { "168:0,0" } },
+        { "65 wide", with(header(0, 1, 10, 65), 90, 0xFF), false, 0, 0, { "168:0,0" } },
+        { "format 21 at 600", with(header(21, 1, 8, 8, 600), 8, 0xFF), false, 0, 0, { "168:1,21" } },
+        { "format 21 at 300", with(header(21, 1, 8, 8, 300), 8, 0xFF), true, 8, 8, { "168:1,21" } },
+        { "format 0 of 8 bits", with(header(0, 8, 2, 2), 4, 1), false, 0, 0, { "168:0,0" } },
+        { "format 22 of 8 bits", with(header(22, 8, 2, 2, 300), 12, 1), false, 0, 0, { "168:1,22" } },
+        { "unknown format", with(header(5, 1, 2, 2), 1, 1), false, 0, 0, {} },
+        { "zero height", with(header(1, 1, 0, 2), 1, 1), false, 0, 0, { "168:1,1" } },
+        // 24 bits: grey pixels only send nothing more; a coloured one sends 151.
+        { "24-bit grey", with(header(22, 24, 1, 2, 300), 6, 0x80), true, 2, 1, { "168:1,22" } },
+        { "24-bit colour", [&] {
+              Bytes b = header(22, 24, 1, 2, 300);
+              b.insert(b.end(), { 10, 20, 30, 40, 40, 41 });
+              return b;
+          }(),
+            true, 2, 1, { "168:1,22", "151:1,0" } },
+    };
+    for (const Case& c : cases) {
+        Options graphics;
+        HP2Interpreter in(graphics);
+        in.escape(command('c', 'G', 35)); // modulo 32
+        graphics.sent.clear();
+        download(in, c.bytes);
+        const RtlPatterns::Pattern& p = in.patterns().pattern(3);
+        EXPECT_EQ(p.complete, c.accepted) << c.name;
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_EQ(graphics.sent, c.options) << c.name;
+        // The next command is parsed as a command: the data were all consumed.
+        download(in, with(header(1, 1, 1, 8), 1, 0x81));
+        EXPECT_TRUE(in.patterns().pattern(3).complete) << c.name;
+    }
+}
+
+TEST(RtlPattern, PixelsAndSplitBlocks)
+{
+    Options graphics;
+    HP2Interpreter in(graphics);
+    // A height field cut between its two bytes, pixels cut in the middle: 3 x 2 of 8-bit indices.
+    Bytes b = header(1, 8, 2, 3);
+    b.insert(b.end(), { 1, 2, 3, 4, 5, 6, 99 });
+    download(in, b, { 5, 10 });
+    const RtlPatterns::Pattern& p = in.patterns().pattern(0);
+    ASSERT_TRUE(p.complete);
+    EXPECT_EQ(p.height, 2);
+    EXPECT_EQ(p.width, 3);
+    EXPECT_EQ(p.indices, (Bytes { 1, 2, 3, 4, 5, 6 }));
+    // One bit a pixel, most significant first, rows of 10 pixels in two bytes each read on.
+    in.escape(command('c', 'G', 1));
+    Bytes bits = header(20, 1, 1, 10, 300);
+    bits.insert(bits.end(), { 0xA0, 0xC0 });
+    download(in, bits, { 3, 11 });
+    EXPECT_EQ(in.patterns().pattern(1).indices, (Bytes { 1, 0, 1, 0, 0, 0, 0, 0, 1, 1 }));
+    EXPECT_EQ(in.patterns().pattern(1).kind, 1);
+    // Q2 deletes the current pattern only, Q0 all of them.
+    in.escape(command('c', 'Q', 2));
+    EXPECT_EQ(in.patterns().pattern(1).width, 0);
+    EXPECT_EQ(in.patterns().pattern(0).width, 3);
+    in.escape(command('c', 'Q', 0));
+    EXPECT_EQ(in.patterns().pattern(0).width, 0);
+}
+
+TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)
+{
+    Options graphics;
+    HP2Interpreter in(graphics);
+    HP2Escape enter;
+    enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+    HP2Escape leave = enter;
+    leave.parameter = 'B';
+    in.escape(enter);
+    in.escape(command('l', 'O', 136)); // low nibble 8
+    in.escape(command('l', 'O', 240));
+    in.escape(command('v', 'N', 1)); // opaque
+    in.escape(command('l', 'O', 252));
+    in.escape(command('l', 'O', 300)); // out of range: kept
+    in.escape(leave);
+    const std::vector<std::string> expected { "mode 2 252", "mode 0 136", "mode 4 240", "mode 5 240", "mode 1 252",
+        "mode 1 252", "mode 0 252" };
+    EXPECT_EQ(graphics.sent, expected);
+}
+
+} // namespace

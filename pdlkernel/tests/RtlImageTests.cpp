@@ -1,0 +1,300 @@
+// RTL images on HP-GL/2 pages rendered by the stand-in host in a process of its own: the same
+// picture sent in every transfer method, with palettes, planes and raster resolutions, lands
+// on the page pixel for pixel.
+#include "CodecTestSupport.h"
+#include "Compressor.h"
+#include "HalvarkCodec.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kW = 61, kH = 23; // source pixels and rows
+constexpr size_t kRowBytes = (kW + 7) / 8;
+
+bool inkAt(int x, int y) { return (x / 6 + y / 4) % 2 == 0 || x == y || x == kW - 1; }
+
+Bytes row(int y)
+{
+    Bytes r(kRowBytes, 0);
+    for (int x = 0; x < kW; ++x)
+        if (inkAt(x, y))
+            r[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    return r;
+}
+
+std::string bytes(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string rowCommand(const Bytes& b, char kind = 'W') { return "\x1b*b" + std::to_string(b.size()) + kind + bytes(b); }
+
+struct Page {
+    std::string name;
+    std::string body;   // RTL commands between the raster start and end
+    std::string before; // set-up before the raster starts
+    int scale { 1 };    // device pixels per source pixel
+    bool inverted { false };
+    std::string cursor { "\x1b*p300x600Y" };
+    std::string enter { "\x1b%0A" };
+    bool announceHeight { true };
+};
+
+std::string rowsIn(int method)
+{
+    std::string s = "\x1b*b" + std::to_string(method) + "M";
+    std::vector<Bytes> rows;
+    for (int y = 0; y < kH; ++y)
+        rows.push_back(row(y));
+    Bytes all;
+    for (const auto& r : rows)
+        all.insert(all.end(), r.begin(), r.end());
+    switch (method) {
+    case 1:
+        for (const auto& r : rows) {
+            Bytes c;
+            for (uint8_t b : r)
+                c.push_back(0), c.push_back(b);
+            s += rowCommand(c);
+        }
+        break;
+    case 2:
+        for (const auto& r : rows)
+            s += rowCommand(pktest::encode(qz::kCompressionPackBits, pktest::params(), { kW, 0 }, r, 1));
+        break;
+    case 3: {
+        std::unique_ptr<qz::Compressor> codec(qz::Compressor::create(qz::kCompressionSeedrow));
+        codec->initOwnBuffers(pktest::params(), { kW, 0 });
+        for (const auto& r : rows) {
+            std::istringstream in(bytes(r));
+            std::ostringstream out;
+            codec->compressLines(in, out, 1);
+            const std::string c = out.str();
+            s += rowCommand(Bytes(c.begin(), c.end()));
+        }
+        break;
+    }
+    case 5: {
+        Bytes blocks;
+        for (const auto& r : rows) {
+            blocks.insert(blocks.end(), { 0, 0, uint8_t(r.size()) });
+            blocks.insert(blocks.end(), r.begin(), r.end());
+        }
+        s += rowCommand(blocks);
+        break;
+    }
+    case 6:
+    case 7:
+        s += rowCommand(pktest::encode(qz::kCompressionG3, pktest::params(method == 6 ? 0 : 4), { kW, 0 }, all, kH));
+        break;
+    case 8:
+        s += rowCommand(pktest::encode(qz::kCompressionG4, pktest::params(), { kW, 0 }, all, kH));
+        break;
+    case 10:
+    case 44: {
+        qz::Halvark24bCompressor coder(kW);
+        for (int y = 0; y < kH; ++y) {
+            Bytes rgb(size_t(kW) * 3);
+            for (int x = 0; x < kW; ++x)
+                for (int k = 0; k < 3; ++k)
+                    rgb[size_t(3 * x + k)] = inkAt(x, y) ? uint8_t(40 * k) : uint8_t(200 + 20 * k);
+            Bytes c;
+            if (method == 44) {
+                coder.compressLine(rgb.data(), c);
+            } else {
+                // Literal pixels, one command each: no run, new pixel, count 0 (one pixel).
+                for (int x = 0; x < kW; ++x) {
+                    const uint8_t* p = &rgb[size_t(3 * x)];
+                    c.insert(c.end(), { 0x00, uint8_t(p[0] >> 1), uint8_t((p[0] & 1) << 7 | p[1] >> 1),
+                                          uint8_t((p[1] & 1) << 7 | p[2] >> 1 | ((p[2] & 1) << 6)) });
+                }
+            }
+            s += rowCommand(c);
+        }
+        break;
+    }
+    default:
+        for (const auto& r : rows)
+            s += rowCommand(r);
+    }
+    return s;
+}
+
+class RtlImage : public ::testing::Test {
+protected:
+    // Renders the pages of one file; answers the pages as rows of bits.
+    std::vector<std::vector<Bytes>> render(const std::string& file, int& width)
+    {
+        const fs::path data = root.path() / "page.plt";
+        std::ofstream(data, std::ios::binary) << file;
+        const fs::path script = root.path() / "script.txt";
+        std::ofstream(script) << "strip 64\noutput " << (root.path() / "page-%d.pbm").string()
+                              << "\nsection emulation=5 resolution=100\ndata-file " << data.string() << "\n";
+        const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
+            + (root.path() / "trace.txt").string() + " 2>" + (root.path() / "stderr.txt").string());
+        EXPECT_EQ(status, 0);
+        std::vector<std::vector<Bytes>> pages;
+        for (int n = 1;; ++n) {
+            std::ifstream in(root.path() / ("page-" + std::to_string(n) + ".pbm"), std::ios::binary);
+            if (!in)
+                break;
+            std::string magic;
+            int w = 0, h = 0;
+            in >> magic >> w >> h;
+            in.get();
+            width = w;
+            std::vector<Bytes> lines(size_t(h), Bytes(size_t(w + 7) / 8));
+            for (auto& l : lines)
+                in.read(reinterpret_cast<char*>(l.data()), std::streamsize(l.size()));
+            pages.push_back(lines);
+        }
+        return pages;
+    }
+
+    plat::test::TempRoot root;
+};
+
+const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
+const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
+
+TEST_F(RtlImage, EveryMethodPalettePlanesAndScaleLandOnThePage)
+{
+    std::vector<Page> pages;
+    for (int method : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 44 })
+        pages.push_back({ "method " + std::to_string(method), rowsIn(method), method == 10 || method == 44 ? "\x1b*v6W" + std::string("\x00\x03\x00\x08\x08\x08", 6) : "" });
+    // A palette whose entry 0 is black: the rows are complemented.
+    pages.push_back({ "black entry 0", rowsIn(0), "\x1b*v0a0b0c0I\x1b*v255a255b255c1I", 1, true });
+    // Simple colour of three planes: index 7 (all planes set) is white, 0 black.
+    {
+        std::string body = "\x1b*b0M";
+        for (int y = 0; y < kH; ++y) {
+            Bytes r = row(y);
+            for (auto& b : r)
+                b = uint8_t(~b);
+            body += rowCommand(r, 'V') + rowCommand(r, 'V') + rowCommand(r, 'W');
+        }
+        pages.push_back({ "simple colour", body, "\x1b*r3U", 1, false });
+    }
+    // Upward rows: the last row is sent first, at the cursor, the others above it.
+    {
+        std::string body = "\x1b*b0M";
+        for (int y = kH - 1; y >= 0; --y)
+            body += rowCommand(row(y));
+        Page up { "upward rows", body, "\x1b*b1L", 1, false };
+        up.cursor = "\x1b*p300x" + std::to_string(3 * (200 + kH - 1)) + "Y";
+        pages.push_back(up);
+    }
+    // Entering RTL in mode 1 takes the pen position: plotter x 2032 is line 200, plotter y
+    // 7384 on the 8400-unit width is pixel 100.
+    {
+        Page pen { "cursor from the pen", rowsIn(0), "", 1, false };
+        pen.enter = "\x1b%0BPA2032,7384;\x1b%1A";
+        pen.cursor = "";
+        pages.push_back(pen);
+    }
+    // Without an announced height every row sent is drawn.
+    {
+        Page open { "no height", rowsIn(3), "", 1, false };
+        open.announceHeight = false;
+        pages.push_back(open);
+    }
+    // Half the device resolution: every source pixel is 2 x 2 device pixels.
+    pages.push_back({ "50 dpi", rowsIn(2), "\x1b*t50R", 2, false });
+
+    std::string file = kPjl + "IN;";
+    for (const Page& p : pages)
+        file += "\x1b" "E" + p.enter + "\x1b*t100R" + p.before + "\x1b*r" + std::to_string(kW) + "S"
+            + (p.announceHeight ? "\x1b*r" + std::to_string(kH) + "T" : "") + p.cursor + "\x1b*r1A" + p.body + "\x1b*rC\x1b%0BPG;";
+    file += kEnd;
+    int width = 0;
+    const auto rendered = render(file, width);
+    ASSERT_EQ(rendered.size(), pages.size());
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const Page& p = pages[n];
+        int wrong = 0, ink = 0;
+        // The cursor (300, 600) in 1/300 inch is pixel 100, line 200 at 100 dpi.
+        for (size_t line = 0; line < rendered[n].size(); ++line)
+            for (int pixel = 0; pixel < width; ++pixel) {
+                const bool got = (rendered[n][line][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+                const int x = (pixel - 100) / p.scale, y = (int(line) - 200) / p.scale;
+                const bool inside = pixel >= 100 && int(line) >= 200 && x < kW && y < kH;
+                const bool want = inside && (inkAt(x, y) != p.inverted);
+                wrong += got != want;
+                ink += got;
+            }
+        EXPECT_EQ(wrong, 0) << p.name;
+        EXPECT_GT(ink, 100) << p.name;
+    }
+}
+
+TEST_F(RtlImage, CursorMovesAndRowsBeyondTheHeight)
+{
+    // Relative moves in one sequence, a Y offset before the raster, a raster that sends more rows
+    // than announced, and the cursor below it for the next raster.
+    std::string file = kPjl + "IN;\x1b%0A\x1b*t100R\x1b*r8S\x1b*r2T\x1b*p150x150Y\x1b*p+150x+150Y\x1b*b10Y\x1b*r1A\x1b*b0M";
+    for (int i = 0; i < 5; ++i)
+        file += "\x1b*b1W" + std::string(1, '\xff');
+    file += "\x1b*rC\x1b*r1A\x1b*b1W" + std::string(1, '\x81') + "\x1b*rC\x1b%0BPG;" + kEnd;
+    int width = 0;
+    const auto pages = render(file, width);
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::pair<int, int>> inked; // (line, pixel)
+    for (size_t line = 0; line < pages[0].size(); ++line)
+        for (int pixel = 0; pixel < width; ++pixel)
+            if ((pages[0][line][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1)
+                inked.emplace_back(int(line), pixel);
+    // Cursor (300, 300) in 1/300 inch plus 10 rows at 100 dpi: pixel 100, line 110; two rows
+    // drawn, the next raster at line 112.
+    std::vector<std::pair<int, int>> expected;
+    for (int line : { 110, 111 })
+        for (int pixel = 100; pixel < 108; ++pixel)
+            expected.emplace_back(line, pixel);
+    expected.emplace_back(112, 100);
+    expected.emplace_back(112, 107);
+    EXPECT_EQ(inked, expected);
+}
+
+TEST_F(RtlImage, CursorFarOffThePage)
+{
+    // Moves beyond the limits and far away: the raster lands off the page, nothing breaks.
+    std::string file = kPjl + "IN;SP1;PA0,0;PD100,100;PU;\x1b%0A\x1b*t1R\x1b*r8S\x1b*r2T";
+    for (int i = 0; i < 50; ++i)
+        file += "\x1b*p+99999999x+355000Y\x1b&a+32767h+99999V";
+    file += "\x1b*r1A\x1b*b1W" + std::string(1, '\xff') + "\x1b*b1W" + std::string(1, '\xff') + "\x1b*rC\x1b%0BPG;" + kEnd;
+    int width = 0;
+    const auto pages = render(file, width);
+    ASSERT_EQ(pages.size(), 1u);
+}
+
+TEST_F(RtlImage, OpaqueImagesClearWhatIsBelow)
+{
+    // A filled rectangle over lines 100-300 and pixels 50-250, then the picture at line 200, pixel
+    // 100: transparent it adds its ink, opaque (escape * v 1 N) its paper clears the rectangle.
+    for (bool opaque : { false, true }) {
+        std::string file = kPjl + "IN;SP1;PA508,8832;RA2540,10864;PU;\x1b%0A\x1b*t100R" + (opaque ? "\x1b*v1N" : "")
+            + "\x1b*r" + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*p300x600Y\x1b*r1A" + rowsIn(0)
+            + "\x1b*rC\x1b%0BPG;" + kEnd;
+        int width = 0;
+        const auto pages = render(file, width);
+        ASSERT_EQ(pages.size(), 1u);
+        int wrong = 0;
+        for (int line = 202; line < 198 + kH; ++line)
+            for (int pixel = 102; pixel < 98 + kW; ++pixel) {
+                const bool got = (pages[0][size_t(line)][size_t(pixel >> 3)] >> (7 - (pixel & 7))) & 1;
+                wrong += got != (opaque ? inkAt(pixel - 100, line - 200) : true);
+            }
+        EXPECT_EQ(wrong, 0) << (opaque ? "opaque" : "transparent");
+        // Beside the image the rectangle stays.
+        EXPECT_TRUE((pages[0][150][150 >> 3] >> (7 - (150 & 7))) & 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "G4Tiff.h"
+
+#include "Compressor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <streambuf>
+#include <vector>
+
+namespace pdlhost {
+
+namespace {
+// The line block as an input stream without a copy.
+struct MemoryBuffer : std::streambuf {
+    MemoryBuffer(const uint8_t* data, size_t size)
+    {
+        char* p = reinterpret_cast<char*>(const_cast<uint8_t*>(data));
+        setg(p, p, p + size);
+    }
+};
+// Coded bytes go straight to the file.
+struct FileBuffer : std::streambuf {
+    explicit FileBuffer(std::FILE* f)
+        : file(f)
+    {
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const size_t w = std::fwrite(s, 1, size_t(n), file);
+        written += w;
+        return std::streamsize(w);
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char ch = char(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::FILE* file;
+    uint64_t written { 0 };
+};
+void le16(std::vector<uint8_t>& out, uint32_t v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); }
+void le32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+} // namespace
+
+G4Tiff::G4Tiff() = default;
+G4Tiff::~G4Tiff() { close(); }
+
+bool G4Tiff::put(const void* data, size_t size)
+{
+    m_ok = m_ok && std::fwrite(data, 1, size, m_file) == size;
+    return m_ok;
+}
+
+bool G4Tiff::open(const std::string& path)
+{
+    close();
+    m_file = std::fopen(path.c_str(), "wb");
+    if (!m_file)
+        return false;
+    m_ok = true;
+    m_nextLink = 4;
+    const uint8_t header[8] = { 'I', 'I', 42, 0, 0, 0, 0, 0 };
+    return put(header, sizeof header);
+}
+
+bool G4Tiff::beginPage(int32_t width, int32_t lines, int32_t resolution)
+{
+    if (!m_file || width <= 0 || lines <= 0)
+        return false;
+    m_coder.reset(qz::Compressor::create(qz::kCompressionG4));
+    qz::CompressorParams params;
+    if (!m_coder || m_coder->initOwnBuffers(params, { uint32_t(width), 0 }) != qz::kCodecOk)
+        return m_ok = false;
+    m_width = width, m_lines = lines, m_linesDone = 0, m_resolution = resolution > 0 ? resolution : 300;
+    std::fseek(m_file, 0, SEEK_END);
+    // Strips begin on a word boundary.
+    if (std::ftell(m_file) & 1)
+        put("", 1);
+    m_stripStart = uint64_t(std::ftell(m_file));
+    m_stripBytes = 0;
+    return m_ok;
+}
+
+bool G4Tiff::addLines(const uint8_t* data, int32_t count, int32_t lineBytes)
+{
+    if (!m_coder || count <= 0)
+        return m_ok;
+    count = std::min(count, m_lines - m_linesDone);
+    const size_t rowBytes = (size_t(m_width) + 7) / 8;
+    std::vector<uint8_t> packed;
+    if (size_t(lineBytes) != rowBytes) {
+        packed.resize(rowBytes * size_t(count));
+        for (int32_t l = 0; l < count; ++l)
+            std::memcpy(&packed[size_t(l) * rowBytes], data + size_t(l) * size_t(lineBytes), rowBytes);
+        data = packed.data();
+    }
+    MemoryBuffer in(data, rowBytes * size_t(count));
+    std::istream input(&in);
+    FileBuffer out(m_file);
+    std::ostream output(&out);
+    m_ok = m_ok && m_coder->compressLines(input, output, uint32_t(count)) == qz::kCodecOk;
+    m_stripBytes += out.written;
+    m_linesDone += count;
+    return m_ok;
+}
+
+bool G4Tiff::endPage()
+{
+    if (!m_coder)
+        return false;
+    // Lines the page did not receive are white.
+    std::vector<uint8_t> blank((size_t(m_width) + 7) / 8, 0);
+    while (m_ok && m_linesDone < m_lines)
+        addLines(blank.data(), 1, int32_t(blank.size()));
+    FileBuffer out(m_file);
+    std::ostream output(&out);
+    m_ok = m_ok && m_coder->finish(&output) == qz::kCodecOk;
+    m_stripBytes += out.written;
+    m_coder.reset();
+    // The directory, then the resolution values it points at.
+    if (std::ftell(m_file) & 1)
+        put("", 1);
+    const uint64_t directory = uint64_t(std::ftell(m_file));
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    const int kEntries = 14;
+    const uint32_t rationals = uint32_t(directory + 2 + 12 * kEntries + 4);
+    const Entry entries[kEntries] = {
+        { 256, 4, 1, uint32_t(m_width) },
+        { 257, 4, 1, uint32_t(m_lines) },
+        { 258, 3, 1, 1 },
+        { 259, 3, 1, 4 }, // group 4
+        { 262, 3, 1, 0 }, // white is zero
+        { 266, 3, 1, 1 }, // most significant bit first
+        { 273, 4, 1, uint32_t(m_stripStart) },
+        { 277, 3, 1, 1 },
+        { 278, 4, 1, uint32_t(m_lines) },
+        { 279, 4, 1, uint32_t(m_stripBytes) },
+        { 282, 5, 1, rationals },
+        { 283, 5, 1, rationals + 8 },
+        { 293, 4, 1, 0 }, // T6 options
+        { 296, 3, 1, 2 }, // inch
+    };
+    std::vector<uint8_t> d;
+    le16(d, kEntries);
+    for (const Entry& e : entries)
+        le16(d, e.tag), le16(d, e.type), le32(d, e.count), le32(d, e.value);
+    le32(d, 0); // no next directory yet
+    le32(d, uint32_t(m_resolution)), le32(d, 1);
+    le32(d, uint32_t(m_resolution)), le32(d, 1);
+    put(d.data(), d.size());
+    // The previous link points at this directory; the next page links from its last word.
+    const uint64_t end = uint64_t(std::ftell(m_file));
+    std::fseek(m_file, long(m_nextLink), SEEK_SET);
+    uint8_t link[4];
+    for (int i = 0; i < 4; ++i)
+        link[i] = uint8_t(directory >> (8 * i));
+    put(link, 4);
+    std::fseek(m_file, long(end), SEEK_SET);
+    m_nextLink = directory + 2 + 12 * kEntries;
+    return m_ok;
+}
+
+bool G4Tiff::close()
+{
+    if (!m_file)
+        return true;
+    const bool ok = m_ok && std::fclose(m_file) == 0;
+    m_file = nullptr;
+    m_coder.reset();
+    return ok;
+}
+
+} // namespace pdlhost
