@@ -71,6 +71,7 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
     const int n = distinctCells(planes, count, cells, use);
     const HalftoneCell& primary = *cells[0];
     const bool masked = m_mode == 2 && s.percentage < 100;
+    const uint8_t percentage = std::min<uint8_t>(s.percentage, 100);
     const size_t maskBytes = masked ? 3 * (blackMaskBytes(primary) + 8) : 0;
     if (bytes < maskBytes)
         return 2;
@@ -95,7 +96,7 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
         for (int p = 0; p < 3; ++p) {
             const size_t need = blackMaskBytes(*planes[p]);
             auto* buffer = static_cast<uint8_t*>(arena.allocate(need));
-            if (!buffer || !buildBlackMask(*planes[p], s.percentage, buffer, need, m_maskStore[p]))
+            if (!buffer || !buildBlackMask(*planes[p], percentage, buffer, need, m_maskStore[p]))
                 return 2;
             m_masks[p] = &m_maskStore[p];
         }

@@ -16,7 +16,12 @@ MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t
     m_chunkBytes = std::clamp(bufferSize / 8, smallest, 16384);
 }
 
-MemoryDisplayList::~MemoryDisplayList() { freeAll(); }
+MemoryDisplayList::~MemoryDisplayList()
+{
+    freeAll();
+    for (void* b : m_patternBlocks)
+        m_memory->deallocate(1, b);
+}
 
 void MemoryDisplayList::freeAll()
 {
@@ -130,7 +135,18 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
         const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
         // The graphics layer's paths are outlines, its polygons filled even-odd.
         const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
-        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen, p->stroke);
+        DlStroke stroke = p->stroke;
+        std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
+        int32_t kind = 0;
+        std::memcpy(&kind, p->colour, 4);
+        if (kind == 2) {
+            uint16_t number = 0;
+            std::memcpy(&number, p->colour + 4, 2);
+            if (const auto it = m_patterns.find(number); it != m_patterns.end() && it->second.width % 8 == 0)
+                stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
+                stroke.patternHeight = it->second.height;
+        }
+        visit(context, index++, points.data(), counts.data(), int32_t(counts.size()), fill, pen, stroke);
     }
 }
 
@@ -206,8 +222,17 @@ uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, u
         return kDlDrain;
     if (bytes > 0 && rows)
         std::memcpy(raw, rows, size_t(bytes));
-    m_imageBlocks.push_back(raw);
-    m_bytesHeld += bytes;
+    // Patterns outlive the compaction after a partial frame: later elements still fill with them.
+    // A number defined again takes the new rows (for the elements already held too).
+    if (const auto old = m_patterns.find(number); old != m_patterns.end()) {
+        const auto block = std::find(m_patternBlocks.begin(), m_patternBlocks.end(), old->second.rows);
+        if (block != m_patternBlocks.end()) {
+            m_memory->deallocate(1, *block);
+            m_patternBlocks.erase(block);
+        }
+    }
+    m_patternBlocks.push_back(raw);
+    m_patterns[number] = PatternView { static_cast<const uint8_t*>(raw), bytes > 0 && rows ? width : uint16_t(0), height };
     char line[64];
     std::snprintf(line, sizeof line, "pattern %u %ux%u\n", unsigned(number), unsigned(width), unsigned(height));
     m_order += line;

@@ -383,6 +383,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
             m_pageLines = lines;
             m_page.assign(size_t(width / 8) * size_t(std::max(lines, 0)), 0);
         }
+        if (m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
+            m_colourPage.assign(size_t(width) * size_t(std::max(lines, 0)) * 3, 255);
         const int32_t lineBytes = width / 8;
         // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
         // middle) becomes a black pixel of the 1-bit page.
@@ -418,6 +420,25 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
                     if (ink)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
+                    uint8_t rgb[3] { 255, 255, 255 };
+                    auto bit = [&](int p) { return (strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
+                    if (mode == 3) {
+                        rgb[0] = rgb[1] = rgb[2] = strip[0][at + size_t(x)];
+                    } else if (mode == 4) {
+                        for (int k = 0; k < 3; ++k)
+                            rgb[k] = strip[0][at + 3 * size_t(x) + size_t(k)];
+                    } else if (mode == 0 || (mode == 2 && bit(3))) {
+                        if (bit(mode == 0 ? 0 : 3))
+                            rgb[0] = rgb[1] = rgb[2] = 0;
+                    } else {
+                        for (int k = 0; k < 3; ++k)
+                            if (bit(k))
+                                rgb[k] = 0;
+                    }
+                    uint8_t* px = m_colourPage.data() + (size_t(first + l) * size_t(width) + size_t(x)) * 3;
+                    for (int k = 0; k < 3; ++k)
+                        px[k] = std::min(px[k], rgb[k]);
                 }
             }
         }
@@ -445,12 +466,11 @@ void ScriptedHost::writePage()
             plat::imaging::Image image;
             image.width = m_pageWidth;
             image.height = m_pageLines;
+            // In colour: for 1-bit strips the same page as the PBM.
             image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
-            const size_t lineBytes = size_t(m_pageWidth) / 8;
-            for (size_t y = 0; y < size_t(m_pageLines); ++y)
-                for (size_t x = 0; x < size_t(m_pageWidth); ++x)
-                    if (m_page[y * lineBytes + x / 8] & (0x80 >> (x % 8)))
-                        std::fill_n(image.rgba.begin() + long((y * size_t(m_pageWidth) + x) * 4), 3, 0);
+            const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
+            for (size_t i = 0; i < pixels && m_colourPage.size() == pixels * 3; ++i)
+                std::copy_n(m_colourPage.begin() + long(i * 3), 3, image.rgba.begin() + long(i * 4));
             note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
         } else if (std::FILE* f = std::fopen(path, "wb")) {
             std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
@@ -462,6 +482,7 @@ void ScriptedHost::writePage()
         }
     }
     m_page.clear();
+    m_colourPage.clear();
 }
 
 } // namespace pdlhost
