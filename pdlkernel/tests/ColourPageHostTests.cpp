@@ -112,6 +112,28 @@ TEST_F(ColourPage, ColoursArriveInEveryMode)
     EXPECT_EQ(magick("page", "%[fx:mean]", "8x1+120+401"), "0");
 }
 
+TEST_F(ColourPage, HpGl2PenColoursReachThePage)
+{
+    // Three rectangles filled with pens given colours by PC, and a line in pen 1 (red).
+    std::ofstream(file("page.plt"), std::ios::binary)
+        << "IN;NP8;PC1,255,0,0;PC2,0,128,255;PC3,128,128,128;SP1;PA400,400;RA2400,2400;SP2;PA2800,400;"
+           "RA4800,2400;SP3;PA400,2800;RA2400,4800;SP1;PA200,200;PD5000,5000;PU;";
+    std::ofstream(file("script.txt")) << "strip 100\ncolor-mode 4\noutput " << file("hp-%d.tif")
+                                      << "\nsection emulation=5 resolution=100 hp2-pen-priority=1\ndata-file "
+                                      << file("page.plt") << "\n";
+    ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
+                  + file("trace.txt") + " 2>" + file("stderr.txt")),
+        0);
+    const std::string histogram
+        = plat::test::CaptureShell("convert " + file("hp-1.tif") + " -alpha off -format %c histogram:info: 2>/dev/null");
+    for (const char* colour : { "(255,0,0)", "(0,128,255)", "(128,128,128)" }) {
+        const size_t at = histogram.find(colour);
+        ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;
+        const size_t lineStart = histogram.rfind('\n', at);
+        EXPECT_GT(std::atol(histogram.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1)), 30000) << colour;
+    }
+}
+
 TEST_F(ColourPage, StripHeightsAndPartialFramesGiveTheSamePage)
 {
     for (int mode = 0; mode <= 4; ++mode) {
