@@ -1,12 +1,16 @@
 // Halftone level bitmaps, black generation and element colours of the rasterizer.
 #include "FrameColour.h"
 #include "HalftoneLevels.h"
+#include "PatternTiles.h"
 #include "Rasterizer.h"
 #include "StripTarget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -377,4 +381,117 @@ TEST(ElementColour, PatternFillsRepeatInThePagePhase)
             const bool on = (page.planes[0][size_t(r * 8 + c / 8)] >> (7 - c % 8)) & 1;
             EXPECT_EQ(on, (r % 2 == 0) == (c % 16 < 8)) << r << "," << c;
         }
+}
+
+TEST(PatternTiles, FactorsAndTileSizes)
+{
+    EXPECT_EQ(leastCommonMultiple(40, 32), 160u);
+    EXPECT_EQ(leastCommonMultiple(160, 12), 480u);
+    EXPECT_EQ(leastCommonMultiple(12, 0), 0u);
+    EXPECT_EQ(tileBase(40), 160);
+    EXPECT_EQ(tileBase(64), 64);
+    struct Row {
+        uint16_t base, pattern;
+        PatternFactors f;
+        uint16_t width;
+    } rows[] = {
+        { 32, 12, {}, 96 },
+        { 160, 12, {}, 480 }, // a 40-pixel cell
+        { 32, 16, {}, 32 }, // the pattern divides the base
+        { 32, 1000, {}, 1536 }, // capped
+        { 32, 12, { 1, 2 }, 96 }, // 24 wide scaled
+        { 32, 16, { 1, 1.5f }, 96 },
+        { 32, 1, { 1, 0.5f }, 32 }, // scaled to nothing: the base
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(patternTileSize(r.base, 32, r.pattern, 8, r.f).width, r.width) << r.base << " " << r.pattern;
+    EXPECT_EQ(patternTileSize(32, 160, 8, 300, {}).height, 512); // lcm 2400 capped at 512
+    struct FactorRow {
+        float a, b, resX, resY;
+        int mode;
+        float v, h;
+    } factors[] = {
+        { 1, 1, 600, 600, 2, 2, 2 },
+        { 0.5f, 0.75f, 600, 600, 2, 1, 1.5f },
+        { 0.75f, 2, 300, 300, 2, 1, 2 },
+        { 0.5f, 0.75f, 600, 300, 2, 1, 1 }, // widths double only at a vertical 600
+        { 2, 0.5f, 600, 600, 1, 2, 0.5f },
+    };
+    for (const FactorRow& r : factors) {
+        const PatternFactors f = patternFactors(r.a, r.b, r.resX, r.resY, r.mode);
+        EXPECT_EQ(f.v, r.v) << r.a << "," << r.b;
+        EXPECT_EQ(f.h, r.h) << r.a << "," << r.b;
+    }
+}
+
+TEST(PatternTiles, TilesRepeatWholePatterns)
+{
+    // A 16 x 3 pattern into a 40 x 10 tile: 32 x 9, the rows side by side and down.
+    const uint8_t pattern[] = { 0x81, 0x01, 0x42, 0x02, 0x24, 0x04 };
+    std::vector<uint8_t> data(8 * 10, 0xEE);
+    BitTile tile { 40, 10, 8, data.data() };
+    ASSERT_TRUE(tilePattern(tile, pattern, 16, 3));
+    EXPECT_EQ(tile.width, 32);
+    EXPECT_EQ(tile.height, 9);
+    for (int r = 0; r < 9; ++r)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(data[size_t(r * 8 + b)], pattern[(r % 3) * 2 + b % 2]) << r << "," << b;
+    BitTile small { 8, 8, 1, data.data() };
+    EXPECT_FALSE(tilePattern(small, pattern, 16, 3));
+}
+
+TEST(PatternTiles, MasksAtTheCommonFactors)
+{
+    // Masks of one 16 x 2 row pair; 'x' opaque (transparent byte 7).
+    auto pattern = [](const char* row0, const char* row1) {
+        std::vector<uint8_t> p;
+        for (const char* r : { row0, row1 })
+            for (size_t i = 0; r[i]; ++i)
+                p.push_back(r[i] == 'x' ? 1 : 7);
+        return p;
+    };
+    auto bits = [](const std::vector<uint8_t>& data, int rowBytes, int row, int count) {
+        std::string s;
+        for (int b = 0; b < count; ++b)
+            s += (data[size_t(row * rowBytes + b / 8)] >> (7 - b % 8)) & 1 ? 'x' : '.';
+        return s;
+    };
+    struct Row {
+        PatternFactors f;
+        const char *row0, *row1;
+        std::vector<std::string> expect; // the tile's first rows
+    } rows[] = {
+        { {}, "x..x....xxxxxxxx", "................", { "x..x....xxxxxxxx", "................" } },
+        { { 1, 2 }, "x.x.....", "........", { "xx..xx.........." } },
+        { { 2, 1 }, "x.......", ".x......", { "x.......", "x.......", ".x......", ".x......" } },
+        { { 0.5f, 0.5f }, "x.x.....xx......", "xxxxxxxxxxxxxxxx", { "xx..x..." } },
+        // Even places two bits (the first only after an opaque pixel), odd places one.
+        { { 1, 1.5f }, "xx.x............", "x..............x", { ".xx..x..................", "xx.....................x" } },
+        { { 1, 1.5f }, "xxxxxxxx", "........", { "xxxxxxxxxxxxxxxxxxxxxxxx" } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.row0);
+        const std::vector<uint8_t> p = pattern(r.row0, r.row1);
+        const uint16_t width = uint16_t(std::strlen(r.row0));
+        std::vector<uint8_t> data(8 * 8, 0xEE);
+        BitTile tile { 48, 8, 8, data.data() };
+        buildPatternMask(tile, p.data(), width, 2, 7, r.f);
+        for (size_t i = 0; i < r.expect.size(); ++i)
+            EXPECT_EQ(bits(data, 8, int(i), int(r.expect[i].size())), r.expect[i]) << i;
+    }
+    // Repeated across (units of the scaled pattern) and down (bands of its rows).
+    const std::vector<uint8_t> p = pattern("x.......", ".x......");
+    std::vector<uint8_t> data(8 * 8);
+    BitTile tile { 48, 8, 8, data.data() };
+    buildPatternMask(tile, p.data(), 8, 2, 7, {});
+    for (int row = 0; row < 8; ++row)
+    {
+        std::string expect;
+        for (int k = 0; k < 6; ++k)
+            expect += row % 2 ? ".x......" : "x.......";
+        EXPECT_EQ(bits(data, 8, row, 48), expect) << row;
+    }
+    // A pattern 8 wide at h = 0.5 has no mask.
+    buildPatternMask(tile, p.data(), 8, 2, 7, { 1, 0.5f });
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(), [](uint8_t b) { return b == 0; }));
 }
