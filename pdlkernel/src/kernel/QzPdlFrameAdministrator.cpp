@@ -457,6 +457,10 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     e.cap = stroke.cap;
     e.join = stroke.join;
     e.miterLimit = stroke.miterLimit;
+    qz::raster::ElementFill ink;
+    std::memcpy(ink.record, stroke.fill, sizeof ink.record);
+    ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
+    e.fill = &ink;
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
 }
 } // namespace
@@ -531,7 +535,26 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         const qz::raster::ClipRect clip { 0, 0, INT32_MAX - 1, rp.pa_x_size - 1 };
         void* memory = m_rasterBuffer;
         size_t bytes = size_t(m_rasterBufferSize);
-        const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64);
+        // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
+        // it has none), black generated from three planes in mode 2.
+        const QzDitherDescriptor* cells[8] {};
+        m_context.ditheringCells(cells);
+        HalftoneCell halftoneCells[8] {};
+        HalftoneSet set {};
+        set.sharedCells = m_context.ditheringMethodUsesSameMatrix() ? 1 : 0;
+        set.outputType = rp.color_mode;
+        for (int k = 0; k < 8; ++k) {
+            if (!cells[k])
+                continue;
+            halftoneCells[k].width = cells[k]->width, halftoneCells[k].height = cells[k]->height;
+            std::memcpy(halftoneCells[k].counts, cells[k]->levelTable, sizeof cells[k]->levelTable);
+            halftoneCells[k].positions = static_cast<const HalftonePosition*>(cells[k]->coordinates);
+            halftoneCells[k].levels = cells[k]->levels;
+            set.cells[k] = &halftoneCells[k];
+        }
+        const auto& translation = m_context.pixelTranslation();
+        const qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
+        const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (need > bytes) {
             if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
                 if (m_elementBuffer)
@@ -542,7 +565,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
             if (m_elementBufferSize >= need)
                 memory = m_elementBuffer, bytes = m_elementBufferSize;
         }
-        if (!m_rasterizer.prepare(memory, bytes, nullptr, count, clip, 64)) {
+        if (!m_rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             return;
         }
@@ -567,6 +590,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         return;
     VectorStrip v { &m_rasterizer, &target, 0, &images };
     list.visitVectorPaths(renderVector, &v);
+    m_rasterizer.finishStrip(target);
     c.nextLine += rp.pa_y_size;
 }
 

@@ -19,7 +19,7 @@ size_t Rasterizer::memoryNeed(int32_t elements, int32_t reserve)
 }
 
 bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count,
-    const ClipRect& frameClip, int32_t reserve, float aspectRatio)
+    const ClipRect& frameClip, int32_t reserve, float aspectRatio, const ColourSetup* colour)
 {
     m_state = nullptr;
     m_arena.attach(memory, bytes);
@@ -31,6 +31,13 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
     if (!state)
         return false;
     const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
+    m_colour.clear();
+    m_colourResult = 0;
+    if (colour) {
+        const size_t keep = size_t(minimum) * sizeof(EdgeNode) + 64;
+        const size_t left = m_arena.capacity() - m_arena.used();
+        m_colourResult = m_colour.setup(m_arena, left > keep ? left - keep : 0, *colour);
+    }
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
     if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))
         return false;
@@ -87,6 +94,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     const auto& g = target.geometry();
     const int64_t first = g.firstRow, last = target.lastRow();
     ElementState& s = m_state[index];
+    m_colour.apply(target, e.fill);
     if (!s.bounded) {
         int64_t total = 0;
         for (int32_t c = 0; c < e.contours; ++c)

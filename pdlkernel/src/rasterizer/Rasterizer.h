@@ -5,6 +5,7 @@
 // same page as long as strips follow each other.
 #include "EdgeFill.h"
 #include "FrameArena.h"
+#include "FrameColour.h"
 #include "SegmentClip.h"
 
 #include <cstddef>
@@ -31,6 +32,8 @@ struct RasterElement {
     uint8_t cap { 1 };
     uint8_t join { 6 };
     float miterLimit { 5.0f };
+    // The element's colour or pattern (null: black).
+    const ElementFill* fill { nullptr };
 };
 
 class Rasterizer {
@@ -41,8 +44,15 @@ public:
     // Sets up a frame of `count` elements (their state and at least 2 x reserve + 1 edge nodes,
     // the rest of the memory also becoming edge nodes). False when the lent memory is too small;
     // nothing is rendered then. `elements` may be null when the caller hands elements one by one.
+    // With `colour`, the frame's level bitmaps and masks come from the same memory first (as
+    // many levels as leave room for the elements and the edge reserve); without it, or when not
+    // even two levels fit (`colourResult` 2), elements are drawn in black.
     bool prepare(void* memory, size_t bytes, const RasterElement* elements, int32_t count, const ClipRect& frameClip,
-        int32_t reserve, float aspectRatio = 1.0f);
+        int32_t reserve, float aspectRatio = 1.0f, const ColourSetup* colour = nullptr);
+    int colourResult() const { return m_colourResult; }
+    const FrameColour& colour() const { return m_colour; }
+    // After the last element of a strip: black generation of four-plane strips.
+    void finishStrip(StripTarget& target) const { m_colour.finishBand(target); }
     bool prepared() const { return m_state != nullptr; }
 
     // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
@@ -67,6 +77,8 @@ private:
     ElementState* m_state { nullptr };
     ClipRect m_clip;
     float m_aspect { 1.0f };
+    FrameColour m_colour;
+    int m_colourResult { 0 };
 };
 
 } // namespace qz::raster

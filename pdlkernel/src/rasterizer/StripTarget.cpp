@@ -26,6 +26,41 @@ void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3
     m_planeMask = planeMask;
     m_grey = grey;
     std::memcpy(m_rgb, rgb, 3);
+    m_tiled = false;
+}
+
+void StripTarget::setTiles(const Tile (&tiles)[4])
+{
+    m_tiled = false;
+    for (int p = 0; p < 4; ++p) {
+        m_tiles[p] = tiles[p];
+        if (!tiles[p].data || tiles[p].width <= 0 || tiles[p].height <= 0 || tiles[p].bytesPerRow * 8 < tiles[p].width)
+            m_tiles[p] = Tile {};
+        m_tiled = m_tiled || m_tiles[p].data;
+    }
+}
+
+bool StripTarget::tileBit(const Tile& t, int64_t row, int64_t column)
+{
+    const int64_t x = (column % t.width + t.width) % t.width, y = (row % t.height + t.height) % t.height;
+    return (t.data[size_t(y) * size_t(t.bytesPerRow) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
+void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, const Tile& t)
+{
+    int64_t c = c0;
+    if (t.width % 8 == 0) {
+        // Whole bytes of the strip are whole bytes of the tile.
+        const uint8_t* tileRow = t.data + size_t((row % t.height + t.height) % t.height) * size_t(t.bytesPerRow);
+        for (; c <= c1 && (c & 7); ++c)
+            if (tileBit(t, row, c))
+                line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+        for (; c + 7 <= c1; c += 8)
+            line[c >> 3] |= tileRow[(c % t.width) >> 3];
+    }
+    for (; c <= c1; ++c)
+        if (tileBit(t, row, c))
+            line[c >> 3] |= uint8_t(0x80u >> (c & 7));
 }
 
 void StripTarget::setBlack()
@@ -33,6 +68,7 @@ void StripTarget::setBlack()
     m_planeMask = m_g.colourMode == 1 ? 7 : (m_g.colourMode == 2 ? 8 : 1);
     m_grey = 0;
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
+    m_tiled = false;
 }
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
@@ -65,19 +101,30 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
         switch (m_g.colourMode) {
         case 3:
-            std::memset(m_g.planes[0] + offset + c0, m_grey, size_t(c1 - c0 + 1));
+            if (m_tiled && m_tiles[0].data) {
+                for (int64_t c = c0; c <= c1; ++c)
+                    if (tileBit(m_tiles[0], r, c))
+                        m_g.planes[0][offset + size_t(c)] = m_grey;
+            } else {
+                std::memset(m_g.planes[0] + offset + c0, m_grey, size_t(c1 - c0 + 1));
+            }
             break;
         case 4: {
             uint8_t* p = m_g.planes[0] + offset + 3 * c0;
             for (int64_t c = c0; c <= c1; ++c, p += 3)
-                p[0] = m_rgb[0], p[1] = m_rgb[1], p[2] = m_rgb[2];
+                if (!m_tiled || !m_tiles[0].data || tileBit(m_tiles[0], r, c))
+                    p[0] = m_rgb[0], p[1] = m_rgb[1], p[2] = m_rgb[2];
             break;
         }
         default: {
             const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
             for (int p = 0; p < planes; ++p)
-                if (m_planeMask & (1u << p))
-                    bits(m_g.planes[p] + offset, c0, c1);
+                if (m_planeMask & (1u << p)) {
+                    if (m_tiled && m_tiles[p].data)
+                        tileBits(m_g.planes[p] + offset, r, c0, c1, m_tiles[p]);
+                    else
+                        bits(m_g.planes[p] + offset, c0, c1);
+                }
         }
         }
     }

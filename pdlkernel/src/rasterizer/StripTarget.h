@@ -25,19 +25,35 @@ public:
 
     // Ink: bit p of `planeMask` inks 1-bit plane p; `grey` (0 black) and `rgb` for modes 3 and 4.
     void setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3]);
-    // Black in every mode: plane 0, all three, the K plane, grey 0, RGB 0.
+    // Black in every mode: plane 0, all three, the K plane, grey 0, RGB 0. Drops the tiles.
     void setBlack();
+
+    // A one-bit tile repeated in the page's phase: pixel (row, column) of the page takes bit
+    // (column mod width) of tile row (row mod height), most significant bit first.
+    struct Tile {
+        const uint8_t* data { nullptr };
+        int32_t width { 0 };
+        int32_t height { 0 };
+        int32_t bytesPerRow { 0 };
+    };
+    // Plane p of the one-bit modes is inked through tiles[p] (solid when it has no data); in
+    // modes 3 and 4 tiles[0] says which pixels take the ink. Kept until setInk or setBlack.
+    void setTiles(const Tile (&tiles)[4]);
 
     void mergeSpan(int64_t row, int64_t column, int64_t count);
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
 
 private:
     void bits(uint8_t* line, int64_t c0, int64_t c1);
+    static void tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, const Tile& t);
+    static bool tileBit(const Tile& t, int64_t row, int64_t column);
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };
     uint8_t m_grey { 0 };
     uint8_t m_rgb[3] {};
+    Tile m_tiles[4] {};
+    bool m_tiled { false };
 };
 
 } // namespace qz::raster

@@ -17,7 +17,12 @@ MemoryDisplayList::MemoryDisplayList(PtrOf_IMemoryManager memoryManager, int32_t
     m_chunkBytes = std::clamp(bufferSize / 8, smallest, 16384);
 }
 
-MemoryDisplayList::~MemoryDisplayList() { freeAll(); }
+MemoryDisplayList::~MemoryDisplayList()
+{
+    freeAll();
+    for (void* b : m_patternBlocks)
+        m_memory->deallocate(1, b);
+}
 
 void MemoryDisplayList::freeAll()
 {
@@ -134,11 +139,24 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
             const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
+            // The pen-fill record, and the pattern of a pattern fill.
+            DlStroke stroke = p->stroke;
+            std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
+            int32_t kind = 0;
+            std::memcpy(&kind, p->colour, 4);
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
-            const bool white = !p->vector && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
+            const bool white
+                = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
+            if (kind == 2) {
+                uint16_t number = 0;
+                std::memcpy(&number, p->colour + 4, 2);
+                if (const auto it = m_patterns.find(number); it != m_patterns.end() && it->second.width % 8 == 0)
+                    stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
+                    stroke.patternHeight = it->second.height;
+            }
             auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
                 m_visitCache.push_back(
-                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, p->stroke, white });
+                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, stroke, white });
                 m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
                 m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
             };
@@ -247,8 +265,18 @@ uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, u
         return kDlDrain;
     if (bytes > 0 && rows)
         std::memcpy(raw, rows, size_t(bytes));
-    m_imageBlocks.push_back(raw);
-    m_bytesHeld += bytes;
+    m_visitCache.clear(); // the visited elements may hold the rows being replaced
+    // Patterns outlive the compaction after a partial frame: later elements still fill with them.
+    // A number defined again takes the new rows (for the elements already held too).
+    if (const auto old = m_patterns.find(number); old != m_patterns.end()) {
+        const auto block = std::find(m_patternBlocks.begin(), m_patternBlocks.end(), old->second.rows);
+        if (block != m_patternBlocks.end()) {
+            m_memory->deallocate(1, *block);
+            m_patternBlocks.erase(block);
+        }
+    }
+    m_patternBlocks.push_back(raw);
+    m_patterns[number] = PatternView { static_cast<const uint8_t*>(raw), bytes > 0 && rows ? width : uint16_t(0), height };
     char line[64];
     std::snprintf(line, sizeof line, "pattern %u %ux%u\n", unsigned(number), unsigned(width), unsigned(height));
     m_order += line;

@@ -172,6 +172,13 @@ private:
     float m_anchor[2] {};
     uint16_t m_axesSwapped { 0 };
     std::map<uint16_t, DlOption> m_options;
+    // Patterns by number (the last definition counts), their rows in the partition.
+    struct PatternView {
+        const uint8_t* rows;
+        uint16_t width, height;
+    };
+    std::map<uint16_t, PatternView> m_patterns;
+    std::vector<void*> m_patternBlocks;
     // Element lines in drawing order (boxes, paths, images and their bands).
     std::string m_order;
     // Image elements and band copies, in the display-list partition.

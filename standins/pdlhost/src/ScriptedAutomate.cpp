@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pdlhost {
 namespace {
@@ -80,6 +81,9 @@ private:
             m_list->setPenWidth(float(a), float(a));
             return 0;
         }
+        if (line.rfind("colour ", 0) == 0 || line.rfind("grey ", 0) == 0 || line.rfind("fill-pattern ", 0) == 0
+            || line.rfind("pattern ", 0) == 0)
+            return colour(line);
         if (line.empty())
             return 0;
         // Unknown command: counted; the line is already read, nothing is pushed back (count 1).
@@ -131,6 +135,57 @@ private:
             if (invokeCallback() != 0)
                 return qzstep::kNoMemory;
         }
+    }
+
+    // The fill of the following elements: "colour R G B", "grey LEVEL" (ink 0..255), "fill-pattern N";
+    // "pattern N W H HEX" defines pattern N (W a multiple of 8, rows of W / 8 bytes in hex).
+    uint32_t colour(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        uint8_t record[12] {};
+        int v[3] {};
+        if (!m_list)
+            return qzstep::kDisplayListDenied;
+        auto drained = [&](auto call) -> uint32_t {
+            for (;;) {
+                const uint32_t r = call();
+                if (!(r & kDlDrain))
+                    return 0;
+                if (invokeCallback() != 0)
+                    return qzstep::kNoMemory;
+            }
+        };
+        if (word == "pattern") {
+            int number = 0, w = 0, h = 0;
+            std::string hex;
+            if (!(in >> number >> w >> h >> hex) || number < 0 || number > 0xFFFF || w <= 0 || w % 8 || w > 64 || h <= 0
+                || h > 64 || hex.size() != size_t(w / 8 * h * 2)) {
+                setStatus(1);
+                return 0x20000;
+            }
+            std::vector<uint8_t> rows(hex.size() / 2);
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+            return drained([&] { return m_list->definePattern(rows.data(), uint16_t(w), uint16_t(h), uint16_t(number)); });
+        }
+        const int want = word == "colour" ? 3 : 1;
+        for (int i = 0; i < want; ++i)
+            if (!(in >> v[i]) || v[i] < 0 || v[i] > (word == "fill-pattern" ? 0xFFFF : 255)) {
+                setStatus(1);
+                return 0x20000;
+            }
+        const int32_t kind = word == "colour" ? 0 : (word == "grey" ? 1 : 2);
+        std::memcpy(record, &kind, 4);
+        if (kind == 2) {
+            const uint16_t number = uint16_t(v[0]);
+            std::memcpy(record + 4, &number, 2);
+        } else {
+            for (int i = 0; i < want; ++i)
+                record[4 + i] = uint8_t(v[i]);
+        }
+        return drained([&] { return m_list->setPenColour(record); });
     }
 
     IDisplayList* m_list;

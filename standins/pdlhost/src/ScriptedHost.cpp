@@ -1,6 +1,7 @@
 #include "pdlhost/ScriptedHost.h"
 
 #include "G4Tiff.h"
+#include "plat/Imaging.h"
 
 
 #include <algorithm>
@@ -391,10 +392,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
+        // Colour strips are also kept as a colour page (written when the output is a TIFF file).
+        if (m_script.colorMode != 0 && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
+            m_colourPage.assign(size_t(width) * size_t(std::max(lines, 0)) * 3, 255);
         const int32_t lineBytes = width / 8;
         // A page of one final frame goes to a TIFF file strip by strip; other pages are
         // assembled from their frames first.
-        m_streamed = tiffOutput() && !m_script.pageSink && !frame.partial && m_page.empty() && lines > 0 && width > 0
+        m_streamed = tiffOutput() && m_script.colorMode == 0 && !m_script.pageSink && !frame.partial && m_page.empty() && lines > 0 && width > 0
             && openTiffFor(m_pages + 1) && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
         if (!m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
             m_page.assign(size_t(lineBytes) * size_t(std::max(lines, 0)), 0);
@@ -446,6 +450,25 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
                     if (ink)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
+                    uint8_t rgb[3] { 255, 255, 255 };
+                    auto bit = [&](int p) { return (strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
+                    if (mode == 3) {
+                        rgb[0] = rgb[1] = rgb[2] = strip[0][at + size_t(x)];
+                    } else if (mode == 4) {
+                        for (int k = 0; k < 3; ++k)
+                            rgb[k] = strip[0][at + 3 * size_t(x) + size_t(k)];
+                    } else if (mode == 0 || (mode == 2 && bit(3))) {
+                        if (bit(mode == 0 ? 0 : 3))
+                            rgb[0] = rgb[1] = rgb[2] = 0;
+                    } else {
+                        for (int k = 0; k < 3; ++k)
+                            if (bit(k))
+                                rgb[k] = 0;
+                    }
+                    uint8_t* px = m_colourPage.data() + (size_t(first + l) * size_t(width) + size_t(x)) * 3;
+                    for (int k = 0; k < 3; ++k)
+                        px[k] = std::min(px[k], rgb[k]);
                 }
             }
             if (m_streamed)
@@ -494,7 +517,17 @@ void ScriptedHost::writePage()
         m_script.pageSink(m_page, m_pageWidth, m_pageLines);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
-        if (tiffOutput()) {
+        if (tiffOutput() && m_script.colorMode != 0) {
+            // Colour strips: an RGB page (C, M, Y take away red, green, blue; K all three).
+            plat::imaging::Image image;
+            image.width = m_pageWidth;
+            image.height = m_pageLines;
+            image.rgba.assign(size_t(m_pageWidth) * size_t(m_pageLines) * 4, 255);
+            const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
+            for (size_t i = 0; i < pixels && m_colourPage.size() == pixels * 3; ++i)
+                std::copy_n(m_colourPage.begin() + long(i * 3), 3, image.rgba.begin() + long(i * 4));
+            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
+        } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {
                 ok = openTiffFor(m_pages) && m_tiff->beginPage(m_pageWidth, m_pageLines, m_resolution)
@@ -517,6 +550,7 @@ void ScriptedHost::writePage()
     m_page.clear();
     m_page.shrink_to_fit();
     m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+    m_colourPage.clear();
 }
 
 } // namespace pdlhost

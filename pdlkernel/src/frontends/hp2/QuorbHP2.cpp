@@ -143,7 +143,13 @@ public:
     }
     void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
     {
-        PenState& p = m_pens[static_cast<size_t>(pen) % m_pens.size()];
+        // Pens past the table have no record of their own: their colour must not land on a pen of
+        // the table.
+        if (pen < 0 || static_cast<size_t>(pen) >= m_pens.size())
+            return;
+        PenState& p = m_pens[static_cast<size_t>(pen)];
+        // Three components: the colour model of an RGB colour.
+        p.colorModel = 0;
         p.color[0] = r, p.color[1] = g, p.color[2] = b;
         if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
             m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));

@@ -47,10 +47,17 @@ using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // lines, high 16 bits in pixels), 1 even-odd fill, 2 nonzero fill.
 // `stroke`: the line cap and join (codes of the line-attribute command) and the miter limit in force
 // when the element was added.
+// `fill`: the pen-fill record in force (fill kind, then RGB bytes for kind 0, the ink level for
+// kind 1, the pattern number for kind 2); for a pattern fill the pattern defined under that
+// number (rows of width / 8 bytes), null when none is.
 struct DlStroke {
     uint8_t cap { 1 };
     uint8_t join { 1 };
     float miterLimit { 5.0f };
+    uint8_t fill[12] {};
+    const uint8_t* pattern { nullptr };
+    uint16_t patternWidth { 0 };
+    uint16_t patternHeight { 0 };
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

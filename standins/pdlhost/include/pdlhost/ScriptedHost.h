@@ -115,6 +115,8 @@ private:
     std::vector<int32_t> m_toSecure;
     // The page being assembled from its frames: 1-bit, lines x bytes per line.
     std::vector<uint8_t> m_page;
+    // The page in colour (RGB, 3 bytes a pixel): strips of every mode darken it.
+    std::vector<uint8_t> m_colourPage;
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
     int32_t m_resolution { 300 };

@@ -1,0 +1,173 @@
+#include "FrameColour.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::raster {
+
+uint8_t darknessOf(uint8_t r, uint8_t g, uint8_t b) { return uint8_t(255 - ((r * 77 + g * 150 + b * 29) >> 8)); }
+
+namespace {
+
+// The cells of the one-bit planes (C or grey, M, Y): type 1 takes level tables 0, 2 and 3.
+int planeCells(const FrameCells& f, int32_t mode, const HalftoneCell* (&out)[3])
+{
+    out[0] = f.cells[0];
+    if (mode == 0)
+        return 1;
+    out[1] = f.cells[2];
+    out[2] = f.cells[3];
+    return 3;
+}
+
+// The distinct cells among the planes and which of them each plane uses.
+int distinctCells(const HalftoneCell* const (&planes)[3], int count, const HalftoneCell* (&cells)[3], int (&use)[3])
+{
+    int n = 0;
+    for (int p = 0; p < count; ++p) {
+        int k = 0;
+        while (k < n && cells[k] != planes[p])
+            ++k;
+        if (k == n)
+            cells[n++] = planes[p];
+        use[p] = k;
+    }
+    return n;
+}
+
+} // namespace
+
+size_t FrameColour::memoryNeed(const ColourSetup& s)
+{
+    if (s.colourMode < 0 || s.colourMode > 2)
+        return 0;
+    const FrameCells f = frameCells(s.set, s.colourMode, true);
+    const HalftoneCell* planes[3] {};
+    const int count = planeCells(f, s.colourMode, planes);
+    const HalftoneCell* cells[3] {};
+    int use[3] {};
+    const int n = distinctCells(planes, count, cells, use);
+    size_t need = size_t(n) * (levelBitmapBytes(cells[0]->levels, cells[0]->width, cells[0]->height) + 8);
+    if (s.colourMode == 2 && s.percentage < 100)
+        need += 3 * (blackMaskBytes(*cells[0]) + 8);
+    return need;
+}
+
+int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
+{
+    clear();
+    m_mode = s.colourMode;
+    if (m_mode == 3 || m_mode == 4) {
+        m_ready = true;
+        return 0;
+    }
+    if (m_mode < 0 || m_mode > 2)
+        return 0;
+    const FrameCells f = frameCells(s.set, m_mode, true);
+    const HalftoneCell* planes[3] {};
+    const int count = planeCells(f, m_mode, planes);
+    const HalftoneCell* cells[3] {};
+    int use[3] {};
+    const int n = distinctCells(planes, count, cells, use);
+    const HalftoneCell& primary = *cells[0];
+    const bool masked = m_mode == 2 && s.percentage < 100;
+    const uint8_t percentage = std::min<uint8_t>(s.percentage, 100);
+    const size_t maskBytes = masked ? 3 * (blackMaskBytes(primary) + 8) : 0;
+    if (bytes < maskBytes)
+        return 2;
+    const size_t preferred = levelBitmapBytes(primary.levels, primary.width, primary.height);
+    const size_t grant = std::min(preferred, (bytes - maskBytes) / size_t(n) / 8 * 8);
+    if (grant < levelBitmapBytes(2, primary.width, primary.height))
+        return 2;
+    uint8_t* buffers[3] {};
+    for (int k = 0; k < n; ++k)
+        if (!(buffers[k] = static_cast<uint8_t*>(arena.allocate(grant))))
+            return 2;
+    LevelBitmap* tables[3] {};
+    m_levelCount = buildLevelBitmaps(cells, n, buffers, grant, tables);
+    if (m_levelCount < 2)
+        return 2;
+    for (int p = 0; p < count; ++p)
+        m_planeTables[p] = tables[use[p]];
+    levelIndexTable(tables[0], m_levelCount, m_index[0]);
+    std::memcpy(m_index[1], m_index[0], 256);
+    std::memcpy(m_index[2], m_index[0], 256);
+    if (masked) {
+        for (int p = 0; p < 3; ++p) {
+            const size_t need = blackMaskBytes(*planes[p]);
+            auto* buffer = static_cast<uint8_t*>(arena.allocate(need));
+            if (!buffer || !buildBlackMask(*planes[p], percentage, buffer, need, m_maskStore[p]))
+                return 2;
+            m_masks[p] = &m_maskStore[p];
+        }
+    }
+    m_ready = true;
+    return 0;
+}
+
+void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
+{
+    target.setBlack();
+    if (!fill || !m_ready)
+        return;
+    int32_t kind = 0;
+    std::memcpy(&kind, fill->record, 4);
+    const uint8_t* c = fill->record + 4;
+    static const uint8_t kBlack[3] {};
+    if (kind == 2) {
+        // A pattern: its set bits inked black, the others left as they are.
+        const uint16_t w = fill->patternWidth, h = fill->patternHeight;
+        if (!fill->pattern || w == 0 || h == 0 || w % 8 != 0)
+            return;
+        StripTarget::Tile tiles[4] {};
+        const StripTarget::Tile tile { fill->pattern, w, h, w / 8 };
+        for (StripTarget::Tile& t : tiles)
+            t = tile;
+        target.setTiles(tiles);
+        return;
+    }
+    if (kind != 0 && kind != 1)
+        return;
+    const uint8_t ink[3] = { uint8_t(kind == 1 ? c[0] : 255 - c[0]), uint8_t(kind == 1 ? c[0] : 255 - c[1]),
+        uint8_t(kind == 1 ? c[0] : 255 - c[2]) };
+    const uint8_t dark = kind == 1 ? c[0] : darknessOf(c[0], c[1], c[2]);
+    switch (m_mode) {
+    case 3:
+        target.setInk(1, uint8_t(255 - dark), kBlack);
+        return;
+    case 4: {
+        const uint8_t rgb[3] = { uint8_t(255 - ink[0]), uint8_t(255 - ink[1]), uint8_t(255 - ink[2]) };
+        target.setInk(1, 0, rgb);
+        return;
+    }
+    default:
+        break;
+    }
+    const int planes = m_mode == 0 ? 1 : 3;
+    const uint8_t values[3] = { m_mode == 0 ? dark : ink[0], ink[1], ink[2] };
+    if (values[0] == 255 && (planes == 1 || (values[1] == 255 && values[2] == 255)))
+        return; // black as it is drawn without colour (the K plane in mode 2)
+    uint8_t mask = 0;
+    StripTarget::Tile tiles[4] {};
+    for (int p = 0; p < planes; ++p) {
+        const uint8_t k = m_index[p][values[p]];
+        if (k == 0)
+            continue;
+        const LevelBitmap& b = m_planeTables[p][k];
+        tiles[p] = StripTarget::Tile { b.data, b.width, b.height, b.bytesPerRow };
+        mask = uint8_t(mask | (1u << p));
+    }
+    target.setInk(mask, 0, kBlack);
+    target.setTiles(tiles);
+}
+
+void FrameColour::finishBand(StripTarget& target) const
+{
+    const StripTarget::Geometry& g = target.geometry();
+    if (m_mode != 2 || g.colourMode != 2)
+        return;
+    uint8_t* const planes[4] = { g.planes[0], g.planes[1], g.planes[2], g.planes[3] };
+    generateBlack(planes, g.width, g.lineBytes, g.rows, g.firstRow, m_masks);
+}
+
+} // namespace qz::raster

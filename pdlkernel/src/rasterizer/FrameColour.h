@@ -1,0 +1,63 @@
+#pragma once
+// The inks of a frame's elements in each colour mode. An element's fill record (kind word, then
+// RGB bytes for kind 0, an ink level for kind 1, a pattern number for kind 2) becomes level
+// bitmaps of its ink per plane in the one-bit modes, a grey value in mode 3 and a colour in mode
+// 4; a pattern fill repeats its pattern in the page's phase, inked black.
+#include "FrameArena.h"
+#include "HalftoneLevels.h"
+#include "StripTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qz::raster {
+
+struct ElementFill {
+    uint8_t record[12] {}; // all 0: RGB black
+    // A pattern fill: rows of width / 8 bytes (width a multiple of 8), null when not defined.
+    const uint8_t* pattern { nullptr };
+    uint16_t patternWidth { 0 };
+    uint16_t patternHeight { 0 };
+};
+
+struct ColourSetup {
+    const HalftoneSet* set { nullptr }; // null or incomplete: the built-in cell
+    int32_t colourMode { 0 };
+    // Part of the colour under generated black that is removed (mode 2), 0 to 100.
+    uint8_t percentage { 100 };
+};
+
+class FrameColour {
+public:
+    // Memory `setup` takes for the full level count of the frame's cells and its masks.
+    static size_t memoryNeed(const ColourSetup& setup);
+
+    // Level bitmaps (one-bit modes) and black-removal masks (mode 2) from at most `bytes` of the
+    // arena. 0, or 2 when not even two levels fit (elements are then drawn in black).
+    int setup(FrameArena& arena, size_t bytes, const ColourSetup& setup);
+    void clear() { *this = FrameColour {}; }
+
+    // Sets the target's ink for an element (null: black).
+    void apply(StripTarget& target, const ElementFill* fill) const;
+    // After a band of mode 2: black from the three colour planes.
+    void finishBand(StripTarget& target) const;
+
+    int32_t levelCount() const { return m_levelCount; }
+    // Level table of a one-bit plane (0 C or grey, 1 M, 2 Y), null when not set up.
+    const LevelBitmap* planeLevels(int plane) const { return plane >= 0 && plane < 3 ? m_planeTables[plane] : nullptr; }
+    const BlackMask* mask(int plane) const { return plane >= 0 && plane < 3 ? m_masks[plane] : nullptr; }
+
+private:
+    int32_t m_mode { 0 };
+    bool m_ready { false };
+    int32_t m_levelCount { 0 };
+    const LevelBitmap* m_planeTables[3] {};
+    uint8_t m_index[3][256] {};
+    BlackMask m_maskStore[3];
+    const BlackMask* m_masks[3] {};
+};
+
+// Darkness of an RGB colour (0 white, 255 black).
+uint8_t darknessOf(uint8_t r, uint8_t g, uint8_t b);
+
+} // namespace qz::raster

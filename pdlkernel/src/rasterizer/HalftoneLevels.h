@@ -1,0 +1,67 @@
+#pragma once
+// Halftone level bitmaps and black generation for the one-bit outputs. A frame's cells become
+// series of one-bit bitmaps (bitmap k holds every cell pixel that is on at the k-th chosen grey
+// level), so an area of one ink level is filled by repeating one bitmap. Frames of four planes
+// draw colour into three planes and derive black after every band, keeping colour under the
+// black where the black-removal masks say so.
+#include "RasterProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qz::raster {
+
+// One level bitmap: rows of `bytesPerRow` bytes, most significant bit first. `level` is the grey
+// level at which it was made (-1 for the empty bitmap 0).
+struct LevelBitmap {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint16_t bytesPerRow { 0 };
+    int16_t level { -1 };
+    uint8_t* data { nullptr };
+};
+static_assert(sizeof(LevelBitmap) == 16);
+
+// Bytes of `levels` headers and bitmaps of a width x height cell (rows padded to whole bytes).
+size_t levelBitmapBytes(uint32_t levels, uint32_t width, uint32_t height);
+
+// The cells of a frame, one per plane (level tables 0 to 3), and whether planes 1 to 3 share
+// plane 0's tables. An incomplete set is replaced by the built-in cell for all planes. Output
+// type 2 with black generated per band is set up as type 1.
+struct FrameCells {
+    const HalftoneCell* cells[4] {};
+    bool shared { true };
+    int32_t outputType { 0 };
+};
+FrameCells frameCells(const HalftoneSet* set, int32_t outputType, bool blackPerBand);
+
+// Builds the level bitmaps of `planes` cells (all of the first cell's size) at the same chosen
+// levels, plane p's headers and bitmaps in buffers[p] of `grant` bytes each. The level count is
+// the first cell's, or as many as fit the grant. Returns the number of bitmaps made (0 when the
+// grant is below two bitmaps); tables[p] points at plane p's headers.
+int32_t buildLevelBitmaps(const HalftoneCell* const* cells, int planes, uint8_t* const* buffers, size_t grant,
+    LevelBitmap** tables);
+
+// For each ink value 0..255 the bitmap whose coverage is nearest to it.
+void levelIndexTable(const LevelBitmap* table, int32_t count, uint8_t (&index)[256]);
+
+struct BlackMask {
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint8_t* data { nullptr }; // rows of (width + 7) / 8 bytes
+};
+
+size_t blackMaskBytes(const HalftoneCell& cell);
+// The mask of a cell: its first trunc(width x height x (100 - percentage) / 100) positions on
+// (colour is kept under black there). False when `bytes` is too small.
+bool buildBlackMask(const HalftoneCell& cell, uint8_t percentage, uint8_t* buffer, size_t bytes, BlackMask& out);
+
+// Black from three colour planes: black = C & M & Y goes into plane 3 (added to what it holds);
+// colour stays under black only where the plane's mask is on (no masks: none stays). Mask rows
+// are taken at (page row mod mask height), page row = `firstRow` + the row in the band, so the
+// result does not depend on how a page is cut into bands. Words of 32 bits when every mask width
+// is a multiple of 32, bytes when a multiple of 8, single pixels otherwise.
+void generateBlack(uint8_t* const (&planes)[4], int32_t width, int32_t lineBytes, int32_t lines, int64_t firstRow,
+    const BlackMask* const (&masks)[3]);
+
+} // namespace qz::raster

@@ -1,0 +1,157 @@
+#include "PatternTiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::raster {
+
+uint32_t leastCommonMultiple(uint16_t a, uint16_t b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    uint32_t x = a, y = b;
+    while (x != y) {
+        if (x > y)
+            x -= y;
+        else
+            y -= x;
+    }
+    return std::min<uint32_t>(uint32_t(b) * (a / x), 65535u);
+}
+
+PatternFactors patternFactors(float a, float b, float resolutionX, float resolutionY, int patternMode)
+{
+    PatternFactors f;
+    f.v = (a == 0.5f || a == 2.0f) ? a : 1.0f;
+    f.h = (b == 0.5f || b == 2.0f) ? b : 1.0f;
+    if (resolutionX == 600.0f && patternMode == 2)
+        f.v = (a == 0.5f || a == 2.0f) ? 2 * a : 2.0f;
+    if (resolutionY == 600.0f && patternMode == 2)
+        f.h = (b == 0.5f || b == 2.0f || b == 0.75f) ? 2 * b : 2.0f;
+    return f;
+}
+
+uint16_t tileBase(uint16_t side) { return side % 32 == 0 ? side : uint16_t(leastCommonMultiple(side, 32)); }
+
+namespace {
+
+uint16_t tileSide(uint16_t base, uint32_t scaled, uint32_t cap)
+{
+    // A pattern scaled to nothing repeats with the cell alone.
+    if (scaled == 0 || scaled > 65535 || base % scaled == 0)
+        return uint16_t(std::min<uint32_t>(base, cap));
+    const uint32_t l = leastCommonMultiple(base, uint16_t(scaled));
+    return uint16_t(l < cap ? l : cap);
+}
+
+} // namespace
+
+TileSize patternTileSize(uint16_t baseWidth, uint16_t baseHeight, uint16_t patternWidth, uint16_t patternHeight,
+    PatternFactors f)
+{
+    return TileSize { tileSide(baseWidth, uint32_t(float(patternWidth) * f.h), 1536),
+        tileSide(baseHeight, uint32_t(float(patternHeight) * f.v), 512) };
+}
+
+namespace {
+
+// Copies rows [0, rows) of the tile below themselves to fill its height.
+void repeatDown(BitTile& tile, uint32_t rows)
+{
+    if (rows == 0)
+        return;
+    for (uint32_t r = rows; r + rows <= tile.height; r += rows)
+        std::memcpy(tile.data + size_t(r) * tile.bytesPerRow, tile.data, size_t(rows) * tile.bytesPerRow);
+}
+
+void setBit(uint8_t* row, uint32_t bit) { row[bit >> 3] |= uint8_t(0x80u >> (bit & 7)); }
+
+} // namespace
+
+bool tilePattern(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t height)
+{
+    if (!pattern || !tile.data || width == 0 || height == 0 || width % 8 != 0)
+        return false;
+    const uint32_t across = tile.width / width, down = tile.height / height;
+    if (across == 0 || down == 0 || uint32_t(tile.width) / 8 > tile.bytesPerRow)
+        return false;
+    tile.width = uint16_t(width * across);
+    tile.height = uint16_t(height * down);
+    const size_t patternBytes = width / 8;
+    for (uint32_t r = 0; r < height; ++r)
+        for (uint32_t k = 0; k < across; ++k)
+            std::memcpy(tile.data + size_t(r) * tile.bytesPerRow + k * patternBytes, pattern + r * patternBytes, patternBytes);
+    repeatDown(tile, height);
+    return true;
+}
+
+void buildPatternMask(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t height, uint8_t transparent,
+    PatternFactors f)
+{
+    if (!tile.data)
+        return;
+    std::memset(tile.data, 0, size_t(tile.height) * tile.bytesPerRow);
+    if (!pattern || width == 0 || height == 0)
+        return;
+    const float v = (f.v == 0.5f || f.v == 2.0f) ? f.v : 1.0f;
+    const float h = (f.h == 0.5f || f.h == 1.5f || f.h == 2.0f) ? f.h : 1.0f;
+    const uint32_t scaledHeight = std::min<uint32_t>(uint32_t(float(height) * v), tile.height);
+    const uint32_t rowBits = tile.bytesPerRow * 8;
+    auto opaque = [&](uint32_t row, uint32_t x) { return pattern[size_t(row) * width + x] != transparent; };
+    for (uint32_t i = 0; i < scaledHeight; ++i) {
+        const uint32_t src = v == 2.0f ? i / 2 : (v == 0.5f ? 2 * i : i);
+        if (src >= height)
+            break;
+        uint8_t* out = tile.data + size_t(i) * tile.bytesPerRow;
+        auto set = [&](uint32_t bit) {
+            if (bit < rowBits)
+                setBit(out, bit);
+        };
+        if (h == 2.0f) {
+            for (uint32_t x = 0; x < width / 4u * 4u; ++x)
+                if (opaque(src, x))
+                    set(2 * x), set(2 * x + 1);
+        } else if (h == 0.5f) {
+            for (uint32_t j = 0; j < width / 16u * 8u; ++j)
+                if (opaque(src, 2 * j))
+                    set(j);
+        } else if (h == 1.5f) {
+            // Groups of 16 pixels give 24 bits: pixels at even places two bits (the first only when
+            // the pixel before is opaque too), at odd places one. A pattern 8 wide is taken twice.
+            const uint32_t pixels = width == 8 ? 16 : width / 16u * 16u;
+            uint32_t bit = 0;
+            for (uint32_t p = 0; p < pixels; ++p) {
+                const uint32_t x = width == 8 ? p % 8 : p;
+                const uint32_t before = x == 0 ? width - 1u : x - 1;
+                const bool on = opaque(src, x);
+                if (p % 2 == 0) {
+                    if (on && opaque(src, before))
+                        set(bit);
+                    ++bit;
+                }
+                if (on)
+                    set(bit);
+                ++bit;
+            }
+        } else {
+            for (uint32_t x = 0; x < width / 8u * 8u; ++x)
+                if (opaque(src, x))
+                    set(x);
+        }
+    }
+    // Across the tile in units of the scaled pattern's bytes, then down in bands of its rows.
+    const bool eightAtOneAndAHalf = h == 1.5f && width == 8;
+    const uint32_t unit = eightAtOneAndAHalf ? 3 : uint32_t(float(width / 8u) * h);
+    const uint32_t scaledWidth = eightAtOneAndAHalf ? 24 : uint32_t(float(width) * h);
+    if (unit == 0 || scaledWidth == 0 || scaledHeight == 0)
+        return;
+    const uint32_t times = tile.width / scaledWidth;
+    for (uint32_t i = 0; i < scaledHeight; ++i) {
+        uint8_t* row = tile.data + size_t(i) * tile.bytesPerRow;
+        for (uint32_t k = 1; k < times && (k + 1) * unit <= tile.bytesPerRow; ++k)
+            std::memcpy(row + k * unit, row, unit);
+    }
+    repeatDown(tile, scaledHeight);
+}
+
+} // namespace qz::raster
