@@ -134,7 +134,8 @@ uint32_t AnalysisLayer::reset()
 
 uint32_t AnalysisLayer::take()
 {
-    const uint32_t s = m_status;
+    // The figures' steps have all run (runDeferred), so no automate is left pending.
+    const uint32_t s = m_status & ~(deferred::kPending | deferred::kFinished);
     m_status = 0;
     return s;
 }

@@ -187,6 +187,13 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             return result::kBadCommand;
         return t < 0 ? result::kOutOfRange : result::kCommandDone;
     }
+    case Mnemonic('P', 'D'): {
+        // A pen-down without points plots the current point: a dot of the pen's size.
+        const uint32_t status = ::HP2Interpreter::execute(p);
+        if (p.count() == 0)
+            m_layer.lineTo(m_x, m_y);
+        return status;
+    }
     case Mnemonic('D', 'C'):
     case Mnemonic('D', 'P'):
     case Mnemonic('O', 'D'):
