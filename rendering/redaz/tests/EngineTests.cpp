@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "QuorbHP2.h"
 #include "RecordingInterpreter.h"
@@ -101,6 +102,63 @@ TEST_F(EngineTest, AnalysedPages)
         EXPECT_EQ(r.inkedY1, c.expected.box[3]);
         EXPECT_EQ(r.hasInkedArea, c.expected.inked);
         EXPECT_EQ(r.flag2, c.expected.inked ? 0 : 1);
+    }
+}
+
+// Encoded polyline values in base 64: sign in the lowest bit, digits least significant first.
+std::string Encoded(std::int32_t v)
+{
+    std::uint32_t n = v < 0 ? 2u * static_cast<std::uint32_t>(-v) + 1 : 2u * static_cast<std::uint32_t>(v);
+    std::string out;
+    while (n >= 64) {
+        out += static_cast<char>(63 + n % 64);
+        n /= 64;
+    }
+    out += static_cast<char>(191 + n);
+    return out;
+}
+
+std::string Pjl(const std::string& body)
+{
+    return "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n" + body + "\x1b%-12345X@PJL EOJ\r\n";
+}
+
+// The same path as PA/PD, as an encoded polyline and behind a PJL header gives one box.
+TEST_F(EngineTest, SamePathSameBox)
+{
+    const std::string head = "IN;PS4000,4000;SP1;PW0.5;LA1,4,2,2;";
+    const std::string plain = head + "PA1000,1000;PD2000,1000,2000,3000,1500,2500;PU;";
+    const std::string encoded = head + "PE<=" + Encoded(1000) + Encoded(1000) + Encoded(1000) + Encoded(0) + Encoded(0)
+        + Encoded(2000) + Encoded(-500) + Encoded(-500) + ";";
+    const Analysis a = Analyse(plain);
+    ASSERT_EQ(a.run, 1u);
+    ASSERT_EQ(a.page.hasInkedArea, 1);
+    for (const std::string& other : { encoded, Pjl(plain), Pjl(encoded) }) {
+        const Analysis b = Analyse(other);
+        EXPECT_EQ(b.run, 1u);
+        EXPECT_EQ(std::tie(b.page.inkedX0, b.page.inkedY0, b.page.inkedX1, b.page.inkedY1),
+            std::tie(a.page.inkedX0, a.page.inkedY0, a.page.inkedX1, a.page.inkedY1));
+        EXPECT_EQ(b.page.widthInDots, a.page.widthInDots);
+    }
+}
+
+// Page files come from outside: every truncation of a sample and random bytes end the run.
+TEST_F(EngineTest, AnyFileEndsTheRun)
+{
+    const std::string sample = Pjl("IN;PS4000,4000;SP1;PW0.3;PA100,100;PD900,900;LBLABEL\x03;FT3,50;PM0;PA1,1;PD500,1,"
+                                   "500,500;PM2;FP;EW300,0,90;PE<=" + Encoded(50) + Encoded(50) + Encoded(-7)
+        + ";\x1b%1A\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\x0f\xf0\x1b*rC\x1b%0BSP2;CI40;BZ0,0,10,10,20,0;PG;");
+    for (std::size_t n = 0; n <= sample.size(); ++n) {
+        const Analysis a = Analyse(sample.substr(0, n));
+        EXPECT_NE(a.run, 0u) << n;
+    }
+    std::mt19937 random(7);
+    for (int file = 0; file < 40; ++file) {
+        std::string bytes(1 + random() % 3000, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() % 256);
+        const Analysis a = Analyse(bytes);
+        EXPECT_NE(a.run, 0u) << file;
     }
 }
 
