@@ -370,7 +370,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<IAnalysisEngine> CreateEngine(
+std::unique_ptr<IAnalysisEngine> CreateHP2Engine(
     const EngineSettings& settings, quorb::io::IInputFileStream& stream, PageAnalysisResult& result)
 {
     try {

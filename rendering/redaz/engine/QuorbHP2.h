@@ -134,4 +134,8 @@ private:
     std::unique_ptr<HP2Decoder> m_decoder;
 };
 
+// The engine over one page file; an engine that fails its run when its parts cannot be made.
+std::unique_ptr<IAnalysisEngine> CreateHP2Engine(
+    const EngineSettings& settings, quorb::io::IInputFileStream& stream, PageAnalysisResult& result);
+
 } // namespace rip
