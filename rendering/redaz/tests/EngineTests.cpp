@@ -3,6 +3,9 @@
 // file ends the run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <tuple>
 
@@ -159,6 +162,87 @@ TEST_F(EngineTest, AnyFileEndsTheRun)
             b = static_cast<char>(random() % 256);
         const Analysis a = Analyse(bytes);
         EXPECT_NE(a.run, 0u) << file;
+    }
+}
+
+// The ink extent of a PBM file (P4): columns and rows from the first to the last black pixel.
+bool PbmInkExtent(const std::filesystem::path& file, std::int32_t& columns, std::int32_t& rows)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    std::int32_t width = 0, height = 0;
+    in >> magic >> width >> height;
+    in.get();
+    if (magic != "P4" || width <= 0 || height <= 0)
+        return false;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<unsigned char> row(rowBytes);
+    std::int32_t x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (std::int32_t y = 0; y < height; ++y) {
+        if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes)))
+            return false;
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (row[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    }
+    columns = x1 - x0 + 1;
+    rows = y1 - y0 + 1;
+    return x1 >= 0;
+}
+
+// Drawings in the commands both programs speak, with pen widths of 0.1 to 1 mm, placed well
+// inside the plot so that no arc leaves it. (Solid fills are left out: hp2xx fills them its own
+// way, and leaves RA without ink.)
+std::string RandomDrawing(std::mt19937& random, float& penMm)
+{
+    auto coordinate = [&] { return std::to_string(15000 + random() % 10000); };
+    auto offset = [&] { return std::to_string(static_cast<int>(random() % 2001) - 1000); };
+    penMm = 0.1f * static_cast<float>(1 + random() % 10);
+    std::string page = "SP" + std::to_string(1 + random() % 4) + ";PW" + std::to_string(penMm) + ";PA" + coordinate()
+        + "," + coordinate() + ";";
+    for (int i = 0; i < 12; ++i) {
+        switch (random() % 7) {
+        case 0: page += "PD" + coordinate() + "," + coordinate() + "," + coordinate() + "," + coordinate() + ";"; break;
+        case 1: page += "PR;PD" + offset() + "," + offset() + ";PA;"; break;
+        case 2: page += "PU" + coordinate() + "," + coordinate() + ";"; break;
+        case 3: page += "CI" + std::to_string(50 + random() % 600) + ";"; break;
+        case 4: page += "PD;AR" + offset() + "," + offset() + ",-" + std::to_string(random() % 300) + ";PU;"; break;
+        case 5: page += "EA" + coordinate() + "," + coordinate() + ";ER" + offset() + "," + offset() + ";"; break;
+        // Adaptive line types in millimetres: each line starts and ends with a dash.
+        default: page += "LT-" + std::to_string(2 + random() % 5) + ",4,1;PD" + coordinate() + "," + coordinate() + ";LT;"; break;
+        }
+    }
+    return page + "PU;";
+}
+
+// hp2xx renders the same drawing at 600 dpi: its ink extent and our box agree within the pen
+// width and 4 dots on both axes.
+TEST_F(EngineTest, ExtentAgreesWithHp2xx)
+{
+    std::mt19937 random(11);
+    for (int drawing = 0; drawing < 14; ++drawing) {
+        float penMm = 0.3f;
+        // An arc about an absolute centre, then random drawings.
+        const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;" : RandomDrawing(random, penMm);
+        SCOPED_TRACE(body);
+        const std::filesystem::path plt = m_root.path() / "drawing.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "drawing.pbm";
+        std::ofstream(plt, std::ios::binary) << "IN;" << body;
+        const std::string command = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        const Analysis a = Analyse("IN;PS40000,40000;" + body);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        // Plotter x is the engine's x, the page's y.
+        const double tolerance = penMm / (25.4 / 600) + 4;
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, tolerance);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, tolerance);
+        std::filesystem::remove(pbm);
     }
 }
 
