@@ -293,6 +293,8 @@ void AnalysisLayer::lineType(int type, float length, const float* elements, int 
 
 void AnalysisLayer::clipWindow(bool on, float x0, float y0, float x1, float y1)
 {
+    if (m_clipHeld)
+        return;
     m_status |= on ? m_vurn.setTransformedRect(x0, y0, x1, y1) : m_vurn.clearTransformedRect();
 }
 

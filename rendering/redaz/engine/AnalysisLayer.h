@@ -120,6 +120,8 @@ public:
     void getInkBox(IntRect& r) const { m_box.GetBox(r); }
     void resetInkBox() { m_box.ResetBox(); }
     Vurn& vurn() { return m_vurn; }
+    // While held, clip-window changes do not reach the box.
+    void holdClipWindow(bool hold) { m_clipHeld = hold; }
 
     // HP2Graphics.
     void setPlotterMatrix(const float (&m)[6]) override;
@@ -172,6 +174,7 @@ private:
     std::size_t m_pen { 0 };
     uint32_t m_status { 0 };
     bool m_nothingDrawn { true };
+    bool m_clipHeld { false };
     float m_pixelMm { 25.4f / 600 };
 };
 

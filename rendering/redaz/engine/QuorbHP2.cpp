@@ -175,6 +175,13 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
     }
     case Mnemonic('P', 'S'):
         return plotSize(p);
+    case Mnemonic('R', 'O'): {
+        // The rotation keeps the input window the box has.
+        m_layer.holdClipWindow(true);
+        const uint32_t status = ::HP2Interpreter::execute(p);
+        m_layer.holdClipWindow(false);
+        return status;
+    }
     case Mnemonic('F', 'R'):
         return advanceFrame(p);
     case Mnemonic('M', 'G'):
@@ -294,13 +301,14 @@ void HP2Interpreter::finishPage()
     m_result.reserved1 = 0;
     m_result.reserved2 = 8;
     m_result.flag1 = 1;
-    if (m_layer.nothingDrawn()) {
+    IntRect box;
+    m_layer.getClippedInkBox(box);
+    // A page whose ink all fell outside the page (or was white) has no inked area to report.
+    if (m_layer.nothingDrawn() || box.isEmpty()) {
         m_result.hasInkedArea = 0;
         m_result.flag2 = 1;
         m_result.inkedX0 = m_result.inkedY0 = m_result.inkedX1 = m_result.inkedY1 = 0;
     } else {
-        IntRect box;
-        m_layer.getClippedInkBox(box);
         m_result.hasInkedArea = 1;
         m_result.flag2 = 0;
         m_result.inkedX0 = box.y0;

@@ -84,6 +84,15 @@ const PageCase kPages[] = {
     { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
     { "strokes are clipped to the input window",
         "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    { "a white pen leaves no ink where it is transparent", "IN;PS4000,4000;SP0;PW0;PA100,100;PD200,200;", { 2363, 2363, {}, 0 } },
+    { "a white pen counts where it is opaque", "IN;PS4000,4000;TR0;SP0;PW0;PA100,100;PD200,200;",
+        { 2363, 2363, { 59, 59, 119, 119 }, 1 } },
+    { "ink wholly outside the page is no inked area", "IN;PS4000,4000;SP1;PW0;PA5000,5000;PD6000,6000;",
+        { 2363, 2363, {}, 0 } },
+    { "FR advances by the frame's length", "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;FR;",
+        { 2363, 4725, { 59, 59, 119, 119 }, 1 } },
+    { "FR advances by a distance", "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;FR1000;",
+        { 2363, 2953, { 59, 59, 119, 119 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
 };
@@ -106,6 +115,23 @@ TEST_F(EngineTest, AnalysedPages)
         EXPECT_EQ(r.hasInkedArea, c.expected.inked);
         EXPECT_EQ(r.flag2, c.expected.inked ? 0 : 1);
     }
+}
+
+// The polygon store holds 17,500 vertices; the next one is refused with 0x800 and the buffer
+// keeps what it has.
+TEST(AnalysisLayer, PolygonStoreLimit)
+{
+    BoundingBox box;
+    AnalysisLayer layer(box);
+    layer.take();
+    layer.polygonMode(0);
+    std::uint32_t status = 0;
+    for (int i = 0; status == 0 && i < 20000; ++i) {
+        layer.lineTo(static_cast<float>(i % 100), static_cast<float>(i / 100));
+        status = layer.take();
+    }
+    EXPECT_EQ(status, result::kPolygonFull);
+    EXPECT_EQ(layer.vurn().polygonBuffer().vertexCount(), 17500u);
 }
 
 // Encoded polyline values in base 64: sign in the lowest bit, digits least significant first.
