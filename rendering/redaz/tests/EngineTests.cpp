@@ -93,6 +93,10 @@ const PageCase kPages[] = {
         { 2363, 4725, { 59, 59, 119, 119 }, 1 } },
     { "FR advances by a distance", "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;FR1000;",
         { 2363, 2953, { 59, 59, 119, 119 }, 1 } },
+    // Two rows of 16 pixels at 300 dpi: 4 device rows of 32 pixels, the box's image rectangle
+    // reaching to the far corner inclusive.
+    { "an RTL raster block counts by its rectangle",
+        "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
 };
