@@ -201,6 +201,13 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
             m_layer.lineTo(m_x, m_y);
         return status;
     }
+    case Mnemonic('O', 'E'):
+    case Mnemonic('O', 'H'):
+    case Mnemonic('O', 'I'):
+    case Mnemonic('O', 'P'):
+    case Mnemonic('O', 'S'):
+        // Status byte and error number as in the kernel; no reply, whatever the parameters.
+        return (::HP2Interpreter::execute(p) & ~result::kTooMany) | result::kCommandDone;
     case Mnemonic('D', 'C'):
     case Mnemonic('D', 'P'):
     case Mnemonic('O', 'D'):

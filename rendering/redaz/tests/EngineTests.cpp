@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "QuorbHP2.h"
+#include "redaz/hp2/HP2Mnemonics.h"
 #include "RecordingInterpreter.h"
 #include "plat/test/TempRoot.h"
 
@@ -119,6 +120,52 @@ TEST_F(EngineTest, AnalysedPages)
         EXPECT_EQ(r.hasInkedArea, c.expected.inked);
         EXPECT_EQ(r.flag2, c.expected.inked ? 0 : 1);
     }
+}
+
+// Result words of the RIP's own command behaviours on an empty page.
+TEST_F(EngineTest, CommandResults)
+{
+    struct Row {
+        const char* mnemonic;
+        std::vector<float> numbers;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        { "OI", { 1 }, result::kCommandDone },
+        { "OE", {}, result::kCommandDone },
+        { "DC", { 1 }, result::kCommandDone | result::kTooMany },
+        { "OD", {}, result::kCommandDone },
+        { "NR", {}, result::kCommandDone },
+        { "NR", { -1 }, result::kOutOfRange },
+        { "NR", { 1, 2 }, result::kTooMany },
+        { "MG", {}, 0 },
+        { "FI", { 1 }, result::kIgnored },
+        { "LB", {}, 0 },
+        { "PE", {}, result::kBadCommand },
+        { "PG", {}, 0 },
+        { "PG", { 1, 2 }, result::kTooMany },
+        { "RP", {}, 0 },
+        { "CT", { 2 }, result::kBadCommand },
+        { "DF", { 1 }, result::kTooMany },
+        { "BP", { 6, 1 }, result::kOutOfRange },
+        { "BP", { 3, 2 }, result::kOutOfRange },
+        { "BP", { 5, 1 }, result::kCommandDone },
+        { "PS", { 0 }, result::kOutOfRange },
+    };
+    PageFile file(m_root.path(), "");
+    PageAnalysisResult page;
+    QuorbHP2 engine(EngineSettings {}, file.stream(), page);
+    for (const Row& row : rows) {
+        CommandRecord record;
+        record.tag = static_cast<std::uint16_t>(LookupMnemonic(Mnemonic(row.mnemonic[0], row.mnemonic[1])));
+        for (float n : row.numbers)
+            record.addNumber(n);
+        EXPECT_EQ(engine.interpreter().execute(record), row.expected) << row.mnemonic << " " << row.numbers.size();
+    }
+    // After BP a PG ends the page although nothing was drawn.
+    CommandRecord pg;
+    pg.tag = static_cast<std::uint16_t>(LookupMnemonic(Mnemonic('P', 'G')));
+    EXPECT_EQ(engine.interpreter().execute(pg), result::kEndOfPage | result::kCommandDone);
 }
 
 // The polygon store holds 17,500 vertices; the next one is refused with 0x800 and the buffer
