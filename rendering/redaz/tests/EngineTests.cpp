@@ -70,6 +70,7 @@ const PageCase kPages[] = {
     { "a label draws nothing", "IN;SP1;PW0;PA100,100;PD200,200;LBHELLO\x03;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "a label longer than the token buffer is dropped, not a failure",
         "IN;SP1;PW0;PA100,100;PD200,200;LB" + std::string(600, 'A') + "\x03;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "DT sets the label terminator", "IN;SP1;PW0;DT#;LBAB#PA100,100;PD200,200;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
     { "CP moves two cells across and one line up", "IN;SP1;PW0;PA1000,1000;CP2,1;PD;",
         { 0, 0, { 785, 794, 786, 795 }, 1 } },
     { "output commands change nothing", "IN;SP1;PW0;PA100,100;PD200,200;OI;OS;OE;OH;OP;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
