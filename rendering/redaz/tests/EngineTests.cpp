@@ -282,7 +282,9 @@ std::string RandomDrawing(std::mt19937& random, float& penMm)
     std::string page = "SP" + std::to_string(1 + random() % 4) + ";PW" + std::to_string(penMm) + ";PA" + coordinate()
         + "," + coordinate() + ";";
     for (int i = 0; i < 12; ++i) {
-        switch (random() % 7) {
+        switch (random() % 8) {
+        case 7: page += "EW" + std::to_string(100 + random() % 600) + "," + std::to_string(random() % 360) + ","
+            + std::to_string(30 + random() % 300) + ";"; break;
         case 0: page += "PD" + coordinate() + "," + coordinate() + "," + coordinate() + "," + coordinate() + ";"; break;
         case 1: page += "PR;PD" + offset() + "," + offset() + ";PA;"; break;
         case 2: page += "PU" + coordinate() + "," + coordinate() + ";"; break;
@@ -303,8 +305,11 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
     std::mt19937 random(11);
     for (int drawing = 0; drawing < 14; ++drawing) {
         float penMm = 0.3f;
-        // An arc about an absolute centre, then random drawings.
-        const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;" : RandomDrawing(random, penMm);
+        // An arc about an absolute centre, user scaling, an encoded polyline, then random drawings.
+        const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;"
+            : drawing == 1 ? "SP1;PW0.3;IP0,0,4000,4000;SC0,100,0,100;PA10,10;PD90,10,90,50;PU;"
+            : drawing == 2 ? "SP1;PW0.3;PA2000,2000;PE<=" + Encoded(3000) + Encoded(2000) + Encoded(800) + Encoded(-300) + Encoded(-1500) + Encoded(900) + ";"
+                           : RandomDrawing(random, penMm);
         SCOPED_TRACE(body);
         const std::filesystem::path plt = m_root.path() / "drawing.hpgl";
         const std::filesystem::path pbm = m_root.path() / "drawing.pbm";
