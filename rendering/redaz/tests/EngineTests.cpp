@@ -99,6 +99,8 @@ const PageCase kPages[] = {
     // reaching to the far corner inclusive.
     { "an RTL raster block counts by its rectangle",
         "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
+    { "strokes drawn before a window change keep the old window",
+        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
 };
