@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+struct DlImageBand;
+
 namespace rip {
 
 // The display list of the analysis: every drawing operation becomes a bounding-box call; the
@@ -76,6 +78,8 @@ public:
     uint32_t placeImage(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
     uint32_t createImageBuffer(PtrOf<IRasterBuffer>&) override { return 4; }
     uint32_t addImageBand(PtrOf<IRasterBuffer>) override { return 0; }
+    // No image bands are kept, so none are visited.
+    void visitImageBands(void (*)(void*, const DlImageBand&), void*) { }
     std::string elementText() override { return {}; }
     DlBox boundingBox() override { return {}; }
     int32_t elementCount() override { return 0; }
