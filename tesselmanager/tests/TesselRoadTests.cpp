@@ -179,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, TesselRoadAnalysis,
         AnalysisCase { "Throw", "throw = 1\n", 1, "Page analysis failed.", { 0, 0, 0, 0 } },
         AnalysisCase { "UnknownPage", "size = 600,600\n", 7, "Invalid document.", { 0, 0, 0, 0 } },
         AnalysisCase { "NoPageSettings", "size = 600,600\nink = 0,0,1200,600\n", 2, "Invalid page settings.", { 0, 0, 0, 0 } },
-        AnalysisCase { "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } }),
+        AnalysisCase { "MissingFile", nullptr, 1, "Ressources allocation failed during page analysis.", { 0, 0, 0, 0 } },
+        // An HP-GL/2 page analysed by the engine: 1,016 plotter units are one inch (600 dots); a
+        // solid rectangle from (1, 1) to (3, 2) inches covers dots 600 to 1800 and 600 to 1200.
+        AnalysisCase { "HpglPage", "IN;PS20320,10160;SP1;PA1016,1016;RA3048,2032;", 1, nullptr,
+            { 25442, 50842, 25400, 25400 } }),
     [](const ::testing::TestParamInfo<AnalysisCase>& info) { return std::string(info.param.name); });
 
 // The page settings' log lines, from the logging library's file.

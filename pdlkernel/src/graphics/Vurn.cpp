@@ -23,8 +23,13 @@ uint32_t callPen(DeferredTarget& t, int64_t penUp) { return penUp ? vurn(t).lift
 } // namespace
 
 Vurn::Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate)
+    : Vurn(displayList, memoryManager, automate, automate ? automate->polygonStorage() : PolygonStorage {})
+{
+}
+
+Vurn::Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate, PolygonStorage storage)
     : VurnLight(displayList, std::move(memoryManager), automate),
-      m_polygon(automate ? automate->polygonStorage() : PolygonStorage {})
+      m_polygon(storage)
 {
     m_unitSize = 0.025f;
     initialise();

@@ -48,6 +48,8 @@ public:
     static constexpr int kExpandedPatternBytes = 4096;
 
     Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate);
+    // A layer without a front-end automate whose polygon buffer grows through `storage`.
+    Vurn(IDisplayList* displayList, PtrOf<IMemoryManager> memoryManager, QuorbAutomate* automate, PolygonStorage storage);
 
     uint32_t moveTo(const FloatPoint& user) override;
     uint32_t lineTo(const FloatPoint& user) override;

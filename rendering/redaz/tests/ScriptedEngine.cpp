@@ -1,4 +1,5 @@
-// The engine of the test plug-in: the page file is a script of what the analysis finds.
+// The engine of the test plug-in: a page file whose first line is a script key is a script of
+// what the analysis finds; any other page file goes to the HP-GL/2 engine.
 //   result = N           the run's last word (1: success; other: failure)
 //   size = W,H           plot size in dots
 //   resolution = X,Y     dots per inch (default 600,600)
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "quorb/io/Streams.h"
+#include "QuorbHP2.h"
 #include "redaz/Engine.h"
 
 namespace rip {
@@ -87,11 +89,25 @@ private:
     int m_steps { 0 };
 };
 
+bool IsScript(quorb::io::IInputFileStream& stream)
+{
+    char head[16] {};
+    const auto read = stream.Read(head, sizeof head - 1);
+    stream.Seek(0, quorb::io::ISeekable::origin_begin);
+    const std::string first(head, read > 0 ? static_cast<std::size_t>(read) : 0);
+    for (const char* key : { "result", "size", "resolution", "ink", "throw", "delay_ms", "steps" })
+        if (first.rfind(std::string(key) + " =", 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<IAnalysisEngine> CreateEngine(
-    const EngineSettings&, quorb::io::IInputFileStream& stream, PageAnalysisResult& result)
+    const EngineSettings& settings, quorb::io::IInputFileStream& stream, PageAnalysisResult& result)
 {
+    if (!IsScript(stream))
+        return CreateHP2Engine(settings, stream, result);
     return std::make_unique<ScriptedEngine>(stream, result);
 }
 

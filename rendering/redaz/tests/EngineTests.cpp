@@ -1,0 +1,335 @@
+// The HP-GL/2 engine over page files read through the buffered reader: the analysed page (plot
+// size, inked box, nothing-drawn) for hand-computed pages, the page-ending rules, and that any
+// file ends the run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <tuple>
+
+#include "QuorbHP2.h"
+#include "redaz/hp2/HP2Mnemonics.h"
+#include "RecordingInterpreter.h"
+#include "plat/test/TempRoot.h"
+
+namespace rip::test {
+namespace {
+
+struct Analysis {
+    std::uint32_t run { 0 };
+    std::size_t calls { 0 };
+    PageAnalysisResult page;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    Analysis Analyse(const std::string& bytes)
+    {
+        PageFile file(m_root.path(), bytes);
+        Analysis a;
+        QuorbHP2 engine(EngineSettings {}, file.stream(), a.page);
+        do {
+            a.run = engine.Run();
+            ++a.calls;
+        } while (a.run == 0 && a.calls < 4 * bytes.size() + 64);
+        return a;
+    }
+
+    plat::test::TempRoot m_root;
+};
+
+// The analysed page as the result record gives it: plot size, inked box in page axes (x along
+// a raster row, exclusive right and bottom), whether anything was drawn.
+struct Expected {
+    std::uint32_t width { 0 };
+    std::uint32_t height { 0 };
+    std::int32_t box[4] {};
+    std::uint8_t inked { 0 };
+};
+
+struct PageCase {
+    const char* name;
+    std::string page;
+    Expected expected;
+};
+
+// One plotter unit is 0.025 mm: 100 units are 59.06 device pixels at 600 dpi. PW0 draws one
+// pixel wide, so a line from 100,100 to 200,200 covers pixels 59 to 118. Pen 0 is white: the
+// pages draw with pen 1.
+const PageCase kPages[] = {
+    { "empty file", "", {} },
+    { "first PG on an empty page ignored, second ends the page",
+        "IN;PG;SP1;PW0;PA100,100;PD200,200;PG;PA0,0;PD5,5;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "BP then PG ends the page with nothing drawn", "BP;PG;SP1;PA0,0;PD5,5;", {} },
+    { "RP ends a page as PG does", "IN;SP1;PW0;PA100,100;PD200,200;RP;PA0,0;PD5,5;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "PS after drawing sets both sizes", "IN;SP1;PW0;PA100,100;PD200,200;PS1000,2000;",
+        { 1182, 591, { 59, 59, 119, 119 }, 1 } },
+    { "PS with a length only", "IN;SP1;PW0;PA100,100;PD200,200;PS1000;", { 0, 591, { 59, 59, 119, 119 }, 1 } },
+    { "a label draws nothing", "IN;SP1;PW0;PA100,100;PD200,200;LBHELLO\x03;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "a label longer than the token buffer is dropped, not a failure",
+        "IN;SP1;PW0;PA100,100;PD200,200;LB" + std::string(600, 'A') + "\x03;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "DT sets the label terminator", "IN;SP1;PW0;DT#;LBAB#PA100,100;PD200,200;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "CP moves two cells across and one line up", "IN;SP1;PW0;PA1000,1000;CP2,1;PD;",
+        { 0, 0, { 785, 794, 786, 795 }, 1 } },
+    { "output commands change nothing", "IN;SP1;PW0;PA100,100;PD200,200;OI;OS;OE;OH;OP;", { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "unknown and extra parameters do not stop the analysis", "IN;SP1;PW0;ZZ1,2;PA1,2,3;PA100,100;PD200,200;",
+        { 0, 0, { 59, 59, 119, 119 }, 1 } },
+    { "pen-up moves only", "IN;PS4000,4000;SP1;PA100,100;PU200,200;", { 2363, 2363, {}, 0 } },
+    { "a dot with a five-pixel pen", "IN;SP1;PW0.21167;PA1000,1000;PD;", { 0, 0, { 589, 589, 594, 594 }, 1 } },
+    { "a solid fill has no pen overhang", "IN;PS4000,4000;SP1;PA1000,1000;RA2000,2000;",
+        { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
+    { "a white solid fill counts", "IN;PS4000,4000;PA1000,1000;RA2000,2000;", { 2363, 2363, { 591, 591, 1182, 1182 }, 1 } },
+    { "a hatched fill measures its hatch lines with the pen",
+        "IN;PS4000,4000;SP1;FT3,100;PA1000,1000;RA2000,2000;", { 2363, 2363, { 587, 587, 1127, 1186 }, 1 } },
+    { "a circle", "IN;PS4000,4000;SP1;PW0;PA1000,1000;CI500;", { 2363, 2363, { 295, 295, 887, 887 }, 1 } },
+    { "strokes are clipped to the input window",
+        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    { "a white pen leaves no ink where it is transparent", "IN;PS4000,4000;SP0;PW0;PA100,100;PD200,200;", { 2363, 2363, {}, 0 } },
+    { "a white pen counts where it is opaque", "IN;PS4000,4000;TR0;SP0;PW0;PA100,100;PD200,200;",
+        { 2363, 2363, { 59, 59, 119, 119 }, 1 } },
+    { "ink wholly outside the page is no inked area", "IN;PS4000,4000;SP1;PW0;PA5000,5000;PD6000,6000;",
+        { 2363, 2363, {}, 0 } },
+    { "FR advances by the frame's length", "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;FR;",
+        { 2363, 4725, { 59, 59, 119, 119 }, 1 } },
+    { "FR advances by a distance", "IN;PS4000,4000;SP1;PW0;PA100,100;PD200,200;FR1000;",
+        { 2363, 2953, { 59, 59, 119, 119 }, 1 } },
+    // Two rows of 16 pixels at 300 dpi: 4 device rows of 32 pixels, the box's image rectangle
+    // reaching to the far corner inclusive.
+    { "an RTL raster block counts by its rectangle",
+        "IN;PS4000,4000;\x1b%1A\x1b*t300R\x1b*r16S\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\xff\xff\x1b*rC\x1b%0B", { 2363, 2363, { 0, 0, 33, 5 }, 1 } },
+    { "strokes drawn before a window change keep the old window",
+        "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
+    { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
+        { 591, 591, { 295, 295, 591, 591 }, 1 } },
+};
+
+TEST_F(EngineTest, AnalysedPages)
+{
+    for (const PageCase& c : kPages) {
+        SCOPED_TRACE(c.name);
+        const Analysis a = Analyse(c.page);
+        const PageAnalysisResult& r = a.page;
+        EXPECT_EQ(a.run, 1u);
+        EXPECT_EQ(r.widthInDots, c.expected.width);
+        EXPECT_EQ(r.heightInDots, c.expected.height);
+        EXPECT_EQ(r.resolutionX, 600u);
+        EXPECT_EQ(r.resolutionY, 600u);
+        EXPECT_EQ(r.inkedX0, c.expected.box[0]);
+        EXPECT_EQ(r.inkedY0, c.expected.box[1]);
+        EXPECT_EQ(r.inkedX1, c.expected.box[2]);
+        EXPECT_EQ(r.inkedY1, c.expected.box[3]);
+        EXPECT_EQ(r.hasInkedArea, c.expected.inked);
+        EXPECT_EQ(r.flag2, c.expected.inked ? 0 : 1);
+    }
+}
+
+// Result words of the RIP's own command behaviours on an empty page.
+TEST_F(EngineTest, CommandResults)
+{
+    struct Row {
+        const char* mnemonic;
+        std::vector<float> numbers;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        { "OI", { 1 }, result::kCommandDone },
+        { "OE", {}, result::kCommandDone },
+        { "DC", { 1 }, result::kCommandDone | result::kTooMany },
+        { "OD", {}, result::kCommandDone },
+        { "NR", {}, result::kCommandDone },
+        { "NR", { -1 }, result::kOutOfRange },
+        { "NR", { 1, 2 }, result::kTooMany },
+        { "MG", {}, 0 },
+        { "FI", { 1 }, result::kIgnored },
+        { "LB", {}, 0 },
+        { "PE", {}, result::kBadCommand },
+        { "PG", {}, 0 },
+        { "PG", { 1, 2 }, result::kTooMany },
+        { "RP", {}, 0 },
+        { "CT", { 2 }, result::kBadCommand },
+        { "DF", { 1 }, result::kTooMany },
+        { "BP", { 6, 1 }, result::kOutOfRange },
+        { "BP", { 3, 2 }, result::kOutOfRange },
+        { "BP", { 5, 1 }, result::kCommandDone },
+        { "PS", { 0 }, result::kOutOfRange },
+    };
+    PageFile file(m_root.path(), "");
+    PageAnalysisResult page;
+    QuorbHP2 engine(EngineSettings {}, file.stream(), page);
+    for (const Row& row : rows) {
+        CommandRecord record;
+        record.tag = static_cast<std::uint16_t>(LookupMnemonic(Mnemonic(row.mnemonic[0], row.mnemonic[1])));
+        for (float n : row.numbers)
+            record.addNumber(n);
+        EXPECT_EQ(engine.interpreter().execute(record), row.expected) << row.mnemonic << " " << row.numbers.size();
+    }
+    // After BP a PG ends the page although nothing was drawn.
+    CommandRecord pg;
+    pg.tag = static_cast<std::uint16_t>(LookupMnemonic(Mnemonic('P', 'G')));
+    EXPECT_EQ(engine.interpreter().execute(pg), result::kEndOfPage | result::kCommandDone);
+}
+
+// The polygon store holds 17,500 vertices; the next one is refused with 0x800 and the buffer
+// keeps what it has.
+TEST(AnalysisLayer, PolygonStoreLimit)
+{
+    BoundingBox box;
+    AnalysisLayer layer(box);
+    layer.take();
+    layer.polygonMode(0);
+    std::uint32_t status = 0;
+    for (int i = 0; status == 0 && i < 20000; ++i) {
+        layer.lineTo(static_cast<float>(i % 100), static_cast<float>(i / 100));
+        status = layer.take();
+    }
+    EXPECT_EQ(status, result::kPolygonFull);
+    EXPECT_EQ(layer.vurn().polygonBuffer().vertexCount(), 17500u);
+}
+
+// Encoded polyline values in base 64: sign in the lowest bit, digits least significant first.
+std::string Encoded(std::int32_t v)
+{
+    std::uint32_t n = v < 0 ? 2u * static_cast<std::uint32_t>(-v) + 1 : 2u * static_cast<std::uint32_t>(v);
+    std::string out;
+    while (n >= 64) {
+        out += static_cast<char>(63 + n % 64);
+        n /= 64;
+    }
+    out += static_cast<char>(191 + n);
+    return out;
+}
+
+std::string Pjl(const std::string& body)
+{
+    return "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n" + body + "\x1b%-12345X@PJL EOJ\r\n";
+}
+
+// The same path as PA/PD, as an encoded polyline and behind a PJL header gives one box.
+TEST_F(EngineTest, SamePathSameBox)
+{
+    const std::string head = "IN;PS4000,4000;SP1;PW0.5;LA1,4,2,2;";
+    const std::string plain = head + "PA1000,1000;PD2000,1000,2000,3000,1500,2500;PU;";
+    const std::string encoded = head + "PE<=" + Encoded(1000) + Encoded(1000) + Encoded(1000) + Encoded(0) + Encoded(0)
+        + Encoded(2000) + Encoded(-500) + Encoded(-500) + ";";
+    const Analysis a = Analyse(plain);
+    ASSERT_EQ(a.run, 1u);
+    ASSERT_EQ(a.page.hasInkedArea, 1);
+    for (const std::string& other : { encoded, Pjl(plain), Pjl(encoded) }) {
+        const Analysis b = Analyse(other);
+        EXPECT_EQ(b.run, 1u);
+        EXPECT_EQ(std::tie(b.page.inkedX0, b.page.inkedY0, b.page.inkedX1, b.page.inkedY1),
+            std::tie(a.page.inkedX0, a.page.inkedY0, a.page.inkedX1, a.page.inkedY1));
+        EXPECT_EQ(b.page.widthInDots, a.page.widthInDots);
+    }
+}
+
+// Page files come from outside: every truncation of a sample and random bytes end the run.
+TEST_F(EngineTest, AnyFileEndsTheRun)
+{
+    const std::string sample = Pjl("IN;PS4000,4000;SP1;PW0.3;PA100,100;PD900,900;LBLABEL\x03;FT3,50;PM0;PA1,1;PD500,1,"
+                                   "500,500;PM2;FP;EW300,0,90;PE<=" + Encoded(50) + Encoded(50) + Encoded(-7)
+        + ";\x1b%1A\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\x0f\xf0\x1b*rC\x1b%0BSP2;CI40;BZ0,0,10,10,20,0;PG;");
+    for (std::size_t n = 0; n <= sample.size(); ++n) {
+        const Analysis a = Analyse(sample.substr(0, n));
+        EXPECT_NE(a.run, 0u) << n;
+    }
+    std::mt19937 random(7);
+    for (int file = 0; file < 40; ++file) {
+        std::string bytes(1 + random() % 3000, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random() % 256);
+        const Analysis a = Analyse(bytes);
+        EXPECT_NE(a.run, 0u) << file;
+    }
+}
+
+// The ink extent of a PBM file (P4): columns and rows from the first to the last black pixel.
+bool PbmInkExtent(const std::filesystem::path& file, std::int32_t& columns, std::int32_t& rows)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    std::int32_t width = 0, height = 0;
+    in >> magic >> width >> height;
+    in.get();
+    if (magic != "P4" || width <= 0 || height <= 0)
+        return false;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<unsigned char> row(rowBytes);
+    std::int32_t x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (std::int32_t y = 0; y < height; ++y) {
+        if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes)))
+            return false;
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (row[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    }
+    columns = x1 - x0 + 1;
+    rows = y1 - y0 + 1;
+    return x1 >= 0;
+}
+
+// Drawings in the commands both programs speak, with pen widths of 0.1 to 1 mm, placed well
+// inside the plot so that no arc leaves it. (Solid fills are left out: hp2xx fills them its own
+// way, and leaves RA without ink.)
+std::string RandomDrawing(std::mt19937& random, float& penMm)
+{
+    auto coordinate = [&] { return std::to_string(15000 + random() % 10000); };
+    auto offset = [&] { return std::to_string(static_cast<int>(random() % 2001) - 1000); };
+    penMm = 0.1f * static_cast<float>(1 + random() % 10);
+    std::string page = "SP" + std::to_string(1 + random() % 4) + ";PW" + std::to_string(penMm) + ";PA" + coordinate()
+        + "," + coordinate() + ";";
+    for (int i = 0; i < 12; ++i) {
+        switch (random() % 8) {
+        case 7: page += "EW" + std::to_string(100 + random() % 600) + "," + std::to_string(random() % 360) + ","
+            + std::to_string(30 + random() % 300) + ";"; break;
+        case 0: page += "PD" + coordinate() + "," + coordinate() + "," + coordinate() + "," + coordinate() + ";"; break;
+        case 1: page += "PR;PD" + offset() + "," + offset() + ";PA;"; break;
+        case 2: page += "PU" + coordinate() + "," + coordinate() + ";"; break;
+        case 3: page += "CI" + std::to_string(50 + random() % 600) + ";"; break;
+        case 4: page += "PD;AR" + offset() + "," + offset() + ",-" + std::to_string(random() % 300) + ";PU;"; break;
+        case 5: page += "EA" + coordinate() + "," + coordinate() + ";ER" + offset() + "," + offset() + ";"; break;
+        // Adaptive line types in millimetres: each line starts and ends with a dash.
+        default: page += "LT-" + std::to_string(2 + random() % 5) + ",4,1;PD" + coordinate() + "," + coordinate() + ";LT;"; break;
+        }
+    }
+    return page + "PU;";
+}
+
+// hp2xx renders the same drawing at 600 dpi: its ink extent and our box agree within the pen
+// width and 4 dots on both axes.
+TEST_F(EngineTest, ExtentAgreesWithHp2xx)
+{
+    std::mt19937 random(11);
+    for (int drawing = 0; drawing < 14; ++drawing) {
+        float penMm = 0.3f;
+        // An arc about an absolute centre, user scaling, an encoded polyline, then random drawings.
+        const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;"
+            : drawing == 1 ? "SP1;PW0.3;IP0,0,4000,4000;SC0,100,0,100;PA10,10;PD90,10,90,50;PU;"
+            : drawing == 2 ? "SP1;PW0.3;PA2000,2000;PE<=" + Encoded(3000) + Encoded(2000) + Encoded(800) + Encoded(-300) + Encoded(-1500) + Encoded(900) + ";"
+                           : RandomDrawing(random, penMm);
+        SCOPED_TRACE(body);
+        const std::filesystem::path plt = m_root.path() / "drawing.hpgl";
+        const std::filesystem::path pbm = m_root.path() / "drawing.pbm";
+        std::ofstream(plt, std::ios::binary) << "IN;" << body;
+        const std::string command = "hp2xx -q -m pbm -d 600 -t -f '" + pbm.string() + "' '" + plt.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::int32_t columns = 0, rows = 0;
+        ASSERT_TRUE(PbmInkExtent(pbm, columns, rows));
+        const Analysis a = Analyse("IN;PS40000,40000;" + body);
+        ASSERT_EQ(a.run, 1u);
+        ASSERT_EQ(a.page.hasInkedArea, 1);
+        // Plotter x is the engine's x, the page's y.
+        const double tolerance = penMm / (25.4 / 600) + 4;
+        EXPECT_NEAR(a.page.inkedY1 - a.page.inkedY0, columns, tolerance);
+        EXPECT_NEAR(a.page.inkedX1 - a.page.inkedX0, rows, tolerance);
+        std::filesystem::remove(pbm);
+    }
+}
+
+} // namespace
+} // namespace rip::test
