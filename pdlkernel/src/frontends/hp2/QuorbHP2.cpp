@@ -2,6 +2,7 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "HPVurnGraphics.h"
 #include "LabelRenderer.h"
 #include "LineTypeState.h"
 #include "Vurn.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // The kernel's device x runs across the page, its y up from the page's lower edge.
-class VurnGraphics final : public HP2Graphics {
+class VurnGraphics final : public HPVurnGraphics {
 public:
     explicit VurnGraphics(Vurn& vurn)
         : m_vurn(vurn)
@@ -26,7 +27,7 @@ public:
     {
     }
 
-    void setDevice(float resolutionX, float pageLengthPixels)
+    void setDevice(float resolutionX, float pageLengthPixels) override
     {
         m_pixelMm = 25.4f / resolutionX;
         m_pageLength = pageLengthPixels;
@@ -45,7 +46,7 @@ public:
         a.set(-m[2], -m[3], m_pageLength - m[5], m[0], m[1], m[4]);
         m_status |= m_vurn.setDeviceMatrix(a) | m_vurn.setPhysicalMatrix(a);
     }
-    uint32_t take()
+    uint32_t take() override
     {
         const uint32_t s = m_status;
         m_status = 0;
@@ -439,3 +440,5 @@ QuorbAutomate* createQuorbHP2(const QzAutomateArgs& args)
         return nullptr;
     return new (std::nothrow) QuorbHP2(args);
 }
+
+std::unique_ptr<HPVurnGraphics> makeVurnGraphics(Vurn& vurn) { return std::make_unique<VurnGraphics>(vurn); }

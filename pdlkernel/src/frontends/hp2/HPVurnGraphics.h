@@ -1,0 +1,19 @@
+#pragma once
+// The HP kernel's drawing seam over a Vurn graphics layer, shared by the HP vector automates.
+#include "HP2Graphics.h"
+
+#include <cstdint>
+#include <memory>
+
+class Vurn;
+
+class HPVurnGraphics : public HP2Graphics {
+public:
+    virtual ~HPVurnGraphics() = default;
+    // The device resolution across the page and the page length in pixels.
+    virtual void setDevice(float resolutionX, float pageLengthPixels) = 0;
+    // The drawing bits gathered since the last call.
+    virtual uint32_t take() = 0;
+};
+
+std::unique_ptr<HPVurnGraphics> makeVurnGraphics(Vurn& vurn);
