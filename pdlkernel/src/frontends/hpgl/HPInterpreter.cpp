@@ -164,17 +164,25 @@ uint32_t HPInterpreter::initialiseHPGL(const ParameterList& p)
         return kMissing;
     m_autoRotation = 0;
     m_penDown = false;
-    uint32_t status = readHostSettings();
+    // Settings the host does not give keep their values; that is no error of IN.
+    readHostSettings();
     ParameterList none;
-    status |= defaultsHPGL(none);
+    uint32_t status = defaultsHPGL(none);
     status |= run("PA", { 0, 0 });
     for (const char* m : { "PU", "RO", "IP", "WU", "PW" })
         status |= run(m);
-    if (m_pageBlank)
-        status |= run("PS");
+    if (m_pageBlank) {
+        // PS without a size: the plot fills the media again (no page-size message of 0 by 0).
+        m_plotSize[0] = m_plotSize[1] = 0;
+        float sx = 0, sy = 0;
+        status |= fitPlotSize(sx, sy);
+        m_resetP1P2Pending = true;
+        status |= updateTransform();
+        m_resetP1P2Pending = false;
+    }
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 0x1A);
-    return status & ~HPHost::kNotGiven;
+    return status;
 }
 
 uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
@@ -188,7 +196,10 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     status |= run("LA") | run("PA") | run("PM", { 0 }) | run("PM", { 2 });
     for (const char* m : { "SC", "SD", "SI", "SL", "SM", "SS" })
         status |= run(m);
-    m_graphics.drawMode(m_merge == 1 ? 0 : 1, m_merge == 1 ? 168 : 252);
+    // Merge on: inks overlay as with a transparent source; off: the last pen covers.
+    m_transparency = m_merge == 1 ? 1 : 0;
+    m_mergeOperation = 252;
+    applyDrawMode();
     status |= run("CR") | run("NP", { 65 }) | run("PC");
     resetCharacterState();
     status |= run("DV") | run("CT") | run("FT", { 3, 0, 0 }) | run("FT", { 4, 0, 0 }) | run("FT") | run("PA");

@@ -41,9 +41,9 @@ public:
         uint32_t status = m_decoder.decode() | m_graphics->take();
         if (status & HPDecoder::kErrors)
             setStatus(m_interpreter.errorBytes());
-        if (status & (qzstep::kMoreInput | 0x100))
-            status |= m_vurn.flushPath();
-        return status;
+        if (status == qzstep::kMoreInput)
+            return qzstep::kMoreInput;
+        return status & ~qzstep::kMoreInput;
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override

@@ -162,8 +162,8 @@ TEST(HPInterpreter, DefaultsKeepP1P2ButResetScalingTerminatorAndSets)
     EXPECT_EQ(f.interpreter.terminator(), 3);
     EXPECT_EQ(f.interpreter.activeSet(), 0);
     EXPECT_EQ(f.interpreter.characterSet(0).symbolSet, 0);
-    // Merge on (the default): the drawing mode that lets later ink merge.
-    EXPECT_EQ(f.graphics.drawModeValue, 0);
+    // Merge on (the default): the transparent drawing mode, later ink merges with earlier ink.
+    EXPECT_EQ(f.graphics.drawModeValue, 2);
 }
 
 TEST(HPInterpreter, DesignatingSetsByNumber)
