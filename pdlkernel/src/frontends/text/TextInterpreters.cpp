@@ -34,10 +34,11 @@ uint32_t TextPage::setUp(const TextSettings& s)
     m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
     m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
 
-    // User units are device pixels running down the page; glyphs stand up.
-    AffinMatrix identity;
-    identity.setIdentity();
-    uint32_t r = m_layer.setDeviceMatrix(identity) | m_layer.setPhysicalMatrix(identity);
+    // User units are device pixels, x along the lines, y down the page; the display list takes
+    // points as (row, column).
+    AffinMatrix device;
+    device.set(0, 1, 0, 1, 0, 0);
+    uint32_t r = m_layer.setDeviceMatrix(device) | m_layer.setPhysicalMatrix(device);
     r |= m_layer.setScalingPoint1({ px, py });
     FontRecord font;
     font.typeface = s.typeface;

@@ -80,4 +80,20 @@ TEST(TextHost, LongSectionsAreReadWhole)
     EXPECT_EQ(pagesOf("emulation=2", data), 3);
 }
 
+TEST(TextHost, LinesRunAcrossThePageFromTheTopLeftMargin)
+{
+    // One line of 30 characters at 10 points: a box far wider than tall, starting at the 10 mm
+    // margins (39 pixels at 100 dpi) in the top left corner.
+    for (const char* section : { "emulation=14 font-type=1", "emulation=2" }) {
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, std::string(30, 'H') + "\x04", std::string(section) + " resolution=100");
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.pages.size(), 1u) << section;
+        const auto box = r.pages[0].inkBox();
+        EXPECT_GT(box[2] - box[0], 8 * (box[3] - box[1])) << section;
+        EXPECT_NEAR(box[0], 40, 4) << section;
+        EXPECT_LT(box[1], 60) << section;
+    }
+}
+
 } // namespace
