@@ -63,10 +63,12 @@ FloatPoint TextPage::lineStart(int32_t line) const { return { m_origin.x, m_orig
 uint32_t TextPage::add(uint16_t code)
 {
     const char c = char(code > 255 ? kBoxStandIn : uint8_t(code));
-    if (m_pending.push(c) == 0)
-        return 0;
-    const uint32_t r = drawPending();
-    m_pending.push(c);
+    uint32_t r = 0;
+    if (m_pending.push(c) != 0) {
+        r = drawPending();
+        m_pending.push(c);
+    }
+    m_pendingCodes.push_back(code);
     return r;
 }
 
@@ -74,6 +76,15 @@ uint32_t TextPage::drawPending()
 {
     if (m_pending.length() == 0)
         return 0;
+    if (m_outline && m_outline->ready()) {
+        // Codes keep their 16 bits; glyphs stand on the line's baseline.
+        m_outline->newLine();
+        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, m_settings.pageMm[0] / m_settings.pixelSize[0]);
+        m_pending.clear();
+        m_pendingCodes.clear();
+        return r;
+    }
+    m_pendingCodes.clear();
     uint32_t r = m_layer.moveTo(m_pen);
     r |= m_labels.drawLabel(m_sink, m_pending);
     m_pen = m_layer.userPoint();

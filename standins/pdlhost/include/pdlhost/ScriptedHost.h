@@ -26,6 +26,7 @@ struct Section {
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
     uint32_t limitsX { 0 }, limitsY { 0 }; // HP-GL/2 media limits in millimetres; 0: the kernel's default
     int32_t fontType { 1 }; // text sections: 0 is read as ASCII
+    std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
 };
 
