@@ -131,6 +131,10 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return invokeSet(p);
     case code('P', 'E'):
         return kSyntax;
+    case code('P', 'S'):
+        if (p.count() == 0)
+            return m_pageBlank ? plotSizeOfMedia() : 0;
+        break;
     case code('T', 'L'):
         m_defaultTicks = p.count() == 0 ? 1 : 0;
         return 0;
@@ -171,17 +175,22 @@ uint32_t HPInterpreter::initialiseHPGL(const ParameterList& p)
     status |= run("PA", { 0, 0 });
     for (const char* m : { "PU", "RO", "IP", "WU", "PW" })
         status |= run(m);
-    if (m_pageBlank) {
-        // PS without a size: the plot fills the media again (no page-size message of 0 by 0).
-        m_plotSize[0] = m_plotSize[1] = 0;
-        float sx = 0, sy = 0;
-        status |= fitPlotSize(sx, sy);
-        m_resetP1P2Pending = true;
-        status |= updateTransform();
-        m_resetP1P2Pending = false;
-    }
+    if (m_pageBlank)
+        status |= plotSizeOfMedia();
     m_errorNumber = 0;
     m_statusByte = static_cast<uint8_t>((m_statusByte & 32) | 0x1A);
+    return status;
+}
+
+uint32_t HPInterpreter::plotSizeOfMedia()
+{
+    // PS without a size: the plot fills the media again (no page-size message of 0 by 0).
+    m_plotSize[0] = m_plotSize[1] = 0;
+    float sx = 0, sy = 0;
+    uint32_t status = fitPlotSize(sx, sy);
+    m_resetP1P2Pending = true;
+    status |= updateTransform();
+    m_resetP1P2Pending = false;
     return status;
 }
 

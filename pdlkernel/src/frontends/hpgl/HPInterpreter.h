@@ -49,6 +49,7 @@ private:
     uint32_t runList(const char* mnemonic, ParameterList& list);
     uint32_t initialiseHPGL(const ParameterList& p);
     uint32_t defaultsHPGL(const ParameterList& p);
+    uint32_t plotSizeOfMedia();
     uint32_t designate(const ParameterList& p, int slot);
     uint32_t designateSet(const ParameterList& p);
     uint32_t outputLabelLength(const ParameterList& p);

@@ -132,9 +132,10 @@ TEST_F(HPHost, PlotsAgreeWithAnIndependentRasterizer)
 
 TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
 {
-    // Two pages; an unknown mnemonic and the HP-GL-only commands on the way do not stop it.
+    // Two pages; a plot size without values keeps the media; an unknown mnemonic and the
+    // HP-GL-only commands on the way do not stop the section.
     int status = -1;
-    const auto trace = render("IN;SP1;PA100,100;PD2000,100;PU;XX;PG;DF;CA5;CS0;BL AB\x03OL;PA100,100;PD100,2000;PU;", status);
+    const auto trace = render("IN;PS;SP1;PA100,100;PD2000,100;PU;XX;PG;DF;CA5;CS0;BL AB\x03OL;PA100,100;PD100,2000;PU;", status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 2 written"), 1);
