@@ -4,6 +4,7 @@
 #include "HPCommands.h"
 #include "ParameterList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -102,6 +103,8 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
     for (uint16_t k : kIgnored)
         if (k == key)
             return 0;
+    if ((key >> 8) == '.' && key != code('.', 'Q'))
+        return deviceInstruction(static_cast<uint8_t>(key & 0xFF), p);
     switch (key) {
     case code('I', 'N'):
         return initialiseHPGL(p);
@@ -404,6 +407,56 @@ uint32_t HPInterpreter::frameAdvance(const ParameterList& p)
     m_plotRect[2] -= d;
     m_mediaRect[0] -= d;
     return run("PM", { 0 }) | run("PM", { 2 }) | run("PU") | run("PA", { 0, 0 });
+}
+
+uint32_t HPInterpreter::deviceInstruction(uint8_t letter, const ParameterList& p)
+{
+    // Message code, parameter limit and the item from which integers are sent as characters.
+    struct Instruction {
+        uint8_t letter;
+        int32_t code;
+        int limit;
+        int textFrom;
+    };
+    static constexpr Instruction kInstructions[] = { { '@', 124, 2, -1 }, { 'A', 125, 0, -1 }, { 'B', 126, 0, -1 },
+        { 'E', 127, 0, -1 }, { 'H', 128, 11, 1 }, { 'I', 129, 11, 1 }, { 'J', 130, 0, -1 }, { 'K', 131, 0, -1 },
+        { 'L', 132, 0, -1 }, { 'M', 133, 6, 3 }, { 'N', 134, 10, 1 }, { 'O', 135, 0, -1 }, { 'P', 136, 1, -1 },
+        { 'R', 137, 0, -1 }, { 'S', 138, 1, -1 }, { 'T', 139, 3, -1 } };
+    const Instruction* in = nullptr;
+    for (const Instruction& i : kInstructions)
+        if (i.letter == letter)
+            in = &i;
+    if (!in)
+        return 0;
+    HPDeviceReply reply;
+    reply.code = in->code;
+    uint32_t status = 0;
+    int n = p.count();
+    if (n > in->limit) {
+        if (m_deviceControlError == 0)
+            m_deviceControlError = 14;
+        status |= kMissing;
+        n = in->limit;
+    }
+    for (int i = 0; i < n; ++i) {
+        int32_t v = 0;
+        const bool integer = p.getInt(static_cast<uint16_t>(i), v) == 0;
+        if (in->textFrom >= 0 && i >= in->textFrom) {
+            reply.textItem = in->textFrom;
+            reply.text.push(static_cast<char>(integer ? v : 0));
+        } else if (i < HPDeviceReply::kItems) {
+            reply.flag[i] = integer ? 1 : 0;
+            reply.value[i] = integer ? v : 0;
+        }
+    }
+    reply.count = std::min(in->textFrom >= 0 ? in->textFrom : in->limit, HPDeviceReply::kItems);
+    if (letter == 'E') {
+        reply.count = 1;
+        reply.flag[0] = 1;
+        reply.value[0] = m_deviceControlError;
+        m_deviceControlError = 0;
+    }
+    return status | (m_deviceControl ? m_deviceControl->deviceReply(reply) : 0) | 0x100;
 }
 
 void HPInterpreter::activate(int set)

@@ -9,6 +9,25 @@
 #include <cstdint>
 #include <initializer_list>
 
+// The message of a device-control instruction: its code and reply items (per item a flag, 1 for
+// an integer, and the integer), one of which may be text instead.
+struct HPDeviceReply {
+    static constexpr int kItems = 5;
+    int32_t code { 0 };
+    int count { 0 };
+    int32_t flag[kItems] {}, value[kItems] {};
+    int textItem { -1 };
+    TokenBuffer text;
+};
+
+class HPDeviceControl {
+public:
+    virtual uint32_t deviceReply(const HPDeviceReply& reply) = 0;
+
+protected:
+    ~HPDeviceControl() = default;
+};
+
 class HPInterpreter final : public HP2Interpreter, public HPTarget {
 public:
     explicit HPInterpreter(HP2Graphics& graphics);
@@ -35,6 +54,7 @@ public:
     float labelWidth(const TokenBuffer& text) override;
     uint32_t drawLabel(const TokenBuffer& text) override;
 
+    void setDeviceControl(HPDeviceControl* control) { m_deviceControl = control; }
     int32_t errorBytes() const { return m_errorBytes; }
     int32_t deviceControlError() const { return m_deviceControlError; }
     const TokenBuffer& bufferedLabel() const { return m_bufferedLabel; }
@@ -62,7 +82,9 @@ private:
     uint32_t invokeSet(const ParameterList& p);
     uint32_t walk(const TokenBuffer& text, bool draw, float& width);
     void activate(int set);
+    uint32_t deviceInstruction(uint8_t letter, const ParameterList& p);
 
+    HPDeviceControl* m_deviceControl { nullptr };
     int32_t m_deviceControlError { 0 };
     int32_t m_errorBytes { 0 };
     TokenBuffer m_bufferedLabel;

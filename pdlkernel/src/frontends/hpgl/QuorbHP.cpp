@@ -11,7 +11,7 @@
 
 namespace {
 
-class QuorbHP final : public QuorbAutomate, private HP2PageEvents {
+class QuorbHP final : public QuorbAutomate, private HP2PageEvents, private HPDeviceControl {
 public:
     explicit QuorbHP(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
@@ -21,6 +21,7 @@ public:
         , m_decoder(*a.blocks, m_interpreter)
     {
         m_interpreter.setPageEvents(this);
+        m_interpreter.setDeviceControl(this);
     }
 
     uint32_t checkIntegrity() override { return (inputStream() && messageRecord()) ? 0 : 2; }
@@ -147,6 +148,18 @@ private:
         std::memcpy(info + 520, &flag3, 4);
         std::memcpy(info + 524, &flag4, 4);
         return postPlotInfo(info);
+    }
+
+    uint32_t deviceReply(const HPDeviceReply& r) override
+    {
+        messageRecord()->resetItems();
+        for (int i = 0; i < r.count; ++i) {
+            setItemValueA(static_cast<uint16_t>(i), r.flag[i]);
+            setItemValueB(static_cast<uint16_t>(i), r.value[i]);
+        }
+        if (r.textItem >= 0)
+            setReplyText(static_cast<uint16_t>(r.textItem), r.text);
+        return post(r.code);
     }
 
     uint32_t pageEnded() override { return m_vurn.flushPath() | postPageAdvance(); }

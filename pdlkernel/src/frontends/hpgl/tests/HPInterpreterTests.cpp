@@ -63,12 +63,32 @@ public:
     uint32_t pageBoundary(uint32_t) override { return 0; }
 };
 
+class Device final : public HPDeviceControl {
+public:
+    std::vector<std::string> replies;
+    uint32_t deviceReply(const HPDeviceReply& r) override
+    {
+        std::string s = std::to_string(r.code);
+        for (int i = 0; i < r.count; ++i)
+            s += " " + std::to_string(r.flag[i]) + ":" + std::to_string(r.value[i]);
+        if (r.textItem >= 0)
+            s += " text" + std::to_string(r.textItem) + "=" + std::string(r.text.text(), r.text.length());
+        replies.push_back(s);
+        return 0x100;
+    }
+};
+
 struct Fixture {
     Recording graphics;
     Host host;
+    Device device;
     HPInterpreter interpreter { graphics };
     std::vector<uint32_t> results;
-    Fixture() { interpreter.setPageEvents(&host); }
+    Fixture()
+    {
+        interpreter.setPageEvents(&host);
+        interpreter.setDeviceControl(&device);
+    }
 
     void run(const std::string& text)
     {
@@ -234,6 +254,29 @@ TEST(HPInterpreter, UnknownMnemonicSetsErrorOneThroughTheDecoder)
     Fixture f;
     f.run("IC;XX;");
     EXPECT_EQ(f.interpreter.errorNumber(), 1);
+}
+
+TEST(HPInterpreter, DeviceControlInstructionsPostTheirItems)
+{
+    struct Case {
+        const char* input;
+        std::vector<std::string> replies;
+        int32_t errorAfter;
+    };
+    const Case cases[] = {
+        { "\x1b.@100;2:", { "124 1:100 1:2" }, 0 },
+        { "\x1b.P:", { "136 0:0" }, 0 },
+        { "\x1b.N50;65;66:", { "134 1:50 text1=AB" }, 0 },
+        // Too many parameters: error 14, which .E reports once and clears.
+        { "\x1b.P1;2:\x1b.E:\x1b.E:", { "136 1:1", "127 1:14", "127 1:0" }, 0 },
+        { "\x1b.T1;2;3;4:", { "139 1:1 1:2 1:3" }, 14 },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.run(c.input);
+        EXPECT_EQ(f.device.replies, c.replies) << c.input;
+        EXPECT_EQ(f.interpreter.deviceControlError(), c.errorAfter) << c.input;
+    }
 }
 
 TEST(HPInterpreter, LabelWalkShiftsSetsAndEightBitBytes)
