@@ -150,4 +150,20 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     EXPECT_LE(second.x1 - second.x0, 2);
 }
 
+TEST_F(HPHost, LabelsStandOnTheCurrentPoint)
+{
+    // Capitals 1 cm high from (25, 25) mm: the ink starts at pixel 98 across and its baseline is
+    // 98 pixels above the bottom of the page; five characters advance 1.5 widths each.
+    int status = -1;
+    const auto trace = render("IN;SP1;SI0.5,1;PA1000,1000;LBHELLO\x03", status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
+    const Rows page = readPbm(root.path() / "page-1.pbm");
+    const Box box = inkBox(page);
+    EXPECT_NEAR(box.x0, 98, 4);
+    EXPECT_NEAR(box.y1, int(page.size()) - 1 - 98, 3);
+    EXPECT_NEAR(box.y1 - box.y0, 39, 5);
+    EXPECT_NEAR(box.x1 - box.x0, 4 * 29.5 + 19.7, 8);
+}
+
 } // namespace
