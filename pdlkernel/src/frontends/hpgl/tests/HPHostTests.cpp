@@ -98,13 +98,14 @@ protected:
 TEST_F(HPHost, PlotsAgreeWithAnIndependentRasterizer)
 {
     // Files in the subset both read: absolute and relative vectors, pens, circles, arcs,
-    // scaling, all inside the A4 page; one pen width (0.35 mm) is 1.4 pixels at 100 dpi.
+    // rectangles, scaling, all inside the A4 page; one pen width (0.35 mm) is 1.4 pixels at 100 dpi.
     const char* plots[] = {
         "IN;SP1;PA1000,1000;PD5000,1000,5000,4000,1000,4000,1000,1000;PU;PA3000,2500;CI1000;PU;PA6000,1000;PD8000,3000;PU;",
         "IN;SP1;PU2000,2000;PR;PD3000,0,0,3000,-3000,0,0,-3000;PU1500,1500;PA;CI800;SP2;PU5000,2000;PD5000,6000,6500,4000;"
         "PU;",
         "IN;SP1;PA4000,4000;PD;AA4000,6000,270;PU;PA6500,4000;PD;AR0,-1500,180;PU;PA1000,1000;PD1200,7000;PU;",
         "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PA10,10;PD90,10,90,90,10,90,10,10;PU;PA50,50;PD;PR20,30;PU;",
+        "IN;SP1;PA1000,1000;EA3000,2500;PA4000,1000;ER1500,2000;PA2000,5000;CI800,5;PA5000,5000;PD;AR0,800,90,10;PU;",
     };
     int index = 0;
     for (const char* plot : plots) {
