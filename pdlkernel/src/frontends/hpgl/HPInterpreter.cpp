@@ -5,6 +5,7 @@
 #include "ParameterList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -139,8 +140,11 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
             return m_pageBlank ? plotSizeOfMedia() : 0;
         break;
     case code('T', 'L'):
-        m_defaultTicks = p.count() == 0 ? 1 : 0;
-        return 0;
+        return tickLength(p);
+    case code('X', 'T'):
+        return tick(p, true);
+    case code('Y', 'T'):
+        return tick(p, false);
     case code('I', 'M'): {
         if (p.count() > 3)
             return kMissing;
@@ -216,6 +220,7 @@ uint32_t HPInterpreter::defaultsHPGL(const ParameterList& p)
     resetCharacterState();
     status |= run("DV") | run("CT") | run("FT", { 3, 0, 0 }) | run("FT", { 4, 0, 0 }) | run("FT") | run("PA");
     m_defaultTicks = 1;
+    m_tickLength[1] = 0;
     m_masks[0] = 223, m_masks[1] = m_masks[2] = 0;
     return status;
 }
@@ -457,6 +462,48 @@ uint32_t HPInterpreter::deviceInstruction(uint8_t letter, const ParameterList& p
         m_deviceControlError = 0;
     }
     return status | (m_deviceControl ? m_deviceControl->deviceReply(reply) : 0) | 0x100;
+}
+
+uint32_t HPInterpreter::tickLength(const ParameterList& p)
+{
+    if (p.count() == 0) {
+        m_defaultTicks = 1;
+        m_tickLength[1] = 0;
+        return 0;
+    }
+    float v[2] = { 0, 0 };
+    const int n = p.count() > 1 ? 2 : 1;
+    for (int i = 0; i < n; ++i)
+        if (p.getFloat(static_cast<uint16_t>(i), v[i]) != 0)
+            return kSyntax;
+    if (v[0] < 0 || v[1] < 0) {
+        m_defaultTicks = 1;
+        return kRange;
+    }
+    m_tickLength[0] = v[0] / 100, m_tickLength[1] = v[1] / 100;
+    m_defaultTicks = 0;
+    return p.count() > 2 ? kMissing : 0;
+}
+
+uint32_t HPInterpreter::tick(const ParameterList& p, bool alongY)
+{
+    if (p.count() > 0)
+        return kMissing;
+    // A share of the P1-P2 height (XT) or width (YT) on either side of the current point.
+    const float size = alongY ? std::fabs(m_p1p2[3] - m_p1p2[1]) : std::fabs(m_p1p2[2] - m_p1p2[0]);
+    const float positive = (m_defaultTicks ? 0.005f : m_tickLength[0]) * size;
+    const float negative = (m_defaultTicks ? 0.005f : m_tickLength[1]) * size;
+    const float x = m_x, y = m_y;
+    if (alongY) {
+        m_graphics.moveTo(x, y - negative);
+        m_graphics.lineTo(x, y + positive);
+    } else {
+        m_graphics.moveTo(x - negative, y);
+        m_graphics.lineTo(x + positive, y);
+    }
+    m_graphics.moveTo(x, y);
+    m_pageBlank = false;
+    return 0;
 }
 
 void HPInterpreter::activate(int set)

@@ -83,6 +83,8 @@ private:
     uint32_t walk(const TokenBuffer& text, bool draw, float& width);
     void activate(int set);
     uint32_t deviceInstruction(uint8_t letter, const ParameterList& p);
+    uint32_t tickLength(const ParameterList& p);
+    uint32_t tick(const ParameterList& p, bool alongY);
 
     HPDeviceControl* m_deviceControl { nullptr };
     int32_t m_deviceControlError { 0 };
@@ -92,5 +94,6 @@ private:
     int m_eightBitSet { 2 };
     int m_eightBitMode { 0 };
     int m_defaultTicks { 1 };
+    float m_tickLength[2] { 0, 0 }; // positive and negative, as shares of the P1-P2 size
     int32_t m_masks[3] { 223, 0, 0 };
 };

@@ -122,6 +122,31 @@ TEST(HPInterpreter, SharedVectorCommandsDrawThroughTheHPGLTable)
     EXPECT_EQ(f.interpreter.errorNumber(), 0);
 }
 
+TEST(HPInterpreter, TickMarksAboutTheCurrentPoint)
+{
+    // P1-P2 is 1000 by 2000 plotter units.
+    struct Case {
+        const char* commands;
+        std::string tick;
+    };
+    const Case cases[] = {
+        { "XT;", "500,490-500,510" }, // default: 0.5 % of the height on either side
+        { "YT;", "495,500-505,500" },
+        { "TL2,1;XT;", "500,480-500,540" },
+        { "TL2;YT;", "500,500-520,500" },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.run(std::string("IP0,0,1000,2000;SC;PU500,500;") + c.commands);
+        ASSERT_EQ(f.graphics.lines.size(), 1u) << c.commands;
+        EXPECT_EQ(f.graphics.lines[0], c.tick) << c.commands;
+        EXPECT_EQ(f.interpreter.x(), 500.0f);
+    }
+    Fixture f;
+    EXPECT_EQ(f.command("XT", { 1 }), HPKernel::kMissing);
+    EXPECT_EQ(f.command("TL", { -1 }), HPKernel::kRange);
+}
+
 TEST(HPInterpreter, ResultWordsOfTheHPGLOnlyHandlers)
 {
     struct Case {
