@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,33 @@ TEST(HPInterpreter, LabelWalkShiftsSetsAndEightBitBytes)
         f.run("LB" + c.label + "\x03");
         EXPECT_EQ(f.graphics.labels, c.pieces) << c.setup;
         EXPECT_EQ(f.interpreter.bufferedLabel().length(), c.label.size());
+    }
+}
+
+TEST(HPInterpreter, ArbitraryBytesNeverBreakTheInterpreter)
+{
+    // Mnemonics with odd parameters, labels, packed data and escapes in a fixed random mix,
+    // run under the sanitizers: every handler must take whatever the decoder hands it.
+    const char* pieces[] = { "IN", "DF", "CA", "CS", "DS", "CM", "IV", "LB", "BL", "PB", "OL", "BP", "FR", "SI", "SR",
+        "DI", "DR", "SL", "ES", "DT", "PA", "PR", "PD", "PU", "CI", "AA", "AR", "EA", "ER", "RA", "RR", "EW", "WG", "IP",
+        "SC", "IW", "RO", "PS", "PG", "LT", "SP", "PW", "TL", "XT", "YT", "IM", "PE", "UC", "\x1b.", "\x03", ";", ",",
+        "-", "1e30", "99999999", "-0.5", "\"", "\x0e", "\x0f", "\x8e", "\xc1", " " };
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 200; ++round) {
+        std::string input;
+        for (int i = 0; i < 400; ++i) {
+            const uint32_t k = random() % 100;
+            if (k < 60)
+                input += pieces[random() % (sizeof pieces / sizeof *pieces)];
+            else if (k < 90)
+                input += std::to_string(int(random() % 2001) - 1000);
+            else
+                input += char(random() % 256);
+        }
+        Fixture f;
+        f.run(input);
+        EXPECT_GE(f.interpreter.activeSet(), 0);
+        EXPECT_LE(f.interpreter.activeSet(), 3);
     }
 }
 
