@@ -93,8 +93,8 @@ const char* kTwoPages = "scripted 7\n"
 
 TEST_F(KernelHost, UnknownLanguageIsReportedAbortedAndEnded)
 {
-    // Emulation 9 is no language; emulation 6 (HP-GL) has no automate here.
-    for (const char* emulation : { "9", "6" }) {
+    // Emulation 9 is no language (every emulation of the table now has an automate).
+    for (const char* emulation : { "9" }) {
         const HostRun r = run(std::string("section emulation=") + emulation + "\ndata abc\n");
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(only(r.trace, { "error", "aborted", "end of section", "schedule", "exit", "stopped" }),

@@ -84,6 +84,10 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else return fail("unknown section key");
             }
+        } else if (command == "font-file") {
+            if (!section)
+                return fail("font-file outside a section");
+            section->fontFile = rest;
         } else if (command == "data" || command == "data-file" || command == "boxes") {
             if (!section)
                 return fail("data outside a section");
@@ -242,6 +246,7 @@ void ScriptedHost::startSection()
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
         t.font_size = 10, t.font_type = s.fontType;
+        t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
     if (s.emulation == 5) {

@@ -730,6 +730,12 @@ uint32_t CCInterpreter::readSettings()
     if (m_owner.getVectorLanguageFlag(flag) == 0)
         m_vectorLanguageFlag = flag;
     r |= m_graphics.setupRasterProcessor();
+    int32_t merge = 0;
+    if (m_hostWords && m_hostWords->hostWord(16, merge) == 0) {
+        m_mergeMode = uint8_t(merge);
+        r |= m_graphics.setDrawMode(m_mergeMode);
+        r |= m_graphics.setDlOption109(m_mergeMode == 1 || m_mergeMode == 8 ? 240 : (m_mergeMode == 3 ? 255 : 168));
+    }
     return r;
 }
 
@@ -752,11 +758,12 @@ uint32_t CCInterpreter::updateTransformation()
     // Origin code 3 (bottom left) puts user (0, 0) at the last row: y is flipped.
     const float tx = float(m_pageWidth) * o[0];
     const float ty = float(m_pageLength) * o[1];
+    // The display list takes points as (row, column): the page's y first.
     AffinMatrix m;
-    m.set(ua * kx, ub * kx, tx, -uc * ky, -ud * ky, ty);
+    m.set(-uc * ky, -ud * ky, ty, ua * kx, ub * kx, tx);
     if (m_mirrorCode == 63 || m_mirrorCode == 960 || m_mirrorCode == 0xFC00) {
         // A mirrored page: x runs from the right edge.
-        m.a = -m.a, m.b = -m.b, m.c = float(m_pageWidth) - m.c;
+        m.d = -m.d, m.e = -m.e, m.f = float(m_pageWidth) - m.f;
     }
     return m_graphics.setDeviceMatrix(m) | m_graphics.setPhysicalMatrix(m);
 }
@@ -819,7 +826,17 @@ uint32_t CCInterpreter::settingChanged(int32_t event)
             m_vectorLanguageFlag = v;
         return 0;
     }
-    case 82: case 87: case 90: case 91: return 0;
+    case 87: {
+        int32_t v = 0;
+        return (m_hostWords && m_hostWords->hostWord(47, v) == 0) ? m_graphics.setWidthScaleMode(v) : 0;
+    }
+    case 90: {
+        int32_t v = 0;
+        if (m_hostWords && m_hostWords->hostWord(49, v) == 0)
+            m_characterSetStandard = v;
+        return 0;
+    }
+    case 82: case 91: return 0;
     default: return 1024;
     }
 }

@@ -20,6 +20,16 @@ public:
     bool penIsDown() const { return m_penUp == 0; }
 };
 
+// Host requests answered by one word that the automate base does not name (16 merge mode,
+// 47 width-scale mode, 49 character-set standard).
+class CCHostWords {
+public:
+    virtual uint32_t hostWord(int32_t request, int32_t& out) = 0;
+
+protected:
+    ~CCHostWords() = default;
+};
+
 class CCInterpreter final : public CCTarget {
 public:
     static constexpr int kCommands = 94;
@@ -39,6 +49,9 @@ public:
     uint32_t settingChanged(int32_t event);
     // Host request 50: font 3 is a Japanese font.
     void setJapaneseFont3(int32_t on) { m_japaneseFont3 = on; }
+    void setHostWords(CCHostWords* words) { m_hostWords = words; }
+    uint8_t mergeMode() const { return m_mergeMode; }
+    int32_t characterSetStandard() const { return m_characterSetStandard; }
     // The stroke array of a symbol (index 0 to 191: set 3, then set 4).
     const std::vector<uint8_t>& symbol(int index) const { return m_symbols[size_t(index)]; }
     uint32_t readSettings();
@@ -114,6 +127,8 @@ private:
     float m_pageMm[2] { 210, 297 };
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_japaneseFont3 { 0 };
+    CCHostWords* m_hostWords { nullptr };
+    int32_t m_characterSetStandard { 0 };
     int32_t m_colourMode { 1 };
     std::vector<PenState> m_pens;
     int32_t m_currentPen { 1 };

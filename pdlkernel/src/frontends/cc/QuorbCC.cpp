@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kPending = 0x10000000;
 constexpr uint32_t kFinished = 0x20000000;
 
-class QuorbCC final : public QuorbAutomate, private CCOwner {
+class QuorbCC final : public QuorbAutomate, private CCOwner, private CCHostWords {
 public:
     explicit QuorbCC(const QzAutomateArgs& a)
         : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
@@ -20,6 +20,7 @@ public:
         , m_decoder(*a.blocks, *this)
     {
         m_interpreter.setDecoder(&m_decoder);
+        m_interpreter.setHostWords(this);
         m_decoder.setInterpreter(&m_interpreter);
         readJapaneseFont3();
     }
@@ -105,6 +106,7 @@ public:
     }
 
 private:
+    uint32_t hostWord(int32_t request, int32_t& out) override { return wordRequest(request, out); }
     uint32_t synchronisation(CCSettings& out) override
     {
         const uint32_t r = request(27);

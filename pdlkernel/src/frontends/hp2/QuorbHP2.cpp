@@ -2,6 +2,7 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "HPVurnGraphics.h"
 #include "LabelRenderer.h"
 #include "LineTypeState.h"
 #include "RtlRaster.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // The kernel's device x runs across the page, its y up from the page's lower edge.
-class VurnGraphics final : public HP2Graphics {
+class VurnGraphics final : public HPVurnGraphics {
 public:
     VurnGraphics(Vurn& vurn, PtrOf<IMemoryManager> memory)
         : m_vurn(vurn)
@@ -28,7 +29,7 @@ public:
     {
     }
 
-    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels)
+    void setDevice(float resolutionX, float resolutionY, float pageLengthPixels) override
     {
         m_pixelMm = 25.4f / resolutionX;
         m_pageLength = pageLengthPixels;
@@ -48,7 +49,7 @@ public:
         a.set(-m[2], -m[3], m_pageLength - m[5], m[0], m[1], m[4]);
         m_status |= m_vurn.setDeviceMatrix(a) | m_vurn.setPhysicalMatrix(a);
     }
-    uint32_t take()
+    uint32_t take() override
     {
         const uint32_t s = m_status;
         m_status = 0;
@@ -503,4 +504,9 @@ QuorbAutomate* createQuorbHP2(const QzAutomateArgs& args)
     if (!args.blocks)
         return nullptr;
     return new (std::nothrow) QuorbHP2(args);
+}
+
+std::unique_ptr<HPVurnGraphics> makeVurnGraphics(Vurn& vurn, PtrOf<IMemoryManager> memory)
+{
+    return std::make_unique<VurnGraphics>(vurn, memory);
 }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -107,7 +109,7 @@ protected:
         return event == 70 ? m_interpreter.endOfPage() | m_layer.flushPath() : 1024;
     }
 
-    VurnLight m_layer;
+    Vurn m_layer;
     Interpreter m_interpreter;
     TextSettings m_settings;
     uint32_t m_status { 0 };
@@ -181,6 +183,12 @@ public:
         s.symbolSet = 14;
         readSettings(s);
         start(s);
+        if (s.fontType == 3) {
+            // The font size in points as pixels of the page.
+            const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
+            m_status |= m_outline.select(s.fontFile, pixels);
+            m_interpreter.setOutline(&m_outline);
+        }
     }
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
@@ -264,11 +272,17 @@ private:
             s.endOfLine = t.eol_type;
             s.penWidth = t.pen_width;
             s.fontSize = t.font_size;
+            s.fontType = t.font_type;
+            s.fontFile = t.font_file_path_name ? t.font_file_path_name : "";
+            // The outline-font page gets its limits along, then across.
+            if (s.fontType == 3)
+                std::swap(s.pageMm[0], s.pageMm[1]);
         }
         if (s.fontSize <= 0)
             s.fontSize = 10;
     }
 
+    OutlineText m_outline { m_layer, *this };
     int64_t m_position { 0 };
     int m_order { 0 };
     bool m_half { false };

@@ -34,10 +34,11 @@ uint32_t TextPage::setUp(const TextSettings& s)
     m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
     m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
 
-    // User units are device pixels running down the page; glyphs stand up.
-    AffinMatrix identity;
-    identity.setIdentity();
-    uint32_t r = m_layer.setDeviceMatrix(identity) | m_layer.setPhysicalMatrix(identity);
+    // User units are device pixels, x along the lines, y down the page; the display list takes
+    // points as (row, column).
+    AffinMatrix device;
+    device.set(0, 1, 0, 1, 0, 0);
+    uint32_t r = m_layer.setDeviceMatrix(device) | m_layer.setPhysicalMatrix(device);
     r |= m_layer.setScalingPoint1({ px, py });
     FontRecord font;
     font.typeface = s.typeface;
@@ -62,10 +63,12 @@ FloatPoint TextPage::lineStart(int32_t line) const { return { m_origin.x, m_orig
 uint32_t TextPage::add(uint16_t code)
 {
     const char c = char(code > 255 ? kBoxStandIn : uint8_t(code));
-    if (m_pending.push(c) == 0)
-        return 0;
-    const uint32_t r = drawPending();
-    m_pending.push(c);
+    uint32_t r = 0;
+    if (m_pending.push(c) != 0) {
+        r = drawPending();
+        m_pending.push(c);
+    }
+    m_pendingCodes.push_back(code);
     return r;
 }
 
@@ -73,6 +76,15 @@ uint32_t TextPage::drawPending()
 {
     if (m_pending.length() == 0)
         return 0;
+    if (m_outline && m_outline->ready()) {
+        // Codes keep their 16 bits; glyphs stand on the line's baseline.
+        m_outline->newLine();
+        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, m_settings.pageMm[0] / m_settings.pixelSize[0]);
+        m_pending.clear();
+        m_pendingCodes.clear();
+        return r;
+    }
+    m_pendingCodes.clear();
     uint32_t r = m_layer.moveTo(m_pen);
     r |= m_labels.drawLabel(m_sink, m_pending);
     m_pen = m_layer.userPoint();

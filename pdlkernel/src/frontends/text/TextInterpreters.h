@@ -3,10 +3,13 @@
 // at a time. TextInterpreter serves the text language (16-bit codes, line end conventions with
 // a pending carriage return), ASCInterpreter the ASCII language.
 #include "LabelRenderer.h"
+#include "OutlineText.h"
 #include "VurnLabelSink.h"
 #include "VurnLight.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What the host says about the page and the text (requests 2, 8 and 28 or 54).
 struct TextSettings {
@@ -21,6 +24,8 @@ struct TextSettings {
     float spacing[2] { 1, 1 }; // column and line spacing factors
     int32_t symbolSet { 21 };
     int32_t typeface { 50 };
+    int32_t fontType { 0 }; // 3: the outline font of fontFile
+    std::string fontFile;
 };
 
 // Where a message goes: the automate's output message.
@@ -40,6 +45,8 @@ public:
     // Sets the layer's matrices and the font and computes columns and lines.
     uint32_t setUp(const TextSettings& s);
     int32_t columns() const { return m_columns; }
+    // Draws with an outline font instead of the stroke fonts (null: the stroke fonts).
+    void setOutline(OutlineText* outline) { m_outline = outline; }
     int32_t lines() const { return m_lines; }
 
     virtual uint32_t putChar(uint16_t c) = 0;
@@ -76,6 +83,8 @@ private:
     VurnLabelSink m_sink;
     LabelRenderer m_labels;
     TokenBuffer m_pending;
+    std::vector<uint16_t> m_pendingCodes;
+    OutlineText* m_outline { nullptr };
     FloatPoint m_origin; // the first line's baseline start, device pixels
     float m_cellWidth { 0 }, m_lineHeight { 0 };
     int32_t m_columns { 0 }, m_lines { 0 };

@@ -31,6 +31,7 @@ struct Section {
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
     int32_t exitAfterBlocks { -1 }; // quorbExit at the poll after this many blocks
     int32_t fontType { 1 }; // text sections: 0 is read as ASCII
+    std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
 };
 

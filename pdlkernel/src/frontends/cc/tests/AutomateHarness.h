@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -188,6 +189,15 @@ inline Bitmap draw(const Run& r, int width = 826, int height = 1169)
             }
         }
     return b;
+}
+
+// The page as a person sees it: display-list points are (row, column).
+inline Bitmap drawPage(Run r, int width = 826, int height = 1169)
+{
+    for (auto& stroke : r.strokes)
+        for (auto& point : stroke)
+            std::swap(point.first, point.second);
+    return draw(r, width, height);
 }
 
 // Keeps a PNG of the bitmap when QELPK_PAGE_PNG names a folder.

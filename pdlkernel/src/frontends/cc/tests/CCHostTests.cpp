@@ -10,7 +10,7 @@ namespace {
 
 using ccplot::Plot;
 
-// The frame box of each plot (lines down the page, then pixels across) shows where its
+// The frame box of each plot (pixels across, then lines down the page) shows where its
 // drawing landed: steps of 0.025 mm at 100 dpi, the y axis running up from the bottom edge.
 TEST(CCHost, EveryPlotBecomesAFrame)
 {
@@ -38,14 +38,24 @@ TEST(CCHost, EveryPlotBecomesAFrame)
         (l.rfind("schedule", 0) == 0 ? schedules : rest).push_back(l);
     }
     ASSERT_EQ(schedules.size(), 3u);
+    // The host's merge mode (1) still draws ink: the square is 100 mm (394 pixels) across.
+    ASSERT_GE(r.pages.size(), 1u);
+    const auto box = r.pages[0].inkBox();
+    pagerender::keepPng(root, 1, "cc-plot");
+    // Drawn as seen, not transposed: the square's left edge at 50 mm across (197 pixels), its
+    // top at 150 mm up (line 578) with the text above it.
+    EXPECT_NEAR(box[0], 197, 3);
+    EXPECT_NEAR(box[3], 1169 - 197, 3);
+    EXPECT_LT(box[1], 1169 - 591 - 20);
+    EXPECT_NEAR(box[2] - box[0], 394, 4);
     // The square's far corner: 150 mm up is line 1169 - 591, 150 mm across is pixel 591; the
     // text's caps reach 10 mm above the line at 160 mm (line 539).
     EXPECT_NE(schedules[0].find("image=826x1169"), std::string::npos) << schedules[0];
-    EXPECT_NE(schedules[0].find(",592 "), std::string::npos) << schedules[0];
+    EXPECT_NE(schedules[0].find("box=0,0,592,1170 "), std::string::npos) << schedules[0];
     // Plot 2's box runs from where plot 1's text ended, (143.75, 160) mm after ten characters
     // of 15/16 of 10 mm, to its move to the origin.
-    EXPECT_NE(schedules[1].find("box=539,0,1170,567"), std::string::npos) << schedules[1];
-    EXPECT_NE(schedules[2].find("box=1130,0,1170,40"), std::string::npos) << schedules[2];
+    EXPECT_NE(schedules[1].find("box=0,539,567,1170"), std::string::npos) << schedules[1];
+    EXPECT_NE(schedules[2].find("box=0,1130,40,1170"), std::string::npos) << schedules[2];
     const std::vector<std::string> expected = { "section 1", "accept 1", "secure 1", "secured 1", "page 1 written",
         "accept 2", "secure 2", "secured 2", "page 2 written", "accept 3", "secure 3", "secured 3", "page 3 written",
         "end of section", "exit", "stopped" };

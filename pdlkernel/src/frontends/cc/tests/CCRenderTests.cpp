@@ -30,7 +30,7 @@ TEST(CCRender, VectorsCirclesAndText)
     p.bytes({ 3 }).delta(3000, 2000).bytes({ 12, 5 }).delta(-1000, 0);
     p.bytes({ 3 }).delta(-3000, 2400).delta(400, 0, true).text("CC PLOT 42");
     const auto r = harness::run(createQuorbCC, p.message());
-    const harness::Bitmap b = harness::draw(r);
+    const harness::Bitmap b = harness::drawPage(r);
     harness::keepPng(b, "cc-plot");
     // The square's corners and the circle's crossings of the middle row.
     for (auto [x, y] : { std::pair { 2000, 2000 }, { 6000, 2000 }, { 6000, 6000 }, { 2000, 6000 } })
@@ -50,7 +50,7 @@ TEST(CCRender, DashedLines)
     // the list. A 125 mm line then has four drawn parts: 25, 25, 25 and 12.5 mm.
     Plot p;
     p.delta(400, 400).bytes({ 13, 4 }).dashDeltas({ -1000, 500, 0, 700 }).bytes({ 2 }).delta(5000, 0);
-    const auto b = harness::draw(harness::run(createQuorbCC, p.message()));
+    const auto b = harness::drawPage(harness::run(createQuorbCC, p.message()));
     harness::keepPng(b, "cc-dashes");
     int parts = 0;
     bool inside = false;

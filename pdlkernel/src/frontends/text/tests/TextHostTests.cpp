@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -78,6 +80,77 @@ TEST(TextHost, LongSectionsAreReadWhole)
     const std::string data = "x" + std::string(1100000, '\r') + repeat("\n", kLines) + "y" + repeat("\n", kLines)
         + "z\x04";
     EXPECT_EQ(pagesOf("emulation=2", data), 3);
+}
+
+TEST(TextHost, LinesRunAcrossThePageFromTheTopLeftMargin)
+{
+    // One line of 30 characters at 10 points: a box far wider than tall, starting at the 10 mm
+    // margins (39 pixels at 100 dpi) in the top left corner.
+    for (const char* section : { "emulation=14 font-type=1", "emulation=2" }) {
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, std::string(30, 'H') + "\x04", std::string(section) + " resolution=100");
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.pages.size(), 1u) << section;
+        const auto box = r.pages[0].inkBox();
+        EXPECT_GT(box[2] - box[0], 8 * (box[3] - box[1])) << section;
+        EXPECT_NEAR(box[0], 40, 4) << section;
+        EXPECT_LT(box[1], 60) << section;
+    }
+}
+
+constexpr const char* kOutlineFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string outlineSection(const std::string& font)
+{
+    return "emulation=14 font-type=3 resolution=100\nfont-file " + font;
+}
+
+TEST(TextHost, OutlineFontLinesAgreeWithAnIndependentRenderer)
+{
+    // The same line set by ImageMagick from the same font at the same size and resolution: the
+    // ink boxes agree within two pixels or 2 % of the line (whole-pixel advances add up).
+    for (const char* line : { "Hello World", "AVAWAy gjpq", "Typography: WAVE, To, Ty." }) {
+        SCOPED_TRACE(line);
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, std::string(line) + "\x04", outlineSection(kOutlineFont));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.pages.size(), 1u);
+        const auto box = r.pages[0].inkBox();
+        const auto info = root.path() / "label.txt";
+        ASSERT_EQ(plat::test::RunShell(std::string("convert -density 100 -pointsize 10 -font ") + kOutlineFont
+                      + " label:'" + line + "' -trim -format '%w %h' info: > " + info.string()),
+            0);
+        std::ifstream in(info);
+        int w = 0, h = 0;
+        in >> w >> h;
+        EXPECT_NEAR(box[2] - box[0] + 1, w, std::max(2, w / 50));
+        EXPECT_NEAR(box[3] - box[1] + 1, h, 2);
+        // The first line starts at the 10 mm margins (39 pixels), capitals reaching the top one.
+        EXPECT_NEAR(box[0], 40, 3);
+        EXPECT_NEAR(box[1], 39, 3);
+        pagerender::keepPng(root, 1, "outline-text");
+    }
+}
+
+TEST(TextHost, OutlineFontCodesWithoutGlyphDrawTheAsterisk)
+{
+    // UTF-16 (byte-order mark at the second byte): a private-use code the font has no glyph for.
+    plat::test::TempRoot a, b;
+    const auto missing = pagerender::render(a, std::string("A\xfe\xff\xe0\x00\x00\x04", 7), outlineSection(kOutlineFont));
+    const auto star = pagerender::render(b, std::string("A\xfe\xff\x00*\x00\x04", 7), outlineSection(kOutlineFont));
+    ASSERT_EQ(missing.pages.size(), 1u);
+    ASSERT_EQ(star.pages.size(), 1u);
+    EXPECT_EQ(missing.pages[0].inkBox(), star.pages[0].inkBox());
+}
+
+TEST(TextHost, OutlineFontThatCannotBeOpenedBypassesTheSection)
+{
+    plat::test::TempRoot root;
+    const auto r = pagerender::render(root, "never drawn\x04", outlineSection((root.path() / "none.ttf").string()));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.pages.empty());
+    EXPECT_NE(std::find(r.trace.begin(), r.trace.end(), "message 1 QZ_PDL : Pb with interpreter integrity - section will be bypassed"),
+        r.trace.end());
 }
 
 } // namespace

@@ -48,7 +48,7 @@ int rightmostInk(const harness::Bitmap& b)
 TEST(TextLayout, PageIsLaidOutInCells)
 {
     const auto r = harness::run(createQuorbText, "HELLO, TEXT PAGE\r\nSecond line\tafter a tab\r\n\x07 bell\r\n\x04");
-    const harness::Bitmap b = harness::draw(r);
+    const harness::Bitmap b = harness::drawPage(r);
     harness::keepPng(b, "text-page");
     EXPECT_EQ(textLines(b), 3);
     // The left margin: 10 mm and half the pen are 39.9 pixels; capitals stand on the first
@@ -96,23 +96,23 @@ TEST(TextLayout, WrapAndLineEnds)
     };
     for (const Case& c : cases) {
         const auto r = harness::run(c.factory, c.data, c.settings);
-        EXPECT_EQ(textLines(harness::draw(r)), c.lines) << c.what;
+        EXPECT_EQ(textLines(harness::drawPage(r)), c.lines) << c.what;
     }
     // Without wrap the dropped characters never reach the right margin.
     const auto r = harness::run(createQuorbASC, line71 + std::string(20, 'y'), noWrap);
-    EXPECT_LT(rightmostInk(harness::draw(r)), 826 - 39);
+    EXPECT_LT(rightmostInk(harness::drawPage(r)), 826 - 39);
 }
 
 TEST(TextLayout, TabsAndControlCodes)
 {
     // A tab at column 5 puts three spaces: the character after it sits in cell 9.
-    const auto tab = harness::draw(harness::run(createQuorbASC, "abcde\tI"));
-    const auto spaces = harness::draw(harness::run(createQuorbASC, "abcde   I"));
+    const auto tab = harness::drawPage(harness::run(createQuorbASC, "abcde\tI"));
+    const auto spaces = harness::drawPage(harness::run(createQuorbASC, "abcde   I"));
     EXPECT_EQ(tab.ink, spaces.ink);
     // BEL and other control codes print an asterisk in both languages.
     for (QzAutomateFactory f : { createQuorbASC, createQuorbText }) {
-        const auto bell = harness::draw(harness::run(f, "\x07"));
-        const auto star = harness::draw(harness::run(f, "*"));
+        const auto bell = harness::drawPage(harness::run(f, "\x07"));
+        const auto star = harness::drawPage(harness::run(f, "*"));
         EXPECT_EQ(bell.ink, star.ink);
     }
 }
@@ -134,7 +134,7 @@ TEST(TextLayout, SameDrawingForEveryBlockSize)
 {
     const std::string data = std::string("A\xfe\xff", 3) + std::string("\0T\0e\0x\0t\0\r\0\n\0\t\0!", 16);
     const auto whole = harness::run(createQuorbText, data);
-    EXPECT_EQ(textLines(harness::draw(whole)), 2);
+    EXPECT_EQ(textLines(harness::drawPage(whole)), 2);
     for (size_t block = 1; block <= 16; ++block)
         EXPECT_EQ(harness::run(createQuorbText, data, {}, block).elements, whole.elements) << block;
 }

@@ -1,0 +1,170 @@
+// HP-GL sections rendered by the stand-in host through the kernel library in a process of its
+// own, checked against an independent HP-GL rasterizer on the files both read.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows readPbm(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    in.get();
+    Rows rows(size_t(std::max(h, 0)), std::string(size_t(std::max(w, 0)), '0'));
+    const int bytes = (w + 7) / 8;
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < bytes; ++b) {
+            const int v = in.get();
+            for (int bit = 0; bit < 8 && b * 8 + bit < w; ++bit)
+                rows[size_t(y)][size_t(b * 8 + bit)] = (v >> (7 - bit)) & 1 ? '1' : '0';
+        }
+    return rows;
+}
+
+struct Box {
+    int x0 { 1 << 30 }, y0 { 1 << 30 }, x1 { -1 }, y1 { -1 };
+    bool empty() const { return x1 < 0; }
+};
+
+Box inkBox(const Rows& rows)
+{
+    Box b;
+    for (int y = 0; y < int(rows.size()); ++y)
+        for (int x = 0; x < int(rows[size_t(y)].size()); ++x)
+            if (rows[size_t(y)][size_t(x)] == '1')
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+    return b;
+}
+
+// The share of a's ink (inside its box) that lies within r pixels of b's ink, boxes aligned.
+double covered(const Rows& a, const Box& ba, const Rows& b, const Box& bb, int r)
+{
+    auto at = [&](int x, int y) {
+        const int bx = x - ba.x0 + bb.x0, by = y - ba.y0 + bb.y0;
+        return by >= 0 && by < int(b.size()) && bx >= 0 && bx < int(b[size_t(by)].size()) && b[size_t(by)][size_t(bx)] == '1';
+    };
+    int ink = 0, near = 0;
+    for (int y = ba.y0; y <= ba.y1; ++y)
+        for (int x = ba.x0; x <= ba.x1; ++x) {
+            if (a[size_t(y)][size_t(x)] != '1')
+                continue;
+            ++ink;
+            bool found = false;
+            for (int dy = -r; dy <= r && !found; ++dy)
+                for (int dx = -r; dx <= r && !found; ++dx)
+                    found = at(x + dx, y + dy);
+            near += found;
+        }
+    return ink ? double(near) / ink : 0;
+}
+
+class HPHost : public ::testing::Test {
+protected:
+    // Renders an HP-GL section at 100 dpi; the trace lines without the strip reports.
+    std::vector<std::string> render(const std::string& plot, int& status)
+    {
+        const fs::path data = root.path() / "plot.hpgl";
+        std::ofstream(data, std::ios::binary) << plot;
+        const fs::path script = root.path() / "script.txt";
+        std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
+                              << "\nsection emulation=6 resolution=100\ndata-file " << data.string() << "\n";
+        const fs::path trace = root.path() / "trace.txt";
+        status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
+            + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
+        std::vector<std::string> lines;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("rendered", 0) != 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    plat::test::TempRoot root;
+};
+
+TEST_F(HPHost, PlotsAgreeWithAnIndependentRasterizer)
+{
+    // Files in the subset both read: absolute and relative vectors, pens, circles, arcs,
+    // rectangles, scaling, all inside the A4 page; one pen width (0.35 mm) is 1.4 pixels at 100 dpi.
+    const char* plots[] = {
+        "IN;SP1;PA1000,1000;PD5000,1000,5000,4000,1000,4000,1000,1000;PU;PA3000,2500;CI1000;PU;PA6000,1000;PD8000,3000;PU;",
+        "IN;SP1;PU2000,2000;PR;PD3000,0,0,3000,-3000,0,0,-3000;PU1500,1500;PA;CI800;SP2;PU5000,2000;PD5000,6000,6500,4000;"
+        "PU;",
+        "IN;SP1;PA4000,4000;PD;AA4000,6000,270;PU;PA6500,4000;PD;AR0,-1500,180;PU;PA1000,1000;PD1200,7000;PU;",
+        "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PA10,10;PD90,10,90,90,10,90,10,10;PU;PA50,50;PD;PR20,30;PU;",
+        "IN;SP1;PA1000,1000;EA3000,2500;PA4000,1000;ER1500,2000;PA2000,5000;CI800,5;PA5000,5000;PD;AR0,800,90,10;PU;",
+    };
+    int index = 0;
+    for (const char* plot : plots) {
+        SCOPED_TRACE(plot);
+        int status = -1;
+        const auto trace = render(plot, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
+        const Rows ours = readPbm(root.path() / "page-1.pbm");
+
+        const fs::path theirsPath = root.path() / ("other-" + std::to_string(index++) + ".pbm");
+        ASSERT_EQ(plat::test::RunShell("hp2xx -q -t -m pbm -d 100 -D 100 -f " + theirsPath.string() + " "
+                      + (root.path() / "plot.hpgl").string() + " >/dev/null 2>&1"),
+            0);
+        const Rows theirs = readPbm(theirsPath);
+        const Box a = inkBox(ours), b = inkBox(theirs);
+        ASSERT_FALSE(a.empty());
+        ASSERT_FALSE(b.empty());
+        EXPECT_NEAR(a.x1 - a.x0, b.x1 - b.x0, 2);
+        EXPECT_NEAR(a.y1 - a.y0, b.y1 - b.y0, 2);
+        EXPECT_GE(covered(ours, a, theirs, b, 2), 0.95);
+        EXPECT_GE(covered(theirs, b, ours, a, 2), 0.95);
+    }
+}
+
+TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
+{
+    // Two pages; a plot size without values keeps the media; an unknown mnemonic and the
+    // HP-GL-only commands on the way do not stop the section.
+    int status = -1;
+    const auto trace = render("IN;PS;SP1;PA100,100;PD2000,100;PU;XX;PG;DF;CA5;CS0;BL AB\x03OL;PA100,100;PD100,2000;PU;", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 2 written"), 1);
+    for (const std::string& line : trace)
+        EXPECT_EQ(line.find("no interpreter"), std::string::npos) << line;
+    const Box first = inkBox(readPbm(root.path() / "page-1.pbm"));
+    const Box second = inkBox(readPbm(root.path() / "page-2.pbm"));
+    // A horizontal line of 1900 plotter units (47.5 mm) on page 1, a vertical one on page 2.
+    EXPECT_NEAR(first.x1 - first.x0, 187, 3);
+    EXPECT_LE(first.y1 - first.y0, 2);
+    EXPECT_NEAR(second.y1 - second.y0, 187, 3);
+    EXPECT_LE(second.x1 - second.x0, 2);
+}
+
+TEST_F(HPHost, LabelsStandOnTheCurrentPoint)
+{
+    // Capitals 1 cm high from (25, 25) mm: the ink starts at pixel 98 across and its baseline is
+    // 98 pixels above the bottom of the page; five characters advance 1.5 widths each.
+    int status = -1;
+    const auto trace = render("IN;SP1;SI0.5,1;PA1000,1000;LBHELLO\x03", status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
+    const Rows page = readPbm(root.path() / "page-1.pbm");
+    const Box box = inkBox(page);
+    EXPECT_NEAR(box.x0, 98, 4);
+    EXPECT_NEAR(box.y1, int(page.size()) - 1 - 98, 3);
+    EXPECT_NEAR(box.y1 - box.y0, 39, 5);
+    EXPECT_NEAR(box.x1 - box.x0, 4 * 29.5 + 19.7, 8);
+}
+
+} // namespace

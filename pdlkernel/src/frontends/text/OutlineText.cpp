@@ -1,0 +1,141 @@
+#include "OutlineText.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+OutlineText::OutlineText(Vurn& layer, QuorbAutomate& automate)
+    : m_layer(layer)
+    , m_automate(automate)
+{
+}
+
+OutlineText::~OutlineText()
+{
+    m_font.destroy();
+    m_font.release();
+}
+
+uint32_t OutlineText::select(const std::string& path, int32_t pixels)
+{
+    m_ready = false;
+    if (path.empty())
+        return 0x40000;
+    m_font.destroy();
+    m_font.create();
+    if (m_font.init(nullptr, nullptr, nullptr, nullptr) != 0 || m_font.open(path.c_str()) != 0
+        || m_font.setSize(pixels > 0 ? pixels : 1, 72, 72, 0, 0, 0) != 0) {
+        m_font.destroy();
+        m_font.release();
+        return OutlineFont::kFailed;
+    }
+    int32_t em = 0, descender = 0;
+    m_font.metrics(em, m_ascent, descender, m_lineAdvance);
+    m_emAdvance = em;
+    int32_t mx = 0, my = 0;
+    m_font.query(m_font.charIndex('M'), mx, my);
+    if (mx > 0)
+        m_emAdvance = mx;
+    m_previous = 0;
+    m_ready = true;
+    return 0;
+}
+
+uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX)
+{
+    if (!m_ready)
+        return OutlineFont::kFailed;
+    uint32_t r = 0;
+    for (uint16_t code : codes) {
+        if (code == 32) {
+            int32_t ax = 0, ay = 0;
+            m_font.query(m_font.charIndex(32), ax, ay);
+            penX += float(ax);
+            m_previous = 0;
+            continue;
+        }
+        if (penX < 0 || penX >= limitX)
+            continue;
+        uint32_t index = m_font.charIndex(code);
+        if (index == 0)
+            index = m_font.charIndex('*');
+        r |= glyph(index, penX, penY);
+        if (r & ~0x200u)
+            break;
+    }
+    return r;
+}
+
+uint32_t OutlineText::glyph(uint32_t index, float& penX, float penY)
+{
+    if (m_previous) {
+        int32_t kx = 0, ky = 0;
+        m_font.kerning(m_previous, index, kx, ky);
+        penX += float(kx);
+    }
+    // The box about the glyph's origin, y up.
+    int32_t box[4] = { 0, 0, 0, 0 };
+    uint32_t r = m_font.glyphBox(index, 0, 0, box);
+    if (r)
+        return r;
+    const int32_t width = box[1] - box[0], height = box[3] - box[2];
+    if (width > 0 && height > 0) {
+        const int32_t glyphRow = (width + 7) / 8;
+        // A glyph larger than a page of a large plotter is refused.
+        if (width > kMaxGlyph || height > kMaxGlyph)
+            return 0x40000;
+        std::vector<uint8_t> glyph(size_t(glyphRow) * size_t(height));
+        if (m_font.renderGlyph(index, height, 0, 0, 0, 0, glyph.data()) != 0)
+            return OutlineFont::kFailed;
+        const int32_t left = int32_t(std::lround(penX)) + box[0];
+        const int32_t top = int32_t(std::lround(penY)) - box[3];
+        r = fillRuns(glyph, glyphRow, width, height, left, top);
+    }
+    m_previous = index;
+    int32_t ax = 0, ay = 0;
+    m_font.query(index, ax, ay);
+    penX += float(ax);
+    return r;
+}
+
+uint32_t OutlineText::fillRuns(const std::vector<uint8_t>& glyph, int32_t glyphRow, int32_t width, int32_t height,
+    int32_t left, int32_t top)
+{
+    // Runs of ink that repeat on the rows below grow into one rectangle; the glyph's rectangles
+    // are the sub-polygons of one filled polygon.
+    auto ink = [&](int32_t x, int32_t y) {
+        return (glyph[size_t(y) * size_t(glyphRow) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
+    };
+    uint32_t r = m_layer.enterPolygonMode();
+    std::map<std::pair<int32_t, int32_t>, int32_t> open; // run -> first row
+    auto close = [&](const std::pair<int32_t, int32_t>& run, int32_t firstRow, int32_t endRow) {
+        const float x0 = float(left + run.first), x1 = float(left + run.second);
+        const float y0 = float(top + firstRow), y1 = float(top + endRow);
+        r |= m_layer.moveTo({ x0, y0 }) | m_layer.lineTo({ x1, y0 }) | m_layer.lineTo({ x1, y1 })
+            | m_layer.lineTo({ x0, y1 }) | m_layer.closeSubpolygon();
+    };
+    for (int32_t y = 0; y <= height; ++y) {
+        std::map<std::pair<int32_t, int32_t>, int32_t> next;
+        for (int32_t x = 0; y < height && x < width;) {
+            if (!ink(x, y)) {
+                ++x;
+                continue;
+            }
+            const int32_t x0 = x;
+            while (x < width && ink(x, y))
+                ++x;
+            const std::pair<int32_t, int32_t> run { x0, x };
+            const auto found = open.find(run);
+            next[run] = found != open.end() ? found->second : y;
+        }
+        for (const auto& [run, firstRow] : open)
+            if (next.find(run) == next.end())
+                close(run, firstRow, y);
+        open.swap(next);
+    }
+    r |= m_layer.exitPolygonMode() | m_layer.fillPolygon() | m_layer.runDeferred();
+    return r;
+}

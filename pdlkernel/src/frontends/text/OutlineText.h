@@ -1,0 +1,48 @@
+#pragma once
+// Text drawn with an outline font: each glyph is rendered to 1 bit and its ink filled on the page
+// as rectangles of one polygon, glyphs advancing by their own widths with kerning.
+#include "OutlineFont.h"
+#include "QuorbAutomate.h"
+#include "Vurn.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class OutlineText {
+public:
+    // Glyph sizes beyond this many pixels are refused.
+    static constexpr int32_t kMaxGlyph = 16384;
+
+    OutlineText(Vurn& layer, QuorbAutomate& automate);
+    ~OutlineText();
+    OutlineText(const OutlineText&) = delete;
+    OutlineText& operator=(const OutlineText&) = delete;
+
+    // Opens the font at a size in pixels: 0x1000000 when it cannot be used, 0x40000 without a
+    // file.
+    uint32_t select(const std::string& path, int32_t pixels);
+    bool ready() const { return m_ready; }
+    int32_t ascent() const { return m_ascent; }
+    int32_t lineAdvance() const { return m_lineAdvance; }
+    // The advance of "M" (the cell of the page's columns).
+    int32_t emAdvance() const { return m_emAdvance; }
+    // Draws the codes from the pen (user pixels: x along the line, y the baseline, down the
+    // page); the pen moves along. Glyphs whose pen reaches the limit are skipped. A space breaks
+    // kerning; a code without a glyph draws "*".
+    uint32_t draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX);
+    // Forgets the previous glyph (a new line).
+    void newLine() { m_previous = 0; }
+
+private:
+    uint32_t glyph(uint32_t index, float& penX, float penY);
+    uint32_t fillRuns(const std::vector<uint8_t>& glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left,
+        int32_t top);
+
+    Vurn& m_layer;
+    QuorbAutomate& m_automate;
+    OutlineFontRef m_font;
+    bool m_ready { false };
+    int32_t m_ascent { 0 }, m_lineAdvance { 0 }, m_emAdvance { 0 };
+    uint32_t m_previous { 0 };
+};
