@@ -89,7 +89,7 @@ echo "== render the sample HP-GL/2 page with RTL raster"
 root="${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
 mkdir -p "$root"
 renderScript="$src/build/sample-page.script"
-printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=420 length=594\ndata-file %s\n' \
+printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=594 length=420\ndata-file %s\n' \
   "$root/sample-drawing.tif" "$src/data/samples/drawing-rtl.plt" > "$renderScript"
 "$bin/qelpdlrender" "$renderScript" "$src/build/sample-page.trace"
 tiffinfo "$root/sample-drawing.tif"
