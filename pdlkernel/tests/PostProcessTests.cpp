@@ -90,8 +90,8 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
     plat::test::TempRoot root;
     const std::string dir = root.path().string();
     std::mt19937 rng(40107);
-    for (int mode : { 0, 1 }) {
-        const int planes = mode == 1 ? 3 : 1;
+    for (int mode : { 0, 1, 2 }) {
+        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t width = 96, height = 45; // height not a multiple of the batch
         std::vector<Plane> page;
         for (int k = 0; k < planes; ++k) {
@@ -101,10 +101,8 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
             page.push_back(p);
         }
         const char* mirrors[] = { "", "-tb", "-lr" };
-        // Three planes go through unturned only: the raster file's window reads describe their
-        // lines as one component, so the rotator turns a third of each line.
-        for (int rotation = 0; rotation <= (mode == 0 ? 3 : 0); ++rotation)
-            for (int mirror = 0; mirror <= (mode == 0 ? 2 : 0); ++mirror) {
+        for (int rotation = 0; rotation <= 3; ++rotation)
+            for (int mirror = 0; mirror <= 2; ++mirror) {
                 SCOPED_TRACE("mode " + std::to_string(mode) + " rotation " + std::to_string(rotation) + " mirror "
                     + std::to_string(mirror));
                 QzPdlPostProcessTransfo post;
