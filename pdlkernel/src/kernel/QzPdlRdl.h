@@ -26,6 +26,8 @@ public:
     DlBox frameBox(float& maxScale, int32_t& rasterKind);
     static int rasterOnlyClass(int32_t languageCode);
     void setPageSize(int32_t width, int32_t length);
+    int32_t pageWidth() const { return m_pageWidth; }
+    int32_t pageLength() const { return m_pageLength; }
     void markFrame(bool partial);
     bool partial() const { return m_partial; }
     bool final() const { return m_final; }

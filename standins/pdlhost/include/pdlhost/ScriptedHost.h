@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,10 @@ private:
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
     int m_polls { 0 };
+    // The swap area handed with the transformation of a page flushed in partial frames: an
+    // unnamed temporary file, one per page.
+    std::unique_ptr<std::iostream> m_swap;
+    bool m_pagePartial { false };
 };
 
 } // namespace pdlhost
