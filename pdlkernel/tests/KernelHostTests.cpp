@@ -138,9 +138,10 @@ TEST_F(KernelHost, PagesAsTiff)
 
 TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
-    // 700000 + 887600 bytes (the swap area's need) go to the kernel's own budget; of the display
-    // list's partition the rendering memory takes 438272, leaving about 60000 for the list.
-    const HostRun r = run("scripted 7\nheap 2085872\nstrip 256\noutput " + file("page-%d.pbm")
+    // 700000 + 4274316 (the image processor's need) + 887600 (the swap area's) bytes go to the
+    // kernel's own budget; of the display list's partition the rendering memory takes 438272,
+    // leaving about 60000 for the list.
+    const HostRun r = run("scripted 7\nheap 6360188\nstrip 256\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
     ASSERT_EQ(r.status, 0);
     const auto frames = only(r.trace, { "schedule" });
@@ -237,7 +238,7 @@ TEST_F(KernelHost, SpyLogNamesEveryCall)
              "### - Spied Component: \"QZ_PDLNQZ\"\n",
              "### - TypeTranslationTable Used: \n###     - signed char: \"QZ_CHAR\"\n",
              "\n\n[QzPdlQuorb::quorbInit] ",
-             "  [QZ_INT32]        [IN]    maxHeapSize = 4000000\n",
+             "  [QZ_INT32]        [IN]    maxHeapSize = 8274316\n",
              "\n\n[IPil::pilScheduleFrame] ",
              "  [QZ_INT32]        [IN]    frame_tag->resolution_x = 600\n",
              "  [enum]            [IN]    frame_tag->colormode = 0\n",
@@ -306,7 +307,7 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
         }
     }
     // A heap that flushes the page in partial frames gives the same page.
-    const HostRun r = run("scripted 7\nheap 2085872\nstrip 64\noutput " + file("page-%d.pbm")
+    const HostRun r = run("scripted 7\nheap 6360188\nstrip 64\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\n" + vectorPage(2000));
     ASSERT_EQ(r.status, 0);
     EXPECT_GE(count(r.trace, "schedule"), 2);
@@ -402,7 +403,7 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
     for (const Row& row : rows) {
         const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
             + " symmetry " + std::to_string(row.symmetry);
-        const HostRun r = run("scripted 13\nheap 2085872\nstrip 64\ncolor-mode " + std::to_string(row.mode)
+        const HostRun r = run("scripted 13\nheap 6360188\nstrip 64\ncolor-mode " + std::to_string(row.mode)
             + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
             + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
         ASSERT_EQ(r.status, 0) << what;
@@ -433,11 +434,11 @@ TEST_F(KernelHost, SwapAreaFailuresAreReported)
     };
     const Row rows[] = {
         // A later frame drawing into lines already written would be lost without a word.
-        { "overlap", "scripted 13\nheap 2085872\nstrip 256\ntransform rotation=1\nsection emulation=3\n"
+        { "overlap", "scripted 13\nheap 6360188\nstrip 256\ntransform rotation=1\nsection emulation=3\n"
                 + rasterLikePage(true),
             "message 1 QZ_PDL : frame 2 draws from line" },
         // Colour mode 3 has no swap raster (the heap is smaller: no swap area is budgeted).
-        { "colour mode 3", "scripted 13\ncolor-supported 3\nheap 1198272\ncolor-mode 3\nstrip 256\ntransform rotation=1\n"
+        { "colour mode 3", "scripted 13\ncolor-supported 3\nheap 5472588\ncolor-mode 3\nstrip 256\ntransform rotation=1\n"
                 "section emulation=3 color=3\n" + rasterLikePage(false),
             "message 1 QZ_PDL : the swap area cannot hold frame 1 (colour mode 3)" },
     };

@@ -2,6 +2,11 @@
 
 #include "QzPdlPostProcessTransfo.h"
 
+#include "ComponentFactories.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
+#include "QZ_C_ImageProcessor.h"
+
 #include "KernelMessages.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
@@ -35,6 +40,36 @@ Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 int32_t roundUpKilobyte(int64_t v) { return static_cast<int32_t>(v + 1024 - (v % 1024)); }
 } // namespace
 
+int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t inks)
+{
+    PtrOf<CBA_IBase> processor;
+    PtrOf<QZ_I_MemoryReceiver> receiver;
+    if (createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor) != 1 || !processor
+        || queryAs(*processor, QZ_I_MemoryReceiver::iid(), receiver) != 1 || !receiver)
+        return 0;
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> limits(set);
+    if (!set)
+        return 0;
+    const std::pair<const char*, int32_t> values[] = { { "MaxNumberOfLines", 1 },
+        { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
+    for (const auto& [name, value] : values) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        if (!p)
+            return 0;
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        set->addParameter(p);
+    }
+    try {
+        // The statement is an unsigned byte count.
+        return int64_t(uint32_t(receiver->GetRequiredMemory(limits)));
+    } catch (...) {
+        return 0;
+    }
+}
+
 QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
 QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
@@ -64,7 +99,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
 {
     const int32_t supported = init ? init->colorModeSupported : -1;
     const Capability cap = capabilityOf(init);
-    // The image processor states no need of its own here: it is not part of this kernel yet.
+    const int64_t imageProcessing = imageProcessingNeed(cap.pixels, cap.inks);
     int64_t postProcessing = 0;
     if (supported != 3 && supported != 4)
         postProcessing = QzPdlPostProcessTransfo::memoryNeed(8, cap.pixels, cap.inks);
@@ -72,7 +107,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     int64_t fileNeed = 0;
     if (fileBacked)
         fileNeed = 24000000 + 50000000;
-    const int64_t kernelBudget = 700000 + postProcessing + fileNeed;
+    const int64_t kernelBudget = 700000 + imageProcessing + postProcessing + fileNeed;
     m_core = QzPdlMemoryManager::create(heapSize, kernelBudget, fileBacked);
     if (!m_core) {
         qz::message(0, "[QzPdlFrameAdministrator::initialization] new operator failed");

@@ -48,6 +48,9 @@ public:
     uint32_t displayListFull();
 
     QzPdlMemoryManager* core() const { return m_core; }
+    // What the image processor states for one line of `pixels` pixels in `inks` inks (0 when it
+    // cannot be created or asked).
+    static int64_t imageProcessingNeed(int32_t pixels, int32_t inks);
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 

@@ -90,4 +90,5 @@ private:
     int32_t m_startX { 0 }, m_startY { 0 };
     int32_t m_shiftX { 0 }, m_shiftY { 0 };
     bool m_autoShiftDone { false };
+    int m_dwfAreaMapping { 0 }; // 0 undecided, 1 allowed, 2 refused
 };

@@ -38,7 +38,7 @@ struct Transformation {
 };
 
 struct Script {
-    int32_t heap { 4000000 };
+    int32_t heap { 8274316 }; // 4,000,000 plus the 4,274,316 the image processor states for colour mode 0
     int32_t colorModeSupported { 0 };
     int32_t stripLines { 64 };
     int32_t colorMode { 0 }; // colour mode of the rendered strips (0..4); pages are written 1-bit
