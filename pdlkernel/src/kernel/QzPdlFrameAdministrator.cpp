@@ -3,11 +3,10 @@
 #include "QzPdlPostProcessTransfo.h"
 
 #include "ComponentFactories.h"
+#include "KernelMessages.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
 #include "QZ_C_ImageProcessor.h"
-
-#include "KernelMessages.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
@@ -312,7 +311,8 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     float maxScale = 1.0f;
     int32_t rasterKind = 0;
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
-    m_offeredBox = box;
+    // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
+    m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
     tag.frame_min_x = box.y0;
     tag.frame_min_y = box.x0;
     tag.frame_max_x = box.y1;
@@ -717,7 +717,8 @@ void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFO
         const int mirror = (tr->symmetry == 1 || tr->symmetry == 2) ? tr->symmetry : 0;
         const bool split = link.partial() || (m_swap.active && m_swap.link == &link);
         bool turned = false;
-        if ((rotation || mirror) && split && swap) {
+        // Raster-only pages draw top down, as the swap raster is written.
+        if ((rotation || mirror) && split && swap && QzPdlRdl::rasterOnlyClass(link.languageCode()) == 1) {
             // The display list keeps the page unturned (scaling and conversion only); the swap
             // area turns the rasterised page.
             tagQZ_PDL_TRANSFORMATION flat = *tr;
