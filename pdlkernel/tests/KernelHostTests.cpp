@@ -388,22 +388,24 @@ TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
     const HostRun plain = run("scripted 13\nstrip 64\noutput " + file("plain-%d.pbm") + "\nsection emulation=3\n" + page);
     ASSERT_EQ(count(plain.trace, "page 1 written"), 1);
     struct Row {
-        int mode, rotation, symmetry;
+        int mode, rotation, symmetry, strip;
     };
-    // Every turn and mirror in colour mode 0; three- and four-plane strips for a few.
+    // Every turn and mirror in colour mode 0; three- and four-plane strips for a few; strips that
+    // end inside the swap area's batches.
     std::vector<Row> rows;
     for (int rotation = 0; rotation < 4; ++rotation)
         for (int symmetry = 0; symmetry < 3; ++symmetry)
             if (rotation || symmetry)
-                rows.push_back({ 0, rotation, symmetry });
-    rows.insert(rows.end(), { { 1, 1, 0 }, { 1, 2, 2 }, { 2, 3, 1 }, { 2, 1, 1 } });
+                rows.push_back({ 0, rotation, symmetry, 64 });
+    rows.insert(rows.end(), { { 1, 1, 0, 64 }, { 1, 2, 2, 64 }, { 2, 3, 1, 64 }, { 2, 1, 1, 64 }, { 0, 2, 1, 7 } });
     // The display list turns clockwise and mirrors before it turns: so must the swap area.
     const char* turns[] = { "", "-r270", "-r180", "-r90" };
     const char* mirrors[] = { "", "-tb", "-lr" };
     for (const Row& row : rows) {
         const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
-            + " symmetry " + std::to_string(row.symmetry);
-        const HostRun r = run("scripted 13\nheap 6360188\nstrip 64\ncolor-mode " + std::to_string(row.mode)
+            + " symmetry " + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
+        const HostRun r = run("scripted 13\nheap 6360188\nstrip " + std::to_string(row.strip) + "\ncolor-mode "
+            + std::to_string(row.mode)
             + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
             + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
         ASSERT_EQ(r.status, 0) << what;
