@@ -147,6 +147,30 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
     }
 }
 
+TEST(SwapArea, TilesOf64PixelsFromAWidthOf47400)
+{
+    plat::test::TempRoot root;
+    const std::string path = (root.path() / "swap.tif").string();
+    const std::pair<int32_t, const char*> rows[] = { { 47399, "Tile Width: 128 Tile Length: 128" },
+        { 47400, "Tile Width: 64 Tile Length: 64" } };
+    for (const auto& [width, tiles] : rows) {
+        QzPdlPostProcessTransfo post;
+        std::stringstream swap(std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_EQ(post.startWriting(0, width, 8, 8, &swap), 0u);
+        std::vector<uint8_t> lines(size_t((width + 31) / 32 * 4) * 8, 0x5A);
+        uint8_t* planes[4] { lines.data() };
+        ASSERT_EQ(post.writeLines(planes, 0, width, 8), 0u);
+        EXPECT_EQ(post.state(), QzPdlPostProcessTransfo::kIdle);
+        std::ofstream(path, std::ios::binary) << swap.str();
+        const std::string out = (root.path() / "info.txt").string();
+        ASSERT_EQ(std::system(("tiffinfo " + path + " > " + out + " 2>&1").c_str()), 0);
+        std::ifstream in(out);
+        const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(info.find(tiles), std::string::npos) << width << "\n" << info;
+        EXPECT_NE(info.find("Image Width: " + std::to_string(width)), std::string::npos) << info;
+    }
+}
+
 TEST(SwapArea, AQuarterTurnWithAMirrorReadsTheOtherWay)
 {
     EXPECT_EQ(QzPdlPostProcessTransfo::readingTurn(1, 1), 3);
