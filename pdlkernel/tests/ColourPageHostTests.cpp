@@ -145,7 +145,7 @@ TEST_F(ColourPage, StripHeightsAndPartialFramesGiveTheSamePage)
         }
         // A heap that flushes the page in partial frames.
         ASSERT_TRUE(render(mode, 64, "one", "", 4000)) << trace;
-        ASSERT_TRUE(render(mode, 64, "partial", "heap 2085872\n", 4000)) << trace;
+        ASSERT_TRUE(render(mode, 64, "partial", "heap 6360188\n", 4000)) << trace;
         EXPECT_NE(trace.find("schedule"), trace.rfind("schedule")) << "one frame only";
         EXPECT_TRUE(same("one", "partial"));
     }

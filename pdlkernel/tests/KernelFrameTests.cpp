@@ -3,7 +3,12 @@
 #include "InterfaceSpy.h"
 #include "KernelMessages.h"
 #include "QzBlockInputStream.h"
+#include "QzPdlFrameAdministrator.h"
 #include "QzPdlMemoryManager.h"
+#include "QzPdlPostProcessTransfo.h"
+#include "QZ_C_ImageProcessor.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
 #include "QzPdlSectionContext.h"
 #include "displaylist/DisplayListFactory.h"
 
@@ -50,6 +55,42 @@ TEST_F(KernelFrame, PartitionChargesSizePlusFour)
     EXPECT_EQ(loose.available(), 0); // overdrawn, never negative
     loose.free(big);
     EXPECT_EQ(loose.available(), 96);
+}
+
+TEST_F(KernelFrame, KernelBudgetHoldsTheImageProcessorsAndTheSwapAreasNeeds)
+{
+    struct Row {
+        int32_t supported, pixels, inks;
+    };
+    const Row rows[] = { { 0, 284000, 1 }, { 1, 71000, 3 }, { 2, 71000, 4 }, { 3, 284000, 1 } };
+    for (const Row& row : rows) {
+        // What a processor of our own states for one line of the capability's width and inks.
+        PtrOf<CBA_IBase> processor;
+        ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_MemoryReceiver::iid(), processor), 1);
+        PtrOf<QZ_I_MemoryReceiver> receiver;
+        ASSERT_EQ(queryAs(*processor, QZ_I_MemoryReceiver::iid(), receiver), 1);
+        ParameterSet* set = ParameterSet::create();
+        PtrOf<IParameterSet> limits(set);
+        for (const auto& [name, value] : { std::pair<const char*, int32_t> { "MaxNumberOfLines", 1 },
+                 { "MaxNumberOfPixelsPerLine", row.pixels }, { "MaxNumberOfInks", row.inks } }) {
+            PtrOf<IParameter> p;
+            Parameter::create(p);
+            p->Init(name, 1, 1);
+            p->SetInteger(0, value);
+            set->addParameter(p);
+        }
+        const int64_t image = int64_t(uint32_t(receiver->GetRequiredMemory(limits)));
+        EXPECT_GE(image, int64_t(row.pixels) * row.inks) << row.supported; // at least a source line
+        const int64_t swap = row.supported == 3 ? 0 : QzPdlPostProcessTransfo::memoryNeed(8, row.pixels, row.inks);
+        tagQZ_PDL_INITIALIZATION init {};
+        init.colorModeSupported = row.supported;
+        init.max_image_width_with_rotation = 35000;
+        init.max_number_of_vertices_in_polygons = -1;
+        QzPdlFrameAdministrator admin;
+        admin.initialization(&init, 40000000, 64, nullptr);
+        ASSERT_NE(admin.core(), nullptr);
+        EXPECT_EQ(int64_t(admin.core()->available(qz::kKernel)) + 4, 700000 + image + swap) << row.supported;
+    }
 }
 
 TEST_F(KernelFrame, LanguagePartitionNeedsMoreThanItTakes)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,9 +138,10 @@ TEST_F(KernelHost, PagesAsTiff)
 
 TEST_F(KernelHost, SmallHeapGivesPartialFramesAndAFinalFrame)
 {
-    // 700000 + 887600 bytes (the swap area's need) go to the kernel's own budget; of the display
-    // list's partition the rendering memory takes 438272, leaving about 60000 for the list.
-    const HostRun r = run("scripted 7\nheap 2085872\nstrip 256\noutput " + file("page-%d.pbm")
+    // 700000 + 4274316 (the image processor's need) + 887600 (the swap area's) bytes go to the
+    // kernel's own budget; of the display list's partition the rendering memory takes 438272,
+    // leaving about 60000 for the list.
+    const HostRun r = run("scripted 7\nheap 6360188\nstrip 256\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\ndata page 32 5120\nboxes 20 256\n");
     ASSERT_EQ(r.status, 0);
     const auto frames = only(r.trace, { "schedule" });
@@ -236,7 +238,7 @@ TEST_F(KernelHost, SpyLogNamesEveryCall)
              "### - Spied Component: \"QZ_PDLNQZ\"\n",
              "### - TypeTranslationTable Used: \n###     - signed char: \"QZ_CHAR\"\n",
              "\n\n[QzPdlQuorb::quorbInit] ",
-             "  [QZ_INT32]        [IN]    maxHeapSize = 4000000\n",
+             "  [QZ_INT32]        [IN]    maxHeapSize = 8274316\n",
              "\n\n[IPil::pilScheduleFrame] ",
              "  [QZ_INT32]        [IN]    frame_tag->resolution_x = 600\n",
              "  [enum]            [IN]    frame_tag->colormode = 0\n",
@@ -305,7 +307,7 @@ TEST_F(KernelHost, VectorPagesAreTheSameForEveryStripHeightAndForPartialFrames)
         }
     }
     // A heap that flushes the page in partial frames gives the same page.
-    const HostRun r = run("scripted 7\nheap 2085872\nstrip 64\noutput " + file("page-%d.pbm")
+    const HostRun r = run("scripted 7\nheap 6360188\nstrip 64\noutput " + file("page-%d.pbm")
         + "\nsection emulation=0\n" + vectorPage(2000));
     ASSERT_EQ(r.status, 0);
     EXPECT_GE(count(r.trace, "schedule"), 2);
@@ -361,6 +363,95 @@ TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
     EXPECT_EQ(count(r.trace, "error 0x4000"), 600 / 16 + 1);
     EXPECT_EQ(count(r.trace, "message 1 QZ_PDL : strip of 100 x 16 pixels in colour mode 0 cannot be rendered"),
         600 / 16);
+}
+
+// A page of a raster-only language (the scripted automate serving C4) drawn top down in blocks of
+// 12 lines, like raster rows: with a small heap it is flushed in partial frames.
+std::string rasterLikePage(bool overlapping)
+{
+    std::mt19937 rng(40107);
+    std::string s = "data page 96 6000\n";
+    for (int block = 0; block < 500; ++block)
+        for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k) {
+            const int y = int(rng() % 91), x0 = block * 12 + int(rng() % 6);
+            // Overlapping pages reach far below the block, into lines later frames also draw.
+            const int x1 = x0 + (overlapping ? 300 : int(rng() % 7));
+            s += "data box " + std::to_string(x0) + " " + std::to_string(y) + " " + std::to_string(x1) + " "
+                + std::to_string(std::min(95, y + int(rng() % 21))) + "\n";
+        }
+    return s + "data endpage\n";
+}
+
+TEST_F(KernelHost, SplitPagesTurnAndMirrorThroughTheSwapAreaAsPnmflipDoes)
+{
+    const std::string page = rasterLikePage(false);
+    const HostRun plain = run("scripted 13\nstrip 64\noutput " + file("plain-%d.pbm") + "\nsection emulation=3\n" + page);
+    ASSERT_EQ(count(plain.trace, "page 1 written"), 1);
+    struct Row {
+        int mode, rotation, symmetry, strip;
+    };
+    // Every turn and mirror in colour mode 0; three- and four-plane strips for a few; strips that
+    // end inside the swap area's batches.
+    std::vector<Row> rows;
+    for (int rotation = 0; rotation < 4; ++rotation)
+        for (int symmetry = 0; symmetry < 3; ++symmetry)
+            if (rotation || symmetry)
+                rows.push_back({ 0, rotation, symmetry, 64 });
+    rows.insert(rows.end(), { { 1, 1, 0, 64 }, { 1, 2, 2, 64 }, { 2, 3, 1, 64 }, { 2, 1, 1, 64 }, { 0, 2, 1, 7 } });
+    // The display list turns clockwise and mirrors before it turns: so must the swap area.
+    const char* turns[] = { "", "-r270", "-r180", "-r90" };
+    const char* mirrors[] = { "", "-tb", "-lr" };
+    for (const Row& row : rows) {
+        const std::string what = "mode " + std::to_string(row.mode) + " rotation " + std::to_string(row.rotation)
+            + " symmetry " + std::to_string(row.symmetry) + " strip " + std::to_string(row.strip);
+        const HostRun r = run("scripted 13\nheap 6360188\nstrip " + std::to_string(row.strip) + "\ncolor-mode "
+            + std::to_string(row.mode)
+            + "\ntransform rotation=" + std::to_string(row.rotation) + " symmetry=" + std::to_string(row.symmetry)
+            + "\noutput " + file("turned-%d.pbm") + "\nsection emulation=3\n" + page);
+        ASSERT_EQ(r.status, 0) << what;
+        ASSERT_GE(count(r.trace, "schedule"), 2) << what; // partial frames, then the final one
+        EXPECT_EQ(count(r.trace, "error"), 0) << what;
+        std::string command = "cat " + file("plain-1.pbm");
+        if (row.symmetry)
+            command += " | pnmflip " + std::string(mirrors[row.symmetry]);
+        if (row.rotation)
+            command += " | pnmflip " + std::string(turns[row.rotation]);
+        ASSERT_EQ(plat::test::RunShell(command + " > " + file("expected.pbm")), 0);
+        int ew = 0, eh = 0, gw = 0, gh = 0;
+        const auto expected = readPbm(file("expected.pbm"), ew, eh);
+        const auto got = readPbm(file("turned-1.pbm"), gw, gh);
+        ASSERT_EQ(gh, eh) << what;
+        ASSERT_EQ(gw, (ew + 31) / 32 * 32) << what; // the host's page is 32-aligned
+        for (int y = 0; y < eh; ++y)
+            ASSERT_EQ(got[size_t(y)], expected[size_t(y)] + std::string(size_t(gw - ew), '0')) << what << " line " << y;
+    }
+}
+
+TEST_F(KernelHost, SwapAreaFailuresAreReported)
+{
+    struct Row {
+        const char* name;
+        std::string script;
+        const char* message;
+    };
+    const Row rows[] = {
+        // A later frame drawing into lines already written would be lost without a word.
+        { "overlap", "scripted 13\nheap 6360188\nstrip 256\ntransform rotation=1\nsection emulation=3\n"
+                + rasterLikePage(true),
+            "message 1 QZ_PDL : frame 2 draws from line" },
+        // Colour mode 3 has no swap raster (the heap is smaller: no swap area is budgeted).
+        { "colour mode 3", "scripted 13\ncolor-supported 3\nheap 5472588\ncolor-mode 3\nstrip 256\ntransform rotation=1\n"
+                "section emulation=3 color=3\n" + rasterLikePage(false),
+            "message 1 QZ_PDL : the swap area cannot hold frame 1 (colour mode 3)" },
+    };
+    for (const Row& row : rows) {
+        const HostRun r = run(row.script);
+        ASSERT_EQ(r.status, 0) << row.name;
+        ASSERT_GE(count(r.trace, "schedule"), 2) << row.name;
+        EXPECT_EQ(count(r.trace, row.message), 1) << row.name;
+        EXPECT_GE(count(r.trace, "error 0x4000"), 1) << row.name;
+        EXPECT_EQ(count(r.trace, "end of section"), 1) << row.name;
+    }
 }
 
 } // namespace

@@ -90,8 +90,8 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
     plat::test::TempRoot root;
     const std::string dir = root.path().string();
     std::mt19937 rng(40107);
-    for (int mode : { 0, 1 }) {
-        const int planes = mode == 1 ? 3 : 1;
+    for (int mode : { 0, 1, 2 }) {
+        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t width = 96, height = 45; // height not a multiple of the batch
         std::vector<Plane> page;
         for (int k = 0; k < planes; ++k) {
@@ -101,10 +101,8 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
             page.push_back(p);
         }
         const char* mirrors[] = { "", "-tb", "-lr" };
-        // Three planes go through unturned only: the raster file's window reads describe their
-        // lines as one component, so the rotator turns a third of each line.
-        for (int rotation = 0; rotation <= (mode == 0 ? 3 : 0); ++rotation)
-            for (int mirror = 0; mirror <= (mode == 0 ? 2 : 0); ++mirror) {
+        for (int rotation = 0; rotation <= 3; ++rotation)
+            for (int mirror = 0; mirror <= 2; ++mirror) {
                 SCOPED_TRACE("mode " + std::to_string(mode) + " rotation " + std::to_string(rotation) + " mirror "
                     + std::to_string(mirror));
                 QzPdlPostProcessTransfo post;
@@ -146,6 +144,30 @@ TEST(SwapArea, TurnsAndMirrorsEqualPnmflip)
                     EXPECT_TRUE(same(expect, out[size_t(k)], stripRow)) << "plane " << k;
                 }
             }
+    }
+}
+
+TEST(SwapArea, TilesOf64PixelsFromAWidthOf47400)
+{
+    plat::test::TempRoot root;
+    const std::string path = (root.path() / "swap.tif").string();
+    const std::pair<int32_t, const char*> rows[] = { { 47399, "Tile Width: 128 Tile Length: 128" },
+        { 47400, "Tile Width: 64 Tile Length: 64" } };
+    for (const auto& [width, tiles] : rows) {
+        QzPdlPostProcessTransfo post;
+        std::stringstream swap(std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_EQ(post.startWriting(0, width, 8, 8, &swap), 0u);
+        std::vector<uint8_t> lines(size_t((width + 31) / 32 * 4) * 8, 0x5A);
+        uint8_t* planes[4] { lines.data() };
+        ASSERT_EQ(post.writeLines(planes, 0, width, 8), 0u);
+        EXPECT_EQ(post.state(), QzPdlPostProcessTransfo::kIdle);
+        std::ofstream(path, std::ios::binary) << swap.str();
+        const std::string out = (root.path() / "info.txt").string();
+        ASSERT_EQ(std::system(("tiffinfo " + path + " > " + out + " 2>&1").c_str()), 0);
+        std::ifstream in(out);
+        const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(info.find(tiles), std::string::npos) << width << "\n" << info;
+        EXPECT_NE(info.find("Image Width: " + std::to_string(width)), std::string::npos) << info;
     }
 }
 

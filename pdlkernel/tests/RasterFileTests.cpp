@@ -149,6 +149,7 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
     EXPECT_EQ(read->GetWidth(), static_cast<int>(width));
     EXPECT_EQ(read->GetHeight(), static_cast<int>(height));
     EXPECT_EQ(read->GetPixelType(), code);
+    EXPECT_EQ(read->GetColorMode(), l.planes); // the encoding components
     const uint32_t aligned = (width + 31) / 32 * 4;
     uint32_t y = 0;
     while (y < height) {
@@ -176,6 +177,7 @@ TEST_P(RasterFileRoundTrip, WritesAndReadsBands)
     PtrOf<IRasterBuffer> window;
     RasterBuffer::create(window, 0, 1, 1, 1, 1, 1, 1);
     ASSERT_EQ(read->ReadLines(window, 10, 13, 70, 45), 1);
+    EXPECT_EQ(window->GetComponents(), l.planes);
     const int windowRow = window->GetBytesPerLine() / l.planes;
     for (int r = 0; r < 10; ++r)
         for (int k = 0; k < l.planes; ++k)

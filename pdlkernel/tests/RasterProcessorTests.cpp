@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -258,10 +259,9 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
                         inverted ? p.halftoneGreyInverted(uint8_t(bits), b.s, b.d) : p.halftoneGrey(uint8_t(bits), b.s, b.d);
                     },
                     [=](const Bands& b, const RasterProcessor& p, auto& e) {
-                        const uint32_t pixels = bits == 4 ? (Bands::kWidth + 1) / 2 * 2 : Bands::kWidth;
                         for (uint32_t i = 0; i < Bands::kRows; ++i) {
                             clearRow(e, 0, i);
-                            for (uint32_t x = 0; x < pixels; ++x)
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x)
                                 putBit(e, 0, i, x, sample(b, i, x) > cell(p.matrixK(), b.pageRow(i), b.pageCol(x)));
                         }
                     } });
@@ -277,8 +277,7 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
                                     put8(e, 0, i, x, b.src[i * bpr + x]);
                                 continue;
                             }
-                            const uint32_t n = bits == 4 ? (Bands::kWidth + 1) / 2 * 2 : Bands::kWidth;
-                            for (uint32_t x = 0; x < n; ++x) {
+                            for (uint32_t x = 0; x < Bands::kWidth; ++x) {
                                 const uint8_t v = uint8_t(inverted ? ~b.src[i * bpr + (bits == 4 ? x / 2 : x)] : b.src[i * bpr + x / 2]);
                                 put8(e, 0, i, x, bits == 8 ? v : uint8_t((x % 2) ? v << 4 : v & 0xF0));
                             }
@@ -358,6 +357,40 @@ TEST(RasterProcessorKernels, MatchThePerPixelModel)
             row.run(rp, bands);
             for (int p = 0; p < 4; ++p)
                 ASSERT_EQ(bands.dst[size_t(p)], expected[size_t(p)]) << row.name << " mode " << modeIndex << " plane " << p;
+        }
+    }
+}
+
+TEST(RasterProcessorKernels, OddFourBitGreyRowsStopAtTheWidth)
+{
+    // Destination rows of exactly the width (8-bit) or its bytes (1-bit), on the heap: a kernel
+    // that converts the padding nibble of an odd row writes past them (AddressSanitizer).
+    TestSet set(0, 0);
+    RasterProcessor rp;
+    ASSERT_EQ(rp.configure(&set.set, nullptr, 0, 0), 0);
+    for (uint32_t width : { 1u, 7u, 15u, 17u }) {
+        std::vector<uint8_t> source((width + 1) / 2, 0x9F);
+        RasterBand s;
+        s.width = width, s.rows = 1, s.bytesPerRow = uint32_t(source.size()), s.planes[0] = source.data();
+        for (int inverted : { 0, 1 }) {
+            auto grey = std::make_unique<uint8_t[]>(width);
+            RasterBand d;
+            d.width = width, d.rows = 0, d.bytesPerRow = width, d.planes[0] = grey.get(); // rows: the first row written
+            inverted ? rp.expandGreyInverted(4, s, d) : rp.expandGrey(4, s, d);
+            for (uint32_t x = 0; x < width; ++x)
+                EXPECT_EQ(grey[x], inverted ? ((x % 2) ? 0x00 : 0x60) : ((x % 2) ? 0xF0 : 0x90)) << width << " " << x;
+            // Halftoned: the pixels of the width as in the row one pixel wider, the padding clear.
+            auto halftone = [&](uint32_t w) {
+                std::vector<uint8_t> out((w + 7) / 8 + 1, 0);
+                RasterBand h = d;
+                h.width = w, h.bytesPerRow = (w + 7) / 8, h.planes[0] = out.data();
+                inverted ? rp.halftoneGreyInverted(4, s, h) : rp.halftoneGrey(4, s, h);
+                return out;
+            };
+            const std::vector<uint8_t> odd = halftone(width), even = halftone(width + 1);
+            for (uint32_t x = 0; x < (width + 7) / 8 * 8; ++x)
+                EXPECT_EQ((odd[x / 8] >> (7 - x % 8)) & 1, x < width ? (even[x / 8] >> (7 - x % 8)) & 1 : 0)
+                    << width << " " << x;
         }
     }
 }

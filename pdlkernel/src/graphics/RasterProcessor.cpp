@@ -426,7 +426,8 @@ unsigned greySample(const uint8_t* in, uint32_t x, uint8_t bits)
 uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
-    const uint32_t pixels = bits == 4 ? (dst.width + 1) / 2 * 2 : dst.width;
+    // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
+    const uint32_t pixels = dst.width;
     halftoneRows(src, dst, 1, pixels, [bits](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = greySample(in, x, bits); }, false);
     m_kernelConverted = 1;
     return 0;
@@ -435,7 +436,8 @@ uint32_t RasterProcessor::halftoneGrey(uint8_t bits, const RasterBand& src, Rast
 uint32_t RasterProcessor::halftoneGreyInverted(uint8_t bits, const RasterBand& src, RasterBand& dst)
 {
     clearRows(dst, 1, src.rows);
-    const uint32_t pixels = bits == 4 ? (dst.width + 1) / 2 * 2 : dst.width;
+    // Both sample sizes stop at the width: an odd 4-bit row's last low nibble is padding.
+    const uint32_t pixels = dst.width;
     const unsigned top = bits == 4 ? 15 : 255;
     halftoneRows(src, dst, 1, pixels,
         [bits, top](const uint8_t* in, uint32_t x, unsigned* inks) { inks[0] = top - greySample(in, x, bits); }, false);
@@ -449,10 +451,10 @@ uint32_t RasterProcessor::expandGrey(uint8_t bits, const RasterBand& src, Raster
         const uint8_t* in = row(src, 0, i);
         uint8_t* out = dstRow(dst, 0, i);
         if (bits == 4) {
-            for (uint32_t j = 0; j < (dst.width + 1) / 2; ++j) {
-                out[2 * j] = static_cast<uint8_t>(in[j] & 0xF0);
-                out[2 * j + 1] = static_cast<uint8_t>(in[j] << 4);
-            }
+            // Pixel by pixel up to the width: an odd row's last low nibble is padding and has no
+            // destination byte.
+            for (uint32_t x = 0; x < dst.width; ++x)
+                out[x] = static_cast<uint8_t>((x & 1) ? in[x >> 1] << 4 : in[x >> 1] & 0xF0);
         } else {
             // The destination's row length, but never past the source row.
             std::memcpy(out, in, std::min(dst.bytesPerRow, src.bytesPerRow));
@@ -468,10 +470,9 @@ uint32_t RasterProcessor::expandGreyInverted(uint8_t bits, const RasterBand& src
         const uint8_t* in = row(src, 0, i);
         uint8_t* out = dstRow(dst, 0, i);
         if (bits == 4) {
-            for (uint32_t j = 0; j < (dst.width + 1) / 2; ++j) {
-                const uint8_t v = static_cast<uint8_t>(~in[j]);
-                out[2 * j] = static_cast<uint8_t>(v & 0xF0);
-                out[2 * j + 1] = static_cast<uint8_t>(v << 4);
+            for (uint32_t x = 0; x < dst.width; ++x) {
+                const uint8_t v = static_cast<uint8_t>(~in[x >> 1]);
+                out[x] = static_cast<uint8_t>((x & 1) ? v << 4 : v & 0xF0);
             }
         } else {
             for (uint32_t x = 0; x < dst.width; ++x)

@@ -3,7 +3,11 @@
 #include "QzPdlPostProcessTransfo.h"
 #include "ImageElement.h"
 
+#include "ComponentFactories.h"
 #include "KernelMessages.h"
+#include "Parameter.h"
+#include "ParameterSet.h"
+#include "QZ_C_ImageProcessor.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -36,7 +41,37 @@ Capability capabilityOf(const tagQZ_PDL_INITIALIZATION* init)
 int32_t roundUpKilobyte(int64_t v) { return static_cast<int32_t>(v + 1024 - (v % 1024)); }
 } // namespace
 
-QzPdlFrameAdministrator::QzPdlFrameAdministrator() = default;
+int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t inks)
+{
+    PtrOf<CBA_IBase> processor;
+    PtrOf<QZ_I_MemoryReceiver> receiver;
+    if (createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor) != 1 || !processor
+        || queryAs(*processor, QZ_I_MemoryReceiver::iid(), receiver) != 1 || !receiver)
+        return 0;
+    ParameterSet* set = ParameterSet::create();
+    PtrOf<IParameterSet> limits(set);
+    if (!set)
+        return 0;
+    const std::pair<const char*, int32_t> values[] = { { "MaxNumberOfLines", 1 },
+        { "MaxNumberOfPixelsPerLine", pixels }, { "MaxNumberOfInks", inks } };
+    for (const auto& [name, value] : values) {
+        PtrOf<IParameter> p;
+        Parameter::create(p);
+        if (!p)
+            return 0;
+        p->Init(name, 1, 1);
+        p->SetInteger(0, value);
+        set->addParameter(p);
+    }
+    try {
+        // The statement is an unsigned byte count.
+        return int64_t(uint32_t(receiver->GetRequiredMemory(limits)));
+    } catch (...) {
+        return 0;
+    }
+}
+
+QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
 QzPdlFrameAdministrator::~QzPdlFrameAdministrator()
 {
@@ -57,6 +92,7 @@ void QzPdlFrameAdministrator::initialization(const tagQZ_PDL_INITIALIZATION* ini
     m_pil = pil;
     m_exit = false;
     m_swapMegabytes = swapMegabytes;
+    m_post->setSwapLimit(swapMegabytes);
     computeBudget(init, heapSize);
 }
 
@@ -64,7 +100,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
 {
     const int32_t supported = init ? init->colorModeSupported : -1;
     const Capability cap = capabilityOf(init);
-    // The image processor states no need of its own here: it is not part of this kernel yet.
+    const int64_t imageProcessing = imageProcessingNeed(cap.pixels, cap.inks);
     int64_t postProcessing = 0;
     if (supported != 3 && supported != 4)
         postProcessing = QzPdlPostProcessTransfo::memoryNeed(8, cap.pixels, cap.inks);
@@ -72,7 +108,7 @@ void QzPdlFrameAdministrator::computeBudget(const tagQZ_PDL_INITIALIZATION* init
     int64_t fileNeed = 0;
     if (fileBacked)
         fileNeed = 24000000 + 50000000;
-    const int64_t kernelBudget = 700000 + postProcessing + fileNeed;
+    const int64_t kernelBudget = 700000 + imageProcessing + postProcessing + fileNeed;
     m_core = QzPdlMemoryManager::create(heapSize, kernelBudget, fileBacked);
     if (!m_core) {
         qz::message(0, "[QzPdlFrameAdministrator::initialization] new operator failed");
@@ -277,12 +313,24 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     float maxScale = 1.0f;
     int32_t rasterKind = 0;
     const DlBox box = m_link->frameBox(maxScale, rasterKind);
+    // The lines the frame draws, for the swap path: the drawing's own box, not a kept page box.
+    m_offeredBox = m_link->displayList() ? m_link->displayList()->boundingBox() : DlBox {};
     tag.frame_min_x = box.y0;
     tag.frame_min_y = box.x0;
     tag.frame_max_x = box.y1;
     tag.frame_max_y = box.x1;
     tag.image_width = static_cast<uint32_t>(std::max(m_interpreter->pageWidth(), 0));
     tag.image_height = static_cast<uint32_t>(std::max(m_interpreter->pageLength(), 0));
+    if (m_swap.link != m_link)
+        endSwap(); // a new page
+    if (m_swap.active) {
+        // The host sees the turned page raster: one line while the page is still partial.
+        tag.frame_min_x = tag.frame_min_y = 0;
+        tag.frame_max_x = m_swap.turnedWidth();
+        tag.frame_max_y = partial ? 1 : m_swap.turnedHeight();
+        tag.image_width = static_cast<uint32_t>(m_swap.turnedWidth());
+        tag.image_height = static_cast<uint32_t>(m_swap.turnedHeight());
+    }
     const QzPdlRdl::Allowed allowed = m_link->transformationsAllowed();
     tag.transformations_allowed = { allowed.scaling, allowed.areaMapping, allowed.errorDiffusion, allowed.symmetry,
         allowed.rotation, allowed.autoShift };
@@ -336,6 +384,10 @@ void QzPdlFrameAdministrator::frameScheduled(int32_t id)
     if (m_link) {
         const bool final = m_link->final();
         append(id, m_link, final && m_linkOwned);
+        if (Frame* f = find(id)) {
+            f->final = final;
+            f->kept = m_offeredBox;
+        }
         if (final && m_linkOwned && find(id))
             m_linkOwned = false; // the frame list holds the page's link now
     }
@@ -355,7 +407,7 @@ void QzPdlFrameAdministrator::append(int32_t id, QzPdlRdl* link, bool owns)
         qz::message(0, "Memory allocation failed, for a LIST_ELEMENT");
         return;
     }
-    Frame* f = new (raw) Frame { id, nullptr, m_tail, link, owns };
+    Frame* f = new (raw) Frame { id, nullptr, m_tail, link, owns, true, DlBox {} };
     if (m_tail)
         m_tail->next = f;
     else
@@ -380,6 +432,8 @@ void QzPdlFrameAdministrator::remove(int32_t id)
     (f->prev ? f->prev->next : m_head) = f->next;
     (f->next ? f->next->prev : m_tail) = f->prev;
     --m_count;
+    if (f->final && f->link == m_swap.link)
+        endSwap(); // the page's last frame is done
     if (f->ownsLink) {
         if (f->link == m_link) {
             m_link = nullptr;
@@ -491,33 +545,166 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                 for (int p = 0; p < planes; ++p)
                     std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0, planeBytes);
             }
-            IDisplayList* list = frame->link->displayList();
-            if (list) {
-                list->setFrameNumber(frame->link->counter());
-                list->setResolution(m_context.resolutionX(), m_context.resolutionY());
-                if (frame->link->final())
-                    list->markFinal(1);
-                // A monochrome page: ink goes to the black plane (four planes) or to all three.
-                if (mode == 0 || mode == 3) {
-                    list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[0]), lineBytes, rp.pa_x_size, rp.pa_org_y,
-                        rp.pa_y_size, mode == 3 ? 8 : 1);
-                } else if (mode == 1) {
-                    for (int p = 0; p < 3; ++p)
-                        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size,
-                            rp.pa_org_y, rp.pa_y_size, 1);
-                } else if (mode == 2) {
-                    list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size,
-                        rp.pa_org_y, rp.pa_y_size, 1);
+            if (m_swap.active && frame->link == m_swap.link) {
+                const uint32_t r = renderSwap(*frame, parms);
+                if (r != 0) {
+                    qz::message(1, "QZ_PDL : the swap area failed for frame %d (0x%x)", int(parms.frame_id), unsigned(r));
+                    m_pil->pilReportError(0x4000);
                 }
-                // Images and vectors in the order they were added.
-                ImageStrip images { &rp, lineBytes, mode, {}, 0 };
-                list->visitImageBands(keepImage, &images);
-                renderVectors(*list, parms, images);
-                renderImagesBefore(images, -1);
+            } else {
+                renderStrip(*frame, parms);
             }
         }
     }
     m_pil->pilFrameRendered(parms.frame_id, 1, 0, 0, 0);
+}
+
+void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    IDisplayList* list = frame.link->displayList();
+    if (!list)
+        return;
+    const int32_t mode = rp.color_mode;
+    const int64_t width = rp.pa_x_size;
+    const int32_t lineBytes
+        = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+    list->setFrameNumber(frame.link->counter());
+    list->setResolution(m_context.resolutionX(), m_context.resolutionY());
+    if (frame.final)
+        list->markFinal(1);
+    // A monochrome page: ink goes to the black plane (four planes) or to all three.
+    if (mode == 0 || mode == 3) {
+        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[0]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+            rp.pa_y_size, mode == 3 ? 8 : 1);
+    } else if (mode == 1) {
+        for (int p = 0; p < 3; ++p)
+            list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[p]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+                rp.pa_y_size, 1);
+    } else if (mode == 2) {
+        list->renderStrip(static_cast<uint8_t*>(rp.bitmap.address[3]), lineBytes, rp.pa_x_size, rp.pa_org_y,
+            rp.pa_y_size, 1);
+    }
+    // Images and vectors in the order they were added.
+    ImageStrip images { &rp, lineBytes, mode, {}, 0 };
+    list->visitImageBands(keepImage, &images);
+    renderVectors(*list, parms, images);
+    renderImagesBefore(images, -1);
+}
+
+void QzPdlFrameAdministrator::endSwap()
+{
+    for (auto& plane : m_swap.batch)
+        std::vector<uint8_t>().swap(plane);
+    m_swap = Swap {};
+}
+
+uint32_t QzPdlFrameAdministrator::writeSwap(const Frame& frame, int mode, bool final)
+{
+    constexpr int32_t kBatch = 8;
+    Swap& s = m_swap;
+    const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+    const int32_t width32 = (s.width + 31) / 32 * 32;
+    if (!s.started) {
+        if (const uint32_t r = m_post->startWriting(mode, s.width, s.height, kBatch, s.stream))
+            return r;
+        s.started = true;
+        s.mode = mode;
+        s.written = 0;
+        for (int p = 0; p < planes; ++p)
+            s.batch[p].assign(size_t(width32 / 8) * kBatch, 0);
+    } else if (mode != s.mode) {
+        return QzPdlPostProcessTransfo::kFailed;
+    }
+    if (frame.kept.x0 <= frame.kept.x1 && frame.kept.x0 < s.written) {
+        // The swap raster is written once, top down: what a later frame draws above its last
+        // batch cannot be added any more. Say so rather than hand over a page without it.
+        qz::message(1, "QZ_PDL : frame %d draws from line %d, above line %d already in the swap area", int(frame.id),
+            int(frame.kept.x0), int(s.written));
+        m_pil->pilReportError(0x4000);
+    }
+    QZ_PDL_RENDER_FRAME_PARMS_EXTENDED batch {};
+    batch.frame_id = frame.id;
+    batch.render_parms.color_mode = mode;
+    batch.render_parms.pa_x_size = width32;
+    batch.render_parms.pa_y_size = kBatch;
+    batch.render_parms.image_max_x = s.width - 1;
+    batch.render_parms.image_max_y = s.height - 1;
+    uint8_t* ptrs[4] {};
+    for (int p = 0; p < planes; ++p)
+        ptrs[p] = s.batch[p].data();
+    // Mode 2 renders a monochrome page into the black plane.
+    for (int p = 0; p < 4; ++p)
+        batch.render_parms.bitmap.address[p] = ptrs[p];
+    // The frame's lines (the display list's x); a batch the frame ends inside stays in the planes
+    // for the next frame to add to.
+    const int64_t end = final ? s.height : std::clamp<int64_t>(int64_t(frame.kept.x1) + 1, 0, s.height);
+    while (s.written < end) {
+        const bool whole = final || s.written + kBatch <= end;
+        if (frame.kept.x0 <= frame.kept.x1 && frame.kept.x0 < s.written + kBatch && frame.kept.x1 >= s.written) {
+            batch.render_parms.pa_org_y = s.written;
+            renderStrip(frame, batch);
+        }
+        if (!whole)
+            break;
+        if (const uint32_t r = m_post->writeLines(ptrs, mode, s.width, kBatch))
+            return r;
+        s.written += kBatch;
+    }
+    if (final)
+        s.complete = true;
+    return 0;
+}
+
+uint32_t QzPdlFrameAdministrator::renderSwap(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    Swap& s = m_swap;
+    const int mode = rp.color_mode;
+    if (!frame.final) {
+        // A partial frame adds its lines once; its strips stay as cleared.
+        if (s.renderedFrame == frame.id)
+            return 0;
+        s.renderedFrame = frame.id;
+        return writeSwap(frame, mode, false);
+    }
+    if (!s.complete) {
+        if (const uint32_t r = writeSwap(frame, mode, true))
+            return r;
+        s.readLine = -1;
+    }
+    const int32_t outHeight = s.turnedHeight();
+    if (rp.pa_org_y >= outHeight)
+        return 0;
+    uint8_t* planes[4] {};
+    for (int p = 0; p < 4; ++p)
+        planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+    if (m_post->state() != QzPdlPostProcessTransfo::kReading || rp.pa_org_y != s.readLine) {
+        // Read from the start (first strip, a strip out of order, or the page once more).
+        // The rotator turns counter-clockwise; the display list turns a page clockwise. The
+        // rotator is handed the opposite turn so that a page turned in the swap area equals the
+        // same page turned by the display list.
+        const int turn = (4 - QzPdlPostProcessTransfo::readingTurn(s.rotation, s.mirror)) % 4;
+        if (const uint32_t r = m_post->startReading(turn, s.mirror, s.stream, 8))
+            return r;
+        s.readLine = 0;
+        std::vector<uint8_t> scratch[4];
+        uint8_t* skip[4] {};
+        const int planeCount = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+        for (int p = 0; p < planeCount; ++p) {
+            scratch[p].assign(size_t(rp.pa_x_size / 8) * 8, 0);
+            skip[p] = scratch[p].data();
+        }
+        while (s.readLine < rp.pa_org_y) {
+            const int32_t n = int32_t(std::min<int64_t>(8, rp.pa_org_y - s.readLine));
+            if (const uint32_t r = m_post->readLines(skip, mode, rp.pa_x_size, n, rp.image_max_x))
+                return r;
+            s.readLine += n;
+        }
+    }
+    const uint32_t r = m_post->readLines(planes, mode, rp.pa_x_size, rp.pa_y_size, rp.image_max_x);
+    s.readLine += rp.pa_y_size;
+    return r;
 }
 
 void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms,
@@ -594,15 +781,61 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     c.nextLine += rp.pa_y_size;
 }
 
-void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width)
+void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width,
+    std::iostream* swap)
 {
     Frame* frame = find(id);
     float maxScale = 1.0f;
     DlBox box;
     if (frame && tr) {
-        frame->link->setTransformations(*tr, width);
+        QzPdlRdl& link = *frame->link;
+        const int rotation = ((tr->rotation % 4) + 4) % 4;
+        const int mirror = (tr->symmetry == 1 || tr->symmetry == 2) ? tr->symmetry : 0;
+        const bool split = link.partial() || (m_swap.active && m_swap.link == &link);
+        bool turned = false;
+        // Raster-only pages draw top down, as the swap raster is written.
+        if ((rotation || mirror) && split && swap && QzPdlRdl::rasterOnlyClass(link.languageCode()) == 1) {
+            // The display list keeps the page unturned (scaling and conversion only); the swap
+            // area turns the rasterised page.
+            tagQZ_PDL_TRANSFORMATION flat = *tr;
+            flat.rotation = 0;
+            flat.symmetry = 0;
+            link.setTransformations(flat, width);
+            if (m_swap.link != &link)
+                endSwap();
+            if (!m_swap.active) {
+                const QzPdlRdl::Requests& q = link.requests();
+                const double columns = double(link.pageWidth()) * q.scaleY * q.conversionY;
+                const double lines = double(link.pageLength()) * q.scaleX * q.conversionX;
+                const int mode = link.colorMode();
+                if (columns >= 1 && lines >= 1 && columns <= INT32_MAX && lines <= INT32_MAX
+                    && QzPdlPostProcessTransfo::swapFits(std::llround(columns), std::llround(lines), mode,
+                        m_swapMegabytes)) {
+                    m_swap.link = &link;
+                    m_swap.active = true;
+                    m_swap.stream = swap;
+                    m_swap.rotation = rotation;
+                    m_swap.mirror = mirror;
+                    m_swap.width = int32_t(std::llround(columns));
+                    m_swap.height = int32_t(std::llround(lines));
+                } else {
+                    qz::message(1, "QZ_PDL : the swap area cannot hold frame %d (colour mode %d)", int(id), mode);
+                    m_pil->pilReportError(0x4000);
+                }
+            }
+            turned = m_swap.active;
+            if (!turned)
+                link.setTransformations(*tr, width); // each frame turned on its own, as without a swap area
+        } else {
+            link.setTransformations(*tr, width);
+        }
         int32_t kind = 0;
-        box = frame->link->frameBox(maxScale, kind);
+        box = link.frameBox(maxScale, kind);
+        if (turned) {
+            m_pil->pilFrameTransformed(maxScale, id, 0, 0, m_swap.turnedWidth(),
+                frame->final ? m_swap.turnedHeight() : 1);
+            return;
+        }
     }
     m_pil->pilFrameTransformed(maxScale, id, box.y0, box.x0, box.y1, box.x1);
 }

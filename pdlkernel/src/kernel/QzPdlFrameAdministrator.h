@@ -4,10 +4,14 @@
 #include "QzPdlApi.h"
 #include "QzPdlSectionContext.h"
 #include "Rasterizer.h"
+#include "displaylist/IDisplayList.h"
 
+#include <iosfwd>
 #include <memory>
+#include <vector>
 
 class QzPdlMemoryManager;
+class QzPdlPostProcessTransfo;
 class QzPdlRdl;
 class QzPdlInterpreter;
 class IDisplayList;
@@ -38,11 +42,16 @@ public:
     void frameScheduled(int32_t id);
     void frameSecured(int32_t id);
     void renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
-    void transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width);
+    // A turn or mirror of a page flushed in partial frames goes through the swap area in `swap`
+    // (when given): the frames are rasterised unturned into it and read back turned.
+    void transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width, std::iostream* swap);
     // 0 memory was freed (repeat), 0x80000 nothing could be freed.
     uint32_t displayListFull();
 
     QzPdlMemoryManager* core() const { return m_core; }
+    // What the image processor states for one line of `pixels` pixels in `inks` inks (0 when it
+    // cannot be created or asked).
+    static int64_t imageProcessingNeed(int32_t pixels, int32_t inks);
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -53,6 +62,25 @@ private:
         Frame* prev;
         QzPdlRdl* link;
         bool ownsLink;
+        bool final;
+        DlBox kept; // the display list's box when the frame was offered
+    };
+
+    // The page whose partial frames are turned or mirrored through the swap area.
+    struct Swap {
+        QzPdlRdl* link { nullptr };
+        bool active { false };
+        std::iostream* stream { nullptr };
+        int rotation { 0 }, mirror { 0 };
+        int32_t width { 0 }, height { 0 }; // the unturned page raster
+        int mode { 0 };
+        bool started { false }, complete { false };
+        int32_t written { 0 }; // lines handed to the swap raster
+        int32_t renderedFrame { -1 }; // the partial frame whose lines were written
+        int64_t readLine { 0 }; // next output line read back
+        std::vector<uint8_t> batch[4]; // the batch being rendered (8 lines, 32-aligned)
+        int32_t turnedWidth() const { return rotation % 2 ? height : width; }
+        int32_t turnedHeight() const { return rotation % 2 ? width : height; }
     };
 
     void startSection();
@@ -66,6 +94,14 @@ private:
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
     void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
+    // The frame's drawing ORed into the strip's planes.
+    void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // A strip of a frame on the swap path: 0, or the post-processing failure.
+    uint32_t renderSwap(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+    // Rasterises the frame's lines in batches into the swap raster; the final frame writes the
+    // rest of the page.
+    uint32_t writeSwap(const Frame& frame, int mode, bool final);
+    void endSwap();
     void dropLink();
     void computeBudget(const tagQZ_PDL_INITIALIZATION* init, int64_t heapSize);
 
@@ -89,6 +125,9 @@ private:
     bool m_aborted { false };
     bool m_pageWasPartial { false };
     bool m_offerPending { false }; // a frame was offered and not yet accepted
+    DlBox m_offeredBox;
+    std::unique_ptr<QzPdlPostProcessTransfo> m_post;
+    Swap m_swap;
     int32_t m_swapMegabytes { 0 };
     void* m_rasterBuffer { nullptr };
     int32_t m_rasterBufferSize { 0 };

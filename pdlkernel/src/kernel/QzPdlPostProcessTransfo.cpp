@@ -149,7 +149,8 @@ uint32_t QzPdlPostProcessTransfo::writeLines(uint8_t* const* planes, int mode, i
     for (int k = 0; k < m_planes; ++k)
         if (!planes[k])
             return kFailed;
-    const int32_t sourceRow = width / 8, planeRow = (width + 31) / 32 * 4;
+    // The source planes are rendered strips: lines of the 32-aligned width.
+    const int32_t planeRow = (width + 31) / 32 * 4, sourceRow = planeRow;
     const int32_t lines = std::min(count, m_height - m_linesDone);
     if (lines < 1)
         return kFailed;

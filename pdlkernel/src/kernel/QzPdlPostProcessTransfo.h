@@ -37,8 +37,8 @@ public:
 
     // Colour mode 0, 1 or 2 (1, 3 or 4 one-bit planes); batches of `lines` lines.
     uint32_t startWriting(int mode, int32_t width, int32_t height, int32_t lines, std::iostream* stream);
-    // `count` lines (the batch size) from planes of width / 8 bytes a line; the source planes are
-    // cleared. 0, kRefused or kFailed.
+    // `count` lines (the batch size) from planes of ceil(width / 32) * 4 bytes a line; the source
+    // planes are cleared. 0, kRefused or kFailed.
     uint32_t writeLines(uint8_t* const* planes, int mode, int32_t width, int32_t count);
     // The turn handed to reading for a page's rotation and mirror: a quarter turn combined with a
     // mirror becomes the opposite quarter turn.

@@ -521,7 +521,7 @@ void QzPdlQuorb::pdlTransformFrame(QZ_LONG frameId, const tagQZ_PDL_TRANSFORMATI
             spy->LogArgumentVoidPointer("swap_area", swapArea, 0);
         }
         if (m_frameAdmin)
-            m_frameAdmin->transformFrame(frameId, tr, width);
+            m_frameAdmin->transformFrame(frameId, tr, width, swapArea);
     });
 }
 

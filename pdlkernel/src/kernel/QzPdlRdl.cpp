@@ -147,11 +147,29 @@ QzPdlRdl::Allowed QzPdlRdl::transformationsAllowed()
     a.areaMapping = m_list->areaMappingPossible(info) == 1 ? 1 : 0;
     a.errorDiffusion = m_list->errorDiffusionPossible() == 1 ? 1 : 0;
     a.autoShift = (m_partial && !m_pageBoxKept && m_language != qz::kText) ? 0 : 1;
+    // An in-memory list that spilled and fills what its partition has left cannot turn.
+    if (DisplayListFactory::getDisplayListType() == DISPLAY_LIST_MEMORY && m_list->hasOverflowed() && m_memory
+        && int64_t(m_list->size()) >= int64_t(m_memory->getAvailableSize(1)))
+        a.rotation = 0;
     if (m_list->hasRasterContent() == 1)
         a.rotation = 0;
     if (m_language == qz::kHp2 && m_scalingMode == 5 && m_partial) {
         qz::message(2, "QZ_PDL : all transformations are not allowed for this frame");
         a.symmetry = a.rotation = 0;
+    }
+    // A DWF page split into frames: area mapping is decided once, at the first frame asked, and
+    // refused when the drawing spans the page's whole width.
+    if (m_language == qz::kDwf && a.areaMapping && m_partial) {
+        if (m_dwfAreaMapping == 0) {
+            DlInformation info;
+            m_list->information(info);
+            const int64_t across = int64_t(info.extents.y1) - info.extents.y0 + 1;
+            m_dwfAreaMapping = across == m_pageWidth ? 2 : 1;
+        }
+        if (m_dwfAreaMapping == 2) {
+            a.areaMapping = 0;
+            qz::message(2, "QZ_PDL : Area Mapping is not allowed for this frame (DWF limitation with large landscape)");
+        }
     }
     return a;
 }

@@ -26,6 +26,8 @@ public:
     DlBox frameBox(float& maxScale, int32_t& rasterKind);
     static int rasterOnlyClass(int32_t languageCode);
     void setPageSize(int32_t width, int32_t length);
+    int32_t pageWidth() const { return m_pageWidth; }
+    int32_t pageLength() const { return m_pageLength; }
     void markFrame(bool partial);
     bool partial() const { return m_partial; }
     bool final() const { return m_final; }
@@ -88,4 +90,5 @@ private:
     int32_t m_startX { 0 }, m_startY { 0 };
     int32_t m_shiftX { 0 }, m_shiftY { 0 };
     bool m_autoShiftDone { false };
+    int m_dwfAreaMapping { 0 }; // 0 undecided, 1 allowed, 2 refused
 };

@@ -201,6 +201,7 @@ public:
     int seekLine(int line);
 
     int pixelType() const { return m_planes == 1 ? 12 : m_planes; }
+    int components() const { return static_cast<int>(m_planes); }
     int width() const { return static_cast<int>(m_width); }
     int height() const { return static_cast<int>(m_height); }
     int interleaving() const { return m_interleaving; }
@@ -296,7 +297,8 @@ int TiffRasterFileReader::readWindow(IRasterBuffer& target, int lines, int first
         return 0;
     const uint32_t planeRow = alignedRow();
     const uint32_t targetRow = (static_cast<uint32_t>(columns) + m_alignment - 1) / m_alignment * m_alignment / 8;
-    const int r = target.SetGeometry(lines, 1, 1, columns, static_cast<int>(targetRow * m_planes),
+    // One component per ink plane: a reader of the band (the rotator/mirror) turns each plane.
+    const int r = target.SetGeometry(lines, static_cast<int>(m_planes), 1, columns, static_cast<int>(targetRow * m_planes),
         m_interleaving ? m_interleaving : 2);
     if (r != 1)
         return r;
@@ -344,7 +346,7 @@ int TiffRasterFileReader::readBand(IRasterBuffer& buffer)
         return 0;
     const uint32_t lines = std::min(m_bandLines, m_height - m_next);
     const uint32_t planeRow = alignedRow();
-    if (buffer.SetGeometry(static_cast<int>(lines), 1, 1, static_cast<int>(m_width),
+    if (buffer.SetGeometry(static_cast<int>(lines), static_cast<int>(m_planes), 1, static_cast<int>(m_width),
             static_cast<int>(planeRow * m_planes), m_interleaving ? m_interleaving : 2) != 1)
         return 0;
     uint8_t* data = buffer.GetData();
@@ -555,7 +557,8 @@ int QZ_C_RasterFile::GetBitsPerComponent() { return reading() ? 1 : 0; }
 int QZ_C_RasterFile::GetHeight() { return reading() ? m_reader->height() : 0; }
 int QZ_C_RasterFile::GetInterleaving() { return reading() ? m_reader->interleaving() : 0; }
 int QZ_C_RasterFile::ReadBand(PtrOf<IRasterBuffer> buffer) { return reading() && buffer ? m_reader->readBand(*buffer) : 0; }
-int QZ_C_RasterFile::GetColorMode() { return reading() ? m_reader->pixelType() : 0; }
+// The encoding components (1, 3 or 4 one-bit planes): what readers of a band size it by.
+int QZ_C_RasterFile::GetColorMode() { return reading() ? m_reader->components() : 0; }
 int QZ_C_RasterFile::ReadLines(PtrOf<IRasterBuffer> buffer, int lines, int firstColumn, int firstLine, int columns)
 {
     return reading() && buffer ? m_reader->readWindow(*buffer, lines, firstColumn, firstLine, columns) : 0;

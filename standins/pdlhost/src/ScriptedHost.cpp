@@ -9,8 +9,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace pdlhost {
 
@@ -35,6 +37,22 @@ bool keyValue(const std::string& word, std::string& key, long long& value)
     char* end = nullptr;
     value = std::strtoll(word.c_str() + eq + 1, &end, 0);
     return end && *end == '\0' && end != word.c_str() + eq + 1;
+}
+
+// A read-write file under $TMPDIR that disappears when closed.
+std::unique_ptr<std::iostream> openSwapFile()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qelpdlswap-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return nullptr;
+    close(fd);
+    auto file = std::make_unique<std::fstream>(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    unlink(path.c_str());
+    if (!*file)
+        return nullptr;
+    return file;
 }
 } // namespace
 
@@ -393,8 +411,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
         m_listed.erase(it);
         if (m_script.transformation.set) {
             tagQZ_PDL_TRANSFORMATION tr = m_script.transformation.record;
-            m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, nullptr);
+            // A page in several frames gets the swap area, so the kernel can turn it whole.
+            std::iostream* swap = nullptr;
+            if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
+                if (!m_swap)
+                    m_swap = openSwapFile();
+                swap = m_swap.get();
+            }
+            m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, swap);
         }
+        m_pagePartial = frame.partial;
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
         // Colour strips are also kept as a colour page (written when the output is a TIFF file).
@@ -482,8 +508,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         note("secured %d", id);
         m_kernel.pdlFrameSecured(id);
-        if (!frame.partial)
+        if (!frame.partial) {
+            m_swap.reset();
             writePage();
+        }
         return;
     }
     note("secured %d (unknown)", id);

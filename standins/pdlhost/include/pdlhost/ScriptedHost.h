@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ struct Transformation {
 };
 
 struct Script {
-    int32_t heap { 4000000 };
+    int32_t heap { 8274316 }; // 4,000,000 plus the 4,274,316 the image processor states for colour mode 0
     int32_t colorModeSupported { 0 };
     int32_t stripLines { 64 };
     int32_t colorMode { 0 }; // colour mode of the rendered strips (0..4); pages are written 1-bit
@@ -129,6 +130,10 @@ private:
     std::string pagePath(int page) const;
     bool openTiffFor(int page);
     int m_polls { 0 };
+    // The swap area handed with the transformation of a page flushed in partial frames: an
+    // unnamed temporary file, one per page.
+    std::unique_ptr<std::iostream> m_swap;
+    bool m_pagePartial { false };
 };
 
 } // namespace pdlhost
