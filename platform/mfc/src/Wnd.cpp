@@ -239,6 +239,14 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_NOTIFY:
         handled = OnNotify(wParam, lParam, &r);
         break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // A control's scroll notification goes to the control first (reflection).
+        if (CWnd* child = lParam ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr; child && child != this)
+            handled = child->OnChildNotify(message, wParam, lParam, &r);
+        if (!handled)
+            handled = DispatchToMap(message, wParam, lParam, r);
+        break;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (CWnd* child = item ? FromHandlePermanent(item->hwndItem) : nullptr)

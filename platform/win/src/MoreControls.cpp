@@ -212,8 +212,9 @@ struct EditState : ControlState {
 
 std::wstring Shown(HWND h, const EditState& st, const std::wstring& text)
 {
-    if (StyleOf(h) & ES_PASSWORD)
-        return std::wstring(text.size(), st.password ? st.password : L'*');
+    // A password character of 0 shows the text as it is.
+    if ((StyleOf(h) & ES_PASSWORD) && st.password)
+        return std::wstring(text.size(), st.password);
     return text;
 }
 
@@ -409,6 +410,10 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         st->password = static_cast<wchar_t>(wParam);
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
+    case EM_GETPASSWORDCHAR:
+        return (StyleOf(h) & ES_PASSWORD) ? st->password : 0;
+    case EM_SETMARGINS:
+        return 0; // the text keeps its fixed inset
     case EM_SETREADONLY:
         st->readOnly = wParam != 0;
         SetWindowLongPtrW(h, GWL_STYLE,

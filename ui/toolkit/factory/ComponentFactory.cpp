@@ -25,6 +25,20 @@ Interface* InStack(IWidget* parent, unsigned position, int id, Args&&... args)
     return static_cast<Interface*>(component.release());
 }
 
+// Builds a component in a plain pane (or any pane kind); the pane owns it once accepted.
+template<typename Kind, typename Interface, typename... Args>
+Interface* InPane(IWidget* parent, unsigned position, int id, Args&&... args)
+{
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<Kind> component(new (std::nothrow) Kind(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id,
+                                                            pane, std::forward<Args>(args)...));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return static_cast<Interface*>(component.release());
+}
+
 } // namespace
 
 IRadioButtonDialogComponent* CreateRadioButtonDialogComponent(IWidget* parent, unsigned position, int id,
@@ -104,6 +118,52 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
     if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
         return nullptr;
     return component.release();
+}
+
+ISpinnerDialogComponent* CreateSpinnerDialogComponent(IWidget* parent, unsigned position, int id, int minimum,
+                                                      int maximum, int value, IntChangedCallback* callback)
+{
+    return InStack<SpinnerDialogComponent, ISpinnerDialogComponent>(parent, position, id, minimum, maximum, value,
+                                                                    callback);
+}
+
+IWidget* CreateSeparatorDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<SeparatorDialogComponent, IWidget>(parent, position, id);
+}
+
+ISliderDialogComponent* CreateSliderDialogComponent(IWidget* parent, unsigned position, int id,
+                                                    IntChangedCallback* callback)
+{
+    return InStack<SliderDialogComponent, ISliderDialogComponent>(parent, position, id, callback);
+}
+
+IEditBoxDialogComponent* CreateEditBoxDialogComponent(IWidget* parent, unsigned position, int id, std::wstring label,
+                                                      std::wstring text, TextChangedCallback* callback, int multiLine)
+{
+    return InStack<EditBoxDialogComponent, IEditBoxDialogComponent>(parent, position, id, label, text, callback,
+                                                                    multiLine != 0, false);
+}
+
+IEditBoxDialogComponent* CreatePasswordEditBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              std::wstring label, std::wstring text,
+                                                              TextChangedCallback* callback)
+{
+    return InStack<EditBoxDialogComponent, IEditBoxDialogComponent>(parent, position, id, label, text, callback, false,
+                                                                    true);
+}
+
+ISpinnerTile* CreateSpinnerTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, int minimum,
+                                         int maximum, int value, IntChangedCallback* callback)
+{
+    return InPane<SpinnerTileComponent, ISpinnerTile>(parent, position, id, std::move(caption), minimum, maximum, value,
+                                                      callback);
+}
+
+IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                          TextChangedCallback* callback)
+{
+    return InPane<EditBoxComponent, IEditBoxComponent>(parent, position, id, text, callback);
 }
 
 } // namespace qelan

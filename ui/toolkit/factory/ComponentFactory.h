@@ -4,6 +4,7 @@
 // refuses the position.
 #include "components/DialogComponent.h"
 #include "components/DynamicText.h"
+#include "components/FieldComponents.h"
 
 #include <string>
 
@@ -28,5 +29,21 @@ IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsig
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.
 IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
+
+ISpinnerDialogComponent* CreateSpinnerDialogComponent(IWidget* parent, unsigned position, int id, int minimum,
+                                                      int maximum, int value, IntChangedCallback* callback);
+IWidget* CreateSeparatorDialogComponent(IWidget* parent, unsigned position, int id);
+ISliderDialogComponent* CreateSliderDialogComponent(IWidget* parent, unsigned position, int id,
+                                                    IntChangedCallback* callback);
+IEditBoxDialogComponent* CreateEditBoxDialogComponent(IWidget* parent, unsigned position, int id, std::wstring label,
+                                                      std::wstring text, TextChangedCallback* callback, int multiLine);
+IEditBoxDialogComponent* CreatePasswordEditBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              std::wstring label, std::wstring text,
+                                                              TextChangedCallback* callback);
+// In a plain pane.
+ISpinnerTile* CreateSpinnerTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, int minimum,
+                                         int maximum, int value, IntChangedCallback* callback);
+IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                          TextChangedCallback* callback);
 
 } // namespace qelan

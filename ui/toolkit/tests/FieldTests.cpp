@@ -1,0 +1,540 @@
+// Typed and stepped values: the edit family's keys, commits and focus rules, the spinners'
+// verdicts, the scroll bar's amounts, and a settings dialog holding every field kind, driven by
+// injected keys, characters and clicks, rendered to PNG and dumped.
+#include "ToolkitTestSupport.h"
+
+#include "components/FieldComponents.h"
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/EditControls.h"
+#include "controls/RangeControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/Dpi.h"
+#include "windows/SettingsDialog.h"
+
+#include "SampleDialog.h"
+
+#include "plat/Controls.h"
+#include "plat/UiDriver.h"
+#include "plat/mfc/AfxWnd.h"
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+template<typename T>
+class ChangeRecorder : public ICallback<T, ChangeEvent<T>> {
+public:
+    struct Call {
+        T oldValue, newValue;
+        int reason;
+    };
+    int Execute(IStatefulWidget<T>*, ChangeEvent<T>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue, event->reason });
+        return answer;
+    }
+    std::vector<Call> calls;
+    int answer { 0 };
+};
+
+// An owner that records where navigation was sent.
+class NavigationRecorder : public Component {
+public:
+    NavigationRecorder()
+        : Component(nullptr, nullptr, 1, nullptr, nullptr)
+    {
+    }
+    void Create(plat::HWND, const RECT&) override { }
+    void Navigate(INavigate*, int direction) override { moves.push_back(direction); }
+    std::vector<int> moves;
+};
+
+// A parent window that counts the edit notifications it is left with.
+class HostWindow : public plat::mfc::CWnd {
+public:
+    bool OnCommand(plat::WPARAM w, plat::LPARAM l) override
+    {
+        bool handled = CWnd::OnCommand(w, l);
+        if (!handled && ((w >> 16) & 0xFFFF) == plat::EN_CHANGE)
+            ++changes;
+        return handled;
+    }
+    int changes { 0 };
+};
+
+class ToolkitFields : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        ResetScreenDpi();
+        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 300 },
+                                  nullptr, 0));
+    }
+    void TearDown() override
+    {
+        if (host.m_hWnd)
+            host.DestroyWindow();
+        ToolkitTest::TearDown();
+    }
+    std::wstring Selection(plat::mfc::CEdit& edit)
+    {
+        int a = 0, b = 0;
+        edit.GetSel(a, b);
+        return std::to_wstring(a) + L"-" + std::to_wstring(b);
+    }
+
+    HostWindow host;
+    NavigationRecorder owner;
+    std::vector<std::tuple<std::wstring, int, bool>> commits;
+    EditCommit recordCommit = [this](const std::wstring& text, int reason) {
+        commits.emplace_back(text, reason, false);
+        return true;
+    };
+};
+
+TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
+{
+    StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    edit.SetText(L"abcd");
+    plat::SetFocus(edit.m_hWnd);
+    edit.SetSel(2, 2);
+    plat::ui::PressKey(plat::VK_LEFT); // inside the text: the caret moves
+    PumpModal();
+    EXPECT_EQ(Selection(edit), L"1-1");
+    EXPECT_TRUE(owner.moves.empty());
+    edit.SetSel(0, 0);
+    plat::ui::PressKey(plat::VK_LEFT); // at the start: the left neighbour
+    PumpModal();
+    edit.SetSel(4, 4);
+    plat::ui::PressKey(plat::VK_RIGHT); // at the end: the right neighbour
+    PumpModal();
+    plat::ui::PressKey(plat::VK_UP);
+    plat::ui::PressKey(plat::VK_TAB);
+    PumpModal();
+    EXPECT_EQ(owner.moves, (std::vector<int> { kLeft, kRight, kUp, kTab }));
+    EXPECT_EQ(plat::GetFocus(), edit.m_hWnd);
+}
+
+TEST_F(ToolkitFields, EnterCommitsOrBreaksTheLine)
+{
+    StringEditControl single(nullptr, &owner, recordCommit, false, false);
+    StringEditControl multi(nullptr, &owner, recordCommit, true, false);
+    ASSERT_TRUE(single.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    ASSERT_TRUE(multi.Create(RECT { 10, 40, 200, 140 }, &host, 6));
+    single.SetText(L"one");
+    multi.SetText(L"abcdef");
+    EXPECT_TRUE(commits.empty()); // text from the program never commits
+    EXPECT_EQ(host.changes, 0);   // nor reaches the parent
+
+    plat::SetFocus(single.m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], std::make_tuple(std::wstring(L"one"), kCommitEnter, false));
+
+    commits.clear();
+    plat::SetFocus(multi.m_hWnd);
+    commits.clear(); // the single-line field committed on losing the focus
+    multi.SetSel(2, 4);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(multi.GetText(), L"ab\r\ncdef");
+    EXPECT_EQ(Selection(multi), L"4-6"); // the same characters stay selected
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(std::get<1>(commits[0]), kCommitChanged);
+
+    // Typing by the user does reach the parent.
+    plat::ui::TypeText(L"x");
+    PumpModal();
+    EXPECT_EQ(host.changes, 2); // the line break and the character
+}
+
+TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
+{
+    StringEditControl* edit = nullptr;
+    StringEditControl field(nullptr, &owner, [&](const std::wstring& text, int reason) {
+        commits.emplace_back(text, reason, edit->IsCommittingOnFocusLoss());
+        return true;
+    }, false, false);
+    edit = &field;
+    plat::mfc::CButton other;
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    ASSERT_TRUE(other.Create(L"x", plat::WS_CHILD | plat::WS_VISIBLE, RECT { 10, 50, 50, 70 }, &host, 7));
+    field.SetText(L"kept");
+    plat::SetFocus(field.m_hWnd);
+    plat::SetFocus(other.m_hWnd);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], std::make_tuple(std::wstring(L"kept"), kCommitFocusLost, true));
+    EXPECT_FALSE(field.IsCommittingOnFocusLoss());
+
+    // Disabled: read-only, the native window stays enabled, the caret goes to the start.
+    field.SetEnabled(false);
+    EXPECT_EQ(field.GetDrawState(), 4);
+    EXPECT_TRUE(plat::IsWindowEnabled(field.m_hWnd));
+    EXPECT_EQ(field.CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(22, 4, 2));
+    plat::SetFocus(field.m_hWnd);
+    plat::ui::TypeText(L"zz");
+    plat::SetFocus(other.m_hWnd);
+    PumpModal();
+    EXPECT_EQ(field.GetText(), L"kept");
+    EXPECT_EQ(commits.size(), 1u);
+    field.SetEnabled(true);
+    EXPECT_EQ(field.GetDrawState(), 1);
+}
+
+TEST_F(ToolkitFields, LimitAndEmptyFields)
+{
+    std::vector<int> values;
+    IntEditControl number(nullptr, &owner, [&](int v) { values.push_back(v); }, 22);
+    ASSERT_TRUE(number.Create(RECT { 10, 10, 80, 30 }, &host, 5));
+    plat::SetFocus(number.m_hWnd);
+    plat::ui::TypeText(L"42");
+    number.SetCommitWhenEmpty(false);
+    plat::ui::TypeText(L"\b\b"); // leaves it empty: no commit
+    PumpModal();
+    EXPECT_EQ(values, (std::vector<int> { 4, 42, 4 }));
+    plat::SetFocus(host.m_hWnd); // on focus loss it commits 0 all the same
+    EXPECT_EQ(values.back(), 0);
+
+    struct Row {
+        const wchar_t* text;
+        int value;
+    } rows[] = { { L"  -17x", -17 }, { L"+8", 8 }, { L"abc", 0 }, { L"", 0 }, { L"99999999999", 2147483647 } };
+    for (const Row& r : rows)
+        EXPECT_EQ(LeadingInt(r.text), r.value) << r.text;
+
+    StringEditControl text(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(text.Create(RECT { 10, 40, 200, 64 }, &host, 6));
+    plat::SetFocus(text.m_hWnd);
+    plat::ui::TypeText(std::wstring(300, L'a'));
+    text.ReplaceSel(std::wstring(10, L'b').c_str()); // pasted text is cut too
+    PumpModal();
+    EXPECT_EQ(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
+}
+
+TEST_F(ToolkitFields, TemplateEscapeAsksTheCallback)
+{
+    bool answer = false;
+    int escapes = 0;
+    TemplateEditControl field(nullptr, &owner, [&](const std::wstring&, int reason) {
+        escapes += reason == kCommitEscape;
+        return answer;
+    }, false, false);
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    for (bool a : { false, true }) {
+        answer = a;
+        plat::MSG m {};
+        m.hwnd = field.m_hWnd;
+        m.message = plat::WM_KEYDOWN;
+        m.wParam = static_cast<plat::WPARAM>(plat::VK_ESCAPE);
+        EXPECT_EQ(field.PreTranslateMessage(&m), !a) << a; // eaten unless the callback lets it pass
+    }
+    EXPECT_EQ(escapes, 2);
+}
+
+TEST_F(ToolkitFields, SpinVerdicts)
+{
+    using V = SpinVerdict;
+    struct Row {
+        int minimum, maximum, stored, value;
+        bool empty, leaving;
+        V verdict;
+    } rows[] = {
+        { 10, 20, 15, 1, false, false, V::Ignore },    // may still become 1x
+        { 10, 20, 15, 25, false, false, V::Revert },   // past the maximum for good
+        { 10, 20, 15, 12, false, false, V::Fire },
+        { 10, 20, 15, 15, false, false, V::Ignore },   // unchanged
+        { -20, -10, -15, -25, false, false, V::Revert },
+        { -20, -10, -15, -5, false, false, V::Ignore }, // -5x may come
+        { -20, -10, -15, -5, false, true, V::Revert },
+        { 10, 20, 15, 30, false, true, V::Revert },
+        { 10, 20, 15, 0, true, true, V::Revert },       // left empty
+        { 0, 20, 0, 0, true, true, V::Ignore },         // empty reads as the stored 0
+        { 10, 20, 15, 0, true, false, V::Ignore },      // emptied while typing
+        { 10, 100, 50, 5, false, false, V::Ignore },
+        { 10, 100, 50, 150, false, false, V::Revert },
+        { -100, -10, -50, -150, false, false, V::Revert },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(JudgeSpinValue(r.value, r.stored, r.empty, r.leaving, r.minimum, r.maximum), r.verdict)
+            << r.minimum << ".." << r.maximum << " stored " << r.stored << " value " << r.value;
+}
+
+TEST_F(ToolkitFields, ScrollBarAmounts)
+{
+    for (plat::UINT dpi : { 96u, 144u }) {
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].dpi = dpi;
+        plat::ui::ConfigureScreen(screen);
+        ResetScreenDpi();
+        std::vector<int> amounts;
+        for (bool vertical : { true, false }) {
+            ScrollBarControl bar(nullptr, nullptr, [&](int a) { amounts.push_back(a); });
+            ASSERT_TRUE(bar.Create(0, 0, &host, 9, vertical));
+            plat::SCROLLINFO info {};
+            info.cbSize = sizeof info;
+            info.fMask = plat::SIF_ALL;
+            info.nMax = 1000;
+            info.nPage = 120;
+            info.nPos = 300;
+            bar.SetScrollInfo(&info);
+            plat::UINT message = vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL;
+            auto lparam = reinterpret_cast<plat::LPARAM>(bar.m_hWnd);
+            for (plat::WORD code : { plat::SB_LINEDOWN, plat::SB_LINEUP, plat::SB_PAGEDOWN, plat::SB_PAGEUP,
+                                     plat::SB_ENDSCROLL, plat::SB_TOP })
+                host.SendMessage(message, code, lparam);
+            bar.SendMessage(plat::WM_MOUSEWHEEL, static_cast<plat::WPARAM>(plat::MAKELPARAM(0, -120)));
+            bar.SendMessage(plat::WM_MOUSEWHEEL, static_cast<plat::WPARAM>(plat::MAKELPARAM(0, 30)));
+            EXPECT_FALSE(bar.IsVertical() != vertical);
+        }
+        int line = dpi == 96 ? 25 : 38; // 37.5 rounds up
+        std::vector<int> expected { line, -line, 120, -120, 3 * line, -3 * line };
+        expected.insert(expected.end(), expected.begin(), expected.end());
+        EXPECT_EQ(amounts, expected) << dpi;
+    }
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    ResetScreenDpi();
+}
+
+TEST_F(ToolkitFields, SpinnerTileHoverStepsAndVetoes)
+{
+    ChangeRecorder<int> callback;
+    SpinnerTileComponent tile(nullptr, nullptr, 3, nullptr, L"Copies", 10, 100, 50, &callback);
+    tile.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    ASSERT_NE(tile.Spin(), nullptr);
+    tile.SetRect(RECT { 20, 20, 220, 120 });
+    EXPECT_EQ(tile.Background()->Title(), L"Copies");
+    EXPECT_FALSE(tile.Spin()->IsVisible()); // arrows only while the pointer is over the tile
+    const RECT edit = *tile.Edit()->GetRect(), spin = *tile.Spin()->GetRect();
+    EXPECT_EQ(edit.left, (20 + 220 - 90) / 2);
+    EXPECT_EQ(edit.top, (20 + 120 + 18 - 40) / 2);
+    EXPECT_EQ(std::make_tuple(spin.left, spin.top, spin.right - spin.left), std::make_tuple(edit.right, edit.top, 17));
+
+    plat::ui::MouseMove(plat::POINT { 60, 30 });
+    tile.SetMouseState(0);
+    EXPECT_TRUE(tile.Spin()->IsVisible());
+    EXPECT_EQ(tile.Edit()->CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(20, 5, 2));
+    plat::ui::MouseMove(plat::POINT { 20, 30 }); // on the border line: outside
+    tile.SetMouseState(0);
+    EXPECT_FALSE(tile.Spin()->IsVisible());
+
+    // A press on the body strictly inside the arrows steps them; on their edge it does nothing.
+    auto press = [&](int x, int y) {
+        tile.Background()->SendMessage(plat::WM_LBUTTONDOWN, 1, plat::MAKELPARAM(x - 20, y - 20));
+        tile.Spin()->SendMessage(plat::WM_LBUTTONUP, 0, 0);
+    };
+    press(spin.left, spin.top + 5);
+    EXPECT_TRUE(callback.calls.empty());
+    press(spin.left + 3, spin.top + 5); // the upper arrow
+    ASSERT_EQ(callback.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(callback.calls[0].oldValue, callback.calls[0].newValue), std::make_tuple(50, 51));
+    EXPECT_EQ(tile.GetValue(), 51);
+
+    callback.answer = 1; // refused: the field shows the stored value again
+    plat::SetFocus(tile.Edit()->m_hWnd);
+    tile.Edit()->SetSel(0, -1);
+    plat::ui::TypeText(L"20");
+    PumpModal();
+    EXPECT_EQ(tile.Edit()->GetText(), L"51");
+    EXPECT_EQ(tile.StoredValue(), 51);
+    tile.SetRange(5, 5);
+    tile.SetValue(7); // outside the kept range 10..100
+    EXPECT_EQ(tile.GetValue(), 51);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+struct FieldDialog {
+    std::unique_ptr<StackedSettingsDialog> dialog;
+    ChangeRecorder<std::wstring> nameCallback, secretCallback;
+    ChangeRecorder<int> spinCallback, sliderCallback;
+    IEditBoxDialogComponent* name { nullptr };
+    IEditBoxDialogComponent* secret { nullptr };
+    ISpinnerDialogComponent* copies { nullptr };
+    ISliderDialogComponent* density { nullptr };
+
+    FieldDialog()
+    {
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Job", 3100, L"Job", plat::RECT {}, plat::RECT {},
+                                                         nullptr, true);
+        IPane* content = dialog->GetPane(7);
+        name = CreateEditBoxDialogComponent(content, 101, 1, L"Job name", L"Plan", &nameCallback, 0);
+        name->SetHint(L"chars");
+        secret = CreatePasswordEditBoxDialogComponent(content, 101, 2, L"PIN", L"", &secretCallback);
+        EXPECT_NE(CreateSeparatorDialogComponent(content, 101, 3), nullptr);
+        copies = CreateSpinnerDialogComponent(content, 101, 4, 10, 20, 15, &spinCallback);
+        copies->SetLabel(L"Copies", false);
+        density = CreateSliderDialogComponent(content, 101, 5, &sliderCallback);
+        density->SetLabel(L"Density", false);
+        density->SetParameters(0, 10, 1, 3);
+        EXPECT_EQ(CreateSpinnerDialogComponent(content, 7, 6, 0, 1, 0, &spinCallback), nullptr); // refused position
+        dialog->SetButtonBarVisible(true);
+    }
+    template<typename T>
+    T* Row(IWidget* w) { return dynamic_cast<T*>(w); }
+};
+
+void ClickWindow(plat::HWND window, int yPercent = 50)
+{
+    plat::RECT r;
+    plat::GetWindowRect(window, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, r.top + (r.bottom - r.top) * yPercent / 100 });
+    PumpModal();
+}
+
+TEST_F(ToolkitFields, DialogFieldsTakeInput)
+{
+    FieldDialog f;
+    auto* name = f.Row<EditBoxDialogComponent>(f.name);
+    auto* secret = f.Row<EditBoxDialogComponent>(f.secret);
+    auto* copies = f.Row<SpinnerDialogComponent>(f.copies);
+    auto* density = f.Row<SliderDialogComponent>(f.density);
+    std::string png = (m_root.tmp() / "fields.png").string();
+    std::string tree;
+    RunModal(*f.dialog, [&] {
+        PumpModal();
+        ASSERT_NE(name->Edit(), nullptr);
+        ASSERT_NE(copies->Spin(), nullptr);
+        ASSERT_NE(density->Slider(), nullptr);
+
+        // Typing: every change asks the callback with the old and the new text.
+        ClickWindow(name->Edit()->m_hWnd);
+        ASSERT_EQ(plat::GetFocus(), name->Edit()->m_hWnd) << plat::ui::DumpTree(f.dialog->m_hWnd);
+        plat::ui::TypeText(L"s");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans");
+        f.nameCallback.answer = kRefuseText; // refused: the stored text comes back
+        plat::ui::TypeText(L"!");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans");
+        f.nameCallback.answer = 1; // anything but 2 accepts
+        plat::ui::TypeText(L"?");
+        PumpModal();
+        ASSERT_EQ(f.nameCallback.calls.size(), 3u);
+        EXPECT_EQ(std::tie(f.nameCallback.calls[0].oldValue, f.nameCallback.calls[0].newValue),
+                  std::make_tuple(L"Plan", L"Plans"));
+        EXPECT_EQ(f.nameCallback.calls[1].newValue, L"Plans!");
+        EXPECT_EQ(f.nameCallback.calls[2].oldValue, L"Plans");
+        EXPECT_EQ(f.name->GetValue(), L"Plans?");
+        f.name->SetTextLimit(8);
+        plat::ui::TypeText(L"12345");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans?12");
+
+        // Password: masked, shown and masked again with the same text.
+        ClickWindow(secret->Edit()->m_hWnd);
+        plat::ui::TypeText(L"4711");
+        PumpModal();
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+        ASSERT_NE(secret->ShowHideButton(), nullptr);
+        ClickWindow(secret->ShowHideButton()->m_hWnd);
+        PumpModal();
+        EXPECT_TRUE(secret->PlainTextShown());
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), 0);
+        EXPECT_EQ(secret->ShowHideButton()->GetItem().values.at(0), 206);
+        ClickWindow(secret->ShowHideButton()->m_hWnd);
+        PumpModal();
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+        EXPECT_EQ(f.secret->GetValue(), L"4711");
+
+        // Spinner 10..20 at 15.
+        IntEditControl* field = copies->Edit();
+        ClickWindow(field->m_hWnd);
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"1"); // may become 1x: kept, nothing reported
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"1");
+        EXPECT_TRUE(f.spinCallback.calls.empty());
+        plat::ui::TypeText(L"2");
+        PumpModal();
+        EXPECT_EQ(copies->StoredValue(), 12);
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"25"); // past the maximum: the stored value comes back
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"12");
+        f.spinCallback.answer = 1; // a veto puts the stored value back
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"18");
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"12");
+        EXPECT_EQ(copies->StoredValue(), 12);
+        f.spinCallback.answer = 0;
+        ClickWindow(copies->Spin()->m_hWnd, 25); // the up arrow
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"13");
+        EXPECT_EQ(f.copies->GetValue(), 13);
+        EXPECT_NE(plat::GetFocus(), field->m_hWnd);
+        ASSERT_EQ(f.spinCallback.calls.size(), 3u);
+        EXPECT_EQ(std::tie(f.spinCallback.calls[0].oldValue, f.spinCallback.calls[0].newValue), std::make_tuple(15, 12));
+        EXPECT_EQ(std::tie(f.spinCallback.calls[1].oldValue, f.spinCallback.calls[1].newValue), std::make_tuple(12, 18));
+        EXPECT_EQ(std::tie(f.spinCallback.calls[2].oldValue, f.spinCallback.calls[2].newValue), std::make_tuple(12, 13));
+        f.copies->SetValue(30); // outside the range: ignored
+        EXPECT_EQ(f.copies->GetValue(), 13);
+
+        // Slider: Left and Right move the thumb and report each step; Tab and Up never move it,
+        // Up moves the focus to the row above.
+        plat::SetFocus(density->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_RIGHT);
+        plat::ui::PressKey(plat::VK_RIGHT);
+        PumpModal();
+        plat::ui::PressKey(plat::VK_TAB);
+        PumpModal();
+        plat::SetFocus(density->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_UP);
+        PumpModal();
+        EXPECT_EQ(plat::GetFocus(), field->m_hWnd);
+        EXPECT_EQ(f.density->GetValue(), 5);
+        ASSERT_EQ(f.sliderCallback.calls.size(), 2u);
+        EXPECT_EQ(std::tie(f.sliderCallback.calls[1].oldValue, f.sliderCallback.calls[1].newValue), std::make_tuple(4, 5));
+
+        EXPECT_TRUE(plat::ui::SaveWindowPng(f.dialog->m_hWnd, png));
+        tree = plat::ui::DumpTree(f.dialog->m_hWnd);
+        f.dialog->OnCancelRequest();
+    });
+    EXPECT_NE(tree.find("\"Plans?12\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"13\""), std::string::npos) << tree;
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
+{
+    FieldDialog f;
+    EXPECT_EQ(f.copies->GetValue(), 0); // no control yet
+    f.copies->SetValue(12);
+    f.copies->SetRange(5, 5); // ignored
+    f.copies->SetRange(7, 3); // ignored
+    f.density->SetValue(15);  // stored without a range test
+    f.name->SetValue(L"early");
+    f.name->SetState(4);
+    f.name->SetState(0); // state 4's flag stays
+    RunModal(*f.dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(f.copies->GetValue(), 12);
+        EXPECT_EQ(f.density->GetValue(), 15);
+        auto* slider = dynamic_cast<SliderDialogComponent*>(f.density)->Slider();
+        EXPECT_EQ(slider->GetPos(), 10);
+        auto* edit = dynamic_cast<EditBoxDialogComponent*>(f.name)->Edit();
+        EXPECT_EQ(edit->GetText(), L"early");
+        EXPECT_TRUE(edit->StateFlag4());
+        f.copies->SetState(1);
+        EXPECT_EQ(dynamic_cast<SpinnerDialogComponent*>(f.copies)->Edit()->GetDrawState(), 4);
+        f.dialog->OnCancelRequest();
+    });
+    auto* multi = new EditBoxDialogComponent(nullptr, nullptr, 9, nullptr, L"Notes", L"", nullptr, true, false);
+    EXPECT_EQ(multi->GetPreferredHeight(), 107);
+    delete multi;
+}
+
+} // namespace
