@@ -800,7 +800,20 @@ struct ComboState : ControlState {
     int itemHeight { 0 };
     int openedWith { -1 };
     bool focused { false };
+    int droppedWidth { 0 };
+    int droppedHeight { 0 }; // the list's height, from a window height above the closed box
+    bool settingEdit { false }; // the combo box itself writes its field: not an edit by the user
 };
+
+// Writes the field of a CBS_DROPDOWN combo box without reporting CBN_EDITCHANGE.
+void SetComboEdit(ComboState& st, const wchar_t* text)
+{
+    if (!st.edit)
+        return;
+    bool saved = std::exchange(st.settingEdit, true);
+    SetWindowTextW(st.edit, text);
+    st.settingEdit = saved;
+}
 
 DWORD ComboType(HWND h) { return StyleOf(h) & 0x3; }
 
@@ -835,8 +848,7 @@ void CloseList(HWND h, ComboState& st, bool accept)
     DestroyWindow(list);
     if (accept && chosen != st.openedWith && chosen >= 0) {
         st.selected = chosen;
-        if (st.edit)
-            SetWindowTextW(st.edit, st.items[static_cast<std::size_t>(chosen)].text.c_str());
+        SetComboEdit(st, st.items[static_cast<std::size_t>(chosen)].text.c_str());
         NotifyParent(h, CBN_SELENDOK);
         NotifyParent(h, CBN_SELCHANGE);
     } else if (!accept) {
@@ -854,11 +866,13 @@ void OpenList(HWND h, ComboState& st)
     RECT wr;
     GetWindowRect(h, &wr);
     int rows = std::clamp(static_cast<int>(st.items.size()), 1, 8);
+    if (st.droppedHeight > 0)
+        rows = std::clamp(static_cast<int>(st.items.size()), 1, std::max(1, (st.droppedHeight - 2) / ComboItemHeight(h, st)));
     int height = rows * ComboItemHeight(h, st) + 2;
     DWORD style = WS_POPUP | WS_BORDER | (static_cast<int>(st.items.size()) > rows ? WS_VSCROLL : 0)
         | ((StyleOf(h) & CBS_OWNERDRAWFIXED) ? LBS_OWNERDRAWFIXED : 0);
     st.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ComboLBox", L"", style, wr.left,
-                              wr.bottom, wr.right - wr.left, height, GetAncestor(h, GA_ROOT), nullptr, nullptr, nullptr);
+                              wr.bottom, std::max<int>(wr.right - wr.left, st.droppedWidth), height, GetAncestor(h, GA_ROOT), nullptr, nullptr, nullptr);
     if (!st.list)
         return;
     auto* ls = reinterpret_cast<ListState*>(GetWindowLongPtrW(st.list, 0));
@@ -909,7 +923,7 @@ void PaintCombo(HWND h, HDC dc, ComboState& st)
     RECT text { r.left + 1, r.top + 1, arrow.left, r.bottom - 1 };
     if (StyleOf(h) & CBS_OWNERDRAWFIXED) {
         SendDrawItem(GetParent(h), h, ODT_COMBOBOX, static_cast<UINT>(st.selected),
-                     (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED), dc, text,
+                     ODS_COMBOBOXEDIT | (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED), dc, text,
                      st.selected >= 0 ? st.items[static_cast<std::size_t>(st.selected)].data : 0);
         return;
     }
@@ -974,11 +988,55 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (st->edit)
             SetFocus(st->edit);
         InvalidateRect(h, nullptr, TRUE_);
+        NotifyParent(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
+        NotifyParent(h, CBN_KILLFOCUS);
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // A window taller than the closed box sets the height of the opened list.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        int closed = ClosedHeight(h, *st);
+        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cy > closed) {
+            st->droppedHeight = pos->cy - closed;
+            pos->cy = closed;
+        }
+        return DefWindowProcW(h, message, wParam, lParam);
+    }
+    case CB_SETDROPPEDWIDTH:
+        st->droppedWidth = std::max(0, static_cast<int>(wParam));
+        return st->droppedWidth;
+    case CB_GETDROPPEDWIDTH: {
+        RECT r;
+        GetWindowRect(h, &r);
+        return std::max<int>(st->droppedWidth, r.right - r.left);
+    }
+    case CB_GETDROPPEDCONTROLRECT:
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) {
+            GetWindowRect(h, r);
+            r->bottom += st->droppedHeight;
+        }
+        return TRUE_;
+    case CB_SETTOPINDEX:
+        return 0; // the open list shows the selection
+    case CB_SETEDITSEL:
+        if (st->edit)
+            SendMessageW(st->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)))),
+                         static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+        return st->edit ? TRUE_ : CB_ERR;
+    case CB_FINDSTRING: {
+        // The first entry after `wParam` whose text begins with the given one, in any case.
+        const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        std::wstring prefix = text ? FoldCase(text) : std::wstring();
+        for (int i = 0; text && i < count; ++i) {
+            int at = (static_cast<int>(wParam) + 1 + i) % count;
+            if (FoldCase(st->items[static_cast<std::size_t>(at)].text).compare(0, prefix.size(), prefix) == 0)
+                return at;
+        }
+        return CB_ERR;
+    }
     case WM_LBUTTONDOWN:
         if (GetFocus() != h && !st->edit)
             SetFocus(h);
@@ -992,7 +1050,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             WORD code = HIWORD(wParam);
             if (code == CBN_SELENDOK || code == CBN_SELENDCANCEL)
                 CloseList(h, *st, code == CBN_SELENDOK);
-        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE) {
+        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE && !st->settingEdit) {
             NotifyParent(h, CBN_EDITCHANGE);
         }
         return 0;
@@ -1052,8 +1110,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return st->selected;
     case CB_SETCURSEL:
         st->selected = valid(wParam) ? static_cast<int>(wParam) : -1;
-        if (st->edit)
-            SetWindowTextW(st->edit, st->selected >= 0 ? st->items[wParam].text.c_str() : L"");
+        SetComboEdit(*st, st->selected >= 0 ? st->items[wParam].text.c_str() : L"");
         InvalidateRect(h, nullptr, TRUE_);
         return st->selected < 0 && static_cast<int>(wParam) != -1 ? CB_ERR : st->selected;
     case CB_GETLBTEXTLEN:
@@ -1112,8 +1169,12 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(n);
     }
     case WM_SETTEXT:
-        if (st->edit)
-            return SendMessageW(st->edit, message, wParam, lParam);
+        if (st->edit) {
+            bool saved = std::exchange(st->settingEdit, true);
+            LRESULT r = SendMessageW(st->edit, message, wParam, lParam);
+            st->settingEdit = saved;
+            return r;
+        }
         return DefWindowProcW(h, message, wParam, lParam);
     case WM_DESTROY:
         if (st->list)

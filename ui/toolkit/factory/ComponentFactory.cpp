@@ -166,4 +166,22 @@ IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, in
     return InPane<EditBoxComponent, IEditBoxComponent>(parent, position, id, text, callback);
 }
 
+IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                        ItemsChangedCallback* callback, bool fitWidth, bool editable)
+{
+    return InStack<ComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth, editable);
+}
+
+IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                             ItemsChangedCallback* callback, bool fitWidth)
+{
+    return InStack<MediaComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
+}
+
+IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              ItemsChangedCallback* callback, bool fitWidth)
+{
+    return InStack<ComboBoxSortedDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
+}
+
 } // namespace qelan

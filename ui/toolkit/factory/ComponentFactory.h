@@ -3,6 +3,7 @@
 // layout position and answers its interface, or null when the parent is of another kind or
 // refuses the position.
 #include "components/DialogComponent.h"
+#include "components/ComboComponents.h"
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 
@@ -43,6 +44,12 @@ IEditBoxDialogComponent* CreatePasswordEditBoxDialogComponent(IWidget* parent, u
 // In a plain pane.
 ISpinnerTile* CreateSpinnerTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, int minimum,
                                          int maximum, int value, IntChangedCallback* callback);
+IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                        ItemsChangedCallback* callback, bool fitWidth, bool editable);
+IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                             ItemsChangedCallback* callback, bool fitWidth);
+IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              ItemsChangedCallback* callback, bool fitWidth);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

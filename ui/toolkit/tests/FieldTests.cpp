@@ -3,9 +3,11 @@
 // injected keys, characters and clicks, rendered to PNG and dumped.
 #include "ToolkitTestSupport.h"
 
+#include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
+#include "controls/ComboControls.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "factory/ComponentFactory.h"
@@ -535,6 +537,214 @@ TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
     auto* multi = new EditBoxDialogComponent(nullptr, nullptr, 9, nullptr, L"Notes", L"", nullptr, true, false);
     EXPECT_EQ(multi->GetPreferredHeight(), 107);
     delete multi;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- combo boxes
+
+namespace {
+
+class ToolkitCombos : public ToolkitFields {
+protected:
+    void Notify(plat::mfc::CWnd& combo, plat::WORD code)
+    {
+        host.SendMessage(plat::WM_COMMAND, plat::MAKEWPARAM(static_cast<plat::WORD>(combo.GetDlgCtrlID()), code),
+                         reinterpret_cast<plat::LPARAM>(combo.m_hWnd));
+    }
+    static ItemList Entries(std::initializer_list<const wchar_t*> texts, int selected = -1)
+    {
+        ItemList items;
+        for (const wchar_t* t : texts) {
+            int index = static_cast<int>(items.size());
+            items.push_back(Item(index + 1, 0, t, index == selected));
+        }
+        return items;
+    }
+    std::vector<Item> chosen;
+    std::function<void(Item)> record = [this](Item item) { chosen.push_back(item); };
+};
+
+TEST_F(ToolkitCombos, OpenedListRows)
+{
+    RECT monitor { 0, 0, 1280, 1000 };
+    struct Row {
+        RECT box;
+        int height, rows;
+    } rows[] = {
+        { { 10, 280, 200, 300 }, 17, 30 },   // 695 / 17 = 40, held to 30
+        { { 10, 700, 200, 720 }, 17, 30 },   // from the room above
+        { { 10, 600, 200, 620 }, 40, 14 },   // (600 - 5) / 40
+        { { 10, 950, 200, 970 }, 100, 10 },  // never fewer than 10
+        { { 10, 490, 200, 510 }, 17, 28 },   // across the middle: the mean, 485 / 17
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DropDownRows(monitor, r.box, r.height), r.rows) << r.box.top;
+}
+
+TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
+{
+    ComboBoxControl combo(nullptr, nullptr, record, false, true);
+    ASSERT_TRUE(combo.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    combo.SetItems(Entries({ L"Beta", L"Alpha", L"Gamma", L"alpine", L"Al" }));
+    PumpModal();
+    plat::SetFocus(combo.m_hWnd);
+    plat::ui::TypeText(L"alp");
+    PumpModal();
+    EXPECT_EQ(combo.GetCount(), 2); // "Al" is shorter than the typed text
+    EXPECT_EQ(combo.GetWindowText(), L"alp");
+    combo.SetCurSel(1);
+    Notify(combo, plat::CBN_SELCHANGE);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].text, L"alpine"); // the second shown entry, not the second of all
+    EXPECT_EQ(combo.GetSelectedItem().text, L"alpine");
+    combo.ShowDropDown(false);
+    PumpModal();
+    combo.ShowDropDown(true); // the user opens it: every entry again
+    PumpModal();
+    EXPECT_EQ(combo.GetCount(), 5);
+    combo.ShowDropDown(false);
+
+    ComboBoxControl list(nullptr, nullptr, record, false, false);
+    ASSERT_TRUE(list.Create(RECT { 10, 40, 200, 60 }, &host, 9));
+    list.SetItems(Entries({ L"One", L"Two" }));
+    EXPECT_EQ(list.GetSelectedItem(), Item::Default()); // nothing marked selected
+    list.SetSelectedItem(Item(2, 0, L"Two"));
+    list.SetSelectedItem(Item(7, 0, L"Seven")); // not in the list: the selection stays
+    EXPECT_EQ(list.GetSelectedItem().text, L"Two");
+}
+
+TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
+{
+    ComboBoxSortedControl combo(nullptr, nullptr, record, false);
+    ASSERT_TRUE(combo.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    ItemList items = Entries({ L"B4 long", L"A4", L"A4 long", L"A4", L"C" }, 2);
+    items[4].selected = true; // a second mark: the first one counts
+    combo.SetItems(items);
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < combo.GetCount(); ++row) {
+        shown.push_back(combo.GetLBText(row));
+        EXPECT_EQ(items.at(combo.GetItemData(row)).text, shown.back()) << row; // each row knows its own item
+    }
+    EXPECT_EQ(shown, (std::vector<std::wstring> { L"A4", L"A4", L"A4 long", L"B4 long", L"C" }));
+    EXPECT_EQ(combo.GetSelectedItem().text, L"A4 long");
+    combo.SetSelectedItem(items[3]); // the second "A4", told apart by its id
+    EXPECT_EQ(combo.GetSelectedItem().id, 4);
+    combo.SetSelectedItem(Item(9, 0, L"Z"));
+    EXPECT_EQ(combo.GetSelectedItem().id, 4);
+    combo.SetCurSel(3);
+    Notify(combo, plat::CBN_SELCHANGE);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].text, L"B4 long");
+}
+
+TEST_F(ToolkitCombos, MediaEntriesSplitAndWiden)
+{
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* emphasis;
+        const wchar_t* rest;
+    } rows[] = {
+        { L"Plain, 90 g", L"Plain", L", 90 g" },
+        { L" Photo, gloss", L"", L"Photo, gloss" },
+        { L"Film", L"", L"Film" },
+        { L"", L"", L"" },
+    };
+    for (const Row& r : rows) {
+        auto parts = MediaComboBoxControl::Split(r.text);
+        EXPECT_EQ(std::make_tuple(parts.emphasis, parts.rest), std::make_tuple(std::wstring(r.emphasis), std::wstring(r.rest)))
+            << r.text;
+    }
+    for (bool icons : { false, true }) {
+        MediaComboBoxControl media(nullptr, nullptr, record, true);
+        ASSERT_TRUE(media.Create(RECT { 10, 10, 14, 30 }, &host, 8));
+        ItemList items = Entries({ L"Plain, 90 g", L"Film" }, 0);
+        items[1].values = { static_cast<std::uint16_t>(icons ? 3100 : 0) };
+        media.SetItems(items);
+        EXPECT_EQ(media.SendMessage(plat::CB_GETDROPPEDWIDTH), media.WidestText() + (icons ? 32 : 16));
+        media.SetCurSel(1);
+        Notify(media, plat::CBN_SELCHANGE);
+        Notify(media, plat::CBN_CLOSEUP); // closing reports nothing
+    }
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
+struct ComboDialog {
+    std::unique_ptr<StackedSettingsDialog> dialog;
+    ItemsCallback plainCallback, sortedCallback, mediaCallback;
+    IComboBoxDialogComponent* plain { nullptr };
+    IComboBoxDialogComponent* sorted { nullptr };
+    IComboBoxDialogComponent* media { nullptr };
+    ComboDialog()
+    {
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Paper", 3100, L"Paper", plat::RECT {}, plat::RECT {},
+                                                         nullptr, true);
+        IPane* content = dialog->GetPane(7);
+        plain = CreateComboBoxDialogComponent(content, 101, 1, &plainCallback, true, false);
+        plain->SetLabel(L"Size", false);
+        plain->SetItems({ Item(1, 0, L"A4"), Item(2, 0, L"A3", true), Item(3, 0, L"Letter") });
+        sorted = CreateComboBoxSortedDialogComponent(content, 101, 2, &sortedCallback, true);
+        sorted->SetLabel(L"Printer", false);
+        sorted->SetItems({ Item(1, 0, L"Zeta"), Item(2, 0, L"Alpha", true), Item(3, 0, L"Mu") });
+        media = CreateMediaComboBoxDialogComponent(content, 101, 3, &mediaCallback, true);
+        media->SetLabel(L"Media", false);
+        media->SetItems({ Item(1, 0, L"Plain, 90 g", true), Item(2, 3100, L"Photo, gloss 240 g") });
+        dialog->SetButtonBarVisible(true);
+    }
+};
+
+TEST_F(ToolkitCombos, DialogRowsReportChoices)
+{
+    ComboDialog d;
+    EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
+    std::string png = (m_root.tmp() / "combos.png").string();
+    RunModal(*d.dialog, [&] {
+        PumpModal();
+        auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
+        auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
+        ASSERT_NE(plainRow->Combo(), nullptr);
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
+
+        // Down in the closed box picks the next entry; the callback sees old and new.
+        plat::SetFocus(plainRow->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        PumpModal();
+        ASSERT_EQ(d.plainCallback.calls.size(), 1u);
+        EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
+        EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
+
+        // A refusal keeps the stored entry; the box shows the new one until the user goes back.
+        d.sortedCallback.answer = 1;
+        plat::SetFocus(sortedRow->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
+        PumpModal();
+        EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
+        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
+        plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
+        PumpModal();
+        EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
+
+        // Setting values: unknown entries clear the stored one; an empty list leaves the box.
+        d.plain->SetValue({});
+        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
+        d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
+        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
+        EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
+        d.plain->SetState(3);
+        EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
+
+        EXPECT_TRUE(plat::ui::SaveWindowPng(d.dialog->m_hWnd, png));
+        d.dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
 } // namespace
