@@ -523,7 +523,7 @@ void PaintList(HWND h, HDC dc, ListState& st)
     HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
     SetBkMode(dc, TRANSPARENT);
     int height = ItemHeight(h, st);
-    bool ownerDraw = StyleOf(h) & LBS_OWNERDRAWFIXED;
+    bool ownerDraw = StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
     for (int i = st.top; i < static_cast<int>(st.items.size()); ++i) {
         RECT item { r.left, r.top + (i - st.top) * height, r.right, r.top + (i - st.top + 1) * height };
         if (item.top >= r.bottom)
@@ -743,6 +743,23 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             SelectByUser(h, *st, index);
             SendMessageW(st->notifyTo, WM_COMMAND, MAKEWPARAM(0, CBN_SELENDOK), reinterpret_cast<LPARAM>(h));
         }
+        return 0;
+    }
+    case LB_ITEMFROMPOINT: {
+        // The row under a client point; the high word is 1 when the point is below the rows.
+        RECT a = ListArea(h);
+        int y = GET_Y_LPARAM(lParam);
+        int index = st->top + (y - a.top) / std::max(1, ItemHeight(h, *st));
+        bool outside = y < a.top || index >= static_cast<int>(st->items.size());
+        if (index >= static_cast<int>(st->items.size()))
+            index = std::max(0, static_cast<int>(st->items.size()) - 1);
+        return MAKELPARAM(std::max(index, 0), outside ? 1 : 0) & 0xFFFFFFFF;
+    }
+    case WM_VSCROLL: {
+        int step = LOWORD(wParam) == SB_LINEUP ? -1 : LOWORD(wParam) == SB_LINEDOWN ? 1 : 0;
+        int maxTop = std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st));
+        st->top = std::clamp(st->top + step, 0, maxTop);
+        InvalidateRect(h, nullptr, TRUE_);
         return 0;
     }
     case WM_MOUSEWHEEL: {

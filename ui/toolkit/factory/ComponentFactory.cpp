@@ -184,4 +184,14 @@ IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, u
     return InStack<ComboBoxSortedDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
 }
 
+IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, int id, int kind,
+                                          ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback,
+                                          ItemList items)
+{
+    if (kind == 4)
+        return InStack<MenuListComponent, IListBoxComponent>(parent, position, id, selection, std::move(items));
+    return InStack<ListBoxComponent, IListBoxComponent>(parent, position, id, kind, selection, deleteCallback,
+                                                        std::move(items));
+}
+
 } // namespace qelan

@@ -6,6 +6,7 @@
 #include "components/ComboComponents.h"
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
+#include "components/ListComponents.h"
 
 #include <string>
 
@@ -50,6 +51,10 @@ IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, un
                                                              ItemsChangedCallback* callback, bool fitWidth);
 IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
                                                               ItemsChangedCallback* callback, bool fitWidth);
+// A menu list for kind 4, else a list box of that kind.
+IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, int id, int kind,
+                                          ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback,
+                                          ItemList items);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

@@ -5,10 +5,12 @@
 
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
+#include "components/ListComponents.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
 #include "controls/ComboControls.h"
 #include "controls/EditControls.h"
+#include "controls/ListControls.h"
 #include "controls/RangeControls.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/Dpi.h"
@@ -745,6 +747,174 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
     EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
     if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+
+class DeleteRecorder : public ItemDeleteCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<Item>* event) override
+    {
+        asked.push_back(event->newValue);
+        return answer;
+    }
+    std::vector<Item> asked;
+    int answer { 0 };
+};
+
+class ToolkitLists : public ToolkitFields {
+protected:
+    static ItemList Rows(std::initializer_list<const wchar_t*> texts)
+    {
+        ItemList items;
+        for (const wchar_t* t : texts)
+            items.push_back(Item(static_cast<int>(items.size()) + 1, 0, t, false, true));
+        return items;
+    }
+    std::unique_ptr<ListBoxComponent> Make(ItemList items, ItemDeleteCallback* del = nullptr)
+    {
+        auto list = std::make_unique<ListBoxComponent>(nullptr, nullptr, 7, nullptr, 1, &selection, del, std::move(items));
+        list->Create(host.m_hWnd, RECT { 10, 10, 310, 210 });
+        list->SetRect(RECT { 10, 10, 310, 210 });
+        PumpModal();
+        return list;
+    }
+    // The screen point of a row's middle, or of its delete button.
+    plat::POINT At(ListBoxComponent& list, int row, bool deleteButton = false)
+    {
+        RECT r {};
+        list.List()->SendMessage(plat::LB_GETITEMRECT, static_cast<plat::WPARAM>(row), reinterpret_cast<plat::LPARAM>(&r));
+        RECT b = ListBoxControl::DeleteButtonRect(r);
+        plat::POINT p = deleteButton ? plat::POINT { (b.left + b.right) / 2, (b.top + b.bottom) / 2 }
+                                     : plat::POINT { (r.left + r.right) / 3, (r.top + r.bottom) / 2 };
+        plat::ClientToScreen(list.List()->m_hWnd, &p);
+        return p;
+    }
+    ItemsCallback selection;
+};
+
+TEST_F(ToolkitLists, PreferredHeights)
+{
+    ItemList ten(10, Item(1, 0, L"x"));
+    struct Row {
+        std::size_t count;
+        bool menu;
+        int height;
+    } rows[] = { { 3, false, 3 * ScaleY(35) }, { 10, false, static_cast<int>(5.5f * ScaleY(35)) },
+                 { 20, true, static_cast<int>(15.0f * ScaleY(29)) } };
+    for (const Row& r : rows) {
+        ItemList items(r.count, Item(1, 0, L"x"));
+        std::unique_ptr<ListBoxComponent> c;
+        if (r.menu)
+            c = std::make_unique<MenuListComponent>(nullptr, nullptr, 1, nullptr, &selection, items);
+        else
+            c = std::make_unique<ListBoxComponent>(nullptr, nullptr, 1, nullptr, 1, &selection, nullptr, items);
+        EXPECT_EQ(c->GetPreferredHeight(), r.height) << r.count;
+    }
+}
+
+TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
+{
+    DeleteRecorder consent;
+    ItemList items = Rows({ L"Roll A", L"Roll B", L"Roll A", L"Sheet" });
+    items[2] = items[0]; // equal to the first row
+    auto list = Make(items, &consent);
+    plat::ui::MouseMove(At(*list, 2));
+    PumpModal();
+    EXPECT_EQ(list->List()->HotRow(), 2);
+    plat::ui::AdvanceClock(999);
+    PumpModal();
+    EXPECT_FALSE(list->List()->DeleteButtonShown());
+    plat::ui::AdvanceClock(1);
+    PumpModal();
+    EXPECT_TRUE(list->List()->DeleteButtonShown());
+
+    consent.answer = 1; // refused: nothing goes
+    plat::ui::Click(At(*list, 2, true));
+    PumpModal();
+    EXPECT_EQ(list->GetValue().size(), 4u);
+    EXPECT_EQ(list->List()->RowCount(), 4);
+    consent.answer = 0;
+    plat::ui::Click(At(*list, 2, true));
+    PumpModal();
+    ASSERT_EQ(consent.asked.size(), 2u);
+    ItemList left = list->GetValue();
+    ASSERT_EQ(left.size(), 3u); // only the row asked for, not every equal item
+    EXPECT_EQ(left[0].text, L"Roll A");
+    EXPECT_EQ(left[2].text, L"Sheet");
+    EXPECT_EQ(list->List()->RowCount(), 3);
+    EXPECT_EQ(list->List()->GetText(2), L"Sheet");
+
+    // A row chosen by click reports all items as old and the one as new.
+    selection.calls.clear();
+    plat::ui::MouseMove(At(*list, 1));
+    plat::ui::Click(At(*list, 1));
+    PumpModal();
+    ASSERT_EQ(selection.calls.size(), 1u);
+    EXPECT_EQ(selection.calls[0].oldValue.size(), 3u);
+    EXPECT_EQ(selection.calls[0].newValue, (ItemList { left[1] }));
+
+    list->SetValue(Rows({ L"One", L"Two" })); // after Create the list is filled again
+    EXPECT_EQ(list->List()->RowCount(), 2);
+    EXPECT_EQ(list->List()->GetText(1), L"Two");
+}
+
+TEST_F(ToolkitLists, KeysLettersAndWheel)
+{
+    ItemList items = Rows({ L"apple", L"Banana", L"avocado", L"cherry", L"Apricot", L"date", L"elder", L"fig" });
+    items[1].enabled = false;
+    auto list = Make(items);
+    ListBoxControl* c = list->List();
+    struct Key {
+        int key, from, to;
+    } keys[] = { { plat::VK_DOWN, 0, 1 }, { plat::VK_UP, 0, 0 }, { plat::VK_END, 2, 7 }, { plat::VK_HOME, 5, 0 },
+                 { plat::VK_NEXT, 1, 5 }, { plat::VK_NEXT, 4, 7 }, { plat::VK_PRIOR, 4, 0 }, { plat::VK_PRIOR, -1, -1 } };
+    for (const Key& k : keys) {
+        c->SetFocus();
+        c->SendMessage(plat::WM_MOUSELEAVE); // hot row -1
+        if (k.from >= 0) {
+            plat::ui::MouseMove(At(*list, k.from));
+            PumpModal();
+        }
+        EXPECT_EQ(c->HotRowAfterKey(k.key), k.to) << k.key << " from " << k.from;
+    }
+    c->SendMessage(plat::WM_MOUSELEAVE);
+    EXPECT_EQ(c->FindByFirstLetter(L'A'), 0); // from the start when nothing is hot
+    plat::ui::MouseMove(At(*list, 0));
+    PumpModal();
+    EXPECT_EQ(c->FindByFirstLetter(L'a'), 2); // the next one after the hot row
+    plat::ui::MouseMove(At(*list, 4));
+    PumpModal();
+    EXPECT_EQ(c->FindByFirstLetter(L'a'), 0); // wrapping to the start
+
+    // A disabled row is not reported.
+    plat::ui::MouseMove(At(*list, 1));
+    plat::ui::Click(At(*list, 1));
+    PumpModal();
+    EXPECT_TRUE(selection.calls.empty());
+
+    // The wheel: up for every positive delta, down for every negative, three lines a notch.
+    ItemList many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
+    auto tall = Make(many);
+    struct Wheel {
+        int delta, top;
+    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 7 }, { 30, 7 }, { -240, 13 }, { -30, 13 } };
+    for (const Wheel& w : wheels) {
+        tall->List()->SendMessage(plat::LB_SETTOPINDEX, 10);
+        plat::MSG m {};
+        m.hwnd = tall->List()->m_hWnd;
+        m.message = plat::WM_MOUSEWHEEL;
+        m.wParam = static_cast<plat::WPARAM>(plat::MAKELPARAM(0, w.delta));
+        EXPECT_TRUE(tall->List()->PreTranslateMessage(&m));
+        PumpModal();
+        EXPECT_EQ(tall->List()->SendMessage(plat::LB_GETTOPINDEX), w.top) << w.delta;
+    }
 }
 
 } // namespace
