@@ -127,3 +127,21 @@ ListBoxControl* MenuListComponent::MakeControl()
 }
 
 } // namespace qelan
+
+namespace qelan {
+
+DropDownListComponent::DropDownListComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                             Component* parent, ItemsChangedCallback* selection, ItemList items)
+    : ListBoxComponent(buffer, navigation, id, parent, 4, selection, nullptr, std::move(items))
+{
+    m_itemHeight = ScaleY(18);
+    m_visibleRows = 11.0f;
+}
+
+ListBoxControl* DropDownListComponent::MakeControl()
+{
+    return new (std::nothrow) DropDownListControl(m_buffer, this,
+                                                  [this](ItemList chosen) { OnSelection(std::move(chosen)); }, &m_items);
+}
+
+} // namespace qelan

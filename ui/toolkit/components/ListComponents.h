@@ -54,3 +54,17 @@ protected:
 };
 
 } // namespace qelan
+
+namespace qelan {
+
+// The list inside a drop-down pop-up: flat single-line rows, eleven visible.
+class DropDownListComponent : public ListBoxComponent {
+public:
+    DropDownListComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                          ItemsChangedCallback* selection, ItemList items);
+
+protected:
+    ListBoxControl* MakeControl() override;
+};
+
+} // namespace qelan

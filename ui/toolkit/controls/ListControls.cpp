@@ -684,3 +684,62 @@ plat::COLORREF MenuListControl::GetBottomLineColor(bool hot, bool pressed)
 }
 
 } // namespace qelan
+
+namespace qelan {
+
+namespace {
+
+plat::COLORREF ToColorRef(plat::Gdiplus::ARGB argb)
+{
+    return static_cast<plat::COLORREF>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+}
+
+} // namespace
+
+DropDownListControl::DropDownListControl(IDoubleBuffer* host, Component* owner, std::function<void(ItemList)> selection,
+                                         const ItemList* items)
+    : ListBoxControl(host, owner, std::move(selection), nullptr, items, ScaleY(18))
+{
+    auto* skin = CGraphicalResourceManager::GetInstance();
+    m_dropSeparator = ToColorRef(skin->GetGdiplusColor(95, 5, 0));
+    m_rowHot = ToColorRef(skin->GetGdiplusColor(0x80000035u, 5, 0));
+    m_rowPressed = ToColorRef(skin->GetGdiplusColor(0x80000035u, 5, 3));
+}
+
+RECT DropDownListControl::GetTextRect(const RECT& row, const RECT&)
+{
+    return RECT { row.left + 4, row.top + 4, row.right - 4, row.bottom - 4 };
+}
+
+int DropDownListControl::GetTextIndent() { return 20 + ScaleX(8); }
+
+plat::COLORREF DropDownListControl::GetBottomLineColor(bool hot, bool pressed)
+{
+    return hot || pressed ? m_dropSeparator : m_rowNormal;
+}
+
+void DropDownListControl::DrawItemText(plat::HDC dc, const std::wstring& text, RECT r, bool, bool hot, bool enabled,
+                                       bool selected, plat::COLORREF)
+{
+    SelectTextStyle(dc, enabled, selected, hot);
+    if (text.empty())
+        return;
+    RECT need = r;
+    plat::DrawTextW(dc, text.c_str(), -1, &need, plat::DT_CALCRECT | plat::DT_WORDBREAK);
+    int h = need.bottom - need.top;
+    if (h > r.bottom - r.top) {
+        RECT one = r;
+        plat::DrawTextW(dc, L"Lyph", -1, &one, plat::DT_CALCRECT | plat::DT_WORDBREAK);
+        int m = one.bottom - one.top;
+        int top = (r.top + r.bottom - m) / 2;
+        RECT band { r.left, top, r.right, top + m - 1 };
+        std::wstring copy = text;
+        plat::DrawTextW(dc, copy.data(), -1, &band, plat::DT_WORDBREAK | plat::DT_END_ELLIPSIS);
+    } else {
+        int top = (r.top + r.bottom) / 2 - h / 2;
+        RECT box { r.left, top, r.right, top + h };
+        plat::DrawTextW(dc, text.c_str(), -1, &box, plat::DT_WORDBREAK);
+    }
+}
+
+} // namespace qelan

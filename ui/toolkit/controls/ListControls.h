@@ -134,3 +134,29 @@ private:
 };
 
 } // namespace qelan
+
+namespace qelan {
+
+// The list of a drop-down pop-up: flat rows without icons or deletion, eleven rows visible, a
+// separator only under the row that is hot or pressed.
+class DropDownListControl : public ListBoxControl {
+public:
+    DropDownListControl(IDoubleBuffer* host, Component* owner, std::function<void(ItemList)> selection,
+                        const ItemList* items);
+    float GetVisibleRowCount() override { return 11.0f; }
+    RECT GetIconRect(const RECT&) override { return RECT { 0, 0, 0, 0 }; }
+    RECT GetTextRect(const RECT& row, const RECT&) override;
+    void DrawIcons(plat::HDC, const RECT&, int, bool, bool) override { }
+    void DrawItemText(plat::HDC dc, const std::wstring& text, RECT r, bool action, bool hot, bool enabled, bool selected,
+                      plat::COLORREF background) override;
+    void DrawBelowLastItem(plat::HDC, const RECT&) override { }
+    plat::COLORREF GetTopLineColor(bool, bool hot, bool pressed) override { return GetBottomLineColor(hot, pressed); }
+    plat::COLORREF GetBottomLineColor(bool hot, bool pressed) override;
+    int GetExtraWidth() override { return 0; }
+    int GetTextIndent() override;
+
+private:
+    plat::COLORREF m_dropSeparator { 0 };
+};
+
+} // namespace qelan

@@ -194,4 +194,10 @@ IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, in
                                                         std::move(items));
 }
 
+IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                               ItemsChangedCallback* callback)
+{
+    return InStack<DropDownListComponent, IListBoxComponent>(parent, position, id, callback, std::move(items));
+}
+
 } // namespace qelan

@@ -55,6 +55,8 @@ IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, u
 IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, int id, int kind,
                                           ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback,
                                           ItemList items);
+IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                               ItemsChangedCallback* callback);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

@@ -918,3 +918,46 @@ TEST_F(ToolkitLists, KeysLettersAndWheel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, DropDownListInADialog)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Pick", 3100, L"Pick", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    ItemList entries;
+    for (int i = 0; i < 14; ++i)
+        entries.push_back(Item(i + 1, 3100, L"Entry " + std::to_wstring(i + 1), i == 2));
+    ItemsCallback picked;
+    auto* drop = dynamic_cast<DropDownListComponent*>(
+        CreateDropDownListComponent(dialog->GetPane(7), 101, 100, entries, &picked));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->ItemHeight(), ScaleY(18));
+    EXPECT_EQ(drop->GetPreferredHeight(), static_cast<int>(11.0f * ScaleY(18))); // more than eleven: it scrolls
+    std::string png = (m_root.tmp() / "dropdown.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        ListBoxControl* list = drop->List();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->RowCount(), 14);
+        RECT row {};
+        list->SendMessage(plat::LB_GETITEMRECT, 3, reinterpret_cast<plat::LPARAM>(&row)); // the selected row 2 is on top
+        EXPECT_EQ(row.bottom - row.top, ScaleY(18));
+        EXPECT_NE(list->GetBottomLineColor(true, false), list->GetBottomLineColor(false, false));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        PumpModal();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        plat::ui::Click(p);
+        PumpModal();
+        dialog->OnCancelRequest();
+    });
+    ASSERT_EQ(picked.calls.size(), 1u);
+    EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
+    if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
