@@ -145,3 +145,66 @@ ListBoxControl* DropDownListComponent::MakeControl()
 }
 
 } // namespace qelan
+
+#include "controls/TableControls.h"
+
+#include <algorithm>
+
+namespace qelan {
+
+MultiColumnListComponent::MultiColumnListComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                                   Component* parent, MultipleItem header, int columns, RowList rows,
+                                                   RowsChangedCallback* callback, int noHeader)
+    : DialogComponent(buffer, navigation, id, parent)
+    , m_header(std::move(header))
+    , m_rows(std::move(rows))
+    , m_callback(callback)
+    , m_noHeader(noHeader)
+{
+    m_columns = !m_header.texts.empty() ? static_cast<int>(m_header.texts.size()) : columns == 0 ? 1 : columns;
+}
+
+void MultiColumnListComponent::SetValue(RowList rows)
+{
+    m_rows = std::move(rows);
+    if (m_list)
+        m_list->SetRows(m_rows);
+}
+
+void MultiColumnListComponent::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    if (m_list)
+        m_list->SetRect(rect);
+}
+
+void MultiColumnListComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_list)
+        return;
+    MultipleItem header = m_noHeader ? MultipleItem {} : m_header;
+    m_list = new (std::nothrow) MultiColumnListControl(
+        m_buffer, this, area, header, m_columns, m_rows, [this](RowList& selected) { OnSelection(selected); }, true);
+    if (!m_list)
+        return;
+    m_list->Create(area, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
+    m_list->SetSelection(m_selection);
+}
+
+int MultiColumnListComponent::GetPreferredValueWidth() { return std::clamp(m_list ? 0 : 120, 80, 300); }
+
+int MultiColumnListComponent::GetPreferredHeight() { return 5 * ScaleY(24) + 23; }
+
+void MultiColumnListComponent::DestroyControls()
+{
+    delete m_list;
+    m_list = nullptr;
+}
+
+void MultiColumnListComponent::OnSelection(RowList& selected)
+{
+    ChangeEvent<RowList> event { {}, selected };
+    m_callback->Execute(this, &event);
+}
+
+} // namespace qelan

@@ -68,3 +68,45 @@ protected:
 };
 
 } // namespace qelan
+
+namespace qelan {
+
+class MultiColumnListControl;
+
+using RowList = std::vector<MultipleItem>;
+using RowsChangedCallback = ICallback<RowList, ChangeEvent<RowList>>;
+
+class IMultiColumnListComponent : public IStatefulWidget<RowList> {
+public:
+    virtual void SetSelection(std::vector<int> rows) = 0;
+};
+
+class MultiColumnListComponent : public DialogComponent, public IMultiColumnListComponent {
+public:
+    MultiColumnListComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                             MultipleItem header, int columns, RowList rows, RowsChangedCallback* callback,
+                             int noHeader);
+    RowList GetValue() override { return m_rows; }
+    void SetValue(RowList rows) override;
+    void SetSelection(std::vector<int> rows) override { m_selection = std::move(rows); }
+    void SetRect(const RECT& rect) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    int GetPreferredValueWidth() override;
+    int GetPreferredHeight() override;
+    void DestroyControls() override;
+    void OnStateChanged(int) override { }
+    MultiColumnListControl* List() const { return m_list; }
+
+protected:
+    void OnSelection(RowList& selected);
+
+    MultipleItem m_header;
+    RowList m_rows;
+    RowsChangedCallback* m_callback { nullptr };
+    MultiColumnListControl* m_list { nullptr };
+    std::vector<int> m_selection;
+    int m_columns { 1 };
+    int m_noHeader { 0 };
+};
+
+} // namespace qelan

@@ -200,4 +200,15 @@ IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned positio
     return InStack<DropDownListComponent, IListBoxComponent>(parent, position, id, callback, std::move(items));
 }
 
+IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsigned position, int id,
+                                                          MultipleItem header, int columns, RowList rows,
+                                                          RowsChangedCallback* callback, int noHeader)
+{
+    if (position == 101)
+        return InStack<MultiColumnListComponent, IMultiColumnListComponent>(parent, position, id, std::move(header),
+                                                                            columns, std::move(rows), callback, noHeader);
+    return InPane<MultiColumnListComponent, IMultiColumnListComponent>(parent, position, id, std::move(header), columns,
+                                                                       std::move(rows), callback, noHeader);
+}
+
 } // namespace qelan

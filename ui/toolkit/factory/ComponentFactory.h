@@ -57,6 +57,10 @@ IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, in
                                           ItemList items);
 IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned position, int id, ItemList items,
                                                ItemsChangedCallback* callback);
+// In a stack pane at position 101, else in a plain pane.
+IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsigned position, int id,
+                                                          MultipleItem header, int columns, RowList rows,
+                                                          RowsChangedCallback* callback, int noHeader);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

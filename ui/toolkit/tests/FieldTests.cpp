@@ -11,6 +11,7 @@
 #include "controls/ComboControls.h"
 #include "controls/EditControls.h"
 #include "controls/ListControls.h"
+#include "controls/TableControls.h"
 #include "controls/RangeControls.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/Dpi.h"
@@ -23,6 +24,7 @@
 #include "plat/mfc/AfxWnd.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -957,6 +959,99 @@ TEST_F(ToolkitLists, DropDownListInADialog)
     ASSERT_EQ(picked.calls.size(), 1u);
     EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
     if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+class RowsRecorder : public RowsChangedCallback {
+public:
+    int Execute(IStatefulWidget<RowList>*, ChangeEvent<RowList>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue });
+        return 0;
+    }
+    std::vector<std::pair<RowList, RowList>> calls;
+};
+
+TEST(ToolkitTables, ClickSelectionRules)
+{
+    using S = std::set<int>;
+    struct Row {
+        S before;
+        int clicked;
+        bool shift, ctrl, multi;
+        S after;
+    } rows[] = {
+        { { 2 }, 5, false, false, true, { 5 } },
+        { { 2 }, 5, false, true, true, { 2, 5 } },
+        { { 2, 5 }, 5, false, true, true, { 2 } },
+        { { 2 }, 5, true, false, true, { 2, 3, 4, 5 } },     // from the lower one up to the click
+        { { 2, 8 }, 5, true, false, true, { 2, 3, 4, 5 } },  // rows above the click go
+        { { 8 }, 5, true, false, true, { 5, 6, 7, 8 } },     // up to the higher one, which stays
+        { {}, 5, true, false, true, { 5 } },
+        { { 2 }, 5, true, true, false, { 5 } },              // single selection ignores the keys
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClickSelection(r.before, r.clicked, r.shift, r.ctrl, r.multi), r.after) << r.clicked;
+
+    struct Widths {
+        std::vector<int> percentages;
+        int columns, available;
+        std::vector<int> widths;
+    } widths[] = {
+        { { 30, 70 }, 2, 201, { 60, 141 } },
+        { { 30, 70 }, 3, 300, { 100, 100, 100 } }, // percentages for another column count
+        { {}, 4, 2, { 1, 1, 1, 1 } },
+        { { 50, 50 }, 2, 3, { 1, 1 } },            // too narrow for percentages
+    };
+    for (const Widths& w : widths)
+        EXPECT_EQ(ColumnWidths(w.percentages, w.columns, w.available), w.widths) << w.available;
+}
+
+TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    RowsRecorder changed;
+    MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
+    RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
+                   { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
+                   { { L"notes.txt", L"12", L"held" }, 0, L"" } };
+    auto* table = dynamic_cast<MultiColumnListComponent*>(
+        CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
+    ASSERT_NE(table, nullptr);
+    std::string png = (m_root.tmp() / "table.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        MultiColumnListControl* list = table->List();
+        ASSERT_NE(list, nullptr);
+        RECT r {};
+        list->GetItemRect(1, &r, 0);
+        plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        plat::ClientToScreen(list->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        PumpModal();
+        ASSERT_EQ(changed.calls.size(), 1u);
+        EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
+        EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
+        plat::ui::PressKey(plat::VK_DOWN);
+        PumpModal();
+        EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        // New rows keep the selection by the first column.
+        table->SetValue({ rows[2], rows[0] });
+        EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
+        dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
+    if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
