@@ -112,6 +112,18 @@ std::wstring CellText(const MultipleItem& row, int column)
     return static_cast<int>(row.texts.size()) > column ? row.texts[static_cast<std::size_t>(column)] : std::wstring();
 }
 
+BEGIN_MESSAGE_MAP(MultiColumnHeaderControl, plat::mfc::CHeaderCtrl)
+ON_MESSAGE(plat::WM_ERASEBKGND, OnEraseMsg)
+ON_MESSAGE(plat::WM_LBUTTONDBLCLK, OnDoubleClickMsg)
+END_MESSAGE_MAP()
+
+bool MultiColumnHeaderControl::PreTranslateMessage(plat::MSG* message)
+{
+    if (message->hwnd == m_hWnd && message->message == plat::WM_LBUTTONDBLCLK)
+        return true;
+    return CHeaderCtrl::PreTranslateMessage(message);
+}
+
 BEGIN_MESSAGE_MAP(MultiColumnListControl, plat::mfc::CListCtrl)
 ON_WM_DRAWITEM_REFLECT()
 ON_NOTIFY_REFLECT(plat::NM_CLICK, OnClick)
@@ -198,8 +210,20 @@ bool MultiColumnListControl::Create(const RECT& rect, plat::mfc::CWnd* parent, p
     // painted over it shows the same.
     for (int i = 0; i < m_columns; ++i)
         InsertColumn(i, HeaderTitle(i).c_str(), plat::LVCFMT_LEFT, m_widths.at(static_cast<std::size_t>(i)));
+    if (!m_noHeader)
+        if (plat::mfc::CHeaderCtrl* header = GetHeaderCtrl(); header && header->m_hWnd && !m_headerWindow.m_hWnd)
+            m_headerWindow.SubclassWindow(header->m_hWnd);
     EnableWindow(m_enabled);
     return true;
+}
+
+void MultiColumnListControl::SetColours(plat::COLORREF rowBackground, plat::COLORREF text, plat::COLORREF selected,
+                                        plat::COLORREF selectedHot)
+{
+    m_rowNormal = rowBackground;
+    m_text = text;
+    m_rowSelected = selected;
+    m_rowSelectedHot = selectedHot;
 }
 
 void MultiColumnListControl::SetColumnWidthPercentages(std::vector<int> percentages)
@@ -585,6 +609,39 @@ void MultiColumnListControl::Draw()
     plat::DeleteObject(bitmap);
     plat::DeleteDC(memory);
     plat::ReleaseDC(m_hWnd, windowDc);
+}
+
+TableButtonsBackgroundControl::TableButtonsBackgroundControl(IDoubleBuffer* host, Component* owner)
+    : BaseStaticControl(host, owner)
+{
+}
+
+TableButtonsBackgroundControl::~TableButtonsBackgroundControl() = default;
+
+int TableButtonsBackgroundControl::GetPictureWidth() { return m_picture ? ScaleX(150) : 0; }
+int TableButtonsBackgroundControl::GetPictureHeight() { return m_picture ? ScaleY(150) : 0; }
+
+bool TableButtonsBackgroundControl::Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id)
+{
+    bool created = BaseStaticControl::Create(rect, parent, id);
+    m_rect = RECT { 0, 0, 0, 0 };
+    SetRect(rect);
+    return created;
+}
+
+void TableButtonsBackgroundControl::SetImage(int imageId)
+{
+    m_picture.reset(CGraphicalResourceManager::GetInstance()->GetImage(imageId, 10, 5, 2));
+}
+
+void TableButtonsBackgroundControl::Draw()
+{
+    if (TakeDirty())
+        LoadSkin();
+    Gp::Graphics* g = Graphics();
+    if (!g || !m_picture)
+        return;
+    g->DrawImage(m_picture.get(), Gp::Rect(m_rect.left, m_rect.top, ScaleX(150), ScaleY(150)));
 }
 
 } // namespace qelan

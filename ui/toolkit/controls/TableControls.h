@@ -3,6 +3,7 @@
 // or multiple selection kept by the control itself.
 #include "components/Widget.h"
 #include "controls/Control.h"
+#include "controls/StaticControls.h"
 
 #include "plat/mfc/AfxControls.h"
 
@@ -23,6 +24,17 @@ std::set<int> ClickSelection(std::set<int> selected, int clicked, bool shift, bo
 std::vector<int> ColumnWidths(const std::vector<int>& percentages, int columns, int available);
 // The text of column `column` of a row (column 0 falls back to the extra text).
 std::wstring CellText(const MultipleItem& row, int column);
+
+// The list's column header: no background erase, double clicks do nothing.
+class MultiColumnHeaderControl : public plat::mfc::CHeaderCtrl {
+public:
+    bool PreTranslateMessage(plat::MSG* message) override;
+
+protected:
+    plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
+    plat::LRESULT OnDoubleClickMsg(plat::WPARAM, plat::LPARAM) { return 0; }
+    DECLARE_MESSAGE_MAP()
+};
 
 class MultiColumnListControl : public plat::mfc::CListCtrl, public Control {
 public:
@@ -88,14 +100,39 @@ protected:
     int m_reserve { 0 };
     std::vector<int> m_widths, m_percentages;
     bool m_multiSelect { false };
+    MultiColumnHeaderControl m_headerWindow;
     bool m_noHeader { false };
     DECLARE_MESSAGE_MAP()
+
+public:
+    MultiColumnHeaderControl& HeaderWindow() { return m_headerWindow; }
+    void SetColours(plat::COLORREF rowBackground, plat::COLORREF text, plat::COLORREF selected, plat::COLORREF selectedHot);
+    void SetBorderColour(plat::COLORREF border) { m_frame = border; }
+    plat::COLORREF RowBackground() const { return m_rowNormal; }
 };
 
 // The table component's list: the same control.
 class TableControl : public MultiColumnListControl {
 public:
     using MultiColumnListControl::MultiColumnListControl;
+};
+
+// The picture under a grid of buttons, ScaleX(150) x ScaleY(150) at the top left.
+class TableButtonsBackgroundControl : public BaseStaticControl {
+public:
+    TableButtonsBackgroundControl(IDoubleBuffer* host, Component* owner);
+    ~TableButtonsBackgroundControl() override;
+    virtual int GetPictureWidth();
+    virtual int GetPictureHeight();
+    bool Create(const RECT& rect, plat::mfc::CWnd* parent, plat::UINT id) override;
+    void SetImage(int imageId);
+    bool HasPicture() const { return m_picture != nullptr; }
+    void Draw() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
+    void LoadSkin() override { }
+
+private:
+    std::unique_ptr<Gp::Bitmap> m_picture;
 };
 
 } // namespace qelan

@@ -211,4 +211,47 @@ IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsig
                                                                        std::move(rows), callback, noHeader);
 }
 
+IMultiColumnListComponent* CreateTableDialogComponent(IWidget* parent, unsigned position, int id, MultipleItem header,
+                                                      int columns, RowList rows, std::wstring label,
+                                                      RowsChangedCallback* callback)
+{
+    return InStack<TableDialogComponent, IMultiColumnListComponent>(parent, position, id, std::move(header), columns,
+                                                                     std::move(rows), std::move(label), callback);
+}
+
+ITableButtonsComponent* CreateTableButtonsComponent(IWidget* parent, unsigned position, int id, int imageId,
+                                                    std::uint16_t rows, std::uint16_t columns)
+{
+    return InStack<TableButtonsComponent, ITableButtonsComponent>(parent, position, id, imageId, rows, columns);
+}
+
+IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, std::uint16_t column, Item item,
+                                     ItemsActionCallback* callback)
+{
+    auto* owner = dynamic_cast<TableButtonsComponent*>(table);
+    if (!owner)
+        return nullptr;
+    auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
+    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
+        owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
+            if (!callback)
+                return;
+            ActionEvent event;
+            event.dialog = *self ? (*self)->GetDialog() : nullptr;
+            callback->Execute(nullptr, &event);
+        }));
+    if (!button)
+        return nullptr;
+    *self = button.get();
+    button->SetImageKind(5);
+    if (!owner->AddButton(button.get(), row, column))
+        return nullptr; // deleted here; it leaves the table's children
+    return button.release();
+}
+
+IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id, int gapKind)
+{
+    return InStack<MarginDialogComponent, IWidget>(parent, position, id, gapKind);
+}
+
 } // namespace qelan

@@ -7,6 +7,7 @@
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 #include "components/ListComponents.h"
+#include "components/TableComponents.h"
 
 #include <string>
 
@@ -61,6 +62,15 @@ IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned positio
 IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsigned position, int id,
                                                           MultipleItem header, int columns, RowList rows,
                                                           RowsChangedCallback* callback, int noHeader);
+IMultiColumnListComponent* CreateTableDialogComponent(IWidget* parent, unsigned position, int id, MultipleItem header,
+                                                      int columns, RowList rows, std::wstring label,
+                                                      RowsChangedCallback* callback);
+ITableButtonsComponent* CreateTableButtonsComponent(IWidget* parent, unsigned position, int id, int imageId,
+                                                    std::uint16_t rows, std::uint16_t columns);
+// A bitmap button at a cell of a table of buttons; null when the cell is taken.
+IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, std::uint16_t column, Item item,
+                                     ItemsActionCallback* callback);
+IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id, int gapKind);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

@@ -1056,3 +1056,67 @@ TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Legend", 3100, L"Legend", plat::RECT {},
+                                                          plat::RECT {}, nullptr, true);
+    IPane* content = dialog->GetPane(7);
+    auto* grid = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(content, 101, 1, 3100, 3, 3));
+    ASSERT_NE(grid, nullptr);
+    grid->SetLabel(L"Position", false);
+    ActionCallback pressed;
+    for (std::uint16_t row = 0; row < 3; ++row)
+        for (std::uint16_t column = 0; column < 3; ++column)
+            if (row != 1 || column != 1) { // the middle cell stays empty
+                EXPECT_NE(CreateTableBitmapButton(grid, 10 + row * 3 + column, row, column, Item(0, 3100, L""), &pressed),
+                          nullptr);
+            }
+    EXPECT_EQ(CreateTableBitmapButton(grid, 99, 0, 0, Item(0, 3100, L""), &pressed), nullptr); // cell taken
+    EXPECT_EQ(grid->GetPreferredHeight(), 2 * ScaleY(15) + 8);
+    auto* margin = CreateMarginDialogComponent(content, 101, 2, 1);
+    EXPECT_EQ(dynamic_cast<MarginDialogComponent*>(margin)->GetPreferredHeight(), 7);
+    RowsRecorder changed;
+    auto* table = dynamic_cast<TableDialogComponent*>(
+        CreateTableDialogComponent(content, 101, 3, MultipleItem {}, 0, { { { L"Top left" }, 0, L"" } }, L"Marks", &changed));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Columns(), 1); // no titles and no count: one column
+    std::string png = (m_root.tmp() / "legend.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(grid->GetPreferredHeight(), 3 * ScaleY(32) + 2 * ScaleY(15) + 8);
+        const RECT* picture = grid->Background()->GetRect();
+        const RECT* first = grid->ButtonAt(0, 0)->GetRect();
+        int x0 = static_cast<int>(static_cast<std::uint32_t>(picture->left + picture->left + ScaleX(150) - 1
+                                                             - 3 * (ScaleX(32) + 1))
+                                  / 2)
+            + 1;
+        EXPECT_EQ(first->left, x0);
+        EXPECT_EQ(first->top, picture->top + ScaleY(15));
+        struct Step {
+            std::uint16_t row, column;
+            int direction;
+            std::uint16_t toRow, toColumn;
+        } steps[] = { { 0, 2, kRight, 0, 0 }, { 2, 0, kDown, 0, 0 }, { 1, 0, kRight, 1, 2 }, { 0, 1, kDown, 2, 1 },
+                      { 0, 0, kUp, 2, 0 } };
+        for (const Step& s : steps) {
+            EXPECT_TRUE(grid->TakeFocus(grid->ButtonAt(s.row, s.column), s.direction));
+            EXPECT_EQ(plat::GetFocus(), grid->ButtonAt(s.toRow, s.toColumn)->Button()->m_hWnd)
+                << s.row << "," << s.column << " dir " << s.direction;
+        }
+        EXPECT_FALSE(grid->TakeFocus(grid->ButtonAt(0, 0), kTab));
+        table->SetState(1); // the row state alone leaves the table as it is
+        EXPECT_TRUE(plat::IsWindowEnabled(table->Table()->m_hWnd));
+        table->SetEnabled(false);
+        EXPECT_FALSE(plat::IsWindowEnabled(table->Table()->m_hWnd));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        dialog->OnCancelRequest();
+    });
+    if (const char* keep = std::getenv("QEL_KEEP_LEGEND_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
