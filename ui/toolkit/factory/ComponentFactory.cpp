@@ -254,4 +254,16 @@ IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id,
     return InStack<MarginDialogComponent, IWidget>(parent, position, id, gapKind);
 }
 
+IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position, int id)
+{
+    return InPane<ComposedImageComponent, IComposedImage>(parent, position, id);
+}
+
+IImageItem* CreateImageFromResourceItem(int imageId)
+{
+    return new (std::nothrow) ImageFromResourceItem(static_cast<std::uint16_t>(imageId & 0xFFFF), true);
+}
+
+IImageItem* CreateImageFromFileItem(const std::wstring& path) { return new (std::nothrow) ImageFromFileItem(path); }
+
 } // namespace qelan

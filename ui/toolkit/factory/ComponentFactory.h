@@ -4,6 +4,7 @@
 // refuses the position.
 #include "components/DialogComponent.h"
 #include "components/ComboComponents.h"
+#include "components/ComposedImage.h"
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 #include "components/ListComponents.h"
@@ -71,6 +72,11 @@ ITableButtonsComponent* CreateTableButtonsComponent(IWidget* parent, unsigned po
 IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, std::uint16_t column, Item item,
                                      ItemsActionCallback* callback);
 IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id, int gapKind);
+// In a plain pane.
+IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position, int id);
+// Items the caller owns (for the annotated pictures).
+IImageItem* CreateImageFromResourceItem(int imageId);
+IImageItem* CreateImageFromFileItem(const std::wstring& path);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

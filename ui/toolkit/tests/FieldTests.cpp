@@ -5,15 +5,18 @@
 
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
+#include "components/ComposedImage.h"
 #include "components/ListComponents.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
 #include "controls/ComboControls.h"
 #include "controls/EditControls.h"
+#include "controls/ComposedImageControl.h"
 #include "controls/ListControls.h"
 #include "controls/TableControls.h"
 #include "controls/RangeControls.h"
 #include "factory/ComponentFactory.h"
+#include "graphics/DisplayProperties.h"
 #include "graphics/Dpi.h"
 #include "windows/SettingsDialog.h"
 
@@ -23,7 +26,9 @@
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxWnd.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -1117,6 +1122,238 @@ TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
     });
     if (const char* keep = std::getenv("QEL_KEEP_LEGEND_PNG"))
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- composed images
+
+namespace {
+
+class ToolkitImages : public ToolkitFields {
+protected:
+    std::string Path(const std::string& name) { return (m_root.tmp() / name).string(); }
+    static std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    static Gp::ARGB At(Gp::Bitmap* b, int x, int y)
+    {
+        Gp::Color c;
+        b->GetPixel(x, y, &c);
+        return c.GetValue();
+    }
+};
+
+TEST_F(ToolkitImages, ItemLayers)
+{
+    RectangleItem framed(RECT { 10, 10, 19, 19 }, 0xFF00FF00, 0xFFFF0000, 2);
+    Gp::Bitmap* layer = framed.GetBitmap();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(20u, 20u));
+    EXPECT_EQ(At(layer, 12, 12), 0xFF00FF00u); // the fill starts inside the border
+    EXPECT_EQ(At(layer, 17, 17), 0xFF00FF00u);
+    EXPECT_EQ(At(layer, 10, 15), 0xFFFF0000u); // the border lies inside the rectangle
+    EXPECT_EQ(At(layer, 5, 5) >> 24, 0u);      // left of and above the item: transparent
+    RectangleItem plain(RECT { 0, 0, 9, 9 }, 0xFF0000FF, 0xFFFF0000, 0);
+    EXPECT_EQ(At(plain.GetBitmap(), 0, 0), 0xFF0000FFu); // no border: the fill covers it all
+
+    struct Line {
+        int style;
+        plat::POINT a, b;
+        unsigned w, h;
+    } lines[] = { { 12, { 5, 2 }, { 5, 30 }, 6, 30 }, { 9, { 0, 4 }, { 40, 4 }, 40, 6 }, { 11, { 10, 0 }, { 0, 10 }, 10, 10 } };
+    for (const Line& l : lines) {
+        LineItem item(l.style, l.a, l.b);
+        ASSERT_NE(item.GetBitmap(), nullptr);
+        EXPECT_EQ(std::make_tuple(item.GetBitmap()->GetWidth(), item.GetBitmap()->GetHeight()), std::make_tuple(l.w, l.h))
+            << l.style;
+    }
+    EXPECT_EQ(PolygonItem({}, 0xFF000000).GetBitmap(), nullptr);
+    EXPECT_EQ(PolygonItem({ { -4, -2 }, { -1, -9 } }, 0xFF000000).GetBitmap(), nullptr);
+    PolygonItem triangle({ { 0, 0 }, { 20, 0 }, { 0, 20 } }, 0xFF112233);
+    EXPECT_EQ(At(triangle.GetBitmap(), 3, 3), 0xFF112233u);
+    EXPECT_EQ(At(triangle.GetBitmap(), 18, 18) >> 24, 0u);
+
+    auto start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 0), end = DimensionEndTick(RECT { 10, 20, 110, 40 }, 0);
+    EXPECT_EQ(std::make_tuple(start.first.x, start.first.y, start.second.y, end.first.x), std::make_tuple(10, 36, 40, 110));
+    start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 1);
+    EXPECT_EQ(std::make_tuple(start.first.x, start.second.x, start.first.y), std::make_tuple(14, 18, 20));
+}
+
+// Each orientation and mirroring turns an image as ImageMagick does with -rotate and -flop/-flip.
+TEST_F(ToolkitImages, RotateFlipMatchesImageMagick)
+{
+    std::string source = Path("asym.png");
+    ASSERT_EQ(plat::test::RunShell("convert -size 3x2 xc:white -fill red -draw 'point 0,0' -fill blue -draw 'point 2,0'"
+                                   " -fill lime -draw 'point 0,1' '" + source + "'"),
+              0);
+    for (int o = 0; o < 4; ++o)
+        for (int m = 0; m < 4; ++m) {
+            std::string expected = Path("expected.png");
+            std::string ops = " -rotate " + std::to_string(90 * o) + ((m & 1) ? " -flop" : "") + ((m & 2) ? " -flip" : "");
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "'" + ops + " '" + expected + "'"), 0);
+            std::unique_ptr<Gp::Bitmap> turned(Gp::Bitmap::FromFile(Wide(source).c_str()));
+            std::unique_ptr<Gp::Bitmap> reference(Gp::Bitmap::FromFile(Wide(expected).c_str()));
+            ASSERT_TRUE(turned && reference);
+            turned->RotateFlip(ImageItem::RotateFlipFor(o, m));
+            ASSERT_EQ(std::make_tuple(turned->GetWidth(), turned->GetHeight()),
+                      std::make_tuple(reference->GetWidth(), reference->GetHeight()));
+            for (unsigned y = 0; y < turned->GetHeight(); ++y)
+                for (unsigned x = 0; x < turned->GetWidth(); ++x)
+                    EXPECT_EQ(At(turned.get(), static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF,
+                              At(reference.get(), static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF)
+                        << "o " << o << " m " << m << " at " << x << "," << y;
+        }
+    DisplayProperties turned90(1);
+    turned90.SetValue(1);
+    EXPECT_EQ(static_cast<int>(ImageItem::GetRotateFlipType(&turned90)), 5); // turned a quarter, mirrored left-right
+    EXPECT_EQ(ImageItem::GetRotateFlipType(nullptr), Gp::RotateNoneFlipNone);
+}
+
+// Files written by other tools decode: ImageMagick's PNG and BMP, cjpeg's JPEG, tiffcp's TIFF.
+TEST_F(ToolkitImages, FileItemsDecodeOtherToolsFiles)
+{
+    std::string ppm = Path("orange.ppm"), tiff = Path("orange0.tif");
+    ASSERT_EQ(plat::test::RunShell("convert -size 40x20 xc:'#FF8000' '" + ppm + "' && convert '" + ppm + "' '" + Path("o.png")
+                                   + "' && convert '" + ppm + "' BMP3:'" + Path("o.bmp") + "' && cjpeg -quality 95 '" + ppm
+                                   + "' > '" + Path("o.jpg") + "' && convert '" + ppm + "' '" + tiff + "' && tiffcp -c lzw '"
+                                   + tiff + "' '" + Path("o.tif") + "'"),
+              0);
+    for (const char* name : { "o.png", "o.bmp", "o.jpg", "o.tif" }) {
+        ImageFromFileItem item(Wide(Path(name)), RECT { 0, 0, 79, 39 });
+        Gp::Bitmap* layer = item.GetBitmap();
+        ASSERT_NE(layer, nullptr) << name;
+        EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(80u, 40u)) << name;
+        Gp::ARGB c = At(layer, 40, 20);
+        EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 0xFF, 6) << name;
+        EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 0x80, 6) << name;
+        EXPECT_NEAR(static_cast<int>(c & 0xFF), 0x00, 6) << name;
+        ASSERT_NE(item.GetImage(), nullptr);
+        EXPECT_EQ(item.GetImage()->GetWidth(), 40u); // fitted views see the whole file
+    }
+    ImageFromFileItem missing(L"/nonexistent/picture.png", RECT { 0, 0, 9, 9 }, RECT { 2, 2, 5, 5 }, nullptr);
+    ASSERT_NE(missing.GetBitmap(), nullptr);
+    EXPECT_EQ(At(missing.GetBitmap(), 3, 3), 0xFFFFFEFCu); // the cropped area's near-white ground
+}
+
+class ComposedHost : public ToolkitImages {
+protected:
+    void SetUp() override
+    {
+        ToolkitImages::SetUp();
+        manager = std::make_unique<CGraphicsManager>(host.m_hWnd);
+        buffer = manager->GetDoubleBuffer();
+    }
+    void TearDown() override
+    {
+        picture.reset();
+        manager.reset();
+        ToolkitImages::TearDown();
+    }
+    ComposedImageComponent& Make()
+    {
+        picture = std::make_unique<ComposedImageComponent>(buffer, nullptr, 5, nullptr);
+        return *picture;
+    }
+    void Show(ComposedImageComponent& c, const RECT& r)
+    {
+        c.Create(host.m_hWnd, r);
+        c.SetRect(r);
+    }
+    std::unique_ptr<CGraphicsManager> manager;
+    DoubleBuffer* buffer { nullptr };
+    std::unique_ptr<ComposedImageComponent> picture;
+};
+
+TEST_F(ComposedHost, WidePictureIsCutAndTallOneOverflows)
+{
+    ComposedImageComponent& c = Make();
+    c.AddRectangle(RECT { 0, 0, 299, 79 }, 0xFF2040A0, 0xFF2040A0, 0);
+    c.AddRectangle(RECT { 0, 0, 132, 79 }, 0xFFC00000, 0xFFC00000, 0); // the part shown on the left
+    Show(c, RECT { 0, 0, 90, 59 }); // left two thirds: columns 0-59; right third: 270-299
+    c.Redraw();
+    EXPECT_EQ(c.GetVerticalOverflow(), 20);
+    EXPECT_EQ(c.GetHorizontalOverflow(), 0);
+    Gp::Bitmap* shown = buffer->Bitmap();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(At(shown, 10, 30) & 0xFFFFFF, 0xC00000u);
+    EXPECT_EQ(At(shown, 88, 30) & 0xFFFFFF, 0x2040A0u); // the picture's right end in the right third
+}
+
+// Items posted from another thread before the control exists and while it paints arrive in
+// order and give the same picture as the same items added on the window's thread.
+TEST_F(ComposedHost, PostedItemsEqualPlainOnes)
+{
+    auto draw = [](auto add) {
+        for (int i = 0; i < 30; ++i)
+            add(RECT { i * 5, i * 2, i * 5 + 40, i * 2 + 30 }, 0xFF000000u | static_cast<Gp::ARGB>(i * 0x070503));
+    };
+    ComposedImageComponent& reference = Make();
+    Show(reference, RECT { 0, 0, 220, 120 });
+    draw([&](RECT r, Gp::ARGB c) { reference.AddRectangle(r, c, 0xFF000000, 1); });
+    reference.AddText(L"Preview", RECT { 10, 80, 150, 110 });
+    reference.AddLine(11, { 0, 100 }, { 200, 100 });
+    reference.AddPolygon({ { 150, 10 }, { 200, 10 }, { 175, 60 } }, 0xFF00A000);
+    reference.Redraw();
+    std::vector<Gp::ARGB> expected = buffer->Bitmap()->Pixels();
+    std::string referencePng = Path("reference.png");
+    buffer->SaveToPng(Wide(referencePng));
+
+    ComposedImageComponent& posted = Make();
+    std::thread producer([&] {
+        draw([&](RECT r, Gp::ARGB c) { posted.PostAddRectangle(r, c, 0xFF000000, 1); });
+        posted.PostAddText(L"Preview", RECT { 10, 80, 150, 110 });
+        posted.PostAddLine(11, { 0, 100 }, { 200, 100 });
+        posted.PostAddPolygon({ { 150, 10 }, { 200, 10 }, { 175, 60 } }, 0xFF00A000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the first post waits for the control
+    Show(posted, RECT { 0, 0, 220, 120 });
+    while (posted.ItemCount() < 33 || posted.Control()->LayerCount() < 33) {
+        PumpModal();
+        posted.Redraw(); // paints while items arrive
+    }
+    producer.join();
+    PumpModal();
+    posted.Redraw();
+    EXPECT_EQ(buffer->Bitmap()->Pixels(), expected);
+    std::string postedPng = Path("posted.png");
+    buffer->SaveToPng(Wide(postedPng));
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + referencePng + "' '" + postedPng + "' null: 2>&1"), "0");
+    if (const char* keep = std::getenv("QEL_KEEP_COMPOSED_PNG"))
+        plat::test::RunShell("cp '" + postedPng + "' '" + keep + "'");
+
+    std::thread clearer([&] { posted.PostClearItems(); });
+    while (posted.ItemCount() != 0)
+        PumpModal();
+    clearer.join();
+    EXPECT_EQ(posted.Control()->LayerCount(), 0u);
+}
+
+// A window that closes while a thread posts to it holds nobody: posts and clears return at once.
+TEST_F(ComposedHost, ClosedWindowNeverBlocksPosters)
+{
+    ComposedImageComponent& c = Make();
+    Show(c, RECT { 0, 0, 100, 100 });
+    for (int i = 0; i < 5; ++i)
+        c.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1); // in flight, never delivered
+    c.Control()->DestroyWindow();
+    auto started = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+        for (int i = 0; i < 20; ++i)
+            c.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1);
+        c.PostAddText(L"late", RECT { 0, 0, 50, 20 });
+        c.PostClearItems();
+    });
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kPostTimeoutMs / 2));
+    EXPECT_EQ(c.ItemCount(), 0u);
+
+    // A component whose control never comes: the poster gives up after its time-out.
+    ComposedImageComponent never(buffer, nullptr, 6, nullptr);
+    started = std::chrono::steady_clock::now();
+    std::thread waiting([&] { never.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1); });
+    waiting.join();
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(kPostTimeoutMs - 50));
+    EXPECT_EQ(never.ItemCount(), 0u);
 }
 
 } // namespace
