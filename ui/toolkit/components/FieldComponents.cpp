@@ -6,6 +6,7 @@
 #include "controls/PassiveControls.h"
 #include "controls/RangeControls.h"
 #include "graphics/Dpi.h"
+#include "windows/Tooltip.h"
 
 #include "plat/Controls.h"
 
@@ -526,14 +527,22 @@ void EditBoxDialogComponent::SetTextLimit(int limit)
         m_edit->SetLimitText(static_cast<plat::UINT>(limit));
 }
 
+EditBoxDialogComponent::~EditBoxDialogComponent() = default;
+
 void EditBoxDialogComponent::ShowTooltip()
 {
-    if (m_edit)
-        m_edit->SetStateFlag3(true);
+    if (!m_edit || !m_edit->m_hWnd)
+        return;
+    RECT r {};
+    plat::GetWindowRect(m_edit->m_hWnd, &r);
+    m_tooltip = std::make_unique<Tooltip>(m_name, plat::POINT { r.left, r.bottom }, m_edit);
+    m_tooltip->Create();
+    m_edit->SetStateFlag3(true);
 }
 
 void EditBoxDialogComponent::HideTooltip()
 {
+    m_tooltip.reset();
     if (m_edit)
         m_edit->SetStateFlag3(false);
 }

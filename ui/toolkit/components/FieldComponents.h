@@ -4,6 +4,7 @@
 // the new value; where a refusal is possible the shown value goes back to the stored one.
 #include "components/DialogComponent.h"
 
+#include <memory>
 #include <string>
 
 namespace qelan {
@@ -16,6 +17,7 @@ class SpinnerTileBackgroundControl;
 class SliderControl;
 class SeparatorControl;
 class BitmapButtonControl;
+class Tooltip;
 
 using IntChangedCallback = ICallback<int, ChangeEvent<int>>;
 using TextChangedCallback = ICallback<std::wstring, ChangeEvent<std::wstring>>;
@@ -169,6 +171,7 @@ public:
     EditBoxDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                            const std::wstring& label, const std::wstring& text, TextChangedCallback* callback,
                            bool multiLine, bool password);
+    ~EditBoxDialogComponent() override;
     std::wstring GetValue() override;
     void SetValue(std::wstring text) override;
     void SetHint(const std::wstring& text) override;
@@ -182,6 +185,7 @@ public:
     void OnStateChanged(int state) override;
     StringEditControl* Edit() const { return m_edit; }
     BitmapButtonControl* ShowHideButton() const { return m_showHide; }
+    Tooltip* ShownTooltip() const { return m_tooltip.get(); }
     bool PlainTextShown() const { return m_plain; }
     void TogglePasswordVisible();
 
@@ -204,6 +208,7 @@ private:
     wchar_t m_passwordChar { 0 };
     bool m_plain { false };
     BitmapButtonControl* m_showHide { nullptr };
+    std::unique_ptr<Tooltip> m_tooltip;
 };
 
 class IEditBoxComponent : public IStatefulWidget<std::wstring> {

@@ -19,6 +19,7 @@
 #include "graphics/DisplayProperties.h"
 #include "graphics/Dpi.h"
 #include "windows/SettingsDialog.h"
+#include "windows/Tooltip.h"
 
 #include "SampleDialog.h"
 
@@ -1354,6 +1355,77 @@ TEST_F(ComposedHost, ClosedWindowNeverBlocksPosters)
     auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(kPostTimeoutMs - 50));
     EXPECT_EQ(never.ItemCount(), 0u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tooltips
+
+namespace {
+
+class ToolkitTooltips : public ToolkitFields {
+};
+
+TEST_F(ToolkitTooltips, ShownAfterHalfASecondInsideTheWorkArea)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = RECT { 0, 0, 320, 240 };
+    screen.monitors[0].work = RECT { 0, 0, 320, 200 };
+    plat::ui::ConfigureScreen(screen);
+    struct Row {
+        const wchar_t* text;
+        plat::POINT anchor;
+    } rows[] = { { L"Short", { 20, 20 } },
+                 { L"The sheet is cut\nafter every page", { 300, 190 } }, // near the right and bottom edges
+                 { L"one\n\na much longer line", { 10, 10 } } };
+    int singleHeight = 0;
+    for (const Row& r : rows) {
+        Tooltip tip(r.text, r.anchor, &host);
+        ASSERT_EQ(tip.Create(), 1);
+        EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
+        plat::ui::AdvanceClock(kTooltipDelayMs - 1);
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd)) << "before 500 ms";
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindowVisible(tip.m_hWnd));
+        RECT w {};
+        plat::GetWindowRect(tip.m_hWnd, &w);
+        EXPECT_GE(w.left, 0);
+        EXPECT_LE(w.right, 320) << r.text;
+        EXPECT_LE(w.bottom, 200) << r.text;
+        if (r.anchor.x == 20) {
+            EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(23L, 27L)); // below and right of the pointer
+            singleHeight = w.bottom - w.top;
+        } else {
+            EXPECT_GT(w.bottom - w.top, singleHeight); // one row per line
+        }
+        EXPECT_EQ(tip.DrawFormat(), r.anchor.x == 20 ? 0x34 : 0x14);
+    }
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+}
+
+TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
+{
+    int commits = 0;
+    StringEditControl edit(nullptr, &owner, [&](const std::wstring&, int) { return ++commits, true; }, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    plat::SetFocus(edit.m_hWnd);
+    Tooltip tip(L"Type the job name", plat::POINT { 10, 40 }, &host);
+    ASSERT_EQ(tip.Create(), 1);
+    plat::ui::AdvanceClock(kTooltipDelayMs);
+    PumpModal();
+    ASSERT_TRUE(plat::IsWindowVisible(tip.m_hWnd));
+    plat::MSG m {};
+    m.hwnd = edit.m_hWnd;
+    m.message = plat::WM_KEYDOWN;
+    m.wParam = static_cast<plat::WPARAM>(plat::VK_END);
+    tip.PreTranslateMessage(&m);
+    EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
+    edit.SetText(L"abc");
+    edit.SetSel(0, 0);
+    PumpModal(); // the key reposted to the edit moves its caret
+    EXPECT_EQ(Selection(edit), L"3-3");
 }
 
 } // namespace
