@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <iostream>
 #include <string>
@@ -1426,6 +1427,121 @@ TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
     edit.SetSel(0, 0);
     PumpModal(); // the key reposted to the edit moves its caret
     EXPECT_EQ(Selection(edit), L"3-3");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the dual-pane dialog
+
+namespace {
+
+class ToolkitDualPane : public ToolkitFields {
+};
+
+TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    ActionCallback ok, cancel;
+    DualPaneSettingsDialog dialog(3100, L"Print area", L"OK", L"Cancel", &ok, &cancel, nullptr);
+    IPane* left = dialog.GetPane(8);
+    IPane* right = dialog.GetPane(9);
+    ASSERT_TRUE(left && right && dialog.GetPane(6));
+    EXPECT_EQ(dialog.GetPane(7), nullptr);
+    ChangeRecorder<std::wstring> nameChanged;
+    ChangeRecorder<int> copiesChanged, densityChanged;
+    ItemsCallback sizeChanged, printerChanged, rollChosen;
+    RowsRecorder jobChosen;
+    DeleteRecorder rollDeleted;
+    auto* name = CreateEditBoxDialogComponent(left, 101, 1, L"Job name", L"Plan", &nameChanged, 0);
+    name->SetTextLimit(12);
+    auto* pin = CreatePasswordEditBoxDialogComponent(left, 101, 2, L"PIN", L"", &nameChanged);
+    auto* copies = CreateSpinnerDialogComponent(left, 101, 3, 1, 99, 1, &copiesChanged);
+    copies->SetLabel(L"Copies", false);
+    auto* density = CreateSliderDialogComponent(left, 101, 4, &densityChanged);
+    density->SetLabel(L"Density", false);
+    density->SetParameters(0, 10, 1, 5);
+    auto* size = CreateComboBoxDialogComponent(left, 101, 5, &sizeChanged, true, false);
+    size->SetLabel(L"Size", false);
+    size->SetItems({ Item(1, 0, L"A4", true), Item(2, 0, L"A3") });
+    auto* printer = CreateComboBoxSortedDialogComponent(left, 101, 6, &printerChanged, true);
+    printer->SetLabel(L"Printer", false);
+    printer->SetItems({ Item(1, 0, L"Plotter B", true), Item(2, 0, L"Plotter A") });
+    ItemList rolls { Item(1, 0, L"Roll 1: plain", false, true), Item(2, 0, L"Roll 2: photo", false, true) };
+    auto* rollList = dynamic_cast<ListBoxComponent*>(CreateListBoxComponent(right, 101, 7, 1, &rollChosen, &rollDeleted, rolls));
+    auto* jobs = dynamic_cast<MultiColumnListComponent*>(CreateMultiColumnListComponent(
+        right, 101, 8, MultipleItem { { L"Job", L"Pages" }, 0, L"" }, 0,
+        { { { L"plan.pdf", L"4" }, 0, L"" }, { { L"site.tif", L"1" }, 0, L"" } }, &jobChosen, 0));
+    auto* positions = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(right, 101, 9, 3100, 1, 3));
+    ActionCallback positionPressed;
+    for (std::uint16_t column = 0; column < 3; ++column)
+        CreateTableBitmapButton(positions, 20 + column, 0, column, Item(0, 3100, L""), &positionPressed);
+    ASSERT_TRUE(name && pin && copies && density && size && printer && rollList && jobs && positions);
+
+    std::string png = (m_root.tmp() / "dualpane.png").string();
+    std::string tree;
+    int result = RunModal(dialog, [&] {
+        PumpModal();
+        auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
+        ClickWindow(nameRow->Edit()->m_hWnd);
+        plat::ui::TypeText(L" B");
+        PumpModal();
+        nameChanged.answer = kRefuseText; // a veto puts the shown text back
+        plat::ui::TypeText(L"!");
+        PumpModal();
+        EXPECT_EQ(name->GetValue(), L"Plan B");
+        nameChanged.answer = 0;
+
+        auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
+        ClickWindow(copiesRow->Spin()->m_hWnd, 25);
+        plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_LEFT);
+        plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
+        PumpModal();
+        RECT row {};
+        rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(rollList->List()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        jobs->List()->GetItemRect(0, &row, 0);
+        p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(jobs->List()->m_hWnd, &p);
+        plat::ui::Click(p);
+        ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
+        PumpModal();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.m_hWnd, png));
+        tree = plat::ui::DumpTree(dialog.m_hWnd);
+        dialog.OnOkRequest();
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(nameChanged.calls.size(), 3u);
+    EXPECT_EQ(std::make_tuple(nameChanged.calls[0].oldValue, nameChanged.calls[0].newValue),
+              std::make_tuple(std::wstring(L"Plan"), std::wstring(L"Plan ")));
+    EXPECT_EQ(nameChanged.calls[2].newValue, L"Plan B!");
+    ASSERT_EQ(copiesChanged.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(copiesChanged.calls[0].oldValue, copiesChanged.calls[0].newValue), std::make_tuple(1, 2));
+    ASSERT_EQ(densityChanged.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(densityChanged.calls[0].oldValue, densityChanged.calls[0].newValue), std::make_tuple(5, 4));
+    ASSERT_EQ(sizeChanged.calls.size(), 1u);
+    EXPECT_EQ(sizeChanged.calls[0].newValue.at(0).text, L"A3");
+    ASSERT_EQ(printerChanged.calls.size(), 1u);
+    EXPECT_EQ(printerChanged.calls[0].oldValue.at(0).text, L"Plotter B");
+    EXPECT_EQ(printerChanged.calls[0].newValue.at(0).text, L"Plotter A");
+    ASSERT_EQ(rollChosen.calls.size(), 1u);
+    EXPECT_EQ(rollChosen.calls[0].newValue.at(0).text, L"Roll 2: photo");
+    ASSERT_EQ(jobChosen.calls.size(), 1u);
+    EXPECT_EQ(jobChosen.calls[0].second.at(0).texts.at(0), L"plan.pdf");
+    EXPECT_EQ(positionPressed.calls, 1);
+    EXPECT_EQ(ok.calls, 1);
+    EXPECT_NE(tree.find("\"Plan B\""), std::string::npos) << tree;
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_DUAL_PNG")) {
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        std::ofstream(std::string(keep) + ".txt") << tree;
+    }
 }
 
 } // namespace
