@@ -266,4 +266,9 @@ IImageItem* CreateImageFromResourceItem(int imageId)
 
 IImageItem* CreateImageFromFileItem(const std::wstring& path) { return new (std::nothrow) ImageFromFileItem(path); }
 
+IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId)
+{
+    return InStack<ImageDialogComponent, IImageDialogComponent>(parent, position, id, imageId);
+}
+
 } // namespace qelan

@@ -7,6 +7,7 @@
 #include "components/ComposedImage.h"
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
+#include "components/ImageDialogComponent.h"
 #include "components/ListComponents.h"
 #include "components/TableComponents.h"
 
@@ -77,6 +78,7 @@ IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position,
 // Items the caller owns (for the annotated pictures).
 IImageItem* CreateImageFromResourceItem(int imageId);
 IImageItem* CreateImageFromFileItem(const std::wstring& path);
+IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

@@ -5,6 +5,7 @@
 
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
+#include "components/ImageDialogComponent.h"
 #include "components/ComposedImage.h"
 #include "components/ListComponents.h"
 #include "components/Panes.h"
@@ -13,6 +14,7 @@
 #include "controls/EditControls.h"
 #include "controls/ComposedImageControl.h"
 #include "controls/ListControls.h"
+#include "controls/PassiveControls.h"
 #include "controls/TableControls.h"
 #include "controls/RangeControls.h"
 #include "factory/ComponentFactory.h"
@@ -1542,6 +1544,31 @@ TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
         std::ofstream(std::string(keep) + ".txt") << tree;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    auto* row = dynamic_cast<ImageDialogComponent*>(CreateImageDialogComponent(dialog->GetPane(7), 101, 1, 3100));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::make_tuple(row->GetPreferredValueWidth(), row->GetPreferredHeight()), std::make_tuple(0, 0));
+    RunModal(*dialog, [&] {
+        PumpModal();
+        ASSERT_NE(row->Image(), nullptr);
+        EXPECT_GT(row->Image()->GetImageWidth(), 0);
+        EXPECT_EQ(row->GetPreferredValueWidth(), ScaleX(row->Image()->GetImageWidth()));
+        EXPECT_EQ(row->GetPreferredHeight(), ScaleY(row->Image()->GetImageHeight()));
+        row->SetValue(4999); // no such block: the fall-back picture
+        EXPECT_EQ(row->GetValue(), 4999);
+        EXPECT_GT(row->Image()->GetImageWidth(), 0);
+        dialog->OnCancelRequest();
+    });
 }
 
 } // namespace
