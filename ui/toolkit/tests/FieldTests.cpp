@@ -1572,3 +1572,39 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    for (int answer : { 1, 0 }) {
+        StackedSettingsDialog3b dialog(0, 0, L"User", 3100, L"User", plat::RECT {}, plat::RECT {}, nullptr, true);
+        dialog.SetButtonBarVisible(true);
+        ActionCallback ok, cancel, restore;
+        restore.answer = answer;
+        dialog.AddButton(0, &ok, 94);
+        dialog.AddButton(1, &cancel, 95);
+        dialog.AddButton(2, &restore, 96);
+        ASSERT_NE(dialog.GetButton(2), nullptr);
+        dialog.GetButton(2)->SetItem(Item(0, 0, L"Restore"));
+        int result = RunModal(dialog, [&] {
+            PumpModal();
+            auto* button = dynamic_cast<PushButtonComponent*>(dialog.GetButton(2));
+            ASSERT_NE(button->GetControl(), nullptr);
+            EXPECT_EQ(button->GetId(), 4);
+            ClickWindow(button->GetControl()->m_hWnd);
+            if (answer != 0) // vetoed: the dialog is still there to be cancelled
+                dialog.OnCancelRequest();
+        });
+        EXPECT_EQ(restore.calls, 1);
+        EXPECT_EQ(result, answer != 0 ? 1 : 0); // a granted Restore ends with the OK result
+    }
+    StackedSettingsDialog plain(0, 0, L"Plain", 3100, L"Plain", plat::RECT {}, plat::RECT {}, nullptr, true);
+    plain.SetButtonBarVisible(true);
+    ActionCallback extra;
+    plain.AddButton(2, &extra, 96); // the two-button dialog ignores a third
+    EXPECT_EQ(plain.GetButton(2), nullptr);
+}
+
+} // namespace

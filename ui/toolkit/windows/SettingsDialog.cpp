@@ -866,4 +866,47 @@ void DualPaneSettingsDialog::RurorContent()
     m_graphics->Present(nullptr);
 }
 
+// Three-button settings dialog.
+
+void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
+{
+    if (index != 2) {
+        StackedSettingsDialog::AddButton(index, callback, position);
+        return;
+    }
+    if (!m_buttonPane)
+        return;
+    Item item(0, 0, L"");
+    auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 4, m_buttonPane, item,
+                                           [this] { OnAlternateOkRequest(); });
+    if (!m_buttonPane->AddComponent(button, position)) {
+        delete button;
+        return;
+    }
+    m_restoreCallback = callback;
+    m_restoreButton = button;
+}
+
+void StackedSettingsDialog3b::SetButtonCallback(int index, ItemsActionCallback* callback)
+{
+    if (index == 2)
+        m_restoreCallback = callback;
+    else
+        StackedSettingsDialog::SetButtonCallback(index, callback);
+}
+
+IPushButton* StackedSettingsDialog3b::GetButton(int index)
+{
+    return index == 2 ? m_restoreButton : StackedSettingsDialog::GetButton(index);
+}
+
+int StackedSettingsDialog3b::OnAlternateOkRequest()
+{
+    int veto = Request(m_restoreCallback);
+    if (veto != 0)
+        return veto;
+    CDialog::OnOK();
+    return 0;
+}
+
 } // namespace qelan

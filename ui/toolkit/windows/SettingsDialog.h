@@ -225,6 +225,22 @@ public:
     void DeleteThis() { delete this; }
 };
 
+// A stacked settings dialog whose button bar may hold a third button, Restore (index 2, control
+// id 4), which runs the alternate OK request: its callback may veto, otherwise the dialog ends
+// as with OK.
+class StackedSettingsDialog3b : public StackedSettingsDialog {
+public:
+    using StackedSettingsDialog::StackedSettingsDialog;
+    void AddButton(int index, ItemsActionCallback* callback, int position) override;
+    void SetButtonCallback(int index, ItemsActionCallback* callback) override;
+    IPushButton* GetButton(int index) override;
+    int OnAlternateOkRequest() override;
+
+private:
+    PushButtonComponent* m_restoreButton { nullptr };
+    ItemsActionCallback* m_restoreCallback { nullptr };
+};
+
 class IDualPaneSettingsDialog {
 public:
     virtual int ShowModal() = 0;
