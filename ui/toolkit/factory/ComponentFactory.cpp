@@ -271,4 +271,9 @@ IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned posi
     return InStack<ImageDialogComponent, IImageDialogComponent>(parent, position, id, imageId);
 }
 
+IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position, int id, JobNameCallback* callback)
+{
+    return InPane<JobNameButtonComponent, IJobNameButton>(parent, position, id, callback);
+}
+
 } // namespace qelan

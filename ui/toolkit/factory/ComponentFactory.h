@@ -8,6 +8,7 @@
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
+#include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/TableComponents.h"
 
@@ -79,6 +80,8 @@ IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position,
 IImageItem* CreateImageFromResourceItem(int imageId);
 IImageItem* CreateImageFromFileItem(const std::wstring& path);
 IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId);
+// In a plain pane.
+IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position, int id, JobNameCallback* callback);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

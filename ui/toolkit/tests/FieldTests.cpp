@@ -6,6 +6,7 @@
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
+#include "components/JobNameButton.h"
 #include "components/ComposedImage.h"
 #include "components/ListComponents.h"
 #include "components/Panes.h"
@@ -13,6 +14,7 @@
 #include "controls/ComboControls.h"
 #include "controls/EditControls.h"
 #include "controls/ComposedImageControl.h"
+#include "controls/JobNameControls.h"
 #include "controls/ListControls.h"
 #include "controls/PassiveControls.h"
 #include "controls/TableControls.h"
@@ -1605,6 +1607,58 @@ TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
     ActionCallback extra;
     plain.AddButton(2, &extra, 96); // the two-button dialog ignores a third
     EXPECT_EQ(plain.GetButton(2), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class JobNameRecorder : public JobNameCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<std::wstring>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue, event->reason });
+        return answer;
+    }
+    std::vector<ChangeRecorder<std::wstring>::Call> calls;
+    int answer { 1 };
+};
+
+TEST_F(ToolkitFields, JobNameEditedInPlace)
+{
+    JobNameRecorder changed;
+    JobNameButtonComponent job(nullptr, nullptr, 2, nullptr, &changed);
+    EXPECT_EQ(job.GetDrawState(), 5); // no button yet
+    job.SetValue({ Item(0, 0, L"plan.pdf"), Item(0, 0, L"other") });
+    EXPECT_EQ(job.GetValue(), (ItemList { Item(0, 0, L"plan.pdf") }));
+    job.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    job.SetRect(RECT { 10, 10, 230, 26 });
+    PumpModal();
+    EXPECT_FALSE(job.Field()->IsVisible());
+
+    ClickWindow(job.Button()->m_hWnd);
+    ASSERT_TRUE(job.Button()->IsEditing());
+    EXPECT_TRUE(job.Field()->IsVisible());
+    EXPECT_EQ(plat::GetFocus(), job.Field()->m_hWnd);
+    EXPECT_EQ(Selection(*job.Field()), L"0-8"); // the whole name selected
+    plat::ui::TypeText(L"x");
+    PumpModal();
+    plat::ui::PressKey(plat::VK_ESCAPE); // answered non-zero: editing goes on, the old name is back
+    PumpModal();
+    ASSERT_EQ(changed.calls.size(), 2u);
+    EXPECT_EQ(std::make_tuple(changed.calls[0].oldValue, changed.calls[0].newValue, changed.calls[0].reason),
+              std::make_tuple(std::wstring(), std::wstring(L"x"), kCommitChanged));
+    EXPECT_EQ(std::make_tuple(changed.calls[1].oldValue, changed.calls[1].reason),
+              std::make_tuple(std::wstring(L"plan.pdf"), kCommitEscape));
+    EXPECT_EQ(job.Field()->GetText(), L"plan.pdf");
+    EXPECT_TRUE(job.Button()->IsEditing());
+
+    changed.answer = 0; // accepted on focus loss: the button shows the name again
+    plat::SetFocus(host.m_hWnd);
+    PumpModal();
+    EXPECT_FALSE(job.Button()->IsEditing());
+    EXPECT_FALSE(job.Field()->IsVisible());
+    EXPECT_EQ(changed.calls.back().reason, kCommitFocusLost);
 }
 
 } // namespace
