@@ -276,4 +276,40 @@ IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position,
     return InPane<JobNameButtonComponent, IJobNameButton>(parent, position, id, callback);
 }
 
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id,
+                                                               std::vector<IImageItem*> items, std::wstring annotation)
+{
+    return InPane<AnnotatedComposedImageComponent, IAnnotatedComposedImage>(parent, position, id, std::move(items),
+                                                                            std::move(annotation));
+}
+
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                               std::wstring annotation)
+{
+    return InPane<AnnotatedComposedImageComponent, IAnnotatedComposedImage>(parent, position, id, item,
+                                                                            std::move(annotation));
+}
+
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           std::vector<IImageItem*> items,
+                                                                           std::wstring annotation,
+                                                                           ItemsActionCallback* callback)
+{
+    return InPane<AnnotatedComposedImageButtonComponent, IAnnotatedComposedImageButton>(
+        parent, position, id, std::move(items), std::move(annotation), callback);
+}
+
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           Item item, std::wstring annotation,
+                                                                           ItemsActionCallback* callback)
+{
+    return InPane<AnnotatedComposedImageButtonComponent, IAnnotatedComposedImageButton>(parent, position, id, item,
+                                                                                        std::move(annotation), callback);
+}
+
+IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item)
+{
+    return InPane<AnnotatedImageComponent, IAnnotatedComposedImage>(parent, position, id, item);
+}
+
 } // namespace qelan

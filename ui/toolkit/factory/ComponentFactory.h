@@ -3,6 +3,7 @@
 // layout position and answers its interface, or null when the parent is of another kind or
 // refuses the position.
 #include "components/DialogComponent.h"
+#include "components/AnnotatedComponents.h"
 #include "components/ComboComponents.h"
 #include "components/ComposedImage.h"
 #include "components/DynamicText.h"
@@ -82,6 +83,19 @@ IImageItem* CreateImageFromFileItem(const std::wstring& path);
 IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId);
 // In a plain pane.
 IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position, int id, JobNameCallback* callback);
+// In a plain pane; the image items stay the caller's.
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id,
+                                                               std::vector<IImageItem*> items, std::wstring annotation);
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                               std::wstring annotation);
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           std::vector<IImageItem*> items,
+                                                                           std::wstring annotation,
+                                                                           ItemsActionCallback* callback);
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           Item item, std::wstring annotation,
+                                                                           ItemsActionCallback* callback);
+IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
 

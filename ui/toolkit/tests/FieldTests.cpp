@@ -3,6 +3,7 @@
 // injected keys, characters and clicks, rendered to PNG and dumped.
 #include "ToolkitTestSupport.h"
 
+#include "components/AnnotatedComponents.h"
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
@@ -11,6 +12,7 @@
 #include "components/ListComponents.h"
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
+#include "controls/AnnotatedControls.h"
 #include "controls/ComboControls.h"
 #include "controls/EditControls.h"
 #include "controls/ComposedImageControl.h"
@@ -1659,6 +1661,57 @@ TEST_F(ToolkitFields, JobNameEditedInPlace)
     EXPECT_FALSE(job.Button()->IsEditing());
     EXPECT_FALSE(job.Field()->IsVisible());
     EXPECT_EQ(changed.calls.back().reason, kCommitFocusLost);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComposedHost, AnnotatedPicturesAndButton)
+{
+    RectangleItem wide(RECT { 0, 0, 399, 99 }, 0xFFC00000, 0xFFC00000, 0);
+    AnnotatedComposedImageComponent picture(buffer, nullptr, 3, nullptr, std::vector<IImageItem*> { &wide }, L"A4, plain");
+    picture.SetItem(Item(0, 3100, L"")); // before Create: dropped
+    picture.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    picture.SetRect(RECT { 0, 0, 100, 174 });
+    ASSERT_NE(picture.Static(), nullptr);
+    EXPECT_TRUE(picture.Static()->Picture().ids.empty());
+    picture.Static()->Redraw();
+    Gp::Bitmap* shown = buffer->Bitmap();
+    ASSERT_NE(shown, nullptr);
+    // 400 x 100 fitted to 100 wide is 100 x 25, centred in the 134-pixel band: rows 54-78.
+    EXPECT_EQ(At(shown, 50, 60) & 0xFFFFFF, 0xC00000u);
+    EXPECT_NE(At(shown, 50, 45) & 0xFFFFFF, 0xC00000u);
+
+    ActionCallback pressed;
+    AnnotatedComposedImageButtonComponent button(buffer, nullptr, 4, nullptr, Item(7, 3100, L"setup"), L"Page<BR/>setup",
+                                                 &pressed);
+    EXPECT_EQ(button.GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    button.SetValue({}); // nothing to take
+    button.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    button.SetRect(RECT { 120, 10, 206, 50 });
+    button.SetValue({ Item(8, 3100, L"proof"), Item(9, 0, L"ignored") });
+    EXPECT_EQ(button.GetValue(), (ItemList { Item(8, 3100, L"proof") }));
+    button.Button()->LoadSkin();
+    Gp::Bitmap canvas(300, 100);
+    Gp::Graphics* g = CreateGraphics(&canvas);
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 300, 40 }), L"Page setup");
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 10, 40 }), L"Page\nsetup");
+    button.SetAnnotation(L"A<BR>B");
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 300, 40 }), L"A<BR>B"); // fits: "<BR>" stays
+    DeleteGraphics(g);
+    ClickWindow(button.Button()->m_hWnd);
+    EXPECT_EQ(pressed.calls, 1);
+    button.SetEnabled(false);
+    EXPECT_FALSE(plat::IsWindowEnabled(button.Button()->m_hWnd));
+
+    AnnotatedImageComponent image(buffer, nullptr, 5, nullptr, Item(0, 3100, L"Roll 1"));
+    image.SetAnnotation(L"ignored");
+    image.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 1");
+    image.SetItem(Item(0, 3101, L"Roll 2"));
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
+    EXPECT_EQ(image.Static()->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
 }
 
 } // namespace
