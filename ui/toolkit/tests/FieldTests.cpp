@@ -1715,3 +1715,30 @@ TEST_F(ComposedHost, AnnotatedPicturesAndButton)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolkitTooltips, InfoPanelOpensBesideThePointOrFlips)
+{
+    struct Row {
+        plat::POINT at;
+        bool placedAtPoint;
+    } rows[] = { { { 20, 20 }, true }, { { 350, 20 }, false }, { { 20, 290 }, false } }; // host is 400 x 300
+    std::wstring text = L"<B>Roll 1</B> holds plain paper of 90 grams; the next roll starts when it ends.";
+    for (const Row& r : rows) {
+        InfoWindow info(text, r.at, &host);
+        ASSERT_EQ(info.Show(), 1);
+        EXPECT_EQ(info.PlacedAtPoint(), r.placedAtPoint) << r.at.x << "," << r.at.y;
+        RECT w {};
+        plat::GetWindowRect(info.m_hWnd, &w);
+        EXPECT_EQ(w.right - w.left, kInfoWidth);
+        EXPECT_GT(w.bottom - w.top, 2 * 13 + 20); // several wrapped lines, each 13 high
+        if (r.placedAtPoint)
+            EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(r.at.x, r.at.y));
+        else
+            EXPECT_EQ(std::make_tuple(w.right, w.bottom), std::make_tuple(r.at.x + ScaleX(16) + 8, r.at.y + ScaleY(16) + 8));
+        PumpModal();
+    }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "windows/Tooltip.h"
 
+#include "controls/Control.h"
+#include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
 
 #include "plat/Controls.h"
@@ -171,6 +173,102 @@ plat::LRESULT Tooltip::OnPaintMsg(plat::WPARAM, plat::LPARAM)
     plat::DrawTextW(dc, m_text.c_str(), -1, &client, static_cast<plat::UINT>(m_drawFormat));
     if (old)
         plat::SelectObject(dc, old);
+    plat::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+// Information window.
+
+namespace {
+
+constexpr int kInfoMargin = 26, kInfoTop = 10, kInfoLine = 13;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(InfoWindow, plat::mfc::CWnd)
+ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
+ON_MESSAGE(plat::WM_ERASEBKGND, OnEraseMsg)
+END_MESSAGE_MAP()
+
+InfoWindow::InfoWindow(std::wstring text, plat::POINT position, plat::mfc::CWnd* parent)
+    : m_parent(parent)
+    , m_text(std::move(text))
+    , m_position(position)
+{
+    auto* skin = CGraphicalResourceManager::GetInstance();
+    m_background = skin->GetColor(0x80000030u, 1, 2);
+    m_textColour = skin->GetGdiplusColor(88, 1, 2);
+    m_font.reset(skin->GetFont(88, 1, 2));
+    m_icon.reset(skin->GetImage(3040, 1, 1, 2));
+}
+
+InfoWindow::~InfoWindow()
+{
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        DestroyWindow();
+}
+
+int InfoWindow::MeasureHeight()
+{
+    plat::HDC dc = plat::GetDC(m_hWnd);
+    if (!dc)
+        return 0;
+    plat::Gdiplus::Graphics* g = CreateGraphics(dc);
+    auto lines = WrapFormattedText(m_text, g, m_font.get(), kInfoWidth - 2 * kInfoMargin);
+    DeleteGraphics(g);
+    plat::ReleaseDC(m_hWnd, dc);
+    return static_cast<int>(lines.size()) * kInfoLine + 2 * kInfoTop;
+}
+
+void InfoWindow::Place(int height)
+{
+    RECT p { 0, 0, 0, 0 };
+    if (m_parent && m_parent->m_hWnd)
+        plat::GetWindowRect(m_parent->m_hWnd, &p);
+    m_placedAtPoint = p.right >= m_position.x + kInfoWidth && p.bottom >= m_position.y + height;
+    if (m_placedAtPoint)
+        m_origin = m_position;
+    else
+        m_origin = plat::POINT { m_position.x + ScaleX(16) + 2 + 6 - kInfoWidth, m_position.y + ScaleY(16) + 2 + 6 - height };
+}
+
+int InfoWindow::Show()
+{
+    RegisterTooltipClass();
+    if (!CreateEx(plat::WS_EX_LAYERED | plat::WS_EX_TOOLWINDOW, kTooltipClass, L"", plat::WS_POPUP | plat::WS_BORDER,
+                  RECT { 0, 0, kInfoWidth, 10 }, m_parent, 0))
+        return 0;
+    plat::SetLayeredWindowAttributes(m_hWnd, 0xFFFFFF, 242, plat::LWA_ALPHA | plat::LWA_COLORKEY);
+    int height = MeasureHeight();
+    Place(height);
+    SetWindowPos(nullptr, m_origin.x, m_origin.y, kInfoWidth, height, plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER);
+    return 1;
+}
+
+plat::LRESULT InfoWindow::OnPaintMsg(plat::WPARAM, plat::LPARAM)
+{
+    plat::PAINTSTRUCT ps;
+    plat::HDC dc = plat::BeginPaint(m_hWnd, &ps);
+    RECT client {};
+    GetClientRect(&client);
+    plat::HBRUSH brush = plat::CreateSolidBrush(m_background);
+    plat::FillRect(dc, &client, brush);
+    plat::DeleteObject(brush);
+    int w = client.right, h = client.bottom;
+    plat::Gdiplus::Graphics* g = CreateGraphics(dc);
+    if (m_icon) {
+        int x = m_placedAtPoint ? 1 : w - ScaleX(16) - 7, y = m_placedAtPoint ? 5 : h - ScaleY(16) - 3;
+        g->DrawImage(m_icon.get(), plat::Gdiplus::Rect(x, y, ScaleX(16), ScaleY(16)));
+    }
+    RECT text { kInfoMargin, kInfoTop, w - kInfoMargin, h - kInfoTop };
+    auto lines = WrapFormattedText(m_text, g, m_font.get(), text.right - text.left);
+    std::size_t room = static_cast<std::size_t>(std::max<int>(0, (text.bottom - text.top) / kInfoLine));
+    plat::Gdiplus::SolidBrush brush2 { plat::Gdiplus::Color(m_textColour) };
+    for (std::size_t i = 0; i < lines.size() && i < room && m_font; ++i)
+        g->DrawString(lines[i].text.c_str(), static_cast<plat::INT>(lines[i].text.size()), m_font.get(),
+                      plat::Gdiplus::PointF(plat::Gdiplus::REAL(text.left), plat::Gdiplus::REAL(text.top + static_cast<int>(i) * kInfoLine)),
+                      &brush2);
+    DeleteGraphics(g);
     plat::EndPaint(m_hWnd, &ps);
     return 0;
 }

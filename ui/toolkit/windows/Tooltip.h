@@ -4,11 +4,13 @@
 // work area of the anchor's monitor.
 #include "plat/mfc/AfxWnd.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace plat::Gdiplus {
 class Font;
+class Bitmap;
 }
 
 namespace qelan {
@@ -47,5 +49,36 @@ private:
     int m_verticalOffset { 4 };
     DECLARE_MESSAGE_MAP()
 };
+
+// The information panel beside a point: 175 pixels wide, an icon in the corner nearest the point
+// and the word-wrapped text; it opens to the upper left when the parent has no room for it.
+class InfoWindow : public plat::mfc::CWnd {
+public:
+    InfoWindow(std::wstring text, plat::POINT position, plat::mfc::CWnd* parent);
+    ~InfoWindow() override;
+    int Show();
+    int MeasureHeight();
+    void Place(int height);
+    bool PlacedAtPoint() const { return m_placedAtPoint; }
+    plat::POINT Origin() const { return m_origin; }
+
+protected:
+    plat::LRESULT OnPaintMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
+
+private:
+    plat::mfc::CWnd* m_parent { nullptr };
+    std::wstring m_text;
+    plat::POINT m_position;
+    plat::COLORREF m_background { 0 };
+    std::uint32_t m_textColour { 0 }; // ARGB
+    std::unique_ptr<plat::Gdiplus::Font> m_font;
+    std::unique_ptr<plat::Gdiplus::Bitmap> m_icon;
+    bool m_placedAtPoint { true };
+    plat::POINT m_origin { 0, 0 };
+    DECLARE_MESSAGE_MAP()
+};
+
+inline constexpr int kInfoWidth = 175;
 
 } // namespace qelan
