@@ -535,37 +535,36 @@ Image* Image::FromFile(const wchar_t* path)
 
 Status Image::RotateFlip(RotateFlipType type)
 {
+    // A turn clockwise by (type & 3) quarters, then, with bit 4, a mirror left-right.
+    if (static_cast<int>(type) < 0 || static_cast<int>(type) > 7)
+        return Set(InvalidParameter);
+    int quarters = static_cast<int>(type) & 3;
+    bool flip = (static_cast<int>(type) & 4) != 0;
     int w = m_width, h = m_height;
     std::vector<ARGB> out(m_pixels.size());
-    bool swap = type == Rotate90FlipNone || type == Rotate270FlipNone;
+    bool swap = quarters == 1 || quarters == 3;
     int nw = swap ? h : w;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int nx = x, ny = y;
-            switch (type) {
-            case Rotate90FlipNone:
+            switch (quarters) {
+            case 1:
                 nx = h - 1 - y;
                 ny = x;
                 break;
-            case Rotate180FlipNone:
+            case 2:
                 nx = w - 1 - x;
                 ny = h - 1 - y;
                 break;
-            case Rotate270FlipNone:
+            case 3:
                 nx = y;
                 ny = w - 1 - x;
                 break;
-            case RotateNoneFlipX:
-                nx = w - 1 - x;
-                break;
-            case RotateNoneFlipY:
-                ny = h - 1 - y;
-                break;
-            case RotateNoneFlipNone:
-                break;
             default:
-                return Set(InvalidParameter);
+                break;
             }
+            if (flip)
+                nx = nw - 1 - nx;
             out[static_cast<std::size_t>(ny) * nw + nx] = m_pixels[static_cast<std::size_t>(y) * w + x];
         }
     m_pixels.swap(out);

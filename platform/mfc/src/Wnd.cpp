@@ -239,6 +239,24 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_NOTIFY:
         handled = OnNotify(wParam, lParam, &r);
         break;
+    case WM_MEASUREITEM: {
+        // An owner-drawn child measures its own items (reflection by the control id).
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        HWND childWindow = item ? ::plat::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)) : nullptr;
+        if (CWnd* child = childWindow ? FromHandlePermanent(childWindow) : nullptr; child && child != this)
+            handled = child->OnChildNotify(message, wParam, lParam, &r);
+        if (!handled)
+            handled = DispatchToMap(message, wParam, lParam, r);
+        break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // A control's scroll notification goes to the control first (reflection).
+        if (CWnd* child = lParam ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr; child && child != this)
+            handled = child->OnChildNotify(message, wParam, lParam, &r);
+        if (!handled)
+            handled = DispatchToMap(message, wParam, lParam, r);
+        break;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (CWnd* child = item ? FromHandlePermanent(item->hwndItem) : nullptr)

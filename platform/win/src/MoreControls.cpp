@@ -212,8 +212,9 @@ struct EditState : ControlState {
 
 std::wstring Shown(HWND h, const EditState& st, const std::wstring& text)
 {
-    if (StyleOf(h) & ES_PASSWORD)
-        return std::wstring(text.size(), st.password ? st.password : L'*');
+    // A password character of 0 shows the text as it is.
+    if ((StyleOf(h) & ES_PASSWORD) && st.password)
+        return std::wstring(text.size(), st.password);
     return text;
 }
 
@@ -409,6 +410,10 @@ LRESULT EditProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         st->password = static_cast<wchar_t>(wParam);
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
+    case EM_GETPASSWORDCHAR:
+        return (StyleOf(h) & ES_PASSWORD) ? st->password : 0;
+    case EM_SETMARGINS:
+        return 0; // the text keeps its fixed inset
     case EM_SETREADONLY:
         st->readOnly = wParam != 0;
         SetWindowLongPtrW(h, GWL_STYLE,
@@ -518,7 +523,7 @@ void PaintList(HWND h, HDC dc, ListState& st)
     HGDIOBJ oldFont = SelectObject(dc, st.font ? st.font : DefaultControlFont());
     SetBkMode(dc, TRANSPARENT);
     int height = ItemHeight(h, st);
-    bool ownerDraw = StyleOf(h) & LBS_OWNERDRAWFIXED;
+    bool ownerDraw = StyleOf(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
     for (int i = st.top; i < static_cast<int>(st.items.size()); ++i) {
         RECT item { r.left, r.top + (i - st.top) * height, r.right, r.top + (i - st.top + 1) * height };
         if (item.top >= r.bottom)
@@ -740,6 +745,23 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case LB_ITEMFROMPOINT: {
+        // The row under a client point; the high word is 1 when the point is below the rows.
+        RECT a = ListArea(h);
+        int y = GET_Y_LPARAM(lParam);
+        int index = st->top + (y - a.top) / std::max(1, ItemHeight(h, *st));
+        bool outside = y < a.top || index >= static_cast<int>(st->items.size());
+        if (index >= static_cast<int>(st->items.size()))
+            index = std::max(0, static_cast<int>(st->items.size()) - 1);
+        return MAKELPARAM(std::max(index, 0), outside ? 1 : 0) & 0xFFFFFFFF;
+    }
+    case WM_VSCROLL: {
+        int step = LOWORD(wParam) == SB_LINEUP ? -1 : LOWORD(wParam) == SB_LINEDOWN ? 1 : 0;
+        int maxTop = std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st));
+        st->top = std::clamp(st->top + step, 0, maxTop);
+        InvalidateRect(h, nullptr, TRUE_);
+        return 0;
+    }
     case WM_MOUSEWHEEL: {
         int lines = static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3;
         int maxTop = std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st));
@@ -795,7 +817,20 @@ struct ComboState : ControlState {
     int itemHeight { 0 };
     int openedWith { -1 };
     bool focused { false };
+    int droppedWidth { 0 };
+    int droppedHeight { 0 }; // the list's height, from a window height above the closed box
+    bool settingEdit { false }; // the combo box itself writes its field: not an edit by the user
 };
+
+// Writes the field of a CBS_DROPDOWN combo box without reporting CBN_EDITCHANGE.
+void SetComboEdit(ComboState& st, const wchar_t* text)
+{
+    if (!st.edit)
+        return;
+    bool saved = std::exchange(st.settingEdit, true);
+    SetWindowTextW(st.edit, text);
+    st.settingEdit = saved;
+}
 
 DWORD ComboType(HWND h) { return StyleOf(h) & 0x3; }
 
@@ -830,8 +865,7 @@ void CloseList(HWND h, ComboState& st, bool accept)
     DestroyWindow(list);
     if (accept && chosen != st.openedWith && chosen >= 0) {
         st.selected = chosen;
-        if (st.edit)
-            SetWindowTextW(st.edit, st.items[static_cast<std::size_t>(chosen)].text.c_str());
+        SetComboEdit(st, st.items[static_cast<std::size_t>(chosen)].text.c_str());
         NotifyParent(h, CBN_SELENDOK);
         NotifyParent(h, CBN_SELCHANGE);
     } else if (!accept) {
@@ -849,11 +883,13 @@ void OpenList(HWND h, ComboState& st)
     RECT wr;
     GetWindowRect(h, &wr);
     int rows = std::clamp(static_cast<int>(st.items.size()), 1, 8);
+    if (st.droppedHeight > 0)
+        rows = std::clamp(static_cast<int>(st.items.size()), 1, std::max(1, (st.droppedHeight - 2) / ComboItemHeight(h, st)));
     int height = rows * ComboItemHeight(h, st) + 2;
     DWORD style = WS_POPUP | WS_BORDER | (static_cast<int>(st.items.size()) > rows ? WS_VSCROLL : 0)
         | ((StyleOf(h) & CBS_OWNERDRAWFIXED) ? LBS_OWNERDRAWFIXED : 0);
     st.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ComboLBox", L"", style, wr.left,
-                              wr.bottom, wr.right - wr.left, height, GetAncestor(h, GA_ROOT), nullptr, nullptr, nullptr);
+                              wr.bottom, std::max<int>(wr.right - wr.left, st.droppedWidth), height, GetAncestor(h, GA_ROOT), nullptr, nullptr, nullptr);
     if (!st.list)
         return;
     auto* ls = reinterpret_cast<ListState*>(GetWindowLongPtrW(st.list, 0));
@@ -904,7 +940,7 @@ void PaintCombo(HWND h, HDC dc, ComboState& st)
     RECT text { r.left + 1, r.top + 1, arrow.left, r.bottom - 1 };
     if (StyleOf(h) & CBS_OWNERDRAWFIXED) {
         SendDrawItem(GetParent(h), h, ODT_COMBOBOX, static_cast<UINT>(st.selected),
-                     (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED), dc, text,
+                     ODS_COMBOBOXEDIT | (st.focused ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED), dc, text,
                      st.selected >= 0 ? st.items[static_cast<std::size_t>(st.selected)].data : 0);
         return;
     }
@@ -969,11 +1005,55 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (st->edit)
             SetFocus(st->edit);
         InvalidateRect(h, nullptr, TRUE_);
+        NotifyParent(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         st->focused = false;
         InvalidateRect(h, nullptr, TRUE_);
+        NotifyParent(h, CBN_KILLFOCUS);
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // A window taller than the closed box sets the height of the opened list.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        int closed = ClosedHeight(h, *st);
+        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cy > closed) {
+            st->droppedHeight = pos->cy - closed;
+            pos->cy = closed;
+        }
+        return DefWindowProcW(h, message, wParam, lParam);
+    }
+    case CB_SETDROPPEDWIDTH:
+        st->droppedWidth = std::max(0, static_cast<int>(wParam));
+        return st->droppedWidth;
+    case CB_GETDROPPEDWIDTH: {
+        RECT r;
+        GetWindowRect(h, &r);
+        return std::max<int>(st->droppedWidth, r.right - r.left);
+    }
+    case CB_GETDROPPEDCONTROLRECT:
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) {
+            GetWindowRect(h, r);
+            r->bottom += st->droppedHeight;
+        }
+        return TRUE_;
+    case CB_SETTOPINDEX:
+        return 0; // the open list shows the selection
+    case CB_SETEDITSEL:
+        if (st->edit)
+            SendMessageW(st->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)))),
+                         static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+        return st->edit ? TRUE_ : CB_ERR;
+    case CB_FINDSTRING: {
+        // The first entry after `wParam` whose text begins with the given one, in any case.
+        const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        std::wstring prefix = text ? FoldCase(text) : std::wstring();
+        for (int i = 0; text && i < count; ++i) {
+            int at = (static_cast<int>(wParam) + 1 + i) % count;
+            if (FoldCase(st->items[static_cast<std::size_t>(at)].text).compare(0, prefix.size(), prefix) == 0)
+                return at;
+        }
+        return CB_ERR;
+    }
     case WM_LBUTTONDOWN:
         if (GetFocus() != h && !st->edit)
             SetFocus(h);
@@ -987,7 +1067,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             WORD code = HIWORD(wParam);
             if (code == CBN_SELENDOK || code == CBN_SELENDCANCEL)
                 CloseList(h, *st, code == CBN_SELENDOK);
-        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE) {
+        } else if (st->edit && reinterpret_cast<HWND>(lParam) == st->edit && HIWORD(wParam) == EN_CHANGE && !st->settingEdit) {
             NotifyParent(h, CBN_EDITCHANGE);
         }
         return 0;
@@ -1047,8 +1127,7 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return st->selected;
     case CB_SETCURSEL:
         st->selected = valid(wParam) ? static_cast<int>(wParam) : -1;
-        if (st->edit)
-            SetWindowTextW(st->edit, st->selected >= 0 ? st->items[wParam].text.c_str() : L"");
+        SetComboEdit(*st, st->selected >= 0 ? st->items[wParam].text.c_str() : L"");
         InvalidateRect(h, nullptr, TRUE_);
         return st->selected < 0 && static_cast<int>(wParam) != -1 ? CB_ERR : st->selected;
     case CB_GETLBTEXTLEN:
@@ -1107,8 +1186,12 @@ LRESULT ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(n);
     }
     case WM_SETTEXT:
-        if (st->edit)
-            return SendMessageW(st->edit, message, wParam, lParam);
+        if (st->edit) {
+            bool saved = std::exchange(st->settingEdit, true);
+            LRESULT r = SendMessageW(st->edit, message, wParam, lParam);
+            st->settingEdit = saved;
+            return r;
+        }
         return DefWindowProcW(h, message, wParam, lParam);
     case WM_DESTROY:
         if (st->list)

@@ -232,6 +232,7 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT) noexc
         return TRUE_;
     }
     case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETWHEELSCROLLCHARS: // one setting serves both directions
         if (!pvParam)
             return FALSE_;
         *static_cast<UINT*>(pvParam) = s.config.wheelScrollLines;

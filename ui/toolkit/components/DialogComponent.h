@@ -309,8 +309,8 @@ public:
 
 protected:
     void OnEnabledChanged() override;
+    void OnClicked() { m_action(); }
 
-private:
     PushButtonControl* m_button { nullptr };
     Item m_item;
     std::function<void()> m_action;

@@ -93,6 +93,14 @@ struct Item {
     bool shown { true };
 };
 
+// One row of a multi-column list or table.
+struct MultipleItem {
+    std::vector<std::wstring> texts; // one per column
+    int image { 0 };                 // PNG block shown in the last column, 0 for none
+    std::wstring extra;
+    bool operator==(const MultipleItem& o) const { return texts == o.texts && image == o.image && extra == o.extra; }
+};
+
 template<typename T>
 struct ChangeEvent {
     T oldValue;

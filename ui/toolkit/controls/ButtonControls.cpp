@@ -581,7 +581,14 @@ void BitmapButtonControl::LoadSkin()
     m_background = Skin()->GetGdiplusColor(c.background, m_drawState, m_mouseState);
     m_border = Skin()->GetGdiplusColor(c.border, m_drawState, m_mouseState);
     int id = m_item.values.empty() ? 0 : m_item.values.front();
-    m_image.reset(Skin()->GetImage(id, 10, m_drawState, m_mouseState));
+    m_image.reset(Skin()->GetImage(id, m_imageKind, m_drawState, m_mouseState));
+}
+
+void BitmapButtonControl::SetImageKind(int kind)
+{
+    m_imageKind = kind;
+    m_dirty = 1;
+    Redraw();
 }
 
 int BitmapButtonControl::GetWidth()

@@ -149,8 +149,12 @@ public:
     void Draw() override;
     // Draw as lines: (x1, y1, x2, y2) per border side set.
     std::vector<RECT> BorderLines() const;
+    // The kind of image block the face loads.
+    void SetImageKind(int kind);
+    int GetImageKind() const { return m_imageKind; }
 
 private:
+    int m_imageKind { 10 };
     int m_bitmapStyle { 10 };
     std::unique_ptr<Gp::Bitmap> m_image;
     int m_sides { 15 };

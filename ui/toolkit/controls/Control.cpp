@@ -5,6 +5,8 @@
 
 #include "plat/WinUser.h"
 
+#include <memory>
+
 namespace qelan {
 
 namespace Gp = plat::Gdiplus;
@@ -119,6 +121,35 @@ bool Control::PlaceRect(const RECT& rect)
     m_rect = rect;
     PlaceWindow(rect);
     return true;
+}
+
+plat::SIZE Control::CopyWindowImage(Gp::Graphics* g, int x, int y, plat::UINT flags)
+{
+    plat::HWND window = ControlWindow();
+    if (!g || !window || !plat::IsWindow(window))
+        return plat::SIZE { 0, 0 };
+    plat::HDC dc = plat::GetDC(window);
+    if (!dc)
+        return plat::SIZE { 0, 0 };
+    RECT client { 0, 0, 0, 0 };
+    plat::GetClientRect(window, &client);
+    int w = client.right - client.left, h = client.bottom - client.top;
+    if (w > 0 && h > 0) {
+        plat::HDC memory = plat::CreateCompatibleDC(dc);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(dc, w, h);
+        plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);
+        plat::SendMessageW(window, plat::WM_PRINT, reinterpret_cast<plat::WPARAM>(memory), static_cast<plat::LPARAM>(flags));
+        plat::SelectObject(memory, old);
+        if (y < 0)
+            y = (m_rect.top + m_rect.bottom - h) / 2;
+        std::unique_ptr<Gp::Bitmap> image(Gp::Bitmap::FromHBITMAP(bitmap, nullptr));
+        if (image)
+            g->DrawImage(image.get(), Gp::Rect(x, y, w, h));
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(memory);
+    }
+    plat::ReleaseDC(window, dc);
+    return plat::SIZE { w, h };
 }
 
 std::vector<TextRun> WrapFormattedText(const std::wstring& text, Gp::Graphics* graphics, Gp::Font* font,

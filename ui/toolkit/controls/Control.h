@@ -70,6 +70,10 @@ protected:
     // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window.
     void PlaceWindow(const RECT& rect);
     bool PlaceRect(const RECT& rect); // stores and places; false when unchanged
+    // Copies the native window's image (WM_PRINT with `flags`) into `g`, its client area's
+    // top-left corner at (x, y); y < 0 centres it vertically in the control rectangle. Answers
+    // the client size, or (0, 0) when the window or its DC cannot be had.
+    plat::SIZE CopyWindowImage(plat::Gdiplus::Graphics* g, int x, int y, plat::UINT flags);
 
     IDoubleBuffer* m_host { nullptr };
     Component* m_owner { nullptr };

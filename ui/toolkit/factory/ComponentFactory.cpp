@@ -25,6 +25,20 @@ Interface* InStack(IWidget* parent, unsigned position, int id, Args&&... args)
     return static_cast<Interface*>(component.release());
 }
 
+// Builds a component in a plain pane (or any pane kind); the pane owns it once accepted.
+template<typename Kind, typename Interface, typename... Args>
+Interface* InPane(IWidget* parent, unsigned position, int id, Args&&... args)
+{
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<Kind> component(new (std::nothrow) Kind(pane->GetDoubleBuffer(), pane->GetNavigationManager(), id,
+                                                            pane, std::forward<Args>(args)...));
+    if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
+        return nullptr;
+    return static_cast<Interface*>(component.release());
+}
+
 } // namespace
 
 IRadioButtonDialogComponent* CreateRadioButtonDialogComponent(IWidget* parent, unsigned position, int id,
@@ -104,6 +118,198 @@ IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int i
     if (!component || !pane->AddComponent(component.get(), static_cast<int>(position)))
         return nullptr;
     return component.release();
+}
+
+ISpinnerDialogComponent* CreateSpinnerDialogComponent(IWidget* parent, unsigned position, int id, int minimum,
+                                                      int maximum, int value, IntChangedCallback* callback)
+{
+    return InStack<SpinnerDialogComponent, ISpinnerDialogComponent>(parent, position, id, minimum, maximum, value,
+                                                                    callback);
+}
+
+IWidget* CreateSeparatorDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<SeparatorDialogComponent, IWidget>(parent, position, id);
+}
+
+ISliderDialogComponent* CreateSliderDialogComponent(IWidget* parent, unsigned position, int id,
+                                                    IntChangedCallback* callback)
+{
+    return InStack<SliderDialogComponent, ISliderDialogComponent>(parent, position, id, callback);
+}
+
+IEditBoxDialogComponent* CreateEditBoxDialogComponent(IWidget* parent, unsigned position, int id, std::wstring label,
+                                                      std::wstring text, TextChangedCallback* callback, int multiLine)
+{
+    return InStack<EditBoxDialogComponent, IEditBoxDialogComponent>(parent, position, id, label, text, callback,
+                                                                    multiLine != 0, false);
+}
+
+IEditBoxDialogComponent* CreatePasswordEditBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              std::wstring label, std::wstring text,
+                                                              TextChangedCallback* callback)
+{
+    return InStack<EditBoxDialogComponent, IEditBoxDialogComponent>(parent, position, id, label, text, callback, false,
+                                                                    true);
+}
+
+ISpinnerTile* CreateSpinnerTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, int minimum,
+                                         int maximum, int value, IntChangedCallback* callback)
+{
+    return InPane<SpinnerTileComponent, ISpinnerTile>(parent, position, id, std::move(caption), minimum, maximum, value,
+                                                      callback);
+}
+
+IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                          TextChangedCallback* callback)
+{
+    return InPane<EditBoxComponent, IEditBoxComponent>(parent, position, id, text, callback);
+}
+
+IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                        ItemsChangedCallback* callback, bool fitWidth, bool editable)
+{
+    return InStack<ComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth, editable);
+}
+
+IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                             ItemsChangedCallback* callback, bool fitWidth)
+{
+    return InStack<MediaComboBoxDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
+}
+
+IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              ItemsChangedCallback* callback, bool fitWidth)
+{
+    return InStack<ComboBoxSortedDialogComponent, IComboBoxDialogComponent>(parent, position, id, callback, fitWidth);
+}
+
+IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, int id, int kind,
+                                          ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback,
+                                          ItemList items)
+{
+    if (kind == 4)
+        return InStack<MenuListComponent, IListBoxComponent>(parent, position, id, selection, std::move(items));
+    return InStack<ListBoxComponent, IListBoxComponent>(parent, position, id, kind, selection, deleteCallback,
+                                                        std::move(items));
+}
+
+IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                               ItemsChangedCallback* callback)
+{
+    return InStack<DropDownListComponent, IListBoxComponent>(parent, position, id, callback, std::move(items));
+}
+
+IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsigned position, int id,
+                                                          MultipleItem header, int columns, RowList rows,
+                                                          RowsChangedCallback* callback, int noHeader)
+{
+    if (position == 101)
+        return InStack<MultiColumnListComponent, IMultiColumnListComponent>(parent, position, id, std::move(header),
+                                                                            columns, std::move(rows), callback, noHeader);
+    return InPane<MultiColumnListComponent, IMultiColumnListComponent>(parent, position, id, std::move(header), columns,
+                                                                       std::move(rows), callback, noHeader);
+}
+
+IMultiColumnListComponent* CreateTableDialogComponent(IWidget* parent, unsigned position, int id, MultipleItem header,
+                                                      int columns, RowList rows, std::wstring label,
+                                                      RowsChangedCallback* callback)
+{
+    return InStack<TableDialogComponent, IMultiColumnListComponent>(parent, position, id, std::move(header), columns,
+                                                                     std::move(rows), std::move(label), callback);
+}
+
+ITableButtonsComponent* CreateTableButtonsComponent(IWidget* parent, unsigned position, int id, int imageId,
+                                                    std::uint16_t rows, std::uint16_t columns)
+{
+    return InStack<TableButtonsComponent, ITableButtonsComponent>(parent, position, id, imageId, rows, columns);
+}
+
+IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, std::uint16_t column, Item item,
+                                     ItemsActionCallback* callback)
+{
+    auto* owner = dynamic_cast<TableButtonsComponent*>(table);
+    if (!owner)
+        return nullptr;
+    auto self = std::make_shared<BitmapButtonComponent*>(nullptr);
+    std::unique_ptr<BitmapButtonComponent> button(new (std::nothrow) BitmapButtonComponent(
+        owner->GetDoubleBuffer(), owner->GetNavigationManager(), id, owner, item, [self, callback] {
+            if (!callback)
+                return;
+            ActionEvent event;
+            event.dialog = *self ? (*self)->GetDialog() : nullptr;
+            callback->Execute(nullptr, &event);
+        }));
+    if (!button)
+        return nullptr;
+    *self = button.get();
+    button->SetImageKind(5);
+    if (!owner->AddButton(button.get(), row, column))
+        return nullptr; // deleted here; it leaves the table's children
+    return button.release();
+}
+
+IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id, int gapKind)
+{
+    return InStack<MarginDialogComponent, IWidget>(parent, position, id, gapKind);
+}
+
+IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position, int id)
+{
+    return InPane<ComposedImageComponent, IComposedImage>(parent, position, id);
+}
+
+IImageItem* CreateImageFromResourceItem(int imageId)
+{
+    return new (std::nothrow) ImageFromResourceItem(static_cast<std::uint16_t>(imageId & 0xFFFF), true);
+}
+
+IImageItem* CreateImageFromFileItem(const std::wstring& path) { return new (std::nothrow) ImageFromFileItem(path); }
+
+IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId)
+{
+    return InStack<ImageDialogComponent, IImageDialogComponent>(parent, position, id, imageId);
+}
+
+IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position, int id, JobNameCallback* callback)
+{
+    return InPane<JobNameButtonComponent, IJobNameButton>(parent, position, id, callback);
+}
+
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id,
+                                                               std::vector<IImageItem*> items, std::wstring annotation)
+{
+    return InPane<AnnotatedComposedImageComponent, IAnnotatedComposedImage>(parent, position, id, std::move(items),
+                                                                            std::move(annotation));
+}
+
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                               std::wstring annotation)
+{
+    return InPane<AnnotatedComposedImageComponent, IAnnotatedComposedImage>(parent, position, id, item,
+                                                                            std::move(annotation));
+}
+
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           std::vector<IImageItem*> items,
+                                                                           std::wstring annotation,
+                                                                           ItemsActionCallback* callback)
+{
+    return InPane<AnnotatedComposedImageButtonComponent, IAnnotatedComposedImageButton>(
+        parent, position, id, std::move(items), std::move(annotation), callback);
+}
+
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           Item item, std::wstring annotation,
+                                                                           ItemsActionCallback* callback)
+{
+    return InPane<AnnotatedComposedImageButtonComponent, IAnnotatedComposedImageButton>(parent, position, id, item,
+                                                                                        std::move(annotation), callback);
+}
+
+IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item)
+{
+    return InPane<AnnotatedImageComponent, IAnnotatedComposedImage>(parent, position, id, item);
 }
 
 } // namespace qelan

@@ -3,7 +3,15 @@
 // layout position and answers its interface, or null when the parent is of another kind or
 // refuses the position.
 #include "components/DialogComponent.h"
+#include "components/AnnotatedComponents.h"
+#include "components/ComboComponents.h"
+#include "components/ComposedImage.h"
 #include "components/DynamicText.h"
+#include "components/FieldComponents.h"
+#include "components/ImageDialogComponent.h"
+#include "components/JobNameButton.h"
+#include "components/ListComponents.h"
+#include "components/TableComponents.h"
 
 #include <string>
 
@@ -28,5 +36,67 @@ IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsig
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.
 IPushButton* CreatePushButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
+
+ISpinnerDialogComponent* CreateSpinnerDialogComponent(IWidget* parent, unsigned position, int id, int minimum,
+                                                      int maximum, int value, IntChangedCallback* callback);
+IWidget* CreateSeparatorDialogComponent(IWidget* parent, unsigned position, int id);
+ISliderDialogComponent* CreateSliderDialogComponent(IWidget* parent, unsigned position, int id,
+                                                    IntChangedCallback* callback);
+IEditBoxDialogComponent* CreateEditBoxDialogComponent(IWidget* parent, unsigned position, int id, std::wstring label,
+                                                      std::wstring text, TextChangedCallback* callback, int multiLine);
+IEditBoxDialogComponent* CreatePasswordEditBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              std::wstring label, std::wstring text,
+                                                              TextChangedCallback* callback);
+// In a plain pane.
+ISpinnerTile* CreateSpinnerTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, int minimum,
+                                         int maximum, int value, IntChangedCallback* callback);
+IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                        ItemsChangedCallback* callback, bool fitWidth, bool editable);
+IComboBoxDialogComponent* CreateMediaComboBoxDialogComponent(IWidget* parent, unsigned position, int id,
+                                                             ItemsChangedCallback* callback, bool fitWidth);
+IComboBoxDialogComponent* CreateComboBoxSortedDialogComponent(IWidget* parent, unsigned position, int id,
+                                                              ItemsChangedCallback* callback, bool fitWidth);
+// A menu list for kind 4, else a list box of that kind.
+IListBoxComponent* CreateListBoxComponent(IWidget* parent, unsigned position, int id, int kind,
+                                          ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback,
+                                          ItemList items);
+IListBoxComponent* CreateDropDownListComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                               ItemsChangedCallback* callback);
+// In a stack pane at position 101, else in a plain pane.
+IMultiColumnListComponent* CreateMultiColumnListComponent(IWidget* parent, unsigned position, int id,
+                                                          MultipleItem header, int columns, RowList rows,
+                                                          RowsChangedCallback* callback, int noHeader);
+IMultiColumnListComponent* CreateTableDialogComponent(IWidget* parent, unsigned position, int id, MultipleItem header,
+                                                      int columns, RowList rows, std::wstring label,
+                                                      RowsChangedCallback* callback);
+ITableButtonsComponent* CreateTableButtonsComponent(IWidget* parent, unsigned position, int id, int imageId,
+                                                    std::uint16_t rows, std::uint16_t columns);
+// A bitmap button at a cell of a table of buttons; null when the cell is taken.
+IPushButton* CreateTableBitmapButton(IWidget* table, int id, std::uint16_t row, std::uint16_t column, Item item,
+                                     ItemsActionCallback* callback);
+IWidget* CreateMarginDialogComponent(IWidget* parent, unsigned position, int id, int gapKind);
+// In a plain pane.
+IComposedImage* CreateComposedImageComponent(IWidget* parent, unsigned position, int id);
+// Items the caller owns (for the annotated pictures).
+IImageItem* CreateImageFromResourceItem(int imageId);
+IImageItem* CreateImageFromFileItem(const std::wstring& path);
+IImageDialogComponent* CreateImageDialogComponent(IWidget* parent, unsigned position, int id, std::uint16_t imageId);
+// In a plain pane.
+IJobNameButton* CreateJobNameButtonComponent(IWidget* parent, unsigned position, int id, JobNameCallback* callback);
+// In a plain pane; the image items stay the caller's.
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id,
+                                                               std::vector<IImageItem*> items, std::wstring annotation);
+IAnnotatedComposedImage* CreateAnnotatedComposedImageComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                               std::wstring annotation);
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           std::vector<IImageItem*> items,
+                                                                           std::wstring annotation,
+                                                                           ItemsActionCallback* callback);
+IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidget* parent, unsigned position, int id,
+                                                                           Item item, std::wstring annotation,
+                                                                           ItemsActionCallback* callback);
+IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item);
+IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                          TextChangedCallback* callback);
 
 } // namespace qelan

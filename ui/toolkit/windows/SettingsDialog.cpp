@@ -770,4 +770,143 @@ void StackedSettingsDialog::PopulateContent()
         m_layout->RegisterPane(7, m_contentPane);
 }
 
+// Dual-pane settings dialog.
+
+DualPaneSettingsDialog::DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
+                                               const std::wstring& cancelText, ItemsActionCallback* okCallback,
+                                               ItemsActionCallback* cancelCallback, plat::mfc::CWnd* parent)
+    : SettingsDialog(0, headerIconId, title, headerIconId, title, plat::RECT {}, plat::RECT {}, parent, true)
+    , m_dualLayout(std::make_unique<DualPaneSettingsDialogLayoutManager>())
+{
+    auto* dialog = static_cast<ISettingsDialog*>(this);
+    m_leftPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 7900, nullptr, 8, dialog);
+    m_rightPane = new StackPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 8900, nullptr, 9, dialog);
+    m_hasButtonPane = true;
+    m_buttonPane = new PaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 9000, nullptr, 6, dialog);
+    AddButton(0, okCallback, 94);
+    AddButton(1, cancelCallback, 95);
+    if (m_okButton)
+        m_okButton->SetItem(Item(0, 0, okText));
+    if (m_cancelButton)
+        m_cancelButton->SetItem(Item(0, 0, cancelText));
+}
+
+DualPaneSettingsDialog::~DualPaneSettingsDialog()
+{
+    delete m_leftPane;
+    m_leftPane = nullptr;
+    delete m_rightPane;
+    m_rightPane = nullptr;
+}
+
+IPane* DualPaneSettingsDialog::GetPane(int position)
+{
+    switch (position) {
+    case 6:
+        return m_buttonPane;
+    case 8:
+        return m_leftPane;
+    case 9:
+        return m_rightPane;
+    default:
+        return nullptr;
+    }
+}
+
+bool DualPaneSettingsDialog::OnInitDialog()
+{
+    m_graphics->SetWindow(m_hWnd);
+    m_navigation->SetWindow(m_hWnd);
+    SecondaryWindow::OnInitDialog();
+    RECT provisional { 5, 5, 15, 15 };
+    m_leftPane->CreateAt(m_hWnd, provisional);
+    m_dualLayout->RegisterPane(8, m_leftPane);
+    m_rightPane->CreateAt(m_hWnd, provisional);
+    m_dualLayout->RegisterPane(9, m_rightPane);
+    m_dualLayout->RegisterPane(6, m_buttonPane);
+    m_buttonPane->CreateAt(m_hWnd, RECT { 2, 29, 498, 296 });
+    m_dualLayout->Initialize(m_hWnd, m_root.get());
+    m_navigation->SetNavigateLayout(m_dualLayout.get());
+    m_leftPane->ArrangeChildren();
+    m_rightPane->ArrangeChildren();
+    static_cast<IWindow*>(this)->SetOkEnabled(m_okEnabledFlag);
+    static_cast<IWindow*>(this)->SetClosable(m_closableFlag);
+    m_buttonPane->ArrangeChildren();
+    m_dualLayout->FitWindow(m_hWnd);
+    // Centred on the parent window, or on the work area without one.
+    plat::RECT own {}, around {};
+    plat::GetWindowRect(m_hWnd, &own);
+    plat::HWND parent = plat::GetParent(m_hWnd);
+    plat::MONITORINFO info;
+    if (parent)
+        plat::GetWindowRect(parent, &around);
+    else if (plat::GetMonitorInfoW(plat::MonitorFromWindow(m_hWnd, plat::MONITOR_DEFAULTTONEAREST), &info))
+        around = info.rcWork;
+    int w = own.right - own.left, h = own.bottom - own.top;
+    plat::SetWindowPos(m_hWnd, nullptr, (around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, 0, 0,
+                       plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    Show(true);
+    m_savedFramePainting = m_paintsFrame;
+    m_navigation->FocusInitial();
+    return false;
+}
+
+void DualPaneSettingsDialog::OnClientResized(const plat::RECT& client)
+{
+    if (m_dualLayout && m_dualLayout->IsBound())
+        m_dualLayout->ApplyContainerSize(client.right - client.left, client.bottom - client.top);
+    m_graphics->Present(nullptr);
+}
+
+void DualPaneSettingsDialog::RurorContent()
+{
+    m_leftPane->Draw();
+    m_rightPane->Draw();
+    m_buttonPane->Draw();
+    m_graphics->Present(nullptr);
+}
+
+// Three-button settings dialog.
+
+void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
+{
+    if (index != 2) {
+        StackedSettingsDialog::AddButton(index, callback, position);
+        return;
+    }
+    if (!m_buttonPane)
+        return;
+    Item item(0, 0, L"");
+    auto* button = new PushButtonComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(), 4, m_buttonPane, item,
+                                           [this] { OnAlternateOkRequest(); });
+    if (!m_buttonPane->AddComponent(button, position)) {
+        delete button;
+        return;
+    }
+    m_restoreCallback = callback;
+    m_restoreButton = button;
+}
+
+void StackedSettingsDialog3b::SetButtonCallback(int index, ItemsActionCallback* callback)
+{
+    if (index == 2)
+        m_restoreCallback = callback;
+    else
+        StackedSettingsDialog::SetButtonCallback(index, callback);
+}
+
+IPushButton* StackedSettingsDialog3b::GetButton(int index)
+{
+    return index == 2 ? m_restoreButton : StackedSettingsDialog::GetButton(index);
+}
+
+int StackedSettingsDialog3b::OnAlternateOkRequest()
+{
+    int veto = Request(m_restoreCallback);
+    if (veto != 0)
+        return veto;
+    CDialog::OnOK();
+    return 0;
+}
+
 } // namespace qelan

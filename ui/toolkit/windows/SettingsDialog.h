@@ -225,4 +225,66 @@ public:
     void DeleteThis() { delete this; }
 };
 
+// A stacked settings dialog whose button bar may hold a third button, Restore (index 2, control
+// id 4), which runs the alternate OK request: its callback may veto, otherwise the dialog ends
+// as with OK.
+class StackedSettingsDialog3b : public StackedSettingsDialog {
+public:
+    using StackedSettingsDialog::StackedSettingsDialog;
+    void AddButton(int index, ItemsActionCallback* callback, int position) override;
+    void SetButtonCallback(int index, ItemsActionCallback* callback) override;
+    IPushButton* GetButton(int index) override;
+    int OnAlternateOkRequest() override;
+
+private:
+    PushButtonComponent* m_restoreButton { nullptr };
+    ItemsActionCallback* m_restoreCallback { nullptr };
+};
+
+class IDualPaneSettingsDialog {
+public:
+    virtual int ShowModal() = 0;
+    virtual void Close() = 0;
+    virtual void SetOkEnabled(bool enabled) = 0;
+    virtual void SetClosable(bool closable) = 0;
+    // 6 the button bar, 8 the left pane, 9 the right pane.
+    virtual IPane* GetPane(int position) = 0;
+    virtual void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) = 0;
+    virtual ~IDualPaneSettingsDialog() = default;
+};
+
+class DualPaneSettingsDialogLayoutManager;
+
+// Two stack panes side by side over a fixed OK and Cancel bar. The requests, caption buttons
+// and keys are the settings dialog's; the close button asks the Cancel callback.
+class DualPaneSettingsDialog : public SettingsDialog, public IDualPaneSettingsDialog {
+public:
+    DualPaneSettingsDialog(int headerIconId, const std::wstring& title, const std::wstring& okText,
+                           const std::wstring& cancelText, ItemsActionCallback* okCallback,
+                           ItemsActionCallback* cancelCallback, plat::mfc::CWnd* parent);
+    ~DualPaneSettingsDialog() override;
+    int ShowModal() override { return SettingsDialog::ShowModal(); }
+    void Close() override { SettingsDialog::Close(); }
+    void SetOkEnabled(bool enabled) override { SettingsDialog::SetOkEnabled(enabled); }
+    void SetClosable(bool closable) override { SettingsDialog::SetClosable(closable); }
+    IPane* GetPane(int position) override;
+    void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override
+    {
+        SettingsDialog::SetCaptionButtonCallback(button, callback);
+    }
+    bool ExchangeFramePainting(bool) override { return m_paintsFrame; }
+    void OnCloseButton() override { OnCancelRequest(); }
+    void PopulateContent() override { }
+    bool OnInitDialog() override;
+    void OnClientResized(const plat::RECT& client) override;
+    void RurorContent() override;
+    PaneComponent* LeftPane() const { return m_leftPane; }
+    PaneComponent* RightPane() const { return m_rightPane; }
+
+private:
+    PaneComponent* m_leftPane { nullptr };
+    PaneComponent* m_rightPane { nullptr };
+    std::unique_ptr<DualPaneSettingsDialogLayoutManager> m_dualLayout;
+};
+
 } // namespace qelan

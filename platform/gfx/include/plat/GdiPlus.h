@@ -158,7 +158,8 @@ enum FontStyle { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, F
                  FontStyleStrikeout = 8 };
 enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3 };
 enum RotateFlipType { RotateNoneFlipNone = 0, Rotate90FlipNone = 1, Rotate180FlipNone = 2, Rotate270FlipNone = 3,
-                      RotateNoneFlipX = 4, RotateNoneFlipY = 6 };
+                      RotateNoneFlipX = 4, Rotate90FlipX = 5, Rotate180FlipX = 6, RotateNoneFlipY = 6,
+                      Rotate270FlipX = 7 };
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2 };
 
 class GdiplusBase {

@@ -1,0 +1,101 @@
+#pragma once
+// Pictures with a caption: image items (borrowed from the caller), the images an item names and
+// an annotation; as a static, as a button that reports clicks, and the plain annotated image.
+#include "components/Component.h"
+#include "components/ImageItems.h"
+
+#include <string>
+#include <vector>
+
+namespace qelan {
+
+class AnnotatedComposedImageStaticControl;
+class AnnotatedComposedImageButtonControl;
+class AnnotatedImageStaticControl;
+
+class IAnnotatedComposedImage : public virtual IWidget {
+public:
+    virtual void SetImageItems(std::vector<IImageItem*> items) = 0;
+    virtual void SetAnnotation(const std::wstring& text) = 0;
+    virtual void SetItem(const Item& item) = 0;
+    virtual ~IAnnotatedComposedImage() = default;
+};
+
+class AnnotatedComposedImageComponent : public IAnnotatedComposedImage, public Component {
+public:
+    AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                    std::vector<IImageItem*> items, std::wstring annotation);
+    AnnotatedComposedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                    const Item& item, std::wstring annotation);
+    void SetImageItems(std::vector<IImageItem*> items) override;
+    void SetAnnotation(const std::wstring& text) override;
+    void SetItem(const Item& item) override;
+    void SetRect(const RECT& rect) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    AnnotatedComposedImageStaticControl* Static() const { return m_control; }
+    const std::wstring& GetAnnotation() const { return m_annotation; }
+
+protected:
+    void OnEnabledChanged() override;
+
+    std::vector<IImageItem*> m_items;
+    std::wstring m_annotation;
+    AnnotatedComposedImageStaticControl* m_control { nullptr };
+    Item m_item { Item(0, 0, L"") };
+};
+
+class IAnnotatedComposedImageButton : public IStatefulWidget<ItemList> {
+public:
+    virtual void SetImageItems(std::vector<IImageItem*> items) = 0;
+    virtual void SetAnnotation(const std::wstring& text) = 0;
+    virtual void SetItem(const Item& item) = 0;
+    virtual ~IAnnotatedComposedImageButton() = default;
+};
+
+class AnnotatedComposedImageButtonComponent : public IAnnotatedComposedImageButton, public AnnotatedComposedImageComponent {
+public:
+    AnnotatedComposedImageButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                          Component* parent, const Item& item, std::wstring annotation,
+                                          ItemsActionCallback* callback);
+    AnnotatedComposedImageButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                          Component* parent, std::vector<IImageItem*> items, std::wstring annotation,
+                                          ItemsActionCallback* callback);
+    ItemList GetValue() override { return { m_value }; }
+    void SetValue(ItemList items) override;
+    void SetImageItems(std::vector<IImageItem*> items) override;
+    void SetAnnotation(const std::wstring& text) override;
+    void SetItem(const Item& item) override;
+    void SetRect(const RECT& rect) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void OnButtonClicked();
+    AnnotatedComposedImageButtonControl* Button() const { return m_button; }
+
+protected:
+    void OnEnabledChanged() override;
+
+private:
+    AnnotatedComposedImageButtonControl* m_button { nullptr };
+    ItemsActionCallback* m_callback { nullptr };
+    Item m_value { Item(0, 0, L"") };
+};
+
+class AnnotatedImageComponent : public IAnnotatedComposedImage, public Component {
+public:
+    AnnotatedImageComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                            const Item& item);
+    void SetImageItems(std::vector<IImageItem*>) override { }
+    void SetAnnotation(const std::wstring&) override { }
+    void SetItem(const Item& item) override;
+    void SetRect(const RECT& rect) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    AnnotatedImageStaticControl* Static() const { return m_control; }
+
+protected:
+    void OnEnabledChanged() override;
+
+private:
+    AnnotatedImageStaticControl* m_control { nullptr };
+    Item m_item;
+};
+
+} // namespace qelan

@@ -1,0 +1,711 @@
+#include "components/FieldComponents.h"
+
+#include "controls/ButtonControls.h"
+#include "controls/DialogControls.h"
+#include "controls/EditControls.h"
+#include "controls/PassiveControls.h"
+#include "controls/RangeControls.h"
+#include "graphics/Dpi.h"
+#include "windows/Tooltip.h"
+
+#include "plat/Controls.h"
+
+#include <algorithm>
+#include <new>
+
+namespace qelan {
+
+namespace {
+
+plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h); }
+
+constexpr plat::DWORD kSpinStyles = plat::WS_CHILD | plat::UDS_SETBUDDYINT | plat::UDS_ARROWKEYS | plat::UDS_NOTHOUSANDS;
+
+void SetUpDown(SpinButtonControl* spin, int minimum, int maximum, int value)
+{
+    spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
+    spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(value & 0xFFFF));
+    spin->SendMessage(plat::UDM_SETBASE, 10);
+}
+
+void PutBack(SpinButtonControl* spin, int value)
+{
+    if (spin)
+        spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(value & 0xFFFF));
+}
+
+// Widget states: 1 disables, 3 marks, 4 flags an error.
+void ApplyRowState(Widget& widget, int state, bool& flag3, bool& flag4)
+{
+    widget.SetEnabled(true);
+    flag3 = flag4 = false;
+    if (state == 1)
+        widget.SetEnabled(false);
+    flag3 = state == 3;
+    flag4 = state == 4;
+}
+
+} // namespace
+
+SpinVerdict JudgeSpinValue(int value, int stored, bool empty, bool leaving, int minimum, int maximum)
+{
+    if (value == stored)
+        return SpinVerdict::Ignore;
+    bool inRange = minimum <= value && value <= maximum;
+    if (leaving)
+        return !empty && inRange ? SpinVerdict::Fire : SpinVerdict::Revert;
+    if (empty)
+        return SpinVerdict::Ignore;
+    // More digits cannot bring back a number past the end its sign moves away from.
+    bool plausible = !(minimum >= 0 && value > maximum) && (maximum > 0 || value >= minimum);
+    if (!plausible)
+        return SpinVerdict::Revert;
+    return inRange ? SpinVerdict::Fire : SpinVerdict::Ignore;
+}
+
+// ---------------------------------------------------------------- spinner row
+
+SpinnerDialogComponent::SpinnerDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                               Component* parent, int minimum, int maximum, int value,
+                                               IntChangedCallback* callback)
+    : DialogComponent(buffer, navigation, id, parent)
+    , m_value(value)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_callback(callback)
+{
+}
+
+int SpinnerDialogComponent::GetValue()
+{
+    return m_spin ? static_cast<int>(m_spin->SendMessage(plat::UDM_GETPOS)) : 0;
+}
+
+void SpinnerDialogComponent::SetValue(int value)
+{
+    if (value < m_minimum || value > m_maximum)
+        return;
+    m_value = value;
+    PutBack(m_spin, value);
+}
+
+void SpinnerDialogComponent::SetRange(int minimum, int maximum)
+{
+    if (!(minimum < maximum))
+        return;
+    m_minimum = minimum;
+    m_maximum = maximum;
+    if (m_spin)
+        m_spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
+}
+
+void SpinnerDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    DialogComponent::Create(parentWindow, area);
+    if (m_edit) {
+        DestroyControls();
+        return;
+    }
+    auto handler = [this](int v) { OnValueChanged(v); };
+    m_edit = new (std::nothrow) IntEditControl(m_buffer, this, handler, 22);
+    if (!m_edit)
+        return DestroyControls();
+    auto id = static_cast<plat::UINT>(GetControlId());
+    if (!m_edit->Create(RECT { area.left, area.top, area.left + 60, area.top + 20 }, WindowOf(parentWindow), id))
+        return DestroyControls();
+    m_edit->SetCommitWhenEmpty(false);
+    m_spin = new (std::nothrow) SpinButtonControl(m_buffer, this, handler);
+    if (!m_spin
+        || !m_spin->Create(kSpinStyles | plat::WS_VISIBLE, RECT { area.left + 60, area.top, area.left + 80, area.top + 20 },
+                           WindowOf(parentWindow), id + 3))
+        return DestroyControls();
+    m_spin->SetBuddy(m_edit);
+    RECT placed = m_spin->ToParentCoordinates(RECT { area.left + 60, area.top, area.left + 80, area.top + 20 });
+    m_spin->MoveWindow(placed.left, placed.top, 20, 20, true);
+    SetUpDown(m_spin, m_minimum, m_maximum, m_value);
+    m_edit->SetEnabled(IsEnabled());
+    m_edit->SetStateFlag3(m_flag3);
+    m_edit->SetStateFlag4(m_flag4);
+    m_spin->SetEnabled(IsEnabled());
+    m_spin->SetStateFlag3(m_flag3);
+    m_spin->SetStateFlag4(m_flag4);
+}
+
+void SpinnerDialogComponent::SetRect(const RECT& rect)
+{
+    DialogComponent::SetRect(rect);
+    if (!m_edit)
+        return;
+    int x = rect.left + GetValueColumnLeft();
+    int y = rect.top + (GetPreferredHeight() - 20) / 2;
+    m_edit->SetRect(RECT { x, y, x + 60, y + 20 });
+    if (m_spin)
+        m_spin->SetRect(RECT { x + 60, y, x + 80, y + 20 });
+}
+
+int SpinnerDialogComponent::GetPreferredValueWidth() { return ScaleX(14) + 80; }
+
+void SpinnerDialogComponent::DestroyControls()
+{
+    delete m_spin;
+    delete m_edit;
+    m_spin = nullptr;
+    m_edit = nullptr;
+}
+
+void SpinnerDialogComponent::OnStateChanged(int state)
+{
+    ApplyRowState(*this, state, m_flag3, m_flag4);
+    if (m_edit) {
+        m_edit->SetEnabled(IsEnabled());
+        m_edit->SetStateFlag3(m_flag3);
+        m_edit->SetStateFlag4(m_flag4);
+    }
+    if (m_spin) {
+        m_spin->SetEnabled(IsEnabled());
+        m_spin->SetStateFlag3(m_flag3);
+        m_spin->SetStateFlag4(m_flag4);
+    }
+}
+
+void SpinnerDialogComponent::Revert() { PutBack(m_spin, m_value); }
+
+void SpinnerDialogComponent::OnValueChanged(int value)
+{
+    if (!m_edit)
+        return;
+    switch (JudgeSpinValue(value, m_value, m_edit->IsTextEmpty(), m_edit->IsCommittingOnFocusLoss(), m_minimum,
+                           m_maximum)) {
+    case SpinVerdict::Ignore:
+        return;
+    case SpinVerdict::Revert:
+        return Revert();
+    case SpinVerdict::Fire: {
+        ChangeEvent<int> event { m_value, value };
+        if (m_callback->Execute(static_cast<ISpinnerDialogComponent*>(this), &event) != 0)
+            return Revert();
+        m_value = value;
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- separator row
+
+void SeparatorDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    DialogComponent::Create(parentWindow, area);
+    if (m_separator)
+        return;
+    m_separator = new (std::nothrow) SeparatorControl(m_buffer, this);
+    if (!m_separator)
+        return;
+    m_separator->Create(area);
+    m_separator->SetStateFlag3(m_flag3);
+    m_separator->SetStateFlag4(m_flag4);
+}
+
+void SeparatorDialogComponent::SetRect(const RECT& rect)
+{
+    DialogComponent::SetRect(rect);
+    if (m_separator)
+        m_separator->SetRect(rect);
+}
+
+void SeparatorDialogComponent::DestroyControls()
+{
+    delete m_separator;
+    m_separator = nullptr;
+}
+
+void SeparatorDialogComponent::OnStateChanged(int state)
+{
+    ApplyRowState(*this, state, m_flag3, m_flag4);
+    if (m_separator) {
+        m_separator->SetEnabled(IsEnabled());
+        m_separator->SetStateFlag3(m_flag3);
+        m_separator->SetStateFlag4(m_flag4);
+    }
+}
+
+// ---------------------------------------------------------------- slider row
+
+SliderDialogComponent::SliderDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                             Component* parent, IntChangedCallback* callback)
+    : DialogComponent(buffer, navigation, id, parent)
+    , m_callback(callback)
+{
+}
+
+void SliderDialogComponent::SetValue(int value)
+{
+    m_value = value;
+    if (m_slider)
+        m_slider->SendMessage(plat::TBM_SETPOS, 1, value);
+}
+
+void SliderDialogComponent::SetFirstText(const std::wstring& text)
+{
+    m_first = text;
+    if (m_slider)
+        m_slider->SetFirstLabel(text);
+}
+
+void SliderDialogComponent::SetSecondText(const std::wstring& text)
+{
+    m_second = text;
+    if (m_slider)
+        m_slider->SetSecondLabel(text);
+}
+
+void SliderDialogComponent::SetParameters(int minimum, int maximum, int step, int value)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    m_step = step;
+    m_value = value;
+    if (m_slider)
+        m_slider->SetRange(minimum, maximum, step, value);
+}
+
+void SliderDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    DialogComponent::Create(parentWindow, area);
+    if (m_slider)
+        return;
+    m_slider = new (std::nothrow) SliderControl(m_buffer, this, [this](int v) { OnValueChanged(v); });
+    if (!m_slider)
+        return;
+    m_slider->Create(L"", L"", plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+                     static_cast<plat::UINT>(GetControlId()));
+    m_slider->SetRange(m_minimum, m_maximum, m_step, m_value);
+    m_slider->SetFirstLabel(m_first);
+    m_slider->SetSecondLabel(m_second);
+    m_slider->SetStateFlag3(m_flag3);
+    m_slider->SetStateFlag4(m_flag4);
+}
+
+void SliderDialogComponent::SetRect(const RECT& rect)
+{
+    DialogComponent::SetRect(rect);
+    if (m_slider)
+        m_slider->SetRect(RECT { rect.left + GetValueColumnLeft(), rect.top + 4, rect.right - ScaleX(8), rect.bottom - 4 });
+}
+
+int SliderDialogComponent::GetPreferredValueWidth() { return ScaleX(160); }
+
+void SliderDialogComponent::DestroyControls()
+{
+    delete m_slider;
+    m_slider = nullptr;
+}
+
+void SliderDialogComponent::OnStateChanged(int state)
+{
+    ApplyRowState(*this, state, m_flag3, m_flag4);
+    if (m_slider) {
+        m_slider->SetEnabled(IsEnabled());
+        m_slider->SetStateFlag3(m_flag3);
+        m_slider->SetStateFlag4(m_flag4);
+    }
+}
+
+void SliderDialogComponent::OnValueChanged(int value)
+{
+    if (value == m_value)
+        return;
+    ChangeEvent<int> event { m_value, value };
+    m_callback->Execute(static_cast<ISliderDialogComponent*>(this), &event);
+    m_value = value; // the track bar is where the user put it, whatever the answer
+}
+
+// ---------------------------------------------------------------- spinner tile
+
+SpinnerTileComponent::SpinnerTileComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                           Component* parent, std::wstring caption, int minimum, int maximum,
+                                           int value, IntChangedCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_caption(std::move(caption))
+    , m_value(value)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_callback(callback)
+{
+    m_controlId = id * 256 + 1;
+}
+
+int SpinnerTileComponent::GetValue() { return m_spin ? static_cast<int>(m_spin->SendMessage(plat::UDM_GETPOS)) : 0; }
+
+void SpinnerTileComponent::SetValue(int value)
+{
+    if (value < m_minimum || value > m_maximum)
+        return;
+    m_value = value;
+    PutBack(m_spin, value);
+}
+
+void SpinnerTileComponent::SetRange(int minimum, int maximum)
+{
+    if (!(minimum < maximum))
+        return;
+    m_minimum = minimum;
+    m_maximum = maximum;
+    if (m_spin)
+        m_spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
+}
+
+void SpinnerTileComponent::DestroyControls()
+{
+    delete m_background;
+    delete m_edit;
+    delete m_spin;
+    m_background = nullptr;
+    m_edit = nullptr;
+    m_spin = nullptr;
+}
+
+void SpinnerTileComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    auto* parent = WindowOf(parentWindow);
+    RECT edit { area.left, area.top, area.left + ScaleX(90), area.top + ScaleY(40) };
+    RECT arrows { edit.right, edit.top, edit.right + ScaleX(17), edit.top + ScaleY(40) };
+    auto base = static_cast<plat::UINT>(m_id * 256);
+    m_background = new (std::nothrow) SpinnerTileBackgroundControl(m_buffer, this, { Item(0, 0, m_caption) });
+    if (!m_background || !m_background->Create(area, parent, base + 1))
+        return DestroyControls();
+    m_edit = new (std::nothrow) SpinnerTileEditControl(m_buffer, this, [this](int v) { OnValue(v); }, 20);
+    if (!m_edit)
+        return DestroyControls();
+    bool created = m_edit->Create(edit, parent, base + 2);
+    m_edit->SetFrameStyle(9);
+    m_edit->SetFrameSides(0);
+    m_edit->SetHighlighted(false);
+    if (!created)
+        return DestroyControls();
+    m_edit->SetCommitWhenEmpty(false);
+    m_spin = new (std::nothrow) SpinButtonControl(m_buffer, this, [this](int v) { OnValue(v); });
+    if (!m_spin || !m_spin->Create(kSpinStyles, arrows, parent, base + 3))
+        return DestroyControls();
+    m_spin->SetBuddy(m_edit);
+    m_spin->SetVisible(false);
+    m_spin->SetRect(arrows);
+    SetUpDown(m_spin, m_minimum, m_maximum, m_value);
+    m_background->SetSpinButton(m_spin);
+}
+
+void SpinnerTileComponent::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    int offset = 0;
+    if (m_background) {
+        m_background->SetRect(rect);
+        offset = m_background->GetTitleStripHeight();
+    }
+    int left = (rect.left + rect.right - ScaleX(90)) / 2;
+    int top = (rect.top + rect.bottom + offset - ScaleY(40)) / 2;
+    RECT edit { left, top, left + ScaleX(90), top + ScaleY(40) };
+    if (m_edit)
+        m_edit->SetRect(edit);
+    if (m_spin)
+        m_spin->SetRect(RECT { edit.right, edit.top, edit.right + ScaleX(17), edit.top + ScaleY(40) });
+}
+
+void SpinnerTileComponent::SetMouseState(int state)
+{
+    if (m_background && m_background->m_hWnd) {
+        plat::POINT cursor {};
+        plat::GetCursorPos(&cursor);
+        RECT window {};
+        plat::GetWindowRect(m_background->m_hWnd, &window);
+        bool inside = window.left < cursor.x && cursor.x < window.right && window.top < cursor.y && cursor.y < window.bottom;
+        state = inside ? 0 : 2;
+        Component::SetMouseState(state);
+    } else {
+        m_mouseState = state;
+    }
+    if (m_spin) {
+        bool over = state != 2;
+        m_spin->SetVisible(over);
+        if (m_edit)
+            m_edit->SetHighlighted(over);
+    }
+}
+
+void SpinnerTileComponent::SetDirty(bool dirty)
+{
+    Component::SetDirty(dirty);
+    for (Control* c : { static_cast<Control*>(m_background), static_cast<Control*>(m_edit), static_cast<Control*>(m_spin) })
+        if (c)
+            c->SetDirty(dirty);
+}
+
+void SpinnerTileComponent::ApplyVisibility()
+{
+    bool arrows = m_spin && m_spin->IsVisible();
+    Component::ApplyVisibility();
+    if (m_spin)
+        m_spin->SetVisible(arrows);
+    if (m_edit)
+        m_edit->SetHighlighted(arrows);
+}
+
+void SpinnerTileComponent::OnControlRedrawn()
+{
+    if (m_drawing)
+        return; // each control's own redraw comes back here
+    m_drawing = true;
+    for (Control* c : { static_cast<Control*>(m_background), static_cast<Control*>(m_edit), static_cast<Control*>(m_spin) })
+        if (c)
+            c->Draw();
+    m_drawing = false;
+}
+
+bool SpinnerTileComponent::TakeFocus(INavigate* from, int direction)
+{
+    bool result = false;
+    if (!from && m_edit)
+        result = m_edit->TakeFocus(nullptr, direction);
+    if (direction == kLeft && m_edit)
+        result = m_edit->TakeFocus(from, kLeft);
+    return result;
+}
+
+void SpinnerTileComponent::OnValue(int value)
+{
+    if (!m_edit)
+        return;
+    switch (JudgeSpinValue(value, m_value, m_edit->IsTextEmpty(), m_edit->IsCommittingOnFocusLoss(), m_minimum,
+                           m_maximum)) {
+    case SpinVerdict::Ignore:
+        return;
+    case SpinVerdict::Revert:
+        return PutBack(m_spin, m_value);
+    case SpinVerdict::Fire: {
+        ChangeEvent<int> event { m_value, value };
+        if (m_callback->Execute(static_cast<ISpinnerTile*>(this), &event) != 0)
+            return PutBack(m_spin, m_value);
+        m_value = value;
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- edit box row
+
+EditBoxDialogComponent::EditBoxDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                               Component* parent, const std::wstring& label, const std::wstring& text,
+                                               TextChangedCallback* callback, bool multiLine, bool password)
+    : DialogComponent(buffer, navigation, id, parent)
+    , m_value(text)
+    , m_callback(callback)
+    , m_multiLine(multiLine)
+    , m_password(password)
+{
+    SetLabel(label, false);
+}
+
+std::wstring EditBoxDialogComponent::GetValue() { return m_edit ? m_edit->GetText() : m_value; }
+
+void EditBoxDialogComponent::SetValue(std::wstring text)
+{
+    m_value = std::move(text);
+    if (m_edit)
+        m_edit->SetText(m_value);
+}
+
+void EditBoxDialogComponent::SetHint(const std::wstring& text)
+{
+    m_hint = text;
+    if (m_edit)
+        m_edit->SetLabelText(text);
+}
+
+void EditBoxDialogComponent::SetTextLimit(int limit)
+{
+    m_limit = limit;
+    if (m_edit && limit > 0)
+        m_edit->SetLimitText(static_cast<plat::UINT>(limit));
+}
+
+EditBoxDialogComponent::~EditBoxDialogComponent() = default;
+
+void EditBoxDialogComponent::ShowTooltip()
+{
+    if (!m_edit || !m_edit->m_hWnd)
+        return;
+    RECT r {};
+    plat::GetWindowRect(m_edit->m_hWnd, &r);
+    m_tooltip = std::make_unique<Tooltip>(m_name, plat::POINT { r.left, r.bottom }, m_edit);
+    m_tooltip->Create();
+    m_edit->SetStateFlag3(true);
+}
+
+void EditBoxDialogComponent::HideTooltip()
+{
+    m_tooltip.reset();
+    if (m_edit)
+        m_edit->SetStateFlag3(false);
+}
+
+void EditBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    DialogComponent::Create(parentWindow, area);
+    SetInfoText(m_infoText);
+    auto* parent = WindowOf(parentWindow);
+    if (!m_edit) {
+        m_edit = new (std::nothrow) StringEditControl(
+            m_buffer, this, [this](const std::wstring& text, int reason) { return OnTextCommitted(text, reason); },
+            m_multiLine, m_password);
+        if (m_edit) {
+            m_edit->Create(area, parent, static_cast<plat::UINT>(GetControlId()));
+            m_edit->SetText(m_value);
+            m_edit->SetLabelText(m_hint);
+            if (m_limit > 0)
+                m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
+            m_edit->SetStateFlag3(m_flag3);
+            m_edit->SetStateFlag4(m_flag4);
+        }
+    }
+    if (m_password && !m_showHide && m_edit) {
+        m_showHide = new (std::nothrow) BitmapButtonControl(m_buffer, this, m_showHideItem, [this] { TogglePasswordVisible(); });
+        if (m_showHide) {
+            m_passwordChar = static_cast<wchar_t>(m_edit->SendMessage(plat::EM_GETPASSWORDCHAR));
+            m_showHide->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 4), 0);
+        }
+    }
+}
+
+void EditBoxDialogComponent::SetRect(const RECT& rect)
+{
+    DialogComponent::SetRect(rect);
+    if (!m_edit)
+        return;
+    RECT e { rect.left + GetValueColumnLeft(), rect.top + 4, rect.right - ScaleX(8), rect.bottom - 4 };
+    if (m_showHide)
+        e.right -= e.bottom - e.top;
+    m_edit->SetRect(e);
+    if (m_showHide)
+        m_showHide->SetRect(RECT { e.right, e.top, e.right + (e.bottom - e.top), e.bottom });
+}
+
+int EditBoxDialogComponent::GetPreferredValueWidth() { return m_edit ? ScaleX(80) : ScaleX(160); }
+
+int EditBoxDialogComponent::GetPreferredHeight()
+{
+    if (m_multiLine)
+        return 107;
+    return DialogComponent::GetPreferredHeight();
+}
+
+void EditBoxDialogComponent::OnStateChanged(int state)
+{
+    SetEnabled(true);
+    if (state == 1)
+        SetEnabled(false);
+    m_flag3 = state == 3;
+    if (state == 4)
+        m_flag4 = true; // no other state clears it
+    if (m_edit) {
+        m_edit->SetEnabled(IsEnabled());
+        m_edit->SetStateFlag3(m_flag3);
+    }
+}
+
+void EditBoxDialogComponent::OnEnabledChanged()
+{
+    if (m_edit)
+        m_edit->SetEnabled(IsEnabled());
+}
+
+bool EditBoxDialogComponent::OnTextCommitted(const std::wstring&, int reason)
+{
+    std::wstring now = m_edit->GetText();
+    ChangeEvent<std::wstring> event { m_value, now, reason };
+    if (m_callback->Execute(static_cast<IEditBoxDialogComponent*>(this), &event) == kRefuseText) {
+        m_edit->SetText(m_value);
+        return false;
+    }
+    m_value = now;
+    return true;
+}
+
+void EditBoxDialogComponent::TogglePasswordVisible()
+{
+    m_plain = !m_plain;
+    m_showHideItem = m_plain ? Item(1, 206, L"") : Item(0, 212, L"");
+    if (m_edit) {
+        m_edit->SendMessage(plat::EM_SETPASSWORDCHAR, m_plain ? 0 : m_passwordChar);
+        m_edit->SetText(m_edit->GetText());
+        plat::InvalidateRect(m_edit->m_hWnd, nullptr, 1);
+    }
+    if (m_showHide)
+        m_showHide->SetItem(m_showHideItem);
+}
+
+// ---------------------------------------------------------------- plain edit box
+
+EditBoxComponent::EditBoxComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                   const std::wstring& text, TextChangedCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_callback(callback)
+    , m_value(text)
+{
+    m_controlId = id;
+}
+
+std::wstring EditBoxComponent::GetValue() { return m_edit ? m_edit->GetText() : m_value; }
+
+void EditBoxComponent::SetValue(std::wstring text)
+{
+    m_value = std::move(text);
+    if (m_edit)
+        m_edit->SetText(m_value);
+}
+
+void EditBoxComponent::SetHint(const std::wstring& text)
+{
+    m_hint = text;
+    if (m_edit)
+        m_edit->SetLabelText(text);
+}
+
+void EditBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_edit)
+        return;
+    m_edit = new (std::nothrow) StringEditControl(
+        m_buffer, this,
+        [this](const std::wstring&, int reason) {
+            std::wstring now = m_edit->GetText();
+            ChangeEvent<std::wstring> event { m_value, now, reason };
+            if (m_callback->Execute(static_cast<IEditBoxComponent*>(this), &event) == kRefuseText) {
+                m_edit->SetText(m_value);
+                return false;
+            }
+            m_value = now;
+            return true;
+        },
+        false, false);
+    if (!m_edit)
+        return;
+    m_edit->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
+    m_edit->SetText(m_value);
+    m_edit->SetLabelText(m_hint);
+}
+
+void EditBoxComponent::SetRect(const RECT& rect)
+{
+    m_rect = rect;
+    if (!m_edit)
+        return;
+    int top = (rect.top + rect.bottom - ScaleY(20)) / 2;
+    m_edit->SetRect(RECT { rect.left, top, rect.right, top + ScaleY(20) });
+}
+
+void EditBoxComponent::OnEnabledChanged()
+{
+    if (m_edit)
+        m_edit->SetEnabled(IsEnabled());
+}
+
+} // namespace qelan

@@ -1,0 +1,1744 @@
+// Typed and stepped values: the edit family's keys, commits and focus rules, the spinners'
+// verdicts, the scroll bar's amounts, and a settings dialog holding every field kind, driven by
+// injected keys, characters and clicks, rendered to PNG and dumped.
+#include "ToolkitTestSupport.h"
+
+#include "components/AnnotatedComponents.h"
+#include "components/ComboComponents.h"
+#include "components/FieldComponents.h"
+#include "components/ImageDialogComponent.h"
+#include "components/JobNameButton.h"
+#include "components/ComposedImage.h"
+#include "components/ListComponents.h"
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/AnnotatedControls.h"
+#include "controls/ComboControls.h"
+#include "controls/EditControls.h"
+#include "controls/ComposedImageControl.h"
+#include "controls/JobNameControls.h"
+#include "controls/ListControls.h"
+#include "controls/PassiveControls.h"
+#include "controls/TableControls.h"
+#include "controls/RangeControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/DisplayProperties.h"
+#include "graphics/Dpi.h"
+#include "windows/SettingsDialog.h"
+#include "windows/Tooltip.h"
+
+#include "SampleDialog.h"
+
+#include "plat/Controls.h"
+#include "plat/UiDriver.h"
+#include "plat/mfc/AfxWnd.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <iostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace qelan;
+using namespace qelan::test;
+
+namespace {
+
+template<typename T>
+class ChangeRecorder : public ICallback<T, ChangeEvent<T>> {
+public:
+    struct Call {
+        T oldValue, newValue;
+        int reason;
+    };
+    int Execute(IStatefulWidget<T>*, ChangeEvent<T>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue, event->reason });
+        return answer;
+    }
+    std::vector<Call> calls;
+    int answer { 0 };
+};
+
+// An owner that records where navigation was sent.
+class NavigationRecorder : public Component {
+public:
+    NavigationRecorder()
+        : Component(nullptr, nullptr, 1, nullptr, nullptr)
+    {
+    }
+    void Create(plat::HWND, const RECT&) override { }
+    void Navigate(INavigate*, int direction) override { moves.push_back(direction); }
+    std::vector<int> moves;
+};
+
+// A parent window that counts the edit notifications it is left with.
+class HostWindow : public plat::mfc::CWnd {
+public:
+    bool OnCommand(plat::WPARAM w, plat::LPARAM l) override
+    {
+        bool handled = CWnd::OnCommand(w, l);
+        if (!handled && ((w >> 16) & 0xFFFF) == plat::EN_CHANGE)
+            ++changes;
+        return handled;
+    }
+    int changes { 0 };
+};
+
+class ToolkitFields : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        ResetScreenDpi();
+        ASSERT_TRUE(host.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 400, 300 },
+                                  nullptr, 0));
+    }
+    void TearDown() override
+    {
+        if (host.m_hWnd)
+            host.DestroyWindow();
+        ToolkitTest::TearDown();
+    }
+    std::wstring Selection(plat::mfc::CEdit& edit)
+    {
+        int a = 0, b = 0;
+        edit.GetSel(a, b);
+        return std::to_wstring(a) + L"-" + std::to_wstring(b);
+    }
+
+    HostWindow host;
+    NavigationRecorder owner;
+    std::vector<std::tuple<std::wstring, int, bool>> commits;
+    EditCommit recordCommit = [this](const std::wstring& text, int reason) {
+        commits.emplace_back(text, reason, false);
+        return true;
+    };
+};
+
+TEST_F(ToolkitFields, EditKeysMoveCaretOrFocus)
+{
+    StringEditControl edit(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    edit.SetText(L"abcd");
+    plat::SetFocus(edit.m_hWnd);
+    edit.SetSel(2, 2);
+    plat::ui::PressKey(plat::VK_LEFT); // inside the text: the caret moves
+    PumpModal();
+    EXPECT_EQ(Selection(edit), L"1-1");
+    EXPECT_TRUE(owner.moves.empty());
+    edit.SetSel(0, 0);
+    plat::ui::PressKey(plat::VK_LEFT); // at the start: the left neighbour
+    PumpModal();
+    edit.SetSel(4, 4);
+    plat::ui::PressKey(plat::VK_RIGHT); // at the end: the right neighbour
+    PumpModal();
+    plat::ui::PressKey(plat::VK_UP);
+    plat::ui::PressKey(plat::VK_TAB);
+    PumpModal();
+    EXPECT_EQ(owner.moves, (std::vector<int> { kLeft, kRight, kUp, kTab }));
+    EXPECT_EQ(plat::GetFocus(), edit.m_hWnd);
+}
+
+TEST_F(ToolkitFields, EnterCommitsOrBreaksTheLine)
+{
+    StringEditControl single(nullptr, &owner, recordCommit, false, false);
+    StringEditControl multi(nullptr, &owner, recordCommit, true, false);
+    ASSERT_TRUE(single.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    ASSERT_TRUE(multi.Create(RECT { 10, 40, 200, 140 }, &host, 6));
+    single.SetText(L"one");
+    multi.SetText(L"abcdef");
+    EXPECT_TRUE(commits.empty()); // text from the program never commits
+    EXPECT_EQ(host.changes, 0);   // nor reaches the parent
+
+    plat::SetFocus(single.m_hWnd);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], std::make_tuple(std::wstring(L"one"), kCommitEnter, false));
+
+    commits.clear();
+    plat::SetFocus(multi.m_hWnd);
+    commits.clear(); // the single-line field committed on losing the focus
+    multi.SetSel(2, 4);
+    plat::ui::PressKey(plat::VK_RETURN);
+    PumpModal();
+    EXPECT_EQ(multi.GetText(), L"ab\r\ncdef");
+    EXPECT_EQ(Selection(multi), L"4-6"); // the same characters stay selected
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(std::get<1>(commits[0]), kCommitChanged);
+
+    // Typing by the user does reach the parent.
+    plat::ui::TypeText(L"x");
+    PumpModal();
+    EXPECT_EQ(host.changes, 2); // the line break and the character
+}
+
+TEST_F(ToolkitFields, FocusLossCommitsOnlyWhileEditable)
+{
+    StringEditControl* edit = nullptr;
+    StringEditControl field(nullptr, &owner, [&](const std::wstring& text, int reason) {
+        commits.emplace_back(text, reason, edit->IsCommittingOnFocusLoss());
+        return true;
+    }, false, false);
+    edit = &field;
+    plat::mfc::CButton other;
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    ASSERT_TRUE(other.Create(L"x", plat::WS_CHILD | plat::WS_VISIBLE, RECT { 10, 50, 50, 70 }, &host, 7));
+    field.SetText(L"kept");
+    plat::SetFocus(field.m_hWnd);
+    plat::SetFocus(other.m_hWnd);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], std::make_tuple(std::wstring(L"kept"), kCommitFocusLost, true));
+    EXPECT_FALSE(field.IsCommittingOnFocusLoss());
+
+    // Disabled: read-only, the native window stays enabled, the caret goes to the start.
+    field.SetEnabled(false);
+    EXPECT_EQ(field.GetDrawState(), 4);
+    EXPECT_TRUE(plat::IsWindowEnabled(field.m_hWnd));
+    EXPECT_EQ(field.CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(22, 4, 2));
+    plat::SetFocus(field.m_hWnd);
+    plat::ui::TypeText(L"zz");
+    plat::SetFocus(other.m_hWnd);
+    PumpModal();
+    EXPECT_EQ(field.GetText(), L"kept");
+    EXPECT_EQ(commits.size(), 1u);
+    field.SetEnabled(true);
+    EXPECT_EQ(field.GetDrawState(), 1);
+}
+
+TEST_F(ToolkitFields, LimitAndEmptyFields)
+{
+    std::vector<int> values;
+    IntEditControl number(nullptr, &owner, [&](int v) { values.push_back(v); }, 22);
+    ASSERT_TRUE(number.Create(RECT { 10, 10, 80, 30 }, &host, 5));
+    plat::SetFocus(number.m_hWnd);
+    plat::ui::TypeText(L"42");
+    number.SetCommitWhenEmpty(false);
+    plat::ui::TypeText(L"\b\b"); // leaves it empty: no commit
+    PumpModal();
+    EXPECT_EQ(values, (std::vector<int> { 4, 42, 4 }));
+    plat::SetFocus(host.m_hWnd); // on focus loss it commits 0 all the same
+    EXPECT_EQ(values.back(), 0);
+
+    struct Row {
+        const wchar_t* text;
+        int value;
+    } rows[] = { { L"  -17x", -17 }, { L"+8", 8 }, { L"abc", 0 }, { L"", 0 }, { L"99999999999", 2147483647 } };
+    for (const Row& r : rows)
+        EXPECT_EQ(LeadingInt(r.text), r.value) << r.text;
+
+    StringEditControl text(nullptr, &owner, recordCommit, false, false);
+    ASSERT_TRUE(text.Create(RECT { 10, 40, 200, 64 }, &host, 6));
+    plat::SetFocus(text.m_hWnd);
+    plat::ui::TypeText(std::wstring(300, L'a'));
+    text.ReplaceSel(std::wstring(10, L'b').c_str()); // pasted text is cut too
+    PumpModal();
+    EXPECT_EQ(text.GetText().size(), static_cast<std::size_t>(kDefaultEditLimit));
+}
+
+TEST_F(ToolkitFields, TemplateEscapeAsksTheCallback)
+{
+    bool answer = false;
+    int escapes = 0;
+    TemplateEditControl field(nullptr, &owner, [&](const std::wstring&, int reason) {
+        escapes += reason == kCommitEscape;
+        return answer;
+    }, false, false);
+    ASSERT_TRUE(field.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    for (bool a : { false, true }) {
+        answer = a;
+        plat::MSG m {};
+        m.hwnd = field.m_hWnd;
+        m.message = plat::WM_KEYDOWN;
+        m.wParam = static_cast<plat::WPARAM>(plat::VK_ESCAPE);
+        EXPECT_EQ(field.PreTranslateMessage(&m), !a) << a; // eaten unless the callback lets it pass
+    }
+    EXPECT_EQ(escapes, 2);
+}
+
+TEST_F(ToolkitFields, SpinVerdicts)
+{
+    using V = SpinVerdict;
+    struct Row {
+        int minimum, maximum, stored, value;
+        bool empty, leaving;
+        V verdict;
+    } rows[] = {
+        { 10, 20, 15, 1, false, false, V::Ignore },    // may still become 1x
+        { 10, 20, 15, 25, false, false, V::Revert },   // past the maximum for good
+        { 10, 20, 15, 12, false, false, V::Fire },
+        { 10, 20, 15, 15, false, false, V::Ignore },   // unchanged
+        { -20, -10, -15, -25, false, false, V::Revert },
+        { -20, -10, -15, -5, false, false, V::Ignore }, // -5x may come
+        { -20, -10, -15, -5, false, true, V::Revert },
+        { 10, 20, 15, 30, false, true, V::Revert },
+        { 10, 20, 15, 0, true, true, V::Revert },       // left empty
+        { 0, 20, 0, 0, true, true, V::Ignore },         // empty reads as the stored 0
+        { 10, 20, 15, 0, true, false, V::Ignore },      // emptied while typing
+        { 10, 100, 50, 5, false, false, V::Ignore },
+        { 10, 100, 50, 150, false, false, V::Revert },
+        { -100, -10, -50, -150, false, false, V::Revert },
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(JudgeSpinValue(r.value, r.stored, r.empty, r.leaving, r.minimum, r.maximum), r.verdict)
+            << r.minimum << ".." << r.maximum << " stored " << r.stored << " value " << r.value;
+}
+
+TEST_F(ToolkitFields, ScrollBarAmounts)
+{
+    for (plat::UINT dpi : { 96u, 144u }) {
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].dpi = dpi;
+        plat::ui::ConfigureScreen(screen);
+        ResetScreenDpi();
+        std::vector<int> amounts;
+        for (bool vertical : { true, false }) {
+            ScrollBarControl bar(nullptr, nullptr, [&](int a) { amounts.push_back(a); });
+            ASSERT_TRUE(bar.Create(0, 0, &host, 9, vertical));
+            plat::SCROLLINFO info {};
+            info.cbSize = sizeof info;
+            info.fMask = plat::SIF_ALL;
+            info.nMax = 1000;
+            info.nPage = 120;
+            info.nPos = 300;
+            bar.SetScrollInfo(&info);
+            plat::UINT message = vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL;
+            auto lparam = reinterpret_cast<plat::LPARAM>(bar.m_hWnd);
+            for (plat::WORD code : { plat::SB_LINEDOWN, plat::SB_LINEUP, plat::SB_PAGEDOWN, plat::SB_PAGEUP,
+                                     plat::SB_ENDSCROLL, plat::SB_TOP })
+                host.SendMessage(message, code, lparam);
+            bar.SendMessage(plat::WM_MOUSEWHEEL, static_cast<plat::WPARAM>(plat::MAKELPARAM(0, -120)));
+            bar.SendMessage(plat::WM_MOUSEWHEEL, static_cast<plat::WPARAM>(plat::MAKELPARAM(0, 30)));
+            EXPECT_FALSE(bar.IsVertical() != vertical);
+        }
+        int line = dpi == 96 ? 25 : 38; // 37.5 rounds up
+        std::vector<int> expected { line, -line, 120, -120, 3 * line, -3 * line };
+        expected.insert(expected.end(), expected.begin(), expected.end());
+        EXPECT_EQ(amounts, expected) << dpi;
+    }
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    ResetScreenDpi();
+}
+
+TEST_F(ToolkitFields, SpinnerTileHoverStepsAndVetoes)
+{
+    ChangeRecorder<int> callback;
+    SpinnerTileComponent tile(nullptr, nullptr, 3, nullptr, L"Copies", 10, 100, 50, &callback);
+    tile.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    ASSERT_NE(tile.Spin(), nullptr);
+    tile.SetRect(RECT { 20, 20, 220, 120 });
+    EXPECT_EQ(tile.Background()->Title(), L"Copies");
+    EXPECT_FALSE(tile.Spin()->IsVisible()); // arrows only while the pointer is over the tile
+    const RECT edit = *tile.Edit()->GetRect(), spin = *tile.Spin()->GetRect();
+    EXPECT_EQ(edit.left, (20 + 220 - 90) / 2);
+    EXPECT_EQ(edit.top, (20 + 120 + 18 - 40) / 2);
+    EXPECT_EQ(std::make_tuple(spin.left, spin.top, spin.right - spin.left), std::make_tuple(edit.right, edit.top, 17));
+
+    plat::ui::MouseMove(plat::POINT { 60, 30 });
+    tile.SetMouseState(0);
+    EXPECT_TRUE(tile.Spin()->IsVisible());
+    EXPECT_EQ(tile.Edit()->CurrentTextColor(), CGraphicalResourceManager::GetInstance()->GetColor(20, 5, 2));
+    plat::ui::MouseMove(plat::POINT { 20, 30 }); // on the border line: outside
+    tile.SetMouseState(0);
+    EXPECT_FALSE(tile.Spin()->IsVisible());
+
+    // A press on the body strictly inside the arrows steps them; on their edge it does nothing.
+    auto press = [&](int x, int y) {
+        tile.Background()->SendMessage(plat::WM_LBUTTONDOWN, 1, plat::MAKELPARAM(x - 20, y - 20));
+        tile.Spin()->SendMessage(plat::WM_LBUTTONUP, 0, 0);
+    };
+    press(spin.left, spin.top + 5);
+    EXPECT_TRUE(callback.calls.empty());
+    press(spin.left + 3, spin.top + 5); // the upper arrow
+    ASSERT_EQ(callback.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(callback.calls[0].oldValue, callback.calls[0].newValue), std::make_tuple(50, 51));
+    EXPECT_EQ(tile.GetValue(), 51);
+
+    callback.answer = 1; // refused: the field shows the stored value again
+    plat::SetFocus(tile.Edit()->m_hWnd);
+    tile.Edit()->SetSel(0, -1);
+    plat::ui::TypeText(L"20");
+    PumpModal();
+    EXPECT_EQ(tile.Edit()->GetText(), L"51");
+    EXPECT_EQ(tile.StoredValue(), 51);
+    tile.SetRange(5, 5);
+    tile.SetValue(7); // outside the kept range 10..100
+    EXPECT_EQ(tile.GetValue(), 51);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+struct FieldDialog {
+    std::unique_ptr<StackedSettingsDialog> dialog;
+    ChangeRecorder<std::wstring> nameCallback, secretCallback;
+    ChangeRecorder<int> spinCallback, sliderCallback;
+    IEditBoxDialogComponent* name { nullptr };
+    IEditBoxDialogComponent* secret { nullptr };
+    ISpinnerDialogComponent* copies { nullptr };
+    ISliderDialogComponent* density { nullptr };
+
+    FieldDialog()
+    {
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Job", 3100, L"Job", plat::RECT {}, plat::RECT {},
+                                                         nullptr, true);
+        IPane* content = dialog->GetPane(7);
+        name = CreateEditBoxDialogComponent(content, 101, 1, L"Job name", L"Plan", &nameCallback, 0);
+        name->SetHint(L"chars");
+        secret = CreatePasswordEditBoxDialogComponent(content, 101, 2, L"PIN", L"", &secretCallback);
+        EXPECT_NE(CreateSeparatorDialogComponent(content, 101, 3), nullptr);
+        copies = CreateSpinnerDialogComponent(content, 101, 4, 10, 20, 15, &spinCallback);
+        copies->SetLabel(L"Copies", false);
+        density = CreateSliderDialogComponent(content, 101, 5, &sliderCallback);
+        density->SetLabel(L"Density", false);
+        density->SetParameters(0, 10, 1, 3);
+        EXPECT_EQ(CreateSpinnerDialogComponent(content, 7, 6, 0, 1, 0, &spinCallback), nullptr); // refused position
+        dialog->SetButtonBarVisible(true);
+    }
+    template<typename T>
+    T* Row(IWidget* w) { return dynamic_cast<T*>(w); }
+};
+
+void ClickWindow(plat::HWND window, int yPercent = 50)
+{
+    plat::RECT r;
+    plat::GetWindowRect(window, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, r.top + (r.bottom - r.top) * yPercent / 100 });
+    PumpModal();
+}
+
+TEST_F(ToolkitFields, DialogFieldsTakeInput)
+{
+    FieldDialog f;
+    auto* name = f.Row<EditBoxDialogComponent>(f.name);
+    auto* secret = f.Row<EditBoxDialogComponent>(f.secret);
+    auto* copies = f.Row<SpinnerDialogComponent>(f.copies);
+    auto* density = f.Row<SliderDialogComponent>(f.density);
+    std::string png = (m_root.tmp() / "fields.png").string();
+    std::string tree;
+    RunModal(*f.dialog, [&] {
+        PumpModal();
+        ASSERT_NE(name->Edit(), nullptr);
+        ASSERT_NE(copies->Spin(), nullptr);
+        ASSERT_NE(density->Slider(), nullptr);
+
+        // Typing: every change asks the callback with the old and the new text.
+        ClickWindow(name->Edit()->m_hWnd);
+        ASSERT_EQ(plat::GetFocus(), name->Edit()->m_hWnd) << plat::ui::DumpTree(f.dialog->m_hWnd);
+        plat::ui::TypeText(L"s");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans");
+        f.nameCallback.answer = kRefuseText; // refused: the stored text comes back
+        plat::ui::TypeText(L"!");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans");
+        f.nameCallback.answer = 1; // anything but 2 accepts
+        plat::ui::TypeText(L"?");
+        PumpModal();
+        ASSERT_EQ(f.nameCallback.calls.size(), 3u);
+        EXPECT_EQ(std::tie(f.nameCallback.calls[0].oldValue, f.nameCallback.calls[0].newValue),
+                  std::make_tuple(L"Plan", L"Plans"));
+        EXPECT_EQ(f.nameCallback.calls[1].newValue, L"Plans!");
+        EXPECT_EQ(f.nameCallback.calls[2].oldValue, L"Plans");
+        EXPECT_EQ(f.name->GetValue(), L"Plans?");
+        f.name->SetTextLimit(8);
+        plat::ui::TypeText(L"12345");
+        PumpModal();
+        EXPECT_EQ(f.name->GetValue(), L"Plans?12");
+
+        // Password: masked, shown and masked again with the same text.
+        ClickWindow(secret->Edit()->m_hWnd);
+        plat::ui::TypeText(L"4711");
+        PumpModal();
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+        ASSERT_NE(secret->ShowHideButton(), nullptr);
+        ClickWindow(secret->ShowHideButton()->m_hWnd);
+        PumpModal();
+        EXPECT_TRUE(secret->PlainTextShown());
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), 0);
+        EXPECT_EQ(secret->ShowHideButton()->GetItem().values.at(0), 206);
+        ClickWindow(secret->ShowHideButton()->m_hWnd);
+        PumpModal();
+        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+        EXPECT_EQ(f.secret->GetValue(), L"4711");
+
+        // Spinner 10..20 at 15.
+        IntEditControl* field = copies->Edit();
+        ClickWindow(field->m_hWnd);
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"1"); // may become 1x: kept, nothing reported
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"1");
+        EXPECT_TRUE(f.spinCallback.calls.empty());
+        plat::ui::TypeText(L"2");
+        PumpModal();
+        EXPECT_EQ(copies->StoredValue(), 12);
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"25"); // past the maximum: the stored value comes back
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"12");
+        f.spinCallback.answer = 1; // a veto puts the stored value back
+        field->SetSel(0, -1);
+        plat::ui::TypeText(L"18");
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"12");
+        EXPECT_EQ(copies->StoredValue(), 12);
+        f.spinCallback.answer = 0;
+        ClickWindow(copies->Spin()->m_hWnd, 25); // the up arrow
+        PumpModal();
+        EXPECT_EQ(field->GetText(), L"13");
+        EXPECT_EQ(f.copies->GetValue(), 13);
+        EXPECT_NE(plat::GetFocus(), field->m_hWnd);
+        ASSERT_EQ(f.spinCallback.calls.size(), 3u);
+        EXPECT_EQ(std::tie(f.spinCallback.calls[0].oldValue, f.spinCallback.calls[0].newValue), std::make_tuple(15, 12));
+        EXPECT_EQ(std::tie(f.spinCallback.calls[1].oldValue, f.spinCallback.calls[1].newValue), std::make_tuple(12, 18));
+        EXPECT_EQ(std::tie(f.spinCallback.calls[2].oldValue, f.spinCallback.calls[2].newValue), std::make_tuple(12, 13));
+        f.copies->SetValue(30); // outside the range: ignored
+        EXPECT_EQ(f.copies->GetValue(), 13);
+
+        // Slider: Left and Right move the thumb and report each step; Tab and Up never move it,
+        // Up moves the focus to the row above.
+        plat::SetFocus(density->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_RIGHT);
+        plat::ui::PressKey(plat::VK_RIGHT);
+        PumpModal();
+        plat::ui::PressKey(plat::VK_TAB);
+        PumpModal();
+        plat::SetFocus(density->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_UP);
+        PumpModal();
+        EXPECT_EQ(plat::GetFocus(), field->m_hWnd);
+        EXPECT_EQ(f.density->GetValue(), 5);
+        ASSERT_EQ(f.sliderCallback.calls.size(), 2u);
+        EXPECT_EQ(std::tie(f.sliderCallback.calls[1].oldValue, f.sliderCallback.calls[1].newValue), std::make_tuple(4, 5));
+
+        EXPECT_TRUE(plat::ui::SaveWindowPng(f.dialog->m_hWnd, png));
+        tree = plat::ui::DumpTree(f.dialog->m_hWnd);
+        f.dialog->OnCancelRequest();
+    });
+    EXPECT_NE(tree.find("\"Plans?12\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"13\""), std::string::npos) << tree;
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
+{
+    FieldDialog f;
+    EXPECT_EQ(f.copies->GetValue(), 0); // no control yet
+    f.copies->SetValue(12);
+    f.copies->SetRange(5, 5); // ignored
+    f.copies->SetRange(7, 3); // ignored
+    f.density->SetValue(15);  // stored without a range test
+    f.name->SetValue(L"early");
+    f.name->SetState(4);
+    f.name->SetState(0); // state 4's flag stays
+    RunModal(*f.dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(f.copies->GetValue(), 12);
+        EXPECT_EQ(f.density->GetValue(), 15);
+        auto* slider = dynamic_cast<SliderDialogComponent*>(f.density)->Slider();
+        EXPECT_EQ(slider->GetPos(), 10);
+        auto* edit = dynamic_cast<EditBoxDialogComponent*>(f.name)->Edit();
+        EXPECT_EQ(edit->GetText(), L"early");
+        EXPECT_TRUE(edit->StateFlag4());
+        f.copies->SetState(1);
+        EXPECT_EQ(dynamic_cast<SpinnerDialogComponent*>(f.copies)->Edit()->GetDrawState(), 4);
+        f.dialog->OnCancelRequest();
+    });
+    auto* multi = new EditBoxDialogComponent(nullptr, nullptr, 9, nullptr, L"Notes", L"", nullptr, true, false);
+    EXPECT_EQ(multi->GetPreferredHeight(), 107);
+    delete multi;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- combo boxes
+
+namespace {
+
+class ToolkitCombos : public ToolkitFields {
+protected:
+    void Notify(plat::mfc::CWnd& combo, plat::WORD code)
+    {
+        host.SendMessage(plat::WM_COMMAND, plat::MAKEWPARAM(static_cast<plat::WORD>(combo.GetDlgCtrlID()), code),
+                         reinterpret_cast<plat::LPARAM>(combo.m_hWnd));
+    }
+    static ItemList Entries(std::initializer_list<const wchar_t*> texts, int selected = -1)
+    {
+        ItemList items;
+        for (const wchar_t* t : texts) {
+            int index = static_cast<int>(items.size());
+            items.push_back(Item(index + 1, 0, t, index == selected));
+        }
+        return items;
+    }
+    std::vector<Item> chosen;
+    std::function<void(Item)> record = [this](Item item) { chosen.push_back(item); };
+};
+
+TEST_F(ToolkitCombos, OpenedListRows)
+{
+    RECT monitor { 0, 0, 1280, 1000 };
+    struct Row {
+        RECT box;
+        int height, rows;
+    } rows[] = {
+        { { 10, 280, 200, 300 }, 17, 30 },   // 695 / 17 = 40, held to 30
+        { { 10, 700, 200, 720 }, 17, 30 },   // from the room above
+        { { 10, 600, 200, 620 }, 40, 14 },   // (600 - 5) / 40
+        { { 10, 950, 200, 970 }, 100, 10 },  // never fewer than 10
+        { { 10, 490, 200, 510 }, 17, 28 },   // across the middle: the mean, 485 / 17
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DropDownRows(monitor, r.box, r.height), r.rows) << r.box.top;
+}
+
+TEST_F(ToolkitCombos, TypingFiltersTheEditableList)
+{
+    ComboBoxControl combo(nullptr, nullptr, record, false, true);
+    ASSERT_TRUE(combo.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    combo.SetItems(Entries({ L"Beta", L"Alpha", L"Gamma", L"alpine", L"Al" }));
+    PumpModal();
+    plat::SetFocus(combo.m_hWnd);
+    plat::ui::TypeText(L"alp");
+    PumpModal();
+    EXPECT_EQ(combo.GetCount(), 2); // "Al" is shorter than the typed text
+    EXPECT_EQ(combo.GetWindowText(), L"alp");
+    combo.SetCurSel(1);
+    Notify(combo, plat::CBN_SELCHANGE);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].text, L"alpine"); // the second shown entry, not the second of all
+    EXPECT_EQ(combo.GetSelectedItem().text, L"alpine");
+    combo.ShowDropDown(false);
+    PumpModal();
+    combo.ShowDropDown(true); // the user opens it: every entry again
+    PumpModal();
+    EXPECT_EQ(combo.GetCount(), 5);
+    combo.ShowDropDown(false);
+
+    ComboBoxControl list(nullptr, nullptr, record, false, false);
+    ASSERT_TRUE(list.Create(RECT { 10, 40, 200, 60 }, &host, 9));
+    list.SetItems(Entries({ L"One", L"Two" }));
+    EXPECT_EQ(list.GetSelectedItem(), Item::Default()); // nothing marked selected
+    list.SetSelectedItem(Item(2, 0, L"Two"));
+    list.SetSelectedItem(Item(7, 0, L"Seven")); // not in the list: the selection stays
+    EXPECT_EQ(list.GetSelectedItem().text, L"Two");
+}
+
+TEST_F(ToolkitCombos, SortedRowsKeepTheirItems)
+{
+    ComboBoxSortedControl combo(nullptr, nullptr, record, false);
+    ASSERT_TRUE(combo.Create(RECT { 10, 10, 200, 30 }, &host, 8));
+    ItemList items = Entries({ L"B4 long", L"A4", L"A4 long", L"A4", L"C" }, 2);
+    items[4].selected = true; // a second mark: the first one counts
+    combo.SetItems(items);
+    std::vector<std::wstring> shown;
+    for (int row = 0; row < combo.GetCount(); ++row) {
+        shown.push_back(combo.GetLBText(row));
+        EXPECT_EQ(items.at(combo.GetItemData(row)).text, shown.back()) << row; // each row knows its own item
+    }
+    EXPECT_EQ(shown, (std::vector<std::wstring> { L"A4", L"A4", L"A4 long", L"B4 long", L"C" }));
+    EXPECT_EQ(combo.GetSelectedItem().text, L"A4 long");
+    combo.SetSelectedItem(items[3]); // the second "A4", told apart by its id
+    EXPECT_EQ(combo.GetSelectedItem().id, 4);
+    combo.SetSelectedItem(Item(9, 0, L"Z"));
+    EXPECT_EQ(combo.GetSelectedItem().id, 4);
+    combo.SetCurSel(3);
+    Notify(combo, plat::CBN_SELCHANGE);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].text, L"B4 long");
+}
+
+TEST_F(ToolkitCombos, MediaEntriesSplitAndWiden)
+{
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* emphasis;
+        const wchar_t* rest;
+    } rows[] = {
+        { L"Plain, 90 g", L"Plain", L", 90 g" },
+        { L" Photo, gloss", L"", L"Photo, gloss" },
+        { L"Film", L"", L"Film" },
+        { L"", L"", L"" },
+    };
+    for (const Row& r : rows) {
+        auto parts = MediaComboBoxControl::Split(r.text);
+        EXPECT_EQ(std::make_tuple(parts.emphasis, parts.rest), std::make_tuple(std::wstring(r.emphasis), std::wstring(r.rest)))
+            << r.text;
+    }
+    for (bool icons : { false, true }) {
+        MediaComboBoxControl media(nullptr, nullptr, record, true);
+        ASSERT_TRUE(media.Create(RECT { 10, 10, 14, 30 }, &host, 8));
+        ItemList items = Entries({ L"Plain, 90 g", L"Film" }, 0);
+        items[1].values = { static_cast<std::uint16_t>(icons ? 3100 : 0) };
+        media.SetItems(items);
+        EXPECT_EQ(media.SendMessage(plat::CB_GETDROPPEDWIDTH), media.WidestText() + (icons ? 32 : 16));
+        media.SetCurSel(1);
+        Notify(media, plat::CBN_SELCHANGE);
+        Notify(media, plat::CBN_CLOSEUP); // closing reports nothing
+    }
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
+struct ComboDialog {
+    std::unique_ptr<StackedSettingsDialog> dialog;
+    ItemsCallback plainCallback, sortedCallback, mediaCallback;
+    IComboBoxDialogComponent* plain { nullptr };
+    IComboBoxDialogComponent* sorted { nullptr };
+    IComboBoxDialogComponent* media { nullptr };
+    ComboDialog()
+    {
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Paper", 3100, L"Paper", plat::RECT {}, plat::RECT {},
+                                                         nullptr, true);
+        IPane* content = dialog->GetPane(7);
+        plain = CreateComboBoxDialogComponent(content, 101, 1, &plainCallback, true, false);
+        plain->SetLabel(L"Size", false);
+        plain->SetItems({ Item(1, 0, L"A4"), Item(2, 0, L"A3", true), Item(3, 0, L"Letter") });
+        sorted = CreateComboBoxSortedDialogComponent(content, 101, 2, &sortedCallback, true);
+        sorted->SetLabel(L"Printer", false);
+        sorted->SetItems({ Item(1, 0, L"Zeta"), Item(2, 0, L"Alpha", true), Item(3, 0, L"Mu") });
+        media = CreateMediaComboBoxDialogComponent(content, 101, 3, &mediaCallback, true);
+        media->SetLabel(L"Media", false);
+        media->SetItems({ Item(1, 0, L"Plain, 90 g", true), Item(2, 3100, L"Photo, gloss 240 g") });
+        dialog->SetButtonBarVisible(true);
+    }
+};
+
+TEST_F(ToolkitCombos, DialogRowsReportChoices)
+{
+    ComboDialog d;
+    EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
+    std::string png = (m_root.tmp() / "combos.png").string();
+    RunModal(*d.dialog, [&] {
+        PumpModal();
+        auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
+        auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
+        ASSERT_NE(plainRow->Combo(), nullptr);
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
+
+        // Down in the closed box picks the next entry; the callback sees old and new.
+        plat::SetFocus(plainRow->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        PumpModal();
+        ASSERT_EQ(d.plainCallback.calls.size(), 1u);
+        EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
+        EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
+
+        // A refusal keeps the stored entry; the box shows the new one until the user goes back.
+        d.sortedCallback.answer = 1;
+        plat::SetFocus(sortedRow->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
+        PumpModal();
+        EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
+        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
+        plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
+        PumpModal();
+        EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
+
+        // Setting values: unknown entries clear the stored one; an empty list leaves the box.
+        d.plain->SetValue({});
+        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
+        d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
+        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+        EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
+        EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
+        d.plain->SetState(3);
+        EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
+
+        EXPECT_TRUE(plat::ui::SaveWindowPng(d.dialog->m_hWnd, png));
+        d.dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+
+class DeleteRecorder : public ItemDeleteCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<Item>* event) override
+    {
+        asked.push_back(event->newValue);
+        return answer;
+    }
+    std::vector<Item> asked;
+    int answer { 0 };
+};
+
+class ToolkitLists : public ToolkitFields {
+protected:
+    static ItemList Rows(std::initializer_list<const wchar_t*> texts)
+    {
+        ItemList items;
+        for (const wchar_t* t : texts)
+            items.push_back(Item(static_cast<int>(items.size()) + 1, 0, t, false, true));
+        return items;
+    }
+    std::unique_ptr<ListBoxComponent> Make(ItemList items, ItemDeleteCallback* del = nullptr)
+    {
+        auto list = std::make_unique<ListBoxComponent>(nullptr, nullptr, 7, nullptr, 1, &selection, del, std::move(items));
+        list->Create(host.m_hWnd, RECT { 10, 10, 310, 210 });
+        list->SetRect(RECT { 10, 10, 310, 210 });
+        PumpModal();
+        return list;
+    }
+    // The screen point of a row's middle, or of its delete button.
+    plat::POINT At(ListBoxComponent& list, int row, bool deleteButton = false)
+    {
+        RECT r {};
+        list.List()->SendMessage(plat::LB_GETITEMRECT, static_cast<plat::WPARAM>(row), reinterpret_cast<plat::LPARAM>(&r));
+        RECT b = ListBoxControl::DeleteButtonRect(r);
+        plat::POINT p = deleteButton ? plat::POINT { (b.left + b.right) / 2, (b.top + b.bottom) / 2 }
+                                     : plat::POINT { (r.left + r.right) / 3, (r.top + r.bottom) / 2 };
+        plat::ClientToScreen(list.List()->m_hWnd, &p);
+        return p;
+    }
+    ItemsCallback selection;
+};
+
+TEST_F(ToolkitLists, PreferredHeights)
+{
+    ItemList ten(10, Item(1, 0, L"x"));
+    struct Row {
+        std::size_t count;
+        bool menu;
+        int height;
+    } rows[] = { { 3, false, 3 * ScaleY(35) }, { 10, false, static_cast<int>(5.5f * ScaleY(35)) },
+                 { 20, true, static_cast<int>(15.0f * ScaleY(29)) } };
+    for (const Row& r : rows) {
+        ItemList items(r.count, Item(1, 0, L"x"));
+        std::unique_ptr<ListBoxComponent> c;
+        if (r.menu)
+            c = std::make_unique<MenuListComponent>(nullptr, nullptr, 1, nullptr, &selection, items);
+        else
+            c = std::make_unique<ListBoxComponent>(nullptr, nullptr, 1, nullptr, 1, &selection, nullptr, items);
+        EXPECT_EQ(c->GetPreferredHeight(), r.height) << r.count;
+    }
+}
+
+TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
+{
+    DeleteRecorder consent;
+    ItemList items = Rows({ L"Roll A", L"Roll B", L"Roll A", L"Sheet" });
+    items[2] = items[0]; // equal to the first row
+    auto list = Make(items, &consent);
+    plat::ui::MouseMove(At(*list, 2));
+    PumpModal();
+    EXPECT_EQ(list->List()->HotRow(), 2);
+    plat::ui::AdvanceClock(999);
+    PumpModal();
+    EXPECT_FALSE(list->List()->DeleteButtonShown());
+    plat::ui::AdvanceClock(1);
+    PumpModal();
+    EXPECT_TRUE(list->List()->DeleteButtonShown());
+
+    consent.answer = 1; // refused: nothing goes
+    plat::ui::Click(At(*list, 2, true));
+    PumpModal();
+    EXPECT_EQ(list->GetValue().size(), 4u);
+    EXPECT_EQ(list->List()->RowCount(), 4);
+    consent.answer = 0;
+    plat::ui::Click(At(*list, 2, true));
+    PumpModal();
+    ASSERT_EQ(consent.asked.size(), 2u);
+    ItemList left = list->GetValue();
+    ASSERT_EQ(left.size(), 3u); // only the row asked for, not every equal item
+    EXPECT_EQ(left[0].text, L"Roll A");
+    EXPECT_EQ(left[2].text, L"Sheet");
+    EXPECT_EQ(list->List()->RowCount(), 3);
+    EXPECT_EQ(list->List()->GetText(2), L"Sheet");
+
+    // A row chosen by click reports all items as old and the one as new.
+    selection.calls.clear();
+    plat::ui::MouseMove(At(*list, 1));
+    plat::ui::Click(At(*list, 1));
+    PumpModal();
+    ASSERT_EQ(selection.calls.size(), 1u);
+    EXPECT_EQ(selection.calls[0].oldValue.size(), 3u);
+    EXPECT_EQ(selection.calls[0].newValue, (ItemList { left[1] }));
+
+    list->SetValue(Rows({ L"One", L"Two" })); // after Create the list is filled again
+    EXPECT_EQ(list->List()->RowCount(), 2);
+    EXPECT_EQ(list->List()->GetText(1), L"Two");
+}
+
+TEST_F(ToolkitLists, KeysLettersAndWheel)
+{
+    ItemList items = Rows({ L"apple", L"Banana", L"avocado", L"cherry", L"Apricot", L"date", L"elder", L"fig" });
+    items[1].enabled = false;
+    auto list = Make(items);
+    ListBoxControl* c = list->List();
+    struct Key {
+        int key, from, to;
+    } keys[] = { { plat::VK_DOWN, 0, 1 }, { plat::VK_UP, 0, 0 }, { plat::VK_END, 2, 7 }, { plat::VK_HOME, 5, 0 },
+                 { plat::VK_NEXT, 1, 5 }, { plat::VK_NEXT, 4, 7 }, { plat::VK_PRIOR, 4, 0 }, { plat::VK_PRIOR, -1, -1 } };
+    for (const Key& k : keys) {
+        c->SetFocus();
+        c->SendMessage(plat::WM_MOUSELEAVE); // hot row -1
+        if (k.from >= 0) {
+            plat::ui::MouseMove(At(*list, k.from));
+            PumpModal();
+        }
+        EXPECT_EQ(c->HotRowAfterKey(k.key), k.to) << k.key << " from " << k.from;
+    }
+    c->SendMessage(plat::WM_MOUSELEAVE);
+    EXPECT_EQ(c->FindByFirstLetter(L'A'), 0); // from the start when nothing is hot
+    plat::ui::MouseMove(At(*list, 0));
+    PumpModal();
+    EXPECT_EQ(c->FindByFirstLetter(L'a'), 2); // the next one after the hot row
+    plat::ui::MouseMove(At(*list, 4));
+    PumpModal();
+    EXPECT_EQ(c->FindByFirstLetter(L'a'), 0); // wrapping to the start
+
+    // A disabled row is not reported.
+    plat::ui::MouseMove(At(*list, 1));
+    plat::ui::Click(At(*list, 1));
+    PumpModal();
+    EXPECT_TRUE(selection.calls.empty());
+
+    // The wheel: up for every positive delta, down for every negative, three lines a notch.
+    ItemList many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Item(i + 1, 0, L"row " + std::to_wstring(i)));
+    auto tall = Make(many);
+    struct Wheel {
+        int delta, top;
+    } wheels[] = { { -120, 13 }, { 120, 7 }, { 240, 7 }, { 30, 7 }, { -240, 13 }, { -30, 13 } };
+    for (const Wheel& w : wheels) {
+        tall->List()->SendMessage(plat::LB_SETTOPINDEX, 10);
+        plat::MSG m {};
+        m.hwnd = tall->List()->m_hWnd;
+        m.message = plat::WM_MOUSEWHEEL;
+        m.wParam = static_cast<plat::WPARAM>(plat::MAKELPARAM(0, w.delta));
+        EXPECT_TRUE(tall->List()->PreTranslateMessage(&m));
+        PumpModal();
+        EXPECT_EQ(tall->List()->SendMessage(plat::LB_GETTOPINDEX), w.top) << w.delta;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, DropDownListInADialog)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Pick", 3100, L"Pick", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    ItemList entries;
+    for (int i = 0; i < 14; ++i)
+        entries.push_back(Item(i + 1, 3100, L"Entry " + std::to_wstring(i + 1), i == 2));
+    ItemsCallback picked;
+    auto* drop = dynamic_cast<DropDownListComponent*>(
+        CreateDropDownListComponent(dialog->GetPane(7), 101, 100, entries, &picked));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->ItemHeight(), ScaleY(18));
+    EXPECT_EQ(drop->GetPreferredHeight(), static_cast<int>(11.0f * ScaleY(18))); // more than eleven: it scrolls
+    std::string png = (m_root.tmp() / "dropdown.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        ListBoxControl* list = drop->List();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->RowCount(), 14);
+        RECT row {};
+        list->SendMessage(plat::LB_GETITEMRECT, 3, reinterpret_cast<plat::LPARAM>(&row)); // the selected row 2 is on top
+        EXPECT_EQ(row.bottom - row.top, ScaleY(18));
+        EXPECT_NE(list->GetBottomLineColor(true, false), list->GetBottomLineColor(false, false));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        PumpModal();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        plat::ui::Click(p);
+        PumpModal();
+        dialog->OnCancelRequest();
+    });
+    ASSERT_EQ(picked.calls.size(), 1u);
+    EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
+    if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+class RowsRecorder : public RowsChangedCallback {
+public:
+    int Execute(IStatefulWidget<RowList>*, ChangeEvent<RowList>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue });
+        return 0;
+    }
+    std::vector<std::pair<RowList, RowList>> calls;
+};
+
+TEST(ToolkitTables, ClickSelectionRules)
+{
+    using S = std::set<int>;
+    struct Row {
+        S before;
+        int clicked;
+        bool shift, ctrl, multi;
+        S after;
+    } rows[] = {
+        { { 2 }, 5, false, false, true, { 5 } },
+        { { 2 }, 5, false, true, true, { 2, 5 } },
+        { { 2, 5 }, 5, false, true, true, { 2 } },
+        { { 2 }, 5, true, false, true, { 2, 3, 4, 5 } },     // from the lower one up to the click
+        { { 2, 8 }, 5, true, false, true, { 2, 3, 4, 5 } },  // rows above the click go
+        { { 8 }, 5, true, false, true, { 5, 6, 7, 8 } },     // up to the higher one, which stays
+        { {}, 5, true, false, true, { 5 } },
+        { { 2 }, 5, true, true, false, { 5 } },              // single selection ignores the keys
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClickSelection(r.before, r.clicked, r.shift, r.ctrl, r.multi), r.after) << r.clicked;
+
+    struct Widths {
+        std::vector<int> percentages;
+        int columns, available;
+        std::vector<int> widths;
+    } widths[] = {
+        { { 30, 70 }, 2, 201, { 60, 141 } },
+        { { 30, 70 }, 3, 300, { 100, 100, 100 } }, // percentages for another column count
+        { {}, 4, 2, { 1, 1, 1, 1 } },
+        { { 50, 50 }, 2, 3, { 1, 1 } },            // too narrow for percentages
+    };
+    for (const Widths& w : widths)
+        EXPECT_EQ(ColumnWidths(w.percentages, w.columns, w.available), w.widths) << w.available;
+}
+
+TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    RowsRecorder changed;
+    MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
+    RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
+                   { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
+                   { { L"notes.txt", L"12", L"held" }, 0, L"" } };
+    auto* table = dynamic_cast<MultiColumnListComponent*>(
+        CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
+    ASSERT_NE(table, nullptr);
+    std::string png = (m_root.tmp() / "table.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        MultiColumnListControl* list = table->List();
+        ASSERT_NE(list, nullptr);
+        RECT r {};
+        list->GetItemRect(1, &r, 0);
+        plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        plat::ClientToScreen(list->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        PumpModal();
+        ASSERT_EQ(changed.calls.size(), 1u);
+        EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
+        EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
+        plat::ui::PressKey(plat::VK_DOWN);
+        PumpModal();
+        EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        // New rows keep the selection by the first column.
+        table->SetValue({ rows[2], rows[0] });
+        EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
+        dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
+    if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, TableOfButtonsAndTableRow)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Legend", 3100, L"Legend", plat::RECT {},
+                                                          plat::RECT {}, nullptr, true);
+    IPane* content = dialog->GetPane(7);
+    auto* grid = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(content, 101, 1, 3100, 3, 3));
+    ASSERT_NE(grid, nullptr);
+    grid->SetLabel(L"Position", false);
+    ActionCallback pressed;
+    for (std::uint16_t row = 0; row < 3; ++row)
+        for (std::uint16_t column = 0; column < 3; ++column)
+            if (row != 1 || column != 1) { // the middle cell stays empty
+                EXPECT_NE(CreateTableBitmapButton(grid, 10 + row * 3 + column, row, column, Item(0, 3100, L""), &pressed),
+                          nullptr);
+            }
+    EXPECT_EQ(CreateTableBitmapButton(grid, 99, 0, 0, Item(0, 3100, L""), &pressed), nullptr); // cell taken
+    EXPECT_EQ(grid->GetPreferredHeight(), 2 * ScaleY(15) + 8);
+    auto* margin = CreateMarginDialogComponent(content, 101, 2, 1);
+    EXPECT_EQ(dynamic_cast<MarginDialogComponent*>(margin)->GetPreferredHeight(), 7);
+    RowsRecorder changed;
+    auto* table = dynamic_cast<TableDialogComponent*>(
+        CreateTableDialogComponent(content, 101, 3, MultipleItem {}, 0, { { { L"Top left" }, 0, L"" } }, L"Marks", &changed));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Columns(), 1); // no titles and no count: one column
+    std::string png = (m_root.tmp() / "legend.png").string();
+    RunModal(*dialog, [&] {
+        PumpModal();
+        EXPECT_EQ(grid->GetPreferredHeight(), 3 * ScaleY(32) + 2 * ScaleY(15) + 8);
+        const RECT* picture = grid->Background()->GetRect();
+        const RECT* first = grid->ButtonAt(0, 0)->GetRect();
+        int x0 = static_cast<int>(static_cast<std::uint32_t>(picture->left + picture->left + ScaleX(150) - 1
+                                                             - 3 * (ScaleX(32) + 1))
+                                  / 2)
+            + 1;
+        EXPECT_EQ(first->left, x0);
+        EXPECT_EQ(first->top, picture->top + ScaleY(15));
+        struct Step {
+            std::uint16_t row, column;
+            int direction;
+            std::uint16_t toRow, toColumn;
+        } steps[] = { { 0, 2, kRight, 0, 0 }, { 2, 0, kDown, 0, 0 }, { 1, 0, kRight, 1, 2 }, { 0, 1, kDown, 2, 1 },
+                      { 0, 0, kUp, 2, 0 } };
+        for (const Step& s : steps) {
+            EXPECT_TRUE(grid->TakeFocus(grid->ButtonAt(s.row, s.column), s.direction));
+            EXPECT_EQ(plat::GetFocus(), grid->ButtonAt(s.toRow, s.toColumn)->Button()->m_hWnd)
+                << s.row << "," << s.column << " dir " << s.direction;
+        }
+        EXPECT_FALSE(grid->TakeFocus(grid->ButtonAt(0, 0), kTab));
+        table->SetState(1); // the row state alone leaves the table as it is
+        EXPECT_TRUE(plat::IsWindowEnabled(table->Table()->m_hWnd));
+        table->SetEnabled(false);
+        EXPECT_FALSE(plat::IsWindowEnabled(table->Table()->m_hWnd));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        dialog->OnCancelRequest();
+    });
+    if (const char* keep = std::getenv("QEL_KEEP_LEGEND_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- composed images
+
+namespace {
+
+class ToolkitImages : public ToolkitFields {
+protected:
+    std::string Path(const std::string& name) { return (m_root.tmp() / name).string(); }
+    static std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    static Gp::ARGB At(Gp::Bitmap* b, int x, int y)
+    {
+        Gp::Color c;
+        b->GetPixel(x, y, &c);
+        return c.GetValue();
+    }
+};
+
+TEST_F(ToolkitImages, ItemLayers)
+{
+    RectangleItem framed(RECT { 10, 10, 19, 19 }, 0xFF00FF00, 0xFFFF0000, 2);
+    Gp::Bitmap* layer = framed.GetBitmap();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(20u, 20u));
+    EXPECT_EQ(At(layer, 12, 12), 0xFF00FF00u); // the fill starts inside the border
+    EXPECT_EQ(At(layer, 17, 17), 0xFF00FF00u);
+    EXPECT_EQ(At(layer, 10, 15), 0xFFFF0000u); // the border lies inside the rectangle
+    EXPECT_EQ(At(layer, 5, 5) >> 24, 0u);      // left of and above the item: transparent
+    RectangleItem plain(RECT { 0, 0, 9, 9 }, 0xFF0000FF, 0xFFFF0000, 0);
+    EXPECT_EQ(At(plain.GetBitmap(), 0, 0), 0xFF0000FFu); // no border: the fill covers it all
+
+    struct Line {
+        int style;
+        plat::POINT a, b;
+        unsigned w, h;
+    } lines[] = { { 12, { 5, 2 }, { 5, 30 }, 6, 30 }, { 9, { 0, 4 }, { 40, 4 }, 40, 6 }, { 11, { 10, 0 }, { 0, 10 }, 10, 10 } };
+    for (const Line& l : lines) {
+        LineItem item(l.style, l.a, l.b);
+        ASSERT_NE(item.GetBitmap(), nullptr);
+        EXPECT_EQ(std::make_tuple(item.GetBitmap()->GetWidth(), item.GetBitmap()->GetHeight()), std::make_tuple(l.w, l.h))
+            << l.style;
+    }
+    EXPECT_EQ(PolygonItem({}, 0xFF000000).GetBitmap(), nullptr);
+    EXPECT_EQ(PolygonItem({ { -4, -2 }, { -1, -9 } }, 0xFF000000).GetBitmap(), nullptr);
+    PolygonItem triangle({ { 0, 0 }, { 20, 0 }, { 0, 20 } }, 0xFF112233);
+    EXPECT_EQ(At(triangle.GetBitmap(), 3, 3), 0xFF112233u);
+    EXPECT_EQ(At(triangle.GetBitmap(), 18, 18) >> 24, 0u);
+
+    auto start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 0), end = DimensionEndTick(RECT { 10, 20, 110, 40 }, 0);
+    EXPECT_EQ(std::make_tuple(start.first.x, start.first.y, start.second.y, end.first.x), std::make_tuple(10, 36, 40, 110));
+    start = DimensionStartTick(RECT { 10, 20, 110, 40 }, 1);
+    EXPECT_EQ(std::make_tuple(start.first.x, start.second.x, start.first.y), std::make_tuple(14, 18, 20));
+}
+
+// Each orientation and mirroring turns an image as ImageMagick does with -rotate and -flop/-flip.
+TEST_F(ToolkitImages, RotateFlipMatchesImageMagick)
+{
+    std::string source = Path("asym.png");
+    ASSERT_EQ(plat::test::RunShell("convert -size 3x2 xc:white -fill red -draw 'point 0,0' -fill blue -draw 'point 2,0'"
+                                   " -fill lime -draw 'point 0,1' '" + source + "'"),
+              0);
+    for (int o = 0; o < 4; ++o)
+        for (int m = 0; m < 4; ++m) {
+            std::string expected = Path("expected.png");
+            std::string ops = " -rotate " + std::to_string(90 * o) + ((m & 1) ? " -flop" : "") + ((m & 2) ? " -flip" : "");
+            ASSERT_EQ(plat::test::RunShell("convert '" + source + "'" + ops + " '" + expected + "'"), 0);
+            std::unique_ptr<Gp::Bitmap> turned(Gp::Bitmap::FromFile(Wide(source).c_str()));
+            std::unique_ptr<Gp::Bitmap> reference(Gp::Bitmap::FromFile(Wide(expected).c_str()));
+            ASSERT_TRUE(turned && reference);
+            turned->RotateFlip(ImageItem::RotateFlipFor(o, m));
+            ASSERT_EQ(std::make_tuple(turned->GetWidth(), turned->GetHeight()),
+                      std::make_tuple(reference->GetWidth(), reference->GetHeight()));
+            for (unsigned y = 0; y < turned->GetHeight(); ++y)
+                for (unsigned x = 0; x < turned->GetWidth(); ++x)
+                    EXPECT_EQ(At(turned.get(), static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF,
+                              At(reference.get(), static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF)
+                        << "o " << o << " m " << m << " at " << x << "," << y;
+        }
+    DisplayProperties turned90(1);
+    turned90.SetValue(1);
+    EXPECT_EQ(static_cast<int>(ImageItem::GetRotateFlipType(&turned90)), 5); // turned a quarter, mirrored left-right
+    EXPECT_EQ(ImageItem::GetRotateFlipType(nullptr), Gp::RotateNoneFlipNone);
+}
+
+// Files written by other tools decode: ImageMagick's PNG and BMP, cjpeg's JPEG, tiffcp's TIFF.
+TEST_F(ToolkitImages, FileItemsDecodeOtherToolsFiles)
+{
+    std::string ppm = Path("orange.ppm"), tiff = Path("orange0.tif");
+    ASSERT_EQ(plat::test::RunShell("convert -size 40x20 xc:'#FF8000' '" + ppm + "' && convert '" + ppm + "' '" + Path("o.png")
+                                   + "' && convert '" + ppm + "' BMP3:'" + Path("o.bmp") + "' && cjpeg -quality 95 '" + ppm
+                                   + "' > '" + Path("o.jpg") + "' && convert '" + ppm + "' '" + tiff + "' && tiffcp -c lzw '"
+                                   + tiff + "' '" + Path("o.tif") + "'"),
+              0);
+    for (const char* name : { "o.png", "o.bmp", "o.jpg", "o.tif" }) {
+        ImageFromFileItem item(Wide(Path(name)), RECT { 0, 0, 79, 39 });
+        Gp::Bitmap* layer = item.GetBitmap();
+        ASSERT_NE(layer, nullptr) << name;
+        EXPECT_EQ(std::make_tuple(layer->GetWidth(), layer->GetHeight()), std::make_tuple(80u, 40u)) << name;
+        Gp::ARGB c = At(layer, 40, 20);
+        EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 0xFF, 6) << name;
+        EXPECT_NEAR(static_cast<int>((c >> 8) & 0xFF), 0x80, 6) << name;
+        EXPECT_NEAR(static_cast<int>(c & 0xFF), 0x00, 6) << name;
+        ASSERT_NE(item.GetImage(), nullptr);
+        EXPECT_EQ(item.GetImage()->GetWidth(), 40u); // fitted views see the whole file
+    }
+    ImageFromFileItem missing(L"/nonexistent/picture.png", RECT { 0, 0, 9, 9 }, RECT { 2, 2, 5, 5 }, nullptr);
+    ASSERT_NE(missing.GetBitmap(), nullptr);
+    EXPECT_EQ(At(missing.GetBitmap(), 3, 3), 0xFFFFFEFCu); // the cropped area's near-white ground
+}
+
+class ComposedHost : public ToolkitImages {
+protected:
+    void SetUp() override
+    {
+        ToolkitImages::SetUp();
+        manager = std::make_unique<CGraphicsManager>(host.m_hWnd);
+        buffer = manager->GetDoubleBuffer();
+    }
+    void TearDown() override
+    {
+        picture.reset();
+        manager.reset();
+        ToolkitImages::TearDown();
+    }
+    ComposedImageComponent& Make()
+    {
+        picture = std::make_unique<ComposedImageComponent>(buffer, nullptr, 5, nullptr);
+        return *picture;
+    }
+    void Show(ComposedImageComponent& c, const RECT& r)
+    {
+        c.Create(host.m_hWnd, r);
+        c.SetRect(r);
+    }
+    std::unique_ptr<CGraphicsManager> manager;
+    DoubleBuffer* buffer { nullptr };
+    std::unique_ptr<ComposedImageComponent> picture;
+};
+
+TEST_F(ComposedHost, WidePictureIsCutAndTallOneOverflows)
+{
+    ComposedImageComponent& c = Make();
+    c.AddRectangle(RECT { 0, 0, 299, 79 }, 0xFF2040A0, 0xFF2040A0, 0);
+    c.AddRectangle(RECT { 0, 0, 132, 79 }, 0xFFC00000, 0xFFC00000, 0); // the part shown on the left
+    Show(c, RECT { 0, 0, 90, 59 }); // left two thirds: columns 0-59; right third: 270-299
+    c.Redraw();
+    EXPECT_EQ(c.GetVerticalOverflow(), 20);
+    EXPECT_EQ(c.GetHorizontalOverflow(), 0);
+    Gp::Bitmap* shown = buffer->Bitmap();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(At(shown, 10, 30) & 0xFFFFFF, 0xC00000u);
+    EXPECT_EQ(At(shown, 88, 30) & 0xFFFFFF, 0x2040A0u); // the picture's right end in the right third
+}
+
+// Items posted from another thread before the control exists and while it paints arrive in
+// order and give the same picture as the same items added on the window's thread.
+TEST_F(ComposedHost, PostedItemsEqualPlainOnes)
+{
+    auto draw = [](auto add) {
+        for (int i = 0; i < 30; ++i)
+            add(RECT { i * 5, i * 2, i * 5 + 40, i * 2 + 30 }, 0xFF000000u | static_cast<Gp::ARGB>(i * 0x070503));
+    };
+    ComposedImageComponent& reference = Make();
+    Show(reference, RECT { 0, 0, 220, 120 });
+    draw([&](RECT r, Gp::ARGB c) { reference.AddRectangle(r, c, 0xFF000000, 1); });
+    reference.AddText(L"Preview", RECT { 10, 80, 150, 110 });
+    reference.AddLine(11, { 0, 100 }, { 200, 100 });
+    reference.AddPolygon({ { 150, 10 }, { 200, 10 }, { 175, 60 } }, 0xFF00A000);
+    reference.Redraw();
+    std::vector<Gp::ARGB> expected = buffer->Bitmap()->Pixels();
+    std::string referencePng = Path("reference.png");
+    buffer->SaveToPng(Wide(referencePng));
+
+    ComposedImageComponent& posted = Make();
+    std::thread producer([&] {
+        draw([&](RECT r, Gp::ARGB c) { posted.PostAddRectangle(r, c, 0xFF000000, 1); });
+        posted.PostAddText(L"Preview", RECT { 10, 80, 150, 110 });
+        posted.PostAddLine(11, { 0, 100 }, { 200, 100 });
+        posted.PostAddPolygon({ { 150, 10 }, { 200, 10 }, { 175, 60 } }, 0xFF00A000);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the first post waits for the control
+    Show(posted, RECT { 0, 0, 220, 120 });
+    while (posted.ItemCount() < 33 || posted.Control()->LayerCount() < 33) {
+        PumpModal();
+        posted.Redraw(); // paints while items arrive
+    }
+    producer.join();
+    PumpModal();
+    posted.Redraw();
+    EXPECT_EQ(buffer->Bitmap()->Pixels(), expected);
+    std::string postedPng = Path("posted.png");
+    buffer->SaveToPng(Wide(postedPng));
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + referencePng + "' '" + postedPng + "' null: 2>&1"), "0");
+    if (const char* keep = std::getenv("QEL_KEEP_COMPOSED_PNG"))
+        plat::test::RunShell("cp '" + postedPng + "' '" + keep + "'");
+
+    std::thread clearer([&] { posted.PostClearItems(); });
+    while (posted.ItemCount() != 0)
+        PumpModal();
+    clearer.join();
+    EXPECT_EQ(posted.Control()->LayerCount(), 0u);
+}
+
+// A window that closes while a thread posts to it holds nobody: posts and clears return at once.
+TEST_F(ComposedHost, ClosedWindowNeverBlocksPosters)
+{
+    ComposedImageComponent& c = Make();
+    Show(c, RECT { 0, 0, 100, 100 });
+    for (int i = 0; i < 5; ++i)
+        c.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1); // in flight, never delivered
+    c.Control()->DestroyWindow();
+    auto started = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+        for (int i = 0; i < 20; ++i)
+            c.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1);
+        c.PostAddText(L"late", RECT { 0, 0, 50, 20 });
+        c.PostClearItems();
+    });
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kPostTimeoutMs / 2));
+    EXPECT_EQ(c.ItemCount(), 0u);
+
+    // A component whose control never comes: the poster gives up after its time-out.
+    ComposedImageComponent never(buffer, nullptr, 6, nullptr);
+    started = std::chrono::steady_clock::now();
+    std::thread waiting([&] { never.PostAddRectangle(RECT { 0, 0, 10, 10 }, 0xFF000000, 0xFF000000, 1); });
+    waiting.join();
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(kPostTimeoutMs - 50));
+    EXPECT_EQ(never.ItemCount(), 0u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- tooltips
+
+namespace {
+
+class ToolkitTooltips : public ToolkitFields {
+};
+
+TEST_F(ToolkitTooltips, ShownAfterHalfASecondInsideTheWorkArea)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = RECT { 0, 0, 320, 240 };
+    screen.monitors[0].work = RECT { 0, 0, 320, 200 };
+    plat::ui::ConfigureScreen(screen);
+    struct Row {
+        const wchar_t* text;
+        plat::POINT anchor;
+    } rows[] = { { L"Short", { 20, 20 } },
+                 { L"The sheet is cut\nafter every page", { 300, 190 } }, // near the right and bottom edges
+                 { L"one\n\na much longer line", { 10, 10 } } };
+    int singleHeight = 0;
+    for (const Row& r : rows) {
+        Tooltip tip(r.text, r.anchor, &host);
+        ASSERT_EQ(tip.Create(), 1);
+        EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
+        plat::ui::AdvanceClock(kTooltipDelayMs - 1);
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd)) << "before 500 ms";
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        EXPECT_TRUE(plat::IsWindowVisible(tip.m_hWnd));
+        RECT w {};
+        plat::GetWindowRect(tip.m_hWnd, &w);
+        EXPECT_GE(w.left, 0);
+        EXPECT_LE(w.right, 320) << r.text;
+        EXPECT_LE(w.bottom, 200) << r.text;
+        if (r.anchor.x == 20) {
+            EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(23L, 27L)); // below and right of the pointer
+            singleHeight = w.bottom - w.top;
+        } else {
+            EXPECT_GT(w.bottom - w.top, singleHeight); // one row per line
+        }
+        EXPECT_EQ(tip.DrawFormat(), r.anchor.x == 20 ? 0x34 : 0x14);
+    }
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+}
+
+TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
+{
+    int commits = 0;
+    StringEditControl edit(nullptr, &owner, [&](const std::wstring&, int) { return ++commits, true; }, false, false);
+    ASSERT_TRUE(edit.Create(RECT { 10, 10, 200, 34 }, &host, 5));
+    plat::SetFocus(edit.m_hWnd);
+    Tooltip tip(L"Type the job name", plat::POINT { 10, 40 }, &host);
+    ASSERT_EQ(tip.Create(), 1);
+    plat::ui::AdvanceClock(kTooltipDelayMs);
+    PumpModal();
+    ASSERT_TRUE(plat::IsWindowVisible(tip.m_hWnd));
+    plat::MSG m {};
+    m.hwnd = edit.m_hWnd;
+    m.message = plat::WM_KEYDOWN;
+    m.wParam = static_cast<plat::WPARAM>(plat::VK_END);
+    tip.PreTranslateMessage(&m);
+    EXPECT_FALSE(plat::IsWindowVisible(tip.m_hWnd));
+    edit.SetText(L"abc");
+    edit.SetSel(0, 0);
+    PumpModal(); // the key reposted to the edit moves its caret
+    EXPECT_EQ(Selection(edit), L"3-3");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the dual-pane dialog
+
+namespace {
+
+class ToolkitDualPane : public ToolkitFields {
+};
+
+TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    ActionCallback ok, cancel;
+    DualPaneSettingsDialog dialog(3100, L"Print area", L"OK", L"Cancel", &ok, &cancel, nullptr);
+    IPane* left = dialog.GetPane(8);
+    IPane* right = dialog.GetPane(9);
+    ASSERT_TRUE(left && right && dialog.GetPane(6));
+    EXPECT_EQ(dialog.GetPane(7), nullptr);
+    ChangeRecorder<std::wstring> nameChanged;
+    ChangeRecorder<int> copiesChanged, densityChanged;
+    ItemsCallback sizeChanged, printerChanged, rollChosen;
+    RowsRecorder jobChosen;
+    DeleteRecorder rollDeleted;
+    auto* name = CreateEditBoxDialogComponent(left, 101, 1, L"Job name", L"Plan", &nameChanged, 0);
+    name->SetTextLimit(12);
+    auto* pin = CreatePasswordEditBoxDialogComponent(left, 101, 2, L"PIN", L"", &nameChanged);
+    auto* copies = CreateSpinnerDialogComponent(left, 101, 3, 1, 99, 1, &copiesChanged);
+    copies->SetLabel(L"Copies", false);
+    auto* density = CreateSliderDialogComponent(left, 101, 4, &densityChanged);
+    density->SetLabel(L"Density", false);
+    density->SetParameters(0, 10, 1, 5);
+    auto* size = CreateComboBoxDialogComponent(left, 101, 5, &sizeChanged, true, false);
+    size->SetLabel(L"Size", false);
+    size->SetItems({ Item(1, 0, L"A4", true), Item(2, 0, L"A3") });
+    auto* printer = CreateComboBoxSortedDialogComponent(left, 101, 6, &printerChanged, true);
+    printer->SetLabel(L"Printer", false);
+    printer->SetItems({ Item(1, 0, L"Plotter B", true), Item(2, 0, L"Plotter A") });
+    ItemList rolls { Item(1, 0, L"Roll 1: plain", false, true), Item(2, 0, L"Roll 2: photo", false, true) };
+    auto* rollList = dynamic_cast<ListBoxComponent*>(CreateListBoxComponent(right, 101, 7, 1, &rollChosen, &rollDeleted, rolls));
+    auto* jobs = dynamic_cast<MultiColumnListComponent*>(CreateMultiColumnListComponent(
+        right, 101, 8, MultipleItem { { L"Job", L"Pages" }, 0, L"" }, 0,
+        { { { L"plan.pdf", L"4" }, 0, L"" }, { { L"site.tif", L"1" }, 0, L"" } }, &jobChosen, 0));
+    auto* positions = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(right, 101, 9, 3100, 1, 3));
+    ActionCallback positionPressed;
+    for (std::uint16_t column = 0; column < 3; ++column)
+        CreateTableBitmapButton(positions, 20 + column, 0, column, Item(0, 3100, L""), &positionPressed);
+    ASSERT_TRUE(name && pin && copies && density && size && printer && rollList && jobs && positions);
+
+    std::string png = (m_root.tmp() / "dualpane.png").string();
+    std::string tree;
+    int result = RunModal(dialog, [&] {
+        PumpModal();
+        auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
+        ClickWindow(nameRow->Edit()->m_hWnd);
+        plat::ui::TypeText(L" B");
+        PumpModal();
+        nameChanged.answer = kRefuseText; // a veto puts the shown text back
+        plat::ui::TypeText(L"!");
+        PumpModal();
+        EXPECT_EQ(name->GetValue(), L"Plan B");
+        nameChanged.answer = 0;
+
+        auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
+        ClickWindow(copiesRow->Spin()->m_hWnd, 25);
+        plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
+        plat::ui::PressKey(plat::VK_LEFT);
+        plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
+        plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
+        PumpModal();
+        RECT row {};
+        rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(rollList->List()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        jobs->List()->GetItemRect(0, &row, 0);
+        p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(jobs->List()->m_hWnd, &p);
+        plat::ui::Click(p);
+        ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
+        PumpModal();
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.m_hWnd, png));
+        tree = plat::ui::DumpTree(dialog.m_hWnd);
+        dialog.OnOkRequest();
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(nameChanged.calls.size(), 3u);
+    EXPECT_EQ(std::make_tuple(nameChanged.calls[0].oldValue, nameChanged.calls[0].newValue),
+              std::make_tuple(std::wstring(L"Plan"), std::wstring(L"Plan ")));
+    EXPECT_EQ(nameChanged.calls[2].newValue, L"Plan B!");
+    ASSERT_EQ(copiesChanged.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(copiesChanged.calls[0].oldValue, copiesChanged.calls[0].newValue), std::make_tuple(1, 2));
+    ASSERT_EQ(densityChanged.calls.size(), 1u);
+    EXPECT_EQ(std::make_tuple(densityChanged.calls[0].oldValue, densityChanged.calls[0].newValue), std::make_tuple(5, 4));
+    ASSERT_EQ(sizeChanged.calls.size(), 1u);
+    EXPECT_EQ(sizeChanged.calls[0].newValue.at(0).text, L"A3");
+    ASSERT_EQ(printerChanged.calls.size(), 1u);
+    EXPECT_EQ(printerChanged.calls[0].oldValue.at(0).text, L"Plotter B");
+    EXPECT_EQ(printerChanged.calls[0].newValue.at(0).text, L"Plotter A");
+    ASSERT_EQ(rollChosen.calls.size(), 1u);
+    EXPECT_EQ(rollChosen.calls[0].newValue.at(0).text, L"Roll 2: photo");
+    ASSERT_EQ(jobChosen.calls.size(), 1u);
+    EXPECT_EQ(jobChosen.calls[0].second.at(0).texts.at(0), L"plan.pdf");
+    EXPECT_EQ(positionPressed.calls, 1);
+    EXPECT_EQ(ok.calls, 1);
+    EXPECT_NE(tree.find("\"Plan B\""), std::string::npos) << tree;
+    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
+    if (const char* keep = std::getenv("QEL_KEEP_DUAL_PNG")) {
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        std::ofstream(std::string(keep) + ".txt") << tree;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {},
+                                                          nullptr, true);
+    auto* row = dynamic_cast<ImageDialogComponent*>(CreateImageDialogComponent(dialog->GetPane(7), 101, 1, 3100));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::make_tuple(row->GetPreferredValueWidth(), row->GetPreferredHeight()), std::make_tuple(0, 0));
+    RunModal(*dialog, [&] {
+        PumpModal();
+        ASSERT_NE(row->Image(), nullptr);
+        EXPECT_GT(row->Image()->GetImageWidth(), 0);
+        EXPECT_EQ(row->GetPreferredValueWidth(), ScaleX(row->Image()->GetImageWidth()));
+        EXPECT_EQ(row->GetPreferredHeight(), ScaleY(row->Image()->GetImageHeight()));
+        row->SetValue(4999); // no such block: the fall-back picture
+        EXPECT_EQ(row->GetValue(), 4999);
+        EXPECT_GT(row->Image()->GetImageWidth(), 0);
+        dialog->OnCancelRequest();
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    for (int answer : { 1, 0 }) {
+        StackedSettingsDialog3b dialog(0, 0, L"User", 3100, L"User", plat::RECT {}, plat::RECT {}, nullptr, true);
+        dialog.SetButtonBarVisible(true);
+        ActionCallback ok, cancel, restore;
+        restore.answer = answer;
+        dialog.AddButton(0, &ok, 94);
+        dialog.AddButton(1, &cancel, 95);
+        dialog.AddButton(2, &restore, 96);
+        ASSERT_NE(dialog.GetButton(2), nullptr);
+        dialog.GetButton(2)->SetItem(Item(0, 0, L"Restore"));
+        int result = RunModal(dialog, [&] {
+            PumpModal();
+            auto* button = dynamic_cast<PushButtonComponent*>(dialog.GetButton(2));
+            ASSERT_NE(button->GetControl(), nullptr);
+            EXPECT_EQ(button->GetId(), 4);
+            ClickWindow(button->GetControl()->m_hWnd);
+            if (answer != 0) // vetoed: the dialog is still there to be cancelled
+                dialog.OnCancelRequest();
+        });
+        EXPECT_EQ(restore.calls, 1);
+        EXPECT_EQ(result, answer != 0 ? 1 : 0); // a granted Restore ends with the OK result
+    }
+    StackedSettingsDialog plain(0, 0, L"Plain", 3100, L"Plain", plat::RECT {}, plat::RECT {}, nullptr, true);
+    plain.SetButtonBarVisible(true);
+    ActionCallback extra;
+    plain.AddButton(2, &extra, 96); // the two-button dialog ignores a third
+    EXPECT_EQ(plain.GetButton(2), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class JobNameRecorder : public JobNameCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<std::wstring>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue, event->reason });
+        return answer;
+    }
+    std::vector<ChangeRecorder<std::wstring>::Call> calls;
+    int answer { 1 };
+};
+
+TEST_F(ToolkitFields, JobNameEditedInPlace)
+{
+    JobNameRecorder changed;
+    JobNameButtonComponent job(nullptr, nullptr, 2, nullptr, &changed);
+    EXPECT_EQ(job.GetDrawState(), 5); // no button yet
+    job.SetValue({ Item(0, 0, L"plan.pdf"), Item(0, 0, L"other") });
+    EXPECT_EQ(job.GetValue(), (ItemList { Item(0, 0, L"plan.pdf") }));
+    job.Create(host.m_hWnd, RECT { 10, 10, 230, 26 });
+    job.SetRect(RECT { 10, 10, 230, 26 });
+    PumpModal();
+    EXPECT_FALSE(job.Field()->IsVisible());
+
+    ClickWindow(job.Button()->m_hWnd);
+    ASSERT_TRUE(job.Button()->IsEditing());
+    EXPECT_TRUE(job.Field()->IsVisible());
+    EXPECT_EQ(plat::GetFocus(), job.Field()->m_hWnd);
+    EXPECT_EQ(Selection(*job.Field()), L"0-8"); // the whole name selected
+    plat::ui::TypeText(L"x");
+    PumpModal();
+    plat::ui::PressKey(plat::VK_ESCAPE); // answered non-zero: editing goes on, the old name is back
+    PumpModal();
+    ASSERT_EQ(changed.calls.size(), 2u);
+    EXPECT_EQ(std::make_tuple(changed.calls[0].oldValue, changed.calls[0].newValue, changed.calls[0].reason),
+              std::make_tuple(std::wstring(), std::wstring(L"x"), kCommitChanged));
+    EXPECT_EQ(std::make_tuple(changed.calls[1].oldValue, changed.calls[1].reason),
+              std::make_tuple(std::wstring(L"plan.pdf"), kCommitEscape));
+    EXPECT_EQ(job.Field()->GetText(), L"plan.pdf");
+    EXPECT_TRUE(job.Button()->IsEditing());
+
+    changed.answer = 0; // accepted on focus loss: the button shows the name again
+    plat::SetFocus(host.m_hWnd);
+    PumpModal();
+    EXPECT_FALSE(job.Button()->IsEditing());
+    EXPECT_FALSE(job.Field()->IsVisible());
+    EXPECT_EQ(changed.calls.back().reason, kCommitFocusLost);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComposedHost, AnnotatedPicturesAndButton)
+{
+    RectangleItem wide(RECT { 0, 0, 399, 99 }, 0xFFC00000, 0xFFC00000, 0);
+    AnnotatedComposedImageComponent picture(buffer, nullptr, 3, nullptr, std::vector<IImageItem*> { &wide }, L"A4, plain");
+    picture.SetItem(Item(0, 3100, L"")); // before Create: dropped
+    picture.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    picture.SetRect(RECT { 0, 0, 100, 174 });
+    ASSERT_NE(picture.Static(), nullptr);
+    EXPECT_TRUE(picture.Static()->Picture().ids.empty());
+    picture.Static()->Redraw();
+    Gp::Bitmap* shown = buffer->Bitmap();
+    ASSERT_NE(shown, nullptr);
+    // 400 x 100 fitted to 100 wide is 100 x 25, centred in the 134-pixel band: rows 54-78.
+    EXPECT_EQ(At(shown, 50, 60) & 0xFFFFFF, 0xC00000u);
+    EXPECT_NE(At(shown, 50, 45) & 0xFFFFFF, 0xC00000u);
+
+    ActionCallback pressed;
+    AnnotatedComposedImageButtonComponent button(buffer, nullptr, 4, nullptr, Item(7, 3100, L"setup"), L"Page<BR/>setup",
+                                                 &pressed);
+    EXPECT_EQ(button.GetValue(), (ItemList { Item(7, 3100, L"setup") }));
+    button.SetValue({}); // nothing to take
+    button.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    button.SetRect(RECT { 120, 10, 206, 50 });
+    button.SetValue({ Item(8, 3100, L"proof"), Item(9, 0, L"ignored") });
+    EXPECT_EQ(button.GetValue(), (ItemList { Item(8, 3100, L"proof") }));
+    button.Button()->LoadSkin();
+    Gp::Bitmap canvas(300, 100);
+    Gp::Graphics* g = CreateGraphics(&canvas);
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 300, 40 }), L"Page setup");
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 10, 40 }), L"Page\nsetup");
+    button.SetAnnotation(L"A<BR>B");
+    EXPECT_EQ(button.Button()->DrawnCaption(g, RECT { 0, 0, 300, 40 }), L"A<BR>B"); // fits: "<BR>" stays
+    DeleteGraphics(g);
+    ClickWindow(button.Button()->m_hWnd);
+    EXPECT_EQ(pressed.calls, 1);
+    button.SetEnabled(false);
+    EXPECT_FALSE(plat::IsWindowEnabled(button.Button()->m_hWnd));
+
+    AnnotatedImageComponent image(buffer, nullptr, 5, nullptr, Item(0, 3100, L"Roll 1"));
+    image.SetAnnotation(L"ignored");
+    image.Create(host.m_hWnd, RECT { 0, 0, 0, 0 });
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 1");
+    image.SetItem(Item(0, 3101, L"Roll 2"));
+    EXPECT_EQ(image.Static()->Picture().caption, L"Roll 2");
+    EXPECT_EQ(image.Static()->Picture().ids, (std::vector<std::uint16_t> { 3101 }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolkitTooltips, InfoPanelOpensBesideThePointOrFlips)
+{
+    struct Row {
+        plat::POINT at;
+        bool placedAtPoint;
+    } rows[] = { { { 20, 20 }, true }, { { 350, 20 }, false }, { { 20, 290 }, false } }; // host is 400 x 300
+    std::wstring text = L"<B>Roll 1</B> holds plain paper of 90 grams; the next roll starts when it ends.";
+    for (const Row& r : rows) {
+        InfoWindow info(text, r.at, &host);
+        ASSERT_EQ(info.Show(), 1);
+        EXPECT_EQ(info.PlacedAtPoint(), r.placedAtPoint) << r.at.x << "," << r.at.y;
+        RECT w {};
+        plat::GetWindowRect(info.m_hWnd, &w);
+        EXPECT_EQ(w.right - w.left, kInfoWidth);
+        EXPECT_GT(w.bottom - w.top, 2 * 13 + 20); // several wrapped lines, each 13 high
+        if (r.placedAtPoint)
+            EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(r.at.x, r.at.y));
+        else
+            EXPECT_EQ(std::make_tuple(w.right, w.bottom), std::make_tuple(r.at.x + ScaleX(16) + 8, r.at.y + ScaleY(16) + 8));
+        PumpModal();
+    }
+}
+
+} // namespace
