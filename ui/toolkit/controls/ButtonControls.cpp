@@ -231,11 +231,7 @@ void BaseButtonControl::DrawFocusFrame(Gp::Graphics* graphics)
 
 plat::LRESULT BaseButtonControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
+    TrackHover(m_hWnd);
     plat::POINT p = PointOf(l);
     if (std::abs(p.x - m_lastMove.x) + std::abs(p.y - m_lastMove.y) > 2)
         SetKeyboardMode(false);
@@ -724,11 +720,7 @@ void RadioButtonControl::OnRadioClicked()
 
 plat::LRESULT RadioButtonControl::OnRadioMouseMove(plat::WPARAM w, plat::LPARAM l)
 {
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
+    TrackHover(m_hWnd);
     return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
 }
 

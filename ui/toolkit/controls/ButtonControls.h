@@ -42,8 +42,8 @@ public:
     virtual void SetEnabled(bool enabled);
     void PostSetEnabled(bool enabled);
     void PostRedraw();
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
+    void SetStateFlag3(bool on) override;
+    void SetStateFlag4(bool on) override;
     void StartRevertTimer(int state);
 
 protected:

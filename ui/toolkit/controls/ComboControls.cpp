@@ -17,17 +17,7 @@ namespace {
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
 constexpr plat::UINT kPrintClientErase = 0x3C; // client, erase, children, owned
-constexpr plat::BYTE kNonAntialiasedQuality = 3;
 constexpr int kFrameInset = 1;
-
-void TrackHover(plat::HWND window)
-{
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = window;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
-}
 
 void Outline(plat::HDC dc, RECT r, plat::COLORREF color)
 {
@@ -57,20 +47,6 @@ std::wstring RowText(plat::HWND combo, int row)
     plat::SendMessageW(combo, plat::CB_GETLBTEXT, static_cast<plat::WPARAM>(row), reinterpret_cast<plat::LPARAM>(text.data()));
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), 259));
     return text;
-}
-
-plat::HFONT NativeFontOf(Gp::Font* font, plat::HWND window)
-{
-    if (!font)
-        return nullptr;
-    plat::LOGFONTW logFont {};
-    plat::HDC dc = plat::GetDC(window);
-    Gp::Graphics* graphics = CreateGraphics(dc);
-    font->GetLogFontW(graphics, &logFont);
-    DeleteGraphics(graphics);
-    plat::ReleaseDC(window, dc);
-    logFont.lfQuality = kNonAntialiasedQuality;
-    return plat::CreateFontIndirectW(&logFont);
 }
 
 // Entries whose handler answers true: the parent never sees them.
@@ -187,20 +163,6 @@ void ComboBoxBaseControl::SetEnabled(bool enabled)
     m_enabled = enabled;
     if (Exists())
         EnableWindow(enabled);
-    m_dirty = 1;
-    Redraw();
-}
-
-void ComboBoxBaseControl::SetStateFlag3(bool on)
-{
-    m_stateFlag3 = on;
-    m_dirty = 1;
-    Redraw();
-}
-
-void ComboBoxBaseControl::SetStateFlag4(bool on)
-{
-    m_stateFlag4 = on;
     m_dirty = 1;
     Redraw();
 }

@@ -35,8 +35,6 @@ public:
     virtual void SetSelectedItem(const Item& item) = 0;
     virtual Item GetSelectedItem() = 0;
     void SetEnabled(bool enabled);
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
     const ItemList& Items() const { return m_items; }
     int SelectedIndex() const { return m_selected; }
     int WidestText() const { return m_widest; }

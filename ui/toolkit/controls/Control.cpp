@@ -16,6 +16,38 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+void TrackHover(plat::HWND window)
+{
+    plat::TRACKMOUSEEVENT track;
+    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
+    track.hwndTrack = window;
+    track.dwHoverTime = 1;
+    plat::TrackMouseEvent(&track);
+}
+
+plat::HFONT NativeFontOn(Gp::Font* font, plat::HDC dc)
+{
+    constexpr plat::BYTE kNonAntialiasedQuality = 3;
+    if (!font)
+        return nullptr;
+    plat::LOGFONTW logFont {};
+    Gp::Graphics* graphics = CreateGraphics(dc);
+    font->GetLogFontW(graphics, &logFont);
+    DeleteGraphics(graphics);
+    logFont.lfQuality = kNonAntialiasedQuality;
+    return plat::CreateFontIndirectW(&logFont);
+}
+
+plat::HFONT NativeFontOf(Gp::Font* font, plat::HWND window)
+{
+    if (!font)
+        return nullptr;
+    plat::HDC dc = plat::GetDC(window);
+    plat::HFONT native = NativeFontOn(font, dc);
+    plat::ReleaseDC(window, dc);
+    return native;
+}
+
 Control::Control(IDoubleBuffer* host, Component* owner)
     : m_host(host)
     , m_owner(owner)
@@ -37,6 +69,20 @@ void Control::SetVisible(bool visible)
         m_visible = visible;
         ApplyVisibility();
     }
+    Redraw();
+}
+
+void Control::SetStateFlag3(bool on)
+{
+    m_stateFlag3 = on;
+    m_dirty = 1;
+    Redraw();
+}
+
+void Control::SetStateFlag4(bool on)
+{
+    m_stateFlag4 = on;
+    m_dirty = 1;
     Redraw();
 }
 

@@ -43,6 +43,9 @@ public:
     virtual int GetContentWidth() { return 0; }
     virtual void LoadSkin() = 0;
     virtual void ApplyVisibility() { }
+    // The row's marks (3 and 4 of the row states); the control is drawn again with them.
+    virtual void SetStateFlag3(bool on);
+    virtual void SetStateFlag4(bool on);
 
     // INavigate
     void Navigate(INavigate* from, int direction) override;
@@ -91,5 +94,11 @@ std::vector<TextRun> WrapFormattedText(const std::wstring& text, plat::Gdiplus::
 // The height of one line of `font` ("Lyph").
 int MeasureLineHeight(plat::Gdiplus::Graphics* graphics, plat::Gdiplus::Font* font);
 bool SameRect(const RECT& a, const RECT& b);
+// Asks for WM_MOUSEHOVER (after 1 ms) and WM_MOUSELEAVE on `window`.
+void TrackHover(plat::HWND window);
+// A GDI font of `font` as measured on `dc` (or on `window`'s DC), without antialiasing; null
+// without a font.
+plat::HFONT NativeFontOn(plat::Gdiplus::Font* font, plat::HDC dc);
+plat::HFONT NativeFontOf(plat::Gdiplus::Font* font, plat::HWND window);
 
 } // namespace qelan

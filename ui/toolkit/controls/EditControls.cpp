@@ -249,11 +249,7 @@ plat::LRESULT BaseEditControl::OnPaintMsg(plat::WPARAM w, plat::LPARAM l)
 
 plat::LRESULT BaseEditControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
+    TrackHover(m_hWnd);
     SetKeyboardMode(false);
     return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
 }
@@ -376,20 +372,6 @@ void EditControl::SetText(const std::wstring& text)
 void EditControl::SetFrameStyle(int style)
 {
     m_frameStyle = style;
-    m_dirty = 1;
-    Redraw();
-}
-
-void EditControl::SetStateFlag3(bool on)
-{
-    m_stateFlag3 = on;
-    m_dirty = 1;
-    Redraw();
-}
-
-void EditControl::SetStateFlag4(bool on)
-{
-    m_stateFlag4 = on;
     m_dirty = 1;
     Redraw();
 }

@@ -96,8 +96,6 @@ public:
     virtual void SetText(const std::wstring& text);
     void SetFrameStyle(int style);
     void SetFrameSides(int mask) { m_frameSides = mask; }
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
     bool StateFlag3() const { return m_stateFlag3; }
     bool StateFlag4() const { return m_stateFlag4; }
 

@@ -16,7 +16,6 @@ namespace {
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
-constexpr plat::BYTE kNonAntialiasedQuality = 3;
 constexpr plat::UINT kPrintAll = 0x1E; // non-client, client, children, owned
 constexpr int kDeleteMargin = 7, kDeleteWidth = 25;
 
@@ -234,14 +233,8 @@ void ListBoxControl::DrawIcons(plat::HDC dc, const RECT& cell, int itemId, bool,
 void ListBoxControl::SelectTextStyle(plat::HDC dc, bool enabled, bool selected, bool hot)
 {
     plat::SetTextColor(dc, GetTextColor(enabled, selected, hot));
-    if (!m_gdiFont && m_font) {
-        plat::LOGFONTW logFont {};
-        Gp::Graphics* graphics = CreateGraphics(dc);
-        m_font->GetLogFontW(graphics, &logFont);
-        DeleteGraphics(graphics);
-        logFont.lfQuality = kNonAntialiasedQuality;
-        m_gdiFont = plat::CreateFontIndirectW(&logFont);
-    }
+    if (!m_gdiFont)
+        m_gdiFont = NativeFontOn(m_font.get(), dc);
     if (m_gdiFont)
         plat::SelectObject(dc, m_gdiFont);
 }
@@ -525,11 +518,7 @@ plat::LRESULT ListBoxControl::OnPaintMsg(plat::WPARAM w, plat::LPARAM l)
 
 plat::LRESULT ListBoxControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
 {
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
+    TrackHover(m_hWnd);
     SetKeyboardMode(false);
     plat::POINT p = PointOf(l);
     int row = RowAt(p);

@@ -14,8 +14,8 @@ public:
     SeparatorControl(IDoubleBuffer* host, Component* owner);
     bool Create(const RECT& rect);
     void SetEnabled(bool enable);
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
+    void SetStateFlag3(bool on) override;
+    void SetStateFlag4(bool on) override;
     int GetDrawState() const { return m_drawState; }
     bool TakeFocus(INavigate*, int) override { return false; }
     bool IsFocusable() override { return false; }

@@ -21,15 +21,6 @@ plat::POINT PointOf(plat::LPARAM l)
     return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
 }
 
-void TrackHover(plat::HWND window)
-{
-    plat::TRACKMOUSEEVENT track;
-    track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
-    track.hwndTrack = window;
-    track.dwHoverTime = 1;
-    plat::TrackMouseEvent(&track);
-}
-
 bool ShiftDown() { return (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) != 0; }
 
 // A control's scroll notification as its own map sees it (reflected from the parent).
@@ -202,20 +193,6 @@ void SpinButtonControl::SetEnabled(bool enabled)
     m_enabled = enabled;
     if (m_hWnd)
         EnableWindow(enabled);
-    m_dirty = 1;
-    Redraw();
-}
-
-void SpinButtonControl::SetStateFlag3(bool on)
-{
-    m_stateFlag3 = on;
-    m_dirty = 1;
-    Redraw();
-}
-
-void SpinButtonControl::SetStateFlag4(bool on)
-{
-    m_stateFlag4 = on;
     m_dirty = 1;
     Redraw();
 }

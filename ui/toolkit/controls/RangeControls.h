@@ -53,8 +53,6 @@ public:
     void SetBuddy(IntEditControl* buddy);
     IntEditControl* Buddy() const { return m_buddy; }
     void SetEnabled(bool enabled);
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
     bool IsHovered() const { return m_hover; }
 
     void Draw() override;
@@ -97,8 +95,8 @@ public:
     virtual void SetRange(int minimum, int maximum, int step, int position);
     virtual void DrawOverlay(Gp::Graphics* graphics);
     void SetEnabled(bool enabled);
-    void SetStateFlag3(bool on);
-    void SetStateFlag4(bool on);
+    void SetStateFlag3(bool on) override;
+    void SetStateFlag4(bool on) override;
     int GetDrawState() const { return m_drawState; }
 
     void Draw() override;

@@ -14,27 +14,12 @@ namespace {
 
 constexpr plat::UINT kCellText = 0x8924; // end ellipsis, no prefix, no clip, single line, centred vertically
 constexpr plat::UINT kPrintAll = 0x3E;
-constexpr plat::BYTE kNonAntialiasedQuality = 3;
 constexpr plat::DWORD kHeaderFlat = 0x200;
 
 plat::COLORREF Ref(unsigned element, int draw, int mouse)
 {
     plat::Gdiplus::ARGB c = CGraphicalResourceManager::GetInstance()->GetGdiplusColor(element, draw, mouse);
     return static_cast<plat::COLORREF>(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
-}
-
-plat::HFONT GdiFontOf(Gp::Font* font, plat::HWND window)
-{
-    if (!font)
-        return nullptr;
-    plat::LOGFONTW logFont {};
-    plat::HDC dc = plat::GetDC(window);
-    Gp::Graphics* graphics = CreateGraphics(dc);
-    font->GetLogFontW(graphics, &logFont);
-    DeleteGraphics(graphics);
-    plat::ReleaseDC(window, dc);
-    logFont.lfQuality = kNonAntialiasedQuality;
-    return plat::CreateFontIndirectW(&logFont);
 }
 
 void Line(plat::HDC dc, int x1, int y1, int x2, int y2, plat::COLORREF color)
@@ -198,11 +183,11 @@ bool MultiColumnListControl::Create(const RECT& rect, plat::mfc::CWnd* parent, p
         return false;
     ShowWindow(plat::SW_SHOW);
     SetBkColor(m_listBackground);
-    m_rowGdiFont = GdiFontOf(m_rowFont.get(), m_hWnd);
+    m_rowGdiFont = NativeFontOf(m_rowFont.get(), m_hWnd);
     if (!m_noHeader) {
-        m_listGdiFont = GdiFontOf(m_listFont.get(), m_hWnd);
+        m_listGdiFont = NativeFontOf(m_listFont.get(), m_hWnd);
         SendMessage(plat::WM_SETFONT, reinterpret_cast<plat::WPARAM>(m_listGdiFont), 1);
-        m_headerGdiFont = GdiFontOf(m_headerFont.get(), m_hWnd);
+        m_headerGdiFont = NativeFontOf(m_headerFont.get(), m_hWnd);
     }
     SetExtendedStyle(plat::LVS_EX_FULLROWSELECT);
     LayOutColumns();

@@ -14,7 +14,6 @@ namespace {
 
 constexpr plat::UINT kLinesFormat = 0x14;  // DT_VCENTER | DT_WORDBREAK
 constexpr plat::UINT kSingleFormat = 0x34; // DT_VCENTER | DT_WORDBREAK | DT_SINGLELINE
-constexpr plat::BYTE kNonAntialiasedQuality = 3;
 const wchar_t* const kTooltipClass = L"QelanTooltip";
 
 plat::COLORREF ColourOf(unsigned element)
@@ -91,15 +90,7 @@ int Tooltip::Create()
     plat::HDC dc = plat::GetDC(m_hWnd);
     if (m_gdiFont)
         plat::DeleteObject(m_gdiFont);
-    m_gdiFont = nullptr;
-    if (m_font) {
-        plat::LOGFONTW logFont {};
-        plat::Gdiplus::Graphics* g = CreateGraphics(dc);
-        m_font->GetLogFontW(g, &logFont);
-        DeleteGraphics(g);
-        logFont.lfQuality = kNonAntialiasedQuality;
-        m_gdiFont = plat::CreateFontIndirectW(&logFont);
-    }
+    m_gdiFont = NativeFontOn(m_font.get(), dc);
     plat::HGDIOBJ old = m_gdiFont ? plat::SelectObject(dc, m_gdiFont) : nullptr;
     RECT r = MeasureText(dc, RECT { 0, 0, 0, 0 });
     int width = r.right - r.left;
