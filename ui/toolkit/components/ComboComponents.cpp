@@ -74,8 +74,7 @@ void ComboRowComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_combo->Create(r, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_combo->SetItems(m_items);
     m_combo->SetSelectedItem(m_selected);
-    m_combo->SetStateFlag3(m_flag3);
-    m_combo->SetStateFlag4(m_flag4);
+    PassMarksTo(m_combo);
     if (GivesEnabledOnCreate())
         m_combo->SetEnabled(IsEnabled());
 }
@@ -102,17 +101,8 @@ void ComboRowComponent::OnEnabledChanged()
 
 void ComboRowComponent::OnStateChanged(int state)
 {
-    SetEnabled(true);
-    m_flag3 = m_flag4 = false;
-    if (state == 1)
-        SetEnabled(false);
-    m_flag3 = state == 3;
-    m_flag4 = state == 4;
-    if (m_combo) {
-        m_combo->SetEnabled(IsEnabled());
-        m_combo->SetStateFlag3(m_flag3);
-        m_combo->SetStateFlag4(m_flag4);
-    }
+    ApplyStateFlags(state, false);
+    PassStateTo(m_combo);
 }
 
 void ComboRowComponent::OnChosen(Item item)

@@ -40,8 +40,6 @@ protected:
     ItemList m_items;
     Item m_selected { Item::Default() };
     bool m_fitWidth { false };
-    bool m_flag3 { false };
-    bool m_flag4 { false };
 };
 
 class ComboBoxDialogComponent : public ComboRowComponent {

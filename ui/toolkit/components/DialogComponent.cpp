@@ -175,6 +175,14 @@ void DialogComponent::ApplyStateFlags(int state, bool disableOnSix)
     }
 }
 
+void DialogComponent::PassMarksTo(Control* control)
+{
+    if (!control)
+        return;
+    control->SetStateFlag3(m_flag3);
+    control->SetStateFlag4(m_flag4);
+}
+
 // Radio button row.
 
 RadioButtonDialogComponent::RadioButtonDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
@@ -227,8 +235,7 @@ void RadioButtonDialogComponent::Create(plat::HWND parentWindow, const RECT& are
     m_radio->Create(m_items.empty() ? std::wstring() : m_items.front().text, r, Wnd(parentWindow),
                     static_cast<plat::UINT>(GetControlId()));
     m_radio->SetChecked(!(m_selected == Item::Default()));
-    m_radio->SetStateFlag3(m_flag3);
-    m_radio->SetStateFlag4(m_flag4);
+    PassMarksTo(m_radio);
 }
 
 void RadioButtonDialogComponent::SetRect(const RECT& rect)
@@ -270,11 +277,7 @@ void RadioButtonDialogComponent::DestroyControls()
 void RadioButtonDialogComponent::OnStateChanged(int state)
 {
     ApplyStateFlags(state, false);
-    if (m_radio) {
-        m_radio->SetEnabled(IsEnabled());
-        m_radio->SetStateFlag3(m_flag3);
-        m_radio->SetStateFlag4(m_flag4);
-    }
+    PassStateTo(m_radio);
 }
 
 // Check box row.
@@ -327,8 +330,7 @@ void CheckBoxDialogComponent::CreateCheck(plat::HWND parentWindow, const RECT& a
     RECT r { left, area.top + 8, left + GetPreferredValueWidth(), area.bottom - 8 };
     m_check->Create(SelectedEntry(m_items).text, r, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_check->SetChecked(CountsAsChecked(m_items));
-    m_check->SetStateFlag3(m_flag3);
-    m_check->SetStateFlag4(m_flag4);
+    PassMarksTo(m_check);
 }
 
 void CheckBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
@@ -378,11 +380,7 @@ void CheckBoxDialogComponent::DestroyControls()
 void CheckBoxDialogComponent::OnStateChanged(int state)
 {
     ApplyStateFlags(state, true);
-    if (m_check) {
-        m_check->SetEnabled(IsEnabled());
-        m_check->SetStateFlag3(m_flag3);
-        m_check->SetStateFlag4(m_flag4);
-    }
+    PassStateTo(m_check);
 }
 
 // Check box with illustration.
@@ -493,8 +491,7 @@ void ButtonDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_button = new PushButtonControl(m_buffer, this, m_item, [this] { OnClicked(); });
     m_button->Create(area.top, area.left, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()), 0);
     m_button->SetItem(m_item);
-    m_button->SetStateFlag3(m_flag3);
-    m_button->SetStateFlag4(m_flag4);
+    PassMarksTo(m_button);
 }
 
 void ButtonDialogComponent::SetRect(const RECT& rect)
@@ -528,11 +525,7 @@ void ButtonDialogComponent::DestroyControls()
 void ButtonDialogComponent::OnStateChanged(int state)
 {
     ApplyStateFlags(state, false);
-    if (m_button) {
-        m_button->SetEnabled(IsEnabled());
-        m_button->SetStateFlag3(m_flag3);
-        m_button->SetStateFlag4(m_flag4);
-    }
+    PassStateTo(m_button);
 }
 
 // Static text row.

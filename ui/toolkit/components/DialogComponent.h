@@ -61,6 +61,17 @@ public:
 protected:
     // Applies a row state's enabled flag and marks; the kinds hand them to their control.
     void ApplyStateFlags(int state, bool disableOnSix);
+    // Hands the row's marks, or its enabled flag and marks, to one of its controls (none when
+    // it is null).
+    void PassMarksTo(Control* control);
+    template<typename C>
+    void PassStateTo(C* control)
+    {
+        if (!control)
+            return;
+        control->SetEnabled(IsEnabled());
+        PassMarksTo(control);
+    }
 
     int m_rowState { 0 };
     DialogControl* m_labelControl { nullptr };

@@ -21,28 +21,18 @@ plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h);
 
 constexpr plat::DWORD kSpinStyles = plat::WS_CHILD | plat::UDS_SETBUDDYINT | plat::UDS_ARROWKEYS | plat::UDS_NOTHOUSANDS;
 
-void SetUpDown(SpinButtonControl* spin, int minimum, int maximum, int value)
+// Asks `callback` about the field's text; a refusal puts the stored text back in the field.
+bool CommitText(IStatefulWidget<std::wstring>* source, StringEditControl& edit, std::wstring& stored,
+                TextChangedCallback* callback, int reason)
 {
-    spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
-    spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(value & 0xFFFF));
-    spin->SendMessage(plat::UDM_SETBASE, 10);
-}
-
-void PutBack(SpinButtonControl* spin, int value)
-{
-    if (spin)
-        spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(value & 0xFFFF));
-}
-
-// Widget states: 1 disables, 3 marks, 4 flags an error.
-void ApplyRowState(Widget& widget, int state, bool& flag3, bool& flag4)
-{
-    widget.SetEnabled(true);
-    flag3 = flag4 = false;
-    if (state == 1)
-        widget.SetEnabled(false);
-    flag3 = state == 3;
-    flag4 = state == 4;
+    std::wstring now = edit.GetText();
+    ChangeEvent<std::wstring> event { stored, now, reason };
+    if (callback->Execute(source, &event) == kRefuseText) {
+        edit.SetText(stored);
+        return false;
+    }
+    stored = now;
+    return true;
 }
 
 } // namespace
@@ -63,41 +53,81 @@ SpinVerdict JudgeSpinValue(int value, int stored, bool empty, bool leaving, int 
     return inRange ? SpinVerdict::Fire : SpinVerdict::Ignore;
 }
 
-// ---------------------------------------------------------------- spinner row
-
-SpinnerDialogComponent::SpinnerDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                               Component* parent, int minimum, int maximum, int value,
-                                               IntChangedCallback* callback)
-    : DialogComponent(buffer, navigation, id, parent)
-    , m_value(value)
+SpinValue::SpinValue(int minimum, int maximum, int value, IntChangedCallback* callback)
+    : m_value(value)
     , m_minimum(minimum)
     , m_maximum(maximum)
     , m_callback(callback)
 {
 }
 
-int SpinnerDialogComponent::GetValue()
+int SpinValue::Shown(SpinButtonControl* spin)
 {
-    return m_spin ? static_cast<int>(m_spin->SendMessage(plat::UDM_GETPOS)) : 0;
+    return spin ? static_cast<int>(spin->SendMessage(plat::UDM_GETPOS)) : 0;
 }
 
-void SpinnerDialogComponent::SetValue(int value)
+void SpinValue::Set(int value, SpinButtonControl* spin)
 {
     if (value < m_minimum || value > m_maximum)
         return;
     m_value = value;
-    PutBack(m_spin, value);
+    if (spin)
+        spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(value & 0xFFFF));
 }
 
-void SpinnerDialogComponent::SetRange(int minimum, int maximum)
+void SpinValue::SetRange(int minimum, int maximum, SpinButtonControl* spin)
 {
     if (!(minimum < maximum))
         return;
     m_minimum = minimum;
     m_maximum = maximum;
-    if (m_spin)
-        m_spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
+    if (spin)
+        spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
 }
+
+void SpinValue::Show(SpinButtonControl* spin) const
+{
+    spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(m_minimum), m_maximum);
+    spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(m_value & 0xFFFF));
+    spin->SendMessage(plat::UDM_SETBASE, 10);
+}
+
+void SpinValue::Take(int value, IStatefulWidget<int>* source, const IntEditControl& edit, SpinButtonControl* spin)
+{
+    auto revert = [&] {
+        if (spin)
+            spin->SendMessage(plat::UDM_SETPOS, 0, static_cast<short>(m_value & 0xFFFF));
+    };
+    switch (JudgeSpinValue(value, m_value, edit.IsTextEmpty(), edit.IsCommittingOnFocusLoss(), m_minimum, m_maximum)) {
+    case SpinVerdict::Ignore:
+        return;
+    case SpinVerdict::Revert:
+        return revert();
+    case SpinVerdict::Fire: {
+        ChangeEvent<int> event { m_value, value };
+        if (m_callback->Execute(source, &event) != 0)
+            return revert();
+        m_value = value;
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- spinner row
+
+SpinnerDialogComponent::SpinnerDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                               Component* parent, int minimum, int maximum, int value,
+                                               IntChangedCallback* callback)
+    : DialogComponent(buffer, navigation, id, parent)
+    , m_spinValue(minimum, maximum, value, callback)
+{
+}
+
+int SpinnerDialogComponent::GetValue() { return SpinValue::Shown(m_spin); }
+
+void SpinnerDialogComponent::SetValue(int value) { m_spinValue.Set(value, m_spin); }
+
+void SpinnerDialogComponent::SetRange(int minimum, int maximum) { m_spinValue.SetRange(minimum, maximum, m_spin); }
 
 void SpinnerDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
@@ -106,7 +136,10 @@ void SpinnerDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
         DestroyControls();
         return;
     }
-    auto handler = [this](int v) { OnValueChanged(v); };
+    auto handler = [this](int v) {
+        if (m_edit)
+            m_spinValue.Take(v, static_cast<ISpinnerDialogComponent*>(this), *m_edit, m_spin);
+    };
     m_edit = new (std::nothrow) IntEditControl(m_buffer, this, handler, 22);
     if (!m_edit)
         return DestroyControls();
@@ -122,13 +155,9 @@ void SpinnerDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_spin->SetBuddy(m_edit);
     RECT placed = m_spin->ToParentCoordinates(RECT { area.left + 60, area.top, area.left + 80, area.top + 20 });
     m_spin->MoveWindow(placed.left, placed.top, 20, 20, true);
-    SetUpDown(m_spin, m_minimum, m_maximum, m_value);
-    m_edit->SetEnabled(IsEnabled());
-    m_edit->SetStateFlag3(m_flag3);
-    m_edit->SetStateFlag4(m_flag4);
-    m_spin->SetEnabled(IsEnabled());
-    m_spin->SetStateFlag3(m_flag3);
-    m_spin->SetStateFlag4(m_flag4);
+    m_spinValue.Show(m_spin);
+    PassStateTo(m_edit);
+    PassStateTo(m_spin);
 }
 
 void SpinnerDialogComponent::SetRect(const RECT& rect)
@@ -155,39 +184,9 @@ void SpinnerDialogComponent::DestroyControls()
 
 void SpinnerDialogComponent::OnStateChanged(int state)
 {
-    ApplyRowState(*this, state, m_flag3, m_flag4);
-    if (m_edit) {
-        m_edit->SetEnabled(IsEnabled());
-        m_edit->SetStateFlag3(m_flag3);
-        m_edit->SetStateFlag4(m_flag4);
-    }
-    if (m_spin) {
-        m_spin->SetEnabled(IsEnabled());
-        m_spin->SetStateFlag3(m_flag3);
-        m_spin->SetStateFlag4(m_flag4);
-    }
-}
-
-void SpinnerDialogComponent::Revert() { PutBack(m_spin, m_value); }
-
-void SpinnerDialogComponent::OnValueChanged(int value)
-{
-    if (!m_edit)
-        return;
-    switch (JudgeSpinValue(value, m_value, m_edit->IsTextEmpty(), m_edit->IsCommittingOnFocusLoss(), m_minimum,
-                           m_maximum)) {
-    case SpinVerdict::Ignore:
-        return;
-    case SpinVerdict::Revert:
-        return Revert();
-    case SpinVerdict::Fire: {
-        ChangeEvent<int> event { m_value, value };
-        if (m_callback->Execute(static_cast<ISpinnerDialogComponent*>(this), &event) != 0)
-            return Revert();
-        m_value = value;
-        return;
-    }
-    }
+    ApplyStateFlags(state, false);
+    PassStateTo(m_edit);
+    PassStateTo(m_spin);
 }
 
 // ---------------------------------------------------------------- separator row
@@ -201,8 +200,7 @@ void SeparatorDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     if (!m_separator)
         return;
     m_separator->Create(area);
-    m_separator->SetStateFlag3(m_flag3);
-    m_separator->SetStateFlag4(m_flag4);
+    PassMarksTo(m_separator);
 }
 
 void SeparatorDialogComponent::SetRect(const RECT& rect)
@@ -220,12 +218,8 @@ void SeparatorDialogComponent::DestroyControls()
 
 void SeparatorDialogComponent::OnStateChanged(int state)
 {
-    ApplyRowState(*this, state, m_flag3, m_flag4);
-    if (m_separator) {
-        m_separator->SetEnabled(IsEnabled());
-        m_separator->SetStateFlag3(m_flag3);
-        m_separator->SetStateFlag4(m_flag4);
-    }
+    ApplyStateFlags(state, false);
+    PassStateTo(m_separator);
 }
 
 // ---------------------------------------------------------------- slider row
@@ -281,8 +275,7 @@ void SliderDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_slider->SetRange(m_minimum, m_maximum, m_step, m_value);
     m_slider->SetFirstLabel(m_first);
     m_slider->SetSecondLabel(m_second);
-    m_slider->SetStateFlag3(m_flag3);
-    m_slider->SetStateFlag4(m_flag4);
+    PassMarksTo(m_slider);
 }
 
 void SliderDialogComponent::SetRect(const RECT& rect)
@@ -302,12 +295,8 @@ void SliderDialogComponent::DestroyControls()
 
 void SliderDialogComponent::OnStateChanged(int state)
 {
-    ApplyRowState(*this, state, m_flag3, m_flag4);
-    if (m_slider) {
-        m_slider->SetEnabled(IsEnabled());
-        m_slider->SetStateFlag3(m_flag3);
-        m_slider->SetStateFlag4(m_flag4);
-    }
+    ApplyStateFlags(state, false);
+    PassStateTo(m_slider);
 }
 
 void SliderDialogComponent::OnValueChanged(int value)
@@ -326,33 +315,16 @@ SpinnerTileComponent::SpinnerTileComponent(IDoubleBuffer* buffer, CNavigationMan
                                            int value, IntChangedCallback* callback)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_caption(std::move(caption))
-    , m_value(value)
-    , m_minimum(minimum)
-    , m_maximum(maximum)
-    , m_callback(callback)
+    , m_spinValue(minimum, maximum, value, callback)
 {
     m_controlId = id * 256 + 1;
 }
 
-int SpinnerTileComponent::GetValue() { return m_spin ? static_cast<int>(m_spin->SendMessage(plat::UDM_GETPOS)) : 0; }
+int SpinnerTileComponent::GetValue() { return SpinValue::Shown(m_spin); }
 
-void SpinnerTileComponent::SetValue(int value)
-{
-    if (value < m_minimum || value > m_maximum)
-        return;
-    m_value = value;
-    PutBack(m_spin, value);
-}
+void SpinnerTileComponent::SetValue(int value) { m_spinValue.Set(value, m_spin); }
 
-void SpinnerTileComponent::SetRange(int minimum, int maximum)
-{
-    if (!(minimum < maximum))
-        return;
-    m_minimum = minimum;
-    m_maximum = maximum;
-    if (m_spin)
-        m_spin->SendMessage(plat::UDM_SETRANGE32, static_cast<plat::WPARAM>(minimum), maximum);
-}
+void SpinnerTileComponent::SetRange(int minimum, int maximum) { m_spinValue.SetRange(minimum, maximum, m_spin); }
 
 void SpinnerTileComponent::DestroyControls()
 {
@@ -389,7 +361,7 @@ void SpinnerTileComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_spin->SetBuddy(m_edit);
     m_spin->SetVisible(false);
     m_spin->SetRect(arrows);
-    SetUpDown(m_spin, m_minimum, m_maximum, m_value);
+    m_spinValue.Show(m_spin);
     m_background->SetSpinButton(m_spin);
 }
 
@@ -472,22 +444,8 @@ bool SpinnerTileComponent::TakeFocus(INavigate* from, int direction)
 
 void SpinnerTileComponent::OnValue(int value)
 {
-    if (!m_edit)
-        return;
-    switch (JudgeSpinValue(value, m_value, m_edit->IsTextEmpty(), m_edit->IsCommittingOnFocusLoss(), m_minimum,
-                           m_maximum)) {
-    case SpinVerdict::Ignore:
-        return;
-    case SpinVerdict::Revert:
-        return PutBack(m_spin, m_value);
-    case SpinVerdict::Fire: {
-        ChangeEvent<int> event { m_value, value };
-        if (m_callback->Execute(static_cast<ISpinnerTile*>(this), &event) != 0)
-            return PutBack(m_spin, m_value);
-        m_value = value;
-        return;
-    }
-    }
+    if (m_edit)
+        m_spinValue.Take(value, static_cast<ISpinnerTile*>(this), *m_edit, m_spin);
 }
 
 // ---------------------------------------------------------------- edit box row
@@ -562,8 +520,7 @@ void EditBoxDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
             m_edit->SetLabelText(m_hint);
             if (m_limit > 0)
                 m_edit->SetLimitText(static_cast<plat::UINT>(m_limit));
-            m_edit->SetStateFlag3(m_flag3);
-            m_edit->SetStateFlag4(m_flag4);
+            PassMarksTo(m_edit);
         }
     }
     if (m_password && !m_showHide && m_edit) {
@@ -619,14 +576,7 @@ void EditBoxDialogComponent::OnEnabledChanged()
 
 bool EditBoxDialogComponent::OnTextCommitted(const std::wstring&, int reason)
 {
-    std::wstring now = m_edit->GetText();
-    ChangeEvent<std::wstring> event { m_value, now, reason };
-    if (m_callback->Execute(static_cast<IEditBoxDialogComponent*>(this), &event) == kRefuseText) {
-        m_edit->SetText(m_value);
-        return false;
-    }
-    m_value = now;
-    return true;
+    return CommitText(static_cast<IEditBoxDialogComponent*>(this), *m_edit, m_value, m_callback, reason);
 }
 
 void EditBoxDialogComponent::TogglePasswordVisible()
@@ -676,14 +626,7 @@ void EditBoxComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_edit = new (std::nothrow) StringEditControl(
         m_buffer, this,
         [this](const std::wstring&, int reason) {
-            std::wstring now = m_edit->GetText();
-            ChangeEvent<std::wstring> event { m_value, now, reason };
-            if (m_callback->Execute(static_cast<IEditBoxComponent*>(this), &event) == kRefuseText) {
-                m_edit->SetText(m_value);
-                return false;
-            }
-            m_value = now;
-            return true;
+            return CommitText(static_cast<IEditBoxComponent*>(this), *m_edit, m_value, m_callback, reason);
         },
         false, false);
     if (!m_edit)

@@ -26,6 +26,28 @@ using TextChangedCallback = ICallback<std::wstring, ChangeEvent<std::wstring>>;
 enum class SpinVerdict { Ignore, Fire, Revert };
 SpinVerdict JudgeSpinValue(int value, int stored, bool empty, bool leaving, int minimum, int maximum);
 
+// What the spinner row and the spinner tile share: the stored value, its range and the change
+// callback, shown on the arrows; a number read from the field is judged and, when it fires,
+// asked of the callback as coming from `source`.
+class SpinValue {
+public:
+    SpinValue(int minimum, int maximum, int value, IntChangedCallback* callback);
+    int Stored() const { return m_value; }
+    static int Shown(SpinButtonControl* spin);
+    // A value outside the range, or a range that is not minimum < maximum, changes nothing.
+    void Set(int value, SpinButtonControl* spin);
+    void SetRange(int minimum, int maximum, SpinButtonControl* spin);
+    // Gives the arrows the range, the stored value and base 10.
+    void Show(SpinButtonControl* spin) const;
+    void Take(int value, IStatefulWidget<int>* source, const IntEditControl& edit, SpinButtonControl* spin);
+
+private:
+    int m_value;
+    int m_minimum;
+    int m_maximum;
+    IntChangedCallback* m_callback;
+};
+
 class ISpinnerDialogComponent : public virtual IDialogComponent, public IStatefulWidget<int> {
 public:
     virtual void SetRange(int minimum, int maximum) = 0;
@@ -45,20 +67,12 @@ public:
     void OnStateChanged(int state) override;
     IntEditControl* Edit() const { return m_edit; }
     SpinButtonControl* Spin() const { return m_spin; }
-    int StoredValue() const { return m_value; }
+    int StoredValue() const { return m_spinValue.Stored(); }
 
 private:
-    void OnValueChanged(int value);
-    void Revert();
-
     IntEditControl* m_edit { nullptr };
     SpinButtonControl* m_spin { nullptr };
-    int m_value { 0 };
-    int m_minimum { 0 };
-    int m_maximum { 0 };
-    IntChangedCallback* m_callback { nullptr };
-    bool m_flag3 { false };
-    bool m_flag4 { false };
+    SpinValue m_spinValue;
 };
 
 class SeparatorDialogComponent : public DialogComponent {
@@ -73,8 +87,6 @@ public:
 
 private:
     SeparatorControl* m_separator { nullptr };
-    bool m_flag3 { false };
-    bool m_flag4 { false };
 };
 
 class ISliderDialogComponent : public virtual IDialogComponent, public IStatefulWidget<int> {
@@ -110,8 +122,6 @@ private:
     int m_value { 0 };
     int m_step { 1 };
     std::wstring m_first, m_second;
-    bool m_flag3 { false };
-    bool m_flag4 { false };
 };
 
 class ISpinnerTile : public IStatefulWidget<int> {
@@ -137,7 +147,7 @@ public:
     SpinnerTileBackgroundControl* Background() const { return m_background; }
     SpinnerTileEditControl* Edit() const { return m_edit; }
     SpinButtonControl* Spin() const { return m_spin; }
-    int StoredValue() const { return m_value; }
+    int StoredValue() const { return m_spinValue.Stored(); }
 
 private:
     void OnValue(int value);
@@ -147,10 +157,7 @@ private:
     SpinnerTileEditControl* m_edit { nullptr };
     SpinButtonControl* m_spin { nullptr };
     std::wstring m_caption;
-    int m_value { 0 };
-    int m_minimum { 0 };
-    int m_maximum { 0 };
-    IntChangedCallback* m_callback { nullptr };
+    SpinValue m_spinValue;
     bool m_drawing { false };
 };
 
@@ -195,8 +202,6 @@ protected:
 private:
     bool OnTextCommitted(const std::wstring& text, int reason);
 
-    bool m_flag3 { false };
-    bool m_flag4 { false };
     StringEditControl* m_edit { nullptr };
     std::wstring m_value;
     std::wstring m_hint;
