@@ -166,9 +166,7 @@ void BaseButtonControl::ApplyVisibility()
 {
     if (!m_hWnd || !plat::IsWindow(m_hWnd))
         return;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
 }
 
 bool BaseButtonControl::TakeFocus(INavigate*, int)
@@ -365,9 +363,7 @@ plat::LRESULT BaseButtonControl::OnEnableMsg(plat::WPARAM w, plat::LPARAM)
 plat::LRESULT BaseButtonControl::OnShowMsg(plat::WPARAM w, plat::LPARAM)
 {
     m_visible = w == 1;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
     return 1;
 }
 

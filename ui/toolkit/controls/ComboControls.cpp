@@ -180,9 +180,7 @@ void ComboBoxBaseControl::ApplyVisibility()
 {
     if (!Exists())
         return;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
 }
 
 bool ComboBoxBaseControl::TakeFocus(INavigate*, int)

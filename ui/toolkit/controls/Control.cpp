@@ -48,6 +48,20 @@ plat::HFONT NativeFontOf(Gp::Font* font, plat::HWND window)
     return native;
 }
 
+void ShowInZOrder(plat::HWND window, bool visible)
+{
+    plat::ShowWindow(window, visible ? plat::SW_SHOW : plat::SW_HIDE);
+    plat::SetWindowPos(window, visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
+                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+}
+
+void FillSolid(plat::HDC dc, const RECT& r, plat::COLORREF color)
+{
+    plat::HBRUSH brush = plat::CreateSolidBrush(color);
+    plat::FillRect(dc, &r, brush);
+    plat::DeleteObject(brush);
+}
+
 Control::Control(IDoubleBuffer* host, Component* owner)
     : m_host(host)
     , m_owner(owner)
@@ -82,6 +96,17 @@ void Control::SetStateFlag3(bool on)
 void Control::SetStateFlag4(bool on)
 {
     m_stateFlag4 = on;
+    m_dirty = 1;
+    Redraw();
+}
+
+void Control::ShowMouseState(int state)
+{
+    m_mouseState = state;
+    if (m_owner) {
+        m_owner->SetMouseState(state);
+        m_owner->SetDirty(true);
+    }
     m_dirty = 1;
     Redraw();
 }

@@ -77,6 +77,9 @@ protected:
     // top-left corner at (x, y); y < 0 centres it vertically in the control rectangle. Answers
     // the client size, or (0, 0) when the window or its DC cannot be had.
     plat::SIZE CopyWindowImage(plat::Gdiplus::Graphics* g, int x, int y, plat::UINT flags);
+    // Takes mouse state `state` (0 over, 2 away), hands it to the owner (marked dirty) and
+    // draws again.
+    void ShowMouseState(int state);
 
     IDoubleBuffer* m_host { nullptr };
     Component* m_owner { nullptr };
@@ -100,5 +103,9 @@ void TrackHover(plat::HWND window);
 // without a font.
 plat::HFONT NativeFontOn(plat::Gdiplus::Font* font, plat::HDC dc);
 plat::HFONT NativeFontOf(plat::Gdiplus::Font* font, plat::HWND window);
+// Shows `window` on top of its siblings, or hides it at the bottom, without moving it.
+void ShowInZOrder(plat::HWND window, bool visible);
+// Fills `r` on `dc` with one GDI colour.
+void FillSolid(plat::HDC dc, const RECT& r, plat::COLORREF color);
 
 } // namespace qelan

@@ -161,9 +161,7 @@ void BaseEditControl::ApplyVisibility()
 {
     if (!Exists())
         return;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
 }
 
 bool BaseEditControl::TakeFocus(INavigate*, int)
@@ -258,13 +256,7 @@ plat::LRESULT BaseEditControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
 {
     if (m_mouseState == 0)
         return 0;
-    m_mouseState = 0;
-    if (m_owner) {
-        m_owner->SetMouseState(0);
-        m_owner->SetDirty(true);
-    }
-    m_dirty = 1;
-    Redraw();
+    ShowMouseState(0);
     return 0;
 }
 
@@ -272,13 +264,7 @@ plat::LRESULT BaseEditControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
 {
     if (m_mouseState != 0)
         return 0;
-    m_mouseState = 2;
-    if (m_owner) {
-        m_owner->SetMouseState(2);
-        m_owner->SetDirty(true);
-    }
-    m_dirty = 1;
-    Redraw();
+    ShowMouseState(2);
     return 0;
 }
 

@@ -24,13 +24,6 @@ plat::POINT PointOf(plat::LPARAM l)
     return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
 }
 
-void Fill(plat::HDC dc, const RECT& r, plat::COLORREF color)
-{
-    plat::HBRUSH brush = plat::CreateSolidBrush(color);
-    plat::FillRect(dc, &r, brush);
-    plat::DeleteObject(brush);
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(ListBoxControl, plat::mfc::CListBox)
@@ -267,7 +260,7 @@ void ListBoxControl::DrawItemText(plat::HDC dc, const std::wstring& text, RECT r
 
 void ListBoxControl::DrawBelowLastItem(plat::HDC dc, const RECT& row)
 {
-    Fill(dc, RECT { row.left, row.top, row.right, row.bottom + m_itemHeight / 2 }, m_rowNormal);
+    FillSolid(dc, RECT { row.left, row.top, row.right, row.bottom + m_itemHeight / 2 }, m_rowNormal);
 }
 
 void ListBoxControl::DrawDeleteButton(plat::HDC dc, const RECT& row, int index, bool action, bool hot)
@@ -276,11 +269,11 @@ void ListBoxControl::DrawDeleteButton(plat::HDC dc, const RECT& row, int index, 
         return;
     RECT b = DeleteButtonRect(row);
     int set = index == m_deletePressed ? 2 : index == m_deleteHot ? 1 : 0;
-    Fill(dc, b, m_face[set]);
-    Fill(dc, RECT { b.left, b.top, b.right, b.top + 1 }, m_light[set]);
-    Fill(dc, RECT { b.left, b.top, b.left + 1, b.bottom }, m_light[set]);
-    Fill(dc, RECT { b.left, b.bottom, b.right, b.bottom + 1 }, m_dark[set]);
-    Fill(dc, RECT { b.right - 1, b.top, b.right, b.bottom }, m_dark[set]);
+    FillSolid(dc, b, m_face[set]);
+    FillSolid(dc, RECT { b.left, b.top, b.right, b.top + 1 }, m_light[set]);
+    FillSolid(dc, RECT { b.left, b.top, b.left + 1, b.bottom }, m_light[set]);
+    FillSolid(dc, RECT { b.left, b.bottom, b.right, b.bottom + 1 }, m_dark[set]);
+    FillSolid(dc, RECT { b.right - 1, b.top, b.right, b.bottom }, m_dark[set]);
     int s = ScaleOffset(16);
     if (m_deleteIcon)
         plat::DrawIconEx(dc, b.left + 1 + (kDeleteWidth - s) / 2, b.top + 1 + (kDeleteWidth - s) / 2, m_deleteIcon, s, s,
@@ -303,10 +296,10 @@ void ListBoxControl::DrawItem(plat::DRAWITEMSTRUCT* draw)
     bool pressed = m_pressed >= 0 && row == m_pressed;
     if (row == RowCount() - 1)
         DrawBelowLastItem(dc, r);
-    Fill(dc, RECT { r.left, r.top, r.right, r.top + 1 }, GetTopLineColor(item->selected, hot, pressed));
-    Fill(dc, RECT { r.left, r.bottom - 1, r.right, r.bottom }, GetBottomLineColor(hot, pressed));
+    FillSolid(dc, RECT { r.left, r.top, r.right, r.top + 1 }, GetTopLineColor(item->selected, hot, pressed));
+    FillSolid(dc, RECT { r.left, r.bottom - 1, r.right, r.bottom }, GetBottomLineColor(hot, pressed));
     plat::COLORREF background = GetBackgroundColor(item->selected, hot, pressed);
-    Fill(dc, RECT { r.left, r.top + 1, r.right, r.bottom - 1 }, background);
+    FillSolid(dc, RECT { r.left, r.top + 1, r.right, r.bottom - 1 }, background);
     DrawIcons(dc, icon, item->id, hot, item->enabled);
     plat::InflateRect(&text, -2, -2);
     DrawItemText(dc, item->text, text, item->action, hot, item->enabled, item->selected, background);
@@ -649,8 +642,8 @@ int MenuListControl::GetTextIndent() { return 20 + ScaleX(8); }
 
 void MenuListControl::DrawIcons(plat::HDC dc, const RECT& cell, int itemId, bool hot, bool)
 {
-    Fill(dc, cell, hot ? m_edgeHot : m_edge);
-    Fill(dc, RECT { cell.left, cell.top + 1, cell.right, cell.bottom - 1 }, hot ? m_insideHot : m_inside);
+    FillSolid(dc, cell, hot ? m_edgeHot : m_edge);
+    FillSolid(dc, RECT { cell.left, cell.top + 1, cell.right, cell.bottom - 1 }, hot ? m_insideHot : m_inside);
     if (!m_items)
         return;
     int s = ScaleOffset(16);

@@ -113,13 +113,7 @@ plat::LRESULT SpinnerTileBackgroundControl::OnHoverMsg(plat::WPARAM, plat::LPARA
 {
     if (m_mouseState == 0 || m_mouseState == 3)
         return 0;
-    m_mouseState = 0;
-    if (m_owner) {
-        m_owner->SetMouseState(0);
-        m_owner->SetDirty(true);
-    }
-    m_dirty = 1;
-    Redraw();
+    ShowMouseState(0);
     return 0;
 }
 
@@ -132,13 +126,7 @@ plat::LRESULT SpinnerTileBackgroundControl::OnLeaveMsg(plat::WPARAM, plat::LPARA
     bool inside = cursor.x > window.left && cursor.x < window.right && cursor.y > window.top && cursor.y < window.bottom;
     if (inside || m_mouseState == 2)
         return 0;
-    m_mouseState = 2;
-    if (m_owner) {
-        m_owner->SetMouseState(2);
-        m_owner->SetDirty(true);
-    }
-    m_dirty = 1;
-    Redraw();
+    ShowMouseState(2);
     return 0;
 }
 

@@ -107,9 +107,7 @@ void BaseStaticControl::ApplyVisibility()
 {
     if (!m_hWnd || !plat::IsWindow(m_hWnd))
         return;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
 }
 
 plat::LRESULT BaseStaticControl::OnEnableMsg(plat::WPARAM w, plat::LPARAM)

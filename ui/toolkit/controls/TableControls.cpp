@@ -32,13 +32,6 @@ void Line(plat::HDC dc, int x1, int y1, int x2, int y2, plat::COLORREF color)
     plat::DeleteObject(pen);
 }
 
-void Fill(plat::HDC dc, const RECT& r, plat::COLORREF color)
-{
-    plat::HBRUSH brush = plat::CreateSolidBrush(color);
-    plat::FillRect(dc, &r, brush);
-    plat::DeleteObject(brush);
-}
-
 } // namespace
 
 std::set<int> ClickSelection(std::set<int> s, int c, bool shift, bool ctrl, bool multi)
@@ -341,9 +334,7 @@ void MultiColumnListControl::ApplyVisibility()
 {
     if (!Exists())
         return;
-    ShowWindow(m_visible ? plat::SW_SHOW : plat::SW_HIDE);
-    plat::SetWindowPos(m_hWnd, m_visible ? plat::HWND_TOP : plat::HWND_BOTTOM, 0, 0, 0, 0,
-                       plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
+    ShowInZOrder(m_hWnd, m_visible);
 }
 
 void MultiColumnListControl::Report()
@@ -483,7 +474,7 @@ plat::LRESULT MultiColumnListControl::OnGetDlgCodeMsg(plat::WPARAM w, plat::LPAR
 void MultiColumnListControl::PaintHeader(plat::HDC dc)
 {
     const RECT& b = m_headerBand;
-    Fill(dc, RECT { b.left, b.top, b.right, b.bottom + 1 }, m_headerBackground);
+    FillSolid(dc, RECT { b.left, b.top, b.right, b.bottom + 1 }, m_headerBackground);
     Line(dc, b.left, b.top, b.right - 1, b.top, m_headerLine);
     Line(dc, b.right - 1, b.top, b.right - 1, b.bottom + 1, m_headerLine);
     Line(dc, b.right - 1, b.bottom + 1, b.left, b.bottom + 1, m_headerLine);
@@ -515,7 +506,7 @@ void MultiColumnListControl::DrawItem(plat::DRAWITEMSTRUCT* item)
     bool hot = row == m_hot, selected = m_selected.count(row) != 0;
     plat::COLORREF background = selected ? (hot ? m_rowSelectedHot : m_rowSelected) : hot ? m_rowHot : m_rowNormal;
     RECT r = item->rcItem;
-    Fill(dc, RECT { r.left, r.top + 1, r.right, r.bottom }, background);
+    FillSolid(dc, RECT { r.left, r.top + 1, r.right, r.bottom }, background);
     Line(dc, r.left, r.top, r.right + 1, r.top, m_grid);
     Line(dc, r.left, r.top, r.left, r.bottom, m_grid);
     plat::SetTextColor(dc, m_text);

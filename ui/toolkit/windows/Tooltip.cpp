@@ -153,9 +153,7 @@ plat::LRESULT Tooltip::OnPaintMsg(plat::WPARAM, plat::LPARAM)
     plat::HDC dc = plat::BeginPaint(m_hWnd, &ps);
     RECT client {};
     GetClientRect(&client);
-    plat::HBRUSH brush = plat::CreateSolidBrush(m_backgroundColour);
-    plat::FillRect(dc, &client, brush);
-    plat::DeleteObject(brush);
+    FillSolid(dc, client, m_backgroundColour);
     plat::SetTextColor(dc, m_textColour);
     plat::SetBkMode(dc, plat::TRANSPARENT);
     plat::HGDIOBJ old = m_gdiFont ? plat::SelectObject(dc, m_gdiFont) : nullptr;
@@ -242,9 +240,7 @@ plat::LRESULT InfoWindow::OnPaintMsg(plat::WPARAM, plat::LPARAM)
     plat::HDC dc = plat::BeginPaint(m_hWnd, &ps);
     RECT client {};
     GetClientRect(&client);
-    plat::HBRUSH brush = plat::CreateSolidBrush(m_background);
-    plat::FillRect(dc, &client, brush);
-    plat::DeleteObject(brush);
+    FillSolid(dc, client, m_background);
     int w = client.right, h = client.bottom;
     plat::Gdiplus::Graphics* g = CreateGraphics(dc);
     if (m_icon) {
