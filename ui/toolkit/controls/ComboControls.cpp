@@ -183,6 +183,12 @@ void ComboBoxBaseControl::ApplyVisibility()
     ShowInZOrder(m_hWnd, m_visible);
 }
 
+void ComboBoxBaseControl::ShowSelectedRow()
+{
+    SetCurSel(m_selected);
+    SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
+}
+
 bool ComboBoxBaseControl::TakeFocus(INavigate*, int)
 {
     if (!m_enabled || !IsVisible())
@@ -417,8 +423,7 @@ void ComboBoxControl::SetItems(const ItemList& items)
             m_selected = row;
     }
     if (Exists()) {
-        SetCurSel(m_selected);
-        SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
+        ShowSelectedRow();
         if (m_autoWidth)
             SendMessage(plat::CB_SETDROPPEDWIDTH, static_cast<plat::WPARAM>(m_widest));
         if (m_editable)
@@ -438,10 +443,8 @@ void ComboBoxControl::SetSelectedItem(const Item& item)
             break;
         }
     }
-    if (Exists()) {
-        SetCurSel(m_selected);
-        SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
-    }
+    if (Exists())
+        ShowSelectedRow();
     Redraw();
 }
 
@@ -590,8 +593,7 @@ void MediaComboBoxControl::SetItems(const ItemList& items)
     }
     if (!Exists())
         return;
-    SetCurSel(m_selected);
-    SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
+    ShowSelectedRow();
     if (m_autoWidth)
         SendMessage(plat::CB_SETDROPPEDWIDTH, static_cast<plat::WPARAM>(m_widest + 16 + (icons ? 16 : 0)));
     Redraw();
@@ -607,10 +609,8 @@ void MediaComboBoxControl::SetSelectedItem(const Item& item)
             m_selected = static_cast<int>(i);
             break;
         }
-    if (Exists()) {
-        SetCurSel(m_selected);
-        SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
-    }
+    if (Exists())
+        ShowSelectedRow();
     Redraw();
 }
 
@@ -713,8 +713,7 @@ void ComboBoxSortedControl::SetItems(const ItemList& items)
         for (int row = 0; selectedItem >= 0 && row < GetCount(); ++row)
             if (static_cast<int>(GetItemData(row)) == selectedItem)
                 m_selected = row;
-        SetCurSel(m_selected);
-        SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
+        ShowSelectedRow();
         if (m_autoWidth)
             SendMessage(plat::CB_SETDROPPEDWIDTH, static_cast<plat::WPARAM>(m_widest));
     }
@@ -730,10 +729,8 @@ void ComboBoxSortedControl::SetSelectedItem(const Item& item)
             if (GetItemData(row) == index)
                 m_selected = row;
     }
-    if (Exists()) {
-        SetCurSel(m_selected);
-        SendMessage(plat::CB_SETTOPINDEX, static_cast<plat::WPARAM>(m_selected));
-    }
+    if (Exists())
+        ShowSelectedRow();
     Redraw();
 }
 

@@ -64,6 +64,8 @@ protected:
     void DrawFrame(plat::HDC dc);
     int MeasureWidth(const std::wstring& text, Gp::Font* font);
     bool Exists() const { return m_hWnd && plat::IsWindow(m_hWnd); }
+    // Selects row m_selected of the window and scrolls it to the top of the list.
+    void ShowSelectedRow();
     plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
     plat::LRESULT OnPaintMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnMouseMoveMsg(plat::WPARAM, plat::LPARAM);
