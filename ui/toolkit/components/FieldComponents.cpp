@@ -385,12 +385,7 @@ void SpinnerTileComponent::SetRect(const RECT& rect)
 void SpinnerTileComponent::SetMouseState(int state)
 {
     if (m_background && m_background->m_hWnd) {
-        plat::POINT cursor {};
-        plat::GetCursorPos(&cursor);
-        RECT window {};
-        plat::GetWindowRect(m_background->m_hWnd, &window);
-        bool inside = window.left < cursor.x && cursor.x < window.right && window.top < cursor.y && cursor.y < window.bottom;
-        state = inside ? 0 : 2;
+        state = CursorInside(m_background->m_hWnd) ? 0 : 2;
         Component::SetMouseState(state);
     } else {
         m_mouseState = state;

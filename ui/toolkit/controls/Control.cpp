@@ -55,6 +55,15 @@ void ShowInZOrder(plat::HWND window, bool visible)
                        plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE);
 }
 
+bool CursorInside(plat::HWND window)
+{
+    plat::POINT cursor {};
+    plat::GetCursorPos(&cursor);
+    RECT r {};
+    plat::GetWindowRect(window, &r);
+    return r.left < cursor.x && cursor.x < r.right && r.top < cursor.y && cursor.y < r.bottom;
+}
+
 void FillSolid(plat::HDC dc, const RECT& r, plat::COLORREF color)
 {
     plat::HBRUSH brush = plat::CreateSolidBrush(color);

@@ -105,6 +105,8 @@ plat::HFONT NativeFontOn(plat::Gdiplus::Font* font, plat::HDC dc);
 plat::HFONT NativeFontOf(plat::Gdiplus::Font* font, plat::HWND window);
 // Shows `window` on top of its siblings, or hides it at the bottom, without moving it.
 void ShowInZOrder(plat::HWND window, bool visible);
+// Whether the cursor lies strictly inside `window`'s screen rectangle (not on its edges).
+bool CursorInside(plat::HWND window);
 // Fills `r` on `dc` with one GDI colour.
 void FillSolid(plat::HDC dc, const RECT& r, plat::COLORREF color);
 

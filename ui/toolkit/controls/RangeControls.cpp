@@ -119,12 +119,7 @@ plat::LRESULT SpinnerTileBackgroundControl::OnHoverMsg(plat::WPARAM, plat::LPARA
 
 plat::LRESULT SpinnerTileBackgroundControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
 {
-    plat::POINT cursor {};
-    plat::GetCursorPos(&cursor);
-    RECT window {};
-    plat::GetWindowRect(m_hWnd, &window);
-    bool inside = cursor.x > window.left && cursor.x < window.right && cursor.y > window.top && cursor.y < window.bottom;
-    if (inside || m_mouseState == 2)
+    if (CursorInside(m_hWnd) || m_mouseState == 2)
         return 0;
     ShowMouseState(2);
     return 0;
