@@ -16,11 +16,6 @@ constexpr plat::DWORD kBsFlat = 0x8000;
 constexpr plat::UINT_PTR kRevertTimer = 0x5152;
 constexpr plat::LRESULT kWantKeys = 7; // arrows, tab, all keys
 
-plat::POINT PointOf(plat::LPARAM l)
-{
-    return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
-}
-
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
 Gp::RectF ToRectF(const RECT& r)
@@ -300,7 +295,7 @@ plat::LRESULT BaseButtonControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
     SetKeyboardMode(true);
     switch (static_cast<int>(w)) {
     case plat::VK_TAB:
-        Navigate(this, (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) ? kShiftTab : kTab);
+        NavigateByTab();
         return 0;
     case plat::VK_LEFT:
         Navigate(this, kLeft);

@@ -360,7 +360,7 @@ plat::LRESULT ComboBoxBaseControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
 {
     SetKeyboardMode(true);
     if (static_cast<int>(w) == plat::VK_TAB) {
-        Navigate(this, (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) ? kShiftTab : kTab);
+        NavigateByTab();
         return 0;
     }
     return DefWindowProc(plat::WM_KEYDOWN, w, l);

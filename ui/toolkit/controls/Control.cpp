@@ -16,6 +16,11 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+plat::POINT PointOf(plat::LPARAM l)
+{
+    return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
+}
+
 void TrackHover(plat::HWND window)
 {
     plat::TRACKMOUSEEVENT track;
@@ -107,6 +112,12 @@ void Control::SetStateFlag4(bool on)
     m_stateFlag4 = on;
     m_dirty = 1;
     Redraw();
+}
+
+void Control::NavigateByTab()
+{
+    bool shift = (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) != 0;
+    Navigate(this, shift ? kShiftTab : kTab);
 }
 
 void Control::ShowMouseState(int state)

@@ -77,6 +77,8 @@ protected:
     // top-left corner at (x, y); y < 0 centres it vertically in the control rectangle. Answers
     // the client size, or (0, 0) when the window or its DC cannot be had.
     plat::SIZE CopyWindowImage(plat::Gdiplus::Graphics* g, int x, int y, plat::UINT flags);
+    // Tab moves on, Shift+Tab back.
+    void NavigateByTab();
     // Takes mouse state `state` (0 over, 2 away), hands it to the owner (marked dirty) and
     // draws again.
     void ShowMouseState(int state);
@@ -97,6 +99,8 @@ std::vector<TextRun> WrapFormattedText(const std::wstring& text, plat::Gdiplus::
 // The height of one line of `font` ("Lyph").
 int MeasureLineHeight(plat::Gdiplus::Graphics* graphics, plat::Gdiplus::Font* font);
 bool SameRect(const RECT& a, const RECT& b);
+// The signed point packed in a mouse message's lParam.
+plat::POINT PointOf(plat::LPARAM l);
 // Asks for WM_MOUSEHOVER (after 1 ms) and WM_MOUSELEAVE on `window`.
 void TrackHover(plat::HWND window);
 // A GDI font of `font` as measured on `dc` (or on `window`'s DC), without antialiasing; null

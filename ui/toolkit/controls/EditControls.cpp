@@ -17,7 +17,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 constexpr plat::UINT kPrintAll = 0x3E; // non-client, client, erase, children, owned
 constexpr plat::BYTE kAntialiasedQuality = 4, kNonAntialiasedQuality = 3;
 
-bool PressedWithShift() { return (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) != 0; }
 
 plat::DWORD StylesOf(int kind)
 {
@@ -275,7 +274,7 @@ plat::LRESULT BaseEditControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
     GetSel(start, end);
     switch (static_cast<int>(w)) {
     case plat::VK_TAB:
-        Navigate(this, PressedWithShift() ? kShiftTab : kTab);
+        NavigateByTab();
         return 0;
     case plat::VK_LEFT:
         if (start == 0 && end == 0) {

@@ -19,11 +19,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 constexpr plat::UINT kPrintAll = 0x1E; // non-client, client, children, owned
 constexpr int kDeleteMargin = 7, kDeleteWidth = 25;
 
-plat::POINT PointOf(plat::LPARAM l)
-{
-    return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(ListBoxControl, plat::mfc::CListBox)

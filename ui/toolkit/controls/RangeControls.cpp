@@ -16,13 +16,6 @@ CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstanc
 constexpr plat::UINT kPrintClient = 0x34; // client, children, owned
 constexpr plat::UINT kMkLButton = 0x0001;
 
-plat::POINT PointOf(plat::LPARAM l)
-{
-    return plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
-}
-
-bool ShiftDown() { return (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) != 0; }
-
 // A control's scroll notification as its own map sees it (reflected from the parent).
 constexpr plat::UINT kReflectedHScroll = plat::mfc::WM_REFLECT_BASE + plat::WM_HSCROLL;
 constexpr plat::UINT kReflectedVScroll = plat::mfc::WM_REFLECT_BASE + plat::WM_VSCROLL;
@@ -394,7 +387,7 @@ plat::LRESULT SliderControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
     SetKeyboardMode(true);
     switch (static_cast<int>(w)) {
     case plat::VK_TAB:
-        Navigate(this, ShiftDown() ? kShiftTab : kTab);
+        NavigateByTab();
         return 0;
     case plat::VK_UP:
         Navigate(this, kUp);

@@ -408,7 +408,7 @@ plat::LRESULT MultiColumnListControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARA
     SetKeyboardMode(false);
     int previous = m_hot;
     plat::LVHITTESTINFO hit {};
-    hit.pt = plat::POINT { static_cast<short>(l & 0xFFFF), static_cast<short>((l >> 16) & 0xFFFF) };
+    hit.pt = PointOf(l);
     m_hot = HitTest(&hit);
     if (m_hot >= 0 && m_hot != previous) {
         plat::InvalidateRect(m_hWnd, nullptr, 1);
@@ -431,7 +431,7 @@ plat::LRESULT MultiColumnListControl::OnKeyDownMsg(plat::WPARAM w, plat::LPARAM 
     if (key == plat::VK_TAB) {
         m_selected.clear();
         Redraw();
-        Navigate(this, (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) ? kShiftTab : kTab);
+        NavigateByTab();
         return 0;
     }
     if (key == plat::VK_UP || key == plat::VK_DOWN) {
