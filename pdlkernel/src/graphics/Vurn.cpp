@@ -208,6 +208,13 @@ uint32_t Vurn::definePattern(const PatternTableEntry& pattern, uint16_t number)
     return draining([&] { return m_displayList->definePattern(pattern.rows, pattern.width, pattern.height, number); });
 }
 
+uint32_t Vurn::defineFillPattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number)
+{
+    if (!m_displayList || !rows || width == 0 || width % 8 != 0 || height == 0)
+        return deferred::kOutOfRange;
+    return draining([&] { return m_displayList->definePattern(rows, width, height, number); });
+}
+
 uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
 {
     uint32_t r = 0;
@@ -568,8 +575,9 @@ uint32_t Vurn::fill(bool hpgl2Rules)
     if (m_polygon.vertexCount() < (hpgl2Rules ? 1u : 3u))
         return r | moveTo(m_userPoint);
     const int t = m_fill.type;
+    // The display-list fill of types 10, 11, 21 and 22: the fill record's colour words.
     uint8_t fillColour[12];
-    std::memcpy(fillColour, &m_fill.type, 4);
+    std::memcpy(fillColour, &m_fill.colorModel, 4);
     std::memcpy(fillColour + 4, m_fill.color, 4);
     std::memcpy(fillColour + 8, &m_fill.colorExtra, 4);
     const bool solid = t == 1 || t == 2;
@@ -578,7 +586,8 @@ uint32_t Vurn::fill(bool hpgl2Rules)
         r |= flushPath();
         uint8_t clear[12] {};
         if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
-            clear[0] = 1, clear[4] = 255;
+            // Ink level 0: the paper.
+            clear[0] = 1, clear[4] = 0;
         } else {
             static const uint8_t kBlank[8] {};
             r |= draining([&] { return m_displayList->definePattern(kBlank, 8, 8, 0); });

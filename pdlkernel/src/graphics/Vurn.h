@@ -70,6 +70,8 @@ public:
     int32_t penTableMode() const { return m_penTableMode; }
     void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
     uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
+    // A one-bit fill pattern (rows of width / 8 bytes, width a multiple of 8) under `number`.
+    uint32_t defineFillPattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number);
     uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
     // Raster placement; a refused call is repeated after the drain, preceded by operation 27
     // (whole image) or 26 (with the fourth argument).
