@@ -313,6 +313,11 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     } else if (n > 1) {
         v[0] = std::ceil(sx), v[1] = std::ceil(sy);
     }
+    // An axis the command leaves open gets the size the kernel computed for it: the host takes the
+    // message as the page's size, and a zero would leave no page.
+    for (int i = 0; i < 2; ++i)
+        if (v[i] == 0)
+            v[i] = std::ceil(m_mediaRect[2 + i] - m_mediaRect[i]);
     status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
 }

@@ -1,7 +1,7 @@
 // HP-GL/2 fills through the kernel library in the stand-in host (qelpdlrender): shaded and
-// patterned fills, screened vectors, the pattern anchor and opaque figures, read back with
-// ImageMagick. Pages are 100 dpi A4 (832 x 1169 pixels); 10.16 plotter units make a pixel and the
-// plot's origin is the page's lower-left corner.
+// patterned fills, screened vectors, the pattern anchor, opaque figures and the page of a plot
+// size left open, read back with ImageMagick. Pages are 100 dpi A4; 10.16 plotter units make a
+// pixel and the plot's origin is the page's lower-left corner.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +188,28 @@ TEST_F(HP2Fill, OpaqueFiguresClearWhatIsUnderThem)
         // Transparent: the hatch leaves the black as it is.
         render("IN;SP1;PA400,400;RA2400,2400;TR1;FT3,200,0;PA800,800;RA2000,2000;", mode, "transparent");
         EXPECT_EQ(white("transparent", "64x64+106+999"), 0.0);
+    }
+}
+
+TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
+{
+    // PS alone leaves the size to the media (A4 at 100 dpi: 827 x 1170 pixels); after a PS with a
+    // size it brings the media's size back.
+    struct Row {
+        const char* plot;
+        const char* size;
+    } rows[] = {
+        { "IN;PS;", "827x1170" },
+        { "IN;PS4000,6000;PS;", "827x1170" },
+        { "IN;PS4000;", "394x1170" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plot);
+        render(std::string(r.plot) + "SP1;" + kSquare, 0, "size");
+        EXPECT_EQ(magick("size", "%wx%h"), r.size);
+        // The square is on the page: 197 x 197 of its pixels.
+        const double share = 1 - white("size", "");
+        EXPECT_NEAR(share * 1170 * std::atoi(r.size), 197.0 * 197, 1000);
     }
 }
 
