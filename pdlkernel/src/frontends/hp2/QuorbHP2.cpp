@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -359,8 +358,7 @@ private:
         std::memcpy(bytes, c.rgb, 3);
     }
     // The number of a pattern as the display list keeps it: laid from the anchor (the rasterizer
-    // repeats patterns from the page's corner) and widened to whole bytes. Each distinct tile is
-    // defined once; elements already drawn keep theirs.
+    // repeats patterns from the page's corner) and widened to whole bytes.
     uint16_t patternNumber(const HPFillColour& c)
     {
         const int repeat = c.width % 8 == 0 ? 1 : 8;
@@ -369,10 +367,7 @@ private:
         const FloatPoint a = m_vurn.anchorDevice();
         auto phase = [](double v, int n) { return int(((std::llround(std::isfinite(v) ? std::fmod(v, n) : 0) % n) + n) % n); };
         const int ar = phase(a.x, h), ac = phase(a.y, c.width);
-        std::vector<uint8_t> key(8 + stride * size_t(h), 0);
-        std::memcpy(key.data(), &w, 4);
-        std::memcpy(key.data() + 4, &h, 4);
-        uint8_t* tile = key.data() + 8;
+        std::vector<uint8_t> tile(stride * size_t(h), 0);
         for (int r = 0; r < h; ++r) {
             const int sr = ((r - ar) % h + h) % h;
             for (int col = 0; col < w; ++col) {
@@ -381,25 +376,9 @@ private:
                     tile[size_t(r) * stride + size_t(col / 8)] |= uint8_t(0x80 >> (col & 7));
             }
         }
-        if (const auto it = m_patternNumbers.find(key); it != m_patternNumbers.end())
-            return it->second;
-        const uint16_t number = m_nextPattern;
-        if (m_nextPattern == 65535) {
-            // Numbers are taken again from the first: the tiles kept under them are forgotten.
-            m_nextPattern = kFirstPattern;
-            m_patternNumbers.clear();
-        } else {
-            ++m_nextPattern;
-        }
-        m_status |= m_vurn.defineFillPattern(tile, uint16_t(w), uint16_t(h), number);
-        m_patternNumbers.emplace(std::move(key), number);
-        return number;
+        return m_vurn.fillPatternNumber(tile.data(), uint16_t(w), uint16_t(h), m_status);
     }
 
-    // Pattern numbers below this are the host's.
-    static constexpr uint16_t kFirstPattern = 1000;
-    std::map<std::vector<uint8_t>, uint16_t> m_patternNumbers;
-    uint16_t m_nextPattern { kFirstPattern };
     int32_t m_fillModel { 1 };
     uint8_t m_fillBytes[4] { 255, 0, 0, 0 };
     bool m_screened { false };

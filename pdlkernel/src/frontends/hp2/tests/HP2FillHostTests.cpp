@@ -213,4 +213,17 @@ TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
     }
 }
 
+TEST_F(HP2Fill, PatternsServeTheFollowingPages)
+{
+    // The fill type is set once; every page's display list knows its pattern.
+    render("IN;SP1;FT21,1;" + std::string(kSquare) + "PG;" + kSquare + "PG;" + kSquare, 0, "pages");
+    for (int page : { 1, 2, 3 }) {
+        SCOPED_TRACE(page);
+        const std::string crop = "64x64+74+990";
+        const std::string name = file("pages-" + std::to_string(page) + ".tif");
+        EXPECT_EQ(plat::test::CaptureShell("convert " + name + " -crop " + crop + " -format '%[fx:mean]' info: 2>/dev/null"),
+            "0.9375");
+    }
+}
+
 } // namespace
