@@ -926,6 +926,18 @@ uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
     return m_events ? m_events->reply(153, &v, 1, nullptr) : 0;
 }
 
+void HP2Interpreter::solidStrokes(bool on)
+{
+    if (m_lineType == 0)
+        return;
+    if (on) {
+        m_graphics.lineType(0, m_lineLength, nullptr, 0);
+    } else {
+        const HPLineType& d = lineTypeDefinition(m_lineType);
+        m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
+    }
+}
+
 FloatPoint HP2Interpreter::labelTransform(const FloatPoint& v) const
 {
     float m[4];

@@ -73,6 +73,14 @@ public:
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
+protected:
+    // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
+    void solidStrokes(bool on);
+    // A vector of the character cell along and across the label, in plotter units.
+    FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
+
+public:
+
     static constexpr size_t kMaxRow = 1u << 20;
 
 private:
