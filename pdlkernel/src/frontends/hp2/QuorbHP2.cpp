@@ -85,6 +85,7 @@ public:
     {
         m_drawn = true;
         const FloatPoint centre = m_vurn.userPoint();
+        const Unscreened fill(*this, filled);
         m_status |= (filled ? m_vurn.fillWedge(radius, start, sweep, chord) : m_vurn.edgeWedge(radius, start, sweep, chord))
             | m_vurn.runDeferred() | m_vurn.moveTo(centre);
     }
@@ -105,6 +106,7 @@ public:
     void fillPolygon(int) override
     {
         m_drawn = true;
+        const Unscreened fill(*this, true);
         m_status |= m_vurn.fillPolygon() | m_vurn.runDeferred();
     }
     void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
@@ -116,6 +118,7 @@ public:
     {
         m_drawn = true;
         m_status |= m_vurn.moveTo({ x0, y0 });
+        const Unscreened fill(*this, filled);
         m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
         m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
     }
@@ -332,6 +335,29 @@ public:
     }
 
 private:
+    // Screened vectors screen lines, edges and labels: a fill paints with the pen's own colour.
+    class Unscreened {
+    public:
+        Unscreened(VurnGraphics& g, bool on)
+            : m_g(g)
+            , m_on(on && g.m_screened)
+        {
+            if (m_on)
+                m_g.m_screened = false, m_g.installPen();
+        }
+        ~Unscreened()
+        {
+            if (m_on)
+                m_g.m_screened = true, m_g.installPen();
+        }
+        Unscreened(const Unscreened&) = delete;
+        Unscreened& operator=(const Unscreened&) = delete;
+
+    private:
+        VurnGraphics& m_g;
+        bool m_on;
+    };
+
     // The selected pen, drawing in the screened-vector colour while one is in force.
     void installPen()
     {

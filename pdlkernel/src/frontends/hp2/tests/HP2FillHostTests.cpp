@@ -170,6 +170,11 @@ TEST_F(HP2Fill, ScreenedVectorsDrawLinesInTheScreen)
         render(std::string("IN;NP8;SP1;PW2;") + r.setup + "PA2800,3800;PD4800,3800;PU;", 4, "screen");
         EXPECT_EQ(rgb("screen", 370, 795), r.expect);
     }
+    // Fills keep the pen's own colour under a screen; the rectangle's edge is screened.
+    render(std::string("IN;NP8;SP1;SV1,30;") + kSquare + "EA400,400;", 4, "screen");
+    EXPECT_EQ(rgb("screen", 138, 1031), "0,0,0");
+    render(std::string("IN;NP8;SP1;SV1,30;PA400,400;EA2400,2400;"), 4, "screen");
+    EXPECT_EQ(rgb("screen", 39, 1031), "179,179,179");
     // A screened pattern: the line shows the checkerboard's cells.
     render("IN;SP1;PW2;" + checkerboard() + "SV2,1;PA2800,3800;PD4800,3800;PU;", 4, "screen");
     EXPECT_NE(rgb("screen", 370, 795), rgb("screen", 371, 795));
