@@ -367,6 +367,8 @@ TEST_F(Figures, ImmediateFiguresGiveElements)
         v.lineTo({ 0, 4 });
         v.exitPolygonMode();
         v.fillRecord().type = type;
+        // An RGB fill colour: the display-list fills send the record's colour words.
+        v.fillRecord().colorModel = 0;
         v.fillRecord().color[0] = 0, v.fillRecord().color[1] = 128, v.fillRecord().color[2] = 0;
     };
     const Row rows[] = {
@@ -409,7 +411,7 @@ TEST_F(Figures, ImmediateFiguresGiveElements)
                 triangle(v, 10);
                 return v.fillFigure();
             },
-            0, "polygon k=10 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+            0, "polygon k=0 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
         { "fill type 21 only through the polygon fill",
             [&](Vurn& v) {
                 triangle(v, 21);
@@ -421,7 +423,7 @@ TEST_F(Figures, ImmediateFiguresGiveElements)
                 triangle(v, 21);
                 return v.fillPolygon();
             },
-            0, "polygon k=21 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
+            0, "polygon k=0 c=0,128,0 M 0,0 D 4,0 D 0,4\npath w=0.025,0.025 c=255,0,0 M 0,0 M 0,0\n" },
         { "hatch of two vertices: nothing",
             [](Vurn& v) {
                 v.moveTo({ 0, 0 });

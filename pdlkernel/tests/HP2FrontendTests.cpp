@@ -283,7 +283,9 @@ TEST(HP2Decoder, RepliesPagesAndScaling)
         { "scaling off", "SC0,10,0,10;SC;PA5,5;", "M5,5 " },
         { "plot size on a blank page, then none once drawn", "PS500,300;PD;PA1,1;PS700,600;",
             "reply159:500,300 L1,1 " },
-        { "plot size of a length only", "PS800;", "reply159:800,0 " },
+        // An axis left open takes the media's size (a zero would leave the host no page).
+        { "plot size of a length only", "PS800;", "reply159:800,2000 " },
+        { "plot size left open", "PS;", "reply159:1000,2000 " },
         { "input window in user units, handed on again after scaling", "IP0,0,1000,1000;IW1,2,3,4;SC0,10,0,10;IW;",
             "IW1,2,3,4 IW100,200,300,400 IW " },
         { "transparency and merge control", "TR0;MC1;MC1,252;TR;MC0;", "DM1,252 DM0,168 DM1,252 DM2,252 DM2,252 " },

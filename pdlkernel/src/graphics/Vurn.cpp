@@ -169,6 +169,14 @@ uint32_t Vurn::resendState()
     m_displayList->setHalftoneMatrixSize(m.width, m.height);
     uint32_t r = sendPenWidth();
     r |= m_displayList->setDrawMode(m_drawMode);
+    // The fill patterns under their numbers again: the pen and fill records in force name them.
+    for (const auto& [key, number] : m_fillPatterns) {
+        uint16_t width = 0, height = 0;
+        std::memcpy(&width, key.data(), 2);
+        std::memcpy(&height, key.data() + 2, 2);
+        const uint16_t n = number;
+        r |= draining([&] { return m_displayList->definePattern(key.data() + 4, width, height, n); });
+    }
     uint8_t record[12];
     m_pen->getColor(record);
     r |= sendFillRecord(record);
@@ -206,6 +214,32 @@ uint32_t Vurn::expandPattern(const PatternTableEntry& pattern, uint16_t& width, 
 uint32_t Vurn::definePattern(const PatternTableEntry& pattern, uint16_t number)
 {
     return draining([&] { return m_displayList->definePattern(pattern.rows, pattern.width, pattern.height, number); });
+}
+
+uint16_t Vurn::fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status)
+{
+    if (!m_displayList || !rows || width == 0 || width % 8 != 0 || height == 0) {
+        status |= deferred::kOutOfRange;
+        return 0;
+    }
+    const size_t bytes = size_t(width / 8) * height;
+    std::vector<uint8_t> key(4 + bytes);
+    std::memcpy(key.data(), &width, 2);
+    std::memcpy(key.data() + 2, &height, 2);
+    std::memcpy(key.data() + 4, rows, bytes);
+    if (const auto it = m_fillPatterns.find(key); it != m_fillPatterns.end())
+        return it->second;
+    const uint16_t number = m_nextFillPattern;
+    if (m_nextFillPattern == 65535) {
+        // Numbers are taken again from the first: the patterns kept under them are forgotten.
+        m_nextFillPattern = kFirstFillPattern;
+        m_fillPatterns.clear();
+    } else {
+        ++m_nextFillPattern;
+    }
+    status |= draining([&] { return m_displayList->definePattern(rows, width, height, number); });
+    m_fillPatterns.emplace(std::move(key), number);
+    return number;
 }
 
 uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])
@@ -568,8 +602,9 @@ uint32_t Vurn::fill(bool hpgl2Rules)
     if (m_polygon.vertexCount() < (hpgl2Rules ? 1u : 3u))
         return r | moveTo(m_userPoint);
     const int t = m_fill.type;
+    // The display-list fill of types 10, 11, 21 and 22: the fill record's colour words.
     uint8_t fillColour[12];
-    std::memcpy(fillColour, &m_fill.type, 4);
+    std::memcpy(fillColour, &m_fill.colorModel, 4);
     std::memcpy(fillColour + 4, m_fill.color, 4);
     std::memcpy(fillColour + 8, &m_fill.colorExtra, 4);
     const bool solid = t == 1 || t == 2;
@@ -578,7 +613,8 @@ uint32_t Vurn::fill(bool hpgl2Rules)
         r |= flushPath();
         uint8_t clear[12] {};
         if (m_rasterProcessor.mode() == 3 || m_rasterProcessor.mode() == 4) {
-            clear[0] = 1, clear[4] = 255;
+            // Ink level 0: the paper.
+            clear[0] = 1, clear[4] = 0;
         } else {
             static const uint8_t kBlank[8] {};
             r |= draining([&] { return m_displayList->definePattern(kBlank, 8, 8, 0); });

@@ -4,6 +4,8 @@
 #include "VurnLight.h"
 
 #include <cstddef>
+#include <map>
+#include <vector>
 
 struct FillRecord {
     int32_t type { 1 };
@@ -70,6 +72,11 @@ public:
     int32_t penTableMode() const { return m_penTableMode; }
     void setPatternFlag(int32_t flag) { m_patternFlag = flag; }
     uint32_t definePattern(const PatternTableEntry& pattern, uint16_t number);
+    // The display-list number of a one-bit fill pattern (rows of width / 8 bytes, width a multiple
+    // of 8): each distinct pattern is defined once, under numbers from kFirstFillPattern on, so
+    // elements drawn earlier keep theirs. The display list's answers are ORed into `status`.
+    static constexpr uint16_t kFirstFillPattern = 1000;
+    uint16_t fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status);
     uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
     // Raster placement; a refused call is repeated after the drain, preceded by operation 27
     // (whole image) or 26 (with the fourth argument).
@@ -165,4 +172,7 @@ private:
     const PatternTableEntry* m_patternTable { nullptr };
     PatternTableEntry m_pattern {};
     uint8_t m_expanded[kExpandedPatternBytes] {};
+    // Fill patterns defined by fillPatternNumber: width, height and rows, and their numbers.
+    std::map<std::vector<uint8_t>, uint16_t> m_fillPatterns;
+    uint16_t m_nextFillPattern { kFirstFillPattern };
 };

@@ -90,6 +90,7 @@ public:
     uint32_t setDrawMode(uint8_t mode);
     uint32_t setRect(float x0, float y0, float x1, float y1);
     uint32_t setAnchorPoint(const FloatPoint& user);
+    const FloatPoint& anchorDevice() const { return m_anchorDevice; }
     uint32_t resetAnchorPoint(const FloatPoint& p);
     uint32_t setAnchorDevice(const FloatPoint& device);
     uint32_t setDlRect118(float x0, float y0, float x1, float y1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr uint32_t kMissing = 0x10000;
@@ -610,7 +611,7 @@ struct CCCommands {
             p.color[0] = chosen ? uint8_t(std::min(255, (chosen - 239) * 16)) : 0;
         }
         if (q[1] == in.m_currentPen)
-            return in.m_graphics.setPen(&in.m_pens[size_t(q[1] - 1)], uint16_t(q[1]));
+            return in.installPen(q[1], q[1] - 1);
         return 0;
     }
 
@@ -807,7 +808,7 @@ uint32_t CCInterpreter::resetPlotState()
     m_mergeModes.fill(MergeModeEntry {});
     m_currentMergeMode = 0;
     m_currentPen = 1;
-    r |= m_graphics.setPen(&m_pens[0], 1);
+    r |= installPen(1, 0);
     m_graphics.liftPen();
     m_chordAngle = 1.0f;
     r |= m_graphics.setDlOption128(6) | m_graphics.setDlOption112(4);
@@ -881,8 +882,51 @@ uint32_t CCInterpreter::countElement()
 uint32_t CCInterpreter::selectPen(int32_t number, int32_t entry)
 {
     m_currentPen = number;
-    const uint32_t r = m_graphics.setPen(&m_pens[size_t(entry)], uint16_t(number));
+    const uint32_t r = installPen(number, entry);
     m_graphics.liftPen();
+    return r;
+}
+
+uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
+{
+    PenState& pen = m_pens[size_t(entry)];
+    const uint32_t r = buildPenFill(number, pen);
+    return r | m_graphics.setPen(&pen, uint16_t(number));
+}
+
+// On a one-plane page (raster processor mode 0) a pen draws with its pattern: the black pattern
+// alone (pens below 256 and pen 1024), the union of all its patterns, or of the three colour
+// patterns, for a pen the job defined. Other pens keep the colour or intensity of their record.
+uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
+{
+    if (number < 0 || number >= CCPatterns::kPens || m_graphics.rasterProcessor().mode() != 0)
+        return 0;
+    const CCPenDefinition& d = m_patterns.pen(number);
+    const bool colours = d.cyan || d.magenta || d.yellow;
+    CCPattern pattern;
+    if (d.black && colours) {
+        if (!d.userDefined)
+            return 0;
+        pattern = CCPatterns::merge(CCPatterns::merge(CCPatterns::merge(m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta)),
+                                        m_patterns.lookUp(d.yellow)),
+            m_patterns.lookUp(d.black));
+    } else if (d.black) {
+        if (number > 255 && number != 1024)
+            return 0;
+        pattern = m_patterns.lookUp(d.black);
+    } else if (colours && d.userDefined) {
+        pattern = CCPatterns::merge(CCPatterns::merge(m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta)),
+            m_patterns.lookUp(d.yellow));
+    } else {
+        return 0;
+    }
+    uint32_t r = 0;
+    const uint16_t n = m_graphics.fillPatternNumber(pattern.rows.data(), pattern.width, pattern.height, r);
+    if (n == 0)
+        return r;
+    out.colorModel = 2;
+    std::memcpy(out.color, &n, 2);
+    out.color[2] = out.color[3] = 0;
     return r;
 }
 

@@ -40,6 +40,16 @@ struct RtlBand {
     bool first { false };
 };
 
+// The colour a fill or a screened pen paints with: kind 0 the RGB colour, 2 a one-bit pattern
+// (rows of (width + 7) / 8 bytes, most significant bit leftmost, set bits inked) repeated from the
+// anchor point.
+struct HPFillColour {
+    int32_t kind { 0 };
+    uint8_t rgb[3] {};
+    int32_t width { 0 }, height { 0 };
+    const uint8_t* rows { nullptr };
+};
+
 class HP2Graphics {
 public:
     // Plotter units to device pixels: a, b, c, d, tx, ty; device y runs up from the media's
@@ -109,6 +119,12 @@ public:
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }
     // The draw mode of RTL (and HP-GL/2's again when RTL is left) with the merge operation.
     virtual void rtlDrawMode(uint8_t, uint8_t) { }
+    // The colour of fill types 10, 11, 21 and 22.
+    virtual void fillColour(const HPFillColour&) { }
+    // What the pen draws with under screened vectors; null: the pen's own colour.
+    virtual void screenColour(const HPFillColour*) { }
+    // The pattern anchor in plotter units.
+    virtual void anchor(float, float) { }
 
 protected:
     ~HP2Graphics() = default;

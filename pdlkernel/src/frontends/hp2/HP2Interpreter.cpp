@@ -313,6 +313,11 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     } else if (n > 1) {
         v[0] = std::ceil(sx), v[1] = std::ceil(sy);
     }
+    // An axis the command leaves open gets the size the kernel computed for it: the host takes the
+    // message as the page's size, and a zero would leave no page.
+    for (int i = 0; i < 2; ++i)
+        if (v[i] == 0)
+            v[i] = std::ceil(m_mediaRect[2 + i] - m_mediaRect[i]);
     status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
 }
@@ -713,13 +718,150 @@ void HP2Interpreter::defaultColour(int pen)
     static constexpr uint8_t kCycle[7][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 },
         { 0, 0, 255 }, { 255, 0, 255 }, { 0, 255, 255 } };
     if (pen == 0) {
-        m_graphics.penColour(0, 255, 255, 255);
+        setPenRgb(0, 255, 255, 255);
         return;
     }
     // Level 13 names pens 1 to 7 and leaves the others black.
     const uint8_t* c = m_emulationLevel == 13 ? (pen <= 7 ? kCycle[pen - 1] : kCycle[0])
                                               : (m_colourMode == 2 ? kCycle[(pen - 1) % 7] : kCycle[0]);
-    m_graphics.penColour(pen, c[0], c[1], c[2]);
+    setPenRgb(pen, c[0], c[1], c[2]);
+}
+
+void HP2Interpreter::setPenRgb(int pen, uint8_t r, uint8_t g, uint8_t b)
+{
+    if (pen >= 0 && pen < kPenCount)
+        m_penRgb[pen][0] = r, m_penRgb[pen][1] = g, m_penRgb[pen][2] = b;
+    m_graphics.penColour(pen, r, g, b);
+}
+
+namespace {
+
+uint8_t darkness(const uint8_t* c) { return static_cast<uint8_t>(255 - ((c[0] * 77 + c[1] * 150 + c[2] * 29) >> 8)); }
+
+// One-bit rows of a pattern: a cell darker than half is inked.
+template <class Colour> void patternBits(int width, int height, Colour colourAt, std::vector<uint8_t>& rows)
+{
+    const size_t stride = static_cast<size_t>(width + 7) / 8;
+    rows.assign(stride * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t rgb[3] { 255, 255, 255 };
+            colourAt(x, y, rgb);
+            if (darkness(rgb) >= 128)
+                rows[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+}
+
+} // namespace
+
+void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const
+{
+    const uint8_t* own = m_penRgb[m_pen < 0 ? 0 : m_pen % kPenCount];
+    out = HPFillColour {};
+    std::copy_n(own, 3, out.rgb);
+    if (kind == 1 || kind == 10) {
+        // Shading lightens the pen's colour towards white.
+        const int l = static_cast<int>(std::clamp(std::isfinite(level) ? level : 100.0f, 0.0f, 100.0f));
+        for (int i = 0; i < 3; ++i)
+            out.rgb[i] = static_cast<uint8_t>(255 - (255 - own[i]) * l / 100);
+        return;
+    }
+    const int pens = m_pens > 1 ? m_pens : 2;
+    auto penRgb = [&](int p, int mode, uint8_t* rgb) {
+        if (p > 0)
+            p = mode == 1 ? (p - 1) % (pens - 1) + 1 : p % pens;
+        std::copy_n(m_penRgb[p % kPenCount], 3, rgb);
+    };
+    if (kind == 22) {
+        const RtlPatterns::Pattern& r = patterns().pattern(record < 0 ? 0 : record);
+        if (!r.complete || r.width <= 0 || r.height <= 0)
+            return;
+        patternBits(r.width, r.height, [&](int x, int y, uint8_t* rgb) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
+            if (r.bits == 24) {
+                if (3 * i + 2 < r.colours.size())
+                    std::copy_n(r.colours.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, rgb);
+            } else if (i < r.indices.size() && r.indices[i] != 0) {
+                if (r.kind == 1)
+                    rgb[0] = rgb[1] = rgb[2] = 0;
+                else
+                    penRgb(r.indices[i], 0, rgb);
+            }
+        }, rows);
+    } else {
+        if (record < 0 || record >= kPatternCount)
+            return;
+        const FillPattern& f = pattern(record);
+        if (f.width <= 0 || f.height <= 0)
+            return;
+        // Patterns of pens 0 and 1 only take the selected pen for pen 1 when asked to.
+        const bool twoPens = f.bitsPerPixel != 24 && std::all_of(f.indices.begin(), f.indices.end(), [](uint16_t v) { return v <= 1; });
+        patternBits(f.width, f.height, [&](int x, int y, uint8_t* rgb) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x);
+            if (f.bitsPerPixel == 24) {
+                if (3 * i + 2 < f.colours.size())
+                    std::copy_n(f.colours.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, rgb);
+            } else if (i < f.indices.size()) {
+                if (usePen && twoPens) {
+                    if (f.indices[i] == 1)
+                        std::copy_n(own, 3, rgb);
+                } else {
+                    penRgb(f.indices[i], f.penMode, rgb);
+                }
+            }
+        }, rows);
+    }
+    out.kind = 2;
+    out.width = kind == 22 ? patterns().pattern(record).width : pattern(record).width;
+    out.height = kind == 22 ? patterns().pattern(record).height : pattern(record).height;
+    out.rows = rows.data();
+}
+
+void HP2Interpreter::applyFills()
+{
+    const FillTypeState& f = m_labelState.fill;
+    HPFillColour fill;
+    switch (f.type) {
+    case 10:
+        fillColourOf(10, f.shadingLevel, 0, false, fill, m_fillRows);
+        break;
+    case 11:
+        fillColourOf(11, 0, f.patternIndex - 1, false, fill, m_fillRows);
+        break;
+    case 21:
+        fillColourOf(21, 0, f.patternIndex, true, fill, m_fillRows);
+        break;
+    case 22:
+        fillColourOf(22, 0, f.patternIndex, false, fill, m_fillRows);
+        break;
+    default:
+        fillColourOf(0, 0, 0, false, fill, m_fillRows);
+        break;
+    }
+    m_graphics.fillColour(fill);
+    HPFillColour screen;
+    switch (m_screenType) {
+    case 1:
+        fillColourOf(1, static_cast<float>(m_screenLevel), 0, false, screen, m_screenRows);
+        break;
+    case 2:
+        fillColourOf(2, 0, m_screenPattern - 1, m_screenPenColour == 1, screen, m_screenRows);
+        break;
+    case 21:
+        fillColourOf(21, 0, 31 + m_screenPattern, true, screen, m_screenRows);
+        break;
+    case 22:
+        fillColourOf(22, 0, m_screenPattern % 32, false, screen, m_screenRows);
+        break;
+    default:
+        // Solid vectors: the seam hears of it only when a screen was shown.
+        if (m_screenShown)
+            m_graphics.screenColour(nullptr);
+        m_screenShown = false;
+        return;
+    }
+    m_graphics.screenColour(&screen);
+    m_screenShown = true;
 }
 
 uint32_t HP2Interpreter::penColour(const ParameterList& p)
@@ -757,7 +899,7 @@ uint32_t HP2Interpreter::penColour(const ParameterList& p)
         }
         rgb[i] = static_cast<uint8_t>((c - black) / (white - black) * 255.0f);
     }
-    m_graphics.penColour(pen, rgb[0], rgb[1], rgb[2]);
+    setPenRgb(pen, rgb[0], rgb[1], rgb[2]);
     return status;
 }
 
@@ -782,6 +924,18 @@ uint32_t HP2Interpreter::postLabelModeMessage(int32_t mode)
 {
     const float v = static_cast<float>(mode);
     return m_events ? m_events->reply(153, &v, 1, nullptr) : 0;
+}
+
+void HP2Interpreter::solidStrokes(bool on)
+{
+    if (m_lineType == 0)
+        return;
+    if (on) {
+        m_graphics.lineType(0, m_lineLength, nullptr, 0);
+    } else {
+        const HPLineType& d = lineTypeDefinition(m_lineType);
+        m_graphics.lineType(m_lineType, m_lineLength, d.elements, d.count);
+    }
 }
 
 FloatPoint HP2Interpreter::labelTransform(const FloatPoint& v) const
@@ -813,6 +967,29 @@ uint32_t HP2Interpreter::moveRelative(const FloatPoint& v)
 }
 
 uint32_t HP2Interpreter::execute(ParameterList& p)
+{
+    const uint32_t status = executeCommand(p);
+    // The commands that change the pen, its colours, the fill type, the patterns or the anchor.
+    const char* name = hp2::mnemonicAt(p.command);
+    switch (code(name[0], name[1])) {
+    case code('I', 'N'):
+    case code('D', 'F'):
+    case code('S', 'P'):
+    case code('P', 'C'):
+    case code('N', 'P'):
+    case code('F', 'T'):
+    case code('S', 'V'):
+    case code('R', 'F'):
+    case code('A', 'C'):
+        applyFills();
+        break;
+    default:
+        break;
+    }
+    return status;
+}
+
+uint32_t HP2Interpreter::executeCommand(ParameterList& p)
 {
     const char* name = hp2::mnemonicAt(p.command);
     if (name[0] == 0)
@@ -1011,6 +1188,9 @@ uint32_t HP2Interpreter::execute(ParameterList& p)
         if (!inRange(ax) || !inRange(ay))
             return kRange;
         m_anchor[0] = ax, m_anchor[1] = ay;
+        float px = 0, py = 0;
+        toPlotter(ax, ay, px, py);
+        m_graphics.anchor(px, py);
         return 0;
     }
     case code('T', 'R'): {

@@ -73,6 +73,14 @@ public:
     const RtlRaster& rtl() const { return m_rtl; }
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
+protected:
+    // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
+    void solidStrokes(bool on);
+    // A vector of the character cell along and across the label, in plotter units.
+    FloatPoint labelVector(const FloatPoint& v) const { return labelTransform(v); }
+
+public:
+
     static constexpr size_t kMaxRow = 1u << 20;
 
 private:
@@ -100,6 +108,14 @@ private:
     uint32_t scale(const ParameterList& p);
     uint32_t penColour(const ParameterList& p);
     void defaultColour(int pen);
+    void setPenRgb(int pen, uint8_t r, uint8_t g, uint8_t b);
+    // The colour of the fill type and of screened vectors, handed to the seam after the commands
+    // that change them.
+    void applyFills();
+    // A shading (kind 1 or 10), a fill-pattern record (11 or 2; 21), an RTL pattern (22) as a fill
+    // colour; `rows` holds a pattern's bits.
+    void fillColourOf(int kind, float level, int record, bool usePen, HPFillColour& out, std::vector<uint8_t>& rows) const;
+    uint32_t executeCommand(ParameterList& p);
     // A user point, absolute or relative to the pen, in plotter units.
     void userPoint(float ux, float uy, bool relative, float& px, float& py) const;
 
@@ -150,6 +166,9 @@ private:
     float m_window[4] {};
     float m_anchor[2] {};
     int32_t m_screenType { 0 }, m_screenLevel { 100 }, m_screenPattern { 1 }, m_screenPenColour { 0 };
+    uint8_t m_penRgb[kPenCount][3] {};
+    std::vector<uint8_t> m_fillRows, m_screenRows;
+    bool m_screenShown { false };
     int m_pixelPlacement { 0 };
     float m_polygonStart[2] {};
     float m_penWidth { 0.35f };

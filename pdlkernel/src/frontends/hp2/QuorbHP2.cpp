@@ -85,6 +85,7 @@ public:
     {
         m_drawn = true;
         const FloatPoint centre = m_vurn.userPoint();
+        const Unscreened fill(*this, filled);
         m_status |= (filled ? m_vurn.fillWedge(radius, start, sweep, chord) : m_vurn.edgeWedge(radius, start, sweep, chord))
             | m_vurn.runDeferred() | m_vurn.moveTo(centre);
     }
@@ -105,6 +106,7 @@ public:
     void fillPolygon(int) override
     {
         m_drawn = true;
+        const Unscreened fill(*this, true);
         m_status |= m_vurn.fillPolygon() | m_vurn.runDeferred();
     }
     void curve(float x1, float y1, float x2, float y2, float x3, float y3) override
@@ -116,6 +118,7 @@ public:
     {
         m_drawn = true;
         m_status |= m_vurn.moveTo({ x0, y0 });
+        const Unscreened fill(*this, filled);
         m_status |= filled ? m_vurn.fillRectangle({ x1, y1 }) : m_vurn.edgeRectangle({ x1, y1 });
         m_status |= m_vurn.runDeferred() | m_vurn.moveTo({ x0, y0 });
     }
@@ -125,12 +128,29 @@ public:
         r.type = type;
         r.spacing = r.crossSpacing = spacing;
         r.angle = r.crossAngle = angle;
+        r.colorModel = m_fillModel;
+        std::memcpy(r.color, m_fillBytes, 4);
         m_status |= m_vurn.setFillTypeRecord(r);
     }
+    void fillColour(const HPFillColour& c) override
+    {
+        colourWords(c, m_fillModel, m_fillBytes);
+        FillRecord& r = m_vurn.fillRecord();
+        r.colorModel = m_fillModel;
+        std::memcpy(r.color, m_fillBytes, 4);
+    }
+    void screenColour(const HPFillColour* c) override
+    {
+        m_screened = c != nullptr;
+        if (c)
+            colourWords(*c, m_screenModel, m_screenBytes);
+        installPen();
+    }
+    void anchor(float x, float y) override { m_status |= m_vurn.setAnchorPoint({ x, y }); }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
-        m_status |= m_vurn.setPen(&m_pens[m_pen], static_cast<uint16_t>(m_pen));
+        installPen();
     }
     void penWidth(int pen, float width) override
     {
@@ -140,7 +160,7 @@ public:
         } else {
             m_pens[static_cast<size_t>(pen) % m_pens.size()].width = width;
         }
-        m_status |= m_vurn.setPen(&m_pens[m_pen], static_cast<uint16_t>(m_pen));
+        installPen();
     }
     void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
     {
@@ -153,7 +173,7 @@ public:
         p.colorModel = 0;
         p.color[0] = r, p.color[1] = g, p.color[2] = b;
         if (static_cast<size_t>(pen) % m_pens.size() == m_pen)
-            m_status |= m_vurn.setPen(&p, static_cast<uint16_t>(m_pen));
+            installPen();
     }
     void lineType(int type, float length, const float* elements, int count) override
     {
@@ -315,6 +335,82 @@ public:
     }
 
 private:
+    // Screened vectors screen lines, edges and labels: a fill paints with the pen's own colour.
+    class Unscreened {
+    public:
+        Unscreened(VurnGraphics& g, bool on)
+            : m_g(g)
+            , m_on(on && g.m_screened)
+        {
+            if (m_on)
+                m_g.m_screened = false, m_g.installPen();
+        }
+        ~Unscreened()
+        {
+            if (m_on)
+                m_g.m_screened = true, m_g.installPen();
+        }
+        Unscreened(const Unscreened&) = delete;
+        Unscreened& operator=(const Unscreened&) = delete;
+
+    private:
+        VurnGraphics& m_g;
+        bool m_on;
+    };
+
+    // The selected pen, drawing in the screened-vector colour while one is in force.
+    void installPen()
+    {
+        PenState* p = &m_pens[m_pen];
+        if (m_screened) {
+            m_shownPen = *p;
+            m_shownPen.colorModel = m_screenModel;
+            std::memcpy(m_shownPen.color, m_screenBytes, 4);
+            p = &m_shownPen;
+        }
+        m_status |= m_vurn.setPen(p, static_cast<uint16_t>(m_pen));
+    }
+    // The colour words of the display list's fill record: model 0 RGB, 2 a pattern number.
+    void colourWords(const HPFillColour& c, int32_t& model, uint8_t (&bytes)[4])
+    {
+        std::memset(bytes, 0, 4);
+        if (c.kind == 2 && c.rows && c.width > 0 && c.height > 0) {
+            const uint16_t number = patternNumber(c);
+            model = 2;
+            std::memcpy(bytes, &number, 2);
+            return;
+        }
+        model = 0;
+        std::memcpy(bytes, c.rgb, 3);
+    }
+    // The number of a pattern as the display list keeps it: laid from the anchor (the rasterizer
+    // repeats patterns from the page's corner) and widened to whole bytes.
+    uint16_t patternNumber(const HPFillColour& c)
+    {
+        const int repeat = c.width % 8 == 0 ? 1 : 8;
+        const int w = c.width * repeat, h = c.height;
+        const size_t stride = size_t(w / 8), source = size_t(c.width + 7) / 8;
+        const FloatPoint a = m_vurn.anchorDevice();
+        auto phase = [](double v, int n) { return int(((std::llround(std::isfinite(v) ? std::fmod(v, n) : 0) % n) + n) % n); };
+        const int ar = phase(a.x, h), ac = phase(a.y, c.width);
+        std::vector<uint8_t> tile(stride * size_t(h), 0);
+        for (int r = 0; r < h; ++r) {
+            const int sr = ((r - ar) % h + h) % h;
+            for (int col = 0; col < w; ++col) {
+                const int sc = ((col - ac) % c.width + c.width) % c.width;
+                if ((c.rows[size_t(sr) * source + size_t(sc / 8)] >> (7 - (sc & 7))) & 1)
+                    tile[size_t(r) * stride + size_t(col / 8)] |= uint8_t(0x80 >> (col & 7));
+            }
+        }
+        return m_vurn.fillPatternNumber(tile.data(), uint16_t(w), uint16_t(h), m_status);
+    }
+
+    int32_t m_fillModel { 1 };
+    uint8_t m_fillBytes[4] { 255, 0, 0, 0 };
+    bool m_screened { false };
+    int32_t m_screenModel { 0 };
+    uint8_t m_screenBytes[4] {};
+    PenState m_shownPen;
     Vurn& m_vurn;
     PtrOf<IMemoryManager> m_memory;
     float m_resolution[2] { 300, 300 };
@@ -397,6 +493,8 @@ private:
         const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
         m_vurn.initialise();
+        // The output type decides how opaque figures are cleared.
+        m_vurn.setupRasterProcessor();
         m_width = width;
         m_length = length;
         m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);

@@ -123,6 +123,8 @@ uint32_t HPInterpreter::dispatch(ParameterList& p)
         return beginPlotHPGL(p);
     case code('F', 'R'):
         return frameAdvance(p);
+    case code('U', 'C'):
+        return userCharacter(p);
     case code('B', 'L'):
         return bufferLabel(p);
     case code('P', 'B'):
@@ -412,6 +414,59 @@ uint32_t HPInterpreter::frameAdvance(const ParameterList& p)
     m_plotRect[2] -= d;
     m_mediaRect[0] -= d;
     return run("PM", { 0 }) | run("PM", { 2 }) | run("PU") | run("PA", { 0, 0 });
+}
+
+uint32_t HPInterpreter::userCharacter(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    if (n == 0) {
+        TokenBuffer cr;
+        cr.push('\r');
+        return drawLabel(cr);
+    }
+    if (n == 1)
+        return kSyntax;
+    float v[256];
+    const int16_t count = n > 256 ? 256 : n;
+    for (int16_t i = 0; i < count; ++i)
+        if (p.getFloat(static_cast<uint16_t>(i), v[i]) != 0 || !std::isfinite(v[i]))
+            return kSyntax;
+    for (int16_t i = 0; i < count; ++i)
+        if (std::fabs(v[i]) > 32767)
+            return kRange;
+    // Grid units of the character cell: 48 x 64 (fixed spacing) or 42 x 72 (proportional), turned
+    // into the glyph units of the label (48 x 64 a cell).
+    const bool proportional = m_sets[m_activeSet & 3].proportional != 0;
+    const float ux = proportional ? 48.0f / 42 : 1, uy = proportional ? 64.0f / 72 : 1;
+    const float startX = m_x, startY = m_y;
+    // Strokes are solid whatever the line type; the pen is up until a pen value lowers it.
+    solidStrokes(true);
+    bool down = false;
+    float x = m_x, y = m_y;
+    m_graphics.moveTo(x, y);
+    for (int16_t i = 0; i < count; ++i) {
+        if (v[i] >= 9999 || v[i] < -9998) {
+            down = v[i] >= 9999;
+            continue;
+        }
+        if (i + 1 >= count)
+            break;
+        const FloatPoint d = labelVector({ v[i] * ux, v[i + 1] * uy });
+        ++i;
+        x += d.x, y += d.y;
+        if (down) {
+            m_graphics.lineTo(x, y);
+            m_pageBlank = false;
+        } else {
+            m_graphics.moveTo(x, y);
+        }
+    }
+    solidStrokes(false);
+    // The pen moves on by one character cell from where the character began.
+    const FloatPoint advance = labelVector({ 48, 0 });
+    m_x = startX + advance.x, m_y = startY + advance.y;
+    m_graphics.moveTo(m_x, m_y);
+    return n > 256 ? kMissing : 0;
 }
 
 uint32_t HPInterpreter::deviceInstruction(uint8_t letter, const ParameterList& p)

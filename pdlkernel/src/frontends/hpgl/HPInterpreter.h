@@ -75,6 +75,7 @@ private:
     uint32_t outputLabelLength(const ParameterList& p);
     uint32_t beginPlotHPGL(const ParameterList& p);
     uint32_t frameAdvance(const ParameterList& p);
+    uint32_t userCharacter(const ParameterList& p);
     uint32_t bufferLabel(const ParameterList& p);
     uint32_t printBufferedLabel(const ParameterList& p);
     uint32_t label(ParameterList& p);

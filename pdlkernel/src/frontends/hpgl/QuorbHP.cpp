@@ -74,6 +74,8 @@ private:
         m_length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
         m_width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
         m_vurn.initialise();
+        // The output type decides how opaque figures are cleared.
+        m_vurn.setupRasterProcessor();
         m_graphics->setDevice(rx ? rx : 300, ry ? ry : 300, m_length);
         m_interpreter.start();
         // The first command finds the HP-GL defaults on the host's media.

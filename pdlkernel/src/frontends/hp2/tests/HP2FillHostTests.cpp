@@ -1,0 +1,234 @@
+// HP-GL/2 fills through the kernel library in the stand-in host (qelpdlrender): shaded and
+// patterned fills, screened vectors, the pattern anchor, opaque figures and the page of a plot
+// size left open, read back with ImageMagick. Pages are 100 dpi A4; 10.16 plotter units make a
+// pixel and the plot's origin is the page's lower-left corner.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// An 8 x 8 raster fill pattern of pen numbers: a checkerboard of pens 1 and 0.
+std::string checkerboard()
+{
+    std::string s = "RF1,8,8";
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            s += (r + c) % 2 ? ",0" : ",1";
+    return s + ";";
+}
+
+// An 8 x 8 pattern of one pen.
+std::string uniform(int pen)
+{
+    std::string s = "RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        s += "," + std::to_string(pen);
+    return s + ";";
+}
+
+// A single inked cell at the pattern's origin.
+std::string dot()
+{
+    std::string s = "RF2,8,8,1";
+    for (int i = 1; i < 64; ++i)
+        s += ",0";
+    return s + ";";
+}
+
+class HP2Fill : public ::testing::Test {
+protected:
+    // Renders the HP-GL/2 text in colour mode `mode` into NAME-1.tif.
+    void render(const std::string& plot, int mode, const std::string& name)
+    {
+        std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
+        std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput "
+                                          << file(name + "-%d.tif") << "\nsection emulation=5 resolution=100 pens=1 color="
+                                          << mode << "\ndata-file " << file(name + ".plt") << "\n";
+        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
+                      + file("trace.txt") + " 2>" + file("stderr.txt")),
+            0);
+    }
+    std::string file(const std::string& name) const { return (root.path() / name).string(); }
+    // The pixel at column x, row y as "R,G,B".
+    std::string rgb(const std::string& name, int x, int y) const
+    {
+        const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+        return magick(name, "%[fx:round(255*" + p + ".r)],%[fx:round(255*" + p + ".g)],%[fx:round(255*" + p + ".b)]");
+    }
+    // The share of white in a crop WxH+X+Y.
+    double white(const std::string& name, const std::string& crop) const
+    {
+        return std::atof(magick(name, "%[fx:mean]", crop).c_str());
+    }
+    std::string magick(const std::string& name, const std::string& format, const std::string& crop = "") const
+    {
+        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif") + (crop.empty() ? "" : " -crop " + crop)
+            + " -format '" + format + "' info: 2>/dev/null");
+        out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+        return out;
+    }
+
+    plat::test::TempRoot root;
+};
+
+// The square PA400,400 RA2400,2400 covers columns 39 to 236 and rows 933 to 1130; (138, 1031) is
+// its middle.
+const char* const kSquare = "PA400,400;RA2400,2400;";
+
+TEST_F(HP2Fill, ShadingLightensThePenColour)
+{
+    struct Row {
+        const char* setup;
+        int mode;
+        const char* expect;
+    } rows[] = {
+        // 255 - (255 - c) * level / 100 per component.
+        { "PC1,255,0,0;SP1;FT10,50;", 4, "255,128,128" },
+        { "SP1;FT10,25;", 4, "192,192,192" },
+        { "SP1;FT10,25;", 3, "192,192,192" },
+        { "PC1,0,0,255;SP1;FT10,0;", 4, "255,255,255" },
+        // Level 100 is the pen's own colour.
+        { "PC1,0,128,0;SP1;FT10,100;", 4, "0,128,0" },
+        // Solid fills after a shading take the pen's colour again.
+        { "SP1;FT10,25;FT1;", 4, "0,0,0" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup);
+        render(std::string("IN;NP8;") + r.setup + kSquare, r.mode, "shade");
+        EXPECT_EQ(rgb("shade", 138, 1031), r.expect);
+    }
+    // In one-bit output the shading is halftoned: a quarter of the pixels inked.
+    render(std::string("IN;SP1;FT10,25;") + kSquare, 0, "halftone");
+    EXPECT_NEAR(white("halftone", "128x64+74+990"), 0.75, 0.03);
+}
+
+TEST_F(HP2Fill, PatternFillsRepeatTheirCells)
+{
+    struct Row {
+        std::string setup;
+        double white; // share of white in a 64 x 64 crop inside the square
+        int period;   // the pattern repeats after this many pixels across and down
+    } rows[] = {
+        { "IN;SP1;" + checkerboard() + "FT11,1;", 0.5, 2 },
+        // Cross-hatch kind 1: one inked row in 16.
+        { "IN;SP1;FT21,1;", 15.0 / 16, 16 },
+        // Kind 5: a row and a column in 16.
+        { "IN;SP1;FT21,5;", 1 - 31.0 / 256, 16 },
+        // Pen 0 is white: a pattern of pens 0 and 2 with pen 2 white leaves no ink.
+        // Pattern pens take their colours: pen 2 made white leaves no ink.
+        { "IN;NP8;PC2,255,255,255;SP1;" + uniform(2) + "FT11,1;", 1.0, 1 },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup);
+        for (int mode : { 0, 4 }) {
+            SCOPED_TRACE(mode);
+            render(r.setup + kSquare, mode, "pattern");
+            EXPECT_NEAR(white("pattern", "64x64+74+990"), r.white, 0.01);
+            // Shifted by one period the crop looks the same.
+            const std::string a = magick("pattern", "%#", "64x64+74+990");
+            const std::string b = magick("pattern", "%#", "64x64+" + std::to_string(74 + r.period) + "+"
+                    + std::to_string(990 + r.period));
+            EXPECT_EQ(a, b);
+        }
+    }
+}
+
+TEST_F(HP2Fill, PatternsStartAtTheAnchor)
+{
+    // A dot pattern repeated every 8 pixels: moving the anchor by three pixels (30.48 units) moves
+    // the dots by three columns.
+    for (int mode : { 0, 4 }) {
+        SCOPED_TRACE(mode);
+        render("IN;SP1;" + dot() + "FT11,2;" + kSquare, mode, "here");
+        render("IN;SP1;" + dot() + "FT11,2;AC30.48,0;" + kSquare, mode, "there");
+        EXPECT_NEAR(white("here", "64x64+74+990"), 63.0 / 64, 0.001);
+        EXPECT_EQ(magick("here", "%#", "64x64+74+990"), magick("there", "%#", "64x64+77+990"));
+        EXPECT_NE(magick("here", "%#", "64x64+74+990"), magick("there", "%#", "64x64+74+990"));
+    }
+}
+
+TEST_F(HP2Fill, ScreenedVectorsDrawLinesInTheScreen)
+{
+    // A wide line from (2800, 3800) to (4800, 3800): columns 276 to 472 on row 795.
+    struct Row {
+        const char* setup;
+        const char* expect;
+    } rows[] = {
+        { "SV1,30;", "179,179,179" },
+        { "PC1,0,0,255;SV1,50;", "128,128,255" },
+        { "SV1,30;SV0;", "0,0,0" },
+        { "SV1,30;SV;", "0,0,0" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup);
+        render(std::string("IN;NP8;SP1;PW2;") + r.setup + "PA2800,3800;PD4800,3800;PU;", 4, "screen");
+        EXPECT_EQ(rgb("screen", 370, 795), r.expect);
+    }
+    // Fills keep the pen's own colour under a screen; the rectangle's edge is screened.
+    render(std::string("IN;NP8;SP1;SV1,30;") + kSquare + "EA400,400;", 4, "screen");
+    EXPECT_EQ(rgb("screen", 138, 1031), "0,0,0");
+    render(std::string("IN;NP8;SP1;SV1,30;PA400,400;EA2400,2400;"), 4, "screen");
+    EXPECT_EQ(rgb("screen", 39, 1031), "179,179,179");
+    // A screened pattern: the line shows the checkerboard's cells.
+    render("IN;SP1;PW2;" + checkerboard() + "SV2,1;PA2800,3800;PD4800,3800;PU;", 4, "screen");
+    EXPECT_NE(rgb("screen", 370, 795), rgb("screen", 371, 795));
+}
+
+TEST_F(HP2Fill, OpaqueFiguresClearWhatIsUnderThem)
+{
+    // A black square, then an opaque hatched square on it: between the hatch lines the page is white
+    // again in the contone modes.
+    for (int mode : { 3, 4 }) {
+        SCOPED_TRACE(mode);
+        render("IN;SP1;PA400,400;RA2400,2400;TR0;FT3,200,0;PA800,800;RA2000,2000;", mode, "opaque");
+        EXPECT_EQ(rgb("opaque", 50, 1031), "0,0,0");
+        // Hatch lines every 200 units (about two pixels in 20): mostly white inside.
+        EXPECT_GT(white("opaque", "64x64+106+999"), 0.8);
+        // Transparent: the hatch leaves the black as it is.
+        render("IN;SP1;PA400,400;RA2400,2400;TR1;FT3,200,0;PA800,800;RA2000,2000;", mode, "transparent");
+        EXPECT_EQ(white("transparent", "64x64+106+999"), 0.0);
+    }
+}
+
+TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
+{
+    // PS alone leaves the size to the media (A4 at 100 dpi: 827 x 1170 pixels); after a PS with a
+    // size it brings the media's size back.
+    struct Row {
+        const char* plot;
+        const char* size;
+    } rows[] = {
+        { "IN;PS;", "827x1170" },
+        { "IN;PS4000,6000;PS;", "827x1170" },
+        { "IN;PS4000;", "394x1170" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.plot);
+        render(std::string(r.plot) + "SP1;" + kSquare, 0, "size");
+        EXPECT_EQ(magick("size", "%wx%h"), r.size);
+        // The square is on the page: 197 x 197 of its pixels.
+        const double share = 1 - white("size", "");
+        EXPECT_NEAR(share * 1170 * std::atoi(r.size), 197.0 * 197, 1000);
+    }
+}
+
+TEST_F(HP2Fill, PatternsServeTheFollowingPages)
+{
+    // The fill type is set once; every page's display list knows its pattern.
+    render("IN;SP1;FT21,1;" + std::string(kSquare) + "PG;" + kSquare + "PG;" + kSquare, 0, "pages");
+    for (int page : { 1, 2, 3 }) {
+        SCOPED_TRACE(page);
+        const std::string crop = "64x64+74+990";
+        const std::string name = file("pages-" + std::to_string(page) + ".tif");
+        EXPECT_EQ(plat::test::CaptureShell("convert " + name + " -crop " + crop + " -format '%[fx:mean]' info: 2>/dev/null"),
+            "0.9375");
+    }
+}
+
+} // namespace
