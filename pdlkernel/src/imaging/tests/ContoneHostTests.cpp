@@ -132,4 +132,127 @@ TEST_F(ContoneHost, OneBitImagesInGreyAndRgbStrips)
     EXPECT_GT(inked, grey.size() / 4);
 }
 
+// HP-GL/2 pages with RTL colour rasters at 100 dpi, placed at pixel 100, line 200.
+constexpr int kRtlW = 128, kRtlH = 96;
+
+std::string rtlFile(const std::string& setUp, const std::string& rows)
+{
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0BIN;\x1b" "E\x1b%0A\x1b*t100R" + setUp + "\x1b*r"
+        + std::to_string(kRtlW) + "S\x1b*r" + std::to_string(kRtlH) + "T\x1b*p300x600Y\x1b*r1A\x1b*b0M" + rows
+        + "\x1b*rC\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
+}
+std::string rowCommand(const std::vector<uint8_t>& r, char kind)
+{
+    return "\x1b*b" + std::to_string(r.size()) + kind + std::string(r.begin(), r.end());
+}
+
+// Simple colour, three planes: index bits are red, green, blue; 16-pixel blocks of all eight.
+int paletteIndex(int x, int y) { return (x / 16 + y / 12) % 8; }
+std::string paletteRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint8_t> r(kRtlW / 8, 0);
+            for (int x = 0; x < kRtlW; ++x)
+                if ((paletteIndex(x, y) >> k) & 1)
+                    r[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            rows += rowCommand(r, k == 2 ? 'W' : 'V');
+        }
+    return rtlFile("\x1b*r3U", rows);
+}
+
+// 24-bit colours by pixel: a flat colour on the left half, a gradient on the right.
+void directColour(int x, int y, uint8_t rgb[3])
+{
+    if (x < kRtlW / 2) {
+        rgb[0] = 200, rgb[1] = 120, rgb[2] = 40;
+    } else {
+        const int v = (x - kRtlW / 2) * 4 + y % 4;
+        rgb[0] = uint8_t(v), rgb[1] = uint8_t(v / 2), rgb[2] = uint8_t(255 - v);
+    }
+}
+std::string directRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y) {
+        std::vector<uint8_t> r(size_t(kRtlW) * 3);
+        for (int x = 0; x < kRtlW; ++x)
+            directColour(x, y, &r[size_t(x) * 3]);
+        rows += rowCommand(r, 'W');
+    }
+    return rtlFile(std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11), rows);
+}
+
+class RtlColourHost : public ContoneHost {
+public:
+    // The raster's area of the page in `mode` (a colour section of that mode), as 8-bit RGB.
+    std::vector<uint8_t> renderRtl(const std::string& data, int mode, int strip)
+    {
+        std::ofstream(file("page.plt"), std::ios::binary) << data;
+        std::ofstream(file("script.txt")) << "color-supported " << mode << "\ncolor-mode " << mode << "\nstrip " << strip
+                                          << "\noutput " << file("page.tif") << "\nsection emulation=5 resolution=100 color="
+                                          << mode << "\ndata-file " << file("page.plt") << "\n";
+        fs::remove(file("page.tif"));
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
+                      + q(file("trace.txt")) + " 2>" + q(file("stderr.txt"))),
+            0);
+        if (!fs::exists(file("page.tif")))
+            return {};
+        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(kRtlW) + "x" + std::to_string(kRtlH)
+            + "+100+200 -depth 8 rgb:" + q(file("page.rgb")));
+        return bytes("page.rgb");
+    }
+};
+
+// Palette colours are full inks: every pixel shows its entry's colour in one-bit and RGB strips.
+TEST_F(RtlColourHost, PaletteRasterKeepsItsColours)
+{
+    const std::string data = paletteRaster();
+    for (int mode : { 1, 2, 4 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != ((paletteIndex(x, y) >> c) & 1 ? 255 : 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Colours by pixel: RGB strips hold them as sent; in one-bit planes (with black generation in four
+// planes) each channel of the flat half is inked on the share its ink asks for.
+TEST_F(RtlColourHost, DirectColoursInRgbAndInPlanes)
+{
+    const std::string data = directRaster();
+    const std::vector<uint8_t> rgb = renderRtl(data, 4, 40);
+    ASSERT_EQ(rgb.size(), size_t(kRtlW) * kRtlH * 3);
+    int wrong = 0;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int x = 0; x < kRtlW; ++x) {
+            uint8_t want[3];
+            directColour(x, y, want);
+            for (int c = 0; c < 3; ++c)
+                wrong += rgb[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != want[c];
+        }
+    EXPECT_EQ(wrong, 0);
+    const uint8_t flat[3] = { 200, 120, 40 };
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), rgb.size());
+        for (int c = 0; c < 3; ++c) {
+            int inked = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    inked += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] == 0;
+            EXPECT_NEAR(inked / 4096.0, (255 - flat[c]) / 255.0, 0.01) << "channel " << c;
+        }
+        for (int strip : { 1, 13 })
+            EXPECT_EQ(renderRtl(data, mode, strip), page) << strip;
+    }
+}
+
 } // namespace
