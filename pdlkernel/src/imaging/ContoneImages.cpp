@@ -61,7 +61,8 @@ public:
         const int components = first.components;
         if (lines <= 0 || columns <= 0 || firstColumn < 0 || firstLine < 0)
             return 0;
-        const int64_t wide = (int64_t(components) * columns + 3) / 4 * 4;
+        // Each component's run padded to four bytes, so the run is the line's bytes / components.
+        const int64_t run = (int64_t(columns) + 3) / 4 * 4, wide = run * components;
         if (wide > INT32_MAX || buffer->SetGeometry(lines, components, 8, columns, int(wide), 2) != 1)
             return 0;
         buffer->SetFormatCode(GetPixelType());
@@ -79,7 +80,7 @@ public:
             const uint8_t* row = b->data + size_t(firstLine + l - b->firstRow) * size_t(b->bytesPerLine) + size_t(firstColumn);
             for (int k = 0; k < components; ++k)
                 if (n)
-                    std::memcpy(line + size_t(k) * size_t(columns), row + size_t(k) * planeBytes, n);
+                    std::memcpy(line + size_t(k) * size_t(run), row + size_t(k) * planeBytes, n);
         }
         return 1;
     }

@@ -30,10 +30,16 @@ public:
 
     // Renders a TIFF section into page.tif (strips in `mode`, `strip` lines each); answers the
     // page as 8-bit RGB, width x height pixels from its top left.
-    std::vector<uint8_t> render(const std::string& tif, int mode, int strip, int width, int height, int dither = 0)
+    std::vector<uint8_t> render(const std::string& tif, int mode, int strip, int width, int height, int dither = 0,
+        bool colourSection = false)
     {
-        std::ofstream(file("script.txt")) << "strip " << strip << "\ncolor-mode " << mode << "\noutput " << file("page.tif")
-                                          << "\nsection emulation=7 resolution=300 dither=" << dither << "\ndata-file " << file(tif) << "\n";
+        std::ofstream script(file("script.txt"));
+        if (colourSection)
+            script << "color-supported " << mode << "\n";
+        script << "strip " << strip << "\ncolor-mode " << mode << "\noutput " << file("page.tif")
+               << "\nsection emulation=7 resolution=300 dither=" << dither << " color=" << (colourSection ? mode : 0)
+               << "\ndata-file " << file(tif) << "\n";
+        script.close();
         fs::remove(file("page.tif"));
         const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
             + q(file("trace.txt")) + " 2>" + q(file("stderr.txt")));
@@ -74,6 +80,17 @@ TEST_F(ContoneHost, GreyAndRgbPagesEqualTheSource)
                 differences += page[3 * i + size_t(c)] != grey[i];
         EXPECT_EQ(differences, 0u);
     }
+}
+
+// An RGB TIFF on a colour page of RGB strips is the source as ImageMagick reads it.
+TEST_F(ContoneHost, RgbTiffOnAnRgbPage)
+{
+    sh("convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " xc: -sparse-color barycentric "
+        "'0,0 red 212,0 blue 0,159 yellow' -alpha off -depth 8 -define tiff:rows-per-strip=16 " + q(file("rgb.tif")));
+    sh("convert " + q(file("rgb.tif")) + " -depth 8 rgb:" + q(file("source.rgb")));
+    const std::vector<uint8_t> source = bytes("source.rgb");
+    ASSERT_EQ(source.size(), size_t(kWidth) * kHeight * 3);
+    EXPECT_TRUE(render("rgb.tif", 4, 50, kWidth, kHeight, 0, true) == source);
 }
 
 // One-bit planes: in each flat stripe every colour channel of the page is inked (0) on the share
