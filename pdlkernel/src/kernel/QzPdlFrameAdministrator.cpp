@@ -447,6 +447,26 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,
             rp.pa_org_y, rp.pa_y_size, bits);
     };
+    // One-bit C, M, Y (and K) planes in colour strips: each plane to its own plane or channel, K
+    // last and only where it inks.
+    if (band.bits == 1 && band.components >= 3 && (s.mode == 1 || s.mode == 2 || s.mode == 4)) {
+        const size_t planeBytes = size_t(band.bytesPerLine) * size_t(std::max(band.rows, 0));
+        v.components = 1;
+        for (int k = 0; k < std::min(band.components, 4); ++k) {
+            v.data = band.data + size_t(k) * planeBytes;
+            v.opaque = band.opaque && k < 3;
+            if (s.mode == 4) {
+                v.channel = k < 3 ? k : -1;
+                into(0, 24);
+            } else if (k < 3 || s.mode == 2) {
+                into(k, 1);
+            } else {
+                for (int p = 0; p < 3; ++p)
+                    into(p, 1);
+            }
+        }
+        return;
+    }
     if (s.mode == 0 || s.mode == 3 || s.mode == 4)
         into(0, s.mode == 3 ? 8 : s.mode == 4 ? 24 : 1);
     else if (s.mode == 1)

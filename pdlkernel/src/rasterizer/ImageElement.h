@@ -18,6 +18,8 @@ struct ImageBandView {
     const uint8_t* data { nullptr };
     // Opaque: the band's paper pixels clear the strip instead of leaving it.
     bool opaque { false };
+    // 24-bit strips: the one channel (0-2) the band's ink takes away, or -1 for all three.
+    int32_t channel { -1 };
 };
 
 // The strip holds `lines` lines from `firstLine`, `width` pixels, lineBytes apart: one-bit (ink

@@ -93,6 +93,30 @@ TEST_F(ContoneHost, RgbTiffOnAnRgbPage)
     EXPECT_TRUE(render("rgb.tif", 4, 50, kWidth, kHeight, 0, true) == source);
 }
 
+// Colours the front-end halftoned into one-bit C, M, Y (K) planes keep their planes on colour
+// pages: full primaries come out exact.
+TEST_F(ContoneHost, OneBitColourPlanesOnColourPages)
+{
+    sh("convert -size 128x64 xc:red -fill lime -draw 'rectangle 32,0 63,63' -fill blue -draw 'rectangle 64,0 95,63' "
+       "-fill black -draw 'rectangle 96,0 127,31' -alpha off -depth 8 " + q(file("blocks.tif")));
+    auto want = [](int x, int y, int c) {
+        static const uint8_t colours[5][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 0, 0, 0 }, { 255, 0, 0 } };
+        const int block = x / 32 == 3 && y >= 32 ? 4 : x / 32;
+        return colours[block][c];
+    };
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = render("blocks.tif", mode, 20, 128, 64, 1, true);
+        ASSERT_EQ(page.size(), size_t(128) * 64 * 3);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * 128 + size_t(x)) * 3 + size_t(c)] != want(x, y, c);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // One-bit planes: in each flat stripe every colour channel of the page is inked (0) on the share
 // of pixels the stripe's ink asks for.
 TEST_F(ContoneHost, HalftonedPlanesCarryTheInk)
