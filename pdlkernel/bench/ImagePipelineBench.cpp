@@ -3,6 +3,9 @@
 // matrices) and to four 1-bit planes (ink generation, threshold matrices or error diffusion).
 // Items are pages; peak resident memory is reported after the runs. The colour stage here is a
 // simple stand-in (grey: the average ink; CMYK: black from the common part).
+// Then whole pages through the kernel and the stand-in host (qelpdlrender, a process of its own,
+// measured by its own rusage): an A0 600-dpi group 4 TIFF (made by the host from a page of boxes)
+// and an A1 300-dpi RGB JPEG (cjpeg) rendered in 256-line strips to one-bit and to CMYK4 strips.
 #include "CBA_BaseComponent.h"
 #include "QZ_I_ColorConverter.h"
 #include "ComponentFactories.h"
@@ -14,9 +17,14 @@
 #include "QZ_C_ImageProcessor.h"
 #include "RasterBuffer.h"
 
+#include "ChildRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -304,6 +312,139 @@ void BM_A1ToCmyk4ErrorDiffusion(benchmark::State& s) { drawPage(s, "CMYK4", "FLO
 BENCHMARK(BM_A1ToBilevelMasking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_A1ToCmyk4Masking)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_A1ToCmyk4ErrorDiffusion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+namespace fs = std::filesystem;
+
+struct ChildRun {
+    double seconds { 0 }, peakMiB { 0 }, rasterize { 0 };
+    int status { -1 };
+};
+
+// Runs qelpdlrender over a script in a child process; its rusage and its own timing line.
+ChildRun renderScript(const fs::path& dir, const std::string& script)
+{
+    const fs::path file = dir / "script.txt", trace = dir / "trace.txt";
+    std::ofstream(file) << script;
+    const benchsupport::Run child = benchsupport::run(
+        std::string(QEL_BIN_DIR) + "/qelpdlrender " + file.string() + " " + trace.string() + " 2>/dev/null");
+    ChildRun r;
+    r.seconds = child.seconds, r.peakMiB = child.maxRssMb, r.status = child.status;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        double total = 0;
+        if (line.rfind("seconds", 0) == 0)
+            std::sscanf(line.c_str(), "seconds total=%lf rasterize=%lf", &total, &r.rasterize);
+    }
+    return r;
+}
+
+// The fixtures, made once in a temporary folder removed at exit.
+struct PageFiles {
+    fs::path dir, a0g4, a1jpeg;
+    bool ok { false };
+    PageFiles()
+    {
+        char name[] = "/tmp/qelpk-imagepages-XXXXXX";
+        if (!mkdtemp(name))
+            return;
+        dir = name;
+        a0g4 = dir / "a0.tif";
+        a1jpeg = dir / "a1.jpg";
+        // A0 at 600 dpi: 19,866 x 28,087 pixels of scattered boxes and rules.
+        {
+            std::ofstream data(dir / "a0.txt");
+            data << "page 19866 28087\n";
+            std::minstd_rand rng(38);
+            for (int i = 0; i < 6000; ++i) {
+                const int line = int(rng() % 28000), pixel = int(rng() % 19800);
+                data << "box " << line << " " << pixel << " " << line + int(rng() % 80) << " " << pixel + int(rng() % 80) << "\n";
+            }
+            for (int line = 100; line < 28000; line += 700)
+                data << "box " << line << " 100 " << line + 4 << " 19760\n";
+            data << "endpage\n";
+        }
+        const ChildRun made = renderScript(dir, "scripted 7\nstrip 1024\noutput " + a0g4.string()
+                + "\nsection emulation=0 resolution=600\ndata-file " + (dir / "a0.txt").string() + "\n");
+        fs::remove(dir / "a0.txt");
+        // A1 at 300 dpi: 7,016 x 9,933 pixels of smooth colour, streamed into cjpeg; the JFIF
+        // header then says 300 dots per inch.
+        const std::string cjpeg = "cjpeg -quality 90 > " + a1jpeg.string();
+        if (std::FILE* pipe = popen(cjpeg.c_str(), "w")) {
+            std::fprintf(pipe, "P6\n%d %d\n255\n", kWidth, kHeight);
+            std::vector<uint8_t> row(static_cast<size_t>(kWidth) * 3);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    row[size_t(x) * 3] = uint8_t(x * 255 / kWidth);
+                    row[size_t(x) * 3 + 1] = uint8_t(y * 255 / kHeight);
+                    row[size_t(x) * 3 + 2] = uint8_t((x / 40 + y / 40) % 2 ? 220 : 40);
+                }
+                std::fwrite(row.data(), 1, row.size(), pipe);
+            }
+            pclose(pipe);
+        }
+        std::fstream jpeg(a1jpeg, std::ios::in | std::ios::out | std::ios::binary);
+        char app0[18] {};
+        jpeg.read(app0, sizeof app0);
+        if (jpeg && std::memcmp(app0 + 6, "JFIF", 4) == 0) {
+            const char density[5] = { 1, 1, 44, 1, 44 }; // dots per inch, 300 x 300
+            jpeg.seekp(13);
+            jpeg.write(density, sizeof density);
+            ok = made.status == 0 && fs::exists(a0g4);
+        }
+    }
+    ~PageFiles()
+    {
+        std::error_code ignored;
+        if (!dir.empty())
+            fs::remove_all(dir, ignored);
+    }
+};
+
+PageFiles& pageFiles()
+{
+    static PageFiles files;
+    return files;
+}
+
+// Arg 0: the A0 group 4 TIFF, 1: the A1 JPEG; arg 1: strip colour mode 0 (one bit) or 2 (CMYK4).
+void BM_KernelHostPage(benchmark::State& state)
+{
+    PageFiles& f = pageFiles();
+    if (!f.ok) {
+        state.SkipWithError("fixtures not made (cjpeg, qelpdlrender)");
+        return;
+    }
+    const bool jpeg = state.range(0) == 1;
+    const int mode = int(state.range(1));
+    std::string script = "timing\nstrip 256\nheap 268435456\ncolor-mode " + std::to_string(mode) + "\n";
+    if (mode != 0)
+        script = "color-supported " + std::to_string(mode) + "\n" + script;
+    script += std::string("section emulation=") + (jpeg ? "15" : "7") + " resolution=" + (jpeg ? "300" : "600")
+        + " dither=0 color=" + std::to_string(mode) + "\ndata-file " + (jpeg ? f.a1jpeg : f.a0g4).string() + "\n";
+    ChildRun last;
+    for (auto _ : state) {
+        last = renderScript(f.dir, script);
+        state.SetIterationTime(last.seconds);
+    }
+    if (last.status != 0)
+        state.SkipWithError("qelpdlrender failed");
+    state.counters["pages_per_s"] = last.seconds > 0 ? 1.0 / last.seconds : 0;
+    state.counters["rasterize_s"] = last.rasterize;
+    state.counters["peak_rss_MiB"] = last.peakMiB;
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(jpeg ? f.a1jpeg : f.a0g4)) / 1048576.0;
+    // The stand-in host keeps a colour page of three bytes per pixel beside the strips in
+    // colour modes: part of the peak, not the kernel's.
+    const double pixels = jpeg ? double(kWidth) * kHeight : 19866.0 * 28087.0;
+    state.counters["host_colour_page_MiB"] = mode != 0 ? pixels * 3 / 1048576.0 : 0;
+}
+BENCHMARK(BM_KernelHostPage)
+    ->Args({ 0, 0 })
+    ->Args({ 0, 2 })
+    ->Args({ 1, 0 })
+    ->Args({ 1, 2 })
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

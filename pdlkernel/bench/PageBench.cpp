@@ -5,6 +5,8 @@
 // EA, SP, PW) with ours and with `hp2xx -t -m pbm` and reports the time ratio. Counters: pages/s,
 // the split of our time (interpret, rasterize, encode) and the peak resident memory of the
 // rendering process.
+#include "ChildRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -117,30 +119,8 @@ Workspace& workspace()
     return w;
 }
 
-struct Run {
-    double seconds { 0 };
-    double maxRssMb { 0 };
-    int status { -1 };
-};
-
-// Runs a command line through the shell in a child and measures it with its own rusage.
-Run run(const std::string& command)
-{
-    Run r;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.maxRssMb = double(usage.ru_maxrss) / 1024.0;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using benchsupport::Run;
+using benchsupport::run;
 
 struct Split {
     double total { 0 }, rasterize { 0 }, encode { 0 };

@@ -1,6 +1,7 @@
 #include "QzPdlFrameAdministrator.h"
 
 #include "QzPdlPostProcessTransfo.h"
+#include "ContoneImages.h"
 #include "ImageElement.h"
 
 #include "ComponentFactories.h"
@@ -452,14 +453,40 @@ struct QzImageStrip {
     int32_t mode;
     std::vector<DlImageBand> bands;
     size_t next { 0 };
+    qz::imaging::ContoneImages* contone { nullptr };
+    qz::imaging::ContoneStrip contoneStrip {};
+    std::vector<const void*> contoneDrawn {};
 };
 
 namespace {
 using ImageStrip = QzImageStrip;
 void keepImage(void* context, const DlImageBand& band) { static_cast<ImageStrip*>(context)->bands.push_back(band); }
-void renderImage(const ImageStrip& s, const DlImageBand& band)
+void renderImage(ImageStrip& s, const DlImageBand& band)
 {
     const QZ_RENDER_PARMS& rp = *s.rp;
+    // 8-bit grey and colour images: scaled, converted and halftoned by the image pipeline, the
+    // whole element at its first band.
+    if (s.contone
+        && qz::imaging::ContoneImages::takes(band.bits, band.components, band.firstColumn, band.pixels, band.sourceWidth)) {
+        if (std::find(s.contoneDrawn.begin(), s.contoneDrawn.end(), band.element) != s.contoneDrawn.end())
+            return;
+        s.contoneDrawn.push_back(band.element);
+        std::vector<qz::imaging::ContoneBand> parts;
+        for (const DlImageBand& b : s.bands) {
+            if (b.element != band.element)
+                continue;
+            qz::imaging::ContoneBand c;
+            c.element = b.element;
+            c.line0 = b.destination.x0, c.pixel0 = b.destination.y0, c.line1 = b.destination.x1, c.pixel1 = b.destination.y1;
+            c.sourceWidth = b.sourceWidth, c.sourceHeight = b.sourceHeight;
+            c.firstRow = b.firstRow, c.rows = b.rows, c.bytesPerLine = b.bytesPerLine, c.components = b.components;
+            c.data = b.data;
+            c.opaque = b.opaque;
+            parts.push_back(c);
+        }
+        s.contone->draw(parts, s.contoneStrip);
+        return;
+    }
     qz::raster::ImageBandView v;
     v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
     v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
@@ -474,8 +501,28 @@ void renderImage(const ImageStrip& s, const DlImageBand& band)
         qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,
             rp.pa_org_y, rp.pa_y_size, bits);
     };
-    if (s.mode == 0 || s.mode == 3)
-        into(0, s.mode == 3 ? 8 : 1);
+    // One-bit C, M, Y (and K) planes in colour strips: each plane to its own plane or channel, K
+    // last and only where it inks.
+    if (band.bits == 1 && band.components >= 3 && (s.mode == 1 || s.mode == 2 || s.mode == 4)) {
+        const size_t planeBytes = size_t(band.bytesPerLine) * size_t(std::max(band.rows, 0));
+        v.components = 1;
+        for (int k = 0; k < std::min(band.components, 4); ++k) {
+            v.data = band.data + size_t(k) * planeBytes;
+            v.opaque = band.opaque && k < 3;
+            if (s.mode == 4) {
+                v.channel = k < 3 ? k : -1;
+                into(0, 24);
+            } else if (k < 3 || s.mode == 2) {
+                into(k, 1);
+            } else {
+                for (int p = 0; p < 3; ++p)
+                    into(p, 1);
+            }
+        }
+        return;
+    }
+    if (s.mode == 0 || s.mode == 3 || s.mode == 4)
+        into(0, s.mode == 3 ? 8 : s.mode == 4 ? 24 : 1);
     else if (s.mode == 1)
         for (int p = 0; p < 3; ++p)
             into(p, 1);
@@ -588,6 +635,18 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
     list->visitImageBands(keepImage, &images);
+    if (!images.bands.empty()) {
+        if (!m_contone)
+            m_contone = std::make_unique<qz::imaging::ContoneImages>();
+        qz::imaging::ContoneStrip& cs = images.contoneStrip;
+        const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
+        for (int p = 0; p < planes; ++p)
+            cs.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+        cs.width = rp.pa_x_size, cs.firstLine = rp.pa_org_y, cs.lines = rp.pa_y_size;
+        cs.lineBytes = lineBytes, cs.mode = mode;
+        m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
+        images.contone = m_contone.get();
+    }
     renderVectors(*list, parms, images);
     renderImagesBefore(images, -1);
 }

@@ -16,6 +16,9 @@ class QzPdlRdl;
 class QzPdlInterpreter;
 class IDisplayList;
 struct QzImageStrip;
+namespace qz::imaging {
+class ContoneImages;
+}
 
 class QzPdlFrameAdministrator {
 public:
@@ -144,4 +147,6 @@ private:
     };
     RasterCache m_rasterCache;
     qz::raster::Rasterizer m_rasterizer;
+    // Contone images drawn through image processors, kept between strips of a frame.
+    std::unique_ptr<qz::imaging::ContoneImages> m_contone;
 };

@@ -1,6 +1,7 @@
 #include "ImageElement.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace qz::raster {
@@ -60,6 +61,10 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
                 continue;
             if (bitsPerPixel == 1)
                 out[p >> 3] = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
+            else if (bitsPerPixel == 24 && b.channel >= 0 && b.channel < 3)
+                out[3 * p + b.channel] = ink ? 0 : 255;
+            else if (bitsPerPixel == 24)
+                std::memset(out + 3 * p, ink ? 0 : 255, 3);
             else
                 out[p] = ink ? 0 : 255;
         }

@@ -18,10 +18,12 @@ struct ImageBandView {
     const uint8_t* data { nullptr };
     // Opaque: the band's paper pixels clear the strip instead of leaving it.
     bool opaque { false };
+    // 24-bit strips: the one channel (0-2) the band's ink takes away, or -1 for all three.
+    int32_t channel { -1 };
 };
 
 // The strip holds `lines` lines from `firstLine`, `width` pixels, lineBytes apart: one-bit (ink
-// sets the bit) or 8-bit grey (ink gives 0). Pixels of no ink leave the strip as it was, or clear
+// sets the bit), 8-bit grey or 24-bit RGB (ink gives 0). Pixels of no ink leave the strip as it was, or clear
 // it for an opaque band. Answers the number of strip lines touched.
 int32_t renderImageBand(const ImageBandView& band, uint8_t* plane, int32_t lineBytes, int32_t width, int32_t firstLine,
     int32_t lines, int bitsPerPixel);

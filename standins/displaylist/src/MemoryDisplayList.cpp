@@ -539,7 +539,8 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         sum += static_cast<const uint8_t*>(raw)[i];
     int x = 0, y = 0;
     band->GetPosition(&x, &y);
-    if (m_image && band->GetLines() > 0 && int64_t(band->GetBytesPerLine()) * band->GetLines() * band->GetComponents() <= length)
+    // The band's bytes per line cover all its planes (each plane's rows follow each other).
+    if (m_image && band->GetLines() > 0 && int64_t(band->GetBytesPerLine()) * band->GetLines() <= length)
         m_imageBands.push_back(ImageBandRecord { m_image, static_cast<const uint8_t*>(raw), y, band->GetLines(),
             band->GetPixelsPerLine(), band->GetBytesPerLine() / std::max(band->GetComponents(), 1), band->GetComponents(),
             band->GetBitsPerComponent(), m_vectorCount, std::max(x, 0) });
@@ -562,6 +563,7 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.data = r.data;
         b.vectorsBefore = r.vectorsBefore;
         b.opaque = e.opaque;
+        b.element = r.image;
         visit(context, b);
     }
 }

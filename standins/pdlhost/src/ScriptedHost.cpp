@@ -100,6 +100,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
+                else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -246,7 +247,7 @@ void ScriptedHost::startSection()
     m_kernel.pdlHandleSettings(&settings, sizeof settings);
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
-    context.global.processRasterDitheringAtInterpretation = 1;
+    context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
     const auto& scripted = m_script.scriptedLanguages;

@@ -38,6 +38,9 @@ struct RtlBand {
     int32_t bytesPerRow { 0 };
     const uint8_t* bits { nullptr };
     bool first { false };
+    // 1: one-bit ink rows; 3: 8-bit C, M, Y ink amounts, the planes one after another
+    // (bytesPerRow x rows each).
+    int32_t components { 1 };
 };
 
 // The colour a fill or a screened pen paints with: kind 0 the RGB colour, 2 a one-bit pattern

@@ -88,6 +88,8 @@ public:
     explicit HPKernel(HP2Graphics& graphics, HPHost* host = nullptr);
     virtual ~HPKernel() = default;
     HPKernel(const HPKernel&) = delete;
+    // The host's colour mode: 1 monochrome, 2 colour.
+    int32_t colourMode() const { return m_colourMode; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).

@@ -323,14 +323,21 @@ public:
         band.rows = uint32_t(rows);
         band.bytesPerRow = uint32_t(b.bytesPerRow);
         band.yOffset = uint32_t(b.firstRow);
-        band.pixelType = 2;
+        // One-bit ink, or 8-bit C, M, Y planes.
+        const int planes = b.components == 3 ? 3 : 1;
+        band.pixelType = planes == 3 ? 0 : 2;
         band.colorCoded = 1;
         const int32_t bytes = b.bytesPerRow * rows;
         band.planeBytes = uint32_t(bytes);
-        band.planes[0] = static_cast<uint8_t*>(m_memory ? m_memory->allocate(std::max(bytes, 1)) : nullptr);
-        if (!band.planes[0])
-            return 4;
-        std::memcpy(band.planes[0], b.bits, size_t(bytes));
+        for (int k = 0; k < planes; ++k) {
+            band.planes[k] = static_cast<uint8_t*>(m_memory ? m_memory->allocate(std::max(bytes, 1)) : nullptr);
+            if (!band.planes[k]) {
+                for (int j = 0; j < k; ++j)
+                    m_memory->deallocate(band.planes[j]);
+                return 4;
+            }
+            std::memcpy(band.planes[k], b.bits + size_t(k) * size_t(b.bytesPerRow) * size_t(b.rows), size_t(bytes));
+        }
         return m_vurn.drawImageBand(band);
     }
 

@@ -100,13 +100,34 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
 void RtlRaster::inkTable(const HP2Interpreter& p)
 {
     auto dark = [](int r, int g, int b) { return (30 * r + 59 * g + 11 * b) / 100 < 128; };
+    auto cmy = [this](int i, int r, int g, int b) {
+        m_cmy[i][0] = uint8_t(255 - std::clamp(r, 0, 255));
+        m_cmy[i][1] = uint8_t(255 - std::clamp(g, 0, 255));
+        m_cmy[i][2] = uint8_t(255 - std::clamp(b, 0, 255));
+    };
     for (int i = 0; i < 256; ++i) {
         const HP2Interpreter::PaletteEntry e = p.paletteEntry(i);
         m_ink[i] = dark(e.c[0], e.c[1], e.c[2]) ? 1 : 0;
+        cmy(i, e.c[0], e.c[1], e.c[2]);
     }
     if (m_direct) // index bits are red, green and blue
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
             m_ink[i] = dark(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0) ? 1 : 0;
+            cmy(i, i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0);
+        }
+}
+
+bool RtlRaster::blackAndWhite(int planes, int bits) const
+{
+    if (bits == 24)
+        return false;
+    const int indexes = bits == 1 ? 1 << std::min(planes, 8) : 1 << std::min(bits, 8);
+    for (int i = 0; i < indexes; ++i) {
+        const uint8_t* c = m_cmy[i];
+        if (!(c[0] == c[1] && c[1] == c[2] && (c[0] == 0 || c[0] == 255)))
+            return false;
+    }
+    return true;
 }
 
 uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method)
@@ -138,15 +159,19 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method)
         }
     }
     inkTable(colours);
+    // Colour rasters keep their colours on colour pages; monochrome pages take them as ink.
+    m_colour = colours.colourMode() == 2 && !blackAndWhite(planes, bits);
     m_originX = m_x;
     m_originY = m_y;
     m_rowsDone = 0;
     m_bandFirst = 0;
     m_bandRowsHeld = 0;
     m_firstBand = true;
-    m_outBytes = (size_t(m_width) + 7) / 8;
-    m_bandRowsMax = m_outBytes ? int32_t(std::min<size_t>(kBandRows, std::max<size_t>(1, kBandBytes / m_outBytes))) : 0;
-    m_band.assign(m_outBytes * size_t(m_bandRowsMax), 0);
+    // Bytes per row of one plane; colour rows take three planes of a byte per pixel.
+    m_outBytes = m_colour ? size_t(m_width) : (size_t(m_width) + 7) / 8;
+    const size_t rowBytes = m_colour ? 3 * m_outBytes : m_outBytes;
+    m_bandRowsMax = rowBytes ? int32_t(std::min<size_t>(kBandRows, std::max<size_t>(1, kBandBytes / rowBytes))) : 0;
+    m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);
     return m_intake.start(uint32_t(m_width), planes, bits, method);
 }
 
@@ -172,7 +197,29 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
     uint8_t* out = m_band.data() + size_t(m_bandRowsHeld) * m_outBytes;
     const uint32_t width = uint32_t(m_width);
     const int bits = m_intake.bitsPerPixel();
-    if (bits == 1 && planeCount == 1) {
+    if (m_colour) {
+        const size_t plane = m_outBytes * size_t(m_bandRowsMax);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* c;
+            uint8_t direct[3];
+            if (bits == 24) {
+                const uint8_t* p = planes[0] + 3 * size_t(x);
+                for (int k = 0; k < 3; ++k)
+                    direct[k] = uint8_t(255 - p[k]);
+                c = direct;
+            } else if (bits == 1) {
+                int index = 0;
+                for (int k = 0; k < planeCount; ++k)
+                    index |= ((planes[k][x >> 3] >> (7 - (x & 7))) & 1) << k;
+                c = m_cmy[index & 255];
+            } else {
+                const size_t bit = size_t(x) * size_t(bits);
+                c = m_cmy[(planes[0][bit >> 3] >> (8 - bits - (bit & 7))) & ((1 << bits) - 1)];
+            }
+            for (int k = 0; k < 3; ++k)
+                out[size_t(k) * plane + x] = c[k];
+        }
+    } else if (bits == 1 && planeCount == 1) {
         const uint8_t zero = m_ink[0] ? 0xFF : 0, one = m_ink[1] ? 0xFF : 0;
         for (size_t i = 0; i < m_outBytes; ++i)
             out[i] = uint8_t((planes[0][i] & one) | (~planes[0][i] & zero));
@@ -198,7 +245,7 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
         }
     }
     // Padding pixels of the last byte carry no ink.
-    if (width & 7)
+    if ((width & 7) && !m_colour)
         out[m_outBytes - 1] &= uint8_t(0xFF00 >> (width & 7));
     ++m_rowsDone;
     if (++m_bandRowsHeld == m_bandRowsMax)
@@ -221,12 +268,21 @@ uint32_t RtlRaster::flush()
     band.bytesPerRow = int32_t(m_outBytes);
     band.bits = m_band.data();
     band.first = m_firstBand;
+    const int planes = m_colour ? 3 : 1;
+    band.components = planes;
+    // Colour planes close up to the rows held.
+    const size_t held = m_outBytes * size_t(m_bandRowsHeld);
+    for (int k = 1; k < planes; ++k)
+        std::memmove(m_band.data() + size_t(k) * held, m_band.data() + size_t(k) * m_outBytes * size_t(m_bandRowsMax), held);
     if (m_direction < 0) {
         // Upward rows: the band is turned upside down and placed as an image of its own, its
         // last row at the top.
-        for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
-            std::swap_ranges(m_band.begin() + ptrdiff_t(size_t(a) * m_outBytes),
-                m_band.begin() + ptrdiff_t(size_t(a + 1) * m_outBytes), m_band.begin() + ptrdiff_t(size_t(b) * m_outBytes));
+        for (int k = 0; k < planes; ++k) {
+            const auto plane = m_band.begin() + ptrdiff_t(size_t(k) * held);
+            for (int32_t a = 0, b = m_bandRowsHeld - 1; a < b; ++a, --b)
+                std::swap_ranges(plane + ptrdiff_t(size_t(a) * m_outBytes), plane + ptrdiff_t(size_t(a + 1) * m_outBytes),
+                    plane + ptrdiff_t(size_t(b) * m_outBytes));
+        }
         band.first = true;
         band.placedHeight = m_bandRowsHeld;
         band.firstRow = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // RTL raster images of an HP-GL/2 page: the cursor and raster geometry escapes, the rows of a
-// raster decoded in their transfer method, turned into one-bit ink through the RTL palette and
-// handed to the drawing seam in bands.
+// raster decoded in their transfer method, turned into ink through the RTL palette (one-bit ink
+// for black-and-white rasters, 8-bit C, M, Y amounts for colour ones) and handed to the drawing
+// seam in bands.
 #include "HP2Target.h"
 #include "RasterIntake.h"
 #include "RtlPattern.h"
@@ -54,6 +55,8 @@ private:
     uint32_t flush();
     void inkTable(const HP2Interpreter& colours);
     void applyDrawMode();
+    // A palette of white and black only (index bits or index size as given).
+    bool blackAndWhite(int planes, int bits) const;
 
     HP2Graphics& m_graphics;
     qz::intake::RasterIntake m_intake;
@@ -77,5 +80,8 @@ private:
     bool m_direct { false }; // colours by primaries instead of palette indexes
     size_t m_outBytes { 0 };
     uint8_t m_ink[256] {};
+    // Colour rasters: the C, M, Y ink amounts of each index (direct colours: of each pixel).
+    bool m_colour { false };
+    uint8_t m_cmy[256][3] {};
     std::vector<uint8_t> m_band;
 };

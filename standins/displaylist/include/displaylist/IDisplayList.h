@@ -74,6 +74,8 @@ struct DlImageBand {
     // whether the image was placed opaque (draw mode 1 or 5: its paper pixels clear the page).
     int32_t vectorsBefore { 0 };
     bool opaque { false };
+    // The image element the band belongs to (the same for all its bands).
+    const void* element { nullptr };
 };
 using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
 

@@ -34,6 +34,7 @@ struct Section {
     int32_t fontType { 1 }; // text sections: 0 is read as ASCII
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
+    int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
 };
 
 struct Transformation {

@@ -1,0 +1,249 @@
+#include "ContoneImages.h"
+
+#include "CBA_BaseComponent.h"
+#include "ComponentFactories.h"
+#include "ImagingInterfaces.h"
+#include "RasterizerImageSetUp.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::imaging {
+
+namespace {
+
+// The bands of one image element read as a whole image; rows no band holds read as no ink.
+class BandSource : public CBA_BaseComponent, public QZ_I_ImageElement, public IBitmapRead {
+public:
+    static PtrOf<QZ_I_ImageElement> create(BandSource*& raw)
+    {
+        raw = new BandSource();
+        return PtrOf<QZ_I_ImageElement>(static_cast<QZ_I_ImageElement*>(raw));
+    }
+    CBA_FORWARD_IBASE(CBA_BaseComponent)
+    void FinalRelease() override { delete this; }
+
+    void getDestinationCorners(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) override
+    {
+        x0 = first.pixel0;
+        y0 = first.line0;
+        x1 = first.pixel1 + 1;
+        y1 = first.line1 + 1;
+    }
+    void getImageSize(int32_t& w, int32_t& h) override
+    {
+        w = first.sourceWidth;
+        h = first.sourceHeight;
+    }
+    void getSourceWindow(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) override
+    {
+        x0 = y0 = 0;
+        x1 = first.sourceWidth;
+        y1 = first.sourceHeight;
+    }
+    void getExtent(int32_t e[4]) override
+    {
+        e[0] = e[1] = 0;
+        e[2] = first.sourceWidth;
+        e[3] = first.sourceHeight;
+    }
+    // The display list is complete when its frame is rendered.
+    int isComplete() override { return 1; }
+
+    int GetPixelType() override { return first.components == 1 ? 11 : first.components; }
+    int GetBitsPerComponent() override { return 8; }
+    int GetHeight() override { return first.sourceHeight; }
+    int GetInterleaving() override { return 2; }
+    int ReadBand(PtrOf<IRasterBuffer>) override { return 0; }
+    int GetColorMode() override { return first.components; }
+    int ReadLines(PtrOf<IRasterBuffer> buffer, int lines, int firstColumn, int firstLine, int columns) override
+    {
+        const int components = first.components;
+        if (lines <= 0 || columns <= 0 || firstColumn < 0 || firstLine < 0)
+            return 0;
+        // Each component's run padded to four bytes, so the run is the line's bytes / components.
+        const int64_t run = (int64_t(columns) + 3) / 4 * 4, wide = run * components;
+        if (wide > INT32_MAX || buffer->SetGeometry(lines, components, 8, columns, int(wide), 2) != 1)
+            return 0;
+        buffer->SetFormatCode(GetPixelType());
+        const size_t bpl = size_t(wide);
+        for (int l = 0; l < lines; ++l) {
+            uint8_t* line = buffer->GetData() + size_t(l) * bpl;
+            std::memset(line, 0, bpl);
+            const ContoneBand* b = bandOf(firstLine + l);
+            if (!b)
+                continue;
+            // Columns the band's rows hold.
+            const int64_t have = std::min<int64_t>(b->bytesPerLine, b->sourceWidth) - firstColumn;
+            const size_t n = size_t(std::clamp<int64_t>(have, 0, columns));
+            const size_t planeBytes = size_t(b->bytesPerLine) * size_t(b->rows);
+            const uint8_t* row = b->data + size_t(firstLine + l - b->firstRow) * size_t(b->bytesPerLine) + size_t(firstColumn);
+            for (int k = 0; k < components; ++k)
+                if (n)
+                    std::memcpy(line + size_t(k) * size_t(run), row + size_t(k) * planeBytes, n);
+        }
+        return 1;
+    }
+    int GetReserved1() override { return 0; }
+    int GetReserved2() override { return 0; }
+    int GetBytesPerRow() override { return first.bytesPerLine; }
+    int GetWidth() override { return first.sourceWidth; }
+    int SeekLine(int) override { return 1; }
+
+    void setBands(const std::vector<ContoneBand>& b)
+    {
+        bands = b;
+        first = b.front();
+    }
+
+    std::vector<ContoneBand> bands;
+    ContoneBand first;
+
+private:
+    BandSource()
+    {
+        RegisterInterface(QZ_I_ImageElement::iid(), static_cast<QZ_I_ImageElement*>(this), "QZ_I_ImageElement");
+        RegisterInterface(IBitmapRead::iid(), static_cast<IBitmapRead*>(this), "IBitmapRead");
+    }
+    const ContoneBand* bandOf(int row)
+    {
+        // Bands come in row order; reads go down the image, so start at the last band used.
+        const size_t n = bands.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ContoneBand& b = bands[(m_last + i) % n];
+            if (row >= b.firstRow && row < b.firstRow + b.rows) {
+                m_last = (m_last + i) % n;
+                return &b;
+            }
+        }
+        return nullptr;
+    }
+    size_t m_last { 0 };
+};
+
+// A 16 x 16 ordered-dither matrix with thresholds 0 to 254: 0 never inks, 255 always does.
+std::vector<uint8_t> orderedMatrix()
+{
+    std::vector<uint8_t> m(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int v = 0;
+            for (int bit = 0; bit < 4; ++bit) {
+                const int xb = (x >> bit) & 1, yb = (y >> bit) & 1;
+                v |= ((xb ^ yb) << (7 - 2 * bit)) | (yb << (6 - 2 * bit));
+            }
+            m[size_t(y) * 16 + size_t(x)] = uint8_t(v * 255 / 256);
+        }
+    return m;
+}
+
+} // namespace
+
+struct ContoneImages::Image {
+    PtrOf<QZ_I_ImageElement> source;
+    BandSource* raw { nullptr };
+    int32_t configured { 0 };
+    bool done { false };
+};
+
+ContoneImages::ContoneImages() : m_matrix(orderedMatrix())
+{
+    for (uint8_t t : m_matrix)
+        m_reverse.push_back(uint8_t(254 - t));
+    for (int i = 0; i < 256; ++i) {
+        m_linear[i] = uint16_t(i * 257);
+        m_blackUsage[i] = uint8_t(i);
+    }
+    for (auto& f : m_functions)
+        f = m_linear;
+}
+
+ContoneImages::~ContoneImages() { clear(); }
+
+bool ContoneImages::takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth)
+{
+    return bits == 8 && (components == 1 || components == 3 || components == 4) && firstColumn == 0
+        && (pixels == 0 || pixels == sourceWidth);
+}
+
+void ContoneImages::clear()
+{
+    if (m_setUp)
+        m_setUp->pool.clearProcessors();
+    m_images.clear();
+    m_setUp.reset();
+}
+
+void ContoneImages::beginStrip(uint64_t frame, const ContoneStrip& strip)
+{
+    if (frame != m_frame || strip.mode != m_mode || strip.width != m_width || strip.firstLine != m_nextLine)
+        clear();
+    m_frame = frame;
+    m_mode = strip.mode;
+    m_width = strip.width;
+    m_nextLine = strip.firstLine + strip.lines;
+}
+
+uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const ContoneStrip& strip)
+{
+    if (bands.empty())
+        return 0;
+    const ContoneBand& b = bands.front();
+    const int32_t stripLast = strip.firstLine + strip.lines - 1;
+    if (b.line1 < strip.firstLine || b.line0 > stripLast || b.sourceWidth <= 0 || b.sourceHeight <= 0
+        || b.line1 < b.line0 || b.pixel1 < b.pixel0)
+        return 0;
+    if (!m_setUp) {
+        m_setUp = std::make_unique<RasterizerImageSetUp>();
+        PtrOf<CBA_IBase> part;
+        createComponent(QZ_I_ColorConverter::converterClassId(), QZ_I_ColorConverter::iid(), part);
+        m_setUp->colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
+        if (m_setUp->colourConverter) {
+            m_setUp->colourConverter->setInkingFunctions(m_functions, 4, 256);
+            m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, 100);
+            // No ink limits: the corrected functions are the identity too.
+            m_setUp->colourConverter->computeCorrectedInkingFunctions(nullptr, m_corrected[0], nullptr, m_corrected[1],
+                nullptr, m_corrected[2], nullptr, m_corrected[3], 0, 0);
+        }
+        m_setUp->settings.outputType = strip.mode;
+        m_setUp->settings.halftoningMethod = 2;
+        // Four planes: black fills a cell from one end of the matrix and C, M, Y from the other,
+        // so the colour left after black generation is not hidden under the black dots.
+        for (int k = 0; k < 4; ++k)
+            m_matrices[k] = strip.mode == 2 && k < 3 ? m_reverse.data() : m_matrix.data();
+        m_setUp->thresholds = { strip.mode == 1 ? 1 : strip.mode == 2 ? 2 : 0, 16, 16, m_matrices };
+    }
+    if (!m_setUp->colourConverter)
+        return 0x800;
+    std::unique_ptr<Image>& slot = m_images[b.element];
+    if (!slot) {
+        slot = std::make_unique<Image>();
+        slot->source = BandSource::create(slot->raw);
+        slot->raw->setBands(bands);
+    }
+    Image& image = *slot;
+    if (image.done)
+        return 0;
+    ImageBandRecord band;
+    band.lines = strip.lines;
+    band.pixelsPerLine = strip.width;
+    band.bytesPerLine = strip.lineBytes;
+    band.firstLine = strip.firstLine;
+    band.lastLine = stripLast;
+    band.firstPixel = 0;
+    band.lastPixel = strip.width - 1;
+    std::copy(strip.planes, strip.planes + 4, band.planes);
+    ImageElementAttributes a;
+    a.transparencyKind = b.opaque ? 1 : 2;
+    a.firstLine = b.line0;
+    a.firstPixel = b.pixel0;
+    a.lastLine = b.line1;
+    a.lastPixel = b.pixel1;
+    a.colour[0] = a.colour[1] = a.colour[2] = 255;
+    const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
+    if (status != 0 || image.configured == 0 || stripLast >= b.line1)
+        image.done = true;
+    return status;
+}
+
+} // namespace qz::imaging

@@ -1,0 +1,66 @@
+#pragma once
+// Contone image elements of a frame drawn strip by strip through image processors: 8-bit grey,
+// CMY and CMYK ink amounts scaled, converted and halftoned into the strip's planes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class RasterizerImageSetUp;
+
+namespace qz::imaging {
+
+// One band of an image element: source rows firstRow to firstRow + rows - 1, whole rows of
+// bytesPerLine bytes per plane, `components` planes one after the other (1 grey ink, 3 C, M, Y,
+// 4 C, M, Y, K; 255 full ink).
+struct ContoneBand {
+    const void* element { nullptr };
+    // Destination, inclusive: lines and pixels of the page.
+    int32_t line0 { 0 }, pixel0 { 0 }, line1 { 0 }, pixel1 { 0 };
+    int32_t sourceWidth { 0 }, sourceHeight { 0 };
+    int32_t firstRow { 0 }, rows { 0 }, bytesPerLine { 0 }, components { 1 };
+    const uint8_t* data { nullptr };
+    bool opaque { false };
+};
+
+// The strip: colour mode 0-4 (1, 3 or 4 one-bit planes, 8-bit grey, 24-bit RGB).
+struct ContoneStrip {
+    uint8_t* planes[4] {};
+    int32_t width { 0 }, firstLine { 0 }, lines { 0 }, lineBytes { 0 }, mode { 0 };
+};
+
+class ContoneImages {
+public:
+    ContoneImages();
+    ~ContoneImages();
+    ContoneImages(const ContoneImages&) = delete;
+    ContoneImages& operator=(const ContoneImages&) = delete;
+
+    // Whether a band is drawn here (8-bit, whole rows, one to four components).
+    static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
+    // Call before the strip's images. The images' processors carry over to the next strip of the
+    // same frame; another frame, another mode or a strip that does not follow starts afresh.
+    void beginStrip(uint64_t frame, const ContoneStrip& strip);
+    // Draws the element whose bands (all of them, in row order) are given into the strip.
+    // Answers the rasterizer's status bits (0 when drawn or nothing to draw).
+    uint32_t draw(const std::vector<ContoneBand>& bands, const ContoneStrip& strip);
+    // Drops every image and processor.
+    void clear();
+
+private:
+    struct Image;
+    std::unique_ptr<RasterizerImageSetUp> m_setUp;
+    std::map<const void*, std::unique_ptr<Image>> m_images;
+    uint64_t m_frame { ~uint64_t(0) };
+    int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };
+    // One ordered-dither matrix, and its reverse for C, M, Y beside black in four-plane strips.
+    std::vector<uint8_t> m_matrix, m_reverse;
+    const void* m_matrices[4] {};
+    // Linear inking functions and full black generation for the colour converter.
+    uint16_t m_linear[256] {};
+    uint16_t* m_functions[4] {};
+    uint16_t m_corrected[4][256] {};
+    uint8_t m_blackUsage[256] {};
+};
+
+} // namespace qz::imaging

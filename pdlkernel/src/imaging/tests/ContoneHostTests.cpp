@@ -1,0 +1,299 @@
+// Contone TIFF images through the kernel library in the stand-in host's own process: grey and RGB
+// pages equal the source as ImageMagick reads it, one-bit pages carry the source's ink in every
+// plane, and the page does not depend on the strip height.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContoneHost : public ::testing::Test {
+public:
+    plat::test::TempRoot root;
+
+    std::string file(const std::string& name) const { return (root.path() / name).string(); }
+    static std::string q(const std::string& s) { return "'" + s + "'"; }
+    void sh(const std::string& command) { ASSERT_EQ(plat::test::RunShell(command), 0) << command; }
+    std::vector<uint8_t> bytes(const std::string& name) const
+    {
+        std::ifstream in(file(name), std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+
+    // Renders a TIFF section into page.tif (strips in `mode`, `strip` lines each); answers the
+    // page as 8-bit RGB, width x height pixels from its top left.
+    std::vector<uint8_t> render(const std::string& tif, int mode, int strip, int width, int height, int dither = 0,
+        bool colourSection = false)
+    {
+        std::ofstream script(file("script.txt"));
+        if (colourSection)
+            script << "color-supported " << mode << "\n";
+        script << "strip " << strip << "\ncolor-mode " << mode << "\noutput " << file("page.tif")
+               << "\nsection emulation=7 resolution=300 dither=" << dither << " color=" << (colourSection ? mode : 0)
+               << "\ndata-file " << file(tif) << "\n";
+        script.close();
+        fs::remove(file("page.tif"));
+        const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
+            + q(file("trace.txt")) + " 2>" + q(file("stderr.txt")));
+        EXPECT_EQ(status, 0);
+        if (!fs::exists(file("page.tif")))
+            return {};
+        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(width) + "x" + std::to_string(height)
+            + "+0+0 -depth 8 rgb:" + q(file("page.rgb")));
+        return bytes("page.rgb");
+    }
+};
+
+// Stripes of flat grey (ink 0, 64, 128, 192, 255 from the top) and a gradient beside them, in a
+// width that is no multiple of 32.
+constexpr int kWidth = 213, kHeight = 160;
+void writeSource(ContoneHost& t, const std::string& tif)
+{
+    t.sh("convert -size 96x" + std::to_string(kHeight) + " xc:white -fill gray75 -draw 'rectangle 0,32 95,63' -fill "
+        "gray50 -draw 'rectangle 0,64 95,95' -fill gray25 -draw 'rectangle 0,96 95,127' -fill black -draw 'rectangle "
+        "0,128 95,159' \\( -size " + std::to_string(kHeight) + "x" + std::to_string(kWidth - 96)
+        + " gradient:white-black -rotate 270 \\) +append -alpha off -colorspace Gray -depth 8 -define tiff:rows-per-strip=8 "
+        "-compress lzw " + ContoneHost::q(tif));
+}
+
+TEST_F(ContoneHost, GreyAndRgbPagesEqualTheSource)
+{
+    writeSource(*this, file("grey.tif"));
+    sh("convert " + q(file("grey.tif")) + " -depth 8 gray:" + q(file("source.gray")));
+    const std::vector<uint8_t> grey = bytes("source.gray");
+    ASSERT_EQ(grey.size(), size_t(kWidth) * kHeight);
+    for (int mode : { 3, 4 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = render("grey.tif", mode, 64, kWidth, kHeight);
+        ASSERT_EQ(page.size(), grey.size() * 3);
+        size_t differences = 0;
+        for (size_t i = 0; i < grey.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                differences += page[3 * i + size_t(c)] != grey[i];
+        EXPECT_EQ(differences, 0u);
+    }
+}
+
+// An RGB TIFF on a colour page of RGB strips is the source as ImageMagick reads it.
+TEST_F(ContoneHost, RgbTiffOnAnRgbPage)
+{
+    sh("convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " xc: -sparse-color barycentric "
+        "'0,0 red 212,0 blue 0,159 yellow' -alpha off -depth 8 -define tiff:rows-per-strip=16 " + q(file("rgb.tif")));
+    sh("convert " + q(file("rgb.tif")) + " -depth 8 rgb:" + q(file("source.rgb")));
+    const std::vector<uint8_t> source = bytes("source.rgb");
+    ASSERT_EQ(source.size(), size_t(kWidth) * kHeight * 3);
+    EXPECT_TRUE(render("rgb.tif", 4, 50, kWidth, kHeight, 0, true) == source);
+}
+
+// Colours the front-end halftoned into one-bit C, M, Y (K) planes keep their planes on colour
+// pages: full primaries come out exact.
+TEST_F(ContoneHost, OneBitColourPlanesOnColourPages)
+{
+    sh("convert -size 128x64 xc:red -fill lime -draw 'rectangle 32,0 63,63' -fill blue -draw 'rectangle 64,0 95,63' "
+       "-fill black -draw 'rectangle 96,0 127,31' -alpha off -depth 8 " + q(file("blocks.tif")));
+    auto want = [](int x, int y, int c) {
+        static const uint8_t colours[5][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 0, 0, 0 }, { 255, 0, 0 } };
+        const int block = x / 32 == 3 && y >= 32 ? 4 : x / 32;
+        return colours[block][c];
+    };
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = render("blocks.tif", mode, 20, 128, 64, 1, true);
+        ASSERT_EQ(page.size(), size_t(128) * 64 * 3);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * 128 + size_t(x)) * 3 + size_t(c)] != want(x, y, c);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// One-bit planes: in each flat stripe every colour channel of the page is inked (0) on the share
+// of pixels the stripe's ink asks for.
+TEST_F(ContoneHost, HalftonedPlanesCarryTheInk)
+{
+    writeSource(*this, file("grey.tif"));
+    const int inks[5] = { 0, 64, 128, 192, 255 };
+    for (int mode : { 0, 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = render("grey.tif", mode, 64, kWidth, kHeight);
+        ASSERT_EQ(page.size(), size_t(kWidth) * kHeight * 3);
+        for (int stripe = 0; stripe < 5; ++stripe)
+            for (int c = 0; c < 3; ++c) {
+                int inked = 0;
+                for (int y = 32 * stripe; y < 32 * stripe + 32; ++y)
+                    for (int x = 0; x < 96; ++x)
+                        inked += page[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)] == 0;
+                EXPECT_NEAR(double(inked) / (32 * 96), inks[stripe] / 255.0, 0.01) << "stripe " << stripe << " channel " << c;
+            }
+        // The gradient darkens from left to right.
+        auto share = [&](int x0) {
+            int inked = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = x0; x < x0 + 16; ++x)
+                    inked += page[(size_t(y) * kWidth + size_t(x)) * 3] == 0;
+            return double(inked) / (16 * kHeight);
+        };
+        EXPECT_LT(share(96), 0.1);
+        EXPECT_GT(share(kWidth - 16), 0.9);
+    }
+}
+
+TEST_F(ContoneHost, PagesDoNotDependOnTheStripHeight)
+{
+    writeSource(*this, file("grey.tif"));
+    for (int mode = 0; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> whole = render("grey.tif", mode, 256, kWidth, kHeight);
+        ASSERT_FALSE(whole.empty());
+        for (int strip : { 1, 7, 33 })
+            EXPECT_EQ(render("grey.tif", mode, strip, kWidth, kHeight), whole) << strip;
+    }
+}
+
+// Images the front-end halftoned itself stay on the one-bit path, in grey and in RGB strips alike.
+TEST_F(ContoneHost, OneBitImagesInGreyAndRgbStrips)
+{
+    writeSource(*this, file("grey.tif"));
+    const std::vector<uint8_t> grey = render("grey.tif", 3, 64, kWidth, kHeight, 1);
+    ASSERT_EQ(grey.size(), size_t(kWidth) * kHeight * 3);
+    EXPECT_EQ(render("grey.tif", 4, 64, kWidth, kHeight, 1), grey);
+    size_t inked = 0;
+    for (uint8_t v : grey)
+        inked += v == 0;
+    EXPECT_GT(inked, grey.size() / 4);
+}
+
+// HP-GL/2 pages with RTL colour rasters at 100 dpi, placed at pixel 100, line 200.
+constexpr int kRtlW = 128, kRtlH = 96;
+
+std::string rtlFile(const std::string& setUp, const std::string& rows)
+{
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0BIN;\x1b" "E\x1b%0A\x1b*t100R" + setUp + "\x1b*r"
+        + std::to_string(kRtlW) + "S\x1b*r" + std::to_string(kRtlH) + "T\x1b*p300x600Y\x1b*r1A\x1b*b0M" + rows
+        + "\x1b*rC\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
+}
+std::string rowCommand(const std::vector<uint8_t>& r, char kind)
+{
+    return "\x1b*b" + std::to_string(r.size()) + kind + std::string(r.begin(), r.end());
+}
+
+// Simple colour, three planes: index bits are red, green, blue; 16-pixel blocks of all eight.
+int paletteIndex(int x, int y) { return (x / 16 + y / 12) % 8; }
+std::string paletteRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint8_t> r(kRtlW / 8, 0);
+            for (int x = 0; x < kRtlW; ++x)
+                if ((paletteIndex(x, y) >> k) & 1)
+                    r[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            rows += rowCommand(r, k == 2 ? 'W' : 'V');
+        }
+    return rtlFile("\x1b*r3U", rows);
+}
+
+// 24-bit colours by pixel: a flat colour on the left half, a gradient on the right.
+void directColour(int x, int y, uint8_t rgb[3])
+{
+    if (x < kRtlW / 2) {
+        rgb[0] = 200, rgb[1] = 120, rgb[2] = 40;
+    } else {
+        const int v = (x - kRtlW / 2) * 4 + y % 4;
+        rgb[0] = uint8_t(v), rgb[1] = uint8_t(v / 2), rgb[2] = uint8_t(255 - v);
+    }
+}
+std::string directRaster()
+{
+    std::string rows;
+    for (int y = 0; y < kRtlH; ++y) {
+        std::vector<uint8_t> r(size_t(kRtlW) * 3);
+        for (int x = 0; x < kRtlW; ++x)
+            directColour(x, y, &r[size_t(x) * 3]);
+        rows += rowCommand(r, 'W');
+    }
+    return rtlFile(std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11), rows);
+}
+
+class RtlColourHost : public ContoneHost {
+public:
+    // The raster's area of the page in `mode` (a colour section of that mode), as 8-bit RGB.
+    std::vector<uint8_t> renderRtl(const std::string& data, int mode, int strip)
+    {
+        std::ofstream(file("page.plt"), std::ios::binary) << data;
+        std::ofstream(file("script.txt")) << "color-supported " << mode << "\ncolor-mode " << mode << "\nstrip " << strip
+                                          << "\noutput " << file("page.tif") << "\nsection emulation=5 resolution=100 color="
+                                          << mode << "\ndata-file " << file("page.plt") << "\n";
+        fs::remove(file("page.tif"));
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(file("script.txt")) + " "
+                      + q(file("trace.txt")) + " 2>" + q(file("stderr.txt"))),
+            0);
+        if (!fs::exists(file("page.tif")))
+            return {};
+        sh("convert " + q(file("page.tif")) + " -alpha off -crop " + std::to_string(kRtlW) + "x" + std::to_string(kRtlH)
+            + "+100+200 -depth 8 rgb:" + q(file("page.rgb")));
+        return bytes("page.rgb");
+    }
+};
+
+// Palette colours are full inks: every pixel shows its entry's colour in one-bit and RGB strips.
+TEST_F(RtlColourHost, PaletteRasterKeepsItsColours)
+{
+    const std::string data = paletteRaster();
+    for (int mode : { 1, 2, 4 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), size_t(kRtlW) * kRtlH * 3);
+        int wrong = 0;
+        for (int y = 0; y < kRtlH; ++y)
+            for (int x = 0; x < kRtlW; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != ((paletteIndex(x, y) >> c) & 1 ? 255 : 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Colours by pixel: RGB strips hold them as sent; in one-bit planes (with black generation in four
+// planes) each channel of the flat half is inked on the share its ink asks for.
+TEST_F(RtlColourHost, DirectColoursInRgbAndInPlanes)
+{
+    const std::string data = directRaster();
+    const std::vector<uint8_t> rgb = renderRtl(data, 4, 40);
+    ASSERT_EQ(rgb.size(), size_t(kRtlW) * kRtlH * 3);
+    int wrong = 0;
+    for (int y = 0; y < kRtlH; ++y)
+        for (int x = 0; x < kRtlW; ++x) {
+            uint8_t want[3];
+            directColour(x, y, want);
+            for (int c = 0; c < 3; ++c)
+                wrong += rgb[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] != want[c];
+        }
+    EXPECT_EQ(wrong, 0);
+    const uint8_t flat[3] = { 200, 120, 40 };
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> page = renderRtl(data, mode, 40);
+        ASSERT_EQ(page.size(), rgb.size());
+        for (int c = 0; c < 3; ++c) {
+            int inked = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    inked += page[(size_t(y) * kRtlW + size_t(x)) * 3 + size_t(c)] == 0;
+            EXPECT_NEAR(inked / 4096.0, (255 - flat[c]) / 255.0, 0.01) << "channel " << c;
+        }
+        for (int strip : { 1, 13 })
+            EXPECT_EQ(renderRtl(data, mode, strip), page) << strip;
+    }
+}
+
+} // namespace
