@@ -26,8 +26,10 @@ std::int32_t PPMControl::State()
 bool PPMControl::Abort()
 {
     QEL_FRAMEWORK_LOG(100, "PPMControl -- Abort()");
-    const bool rip = m_ripControl->Abort();
+    // The renderer first: the RIP's abort ends its queue, and a renderer not yet told would
+    // take that end for a complete page and write it.
     const bool bitmap = m_bitmapControl->Abort();
+    const bool rip = m_ripControl->Abort();
     m_aborted = true;
     // A RIP waiting on a full queue and a renderer waiting on an empty one both go on.
     m_manager->End();

@@ -1,5 +1,7 @@
 #include "PostProcessingManager.h"
 
+#include <functional>
+
 #include "PPMControl.h"
 #include "vortel/FrameworkLog.h"
 
@@ -111,7 +113,7 @@ void PostProcessingManager::ConsumeTile(ITile* tile)
         tile->release();
 }
 
-bool PostProcessingManager::EndOfRip()
+bool PostProcessingManager::EndOfRip(const std::function<void()>& beforeEnd)
 {
     std::vector<ITile*> held;
     {
@@ -128,6 +130,9 @@ bool PostProcessingManager::EndOfRip()
         m_final = held.empty() ? nullptr : held.back();
         m_finalKnown = true;
     }
+    // The client hears why the RIP ended before the renderer can see the end and complete.
+    if (beforeEnd)
+        beforeEnd();
     if (held.empty())
         held.push_back(nullptr);
     for (ITile* tile : held)
@@ -158,8 +163,7 @@ void PostProcessingManager::RenderingAborted(std::uint64_t hint)
 void PostProcessingManager::RenderingError(std::int32_t, const char*, const char*, std::uint64_t hint)
 {
     QEL_FRAMEWORK_LOG(100, "PostProcessingManager::Rip RenderingError");
-    if (EndOfRip())
-        m_client->RenderingError(1, "rendering error", nullptr, hint);
+    EndOfRip([&] { m_client->RenderingError(1, "rendering error", nullptr, hint); });
 }
 
 void PostProcessingManager::Discard()

@@ -3,6 +3,7 @@
 // side, the renderer's tiled bitmap input stream on the other, a queue of 50 tiles between them.
 #include <cstdint>
 #include <mutex>
+#include <functional>
 #include <vector>
 
 #include "SynchronousQueue.h"
@@ -45,7 +46,9 @@ public:
 private:
     // Marks the RIP's end and queues the held-back tiles behind the full-height ones; false
     // when the end was reported already.
-    bool EndOfRip();
+    // Ends the RIP's side once: `beforeEnd` runs first, then the held tiles and the end go to the
+    // renderer's queue. False when it had ended already.
+    bool EndOfRip(const std::function<void()>& beforeEnd = {});
 
     quorb::processing::rendering::ITileConsumer* m_client;
     dadiz::IBitmapRenderer* m_renderer;
