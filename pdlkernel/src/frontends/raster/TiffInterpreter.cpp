@@ -198,7 +198,9 @@ void TiffInterpreter::computeScale()
 void TiffInterpreter::chooseConverter()
 {
     const int32_t mode = m_sink.rasterProcessor().mode();
-    const bool dither = m_settings.dither != 0;
+    // Grey and RGB strips (modes 3, 4) have no threshold matrices: contone bands go to the image
+    // pipeline there, whatever the dithering setting.
+    const bool dither = m_settings.dither != 0 && mode >= RasterProcessor::Grey && mode <= RasterProcessor::Cmyk;
     auto pick = [&](Convert c, uint32_t type) {
         m_convert = c;
         m_band.pixelType = type;

@@ -78,6 +78,27 @@ protected:
         return tif;
     }
 
+    // Renders one TIFF section with dithering at interpretation in a colour mode; the page as
+    // RGB bytes (the host writes an RGB TIFF for colour strips, a bilevel one in mode 0).
+    std::string renderColour(int mode, const fs::path& data, std::vector<std::string>& trace)
+    {
+        const fs::path script = root.path() / "colour.txt", out = root.path() / "colour.tif";
+        std::ofstream(script) << "strip 40\ncolor-supported 4\ncolor-mode " << mode << "\noutput " << out.string()
+                              << "\nsection emulation=7 resolution=300 dither=1 color=" << mode << "\ndata-file "
+                              << data.string() << "\n";
+        const fs::path traceFile = root.path() / "trace.txt";
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(traceFile)
+                      + " 2>" + q(root.path() / "stderr.txt")),
+            0);
+        trace.clear();
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);)
+            trace.push_back(line);
+        const std::string rgb = sh("convert " + q(out) + " -alpha off -depth 8 rgb:-");
+        fs::remove(out);
+        return rgb;
+    }
+
     plat::test::TempRoot root;
 };
 
@@ -191,6 +212,54 @@ TEST_F(RasterHost, C4TilesEqualTheSource)
     const Pbm reference = source(pbm);
     for (const Pbm& page : pages)
         expectPage(page, reference, "c4 page");
+}
+
+// Grey and RGB TIFFs with dithering at interpretation keep their tones in every colour mode:
+// halftoned where the strips are one-bit planes (modes 0-2), contone where they are grey or RGB
+// (modes 3, 4). Each quarter of rows is compared with the source's (ImageMagick's reading) on
+// average, and a colour image keeps red on top and blue below in the colour modes (1, 2, 4).
+TEST_F(RasterHost, DitheredTiffsKeepTheirTonesInEveryColourMode)
+{
+    const uint32_t width = 128, height = 128;
+    struct Source {
+        const char* name;
+        const char* make;
+        bool colour;
+    };
+    const Source sources[] = {
+        { "rgb", "-size 128x128 gradient:red-blue -depth 8 -type TrueColor", true },
+        { "grey", "-size 128x128 gradient:white-black -depth 8 -type Grayscale", false },
+    };
+    for (const Source& s : sources) {
+        const fs::path tif = root.path() / (std::string(s.name) + ".tif");
+        sh(std::string("convert ") + s.make + " -compress lzw " + q(tif));
+        const std::string want = sh("convert " + q(tif) + " -alpha off -depth 8 rgb:-");
+        ASSERT_EQ(want.size(), size_t(width) * height * 3);
+        // Mean of a channel (3: luminance) over a quarter of the rows, 0 paper .. 1 full ink.
+        auto mean = [&](const std::string& rgb, uint32_t quarter, int channel) {
+            double sum = 0;
+            for (uint32_t y = quarter * height / 4; y < (quarter + 1) * height / 4; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    const auto* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(y) * width + x) * 3;
+                    const double v = channel < 3 ? p[channel] : (77.0 * p[0] + 150.0 * p[1] + 29.0 * p[2]) / 256;
+                    sum += 1.0 - v / 255;
+                }
+            return sum / (double(width) * height / 4);
+        };
+        for (int mode = 0; mode <= 4; ++mode) {
+            const std::string what = std::string(s.name) + " in colour mode " + std::to_string(mode);
+            std::vector<std::string> trace;
+            const std::string page = renderColour(mode, tif, trace);
+            expectClean(trace);
+            ASSERT_EQ(page.size(), want.size()) << what;
+            for (uint32_t quarter = 0; quarter < 4; ++quarter)
+                EXPECT_NEAR(mean(page, quarter, 3), mean(want, quarter, 3), 0.12) << what << ", quarter " << quarter;
+            if (s.colour && mode != 0 && mode != 3) {
+                EXPECT_LT(mean(page, 0, 0) + 0.3, mean(page, 0, 2)) << what << ": red on top";
+                EXPECT_LT(mean(page, 3, 2) + 0.3, mean(page, 3, 0)) << what << ": blue below";
+            }
+        }
+    }
 }
 
 } // namespace
