@@ -99,8 +99,24 @@ int TiffInterpreter::reject(uint32_t error)
     return 0;
 }
 
+namespace {
+void copyText(char (&to)[11], const char* text)
+{
+    const size_t n = strnlen(text, sizeof to - 1);
+    std::memcpy(to, text, n);
+    to[n] = 0;
+}
+} // namespace
+
+void TiffInterpreter::model(const char* text) { copyText(m_info.model, text); }
+
+void TiffInterpreter::mediaMaterialTag(const char* text) { copyText(m_info.mediaMaterial, text); }
+
 int TiffInterpreter::checkImage()
 {
+    // Images given directly (CALS, C4) tell the host about themselves.
+    if (!m_direct && m_sink.imageFound())
+        setStatus(kMessage);
     m_aborted = 0;
     if (m_extraSamples || (m_photometric == 2 && m_samples > 3)) {
         uint32_t extra = 0;
@@ -299,6 +315,11 @@ int TiffInterpreter::beginImage()
     m_rowsDone = 0;
     m_tileColumn = m_tileRow = 0;
     m_unitStart = 1;
+    if (!m_direct) {
+        TiffDocumentInfo info = m_info;
+        info.threshholding = m_threshholding, info.cellWidth = m_cellWidth, info.cellLength = m_cellLength;
+        m_sink.documentInfo(info);
+    }
     const bool turned = m_rotation == 1 || m_rotation == 3;
     const float w = std::ceil(float(m_width) * m_band.scaleX), l = std::ceil(float(m_length) * m_band.scaleY);
     // The page is as wide as the image's rows and as long as its column (turned: the other way).
@@ -358,6 +379,7 @@ int TiffInterpreter::beginDirect(const DirectImage& image)
     }
     m_rotation = image.rotation;
     m_mirror = image.mirror;
+    m_direct = 1;
     return checkImage() && beginImage();
 }
 
@@ -760,6 +782,8 @@ void TiffInterpreter::resetImage()
     m_extraSamples = 0;
     m_sampleFormat = 1;
     m_rotation = m_mirror = 0;
+    m_info = TiffDocumentInfo {};
+    m_direct = 0;
     m_colorMapReceived = 0;
     m_paletteSize = 0;
     m_layoutMode = 0;
