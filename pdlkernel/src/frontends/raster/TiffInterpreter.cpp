@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kLimit = 0x80000000u; // sizes of 2^31 and more are refused
 constexpr uint32_t kReverseChunk = 4096;
-constexpr uint32_t kPlanePad = 16;
 
 const uint8_t* reverseTable()
 {
@@ -449,15 +448,14 @@ bool TiffInterpreter::allocateBand()
     const int planes = planesOf(m_band.pixelType);
     const uint64_t planeBytes = uint64_t(rowBytes) * rows;
     for (int k = 0; k < planes; ++k) {
-        // The 4-bit kernels write one pixel past an odd width: room for it after the last row.
-        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes + kPlanePad));
+        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes));
         if (!m_band.planes[k]) {
             freeBand();
             m_aborted = 1;
             setStatus(kMemory | kFailed);
             return false;
         }
-        std::memset(m_band.planes[k], 0, size_t(planeBytes + kPlanePad));
+        std::memset(m_band.planes[k], 0, size_t(planeBytes));
     }
     const uint64_t decodedBytes = uint64_t(m_decodedBpl) * rows;
     if (m_decoded.size() < decodedBytes) {
