@@ -335,6 +335,15 @@ void QzPdlFrameAdministrator::scheduleFrame(bool partial)
     const QzPdlRdl::Allowed allowed = m_link->transformationsAllowed();
     tag.transformations_allowed = { allowed.scaling, allowed.areaMapping, allowed.errorDiffusion, allowed.symmetry,
         allowed.rotation, allowed.autoShift };
+    const QzDocumentInfo& scan = m_interpreter->scanParameters();
+    tag.scanQelParam.halftoneMethod = scan.value[0];
+    tag.scanQelParam.printerProfile = scan.value[1];
+    tag.scanQelParam.originalType = scan.value[2];
+    tag.scanQelParam.qualityMode = scan.value[3];
+    std::memcpy(tag.scanQelParam.scannerModel, scan.text[0], sizeof scan.text[0]);
+    std::memcpy(tag.scanQelParam.mediaMaterial, scan.text[1], sizeof scan.text[1]);
+    std::memcpy(tag.scanQelParam.scannerVersion, scan.text[2], sizeof scan.text[2]);
+    std::memcpy(tag.scanQelParam.targetPrinter, scan.text[3], sizeof scan.text[3]);
     tag.scanQelParam.typeOfData = rasterKind;
     tag.scanQelParam.maxScalingFactorApplied = maxScale;
     if (rasterKind == 2 || rasterKind == 3)

@@ -321,6 +321,7 @@ int QzPdlInterpreter::handleMessage()
     case 103: case 113: case 140: return 2;
     case 104: command(71); return 0;
     case 110:
+        m_scan = m_message.documentInfo;
         for (int32_t c : { 69, 83, 76, 77, 78 })
             command(c);
         if ((m_language == qz::kHp2 || m_language == qz::kCc) && m_context.penPriority() == 0)
@@ -362,7 +363,10 @@ int QzPdlInterpreter::handleMessage()
             return 2;
         }
         return 0;
-    case 158: m_pageWidth = v[0], m_pageLength = v[1]; return 0;
+    case 158:
+        m_pageWidth = v[0], m_pageLength = v[1];
+        m_scan = m_message.documentInfo;
+        return 0;
     case 159:
         if (!(m_language == qz::kHp2 && m_context.hp2().ps_type))
             m_pageWidth = v[0], m_pageLength = v[1];

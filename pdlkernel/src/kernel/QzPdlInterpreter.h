@@ -34,6 +34,8 @@ public:
     int32_t pageWidth() const { return m_pageWidth; }
     int32_t pageLength() const { return m_pageLength; }
     int32_t scannedData() const { return m_scannedData; }
+    // The document information of the last page set-up or image size message.
+    const QzDocumentInfo& scanParameters() const { return m_scan; }
     uint32_t errorFlags() const { return m_errors; }
     bool hasAutomate() const { return m_automate != nullptr; }
     // The host side of the front-end's requests.
@@ -65,6 +67,7 @@ private:
     int32_t m_copies { 1 };
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_scannedData { 0 };
+    QzDocumentInfo m_scan {};
     uint32_t m_errors { 0 };
     bool m_drained { false };
     bool m_ended { false };

@@ -261,3 +261,51 @@ uint32_t JpegMemoryEstimate::decompress(const jpeg_decompress_struct& r)
         return 0;
     return static_cast<uint32_t>(bytes);
 }
+
+uint32_t JpegMemoryEstimate::compress(uint32_t width, uint32_t height, int kind, bool optimise)
+{
+    // Sampling factors (h, v) per component: luminance (and black of YCCK) 2 x 2 where the
+    // library converts to a luminance-chrominance space, 1 x 1 otherwise.
+    struct Sampling {
+        int components;
+        int h[4], v[4];
+    };
+    static constexpr Sampling kKinds[5] = {
+        { 1, { 1 }, { 1 } },
+        { 3, { 2, 1, 1 }, { 2, 1, 1 } },
+        { 4, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
+        { 3, { 2, 1, 1 }, { 2, 1, 1 } },
+        { 4, { 2, 1, 1, 2 }, { 2, 1, 1, 2 } },
+    };
+    const Sampling& k = kKinds[(kind >= 0 && kind <= 4) ? kind : 0];
+    const uint64_t maxH = uint64_t(*std::max_element(k.h, k.h + k.components));
+    const uint64_t maxV = uint64_t(*std::max_element(k.v, k.v + k.components));
+    // Colour-conversion tables and the modules' objects by kind, the record's quantisation and
+    // Huffman tables, and a margin for the arena's rounding of every small object.
+    uint64_t bytes = kind == 1 ? 17264 : kind == 4 ? 9072 : 6256;
+    bytes += 4 * 1024 + 16 * 1024;
+    bytes += optimise ? 1952 + 24 + 8 * 257 * sizeof(long) : 1584;
+    const uint64_t mcuWidth = (uint64_t(width) + 8 * maxH - 1) / (8 * maxH);
+    const uint64_t mcuHeight = (uint64_t(height) + 8 * maxV - 1) / (8 * maxV);
+    for (int c = 0; c < k.components; ++c) {
+        const uint64_t h = uint64_t(k.h[c]), v = uint64_t(k.v[c]);
+        // Line buffers of the preparation (full width, max-v rows; no smoothing) and of
+        // the main controller (the component's width, v blocks of 8 rows).
+        const uint64_t fullRow = roundUp(size_t(mcuWidth * 8 * maxH), kRowPad) + kRowPad;
+        const uint64_t ownRow = roundUp(size_t(mcuWidth * 8 * h), kRowPad) + kRowPad;
+        bytes += maxV * (fullRow + sizeof(JSAMPROW)) + v * 8 * (ownRow + sizeof(JSAMPROW));
+        // With optimisation the whole image's coefficient blocks (one pass gathers the statistics,
+        // the next codes them); else one MCU's (below).
+        const uint64_t blockRow = mcuWidth * h * sizeof(JBLOCK) + JpegArena::kAlign + sizeof(JBLOCKROW);
+        bytes += (optimise ? mcuHeight * v * blockRow : 0) + 1152 + 256;
+        if (bytes > std::numeric_limits<uint32_t>::max())
+            return 0;
+    }
+    if (!optimise)
+        bytes += C_MAX_BLOCKS_IN_MCU * sizeof(JBLOCK) + JpegArena::kAlign;
+    if (!optimise)
+        bytes += C_MAX_BLOCKS_IN_MCU * sizeof(JBLOCK) + JpegArena::kAlign;
+    if (bytes > std::numeric_limits<uint32_t>::max() - 4096)
+        return 0;
+    return static_cast<uint32_t>(bytes);
+}

@@ -91,6 +91,11 @@ namespace JpegMemoryEstimate {
 // Bytes of arena that decompression of the image described by the header needs, 0 when the
 // figure does not fit in 32 bits.
 uint32_t decompress(const jpeg_decompress_struct& record);
+// Bytes of arena that compressing an image needs, the record's tables included (everything after
+// creation): colour kind 0 grey, 1 RGB, 2 CMYK, 3 YCbCr, 4 YCCK (from CMYK), each with the
+// library's default sampling; optimise: Huffman tables made for the image (two passes over whole
+// coefficient arrays). 0 when the figure does not fit in 32 bits.
+uint32_t compress(uint32_t width, uint32_t height, int kind, bool optimise);
 } // namespace JpegMemoryEstimate
 
 // The client record of a library instance.

@@ -159,6 +159,8 @@ private:
             image.mirror = h.orient[1] == 90 ? 63 : 0;
         }
         m_state = State::Decode;
+        // The scan tags of the notes go with the image size.
+        setPlotInfo(h.digits[0], h.digits[1], h.digits[2], h.colourDigit, h.name, h.colourName);
         if (!m_interpreter.beginDirect(image)) {
             m_state = State::Skip;
             uint32_t errors = 0;

@@ -78,4 +78,16 @@ int RasterSink::orientation(uint16_t rotation, uint16_t mirror)
     return 1;
 }
 
+int RasterSink::imageFound()
+{
+    m_automate.post(170);
+    return 1;
+}
+
+void RasterSink::documentInfo(const TiffDocumentInfo& i)
+{
+    m_automate.setImageInfo(int32_t(i.threshholding), int32_t(i.cellWidth), int32_t(i.cellLength), i.printerProfile,
+        i.originalType, i.qualityMode, i.model, i.mediaMaterial);
+}
+
 } // namespace raster

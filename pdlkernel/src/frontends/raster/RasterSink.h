@@ -24,6 +24,8 @@ public:
     int imageSize(int32_t first, int32_t second) override;
     int orientation(uint16_t rotation, uint16_t mirror) override;
     void flush() override { m_layer.flushPath(); }
+    int imageFound() override;
+    void documentInfo(const TiffDocumentInfo& info) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return pageRecord() != nullptr; }
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t kLimit = 0x80000000u; // sizes of 2^31 and more are refused
 constexpr uint32_t kReverseChunk = 4096;
-constexpr uint32_t kPlanePad = 16;
 
 const uint8_t* reverseTable()
 {
@@ -99,8 +98,24 @@ int TiffInterpreter::reject(uint32_t error)
     return 0;
 }
 
+namespace {
+void copyText(char (&to)[11], const char* text)
+{
+    const size_t n = strnlen(text, sizeof to - 1);
+    std::memcpy(to, text, n);
+    to[n] = 0;
+}
+} // namespace
+
+void TiffInterpreter::model(const char* text) { copyText(m_info.model, text); }
+
+void TiffInterpreter::mediaMaterialTag(const char* text) { copyText(m_info.mediaMaterial, text); }
+
 int TiffInterpreter::checkImage()
 {
+    // Images given directly (CALS, C4) tell the host about themselves.
+    if (!m_direct && m_sink.imageFound())
+        setStatus(kMessage);
     m_aborted = 0;
     if (m_extraSamples || (m_photometric == 2 && m_samples > 3)) {
         uint32_t extra = 0;
@@ -198,7 +213,9 @@ void TiffInterpreter::computeScale()
 void TiffInterpreter::chooseConverter()
 {
     const int32_t mode = m_sink.rasterProcessor().mode();
-    const bool dither = m_settings.dither != 0;
+    // Grey and RGB strips (modes 3, 4) have no threshold matrices: contone bands go to the image
+    // pipeline there, whatever the dithering setting.
+    const bool dither = m_settings.dither != 0 && mode >= RasterProcessor::Grey && mode <= RasterProcessor::Cmyk;
     auto pick = [&](Convert c, uint32_t type) {
         m_convert = c;
         m_band.pixelType = type;
@@ -297,6 +314,11 @@ int TiffInterpreter::beginImage()
     m_rowsDone = 0;
     m_tileColumn = m_tileRow = 0;
     m_unitStart = 1;
+    if (!m_direct) {
+        TiffDocumentInfo info = m_info;
+        info.threshholding = m_threshholding, info.cellWidth = m_cellWidth, info.cellLength = m_cellLength;
+        m_sink.documentInfo(info);
+    }
     const bool turned = m_rotation == 1 || m_rotation == 3;
     const float w = std::ceil(float(m_width) * m_band.scaleX), l = std::ceil(float(m_length) * m_band.scaleY);
     // The page is as wide as the image's rows and as long as its column (turned: the other way).
@@ -356,6 +378,7 @@ int TiffInterpreter::beginDirect(const DirectImage& image)
     }
     m_rotation = image.rotation;
     m_mirror = image.mirror;
+    m_direct = 1;
     return checkImage() && beginImage();
 }
 
@@ -425,15 +448,14 @@ bool TiffInterpreter::allocateBand()
     const int planes = planesOf(m_band.pixelType);
     const uint64_t planeBytes = uint64_t(rowBytes) * rows;
     for (int k = 0; k < planes; ++k) {
-        // The 4-bit kernels write one pixel past an odd width: room for it after the last row.
-        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes + kPlanePad));
+        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes));
         if (!m_band.planes[k]) {
             freeBand();
             m_aborted = 1;
             setStatus(kMemory | kFailed);
             return false;
         }
-        std::memset(m_band.planes[k], 0, size_t(planeBytes + kPlanePad));
+        std::memset(m_band.planes[k], 0, size_t(planeBytes));
     }
     const uint64_t decodedBytes = uint64_t(m_decodedBpl) * rows;
     if (m_decoded.size() < decodedBytes) {
@@ -758,6 +780,8 @@ void TiffInterpreter::resetImage()
     m_extraSamples = 0;
     m_sampleFormat = 1;
     m_rotation = m_mirror = 0;
+    m_info = TiffDocumentInfo {};
+    m_direct = 0;
     m_colorMapReceived = 0;
     m_paletteSize = 0;
     m_layoutMode = 0;

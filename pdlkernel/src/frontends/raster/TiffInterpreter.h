@@ -15,6 +15,14 @@ struct ImageDescriptor;
 
 namespace raster {
 
+// What an image tells the host about the document it comes from.
+struct TiffDocumentInfo {
+    uint32_t threshholding { 0 }, cellWidth { 0 }, cellLength { 0 };
+    int32_t printerProfile { 0 }, originalType { 0 }, qualityMode { 0 };
+    char model[11] {};
+    char mediaMaterial[11] {};
+};
+
 // What the interpreter needs of the graphics side.
 class ImageSink {
 public:
@@ -31,6 +39,11 @@ public:
     // Orientation of the first band, when rotated or mirrored: 1 when a message was posted.
     virtual int orientation(uint16_t rotation, uint16_t mirror) = 0;
     virtual void flush() { }
+    // A directory has been read and its image is about to be checked (message 170): 1 when a
+    // message was posted.
+    virtual int imageFound() { return 0; }
+    // The document information of the image being begun, handed over before its size.
+    virtual void documentInfo(const TiffDocumentInfo&) { }
     // Index pass (host request 41): a page record to fill for the directory being read, or null
     // when no index pass runs; and whether one runs.
     virtual uint32_t* pageRecord() { return nullptr; }
@@ -117,6 +130,11 @@ protected:
     void tileLength(uint32_t v) override { m_tileLength = v; }
     void extraSamples(uint32_t) override { m_extraSamples = 1; }
     void sampleFormat(uint32_t v) override { m_sampleFormat = v; }
+    void model(const char* text) override;
+    void printerProfileTag(uint32_t v) override { m_info.printerProfile = int32_t(v - 100000u); }
+    void originalTypeTag(uint32_t v) override { m_info.originalType = int32_t(v - 100000u); }
+    void mediaMaterialTag(const char* text) override;
+    void qualityModeTag(uint32_t v) override { m_info.qualityMode = int32_t(v - 100000u); }
 
     int checkImage() override;
     int beginImage() override;
@@ -186,6 +204,9 @@ private:
     uint32_t m_extraSamples { 0 };
     uint32_t m_sampleFormat { 1 };
     uint16_t m_rotation { 0 }, m_mirror { 0 };
+    // Model, media material and the three private tags (values less 100,000).
+    TiffDocumentInfo m_info {};
+    int m_direct { 0 }; // the image came through beginDirect
 
     // Image state.
     ColourTable m_palette {};

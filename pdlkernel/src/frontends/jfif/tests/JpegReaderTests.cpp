@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -325,6 +327,133 @@ TEST(JpegAdapters, SourceSkipsAcrossBlocksAndSuspendsWithoutData)
     EXPECT_EQ(s.fill(), 2u);
     EXPECT_EQ(s.manager.next_input_byte, c.data() + 1000);
     EXPECT_EQ(s.consumed(), 1000u);
+}
+
+// A destination that appends the library's output to a vector.
+struct VectorDestination {
+    jpeg_destination_mgr manager;
+    std::vector<uint8_t>* out;
+    uint8_t buffer[4096];
+};
+
+void initDestination(j_compress_ptr record)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(record->dest);
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = sizeof d->buffer;
+}
+boolean emptyDestination(j_compress_ptr record)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(record->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + sizeof d->buffer);
+    initDestination(record);
+    return TRUE;
+}
+void termDestination(j_compress_ptr record)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(record->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + (sizeof d->buffer - d->manager.free_in_buffer));
+}
+
+// The size ImageMagick reads, "WxH".
+std::string imageSize(const fs::path& file)
+{
+    std::string out;
+    if (FILE* p = popen(("identify -format %wx%h '" + file.string() + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[64];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Compresses rows of the given kind with every allocation after creation taken from an arena of
+// `bytes`; 0 or the jump code, and the arena bytes used.
+int compressInArena(uint8_t* memory, uint32_t bytes, uint32_t width, uint32_t height, int kind, bool optimise,
+    const uint8_t* pixels, std::vector<uint8_t>* out, uint32_t* used)
+{
+    static jpeg_compress_struct record;
+    static JpegErrorAdapter errors;
+    static JpegArena arena;
+    static JpegClient client;
+    static VectorDestination destination;
+    static std::jmp_buf jump;
+    JpegErrorAdapter::init(errors);
+    errors.setJumpEnvironment(&jump);
+    arena.init();
+    arena.errors = &errors;
+    arena.setArena(memory, bytes);
+    client = JpegClient {};
+    client.errors = &errors;
+    client.arena = &arena;
+    std::memset(&record, 0, sizeof record);
+    record.err = &errors.manager;
+    const int code = setjmp(jump);
+    if (code != 0) {
+        jpeg_destroy_compress(&record);
+        return code;
+    }
+    jpeg_create_compress(&record);
+    record.client_data = &client;
+    JpegArena::install(reinterpret_cast<j_common_ptr>(&record), bytes);
+    destination.out = out;
+    destination.manager.init_destination = initDestination;
+    destination.manager.empty_output_buffer = emptyDestination;
+    destination.manager.term_destination = termDestination;
+    record.dest = &destination.manager;
+    static constexpr J_COLOR_SPACE kSpaces[5] = { JCS_GRAYSCALE, JCS_RGB, JCS_CMYK, JCS_YCbCr, JCS_CMYK };
+    const int components = kind == 0 ? 1 : (kind == 2 || kind == 4) ? 4 : 3;
+    record.image_width = width;
+    record.image_height = height;
+    record.input_components = components;
+    record.in_color_space = kSpaces[kind];
+    jpeg_set_defaults(&record);
+    if (kind == 4)
+        jpeg_set_colorspace(&record, JCS_YCCK);
+    record.optimize_coding = optimise ? TRUE : FALSE;
+    jpeg_start_compress(&record, TRUE);
+    while (record.next_scanline < height) {
+        JSAMPROW row = const_cast<uint8_t*>(pixels) + size_t(record.next_scanline) * width * size_t(components);
+        jpeg_write_scanlines(&record, &row, 1);
+    }
+    jpeg_finish_compress(&record);
+    *used = arena.size - arena.remaining;
+    jpeg_destroy_compress(&record);
+    return 0;
+}
+
+// The compression estimate covers what the library takes for every colour kind, with and without
+// optimised tables, from one pixel to wide images, and stays within twice that (plus the fixed
+// tables); the files decode to their size in ImageMagick. Below what was used the arena runs out.
+TEST(JpegAdapters, CompressionEstimateHoldsWhatTheLibraryTakes)
+{
+    plat::test::TempRoot root;
+    const fs::path file = root.path() / "x.jpg";
+    const std::pair<uint32_t, uint32_t> sizes[] = { { 1, 1 }, { 97, 61 }, { 1000, 33 }, { 4093, 17 } };
+    for (auto [width, height] : sizes)
+        for (int kind = 0; kind <= 4; ++kind)
+            for (bool optimise : { false, true }) {
+                const std::string what = std::to_string(width) + "x" + std::to_string(height) + " kind "
+                    + std::to_string(kind) + (optimise ? " optimised" : "");
+                const uint32_t estimate = JpegMemoryEstimate::compress(width, height, kind, optimise);
+                ASSERT_GT(estimate, 0u) << what;
+                std::vector<uint8_t> pixels(size_t(width) * height * 4);
+                for (size_t i = 0; i < pixels.size(); ++i)
+                    pixels[i] = uint8_t(i * 7 + i / 13);
+                std::vector<uint8_t> memory(estimate), out;
+                uint32_t used = 0;
+                ASSERT_EQ(compressInArena(memory.data(), estimate, width, height, kind, optimise, pixels.data(), &out, &used), 0)
+                    << what;
+                EXPECT_LE(used, estimate) << what;
+                EXPECT_LE(estimate, 2 * used + 64 * 1024) << what;
+                std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+                EXPECT_EQ(imageSize(file), std::to_string(width) + "x" + std::to_string(height)) << what;
+                std::vector<uint8_t> again;
+                uint32_t none = 0;
+                EXPECT_EQ(compressInArena(memory.data(), used - 1, width, height, kind, optimise, pixels.data(), &again, &none), 16)
+                    << what;
+            }
 }
 
 class Exif : public JpegReader { };

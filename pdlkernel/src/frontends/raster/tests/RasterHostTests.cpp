@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -76,6 +78,27 @@ protected:
         pbm = root.path() / ("src" + std::to_string(seed) + ".pbm");
         sh("convert " + q(tif) + " " + q(pbm));
         return tif;
+    }
+
+    // Renders one TIFF section with dithering at interpretation in a colour mode; the page as
+    // RGB bytes (the host writes an RGB TIFF for colour strips, a bilevel one in mode 0).
+    std::string renderColour(int mode, const fs::path& data, std::vector<std::string>& trace)
+    {
+        const fs::path script = root.path() / "colour.txt", out = root.path() / "colour.tif";
+        std::ofstream(script) << "strip 40\ncolor-supported 4\ncolor-mode " << mode << "\noutput " << out.string()
+                              << "\nsection emulation=7 resolution=300 dither=1 color=" << mode << "\ndata-file "
+                              << data.string() << "\n";
+        const fs::path traceFile = root.path() / "trace.txt";
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(traceFile)
+                      + " 2>" + q(root.path() / "stderr.txt")),
+            0);
+        trace.clear();
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);)
+            trace.push_back(line);
+        const std::string rgb = sh("convert " + q(out) + " -alpha off -depth 8 rgb:-");
+        fs::remove(out);
+        return rgb;
     }
 
     plat::test::TempRoot root;
@@ -191,6 +214,195 @@ TEST_F(RasterHost, C4TilesEqualTheSource)
     const Pbm reference = source(pbm);
     for (const Pbm& page : pages)
         expectPage(page, reference, "c4 page");
+}
+
+// Grey and RGB TIFFs with dithering at interpretation keep their tones in every colour mode:
+// halftoned where the strips are one-bit planes (modes 0-2), contone where they are grey or RGB
+// (modes 3, 4). Each quarter of rows is compared with the source's (ImageMagick's reading) on
+// average, and a colour image keeps red on top and blue below in the colour modes (1, 2, 4).
+TEST_F(RasterHost, DitheredTiffsKeepTheirTonesInEveryColourMode)
+{
+    const uint32_t width = 128, height = 128;
+    struct Source {
+        const char* name;
+        const char* make;
+        bool colour;
+    };
+    const Source sources[] = {
+        { "rgb", "-size 128x128 gradient:red-blue -depth 8 -type TrueColor", true },
+        { "grey", "-size 128x128 gradient:white-black -depth 8 -type Grayscale", false },
+    };
+    for (const Source& s : sources) {
+        const fs::path tif = root.path() / (std::string(s.name) + ".tif");
+        sh(std::string("convert ") + s.make + " -compress lzw " + q(tif));
+        const std::string want = sh("convert " + q(tif) + " -alpha off -depth 8 rgb:-");
+        ASSERT_EQ(want.size(), size_t(width) * height * 3);
+        // Mean of a channel (3: luminance) over a quarter of the rows, 0 paper .. 1 full ink.
+        auto mean = [&](const std::string& rgb, uint32_t quarter, int channel) {
+            double sum = 0;
+            for (uint32_t y = quarter * height / 4; y < (quarter + 1) * height / 4; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    const auto* p = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(y) * width + x) * 3;
+                    const double v = channel < 3 ? p[channel] : (77.0 * p[0] + 150.0 * p[1] + 29.0 * p[2]) / 256;
+                    sum += 1.0 - v / 255;
+                }
+            return sum / (double(width) * height / 4);
+        };
+        for (int mode = 0; mode <= 4; ++mode) {
+            const std::string what = std::string(s.name) + " in colour mode " + std::to_string(mode);
+            std::vector<std::string> trace;
+            const std::string page = renderColour(mode, tif, trace);
+            expectClean(trace);
+            ASSERT_EQ(page.size(), want.size()) << what;
+            for (uint32_t quarter = 0; quarter < 4; ++quarter)
+                EXPECT_NEAR(mean(page, quarter, 3), mean(want, quarter, 3), 0.12) << what << ", quarter " << quarter;
+            if (s.colour && mode != 0 && mode != 3) {
+                EXPECT_LT(mean(page, 0, 0) + 0.3, mean(page, 0, 2)) << what << ": red on top";
+                EXPECT_LT(mean(page, 3, 2) + 0.3, mean(page, 3, 0)) << what << ": blue below";
+            }
+        }
+    }
+}
+
+namespace {
+
+// A little-endian bilevel TIFF, one uncompressed strip, with extra entries (tag, type, values or
+// text) among its own.
+struct ExtraTag {
+    uint16_t tag;
+    uint16_t type; // 2 ASCII, 3 SHORT, 4 LONG
+    uint32_t value;
+    std::string text;
+};
+
+std::vector<uint8_t> taggedTiff(uint32_t width, uint32_t height, std::vector<ExtraTag> extra)
+{
+    const uint32_t rowBytes = (width + 7) / 8;
+    std::vector<ExtraTag> tags = { { 256, 4, width, {} }, { 257, 4, height, {} }, { 258, 3, 1, {} },
+        { 259, 3, 1, {} }, { 262, 3, 0, {} }, { 273, 4, 0, {} }, { 277, 3, 1, {} }, { 278, 4, height, {} },
+        { 279, 4, rowBytes * height, {} } };
+    tags.insert(tags.end(), extra.begin(), extra.end());
+    std::sort(tags.begin(), tags.end(), [](const ExtraTag& a, const ExtraTag& b) { return a.tag < b.tag; });
+    std::vector<uint8_t> out = { 'I', 'I', 42, 0, 8, 0, 0, 0 };
+    auto put = [&](std::vector<uint8_t>& v, uint32_t x, int n) {
+        for (int i = 0; i < n; ++i)
+            v.push_back(uint8_t(x >> (8 * i)));
+    };
+    const uint32_t entries = uint32_t(tags.size());
+    uint32_t spill = 8 + 2 + 12 * entries + 4;
+    std::vector<uint8_t> texts;
+    for (const ExtraTag& t : tags)
+        if (t.type == 2 && t.text.size() + 1 > 4) {
+            texts.insert(texts.end(), t.text.begin(), t.text.end());
+            texts.push_back(0);
+        }
+    const uint32_t dataAt = spill + uint32_t(texts.size());
+    put(out, entries, 2);
+    for (const ExtraTag& t : tags) {
+        put(out, t.tag, 2);
+        put(out, t.type, 2);
+        if (t.type == 2) {
+            put(out, uint32_t(t.text.size() + 1), 4);
+            if (t.text.size() + 1 > 4) {
+                put(out, spill, 4);
+                spill += uint32_t(t.text.size() + 1);
+            } else {
+                std::string four = t.text;
+                four.resize(4, '\0');
+                out.insert(out.end(), four.begin(), four.end());
+            }
+        } else {
+            put(out, 1, 4);
+            put(out, t.tag == 273 ? dataAt : t.value, 4);
+        }
+    }
+    put(out, 0, 4);
+    out.insert(out.end(), texts.begin(), texts.end());
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < rowBytes; ++x)
+            out.push_back(uint8_t((x + y) & 1 ? 0xF0 : 0x0F));
+    return out;
+}
+
+} // namespace
+
+// What an image says about its document reaches the frame the host is offered: TIFF halftone
+// tags (method 4 for a 2 with an 8 x 8 cell, 3 for another cell, 2 for a 3), the private profile,
+// original-type and quality tags (less 100,000; the last two one more), the media text; CALS scan
+// tags of the notes records (digits, the second as it stands, the others one more).
+TEST_F(RasterHost, ImagesTellTheHostAboutTheirDocument)
+{
+    using Fields = std::map<std::string, std::string>;
+    const std::string cal = [&] {
+        fs::path pbm;
+        bilevel(40, 20, 9, pbm);
+        const fs::path cals = root.path() / "x.cal";
+        sh("convert " + q(pbm) + " cals:" + q(cals));
+        auto bytes = readBytes(cals.string());
+        auto record = [&](size_t k, std::string text) {
+            text.resize(128, ' ');
+            std::copy(text.begin(), text.end(), bytes.begin() + std::ptrdiff_t(k * 128));
+        };
+        record(10, "notes: Qel-TAG-WFBWSC!1!2!3!x!SCANJOB!");
+        record(11, "notes: Qel-TAG-WFCOSC!4!GLOSSY!");
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    auto tiff = [](std::vector<ExtraTag> extra) {
+        const auto b = taggedTiff(40, 20, std::move(extra));
+        return std::string(b.begin(), b.end());
+    };
+    struct Case {
+        const char* what;
+        int emulation;
+        std::string data;
+        Fields want;
+    };
+    const Case cases[] = {
+        { "tiff without document tags", 7, tiff({}),
+            { { "halftoneMethod", "0" }, { "printerProfile", "0" }, { "originalType", "0" }, { "qualityMode", "0" },
+                { "mediaMaterial", "\"\"" } } },
+        { "tiff 8 x 8 cell and private tags", 7,
+            tiff({ { 263, 3, 2, {} }, { 264, 3, 8, {} }, { 265, 3, 8, {} }, { 272, 2, 0, "Scanner" },
+                { 50218, 4, 100003, {} }, { 50219, 4, 100002, {} }, { 50220, 2, 0, "Paper" },
+                { 50221, 4, 100001, {} } }),
+            { { "halftoneMethod", "4" }, { "printerProfile", "3" }, { "originalType", "3" }, { "qualityMode", "2" },
+                { "mediaMaterial", "\"Paper\"" } } },
+        { "tiff other cell", 7, tiff({ { 263, 3, 2, {} }, { 264, 3, 4, {} }, { 265, 3, 8, {} } }),
+            { { "halftoneMethod", "3" } } },
+        { "tiff error diffusion", 7, tiff({ { 263, 3, 3, {} } }), { { "halftoneMethod", "2" } } },
+        { "cals notes", 1, cal,
+            { { "halftoneMethod", "2" }, { "printerProfile", "2" }, { "originalType", "4" }, { "qualityMode", "5" },
+                { "mediaMaterial", "\"GLOSSY\"" } } },
+    };
+    for (const Case& c : cases) {
+        const fs::path data = root.path() / "doc.bin", spy = root.path() / "spy.log";
+        std::ofstream(data, std::ios::binary).write(c.data.data(), std::streamsize(c.data.size()));
+        if (c.emulation == 7)
+            sh("tiffinfo " + q(data) + " >/dev/null"); // the fixture is a TIFF libtiff reads
+        const fs::path script = root.path() / "doc.txt";
+        std::ofstream(script) << "strip 100\noutput " << (root.path() / "doc-%d.pbm").string()
+                              << "\nsection emulation=" << c.emulation << " resolution=200\ndata-file " << data.string()
+                              << "\n";
+        fs::remove(spy);
+        EXPECT_EQ(plat::test::RunShell("QZ_PDLNQZ_SPYLOG_FILE=" + q(spy) + " " + std::string(QEL_BIN_DIR)
+                      + "/qelpdlrender " + q(script) + " " + q(root.path() / "trace.txt") + " 2>"
+                      + q(root.path() / "stderr.txt")),
+            0)
+            << c.what;
+        ASSERT_TRUE(fs::exists(root.path() / "doc-1.pbm")) << c.what;
+        fs::remove(root.path() / "doc-1.pbm");
+        // The last frame offered: "frame_tag->scanQelParam.NAME = VALUE".
+        Fields got;
+        std::ifstream in(spy);
+        const std::string key = "frame_tag->scanQelParam.";
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(key), eq = line.find(" = ");
+            if (at != std::string::npos && eq != std::string::npos && eq > at)
+                got[line.substr(at + key.size(), eq - at - key.size())] = line.substr(eq + 3);
+        }
+        for (const auto& [name, value] : c.want)
+            EXPECT_EQ(got[name], value) << c.what << ": " << name;
+    }
 }
 
 } // namespace

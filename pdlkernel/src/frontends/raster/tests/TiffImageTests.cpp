@@ -240,6 +240,39 @@ TEST_F(TiffImages, GreyRowsEqualImageMagick)
     }
 }
 
+// 4-bit grey rows of an odd width fill exactly the band planes, which hold nothing past the last
+// row: contone rows keep ImageMagick's levels (high nibbles), halftoned rows stay in the width.
+TEST_F(TiffImages, FourBitGreyOfAnOddWidth)
+{
+    const fs::path grey = root.path() / "grey4.tif";
+    // 64 rows: the last band's last row is the plane's last row.
+    sh("convert -seed 3 -size 97x64 plasma:white-black -colorspace Gray -depth 4 -compress none " + q(grey));
+    ASSERT_NE(sh("tiffinfo " + q(grey)).find("Bits/Sample: 4"), std::string::npos);
+    const std::string reference = sh("convert " + q(grey) + " -depth 8 gray:-");
+    for (int dither : { 0, 1 }) {
+        raster::MemorySink sink;
+        raster::TiffSettings settings;
+        settings.dither = dither;
+        runChunked(readBytes(grey.string()), 0, sink, settings);
+        ASSERT_EQ(sink.pages.size(), 1u) << dither;
+        const raster::MemoryPage& page = sink.pages[0];
+        EXPECT_EQ(sink.planesLive, 0) << dither;
+        if (dither) {
+            ASSERT_EQ(page.pixelType, 2u);
+            // Bits past column 97 of each row stay clear.
+            for (uint32_t y = 0; y < 64; ++y)
+                EXPECT_EQ(page.planes[0][size_t(y) * page.rowBytes + 12] & 0x7F, 0) << "row " << y;
+            continue;
+        }
+        ASSERT_EQ(page.pixelType, 1u);
+        ASSERT_EQ(page.planes[0].size(), reference.size());
+        size_t differences = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+            differences += (uint8_t(255 - page.planes[0][i]) >> 4) != (uint8_t(reference[i]) >> 4);
+        EXPECT_EQ(differences, 0u);
+    }
+}
+
 // Colour rows in CMY (no dithering) are the complement of the RGBA rows tiff2rgba reads; CMYK
 // rows in CMYK mode are the samples ImageMagick reads.
 TEST_F(TiffImages, ColourRowsEqualTheReferenceTools)
