@@ -10,6 +10,14 @@
 
 namespace hostrender {
 
+// Runs qelpdlrender on DIR/script.txt with its trace in DIR/trace.txt and its errors in
+// DIR/stderr.txt; answers the process's exit status.
+inline int runScript(const std::filesystem::path& dir)
+{
+    return plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (dir / "script.txt").string() + " "
+        + (dir / "trace.txt").string() + " 2>" + (dir / "stderr.txt").string());
+}
+
 // Writes `data` to DIR/dataName and a script giving `strip` lines a strip, pages DIR/page-N.pbm
 // and one section with the keys `section`; runs qelpdlrender with its trace in DIR/trace.txt and
 // its errors in DIR/stderr.txt. Answers the trace without the "rendered" timing lines; `status`
@@ -22,11 +30,9 @@ inline std::vector<std::string> renderSection(const std::filesystem::path& dir, 
     const std::filesystem::path script = dir / "script.txt";
     std::ofstream(script) << "strip " << strip << "\noutput " << (dir / "page-%d.pbm").string() << "\nsection "
                           << section << "\ndata-file " << file.string() << "\n";
-    const std::filesystem::path trace = dir / "trace.txt";
-    status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string()
-        + " 2>" + (dir / "stderr.txt").string());
+    status = runScript(dir);
     std::vector<std::string> lines;
-    std::ifstream in(trace);
+    std::ifstream in(dir / "trace.txt");
     for (std::string line; std::getline(in, line);)
         if (line.rfind("rendered", 0) != 0)
             lines.push_back(line);
