@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "HP2Packed.h"
 #include "QuorbHP2.h"
 #include "quorb/io/Streams.h"
 
@@ -29,18 +30,6 @@ struct Lcg {
     }
 };
 
-std::string Encoded(std::int32_t v)
-{
-    std::uint32_t n = v < 0 ? 2u * static_cast<std::uint32_t>(-v) + 1 : 2u * static_cast<std::uint32_t>(v);
-    std::string out;
-    while (n >= 64) {
-        out += static_cast<char>(63 + n % 64);
-        n /= 64;
-    }
-    out += static_cast<char>(191 + n);
-    return out;
-}
-
 std::string Head() { return "IN;PS" + std::to_string(kLength) + "," + std::to_string(kWidth) + ";SP1;PW0.35;"; }
 
 // 10,000 polylines of 10 vectors each.
@@ -51,7 +40,7 @@ std::string Polylines(bool encoded)
     for (int line = 0; line < 10000; ++line) {
         std::int32_t x = 500 + lcg.next(kLength - 1000), y = 500 + lcg.next(kWidth - 1000);
         if (encoded) {
-            page += "PE<=" + Encoded(x) + Encoded(y);
+            page += "PE<=" + packed({ x, y });
         } else {
             page += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD";
         }
@@ -63,7 +52,7 @@ std::string Polylines(bool encoded)
                 dy = -dy;
             x += dx, y += dy;
             if (encoded)
-                page += Encoded(dx) + Encoded(dy);
+                page += packed({ dx, dy });
             else
                 page += (v ? "," : "") + std::to_string(x) + "," + std::to_string(y);
         }

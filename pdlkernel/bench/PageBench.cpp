@@ -6,6 +6,7 @@
 // the split of our time (interpret, rasterize, encode) and the peak resident memory of the
 // rendering process.
 #include "ChildRun.h"
+#include "HP2Packed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,18 +31,6 @@ namespace {
 constexpr int kPrimitives = 100000;
 // A0 in plotter units (0.025 mm): x along the sheet's 1189 mm, y across its 841 mm.
 constexpr int kLength = 47560, kWidth = 33640;
-
-// One PE number: twice the magnitude plus the sign, base 64, low digits first, the last one a
-// terminator.
-void packed(std::string& out, int v)
-{
-    unsigned n = unsigned(v < 0 ? -v : v) * 2u + (v < 0 ? 1u : 0u);
-    while (n >= 64) {
-        out += char(63 + (n & 63));
-        n >>= 6;
-    }
-    out += char(191 + n);
-}
 
 std::string generate(bool hp2xxSubset)
 {
@@ -77,11 +66,12 @@ std::string generate(bool hp2xxSubset)
             s << "PU" << x << "," << y << ";RA" << x + any(-100, 100) << "," << y + any(-100, 100) << ";";
             break;
         default: {
-            std::string pe = "PE<=";
-            packed(pe, x), packed(pe, y);
+            std::string pe = "PE<=" + packed({ x, y });
             const int points = any(2, 8);
-            for (int k = 0; k < points; ++k)
-                packed(pe, any(-150, 150)), packed(pe, any(-150, 150));
+            for (int k = 0; k < points; ++k) {
+                const int dx = any(-150, 150), dy = any(-150, 150);
+                pe += packed({ dx, dy });
+            }
             s << pe << ";";
             break;
         }

@@ -1,5 +1,6 @@
 // Grey, coloured and pattern-filled elements rendered by the kernel library in the stand-in host
 // (qelpdlrender) in every colour mode, read back with ImageMagick and compared with tiffcmp.
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ protected:
         std::string s = "scripted 7\n" + extra + "strip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode)
             + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0\n" + page(boxes);
         std::ofstream(file("script.txt")) << s;
-        const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
-            + file("trace.txt") + " 2>" + file("stderr.txt"));
+        const int status = hostrender::runScript(root.path());
         std::ifstream in(file("trace.txt"));
         trace.clear();
         for (std::string line; std::getline(in, line);)

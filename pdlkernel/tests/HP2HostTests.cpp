@@ -3,6 +3,7 @@
 #include "plat/test/TempRoot.h"
 
 #include "HP2Packed.h"
+#include "HostRender.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,7 @@ class HP2Host : public ::testing::Test {
 protected:
     std::vector<std::string> render(const std::string& page, int& status)
     {
-        const fs::path data = root.path() / "page.plt";
-        std::ofstream(data, std::ios::binary) << page;
-        const fs::path script = root.path() / "script.txt";
-        std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=5 resolution=100 pens=1\ndata-file " << data.string() << "\n";
-        const fs::path trace = root.path() / "trace.txt";
-        status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
-            + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
-        std::vector<std::string> lines;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("rendered", 0) != 0)
-                lines.push_back(line);
-        return lines;
+        return hostrender::renderSection(root.path(), "page.plt", page, "emulation=5 resolution=100 pens=1", status);
     }
 
     // The page's rows of '0' and '1'.

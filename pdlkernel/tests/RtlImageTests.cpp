@@ -4,6 +4,7 @@
 #include "CodecTestSupport.h"
 #include "Compressor.h"
 #include "HalvarkCodec.h"
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -133,13 +134,8 @@ protected:
     // Renders the pages of one file; answers the pages as rows of bits.
     std::vector<std::vector<Bytes>> render(const std::string& file, int& width)
     {
-        const fs::path data = root.path() / "page.plt";
-        std::ofstream(data, std::ios::binary) << file;
-        const fs::path script = root.path() / "script.txt";
-        std::ofstream(script) << "strip 64\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=5 resolution=100\ndata-file " << data.string() << "\n";
-        const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
-            + (root.path() / "trace.txt").string() + " 2>" + (root.path() / "stderr.txt").string());
+        int status = 0;
+        hostrender::renderSection(root.path(), "page.plt", file, "emulation=5 resolution=100", status, 64);
         EXPECT_EQ(status, 0);
         std::vector<std::vector<Bytes>> pages;
         for (int n = 1;; ++n) {

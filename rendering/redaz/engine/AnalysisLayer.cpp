@@ -1,5 +1,6 @@
 #include "AnalysisLayer.h"
 
+#include "HPLineType.h"
 #include "LineTypeState.h"
 
 #include <algorithm>
@@ -275,20 +276,11 @@ void AnalysisLayer::penColour(int pen, uint8_t red, uint8_t green, uint8_t blue)
 
 void AnalysisLayer::lineType(int type, float length, const float* elements, int count)
 {
-    if (!elements || count <= 0 || !(length > 0)) {
-        m_vurn.resetAttributeRecord();
-        return;
-    }
-    LineTypePattern pattern;
-    pattern.count = static_cast<uint16_t>(std::min(count, 21));
-    const float unit = length / 100.0f / m_pixelMm;
-    for (int i = 0; i < pattern.count; ++i)
-        pattern.elements[i] = elements[i] * unit;
-    pattern.periodLength = length / m_pixelMm;
     LineTypeState state;
-    // Type 0 marks the ends of lines with dots; negative types fit the pattern to each line.
-    state.setPattern(type == 0 ? 1 : (type < 0 ? 2 : 0), { 1, 1 }, pattern);
-    m_vurn.setAttributeRecord(state);
+    if (hpLineTypeState(type, length, elements, count, m_pixelMm, state))
+        m_vurn.setAttributeRecord(state);
+    else
+        m_vurn.resetAttributeRecord();
 }
 
 void AnalysisLayer::clipWindow(bool on, float x0, float y0, float x1, float y1)

@@ -4,7 +4,7 @@
 // plotter units; this layer passes them on to `Vurn`, which flattens, dashes and fills as in the
 // kernel and hands finished paths, polygons and device state to `BoxDisplayList`, which grows
 // the box. Colours, drawing modes, patterns and pixels go nowhere.
-#include "HP2Graphics.h"
+#include "HPNoLabelGraphics.h"
 #include "Vurn.h"
 #include "redaz/hp2/BoundingBox.h"
 
@@ -93,7 +93,7 @@ private:
     std::vector<std::size_t> m_starts;
 };
 
-class AnalysisLayer final : public HP2Graphics {
+class AnalysisLayer final : public HPNoLabelGraphics {
 public:
     static constexpr int kPens = 1000;
     // The polygon store of the layer is limited to this many bytes (53 per vertex).
@@ -155,14 +155,6 @@ public:
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
     // Labels are never drawn in the analysis: the label commands are accepted without effect.
-    void setFont(const HPFontRecord&) override { }
-    void setLabelLayout(const HPLabelLayout&) override { }
-    uint32_t drawLabel(const char*, size_t) override { return 0; }
-    void resetLabelMetrics() override { }
-    void measureLabel(const char*, size_t) override { }
-    float maxLineWidth() override { return 0; }
-    void defineCharacter(uint8_t, const uint8_t*) override { }
-    uint32_t drawSymbol(uint8_t, uint8_t) override { return 0; }
     void saveLabelStart() override { m_vurn.saveCurrentPoint(); }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override { m_status |= m_vurn.moveRelative({ dx, dy }); }

@@ -9,6 +9,7 @@
 #include <random>
 #include <tuple>
 
+#include "HP2Packed.h"
 #include "QuorbHP2.h"
 #include "redaz/hp2/HP2Mnemonics.h"
 #include "RecordingInterpreter.h"
@@ -188,19 +189,6 @@ TEST(AnalysisLayer, PolygonStoreLimit)
     EXPECT_EQ(layer.vurn().polygonBuffer().vertexCount(), 17500u);
 }
 
-// Encoded polyline values in base 64: sign in the lowest bit, digits least significant first.
-std::string Encoded(std::int32_t v)
-{
-    std::uint32_t n = v < 0 ? 2u * static_cast<std::uint32_t>(-v) + 1 : 2u * static_cast<std::uint32_t>(v);
-    std::string out;
-    while (n >= 64) {
-        out += static_cast<char>(63 + n % 64);
-        n /= 64;
-    }
-    out += static_cast<char>(191 + n);
-    return out;
-}
-
 std::string Pjl(const std::string& body)
 {
     return "\x1b%-12345X@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n" + body + "\x1b%-12345X@PJL EOJ\r\n";
@@ -211,8 +199,7 @@ TEST_F(EngineTest, SamePathSameBox)
 {
     const std::string head = "IN;PS4000,4000;SP1;PW0.5;LA1,4,2,2;";
     const std::string plain = head + "PA1000,1000;PD2000,1000,2000,3000,1500,2500;PU;";
-    const std::string encoded = head + "PE<=" + Encoded(1000) + Encoded(1000) + Encoded(1000) + Encoded(0) + Encoded(0)
-        + Encoded(2000) + Encoded(-500) + Encoded(-500) + ";";
+    const std::string encoded = head + "PE<=" + packed({ 1000, 1000, 1000, 0, 0, 2000, -500, -500 }) + ";";
     const Analysis a = Analyse(plain);
     ASSERT_EQ(a.run, 1u);
     ASSERT_EQ(a.page.hasInkedArea, 1);
@@ -229,7 +216,7 @@ TEST_F(EngineTest, SamePathSameBox)
 TEST_F(EngineTest, AnyFileEndsTheRun)
 {
     const std::string sample = Pjl("IN;PS4000,4000;SP1;PW0.3;PA100,100;PD900,900;LBLABEL\x03;FT3,50;PM0;PA1,1;PD500,1,"
-                                   "500,500;PM2;FP;EW300,0,90;PE<=" + Encoded(50) + Encoded(50) + Encoded(-7)
+                                   "500,500;PM2;FP;EW300,0,90;PE<=" + packed({ 50, 50, -7 })
         + ";\x1b%1A\x1b*r1A\x1b*b2W\xff\xff\x1b*b2W\x0f\xf0\x1b*rC\x1b%0BSP2;CI40;BZ0,0,10,10,20,0;PG;");
     for (std::size_t n = 0; n <= sample.size(); ++n) {
         const Analysis a = Analyse(sample.substr(0, n));
@@ -310,7 +297,7 @@ TEST_F(EngineTest, ExtentAgreesWithHp2xx)
         // An arc about an absolute centre, user scaling, an encoded polyline, then random drawings.
         const std::string body = drawing == 0 ? "SP1;PW0.3;PA2000,2000;PD;AA3000,3000,90;PU;"
             : drawing == 1 ? "SP1;PW0.3;IP0,0,4000,4000;SC0,100,0,100;PA10,10;PD90,10,90,50;PU;"
-            : drawing == 2 ? "SP1;PW0.3;PA2000,2000;PE<=" + Encoded(3000) + Encoded(2000) + Encoded(800) + Encoded(-300) + Encoded(-1500) + Encoded(900) + ";"
+            : drawing == 2 ? "SP1;PW0.3;PA2000,2000;PE<=" + packed({ 3000, 2000, 800, -300, -1500, 900 }) + ";"
                            : RandomDrawing(random, penMm);
         SCOPED_TRACE(body);
         const std::filesystem::path plt = m_root.path() / "drawing.hpgl";

@@ -1,9 +1,9 @@
 #pragma once
 // A drawing seam that draws nothing and only follows the pen: the fuzz entry runs the handlers
 // over it, and tests override what they watch.
-#include "HP2Graphics.h"
+#include "HPNoLabelGraphics.h"
 
-class HPNullGraphics : public HP2Graphics {
+class HPNullGraphics : public HPNoLabelGraphics {
 public:
     void setPlotterMatrix(const float (&)[6]) override { }
     void moveTo(float x, float y) override { m_x = x, m_y = y; }
@@ -29,14 +29,6 @@ public:
     void rasterBegin() override { }
     void rasterRow(int, const uint8_t*, size_t) override { }
     void rasterEnd() override { }
-    void setFont(const HPFontRecord&) override { }
-    void setLabelLayout(const HPLabelLayout&) override { }
-    uint32_t drawLabel(const char*, size_t) override { return 0; }
-    void resetLabelMetrics() override { }
-    void measureLabel(const char*, size_t) override { }
-    float maxLineWidth() override { return 0; }
-    uint32_t drawSymbol(uint8_t, uint8_t) override { return 0; }
-    void defineCharacter(uint8_t, const uint8_t*) override { }
     void saveLabelStart() override { }
     void moveLabelStart(float, float) override { }
     void moveRelative(float dx, float dy) override { m_x += dx, m_y += dy; }

@@ -2,6 +2,8 @@
 
 #include "HP2Decoder.h"
 #include "HP2Interpreter.h"
+#include "HPAutomateBase.h"
+#include "HPLineType.h"
 #include "HPVurnGraphics.h"
 #include "LabelRenderer.h"
 #include "LineTypeState.h"
@@ -177,22 +179,12 @@ public:
     }
     void lineType(int type, float length, const float* elements, int count) override
     {
-        if (!elements || count <= 0 || !(length > 0)) {
-            m_patterned = false;
-            m_vurn.resetAttributeRecord();
-            return;
-        }
-        LineTypePattern pattern;
-        pattern.count = static_cast<uint16_t>(std::min(count, 21));
-        const float unit = length / 100.0f / m_pixelMm;
-        for (int i = 0; i < pattern.count; ++i)
-            pattern.elements[i] = elements[i] * unit;
-        pattern.periodLength = length / m_pixelMm;
         LineTypeState state;
-        // Type 0 marks the ends of lines with dots; negative types fit the pattern to each line.
-        state.setPattern(type == 0 ? 1 : (type < 0 ? 2 : 0), { 1, 1 }, pattern);
-        m_vurn.setAttributeRecord(state);
-        m_patterned = true;
+        m_patterned = hpLineTypeState(type, length, elements, count, m_pixelMm, state);
+        if (m_patterned)
+            m_vurn.setAttributeRecord(state);
+        else
+            m_vurn.resetAttributeRecord();
     }
     void pageAdvance() override { m_status |= m_vurn.flushPath(); }
     void clipWindow(bool on, float x0, float y0, float x1, float y1) override
@@ -434,10 +426,10 @@ private:
     VurnLabelSink m_sink;
 };
 
-class QuorbHP2 final : public QuorbAutomate, private HP2PageEvents {
+class QuorbHP2 final : public HPAutomateBase {
 public:
     explicit QuorbHP2(const QzAutomateArgs& a)
-        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+        : HPAutomateBase(a)
         , m_vurn(a.displayList, a.memoryManager, this)
         , m_graphics(m_vurn, a.memoryManager)
         , m_interpreter(m_graphics)
@@ -489,84 +481,25 @@ public:
 private:
     uint32_t start()
     {
-        uint16_t rx = 300, ry = 300;
-        getResolutionX(rx);
-        getResolutionY(ry);
-        float limits[4] = { 0, 0, 0, 0 };
-        getDefaultLimits(limits);
-        // Y limit then X limit, in millimetres.
-        const float lengthMm = limits[2] > 0 ? limits[2] : 297.0f;
-        const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
-        const float length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
-        const float width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
-        m_vurn.initialise();
-        // The output type decides how opaque figures are cleared.
-        m_vurn.setupRasterProcessor();
-        m_width = width;
-        m_length = length;
-        m_graphics.setDevice(rx ? rx : 300, ry ? ry : 300, length);
+        setUpPage(m_vurn, m_graphics);
         m_interpreter.start();
         m_graphics.take();
-        m_pageWidth = static_cast<int32_t>(width);
-        m_pageLength = static_cast<int32_t>(length);
-        return postPair(m_pageWidth, m_pageLength);
+        return postPageSize();
     }
 
     uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
     {
         auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
         switch (code) {
-        case 96:
-            return postText96(*text);
-        case 97:
-            return postText97(*text);
-        case 99:
-            return postValue99(word(0));
-        case 101:
-            return postStatusByte(static_cast<uint8_t>(word(0)));
-        case 111:
-            return postNotReady(word(0));
-        case 114:
-            return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
-        case 116:
-            return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
         case 156:
             return postReplot(word(0));
-        case 102:
-            return postPenSelect(word(0));
-        case 106:
-            return postDigitizedPoint(word(0), word(1), word(2));
-        case 152:
-            return postByte(static_cast<uint8_t>(word(0)));
         case 153:
             return postByte153(static_cast<uint8_t>(word(0)));
-        case 159:
-            return postPair159(word(0), word(1));
         default:
-            return post(code);
+            return HPAutomateBase::reply(code, v, count, text);
         }
     }
 
-    // Host settings of the kernel.
-    uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
-    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
-    uint32_t defaultLimits(float (&out)[4]) override
-    {
-        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
-        return 0;
-    }
-    uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
-    uint32_t origin(int32_t& out) override
-    {
-        int32_t o = 0;
-        const uint32_t s = getOrigin(o);
-        // The placement corners of the host's setting; anything else is the lower left.
-        if (s == 0)
-            out = o >= 0 && o <= 4 ? o : 0;
-        return s;
-    }
-    uint32_t psType(uint8_t& out) override { return getPsType(out); }
-    uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
     uint32_t fusion(int32_t& out) override { return getFusion(out); }
 
     uint32_t plotInfo(const int32_t (&digits)[3], const char* job, const TokenBuffer& title, int32_t copies,
@@ -596,10 +529,6 @@ private:
     HP2Decoder m_decoder;
     bool m_started { false };
     bool m_newPage { false };
-    int32_t m_pageWidth { 0 };
-    int32_t m_pageLength { 0 };
-    float m_width { 0 };
-    float m_length { 0 };
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QuorbHP.h"
 
+#include "HPAutomateBase.h"
 #include "HPInterpreter.h"
 #include "HPVurnGraphics.h"
 #include "Vurn.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
-class QuorbHP final : public QuorbAutomate, private HP2PageEvents, private HPDeviceControl {
+class QuorbHP final : public HPAutomateBase, private HPDeviceControl {
 public:
     explicit QuorbHP(const QzAutomateArgs& a)
-        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+        : HPAutomateBase(a)
         , m_vurn(a.displayList, a.memoryManager, this)
         , m_graphics(makeVurnGraphics(m_vurn, a.memoryManager))
         , m_interpreter(*m_graphics)
@@ -63,80 +64,15 @@ public:
 private:
     uint32_t start()
     {
-        uint16_t rx = 300, ry = 300;
-        getResolutionX(rx);
-        getResolutionY(ry);
-        float limits[4] = { 0, 0, 0, 0 };
-        getDefaultLimits(limits);
-        // Y limit then X limit, in millimetres.
-        const float lengthMm = limits[2] > 0 ? limits[2] : 297.0f;
-        const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
-        m_length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
-        m_width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
-        m_vurn.initialise();
-        // The output type decides how opaque figures are cleared.
-        m_vurn.setupRasterProcessor();
-        m_graphics->setDevice(rx ? rx : 300, ry ? ry : 300, m_length);
+        setUpPage(m_vurn, *m_graphics);
         m_interpreter.start();
         // The first command finds the HP-GL defaults on the host's media.
         ParameterList none;
         none.command = 241;
         m_interpreter.dispatch(none);
         m_graphics->take();
-        m_pageWidth = static_cast<int32_t>(m_width);
-        m_pageLength = static_cast<int32_t>(m_length);
-        return postPair(m_pageWidth, m_pageLength);
+        return postPageSize();
     }
-
-    uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
-    {
-        auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
-        switch (code) {
-        case 96:
-            return postText96(*text);
-        case 97:
-            return postText97(*text);
-        case 99:
-            return postValue99(word(0));
-        case 101:
-            return postStatusByte(static_cast<uint8_t>(word(0)));
-        case 111:
-            return postNotReady(word(0));
-        case 114:
-            return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
-        case 116:
-            return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
-        case 102:
-            return postPenSelect(word(0));
-        case 106:
-            return postDigitizedPoint(word(0), word(1), word(2));
-        case 152:
-            return postByte(static_cast<uint8_t>(word(0)));
-        case 159:
-            return postPair159(word(0), word(1));
-        default:
-            return post(code);
-        }
-    }
-
-    uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
-    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
-    uint32_t defaultLimits(float (&out)[4]) override
-    {
-        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
-        return 0;
-    }
-    uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
-    uint32_t origin(int32_t& out) override
-    {
-        int32_t o = 0;
-        const uint32_t s = getOrigin(o);
-        if (s == 0)
-            out = o >= 0 && o <= 4 ? o : 0;
-        return s;
-    }
-    uint32_t psType(uint8_t& out) override { return getPsType(out); }
-    uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
 
     // The begin-plot record: title length (16 bits), the title, copies and the two flags.
     uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer& title, int32_t copies, int32_t flag3,
@@ -177,8 +113,6 @@ private:
     HPDecoder m_decoder;
     bool m_started { false };
     bool m_newPage { false };
-    int32_t m_pageWidth { 0 }, m_pageLength { 0 };
-    float m_width { 0 }, m_length { 0 };
 };
 
 } // namespace

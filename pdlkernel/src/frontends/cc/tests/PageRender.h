@@ -1,6 +1,7 @@
 #pragma once
 // Host tests of the vector and text languages: one section rendered by qelpdlrender in a process
 // of its own, the trace read back and the written pages loaded as bitmaps.
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <filesystem>
@@ -55,20 +56,8 @@ struct Rendered {
 // Renders one section of the given emulation and section keys at 100 dpi.
 inline Rendered render(plat::test::TempRoot& root, const std::string& data, const std::string& section)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = root.path() / "section.dat";
-    std::ofstream(file, std::ios::binary) << data;
-    const fs::path script = root.path() / "script.txt";
-    std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string() << "\nsection "
-                          << section << "\ndata-file " << file.string() << "\n";
-    const fs::path trace = root.path() / "trace.txt";
     Rendered out;
-    out.status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
-        + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("rendered", 0) != 0)
-            out.trace.push_back(line);
+    out.trace = hostrender::renderSection(root.path(), "section.dat", data, section, out.status);
     for (int n = 1;; ++n) {
         Page p;
         if (!readPbm(root.path() / ("page-" + std::to_string(n) + ".pbm"), p))

@@ -2,6 +2,7 @@
 // patterned fills, screened vectors, the pattern anchor, opaque figures and the page of a plot
 // size left open, read back with ImageMagick. Pages are 100 dpi A4; 10.16 plotter units make a
 // pixel and the plot's origin is the page's lower-left corner.
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ protected:
         std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput "
                                           << file(name + "-%d.tif") << "\nsection emulation=5 resolution=100 pens=1 color="
                                           << mode << "\ndata-file " << file(name + ".plt") << "\n";
-        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
-                      + file("trace.txt") + " 2>" + file("stderr.txt")),
-            0);
+        ASSERT_EQ(hostrender::runScript(root.path()), 0);
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
     // The pixel at column x, row y as "R,G,B".

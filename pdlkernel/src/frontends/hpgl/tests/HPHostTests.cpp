@@ -1,5 +1,6 @@
 // HP-GL sections rendered by the stand-in host through the kernel library in a process of its
 // own, checked against an independent HP-GL rasterizer on the files both read.
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -76,20 +77,7 @@ protected:
     // Renders an HP-GL section at 100 dpi; the trace lines without the strip reports.
     std::vector<std::string> render(const std::string& plot, int& status)
     {
-        const fs::path data = root.path() / "plot.hpgl";
-        std::ofstream(data, std::ios::binary) << plot;
-        const fs::path script = root.path() / "script.txt";
-        std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=6 resolution=100\ndata-file " << data.string() << "\n";
-        const fs::path trace = root.path() / "trace.txt";
-        status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
-            + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
-        std::vector<std::string> lines;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("rendered", 0) != 0)
-                lines.push_back(line);
-        return lines;
+        return hostrender::renderSection(root.path(), "plot.hpgl", plot, "emulation=6 resolution=100", status);
     }
 
     plat::test::TempRoot root;

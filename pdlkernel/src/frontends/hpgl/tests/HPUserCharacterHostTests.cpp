@@ -1,6 +1,7 @@
 // HP-GL user-defined characters (UC) rendered by qelpdlrender in a process of its own: a character
 // draws the same pixels as the same strokes given with PR, in the label's direction and solid
 // under a line type, and the pen ends one character cell on.
+#include "HostRender.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ protected:
         std::ofstream(data, std::ios::binary) << plot;
         std::ofstream(file("script.txt")) << "strip 100\noutput " << file(name + "-%d.pbm")
                                           << "\nsection emulation=6 resolution=100\ndata-file " << data << "\n";
-        ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + file("script.txt") + " "
-                      + file("trace.txt") + " 2>" + file("stderr.txt")),
-            0);
+        ASSERT_EQ(hostrender::runScript(root.path()), 0);
     }
     bool same(const std::string& a, const std::string& b) const
     {

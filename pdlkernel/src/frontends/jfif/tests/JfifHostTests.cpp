@@ -1,5 +1,6 @@
 // JPEG sections run through the kernel library by the stand-in host in a process of its own:
 // every image of a section becomes a frame of its scaled size.
+#include "HostRender.h"
 #include "JpegTestFiles.h"
 
 #include "plat/test/TempRoot.h"
@@ -19,20 +20,8 @@ class JfifHost : public ::testing::Test {
 protected:
     std::vector<std::string> render(const std::vector<uint8_t>& section, int resolution, int& status)
     {
-        const fs::path data = root.path() / "section.jpg";
-        writeBytes(data, section);
-        const fs::path script = root.path() / "script.txt";
-        std::ofstream(script) << "strip 256\noutput " << (root.path() / "page-%d.pbm").string()
-                              << "\nsection emulation=15 resolution=" << resolution << "\ndata-file " << data.string() << "\n";
-        const fs::path trace = root.path() / "trace.txt";
-        status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " "
-            + trace.string() + " 2>" + (root.path() / "stderr.txt").string());
-        std::vector<std::string> lines;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("rendered", 0) != 0)
-                lines.push_back(line);
-        return lines;
+        return hostrender::renderSection(root.path(), "section.jpg", std::string(section.begin(), section.end()),
+            "emulation=15 resolution=" + std::to_string(resolution), status);
     }
 
     std::vector<uint8_t> jpeg(const std::string& name, const std::string& command, uint32_t w, uint32_t h)

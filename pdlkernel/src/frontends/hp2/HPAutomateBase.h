@@ -1,0 +1,103 @@
+#pragma once
+// What the HP vector automates share: the page set up from the host's device settings, the
+// host settings the kernel asks for, and the replies the handlers post back.
+#include "HP2Interpreter.h"
+#include "HPVurnGraphics.h"
+#include "QzAutomateRegistry.h"
+#include "Vurn.h"
+
+#include <cmath>
+#include <cstdint>
+
+class HPAutomateBase : public QuorbAutomate, protected HP2PageEvents {
+protected:
+    explicit HPAutomateBase(const QzAutomateArgs& a)
+        : QuorbAutomate(a.blocks, a.memoryManager, a.host, a.record, a.user, a.drain)
+    {
+    }
+
+    // The page in device pixels from the host's resolutions and default limits (Y limit then
+    // X limit, in millimetres; A4 portrait and 300 dpi where the host gives none), a fresh
+    // Vurn with its raster processor, and the device of the drawing seam.
+    void setUpPage(Vurn& vurn, HPVurnGraphics& graphics)
+    {
+        uint16_t rx = 300, ry = 300;
+        getResolutionX(rx);
+        getResolutionY(ry);
+        float limits[4] = { 0, 0, 0, 0 };
+        getDefaultLimits(limits);
+        const float lengthMm = limits[2] > 0 ? limits[2] : 297.0f;
+        const float widthMm = limits[3] > 0 ? limits[3] : 210.0f;
+        m_length = lengthMm / 25.4f * static_cast<float>(ry ? ry : 300);
+        m_width = widthMm / 25.4f * static_cast<float>(rx ? rx : 300);
+        vurn.initialise();
+        // The output type decides how opaque figures are cleared.
+        vurn.setupRasterProcessor();
+        graphics.setDevice(rx ? rx : 300, ry ? ry : 300, m_length);
+    }
+
+    // Announces the page size in whole pixels.
+    uint32_t postPageSize()
+    {
+        m_pageWidth = static_cast<int32_t>(m_width);
+        m_pageLength = static_cast<int32_t>(m_length);
+        return postPair(m_pageWidth, m_pageLength);
+    }
+
+    uint32_t reply(int32_t code, const float* v, int count, const TokenBuffer* text) override
+    {
+        auto word = [&](int i) { return i < count ? static_cast<int32_t>(std::lround(v[i])) : 0; };
+        switch (code) {
+        case 96:
+            return postText96(*text);
+        case 97:
+            return postText97(*text);
+        case 99:
+            return postValue99(word(0));
+        case 101:
+            return postStatusByte(static_cast<uint8_t>(word(0)));
+        case 111:
+            return postNotReady(word(0));
+        case 114:
+            return postHardClipLimits(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 116:
+            return postP1P2(float(word(0)), float(word(1)), float(word(2)), float(word(3)));
+        case 102:
+            return postPenSelect(word(0));
+        case 106:
+            return postDigitizedPoint(word(0), word(1), word(2));
+        case 152:
+            return postByte(static_cast<uint8_t>(word(0)));
+        case 159:
+            return postPair159(word(0), word(1));
+        default:
+            return post(code);
+        }
+    }
+
+    // Host settings of the kernel.
+    uint32_t colourMode(int32_t& out) override { return getColourMode(out); }
+    uint32_t pixelSize(float& x, float& y) override { return getPixelSize(x, y); }
+    uint32_t defaultLimits(float (&out)[4]) override
+    {
+        out[0] = out[1] = 0, out[2] = m_width, out[3] = m_length;
+        return 0;
+    }
+    uint32_t scaling(float& x, float& y) override { return getScaling(x, y); }
+    uint32_t origin(int32_t& out) override
+    {
+        int32_t o = 0;
+        const uint32_t s = getOrigin(o);
+        // The placement corners of the host's setting; anything else is the lower left.
+        if (s == 0)
+            out = o >= 0 && o <= 4 ? o : 0;
+        return s;
+    }
+    uint32_t psType(uint8_t& out) override { return getPsType(out); }
+    uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
+
+    int32_t m_pageWidth { 0 };
+    int32_t m_pageLength { 0 };
+    float m_width { 0 };
+    float m_length { 0 };
+};

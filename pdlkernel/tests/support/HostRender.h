@@ -1,0 +1,42 @@
+#pragma once
+// Host tests: one section rendered by qelpdlrender (the kernel library in the stand-in host) in a
+// process of its own, its pages written as PBM files into the test's folder.
+#include "plat/test/TempRoot.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace hostrender {
+
+// Runs qelpdlrender on DIR/script.txt with its trace in DIR/trace.txt and its errors in
+// DIR/stderr.txt; answers the process's exit status.
+inline int runScript(const std::filesystem::path& dir)
+{
+    return plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (dir / "script.txt").string() + " "
+        + (dir / "trace.txt").string() + " 2>" + (dir / "stderr.txt").string());
+}
+
+// Writes `data` to DIR/dataName and a script giving `strip` lines a strip, pages DIR/page-N.pbm
+// and one section with the keys `section`; runs qelpdlrender with its trace in DIR/trace.txt and
+// its errors in DIR/stderr.txt. Answers the trace without the "rendered" timing lines; `status`
+// is the process's exit status.
+inline std::vector<std::string> renderSection(const std::filesystem::path& dir, const std::string& dataName,
+    const std::string& data, const std::string& section, int& status, int strip = 256)
+{
+    const std::filesystem::path file = dir / dataName;
+    std::ofstream(file, std::ios::binary) << data;
+    const std::filesystem::path script = dir / "script.txt";
+    std::ofstream(script) << "strip " << strip << "\noutput " << (dir / "page-%d.pbm").string() << "\nsection "
+                          << section << "\ndata-file " << file.string() << "\n";
+    status = runScript(dir);
+    std::vector<std::string> lines;
+    std::ifstream in(dir / "trace.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("rendered", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+} // namespace hostrender
