@@ -975,6 +975,96 @@ TEST_F(ToolkitLists, DropDownListInADialog)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
+// What a combo box hands the dialog: it records the pick and asks the dialog to close the pop-up.
+class PickAndClose : public ItemsChangedCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<ItemList>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue });
+        if (dialog)
+            dialog->ClosePopup();
+        return 0;
+    }
+    std::vector<Recorded> calls;
+    IDialog* dialog { nullptr };
+};
+
+TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    StackedSettingsDialog dialog(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {}, nullptr, true);
+    ItemList entries { Item(1, 0, L"Plain", true), Item(2, 0, L"Photo"), Item(3, 0, L"Film") };
+    PickAndClose pick;
+    pick.dialog = &dialog;
+    std::string png = (m_root.tmp() / "popup.png").string();
+    auto listWindow = [&]() -> plat::mfc::CListBox* {
+        auto* drop = dialog.Popup() ? dynamic_cast<ListBoxComponent*>(dialog.Popup()->List()) : nullptr;
+        return drop ? drop->List() : nullptr;
+    };
+    RunModal(dialog, [&] {
+        PumpModal();
+        RECT own {};
+        plat::GetWindowRect(dialog.m_hWnd, &own);
+        ActionEvent request;
+        request.controlRect = RECT { own.left + 20, own.top + 40, own.left + 180, own.top + 62 };
+        request.dialog = &dialog;
+
+        // Keys: Down then Enter picks the row after the selected one; the pick closes the pop-up.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(dialog.Popup(), nullptr);
+        ASSERT_NE(listWindow(), nullptr);
+        EXPECT_EQ(listWindow()->GetCount(), 3);
+        RECT shown {};
+        plat::GetWindowRect(dialog.Popup()->m_hWnd, &shown);
+        EXPECT_EQ(shown.top, request.controlRect.bottom);
+        EXPECT_EQ(shown.right, request.controlRect.right);
+        EXPECT_GE(shown.right - shown.left, request.controlRect.right - request.controlRect.left);
+        EXPECT_EQ(plat::GetFocus(), listWindow()->m_hWnd);
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.Popup()->m_hWnd, png));
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+
+        // Mouse: a click on the third row picks it.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(listWindow(), nullptr);
+        RECT row {};
+        listWindow()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(listWindow()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+
+        // Opening again replaces an open pop-up; Escape closes it without a pick.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        plat::HWND first = dialog.Popup()->m_hWnd;
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindow(first));
+        ASSERT_NE(dialog.Popup(), nullptr);
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+        EXPECT_TRUE(plat::IsWindow(dialog.m_hWnd)); // Escape in the pop-up leaves its owner open
+        dialog.ShowDropDownList(request, entries, &pick); // still open when the owner ends
+        PumpModal();
+        dialog.OnCancelRequest();
+    });
+    ASSERT_EQ(pick.calls.size(), 2u);
+    for (const auto& call : pick.calls)
+        EXPECT_EQ(call.oldValue, entries);
+    EXPECT_EQ(pick.calls[0].newValue, ItemList { entries[1] });
+    EXPECT_EQ(pick.calls[1].newValue, ItemList { entries[2] });
+    if (const char* keep = std::getenv("QEL_KEEP_POPUP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- tables
