@@ -27,6 +27,7 @@
 #include "windows/SettingsDialog.h"
 #include "windows/Tooltip.h"
 
+#include "DualPaneSample.h"
 #include "SampleDialog.h"
 
 #include "plat/Controls.h"
@@ -46,22 +47,6 @@ using namespace qelan;
 using namespace qelan::test;
 
 namespace {
-
-template<typename T>
-class ChangeRecorder : public ICallback<T, ChangeEvent<T>> {
-public:
-    struct Call {
-        T oldValue, newValue;
-        int reason;
-    };
-    int Execute(IStatefulWidget<T>*, ChangeEvent<T>* event) override
-    {
-        calls.push_back({ event->oldValue, event->newValue, event->reason });
-        return answer;
-    }
-    std::vector<Call> calls;
-    int answer { 0 };
-};
 
 // An owner that records where navigation was sent.
 class NavigationRecorder : public Component {
@@ -770,17 +755,6 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
 
 namespace {
 
-class DeleteRecorder : public ItemDeleteCallback {
-public:
-    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<Item>* event) override
-    {
-        asked.push_back(event->newValue);
-        return answer;
-    }
-    std::vector<Item> asked;
-    int answer { 0 };
-};
-
 class ToolkitLists : public ToolkitFields {
 protected:
     static ItemList Rows(std::initializer_list<const wchar_t*> texts)
@@ -1070,16 +1044,6 @@ TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
 // ---------------------------------------------------------------- tables
 
 namespace {
-
-class RowsRecorder : public RowsChangedCallback {
-public:
-    int Execute(IStatefulWidget<RowList>*, ChangeEvent<RowList>* event) override
-    {
-        calls.push_back({ event->oldValue, event->newValue });
-        return 0;
-    }
-    std::vector<std::pair<RowList, RowList>> calls;
-};
 
 TEST(ToolkitTables, ClickSelectionRules)
 {
@@ -1537,41 +1501,28 @@ class ToolkitDualPane : public ToolkitFields {
 TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    ActionCallback ok, cancel;
-    DualPaneSettingsDialog dialog(3100, L"Print area", L"OK", L"Cancel", &ok, &cancel, nullptr);
-    IPane* left = dialog.GetPane(8);
-    IPane* right = dialog.GetPane(9);
-    ASSERT_TRUE(left && right && dialog.GetPane(6));
+    DualPaneSample sample;
+    DualPaneSettingsDialog& dialog = *sample.dialog;
+    EXPECT_TRUE(dialog.GetPane(6));
     EXPECT_EQ(dialog.GetPane(7), nullptr);
-    ChangeRecorder<std::wstring> nameChanged;
-    ChangeRecorder<int> copiesChanged, densityChanged;
-    ItemsCallback sizeChanged, printerChanged, rollChosen;
-    RowsRecorder jobChosen;
-    DeleteRecorder rollDeleted;
-    auto* name = CreateEditBoxDialogComponent(left, 101, 1, L"Job name", L"Plan", &nameChanged, 0);
-    name->SetTextLimit(12);
-    auto* pin = CreatePasswordEditBoxDialogComponent(left, 101, 2, L"PIN", L"", &nameChanged);
-    auto* copies = CreateSpinnerDialogComponent(left, 101, 3, 1, 99, 1, &copiesChanged);
-    copies->SetLabel(L"Copies", false);
-    auto* density = CreateSliderDialogComponent(left, 101, 4, &densityChanged);
-    density->SetLabel(L"Density", false);
-    density->SetParameters(0, 10, 1, 5);
-    auto* size = CreateComboBoxDialogComponent(left, 101, 5, &sizeChanged, true, false);
-    size->SetLabel(L"Size", false);
-    size->SetItems({ Item(1, 0, L"A4", true), Item(2, 0, L"A3") });
-    auto* printer = CreateComboBoxSortedDialogComponent(left, 101, 6, &printerChanged, true);
-    printer->SetLabel(L"Printer", false);
-    printer->SetItems({ Item(1, 0, L"Plotter B", true), Item(2, 0, L"Plotter A") });
-    ItemList rolls { Item(1, 0, L"Roll 1: plain", false, true), Item(2, 0, L"Roll 2: photo", false, true) };
-    auto* rollList = dynamic_cast<ListBoxComponent*>(CreateListBoxComponent(right, 101, 7, 1, &rollChosen, &rollDeleted, rolls));
-    auto* jobs = dynamic_cast<MultiColumnListComponent*>(CreateMultiColumnListComponent(
-        right, 101, 8, MultipleItem { { L"Job", L"Pages" }, 0, L"" }, 0,
-        { { { L"plan.pdf", L"4" }, 0, L"" }, { { L"site.tif", L"1" }, 0, L"" } }, &jobChosen, 0));
-    auto* positions = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(right, 101, 9, 3100, 1, 3));
-    ActionCallback positionPressed;
-    for (std::uint16_t column = 0; column < 3; ++column)
-        CreateTableBitmapButton(positions, 20 + column, 0, column, Item(0, 3100, L""), &positionPressed);
-    ASSERT_TRUE(name && pin && copies && density && size && printer && rollList && jobs && positions);
+    auto& ok = sample.ok;
+    auto& nameChanged = sample.nameChanged;
+    auto& copiesChanged = sample.copiesChanged;
+    auto& densityChanged = sample.densityChanged;
+    auto& sizeChanged = sample.sizeChanged;
+    auto& printerChanged = sample.printerChanged;
+    auto& rollChosen = sample.rollChosen;
+    auto& jobChosen = sample.jobChosen;
+    auto& positionPressed = sample.positionPressed;
+    auto* name = sample.name;
+    auto* copies = sample.copies;
+    auto* density = sample.density;
+    auto* size = sample.size;
+    auto* printer = sample.printer;
+    auto* rollList = sample.rollList;
+    auto* jobs = sample.jobs;
+    auto* positions = sample.positions;
+    ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
 
     std::string png = (m_root.tmp() / "dualpane.png").string();
     std::string tree;
