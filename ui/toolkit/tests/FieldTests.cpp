@@ -1620,6 +1620,61 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
 
 namespace {
 
+// A 16-pixel-high parent at the screen's top: the stacked dialog stays on the screen and inside
+// its parent's reach, the three-button dialog keeps the plain placement steps.
+TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    plat::SetWindowPos(host.m_hWnd, nullptr, 0, 0, 400, 16, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    struct Row {
+        int kind;
+        RECT anchor;
+    };
+    const Row rows[] = {
+        { 1, RECT { 50, 2, 150, 6 } },
+        { 5, RECT { 50, 2, 150, 6 } },
+        { 6, RECT { 50, 2, 150, 6 } },
+        { 2, RECT { 50, 10, 150, 30 } },   // bottom above the dialog's height
+        { 2, RECT { 50, 300, 150, 400 } }, // bottom below the parent's
+    };
+    for (const Row& row : rows) {
+        for (bool three : { false, true }) {
+            SCOPED_TRACE(std::to_string(row.kind) + (three ? " three-button" : " stacked") + " anchor bottom "
+                         + std::to_string(row.anchor.bottom));
+            std::unique_ptr<StackedSettingsDialog> dialog;
+            if (three)
+                dialog = std::make_unique<StackedSettingsDialog3b>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
+                                                                   row.anchor, &host, true);
+            else
+                dialog = std::make_unique<StackedSettingsDialog>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
+                                                                 row.anchor, &host, true);
+            CreateStaticTextDialogComponent(dialog->GetPane(7), 101, 1, L"Placed beside its anchor.", 2);
+            ActionCallback ok;
+            dialog->SetButtonBarVisible(true);
+            dialog->AddButton(0, &ok, 94);
+            RECT shown {};
+            RunModal(*dialog, [&] {
+                PumpModal();
+                plat::GetWindowRect(dialog->m_hWnd, &shown);
+                dialog->OnCancelRequest();
+            });
+            int h = shown.bottom - shown.top;
+            ASSERT_GT(h, 32);
+            int cy = (row.anchor.top + row.anchor.bottom) / 2;
+            if (row.kind == 2)
+                EXPECT_EQ(shown.top, three ? row.anchor.bottom - h : std::max(0, std::min(16, int(row.anchor.bottom)) - h));
+            else if (three)
+                EXPECT_EQ(shown.top, cy - h); // half a height above the centre still leaves the parent's bottom
+            else
+                EXPECT_EQ(shown.top, 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(ToolkitDualPane, RestoreButtonEndsLikeOkUnlessVetoed)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);

@@ -739,7 +739,7 @@ void SettingsDialog::Place()
         x = A.right - 1;
         if (P.right < A.right + w)
             x = A.left - w + 1;
-        y = std::max(0, std::min(P.bottom, A.bottom) - h);
+        y = m_unboundedPlacement ? A.bottom - h : std::max(0, std::min(P.bottom, A.bottom) - h);
         break;
     case 3:
         x = A.left, y = A.top - h;
@@ -768,7 +768,8 @@ void SettingsDialog::Place()
         } else {
             y = cy;
         }
-        y = std::max(0, y);
+        if (!m_unboundedPlacement)
+            y = std::max(0, y);
         break;
     }
     }
@@ -939,6 +940,17 @@ void DualPaneSettingsDialog::RurorContent()
 }
 
 // Three-button settings dialog.
+
+StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
+                                                 int windowIconId, const std::wstring& windowTitle,
+                                                 const plat::RECT& placement, const plat::RECT& anchor,
+                                                 plat::mfc::CWnd* parent, bool modalAllowed)
+    : StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent,
+                            modalAllowed)
+{
+    m_unboundedPlacement = true;
+    m_layout->SetMinimumWidth(anchor.right - anchor.left);
+}
 
 void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
 {

@@ -222,6 +222,9 @@ protected:
     plat::RECT m_placement { 0, 0, 0, 0 };
     plat::RECT m_anchor { 0, 0, 0, 0 };
     bool m_savedFramePainting { true };
+    // Kind 2 at the anchor's bottom without the parent's limit, kinds 1, 5 and 6 without the
+    // screen's top as lower bound (the three-button dialog).
+    bool m_unboundedPlacement { false };
     DECLARE_MESSAGE_MAP()
 };
 
@@ -243,7 +246,11 @@ public:
 // as with OK.
 class StackedSettingsDialog3b : public StackedSettingsDialog {
 public:
-    using StackedSettingsDialog::StackedSettingsDialog;
+    // Placed as the stacked dialog except: kind 2 ends at the anchor's bottom whatever the
+    // parent, kinds 1, 5 and 6 may start above the screen's top. At least as wide as the anchor.
+    StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+                            const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+                            plat::mfc::CWnd* parent, bool modalAllowed);
     void AddButton(int index, ItemsActionCallback* callback, int position) override;
     void SetButtonCallback(int index, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
