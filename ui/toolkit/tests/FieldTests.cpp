@@ -14,6 +14,7 @@
 #include "controls/ButtonControls.h"
 #include "controls/AnnotatedControls.h"
 #include "controls/ComboControls.h"
+#include "controls/DialogControls.h"
 #include "controls/EditControls.h"
 #include "controls/ComposedImageControl.h"
 #include "controls/JobNameControls.h"
@@ -1464,6 +1465,39 @@ TEST_F(ToolkitTooltips, ShownAfterHalfASecondInsideTheWorkArea)
         EXPECT_EQ(tip.DrawFormat(), r.anchor.x == 20 ? 0x34 : 0x14);
     }
     plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+}
+
+TEST_F(ToolkitTooltips, InfoIconShowsItsTextWhileThePointerRestsOnIt)
+{
+    for (const wchar_t* text : { L"Uses less toner.", L"" }) {
+        SCOPED_TRACE(std::string("text length ") + std::to_string(std::wstring(text).size()));
+        InfoIconControl icon(&host, text);
+        ASSERT_TRUE(icon.Create(RECT { 40, 40, 56, 56 }));
+        plat::POINT p { 6, 5 };
+        plat::ClientToScreen(icon.m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        PumpModal();
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        if (!*text) {
+            EXPECT_EQ(icon.ShownTooltip(), nullptr);
+            continue;
+        }
+        ASSERT_NE(icon.ShownTooltip(), nullptr);
+        Tooltip* tip = icon.ShownTooltip();
+        EXPECT_TRUE(plat::IsWindowVisible(tip->m_hWnd)); // at once, not after the hover delay
+        EXPECT_EQ(tip->Text(), text);
+        RECT w {};
+        plat::GetWindowRect(tip->m_hWnd, &w);
+        EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(p.x + 3, p.y + 18 + 3)); // under the icon
+        plat::ui::MouseMove(plat::POINT { p.x + 1, p.y }); // resting on it changes nothing
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        EXPECT_EQ(icon.ShownTooltip(), tip);
+        plat::ui::MouseMove(plat::POINT { p.x + 100, p.y + 100 });
+        PumpModal();
+        EXPECT_EQ(icon.ShownTooltip(), nullptr);
+    }
 }
 
 TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
