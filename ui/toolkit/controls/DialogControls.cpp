@@ -4,6 +4,7 @@
 #include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "layout/PaneLayouts.h"
+#include "windows/Tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,9 @@ void DrawImagePart(Gp::Graphics* g, int id, const Gp::RectF& dest, int srcW, int
 BEGIN_MESSAGE_MAP(InfoIconControl, plat::mfc::CButton)
 ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
 ON_MESSAGE(plat::WM_ERASEBKGND, OnEraseMsg)
+ON_MESSAGE(plat::WM_MOUSEMOVE, OnMouseMoveMsg)
+ON_MESSAGE(plat::WM_MOUSEHOVER, OnMouseHoverMsg)
+ON_MESSAGE(plat::WM_MOUSELEAVE, OnMouseLeaveMsg)
 END_MESSAGE_MAP()
 
 InfoIconControl::InfoIconControl(plat::mfc::CWnd* owner, const std::wstring& text)
@@ -42,6 +46,7 @@ InfoIconControl::InfoIconControl(plat::mfc::CWnd* owner, const std::wstring& tex
 
 InfoIconControl::~InfoIconControl()
 {
+    m_tooltip.reset();
     if (m_hWnd && plat::IsWindow(m_hWnd))
         DestroyWindow();
 }
@@ -52,6 +57,49 @@ bool InfoIconControl::Create(const RECT& rect)
     if (created)
         SetWindowText(m_text);
     return created;
+}
+
+plat::LRESULT InfoIconControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    if (!m_text.empty()) {
+        plat::TRACKMOUSEEVENT track {};
+        track.cbSize = sizeof(track);
+        track.dwFlags = plat::TME_HOVER | plat::TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        track.dwHoverTime = 1;
+        plat::TrackMouseEvent(&track);
+    }
+    return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
+}
+
+plat::LRESULT InfoIconControl::OnMouseHoverMsg(plat::WPARAM, plat::LPARAM l)
+{
+    if (m_text.empty() || m_showing)
+        return 1;
+    m_showing = true;
+    if (!m_tooltip) {
+        RECT r {};
+        GetWindowRect(&r);
+        plat::POINT at { r.left + static_cast<short>(l & 0xFFFF), r.top + static_cast<short>((l >> 16) & 0xFFFF) };
+        m_tooltip = std::make_unique<Tooltip>(m_text, at, m_owner);
+        m_tooltip->SetVerticalOffset(18);
+        if (m_tooltip->Create() == 1)
+            m_tooltip->ShowWindow(plat::SW_SHOWNOACTIVATE);
+    }
+    return 1;
+}
+
+plat::LRESULT InfoIconControl::OnMouseLeaveMsg(plat::WPARAM, plat::LPARAM)
+{
+    if (!m_showing)
+        return 1;
+    m_showing = false;
+    if (m_tooltip) {
+        if (m_tooltip->m_hWnd)
+            m_tooltip->DestroyWindow();
+        m_tooltip.reset();
+    }
+    return 1;
 }
 
 void InfoIconControl::MoveTo(const RECT& rect)

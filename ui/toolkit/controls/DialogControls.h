@@ -16,6 +16,9 @@ class PaneLayoutManager;
 
 // The hover area over a row's info symbol; it paints nothing. Tooltips are not built yet, so
 // it only keeps the text and its place.
+class Tooltip;
+
+// Shows its text in a tooltip while the pointer rests on it (an empty text never shows one).
 class InfoIconControl : public plat::mfc::CButton {
 public:
     InfoIconControl(plat::mfc::CWnd* owner, const std::wstring& text);
@@ -25,12 +28,19 @@ public:
     void SetInfoText(const std::wstring& text) { m_text = text; }
     const std::wstring& Text() const { return m_text; }
     void DrawItem(plat::DRAWITEMSTRUCT*) override { }
+    // The tooltip shown while the pointer rests on the icon, or null.
+    Tooltip* ShownTooltip() const { return m_tooltip.get(); }
 
 private:
     plat::LRESULT OnPaintMsg(plat::WPARAM w, plat::LPARAM l) { return DefWindowProc(plat::WM_PAINT, w, l); }
     plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
+    plat::LRESULT OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l);
+    plat::LRESULT OnMouseHoverMsg(plat::WPARAM w, plat::LPARAM l);
+    plat::LRESULT OnMouseLeaveMsg(plat::WPARAM w, plat::LPARAM l);
     plat::mfc::CWnd* m_owner { nullptr };
     std::wstring m_text;
+    std::unique_ptr<Tooltip> m_tooltip;
+    bool m_showing { false };
     DECLARE_MESSAGE_MAP()
 };
 

@@ -14,6 +14,7 @@
 #include "controls/ButtonControls.h"
 #include "controls/AnnotatedControls.h"
 #include "controls/ComboControls.h"
+#include "controls/DialogControls.h"
 #include "controls/EditControls.h"
 #include "controls/ComposedImageControl.h"
 #include "controls/JobNameControls.h"
@@ -27,6 +28,7 @@
 #include "windows/SettingsDialog.h"
 #include "windows/Tooltip.h"
 
+#include "DualPaneSample.h"
 #include "SampleDialog.h"
 
 #include "plat/Controls.h"
@@ -46,22 +48,6 @@ using namespace qelan;
 using namespace qelan::test;
 
 namespace {
-
-template<typename T>
-class ChangeRecorder : public ICallback<T, ChangeEvent<T>> {
-public:
-    struct Call {
-        T oldValue, newValue;
-        int reason;
-    };
-    int Execute(IStatefulWidget<T>*, ChangeEvent<T>* event) override
-    {
-        calls.push_back({ event->oldValue, event->newValue, event->reason });
-        return answer;
-    }
-    std::vector<Call> calls;
-    int answer { 0 };
-};
 
 // An owner that records where navigation was sent.
 class NavigationRecorder : public Component {
@@ -770,17 +756,6 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
 
 namespace {
 
-class DeleteRecorder : public ItemDeleteCallback {
-public:
-    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<Item>* event) override
-    {
-        asked.push_back(event->newValue);
-        return answer;
-    }
-    std::vector<Item> asked;
-    int answer { 0 };
-};
-
 class ToolkitLists : public ToolkitFields {
 protected:
     static ItemList Rows(std::initializer_list<const wchar_t*> texts)
@@ -975,21 +950,101 @@ TEST_F(ToolkitLists, DropDownListInADialog)
         plat::test::RunShell("cp '" + png + "' '" + keep + "'");
 }
 
+// What a combo box hands the dialog: it records the pick and asks the dialog to close the pop-up.
+class PickAndClose : public ItemsChangedCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<ItemList>* event) override
+    {
+        calls.push_back({ event->oldValue, event->newValue });
+        if (dialog)
+            dialog->ClosePopup();
+        return 0;
+    }
+    std::vector<Recorded> calls;
+    IDialog* dialog { nullptr };
+};
+
+TEST_F(ToolkitLists, DialogDropDownPopupOpensUnderItsRowAndReportsPicks)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    StackedSettingsDialog dialog(0, 0, L"Media", 3100, L"Media", plat::RECT {}, plat::RECT {}, nullptr, true);
+    ItemList entries { Item(1, 0, L"Plain", true), Item(2, 0, L"Photo"), Item(3, 0, L"Film") };
+    PickAndClose pick;
+    pick.dialog = &dialog;
+    std::string png = (m_root.tmp() / "popup.png").string();
+    auto listWindow = [&]() -> plat::mfc::CListBox* {
+        auto* drop = dialog.Popup() ? dynamic_cast<ListBoxComponent*>(dialog.Popup()->List()) : nullptr;
+        return drop ? drop->List() : nullptr;
+    };
+    RunModal(dialog, [&] {
+        PumpModal();
+        RECT own {};
+        plat::GetWindowRect(dialog.m_hWnd, &own);
+        ActionEvent request;
+        request.controlRect = RECT { own.left + 20, own.top + 40, own.left + 180, own.top + 62 };
+        request.dialog = &dialog;
+
+        // Keys: Down then Enter picks the row after the selected one; the pick closes the pop-up.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(dialog.Popup(), nullptr);
+        ASSERT_NE(listWindow(), nullptr);
+        EXPECT_EQ(listWindow()->GetCount(), 3);
+        RECT shown {};
+        plat::GetWindowRect(dialog.Popup()->m_hWnd, &shown);
+        EXPECT_EQ(shown.top, request.controlRect.bottom);
+        EXPECT_EQ(shown.right, request.controlRect.right);
+        EXPECT_GE(shown.right - shown.left, request.controlRect.right - request.controlRect.left);
+        EXPECT_EQ(plat::GetFocus(), listWindow()->m_hWnd);
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.Popup()->m_hWnd, png));
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::ui::PressKey(plat::VK_RETURN);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+
+        // Mouse: a click on the third row picks it.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        ASSERT_NE(listWindow(), nullptr);
+        RECT row {};
+        listWindow()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(listWindow()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+
+        // Opening again replaces an open pop-up; Escape closes it without a pick.
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        plat::HWND first = dialog.Popup()->m_hWnd;
+        dialog.ShowDropDownList(request, entries, &pick);
+        PumpModal();
+        EXPECT_FALSE(plat::IsWindow(first));
+        ASSERT_NE(dialog.Popup(), nullptr);
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        PumpModal();
+        EXPECT_EQ(dialog.Popup(), nullptr);
+        EXPECT_TRUE(plat::IsWindow(dialog.m_hWnd)); // Escape in the pop-up leaves its owner open
+        dialog.ShowDropDownList(request, entries, &pick); // still open when the owner ends
+        PumpModal();
+        dialog.OnCancelRequest();
+    });
+    ASSERT_EQ(pick.calls.size(), 2u);
+    for (const auto& call : pick.calls)
+        EXPECT_EQ(call.oldValue, entries);
+    EXPECT_EQ(pick.calls[0].newValue, ItemList { entries[1] });
+    EXPECT_EQ(pick.calls[1].newValue, ItemList { entries[2] });
+    if (const char* keep = std::getenv("QEL_KEEP_POPUP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- tables
 
 namespace {
-
-class RowsRecorder : public RowsChangedCallback {
-public:
-    int Execute(IStatefulWidget<RowList>*, ChangeEvent<RowList>* event) override
-    {
-        calls.push_back({ event->oldValue, event->newValue });
-        return 0;
-    }
-    std::vector<std::pair<RowList, RowList>> calls;
-};
 
 TEST(ToolkitTables, ClickSelectionRules)
 {
@@ -1412,6 +1467,39 @@ TEST_F(ToolkitTooltips, ShownAfterHalfASecondInsideTheWorkArea)
     plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
 }
 
+TEST_F(ToolkitTooltips, InfoIconShowsItsTextWhileThePointerRestsOnIt)
+{
+    for (const wchar_t* text : { L"Uses less toner.", L"" }) {
+        SCOPED_TRACE(std::string("text length ") + std::to_string(std::wstring(text).size()));
+        InfoIconControl icon(&host, text);
+        ASSERT_TRUE(icon.Create(RECT { 40, 40, 56, 56 }));
+        plat::POINT p { 6, 5 };
+        plat::ClientToScreen(icon.m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        PumpModal();
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        if (!*text) {
+            EXPECT_EQ(icon.ShownTooltip(), nullptr);
+            continue;
+        }
+        ASSERT_NE(icon.ShownTooltip(), nullptr);
+        Tooltip* tip = icon.ShownTooltip();
+        EXPECT_TRUE(plat::IsWindowVisible(tip->m_hWnd)); // at once, not after the hover delay
+        EXPECT_EQ(tip->Text(), text);
+        RECT w {};
+        plat::GetWindowRect(tip->m_hWnd, &w);
+        EXPECT_EQ(std::make_tuple(w.left, w.top), std::make_tuple(p.x + 3, p.y + 18 + 3)); // under the icon
+        plat::ui::MouseMove(plat::POINT { p.x + 1, p.y }); // resting on it changes nothing
+        plat::ui::AdvanceClock(1);
+        PumpModal();
+        EXPECT_EQ(icon.ShownTooltip(), tip);
+        plat::ui::MouseMove(plat::POINT { p.x + 100, p.y + 100 });
+        PumpModal();
+        EXPECT_EQ(icon.ShownTooltip(), nullptr);
+    }
+}
+
 TEST_F(ToolkitTooltips, KeyHidesTheTipAndReachesTheControl)
 {
     int commits = 0;
@@ -1447,41 +1535,28 @@ class ToolkitDualPane : public ToolkitFields {
 TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
 {
     CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    ActionCallback ok, cancel;
-    DualPaneSettingsDialog dialog(3100, L"Print area", L"OK", L"Cancel", &ok, &cancel, nullptr);
-    IPane* left = dialog.GetPane(8);
-    IPane* right = dialog.GetPane(9);
-    ASSERT_TRUE(left && right && dialog.GetPane(6));
+    DualPaneSample sample;
+    DualPaneSettingsDialog& dialog = *sample.dialog;
+    EXPECT_TRUE(dialog.GetPane(6));
     EXPECT_EQ(dialog.GetPane(7), nullptr);
-    ChangeRecorder<std::wstring> nameChanged;
-    ChangeRecorder<int> copiesChanged, densityChanged;
-    ItemsCallback sizeChanged, printerChanged, rollChosen;
-    RowsRecorder jobChosen;
-    DeleteRecorder rollDeleted;
-    auto* name = CreateEditBoxDialogComponent(left, 101, 1, L"Job name", L"Plan", &nameChanged, 0);
-    name->SetTextLimit(12);
-    auto* pin = CreatePasswordEditBoxDialogComponent(left, 101, 2, L"PIN", L"", &nameChanged);
-    auto* copies = CreateSpinnerDialogComponent(left, 101, 3, 1, 99, 1, &copiesChanged);
-    copies->SetLabel(L"Copies", false);
-    auto* density = CreateSliderDialogComponent(left, 101, 4, &densityChanged);
-    density->SetLabel(L"Density", false);
-    density->SetParameters(0, 10, 1, 5);
-    auto* size = CreateComboBoxDialogComponent(left, 101, 5, &sizeChanged, true, false);
-    size->SetLabel(L"Size", false);
-    size->SetItems({ Item(1, 0, L"A4", true), Item(2, 0, L"A3") });
-    auto* printer = CreateComboBoxSortedDialogComponent(left, 101, 6, &printerChanged, true);
-    printer->SetLabel(L"Printer", false);
-    printer->SetItems({ Item(1, 0, L"Plotter B", true), Item(2, 0, L"Plotter A") });
-    ItemList rolls { Item(1, 0, L"Roll 1: plain", false, true), Item(2, 0, L"Roll 2: photo", false, true) };
-    auto* rollList = dynamic_cast<ListBoxComponent*>(CreateListBoxComponent(right, 101, 7, 1, &rollChosen, &rollDeleted, rolls));
-    auto* jobs = dynamic_cast<MultiColumnListComponent*>(CreateMultiColumnListComponent(
-        right, 101, 8, MultipleItem { { L"Job", L"Pages" }, 0, L"" }, 0,
-        { { { L"plan.pdf", L"4" }, 0, L"" }, { { L"site.tif", L"1" }, 0, L"" } }, &jobChosen, 0));
-    auto* positions = dynamic_cast<TableButtonsComponent*>(CreateTableButtonsComponent(right, 101, 9, 3100, 1, 3));
-    ActionCallback positionPressed;
-    for (std::uint16_t column = 0; column < 3; ++column)
-        CreateTableBitmapButton(positions, 20 + column, 0, column, Item(0, 3100, L""), &positionPressed);
-    ASSERT_TRUE(name && pin && copies && density && size && printer && rollList && jobs && positions);
+    auto& ok = sample.ok;
+    auto& nameChanged = sample.nameChanged;
+    auto& copiesChanged = sample.copiesChanged;
+    auto& densityChanged = sample.densityChanged;
+    auto& sizeChanged = sample.sizeChanged;
+    auto& printerChanged = sample.printerChanged;
+    auto& rollChosen = sample.rollChosen;
+    auto& jobChosen = sample.jobChosen;
+    auto& positionPressed = sample.positionPressed;
+    auto* name = sample.name;
+    auto* copies = sample.copies;
+    auto* density = sample.density;
+    auto* size = sample.size;
+    auto* printer = sample.printer;
+    auto* rollList = sample.rollList;
+    auto* jobs = sample.jobs;
+    auto* positions = sample.positions;
+    ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
 
     std::string png = (m_root.tmp() / "dualpane.png").string();
     std::string tree;
@@ -1573,6 +1648,61 @@ TEST_F(ToolkitLists, ImageRowSizesFromItsPicture)
         EXPECT_GT(row->Image()->GetImageWidth(), 0);
         dialog->OnCancelRequest();
     });
+}
+
+} // namespace
+
+namespace {
+
+// A 16-pixel-high parent at the screen's top: the stacked dialog stays on the screen and inside
+// its parent's reach, the three-button dialog keeps the plain placement steps.
+TEST_F(ToolkitDualPane, ThreeButtonPlacementFollowsTheAnchorUnbounded)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    plat::SetWindowPos(host.m_hWnd, nullptr, 0, 0, 400, 16, plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    struct Row {
+        int kind;
+        RECT anchor;
+    };
+    const Row rows[] = {
+        { 1, RECT { 50, 2, 150, 6 } },
+        { 5, RECT { 50, 2, 150, 6 } },
+        { 6, RECT { 50, 2, 150, 6 } },
+        { 2, RECT { 50, 10, 150, 30 } },   // bottom above the dialog's height
+        { 2, RECT { 50, 300, 150, 400 } }, // bottom below the parent's
+    };
+    for (const Row& row : rows) {
+        for (bool three : { false, true }) {
+            SCOPED_TRACE(std::to_string(row.kind) + (three ? " three-button" : " stacked") + " anchor bottom "
+                         + std::to_string(row.anchor.bottom));
+            std::unique_ptr<StackedSettingsDialog> dialog;
+            if (three)
+                dialog = std::make_unique<StackedSettingsDialog3b>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
+                                                                   row.anchor, &host, true);
+            else
+                dialog = std::make_unique<StackedSettingsDialog>(row.kind, 0, L"Place", 3100, L"Place", plat::RECT {},
+                                                                 row.anchor, &host, true);
+            CreateStaticTextDialogComponent(dialog->GetPane(7), 101, 1, L"Placed beside its anchor.", 2);
+            ActionCallback ok;
+            dialog->SetButtonBarVisible(true);
+            dialog->AddButton(0, &ok, 94);
+            RECT shown {};
+            RunModal(*dialog, [&] {
+                PumpModal();
+                plat::GetWindowRect(dialog->m_hWnd, &shown);
+                dialog->OnCancelRequest();
+            });
+            int h = shown.bottom - shown.top;
+            ASSERT_GT(h, 32);
+            int cy = (row.anchor.top + row.anchor.bottom) / 2;
+            if (row.kind == 2)
+                EXPECT_EQ(shown.top, three ? row.anchor.bottom - h : std::max(0, std::min(16, int(row.anchor.bottom)) - h));
+            else if (three)
+                EXPECT_EQ(shown.top, cy - h); // half a height above the centre still leaves the parent's bottom
+            else
+                EXPECT_EQ(shown.top, 0);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Shows the sample settings dialog and runs the driver script named by QEL_UI_SCRIPT in its
-// modal loop ("png", "serve" and the rest), so that tests can look at it on an X display.
+// Shows the sample settings dialog (or, given "dual", the dual-pane dialog with its job name box
+// focused) and runs the driver script named by QEL_UI_SCRIPT in its modal loop ("png", "serve"
+// and the rest), so that tests can look at it on an X display.
+#include "DualPaneSample.h"
 #include "SampleDialog.h"
 
 #include "graphics/GraphicalResourceManager.h"
@@ -9,22 +11,38 @@
 #include <cstdio>
 #include <string>
 
-int main()
+namespace {
+
+int ShowWithScript(qelan::SettingsDialog& dialog, const std::function<void()>& before)
+{
+    int status = 0;
+    qelan::test::RunModal(dialog, [&] {
+        qelan::test::PumpModal();
+        before();
+        qelan::test::PumpModal();
+        std::string error;
+        if (!plat::ui::RunScriptFile(error)) {
+            std::fprintf(stderr, "script: %s\n", error.c_str());
+            status = 1;
+        }
+    });
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
 {
     qelan::SetOwnResourcePack((std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res").c_str());
     plat::ui::UseVirtualClock(1000);
     qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
     int status = 0;
-    {
+    if (argc > 1 && std::string(argv[1]) == "dual") {
+        qelan::test::DualPaneSample sample;
+        status = ShowWithScript(*sample.dialog, [&] { sample.FocusName(); });
+    } else {
         qelan::test::SampleDialog sample;
-        qelan::test::RunModal(*sample.dialog, [&] {
-            qelan::test::PumpModal();
-            std::string error;
-            if (!plat::ui::RunScriptFile(error)) {
-                std::fprintf(stderr, "script: %s\n", error.c_str());
-                status = 1;
-            }
-        });
+        status = ShowWithScript(*sample.dialog, [] { });
     }
     qelan::CGraphicalResourceManager::Release();
     return status;

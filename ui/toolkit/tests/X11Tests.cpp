@@ -1,11 +1,13 @@
-// The sample settings dialog on an X display (Xvfb): the window's pixels as xwd reads them
-// equal the headless picture.
+// The sample settings dialog and the dual-pane dialog on an X display (Xvfb): the window's
+// pixels as xwd reads them equal the headless picture, and text typed with xdotool reaches the
+// focused edit box as the same text typed headless does.
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -53,7 +55,60 @@ TEST(ToolkitX11, SettingsDialogOnXvfbEqualsHeadless)
         << ReadAll(dir + "/h.log");
     std::string ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
-    RunShell("cp '" + dir + "/xwd.png' /tmp/e2_xwd.png; cp '" + dir + "/h.png' /tmp/e2_h.png");
+}
+
+TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
+{
+    if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    plat::test::TempRoot root;
+    std::string dir = root.tmp().string();
+    std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelan_toolkit_probe";
+
+    // Headless first: the picture the display must come to show.
+    std::ofstream(dir + "/h.script") << "type B2\npng " << dir << "/h.png\ndump " << dir << "/h.txt\n";
+    ASSERT_EQ(RunShell("QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "' dual >'" + dir + "/h.log' 2>&1"), 0)
+        << ReadAll(dir + "/h.log");
+
+    int display = 2800 + static_cast<int>(::getpid() % 800); // apart from the sample dialog's displays
+    Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir
+                    + "/xvfb.log' 2>&1");
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
+    std::string env = "DISPLAY=:" + std::to_string(display) + " ";
+
+    std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\n";
+    Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' dual >'" + dir
+                     + "/x.log' 2>&1");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/ready"); }, std::chrono::seconds(30)))
+        << ReadAll(dir + "/x.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string wid = CaptureShell(env + "xdotool search --name '^Print area$' | head -1");
+    wid.erase(wid.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(wid.empty()) << ReadAll(dir + "/x.log");
+    ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
+    ASSERT_EQ(RunShell(env + "sh -c 'xdotool windowfocus " + wid + " && sleep 0.2 && xdotool type --delay 50 B2'"), 0);
+    // The probe runs under the sanitizers: the display may take a moment to show the last key.
+    std::string ae;
+    WaitFor(
+        [&] {
+            if (RunShell(env + "xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
+                         + "/x.xwd' '" + dir + "/xwd.png'")
+                != 0)
+                return false;
+            ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
+            return ae == "0";
+        },
+        std::chrono::seconds(15));
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(30)));
+
+    EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
+    std::string typed = ReadAll(dir + "/x.txt");
+    EXPECT_NE(typed.find("\"PlanB2\""), std::string::npos) << typed;
+    EXPECT_EQ(typed, ReadAll(dir + "/h.txt"));
+    if (const char* keep = std::getenv("QEL_KEEP_X11_DUAL_PNG"))
+        RunShell("cp '" + dir + "/xwd.png' '" + keep + "'; cp '" + dir + "/h.png' '" + keep + ".headless.png'");
 }
 
 } // namespace

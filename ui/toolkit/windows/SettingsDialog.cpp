@@ -1,6 +1,9 @@
 #include "windows/SettingsDialog.h"
 
 #include "components/DialogComponent.h"
+#include "components/ListComponents.h"
+#include "controls/ListControls.h"
+#include "factory/ComponentFactory.h"
 #include "components/Panes.h"
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
@@ -18,6 +21,8 @@ constexpr LRESULT kHtMinButton = 8;
 constexpr LRESULT kHtMaxButton = 9;
 constexpr plat::UINT kNcMouseLeave = 0x02A2;
 constexpr int kSettingsTemplate = 3009;
+// Posted by ClosePopup: the hidden pop-ups are destroyed once the message that closed them ends.
+constexpr plat::UINT kMsgReleasePopups = plat::WM_USER + 96;
 
 CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
 
@@ -414,6 +419,7 @@ LRESULT SecondaryWindow::OnNcMouseLeaveMsg(WPARAM, LPARAM)
 
 BEGIN_MESSAGE_MAP(SettingsDialog, SecondaryWindow)
 ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
+ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 SettingsDialog::SettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
@@ -431,6 +437,8 @@ SettingsDialog::SettingsDialog(int kind, int headerIconId, const std::wstring& c
 
 SettingsDialog::~SettingsDialog()
 {
+    m_closedPopups.clear();
+    m_popup.reset();
     delete m_buttonPane;
     m_buttonPane = nullptr;
     delete m_contentPane;
@@ -637,6 +645,38 @@ void SettingsDialog::Relayout()
     m_layout->FitWindow(m_hWnd);
 }
 
+void SettingsDialog::ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+{
+    ClosePopup();
+    if (!m_hWnd || !callback)
+        return;
+    auto popup = std::make_unique<DropDownPopup>(this, request.controlRect);
+    if (!popup->Open(std::move(items), callback))
+        return;
+    m_popup = std::move(popup);
+}
+
+void SettingsDialog::ClosePopup()
+{
+    if (!m_popup)
+        return;
+    // The pick that closes the pop-up runs inside the pop-up's own list: the window goes away
+    // now, the objects after this message.
+    m_popup->ShowWindow(plat::SW_HIDE);
+    m_closedPopups.push_back(std::move(m_popup));
+    if (m_hWnd)
+        PostMessage(kMsgReleasePopups);
+}
+
+plat::LRESULT SettingsDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
+{
+    for (auto& popup : m_closedPopups)
+        if (popup->m_hWnd)
+            popup->DestroyWindow();
+    m_closedPopups.clear();
+    return 0;
+}
+
 bool SettingsDialog::OnInitDialog()
 {
     // The managers were made before the window existed; they now get it.
@@ -699,7 +739,7 @@ void SettingsDialog::Place()
         x = A.right - 1;
         if (P.right < A.right + w)
             x = A.left - w + 1;
-        y = std::max(0, std::min(P.bottom, A.bottom) - h);
+        y = m_unboundedPlacement ? A.bottom - h : std::max(0, std::min(P.bottom, A.bottom) - h);
         break;
     case 3:
         x = A.left, y = A.top - h;
@@ -728,7 +768,8 @@ void SettingsDialog::Place()
         } else {
             y = cy;
         }
-        y = std::max(0, y);
+        if (!m_unboundedPlacement)
+            y = std::max(0, y);
         break;
     }
     }
@@ -768,6 +809,38 @@ void StackedSettingsDialog::PopulateContent()
 {
     if (m_layout)
         m_layout->RegisterPane(7, m_contentPane);
+}
+
+// Drop-down pop-up.
+
+DropDownPopup::DropDownPopup(SettingsDialog* owner, const plat::RECT& anchor)
+    : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, owner, false)
+    , m_owner(owner)
+    , m_anchorWidth(anchor.right - anchor.left)
+{
+}
+
+bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
+{
+    m_list = CreateDropDownListComponent(m_contentPane, 101, 100, std::move(items), callback);
+    if (!m_list)
+        return false;
+    if (auto* layout = m_layout.get())
+        layout->SetMinimumWidth(m_anchorWidth);
+    return CreateIndirect(&m_template, m_owner);
+}
+
+bool DropDownPopup::OnInitDialog()
+{
+    StackedSettingsDialog::OnInitDialog();
+    if (auto* drop = dynamic_cast<ListBoxComponent*>(m_list); drop && drop->List() && drop->List()->m_hWnd)
+        plat::SetFocus(drop->List()->m_hWnd);
+    return false;
+}
+
+void DropDownPopup::OnCloseButton()
+{
+    m_owner->ClosePopup();
 }
 
 // Dual-pane settings dialog.
@@ -867,6 +940,17 @@ void DualPaneSettingsDialog::RurorContent()
 }
 
 // Three-button settings dialog.
+
+StackedSettingsDialog3b::StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle,
+                                                 int windowIconId, const std::wstring& windowTitle,
+                                                 const plat::RECT& placement, const plat::RECT& anchor,
+                                                 plat::mfc::CWnd* parent, bool modalAllowed)
+    : StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle, placement, anchor, parent,
+                            modalAllowed)
+{
+    m_unboundedPlacement = true;
+    m_layout->SetMinimumWidth(anchor.right - anchor.left);
+}
 
 void StackedSettingsDialog3b::AddButton(int index, ItemsActionCallback* callback, int position)
 {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace qelan {
 
@@ -23,12 +24,17 @@ class SettingsDialogLayoutManager;
 class IPane;
 class IPushButton;
 class PushButtonComponent;
+class DropDownPopup;
 
 class IDialog {
 public:
     virtual bool ExchangeFramePainting(bool on) = 0;
-    virtual void OpenDropDownList(int, const ItemList&, int) { }
-    virtual void CloseAnyPopup() { }
+    // Opens a drop-down pop-up under the request's control rectangle (screen coordinates)
+    // listing the items; a pick reaches the callback (old value: the items, new value: the pick).
+    // An open pop-up is closed first.
+    virtual void ShowDropDownList(const ActionEvent&, ItemList, ItemsChangedCallback*) { }
+    // Hides the open pop-up and destroys it once the current message is handled.
+    virtual void ClosePopup() { }
     virtual ~IDialog() = default;
 };
 
@@ -167,6 +173,10 @@ public:
     void SetCaptionButtonCallback(int button, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
     void Relayout() override;
+    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void ClosePopup() override;
+    // The open drop-down pop-up, or null.
+    DropDownPopup* Popup() const { return m_popup.get(); }
     ItemList GetValue() override { return {}; }
     void SetValue(ItemList) override { }
 
@@ -187,8 +197,11 @@ protected:
     int Request(ItemsActionCallback* callback);
     void Place();
     plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+    plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
 
     std::unique_ptr<CGraphicsManager> m_graphics;
+    std::unique_ptr<DropDownPopup> m_popup;
+    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
     std::unique_ptr<CNavigationManager> m_navigation;
     PaneComponent* m_contentPane { nullptr };
     std::unique_ptr<SettingsDialogLayoutManager> m_layout;
@@ -209,6 +222,9 @@ protected:
     plat::RECT m_placement { 0, 0, 0, 0 };
     plat::RECT m_anchor { 0, 0, 0, 0 };
     bool m_savedFramePainting { true };
+    // Kind 2 at the anchor's bottom without the parent's limit, kinds 1, 5 and 6 without the
+    // screen's top as lower bound (the three-button dialog).
+    bool m_unboundedPlacement { false };
     DECLARE_MESSAGE_MAP()
 };
 
@@ -230,7 +246,11 @@ public:
 // as with OK.
 class StackedSettingsDialog3b : public StackedSettingsDialog {
 public:
-    using StackedSettingsDialog::StackedSettingsDialog;
+    // Placed as the stacked dialog except: kind 2 ends at the anchor's bottom whatever the
+    // parent, kinds 1, 5 and 6 may start above the screen's top. At least as wide as the anchor.
+    StackedSettingsDialog3b(int kind, int headerIconId, const std::wstring& captionTitle, int windowIconId,
+                            const std::wstring& windowTitle, const plat::RECT& placement, const plat::RECT& anchor,
+                            plat::mfc::CWnd* parent, bool modalAllowed);
     void AddButton(int index, ItemsActionCallback* callback, int position) override;
     void SetButtonCallback(int index, ItemsActionCallback* callback) override;
     IPushButton* GetButton(int index) override;
@@ -254,6 +274,23 @@ public:
 };
 
 class DualPaneSettingsDialogLayoutManager;
+class IListBoxComponent;
+
+// The drop-down pop-up of a settings dialog: a kind 7 stacked dialog without button bar holding
+// one drop-down list (position 101, id 100). Escape asks its owner to close it.
+class DropDownPopup : public StackedSettingsDialog {
+public:
+    DropDownPopup(SettingsDialog* owner, const plat::RECT& anchor);
+    bool Open(ItemList items, ItemsChangedCallback* callback);
+    void OnCloseButton() override;
+    bool OnInitDialog() override;
+    IListBoxComponent* List() const { return m_list; }
+
+private:
+    SettingsDialog* m_owner;
+    IListBoxComponent* m_list { nullptr };
+    int m_anchorWidth { 0 };
+};
 
 // Two stack panes side by side over a fixed OK and Cancel bar. The requests, caption buttons
 // and keys are the settings dialog's; the close button asks the Cancel callback.
