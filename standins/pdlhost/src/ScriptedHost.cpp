@@ -424,8 +424,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
         m_pagePartial = frame.partial;
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
-        // Colour strips are also kept as a colour page (written when the output is a TIFF file).
-        if (m_script.colorMode != 0 && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
+        // Colour strips are also kept as a colour page, only when a TIFF file is written.
+        if (m_script.colorMode != 0 && tiffOutput()
+            && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
             m_colourPage.assign(size_t(width) * size_t(std::max(lines, 0)) * 3, 255);
         const int32_t lineBytes = width / 8;
         // A page of one final frame goes to a TIFF file strip by strip; other pages are
@@ -482,6 +483,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
                     if (ink)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    if (m_colourPage.empty())
+                        continue; // no colour page is written
                     // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
                     uint8_t rgb[3] { 255, 255, 255 };
                     auto bit = [&](int p) { return (strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1; };
