@@ -288,14 +288,14 @@ TEST_F(DwfFrontend, DocumentFailuresEndTheSection)
 }
 
 // The element factory, as the library uses it.
-struct Spec {
+struct ElementShape {
     const char* type;
     int32_t width, height;
     const char* mode;
     const char* interleaving;
 };
 
-PtrOf<IGraphicalElt> make(GraphicalEltFactory& factory, const Spec& s)
+PtrOf<IGraphicalElt> make(GraphicalEltFactory& factory, const ElementShape& s)
 {
     ParameterSet* set = ParameterSet::create();
     PtrOf<IParameterSet> parameters(static_cast<IParameterSet*>(set));
@@ -330,7 +330,7 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
 {
     GraphicalEltFactory factory(nullptr, mm);
     struct Case {
-        Spec spec;
+        ElementShape shape;
         bool made;
         int bytesPerLine;
         int length;
@@ -354,9 +354,9 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
         { { "Image", 70000, 70000, "BGRA", "PLANE" }, false, 0, 0, 0 }, // more than memory holds
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.spec.type ? c.spec.type : "-") << " " << (c.spec.mode ? c.spec.mode : "-")
-                                        << " " << c.spec.interleaving << " " << c.spec.width);
-        PtrOf<IGraphicalElt> element = make(factory, c.spec);
+        SCOPED_TRACE(testing::Message() << (c.shape.type ? c.shape.type : "-") << " " << (c.shape.mode ? c.shape.mode : "-")
+                                        << " " << c.shape.interleaving << " " << c.shape.width);
+        PtrOf<IGraphicalElt> element = make(factory, c.shape);
         ASSERT_EQ(bool(element), c.made);
         if (!element)
             continue;
@@ -377,9 +377,9 @@ TEST_F(DwfFrontend, FactoryMakesImagesOfSupportedFormatsOnly)
         } else {
             ASSERT_NE(raster->GetData(), nullptr);
             std::memset(raster->GetData(), 0x5A, size_t(c.length)); // the whole buffer is writable
-            if (std::strcmp(c.spec.mode, "BGRA") != 0) { // the box looks at the other buffer only
-                EXPECT_EQ(box.x2, c.spec.width);
-                EXPECT_EQ(box.y2, c.spec.height);
+            if (std::strcmp(c.shape.mode, "BGRA") != 0) { // the box looks at the other buffer only
+                EXPECT_EQ(box.x2, c.shape.width);
+                EXPECT_EQ(box.y2, c.shape.height);
             }
         }
     }

@@ -463,7 +463,7 @@ TEST_F(Exif, ResolutionFromBothByteOrdersAndAnyBlockSize)
     const std::vector<uint8_t> plain = readBytes(make("plain.jpg", "cjpeg -grayscale"));
     struct Case {
         const char* name;
-        ExifSpec spec;
+        ExifFields fields;
         JpegDensity expected;
     };
     const Case cases[] = {
@@ -479,7 +479,7 @@ TEST_F(Exif, ResolutionFromBothByteOrdersAndAnyBlockSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = withSegments(plain, exifSegment(c.spec));
+        const std::vector<uint8_t> file = withSegments(plain, exifSegment(c.fields));
         for (size_t block : { size_t(1), size_t(13), file.size() }) {
             const Decoded d = decode(file, block, false);
             ASSERT_EQ(d.status, 0u);

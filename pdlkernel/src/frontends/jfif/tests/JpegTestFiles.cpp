@@ -96,7 +96,7 @@ struct Writer {
 };
 } // namespace
 
-std::vector<uint8_t> exifSegment(const ExifSpec& s)
+std::vector<uint8_t> exifSegment(const ExifFields& s)
 {
     Writer t { s.bigEndian, {} };
     if (s.bigEndian)

@@ -26,7 +26,7 @@ bool djpeg(const std::filesystem::path& jpeg, Pnm& out);
 
 // An EXIF APP1 segment (marker included) with the resolution entries asked for; a negative
 // value leaves the entry out.
-struct ExifSpec {
+struct ExifFields {
     bool bigEndian { false };
     int64_t xNumerator { 300 };
     uint32_t xDenominator { 1 };
@@ -34,7 +34,7 @@ struct ExifSpec {
     uint32_t yDenominator { 1 };
     int unit { 2 }; // ResolutionUnit value, negative: absent
 };
-std::vector<uint8_t> exifSegment(const ExifSpec& spec);
+std::vector<uint8_t> exifSegment(const ExifFields& fields);
 // An APP15 segment with the given signature and text.
 std::vector<uint8_t> app15Segment(const std::string& signature, const std::string& text);
 // The JPEG with the segments put after its start marker and JFIF segment.
