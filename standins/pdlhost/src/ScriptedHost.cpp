@@ -100,6 +100,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "exit-after") section->exitAfterBlocks = int32_t(v);
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
+                else if (key == "align") section->textAlignment = int32_t(v);
+                else if (key == "japanese") section->font3Japanese = int32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
                 else return fail("unknown section key");
             }
@@ -255,6 +257,7 @@ void ScriptedHost::startSection()
         QZ_CC_PARAMS& cc = context.language.cc;
         cc.origin = 3, cc.synchro_character = 2, cc.synchro_type = 0, cc.end_of_message = 3, cc.step = 1016;
         cc.pen_priority = 1, cc.merge_mode = 1;
+        cc.fontNumber3IsJapanese = s.font3Japanese;
     }
     // Text pages are A4 in device pixels.
     const uint32_t a4Width = uint32_t(210 / 25.4 * s.resolution), a4Length = uint32_t(297 / 25.4 * s.resolution);
@@ -264,7 +267,7 @@ void ScriptedHost::startSection()
         QZ_TEXT_PARAMS& t = context.language.text;
         t.top_margin = t.bottom_margin = t.left_margin = t.right_margin = 10;
         t.line_wrap = 1, t.tab_size = 8, t.eol_type = s.endOfLine, t.pen_width = 0.25f, t.merge_mode = 1;
-        t.font_size = 10, t.font_type = s.fontType;
+        t.font_size = 10, t.font_type = s.fontType, t.alignment = s.textAlignment;
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }

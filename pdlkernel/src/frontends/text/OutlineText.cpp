@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -59,14 +60,37 @@ uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, floa
         }
         if (penX < 0 || penX >= limitX)
             continue;
-        uint32_t index = m_font.charIndex(code);
-        if (index == 0)
-            index = m_font.charIndex('*');
-        r |= glyph(index, penX, penY);
+        r |= glyph(glyphOf(code), penX, penY);
         if (r & ~0x200u)
             break;
     }
     return r;
+}
+
+uint32_t OutlineText::glyphOf(uint16_t code) const
+{
+    const uint32_t index = m_font.charIndex(code);
+    return index != 0 ? index : m_font.charIndex('*');
+}
+
+int32_t OutlineText::measure(const std::vector<uint16_t>& codes) const
+{
+    if (!m_ready)
+        return 0;
+    int64_t sum = 0;
+    uint32_t previous = 0;
+    for (uint16_t code : codes) {
+        const uint32_t index = code == 32 ? m_font.charIndex(32) : glyphOf(code);
+        int32_t ax = 0, ay = 0;
+        if (code != 32 && previous) {
+            m_font.kerning(previous, index, ax, ay);
+            sum += ax;
+        }
+        m_font.query(index, ax, ay);
+        sum += ax;
+        previous = code == 32 ? 0 : index;
+    }
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 uint32_t OutlineText::glyph(uint32_t index, float& penX, float penY)

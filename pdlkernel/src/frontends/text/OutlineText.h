@@ -31,11 +31,15 @@ public:
     // page); the pen moves along. Glyphs whose pen reaches the limit are skipped. A space breaks
     // kerning; a code without a glyph draws "*".
     uint32_t draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX);
+    // The width the codes take on a line: advances, kerning within words and the spaces' own
+    // advances (a code without a glyph counts as "*").
+    int32_t measure(const std::vector<uint16_t>& codes) const;
     // Forgets the previous glyph (a new line).
     void newLine() { m_previous = 0; }
 
 private:
     uint32_t glyph(uint32_t index, float& penX, float penY);
+    uint32_t glyphOf(uint16_t code) const;
     uint32_t fillRuns(const std::vector<uint8_t>& glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left,
         int32_t top);
 

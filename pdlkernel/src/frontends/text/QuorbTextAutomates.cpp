@@ -273,6 +273,7 @@ private:
             s.penWidth = t.pen_width;
             s.fontSize = t.font_size;
             s.fontType = t.font_type;
+            s.alignment = t.alignment;
             s.fontFile = t.font_file_path_name ? t.font_file_path_name : "";
             // The outline-font page gets its limits along, then across.
             if (s.fontType == 3)

@@ -30,6 +30,7 @@ uint32_t TextPage::setUp(const TextSettings& s)
     // its glyph leaves empty.
     const float usableWidth = 48 * sx - 34 * sx + (width - (s.margins[2] + s.margins[3] + u) / px);
     const float usableHeight = 64 * sy - 9 * sy - 38 * sy + (height - (s.margins[0] + s.margins[1] + u) / py);
+    m_lineWidth = width - (s.margins[2] + s.margins[3] + u) / px;
     m_columns = m_cellWidth > 0 ? int32_t(std::max(0.0f, usableWidth / m_cellWidth)) : 0;
     m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
     m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
@@ -79,6 +80,13 @@ uint32_t TextPage::drawPending()
     if (m_outline && m_outline->ready()) {
         // Codes keep their 16 bits; glyphs stand on the line's baseline.
         m_outline->newLine();
+        if (m_settings.alignment == 1 || m_settings.alignment == 2) {
+            // The run ends at the right margin, or stands in the middle between the margins.
+            const int32_t width = m_outline->measure(m_pendingCodes);
+            const float room = m_lineWidth - float(width);
+            if (width != 0)
+                m_pen.x = m_lineX + (m_settings.alignment == 2 ? room : room / 2);
+        }
         const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, m_settings.pageMm[0] / m_settings.pixelSize[0]);
         m_pending.clear();
         m_pendingCodes.clear();

@@ -25,6 +25,7 @@ struct TextSettings {
     int32_t symbolSet { 21 };
     int32_t typeface { 50 };
     int32_t fontType { 0 }; // 3: the outline font of fontFile
+    int32_t alignment { 0 }; // outline lines: 1 centred, 2 right-aligned, others from the left
     std::string fontFile;
 };
 
@@ -87,6 +88,7 @@ private:
     OutlineText* m_outline { nullptr };
     FloatPoint m_origin; // the first line's baseline start, device pixels
     float m_cellWidth { 0 }, m_lineHeight { 0 };
+    float m_lineWidth { 0 }; // between the margins, less the pen
     int32_t m_columns { 0 }, m_lines { 0 };
     FloatPoint m_pen; // where the pending line is drawn
     float m_lineX { 0 }; // where a carriage return goes back to

@@ -34,6 +34,8 @@ struct Section {
     int32_t fontType { 1 }; // text sections: 0 is read as ASCII
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
+    int32_t textAlignment { 0 }; // text sections: the outline lines' alignment
+    int32_t font3Japanese { 0 }; // CC sections: font 3 is a Japanese font
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
 };
 

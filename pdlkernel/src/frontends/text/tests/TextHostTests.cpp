@@ -132,6 +132,61 @@ TEST(TextHost, OutlineFontLinesAgreeWithAnIndependentRenderer)
     }
 }
 
+// The ink boxes of the bands of rows that hold ink, top to bottom (one per text line).
+std::vector<std::vector<int>> lineBoxes(const pagerender::Page& page)
+{
+    std::vector<std::vector<int>> boxes;
+    for (int y = 0; y < page.height; ++y) {
+        int x0 = page.width, x1 = -1;
+        for (int x = 0; x < page.width; ++x)
+            if (page.ink(x, y))
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+        const bool previousInk = y > 0 && !boxes.empty() && boxes.back()[3] == y - 1;
+        if (x1 < 0)
+            continue;
+        if (!previousInk)
+            boxes.push_back({ x0, y, x1, y });
+        auto& b = boxes.back();
+        b[0] = std::min(b[0], x0), b[2] = std::max(b[2], x1), b[3] = y;
+    }
+    return boxes;
+}
+
+TEST(TextHost, OutlineFontLinesAreAlignedBetweenTheMargins)
+{
+    // A4 at 100 dpi, 10 mm margins and a 0.25 mm pen: lines run from x 39.9 to 786.1, the middle
+    // at 413. Each line (and each run of it) is placed on its own.
+    const std::string data = "Hello World\r\nA much longer line of outline text, Typography\r\nxyz\x04";
+    struct Case {
+        int align;
+        const char* what;
+        double (*where)(const std::vector<int>&);
+        double expected;
+    };
+    const Case cases[] = {
+        { 0, "left: every line starts at the left margin", [](const std::vector<int>& b) { return double(b[0]); }, 40 },
+        { 1, "centred: every line's middle is the middle between the margins",
+            [](const std::vector<int>& b) { return (b[0] + b[2]) / 2.0; }, 413 },
+        { 2, "right: every line ends at the right margin", [](const std::vector<int>& b) { return double(b[2]); }, 785 },
+        { 7, "other values: from the left", [](const std::vector<int>& b) { return double(b[0]); }, 40 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, data,
+            "emulation=14 font-type=3 resolution=100 align=" + std::to_string(c.align) + "\nfont-file " + kOutlineFont);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.pages.size(), 1u);
+        const auto boxes = lineBoxes(r.pages[0]);
+        ASSERT_EQ(boxes.size(), 3u);
+        for (const auto& b : boxes)
+            EXPECT_NEAR(c.where(b), c.expected, 2.5) << b[0] << " " << b[2];
+        // The three lines keep their widths.
+        EXPECT_GT(boxes[1][2] - boxes[1][0], 3 * (boxes[0][2] - boxes[0][0]));
+        pagerender::keepPng(root, 1, "outline-align-" + std::to_string(c.align));
+    }
+}
+
 TEST(TextHost, OutlineFontCodesWithoutGlyphDrawTheAsterisk)
 {
     // UTF-16 (byte-order mark at the second byte): a private-use code the font has no glyph for.
