@@ -1068,8 +1068,36 @@ uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const fl
     return r;
 }
 
+uint32_t CCInterpreter::drawJapanese(const TokenBuffer& text)
+{
+    if (!m_japanese)
+        m_japanese = std::make_unique<CCJapaneseText>(QEL_JAPANESE_FONT_FILE);
+    const TextMode& t = m_text[0];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.text());
+    // Each byte becomes its value relative to the base character, plus 33; two make a character
+    // (a lone last byte is dropped). Inside a figure the characters only advance.
+    auto code = [&](int i) {
+        return uint8_t((m_decoder ? m_decoder->relativeValue(uint8_t(bytes[i] + 1)) : int32_t(bytes[i]) + 1) + 32);
+    };
+    uint32_t r = 0;
+    for (int i = 0; i + 1 < text.length(); i += 2) {
+        const FloatPoint start = m_graphics.userPoint();
+        if (!m_graphics.polygonMode())
+            r |= m_japanese->draw(m_graphics, code(i), code(i + 1), t.font.cell);
+        if (r & ~0x200u)
+            break;
+        r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
+    }
+    m_graphics.liftPen();
+    if (m_figureMode == 2)
+        r |= m_graphics.polygonPenUp();
+    return r;
+}
+
 uint32_t CCInterpreter::drawString(const TokenBuffer& text, bool single)
 {
+    if (m_characterMode == 0 && m_characterFont == 3 && m_japaneseFont3)
+        return drawJapanese(text);
     uint32_t r = 0;
     LineTypeState saved;
     saved.copy(*m_graphics.attributeRecord());

@@ -2,12 +2,14 @@
 // The CC interpreter: the plot state (mode word, pens, line types, patterns, colours, drawing
 // modes, character sets, the current figure) and the command handlers, drawing through a Vurn.
 #include "CCDecoder.h"
+#include "CCJapaneseText.h"
 #include "CCPatterns.h"
 #include "LabelRenderer.h"
 #include "VurnLabelSink.h"
 #include "Vurn.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QuorbAutomate;
@@ -92,6 +94,8 @@ private:
     uint32_t setTextMode(int mode);
     uint32_t drawString(const TokenBuffer& text, bool single);
     uint32_t drawIndex(uint32_t index, bool single);
+    // Font 3 in mode 0 with request 50 set: the string's codes as JIS X 0208 pairs.
+    uint32_t drawJapanese(const TokenBuffer& text);
     uint32_t drawSymbol(const std::vector<uint8_t>& strokes, const float (&cell)[4]);
     uint32_t startFigure(int mode, int32_t fillIndex, int32_t count);
     uint32_t countElement();
@@ -131,6 +135,7 @@ private:
     float m_pageMm[2] { 210, 297 };
     int32_t m_pageWidth { 0 }, m_pageLength { 0 };
     int32_t m_japaneseFont3 { 0 };
+    std::unique_ptr<CCJapaneseText> m_japanese; // opened with the first Japanese string
     CCHostWords* m_hostWords { nullptr };
     int32_t m_characterSetStandard { 0 };
     int32_t m_colourMode { 1 };

@@ -1,12 +1,12 @@
 #include "OutlineText.h"
 
+#include "GlyphRuns.h"
+
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <utility>
 
 OutlineText::OutlineText(Vurn& layer, QuorbAutomate& automate)
     : m_layer(layer)
@@ -128,38 +128,14 @@ uint32_t OutlineText::glyph(uint32_t index, float& penX, float penY)
 uint32_t OutlineText::fillRuns(const std::vector<uint8_t>& glyph, int32_t glyphRow, int32_t width, int32_t height,
     int32_t left, int32_t top)
 {
-    // Runs of ink that repeat on the rows below grow into one rectangle; the glyph's rectangles
-    // are the sub-polygons of one filled polygon.
-    auto ink = [&](int32_t x, int32_t y) {
-        return (glyph[size_t(y) * size_t(glyphRow) + size_t(x / 8)] & (0x80 >> (x % 8))) != 0;
-    };
+    // The glyph's rectangles are the sub-polygons of one filled polygon.
     uint32_t r = m_layer.enterPolygonMode();
-    std::map<std::pair<int32_t, int32_t>, int32_t> open; // run -> first row
-    auto close = [&](const std::pair<int32_t, int32_t>& run, int32_t firstRow, int32_t endRow) {
-        const float x0 = float(left + run.first), x1 = float(left + run.second);
-        const float y0 = float(top + firstRow), y1 = float(top + endRow);
+    glyphruns::forEachRectangle(glyph.data(), glyphRow, width, height, [&](int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1) {
+        const float x0 = float(left + rx0), x1 = float(left + rx1);
+        const float y0 = float(top + ry0), y1 = float(top + ry1);
         r |= m_layer.moveTo({ x0, y0 }) | m_layer.lineTo({ x1, y0 }) | m_layer.lineTo({ x1, y1 })
             | m_layer.lineTo({ x0, y1 }) | m_layer.closeSubpolygon();
-    };
-    for (int32_t y = 0; y <= height; ++y) {
-        std::map<std::pair<int32_t, int32_t>, int32_t> next;
-        for (int32_t x = 0; y < height && x < width;) {
-            if (!ink(x, y)) {
-                ++x;
-                continue;
-            }
-            const int32_t x0 = x;
-            while (x < width && ink(x, y))
-                ++x;
-            const std::pair<int32_t, int32_t> run { x0, x };
-            const auto found = open.find(run);
-            next[run] = found != open.end() ? found->second : y;
-        }
-        for (const auto& [run, firstRow] : open)
-            if (next.find(run) == next.end())
-                close(run, firstRow, y);
-        open.swap(next);
-    }
+    });
     r |= m_layer.exitPolygonMode() | m_layer.fillPolygon() | m_layer.runDeferred();
     return r;
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 
 namespace {
 
@@ -60,6 +64,78 @@ TEST(CCHost, EveryPlotBecomesAFrame)
         "accept 2", "secure 2", "secured 2", "page 2 written", "accept 3", "secure 3", "secured 3", "page 3 written",
         "end of section", "exit", "stopped" };
     EXPECT_EQ(rest, expected);
+}
+
+constexpr const char* kJapaneseFont = QEL_JAPANESE_FONT_FILE;
+
+// The ink box of `text` set by ImageMagick in the same font at an em of `pixels` (turned a
+// quarter turn anticlockwise when asked): width and height.
+std::vector<int> referenceBox(plat::test::TempRoot& root, const std::string& text, int pixels, bool turned)
+{
+    const auto info = root.path() / "reference.txt";
+    const std::string command = std::string("convert -density 72 -pointsize ") + std::to_string(pixels) + " -font "
+        + kJapaneseFont + " label:'" + text + "'" + (turned ? " -rotate -90" : "") + " -trim -format '%w %h' info: > "
+        + info.string();
+    EXPECT_EQ(plat::test::RunShell(command), 0);
+    std::ifstream in(info);
+    int w = 0, h = 0;
+    in >> w >> h;
+    return { w, h };
+}
+
+TEST(CCHost, JapaneseFont3DrawsTheOutlineFontsGlyphs)
+{
+    // Font 3 (opcodes 11 0 9 11 7), then the mode-0 size (11 7 6) of 508 steps: an em of 12.7 mm,
+    // 50 pixels at 100 dpi, each character advancing one em. A string's bytes are JIS X 0208
+    // rows and cells, less 33, on the base character.
+    struct Case {
+        const char* what;
+        std::vector<int> jis; // row, cell, row, cell, ...
+        const char* reference;
+        bool turned;
+        bool onBaseline { true };
+    };
+    const Case cases[] = {
+        { "one kanji", { 0x34, 0x41 }, "漢", false },
+        { "a line of kana and kanji at one em a character", { 0x24, 0x22, 0x24, 0x24, 0x24, 0x26, 0x34, 0x41, 0x3B, 0x7A },
+            "あいう漢字", false },
+        { "a code without a character draws the asterisk", { 0x29, 0x21 }, "＊", false, false },
+        { "a lone last byte is dropped", { 0x34, 0x41, 0x24 }, "漢", false },
+        { "the size's direction turns the characters", { 0x46, 0x7C, 0x4B, 0x5C }, "日本", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string raw;
+        for (int code : c.jis)
+            raw += char(code + 31);
+        Plot p;
+        p.bytes({ 4, 1, 3 }).delta(2000, 4000).bytes({ 11, 0, 9, 11, 7, 3 }).bytes({ 11, 7, 6 });
+        p.delta(c.turned ? 0 : 508, c.turned ? 508 : 0).text(raw);
+        plat::test::TempRoot root;
+        const auto r = pagerender::render(root, p.message(), "emulation=0 resolution=100 japanese=1");
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.pages.size(), 1u);
+        const auto box = r.pages[0].inkBox();
+        const auto expected = referenceBox(root, c.reference, 50, c.turned);
+        EXPECT_NEAR(box[2] - box[0] + 1, expected[0], 2);
+        EXPECT_NEAR(box[3] - box[1] + 1, expected[1], 2);
+        // The first character stands on its baseline at (50, 100) mm: x 197, line 1169 - 394.
+        if (!c.turned && c.onBaseline) {
+            EXPECT_GE(box[0], 197);
+            EXPECT_LE(box[0], 197 + 16);
+            EXPECT_NEAR(box[3], 1169 - 394, 6);
+        }
+        pagerender::keepPng(root, 1, "cc-japanese");
+    }
+    // Without request 50 the same string draws with the stroke fonts.
+    Plot p;
+    p.bytes({ 4, 1, 3 }).delta(2000, 4000).bytes({ 11, 0, 9, 11, 7, 3 }).bytes({ 11, 7, 6 }).delta(508, 0);
+    p.text(std::string { char(0x34 + 31), char(0x41 + 31) });
+    plat::test::TempRoot root;
+    const auto r = pagerender::render(root, p.message(), "emulation=0 resolution=100 japanese=0");
+    ASSERT_EQ(r.pages.size(), 1u);
+    const auto box = r.pages[0].inkBox();
+    EXPECT_GT(box[2] - box[0], 50); // two stroke characters, one em apart
 }
 
 } // namespace
