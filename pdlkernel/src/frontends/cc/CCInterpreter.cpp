@@ -837,7 +837,9 @@ uint32_t CCInterpreter::settingChanged(int32_t event)
             m_characterSetStandard = v;
         return 0;
     }
-    case 82: case 91: return 0;
+    // The host's pen table applies: pen n is its entry n mod 1,000 (pen 0 exists) from now on.
+    case 82: return m_graphics.enablePenZero();
+    case 91: return 0;
     default: return 1024;
     }
 }

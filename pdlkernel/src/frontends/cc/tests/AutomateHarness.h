@@ -31,6 +31,8 @@ struct HostSettings {
     float penWidth { 0.25f };
     float ccStep { 1016 };
     int32_t ccOrigin { 3 };
+    int32_t penPriority { -1 }; // request 29; -1: not answered
+    const void* penTable { nullptr }; // request 15 when the pen priority is 0
 };
 
 using InputBytes = testinput::Blocks;
@@ -52,6 +54,16 @@ inline uint32_t answer(void* user, HostRequest* r, intptr_t, intptr_t)
     case 10: r->setFloatWord(1, 1), r->setFloatWord(2, 1); return 0;
     case 11: r->setWord(1, 0); return 0;
     case 13: r->setWord(1, s.ccOrigin); return 0;
+    case 15:
+        if (s.penPriority != 0)
+            return 0x1000000;
+        r->setPointer(s.penTable);
+        return 0;
+    case 29:
+        if (s.penPriority < 0)
+            return 0x1000000;
+        r->setWord(1, s.penPriority);
+        return 0;
     case 27: r->setWord(1, 2 | (1 << 16)), r->setWord(2, 3), r->setWord(3, 0); return 0;
     case 28:
         r->setWord(1, s.tabSize | (s.fontSize << 16)), r->setWord(2, s.endOfLine), r->setWord(3, s.lineWrap);

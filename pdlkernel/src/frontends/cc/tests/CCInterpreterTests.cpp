@@ -113,6 +113,50 @@ TEST_F(CCInterpreterTest, RadixAndPens)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(CCInterpreterTest, PenTableAppliesFromEvent82)
+{
+    // Entry i of the host's table has width i + 1 mm.
+    std::vector<PenTableEntry> table(Vurn::kPenTableEntries);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = PenTableEntry { float(i + 1), 1, 0, 255, 0, 0 };
+    struct Case {
+        const char* what;
+        int32_t priority;
+        bool event82;
+        int pen;
+        float width;
+    };
+    const Case cases[] = {
+        { "before the event pen 1 is entry 0", 0, false, 1, 1 },
+        { "before the event pen 999 is entry 998", 0, false, 999, 999 },
+        { "after the event pen 1 is entry 1", 0, true, 1, 2 },
+        { "after the event pen 999 is entry 999", 0, true, 999, 1000 },
+        { "after the event pen 1000 is entry 0", 0, true, 1000, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        settings.penPriority = c.priority;
+        settings.penTable = table.data();
+        SetUp();
+        if (c.event82) {
+            EXPECT_EQ(interpreter->settingChanged(82), 0u);
+        }
+        feed(Plot().bytes({ 14, 32, 0, c.pen / 64, c.pen % 64 }).message());
+        ASSERT_EQ(interpreter->currentPen(), c.pen);
+        EXPECT_FLOAT_EQ(vurn->currentPen()->width, c.width);
+    }
+    // Without the host's table (pen priority 1) the event changes nothing: pens keep their own
+    // records.
+    TearDown();
+    settings.penPriority = 1;
+    SetUp();
+    const float own = interpreter->penRecord(0)->width;
+    EXPECT_EQ(interpreter->settingChanged(82), 0u);
+    feed(Plot().bytes({ 14, 32, 0, 0, 1 }).message());
+    EXPECT_FLOAT_EQ(vurn->currentPen()->width, own);
+}
+
 TEST_F(CCInterpreterTest, CountedFigureEndsByItself)
 {
     // Command 69: fill index 1, two elements; the second relative draw ends the figure and asks
