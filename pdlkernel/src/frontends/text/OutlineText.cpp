@@ -45,11 +45,19 @@ uint32_t OutlineText::select(const std::string& path, int32_t pixels)
     return 0;
 }
 
+void OutlineText::setColour(uint8_t red, uint8_t green, uint8_t blue)
+{
+    m_coloured = red || green || blue;
+    m_pen.colorModel = 0;
+    m_pen.color[0] = red, m_pen.color[1] = green, m_pen.color[2] = blue, m_pen.color[3] = 0;
+}
+
 uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX)
 {
     if (!m_ready)
         return OutlineFont::kFailed;
-    uint32_t r = 0;
+    // The colour goes with every line: a new display list (a new frame) starts from the pen.
+    uint32_t r = m_coloured ? m_layer.setPen(&m_pen, 0) : 0;
     for (uint16_t code : codes) {
         if (code == 32) {
             int32_t ax = 0, ay = 0;

@@ -34,6 +34,8 @@ public:
     // The width the codes take on a line: advances, kerning within words and the spaces' own
     // advances (a code without a glyph counts as "*").
     int32_t measure(const std::vector<uint16_t>& codes) const;
+    // Glyphs are filled in this RGB colour; black (all zero) keeps the layer's pen.
+    void setColour(uint8_t red, uint8_t green, uint8_t blue);
     // Forgets the previous glyph (a new line).
     void newLine() { m_previous = 0; }
 
@@ -49,4 +51,6 @@ private:
     bool m_ready { false };
     int32_t m_ascent { 0 }, m_lineAdvance { 0 }, m_emAdvance { 0 };
     uint32_t m_previous { 0 };
+    bool m_coloured { false };
+    PenState m_pen;
 };

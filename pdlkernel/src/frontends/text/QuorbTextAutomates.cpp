@@ -187,6 +187,7 @@ public:
             // The font size in points as pixels of the page.
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
             m_status |= m_outline.select(s.fontFile, pixels);
+            m_outline.setColour(s.colour[0], s.colour[1], s.colour[2]);
             m_interpreter.setOutline(&m_outline);
         }
     }
@@ -274,6 +275,7 @@ private:
             s.fontSize = t.font_size;
             s.fontType = t.font_type;
             s.alignment = t.alignment;
+            s.colour[0] = t.red, s.colour[1] = t.green, s.colour[2] = t.blue;
             s.fontFile = t.font_file_path_name ? t.font_file_path_name : "";
             // The outline-font page gets its limits along, then across.
             if (s.fontType == 3)

@@ -26,6 +26,7 @@ struct TextSettings {
     int32_t typeface { 50 };
     int32_t fontType { 0 }; // 3: the outline font of fontFile
     int32_t alignment { 0 }; // outline lines: 1 centred, 2 right-aligned, others from the left
+    uint8_t colour[3] { 0, 0, 0 }; // outline glyphs: red, green, blue
     std::string fontFile;
 };
 

@@ -187,6 +187,39 @@ TEST(TextHost, OutlineFontLinesAreAlignedBetweenTheMargins)
     }
 }
 
+TEST(TextHost, OutlineFontTextTakesTheLayoutsColour)
+{
+    // On colour pages (CMY and RGB strips written as RGB TIFF) every inked pixel has the colour
+    // of the text layout's red, green and blue; all zero is black.
+    struct Case {
+        int mode;
+        const char* rgb;
+        const char* colours; // ImageMagick's unique colours of the page
+    };
+    const Case cases[] = {
+        { 4, "0xff0000", "#FF0000 #FFFFFF" },
+        { 4, "0x0000ff", "#0000FF #FFFFFF" },
+        { 4, "0", "#000000 #FFFFFF" },
+        { 1, "0x00ff00", "#00FF00 #FFFFFF" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.rgb);
+        plat::test::TempRoot root;
+        const auto data = root.path() / "text.dat";
+        std::ofstream(data, std::ios::binary) << "Coloured text\r\nin two lines\x04";
+        const auto page = root.path() / "page-%d.tif";
+        std::ofstream(root.path() / "script.txt") << "color-supported " << c.mode << "\nstrip 100\ncolor-mode " << c.mode
+                                                  << "\noutput " << page.string()
+                                                  << "\nsection emulation=14 font-type=3 resolution=100 color=" << c.mode
+                                                  << " text-rgb=" << c.rgb << "\nfont-file " << kOutlineFont
+                                                  << "\ndata-file " << data.string() << "\n";
+        ASSERT_EQ(hostrender::runScript(root.path()), 0);
+        std::string colours = plat::test::CaptureShell("convert " + (root.path() / "page-1.tif").string()
+            + " -unique-colors -depth 8 txt: | sed -n 's/.*\\(#[0-9A-F]\\{6\\}\\).*/\\1/p' | sort | tr '\\n' ' '");
+        EXPECT_EQ(colours, std::string(c.colours) + " ");
+    }
+}
+
 TEST(TextHost, OutlineFontCodesWithoutGlyphDrawTheAsterisk)
 {
     // UTF-16 (byte-order mark at the second byte): a private-use code the font has no glyph for.
