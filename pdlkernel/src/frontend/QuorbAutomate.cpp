@@ -296,6 +296,16 @@ void* QuorbAutomate::allocate(int32_t size)
     return m_memory->allocate(size);
 }
 
+void* QuorbAutomate::allocate(int32_t size, uint32_t& drained)
+{
+    drained = 0;
+    void* p = m_memory->allocate(size);
+    if (p)
+        return p;
+    drained = invokeCallback();
+    return (drained & 0x80000) ? nullptr : m_memory->allocate(size);
+}
+
 void QuorbAutomate::deallocate(void*& block)
 {
     if (block) {

@@ -136,6 +136,9 @@ public:
 
     // Memory: one drain and one retry when the memory manager refuses.
     void* allocate(int32_t size);
+    // The same, with the drain's answer (0 when it was not called); a drain that answers abort
+    // (0x80000) gets no retry.
+    void* allocate(int32_t size, uint32_t& drained);
     void deallocate(void*& block);
     uint32_t invokeCallback();
     // A polygon buffer of this automate grows and is given back through requests 39 and 40.

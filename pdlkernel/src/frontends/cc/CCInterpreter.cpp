@@ -1073,7 +1073,7 @@ uint32_t CCInterpreter::drawSymbol(const std::vector<uint8_t>& strokes, const fl
 uint32_t CCInterpreter::drawJapanese(const TokenBuffer& text)
 {
     if (!m_japanese)
-        m_japanese = std::make_unique<CCJapaneseText>(QEL_JAPANESE_FONT_FILE);
+        m_japanese = std::make_unique<CCJapaneseText>(QEL_JAPANESE_FONT_FILE, &m_owner);
     const TextMode& t = m_text[0];
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.text());
     // Each byte becomes its value relative to the base character, plus 33; two make a character

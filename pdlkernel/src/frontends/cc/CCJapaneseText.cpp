@@ -1,5 +1,6 @@
 #include "CCJapaneseText.h"
 
+#include "FontMemory.h"
 #include "GlyphRuns.h"
 
 #include <iconv.h>
@@ -40,11 +41,12 @@ uint32_t CCJapaneseText::open(int32_t pixels)
         return OutlineFont::kFailed;
     if (!m_font.get()) {
         m_font.create();
-        if (m_font.init(nullptr, nullptr, nullptr, nullptr) != 0 || m_font.open(m_fontFile.c_str()) != 0) {
+        if (m_font.init(m_automate, fontmemory::allocate, fontmemory::reallocate, fontmemory::free) != 0
+            || m_font.open(m_fontFile.c_str()) != 0) {
             m_font.destroy();
             m_font.release();
             m_failed = true;
-            return OutlineFont::kFailed;
+            return OutlineFont::kFailed | fontabort::flag();
         }
         m_pixels = 0;
     }

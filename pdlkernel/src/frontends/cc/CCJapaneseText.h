@@ -12,7 +12,12 @@ public:
     // Glyphs beyond this many pixels a side are refused.
     static constexpr int32_t kMaxPixels = 4096;
 
-    explicit CCJapaneseText(std::string fontFile) : m_fontFile(std::move(fontFile)) { }
+    // The font engine's memory comes from the automate's memory manager.
+    CCJapaneseText(std::string fontFile, QuorbAutomate* automate)
+        : m_fontFile(std::move(fontFile))
+        , m_automate(automate)
+    {
+    }
     ~CCJapaneseText();
     CCJapaneseText(const CCJapaneseText&) = delete;
     CCJapaneseText& operator=(const CCJapaneseText&) = delete;
@@ -29,6 +34,7 @@ private:
     uint32_t open(int32_t pixels);
 
     std::string m_fontFile;
+    QuorbAutomate* m_automate;
     OutlineFontRef m_font;
     bool m_failed { false };
     int32_t m_pixels { 0 };

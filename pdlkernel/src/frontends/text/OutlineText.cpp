@@ -1,5 +1,6 @@
 #include "OutlineText.h"
 
+#include "FontMemory.h"
 #include "GlyphRuns.h"
 
 
@@ -27,11 +28,13 @@ uint32_t OutlineText::select(const std::string& path, int32_t pixels)
         return 0x40000;
     m_font.destroy();
     m_font.create();
-    if (m_font.init(nullptr, nullptr, nullptr, nullptr) != 0 || m_font.open(path.c_str()) != 0
+    // The engine's memory comes from the kernel's memory manager through the automate.
+    if (m_font.init(&m_automate, fontmemory::allocate, fontmemory::reallocate, fontmemory::free) != 0
+        || m_font.open(path.c_str()) != 0
         || m_font.setSize(pixels > 0 ? pixels : 1, 72, 72, 0, 0, 0) != 0) {
         m_font.destroy();
         m_font.release();
-        return OutlineFont::kFailed;
+        return OutlineFont::kFailed | fontabort::flag();
     }
     int32_t em = 0, descender = 0;
     m_font.metrics(em, m_ascent, descender, m_lineAdvance);
@@ -55,9 +58,11 @@ void OutlineText::setColour(uint8_t red, uint8_t green, uint8_t blue)
 uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX)
 {
     if (!m_ready)
-        return OutlineFont::kFailed;
+        return OutlineFont::kFailed | fontabort::flag();
     // The colour goes with every line: a new display list (a new frame) starts from the pen.
-    uint32_t r = m_coloured ? m_layer.setPen(&m_pen, 0) : 0;
+    uint32_t r = fontabort::flag();
+    if (m_coloured)
+        r |= m_layer.setPen(&m_pen, 0);
     for (uint16_t code : codes) {
         if (code == 32) {
             int32_t ax = 0, ay = 0;
