@@ -1,5 +1,6 @@
 #include "CCInterpreter.h"
 
+#include "FontAbort.h"
 #include "QuorbAutomate.h"
 
 #include <algorithm>
@@ -1084,9 +1085,12 @@ uint32_t CCInterpreter::drawJapanese(const TokenBuffer& text)
     uint32_t r = 0;
     for (int i = 0; i + 1 < text.length(); i += 2) {
         const FloatPoint start = m_graphics.userPoint();
-        if (!m_graphics.polygonMode())
-            r |= m_japanese->draw(m_graphics, code(i), code(i + 1), t.font.cell);
-        if (r & ~0x200u)
+        if (!m_graphics.polygonMode()) {
+            // A font that cannot be used refuses the string; its characters still advance.
+            const uint32_t d = m_japanese->draw(m_graphics, code(i), code(i + 1), t.font.cell);
+            r |= (d & OutlineFont::kFailed) ? (d & ~OutlineFont::kFailed) | kRange : d;
+        }
+        if (r & ~(0x200u | kRange | fontabort::kMemoryRefused))
             break;
         r |= m_graphics.moveTo({ start.x + t.advance[0], start.y + t.advance[1] });
     }

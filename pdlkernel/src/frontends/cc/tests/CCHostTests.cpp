@@ -125,7 +125,7 @@ TEST(CCHost, JapaneseFont3DrawsTheOutlineFontsGlyphs)
             EXPECT_LE(box[0], 197 + 16);
             EXPECT_NEAR(box[3], 1169 - 394, 6);
         }
-        pagerender::keepPng(root, 1, "cc-japanese");
+        pagerender::keepPng(root, 1, "cc-japanese-" + std::to_string(&c - cases));
     }
     // Without request 50 the same string draws with the stroke fonts.
     Plot p;

@@ -157,6 +157,28 @@ TEST_F(CCInterpreterTest, PenTableAppliesFromEvent82)
     EXPECT_FLOAT_EQ(vurn->currentPen()->width, own);
 }
 
+TEST_F(CCInterpreterTest, JapaneseCharactersAreJisX0208)
+{
+    // Rows and cells against the standard's code points; outside 0x21-0x7E or unassigned: none.
+    const struct {
+        uint8_t row, cell;
+        uint32_t unicode;
+    } rows[] = {
+        { 0x24, 0x22, 0x3042 }, { 0x34, 0x41, 0x6F22 }, { 0x21, 0x21, 0x3000 }, { 0x23, 0x30, 0xFF10 },
+        { 0x29, 0x21, 0 }, { 0x7F, 0x21, 0 }, { 0x24, 0x20, 0 },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CCJapaneseText::unicodeOf(r.row, r.cell), r.unicode) << int(r.row) << " " << int(r.cell);
+    // A font that cannot be opened draws nothing and leaves the point where it was.
+    CCJapaneseText missing("/nonexistent/font.ttf", owner.get());
+    const float cell[4] = { 10, 0, 0, 10 };
+    vurn->moveTo({ 100, 200 });
+    EXPECT_EQ(missing.draw(*vurn, 0x34, 0x41, cell), OutlineFont::kFailed);
+    EXPECT_EQ(missing.draw(*vurn, 0x34, 0x41, cell), OutlineFont::kFailed);
+    EXPECT_FLOAT_EQ(vurn->userPoint().x, 100);
+    EXPECT_FLOAT_EQ(vurn->userPoint().y, 200);
+}
+
 TEST_F(CCInterpreterTest, CountedFigureEndsByItself)
 {
     // Command 69: fill index 1, two elements; the second relative draw ends the figure and asks
