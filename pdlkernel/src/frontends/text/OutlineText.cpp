@@ -3,7 +3,6 @@
 #include "FontMemory.h"
 #include "GlyphRuns.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -60,9 +59,7 @@ uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, floa
     if (!m_ready)
         return OutlineFont::kFailed | fontabort::flag();
     // The colour goes with every line: a new display list (a new frame) starts from the pen.
-    uint32_t r = fontabort::flag();
-    if (m_coloured)
-        r |= m_layer.setPen(&m_pen, 0);
+    uint32_t r = m_coloured ? m_layer.setPen(&m_pen, 0) : 0;
     for (uint16_t code : codes) {
         if (code == 32) {
             int32_t ax = 0, ay = 0;
@@ -77,7 +74,7 @@ uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, floa
         if (r & ~0x200u)
             break;
     }
-    return r;
+    return r | fontabort::flag();
 }
 
 uint32_t OutlineText::glyphOf(uint16_t code) const
