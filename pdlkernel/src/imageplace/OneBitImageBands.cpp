@@ -16,8 +16,11 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
 {
     error.clear();
     const int32_t components = band.components;
-    if (band.bits != 1 || strip.mode < 0 || strip.mode > 2 || (components != 1 && components != 3 && components != 4)
-        || (components > 1 && strip.mode == 0))
+    // One-bit bands of one, three or four planes (several planes not into one plane), and
+    // single-plane 8-bit ink amounts, thresholded at half ink.
+    const bool eight = band.bits == 8;
+    if (strip.mode < 0 || strip.mode > 2 || (band.bits != 1 && !(eight && components == 1))
+        || (components != 1 && components != 3 && components != 4) || (components > 1 && strip.mode == 0))
         return false;
     if (band.data == nullptr || band.rows <= 0 || band.sourceWidth <= 0 || band.sourceHeight <= 0 || strip.lines <= 0)
         return true;
@@ -28,7 +31,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     const int64_t destLines = int64_t(band.destination.x1) - band.destination.x0 + 1;
     const int64_t destPixels = int64_t(band.destination.y1) - band.destination.y0 + 1;
     // The band's columns, never more than its rows hold.
-    const int64_t held = int64_t(band.bytesPerLine) * 8;
+    const int64_t held = int64_t(band.bytesPerLine) * (eight ? 1 : 8);
     const int64_t columns = std::min<int64_t>(band.pixels > 0 ? band.pixels : int64_t(band.sourceWidth) - band.firstColumn, held);
     if (destLines <= 0 || destPixels <= 0 || columns <= 0)
         return true;
@@ -64,6 +67,9 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.clip[2] = int32_t(std::min<int64_t>(int64_t(strip.clip.x1) + 1, INT32_MAX));
     settings.clip[3] = int32_t(std::min<int64_t>(int64_t(strip.clip.y1) + 1, INT32_MAX));
     settings.scalingMethod = band.scalingMethod, settings.scalingFlag = band.scalingFlag;
+    static const uint8_t kHalfInk[1] = { 127 };
+    settings.matrices.shared = 1;
+    settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
 
     ImageElementRenderer renderer(*m_scalor);
     // TODO(span mask): the rasterizer's ink-reduction mask goes here (renderer.setSpanMask).
@@ -83,7 +89,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
             error = renderer.lastError();
     };
     if (components == 1) {
-        run(strip.mode, 2, sources);
+        run(strip.mode, eight ? 1 : 2, sources);
     } else if (components == 3 && strip.mode == 2) {
         run(1, 3, sources); // the first three of four planes
     } else if (components == 4 && strip.mode == 1) {

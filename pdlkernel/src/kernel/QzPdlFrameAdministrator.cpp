@@ -501,7 +501,7 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         s.contone->draw(parts, s.contoneStrip);
         return;
     }
-    if (band.bits == 1 && s.mode >= 0 && s.mode <= 2) {
+    if (s.mode >= 0 && s.mode <= 2) {
         if (!s.oneBit)
             s.oneBit = std::make_unique<qz::raster::OneBitImageBands>();
         qz::raster::OneBitStrip strip;

@@ -359,3 +359,66 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
             }
     }
 }
+
+#include "OneBitImageBands.h"
+
+// The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
+// strip (K, and a single plane, to the black plane or all three of three planes); 8-bit ink
+// amounts of one plane ink from half ink on; several planes into one plane are left to the
+// caller.
+TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
+{
+    struct Case {
+        int32_t bits, components, mode;
+        bool drawn;
+    };
+    const Case cases[] = { { 1, 1, 0, true }, { 1, 1, 1, true }, { 1, 1, 2, true }, { 1, 3, 1, true }, { 1, 3, 2, true },
+        { 1, 4, 1, true }, { 1, 4, 2, true }, { 8, 1, 0, true }, { 8, 1, 2, true }, { 1, 3, 0, false }, { 8, 3, 1, false } };
+    // A tile of the image: source columns 4..15 of 20, rows 3..8 of 10, drawn unscaled at (2, 3).
+    const int32_t firstColumn = 4, pixels = 12, firstRow = 3, rows = 6;
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const int32_t bytesPerLine = c.bits == 8 ? pixels : 2;
+        std::vector<uint8_t> data(size_t(bytesPerLine) * rows * c.components);
+        for (auto& b : data)
+            b = uint8_t(rng());
+        DlImageBand band;
+        band.destination = DlBox { 2, 3, 11, 22 };
+        band.sourceWidth = 20, band.sourceHeight = 10;
+        band.firstRow = firstRow, band.rows = rows, band.firstColumn = firstColumn, band.pixels = pixels;
+        band.bytesPerLine = bytesPerLine, band.components = c.components, band.bits = c.bits;
+        band.data = data.data();
+        const int planes = c.mode == 0 ? 1 : c.mode == 1 ? 3 : 4;
+        Page page(64, 16, planes);
+        OneBitStrip strip;
+        for (int k = 0; k < planes; ++k)
+            strip.planes[k] = page.plane(k);
+        strip.mode = c.mode, strip.lineBytes = page.stride, strip.width = 64, strip.firstLine = 0, strip.lines = 16;
+        OneBitImageBands bands;
+        std::string error;
+        const std::string where = std::to_string(c.bits) + " bits, " + std::to_string(c.components) + " planes into mode "
+            + std::to_string(c.mode);
+        ASSERT_EQ(bands.draw(band, strip, error), c.drawn) << where;
+        EXPECT_EQ(error, "") << where;
+        // The source sample of component k at strip (y, x), or 0 outside the tile.
+        const auto sample = [&](int k, int32_t y, int32_t x) {
+            const int32_t row = y - 2 - firstRow, column = x - 3 - firstColumn;
+            if (k >= c.components || row < 0 || row >= rows || column < 0 || column >= pixels)
+                return 0;
+            const uint8_t* line = data.data() + size_t(k) * bytesPerLine * rows + size_t(row) * bytesPerLine;
+            return c.bits == 8 ? (line[column] >= 128 ? 1 : 0) : (line[column >> 3] >> (7 - (column & 7))) & 1;
+        };
+        for (int k = 0; k < planes; ++k)
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 64; ++x) {
+                    int want = 0;
+                    if (c.drawn) {
+                        if (c.components == 1)
+                            want = (planes == 1 || planes == 3 || k == 3) ? sample(0, y, x) : 0;
+                        else
+                            want = k < 3 ? (sample(k, y, x) | (planes == 3 ? sample(3, y, x) : 0)) : sample(3, y, x);
+                    }
+                    ASSERT_EQ(page.get(k, y, x), want) << where << ": plane " << k << " line " << y << " pixel " << x;
+                }
+    }
+}
