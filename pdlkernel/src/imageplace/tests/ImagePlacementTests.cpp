@@ -75,13 +75,14 @@ ImageAttributes attributesOf(const Placement& p, uint8_t ink)
 // Renders the image into `page` strip by strip (strips of `strip` lines), the image held in
 // bands of `bandRows` source rows.
 void render(Page& page, int outputType, const Source& s, const Placement& p, int32_t strip, int32_t bandRows,
-    uint8_t ink = 0, int32_t clipEndColumn = 0x40000000)
+    uint8_t ink = 0, int32_t clipEndColumn = 0x40000000, uint8_t method = 1)
 {
     QZ_Scalor scalor;
     ImageElementRenderer renderer(scalor);
     ImageFrameSettings settings;
     settings.outputType = outputType;
     settings.clip[3] = clipEndColumn;
+    settings.scalingMethod = method;
     renderer.setFrame(settings);
     const ImageAttributes attributes = attributesOf(p, ink);
     for (int32_t top = 0; top < page.height; top += strip) {
@@ -421,4 +422,38 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
                     ASSERT_EQ(page.get(k, y, x), want) << where << ": plane " << k << " line " << y << " pixel " << x;
                 }
     }
+}
+
+// Black pixel conservation: every inked source pixel leaves ink in the destination cell it
+// reduces to or next to it, in strips of any height and bands of any size.
+TEST(ImagePlacement, BlackPixelConservationKeepsInkInAnyStrips)
+{
+    const Source source(77, 64, 21);
+    for (const float factor : { 0.5f, 0.37f, 1.0f })
+        for (int outputType : { 0, 2 })
+            for (int32_t strip : { 80, 1, 7, 32 })
+                for (int32_t bandRows : { 64, 5 }) {
+                    const int planes = outputType == 0 ? 1 : 4, black = planes - 1;
+                    const Placement p { 3, 5, factor, factor, source.height, source.width };
+                    const std::string where = "factor " + std::to_string(factor) + " output type "
+                        + std::to_string(outputType) + " strips of " + std::to_string(strip) + " bands of "
+                        + std::to_string(bandRows);
+                    Page page(128, 80, planes);
+                    render(page, outputType, source, p, strip, bandRows, 0, 0x40000000, 2);
+                    int misses = 0;
+                    for (int32_t r = 0; r < source.height; ++r)
+                        for (int32_t c = 0; c < source.width; ++c) {
+                            if (!source.get(r, c))
+                                continue;
+                            const int32_t y = p.originRow + int32_t(std::floor(double(r) * factor + 1e-9));
+                            const int32_t x = p.originColumn + int32_t(std::floor(double(c) * factor + 1e-9));
+                            bool inked = false;
+                            for (int dy = -1; dy < 2; ++dy)
+                                for (int dx = -1; dx < 2; ++dx)
+                                    inked = inked || page.get(black, y + dy, x + dx);
+                            if (!inked && misses++ == 0)
+                                ADD_FAILURE() << where << ": source row " << r << " column " << c;
+                        }
+                    EXPECT_EQ(misses, 0) << where;
+                }
 }
