@@ -80,8 +80,8 @@ void restrictSourceLines(RasterBlock& rec, int32_t s0, int32_t s1, int32_t d0, i
     const int64_t o = rec.originLine, f = rec.windowFirstLine;
     const double byDestination = (double(d0) - double(saturatingInt(double(f) * v)) - double(o)) / v;
     const int64_t b = std::min<int64_t>(saturatingInt(byDestination), int64_t(s0) - f - o);
-    if (b <= 0)
-        return; // the lines needed start at the first one held
+    if (b < 0)
+        return; // never before the first line held
     const int64_t n = std::max<int64_t>({ int64_t(s1) - s0,
         int64_t(std::ceil((double(d1) - double(o)) / v)) - b - f, int64_t(std::ceil((double(d1) - double(d0)) / v)) });
     int64_t count = n + 1;

@@ -198,6 +198,8 @@ TEST(ImagePlacement, RestrictsTheSourceLinesToTheBand)
     // Origin row 10, two destination lines per source line.
     const Case cases[] = {
         { 50, 25, 30, 40, 50, 15, 6 }, // rows 15..20 of 50
+        { 50, 10, 15, 10, 20, 0, 6 }, // from the first line: only the end is cut
+        { 50, 8, 15, 6, 20, 0, -1 }, // a window before the first line held: unchanged
         { 22, 25, 30, 40, 50, 15, 7 }, // reaches the line before the last: to the end
         { 20, 25, 30, 40, 50, 15, 5 }, // would pass the end: cut there
         { 7, 10, 15, 10, 20, 0, -1 }, // needs nearly all lines: unchanged
