@@ -1,5 +1,6 @@
 // One-bit TIFF images scaled by their resolution and rendered by the kernel library through the
-// stand-in host: the same page in strips of any height, and the page the per-pixel model gives.
+// stand-in host: the page the per-pixel model gives, the same in strips of any height and in
+// one-, three- and four-plane strips.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,10 @@ Pbm readPbm(const fs::path& path)
 class ImageHost : public ::testing::Test {
 protected:
     // The page of a TIFF section at 300 dpi rendered in strips of `strip` lines.
-    Pbm render(const fs::path& tif, int strip, const std::string& name)
+    Pbm render(const fs::path& tif, int strip, const std::string& name, int colourMode = 0)
     {
         const fs::path script = root.path() / (name + ".txt"), page = root.path() / (name + "-%d.pbm");
-        std::ofstream(script) << "strip " << strip << "\noutput " << page.string()
+        std::ofstream(script) << "strip " << strip << "\ncolor-mode " << colourMode << "\noutput " << page.string()
                               << "\nsection emulation=7 resolution=300\ndata-file " << tif.string() << "\n";
         EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " "
                       + q(root.path() / (name + "-trace.txt")) + " 2>" + q(root.path() / (name + "-stderr.txt"))),
@@ -109,6 +110,11 @@ TEST_F(ImageHost, ScaledTiffImagesAreTheSameInAnyStrips)
             const Pbm p = render(tif, strip, name + "-" + std::to_string(strip));
             EXPECT_EQ(p.width, whole.width);
             EXPECT_TRUE(p.rows == whole.rows) << name << " in strips of " << strip;
+        }
+        // Three- and four-plane strips ink the same pixels (the host folds them into one page).
+        for (int mode : { 1, 2 }) {
+            const Pbm p = render(tif, 32, name + "-mode" + std::to_string(mode), mode);
+            EXPECT_TRUE(p.rows == whole.rows) << name << " in colour mode " << mode;
         }
     }
 }
