@@ -262,10 +262,9 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
     if (offered)
         colourise(copy);
 
-    // TODO(span mask): hand the rasterizer's ink-reduction mask (Rasterizer::spanMask()) here.
-    SpanMask* const spanMask = m_spanMask;
+    // The run itself, with the frame's ink-reduction mask (setSpanMask).
     m_scalor.selectAlgorithm(copy.planeLayout, copy.verticalFactor, copy.horizontalFactor, m_frame.scalingMethod, 3,
-        merge, rop, 0, spanMask, nullptr);
+        merge, rop, 0, m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
     if (m_matrix)

@@ -72,8 +72,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
     settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
 
     ImageElementRenderer renderer(*m_scalor);
-    // TODO(span mask): the rasterizer's ink-reduction mask goes here (renderer.setSpanMask).
-    renderer.setSpanMask(nullptr);
+    renderer.setSpanMask(strip.spanMask);
     // Each plane of the band into its plane of the strip: C, M, Y (K) to their own planes; a
     // single plane (and K on three planes) into the black plane, or all three of three planes.
     const auto run = [&](int outputType, int pixelType, uint8_t* const* from) {

@@ -8,6 +8,7 @@
 #include <string>
 
 class QZ_Scalor;
+class SpanMask;
 
 namespace qz::raster {
 
@@ -16,6 +17,7 @@ struct OneBitStrip {
     int32_t mode { 0 }; // 0 one plane, 1 three planes (C, M, Y), 2 four planes (C, M, Y, K)
     int32_t lineBytes { 0 }, width { 0 }, firstLine { 0 }, lines { 0 };
     DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff }; // inclusive, line = x
+    SpanMask* spanMask { nullptr }; // the frame's ink-reduction mask, none: nothing thinned
 };
 
 class OneBitImageBands {

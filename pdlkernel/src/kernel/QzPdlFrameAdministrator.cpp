@@ -510,6 +510,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
         strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
         strip.clip = s.clip;
+        // TODO(span mask): the rasterizer's ink-reduction mask (Rasterizer::spanMask()) goes here.
+        strip.spanMask = nullptr;
         std::string error;
         if (s.oneBit->draw(band, strip, error)) {
             if (!error.empty())
