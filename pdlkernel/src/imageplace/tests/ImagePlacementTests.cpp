@@ -329,38 +329,55 @@ TEST(ImagePlacement, SecondPassExchangesTheColours)
     struct Case {
         uint8_t mode, noSecondPass;
         const char* want; // "image", "inverse", "rectangle", "nothing"
+        uint8_t red; // the ink colour (red, 0, 0) on white paper
+        bool roomy; // memory for the colourised copy of every plane
     };
-    // White paper and black ink. Raster operation 8 ORs what the colours screen to; 10 leaves
-    // the strip. 0xA0: 8 in both passes; 0xA2: 10, then 8.
-    const Case cases[] = { { 0xA0, 1, "image" }, { 0xA0, 0, "rectangle" }, { 0xA2, 0, "inverse" }, { 0xA2, 1, "nothing" } };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> memory(size_t(source.width) * source.height);
-        QZ_Scalor scalor;
-        ImageElementRenderer renderer(scalor);
-        ImageFrameSettings settings;
-        settings.matrices.shared = 1;
-        settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
-        renderer.setFrame(settings);
-        renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
-        ImageAttributes attributes = attributesOf(p, 0);
-        attributes.mode = c.mode;
-        attributes.noSecondPass = c.noSecondPass;
-        Page page(32, 16, 1);
-        BandRecord band;
-        band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
-        band.planes[0] = page.plane(0);
-        EXPECT_EQ(renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0), 0);
-        const std::string want = c.want;
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 32; ++x) {
-                const int32_t rl = y - p.originRow, rp = x - p.originColumn;
-                const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
-                int ink = 0;
-                if (inside)
-                    ink = want == "rectangle" ? 1 : want == "image" ? source.get(rl, rp) : want == "inverse" ? 1 - source.get(rl, rp) : 0;
-                ASSERT_EQ(page.get(0, y, x), ink) << "mode " << int(c.mode) << " line " << y << " pixel " << x;
+    // Raster operation 8 ORs what the colours screen to; 10 leaves the strip. 0xA0: 8 in both
+    // passes; 0xA2: 10, then 8. Without room for the copy the image is drawn as it is, OR-ed.
+    const Case cases[] = { { 0xA0, 1, "image", 0, true }, { 0xA0, 0, "rectangle", 0, true },
+        { 0xA2, 0, "inverse", 0, true }, { 0xA2, 1, "nothing", 0, true }, { 0xA0, 0, "rectangle", 255, true },
+        { 0xA0, 0, "image", 0, false } };
+    for (const Case& c : cases)
+        for (int outputType : { 0, 1 }) {
+            const int planes = outputType == 0 ? 1 : 3;
+            std::vector<uint8_t> memory(size_t(source.width) * source.height * (c.roomy ? 3 : 1) - (c.roomy ? 0 : 1));
+            QZ_Scalor scalor;
+            ImageElementRenderer renderer(scalor);
+            ImageFrameSettings settings;
+            settings.outputType = outputType;
+            settings.matrices.shared = 1;
+            settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
+            renderer.setFrame(settings);
+            renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+            ImageAttributes attributes = attributesOf(p, 0);
+            attributes.mode = c.mode;
+            attributes.noSecondPass = c.noSecondPass;
+            attributes.foreground[0] = c.red;
+            Page page(32, 16, planes);
+            BandRecord band;
+            band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
+            for (int k = 0; k < planes; ++k)
+                band.planes[k] = page.plane(k);
+            EXPECT_EQ(renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0), 0);
+            const std::string want = c.want;
+            for (int k = 0; k < planes; ++k) {
+                // Red inks magenta and yellow, and is dark enough for one plane; cyan stays paper.
+                const bool inks = !(c.red == 255 && planes == 3 && k == 0);
+                for (int32_t y = 0; y < 16; ++y)
+                    for (int32_t x = 0; x < 32; ++x) {
+                        const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                        const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
+                        int ink = 0;
+                        if (inside && inks)
+                            ink = want == "rectangle" ? 1
+                                : want == "image"     ? source.get(rl, rp)
+                                : want == "inverse"   ? 1 - source.get(rl, rp)
+                                                      : 0;
+                        ASSERT_EQ(page.get(k, y, x), ink) << "mode " << int(c.mode) << " red " << int(c.red) << " output type "
+                                                          << outputType << " plane " << k << " line " << y << " pixel " << x;
+                    }
             }
-    }
+        }
 }
 
 #include "OneBitImageBands.h"
