@@ -2,6 +2,7 @@
 
 #include "QzPdlPostProcessTransfo.h"
 #include "ContoneImages.h"
+#include "OneBitImageBands.h"
 #include "ImageElement.h"
 
 #include "ComponentFactories.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -465,6 +467,9 @@ struct QzImageStrip {
     qz::imaging::ContoneImages* contone { nullptr };
     qz::imaging::ContoneStrip contoneStrip {};
     std::vector<const void*> contoneDrawn {};
+    // One-bit images on one-bit strips, drawn through the block scaler; the clip rectangle.
+    std::unique_ptr<qz::raster::OneBitImageBands> oneBit {};
+    DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
 };
 
 namespace {
@@ -495,6 +500,24 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         }
         s.contone->draw(parts, s.contoneStrip);
         return;
+    }
+    if (s.mode >= 0 && s.mode <= 2) {
+        if (!s.oneBit)
+            s.oneBit = std::make_unique<qz::raster::OneBitImageBands>();
+        qz::raster::OneBitStrip strip;
+        for (int p = 0; p < (s.mode == 1 ? 3 : s.mode == 2 ? 4 : 1); ++p)
+            strip.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+        strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
+        strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
+        strip.clip = s.clip;
+        // TODO(span mask): the rasterizer's ink-reduction mask (Rasterizer::spanMask()) goes here.
+        strip.spanMask = nullptr;
+        std::string error;
+        if (s.oneBit->draw(band, strip, error)) {
+            if (!error.empty())
+                qz::message(1, "QZ_PDL : image not drawn: %s", error.c_str());
+            return;
+        }
     }
     qz::raster::ImageBandView v;
     v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
@@ -644,6 +667,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     // Images and vectors in the order they were added.
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
     list->visitImageBands(keepImage, &images);
+    list->clipBox(images.clip);
     if (!images.bands.empty()) {
         if (!m_contone)
             m_contone = std::make_unique<qz::imaging::ContoneImages>();

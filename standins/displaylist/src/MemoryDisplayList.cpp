@@ -502,7 +502,8 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     void* raw = m_memory->allocate(1, int32_t(sizeof(ImageElement)));
     if (!raw)
         return kDlDrain;
-    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5 };
+    *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5,
+        m_scalingMethod };
     m_imageBlocks.push_back(raw);
     m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
@@ -564,6 +565,8 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.vectorsBefore = r.vectorsBefore;
         b.opaque = e.opaque;
         b.element = r.image;
+        b.ink = e.opaque ? 1 : 0;
+        b.scalingMethod = e.scalingMethod;
         visit(context, b);
     }
 }

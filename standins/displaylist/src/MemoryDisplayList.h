@@ -186,6 +186,7 @@ private:
     struct ImageElement {
         int32_t srcWidth, srcHeight, x, y, width, height;
         bool opaque;
+        uint8_t scalingMethod;
     };
     struct ImageBandRecord {
         const ImageElement* image;

@@ -76,6 +76,13 @@ struct DlImageBand {
     bool opaque { false };
     // The image element the band belongs to (the same for all its bands).
     const void* element { nullptr };
+    // How the element is drawn: the mode byte (raster operations of one or two passes), the ink
+    // byte (merge: 0 OR, 1 replace), the two colours, whether a second pass is left out, and
+    // the scaling method and flag in force when it was placed.
+    uint8_t mode { 0 }, ink { 0 };
+    uint8_t foreground[3] { 0, 0, 0 }, background[3] { 255, 255, 255 };
+    uint8_t noSecondPass { 1 };
+    uint8_t scalingMethod { 1 }, scalingFlag { 0xFF };
 };
 using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
 

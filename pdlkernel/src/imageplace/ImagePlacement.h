@@ -1,0 +1,123 @@
+#pragma once
+// One-bit image elements drawn into a band of a one-bit strip (one, three or four planes) through
+// the block scaler: the element is placed through its matrix, clipped to the clip rectangle and
+// the band, its source lines cut down to those the band needs, and the scaler does the drawing
+// in one or two passes.
+#include "QZ_Scalor.h"
+#include "RasterBlock.h"
+
+#include <cstdint>
+
+class SpanMask;
+
+namespace qz::raster {
+
+// The integer matrix of an element: row' from c[0] (row), c[1] (column), c[2] (offset) over
+// 2^rowShift, column' from c[3], c[4], c[5] over 2^columnShift; the same placement as single
+// scale factors and offsets, and the quarter-turn code of the element.
+struct IntAffinMatrix {
+    int32_t c[6] { 1, 0, 0, 0, 1, 0 };
+    uint8_t rowShift { 0 }, columnShift { 0 };
+    uint16_t quarterTurn { 0 };
+    float rowScale { 1.0f }, columnScale { 1.0f }, rowOffset { 0.0f }, columnOffset { 0.0f };
+};
+
+// An image element: its raster (origin, scale factors, source window, planes; the window's first
+// line is the first line the planes hold) and whether it has been colourised already.
+struct ImageRecord {
+    RasterBlock raster;
+    int32_t converted { 0 };
+};
+
+// What the element was drawn with. `rect`: first row, first column, last row, last column in
+// element coordinates. `mode`: low nibble a raster-operation code; bits 5-4 with 1-0 give the
+// first pass's code, bits 7-6 with 3-2 the second pass's. `ink`: the scaler's merge mode
+// (0 OR, 1 replace, 2 paint where ink, 4 raster operation where ink, 5 over the span).
+struct ImageAttributes {
+    int32_t rect[4] { 0, 0, 0, 0 };
+    uint8_t mode { 0 };
+    uint8_t ink { 0 };
+    uint8_t background[3] { 255, 255, 255 };
+    uint8_t foreground[3] { 0, 0, 0 };
+    uint8_t noSecondPass { 1 };
+};
+
+// The band of the strip being drawn (rows and columns inclusive; planes of `stride` bytes a line).
+struct BandRecord {
+    int32_t lines { 0 };
+    int32_t stride { 0 };
+    int32_t firstRow { 0 }, lastRow { -1 };
+    int32_t firstColumn { 0 }, lastColumn { -1 };
+    uint8_t* planes[4] { nullptr, nullptr, nullptr, nullptr };
+};
+
+// The frame's settings for image elements.
+struct ImageFrameSettings {
+    int32_t outputType { 0 }; // 0 one plane, 1 three planes, 2 four planes
+    // Clip rectangle: first row and column inclusive, end row and column exclusive.
+    int32_t clip[4] { -0x40000000, -0x40000000, 0x40000000, 0x40000000 };
+    uint8_t scalingMethod { 1 };
+    uint8_t scalingFlag { 0xFF };
+    uint8_t enhanceGrey { 0 };
+    // Threshold matrices for eight-bit (colourised) sources.
+    DitherMatrixSet matrices;
+};
+
+// Memory the display list offers for colourised copies of one-bit images (none: images are
+// drawn as they are).
+struct ColourisedImage {
+    uint8_t* data { nullptr };
+    int64_t size { 0 };
+};
+
+// The raster-operation code and its companion merge mode of a mode byte's first or second pass.
+struct PassMode {
+    uint8_t rop { 0 }, companion { 0 };
+};
+PassMode firstPassMode(uint8_t mode);
+PassMode secondPassMode(uint8_t mode);
+
+// Source lines of `record` restricted to those a destination window needs, from the scaler's
+// source window (s0, s1) and destination window (d0, d1) rows; the record is left alone when it
+// needs all of them.
+void restrictSourceLines(RasterBlock& record, int32_t s0, int32_t s1, int32_t d0, int32_t d1);
+
+// The element's destination rectangle through its matrix (first row, first column, last row,
+// last column), normalised.
+void transformRectangle(const IntAffinMatrix& m, const int32_t in[4], int32_t out[4]);
+
+class ImageElementRenderer {
+public:
+    explicit ImageElementRenderer(QZ_Scalor& scalor) : m_scalor(scalor) { }
+
+    void setFrame(const ImageFrameSettings& settings);
+    void setColourisedImage(const ColourisedImage& offer) { m_colourised = offer; }
+    // The ink-reduction mask the scaler hands its lines to (none: nothing thinned).
+    void setSpanMask(SpanMask* mask) { m_spanMask = mask; }
+
+    // Draws the element's part in `band`: 0, or 2 when the matrix's quarter turn is not the
+    // image's (nothing drawn).
+    int32_t placeImageElement(const BandRecord& band, const ImageRecord& image, const ImageAttributes& attributes,
+        const IntAffinMatrix* matrix, int32_t rowOffset);
+
+    // What the last run of the scaler refused, empty when it ran.
+    const std::string& lastError() const { return m_scalor.lastError(); }
+
+private:
+    void renderImageInBand(const BandRecord& band, int32_t& result, int32_t rowOffset);
+    // The one-bit window of `record` written through the two colours into the offered memory;
+    // false (record unchanged) when it does not fit.
+    bool colourise(RasterBlock& record);
+
+    QZ_Scalor& m_scalor;
+    ImageFrameSettings m_frame;
+    SpanMask* m_spanMask { nullptr };
+    ColourisedImage m_colourised;
+    const ImageRecord* m_image { nullptr };
+    const ImageAttributes* m_attributes { nullptr };
+    const IntAffinMatrix* m_matrix { nullptr };
+    PassMode m_pass;
+    bool m_secondPass { false };
+};
+
+} // namespace qz::raster

@@ -1,0 +1,105 @@
+#include "OneBitImageBands.h"
+
+#include "ImagePlacement.h"
+#include "QZ_Scalor.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace qz::raster {
+
+OneBitImageBands::OneBitImageBands() = default;
+OneBitImageBands::~OneBitImageBands() = default;
+
+bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error)
+{
+    error.clear();
+    const int32_t components = band.components;
+    // One-bit bands of one, three or four planes (several planes not into one plane), and
+    // single-plane 8-bit ink amounts, thresholded at half ink.
+    const bool eight = band.bits == 8;
+    if (strip.mode < 0 || strip.mode > 2 || (band.bits != 1 && !(eight && components == 1))
+        || (components != 1 && components != 3 && components != 4) || (components > 1 && strip.mode == 0))
+        return false;
+    if (band.data == nullptr || band.rows <= 0 || band.sourceWidth <= 0 || band.sourceHeight <= 0 || strip.lines <= 0)
+        return true;
+    if (!m_scalor) {
+        m_scalor = std::make_unique<QZ_Scalor>();
+        m_scalor->setMaxStripWidth(strip.width);
+    }
+    const int64_t destLines = int64_t(band.destination.x1) - band.destination.x0 + 1;
+    const int64_t destPixels = int64_t(band.destination.y1) - band.destination.y0 + 1;
+    // The band's columns, never more than its rows hold.
+    const int64_t held = int64_t(band.bytesPerLine) * (eight ? 1 : 8);
+    const int64_t columns = std::min<int64_t>(band.pixels > 0 ? band.pixels : int64_t(band.sourceWidth) - band.firstColumn, held);
+    if (destLines <= 0 || destPixels <= 0 || columns <= 0)
+        return true;
+
+    ImageRecord image;
+    RasterBlock& r = image.raster;
+    r.originLine = band.destination.x0, r.originPixel = band.destination.y0;
+    r.verticalFactor = float(destLines) / float(band.sourceHeight);
+    r.horizontalFactor = float(destPixels) / float(band.sourceWidth);
+    r.windowFirstLine = band.firstRow, r.windowLines = band.rows;
+    r.windowFirstPixel = band.firstColumn, r.windowPixels = int32_t(columns);
+    r.stride = band.bytesPerLine;
+    r.planeSize = band.bytesPerLine * band.rows;
+    const size_t planeBytes = size_t(band.bytesPerLine) * size_t(band.rows);
+    uint8_t* sources[4] {};
+    for (int k = 0; k < components; ++k)
+        sources[k] = const_cast<uint8_t*>(band.data) + size_t(k) * planeBytes;
+
+    ImageAttributes attributes;
+    attributes.rect[0] = band.destination.x0, attributes.rect[1] = band.destination.y0;
+    attributes.rect[2] = band.destination.x1, attributes.rect[3] = band.destination.y1;
+    attributes.mode = band.mode, attributes.ink = band.ink, attributes.noSecondPass = band.noSecondPass;
+    std::memcpy(attributes.foreground, band.foreground, 3);
+    std::memcpy(attributes.background, band.background, 3);
+
+    BandRecord target;
+    target.lines = strip.lines, target.stride = strip.lineBytes;
+    target.firstRow = strip.firstLine, target.lastRow = strip.firstLine + strip.lines - 1;
+    target.firstColumn = 0, target.lastColumn = strip.width - 1;
+
+    ImageFrameSettings settings;
+    settings.clip[0] = strip.clip.x0, settings.clip[1] = strip.clip.y0;
+    settings.clip[2] = int32_t(std::min<int64_t>(int64_t(strip.clip.x1) + 1, INT32_MAX));
+    settings.clip[3] = int32_t(std::min<int64_t>(int64_t(strip.clip.y1) + 1, INT32_MAX));
+    settings.scalingMethod = band.scalingMethod, settings.scalingFlag = band.scalingFlag;
+    static const uint8_t kHalfInk[1] = { 127 };
+    settings.matrices.shared = 1;
+    settings.matrices.matrix[0] = DitherMatrix { 1, 1, kHalfInk };
+
+    ImageElementRenderer renderer(*m_scalor);
+    renderer.setSpanMask(strip.spanMask);
+    // Each plane of the band into its plane of the strip: C, M, Y (K) to their own planes; a
+    // single plane (and K on three planes) into the black plane, or all three of three planes.
+    const auto run = [&](int outputType, int pixelType, uint8_t* const* from) {
+        settings.outputType = outputType;
+        renderer.setFrame(settings);
+        r.planeLayout = pixelType;
+        for (int k = 0; k < 4; ++k) {
+            target.planes[k] = strip.planes[k];
+            r.plane[k] = from[k];
+        }
+        renderer.placeImageElement(target, image, attributes, nullptr, 0);
+        if (error.empty())
+            error = renderer.lastError();
+    };
+    if (components == 1) {
+        run(strip.mode, eight ? 1 : 2, sources);
+    } else if (components == 3 && strip.mode == 2) {
+        run(1, 3, sources); // the first three of four planes
+    } else if (components == 4 && strip.mode == 1) {
+        run(1, 3, sources);
+        attributes.ink = 0; // K only where it inks
+        uint8_t* black[4] = { sources[3], nullptr, nullptr, nullptr };
+        run(1, 2, black);
+    } else {
+        run(strip.mode, components == 3 ? 3 : 4, sources);
+    }
+    return true;
+}
+
+} // namespace qz::raster

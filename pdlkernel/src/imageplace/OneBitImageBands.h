@@ -1,0 +1,38 @@
+#pragma once
+// The kernel's one-bit image bands drawn into one-bit strips (one, three or four planes) through
+// the block scaler. Kept apart from the scaler's headers.
+#include "displaylist/IDisplayList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QZ_Scalor;
+class SpanMask;
+
+namespace qz::raster {
+
+struct OneBitStrip {
+    uint8_t* planes[4] { nullptr, nullptr, nullptr, nullptr };
+    int32_t mode { 0 }; // 0 one plane, 1 three planes (C, M, Y), 2 four planes (C, M, Y, K)
+    int32_t lineBytes { 0 }, width { 0 }, firstLine { 0 }, lines { 0 };
+    DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff }; // inclusive, line = x
+    SpanMask* spanMask { nullptr }; // the frame's ink-reduction mask, none: nothing thinned
+};
+
+class OneBitImageBands {
+public:
+    OneBitImageBands();
+    ~OneBitImageBands();
+    OneBitImageBands(const OneBitImageBands&) = delete;
+    OneBitImageBands& operator=(const OneBitImageBands&) = delete;
+
+    // Draws a one-bit band: false when the band and the strip are a pair drawn elsewhere (several
+    // planes into one plane). `error` receives what the scaler refused, if anything.
+    bool draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error);
+
+private:
+    std::unique_ptr<QZ_Scalor> m_scalor;
+};
+
+} // namespace qz::raster

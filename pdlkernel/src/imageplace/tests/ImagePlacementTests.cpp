@@ -1,0 +1,478 @@
+#include "ImagePlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qz::raster;
+
+namespace {
+
+// A one-bit page of `planes` planes, `width` pixels (a multiple of 32) by `height` lines.
+struct Page {
+    int32_t width, height, planes, stride;
+    std::vector<uint8_t> bits;
+    Page(int32_t w, int32_t h, int32_t p) : width(w), height(h), planes(p), stride(w / 8), bits(size_t(p) * (w / 8) * h) { }
+    uint8_t* plane(int p) { return bits.data() + size_t(p) * size_t(stride) * size_t(height); }
+    int get(int p, int32_t row, int32_t column) const
+    {
+        return (bits[size_t(p) * size_t(stride) * size_t(height) + size_t(row) * stride + size_t(column >> 3)]
+                   >> (7 - (column & 7)))
+            & 1;
+    }
+};
+
+struct Source {
+    int32_t width, height, stride;
+    std::vector<uint8_t> bits;
+    Source(int32_t w, int32_t h, uint32_t seed) : width(w), height(h), stride((w + 7) / 8 + 1), bits(size_t(stride) * h)
+    {
+        std::mt19937 rng(seed);
+        for (auto& b : bits)
+            b = uint8_t(rng());
+    }
+    int get(int32_t row, int32_t column) const { return (bits[size_t(row) * stride + size_t(column >> 3)] >> (7 - (column & 7))) & 1; }
+};
+
+struct Placement {
+    int32_t originRow, originColumn;
+    float vertical, horizontal; // destination pixels per source pixel
+    int32_t destLines() const { return int32_t(std::ceil(double(sourceLines) * vertical - 1e-9)); }
+    int32_t destPixels() const { return int32_t(std::ceil(double(sourcePixels) * horizontal - 1e-9)); }
+    int32_t sourceLines, sourcePixels;
+};
+
+// The image record of source rows first..first + rows - 1 (a band of the image, as the display
+// list holds it) placed by `p`.
+ImageRecord recordOf(const Source& s, const Placement& p, int32_t first, int32_t rows)
+{
+    ImageRecord r;
+    RasterBlock& b = r.raster;
+    b.originLine = p.originRow, b.originPixel = p.originColumn;
+    b.verticalFactor = p.vertical, b.horizontalFactor = p.horizontal;
+    b.windowFirstLine = first, b.windowLines = rows;
+    b.windowFirstPixel = 0, b.windowPixels = s.width;
+    b.stride = s.stride;
+    b.planeLayout = 2;
+    b.planeSize = s.stride * rows;
+    b.plane[0] = const_cast<uint8_t*>(s.bits.data()) + size_t(first) * s.stride;
+    return r;
+}
+
+ImageAttributes attributesOf(const Placement& p, uint8_t ink)
+{
+    ImageAttributes a;
+    a.rect[0] = p.originRow, a.rect[1] = p.originColumn;
+    a.rect[2] = p.originRow + p.destLines() - 1, a.rect[3] = p.originColumn + p.destPixels() - 1;
+    a.ink = ink;
+    return a;
+}
+
+// Renders the image into `page` strip by strip (strips of `strip` lines), the image held in
+// bands of `bandRows` source rows.
+void render(Page& page, int outputType, const Source& s, const Placement& p, int32_t strip, int32_t bandRows,
+    uint8_t ink = 0, int32_t clipEndColumn = 0x40000000, uint8_t method = 1)
+{
+    QZ_Scalor scalor;
+    ImageElementRenderer renderer(scalor);
+    ImageFrameSettings settings;
+    settings.outputType = outputType;
+    settings.clip[3] = clipEndColumn;
+    settings.scalingMethod = method;
+    renderer.setFrame(settings);
+    const ImageAttributes attributes = attributesOf(p, ink);
+    for (int32_t top = 0; top < page.height; top += strip) {
+        BandRecord band;
+        band.lines = std::min(strip, page.height - top);
+        band.stride = page.stride;
+        band.firstRow = top, band.lastRow = top + band.lines - 1;
+        band.firstColumn = 0, band.lastColumn = page.width - 1;
+        for (int k = 0; k < page.planes; ++k)
+            band.planes[k] = page.plane(k) + size_t(top) * page.stride;
+        for (int32_t first = 0; first < s.height; first += bandRows) {
+            const ImageRecord record = recordOf(s, p, first, std::min(bandRows, s.height - first));
+            EXPECT_EQ(renderer.placeImageElement(band, record, attributes, nullptr, 0), 0);
+            EXPECT_EQ(renderer.lastError(), "");
+        }
+    }
+}
+
+// Source positions of destination offset `t` at `factor`: floor(t / factor); where the factor is
+// not exact in single precision the steps may fall on either side of a boundary.
+void candidates(int32_t t, float factor, bool exact, int32_t limit, int32_t out[2])
+{
+    const double x = double(t) / double(factor);
+    const double delta = exact ? 1e-9 : 1.3e-4 * (t + 1) + 1e-6;
+    out[0] = std::clamp(int32_t(std::floor(x - delta)), 0, limit - 1);
+    out[1] = std::clamp(int32_t(std::floor(x + delta)), 0, limit - 1);
+}
+
+} // namespace
+
+// Scaled one-bit images land where the per-pixel model puts them, in every strip height and
+// band split, on one, three and four planes; strips of any height give the same page.
+TEST(ImagePlacement, ScaledImagesMatchThePixelModelInAnyStrips)
+{
+    struct Case {
+        float vertical, horizontal;
+        bool exact;
+    };
+    const Case cases[] = { { 2.0f, 2.0f, true }, { 0.5f, 0.5f, true }, { 1.37f, 1.37f, false }, { 2.0f, 0.5f, true },
+        { 1.0f, 1.37f, false } };
+    const int32_t strips[] = { 1, 32, 100, 256 };
+    const Source source(53, 61, 7);
+    for (const Case& c : cases)
+        for (int outputType = 0; outputType < 3; ++outputType) {
+            const int planes = outputType == 0 ? 1 : outputType == 1 ? 3 : 4;
+            const Placement p { 9, 13, c.vertical, c.horizontal, source.height, source.width };
+            const std::string where = "factors " + std::to_string(c.vertical) + " x " + std::to_string(c.horizontal)
+                + " output type " + std::to_string(outputType);
+            Page whole(256, 160, planes);
+            render(whole, outputType, source, p, whole.height, source.height);
+            // Against the model: ink where the source has it, nothing outside the rectangle, in
+            // the black plane (or all three of three planes).
+            int misses = 0;
+            for (int32_t y = 0; y < whole.height; ++y)
+                for (int32_t x = 0; x < whole.width; ++x) {
+                    const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                    const bool inside = rl >= 0 && rp >= 0 && rl < p.destLines() && rp < p.destPixels();
+                    int32_t lines[2] = { 0, 0 }, pixels[2] = { 0, 0 };
+                    if (inside) {
+                        candidates(rl, c.vertical, c.exact, source.height, lines);
+                        candidates(rp, c.horizontal, c.exact, source.width, pixels);
+                    }
+                    for (int k = 0; k < planes; ++k) {
+                        const bool inked = outputType == 1 || k == 3 || planes == 1;
+                        const int got = whole.get(k, y, x);
+                        bool ok = false;
+                        for (int a = 0; a < 2; ++a)
+                            for (int b = 0; b < 2; ++b)
+                                ok = ok || got == (inside && inked ? source.get(lines[a], pixels[b]) : 0);
+                        if (!ok && misses++ == 0)
+                            ADD_FAILURE() << where << ": plane " << k << " line " << y << " pixel " << x;
+                    }
+                }
+            EXPECT_EQ(misses, 0) << where;
+            for (int32_t strip : strips)
+                for (int32_t bandRows : { 61, 5 }) {
+                    Page strips(256, 160, planes);
+                    render(strips, outputType, source, p, strip, bandRows);
+                    EXPECT_TRUE(strips.bits == whole.bits)
+                        << where << ": strips of " << strip << " lines, bands of " << bandRows << " rows";
+                }
+        }
+}
+
+// An opaque image (replace) clears the paper pixels of its rectangle and nothing else; the clip
+// rectangle's end column cuts it.
+TEST(ImagePlacement, OpaqueImagesReplaceTheirRectangleUpToTheClip)
+{
+    const Source source(20, 10, 3);
+    const Placement p { 4, 6, 2.0f, 2.0f, source.height, source.width };
+    for (int32_t clipEnd : { 0x40000000, 30 }) {
+        Page page(64, 32, 1);
+        std::fill(page.bits.begin(), page.bits.end(), 0xFF);
+        render(page, 0, source, p, 7, 3, 1, clipEnd);
+        for (int32_t y = 0; y < page.height; ++y)
+            for (int32_t x = 0; x < page.width; ++x) {
+                const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                const bool inside = rl >= 0 && rp >= 0 && rl < 20 && rp < 40 && x < clipEnd;
+                const int want = inside ? source.get(rl / 2, rp / 2) : 1;
+                ASSERT_EQ(page.get(0, y, x), want) << "clip " << clipEnd << " line " << y << " pixel " << x;
+            }
+    }
+}
+
+// The source lines of a band: the part of the image the band needs, one line more at the end, up
+// to the end of the image.
+TEST(ImagePlacement, RestrictsTheSourceLinesToTheBand)
+{
+    struct Case {
+        int32_t lines, s0, s1, d0, d1;
+        int32_t first, count; // expected window; count -1: unchanged
+    };
+    // Origin row 10, two destination lines per source line.
+    const Case cases[] = {
+        { 50, 25, 30, 40, 50, 15, 6 }, // rows 15..20 of 50
+        { 50, 10, 15, 10, 20, 0, 6 }, // from the first line: only the end is cut
+        { 50, 8, 15, 6, 20, 0, -1 }, // a window before the first line held: unchanged
+        { 22, 25, 30, 40, 50, 15, 7 }, // reaches the line before the last: to the end
+        { 20, 25, 30, 40, 50, 15, 5 }, // would pass the end: cut there
+        { 7, 10, 15, 10, 20, 0, -1 }, // needs nearly all lines: unchanged
+        { 50, 10, 10, 10, 20, 0, -1 }, // empty source window
+        { 50, 10, 15, 10, 10, 0, -1 }, // empty destination window
+    };
+    uint8_t data[64 * 4] {};
+    for (const Case& c : cases) {
+        RasterBlock r;
+        r.originLine = 10, r.verticalFactor = 2.0f, r.windowFirstLine = 0, r.windowLines = c.lines, r.stride = 4;
+        r.planeLayout = 2, r.plane[0] = data;
+        restrictSourceLines(r, c.s0, c.s1, c.d0, c.d1);
+        const std::string where = "lines " + std::to_string(c.lines) + " source " + std::to_string(c.s0) + ".."
+            + std::to_string(c.s1);
+        EXPECT_EQ(r.windowFirstLine, c.first) << where;
+        EXPECT_EQ(r.windowLines, c.count < 0 ? c.lines : c.count) << where;
+        EXPECT_EQ(r.plane[0], data + 4 * c.first) << where;
+    }
+    // Three-plane records advance all three planes.
+    RasterBlock r;
+    r.originLine = 10, r.verticalFactor = 2.0f, r.windowLines = 50, r.stride = 4, r.planeLayout = 3;
+    r.plane[0] = data, r.plane[1] = data + 4, r.plane[2] = data + 8;
+    restrictSourceLines(r, 25, 30, 40, 50);
+    EXPECT_EQ(r.plane[2], data + 8 + 60);
+    EXPECT_EQ(r.plane[3], nullptr);
+}
+
+// Bands that the image misses draw nothing; an image crossing the band's last row draws only its
+// rows inside the band.
+TEST(ImagePlacement, BandsOutsideTheImageStayUntouched)
+{
+    const Source source(16, 40, 11);
+    const Placement p { 50, 0, 1.0f, 1.0f, source.height, source.width };
+    QZ_Scalor scalor;
+    ImageElementRenderer renderer(scalor);
+    renderer.setFrame(ImageFrameSettings {});
+    const ImageAttributes attributes = attributesOf(p, 0);
+    const ImageRecord record = recordOf(source, p, 0, source.height);
+    for (int32_t top : { 0, 60, 90 }) {
+        Page page(32, 16, 1);
+        BandRecord band;
+        band.lines = 16, band.stride = 4, band.firstRow = top, band.lastRow = top + 15, band.lastColumn = 31;
+        band.planes[0] = page.plane(0);
+        EXPECT_EQ(renderer.placeImageElement(band, record, attributes, nullptr, 0), 0);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 32; ++x) {
+                const int32_t row = top + y - p.originRow;
+                const int want = row >= 0 && row < source.height && x < source.width ? source.get(row, x) : 0;
+                ASSERT_EQ(page.get(0, y, x), want) << "band at " << top << " line " << y << " pixel " << x;
+            }
+    }
+}
+
+// The matrix places the image: a quarter turn that is not the image's draws nothing and answers
+// 2; a quarter-turned matrix exchanges the scales; matrices whose coefficients come near the
+// 32-bit range are worked out in double precision from the coefficients.
+TEST(ImagePlacement, MatrixPlacement)
+{
+    const Source source(8, 8, 5);
+    ImageRecord record = recordOf(source, Placement { 0, 0, 1.0f, 1.0f, 8, 8 }, 0, 8);
+    ImageAttributes attributes;
+    attributes.rect[2] = 7, attributes.rect[3] = 7;
+    QZ_Scalor scalor;
+    ImageElementRenderer renderer(scalor);
+    renderer.setFrame(ImageFrameSettings {});
+    Page page(64, 32, 1);
+    BandRecord band;
+    band.lines = 32, band.stride = 8, band.lastRow = 31, band.lastColumn = 63;
+    band.planes[0] = page.plane(0);
+
+    IntAffinMatrix turned;
+    turned.quarterTurn = 1;
+    EXPECT_EQ(renderer.placeImageElement(band, record, attributes, &turned, 0), 2);
+    EXPECT_TRUE(std::all_of(page.bits.begin(), page.bits.end(), [](uint8_t b) { return b == 0; }));
+
+    // A quarter-turned matrix (first coefficient 0) of row scale 2 and column scale 3: the image
+    // is drawn 3 lines and 2 pixels per source pixel, from row 4, column 10.
+    record.raster.orientation = 1;
+    IntAffinMatrix m;
+    m.quarterTurn = 1;
+    m.c[0] = 0, m.c[1] = 3, m.c[2] = 4, m.c[3] = 2, m.c[4] = 0, m.c[5] = 10;
+    m.rowScale = 2.0f, m.columnScale = 3.0f, m.rowOffset = 4.0f, m.columnOffset = 10.0f;
+    attributes.rect[0] = 0, attributes.rect[1] = 0, attributes.rect[2] = 7, attributes.rect[3] = 7;
+    record.raster.originLine = 0, record.raster.originPixel = 2;
+    EXPECT_EQ(renderer.placeImageElement(band, record, attributes, &m, 0), 0);
+    // The rectangle: rows floor(col x 3 + 4) = 4..25, columns floor(row x 2 + 10) = 10..24.
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool inside = y >= 4 && y <= 25 && x >= 14 && x <= 24;
+            const int want = inside ? source.get((y - 4) / 3, (x - 14) / 2) : 0;
+            ASSERT_EQ(page.get(0, y, x), want) << "line " << y << " pixel " << x;
+        }
+
+    struct RectCase {
+        IntAffinMatrix m;
+        int32_t want[4];
+    };
+    // Row 2..5, column 3..9. Near the range the float fields (here deliberately 0) are not read.
+    IntAffinMatrix big;
+    big.c[0] = 1 << 14, big.c[1] = 0, big.c[2] = 2147450880, big.c[3] = 0, big.c[4] = -(1 << 14), big.c[5] = -(1 << 30);
+    big.rowShift = 14, big.columnShift = 14;
+    big.rowScale = 0.0f, big.columnScale = 0.0f;
+    IntAffinMatrix small;
+    small.c[0] = 1 << 10, small.c[4] = 1 << 10, small.rowShift = 10, small.columnShift = 10;
+    small.rowScale = 2.0f, small.columnScale = 0.5f, small.rowOffset = 1.5f, small.columnOffset = -3.0f;
+    const RectCase rects[] = {
+        { big, { 131072, -65545, 131075, -65539 } }, // 2^31 - 2^15 over 2^14 = 131070 rows on
+        { small, { 5, -2, 11, 1 } }, // float fields: rows 2 x 2 + 1.5, columns 3 x 0.5 - 3
+    };
+    for (const RectCase& c : rects) {
+        const int32_t in[4] = { 2, 3, 5, 9 };
+        int32_t out[4];
+        transformRectangle(c.m, in, out);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(out[k], c.want[k]) << "corner value " << k;
+    }
+}
+
+// A one-bit image colourised through its two colours: the first pass draws it with the mode
+// byte's first raster operation, the second pass with the colours exchanged and the second
+// raster operation; no second pass when the element asks for none.
+TEST(ImagePlacement, SecondPassExchangesTheColours)
+{
+    const Source source(24, 12, 9);
+    const Placement p { 2, 5, 1.0f, 1.0f, source.height, source.width };
+    static const uint8_t threshold[1] = { 127 };
+    struct Case {
+        uint8_t mode, noSecondPass;
+        const char* want; // "image", "inverse", "rectangle", "nothing"
+        uint8_t red; // the ink colour (red, 0, 0) on white paper
+        bool roomy; // memory for the colourised copy of every plane
+    };
+    // Raster operation 8 ORs what the colours screen to; 10 leaves the strip. 0xA0: 8 in both
+    // passes; 0xA2: 10, then 8. Without room for the copy the image is drawn as it is, OR-ed.
+    const Case cases[] = { { 0xA0, 1, "image", 0, true }, { 0xA0, 0, "rectangle", 0, true },
+        { 0xA2, 0, "inverse", 0, true }, { 0xA2, 1, "nothing", 0, true }, { 0xA0, 0, "rectangle", 255, true },
+        { 0xA0, 0, "image", 0, false } };
+    for (const Case& c : cases)
+        for (int outputType : { 0, 1 }) {
+            const int planes = outputType == 0 ? 1 : 3;
+            std::vector<uint8_t> memory(size_t(source.width) * source.height * (c.roomy ? 3 : 1) - (c.roomy ? 0 : 1));
+            QZ_Scalor scalor;
+            ImageElementRenderer renderer(scalor);
+            ImageFrameSettings settings;
+            settings.outputType = outputType;
+            settings.matrices.shared = 1;
+            settings.matrices.matrix[0] = DitherMatrix { 1, 1, threshold };
+            renderer.setFrame(settings);
+            renderer.setColourisedImage(ColourisedImage { memory.data(), int64_t(memory.size()) });
+            ImageAttributes attributes = attributesOf(p, 0);
+            attributes.mode = c.mode;
+            attributes.noSecondPass = c.noSecondPass;
+            attributes.foreground[0] = c.red;
+            Page page(32, 16, planes);
+            BandRecord band;
+            band.lines = 16, band.stride = 4, band.lastRow = 15, band.lastColumn = 31;
+            for (int k = 0; k < planes; ++k)
+                band.planes[k] = page.plane(k);
+            EXPECT_EQ(renderer.placeImageElement(band, recordOf(source, p, 0, source.height), attributes, nullptr, 0), 0);
+            const std::string want = c.want;
+            for (int k = 0; k < planes; ++k) {
+                // Red inks magenta and yellow, and is dark enough for one plane; cyan stays paper.
+                const bool inks = !(c.red == 255 && planes == 3 && k == 0);
+                for (int32_t y = 0; y < 16; ++y)
+                    for (int32_t x = 0; x < 32; ++x) {
+                        const int32_t rl = y - p.originRow, rp = x - p.originColumn;
+                        const bool inside = rl >= 0 && rp >= 0 && rl < source.height && rp < source.width;
+                        int ink = 0;
+                        if (inside && inks)
+                            ink = want == "rectangle" ? 1
+                                : want == "image"     ? source.get(rl, rp)
+                                : want == "inverse"   ? 1 - source.get(rl, rp)
+                                                      : 0;
+                        ASSERT_EQ(page.get(k, y, x), ink) << "mode " << int(c.mode) << " red " << int(c.red) << " output type "
+                                                          << outputType << " plane " << k << " line " << y << " pixel " << x;
+                    }
+            }
+        }
+}
+
+#include "OneBitImageBands.h"
+
+// The kernel's image bands on one-bit strips: each plane of the band goes to its plane of the
+// strip (K, and a single plane, to the black plane or all three of three planes); 8-bit ink
+// amounts of one plane ink from half ink on; several planes into one plane are left to the
+// caller.
+TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
+{
+    struct Case {
+        int32_t bits, components, mode;
+        bool drawn;
+    };
+    const Case cases[] = { { 1, 1, 0, true }, { 1, 1, 1, true }, { 1, 1, 2, true }, { 1, 3, 1, true }, { 1, 3, 2, true },
+        { 1, 4, 1, true }, { 1, 4, 2, true }, { 8, 1, 0, true }, { 8, 1, 2, true }, { 1, 3, 0, false }, { 8, 3, 1, false } };
+    // A tile of the image: source columns 4..15 of 20, rows 3..8 of 10, drawn unscaled at (2, 3).
+    const int32_t firstColumn = 4, pixels = 12, firstRow = 3, rows = 6;
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        const int32_t bytesPerLine = c.bits == 8 ? pixels : 2;
+        std::vector<uint8_t> data(size_t(bytesPerLine) * rows * c.components);
+        for (auto& b : data)
+            b = uint8_t(rng());
+        DlImageBand band;
+        band.destination = DlBox { 2, 3, 11, 22 };
+        band.sourceWidth = 20, band.sourceHeight = 10;
+        band.firstRow = firstRow, band.rows = rows, band.firstColumn = firstColumn, band.pixels = pixels;
+        band.bytesPerLine = bytesPerLine, band.components = c.components, band.bits = c.bits;
+        band.data = data.data();
+        const int planes = c.mode == 0 ? 1 : c.mode == 1 ? 3 : 4;
+        Page page(64, 16, planes);
+        OneBitStrip strip;
+        for (int k = 0; k < planes; ++k)
+            strip.planes[k] = page.plane(k);
+        strip.mode = c.mode, strip.lineBytes = page.stride, strip.width = 64, strip.firstLine = 0, strip.lines = 16;
+        OneBitImageBands bands;
+        std::string error;
+        const std::string where = std::to_string(c.bits) + " bits, " + std::to_string(c.components) + " planes into mode "
+            + std::to_string(c.mode);
+        ASSERT_EQ(bands.draw(band, strip, error), c.drawn) << where;
+        EXPECT_EQ(error, "") << where;
+        // The source sample of component k at strip (y, x), or 0 outside the tile.
+        const auto sample = [&](int k, int32_t y, int32_t x) {
+            const int32_t row = y - 2 - firstRow, column = x - 3 - firstColumn;
+            if (k >= c.components || row < 0 || row >= rows || column < 0 || column >= pixels)
+                return 0;
+            const uint8_t* line = data.data() + size_t(k) * bytesPerLine * rows + size_t(row) * bytesPerLine;
+            return c.bits == 8 ? (line[column] >= 128 ? 1 : 0) : (line[column >> 3] >> (7 - (column & 7))) & 1;
+        };
+        for (int k = 0; k < planes; ++k)
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 64; ++x) {
+                    int want = 0;
+                    if (c.drawn) {
+                        if (c.components == 1)
+                            want = (planes == 1 || planes == 3 || k == 3) ? sample(0, y, x) : 0;
+                        else
+                            want = k < 3 ? (sample(k, y, x) | (planes == 3 ? sample(3, y, x) : 0)) : sample(3, y, x);
+                    }
+                    ASSERT_EQ(page.get(k, y, x), want) << where << ": plane " << k << " line " << y << " pixel " << x;
+                }
+    }
+}
+
+// Black pixel conservation: every inked source pixel leaves ink in the destination cell it
+// reduces to or next to it, in strips of any height and bands of any size.
+TEST(ImagePlacement, BlackPixelConservationKeepsInkInAnyStrips)
+{
+    const Source source(77, 64, 21);
+    for (const float factor : { 0.5f, 0.37f, 1.0f })
+        for (int outputType : { 0, 2 })
+            for (int32_t strip : { 80, 1, 7, 32 })
+                for (int32_t bandRows : { 64, 5 }) {
+                    const int planes = outputType == 0 ? 1 : 4, black = planes - 1;
+                    const Placement p { 3, 5, factor, factor, source.height, source.width };
+                    const std::string where = "factor " + std::to_string(factor) + " output type "
+                        + std::to_string(outputType) + " strips of " + std::to_string(strip) + " bands of "
+                        + std::to_string(bandRows);
+                    Page page(128, 80, planes);
+                    render(page, outputType, source, p, strip, bandRows, 0, 0x40000000, 2);
+                    int misses = 0;
+                    for (int32_t r = 0; r < source.height; ++r)
+                        for (int32_t c = 0; c < source.width; ++c) {
+                            if (!source.get(r, c))
+                                continue;
+                            const int32_t y = p.originRow + int32_t(std::floor(double(r) * factor + 1e-9));
+                            const int32_t x = p.originColumn + int32_t(std::floor(double(c) * factor + 1e-9));
+                            bool inked = false;
+                            for (int dy = -1; dy < 2; ++dy)
+                                for (int dx = -1; dx < 2; ++dx)
+                                    inked = inked || page.get(black, y + dy, x + dx);
+                            if (!inked && misses++ == 0)
+                                ADD_FAILURE() << where << ": source row " << r << " column " << c;
+                        }
+                    EXPECT_EQ(misses, 0) << where;
+                }
+}
