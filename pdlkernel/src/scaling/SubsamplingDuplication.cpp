@@ -1,5 +1,7 @@
 #include "SubsamplingDuplication.h"
 
+#include "SpanMask.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,13 @@ void SubsamplingDuplication::scaleWindows()
         cachedLineOrigin = in.originLine;
         cachedPixelOrigin = in.originPixel;
         cachedSourceKey = in.blockKey;
+        if (spanMask) {
+            const int32_t phase = horizontalFixed == 4096 ? sourceBitPhase : targetBitPhase;
+            if (maskFlag != 0)
+                spanMask->configureKeepingState(phase, targetPixelCount, clippedTargetWindow.firstLine, inkReductionMode);
+            else
+                spanMask->configure(phase, targetPixelCount, clippedTargetWindow.firstLine, inkReductionMode);
+        }
     }
     firstSourcePixel = saturatingInt(std::floor(static_cast<float>(firstTargetPixelRel) / horizontalFactor));
     setMaxLineWidth(targetPixelCount + 8);
@@ -306,6 +315,10 @@ void SubsamplingDuplication::scaleHorizontally()
         scaleHorizontallyInk(step, merge, firstMask, lastMask, middle);
         return;
     }
+    if (spanMasking()) {
+        scaleHorizontallySpanMask(firstMask, lastMask, middle);
+        return;
+    }
     const int targetPlanes = merge == Merge::PaintBlack ? 4 : planes;
     const bool repeatCopies = enlarging && merge == Merge::Replace;
     int64_t rememberedOffset = -1;
@@ -372,6 +385,51 @@ void SubsamplingDuplication::scaleHorizontallyInk(Step step, Merge merge, uint8_
             remembered = offset;
         }
         nextInkMask();
+    }
+}
+
+void SubsamplingDuplication::scaleHorizontallySpanMask(uint8_t firstMask, uint8_t lastMask, uint32_t middle)
+{
+    // Each plane is scaled by the line kernels into its short copy line (at the target's bit
+    // phase), the copies go to the scratch lines, which the mask thins, and the scratch lines are
+    // merged; K and the paint decision take the unthinned copies. Every target line anew: the
+    // mask differs from line to line.
+    const uint8_t mode = blitter.mergeMode;
+    const bool enlarging = pixelWhole > 0;
+    const uint32_t n = (targetBitPhase + static_cast<uint32_t>(targetPixelCount) + 7) / 8;
+    for (int32_t i = 0; i < targetLineCount; ++i) {
+        const int64_t row
+            = saturatingInt64(std::floor(static_cast<float>(i + firstTargetLineRel) / verticalFactor))
+            - inputWindowFirstLine;
+        if (row < 0 || row >= inputRaster->windowLines)
+            continue;
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t* source = inputRaster->plane[p] + row * inputStride;
+            std::memset(shortScratch(p), 0, n);
+            if (enlarging)
+                enlargeLineReplace(source, shortScratch(p));
+            else
+                reduceLineOr(source, shortScratch(p));
+        }
+        for (int p = 0; p < 4; ++p)
+            std::memcpy(planeScratch[p], shortScratch(p), n);
+        if (spanMask)
+            spanMask->apply(planeScratch, planeLineBytes());
+        uint8_t* targets[4];
+        for (int p = 0; p < 4; ++p)
+            targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { i } * outputStride;
+        const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], shortScratch(3) };
+        blitter.setSpan(targetBitPhase, targetBitPhase, static_cast<uint32_t>(targetPixelCount));
+        if (mode == 2 || mode == 4) {
+            const uint8_t* masks[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
+            blitter.rurorMaskedSpan4(targets, values, masks);
+        } else {
+            for (int p = 0; p < 4; ++p)
+                if (mode == 0)
+                    blitter.orSpan(targets[p], values[p]);
+                else
+                    copyLineSpan(values[p], targets[p], firstMask, lastMask, middle);
+        }
     }
 }
 
