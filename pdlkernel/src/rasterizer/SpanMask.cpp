@@ -14,12 +14,19 @@ void storeWord(uint8_t* p, uint32_t w)
     p[0] = uint8_t(w >> 24), p[1] = uint8_t(w >> 16), p[2] = uint8_t(w >> 8), p[3] = uint8_t(w);
 }
 
-// Where each component's pattern starts, so that C, M and Y at the same level do not ink the
-// same pixels: a third of the ordered pattern's 255-pixel period apart, and in mode 2 a third of
-// a dot apart in the threshold.
+// Where each component's ordered pattern starts, so that C, M and Y at the same level do not
+// ink the same pixels: a third of the pattern's 255-pixel period apart.
 constexpr int32_t kOrderedPhase = 85;
 constexpr int32_t kLineStep = 97; // prime to 255: every line of the period is another pattern
-constexpr int32_t kThresholdShift[3] = { 0, SpanMask::kFull / 3, -SpanMask::kFull / 3 };
+// Mode 2 leans towards the pixels of the component's ordered pattern by this much of a dot in
+// the threshold (the components then settle on different pixels, the amounts stay exact).
+constexpr int32_t kLean = SpanMask::kFull / 4;
+
+// Position of pixel x of line y in component c's ordered pattern.
+int32_t orderedPosition(int64_t x, int c, uint32_t y)
+{
+    return int32_t((x % 255 + kOrderedPhase * c + int64_t { y % 255 } * kLineStep) % 255);
+}
 
 int32_t floorDiv16(int32_t v) { return v >= 0 ? v / 16 : -((15 - v) / 16); }
 
@@ -133,8 +140,7 @@ void SpanMask::ordered(uint8_t* line, int c) const
     // `level` pixels of every 255 in a row, spread evenly. Each line starts the period elsewhere.
     const int32_t level = m_value[c] / 64;
     const int64_t x0 = int64_t { m_firstWord } * 32;
-    const int32_t t0 = int32_t((x0 % 255 + kOrderedPhase * c + int64_t { m_line % 255 } * kLineStep) % 255);
-    int32_t acc = (t0 * level) % 255;
+    int32_t acc = (orderedPosition(x0, c, m_line) * level) % 255;
     for (int32_t w = m_firstWord; w <= m_lastWord; ++w) {
         uint32_t keep = 0;
         for (int b = 31; b >= 0; --b) {
@@ -163,7 +169,7 @@ void SpanMask::diffuse(uint8_t* line, int c)
     // run left to right and right to left in turn, and what would leave the line at its ends is
     // kept in the entries where the next line starts, so no ink amount is lost.
     const int32_t a = m_value[c];
-    const int32_t threshold = kFull / 2 + kThresholdShift[c % 3];
+    const int32_t level = a / 64;
     int16_t* err = m_errors + size_t(c) * size_t(m_entries + 2) + 1; // err[k] for span pixel k
     const bool backward = (m_line & 1) != 0;
     const int32_t step = backward ? -1 : 1;
@@ -177,6 +183,8 @@ void SpanMask::diffuse(uint8_t* line, int c)
         int32_t v = carry + err[k];
         if (byte & bit) {
             v += a;
+            const bool favoured = (orderedPosition(x, c, m_line) * level) % 255 + level >= 255;
+            const int32_t threshold = kFull / 2 + (favoured ? -kLean : kLean);
             if (v >= threshold)
                 v -= kFull;
             else
