@@ -10,6 +10,8 @@ public:
     static constexpr int kMaxComponents = 7;
     static constexpr int32_t kFull = 0x3FC0;      // level 255 in 1/64: nothing is thinned
     static constexpr int16_t kErrorStart = -2048; // 0xF800, every error entry after a reset
+    // The error lines of a four-plane frame in mode 2: four components of 21,600 pixels.
+    static constexpr uint32_t kFrameErrorBytes = 172816;
 
     // Flags of setup, startLine and configure.
     enum : uint32_t {
