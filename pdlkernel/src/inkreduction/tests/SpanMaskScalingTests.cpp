@@ -47,14 +47,15 @@ struct Factor {
 };
 
 // Scales `source` into `target` (four planes each) with the given merge and ink-reduction modes.
-void run(Planes& source, Planes& target, Factor f, int merge, int inkMode, SpanMask* mask, int maxWidth = 0)
+void run(Planes& source, Planes& target, Factor f, int merge, int inkMode, SpanMask* mask, int maxWidth = 0,
+    int method = 1)
 {
     RasterBlock in = source.block(f.horizontal);
     RasterBlock out = target.block(0.0f);
     QZ_Scalor s;
     if (maxWidth > 0)
         s.setMaxStripWidth(maxWidth);
-    s.selectAlgorithm(4, f.vertical, f.horizontal, 1, 3, uint8_t(merge), 0, inkMode, mask, nullptr);
+    s.selectAlgorithm(4, f.vertical, f.horizontal, method, 3, uint8_t(merge), 0, inkMode, mask, nullptr);
     s.setInputBuffer(&in);
     s.setOutputBuffer(&out);
     s.forwardParameters(nullptr);
@@ -66,55 +67,69 @@ const Factor kFactors[] = { { 1, 1 }, { 2, 1 }, { 0.5f, 1 }, { 1, 2 }, { 1, 0.5f
 
 TEST(SpanMaskScaling, WithoutAMaskModeTwoIsThePlainRun)
 {
+    // Subsampling-duplication (method 1) and black pixel conservation (method 2).
     std::mt19937 random(5);
-    for (const Factor& f : kFactors)
-        for (int merge : { 0, 1, 2, 4, 5 })
-            for (int shifted = 0; shifted < 2; ++shifted) {
-                Planes source(9, 37, shifted ? 3 : 0);
-                for (auto& d : source.data)
-                    for (auto& b : d)
-                        b = uint8_t(random());
-                Planes plain(24, 80, shifted ? 5 : 0);
-                for (auto& d : plain.data)
-                    for (auto& b : d)
-                        b = uint8_t(random());
-                Planes masked = plain;
-                run(source, plain, f, merge, 0, nullptr);
-                run(source, masked, f, merge, 2, nullptr);
-                for (int p = 0; p < 4; ++p)
-                    EXPECT_EQ(plain.data[p], masked.data[p])
-                        << "v " << f.vertical << " h " << f.horizontal << " merge " << merge << " plane " << p
-                        << (shifted ? " shifted" : "");
-            }
+    for (int method : { 1, 2 })
+        for (const Factor& f : kFactors)
+            for (int merge : { 0, 1, 2, 4, 5 })
+                for (int shifted = 0; shifted < 2; ++shifted) {
+                    Planes source(9, 37, shifted ? 3 : 0);
+                    for (auto& d : source.data)
+                        for (auto& b : d)
+                            b = uint8_t(random());
+                    Planes plain(24, 80, shifted ? 5 : 0);
+                    for (auto& d : plain.data)
+                        for (auto& b : d)
+                            b = uint8_t(random());
+                    Planes masked = plain;
+                    run(source, plain, f, merge, 0, nullptr, 0, method);
+                    run(source, masked, f, merge, 2, nullptr, 0, method);
+                    for (int p = 0; p < 4; ++p)
+                        EXPECT_EQ(plain.data[p], masked.data[p])
+                            << "method " << method << " v " << f.vertical << " h " << f.horizontal << " merge "
+                            << merge << " plane " << p << (shifted ? " shifted" : "");
+                }
 }
 
 TEST(SpanMaskScaling, ColourPlanesKeepWhatTheMaskKeepsBlackIsNeverThinned)
 {
-    // On a white target, from an all-ink source: K equals the plain run; C, M, Y equal the plain
-    // run's lines thinned by a second mask set up and configured the same way.
+    // K equals the plain run; C, M, Y equal the plain run's lines thinned by a second mask set up
+    // and configured the same way: an all-ink source on a white target, and for painting a
+    // source inked only in C on an inked target (where the mask removes C the target is cleared:
+    // the unthinned source decides where to paint).
     const uint8_t levels[4] = { 128, 90, 200, 70 };
     std::vector<int16_t> errors(172816 / 2), referenceErrors(errors.size());
     for (const Factor& f : kFactors)
-        for (int merge : { 0, 1, 2 })
+        for (int merge : { 0, 1, 2, 20 })
             for (bool errorLines : { true, false })
                 for (int shifted = 0; shifted < 2; ++shifted) {
+                    const bool onInk = merge == 20;
+                    merge = onInk ? 2 : merge;
                     const std::string what = "v " + std::to_string(f.vertical) + " h " + std::to_string(f.horizontal)
                         + " merge " + std::to_string(merge) + (errorLines ? " diffusing" : " ordered")
-                        + (shifted ? " shifted" : "");
+                        + (shifted ? " shifted" : "") + (onInk ? " C only onto ink" : "");
                     Planes source(12, 70, shifted ? 3 : 0);
                     for (auto& d : source.data)
                         std::fill(d.begin(), d.end(), 0xFF);
-                    Planes plain(30, 150, shifted ? 5 : 0), thinned = plain;
+                    // The span the run writes: K of a plain run onto white.
+                    Planes span(30, 150, shifted ? 5 : 0), plain = span;
+                    run(source, span, f, merge, 0, nullptr);
+                    if (onInk) {
+                        for (int p = 1; p < 4; ++p)
+                            std::fill(source.data[p].begin(), source.data[p].end(), 0);
+                        for (auto& d : plain.data)
+                            std::fill(d.begin(), d.end(), 0xFF);
+                    }
+                    Planes thinned = plain;
                     SpanMask mask, reference;
                     mask.setup(4, levels, 2, errorLines ? errors.data() : nullptr, 172816);
                     reference.setup(4, levels, 2, errorLines ? referenceErrors.data() : nullptr, 172816);
                     run(source, plain, f, merge, 0, nullptr);
                     run(source, thinned, f, merge, 2, &mask);
-                    // Which lines and pixels the run wrote: those the plain run inked in K.
                     int firstLine = -1, lastLine = -1, firstPixel = -1, lastPixel = -1;
-                    for (int y = 0; y < plain.lines; ++y)
-                        for (int x = 0; x < plain.pixels; ++x)
-                            if (plain.get(3, y, x)) {
+                    for (int y = 0; y < span.lines; ++y)
+                        for (int x = 0; x < span.pixels; ++x)
+                            if (span.get(3, y, x)) {
                                 firstLine = firstLine < 0 ? y : firstLine, lastLine = y;
                                 firstPixel = firstPixel < 0 || x < firstPixel ? x : firstPixel;
                                 lastPixel = x > lastPixel ? x : lastPixel;
@@ -142,11 +157,12 @@ TEST(SpanMaskScaling, ColourPlanesKeepWhatTheMaskKeepsBlackIsNeverThinned)
                             for (int p = 0; p < 3; ++p) {
                                 const int inSpan = x >= firstPixel && x <= lastPixel;
                                 const int at = phase + x - firstPixel;
-                                const int want = inSpan ? (lines[p][size_t(at) / 8] >> (7 - at % 8)) & 1 : 0;
+                                const int want
+                                    = inSpan ? (lines[p][size_t(at) / 8] >> (7 - at % 8)) & 1 : plain.get(p, y, x);
                                 ASSERT_EQ(want, thinned.get(p, y, x))
                                     << what << " plane " << p << " line " << y << " pixel " << x;
-                                kept += want;
-                                inked += plain.get(p, y, x);
+                                kept += inSpan && want;
+                                inked += inSpan && plain.get(p, y, x);
                             }
                         }
                     }
