@@ -196,3 +196,59 @@ TEST(SpanMaskScaling, StripsWiderThanTheBuiltInLinesAreThinnedToTheEnd)
             }
         }
 }
+
+TEST(SpanMaskScaling, MaskReconfiguredOnlyForANewBlock)
+{
+    // The mask's line counter starts at the block's first target line when it is configured and
+    // then moves on one line per target line; a block with the same origin and key carries on.
+    // With the flag cleared a new block resets the error lines, with it set they are kept.
+    const uint8_t levels[4] = { 128, 128, 128, 128 };
+    for (uint8_t flag : { uint8_t(0), uint8_t(0xFF) }) {
+        std::vector<int16_t> errors(172816 / 2);
+        SpanMask mask;
+        mask.setup(4, levels, 2, errors.data(), 172816);
+        Planes source(6, 40, 0), target(6, 40, 0);
+        for (auto& d : source.data)
+            std::fill(d.begin(), d.end(), 0xFF);
+        QZ_Scalor s;
+        s.selectAlgorithm(4, 1.0f, 1.0f, 1, 3, 1, 0, 2, &mask, nullptr);
+        s.setFlag(flag);
+        struct Step {
+            int32_t key;
+            uint32_t lineAfter;
+        };
+        const Step steps[] = { { 1, 6 }, { 1, 12 }, { 2, 6 } };
+        for (const Step& step : steps) {
+            RasterBlock in = source.block(1.0f), out = target.block(0.0f);
+            in.blockKey = step.key;
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            const std::vector<int16_t> before = errors;
+            s.forwardParameters(nullptr);
+            EXPECT_EQ(step.lineAfter, mask.line()) << "key " << step.key << " flag " << int(flag);
+            if (step.key == 2) {
+                // The same six lines through a mask that starts from the reset error lines or
+                // from the ones the last block left: the same pixels and error lines.
+                SpanMask fresh;
+                std::vector<int16_t> freshErrors(errors.size());
+                fresh.setup(4, levels, 2, freshErrors.data(), 172816);
+                if (flag != 0)
+                    freshErrors = before;
+                fresh.configureKeepingState(0, 40, 0, 2);
+                for (int y = 0; y < 6; ++y) {
+                    std::vector<uint8_t> copies[4];
+                    uint8_t* lines[4];
+                    for (int p = 0; p < 4; ++p) {
+                        copies[p].assign(8, 0xFF);
+                        lines[p] = copies[p].data();
+                    }
+                    ASSERT_EQ(0, fresh.apply(lines, 8));
+                    for (int x = 0; x < 40; ++x)
+                        ASSERT_EQ((copies[0][size_t(x) / 8] >> (7 - x % 8)) & 1, target.get(0, y, x))
+                            << "flag " << int(flag) << " line " << y << " pixel " << x;
+                }
+                EXPECT_EQ(freshErrors, errors) << "flag " << int(flag);
+            }
+        }
+    }
+}
