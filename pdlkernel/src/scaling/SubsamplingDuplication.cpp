@@ -390,47 +390,63 @@ void SubsamplingDuplication::scaleHorizontallyInk(Step step, Merge merge, uint8_
 
 void SubsamplingDuplication::scaleHorizontallySpanMask(uint8_t firstMask, uint8_t lastMask, uint32_t middle)
 {
-    // Each plane is scaled by the line kernels into its short copy line (at the target's bit
-    // phase), the copies go to the scratch lines, which the mask thins, and the scratch lines are
-    // merged; K and the paint decision take the unthinned copies. Every target line anew: the
-    // mask differs from line to line.
+    // Every target line anew: the mask differs from line to line.
     const uint8_t mode = blitter.mergeMode;
-    const bool enlarging = pixelWhole > 0;
-    const uint32_t n = (targetBitPhase + static_cast<uint32_t>(targetPixelCount) + 7) / 8;
+    const int merge = mode == 0 ? 0 : (mode == 1 || mode == 5) ? 1 : 2;
     for (int32_t i = 0; i < targetLineCount; ++i) {
         const int64_t row
             = saturatingInt64(std::floor(static_cast<float>(i + firstTargetLineRel) / verticalFactor))
             - inputWindowFirstLine;
         if (row < 0 || row >= inputRaster->windowLines)
             continue;
-        for (int p = 0; p < 4; ++p) {
-            const uint8_t* source = inputRaster->plane[p] + row * inputStride;
-            std::memset(shortScratch(p), 0, n);
-            if (enlarging)
-                enlargeLineReplace(source, shortScratch(p));
-            else
-                reduceLineOr(source, shortScratch(p));
-        }
-        for (int p = 0; p < 4; ++p)
-            std::memcpy(planeScratch[p], shortScratch(p), n);
-        if (spanMask)
-            spanMask->apply(planeScratch, planeLineBytes());
+        const uint8_t* sources[4];
         uint8_t* targets[4];
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < 4; ++p) {
+            sources[p] = inputRaster->plane[p] + row * inputStride;
             targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { i } * outputStride;
-        const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], shortScratch(3) };
-        blitter.setSpan(targetBitPhase, targetBitPhase, static_cast<uint32_t>(targetPixelCount));
-        if (mode == 2 || mode == 4) {
-            const uint8_t* masks[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
-            blitter.rurorMaskedSpan4(targets, values, masks);
-        } else {
-            for (int p = 0; p < 4; ++p)
-                if (mode == 0)
-                    blitter.orSpan(targets[p], values[p]);
-                else
-                    copyLineSpan(values[p], targets[p], firstMask, lastMask, middle);
         }
+        spanMaskLine(sources, targets, merge, firstMask, lastMask, middle);
     }
+}
+
+void SubsamplingDuplication::spanMaskLine(const uint8_t* const sources[4], uint8_t* const targets[4], int merge,
+    uint8_t firstMask, uint8_t lastMask, uint32_t middle)
+{
+    // The planes are scaled into the cleared copy lines (at the target's bit phase) by the same
+    // line kernels as without ink reduction, so without a mask the result is the plain one; the
+    // copies go to the scratch lines, which the mask thins, and the scratch lines are merged.
+    // K and the paint decision take the unthinned copies.
+    const bool enlarging = pixelWhole > 0;
+    const uint32_t n = (targetBitPhase + static_cast<uint32_t>(targetPixelCount) + 7) / 8;
+    uint8_t* copies[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
+    for (int p = 0; p < 4; ++p)
+        std::memset(copies[p], 0, n);
+    if (merge == 2 && enlarging)
+        enlargeLineRurorInk4(sources, copies);
+    else if (merge == 2)
+        reduceLineRurorInk4(sources, copies);
+    for (int p = 0; p < 4 && merge != 2; ++p) {
+        if (merge == 1)
+            enlarging ? enlargeLineReplace(sources[p], copies[p]) : reduceLineReplace(sources[p], copies[p]);
+        else
+            enlarging ? enlargeLineOr(sources[p], copies[p]) : reduceLineOr(sources[p], copies[p]);
+    }
+    for (int p = 0; p < 4; ++p)
+        std::memcpy(planeScratch[p], shortScratch(p), n);
+    if (spanMask)
+        spanMask->apply(planeScratch, planeLineBytes());
+    const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], shortScratch(3) };
+    blitter.setSpan(targetBitPhase, targetBitPhase, static_cast<uint32_t>(targetPixelCount));
+    if (merge == 2) {
+        const uint8_t* masks[4] = { copies[0], copies[1], copies[2], copies[3] };
+        blitter.rurorMaskedSpan4(targets, values, masks);
+        return;
+    }
+    for (int p = 0; p < 4; ++p)
+        if (merge == 0)
+            blitter.orSpan(targets[p], values[p]);
+        else
+            copyLineSpan(values[p], targets[p], firstMask, lastMask, middle);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -69,8 +69,10 @@ TEST(SpanMaskScaling, WithoutAMaskModeTwoIsThePlainRun)
 {
     // Subsampling-duplication (method 1) and black pixel conservation (method 2).
     std::mt19937 random(5);
+    const Factor factors[] = { { 1, 1 }, { 2, 1 }, { 0.5f, 1 }, { 1, 2 }, { 1, 0.5f }, { 2, 2 }, { 0.5f, 0.5f },
+        { 1.5f, 0.75f }, { 0.75f, 1.5f }, { 3, 0.7f } };
     for (int method : { 1, 2 })
-        for (const Factor& f : kFactors)
+        for (const Factor& f : factors)
             for (int merge : { 0, 1, 2, 4, 5 })
                 for (int shifted = 0; shifted < 2; ++shifted) {
                     Planes source(9, 37, shifted ? 3 : 0);
