@@ -8,17 +8,17 @@
 class SpanMask {
 public:
     static constexpr int kMaxComponents = 7;
-    static constexpr int32_t kFull = 0x3FC0;      // level 255 in 1/64: nothing is thinned
+    static constexpr int32_t kFull = 0x3FC0; // level 255 in 1/64: nothing is thinned
     static constexpr int16_t kErrorStart = -2048; // 0xF800, every error entry after a reset
     // The error lines of a four-plane frame in mode 2: four components of 21,600 pixels.
     static constexpr uint32_t kFrameErrorBytes = 172816;
 
     // Flags of setup, startLine and configure.
     enum : uint32_t {
-        kOff = 1,           // mode 0
-        kLevelRaised = 4,   // a level below 64 was taken as 64
-        kNoErrorLines = 8,  // mode 2 without error lines (lines fall back to mode 1)
-        kSpanTooWide = 16,  // a span wider than the error lines (this span falls back to mode 1)
+        kOff = 1, // mode 0
+        kLevelRaised = 4, // a level below 64 was taken as 64
+        kNoErrorLines = 8, // mode 2 without error lines (lines fall back to mode 1)
+        kSpanTooWide = 16, // a span wider than the error lines (this span falls back to mode 1)
     };
     // Results of apply besides 0.
     enum : int { kLineTooShort = 16, kLineMissing = 32 };
@@ -55,7 +55,7 @@ private:
     int m_lineMode { 0 };
     uint8_t m_level[kMaxComponents] {};
     int32_t m_threshold[kMaxComponents] {}; // level x 64 as set up
-    int32_t m_value[kMaxComponents] {};     // what the current lines use (kFull in mode 0)
+    int32_t m_value[kMaxComponents] {}; // what the current lines use (kFull in mode 0)
     int16_t* m_errors { nullptr };
     int32_t m_entries { 0 }; // usable entries per component; each line has two more
     int32_t m_first { 0 }, m_width { 0 };

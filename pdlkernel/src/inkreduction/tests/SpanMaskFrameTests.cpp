@@ -38,8 +38,8 @@ TEST(SpanMaskFrame, SetUpFromTheInkLevelsAndTheInkMode)
         Rasterizer r;
         // An earlier frame's masker never survives into this one.
         r.spanMask().setup(2, inkLevels, 1, nullptr, 0);
-        EXPECT_EQ(c.prepared, r.prepare(memory.data(), c.memoryBytes, nullptr, 0, ClipRect { 0, 0, 99, 99 }, 16, 1.0f,
-                                  &setup))
+        EXPECT_EQ(c.prepared,
+            r.prepare(memory.data(), c.memoryBytes, nullptr, 0, ClipRect { 0, 0, 99, 99 }, 16, 1.0f, &setup))
             << c.what;
         const SpanMask& m = r.spanMask();
         EXPECT_EQ(c.components, m.components()) << c.what;

@@ -14,7 +14,11 @@ namespace {
 
 // Four 1-bit planes, `bits` bits before pixel 0 of every line.
 struct Planes {
-    Planes(int l, int p, int b) : lines(l), pixels(p), bits(b), stride((b + p + 7) / 8 + 1)
+    Planes(int l, int p, int b)
+        : lines(l)
+        , pixels(p)
+        , bits(b)
+        , stride((b + p + 7) / 8 + 1)
     {
         for (auto& d : data)
             d.assign(size_t(stride) * size_t(l), 0);
@@ -47,8 +51,8 @@ struct Factor {
 };
 
 // Scales `source` into `target` (four planes each) with the given merge and ink-reduction modes.
-void run(Planes& source, Planes& target, Factor f, int merge, int inkMode, SpanMask* mask, int maxWidth = 0,
-    int method = 1)
+void run(
+    Planes& source, Planes& target, Factor f, int merge, int inkMode, SpanMask* mask, int maxWidth = 0, int method = 1)
 {
     RasterBlock in = source.block(f.horizontal);
     RasterBlock out = target.block(0.0f);
@@ -88,8 +92,8 @@ TEST(SpanMaskScaling, WithoutAMaskModeTwoIsThePlainRun)
                     run(source, masked, f, merge, 2, nullptr, 0, method);
                     for (int p = 0; p < 4; ++p)
                         EXPECT_EQ(plain.data[p], masked.data[p])
-                            << "method " << method << " v " << f.vertical << " h " << f.horizontal << " merge "
-                            << merge << " plane " << p << (shifted ? " shifted" : "");
+                            << "method " << method << " v " << f.vertical << " h " << f.horizontal << " merge " << merge
+                            << " plane " << p << (shifted ? " shifted" : "");
                 }
 }
 
@@ -101,75 +105,88 @@ TEST(SpanMaskScaling, ColourPlanesKeepWhatTheMaskKeepsBlackIsNeverThinned)
     // the unthinned source decides where to paint).
     const uint8_t levels[4] = { 128, 90, 200, 70 };
     std::vector<int16_t> errors(172816 / 2), referenceErrors(errors.size());
-    for (const Factor& f : kFactors)
-        for (int merge : { 0, 1, 2, 20 })
-            for (bool errorLines : { true, false })
-                for (int shifted = 0; shifted < 2; ++shifted) {
-                    const bool onInk = merge == 20;
-                    merge = onInk ? 2 : merge;
-                    const std::string what = "v " + std::to_string(f.vertical) + " h " + std::to_string(f.horizontal)
-                        + " merge " + std::to_string(merge) + (errorLines ? " diffusing" : " ordered")
-                        + (shifted ? " shifted" : "") + (onInk ? " C only onto ink" : "");
-                    Planes source(12, 70, shifted ? 3 : 0);
-                    for (auto& d : source.data)
-                        std::fill(d.begin(), d.end(), 0xFF);
-                    // The span the run writes: K of a plain run onto white.
-                    Planes span(30, 150, shifted ? 5 : 0), plain = span;
-                    run(source, span, f, merge, 0, nullptr);
-                    if (onInk) {
-                        for (int p = 1; p < 4; ++p)
-                            std::fill(source.data[p].begin(), source.data[p].end(), 0);
-                        for (auto& d : plain.data)
+    // Black pixel conservation (method 2) thins once per source line and may OR two of them
+    // into a target line: there C, M, Y are only checked to be thinned, never gaining ink. Its
+    // vertical reduction leaves mode 2 alone.
+    for (int method : { 1, 2 })
+        for (const Factor& f : kFactors)
+            for (int merge : { 0, 1, 2, 20 })
+                for (bool errorLines : { true, false })
+                    for (int shifted = 0; shifted < 2; ++shifted) {
+                        if (method == 2 && f.vertical < 1)
+                            continue;
+                        const bool onInk = merge == 20;
+                        merge = onInk ? 2 : merge;
+                        const std::string what = "method " + std::to_string(method) + " v " + std::to_string(f.vertical)
+                            + " h " + std::to_string(f.horizontal) + " merge " + std::to_string(merge)
+                            + (errorLines ? " diffusing" : " ordered") + (shifted ? " shifted" : "")
+                            + (onInk ? " C only onto ink" : "");
+                        Planes source(12, 70, shifted ? 3 : 0);
+                        for (auto& d : source.data)
                             std::fill(d.begin(), d.end(), 0xFF);
-                    }
-                    Planes thinned = plain;
-                    SpanMask mask, reference;
-                    mask.setup(4, levels, 2, errorLines ? errors.data() : nullptr, 172816);
-                    reference.setup(4, levels, 2, errorLines ? referenceErrors.data() : nullptr, 172816);
-                    run(source, plain, f, merge, 0, nullptr);
-                    run(source, thinned, f, merge, 2, &mask);
-                    int firstLine = -1, lastLine = -1, firstPixel = -1, lastPixel = -1;
-                    for (int y = 0; y < span.lines; ++y)
-                        for (int x = 0; x < span.pixels; ++x)
-                            if (span.get(3, y, x)) {
-                                firstLine = firstLine < 0 ? y : firstLine, lastLine = y;
-                                firstPixel = firstPixel < 0 || x < firstPixel ? x : firstPixel;
-                                lastPixel = x > lastPixel ? x : lastPixel;
-                            }
-                    ASSERT_GE(firstLine, 0) << what;
-                    const int count = lastPixel - firstPixel + 1;
-                    // The mask sees the span at the source's bit phase in a 1:1 row, else at the
-                    // target's.
-                    const int phase = f.horizontal == 1 ? source.bits : (plain.bits + firstPixel) % 8;
-                    reference.configure(phase, count, firstLine, 2);
-                    int64_t kept = 0, inked = 0;
-                    for (int y = firstLine; y <= lastLine; ++y) {
-                        std::vector<uint8_t> lines[4];
-                        uint8_t* ptrs[4];
-                        for (int p = 0; p < 4; ++p) {
-                            lines[p].assign(size_t(phase + count) / 8 + 8, 0);
-                            for (int x = 0; x < count; ++x)
-                                if (plain.get(p, y, firstPixel + x))
-                                    lines[p][size_t(phase + x) / 8] |= uint8_t(0x80 >> ((phase + x) % 8));
-                            ptrs[p] = lines[p].data();
+                        // The span the run writes: K of a plain run onto white.
+                        Planes span(30, 150, shifted ? 5 : 0), plain = span;
+                        run(source, span, f, merge, 0, nullptr, 0, method);
+                        if (onInk) {
+                            for (int p = 1; p < 4; ++p)
+                                std::fill(source.data[p].begin(), source.data[p].end(), 0);
+                            for (auto& d : plain.data)
+                                std::fill(d.begin(), d.end(), 0xFF);
                         }
-                        ASSERT_EQ(0, reference.apply(ptrs, uint32_t(lines[0].size()))) << what;
-                        for (int x = 0; x < plain.pixels; ++x) {
-                            ASSERT_EQ(plain.get(3, y, x), thinned.get(3, y, x)) << what << " K line " << y << " pixel " << x;
-                            for (int p = 0; p < 3; ++p) {
-                                const int inSpan = x >= firstPixel && x <= lastPixel;
-                                const int at = phase + x - firstPixel;
-                                const int want
-                                    = inSpan ? (lines[p][size_t(at) / 8] >> (7 - at % 8)) & 1 : plain.get(p, y, x);
-                                ASSERT_EQ(want, thinned.get(p, y, x))
-                                    << what << " plane " << p << " line " << y << " pixel " << x;
-                                kept += inSpan && want;
-                                inked += inSpan && plain.get(p, y, x);
+                        Planes thinned = plain;
+                        SpanMask mask, reference;
+                        mask.setup(4, levels, 2, errorLines ? errors.data() : nullptr, 172816);
+                        reference.setup(4, levels, 2, errorLines ? referenceErrors.data() : nullptr, 172816);
+                        run(source, plain, f, merge, 0, nullptr, 0, method);
+                        run(source, thinned, f, merge, 2, &mask, 0, method);
+                        int firstLine = -1, lastLine = -1, firstPixel = -1, lastPixel = -1;
+                        for (int y = 0; y < span.lines; ++y)
+                            for (int x = 0; x < span.pixels; ++x)
+                                if (span.get(3, y, x)) {
+                                    firstLine = firstLine < 0 ? y : firstLine, lastLine = y;
+                                    firstPixel = firstPixel < 0 || x < firstPixel ? x : firstPixel;
+                                    lastPixel = x > lastPixel ? x : lastPixel;
+                                }
+                        ASSERT_GE(firstLine, 0) << what;
+                        const int count = lastPixel - firstPixel + 1;
+                        // The mask sees the span at the source's bit phase in a 1:1 row, else at the
+                        // target's.
+                        const int phase = f.horizontal == 1 ? source.bits : (plain.bits + firstPixel) % 8;
+                        reference.configure(phase, count, firstLine, 2);
+                        int64_t kept = 0, inked = 0;
+                        for (int y = firstLine; y <= lastLine; ++y) {
+                            std::vector<uint8_t> lines[4];
+                            uint8_t* ptrs[4];
+                            for (int p = 0; p < 4; ++p) {
+                                lines[p].assign(size_t(phase + count) / 8 + 8, 0);
+                                for (int x = 0; x < count; ++x)
+                                    if (plain.get(p, y, firstPixel + x))
+                                        lines[p][size_t(phase + x) / 8] |= uint8_t(0x80 >> ((phase + x) % 8));
+                                ptrs[p] = lines[p].data();
+                            }
+                            ASSERT_EQ(0, reference.apply(ptrs, uint32_t(lines[0].size()))) << what;
+                            for (int x = 0; x < plain.pixels; ++x) {
+                                ASSERT_EQ(plain.get(3, y, x), thinned.get(3, y, x))
+                                    << what << " K line " << y << " pixel " << x;
+                                for (int p = 0; p < 3; ++p) {
+                                    const int inSpan = x >= firstPixel && x <= lastPixel;
+                                    const int at = phase + x - firstPixel;
+                                    const int want
+                                        = inSpan ? (lines[p][size_t(at) / 8] >> (7 - at % 8)) & 1 : plain.get(p, y, x);
+                                    if (method == 1) {
+                                        ASSERT_EQ(want, thinned.get(p, y, x))
+                                            << what << " plane " << p << " line " << y << " pixel " << x;
+                                    } else {
+                                        ASSERT_LE(thinned.get(p, y, x), plain.get(p, y, x))
+                                            << what << " plane " << p << " line " << y << " pixel " << x;
+                                    }
+                                    kept += inSpan && thinned.get(p, y, x);
+                                    inked += inSpan && plain.get(p, y, x);
+                                }
                             }
                         }
+                        EXPECT_LT(kept * 10, inked * 7) << what;
                     }
-                    EXPECT_LT(kept * 10, inked * 7) << what;
-                }
 }
 
 TEST(SpanMaskScaling, StripsWiderThanTheBuiltInLinesAreThinnedToTheEnd)

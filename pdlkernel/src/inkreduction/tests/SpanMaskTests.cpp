@@ -11,7 +11,8 @@ namespace {
 
 // Component lines of `bytes` bytes each, all inked unless told otherwise.
 struct Lines {
-    Lines(int count, size_t bytes, uint8_t fill = 0xFF) : data(count, std::vector<uint8_t>(bytes, fill))
+    Lines(int count, size_t bytes, uint8_t fill = 0xFF)
+        : data(count, std::vector<uint8_t>(bytes, fill))
     {
         for (auto& d : data)
             ptrs.push_back(d.data());
@@ -37,8 +38,7 @@ struct Masker {
     Masker(int components, std::vector<uint8_t> levels, int mode, size_t errorBytes = 172816)
         : errors(errorBytes / 2)
     {
-        flags = mask.setup(components, levels.data(), mode, errorBytes ? errors.data() : nullptr,
-            uint32_t(errorBytes));
+        flags = mask.setup(components, levels.data(), mode, errorBytes ? errors.data() : nullptr, uint32_t(errorBytes));
     }
     SpanMask mask;
     std::vector<int16_t> errors;
@@ -199,8 +199,8 @@ TEST(SpanMask, SetupAndConfigureFlags)
     };
     const Case cases[] = {
         { "mode 2 with error lines", 4, { 200, 200, 200, 200 }, 2, 172816, 21600, 0, 0, 2, 21600 },
-        { "a span wider than the error lines", 4, { 200, 200, 200, 200 }, 2, 172816, 21601, 0,
-            SpanMask::kSpanTooWide, 1, 21600 },
+        { "a span wider than the error lines", 4, { 200, 200, 200, 200 }, 2, 172816, 21601, 0, SpanMask::kSpanTooWide,
+            1, 21600 },
         { "mode 2 without error lines", 4, { 200, 200, 200, 200 }, 2, 0, 100, SpanMask::kNoErrorLines,
             SpanMask::kNoErrorLines, 1, 0 },
         { "a level below 64", 2, { 10, 200 }, 1, 0, 100, SpanMask::kLevelRaised | SpanMask::kNoErrorLines, 0, 1, 0 },
