@@ -1,5 +1,7 @@
 #include "FrameColour.h"
 
+#include "SpanMask.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,6 +52,8 @@ size_t FrameColour::memoryNeed(const ColourSetup& s)
     size_t need = size_t(n) * (levelBitmapBytes(cells[0]->levels, cells[0]->width, cells[0]->height) + 8);
     if (s.colourMode == 2 && s.percentage < 100)
         need += 3 * (blackMaskBytes(*cells[0]) + 8);
+    if (s.colourMode == 2 && s.inkMode == 2)
+        need += SpanMask::kFrameErrorBytes;
     return need;
 }
 

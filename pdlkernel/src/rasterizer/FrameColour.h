@@ -25,6 +25,10 @@ struct ColourSetup {
     int32_t colourMode { 0 };
     // Part of the colour under generated black that is removed (mode 2), 0 to 100.
     uint8_t percentage { 100 };
+    // Ink reduction of the one-bit modes: the converter's four ink levels (null: all 255) and
+    // the frame's ink mode (0 none, 1 ordered, 2 error-carrying; mode 2 error lines in mode 2).
+    const uint8_t* inkLevels { nullptr };
+    int32_t inkMode { 0 };
 };
 
 class FrameColour {

@@ -33,10 +33,25 @@ bool Rasterizer::prepare(void* memory, size_t bytes, const RasterElement* elemen
     const int64_t minimum = 2 * int64_t(std::max(reserve, 1)) + 1;
     m_colour.clear();
     m_colourResult = 0;
+    m_spanMask = SpanMask {};
+    // Error lines for ink reduction of four-plane frames in ink mode 2, before the levels.
+    void* errorLines = nullptr;
+    if (colour && colour->colourMode == 2 && colour->inkMode == 2) {
+        errorLines = m_arena.allocate(SpanMask::kFrameErrorBytes);
+        if (!errorLines)
+            return false;
+    }
     if (colour) {
         const size_t keep = size_t(minimum) * sizeof(EdgeNode) + 64;
         const size_t left = m_arena.capacity() - m_arena.used();
         m_colourResult = m_colour.setup(m_arena, left > keep ? left - keep : 0, *colour);
+    }
+    if (colour && colour->colourMode >= 0 && colour->colourMode <= 2) {
+        // Components C, M, Y, K from ink levels 1, 2, 3 and 0.
+        const uint8_t* l = colour->inkLevels;
+        const uint8_t levels[4] = { l ? l[1] : uint8_t(255), l ? l[2] : uint8_t(255), l ? l[3] : uint8_t(255),
+            l ? l[0] : uint8_t(255) };
+        m_spanMask.setup(4, levels, colour->inkMode, errorLines, errorLines ? SpanMask::kFrameErrorBytes : 0);
     }
     const int64_t nodes = int64_t((m_arena.capacity() - m_arena.used()) / sizeof(EdgeNode));
     if (nodes < minimum || !m_pool.init(m_arena, int32_t(std::min<int64_t>(nodes, INT32_MAX))))

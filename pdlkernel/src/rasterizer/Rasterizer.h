@@ -7,6 +7,7 @@
 #include "FrameArena.h"
 #include "FrameColour.h"
 #include "SegmentClip.h"
+#include "SpanMask.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,8 @@ public:
     // After the last element of a strip: black generation of four-plane strips.
     void finishStrip(StripTarget& target) const { m_colour.finishBand(target); }
     bool prepared() const { return m_state != nullptr; }
+    // The frame's ink-reduction masker (one-bit modes), for the block scaling of its images.
+    SpanMask& spanMask() { return m_spanMask; }
 
     // Renders the target's rows of the prepared elements. 0, or 2 when an element found too few
     // edge nodes (it is left out of this strip).
@@ -79,6 +82,7 @@ private:
     float m_aspect { 1.0f };
     FrameColour m_colour;
     int m_colourResult { 0 };
+    SpanMask m_spanMask;
 };
 
 } // namespace qz::raster

@@ -375,9 +375,16 @@ void BlackPixelConservation::scaleHorizontally()
     };
 
     // One source line into the current target line by `how` (replace or OR for the replace mode).
+    // The span mask: every source line through the scratch lines, thinned there.
+    const bool masked = planes == 4 && spanMasking();
     const auto scaleInto = [&](const uint8_t* const sources[4], uint8_t* const targets[4], Merge how) {
         if (ink) {
             scaleInk(sources, targets, how);
+            return;
+        }
+        if (masked) {
+            spanMaskLine(sources, targets, how == Merge::Or ? 0 : how == Merge::Replace ? 1 : 2, firstMask, lastMask,
+                middle);
             return;
         }
         uint8_t* const* t = targets + first;

@@ -1,5 +1,7 @@
 #include "SubsamplingDuplication.h"
 
+#include "SpanMask.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,13 @@ void SubsamplingDuplication::scaleWindows()
         cachedLineOrigin = in.originLine;
         cachedPixelOrigin = in.originPixel;
         cachedSourceKey = in.blockKey;
+        if (spanMask) {
+            const int32_t phase = horizontalFixed == 4096 ? sourceBitPhase : targetBitPhase;
+            if (maskFlag != 0)
+                spanMask->configureKeepingState(phase, targetPixelCount, clippedTargetWindow.firstLine, inkReductionMode);
+            else
+                spanMask->configure(phase, targetPixelCount, clippedTargetWindow.firstLine, inkReductionMode);
+        }
     }
     firstSourcePixel = saturatingInt(std::floor(static_cast<float>(firstTargetPixelRel) / horizontalFactor));
     setMaxLineWidth(targetPixelCount + 8);
@@ -306,6 +315,10 @@ void SubsamplingDuplication::scaleHorizontally()
         scaleHorizontallyInk(step, merge, firstMask, lastMask, middle);
         return;
     }
+    if (spanMasking()) {
+        scaleHorizontallySpanMask(firstMask, lastMask, middle);
+        return;
+    }
     const int targetPlanes = merge == Merge::PaintBlack ? 4 : planes;
     const bool repeatCopies = enlarging && merge == Merge::Replace;
     int64_t rememberedOffset = -1;
@@ -373,6 +386,67 @@ void SubsamplingDuplication::scaleHorizontallyInk(Step step, Merge merge, uint8_
         }
         nextInkMask();
     }
+}
+
+void SubsamplingDuplication::scaleHorizontallySpanMask(uint8_t firstMask, uint8_t lastMask, uint32_t middle)
+{
+    // Every target line anew: the mask differs from line to line.
+    const uint8_t mode = blitter.mergeMode;
+    const int merge = mode == 0 ? 0 : (mode == 1 || mode == 5) ? 1 : 2;
+    for (int32_t i = 0; i < targetLineCount; ++i) {
+        const int64_t row
+            = saturatingInt64(std::floor(static_cast<float>(i + firstTargetLineRel) / verticalFactor))
+            - inputWindowFirstLine;
+        if (row < 0 || row >= inputRaster->windowLines)
+            continue;
+        const uint8_t* sources[4];
+        uint8_t* targets[4];
+        for (int p = 0; p < 4; ++p) {
+            sources[p] = inputRaster->plane[p] + row * inputStride;
+            targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { i } * outputStride;
+        }
+        spanMaskLine(sources, targets, merge, firstMask, lastMask, middle);
+    }
+}
+
+void SubsamplingDuplication::spanMaskLine(const uint8_t* const sources[4], uint8_t* const targets[4], int merge,
+    uint8_t firstMask, uint8_t lastMask, uint32_t middle)
+{
+    // The planes are scaled into the cleared copy lines (at the target's bit phase) by the same
+    // line kernels as without ink reduction, so without a mask the result is the plain one; the
+    // copies go to the scratch lines, which the mask thins, and the scratch lines are merged.
+    // K and the paint decision take the unthinned copies.
+    const bool enlarging = pixelWhole > 0;
+    const uint32_t n = (targetBitPhase + static_cast<uint32_t>(targetPixelCount) + 7) / 8;
+    uint8_t* copies[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
+    for (int p = 0; p < 4; ++p)
+        std::memset(copies[p], 0, n);
+    if (merge == 2 && enlarging)
+        enlargeLineRurorInk4(sources, copies);
+    else if (merge == 2)
+        reduceLineRurorInk4(sources, copies);
+    for (int p = 0; p < 4 && merge != 2; ++p) {
+        if (merge == 1)
+            enlarging ? enlargeLineReplace(sources[p], copies[p]) : reduceLineReplace(sources[p], copies[p]);
+        else
+            enlarging ? enlargeLineOr(sources[p], copies[p]) : reduceLineOr(sources[p], copies[p]);
+    }
+    for (int p = 0; p < 4; ++p)
+        std::memcpy(planeScratch[p], shortScratch(p), n);
+    if (spanMask)
+        spanMask->apply(planeScratch, planeLineBytes());
+    const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], shortScratch(3) };
+    blitter.setSpan(targetBitPhase, targetBitPhase, static_cast<uint32_t>(targetPixelCount));
+    if (merge == 2) {
+        const uint8_t* masks[4] = { copies[0], copies[1], copies[2], copies[3] };
+        blitter.rurorMaskedSpan4(targets, values, masks);
+        return;
+    }
+    for (int p = 0; p < 4; ++p)
+        if (merge == 0)
+            blitter.orSpan(targets[p], values[p]);
+        else
+            copyLineSpan(values[p], targets[p], firstMask, lastMask, middle);
 }
 
 // ---------------------------------------------------------------------------------------------

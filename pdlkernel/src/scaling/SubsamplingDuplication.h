@@ -70,6 +70,12 @@ protected:
     void scaleLinesVertically();
     // The checkerboard driver for four planes when the horizontal factor is not 1.0.
     void scaleHorizontallyInk(Step step, Merge merge, uint8_t firstMask, uint8_t lastMask, uint32_t middle);
+    // The span-mask driver for four planes when the horizontal factor is not 1.0.
+    void scaleHorizontallySpanMask(uint8_t firstMask, uint8_t lastMask, uint32_t middle);
+    // One target line of the span-mask path from the four source lines: `merge` 0 OR, 1 replace
+    // (the span copied with the edges of computeSpanEdges), 2 paint.
+    void spanMaskLine(const uint8_t* const sources[4], uint8_t* const targets[4], int merge, uint8_t firstMask,
+        uint8_t lastMask, uint32_t middle);
     // One line through the kernel operation that has this step and merge (virtual where the
     // kernel is), so that a subclass's kernels serve the drivers here.
     void lineKernel(Step step, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);

@@ -1,5 +1,7 @@
 #include "Sw1bScalor.h"
 
+#include "SpanMask.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -299,10 +301,11 @@ void Sw1bScalor::mergeRows(bool byVerticalFactor)
     if (!prepareLineMerge(width, sourceBitPhase, targetBitPhase))
         return;
     const bool ink = checkerboard();
-    if (ink) {
+    const bool masked = !ink && spanMasking();
+    if (ink || masked)
         setMaxLineWidth(static_cast<int32_t>(width) + 16);
+    if (ink)
         startInkMask();
-    }
     const int64_t firstRow = c.firstLine - targetWindow.firstLine;
     for (int32_t k = 0; k < targetLineCount; ++k) {
         // The source row relative to the block's first data line (the checkerboard bodies step
@@ -321,6 +324,8 @@ void Sw1bScalor::mergeRows(bool byVerticalFactor)
                 targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { k } * outputStride;
             if (ink)
                 mergeLineInk(targets, sources, width, sourceBitPhase);
+            else if (masked)
+                mergeLineSpanMask(targets, sources, width, sourceBitPhase);
             else
                 mergeLine(targets, sources);
         }
@@ -359,4 +364,48 @@ void Sw1bScalor::mergeLineInk(uint8_t* const targets[4], const uint8_t* const so
         else
             b.copySpan(targets[p], planeScratch[p]);
     }
+}
+
+void Sw1bScalor::thinScratch(uint32_t bytes)
+{
+    for (int p = 0; p < 4; ++p)
+        std::memcpy(shortScratch(p), planeScratch[p], bytes);
+    // The whole scratch line is the capacity: spans as wide as the widest strip are thinned.
+    if (spanMask)
+        spanMask->apply(planeScratch, m_planeLineBytes);
+}
+
+void Sw1bScalor::mergeLineSpanMask(uint8_t* const targets[4], const uint8_t* const sources[4], uint32_t width,
+    unsigned srcBit)
+{
+    if (width == 0 || (m_rule != Rule::Or && m_rule != Rule::Copy && m_rule != Rule::PaintInk))
+        return;
+    const uint32_t n = (srcBit + width + 7) / 8;
+    for (int p = 0; p < 4; ++p)
+        std::memcpy(planeScratch[p], sources[p], n);
+    thinScratch(n);
+    const uint8_t* values[4] = { planeScratch[0], planeScratch[1], planeScratch[2], shortScratch(3) };
+    if (m_rule != Rule::PaintInk) {
+        mergeLine(targets, values);
+        return;
+    }
+    const uint8_t* masks[4] = { shortScratch(0), shortScratch(1), shortScratch(2), shortScratch(3) };
+    SpanBlitter& b = blitter;
+    if (!m_aligned) {
+        b.rurorMaskedSpan4(targets, values, masks);
+        return;
+    }
+    if (m_wholeBytes != 0)
+        b.rurorMaskedBytes4(targets, values, masks, m_wholeBytes);
+    if (m_partialBits == 0)
+        return;
+    uint8_t* t[4];
+    const uint8_t* v[4];
+    const uint8_t* k[4];
+    for (int p = 0; p < 4; ++p) {
+        t[p] = targets[p] + m_wholeBytes;
+        v[p] = values[p] + m_wholeBytes;
+        k[p] = masks[p] + m_wholeBytes;
+    }
+    b.rurorMaskedSpan4(t, v, k);
 }

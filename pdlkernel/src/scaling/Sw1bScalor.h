@@ -72,12 +72,24 @@ public:
     }
     void startInkMask() { inkMask = inkPatterns[clippedTargetWindow.firstLine & 1]; }
     void nextInkMask() { inkMask = static_cast<uint8_t>(~inkMask); }
+    // Span-mask ink reduction: mode 2 when source and target both have four planes.
+    bool spanMasking() const
+    {
+        return inkReductionMode == 2 && inputRaster->planeLayout == 4 && outputRaster->planeLayout == 4;
+    }
+    // Keeps the unthinned scratch lines in the short copies, then thins C, M, Y (and a K line
+    // that is not merged) through the span mask, over `bytes` bytes of each line.
+    void thinScratch(uint32_t bytes);
 
 protected:
     // One four-plane line under the checkerboard: the source spans are aligned into the scratch
     // lines, C, M, Y thinned by inkMask, then merged by the current rule (paint decides on the
     // unthinned source).
     void mergeLineInk(uint8_t* const targets[4], const uint8_t* const sources[4], uint32_t width, unsigned srcBit);
+    // One four-plane line under the span mask: the span's source bytes copied as they lie into
+    // the scratch lines, thinned, then merged by the current rule (paint decides on the
+    // unthinned source; K is merged unthinned).
+    void mergeLineSpanMask(uint8_t* const targets[4], const uint8_t* const sources[4], uint32_t width, unsigned srcBit);
     // Set while a checkerboard run thins what the line kernels write into C, M, Y.
     bool m_maskChromatic { false };
 
