@@ -1,12 +1,16 @@
 #pragma once
 // Contone image elements of a frame drawn strip by strip through image processors: 8-bit grey,
 // CMY and CMYK ink amounts scaled, converted and halftoned into the strip's planes.
+#include "FrameProfiles.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 class RasterizerImageSetUp;
+class RasterProcessor;
+struct HalftoneSet;
 
 namespace qz::imaging {
 
@@ -38,6 +42,9 @@ public:
 
     // Whether a band is drawn here (8-bit, whole rows, one to four components).
     static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
+    // The frame's colour set-up: the selected profiles, and the section's halftone cells (null or
+    // without cells: the built-in matrices). Call before beginStrip; a change drops the images.
+    void setColour(const CmmSettings& cmm, const HalftoneSet* cells);
     // Call before the strip's images. The images' processors carry over to the next strip of the
     // same frame; another frame, another mode or a strip that does not follow starts afresh.
     void beginStrip(uint64_t frame, const ContoneStrip& strip);
@@ -53,6 +60,12 @@ private:
     std::map<const void*, std::unique_ptr<Image>> m_images;
     uint64_t m_frame { ~uint64_t(0) };
     int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };
+    CmmSettings m_cmm;
+    // The section's threshold matrices (through a raster processor), or none.
+    std::unique_ptr<RasterProcessor> m_processor;
+    std::vector<uint8_t> m_sectionMatrices;
+    uint16_t m_sectionHeight { 0 }, m_sectionWidth { 0 };
+    int32_t m_sectionMode { -1 };
     // One ordered-dither matrix, and its reverse for C, M, Y beside black in four-plane strips.
     std::vector<uint8_t> m_matrix, m_reverse;
     const void* m_matrices[4] {};

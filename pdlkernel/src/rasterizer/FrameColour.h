@@ -25,6 +25,10 @@ struct ColourSetup {
     int32_t colourMode { 0 };
     // Part of the colour under generated black that is removed (mode 2), 0 to 100.
     uint8_t percentage { 100 };
+    // Colour outputs (modes 1, 2, 4): RGB fill colours mapped in place before they become inks
+    // (the selected colour profiles); null leaves them as given.
+    void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };
+    void* mapContext { nullptr };
 };
 
 class FrameColour {
@@ -50,6 +54,8 @@ public:
 private:
     int32_t m_mode { 0 };
     bool m_ready { false };
+    void (*m_mapRgb)(void*, uint8_t*) { nullptr };
+    void* m_mapContext { nullptr };
     int32_t m_levelCount { 0 };
     const LevelBitmap* m_planeTables[3] {};
     uint8_t m_index[3][256] {};
