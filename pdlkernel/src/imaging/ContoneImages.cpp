@@ -175,8 +175,12 @@ void ContoneImages::clear()
     m_setUp.reset();
 }
 
-void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells)
+void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration)
 {
+    uint8_t usage[256];
+    for (int i = 0; i < 256; ++i)
+        usage[i] = inkGeneration ? inkGeneration[i] : uint8_t(i);
+    const uint8_t rate = inkGeneration ? std::min<uint8_t>(inkGeneration[256], 100) : uint8_t(100);
     std::vector<uint8_t> matrices;
     uint16_t height = 0, width = 0;
     int32_t mode = -1;
@@ -203,9 +207,11 @@ void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells)
     if (mode < 0)
         matrices.clear(), height = width = 0;
     if (cmm == m_cmm && mode == m_sectionMode && matrices == m_sectionMatrices && height == m_sectionHeight
-        && width == m_sectionWidth)
+        && width == m_sectionWidth && rate == m_removalRate && std::memcmp(usage, m_blackUsage, 256) == 0)
         return;
     clear();
+    std::memcpy(m_blackUsage, usage, 256);
+    m_removalRate = rate;
     m_cmm = cmm;
     m_sectionMatrices = std::move(matrices);
     m_sectionHeight = height, m_sectionWidth = width, m_sectionMode = mode;
@@ -237,7 +243,7 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         m_setUp->colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
         if (m_setUp->colourConverter) {
             m_setUp->colourConverter->setInkingFunctions(m_functions, 4, 256);
-            m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, 100);
+            m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, m_removalRate);
             // No ink limits: the corrected functions are the identity too.
             m_setUp->colourConverter->computeCorrectedInkingFunctions(nullptr, m_corrected[0], nullptr, m_corrected[1],
                 nullptr, m_corrected[2], nullptr, m_corrected[3], 0, 0);

@@ -42,9 +42,11 @@ public:
 
     // Whether a band is drawn here (8-bit, whole rows, one to four components).
     static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
-    // The frame's colour set-up: the selected profiles, and the section's halftone cells (null or
-    // without cells: the built-in matrices). Call before beginStrip; a change drops the images.
-    void setColour(const CmmSettings& cmm, const HalftoneSet* cells);
+    // The frame's colour set-up: the selected profiles, the section's halftone cells (null: the
+    // built-in matrices) and its ink-generation table (256 black-ink usage bytes and the
+    // under-colour removal rate; null: every grey to black, rate 100). Call before beginStrip; a
+    // change drops the images.
+    void setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration = nullptr);
     // Call before the strip's images. The images' processors carry over to the next strip of the
     // same frame; another frame, another mode or a strip that does not follow starts afresh.
     void beginStrip(uint64_t frame, const ContoneStrip& strip);
@@ -74,6 +76,7 @@ private:
     uint16_t* m_functions[4] {};
     uint16_t m_corrected[4][256] {};
     uint8_t m_blackUsage[256] {};
+    uint8_t m_removalRate { 100 };
 };
 
 } // namespace qz::imaging

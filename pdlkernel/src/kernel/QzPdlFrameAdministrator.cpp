@@ -701,7 +701,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         HalftoneCell halftoneCells[8] {};
         HalftoneSet set {};
         const bool cells = sectionCells(m_context, mode, halftoneCells, set);
-        m_contone->setColour(m_profiles ? m_profiles->settings() : qz::imaging::CmmSettings {}, cells ? &set : nullptr);
+        m_contone->setColour(m_profiles ? m_profiles->settings() : qz::imaging::CmmSettings {}, cells ? &set : nullptr,
+            m_context.inkTable());
         m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
         images.contone = m_contone.get();
     }

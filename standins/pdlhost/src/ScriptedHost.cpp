@@ -185,6 +185,24 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else return fail("unknown cmm key");
             }
             out.cmms.push_back(e);
+        } else if (command == "ink-generation") {
+            // ink-generation RATE [USAGE0 ... USAGE255]: without the usage bytes every grey to black
+            long long rate = 0, v = 0;
+            if (!(args >> rate) || rate < 0 || rate > 255)
+                return fail("ink-generation RATE [256 usage values]");
+            std::vector<uint8_t> table;
+            while (args >> v) {
+                if (v < 0 || v > 255)
+                    return fail("ink-generation: usage values 0..255");
+                table.push_back(uint8_t(v));
+            }
+            if (table.empty())
+                for (int i = 0; i < 256; ++i)
+                    table.push_back(uint8_t(i));
+            if (table.size() != 256)
+                return fail("ink-generation: 256 usage values");
+            table.push_back(uint8_t(rate));
+            out.inkGeneration = std::move(table);
         } else if (command == "halftone-cell") {
             HalftoneCellScript cell;
             long long w = 0, h = 0, v = 0;
@@ -300,6 +318,7 @@ void ScriptedHost::run()
     init.dithering_max_methods = int16_t(methods);
     init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
     init.dithering_permanent_data = 1;
+    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
     for (const CmmEntry& e : m_script.cmms) {
         auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
         m_cmmEntries.push_back({ e.scope,

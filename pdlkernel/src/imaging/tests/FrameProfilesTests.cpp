@@ -195,6 +195,32 @@ struct Cell {
     }
 };
 
+// One scattered 16 x 16 cell for every plane of four-plane strips; each plane's dot count in a
+// 16 x 16 patch is the number of cell thresholds below its ink.
+struct FourPlaneCell {
+    std::vector<int> order = [] {
+        std::vector<int> o(256);
+        for (int k = 0; k < 256; ++k)
+            o[size_t(k)] = (k * 97) % 256;
+        return o;
+    }();
+    Cell cell { 16, 16, order };
+    HalftoneSet set {};
+    FourPlaneCell()
+    {
+        set.sharedCells = 1;
+        set.outputType = 2;
+        set.cells[0] = set.cells[1] = set.cells[7] = &cell.cell;
+    }
+    int dotsFor(int ink) const
+    {
+        int n = 0;
+        for (size_t at = 0; at < 256; ++at)
+            n += ink > Cell::threshold(order, at, false);
+        return n;
+    }
+};
+
 // Draws one image of `components` ink planes (w x h, at the page's top left) into a page of
 // `mode`, answering its planes.
 std::vector<std::vector<uint8_t>> drawImage(ContoneImages& images, const std::vector<uint8_t>& inks, int components,
@@ -251,22 +277,10 @@ TEST(ContoneColour, SectionCellDecidesTheDotPattern)
 
 TEST(ContoneColour, CmykProfileInksMatchTransicc)
 {
-    // Patches of 16 x 16 pixels in one row; with a 16 x 16 cell each plane's dot count in a patch
-    // is the number of cell thresholds below its ink.
-    std::vector<int> order(256);
-    for (int k = 0; k < 256; ++k)
-        order[size_t(k)] = (k * 97) % 256;
-    Cell cell(16, 16, order);
-    HalftoneSet set {};
-    set.sharedCells = 1;
-    set.outputType = 2;
-    set.cells[0] = set.cells[1] = set.cells[7] = &cell.cell;
-    auto dotsFor = [&](int ink) {
-        int n = 0;
-        for (size_t at = 0; at < 256; ++at)
-            n += ink > Cell::threshold(order, at, false);
-        return n;
-    };
+    // Patches of 16 x 16 pixels in one row.
+    const FourPlaneCell four;
+    const HalftoneSet& set = four.set;
+    auto dotsFor = [&](int ink) { return four.dotsFor(ink); };
     const std::vector<uint8_t> rgb { 200, 40, 90, 30, 160, 220, 128, 128, 128, 250, 240, 10, 60, 60, 200, 255, 255, 255 };
     const int patches = int(rgb.size() / 3), w = 16 * patches, h = 16;
     std::vector<uint8_t> inks(size_t(w) * h * 3);
@@ -292,6 +306,53 @@ TEST(ContoneColour, CmykProfileInksMatchTransicc)
             EXPECT_GE(dots, dotsFor(want - tolerance)) << "patch " << p << " plane " << k << " ink " << want;
             EXPECT_LE(dots, dotsFor(want + tolerance)) << "patch " << p << " plane " << k << " ink " << want;
         }
+}
+
+} // namespace
+
+namespace {
+
+// The ink-generation table reaches the images' black generation: grey (equal C, M, Y) becomes
+// black and loses its colour by the removal rate.
+TEST(ContoneColour, InkGenerationTableDecidesBlackAndRemoval)
+{
+    const FourPlaneCell four;
+    const HalftoneSet& set = four.set;
+    auto dotsFor = [&](int ink) { return four.dotsFor(ink); };
+    constexpr int kInk = 150;
+    const std::vector<uint8_t> inks(16 * 16 * 3, uint8_t(kInk));
+    std::vector<uint8_t> identity(257), none(257, 0);
+    for (int i = 0; i < 256; ++i)
+        identity[size_t(i)] = uint8_t(i);
+    struct Case {
+        const char* what;
+        const uint8_t* table;
+        uint8_t rate;
+        int black, colour; // expected ink of K and of C, M, Y
+    };
+    const Case cases[] = {
+        { "no table: all black, all removed", nullptr, 0, kInk, 0 },
+        { "identity, rate 100", identity.data(), 100, kInk, 0 },
+        { "identity, rate 0", identity.data(), 0, kInk, kInk },
+        { "no black", none.data(), 100, 0, kInk },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> table;
+        if (c.table) {
+            table.assign(c.table, c.table + 257);
+            table[256] = c.rate;
+        }
+        ContoneImages images;
+        images.setColour({}, &set, c.table ? table.data() : nullptr);
+        const auto page = drawImage(images, inks, 3, 16, 16, 2);
+        for (int k = 0; k < 4; ++k) {
+            int dots = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    dots += dot(page[size_t(k)], 4, x, y);
+            EXPECT_NEAR(dots, dotsFor(k == 3 ? c.black : c.colour), 2) << c.what << " plane " << k;
+        }
+    }
 }
 
 } // namespace

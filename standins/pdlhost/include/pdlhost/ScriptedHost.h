@@ -75,6 +75,9 @@ struct Script {
     // The render call's colour-profile list and its selection mode.
     std::vector<CmmEntry> cmms;
     int32_t cmmStrategy { 0 };
+    // The ink-generation table handed at the start: 256 black-ink usage bytes and the
+    // under-colour removal rate (empty: none).
+    std::vector<uint8_t> inkGeneration;
     // Dithering methods 1, 2, ... handed to the kernel at its start.
     std::vector<HalftoneCellScript> halftoneCells;
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
