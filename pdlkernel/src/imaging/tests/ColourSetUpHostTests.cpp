@@ -159,3 +159,28 @@ TEST_F(ColourSetUpHost, SectionDitheringMethodGivesTheDotPattern)
 }
 
 } // namespace
+
+namespace {
+
+// The host's ink-generation table reaches images: a neutral grey on a four-plane page becomes
+// black, and with no under-colour removal its colour stays beside the black (the colour planes
+// dot where black does not), darkening twice as many pixels.
+TEST_F(ColourSetUpHost, InkGenerationTableReachesImages)
+{
+    sh("convert -size 64x64 xc:'rgb(155,155,155)' -alpha off -type TrueColor -depth 8 " + q(file("grey.tif")));
+    auto darkShare = [&](const std::string& table) {
+        const std::vector<uint8_t> page = render(table + "color-supported 2\nstrip 16\ncolor-mode 2\n"
+            "section emulation=7 resolution=300 dither=0 color=2\ndata-file " + file("grey.tif") + "\n", 64, 64);
+        EXPECT_EQ(page.size(), size_t(64) * 64 * 3);
+        int dark = 0;
+        for (size_t i = 0; i + 2 < page.size(); i += 3)
+            dark += page[i] == 0 && page[i + 1] == 0 && page[i + 2] == 0;
+        return dark / double(64 * 64);
+    };
+    // Ink 100 of 255.
+    EXPECT_NEAR(darkShare(""), 100 / 255.0, 0.02);
+    EXPECT_NEAR(darkShare("ink-generation 100\n"), 100 / 255.0, 0.02);
+    EXPECT_NEAR(darkShare("ink-generation 0\n"), 200 / 255.0, 0.02);
+}
+
+} // namespace
