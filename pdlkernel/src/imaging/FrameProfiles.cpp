@@ -13,27 +13,38 @@
 
 namespace qz::imaging {
 
-bool selectProfile(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current)
+bool selectProfile(int32_t mode, const void* list, ProfileEntryAt entryAt, int32_t count, bool taken, CmmSettings& current)
 {
     const int32_t wanted = mode == 1 ? 0 : (mode == 2 ? (taken ? 1 : 2) : -1);
-    const ProfileEntry* chosen = nullptr;
-    if (wanted >= 0 && entries)
-        for (int32_t i = 0; i < count && !chosen; ++i)
-            if (entries[i] && entries[i]->kind == wanted)
-                chosen = entries[i];
-    if (!chosen) {
+    ProfileEntry entry;
+    bool found = false;
+    if (wanted >= 0 && list)
+        for (int32_t i = 0; i < count && !found; ++i)
+            found = entryAt(list, i, entry) && entry.kind == wanted;
+    if (!found) {
         current.module = 0;
         return false;
     }
     auto text = [](const char* s) { return s ? std::string(s) : std::string(); };
-    current.inputRgb = text(chosen->inputRgb);
-    current.inputCmyk = text(chosen->inputCmyk);
-    current.outputRgb = text(chosen->outputRgb);
-    current.outputCmyk = text(chosen->outputCmyk);
-    current.intent = chosen->intent;
-    current.quality = chosen->quality;
-    current.module = chosen->module;
+    current.inputRgb = text(entry.inputRgb);
+    current.inputCmyk = text(entry.inputCmyk);
+    current.outputRgb = text(entry.outputRgb);
+    current.outputCmyk = text(entry.outputCmyk);
+    current.intent = entry.intent;
+    current.quality = entry.quality;
+    current.module = entry.module;
     return true;
+}
+
+bool selectProfile(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current)
+{
+    const ProfileEntryAt at = [](const void* list, int32_t i, ProfileEntry& out) {
+        const ProfileEntry* e = static_cast<const ProfileEntry* const*>(list)[i];
+        if (e)
+            out = *e;
+        return e != nullptr;
+    };
+    return selectProfile(mode, entries, at, count, taken, current);
 }
 
 int applyCmmSettings(IParameterSet& set, const CmmSettings& s)

@@ -37,6 +37,9 @@ struct ProfileEntry {
 // are looked at; null entries are skipped. A match replaces `current` and answers true; no match,
 // no list or another mode sets only its module to 0.
 bool selectProfile(int32_t mode, const ProfileEntry* const* entries, int32_t count, bool taken, CmmSettings& current);
+// The same over a list read entry by entry: entryAt answers false for a null entry.
+using ProfileEntryAt = bool (*)(const void* list, int32_t index, ProfileEntry& out);
+bool selectProfile(int32_t mode, const void* list, ProfileEntryAt entryAt, int32_t count, bool taken, CmmSettings& current);
 
 // Sends "CmmModule", and with a module "InputProfile" (the input RGB profile), "OutputProfile"
 // (the output RGB profile), each only when given, "Intent" and "Quality". 1, or the first result

@@ -480,18 +480,14 @@ bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell
 // The render call's profile list through the selection; the display list has taken the frame.
 void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
 {
-    const int32_t count = parms.cmms ? std::clamp(parms.nbCmms, 0, 64) : 0;
-    std::vector<qz::imaging::ProfileEntry> entries(static_cast<size_t>(count));
-    std::vector<const qz::imaging::ProfileEntry*> refs(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const QZ_CMM_ENTRY& e = parms.cmms[i];
-        entries[size_t(i)] = { e.scope, e.cmmParms.inputRGB24Profile, e.cmmParms.inputCMYK32Profile,
-            e.cmmParms.outputRGB24Profile, e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality,
-            e.cmmParms.cmmModule };
-        refs[size_t(i)] = &entries[size_t(i)];
-    }
+    const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
+        const QZ_CMM_ENTRY& e = static_cast<const QZ_CMM_ENTRY*>(list)[i];
+        out = { e.scope, e.cmmParms.inputRGB24Profile, e.cmmParms.inputCMYK32Profile, e.cmmParms.outputRGB24Profile,
+            e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality, e.cmmParms.cmmModule };
+        return true;
+    };
     qz::imaging::CmmSettings settings = profiles.settings();
-    qz::imaging::selectProfile(parms.colorManagementStrategy, refs.data(), count, true, settings);
+    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, true, settings);
     if (profiles.configure(settings) != 1)
         qz::message(1, "QZ_PDL : the colour profiles of frame %d cannot be applied", int(parms.frame_id));
 }
