@@ -251,7 +251,9 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         RasterizerImageSettings& settings = m_setUp->settings;
         settings.outputType = strip.mode;
         settings.halftoningMethod = 2;
-        settings.cmmModule = m_cmm.module;
+        // Profiles that do not convert would lose the images: draw them without, and say so.
+        m_profilesRefused = !imageProfilesConvert(m_cmm, strip.mode);
+        settings.cmmModule = m_profilesRefused ? 0 : m_cmm.module;
         settings.intent = m_cmm.intent;
         settings.quality = m_cmm.quality;
         auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
@@ -304,7 +306,9 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
     if (status != 0 || image.configured == 0 || stripLast >= b.line1)
         image.done = true;
-    return status;
+    const uint32_t refused = m_profilesRefused ? 0x400u : 0u;
+    m_profilesRefused = false;
+    return status | refused;
 }
 
 } // namespace qz::imaging

@@ -51,7 +51,9 @@ public:
     // same frame; another frame, another mode or a strip that does not follow starts afresh.
     void beginStrip(uint64_t frame, const ContoneStrip& strip);
     // Draws the element whose bands (all of them, in row order) are given into the strip.
-    // Answers the rasterizer's status bits (0 when drawn or nothing to draw).
+    // Answers the rasterizer's status bits (0 when drawn or nothing to draw); 0x400 once per
+    // colour set-up when the selected profiles do not convert: images are then drawn without
+    // them.
     uint32_t draw(const std::vector<ContoneBand>& bands, const ContoneStrip& strip);
     // Drops every image and processor.
     void clear();
@@ -63,6 +65,7 @@ private:
     uint64_t m_frame { ~uint64_t(0) };
     int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };
     CmmSettings m_cmm;
+    bool m_profilesRefused { false };
     // The section's threshold matrices (through a raster processor), or none.
     std::unique_ptr<RasterProcessor> m_processor;
     std::vector<uint8_t> m_sectionMatrices;

@@ -75,11 +75,64 @@ int applyCmmSettings(IParameterSet& set, const CmmSettings& s)
     return send("Quality", s.quality);
 }
 
-struct VectorProfiles::Parts {
+namespace {
+
+struct Converter {
     PtrOf<IProcessing> processing;
     PtrOf<IParameterSet> parameters;
-    PtrOf<IRasterBuffer> input, output;
+    PtrOf<IRasterBuffer> input;
 };
+
+// A new converter with the settings and the output type; 1, or the failing result.
+int makeConverter(const CmmSettings& settings, const char* outputType, Converter& c)
+{
+    c = Converter {};
+    PtrOf<CBA_IBase> base;
+    if (createComponent(QZ_I_ColorConverter::converterClassId(), IProcessing::iid(), base) != 1)
+        return 0;
+    c.processing = interfaceCast<IProcessing>(base);
+    if (!c.processing || queryAs(*c.processing, IParameterSet::iid(), c.parameters) != 1)
+        return 0;
+    int r = applyCmmSettings(*c.parameters, settings);
+    if (r != 1)
+        return r;
+    PtrOf<IParameter> p;
+    Parameter::create(p);
+    if (!p || p->Init("outputType", 1, 1) != 1 || p->SetString(0, outputType) != 1
+        || (r = c.parameters->SetParameter(p)) != 1)
+        return r == 1 ? 0 : r;
+    c.processing->reset();
+    RasterBuffer::create(c.input, 1, 1, 3, 8, 1, 4, 1);
+    return c.input ? 1 : 0;
+}
+
+// One RGB pixel through the converter into `components` 8-bit values; false when it refuses.
+bool convertPixel(Converter& c, const uint8_t rgb[3], uint8_t* out, int components)
+{
+    std::memcpy(c.input->GetData(), rgb, 3);
+    PtrOf<IRasterBuffer> result;
+    if (c.processing->process(c.input, result, {}) != 1 || !result || result->GetComponents() != components
+        || result->GetBitsPerComponent() != 8 || result->GetLength() < components)
+        return false;
+    std::memcpy(out, result->GetData(), size_t(components));
+    return true;
+}
+
+} // namespace
+
+bool imageProfilesConvert(const CmmSettings& settings, int32_t mode)
+{
+    if (settings.module == 0 || mode < 1 || mode == 3 || mode > 4)
+        return true;
+    CmmSettings pair = settings;
+    pair.outputRgb = mode == 4 ? settings.outputRgb : settings.outputCmyk;
+    Converter c;
+    uint8_t out[4];
+    static const uint8_t grey[3] = { 128, 128, 128 };
+    return makeConverter(pair, mode == 4 ? "RGB24" : "CMYK32", c) == 1 && convertPixel(c, grey, out, mode == 4 ? 3 : 4);
+}
+
+struct VectorProfiles::Parts : Converter { };
 
 VectorProfiles::VectorProfiles() : m_parts(new Parts) { }
 
@@ -95,29 +148,14 @@ int VectorProfiles::configure(const CmmSettings& settings)
     m_cache.clear();
     if (settings.module == 0)
         return 1;
-    Parts& parts = *m_parts;
     // A new converter for new settings: a converter sets its module up once.
-    parts = Parts {};
-    PtrOf<CBA_IBase> base;
-    if (createComponent(QZ_I_ColorConverter::converterClassId(), IProcessing::iid(), base) != 1)
-        return 0;
-    parts.processing = interfaceCast<IProcessing>(base);
-    if (!parts.processing || queryAs(*parts.processing, IParameterSet::iid(), parts.parameters) != 1)
-        return 0;
-    int r = applyCmmSettings(*parts.parameters, settings);
+    const int r = makeConverter(settings, "RGB24", *m_parts);
     if (r != 1)
         return r;
-    PtrOf<IParameter> p;
-    Parameter::create(p);
-    if (!p || p->Init("outputType", 1, 1) != 1 || p->SetString(0, "RGB24") != 1
-        || (r = parts.parameters->SetParameter(p)) != 1)
-        return r == 1 ? 0 : r;
-    parts.processing->reset();
-    RasterBuffer::create(parts.input, 1, 1, 3, 8, 1, 4, 1);
-    if (!parts.input)
-        return 0;
+    // Profiles the converter refuses show at the first colour: try one now.
     m_active = true;
-    return 1;
+    uint8_t grey[3] = { 128, 128, 128 };
+    return map(grey) ? 1 : 0;
 }
 
 bool VectorProfiles::map(uint8_t rgb[3])
@@ -129,16 +167,11 @@ bool VectorProfiles::map(uint8_t rgb[3])
         rgb[0] = uint8_t(it->second >> 16), rgb[1] = uint8_t(it->second >> 8), rgb[2] = uint8_t(it->second);
         return true;
     }
-    Parts& parts = *m_parts;
-    std::memcpy(parts.input->GetData(), rgb, 3);
-    PtrOf<IRasterBuffer> out;
-    if (parts.processing->process(parts.input, out, {}) != 1 || !out || out->GetComponents() != 3
-        || out->GetBitsPerComponent() != 8 || out->GetLength() < 3) {
+    if (!convertPixel(*m_parts, rgb, rgb, 3)) {
         // Profiles the converter refuses: colours stay as they are given.
         m_active = false;
         return false;
     }
-    std::memcpy(rgb, out->GetData(), 3);
     m_cache[key] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     return true;
 }

@@ -46,6 +46,10 @@ bool selectProfile(int32_t mode, const void* list, ProfileEntryAt entryAt, int32
 // other than 1 (later parameters are not sent).
 int applyCmmSettings(IParameterSet& set, const CmmSettings& settings);
 
+// Whether the profiles images take on colour strips of `mode` (input RGB to output RGB for
+// mode 4, to output CMYK for modes 1 and 2) convert; true without a module or for other modes.
+bool imageProfilesConvert(const CmmSettings& settings, int32_t mode);
+
 // Maps vector colours through the selected profiles (RGB in, RGB out) with a colour converter of
 // its own. Without a module, or when the converter refuses the profiles, colours stay as given.
 class VectorProfiles {
@@ -55,8 +59,9 @@ public:
     VectorProfiles(const VectorProfiles&) = delete;
     VectorProfiles& operator=(const VectorProfiles&) = delete;
 
-    // Applies the settings when they changed and resets the converter. 1, or the failing result
-    // of applyCmmSettings (the converter then maps nothing).
+    // Applies the settings when they changed, to a new converter, and tries a colour. 1 (also
+    // when nothing changed), or 0 or the failing result of applyCmmSettings when the converter
+    // refuses them (it then maps nothing).
     int configure(const CmmSettings& settings);
     bool active() const { return m_active; }
     // The settings last configured (the start of the next selection).

@@ -531,7 +531,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.opaque = b.opaque;
             parts.push_back(c);
         }
-        s.contone->draw(parts, s.contoneStrip);
+        if (s.contone->draw(parts, s.contoneStrip) & 0x400)
+            qz::message(1, "QZ_PDL : the colour profiles of the images are refused; images drawn without them");
         return;
     }
     qz::raster::ImageBandView v;

@@ -87,16 +87,21 @@ TEST_F(ColourSetUpHost, ProfileListReachesImagesAndVectors)
     const std::vector<int> given(kColours.begin(), kColours.end());
     const std::string toWide = " module=1 intent=1 quality=2 in-rgb=" + kSrgb + " out-rgb=" + kWide + "\n";
     const std::string identity = " module=1 intent=1 quality=2 in-rgb=" + kSrgb + " out-rgb=" + kSrgb + "\n";
+    const std::string missing = " module=1 intent=1 quality=2 in-rgb=" + kSrgb + " out-rgb=/nonexistent.icc\n";
     struct Case {
         const char* what;
         std::string cmm;
         const std::vector<int>* want;
+        bool refused;
     };
     const Case cases[] = {
-        { "no selection", "cmm 0" + toWide, &given },
-        { "mode 1: the kind-0 entry", "cmm-strategy 1\ncmm 2" + identity + "cmm 0" + toWide, &wide },
-        { "mode 1 with only a kind-2 entry", "cmm-strategy 1\ncmm 2" + toWide, &given },
-        { "mode 2: the kind-1 entry once the frame is taken", "cmm-strategy 2\ncmm 2" + identity + "cmm 1" + toWide, &wide },
+        { "no selection", "cmm 0" + toWide, &given, false },
+        { "mode 1: the kind-0 entry", "cmm-strategy 1\ncmm 2" + identity + "cmm 0" + toWide, &wide, false },
+        { "mode 1 with only a kind-2 entry", "cmm-strategy 1\ncmm 2" + toWide, &given, false },
+        { "mode 2: the kind-1 entry once the frame is taken", "cmm-strategy 2\ncmm 2" + identity + "cmm 1" + toWide, &wide,
+            false },
+        // Drawn as given, and the kernel says so.
+        { "a profile that cannot be read", "cmm-strategy 1\ncmm 0" + missing, &given, true },
     };
     for (const Case& c : cases)
         for (const bool image : { true, false }) {
@@ -118,6 +123,9 @@ TEST_F(ColourSetUpHost, ProfileListReachesImagesAndVectors)
                         wrong += std::abs(int(page[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)]) - want) > 3;
                     }
             EXPECT_EQ(wrong, 0);
+            std::ifstream trace(file("trace.txt"));
+            const std::string text { std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>() };
+            EXPECT_EQ(text.find("message 1 QZ_PDL : the colour profiles") != std::string::npos, c.refused);
         }
 }
 

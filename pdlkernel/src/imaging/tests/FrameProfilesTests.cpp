@@ -159,10 +159,10 @@ TEST(VectorProfiles, ColoursThroughTheProfilesMatchTransicc)
     }
     EXPECT_GT(changed, int(rgb.size() / 6));
 
-    // No module, or profiles the converter refuses: colours stay as given.
+    // No module, or profiles the converter refuses (configure says so): colours stay as given.
     for (const CmmSettings& s : { CmmSettings { kSrgb, "", kWide, "", 1, 2, 0 },
-             CmmSettings { kSrgb, "", "/nonexistent.icc", "", 1, 2, 1 } }) {
-        ASSERT_EQ(profiles.configure(s), 1);
+             CmmSettings { kSrgb, "", "/nonexistent.icc", "", 1, 2, 1 }, CmmSettings { kSrgb, "", "", "", 1, 2, 1 } }) {
+        EXPECT_EQ(profiles.configure(s), s.module == 0 ? 1 : 0);
         uint8_t d[3] = { 200, 40, 90 };
         EXPECT_FALSE(profiles.map(d));
         EXPECT_EQ(d[0], 200);
@@ -224,10 +224,11 @@ struct FourPlaneCell {
 // Draws one image of `components` ink planes (w x h, at the page's top left) into a page of
 // `mode`, answering its planes.
 std::vector<std::vector<uint8_t>> drawImage(ContoneImages& images, const std::vector<uint8_t>& inks, int components,
-    int w, int h, int mode)
+    int w, int h, int mode, uint32_t expectedStatus = 0)
 {
     const int planes = mode == 2 ? 4 : mode == 1 ? 3 : 1;
-    const int bpl = (w + 31) / 32 * 4;
+    const int width = (w + 31) / 32 * 32;
+    const int bpl = mode == 4 ? (3 * width + 3) / 4 * 4 : mode == 3 ? width : width / 8;
     std::vector<std::vector<uint8_t>> page(size_t(planes), std::vector<uint8_t>(size_t(bpl) * size_t(h), 0));
     ContoneBand b;
     b.element = inks.data();
@@ -239,9 +240,9 @@ std::vector<std::vector<uint8_t>> drawImage(ContoneImages& images, const std::ve
     ContoneStrip s;
     for (int p = 0; p < planes; ++p)
         s.planes[p] = page[size_t(p)].data();
-    s.width = bpl * 8, s.firstLine = 0, s.lines = h, s.lineBytes = bpl, s.mode = mode;
+    s.width = width, s.firstLine = 0, s.lines = h, s.lineBytes = bpl, s.mode = mode;
     images.beginStrip(1, s);
-    EXPECT_EQ(images.draw({ b }, s), 0u);
+    EXPECT_EQ(images.draw({ b }, s), expectedStatus);
     return page;
 }
 
@@ -351,6 +352,40 @@ TEST(ContoneColour, InkGenerationTableDecidesBlackAndRemoval)
                 for (int x = 0; x < 16; ++x)
                     dots += dot(page[size_t(k)], 4, x, y);
             EXPECT_NEAR(dots, dotsFor(k == 3 ? c.black : c.colour), 2) << c.what << " plane " << k;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Profiles the images' converter refuses would lose the images: they are drawn without them, and
+// the draw says so once.
+TEST(ContoneColour, RefusedProfilesDrawImagesWithoutThem)
+{
+    const std::vector<uint8_t> inks { 55, 215, 165, 225, 95, 35, 40, 40, 40 }; // 3 x 1, planes C, M, Y
+    struct Case {
+        const char* what;
+        CmmSettings cmm;
+        int mode;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "missing RGB output profile", { kSrgb, "", "/nonexistent.icc", "", 1, 2, 1 }, 4, true },
+        { "no CMYK output profile", { kSrgb, "", kWide, "", 1, 2, 1 }, 2, true },
+        { "an RGB profile as CMYK output", { kSrgb, "", "", kWide, 1, 2, 1 }, 2, true },
+        { "usable pair", { kSrgb, "", kSrgb, "", 1, 2, 1 }, 4, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qz::imaging::imageProfilesConvert(c.cmm, c.mode), !c.refused) << c.what;
+        ContoneImages plain, profiled;
+        plain.setColour({}, nullptr);
+        profiled.setColour(c.cmm, nullptr);
+        const auto want = drawImage(plain, inks, 3, 3, 1, c.mode);
+        const auto got = drawImage(profiled, inks, 3, 3, 1, c.mode, c.refused ? 0x400 : 0);
+        if (c.refused) {
+            EXPECT_EQ(got, want) << c.what;
         }
     }
 }
