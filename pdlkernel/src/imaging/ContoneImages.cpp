@@ -3,6 +3,7 @@
 #include "CBA_BaseComponent.h"
 #include "ComponentFactories.h"
 #include "ImagingInterfaces.h"
+#include "RasterProcessor.h"
 #include "RasterizerImageSetUp.h"
 
 #include <algorithm>
@@ -174,6 +175,48 @@ void ContoneImages::clear()
     m_setUp.reset();
 }
 
+void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration)
+{
+    uint8_t usage[256];
+    for (int i = 0; i < 256; ++i)
+        usage[i] = inkGeneration ? inkGeneration[i] : uint8_t(i);
+    const uint8_t rate = inkGeneration ? std::min<uint8_t>(inkGeneration[256], 100) : uint8_t(100);
+    std::vector<uint8_t> matrices;
+    uint16_t height = 0, width = 0;
+    int32_t mode = -1;
+    if (cells && cells->outputType >= 0 && cells->outputType <= 2) {
+        // A raster processor of its own, new each time: it builds its matrices at the first
+        // configuration only.
+        m_processor = std::make_unique<RasterProcessor>();
+        uint8_t count = 0;
+        m_processor->matrixGeometry(count, height, width, cells->outputType);
+        if (m_processor->configure(cells, nullptr, 0, 0) == 0 && m_processor->thresholdPlanes()) {
+            m_processor->matrixGeometry(count, height, width, cells->outputType);
+            const size_t bytes = size_t(height) * width;
+            for (uint8_t k = 0; k < count && bytes; ++k) {
+                const uint8_t* plane = m_processor->thresholdPlanes()[k];
+                if (!plane)
+                    break;
+                matrices.insert(matrices.end(), plane, plane + bytes);
+            }
+            if (bytes && matrices.size() == bytes * count)
+                mode = cells->outputType;
+        }
+        m_processor.reset();
+    }
+    if (mode < 0)
+        matrices.clear(), height = width = 0;
+    if (cmm == m_cmm && mode == m_sectionMode && matrices == m_sectionMatrices && height == m_sectionHeight
+        && width == m_sectionWidth && rate == m_removalRate && std::memcmp(usage, m_blackUsage, 256) == 0)
+        return;
+    clear();
+    std::memcpy(m_blackUsage, usage, 256);
+    m_removalRate = rate;
+    m_cmm = cmm;
+    m_sectionMatrices = std::move(matrices);
+    m_sectionHeight = height, m_sectionWidth = width, m_sectionMode = mode;
+}
+
 void ContoneImages::beginStrip(uint64_t frame, const ContoneStrip& strip)
 {
     if (frame != m_frame || strip.mode != m_mode || strip.width != m_width || strip.firstLine != m_nextLine)
@@ -200,18 +243,38 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         m_setUp->colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
         if (m_setUp->colourConverter) {
             m_setUp->colourConverter->setInkingFunctions(m_functions, 4, 256);
-            m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, 100);
+            m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, m_removalRate);
             // No ink limits: the corrected functions are the identity too.
             m_setUp->colourConverter->computeCorrectedInkingFunctions(nullptr, m_corrected[0], nullptr, m_corrected[1],
                 nullptr, m_corrected[2], nullptr, m_corrected[3], 0, 0);
         }
-        m_setUp->settings.outputType = strip.mode;
-        m_setUp->settings.halftoningMethod = 2;
-        // Four planes: black fills a cell from one end of the matrix and C, M, Y from the other,
-        // so the colour left after black generation is not hidden under the black dots.
-        for (int k = 0; k < 4; ++k)
-            m_matrices[k] = strip.mode == 2 && k < 3 ? m_reverse.data() : m_matrix.data();
-        m_setUp->thresholds = { strip.mode == 1 ? 1 : strip.mode == 2 ? 2 : 0, 16, 16, m_matrices };
+        RasterizerImageSettings& settings = m_setUp->settings;
+        settings.outputType = strip.mode;
+        settings.halftoningMethod = 2;
+        // Profiles that do not convert would lose the images: draw them without, and say so.
+        m_profilesRefused = !imageProfilesConvert(m_cmm, strip.mode);
+        settings.cmmModule = m_profilesRefused ? 0 : m_cmm.module;
+        settings.intent = m_cmm.intent;
+        settings.quality = m_cmm.quality;
+        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        settings.inputRgbProfile = path(m_cmm.inputRgb);
+        settings.inputCmykProfile = path(m_cmm.inputCmyk);
+        settings.outputRgbProfile = path(m_cmm.outputRgb);
+        settings.outputCmykProfile = path(m_cmm.outputCmyk);
+        const int32_t kind = strip.mode == 1 ? 1 : strip.mode == 2 ? 2 : 0;
+        if (m_sectionMode == strip.mode) {
+            // The section's matrices: planes C, M, Y and K (or one), one after the other.
+            const size_t bytes = size_t(m_sectionHeight) * m_sectionWidth;
+            for (int k = 0; k < 4; ++k)
+                m_matrices[k] = m_sectionMatrices.data() + bytes * size_t(std::min(k, kind == 0 ? 0 : kind == 1 ? 2 : 3));
+            m_setUp->thresholds = { kind, m_sectionHeight, m_sectionWidth, m_matrices };
+        } else {
+            // Four planes: black fills a cell from one end of the matrix and C, M, Y from the
+            // other, so the colour left after black generation is not hidden under the black dots.
+            for (int k = 0; k < 4; ++k)
+                m_matrices[k] = strip.mode == 2 && k < 3 ? m_reverse.data() : m_matrix.data();
+            m_setUp->thresholds = { kind, 16, 16, m_matrices };
+        }
     }
     if (!m_setUp->colourConverter)
         return 0x800;
@@ -243,7 +306,9 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
     if (status != 0 || image.configured == 0 || stripLast >= b.line1)
         image.done = true;
-    return status;
+    const uint32_t refused = m_profilesRefused ? 0x400u : 0u;
+    m_profilesRefused = false;
+    return status | refused;
 }
 
 } // namespace qz::imaging

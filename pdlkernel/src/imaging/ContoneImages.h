@@ -1,12 +1,16 @@
 #pragma once
 // Contone image elements of a frame drawn strip by strip through image processors: 8-bit grey,
 // CMY and CMYK ink amounts scaled, converted and halftoned into the strip's planes.
+#include "FrameProfiles.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 class RasterizerImageSetUp;
+class RasterProcessor;
+struct HalftoneSet;
 
 namespace qz::imaging {
 
@@ -38,11 +42,18 @@ public:
 
     // Whether a band is drawn here (8-bit, whole rows, one to four components).
     static bool takes(int32_t bits, int32_t components, int32_t firstColumn, int32_t pixels, int32_t sourceWidth);
+    // The frame's colour set-up: the selected profiles, the section's halftone cells (null: the
+    // built-in matrices) and its ink-generation table (256 black-ink usage bytes and the
+    // under-colour removal rate; null: every grey to black, rate 100). Call before beginStrip; a
+    // change drops the images.
+    void setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration = nullptr);
     // Call before the strip's images. The images' processors carry over to the next strip of the
     // same frame; another frame, another mode or a strip that does not follow starts afresh.
     void beginStrip(uint64_t frame, const ContoneStrip& strip);
     // Draws the element whose bands (all of them, in row order) are given into the strip.
-    // Answers the rasterizer's status bits (0 when drawn or nothing to draw).
+    // Answers the rasterizer's status bits (0 when drawn or nothing to draw); 0x400 once per
+    // colour set-up when the selected profiles do not convert: images are then drawn without
+    // them.
     uint32_t draw(const std::vector<ContoneBand>& bands, const ContoneStrip& strip);
     // Drops every image and processor.
     void clear();
@@ -53,6 +64,13 @@ private:
     std::map<const void*, std::unique_ptr<Image>> m_images;
     uint64_t m_frame { ~uint64_t(0) };
     int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };
+    CmmSettings m_cmm;
+    bool m_profilesRefused { false };
+    // The section's threshold matrices (through a raster processor), or none.
+    std::unique_ptr<RasterProcessor> m_processor;
+    std::vector<uint8_t> m_sectionMatrices;
+    uint16_t m_sectionHeight { 0 }, m_sectionWidth { 0 };
+    int32_t m_sectionMode { -1 };
     // One ordered-dither matrix, and its reverse for C, M, Y beside black in four-plane strips.
     std::vector<uint8_t> m_matrix, m_reverse;
     const void* m_matrices[4] {};
@@ -61,6 +79,7 @@ private:
     uint16_t* m_functions[4] {};
     uint16_t m_corrected[4][256] {};
     uint8_t m_blackUsage[256] {};
+    uint8_t m_removalRate { 100 };
 };
 
 } // namespace qz::imaging

@@ -3,6 +3,7 @@
 #include "QzPdlPostProcessTransfo.h"
 #include "ContoneImages.h"
 #include "OneBitImageBands.h"
+#include "FrameProfiles.h"
 #include "ImageElement.h"
 
 #include "ComponentFactories.h"
@@ -457,6 +458,43 @@ void QzPdlFrameAdministrator::remove(int32_t id)
     m_core->free(qz::kKernel, f);
 }
 
+namespace {
+// The section's halftone cells as a set for colour mode `mode` (cells the section lacks stay
+// null); false when the section has none.
+bool sectionCells(const QzPdlSectionContext& context, int32_t mode, HalftoneCell (&halftoneCells)[8], HalftoneSet& set)
+{
+    const QzDitherDescriptor* cells[8] {};
+    const bool have = context.ditheringCells(cells);
+    set.sharedCells = context.ditheringMethodUsesSameMatrix() ? 1 : 0;
+    set.outputType = mode;
+    for (int k = 0; k < 8; ++k) {
+        if (!cells[k])
+            continue;
+        halftoneCells[k].width = cells[k]->width, halftoneCells[k].height = cells[k]->height;
+        std::memcpy(halftoneCells[k].counts, cells[k]->levelTable, sizeof cells[k]->levelTable);
+        halftoneCells[k].positions = static_cast<const HalftonePosition*>(cells[k]->coordinates);
+        halftoneCells[k].levels = cells[k]->levels;
+        set.cells[k] = &halftoneCells[k];
+    }
+    return have && set.cells[0];
+}
+
+// The render call's profile list through the selection; the display list has taken the frame.
+void selectProfiles(qz::imaging::VectorProfiles& profiles, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const qz::imaging::ProfileEntryAt at = [](const void* list, int32_t i, qz::imaging::ProfileEntry& out) {
+        const QZ_CMM_ENTRY& e = static_cast<const QZ_CMM_ENTRY*>(list)[i];
+        out = { e.scope, e.cmmParms.inputRGB24Profile, e.cmmParms.inputCMYK32Profile, e.cmmParms.outputRGB24Profile,
+            e.cmmParms.outputCMYK32Profile, e.cmmParms.intent, e.cmmParms.quality, e.cmmParms.cmmModule };
+        return true;
+    };
+    qz::imaging::CmmSettings settings = profiles.settings();
+    qz::imaging::selectProfile(parms.colorManagementStrategy, parms.cmms, at, parms.nbCmms, true, settings);
+    if (profiles.configure(settings) != 1)
+        qz::message(1, "QZ_PDL : the colour profiles of frame %d cannot be applied", int(parms.frame_id));
+}
+} // namespace
+
 // The image bands of a strip, drawn among its vector elements.
 struct QzImageStrip {
     const QZ_RENDER_PARMS* rp;
@@ -498,7 +536,8 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             c.opaque = b.opaque;
             parts.push_back(c);
         }
-        s.contone->draw(parts, s.contoneStrip);
+        if (s.contone->draw(parts, s.contoneStrip) & 0x400)
+            qz::message(1, "QZ_PDL : the colour profiles of the images are refused; images drawn without them");
         return;
     }
     if (s.mode >= 0 && s.mode <= 2) {
@@ -624,6 +663,9 @@ void QzPdlFrameAdministrator::renderFrame(const QZ_PDL_RENDER_FRAME_PARMS_EXTEND
                 for (int p = 0; p < planes; ++p)
                     std::memset(rp.bitmap.address[p], (p == 0 && (mode == 3 || mode == 4)) ? 0xFF : 0, planeBytes);
             }
+            if (!m_profiles)
+                m_profiles = std::make_unique<qz::imaging::VectorProfiles>();
+            selectProfiles(*m_profiles, parms);
             if (m_swap.active && frame->link == m_swap.link) {
                 const uint32_t r = renderSwap(*frame, parms);
                 if (r != 0) {
@@ -677,6 +719,11 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
             cs.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
         cs.width = rp.pa_x_size, cs.firstLine = rp.pa_org_y, cs.lines = rp.pa_y_size;
         cs.lineBytes = lineBytes, cs.mode = mode;
+        HalftoneCell halftoneCells[8] {};
+        HalftoneSet set {};
+        const bool cells = sectionCells(m_context, mode, halftoneCells, set);
+        m_contone->setColour(m_profiles ? m_profiles->settings() : qz::imaging::CmmSettings {}, cells ? &set : nullptr,
+            m_context.inkTable());
         m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
         images.contone = m_contone.get();
     }
@@ -816,23 +863,13 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         size_t bytes = size_t(m_rasterBufferSize);
         // The frame's colours: level bitmaps of the section's halftone cells (the built-in cell when
         // it has none), black generated from three planes in mode 2.
-        const QzDitherDescriptor* cells[8] {};
-        m_context.ditheringCells(cells);
         HalftoneCell halftoneCells[8] {};
         HalftoneSet set {};
-        set.sharedCells = m_context.ditheringMethodUsesSameMatrix() ? 1 : 0;
-        set.outputType = rp.color_mode;
-        for (int k = 0; k < 8; ++k) {
-            if (!cells[k])
-                continue;
-            halftoneCells[k].width = cells[k]->width, halftoneCells[k].height = cells[k]->height;
-            std::memcpy(halftoneCells[k].counts, cells[k]->levelTable, sizeof cells[k]->levelTable);
-            halftoneCells[k].positions = static_cast<const HalftonePosition*>(cells[k]->coordinates);
-            halftoneCells[k].levels = cells[k]->levels;
-            set.cells[k] = &halftoneCells[k];
-        }
+        sectionCells(m_context, rp.color_mode, halftoneCells, set);
         const auto& translation = m_context.pixelTranslation();
-        const qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
+        qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
+        if (m_profiles && m_profiles->active())
+            colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = m_profiles.get();
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (need > bytes) {
             if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {

@@ -18,6 +18,7 @@ class IDisplayList;
 struct QzImageStrip;
 namespace qz::imaging {
 class ContoneImages;
+class VectorProfiles;
 }
 
 class QzPdlFrameAdministrator {
@@ -149,4 +150,6 @@ private:
     qz::raster::Rasterizer m_rasterizer;
     // Contone images drawn through image processors, kept between strips of a frame.
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
+    // The colour profiles selected from the render call's list, for images and vector colours.
+    std::unique_ptr<qz::imaging::VectorProfiles> m_profiles;
 };

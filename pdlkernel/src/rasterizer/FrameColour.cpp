@@ -61,6 +61,8 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
 {
     clear();
     m_mode = s.colourMode;
+    if (m_mode == 1 || m_mode == 2 || m_mode == 4)
+        m_mapRgb = s.mapRgb, m_mapContext = s.mapContext;
     if (m_mode == 3 || m_mode == 4) {
         m_ready = true;
         return 0;
@@ -117,6 +119,12 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
     int32_t kind = 0;
     std::memcpy(&kind, fill->record, 4);
     const uint8_t* c = fill->record + 4;
+    uint8_t mapped[3];
+    if (kind == 0 && m_mapRgb && (c[0] | c[1] | c[2])) {
+        std::memcpy(mapped, c, 3);
+        m_mapRgb(m_mapContext, mapped);
+        c = mapped;
+    }
     static const uint8_t kBlack[3] {};
     if (kind == 2) {
         // A pattern: its set bits inked black, the others left as they are.

@@ -29,6 +29,10 @@ struct ColourSetup {
     // the frame's ink mode (0 none, 1 ordered, 2 error-carrying; mode 2 error lines in mode 2).
     const uint8_t* inkLevels { nullptr };
     int32_t inkMode { 0 };
+    // Colour outputs (modes 1, 2, 4): RGB fill colours mapped in place before they become inks
+    // (the selected colour profiles); null leaves them as given.
+    void (*mapRgb)(void* context, uint8_t rgb[3]) { nullptr };
+    void* mapContext { nullptr };
 };
 
 class FrameColour {
@@ -54,6 +58,8 @@ public:
 private:
     int32_t m_mode { 0 };
     bool m_ready { false };
+    void (*m_mapRgb)(void*, uint8_t*) { nullptr };
+    void* m_mapContext { nullptr };
     int32_t m_levelCount { 0 };
     const LevelBitmap* m_planeTables[3] {};
     uint8_t m_index[3][256] {};

@@ -104,6 +104,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "japanese") section->font3Japanese = int32_t(v);
                 else if (key == "text-rgb") section->textRgb = uint32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
+                else if (key == "halftone") section->ditheringMethod = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -157,6 +158,70 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             if (rest.empty() || !(numbered || (tiff && percents == 0)))
                 return fail("output PATTERN with one %d (or a .tif name)");
             out.output = rest;
+        } else if (command == "cmm-strategy") {
+            if (!(args >> out.cmmStrategy))
+                return fail("cmm-strategy MODE");
+        } else if (command == "cmm") {
+            // cmm SCOPE key=value... (in-rgb, in-cmyk, out-rgb, out-cmyk paths; module, intent, quality)
+            CmmEntry e;
+            std::string word;
+            if (!(args >> e.scope))
+                return fail("cmm SCOPE key=value...");
+            while (args >> word) {
+                const size_t eq = word.find('=');
+                if (eq == std::string::npos)
+                    return fail("cmm wants key=value");
+                const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+                std::string* path = key == "in-rgb" ? &e.inputRgb : key == "in-cmyk" ? &e.inputCmyk
+                    : key == "out-rgb" ? &e.outputRgb : key == "out-cmyk" ? &e.outputCmyk : nullptr;
+                if (path) {
+                    *path = (!value.empty() && value[0] != '/') ? baseDir + "/" + value : value;
+                    continue;
+                }
+                std::string k;
+                long long v = 0;
+                if (!keyValue(word, k, v))
+                    return fail("cmm wants key=value");
+                if (k == "module") e.module = int32_t(v);
+                else if (k == "intent") e.intent = int32_t(v);
+                else if (k == "quality") e.quality = int32_t(v);
+                else return fail("unknown cmm key");
+            }
+            out.cmms.push_back(e);
+        } else if (command == "ink-generation") {
+            // ink-generation RATE [USAGE0 ... USAGE255]: without the usage bytes every grey to black
+            long long rate = 0, v = 0;
+            if (!(args >> rate) || rate < 0 || rate > 255)
+                return fail("ink-generation RATE [256 usage values]");
+            std::vector<uint8_t> table;
+            while (args >> v) {
+                if (v < 0 || v > 255)
+                    return fail("ink-generation: usage values 0..255");
+                table.push_back(uint8_t(v));
+            }
+            if (table.empty())
+                for (int i = 0; i < 256; ++i)
+                    table.push_back(uint8_t(i));
+            if (table.size() != 256)
+                return fail("ink-generation: 256 usage values");
+            table.push_back(uint8_t(rate));
+            out.inkGeneration = std::move(table);
+        } else if (command == "halftone-cell") {
+            HalftoneCellScript cell;
+            long long w = 0, h = 0, v = 0;
+            if (!(args >> w >> h) || w < 1 || h < 1 || w * h > 65536)
+                return fail("halftone-cell W H ORDER... (W x H up to 65536)");
+            cell.width = uint16_t(w), cell.height = uint16_t(h);
+            std::vector<bool> seen(size_t(w * h), false);
+            while (args >> v) {
+                if (v < 0 || v >= w * h || seen[size_t(v)])
+                    return fail("halftone-cell: each place 0..W x H - 1 once");
+                seen[size_t(v)] = true;
+                cell.order.push_back(uint16_t(v));
+            }
+            if (cell.order.size() != size_t(w * h))
+                return fail("halftone-cell: W x H places");
+            out.halftoneCells.push_back(std::move(cell));
         } else if (command == "timing") {
             out.timing = true;
         } else if (command == "no-exit") {
@@ -223,6 +288,45 @@ void ScriptedHost::run()
     init.max_image_width_with_rotation = 35000;
     init.max_number_of_vertices_in_polygons = -1;
     init.dl_storage_path = "";
+    // The script's dithering methods: each cell in its dot order, the levels spread evenly.
+    const size_t methods = m_script.halftoneCells.size();
+    m_levelTables.assign(methods, std::vector<uint16_t>(255, 0));
+    m_cellPositions.assign(methods, {});
+    m_ditheringInfos.assign(methods, QZ_DITHERING_INFO {});
+    m_ditheringMethods.assign(methods, QZ_DITHERING_METHOD {});
+    for (size_t i = 0; i < methods; ++i) {
+        const HalftoneCellScript& c = m_script.halftoneCells[i];
+        const size_t n = c.order.size();
+        std::vector<uint16_t>& positions = m_cellPositions[i];
+        positions.assign(2 * n, 0);
+        for (size_t at = 0; at < n; ++at) {
+            const size_t k = c.order[at];
+            positions[2 * k] = uint16_t(at / c.width); // row, then column
+            positions[2 * k + 1] = uint16_t(at % c.width);
+            const size_t level = k * 255 / n;
+            if (level < 255)
+                ++m_levelTables[i][level];
+        }
+        QZ_DITHERING_INFO& info = m_ditheringInfos[i];
+        info.masterDitheringMatrixWidth = c.width;
+        info.masterDitheringMatrixHeight = c.height;
+        info.ditheringLevelTable = reinterpret_cast<const uint8_t*>(m_levelTables[i].data());
+        info.masterDitheringMatrixCoordinates = positions.data();
+        info.numberOfDitheringLevels = uint16_t(std::min<size_t>(n + 1, 256));
+        QZ_DITHERING_METHOD& m = m_ditheringMethods[i];
+        m.useSameDitheringInfoForAllPlanes = 1;
+        m.monoDitheringInfo = m.cyanDitheringInfoInCMY = m.magentaDitheringInfoInCMY = m.yellowDitheringInfoInCMY
+            = m.cyanDitheringInfo = m.magentaDitheringInfo = m.yellowDitheringInfo = m.blackDitheringInfo = &info;
+    }
+    init.dithering_max_methods = int16_t(methods);
+    init.dithering_method_info = methods ? m_ditheringMethods.data() : nullptr;
+    init.dithering_permanent_data = 1;
+    init.inks_generation_infos = m_script.inkGeneration.empty() ? nullptr : m_script.inkGeneration.data();
+    for (const CmmEntry& e : m_script.cmms) {
+        auto path = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        m_cmmEntries.push_back({ e.scope,
+            { path(e.inputRgb), path(e.inputCmyk), path(e.outputRgb), path(e.outputCmyk), e.intent, e.quality, e.module } });
+    }
     m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
     const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
@@ -251,6 +355,7 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
+    context.global.dithering_method = int16_t(s.ditheringMethod);
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
     const auto& scripted = m_script.scriptedLanguages;
@@ -462,6 +567,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
+            rp.colorManagementStrategy = m_script.cmmStrategy;
+            rp.nbCmms = int32_t(m_cmmEntries.size());
+            rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
             const auto rasterStart = std::chrono::steady_clock::now();
             m_kernel.pdlRenderFrameExtended(rp);
             const auto encodeStart = std::chrono::steady_clock::now();

@@ -38,6 +38,21 @@ struct Section {
     int32_t font3Japanese { 0 }; // CC sections: font 3 is a Japanese font
     uint32_t textRgb { 0 }; // text sections: the text colour, 0xRRGGBB
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
+    int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
+};
+
+// An entry of the render call's colour-profile list.
+struct CmmEntry {
+    int32_t scope { 0 };
+    std::string inputRgb, inputCmyk, outputRgb, outputCmyk; // empty: not given
+    int32_t intent { 0 }, quality { 2 }, module { 0 };
+};
+
+// A dithering method whose one cell serves every plane: `order` gives each cell pixel's place in
+// the dot order (row by row); the n-th of N pixels (from 0) is inked by levels above n x 255 / N.
+struct HalftoneCellScript {
+    uint16_t width { 0 }, height { 0 };
+    std::vector<uint16_t> order;
 };
 
 struct Transformation {
@@ -60,6 +75,14 @@ struct Script {
     // Called with every finished page (1-bit, MSB first, lines of width / 8 bytes), before it is
     // written.
     std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
+    // The render call's colour-profile list and its selection mode.
+    std::vector<CmmEntry> cmms;
+    int32_t cmmStrategy { 0 };
+    // The ink-generation table handed at the start: 256 black-ink usage bytes and the
+    // under-colour removal rate (empty: none).
+    std::vector<uint8_t> inkGeneration;
+    // Dithering methods 1, 2, ... handed to the kernel at its start.
+    std::vector<HalftoneCellScript> halftoneCells;
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
 };
@@ -123,6 +146,12 @@ private:
     std::vector<uint8_t> m_page;
     // The page in colour (RGB, 3 bytes a pixel): strips of every mode darken it.
     std::vector<uint8_t> m_colourPage;
+    // What the kernel is handed of the script's dithering methods and profile list.
+    std::vector<std::vector<uint16_t>> m_levelTables;
+    std::vector<std::vector<uint16_t>> m_cellPositions;
+    std::vector<QZ_DITHERING_INFO> m_ditheringInfos;
+    std::vector<QZ_DITHERING_METHOD> m_ditheringMethods;
+    std::vector<QZ_CMM_ENTRY> m_cmmEntries;
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
     int m_pages { 0 };
     int32_t m_resolution { 300 };
