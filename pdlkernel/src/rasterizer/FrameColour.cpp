@@ -114,6 +114,10 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
     std::memcpy(&kind, fill->record, 4);
     const uint8_t* c = fill->record + 4;
     static const uint8_t kBlack[3] {};
+    if (kind == 2 && fill->prepared) {
+        target.setPattern(*fill->prepared);
+        return;
+    }
     if (kind == 2) {
         // A pattern: its set bits inked black, the others left as they are.
         const uint16_t w = fill->patternWidth, h = fill->patternHeight;
