@@ -44,7 +44,7 @@ public:
                 return qzstep::kMoreInput;
             if (b == '\n')
                 break;
-            if (m_line.size() < 8192)
+            if (m_line.size() < 32768) // a 64 x 64 colour pattern in hex fits
                 m_line.push_back(char(b));
         }
         const std::string line = std::move(m_line);
