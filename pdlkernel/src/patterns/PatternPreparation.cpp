@@ -215,9 +215,21 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
     return true;
 }
 
-bool FramePatterns::prepareContone(const PatternSource& s, Prepared& p)
+bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
 {
     const PatternFactors f = m_setup.factors;
+    // One-bit patterns are scaled as whole patterns of up to 64 x 64, as on one-bit outputs.
+    PatternSource s = source;
+    std::vector<uint8_t> scratchStore;
+    if (s.components == 0 && !unscaled(f)) {
+        if (s.width % 8 != 0)
+            return false;
+        BitTile scratch = makeTile(scratchStore, uint16_t(s.width <= 64 ? 64 / s.width * s.width : s.width),
+            uint16_t(s.height <= 64 ? 64 / s.height * s.height : s.height));
+        if (!raster::tilePattern(scratch, s.data, s.width, s.height))
+            return false;
+        s.data = scratch.data, s.width = scratch.width, s.height = scratch.height;
+    }
     const uint32_t sw = uint32_t(float(s.width) * f.h), sh = uint32_t(float(s.height) * f.v);
     if (sw == 0 || sh == 0 || sw > 65535 || sh > 65535 || (s.components == 0 && s.width % 8 != 0))
         return false;
