@@ -41,32 +41,15 @@ protected:
         std::string s = "scripted 7\nstrip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode)
             + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0 resolution=" + std::to_string(resolution)
             + "\ndata page 400 400\n" + body + "data endpage\n";
-        std::ofstream(file("script.txt")) << s;
-        const int status = hostrender::runScript(root.path());
-        std::ifstream in(file("trace.txt"));
-        trace.clear();
-        for (std::string line; std::getline(in, line);)
-            trace += line + "\n";
-        return status == 0 && trace.find("page 1 written") != std::string::npos;
+        return hostrender::runScript(root.path(), s, trace) == 0 && trace.find("page 1 written") != std::string::npos;
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
     // The pixel at (x along the line, y the line) as "R,G,B".
-    std::string rgb(const std::string& name, int x, int y) const
-    {
-        const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-        return magick(name, "%[fx:round(255*" + p + ".r)],%[fx:round(255*" + p + ".g)],%[fx:round(255*" + p + ".b)]");
-    }
+    std::string rgb(const std::string& name, int x, int y) const { return hostrender::pixel(file(name + "-1.tif"), x, y); }
     // The share of white in a crop "WxH+X+Y".
     double mean(const std::string& name, const std::string& crop) const
     {
-        return std::atof(magick(name, "%[fx:mean]", crop).c_str());
-    }
-    std::string magick(const std::string& name, const std::string& format, const std::string& crop = "") const
-    {
-        std::string out = plat::test::CaptureShell("convert " + file(name + "-1.tif") + (crop.empty() ? "" : " -crop " + crop)
-            + " -format '" + format + "' info: 2>/dev/null");
-        out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
-        return out;
+        return std::atof(hostrender::magick(file(name + "-1.tif"), "%[fx:mean]", crop).c_str());
     }
     bool same(const std::string& a, const std::string& b) const
     {
