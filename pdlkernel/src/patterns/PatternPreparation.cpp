@@ -76,6 +76,7 @@ void FramePatterns::setup(const FrameSetup& setup)
 {
     m_setup = setup;
     m_prepared.clear();
+    m_conversionFailed = false;
     for (auto& t : m_thresholds)
         t.clear();
     m_baseWidth = m_baseHeight = 32;
@@ -155,6 +156,17 @@ void FramePatterns::scalePlanes(int pixelType, const uint8_t* const* planes, con
         thresholds, m_setup.levels[0][0].width, m_setup.levels[0][0].height);
 }
 
+bool FramePatterns::convertInks(const uint8_t* const (&cmy)[3], const PatternSource& s, bool fourInks,
+    std::vector<uint8_t>& planes)
+{
+    // A conversion that fails stops the colour patterns of the frame.
+    if (m_conversionFailed || !m_inks.convert(cmy, s.width, s.height, fourInks, planes)) {
+        m_conversionFailed = true;
+        return false;
+    }
+    return true;
+}
+
 bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
 {
     const PatternFactors f = m_setup.factors;
@@ -171,9 +183,8 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
         // One grey plane: the black plane of the mode (plane 0, all three, or K).
         const uint8_t* grey = c;
         if (s.components == 3) {
-            converted.resize(pixels);
-            for (size_t i = 0; i < pixels; ++i)
-                converted[i] = greyInk(colour[0][i], colour[1][i], colour[2][i]);
+            if (!convertInks(colour, s, false, converted))
+                return false;
             grey = converted.data();
         }
         tiles[0] = makeTile(p.planes[0], size.width, size.height);
@@ -190,14 +201,9 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
         for (int k = 0; k < 3; ++k)
             p.view.planes[k] = viewOf(tiles[k]);
     } else {
-        // Four inks: the black is the grey all three share, taken out of each.
-        converted.resize(4 * pixels);
-        for (size_t i = 0; i < pixels; ++i) {
-            const uint8_t k = std::min({ colour[0][i], colour[1][i], colour[2][i] });
-            for (int q = 0; q < 3; ++q)
-                converted[size_t(q) * pixels + i] = uint8_t(colour[q][i] - k);
-            converted[3 * pixels + i] = k;
-        }
+        // Four inks by the converter's ink generation.
+        if (!convertInks(colour, s, true, converted))
+            return false;
         const uint8_t* cmyk[4] = { converted.data(), converted.data() + pixels, converted.data() + 2 * pixels,
             converted.data() + 3 * pixels };
         for (int k = 0; k < 4; ++k)

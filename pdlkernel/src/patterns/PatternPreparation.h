@@ -3,6 +3,7 @@
 // tiles of the output planes and the mask of its opaque pixels (one-bit outputs), or its colours
 // and mask (grey and RGB outputs), repeated by the strip target in the page's phase.
 #include "FrameColour.h"
+#include "PatternInks.h"
 #include "PatternScaling.h"
 #include "PatternTiles.h"
 #include "StripTarget.h"
@@ -64,6 +65,7 @@ private:
     bool prepareHalftoned(const PatternSource& s, Prepared& p);
     bool prepareColour(const PatternSource& s, Prepared& p);
     bool prepareContone(const PatternSource& s, Prepared& p);
+    bool convertInks(const uint8_t* const (&cmy)[3], const PatternSource& s, bool fourInks, std::vector<uint8_t>& planes);
     // Scales 8-bit planes (pixel type 1 grey, 0 three, 5 four) into one-bit tiles, one scaled
     // pattern at a time, screened with the frame's thresholds.
     void scalePlanes(int pixelType, const uint8_t* const* planes, const PatternSource& s, raster::BitTile* tiles,
@@ -73,6 +75,8 @@ private:
     uint16_t m_baseWidth { 32 }, m_baseHeight { 32 };
     std::vector<uint8_t> m_thresholds[3];
     PatternScaler m_scaler;
+    PatternInks m_inks;
+    bool m_conversionFailed { false };
     std::vector<std::unique_ptr<Prepared>> m_prepared;
 };
 
