@@ -76,6 +76,7 @@ void FramePatterns::setup(const FrameSetup& setup)
 {
     m_setup = setup;
     m_prepared.clear();
+    m_replaced.clear();
     m_conversionFailed = false;
     for (auto& t : m_thresholds)
         t.clear();
@@ -93,10 +94,13 @@ const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
 {
     if (!s.data || s.width == 0 || s.height == 0 || (s.components != 0 && s.components != 1 && s.components != 3))
         return nullptr;
-    for (const auto& p : m_prepared)
-        if (p->data == s.data && p->width == s.width && p->height == s.height && p->components == s.components
-            && std::memcmp(p->transparent, s.transparent, 3) == 0)
-            return p->drawable ? &p->view : nullptr;
+    auto& slot = m_prepared[s.data];
+    if (const Prepared* p = slot.get(); p && p->width == s.width && p->height == s.height
+        && p->components == s.components && std::memcmp(p->transparent, s.transparent, 3) == 0)
+        return p->drawable ? &p->view : nullptr;
+    // Views handed out before stay valid until the next setup.
+    if (slot)
+        m_replaced.push_back(std::move(slot));
     auto p = std::make_unique<Prepared>();
     p->data = s.data, p->width = s.width, p->height = s.height, p->components = s.components;
     std::memcpy(p->transparent, s.transparent, 3);
@@ -105,8 +109,8 @@ const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
         p->drawable = prepareContone(s, *p);
     else if (mode >= 0 && mode <= 2 && !m_thresholds[0].empty())
         p->drawable = s.components == 0 ? prepareHalftoned(s, *p) : prepareColour(s, *p);
-    m_prepared.push_back(std::move(p));
-    return m_prepared.back()->drawable ? &m_prepared.back()->view : nullptr;
+    slot = std::move(p);
+    return slot->drawable ? &slot->view : nullptr;
 }
 
 bool FramePatterns::prepareHalftoned(const PatternSource& s, Prepared& p)
@@ -278,6 +282,7 @@ bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
     p.view.contone = p.contone.data();
     p.view.contoneWidth = int32_t(sw), p.view.contoneHeight = int32_t(sh);
     p.view.contoneBytesPerRow = int32_t(sw) * bytes;
+    p.view.contoneChannels = bytes;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qz::patterns {
@@ -77,7 +78,9 @@ private:
     PatternScaler m_scaler;
     PatternInks m_inks;
     bool m_conversionFailed { false };
-    std::vector<std::unique_ptr<Prepared>> m_prepared;
+    // By the pattern's data (the display list's copy).
+    std::unordered_map<const uint8_t*, std::unique_ptr<Prepared>> m_prepared;
+    std::vector<std::unique_ptr<Prepared>> m_replaced;
 };
 
 } // namespace qz::patterns

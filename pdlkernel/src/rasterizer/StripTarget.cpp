@@ -99,9 +99,10 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
     switch (m_g.colourMode) {
     case 3:
     case 4: {
-        if (!v.contone || v.contoneWidth <= 0 || v.contoneHeight <= 0)
-            return;
         const int bytes = m_g.colourMode == 3 ? 1 : 3;
+        if (!v.contone || v.contoneWidth <= 0 || v.contoneHeight <= 0 || v.contoneChannels != bytes
+            || int64_t(v.contoneBytesPerRow) < int64_t(v.contoneWidth) * bytes)
+            return;
         const int64_t y = (row % v.contoneHeight + v.contoneHeight) % v.contoneHeight;
         const uint8_t* source = v.contone + size_t(y) * size_t(v.contoneBytesPerRow);
         uint8_t* line = m_g.planes[0] + offset;

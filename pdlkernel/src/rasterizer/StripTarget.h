@@ -54,6 +54,7 @@ public:
         int32_t contoneWidth { 0 };
         int32_t contoneHeight { 0 };
         int32_t contoneBytesPerRow { 0 };
+        int32_t contoneChannels { 0 }; // 1 grey, 3 RGB: drawn only in the mode they were made for
     };
     void setPattern(const PatternView& view);
 
