@@ -107,8 +107,10 @@ const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
     const int32_t mode = m_setup.colourMode;
     if (mode == 3 || mode == 4)
         p->drawable = prepareContone(s, *p);
+    else if (mode >= 0 && mode <= 2 && s.components == 0)
+        p->drawable = prepareHalftoned(s, *p);
     else if (mode >= 0 && mode <= 2 && !m_thresholds[0].empty())
-        p->drawable = s.components == 0 ? prepareHalftoned(s, *p) : prepareColour(s, *p);
+        p->drawable = prepareColour(s, *p);
     slot = std::move(p);
     return slot->drawable ? &slot->view : nullptr;
 }

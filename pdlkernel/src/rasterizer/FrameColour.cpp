@@ -108,16 +108,18 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
 void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
 {
     target.setBlack();
-    if (!fill || !m_ready)
+    if (!fill)
         return;
     int32_t kind = 0;
     std::memcpy(&kind, fill->record, 4);
-    const uint8_t* c = fill->record + 4;
-    static const uint8_t kBlack[3] {};
     if (kind == 2 && fill->prepared) {
         target.setPattern(*fill->prepared);
         return;
     }
+    if (!m_ready)
+        return;
+    const uint8_t* c = fill->record + 4;
+    static const uint8_t kBlack[3] {};
     if (kind == 2) {
         // A pattern: its set bits inked black, the others left as they are.
         const uint16_t w = fill->patternWidth, h = fill->patternHeight;
