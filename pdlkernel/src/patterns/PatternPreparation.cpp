@@ -35,6 +35,18 @@ BitTile makeTile(std::vector<uint8_t>& storage, uint16_t width, uint16_t height)
     return t;
 }
 
+// A tile capped below the common multiple of cell and pattern holds whole scaled patterns only,
+// so the pattern repeats without a seam where the tile does (the cell's phase may jump there).
+TileSize wholePatterns(TileSize size, uint32_t scaledWidth, uint32_t scaledHeight)
+{
+    auto side = [](uint16_t tile, uint32_t scaled) {
+        if (scaled == 0 || tile % scaled == 0)
+            return tile;
+        return uint16_t(tile >= scaled ? tile / scaled * scaled : std::min<uint32_t>(scaled, 65535));
+    };
+    return { side(size.width, scaledWidth), side(size.height, scaledHeight) };
+}
+
 StripTarget::Tile viewOf(const BitTile& t) { return { t.data, t.width, t.height, int32_t(t.bytesPerRow) }; }
 ScaleTile scaleTile(const BitTile& t) { return { t.data, t.width, t.height, t.bytesPerRow }; }
 
@@ -181,7 +193,8 @@ bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
     const size_t pixels = size_t(s.width) * s.height;
     const uint8_t* const c = s.data;
     const uint8_t* const colour[3] = { c, s.components == 3 ? c + pixels : c, s.components == 3 ? c + 2 * pixels : c };
-    const TileSize size = raster::patternTileSize(m_baseWidth, m_baseHeight, s.width, s.height, f);
+    const TileSize size = wholePatterns(raster::patternTileSize(m_baseWidth, m_baseHeight, s.width, s.height, f),
+        uint32_t(float(s.width) * f.h), uint32_t(float(s.height) * f.v));
     const int32_t mode = m_setup.colourMode;
     std::vector<uint8_t> converted;
     BitTile tiles[4];

@@ -136,6 +136,24 @@ TEST(PatternPreparation, GreyTilesAreScreenedUnderTheirMask)
     }
 }
 
+TEST(PatternPreparation, CappedTilesHoldWholePatterns)
+{
+    // 97 pixels wide: the common multiple with the 32-pixel base (3,104) is over the cap of 1,536;
+    // the tile takes 15 whole patterns, so the mask repeats with the pattern across tile edges.
+    const Cell cell;
+    std::vector<uint8_t> pattern(97);
+    for (int x = 0; x < 97; ++x)
+        pattern[size_t(x)] = x % 5 == 0 ? 9 : 200;
+    FramePatterns patterns;
+    patterns.setup(cell.setup(0));
+    const StripTarget::PatternView* view = patterns.view(PatternSource { pattern.data(), 97, 1, 1, { 9 } });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mask.width, 15 * 97);
+    EXPECT_EQ(view->planes[0].width, 15 * 97);
+    for (int x = 0; x < 4000; ++x)
+        ASSERT_EQ(bit(view->mask, 0, x), x % 97 % 5 == 0 ? 0 : 1) << x;
+}
+
 TEST(PatternPreparation, PatternsScaledToNothingAreNotDrawn)
 {
     const Cell cell;
