@@ -184,38 +184,50 @@ TEST_F(PatternPage, StripHeightsGiveTheSamePage)
     }
 }
 
-TEST_F(PatternPage, HpGl2ColourUserPatternKeepsItsColours)
+TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
 {
-    // An 8 x 8 user pattern of pens: red top half, blue lower left, pen 0 (white, transparent) lower
-    // right, filling a square (pixels 39 to 236, lines 933 to 1130 at 100 dpi).
-    std::string plot = "IN;NP8;PC2,255,0,0;PC3,0,0,255;RF1,8,8";
+    // 8 x 8 patterns: red top half, blue lower left, white lower right (pen 0, or RGB white:
+    // transparent), filling a square (pixels 39 to 236, lines 933 to 1130 at 100 dpi). A user
+    // pattern of pens (RF, FT 11) and an RTL download pattern of RGB pixels (format 22, FT 22).
+    std::string user = "IN;NP8;PC2,255,0,0;PC3,0,0,255;RF1,8,8";
+    std::string rgbPixels;
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            plot += r < 4 ? ",2" : (c < 4 ? ",3" : ",0");
-    plot += ";FT11,1;SP1;PA400,400;RA2400,2400;";
-    std::ofstream(file("user.plt"), std::ios::binary) << plot;
-    auto draw = [&](int mode) {
-        std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput "
-                                          << file("user-%d.tif") << "\nsection emulation=5 resolution=100 pens=1 color="
-                                          << mode << "\ndata-file " << file("user.plt") << "\n";
-        return hostrender::runScript(root.path()) == 0;
-    };
-    for (int mode : { 4, 1 }) {
-        SCOPED_TRACE(mode);
-        ASSERT_TRUE(draw(mode));
-        const std::string histogram = plat::test::CaptureShell(
-            "convert " + file("user-1.tif") + " -crop 64x64+74+990 -alpha off -format %c histogram:info: 2>/dev/null");
-        for (const char* colour : { "(255,0,0)", "(0,0,255)", "(255,255,255)" }) {
-            const size_t at = histogram.find(colour);
-            ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;
-            const size_t lineStart = histogram.rfind('\n', at);
-            const long count = std::atol(histogram.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
-            EXPECT_EQ(count, std::string(colour) == "(255,0,0)" ? 2048 : 1024) << colour;
+        for (int c = 0; c < 8; ++c) {
+            user += r < 4 ? ",2" : (c < 4 ? ",3" : ",0");
+            rgbPixels += r < 4 ? std::string("\xff\0\0", 3) : (c < 4 ? std::string("\0\0\xff", 3) : std::string("\xff\xff\xff"));
         }
+    user += ";FT11,1;SP1;PA400,400;RA2400,2400;";
+    // Format 22, 24 bits, 8 x 8 at 300 dpi.
+    const std::string download = std::string("\x16\0\x18\0\0\x08\0\x08\x01\x2c\0\0", 12) + rgbPixels;
+    const std::string rtl = "IN;NP8;\x1b%0A\x1b*c5G\x1b*c" + std::to_string(download.size()) + "W" + download
+        + "\x1b%0BFT22,5;SP1;PA400,400;RA2400,2400;";
+    for (const std::string& plot : { user, rtl }) {
+        SCOPED_TRACE(plot.substr(0, 12));
+        std::ofstream(file("user.plt"), std::ios::binary) << plot;
+        auto draw = [&](int mode) {
+            const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
+                + std::to_string(mode) + "\noutput " + file("user-%d.tif") + "\nsection emulation=5 resolution=100 pens=1 color="
+                + std::to_string(mode) + "\ndata-file " + file("user.plt") + "\n";
+            return hostrender::runScript(root.path(), script, trace) == 0;
+        };
+        for (int mode : { 4, 1 }) {
+            SCOPED_TRACE(mode);
+            ASSERT_TRUE(draw(mode));
+            const std::string histogram = plat::test::CaptureShell(
+                "convert " + file("user-1.tif") + " -crop 64x64+74+990 -alpha off -format %c histogram:info: 2>/dev/null");
+            for (const char* colour : { "(255,0,0)", "(0,0,255)", "(255,255,255)" }) {
+                const size_t at = histogram.find(colour);
+                ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;
+                const size_t lineStart = histogram.rfind('\n', at);
+                const long count = std::atol(histogram.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
+                EXPECT_EQ(count, std::string(colour) == "(255,0,0)" ? 2048 : 1024) << colour;
+            }
+        }
+        // One bit: red (darkness 179) and blue (227) halftoned, not inked solid (that would leave
+        // 0.25 white). The quarters see only some of the cell's thresholds: a looser bound.
+        ASSERT_TRUE(draw(0));
+        EXPECT_NEAR(mean("user", "64x64+74+990"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.06);
     }
-    // One bit: red (darkness 179) and blue (227) halftoned, not inked solid.
-    ASSERT_TRUE(draw(0));
-    EXPECT_NEAR(mean("user", "64x64+74+990"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.03);
 }
 
 } // namespace
