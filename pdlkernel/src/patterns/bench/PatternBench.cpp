@@ -2,9 +2,11 @@
 // and drawing a prepared pattern across a 256-line A0 strip at 600 dpi in each colour mode.
 #include "PatternPreparation.h"
 #include "StripTarget.h"
+#include "tests/SyntheticCell.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -12,38 +14,17 @@
 namespace {
 
 using qz::patterns::FramePatterns;
-using qz::patterns::FrameSetup;
 using qz::patterns::PatternSource;
-using qz::raster::LevelBitmap;
 using qz::raster::StripTarget;
 
-// Level bitmaps of a 32 x 32 cell: bitmap k holds the first 4k pixels of a shuffled order.
-struct Cell {
-    std::vector<uint8_t> rows[257];
-    LevelBitmap levels[257];
-    Cell()
-    {
-        std::vector<int> order(1024);
-        std::iota(order.begin(), order.end(), 0);
-        std::shuffle(order.begin(), order.end(), std::mt19937(3));
-        for (int k = 0; k <= 256; ++k) {
-            rows[k].assign(128, 0);
-            for (int i = 0; i < 4 * k; ++i)
-                rows[k][size_t(order[size_t(i)] / 8)] |= uint8_t(0x80 >> (order[size_t(i)] % 8));
-            levels[k] = LevelBitmap { 32, 32, 4, int16_t(k ? k - 1 : -1), rows[k].data() };
-        }
-    }
-    FrameSetup setup(int mode, float factor) const
-    {
-        FrameSetup s;
-        s.colourMode = mode;
-        s.factors = { factor, factor };
-        for (auto& l : s.levels)
-            l = levels;
-        s.levelCount = 257;
-        return s;
-    }
-};
+// A 32 x 32 cell of 257 levels: bitmap k holds the first 4k pixels of a shuffled order.
+SyntheticCell makeCell()
+{
+    std::vector<int> order(1024);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    return SyntheticCell(32, order, 4);
+}
 
 std::vector<uint8_t> colourPattern()
 {
@@ -56,11 +37,11 @@ std::vector<uint8_t> colourPattern()
 
 void BM_PrepareColourPattern(benchmark::State& state)
 {
-    static const Cell cell;
+    static const SyntheticCell cell = makeCell();
     const std::vector<uint8_t> inks = colourPattern();
     FramePatterns patterns;
     for (auto _ : state) {
-        patterns.setup(cell.setup(int(state.range(0)), float(state.range(1))));
+        patterns.setup(cell.setup(int(state.range(0)), float(state.range(1)), float(state.range(1))));
         benchmark::DoNotOptimize(patterns.view(PatternSource { inks.data(), 64, 64, 3, { 255, 255, 255 } }));
     }
 }
@@ -68,7 +49,7 @@ BENCHMARK(BM_PrepareColourPattern)->ArgsProduct({ { 0, 1, 2 }, { 1, 2 } })->Unit
 
 void BM_PatternStrip(benchmark::State& state)
 {
-    static const Cell cell;
+    static const SyntheticCell cell = makeCell();
     const int mode = int(state.range(0));
     const std::vector<uint8_t> inks = colourPattern();
     FramePatterns patterns;

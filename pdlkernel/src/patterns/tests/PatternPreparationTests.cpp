@@ -1,6 +1,7 @@
 // Preparation of a frame's patterns: thresholds of the level bitmaps, one-bit patterns scaled
 // keeping their ink, masks lining up with the scaled planes, and patterns scaled to nothing.
 #include "PatternPreparation.h"
+#include "SyntheticCell.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ namespace {
 using qz::patterns::FramePatterns;
 using qz::patterns::FrameSetup;
 using qz::patterns::PatternSource;
-using qz::raster::LevelBitmap;
 using qz::raster::StripTarget;
 
 int bit(const StripTarget::Tile& t, int row, int column)
@@ -23,36 +23,16 @@ int bit(const StripTarget::Tile& t, int row, int column)
     return (t.data[size_t(y) * size_t(t.bytesPerRow) + size_t(x / 8)] >> (7 - x % 8)) & 1;
 }
 
-// Level bitmaps of a 4 x 4 cell: bitmap k holds the first k pixels of a dispersed order.
-struct Cell {
-    static constexpr int kOrder[16] = { 0, 10, 2, 8, 5, 15, 7, 13, 1, 11, 3, 9, 4, 14, 6, 12 };
-    std::vector<uint8_t> rows[17];
-    LevelBitmap levels[17];
-    Cell()
-    {
-        for (int k = 0; k <= 16; ++k) {
-            rows[k].assign(4, 0);
-            for (int i = 0; i < k; ++i)
-                rows[k][size_t(kOrder[i] / 4)] |= uint8_t(0x80 >> (kOrder[i] % 4));
-            levels[k] = LevelBitmap { 4, 4, 1, int16_t(k ? k * 16 : -1), rows[k].data() };
-        }
-    }
-    FrameSetup setup(int mode, float v = 1, float h = 1) const
-    {
-        FrameSetup s;
-        s.colourMode = mode;
-        s.factors = { v, h };
-        for (auto& l : s.levels)
-            l = levels;
-        s.levelCount = 17;
-        return s;
-    }
+// A 4 x 4 cell of 17 levels in a dispersed order.
+constexpr int kOrder[16] = { 0, 10, 2, 8, 5, 15, 7, 13, 1, 11, 3, 9, 4, 14, 6, 12 };
+struct Cell : SyntheticCell {
+    Cell() : SyntheticCell(4, std::vector<int>(kOrder, kOrder + 16), 1) { }
 };
 
 TEST(PatternPreparation, ThresholdsFollowTheLevelBitmaps)
 {
     const Cell cell;
-    const std::vector<uint8_t> t = qz::patterns::levelThresholds(cell.levels, 17);
+    const std::vector<uint8_t> t = qz::patterns::levelThresholds(cell.levels.data(), 17);
     ASSERT_EQ(t.size(), 16u);
     // An ink value v sets the pixels of the fullest bitmap whose coverage is at most v.
     for (int v : { 0, 15, 16, 17, 128, 239, 240, 255 }) {
@@ -62,12 +42,12 @@ TEST(PatternPreparation, ThresholdsFollowTheLevelBitmaps)
                 expected = k;
         for (int i = 0; i < 16; ++i) {
             int position = 0;
-            while (Cell::kOrder[position] != i)
+            while (kOrder[position] != i)
                 ++position;
             EXPECT_EQ(t[size_t(i)] < v, position < expected) << "v " << v << " pixel " << i;
         }
     }
-    EXPECT_TRUE(qz::patterns::levelThresholds(cell.levels, 1).empty());
+    EXPECT_TRUE(qz::patterns::levelThresholds(cell.levels.data(), 1).empty());
 }
 
 TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
