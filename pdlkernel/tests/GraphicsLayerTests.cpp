@@ -800,3 +800,39 @@ TEST_F(GraphicsLayer, NewSectionLayerClearsTheFontAbortFlag)
 }
 
 } // namespace
+
+TEST_F(Figures, BytePatternsShareTheFillPatternNumbers)
+{
+    makeVurn();
+    uint32_t status = 0;
+    const uint8_t inks[2 * 3] = { 0, 255, 10, 20, 30, 40 };
+    const uint8_t white[3] = { 255, 255, 255 }, black[3] = {};
+    const uint8_t rows[1] = { 0x00 };
+    const uint16_t a = vurn->fillBytePatternNumber(inks, 2, 1, 3, white, status);
+    // The same pixels and transparent colour keep their number; another colour, another component
+    // count or a one-bit pattern get new ones.
+    EXPECT_EQ(vurn->fillBytePatternNumber(inks, 2, 1, 3, white, status), a);
+    const uint16_t b = vurn->fillBytePatternNumber(inks, 2, 1, 3, black, status);
+    const uint16_t c = vurn->fillBytePatternNumber(inks, 2, 3, 1, white, status);
+    const uint16_t d = vurn->fillPatternNumber(rows, 8, 1, status);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(a, Vurn::kFirstFillPattern);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    EXPECT_EQ(d, a + 3);
+    EXPECT_EQ(vurn->fillBytePatternNumber(inks, 2, 1, 2, white, status), 0);
+    EXPECT_EQ(status, deferred::kOutOfRange);
+    const std::string defined = "pattern 1000 2x1 bytes 3\npattern 1001 2x1 bytes 3\npattern 1002 2x3 bytes 1\n"
+                                "pattern 1003 8x1\n";
+    EXPECT_EQ(list->elementText(), defined);
+    // A newly attached display list gets them all again, under their numbers.
+    IDisplayList* next = DisplayListFactory::create(mm, 32768, 100000, "");
+    ASSERT_NE(next, nullptr);
+    vurn->attachDisplayList(next);
+    const std::string text = next->elementText();
+    vurn->attachDisplayList(list);
+    DisplayListFactory::release(next);
+    for (const char* line : { "pattern 1000 2x1 bytes 3\n", "pattern 1001 2x1 bytes 3\n", "pattern 1002 2x3 bytes 1\n",
+             "pattern 1003 8x1\n" })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}

@@ -170,13 +170,8 @@ uint32_t Vurn::resendState()
     uint32_t r = sendPenWidth();
     r |= m_displayList->setDrawMode(m_drawMode);
     // The fill patterns under their numbers again: the pen and fill records in force name them.
-    for (const auto& [key, number] : m_fillPatterns) {
-        uint16_t width = 0, height = 0;
-        std::memcpy(&width, key.data(), 2);
-        std::memcpy(&height, key.data() + 2, 2);
-        const uint16_t n = number;
-        r |= draining([&] { return m_displayList->definePattern(key.data() + 4, width, height, n); });
-    }
+    for (const auto& [key, number] : m_fillPatterns)
+        r |= definePatternKey(key, number);
     uint8_t record[12];
     m_pen->getColor(record);
     r |= sendFillRecord(record);
@@ -227,6 +222,30 @@ uint16_t Vurn::fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t h
     std::memcpy(key.data(), &width, 2);
     std::memcpy(key.data() + 2, &height, 2);
     std::memcpy(key.data() + 4, rows, bytes);
+    return keptPatternNumber(std::move(key), status);
+}
+
+uint16_t Vurn::fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
+    const uint8_t (&transparent)[3], uint32_t& status)
+{
+    if (!m_displayList || !pixels || width == 0 || height == 0 || (components != 1 && components != 3)) {
+        status |= deferred::kOutOfRange;
+        return 0;
+    }
+    const size_t bytes = size_t(width) * height * size_t(components);
+    std::vector<uint8_t> key(10 + bytes);
+    const uint16_t byteKind = 0xFFFF;
+    std::memcpy(key.data(), &byteKind, 2);
+    std::memcpy(key.data() + 2, &width, 2);
+    std::memcpy(key.data() + 4, &height, 2);
+    key[6] = uint8_t(components);
+    std::memcpy(key.data() + 7, transparent, 3);
+    std::memcpy(key.data() + 10, pixels, bytes);
+    return keptPatternNumber(std::move(key), status);
+}
+
+uint16_t Vurn::keptPatternNumber(std::vector<uint8_t> key, uint32_t& status)
+{
     if (const auto it = m_fillPatterns.find(key); it != m_fillPatterns.end())
         return it->second;
     const uint16_t number = m_nextFillPattern;
@@ -237,9 +256,24 @@ uint16_t Vurn::fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t h
     } else {
         ++m_nextFillPattern;
     }
-    status |= draining([&] { return m_displayList->definePattern(rows, width, height, number); });
+    status |= definePatternKey(key, number);
     m_fillPatterns.emplace(std::move(key), number);
     return number;
+}
+
+uint32_t Vurn::definePatternKey(const std::vector<uint8_t>& key, uint16_t number)
+{
+    uint16_t first = 0, width = 0, height = 0;
+    std::memcpy(&first, key.data(), 2);
+    if (first != 0xFFFF) {
+        std::memcpy(&height, key.data() + 2, 2);
+        return draining([&] { return m_displayList->definePattern(key.data() + 4, first, height, number); });
+    }
+    std::memcpy(&width, key.data() + 2, 2);
+    std::memcpy(&height, key.data() + 4, 2);
+    const uint8_t transparent[3] = { key[7], key[8], key[9] };
+    return draining(
+        [&] { return m_displayList->defineBytePattern(key.data() + 10, width, height, key[6], transparent, number); });
 }
 
 uint32_t Vurn::definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3])

@@ -77,6 +77,10 @@ public:
     // elements drawn earlier keep theirs. The display list's answers are ORed into `status`.
     static constexpr uint16_t kFirstFillPattern = 1000;
     uint16_t fillPatternNumber(const uint8_t* rows, uint16_t width, uint16_t height, uint32_t& status);
+    // The same for a byte pattern (IDisplayList::defineBytePattern: 1 or 3 planes of ink bytes and
+    // the transparent value or colour); numbers are shared with the one-bit patterns.
+    uint16_t fillBytePatternNumber(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
+        const uint8_t (&transparent)[3], uint32_t& status);
     uint32_t definePatterns3(const PatternTableEntry* const (&patterns)[3], const uint16_t (&numbers)[3]);
     // Raster placement; a refused call is repeated after the drain, preceded by operation 27
     // (whole image) or 26 (with the fourth argument).
@@ -172,7 +176,11 @@ private:
     const PatternTableEntry* m_patternTable { nullptr };
     PatternTableEntry m_pattern {};
     uint8_t m_expanded[kExpandedPatternBytes] {};
-    // Fill patterns defined by fillPatternNumber: width, height and rows, and their numbers.
+    // Fill patterns defined by fillPatternNumber (width, height and rows) and fillBytePatternNumber
+    // (the same after a 4-byte head of the components and the transparent bytes; a byte-pattern key
+    // starts with 0xFFFF, no one-bit width), and their numbers.
+    uint16_t keptPatternNumber(std::vector<uint8_t> key, uint32_t& status);
+    uint32_t definePatternKey(const std::vector<uint8_t>& key, uint16_t number);
     std::map<std::vector<uint8_t>, uint16_t> m_fillPatterns;
     uint16_t m_nextFillPattern { kFirstFillPattern };
 };

@@ -612,6 +612,7 @@ struct VectorStrip {
     qz::raster::StripTarget* target;
     int result;
     ImageStrip* images;
+    qz::patterns::FramePatterns* patterns;
 };
 void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
@@ -632,6 +633,18 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     qz::raster::ElementFill ink;
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
+    int32_t fillKind = 0;
+    std::memcpy(&fillKind, stroke.fill, 4);
+    if (fillKind == 2 && stroke.pattern && v->patterns) {
+        qz::patterns::PatternSource source;
+        source.data = stroke.pattern, source.width = stroke.patternWidth, source.height = stroke.patternHeight;
+        source.components = stroke.patternComponents;
+        std::memcpy(source.transparent, stroke.patternTransparent, 3);
+        ink.prepared = v->patterns->view(source);
+        // A byte pattern the output cannot show (scaled to nothing) leaves the page alone.
+        if (!ink.prepared && stroke.patternComponents != 0)
+            return;
+    }
     e.fill = &ink;
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
 }
@@ -885,6 +898,19 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
             return;
         }
+        // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them.
+        qz::patterns::FrameSetup ps;
+        ps.colourMode = rp.color_mode;
+        DlOption factors, patternMode;
+        const bool haveFactors = list.lastOption(76, factors);
+        const int mode74 = list.lastOption(74, patternMode) ? int(patternMode.words[0]) : 0;
+        ps.factors = qz::raster::patternFactors(haveFactors ? factors.values[0] : 1.0f,
+            haveFactors ? factors.values[1] : 1.0f, float(m_context.resolutionX()), float(m_context.resolutionY()), mode74);
+        if (m_rasterizer.colourResult() == 0)
+            for (int p = 0; p < 3; ++p)
+                ps.levels[p] = m_rasterizer.colour().planeLevels(p);
+        ps.levelCount = m_rasterizer.colour().levelCount();
+        m_patterns.setup(ps);
         c.valid = true;
         c.frame = parms.frame_id;
         c.width = rp.pa_x_size;
@@ -904,7 +930,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
     if (!target.attach(g))
         return;
-    VectorStrip v { &m_rasterizer, &target, 0, &images };
+    VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
     list.visitVectorPaths(renderVector, &v);
     m_rasterizer.finishStrip(target);
     c.nextLine += rp.pa_y_size;

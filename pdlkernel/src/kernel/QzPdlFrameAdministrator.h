@@ -3,6 +3,7 @@
 // frame list, and the flush of a page whose display list is full.
 #include "QzPdlApi.h"
 #include "QzPdlSectionContext.h"
+#include "PatternPreparation.h"
 #include "Rasterizer.h"
 #include "displaylist/IDisplayList.h"
 
@@ -148,6 +149,8 @@ private:
     };
     RasterCache m_rasterCache;
     qz::raster::Rasterizer m_rasterizer;
+    // The frame's fill patterns prepared for the output, kept between strips of a frame.
+    qz::patterns::FramePatterns m_patterns;
     // Contone images drawn through image processors, kept between strips of a frame.
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
     // The colour profiles selected from the render call's list, for images and vector colours.

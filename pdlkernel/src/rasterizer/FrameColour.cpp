@@ -114,10 +114,16 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
 void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
 {
     target.setBlack();
-    if (!fill || !m_ready)
+    if (!fill)
         return;
     int32_t kind = 0;
     std::memcpy(&kind, fill->record, 4);
+    if (kind == 2 && fill->prepared) {
+        target.setPattern(*fill->prepared);
+        return;
+    }
+    if (!m_ready)
+        return;
     const uint8_t* c = fill->record + 4;
     uint8_t mapped[3];
     if (kind == 0 && m_mapRgb && (c[0] | c[1] | c[2])) {

@@ -18,6 +18,9 @@ struct ElementFill {
     const uint8_t* pattern { nullptr };
     uint16_t patternWidth { 0 };
     uint16_t patternHeight { 0 };
+    // The pattern prepared for the frame's output (plane tiles, mask, colours); when set it is
+    // drawn instead of the one-bit rows.
+    const StripTarget::PatternView* prepared { nullptr };
 };
 
 struct ColourSetup {

@@ -85,19 +85,50 @@ bool tilePattern(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t
     return true;
 }
 
-void buildPatternMask(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t height, uint8_t transparent,
-    PatternFactors f)
+namespace {
+
+// Widths the whole-byte expansion cannot repeat with the pattern: at h = 1 and 2 widths that are
+// not whole bytes once scaled, at h = 1.5 widths other than 8 and multiples of 16. Their masks are
+// sampled pixel by pixel (pixel x of the scaled pattern from source pixel x / h) and repeated
+// every scaled width, so that they line up with the scaled planes. Patterns narrower than the
+// unit of the expansion (8 at h = 1, 16 at h = 0.5) keep no mask.
+bool sampledMask(uint16_t width, float h)
 {
-    if (!tile.data)
+    if (h == 1.5f)
+        return width != 8 && width % 16 != 0;
+    if (h == 2.0f)
+        return width % 4 != 0 && width >= 4;
+    if (h == 0.5f)
+        return width % 16 != 0 && width >= 16;
+    return width % 8 != 0 && width >= 8;
+}
+
+template <class Opaque>
+void sampleMask(BitTile& tile, Opaque opaque, uint16_t width, uint16_t height, float v, float h)
+{
+    const uint32_t scaledWidth = uint32_t(float(width) * h), scaledHeight = uint32_t(float(height) * v);
+    if (scaledWidth == 0 || scaledHeight == 0)
         return;
-    std::memset(tile.data, 0, size_t(tile.height) * tile.bytesPerRow);
-    if (!pattern || width == 0 || height == 0)
-        return;
+    const uint32_t columns = std::min<uint32_t>(tile.width, tile.bytesPerRow * 8);
+    for (uint32_t i = 0; i < tile.height; ++i) {
+        const uint32_t src = std::min<uint32_t>(uint32_t(float(i % scaledHeight) / v), height - 1u);
+        uint8_t* out = tile.data + size_t(i) * tile.bytesPerRow;
+        for (uint32_t x = 0; x < columns; ++x)
+            if (opaque(src, std::min<uint32_t>(uint32_t(float(x % scaledWidth) / h), width - 1u)))
+                setBit(out, x);
+    }
+}
+
+template <class Opaque> void buildMask(BitTile& tile, Opaque opaque, uint16_t width, uint16_t height, PatternFactors f)
+{
     const float v = (f.v == 0.5f || f.v == 2.0f) ? f.v : 1.0f;
     const float h = (f.h == 0.5f || f.h == 1.5f || f.h == 2.0f) ? f.h : 1.0f;
+    if (sampledMask(width, h)) {
+        sampleMask(tile, opaque, width, height, v, h);
+        return;
+    }
     const uint32_t scaledHeight = std::min<uint32_t>(uint32_t(float(height) * v), tile.height);
     const uint32_t rowBits = tile.bytesPerRow * 8;
-    auto opaque = [&](uint32_t row, uint32_t x) { return pattern[size_t(row) * width + x] != transparent; };
     for (uint32_t i = 0; i < scaledHeight; ++i) {
         const uint32_t src = v == 2.0f ? i / 2 : (v == 0.5f ? 2 * i : i);
         if (src >= height)
@@ -152,6 +183,37 @@ void buildPatternMask(BitTile& tile, const uint8_t* pattern, uint16_t width, uin
             std::memcpy(row + k * unit, row, unit);
     }
     repeatDown(tile, scaledHeight);
+}
+
+} // namespace
+
+void buildPatternMask(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t height, uint8_t transparent,
+    PatternFactors f)
+{
+    if (!tile.data)
+        return;
+    std::memset(tile.data, 0, size_t(tile.height) * tile.bytesPerRow);
+    if (!pattern || width == 0 || height == 0)
+        return;
+    buildMask(tile, [&](uint32_t row, uint32_t x) { return pattern[size_t(row) * width + x] != transparent; }, width,
+        height, f);
+}
+
+void buildColourPatternMask(BitTile& tile, const uint8_t* const (&planes)[3], uint16_t width, uint16_t height,
+    const uint8_t (&transparent)[3], PatternFactors f)
+{
+    if (!tile.data)
+        return;
+    std::memset(tile.data, 0, size_t(tile.height) * tile.bytesPerRow);
+    if (!planes[0] || !planes[1] || !planes[2] || width == 0 || height == 0)
+        return;
+    buildMask(tile,
+        [&](uint32_t row, uint32_t x) {
+            const size_t i = size_t(row) * width + x;
+            return planes[0][i] != uint8_t(255 - transparent[0]) || planes[1][i] != uint8_t(255 - transparent[1])
+                || planes[2][i] != uint8_t(255 - transparent[2]);
+        },
+        width, height, f);
 }
 
 } // namespace qz::raster

@@ -45,8 +45,13 @@ bool tilePattern(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t
 
 // The mask of a byte-per-pixel pattern scaled by the factors (v 0.5, 1 or 2; h 0.5, 1, 1.5 or 2,
 // others taken as 1): a bit for each opaque pixel (a value other than `transparent`), repeated
-// across and down the tile. The tile's data is cleared first.
+// across and down the tile. The tile's data is cleared first. Widths the whole-byte expansion
+// cannot repeat (see PatternTiles.cpp) are sampled pixel by pixel.
 void buildPatternMask(BitTile& tile, const uint8_t* pattern, uint16_t width, uint16_t height, uint8_t transparent,
     PatternFactors f);
+// The same for a colour pattern of three ink planes (C, M, Y): a pixel is transparent when its
+// inks are the complements of the transparent colour (R, G, B).
+void buildColourPatternMask(BitTile& tile, const uint8_t* const (&planes)[3], uint16_t width, uint16_t height,
+    const uint8_t (&transparent)[3], PatternFactors f);
 
 } // namespace qz::raster

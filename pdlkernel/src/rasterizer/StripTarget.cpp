@@ -27,11 +27,13 @@ void StripTarget::setInk(uint8_t planeMask, uint8_t grey, const uint8_t (&rgb)[3
     m_grey = grey;
     std::memcpy(m_rgb, rgb, 3);
     m_tiled = false;
+    m_pattern = nullptr;
 }
 
 void StripTarget::setTiles(const Tile (&tiles)[4])
 {
     m_tiled = false;
+    m_pattern = nullptr;
     for (int p = 0; p < 4; ++p) {
         m_tiles[p] = tiles[p];
         if (!tiles[p].data || tiles[p].width <= 0 || tiles[p].height <= 0 || tiles[p].bytesPerRow * 8 < tiles[p].width)
@@ -69,6 +71,80 @@ void StripTarget::setBlack()
     m_grey = 0;
     m_rgb[0] = m_rgb[1] = m_rgb[2] = 0;
     m_tiled = false;
+    m_pattern = nullptr;
+}
+
+void StripTarget::setPattern(const PatternView& view)
+{
+    auto usable = [](const Tile& t) { return t.data && t.width > 0 && t.height > 0 && t.bytesPerRow * 8 >= t.width; };
+    Tile tiles[4] {};
+    for (int p = 0; p < 4; ++p)
+        if (usable(view.planes[p]))
+            tiles[p] = view.planes[p];
+    if (!usable(view.mask)) {
+        // No opaque pixels named: the set bits of the tiles are inked.
+        setTiles(tiles);
+        return;
+    }
+    m_tiled = false;
+    m_pattern = &view;
+    for (int p = 0; p < 4; ++p)
+        m_tiles[p] = tiles[p];
+}
+
+void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
+{
+    const PatternView& v = *m_pattern;
+    const Tile& mask = v.mask;
+    switch (m_g.colourMode) {
+    case 3:
+    case 4: {
+        const int bytes = m_g.colourMode == 3 ? 1 : 3;
+        if (!v.contone || v.contoneWidth <= 0 || v.contoneHeight <= 0 || v.contoneChannels != bytes
+            || int64_t(v.contoneBytesPerRow) < int64_t(v.contoneWidth) * bytes)
+            return;
+        const int64_t y = (row % v.contoneHeight + v.contoneHeight) % v.contoneHeight;
+        const uint8_t* source = v.contone + size_t(y) * size_t(v.contoneBytesPerRow);
+        uint8_t* line = m_g.planes[0] + offset;
+        for (int64_t c = c0; c <= c1; ++c)
+            if (tileBit(mask, row, c))
+                std::memcpy(line + bytes * c, source + bytes * (c % v.contoneWidth), size_t(bytes));
+        return;
+    }
+    default:
+        break;
+    }
+    const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
+    for (int p = 0; p < planes; ++p) {
+        uint8_t* line = m_g.planes[p] + offset;
+        const Tile& t = m_tiles[p];
+        auto one = [&](int64_t c) {
+            if (!tileBit(mask, row, c))
+                return;
+            const uint8_t bit = uint8_t(0x80u >> (c & 7));
+            if (t.data && tileBit(t, row, c))
+                line[c >> 3] |= bit;
+            else
+                line[c >> 3] &= uint8_t(~bit);
+        };
+        int64_t c = c0;
+        // Whole bytes where both tiles are whole bytes wide: the mask picks the tile's bits.
+        if (mask.width % 8 == 0 && (!t.data || t.width % 8 == 0)) {
+            for (; c <= c1 && (c & 7); ++c)
+                one(c);
+            const uint8_t* maskRow
+                = mask.data + size_t((row % mask.height + mask.height) % mask.height) * size_t(mask.bytesPerRow);
+            const uint8_t* tileRow
+                = t.data ? t.data + size_t((row % t.height + t.height) % t.height) * size_t(t.bytesPerRow) : nullptr;
+            for (; c + 7 <= c1; c += 8) {
+                const uint8_t m = maskRow[(c % mask.width) >> 3];
+                const uint8_t b = tileRow ? tileRow[(c % t.width) >> 3] : 0;
+                line[c >> 3] = uint8_t((line[c >> 3] & ~m) | (b & m));
+            }
+        }
+        for (; c <= c1; ++c)
+            one(c);
+    }
 }
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
@@ -99,6 +175,10 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
         return;
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
+        if (m_pattern) {
+            patternRow(r, offset, c0, c1);
+            continue;
+        }
         switch (m_g.colourMode) {
         case 3:
             if (m_tiled && m_tiles[0].data) {

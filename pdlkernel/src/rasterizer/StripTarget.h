@@ -1,6 +1,7 @@
 #pragma once
 // The host's strip planes as the rasterizer paints them: one span or rectangle at a time, in the
 // current ink, columns clipped to the strip width and rows to the strip.
+#include <cstddef>
 #include <cstdint>
 
 namespace qz::raster {
@@ -40,6 +41,23 @@ public:
     // modes 3 and 4 tiles[0] says which pixels take the ink. Kept until setInk or setBlack.
     void setTiles(const Tile (&tiles)[4]);
 
+    // A prepared fill pattern in the page's phase. One-bit modes: under a set bit of `mask` each
+    // plane takes the bit of its tile (a plane without a tile is cleared); without a mask the set
+    // bits of the tiles are inked into the planes of the current ink and the others left alone.
+    // Modes 3 and 4: under a set bit of `mask` a pixel takes the colour of `contone` (one grey
+    // byte or three RGB bytes per pixel, repeated like a tile). Pixels outside the mask stay as
+    // they are. The view must outlive the drawing; kept until setInk, setBlack or setTiles.
+    struct PatternView {
+        Tile planes[4];
+        Tile mask;
+        const uint8_t* contone { nullptr };
+        int32_t contoneWidth { 0 };
+        int32_t contoneHeight { 0 };
+        int32_t contoneBytesPerRow { 0 };
+        int32_t contoneChannels { 0 }; // 1 grey, 3 RGB: drawn only in the mode they were made for
+    };
+    void setPattern(const PatternView& view);
+
     void mergeSpan(int64_t row, int64_t column, int64_t count);
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
 
@@ -47,6 +65,7 @@ private:
     void bits(uint8_t* line, int64_t c0, int64_t c1);
     static void tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, const Tile& t);
     static bool tileBit(const Tile& t, int64_t row, int64_t column);
+    void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };
@@ -54,6 +73,7 @@ private:
     uint8_t m_rgb[3] {};
     Tile m_tiles[4] {};
     bool m_tiled { false };
+    const PatternView* m_pattern { nullptr };
 };
 
 } // namespace qz::raster

@@ -18,6 +18,19 @@ inline int runScript(const std::filesystem::path& dir)
         + (dir / "trace.txt").string() + " 2>" + (dir / "stderr.txt").string());
 }
 
+// Writes `script` to DIR/script.txt and runs it; `trace` receives DIR/trace.txt. Answers the
+// process's exit status.
+inline int runScript(const std::filesystem::path& dir, const std::string& script, std::string& trace)
+{
+    std::ofstream(dir / "script.txt") << script;
+    const int status = runScript(dir);
+    std::ifstream in(dir / "trace.txt");
+    trace.clear();
+    for (std::string line; std::getline(in, line);)
+        trace += line + "\n";
+    return status;
+}
+
 // Writes `data` to DIR/dataName and a script giving `strip` lines a strip, pages DIR/page-N.pbm
 // and one section with the keys `section`; runs qelpdlrender with its trace in DIR/trace.txt and
 // its errors in DIR/stderr.txt. Answers the trace without the "rendered" timing lines; `status`
@@ -37,6 +50,22 @@ inline std::vector<std::string> renderSection(const std::filesystem::path& dir, 
         if (line.rfind("rendered", 0) != 0)
             lines.push_back(line);
     return lines;
+}
+
+// ImageMagick's `format` of an image file (cropped to "WxH+X+Y" first when given), newlines removed.
+inline std::string magick(const std::string& file, const std::string& format, const std::string& crop = "")
+{
+    std::string out = plat::test::CaptureShell("convert " + file + (crop.empty() ? "" : " -crop " + crop) + " -format '"
+        + format + "' info: 2>/dev/null");
+    std::erase(out, '\n');
+    return out;
+}
+
+// The pixel at (x along the line, y the line) of an image file as "R,G,B".
+inline std::string pixel(const std::string& file, int x, int y)
+{
+    const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    return magick(file, "%[fx:round(255*" + p + ".r)],%[fx:round(255*" + p + ".g)],%[fx:round(255*" + p + ".b)]");
 }
 
 } // namespace hostrender

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -150,9 +151,13 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             if (kind == 2) {
                 uint16_t number = 0;
                 std::memcpy(&number, p->colour + 4, 2);
-                if (const auto it = m_patterns.find(number); it != m_patterns.end() && it->second.width % 8 == 0)
+                if (const auto it = m_patterns.find(number);
+                    it != m_patterns.end() && (it->second.components != 0 || it->second.width % 8 == 0)) {
                     stroke.pattern = it->second.rows, stroke.patternWidth = it->second.width,
                     stroke.patternHeight = it->second.height;
+                    stroke.patternComponents = it->second.components;
+                    std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
+                }
             }
             auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
                 m_visitCache.push_back(
@@ -260,11 +265,40 @@ std::string MemoryDisplayList::pathText(const PathElement* e)
 uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number)
 {
     const int32_t bytes = int32_t(width / 8) * height;
+    if (keepPattern(bytes > 0 ? rows : nullptr, bytes, number, PatternView { nullptr, bytes > 0 && rows ? width : uint16_t(0), height }))
+        return kDlDrain;
+    char line[64];
+    std::snprintf(line, sizeof line, "pattern %u %ux%u\n", unsigned(number), unsigned(width), unsigned(height));
+    m_order += line;
+    return 0;
+}
+
+uint32_t MemoryDisplayList::defineBytePattern(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
+    const uint8_t (&transparent)[3], uint16_t number)
+{
+    if (components != 1 && components != 3)
+        return 0;
+    const int64_t bytes = int64_t(width) * height * components;
+    if (bytes > INT32_MAX)
+        return 0;
+    PatternView view { nullptr, bytes > 0 && pixels ? width : uint16_t(0), height, uint8_t(components), {} };
+    std::memcpy(view.transparent, transparent, 3);
+    if (keepPattern(bytes > 0 ? pixels : nullptr, int32_t(bytes), number, view))
+        return kDlDrain;
+    char line[80];
+    std::snprintf(line, sizeof line, "pattern %u %ux%u bytes %d\n", unsigned(number), unsigned(width), unsigned(height),
+        components);
+    m_order += line;
+    return 0;
+}
+
+uint32_t MemoryDisplayList::keepPattern(const void* data, int32_t bytes, uint16_t number, PatternView view)
+{
     void* raw = m_memory->allocate(1, bytes > 0 ? bytes : 1);
     if (!raw)
         return kDlDrain;
-    if (bytes > 0 && rows)
-        std::memcpy(raw, rows, size_t(bytes));
+    if (bytes > 0 && data)
+        std::memcpy(raw, data, size_t(bytes));
     m_visitCache.clear(); // the visited elements may hold the rows being replaced
     // Patterns outlive the compaction after a partial frame: later elements still fill with them.
     // A number defined again takes the new rows (for the elements already held too).
@@ -276,10 +310,8 @@ uint32_t MemoryDisplayList::definePattern(const uint8_t* rows, uint16_t width, u
         }
     }
     m_patternBlocks.push_back(raw);
-    m_patterns[number] = PatternView { static_cast<const uint8_t*>(raw), bytes > 0 && rows ? width : uint16_t(0), height };
-    char line[64];
-    std::snprintf(line, sizeof line, "pattern %u %ux%u\n", unsigned(number), unsigned(width), unsigned(height));
-    m_order += line;
+    view.rows = static_cast<const uint8_t*>(raw);
+    m_patterns[number] = view;
     return 0;
 }
 

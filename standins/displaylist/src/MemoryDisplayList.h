@@ -84,6 +84,8 @@ public:
     }
     uint32_t fillPolygon(const float (*points)[2], const uint8_t* kinds, int32_t count) override;
     uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) override;
+    uint32_t defineBytePattern(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
+        const uint8_t (&transparent)[3], uint16_t number) override;
     uint32_t setOption(uint16_t number, const DlOption& args) override
     {
         m_options[number] = args;
@@ -176,7 +178,11 @@ private:
     struct PatternView {
         const uint8_t* rows;
         uint16_t width, height;
+        uint8_t components { 0 };
+        uint8_t transparent[3] {};
     };
+    // Keeps a copy of `bytes` bytes under the number (replacing what it held).
+    uint32_t keepPattern(const void* data, int32_t bytes, uint16_t number, PatternView view);
     std::map<uint16_t, PatternView> m_patterns;
     std::vector<void*> m_patternBlocks;
     // Element lines in drawing order (boxes, paths, images and their bands).

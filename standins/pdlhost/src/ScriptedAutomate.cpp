@@ -2,6 +2,7 @@
 
 #include "displaylist/IDisplayList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,7 @@ public:
                 return qzstep::kMoreInput;
             if (b == '\n')
                 break;
-            if (m_line.size() < 8192)
+            if (m_line.size() < 32768) // a 64 x 64 colour pattern in hex fits
                 m_line.push_back(char(b));
         }
         const std::string line = std::move(m_line);
@@ -82,7 +83,8 @@ private:
             return 0;
         }
         if (line.rfind("colour ", 0) == 0 || line.rfind("grey ", 0) == 0 || line.rfind("fill-pattern ", 0) == 0
-            || line.rfind("pattern ", 0) == 0)
+            || line.rfind("pattern ", 0) == 0 || line.rfind("byte-pattern ", 0) == 0 || line.rfind("colour-pattern ", 0) == 0
+            || line.rfind("pattern-scale ", 0) == 0)
             return colour(line);
         if (line.empty())
             return 0;
@@ -169,6 +171,44 @@ private:
             for (size_t i = 0; i < rows.size(); ++i)
                 rows[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
             return drained([&] { return m_list->definePattern(rows.data(), uint16_t(w), uint16_t(h), uint16_t(number)); });
+        }
+        if (word == "byte-pattern" || word == "colour-pattern") {
+            // "byte-pattern N W H T HEX": ink bytes, T the transparent ink; "colour-pattern N W H R G B
+            // HEX": R, G, B bytes per pixel, (R, G, B) the transparent colour; kept as C, M, Y inks.
+            const bool rgb = word == "colour-pattern";
+            int number = 0, w = 0, h = 0, t[3] {};
+            std::string hex;
+            in >> number >> w >> h >> t[0];
+            if (rgb)
+                in >> t[1] >> t[2];
+            const int per = rgb ? 3 : 1;
+            if (!(in >> hex) || number < 0 || number > 0xFFFF || w <= 0 || w > 64 || h <= 0 || h > 64
+                || hex.size() != size_t(w * h * per * 2) || std::any_of(t, t + 3, [](int x) { return x < 0 || x > 255; })) {
+                setStatus(1);
+                return 0x20000;
+            }
+            const size_t pixels = size_t(w) * size_t(h);
+            std::vector<uint8_t> data(pixels * size_t(per));
+            for (size_t i = 0; i < pixels; ++i)
+                for (int q = 0; q < per; ++q) {
+                    const auto v = uint8_t(std::strtoul(hex.substr(2 * (i * size_t(per) + size_t(q)), 2).c_str(), nullptr, 16));
+                    data[size_t(q) * pixels + i] = rgb ? uint8_t(255 - v) : v;
+                }
+            const uint8_t transparent[3] = { uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]) };
+            return drained([&] {
+                return m_list->defineBytePattern(data.data(), uint16_t(w), uint16_t(h), per, transparent, uint16_t(number));
+            });
+        }
+        if (word == "pattern-scale") {
+            // "pattern-scale A B MODE": the pattern factors (heights, widths) and the pattern mode.
+            DlOption factors, mode;
+            if (!(in >> factors.values[0] >> factors.values[1] >> mode.words[0])) {
+                setStatus(1);
+                return 0x20000;
+            }
+            m_list->setOption(76, factors);
+            m_list->setOption(74, mode);
+            return 0;
         }
         const int want = word == "colour" ? 3 : 1;
         for (int i = 0; i < want; ++i)

@@ -51,6 +51,9 @@ struct HPFillColour {
     uint8_t rgb[3] {};
     int32_t width { 0 }, height { 0 };
     const uint8_t* rows { nullptr };
+    // A pattern with colours besides black and white: R, G, B of each pixel (rows of width
+    // pixels), white pixels transparent; null otherwise.
+    const uint8_t* colours { nullptr };
 };
 
 class HP2Graphics {

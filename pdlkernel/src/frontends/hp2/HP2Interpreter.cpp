@@ -739,17 +739,27 @@ namespace {
 uint8_t darkness(const uint8_t* c) { return static_cast<uint8_t>(255 - ((c[0] * 77 + c[1] * 150 + c[2] * 29) >> 8)); }
 
 // One-bit rows of a pattern: a cell darker than half is inked.
-template <class Colour> void patternBits(int width, int height, Colour colourAt, std::vector<uint8_t>& rows)
+// Returns the offset of the pattern's colours in `rows` (after the bits) when it has colours
+// other than black and white, else 0 (the colours are not kept).
+template <class Colour> size_t patternBits(int width, int height, Colour colourAt, std::vector<uint8_t>& rows)
 {
     const size_t stride = static_cast<size_t>(width + 7) / 8;
-    rows.assign(stride * static_cast<size_t>(height), 0);
+    const size_t bits = stride * static_cast<size_t>(height);
+    rows.assign(bits + 3 * static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    bool coloured = false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t rgb[3] { 255, 255, 255 };
             colourAt(x, y, rgb);
             if (darkness(rgb) >= 128)
                 rows[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            const bool plain = (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) || (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255);
+            coloured = coloured || !plain;
+            std::copy_n(rgb, 3, rows.begin() + static_cast<std::ptrdiff_t>(bits + 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x))));
         }
+    if (!coloured)
+        rows.resize(bits);
+    return coloured ? bits : 0;
 }
 
 } // namespace
@@ -772,11 +782,12 @@ void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen
             p = mode == 1 ? (p - 1) % (pens - 1) + 1 : p % pens;
         std::copy_n(m_penRgb[p % kPenCount], 3, rgb);
     };
+    size_t colourAt = 0;
     if (kind == 22) {
         const RtlPatterns::Pattern& r = patterns().pattern(record < 0 ? 0 : record);
         if (!r.complete || r.width <= 0 || r.height <= 0)
             return;
-        patternBits(r.width, r.height, [&](int x, int y, uint8_t* rgb) {
+        colourAt = patternBits(r.width, r.height, [&](int x, int y, uint8_t* rgb) {
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
             if (r.bits == 24) {
                 if (3 * i + 2 < r.colours.size())
@@ -796,7 +807,7 @@ void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen
             return;
         // Patterns of pens 0 and 1 only take the selected pen for pen 1 when asked to.
         const bool twoPens = f.bitsPerPixel != 24 && std::all_of(f.indices.begin(), f.indices.end(), [](uint16_t v) { return v <= 1; });
-        patternBits(f.width, f.height, [&](int x, int y, uint8_t* rgb) {
+        colourAt = patternBits(f.width, f.height, [&](int x, int y, uint8_t* rgb) {
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x);
             if (f.bitsPerPixel == 24) {
                 if (3 * i + 2 < f.colours.size())
@@ -812,6 +823,7 @@ void HP2Interpreter::fillColourOf(int kind, float level, int record, bool usePen
         }, rows);
     }
     out.kind = 2;
+    out.colours = colourAt ? rows.data() + colourAt : nullptr;
     out.width = kind == 22 ? patterns().pattern(record).width : pattern(record).width;
     out.height = kind == 22 ? patterns().pattern(record).height : pattern(record).height;
     out.rows = rows.data();

@@ -374,7 +374,7 @@ private:
     {
         std::memset(bytes, 0, 4);
         if (c.kind == 2 && c.rows && c.width > 0 && c.height > 0) {
-            const uint16_t number = patternNumber(c);
+            const uint16_t number = c.colours ? colourPatternNumber(c) : patternNumber(c);
             model = 2;
             std::memcpy(bytes, &number, 2);
             return;
@@ -389,9 +389,8 @@ private:
         const int repeat = c.width % 8 == 0 ? 1 : 8;
         const int w = c.width * repeat, h = c.height;
         const size_t stride = size_t(w / 8), source = size_t(c.width + 7) / 8;
-        const FloatPoint a = m_vurn.anchorDevice();
-        auto phase = [](double v, int n) { return int(((std::llround(std::isfinite(v) ? std::fmod(v, n) : 0) % n) + n) % n); };
-        const int ar = phase(a.x, h), ac = phase(a.y, c.width);
+        int ar = 0, ac = 0;
+        anchorPhase(h, c.width, ar, ac);
         std::vector<uint8_t> tile(stride * size_t(h), 0);
         for (int r = 0; r < h; ++r) {
             const int sr = ((r - ar) % h + h) % h;
@@ -402,6 +401,35 @@ private:
             }
         }
         return m_vurn.fillPatternNumber(tile.data(), uint16_t(w), uint16_t(h), m_status);
+    }
+
+    // Where the anchor puts a pattern's first row and column in the page's phase.
+    void anchorPhase(int height, int width, int& row, int& column)
+    {
+        const FloatPoint a = m_vurn.anchorDevice();
+        auto phase = [](double v, int n) { return int(((std::llround(std::isfinite(v) ? std::fmod(v, n) : 0) % n) + n) % n); };
+        row = phase(a.x, height), column = phase(a.y, width);
+    }
+    // A pattern with colours, laid from the anchor like the one-bit ones: C, M, Y ink planes, white
+    // pixels transparent.
+    uint16_t colourPatternNumber(const HPFillColour& c)
+    {
+        const int w = c.width, h = c.height;
+        const size_t pixels = size_t(w) * size_t(h);
+        int ar = 0, ac = 0;
+        anchorPhase(h, w, ar, ac);
+        std::vector<uint8_t> inks(3 * pixels);
+        for (int r = 0; r < h; ++r) {
+            const int sr = ((r - ar) % h + h) % h;
+            for (int col = 0; col < w; ++col) {
+                const int sc = ((col - ac) % w + w) % w;
+                const uint8_t* rgb = c.colours + 3 * (size_t(sr) * size_t(w) + size_t(sc));
+                for (int q = 0; q < 3; ++q)
+                    inks[size_t(q) * pixels + size_t(r) * size_t(w) + size_t(col)] = uint8_t(255 - rgb[q]);
+            }
+        }
+        static const uint8_t kWhite[3] = { 255, 255, 255 };
+        return m_vurn.fillBytePatternNumber(inks.data(), uint16_t(w), uint16_t(h), 3, kWhite, m_status);
     }
 
     int32_t m_fillModel { 1 };

@@ -58,6 +58,10 @@ struct DlStroke {
     const uint8_t* pattern { nullptr };
     uint16_t patternWidth { 0 };
     uint16_t patternHeight { 0 };
+    // 0: the pattern's rows are one bit per pixel; 1 or 3: a byte pattern (see defineBytePattern)
+    // with the transparent value or colour of its pixels.
+    uint8_t patternComponents { 0 };
+    uint8_t patternTransparent[3] {};
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows
@@ -142,6 +146,17 @@ public:
     // A 1-bit fill pattern (rows of width / 8 bytes, most significant bit first) under a number.
     // 0 or kDlDrain.
     virtual uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) = 0;
+    // A fill pattern of one ink byte per pixel (components 1) or of three planes of ink bytes
+    // C, M, Y one after the other (components 3), width x height pixels, under a number (numbers are
+    // shared with the one-bit patterns; the last definition counts). Its pixels of the ink value
+    // transparent[0] (components 1), or whose inks are the complements of the colour `transparent`
+    // (components 3), leave the page as it is. 0 or kDlDrain; lists that keep no byte patterns
+    // answer 0 and draw the number's fills as before.
+    virtual uint32_t defineBytePattern(const uint8_t* /*pixels*/, uint16_t /*width*/, uint16_t /*height*/,
+        int /*components*/, const uint8_t (&/*transparent*/)[3], uint16_t /*number*/)
+    {
+        return 0;
+    }
     // Options the graphics layers forward by operation number; 0.
     virtual uint32_t setOption(uint16_t number, const DlOption& args) = 0;
     // False when the operation was never given.

@@ -1,0 +1,304 @@
+#include "PatternPreparation.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz::patterns {
+
+using raster::BitTile;
+using raster::PatternFactors;
+using raster::StripTarget;
+using raster::TileSize;
+
+struct FramePatterns::Prepared {
+    const uint8_t* data { nullptr };
+    uint16_t width { 0 }, height { 0 };
+    int components { 0 };
+    uint8_t transparent[3] {};
+    bool drawable { false };
+    std::vector<uint8_t> planes[4];
+    std::vector<uint8_t> mask;
+    std::vector<uint8_t> contone;
+    StripTarget::PatternView view;
+};
+
+namespace {
+
+bool unscaled(PatternFactors f) { return f.v == 1.0f && f.h == 1.0f; }
+
+// A cleared one-bit tile of the size in `storage`.
+BitTile makeTile(std::vector<uint8_t>& storage, uint16_t width, uint16_t height)
+{
+    BitTile t { width, height, uint32_t((width + 7) / 8), nullptr };
+    storage.assign(size_t(t.bytesPerRow) * height + 1, 0);
+    t.data = storage.data();
+    return t;
+}
+
+// A tile capped below the common multiple of cell and pattern holds whole scaled patterns only,
+// so the pattern repeats without a seam where the tile does (the cell's phase may jump there).
+TileSize wholePatterns(TileSize size, uint32_t scaledWidth, uint32_t scaledHeight)
+{
+    auto side = [](uint16_t tile, uint32_t scaled) {
+        if (scaled == 0 || tile % scaled == 0)
+            return tile;
+        return uint16_t(tile >= scaled ? tile / scaled * scaled : std::min<uint32_t>(scaled, 65535));
+    };
+    return { side(size.width, scaledWidth), side(size.height, scaledHeight) };
+}
+
+StripTarget::Tile viewOf(const BitTile& t) { return { t.data, t.width, t.height, int32_t(t.bytesPerRow) }; }
+ScaleTile scaleTile(const BitTile& t) { return { t.data, t.width, t.height, t.bytesPerRow }; }
+
+// Step 3 of the halftoned patterns: the ink-reduction masker thins every row of the tile (rows
+// the largest multiple of 4 not above width / 8 bytes apart). With ink mode 0 it changes nothing.
+void reduceInk(BitTile& /*tile*/, int /*inkLevel*/) { /* ink reduction: the span masker is wired here */ }
+
+} // namespace
+
+uint8_t greyInk(uint8_t c, uint8_t m, uint8_t y) { return raster::darknessOf(uint8_t(255 - c), uint8_t(255 - m), uint8_t(255 - y)); }
+
+std::vector<uint8_t> levelThresholds(const raster::LevelBitmap* levels, int32_t count)
+{
+    if (!levels || count < 2 || levels[0].width == 0 || levels[0].height == 0)
+        return {};
+    const uint32_t w = levels[0].width, h = levels[0].height, cells = w * h;
+    std::vector<uint8_t> t(cells, 255);
+    std::vector<bool> seen(cells, false);
+    for (int32_t k = 1; k < count; ++k) {
+        const raster::LevelBitmap& b = levels[k];
+        if (!b.data || b.width != w || b.height != h)
+            break;
+        uint32_t ones = 0;
+        for (uint32_t i = 0; i < cells; ++i)
+            ones += (b.data[size_t(i / w) * b.bytesPerRow + (i % w) / 8] >> (7 - i % w % 8)) & 1;
+        const uint32_t coverage = (ones * 255 + cells / 2) / cells;
+        const uint8_t threshold = uint8_t(coverage > 0 ? std::min<uint32_t>(coverage - 1, 254) : 0);
+        for (uint32_t i = 0; i < cells; ++i)
+            if (!seen[i] && ((b.data[size_t(i / w) * b.bytesPerRow + (i % w) / 8] >> (7 - i % w % 8)) & 1))
+                seen[i] = true, t[i] = threshold;
+    }
+    return t;
+}
+
+FramePatterns::FramePatterns() = default;
+FramePatterns::~FramePatterns() = default;
+
+void FramePatterns::setup(const FrameSetup& setup)
+{
+    m_setup = setup;
+    m_prepared.clear();
+    m_replaced.clear();
+    m_conversionFailed = false;
+    for (auto& t : m_thresholds)
+        t.clear();
+    m_baseWidth = m_baseHeight = 32;
+    if (setup.colourMode >= 0 && setup.colourMode <= 2 && setup.levels[0] && setup.levelCount >= 2) {
+        // The tiles repeat with the cell: its sides raised to multiples of 32.
+        m_baseWidth = raster::tileBase(setup.levels[0][0].width);
+        m_baseHeight = raster::tileBase(setup.levels[0][0].height);
+        for (int p = 0; p < 3; ++p)
+            m_thresholds[p] = levelThresholds(setup.levels[p] ? setup.levels[p] : setup.levels[0], setup.levelCount);
+    }
+}
+
+const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
+{
+    if (!s.data || s.width == 0 || s.height == 0 || (s.components != 0 && s.components != 1 && s.components != 3))
+        return nullptr;
+    auto& slot = m_prepared[s.data];
+    if (const Prepared* p = slot.get(); p && p->width == s.width && p->height == s.height
+        && p->components == s.components && std::memcmp(p->transparent, s.transparent, 3) == 0)
+        return p->drawable ? &p->view : nullptr;
+    // Views handed out before stay valid until the next setup.
+    if (slot)
+        m_replaced.push_back(std::move(slot));
+    auto p = std::make_unique<Prepared>();
+    p->data = s.data, p->width = s.width, p->height = s.height, p->components = s.components;
+    std::memcpy(p->transparent, s.transparent, 3);
+    const int32_t mode = m_setup.colourMode;
+    if (mode == 3 || mode == 4)
+        p->drawable = prepareContone(s, *p);
+    else if (mode >= 0 && mode <= 2 && s.components == 0)
+        p->drawable = prepareHalftoned(s, *p);
+    else if (mode >= 0 && mode <= 2 && !m_thresholds[0].empty())
+        p->drawable = prepareColour(s, *p);
+    slot = std::move(p);
+    return slot->drawable ? &slot->view : nullptr;
+}
+
+bool FramePatterns::prepareHalftoned(const PatternSource& s, Prepared& p)
+{
+    if (s.width % 8 != 0)
+        return false;
+    const PatternFactors f = m_setup.factors;
+    BitTile tile;
+    if (unscaled(f)) {
+        const TileSize size = raster::patternTileSize(m_baseWidth, m_baseHeight, s.width, s.height, f);
+        tile = makeTile(p.planes[0], size.width, size.height);
+        if (!raster::tilePattern(tile, s.data, s.width, s.height))
+            return false;
+    } else {
+        // Whole patterns in a scratch bitmap of at most 64 x 64 (a larger pattern stands alone),
+        // scaled by the factors keeping every inked pixel.
+        const uint16_t sw = uint16_t(s.width <= 64 ? 64 / s.width * s.width : s.width);
+        const uint16_t sh = uint16_t(s.height <= 64 ? 64 / s.height * s.height : s.height);
+        std::vector<uint8_t> scratchStore;
+        BitTile scratch = makeTile(scratchStore, sw, sh);
+        if (!raster::tilePattern(scratch, s.data, s.width, s.height))
+            return false;
+        const uint16_t tw = uint16_t(float(scratch.width) * f.h), th = uint16_t(float(scratch.height) * f.v);
+        if (tw == 0 || th == 0)
+            return false;
+        tile = makeTile(p.planes[0], tw, th);
+        if (!m_scaler.scaleBilevel(scaleTile(scratch), scaleTile(tile), f.v, f.h))
+            return false;
+    }
+    reduceInk(tile, 0);
+    // Inked black: the plane of black in each mode takes the tile, the others are left alone.
+    for (auto& t : p.view.planes)
+        t = viewOf(tile);
+    return true;
+}
+
+void FramePatterns::scalePlanes(int pixelType, const uint8_t* const* planes, const PatternSource& s, BitTile* tiles,
+    int tileCount)
+{
+    ScaleTile out[4];
+    for (int p = 0; p < tileCount; ++p)
+        out[p] = scaleTile(tiles[p]);
+    // Matrix 0 serves black and single planes, 1 to 3 the planes C, M, Y.
+    const uint8_t* const thresholds[4]
+        = { m_thresholds[0].data(), m_thresholds[0].data(), m_thresholds[1].data(), m_thresholds[2].data() };
+    m_scaler.scaleScreened(pixelType, planes, s.width, s.height, m_setup.factors.v, m_setup.factors.h, out, tileCount,
+        thresholds, m_setup.levels[0][0].width, m_setup.levels[0][0].height);
+}
+
+bool FramePatterns::convertInks(const uint8_t* const (&cmy)[3], const PatternSource& s, bool fourInks,
+    std::vector<uint8_t>& planes)
+{
+    // A conversion that fails stops the colour patterns of the frame.
+    if (m_conversionFailed || !m_inks.convert(cmy, s.width, s.height, fourInks, planes)) {
+        m_conversionFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool FramePatterns::prepareColour(const PatternSource& s, Prepared& p)
+{
+    const PatternFactors f = m_setup.factors;
+    if (uint32_t(float(s.width) * f.h) == 0 || uint32_t(float(s.height) * f.v) == 0)
+        return false;
+    const size_t pixels = size_t(s.width) * s.height;
+    const uint8_t* const c = s.data;
+    const uint8_t* const colour[3] = { c, s.components == 3 ? c + pixels : c, s.components == 3 ? c + 2 * pixels : c };
+    const TileSize size = wholePatterns(raster::patternTileSize(m_baseWidth, m_baseHeight, s.width, s.height, f),
+        uint32_t(float(s.width) * f.h), uint32_t(float(s.height) * f.v));
+    const int32_t mode = m_setup.colourMode;
+    std::vector<uint8_t> converted;
+    BitTile tiles[4];
+    if (mode == 0 || s.components == 1) {
+        // One grey plane: the black plane of the mode (plane 0, all three, or K).
+        const uint8_t* grey = c;
+        if (s.components == 3) {
+            if (!convertInks(colour, s, false, converted))
+                return false;
+            grey = converted.data();
+        }
+        tiles[0] = makeTile(p.planes[0], size.width, size.height);
+        scalePlanes(1, &grey, s, tiles, 1);
+        if (mode == 2)
+            p.view.planes[3] = viewOf(tiles[0]);
+        else
+            for (int k = 0; k < (mode == 1 ? 3 : 1); ++k)
+                p.view.planes[k] = viewOf(tiles[0]);
+    } else if (mode == 1) {
+        for (int k = 0; k < 3; ++k)
+            tiles[k] = makeTile(p.planes[k], size.width, size.height);
+        scalePlanes(0, colour, s, tiles, 3);
+        for (int k = 0; k < 3; ++k)
+            p.view.planes[k] = viewOf(tiles[k]);
+    } else {
+        // Four inks by the converter's ink generation.
+        if (!convertInks(colour, s, true, converted))
+            return false;
+        const uint8_t* cmyk[4] = { converted.data(), converted.data() + pixels, converted.data() + 2 * pixels,
+            converted.data() + 3 * pixels };
+        for (int k = 0; k < 4; ++k)
+            tiles[k] = makeTile(p.planes[k], size.width, size.height);
+        scalePlanes(5, cmyk, s, tiles, 4);
+        for (int k = 0; k < 4; ++k)
+            p.view.planes[k] = viewOf(tiles[k]);
+    }
+    BitTile mask = makeTile(p.mask, size.width, size.height);
+    if (s.components == 3)
+        raster::buildColourPatternMask(mask, colour, s.width, s.height, s.transparent, f);
+    else
+        raster::buildPatternMask(mask, c, s.width, s.height, s.transparent[0], f);
+    p.view.mask = viewOf(mask);
+    return true;
+}
+
+bool FramePatterns::prepareContone(const PatternSource& source, Prepared& p)
+{
+    const PatternFactors f = m_setup.factors;
+    // One-bit patterns are scaled as whole patterns of up to 64 x 64, as on one-bit outputs.
+    PatternSource s = source;
+    std::vector<uint8_t> scratchStore;
+    if (s.components == 0 && !unscaled(f)) {
+        if (s.width % 8 != 0)
+            return false;
+        BitTile scratch = makeTile(scratchStore, uint16_t(s.width <= 64 ? 64 / s.width * s.width : s.width),
+            uint16_t(s.height <= 64 ? 64 / s.height * s.height : s.height));
+        if (!raster::tilePattern(scratch, s.data, s.width, s.height))
+            return false;
+        s.data = scratch.data, s.width = scratch.width, s.height = scratch.height;
+    }
+    const uint32_t sw = uint32_t(float(s.width) * f.h), sh = uint32_t(float(s.height) * f.v);
+    if (sw == 0 || sh == 0 || sw > 65535 || sh > 65535 || (s.components == 0 && s.width % 8 != 0))
+        return false;
+    const bool rgb = m_setup.colourMode == 4;
+    const size_t pixels = size_t(s.width) * s.height;
+    const int bytes = rgb ? 3 : 1;
+    p.contone.assign(size_t(sw) * sh * size_t(bytes), 0);
+    BitTile mask = makeTile(p.mask, uint16_t(sw), uint16_t(sh));
+    for (uint32_t i = 0; i < sh; ++i) {
+        const uint32_t y = std::min<uint32_t>(uint32_t(float(i) / f.v), s.height - 1u);
+        for (uint32_t x = 0; x < sw; ++x) {
+            const uint32_t sx = std::min<uint32_t>(uint32_t(float(x) / f.h), s.width - 1u);
+            const size_t k = size_t(y) * s.width + sx;
+            uint8_t ink[3] {};
+            bool opaque = true;
+            if (s.components == 0) {
+                opaque = (s.data[size_t(y) * (s.width / 8u) + sx / 8] >> (7 - sx % 8)) & 1;
+                ink[0] = ink[1] = ink[2] = 255;
+            } else if (s.components == 1) {
+                opaque = s.data[k] != s.transparent[0];
+                ink[0] = ink[1] = ink[2] = s.data[k];
+            } else {
+                for (int q = 0; q < 3; ++q)
+                    ink[q] = s.data[size_t(q) * pixels + k];
+                opaque = ink[0] != uint8_t(255 - s.transparent[0]) || ink[1] != uint8_t(255 - s.transparent[1])
+                    || ink[2] != uint8_t(255 - s.transparent[2]);
+            }
+            if (!opaque)
+                continue;
+            mask.data[size_t(i) * mask.bytesPerRow + x / 8] |= uint8_t(0x80u >> (x % 8));
+            uint8_t* out = p.contone.data() + (size_t(i) * sw + x) * size_t(bytes);
+            if (rgb)
+                for (int q = 0; q < 3; ++q)
+                    out[q] = uint8_t(255 - ink[q]);
+            else
+                out[0] = uint8_t(255 - greyInk(ink[0], ink[1], ink[2]));
+        }
+    }
+    p.view.mask = viewOf(mask);
+    p.view.contone = p.contone.data();
+    p.view.contoneWidth = int32_t(sw), p.view.contoneHeight = int32_t(sh);
+    p.view.contoneBytesPerRow = int32_t(sw) * bytes;
+    p.view.contoneChannels = bytes;
+    return true;
+}
+
+} // namespace qz::patterns

@@ -1,0 +1,86 @@
+#pragma once
+// Fill patterns of a frame converted to the output's colour form and resolution: per pattern the
+// tiles of the output planes and the mask of its opaque pixels (one-bit outputs), or its colours
+// and mask (grey and RGB outputs), repeated by the strip target in the page's phase.
+#include "FrameColour.h"
+#include "PatternInks.h"
+#include "PatternScaling.h"
+#include "PatternTiles.h"
+#include "StripTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qz::patterns {
+
+// A pattern as the display list keeps it.
+struct PatternSource {
+    const uint8_t* data { nullptr };
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    // 0: one bit per pixel, rows of width / 8 bytes, set bits inked black, the others left alone;
+    // 1: one ink byte per pixel (0 none, 255 full); 3: three planes of ink bytes (C, M, Y).
+    int components { 0 };
+    // 1: [0] is the ink value of transparent pixels; 3: the colour (R, G, B) of transparent pixels.
+    uint8_t transparent[3] {};
+};
+
+struct FrameSetup {
+    int32_t colourMode { 0 };
+    raster::PatternFactors factors;
+    // The frame's level bitmaps per one-bit plane (0 C or grey, 1 M, 2 Y), from FrameColour;
+    // patterns are screened with the thresholds they stand for.
+    const raster::LevelBitmap* levels[3] {};
+    int32_t levelCount { 0 };
+};
+
+// Grey of a colour of inks (C, M, Y are the complements of R, G, B): the ink of its darkness.
+uint8_t greyInk(uint8_t c, uint8_t m, uint8_t y);
+
+// The threshold matrix of a level-bitmap table: a pixel's threshold is one below the coverage
+// (in 0..255) of the first bitmap that holds it, 255 for pixels no bitmap holds; an ink value v
+// sets the pixels whose threshold is below v.
+std::vector<uint8_t> levelThresholds(const raster::LevelBitmap* levels, int32_t count);
+
+class FramePatterns {
+public:
+    FramePatterns();
+    ~FramePatterns();
+    FramePatterns(const FramePatterns&) = delete;
+    FramePatterns& operator=(const FramePatterns&) = delete;
+
+    // Starts a frame: the patterns prepared for the previous one are dropped.
+    void setup(const FrameSetup& setup);
+    // The pattern prepared for the frame (once per pattern and frame); null when it cannot be
+    // drawn (no data, scaled to nothing, an output mode without patterns). The view lives until
+    // the next setup.
+    const raster::StripTarget::PatternView* view(const PatternSource& source);
+
+    raster::TileSize tileBase() const { return { m_baseWidth, m_baseHeight }; }
+
+private:
+    struct Prepared;
+    bool prepareHalftoned(const PatternSource& s, Prepared& p);
+    bool prepareColour(const PatternSource& s, Prepared& p);
+    bool prepareContone(const PatternSource& s, Prepared& p);
+    bool convertInks(const uint8_t* const (&cmy)[3], const PatternSource& s, bool fourInks, std::vector<uint8_t>& planes);
+    // Scales 8-bit planes (pixel type 1 grey, 0 three, 5 four) into one-bit tiles, one scaled
+    // pattern at a time, screened with the frame's thresholds.
+    void scalePlanes(int pixelType, const uint8_t* const* planes, const PatternSource& s, raster::BitTile* tiles,
+        int tileCount);
+
+    FrameSetup m_setup;
+    uint16_t m_baseWidth { 32 }, m_baseHeight { 32 };
+    std::vector<uint8_t> m_thresholds[3];
+    PatternScaler m_scaler;
+    PatternInks m_inks;
+    bool m_conversionFailed { false };
+    // By the pattern's data (the display list's copy).
+    std::unordered_map<const uint8_t*, std::unique_ptr<Prepared>> m_prepared;
+    std::vector<std::unique_ptr<Prepared>> m_replaced;
+};
+
+} // namespace qz::patterns

@@ -1,0 +1,41 @@
+#pragma once
+// Fill patterns through the block scaler: one-bit patterns keeping every inked pixel, 8-bit
+// patterns sampled and screened into one-bit tiles. Kept apart from the rasterizer's headers
+// (the scaler has its own threshold-matrix record).
+#include <cstdint>
+#include <memory>
+
+class QZ_Scalor;
+
+namespace qz::patterns {
+
+struct ScaleTile {
+    uint8_t* data { nullptr };
+    uint16_t width { 0 };
+    uint16_t height { 0 };
+    uint32_t bytesPerRow { 0 };
+};
+
+class PatternScaler {
+public:
+    PatternScaler();
+    ~PatternScaler();
+    PatternScaler(const PatternScaler&) = delete;
+    PatternScaler& operator=(const PatternScaler&) = delete;
+
+    // The one-bit `source` scaled by (v, h) into `tile` (pixel type 2, black-pixel conservation).
+    // False when the scaler refuses.
+    bool scaleBilevel(const ScaleTile& source, const ScaleTile& tile, float v, float h);
+    // 8-bit planes of a width x height pattern (pixel type 1 grey, 0 three planes, 5 four) scaled
+    // by (v, h) into `tileCount` one-bit tiles of one size (1, 3 or 4), once per whole scaled
+    // pattern that fits the tile, screened with `thresholds` (matrix 0 black and single planes,
+    // 1 to 3 the planes C, M, Y; each matrixWidth x matrixHeight).
+    void scaleScreened(int pixelType, const uint8_t* const* planes, uint16_t width, uint16_t height, float v, float h,
+        const ScaleTile* tiles, int tileCount, const uint8_t* const (&thresholds)[4], uint16_t matrixWidth,
+        uint16_t matrixHeight);
+
+private:
+    std::unique_ptr<QZ_Scalor> m_scalor;
+};
+
+} // namespace qz::patterns

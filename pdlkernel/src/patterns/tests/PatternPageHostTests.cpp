@@ -1,0 +1,233 @@
+// Pattern fills rendered by the kernel library in the stand-in host (qelpdlrender): colour and
+// grey patterns in every colour mode read back with ImageMagick, scaled patterns at 600 dpi, and
+// pages compared with tiffcmp across strip heights.
+#include "HostRender.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Pixels of a pattern as hex: `bytes` per pixel from colourAt(row, column).
+std::string hexPixels(int width, int height, const std::function<std::string(int, int)>& colourAt)
+{
+    std::string s;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            s += colourAt(r, c);
+    return s;
+}
+
+std::string hex(int v)
+{
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", v & 0xFF);
+    return b;
+}
+
+class PatternPage : public ::testing::Test {
+protected:
+    // Renders `body` (script data lines) on a 400 x 400 page in `mode` with strips of `strip`
+    // lines into NAME-1.tif; false on failure.
+    bool render(int mode, int strip, const std::string& name, const std::string& body, int resolution = 300)
+    {
+        std::string s = "scripted 7\nstrip " + std::to_string(strip) + "\ncolor-mode " + std::to_string(mode)
+            + "\noutput " + file(name + "-%d.tif") + "\nsection emulation=0 resolution=" + std::to_string(resolution)
+            + "\ndata page 400 400\n" + body + "data endpage\n";
+        return hostrender::runScript(root.path(), s, trace) == 0 && trace.find("page 1 written") != std::string::npos;
+    }
+    std::string file(const std::string& name) const { return (root.path() / name).string(); }
+    // The pixel at (x along the line, y the line) as "R,G,B".
+    std::string rgb(const std::string& name, int x, int y) const { return hostrender::pixel(file(name + "-1.tif"), x, y); }
+    // The share of white in a crop "WxH+X+Y".
+    double mean(const std::string& name, const std::string& crop) const
+    {
+        return std::atof(hostrender::magick(file(name + "-1.tif"), "%[fx:mean]", crop).c_str());
+    }
+    bool same(const std::string& a, const std::string& b) const
+    {
+        return plat::test::RunShell("tiffcmp " + file(a + "-1.tif") + " " + file(b + "-1.tif") + " >/dev/null 2>&1") == 0;
+    }
+
+    plat::test::TempRoot root;
+    std::string trace;
+};
+
+// An 8 x 8 colour pattern of four 4 x 4 quarters (red, black / transparent white, blue) over a
+// yellow band (lines 40 to 119): the pattern's quarters repeat every 8 pixels and lines from the
+// page's corner.
+std::string colourPatternPage()
+{
+    const std::string pixels = hexPixels(8, 8, [](int r, int c) {
+        if (r < 4)
+            return std::string(c < 4 ? "ff0000" : "000000");
+        return std::string(c < 4 ? "ffffff" : "0000ff");
+    });
+    return "data colour 255 255 0\n"
+           "data polygon evenodd 40 0 40 400 120 400 120 0\n"
+           "data colour-pattern 9 8 8 255 255 255 "
+        + pixels
+        + "\n"
+          "data fill-pattern 9\n"
+          "data polygon nonzero 64 64 64 320 320 320 320 64\n";
+}
+
+TEST_F(PatternPage, ColourPatternInEveryMode)
+{
+    // Quarters at (pixel, line): red (65, 65), black (69, 65), transparent over yellow (65, 69),
+    // blue (69, 69), transparent over paper (65, 133).
+    struct Row {
+        int mode;
+        std::string red, black, overYellow, blue, overPaper;
+    } const rows[] = {
+        { 4, "255,0,0", "0,0,0", "255,255,0", "0,0,255", "255,255,255" },
+        { 1, "255,0,0", "0,0,0", "255,255,0", "0,0,255", "255,255,255" },
+        { 2, "255,0,0", "0,0,0", "255,255,0", "0,0,255", "255,255,255" },
+        // Grey: 77 R + 150 G + 29 B over 256.
+        { 3, "76,76,76", "0,0,0", "226,226,226", "28,28,28", "255,255,255" },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        ASSERT_TRUE(render(r.mode, 32, "page", colourPatternPage())) << trace;
+        EXPECT_EQ(rgb("page", 65, 65), r.red);
+        EXPECT_EQ(rgb("page", 69, 65), r.black);
+        EXPECT_EQ(rgb("page", 65, 69), r.overYellow);
+        EXPECT_EQ(rgb("page", 69, 69), r.blue);
+        EXPECT_EQ(rgb("page", 65, 133), r.overPaper);
+        // Outside the polygon the yellow band stays as it is.
+        EXPECT_EQ(rgb("page", 330, 60), r.mode == 3 ? "226,226,226" : "255,255,0");
+    }
+    // One bit: the black quarter is black, the transparent one over paper white, red (darkness 179)
+    // and blue (227) halftoned, the quarters in the page's phase.
+    ASSERT_TRUE(render(0, 32, "page", colourPatternPage())) << trace;
+    EXPECT_EQ(mean("page", "4x4+68+64"), 0.0);
+    EXPECT_EQ(mean("page", "4x4+64+132"), 1.0);
+    EXPECT_EQ(mean("page", "4x4+64+140"), 1.0);
+    EXPECT_EQ(mean("page", "4x4+68+192"), 0.0);
+}
+
+TEST_F(PatternPage, GreyPatternOnAOneBitPage)
+{
+    // 64 x 64: lines 0-31 ink 128 on pixels 0-31 and paper (ink 0, opaque) on 32-63; lines 32-63
+    // transparent (7). Drawn over a black square (lines 0-255, pixels 128-255).
+    const std::string pixels = hexPixels(64, 64, [](int r, int c) { return hex(r >= 32 ? 7 : (c < 32 ? 128 : 0)); });
+    const std::string body = "data colour 0 0 0\n"
+                             "data polygon evenodd 0 128 0 256 256 256 256 128\n"
+                             "data byte-pattern 3 64 64 7 "
+        + pixels
+        + "\n"
+          "data fill-pattern 3\n"
+          "data polygon nonzero 0 0 0 256 256 256 256 0\n";
+    for (int mode : { 0, 1, 2 }) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(render(mode, 64, "grey", body)) << trace;
+        // Half the pixels of the ink-128 squares are inked, in every repetition.
+        for (const char* crop : { "32x32+0+0", "32x32+64+64", "32x32+128+128", "32x32+192+64" })
+            EXPECT_NEAR(mean("grey", crop), 1 - 128 / 255.0, 0.03) << crop;
+        // Opaque paper clears the black under it; transparent lines leave the page as it was.
+        EXPECT_EQ(mean("grey", "32x32+160+0"), 1.0);
+        EXPECT_EQ(mean("grey", "64x32+128+32"), 0.0);
+        EXPECT_EQ(mean("grey", "64x32+0+32"), 1.0);
+    }
+}
+
+TEST_F(PatternPage, PatternModeTwoDoublesPatternsAt600Dpi)
+{
+    // One pixel of ink every 8 pixels and lines: a one-bit pattern and a byte pattern (the other
+    // pixels transparent). At 600 dpi in pattern mode 2 the factors (1, 1) become (2, 2): a 2 x 2 dot
+    // every 16; in pattern mode 0 they stay.
+    const std::string bytePixels = hexPixels(8, 8, [](int r, int c) { return hex(r == 0 && c == 0 ? 255 : 7); });
+    const std::string definitions[] = { "data pattern 4 8 8 8000000000000000\n",
+        "data byte-pattern 4 8 8 7 " + bytePixels + "\n" };
+    for (const std::string& definition : definitions)
+        for (int patternMode : { 0, 2 }) {
+            SCOPED_TRACE(definition.substr(0, 18) + " mode " + std::to_string(patternMode));
+            const std::string body = "data pattern-scale 1 1 " + std::to_string(patternMode) + "\n" + definition
+                + "data fill-pattern 4\ndata polygon nonzero 0 0 0 128 128 128 128 0\n";
+            ASSERT_TRUE(render(0, 32, "dots", body, 600)) << trace;
+            const bool doubled = patternMode == 2;
+            EXPECT_EQ(rgb("dots", 0, 0), "0,0,0");
+            EXPECT_EQ(rgb("dots", 1, 1), doubled ? "0,0,0" : "255,255,255");
+            EXPECT_EQ(rgb("dots", 8, 8), doubled ? "255,255,255" : "0,0,0");
+            EXPECT_EQ(rgb("dots", 16, 16), "0,0,0");
+            EXPECT_EQ(rgb("dots", 17, 16), doubled ? "0,0,0" : "255,255,255");
+            // Inked pixels in 64 x 64: 16 dots of 4 pixels, or 64 dots of one.
+            EXPECT_NEAR(mean("dots", "64x64+0+0"), 1 - 64 / 4096.0, 1e-6);
+        }
+}
+
+TEST_F(PatternPage, StripHeightsGiveTheSamePage)
+{
+    // A 12-pixel colour pattern (its tile 96 wide) crossing strips, and a grey pattern at factors 2.
+    const std::string pixels = hexPixels(12, 5, [](int r, int c) {
+        return (r + c) % 3 == 0 ? std::string("ff00ff") : (c % 4 == 1 ? std::string("ffffff") : std::string("30a050"));
+    });
+    const std::string greyPixels = hexPixels(6, 6, [](int r, int c) { return hex(r == c ? 7 : 40 * r + 10 * c); });
+    const std::string body = "data colour-pattern 2 12 5 255 255 255 " + pixels
+        + "\ndata fill-pattern 2\ndata polygon nonzero 10 10 10 300 290 300 290 10\n"
+          "data pattern-scale 2 2 0\ndata byte-pattern 5 6 6 7 "
+        + greyPixels + "\ndata fill-pattern 5\ndata polygon evenodd 150 150 150 390 390 390 390 150\n";
+    for (int mode = 0; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(render(mode, 256, "reference", body)) << trace;
+        for (int strip : { 1, 32 }) {
+            ASSERT_TRUE(render(mode, strip, "strip", body)) << trace;
+            EXPECT_TRUE(same("reference", "strip")) << strip;
+        }
+    }
+}
+
+TEST_F(PatternPage, HpGl2ColourPatternsKeepTheirColours)
+{
+    // 8 x 8 patterns: red top half, blue lower left, white lower right (pen 0, or RGB white:
+    // transparent), filling a square (pixels 39 to 236, lines 933 to 1130 at 100 dpi). A user
+    // pattern of pens (RF, FT 11) and an RTL download pattern of RGB pixels (format 22, FT 22).
+    std::string user = "IN;NP8;PC2,255,0,0;PC3,0,0,255;RF1,8,8";
+    std::string rgbPixels;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            user += r < 4 ? ",2" : (c < 4 ? ",3" : ",0");
+            rgbPixels += r < 4 ? std::string("\xff\0\0", 3) : (c < 4 ? std::string("\0\0\xff", 3) : std::string("\xff\xff\xff"));
+        }
+    user += ";FT11,1;SP1;PA400,400;RA2400,2400;";
+    // Format 22, 24 bits, 8 x 8 at 300 dpi.
+    const std::string download = std::string("\x16\0\x18\0\0\x08\0\x08\x01\x2c\0\0", 12) + rgbPixels;
+    const std::string rtl = "IN;NP8;\x1b%0A\x1b*c5G\x1b*c" + std::to_string(download.size()) + "W" + download
+        + "\x1b%0BFT22,5;SP1;PA400,400;RA2400,2400;";
+    for (const std::string& plot : { user, rtl }) {
+        SCOPED_TRACE(plot.substr(0, 12));
+        std::ofstream(file("user.plt"), std::ios::binary) << plot;
+        auto draw = [&](int mode) {
+            const std::string script = "color-supported " + std::to_string(mode) + "\nstrip 100\ncolor-mode "
+                + std::to_string(mode) + "\noutput " + file("user-%d.tif") + "\nsection emulation=5 resolution=100 pens=1 color="
+                + std::to_string(mode) + "\ndata-file " + file("user.plt") + "\n";
+            return hostrender::runScript(root.path(), script, trace) == 0;
+        };
+        for (int mode : { 4, 1 }) {
+            SCOPED_TRACE(mode);
+            ASSERT_TRUE(draw(mode));
+            const std::string histogram = plat::test::CaptureShell(
+                "convert " + file("user-1.tif") + " -crop 64x64+74+990 -alpha off -format %c histogram:info: 2>/dev/null");
+            for (const char* colour : { "(255,0,0)", "(0,0,255)", "(255,255,255)" }) {
+                const size_t at = histogram.find(colour);
+                ASSERT_NE(at, std::string::npos) << colour << "\n" << histogram;
+                const size_t lineStart = histogram.rfind('\n', at);
+                const long count = std::atol(histogram.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
+                EXPECT_EQ(count, std::string(colour) == "(255,0,0)" ? 2048 : 1024) << colour;
+            }
+        }
+        // One bit: red (darkness 179) and blue (227) halftoned, not inked solid (that would leave
+        // 0.25 white). The quarters see only some of the cell's thresholds: a looser bound.
+        ASSERT_TRUE(draw(0));
+        EXPECT_NEAR(mean("user", "64x64+74+990"), 1 - (0.5 * 179 + 0.25 * 227) / 255, 0.06);
+    }
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Preparation of a frame's patterns: thresholds of the level bitmaps, one-bit patterns scaled
+// keeping their ink, masks lining up with the scaled planes, and patterns scaled to nothing.
+#include "PatternPreparation.h"
+#include "SyntheticCell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using qz::patterns::FramePatterns;
+using qz::patterns::FrameSetup;
+using qz::patterns::PatternSource;
+using qz::raster::StripTarget;
+
+int bit(const StripTarget::Tile& t, int row, int column)
+{
+    const int x = column % t.width, y = row % t.height;
+    return (t.data[size_t(y) * size_t(t.bytesPerRow) + size_t(x / 8)] >> (7 - x % 8)) & 1;
+}
+
+// A 4 x 4 cell of 17 levels in a dispersed order.
+constexpr int kOrder[16] = { 0, 10, 2, 8, 5, 15, 7, 13, 1, 11, 3, 9, 4, 14, 6, 12 };
+struct Cell : SyntheticCell {
+    Cell() : SyntheticCell(4, std::vector<int>(kOrder, kOrder + 16), 1) { }
+};
+
+TEST(PatternPreparation, ThresholdsFollowTheLevelBitmaps)
+{
+    const Cell cell;
+    const std::vector<uint8_t> t = qz::patterns::levelThresholds(cell.levels.data(), 17);
+    ASSERT_EQ(t.size(), 16u);
+    // An ink value v sets the pixels of the fullest bitmap whose coverage is at most v.
+    for (int v : { 0, 15, 16, 17, 128, 239, 240, 255 }) {
+        int expected = 0;
+        for (int k = 1; k <= 16; ++k)
+            if ((k * 255 + 8) / 16 <= v)
+                expected = k;
+        for (int i = 0; i < 16; ++i) {
+            int position = 0;
+            while (kOrder[position] != i)
+                ++position;
+            EXPECT_EQ(t[size_t(i)] < v, position < expected) << "v " << v << " pixel " << i;
+        }
+    }
+    EXPECT_TRUE(qz::patterns::levelThresholds(cell.levels.data(), 1).empty());
+}
+
+TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
+{
+    const Cell cell;
+    std::mt19937 rng(5);
+    struct Row {
+        float v, h;
+    } const rows[] = { { 0.5f, 0.5f }, { 2, 2 }, { 1, 0.5f }, { 2, 1 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.v) + " x " + std::to_string(r.h));
+        std::vector<uint8_t> pattern(2 * 16);
+        for (auto& b : pattern)
+            b = uint8_t(rng() & rng());
+        FramePatterns patterns;
+        patterns.setup(cell.setup(0, r.v, r.h));
+        const PatternSource source { pattern.data(), 16, 16, 0, {} };
+        const StripTarget::PatternView* view = patterns.view(source);
+        ASSERT_NE(view, nullptr);
+        const StripTarget::Tile& t = view->planes[0];
+        // The 64 x 64 scratch of whole patterns, scaled.
+        EXPECT_EQ(t.width, int(64 * r.h));
+        EXPECT_EQ(t.height, int(64 * r.v));
+        EXPECT_EQ(view->mask.data, nullptr); // set bits inked, the others left alone
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if ((pattern[size_t(y % 16) * 2 + size_t(x % 16 / 8)] >> (7 - x % 8)) & 1) {
+                    ASSERT_EQ(bit(t, int(float(y) * r.v), int(float(x) * r.h)), 1) << y << "," << x;
+                }
+        // The same pattern again in the frame is the same preparation.
+        EXPECT_EQ(patterns.view(source), view);
+    }
+}
+
+TEST(PatternPreparation, GreyTilesAreScreenedUnderTheirMask)
+{
+    // 12 x 3: ink 255, 0 (paper) and transparent (9) columns; at h = 1 and 1.5 the mask repeats
+    // with the scaled pattern (12 and 18 pixels) across a tile of whole cells and patterns.
+    const Cell cell;
+    std::vector<uint8_t> pattern(36);
+    for (int i = 0; i < 36; ++i)
+        pattern[size_t(i)] = i % 12 < 4 ? 255 : (i % 12 < 8 ? 0 : 9);
+    for (float h : { 1.0f, 1.5f }) {
+        SCOPED_TRACE(h);
+        FramePatterns patterns;
+        patterns.setup(cell.setup(1, 1, h));
+        const StripTarget::PatternView* view = patterns.view(PatternSource { pattern.data(), 12, 3, 1, { 9 } });
+        ASSERT_NE(view, nullptr);
+        const int scaled = int(12 * h);
+        const StripTarget::Tile& mask = view->mask;
+        EXPECT_EQ(mask.width % scaled, 0);
+        EXPECT_EQ(mask.width % 32, 0);
+        // Three planes of black in mode 1, each the same tile.
+        for (int p = 0; p < 3; ++p)
+            ASSERT_EQ(view->planes[p].data, view->planes[0].data);
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x) {
+                const uint8_t ink = pattern[size_t(int(float(x % scaled) / h))];
+                ASSERT_EQ(bit(mask, y, x), ink != 9 ? 1 : 0) << y << "," << x;
+                // The scaler's steps may take the pixel before at a boundary.
+                const uint8_t before = pattern[size_t(std::max(0, int(std::ceil(float(x % scaled) / h)) - 1))];
+                if (ink != 9 && before == ink) {
+                    ASSERT_EQ(bit(view->planes[0], y, x), ink == 255 ? 1 : 0) << y << "," << x;
+                }
+            }
+    }
+}
+
+TEST(PatternPreparation, CappedTilesHoldWholePatterns)
+{
+    // 97 pixels wide: the common multiple with the 32-pixel base (3,104) is over the cap of 1,536;
+    // the tile takes 15 whole patterns, so the mask repeats with the pattern across tile edges.
+    const Cell cell;
+    std::vector<uint8_t> pattern(97);
+    for (int x = 0; x < 97; ++x)
+        pattern[size_t(x)] = x % 5 == 0 ? 9 : 200;
+    FramePatterns patterns;
+    patterns.setup(cell.setup(0));
+    const StripTarget::PatternView* view = patterns.view(PatternSource { pattern.data(), 97, 1, 1, { 9 } });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mask.width, 15 * 97);
+    EXPECT_EQ(view->planes[0].width, 15 * 97);
+    for (int x = 0; x < 4000; ++x)
+        ASSERT_EQ(bit(view->mask, 0, x), x % 97 % 5 == 0 ? 0 : 1) << x;
+}
+
+TEST(PatternPreparation, PatternsScaledToNothingAreNotDrawn)
+{
+    const Cell cell;
+    const uint8_t one[1] = { 200 };
+    const uint8_t bits[1] = { 0x80 };
+    for (int mode : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(mode);
+        FramePatterns patterns;
+        patterns.setup(cell.setup(mode, 0.5f, 1));
+        EXPECT_EQ(patterns.view(PatternSource { one, 1, 1, 1, { 7 } }), nullptr);
+        // A one-bit pattern at factor 0.5 keeps its ink through the 64 x 64 scratch.
+        EXPECT_NE(patterns.view(PatternSource { bits, 8, 1, 0, {} }), nullptr);
+    }
+    // No data, no size, or an unknown kind.
+    FramePatterns patterns;
+    patterns.setup(cell.setup(0));
+    EXPECT_EQ(patterns.view(PatternSource { nullptr, 8, 8, 1, {} }), nullptr);
+    EXPECT_EQ(patterns.view(PatternSource { one, 0, 1, 1, {} }), nullptr);
+    EXPECT_EQ(patterns.view(PatternSource { one, 1, 1, 2, {} }), nullptr);
+}
+
+} // namespace
