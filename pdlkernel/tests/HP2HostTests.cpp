@@ -155,4 +155,29 @@ TEST_F(HP2Host, LabelsAndFillsAreDrawn)
     EXPECT_EQ(box(2000, 6000, 5000, 7500), 0.0) << "between the label and the square";
 }
 
+TEST_F(HP2Host, StrayBytesInRtlAreReadAsCommandsOnEveryPage)
+{
+    // Rasters left without escape % B: the next printable byte is reported, the chain returns to
+    // HP-GL/2 and the commands after it draw. Two pages, each with its own line after the raster.
+    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 21) + "\x1b*rC \r\n";
+    const std::string body = "IN;SP1;PW0.5;PA1000,1000;PD3000,1000;PU;" + raster + "PA1000,3000;PD3000,3000;PU;PG;"
+        + "SP1;PA1000,1000;PD3000,1000;PU;" + raster + "PA1000,5000;PD3000,5000;PU;PG;";
+    int status = -1;
+    const auto trace = render(kPjl + body + kEnd, status);
+    ASSERT_EQ(status, 0);
+    std::string all;
+    for (const auto& l : trace)
+        all += l + "\n";
+    EXPECT_EQ(all.find("error"), std::string::npos) << all;
+    EXPECT_NE(all.find("page 2 written"), std::string::npos) << all;
+    EXPECT_EQ(all.find("page 3"), std::string::npos) << all;
+    const auto first = page(1), second = page(2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(inkAt(first, 1200, 2980, 2800, 3020), 0.3);
+    EXPECT_EQ(inkAt(first, 1200, 4900, 2800, 5100), 0.0);
+    EXPECT_GT(inkAt(second, 1200, 4980, 2800, 5020), 0.3);
+    EXPECT_EQ(inkAt(second, 1200, 2900, 2800, 3100), 0.0);
+}
+
 } // namespace

@@ -1644,3 +1644,9 @@ uint32_t HP2Interpreter::escapeFinish()
     m_rasterActive = false;
     return m_rtl.end();
 }
+
+uint32_t HP2Interpreter::strayByte(uint32_t bytes)
+{
+    const float v = static_cast<float>(bytes);
+    return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
+}

@@ -44,6 +44,7 @@ public:
     uint32_t escape(const HP2Escape& command) override;
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
+    uint32_t strayByte(uint32_t bytes) override;
 
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);

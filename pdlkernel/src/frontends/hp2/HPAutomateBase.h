@@ -70,6 +70,8 @@ protected:
             return postByte(static_cast<uint8_t>(word(0)));
         case 159:
             return postPair159(word(0), word(1));
+        case 154:
+            return postStatus154(word(0));
         default:
             return post(code);
         }
