@@ -322,6 +322,63 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     return status | (n > 2 ? kMissing : 0);
 }
 
+uint32_t HP2Interpreter::runCommand(const char* mnemonic, std::initializer_list<float> values)
+{
+    ParameterList list;
+    for (float v : values)
+        list.addFloat(v);
+    list.command = static_cast<int16_t>(hp2::lookup(static_cast<uint8_t>(mnemonic[0]), static_cast<uint8_t>(mnemonic[1])));
+    return executeCommand(list);
+}
+
+uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    float advance = 0;
+    if (n > 0 && number(p, 0, advance) != 0)
+        return kSyntax;
+    if (!inRange(advance) || advance < 0)
+        return kRange;
+    // Plotter units along the paper; none or 0: the frame's length.
+    float d = advance * 0.025f / m_pixelSize[0];
+    if (!(d > 0))
+        d = m_plotRect[2] - m_plotRect[0];
+    return advanceFrame(d) | (n > 1 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::advanceFrame(float advance)
+{
+    if (!m_framesAdvanced) {
+        std::copy_n(m_mediaRect, 4, m_firstFrame);
+        std::copy_n(m_plotRect, 4, m_firstFrame + 4);
+        m_framesAdvanced = true;
+    }
+    m_plotRect[0] = m_plotRect[2];
+    m_plotRect[2] += advance;
+    m_mediaRect[2] += advance * m_zoom[0];
+    m_graphics.pageRect(m_mediaRect);
+    uint32_t status = updateTransform();
+    reapplyWindow();
+    if (m_psType == 0 && m_events) {
+        // The page's new size in device pixels, x first, as PS sends it.
+        const float v[2] = { std::ceil(m_mediaRect[2] - m_mediaRect[0]), std::ceil(m_mediaRect[3] - m_mediaRect[1]) };
+        status |= m_events->reply(159, v, 2, nullptr);
+    }
+    return status | runCommand("PM", { 0 }) | runCommand("PM", { 2 }) | runCommand("PU", {}) | runCommand("PA", { 0, 0 });
+}
+
+void HP2Interpreter::restoreFirstFrame()
+{
+    if (!m_framesAdvanced)
+        return;
+    m_framesAdvanced = false;
+    std::copy_n(m_firstFrame, 4, m_mediaRect);
+    std::copy_n(m_firstFrame + 4, 4, m_plotRect);
+    m_graphics.pageRect(m_mediaRect);
+    updateTransform();
+    reapplyWindow();
+}
+
 uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
 {
     const int16_t n = p.count();
@@ -1356,8 +1413,11 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
                 status = m_events->pageEnded();
         }
         m_pageBlank = true;
+        restoreFirstFrame();
         return status;
     }
+    case code('F', 'R'):
+        return frameAdvance(p);
     // Character state.
     case code('S', 'D'):
         return defineFont(0, p);

@@ -149,6 +149,7 @@ public:
         installPen();
     }
     void anchor(float x, float y) override { m_status |= m_vurn.setAnchorPoint({ x, y }); }
+    void pageRect(const float (&r)[4]) override { m_status |= m_vurn.setRect(r[0], r[1], r[2], r[3]); }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
