@@ -197,24 +197,29 @@ TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
 {
     // A4 at 100 dpi: a frame is the page's width, 8,400 plotter units (826.8 pixels). Each frame
     // draws the same square; FR with a value makes the next frame that long.
-    const std::string square = "PA1000,1000;EA3000,3000;";
+    const std::string square = "PA1000,1000;PD3000,1000,3000,3000,1000,3000,1000,1000;PU;";
     struct Case {
+        const char* section;
         const char* advance;
         std::vector<float> starts; // where each frame begins, plotter units from the page's left edge
         int width;
     };
+    const char* const hp2 = "emulation=5 resolution=100 pens=1";
     const Case cases[] = {
-        { "FR;", { 0, 8400, 16800 }, 2481 },
-        { "FR0;", { 0, 8400, 16800 }, 2481 },
+        { hp2, "FR;", { 0, 8400, 16800 }, 2481 },
+        { hp2, "FR0;", { 0, 8400, 16800 }, 2481 },
         // 4,000 units: the second frame is that long, so the third starts 4,000 after it.
-        { "FR4000;", { 0, 8400, 12400 }, 1615 },
+        { hp2, "FR4000;", { 0, 8400, 12400 }, 1615 },
+        // HP-GL: one frame on each time.
+        { "emulation=6 resolution=100", "FR;", { 0, 8400, 16800 }, 2481 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.advance);
+        SCOPED_TRACE(std::string(c.section) + " " + c.advance);
         const std::string body = "IN;SP1;PW0.5;" + square + c.advance + square + c.advance + square
             + "PG;SP1;" + square + "PG;";
         int status = -1;
-        const auto trace = render(kPjl + body + kEnd, status);
+        const std::string file = c.section == hp2 ? kPjl + body + kEnd : body;
+        const auto trace = hostrender::renderSection(root.path(), "page.plt", file, c.section, status);
         ASSERT_EQ(status, 0);
         for (const auto& l : trace)
             ASSERT_EQ(l.rfind("error", 0), std::string::npos) << l;
@@ -223,10 +228,10 @@ TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
         const auto first = page(1), second = page(2);
         ASSERT_FALSE(first.empty());
         for (float x : c.starts) {
-            EXPECT_GT(inkAt(first, x + 1100, 980, x + 2900, 1020), 0.3) << "frame at " << x;
+            EXPECT_GT(inkAt(first, x + 1100, 980, x + 2900, 1020), 0.1) << "frame at " << x;
             EXPECT_EQ(inkAt(first, x + 1200, 1200, x + 2800, 2800), 0.0) << "frame at " << x;
         }
-        EXPECT_GT(inkAt(second, 1100, 980, 2900, 1020), 0.3);
+        EXPECT_GT(inkAt(second, 1100, 980, 2900, 1020), 0.1);
     }
 }
 

@@ -343,10 +343,10 @@ uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
     float d = advance * 0.025f / m_pixelSize[0];
     if (!(d > 0))
         d = m_plotRect[2] - m_plotRect[0];
-    return advanceFrame(d) | (n > 1 ? kMissing : 0);
+    return advanceFrame(d, m_psType != 0) | (n > 1 ? kMissing : 0);
 }
 
-uint32_t HP2Interpreter::advanceFrame(float advance)
+uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
 {
     if (!m_framesAdvanced) {
         std::copy_n(m_mediaRect, 4, m_firstFrame);
@@ -359,7 +359,7 @@ uint32_t HP2Interpreter::advanceFrame(float advance)
     m_graphics.pageRect(m_mediaRect);
     uint32_t status = updateTransform();
     reapplyWindow();
-    if (m_psType == 0 && m_events) {
+    if (!fixedSize && m_events) {
         // The page's new size in device pixels, x first, as PS sends it.
         const float v[2] = { std::ceil(m_mediaRect[2] - m_mediaRect[0]), std::ceil(m_mediaRect[3] - m_mediaRect[1]) };
         status |= m_events->reply(159, v, 2, nullptr);

@@ -77,10 +77,10 @@ public:
 
 protected:
     // The next frame of the plot along the paper (device x), `advance` device pixels long: it
-    // starts where the last one ended, the page grows by it (message 159 unless the host fixes
-    // the size), and the pen goes to the new frame's origin. The page ends with the first frame
-    // again.
-    uint32_t advanceFrame(float advance);
+    // starts where the last one ended, the page grows by it (message 159, unless `fixedSize` and
+    // the host's PS type fix the size), and the pen goes to the new frame's origin. The page ends
+    // with the first frame again.
+    uint32_t advanceFrame(float advance, bool fixedSize);
     // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
     void solidStrokes(bool on);
     // A vector of the character cell along and across the label, in plotter units.
