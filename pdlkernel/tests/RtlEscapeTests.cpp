@@ -1,10 +1,13 @@
 // RTL escape commands through the interpreter: downloaded patterns (headers, refusals, pixel
 // layouts, the display-list options, blocks split anywhere) and the draw mode.
+#include "HP2Commands.h"
 #include "HP2Interpreter.h"
 #include "HPNullGraphics.h"
+#include "ParameterList.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,51 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     EXPECT_EQ(in.patterns().pattern(0).width, 3);
     in.escape(command('c', 'Q', 0));
     EXPECT_EQ(in.patterns().pattern(0).width, 0);
+}
+
+// A host that asks for patterns turned with the plot.
+class TurningHost final : public HP2PageEvents {
+public:
+    uint32_t patternRotation(int32_t& on) override { return on = 1, 0; }
+    uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+};
+
+TEST(RtlPattern, PixelsAreStoredTurnedWithThePlot)
+{
+    // Rows 1 2 3 and 4 5 6 as sent, stored as the page shows them under each quarter turn of the
+    // plot (counter-clockwise on the page).
+    struct Case {
+        const char* rotation;
+        int width;
+        Bytes indices;
+    } cases[] = {
+        { "RO0;", 3, { 1, 2, 3, 4, 5, 6 } },
+        { "RO90;", 2, { 3, 6, 2, 5, 1, 4 } },
+        { "RO180;", 3, { 6, 5, 4, 3, 2, 1 } },
+        { "RO270;", 2, { 4, 1, 5, 2, 6, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        Options graphics;
+        HP2Interpreter in(graphics);
+        TurningHost host;
+        in.setPageEvents(&host);
+        in.applyHostSetting(92);
+        ParameterList angle;
+        angle.command = static_cast<int16_t>(hp2::lookup('R', 'O'));
+        angle.addFloat(float(std::atoi(c.rotation + 2)));
+        in.execute(angle);
+        Bytes b = header(1, 8, 2, 3);
+        b.insert(b.end(), { 1, 2, 3, 4, 5, 6 });
+        download(in, b, { 9 });
+        const RtlPatterns::Pattern& p = in.patterns().pattern(0);
+        ASSERT_TRUE(p.complete);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.width * p.height, 6);
+        EXPECT_EQ(p.indices, c.indices);
+    }
 }
 
 TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)

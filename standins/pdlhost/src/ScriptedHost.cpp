@@ -101,6 +101,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
+                else if (key == "palette") section->sharedPalette = int32_t(v);
+                else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -272,6 +274,8 @@ void ScriptedHost::startSection()
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);
         context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
+        context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;
+        context.language.hp2.pattern_rotation_supported = s.patternRotation;
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;

@@ -1071,6 +1071,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (pen < 0)
             return kRange;
         uint32_t status = 0;
+        m_askedPen = pen;
         if (pen == 0) {
             m_pen = 0;
             if (!m_pageBlank && m_events) {
@@ -1552,7 +1553,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
         m_dataKind = kPattern;
         m_patternAnnounced = size_t(value > 0 ? value : 0);
-        m_rtl.patterns().restart();
+        updatePatternOrientation();
+        m_rtl.patterns().restart(patternOrientation());
         return 0;
     }
     if (c.group == '%' && m_rasterActive) {
@@ -1562,10 +1564,18 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     }
     if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
         exchangeCursor(c.parameter == 'A');
-    if (c.group == '%' && c.parameter == 'A')
+    uint32_t status = 0;
+    if (c.group == '%' && c.parameter == 'A') {
+        if (!m_inRtl && m_paletteMode == 1)
+            paletteFromPens();
+        m_inRtl = true;
         m_rtl.enter();
-    else if (c.group == '%' && c.parameter == 'B')
+    } else if (c.group == '%' && c.parameter == 'B') {
+        if (m_inRtl && m_paletteMode == 1)
+            status |= pensFromPalette();
+        m_inRtl = false;
         m_rtl.leave();
+    }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
@@ -1646,7 +1656,7 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     } else if (c.parameter == 'W' || (c.group == '*' && c.letter == 'b' && c.parameter == 'V')) {
         m_dataKind = kDiscard;
     }
-    return 0;
+    return status;
 }
 
 // Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
@@ -1709,4 +1719,43 @@ uint32_t HP2Interpreter::strayByte(uint32_t bytes)
 {
     const float v = static_cast<float>(bytes);
     return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
+}
+
+uint32_t HP2Interpreter::hostEvent(int32_t event)
+{
+    if (event != 89)
+        return applyHostSetting(event);
+    const uint32_t status = m_host ? m_host->paletteMode(m_paletteMode) : 0;
+    return status == HPHost::kNotGiven ? 0 : status;
+}
+
+void HP2Interpreter::paletteFromPens()
+{
+    m_paletteSize = m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens);
+    for (int i = 0; i < m_paletteSize; ++i)
+        for (int k = 0; k < 3; ++k)
+            m_palette[i].c[k] = m_penRgb[i][k];
+    // Colours given later in RTL are read in the pens' colour range.
+    for (int k = 0; k < 3; ++k) {
+        const float black = m_range[2 * k], white = m_range[2 * k + 1];
+        m_black[k] = std::fabs(black) <= 32768 ? static_cast<int32_t>(black) : 0;
+        m_white[k] = std::fabs(white) <= 32768 ? static_cast<int32_t>(white) : 255;
+    }
+    m_simpleColour = false;
+}
+
+uint32_t HP2Interpreter::pensFromPalette()
+{
+    const int size = m_paletteSize;
+    uint32_t status = runCommand("NP", { static_cast<float>(size) });
+    for (int i = 0; i < size && i < kPenCount; ++i)
+        setPenRgb(i, static_cast<uint8_t>(m_palette[i].c[0]), static_cast<uint8_t>(m_palette[i].c[1]),
+            static_cast<uint8_t>(m_palette[i].c[2]));
+    if (m_askedPen >= 0)
+        status |= runCommand("SP", { static_cast<float>(m_askedPen) });
+    m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
+    applyFills();
+    for (int k = 0; k < 3; ++k)
+        m_range[2 * k] = static_cast<float>(m_black[k]), m_range[2 * k + 1] = static_cast<float>(m_white[k]);
+    return status;
 }

@@ -268,6 +268,9 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
     case 83:
         r = m_host->lineAttributesSupported(m_lineAttributesSupported);
         break;
+    case 92:
+        r = m_host->patternRotation(m_patternRotation);
+        break;
     case 94:
         r = m_host->clipPlotSize(m_clipPlotSize);
         break;

@@ -468,10 +468,17 @@ public:
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         // Setting changes the kernel reads again; other events are not the kernel's.
-        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 94 };
-        for (int32_t e : kSettings)
-            if (e == event && m_started)
-                return m_interpreter.applyHostSetting(event) | m_graphics.take();
+        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 89, 92, 94 };
+        for (int32_t e : kSettings) {
+            if (e != event)
+                continue;
+            if (m_started)
+                return m_interpreter.hostEvent(event) | m_graphics.take();
+            // Settings start() does not read: asked once the kernel has started.
+            if (event == 89 || event == 92)
+                m_pendingEvents.push_back(event);
+            return 0;
+        }
         if (event != 70)
             return 0;
         m_decoder.finish();
@@ -484,6 +491,9 @@ private:
     {
         setUpPage(m_vurn, m_graphics);
         m_interpreter.start();
+        for (int32_t e : m_pendingEvents)
+            m_interpreter.hostEvent(e);
+        m_pendingEvents.clear();
         m_graphics.take();
         return postPageSize();
     }
@@ -529,6 +539,7 @@ private:
     HP2Interpreter m_interpreter;
     HP2Decoder m_decoder;
     bool m_started { false };
+    std::vector<int32_t> m_pendingEvents;
     bool m_newPage { false };
 };
 

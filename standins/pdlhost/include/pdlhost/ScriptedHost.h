@@ -35,6 +35,8 @@ struct Section {
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
+    int32_t sharedPalette { 0 };          // HP-GL/2: 1 shares the pens with the RTL palette
+    int32_t patternRotation { 0 };        // HP-GL/2: 1 turns downloaded patterns with the plot
 };
 
 struct Transformation {
