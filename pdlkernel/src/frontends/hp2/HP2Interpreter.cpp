@@ -1721,14 +1721,6 @@ uint32_t HP2Interpreter::strayByte(uint32_t bytes)
     return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
 }
 
-uint32_t HP2Interpreter::hostEvent(int32_t event)
-{
-    if (event != 89)
-        return applyHostSetting(event);
-    const uint32_t status = m_host ? m_host->paletteMode(m_paletteMode) : 0;
-    return status == HPHost::kNotGiven ? 0 : status;
-}
-
 void HP2Interpreter::paletteFromPens()
 {
     m_paletteSize = m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens);

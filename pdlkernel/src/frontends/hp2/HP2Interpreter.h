@@ -47,9 +47,6 @@ public:
     uint32_t escapeFinish() override;
     uint32_t strayByte(uint32_t bytes) override;
 
-    // A host event: the kernel's settings, and 89 (the palette mode asked again).
-    uint32_t hostEvent(int32_t event);
-    int32_t paletteMode() const { return m_paletteMode; }
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);
 
@@ -209,7 +206,6 @@ private:
     // Palette mode 1: the RTL palette from the pens on entering RTL, the pens from it on leaving.
     void paletteFromPens();
     uint32_t pensFromPalette();
-    int32_t m_paletteMode { 0 };
     bool m_inRtl { false };
     int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);

@@ -94,6 +94,8 @@ public:
     HPKernel(const HPKernel&) = delete;
     // The host's colour mode: 1 monochrome, 2 colour.
     int32_t colourMode() const { return m_colourMode; }
+    // 1: the HP-GL/2 pens and the RTL palette are shared.
+    int32_t paletteMode() const { return m_paletteMode; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).
@@ -243,6 +245,7 @@ protected:
     int32_t m_autoRotate { 1 };
     int32_t m_clipPlotSize { 1 };
     int32_t m_patternRotation { 0 };
+    int32_t m_paletteMode { 0 };
 
     // Geometry.
     float m_mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };

@@ -469,16 +469,9 @@ public:
     {
         // Setting changes the kernel reads again; other events are not the kernel's.
         static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 89, 92, 94 };
-        for (int32_t e : kSettings) {
-            if (e != event)
-                continue;
-            if (m_started)
-                return m_interpreter.hostEvent(event) | m_graphics.take();
-            // Settings start() does not read: asked once the kernel has started.
-            if (event == 89 || event == 92)
-                m_pendingEvents.push_back(event);
-            return 0;
-        }
+        for (int32_t e : kSettings)
+            if (e == event && m_started)
+                return m_interpreter.applyHostSetting(event) | m_graphics.take();
         if (event != 70)
             return 0;
         m_decoder.finish();
@@ -491,9 +484,6 @@ private:
     {
         setUpPage(m_vurn, m_graphics);
         m_interpreter.start();
-        for (int32_t e : m_pendingEvents)
-            m_interpreter.hostEvent(e);
-        m_pendingEvents.clear();
         m_graphics.take();
         return postPageSize();
     }
@@ -539,7 +529,6 @@ private:
     HP2Interpreter m_interpreter;
     HP2Decoder m_decoder;
     bool m_started { false };
-    std::vector<int32_t> m_pendingEvents;
     bool m_newPage { false };
 };
 
