@@ -477,6 +477,38 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
     }
 }
 
+TEST(HP2Interpreter, FrameAdvanceReportsTheGrownPage)
+{
+    // A media of 1000 x 2000 pixels, a plotter unit a pixel: each frame is 1000 long.
+    struct Case {
+        const char* input;
+        const char* replies;
+        uint32_t status;
+    } cases[] = {
+        { "FR;", "reply159:2000,2000 ", 0 },
+        { "FR;FR0;", "reply159:2000,2000 reply159:3000,2000 ", 0 },
+        { "FR500;FR;", "reply159:1500,2000 reply159:2000,2000 ", 0 },
+        { "FR1,2;", "reply159:1001,2000 ", HPKernel::kMissing },
+        // Backwards, or beyond the coordinates a page can have: refused, the page as it was.
+        { "FR-1;", "", HPKernel::kRange },
+        { "FR536870000;", "", HPKernel::kRange },
+        // A new page starts with the first frame.
+        { "PD1,1;FR;PG;PD1,1;FR;", "reply159:2000,2000 reply159:2000,2000 ", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Outcome r = run(kPad + c.input);
+        std::string replies;
+        for (size_t at = r.log.find("reply15"); at != std::string::npos; at = r.log.find("reply15", at + 1))
+            replies += r.log.substr(at, r.log.find(' ', at) + 1 - at);
+        EXPECT_EQ(replies, c.replies);
+        uint32_t errors = 0;
+        for (uint32_t st : r.statuses)
+            errors |= st & HP2Decoder::kErrors;
+        EXPECT_EQ(errors, c.status);
+    }
+}
+
 TEST(HP2Decoder, RtlPaletteAndCompression)
 {
     Recorder rec;

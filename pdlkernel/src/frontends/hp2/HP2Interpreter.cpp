@@ -343,6 +343,9 @@ uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
     float d = advance * 0.025f / m_pixelSize[0];
     if (!(d > 0))
         d = m_plotRect[2] - m_plotRect[0];
+    // The page stays within the device coordinates the display list takes.
+    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+        return kRange;
     return advanceFrame(d, m_psType != 0) | (n > 1 ? kMissing : 0);
 }
 

@@ -411,7 +411,10 @@ uint32_t HPInterpreter::frameAdvance(const ParameterList& p)
         return kMissing;
     // One frame on, the page growing with it and the host told of its size: the display list has
     // no room left of the page, and a frame drawn where the last one was would cover it.
-    return advanceFrame(m_plotRect[2] - m_plotRect[0], false);
+    const float d = m_plotRect[2] - m_plotRect[0];
+    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+        return kRange;
+    return advanceFrame(d, false);
 }
 
 uint32_t HPInterpreter::userCharacter(const ParameterList& p)
