@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,10 +132,11 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     EXPECT_EQ(in.patterns().pattern(0).width, 0);
 }
 
-// A host that asks for patterns turned with the plot.
+// A host that asks for patterns turned with the plot and for pens shared with RTL.
 class TurningHost final : public HP2PageEvents {
 public:
     uint32_t patternRotation(int32_t& on) override { return on = 1, 0; }
+    uint32_t paletteMode(int32_t& mode) override { return mode = 1, 0; }
     uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
     uint32_t pageEnded() override { return 0; }
     uint32_t pageBoundary(uint32_t) override { return 0; }
@@ -174,6 +176,60 @@ TEST(RtlPattern, PixelsAreStoredTurnedWithThePlot)
         EXPECT_EQ(p.width * p.height, 6);
         EXPECT_EQ(p.indices, c.indices);
     }
+}
+
+// The colours the pens were last given.
+class Pens final : public HPNullGraphics {
+public:
+    void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        if (pen >= 0 && pen < 16)
+            rgb[pen] = { r, g, b };
+    }
+    std::array<std::array<int, 3>, 16> rgb {};
+};
+
+TEST(RtlEscapes, PaletteModeOneExchangesPensAndPalette)
+{
+    Pens graphics;
+    HP2Interpreter in(graphics);
+    TurningHost host;
+    in.setPageEvents(&host);
+    in.start();
+    auto run = [&](const char* mnemonic, std::vector<float> values) {
+        ParameterList p;
+        p.command = static_cast<int16_t>(hp2::lookup(uint8_t(mnemonic[0]), uint8_t(mnemonic[1])));
+        for (float v : values)
+            p.addFloat(v);
+        return in.execute(p);
+    };
+    auto escape = [&](char group, char letter, char parameter, float value) {
+        HP2Escape e;
+        e.group = group, e.letter = letter, e.parameter = parameter, e.hasValue = true, e.value = value;
+        return in.escape(e);
+    };
+    // Four pens in a colour range of 0 to 100: pen 2 half red.
+    run("NP", { 4 });
+    run("CR", { 0, 100, 0, 100, 0, 100 });
+    run("PC", { 2, 50, 0, 0 });
+    escape('%', 0, 'A', 0);
+    EXPECT_EQ(in.paletteSize(), 4);
+    EXPECT_EQ(in.paletteEntry(2).c[0], 127);
+    EXPECT_EQ(in.paletteEntry(0).c[2], 255);
+    // Entry 3 given in the same range: 100 is full.
+    escape('*', 'v', 'A', 0), escape('*', 'v', 'B', 100), escape('*', 'v', 'C', 0), escape('*', 'v', 'I', 3);
+    EXPECT_EQ(in.paletteEntry(3).c[1], 255);
+    // A configuration with white and black references equal on every primary; then RTL is left
+    // and the pens take the palette.
+    escape('*', 'v', 'W', 18);
+    const uint8_t flat[18] = { 0, 0, 2 };
+    in.escapeData(flat, 18, true);
+    escape('%', 0, 'B', 0);
+    EXPECT_EQ(graphics.rgb[3], (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(graphics.rgb[2], (std::array<int, 3> { 127, 0, 0 }));
+    // The pens' range is the default again: a colour is read in 0 to 255.
+    EXPECT_EQ(run("PC", { 1, 0, 128, 0 }), 0u);
+    EXPECT_EQ(graphics.rgb[1], (std::array<int, 3> { 0, 128, 0 }));
 }
 
 TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)

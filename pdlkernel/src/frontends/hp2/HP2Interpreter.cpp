@@ -1750,7 +1750,11 @@ uint32_t HP2Interpreter::pensFromPalette()
         status |= runCommand("SP", { static_cast<float>(m_askedPen) });
     m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
     applyFills();
-    for (int k = 0; k < 3; ++k)
-        m_range[2 * k] = static_cast<float>(m_black[k]), m_range[2 * k + 1] = static_cast<float>(m_white[k]);
+    // The references as CR would take them: white above black, else the default range.
+    for (int k = 0; k < 3; ++k) {
+        const bool ordered = m_white[k] > m_black[k];
+        m_range[2 * k] = ordered ? static_cast<float>(m_black[k]) : 0.0f;
+        m_range[2 * k + 1] = ordered ? static_cast<float>(m_white[k]) : 255.0f;
+    }
     return status;
 }
