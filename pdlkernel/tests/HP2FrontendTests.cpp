@@ -453,11 +453,10 @@ TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
         std::string input;
         const char* log;
     } cases[] = {
-        // Blanks are skipped, the first printable byte is reported with what was read since the
-        // last escape, and read again as a command.
-        { kPad + "\x1b%0A  PA5,5;", "reply154:3 M5,5 " },
+        // Blanks are skipped, the first printable byte is reported, and read again as a command.
+        { kPad + "\x1b%0A  PA5,5;", "reply154:1 M5,5 " },
         // Control bytes are skipped too.
-        { kPad + "\x1b%0A\r\nPA5,5;", "reply154:3 M5,5 " },
+        { kPad + "\x1b%0A\r\nPA5,5;", "reply154:1 M5,5 " },
         // Data bytes belong to their escape: they are not read again.
         { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;", "reply154:1 M5,5 " },
         // After an escape E the chain waits for escapes; the commands that follow are reported

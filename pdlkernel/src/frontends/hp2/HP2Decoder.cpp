@@ -629,6 +629,8 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
             m_esc = kAfterEscape;
         else if (byte > ' ' && byte != 127)
             return strayByte();
+        else
+            m_bytesSinceCommand = 0; // skipped: never stepped back over
         return 0;
     case kAfterEscape:
         m_escape = HP2Escape();
