@@ -29,6 +29,8 @@ public:
     uint32_t pageBoundary(uint32_t) override { return 0; }
     uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer* text) override
     {
+        if (code == 154 && n == 1)
+            stepBack = static_cast<int>(v[0]);
         log << "reply" << code << ":";
         for (int i = 0; i < n; ++i)
             log << (i ? "," : "") << v[i];
@@ -38,6 +40,8 @@ public:
         return 0x100;
     }
     std::ostringstream log;
+    // The bytes a stray-byte message asks the host to read again.
+    int stepBack { 0 };
     float px { 0 }, py { 0 };
     void moveTo(float x, float y) override
     {
@@ -174,8 +178,12 @@ Outcome run(const std::string& input, size_t block = 0)
     const size_t step = block ? block : input.size();
     while (s.limit < input.size()) {
         s.limit = std::min(input.size(), s.limit + step);
-        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;)
+        for (uint32_t st; (st = dec.decode()) != HP2Decoder::kMoreInput;) {
             r.statuses.push_back(st);
+            // The kernel steps back over the bytes of a stray-byte message.
+            s.pos -= std::min(s.pos, static_cast<size_t>(rec.stepBack));
+            rec.stepBack = 0;
+        }
     }
     if (uint32_t st = dec.finish())
         r.statuses.push_back(st);
@@ -437,6 +445,67 @@ TEST(HP2Decoder, PrologueAndEscapes)
     EXPECT_EQ(run(kPad + "\x1b%0A\x1b*r1A\x1b*b2m2Vab\x1b*b1WV\x1b*rC\x1b%0BPA1,1;").log, "rb row2:ab row2:V re M1,1 ");
     // Short sections are commands too.
     EXPECT_EQ(run("PA1,2;").log, "M1,2 ");
+}
+
+TEST(HP2Decoder, StrayBytesInRtlAreReportedAndReadAsCommands)
+{
+    struct Case {
+        std::string input;
+        const char* log;
+    } cases[] = {
+        // Blanks are skipped, the first printable byte is reported, and read again as a command.
+        { kPad + "\x1b%0A  PA5,5;", "reply154:1 M5,5 " },
+        // Control bytes are skipped too.
+        { kPad + "\x1b%0A\r\nPA5,5;", "reply154:1 M5,5 " },
+        // Data bytes belong to their escape: they are not read again.
+        { kPad + "\x1b%0A\x1b*v6W" + std::string("\x00\x01\x08\x08\x08\x08", 6) + "PA5,5;", "reply154:1 M5,5 " },
+        // After an escape E the chain waits for escapes; the commands that follow are reported
+        // once and drawn, also when they are still in the prologue's bytes.
+        { "\x1b" "EPA5,5;PD6,6;PU;", "reply154:0 M5,5 L6,6 " },
+        // Sequences of their own are not stray.
+        { kPad + "\x1b%0A\x1b*r1A\x1b*rC\x1b%0BPA5,5;", "rb re M5,5 " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string log = run(c.input).log;
+        // The defaults an escape E sets are not the point here.
+        const size_t at = log.find("reply154");
+        if (c.input[0] == '\x1b' && at != std::string::npos)
+            log.erase(0, at);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST(HP2Interpreter, FrameAdvanceReportsTheGrownPage)
+{
+    // A media of 1000 x 2000 pixels, a plotter unit a pixel: each frame is 1000 long.
+    struct Case {
+        const char* input;
+        const char* replies;
+        uint32_t status;
+    } cases[] = {
+        { "FR;", "reply159:2000,2000 ", 0 },
+        { "FR;FR0;", "reply159:2000,2000 reply159:3000,2000 ", 0 },
+        { "FR500;FR;", "reply159:1500,2000 reply159:2000,2000 ", 0 },
+        { "FR1,2;", "reply159:1001,2000 ", HPKernel::kMissing },
+        // Backwards, or beyond the coordinates a page can have: refused, the page as it was.
+        { "FR-1;", "", HPKernel::kRange },
+        { "FR536870000;", "", HPKernel::kRange },
+        // A new page starts with the first frame.
+        { "PD1,1;FR;PG;PD1,1;FR;", "reply159:2000,2000 reply159:2000,2000 ", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Outcome r = run(kPad + c.input);
+        std::string replies;
+        for (size_t at = r.log.find("reply15"); at != std::string::npos; at = r.log.find("reply15", at + 1))
+            replies += r.log.substr(at, r.log.find(' ', at) + 1 - at);
+        EXPECT_EQ(replies, c.replies);
+        uint32_t errors = 0;
+        for (uint32_t st : r.statuses)
+            errors |= st & HP2Decoder::kErrors;
+        EXPECT_EQ(errors, c.status);
+    }
 }
 
 TEST(HP2Decoder, RtlPaletteAndCompression)

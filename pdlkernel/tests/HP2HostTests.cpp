@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,114 @@ TEST_F(HP2Host, LabelsAndFillsAreDrawn)
     EXPECT_GT(label, 0.03) << "label";
     EXPECT_EQ(box(1000, 8000 + 400, 5000, 8000 + 800), 0.0) << "above the label";
     EXPECT_EQ(box(2000, 6000, 5000, 7500), 0.0) << "between the label and the square";
+}
+
+TEST_F(HP2Host, StrayBytesInRtlAreReadAsCommandsOnEveryPage)
+{
+    // Rasters left without escape % B: the next printable byte is reported, the chain returns to
+    // HP-GL/2 and the commands after it draw. Two pages, each with its own line after the raster.
+    const std::string raster = std::string("\x1b%0A\x1b*r1A\x1b*b0M\x1b*b2W\xff\x00", 21) + "\x1b*rC \r\n";
+    const std::string body = "IN;SP1;PW0.5;PA1000,1000;PD3000,1000;PU;" + raster + "PA1000,3000;PD3000,3000;PU;PG;"
+        + "SP1;PA1000,1000;PD3000,1000;PU;" + raster + "PA1000,5000;PD3000,5000;PU;PG;";
+    int status = -1;
+    const auto trace = render(kPjl + body + kEnd, status);
+    ASSERT_EQ(status, 0);
+    std::string all;
+    for (const auto& l : trace)
+        all += l + "\n";
+    EXPECT_EQ(all.find("error"), std::string::npos) << all;
+    EXPECT_NE(all.find("page 2 written"), std::string::npos) << all;
+    EXPECT_EQ(all.find("page 3"), std::string::npos) << all;
+    const auto first = page(1), second = page(2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(inkAt(first, 1200, 2980, 2800, 3020), 0.3);
+    EXPECT_EQ(inkAt(first, 1200, 4900, 2800, 5100), 0.0);
+    EXPECT_GT(inkAt(second, 1200, 4980, 2800, 5020), 0.3);
+    EXPECT_EQ(inkAt(second, 1200, 2900, 2800, 3100), 0.0);
+}
+
+// The widths of the pages a trace schedules, in order.
+std::vector<int> scheduledWidths(const std::vector<std::string>& trace)
+{
+    std::vector<int> widths;
+    for (const auto& l : trace) {
+        const size_t at = l.find("image=");
+        if (l.rfind("schedule", 0) == 0 && at != std::string::npos)
+            widths.push_back(std::stoi(l.substr(at + 6)));
+    }
+    return widths;
+}
+
+TEST_F(HP2Host, FrameAdvanceGrowsThePageAndDrawsEachFrameInItsOwnPart)
+{
+    // A4 at 100 dpi: a frame is the page's width, 8,400 plotter units (826.8 pixels). Each frame
+    // draws the same square; FR with a value makes the next frame that long.
+    const std::string square = "PA1000,1000;PD3000,1000,3000,3000,1000,3000,1000,1000;PU;";
+    struct Case {
+        const char* section;
+        const char* advance;
+        std::vector<float> starts; // where each frame begins, plotter units from the page's left edge
+        int width;
+    };
+    const char* const hp2 = "emulation=5 resolution=100 pens=1";
+    const Case cases[] = {
+        { hp2, "FR;", { 0, 8400, 16800 }, 2481 },
+        { hp2, "FR0;", { 0, 8400, 16800 }, 2481 },
+        // 4,000 units: the second frame is that long, so the third starts 4,000 after it.
+        { hp2, "FR4000;", { 0, 8400, 12400 }, 1615 },
+        // HP-GL: one frame on each time.
+        { "emulation=6 resolution=100", "FR;", { 0, 8400, 16800 }, 2481 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.advance);
+        const std::string body = "IN;SP1;PW0.5;" + square + c.advance + square + c.advance + square
+            + "PG;SP1;" + square + "PG;";
+        int status = -1;
+        const std::string file = c.section == hp2 ? kPjl + body + kEnd : body;
+        const auto trace = hostrender::renderSection(root.path(), "page.plt", file, c.section, status);
+        ASSERT_EQ(status, 0);
+        for (const auto& l : trace)
+            ASSERT_EQ(l.rfind("error", 0), std::string::npos) << l;
+        // The next page starts with the first frame again, as wide as the media.
+        EXPECT_EQ(scheduledWidths(trace), (std::vector<int> { c.width, 826 }));
+        const auto first = page(1), second = page(2);
+        ASSERT_FALSE(first.empty());
+        for (float x : c.starts) {
+            EXPECT_GT(inkAt(first, x + 1100, 980, x + 2900, 1020), 0.1) << "frame at " << x;
+            EXPECT_EQ(inkAt(first, x + 1200, 1200, x + 2800, 2800), 0.0) << "frame at " << x;
+        }
+        EXPECT_GT(inkAt(second, 1100, 980, 2900, 1020), 0.1);
+    }
+}
+
+TEST_F(HP2Host, FrameAdvanceKeepsWhatEarlierPartialFramesDrew)
+{
+    // A first frame too large for the display list goes to the host in parts at the media's
+    // width; the page then grows, and the parts already rendered stay on it.
+    std::string dense = "IN;SP1;PW0.3;";
+    for (int i = 0; i < 2400; ++i) {
+        const int x = 1000 + i % 40 * 100, y = 1000 + i / 40 * 100;
+        dense += "PA" + std::to_string(x) + "," + std::to_string(y) + ";PD" + std::to_string(x + 50) + ","
+            + std::to_string(y + 50) + ";PU;";
+    }
+    const std::string body = dense + "FR;SP1;PA1000,1000;EA3000,3000;PG;";
+    std::ofstream(root.path() / "page.plt", std::ios::binary) << kPjl + body + kEnd;
+    std::ofstream(root.path() / "script.txt") << "heap 6360188\nstrip 256\noutput " << (root.path() / "page-%d.pbm").string()
+                                              << "\nsection emulation=5 resolution=100 pens=1\ndata-file "
+                                              << (root.path() / "page.plt").string() << "\n";
+    ASSERT_EQ(hostrender::runScript(root.path()), 0);
+    std::ifstream in(root.path() / "trace.txt");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(all.find("partial"), std::string::npos) << all;
+    EXPECT_EQ(all.find("error"), std::string::npos) << all;
+    const auto p = page(1);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p[0].size(), 1664u); // 1,654 pixels, rows of whole 32-bit words
+    // The first frame's strokes, first and last ones drawn, and the second frame's square.
+    EXPECT_GT(inkAt(p, 1000, 1000, 1050, 1050), 0.1);
+    EXPECT_GT(inkAt(p, 4900, 6900, 4950, 6950), 0.1);
+    EXPECT_GT(inkAt(p, 8400 + 1100, 980, 8400 + 2900, 1020), 0.1);
 }
 
 } // namespace

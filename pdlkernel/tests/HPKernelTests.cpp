@@ -51,6 +51,7 @@ public:
         return 0;
     }
     uint32_t longMedia(int on) override { return longMediaSent = on, 0; }
+    uint32_t patternRotation(int32_t& on) override { return on = turnPatterns, 0; }
     uint32_t reply(int32_t code, const float* v, int n, const TokenBuffer*) override
     {
         lastReply = code;
@@ -67,6 +68,7 @@ public:
     int16_t rotation { 0 };
     float zoom[2] { 1, 1 };
     int longMediaSent { 0 };
+    int32_t turnPatterns { 0 };
     int32_t lastReply { 0 };
     float lastValue { 0 };
 };
@@ -205,6 +207,8 @@ TEST(HPKernel, HostEventsRecomputeTheTransform)
     EXPECT_FLOAT_EQ(y, 2000);
 }
 
+uint32_t run(HP2Interpreter& k, const std::string& text);
+
 TEST(HPKernel, HatchPatternsAndTheirPhase)
 {
     Graphics g;
@@ -220,8 +224,18 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
     EXPECT_EQ(k.pattern(34).indices[0 * 16 + 15], 1);
     EXPECT_EQ(k.loadHatchPattern(7), HPKernel::kRange);
     EXPECT_FALSE(k.setPatternSize(12, 20, 0));
-    // Unrotated plots walk patterns in orientation 3: sizes swapped, columns from the right,
-    // each column top to bottom.
+    // Patterns keep the page's orientation unless the host asks for them to turn with the plot.
+    ASSERT_EQ(k.patternOrientation(), 0);
+    Host host;
+    k.setPageEvents(&host);
+    run(k, "RO270;");
+    k.updatePatternOrientation();
+    EXPECT_EQ(k.patternOrientation(), 0);
+    host.turnPatterns = 1;
+    k.applyHostSetting(92);
+    k.updatePatternOrientation();
+    // Three quarter turns walk patterns with sizes swapped, columns from the right, each column
+    // top to bottom.
     ASSERT_EQ(k.patternOrientation(), 3);
     EXPECT_TRUE(k.setPatternSize(8, 20, 0));
     EXPECT_EQ(k.pattern(0).width, 20);
@@ -232,8 +246,6 @@ TEST(HPKernel, HatchPatternsAndTheirPhase)
     EXPECT_EQ(k.patternColumn(), 18);
     EXPECT_EQ(k.patternRow(), 0);
 }
-
-uint32_t run(HP2Interpreter& k, const std::string& text);
 
 TEST(HPKernel, UserLineTypesAndTheirAdaptiveForms)
 {

@@ -1,10 +1,14 @@
 // RTL escape commands through the interpreter: downloaded patterns (headers, refusals, pixel
 // layouts, the display-list options, blocks split anywhere) and the draw mode.
+#include "HP2Commands.h"
 #include "HP2Interpreter.h"
 #include "HPNullGraphics.h"
+#include "ParameterList.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,106 @@ TEST(RtlPattern, PixelsAndSplitBlocks)
     EXPECT_EQ(in.patterns().pattern(0).width, 3);
     in.escape(command('c', 'Q', 0));
     EXPECT_EQ(in.patterns().pattern(0).width, 0);
+}
+
+// A host that asks for patterns turned with the plot and for pens shared with RTL.
+class TurningHost final : public HP2PageEvents {
+public:
+    uint32_t patternRotation(int32_t& on) override { return on = 1, 0; }
+    uint32_t paletteMode(int32_t& mode) override { return mode = 1, 0; }
+    uint32_t reply(int32_t, const float*, int, const TokenBuffer*) override { return 0x100; }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+};
+
+TEST(RtlPattern, PixelsAreStoredTurnedWithThePlot)
+{
+    // Rows 1 2 3 and 4 5 6 as sent, stored as the page shows them under each quarter turn of the
+    // plot (counter-clockwise on the page).
+    struct Case {
+        const char* rotation;
+        int width;
+        Bytes indices;
+    } cases[] = {
+        { "RO0;", 3, { 1, 2, 3, 4, 5, 6 } },
+        { "RO90;", 2, { 3, 6, 2, 5, 1, 4 } },
+        { "RO180;", 3, { 6, 5, 4, 3, 2, 1 } },
+        { "RO270;", 2, { 4, 1, 5, 2, 6, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        Options graphics;
+        HP2Interpreter in(graphics);
+        TurningHost host;
+        in.setPageEvents(&host);
+        in.applyHostSetting(92);
+        ParameterList angle;
+        angle.command = static_cast<int16_t>(hp2::lookup('R', 'O'));
+        angle.addFloat(float(std::atoi(c.rotation + 2)));
+        in.execute(angle);
+        Bytes b = header(1, 8, 2, 3);
+        b.insert(b.end(), { 1, 2, 3, 4, 5, 6 });
+        download(in, b, { 9 });
+        const RtlPatterns::Pattern& p = in.patterns().pattern(0);
+        ASSERT_TRUE(p.complete);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.width * p.height, 6);
+        EXPECT_EQ(p.indices, c.indices);
+    }
+}
+
+// The colours the pens were last given.
+class Pens final : public HPNullGraphics {
+public:
+    void penColour(int pen, uint8_t r, uint8_t g, uint8_t b) override
+    {
+        if (pen >= 0 && pen < 16)
+            rgb[pen] = { r, g, b };
+    }
+    std::array<std::array<int, 3>, 16> rgb {};
+};
+
+TEST(RtlEscapes, PaletteModeOneExchangesPensAndPalette)
+{
+    Pens graphics;
+    HP2Interpreter in(graphics);
+    TurningHost host;
+    in.setPageEvents(&host);
+    in.start();
+    auto run = [&](const char* mnemonic, std::vector<float> values) {
+        ParameterList p;
+        p.command = static_cast<int16_t>(hp2::lookup(uint8_t(mnemonic[0]), uint8_t(mnemonic[1])));
+        for (float v : values)
+            p.addFloat(v);
+        return in.execute(p);
+    };
+    auto escape = [&](char group, char letter, char parameter, float value) {
+        HP2Escape e;
+        e.group = group, e.letter = letter, e.parameter = parameter, e.hasValue = true, e.value = value;
+        return in.escape(e);
+    };
+    // Four pens in a colour range of 0 to 100: pen 2 half red.
+    run("NP", { 4 });
+    run("CR", { 0, 100, 0, 100, 0, 100 });
+    run("PC", { 2, 50, 0, 0 });
+    escape('%', 0, 'A', 0);
+    EXPECT_EQ(in.paletteSize(), 4);
+    EXPECT_EQ(in.paletteEntry(2).c[0], 127);
+    EXPECT_EQ(in.paletteEntry(0).c[2], 255);
+    // Entry 3 given in the same range: 100 is full.
+    escape('*', 'v', 'A', 0), escape('*', 'v', 'B', 100), escape('*', 'v', 'C', 0), escape('*', 'v', 'I', 3);
+    EXPECT_EQ(in.paletteEntry(3).c[1], 255);
+    // A configuration with white and black references equal on every primary; then RTL is left
+    // and the pens take the palette.
+    escape('*', 'v', 'W', 18);
+    const uint8_t flat[18] = { 0, 0, 2 };
+    in.escapeData(flat, 18, true);
+    escape('%', 0, 'B', 0);
+    EXPECT_EQ(graphics.rgb[3], (std::array<int, 3> { 0, 255, 0 }));
+    EXPECT_EQ(graphics.rgb[2], (std::array<int, 3> { 127, 0, 0 }));
+    // The pens' range is the default again: a colour is read in 0 to 255.
+    EXPECT_EQ(run("PC", { 1, 0, 128, 0 }), 0u);
+    EXPECT_EQ(graphics.rgb[1], (std::array<int, 3> { 0, 128, 0 }));
 }
 
 TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)

@@ -105,6 +105,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "text-rgb") section->textRgb = uint32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
                 else if (key == "halftone") section->ditheringMethod = int32_t(v);
+                else if (key == "palette") section->sharedPalette = int32_t(v);
+                else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -382,6 +384,8 @@ void ScriptedHost::startSection()
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);
         context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
+        context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;
+        context.language.hp2.pattern_rotation_supported = s.patternRotation;
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
@@ -514,6 +518,21 @@ void ScriptedHost::log(int severity, int, const char* text, const void*, int)
     note("message %d %s", severity, text ? text : "");
 }
 
+namespace {
+
+// A page that grows between its frames (a frame advance) keeps what the earlier frames drew: each
+// line stays where it was, widened on the right.
+std::vector<uint8_t> regrown(const std::vector<uint8_t>& old, size_t oldLine, size_t oldLines, size_t line, size_t lines,
+    uint8_t blank)
+{
+    std::vector<uint8_t> page(line * lines, blank);
+    for (size_t l = 0; l < std::min(oldLines, lines) && (l + 1) * oldLine <= old.size(); ++l)
+        std::copy_n(old.begin() + long(l * oldLine), std::min(oldLine, line), page.begin() + long(l * line));
+    return page;
+}
+
+} // namespace
+
 void ScriptedHost::renderAndSecure(int32_t id)
 {
     auto it = std::find_if(m_listed.begin(), m_listed.end(), [&](const Offered& o) { return o.id == id; });
@@ -537,14 +556,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
         // Colour strips are also kept as a colour page, only when a TIFF file is written.
         if (m_script.colorMode != 0 && tiffOutput()
             && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
-            m_colourPage.assign(size_t(width) * size_t(std::max(lines, 0)) * 3, 255);
+            m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
+                size_t(std::max(lines, 0)), 255);
         const int32_t lineBytes = width / 8;
         // A page of one final frame goes to a TIFF file strip by strip; other pages are
         // assembled from their frames first.
         m_streamed = tiffOutput() && m_script.colorMode == 0 && !m_script.pageSink && !frame.partial && m_page.empty() && lines > 0 && width > 0
             && openTiffFor(m_pages + 1) && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
         if (!m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
-            m_page.assign(size_t(lineBytes) * size_t(std::max(lines, 0)), 0);
+            m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
         m_pageWidth = width;
         m_pageLines = lines;
         // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the

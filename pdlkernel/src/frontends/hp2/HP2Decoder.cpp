@@ -110,10 +110,11 @@ int HP2Decoder::classifyEncoded(uint8_t b) const
 
 bool HP2Decoder::nextByte(uint8_t& byte)
 {
-    if (m_replayPos < m_replayLength) {
+    m_fromReplay = m_replayPos < m_replayLength;
+    if (m_fromReplay) {
         byte = m_replay[m_replayPos++];
         if (m_replayPos == m_replayLength)
-            m_replayPos = m_replayLength = 0;
+            m_replayed = m_replayLength, m_replayPos = m_replayLength = 0;
         return true;
     }
     return m_source.getByte(byte) == 0;
@@ -128,12 +129,14 @@ void HP2Decoder::resetCountUnlessError(uint32_t status)
 uint32_t HP2Decoder::decode()
 {
     uint32_t status = 0;
-    if (m_mode == kPrologue) {
-        status = prologue();
-        if (status == kMoreInput)
-            return status;
-    }
     while (status == 0) {
+        // The section's start, and after a universal exit the PJL lines of the next job.
+        if (m_mode == kPrologue) {
+            status = prologue();
+            if (status == kMoreInput)
+                return status;
+            continue;
+        }
         uint8_t byte = 0;
         if (m_mode == kEncoded && m_skipToSemicolon) {
             status = abortCommand(m_lastSkippedByte);
@@ -624,6 +627,10 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
     case kIdle:
         if (byte == 27)
             m_esc = kAfterEscape;
+        else if (byte > ' ' && byte != 127)
+            return strayByte();
+        else
+            m_bytesSinceCommand = 0; // skipped: never stepped back over
         return 0;
     case kAfterEscape:
         m_escape = HP2Escape();
@@ -706,11 +713,32 @@ uint32_t HP2Decoder::escapeByte(uint8_t byte)
             status = m_target.escapeData(m_data, m_dataLength, last);
             m_dataLength = 0;
         }
-        if (last)
+        if (last) {
             m_esc = m_chainContinues ? kValue : kIdle;
+            // The data bytes are the command's: none of them is stepped back over later.
+            resetCountUnlessError(status);
+        }
         return status;
     }
     }
+}
+
+uint32_t HP2Decoder::strayByte()
+{
+    // Back to command mode, where the byte is read again: the host steps back over the bytes
+    // counted; a byte of the prologue's replay is stepped back here, the host's input is not.
+    m_mode = kCommands;
+    m_state = 0;
+    m_firstLetter = ' ';
+    uint32_t bytes = m_bytesSinceCommand;
+    if (m_fromReplay) {
+        if (m_replayLength == 0)
+            m_replayLength = m_replayed, m_replayPos = m_replayed;
+        --m_replayPos;
+        bytes = 0;
+    }
+    m_bytesSinceCommand = 0;
+    return m_target.strayByte(bytes);
 }
 
 bool HP2Decoder::watchForPjl(uint8_t byte)

@@ -55,6 +55,7 @@ private:
     uint32_t flushPoints();
     uint32_t pointComplete();
     uint32_t escapeByte(uint8_t byte);
+    uint32_t strayByte();
     uint32_t prologue();
     void resetCountUnlessError(uint32_t status);
     static int classify(uint8_t byte);
@@ -115,5 +116,7 @@ private:
     uint8_t m_previousPrologueByte { 0 };
     int m_replayLength { 0 };
     int m_replayPos { 0 };
+    int m_replayed { 0 };      // length of the replay last read to its end
+    bool m_fromReplay { false }; // the last byte came from the replay
     bool m_replaying { false };
 };

@@ -131,6 +131,8 @@ public:
     virtual void screenColour(const HPFillColour*) { }
     // The pattern anchor in plotter units.
     virtual void anchor(float, float) { }
+    // The page in device pixels after a frame advance grew it.
+    virtual void pageRect(const float (&)[4]) { }
 
 protected:
     ~HP2Graphics() = default;

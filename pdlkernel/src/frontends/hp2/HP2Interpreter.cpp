@@ -322,6 +322,66 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     return status | (n > 2 ? kMissing : 0);
 }
 
+uint32_t HP2Interpreter::runCommand(const char* mnemonic, std::initializer_list<float> values)
+{
+    ParameterList list;
+    for (float v : values)
+        list.addFloat(v);
+    list.command = static_cast<int16_t>(hp2::lookup(static_cast<uint8_t>(mnemonic[0]), static_cast<uint8_t>(mnemonic[1])));
+    return executeCommand(list);
+}
+
+uint32_t HP2Interpreter::frameAdvance(const ParameterList& p)
+{
+    const int16_t n = p.count();
+    float advance = 0;
+    if (n > 0 && number(p, 0, advance) != 0)
+        return kSyntax;
+    if (!inRange(advance) || advance < 0)
+        return kRange;
+    // Plotter units along the paper; none or 0: the frame's length.
+    float d = advance * 0.025f / m_pixelSize[0];
+    if (!(d > 0))
+        d = m_plotRect[2] - m_plotRect[0];
+    // The page stays within the device coordinates the display list takes.
+    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+        return kRange;
+    return advanceFrame(d, m_psType != 0) | (n > 1 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::advanceFrame(float advance, bool fixedSize)
+{
+    if (!m_framesAdvanced) {
+        std::copy_n(m_mediaRect, 4, m_firstFrame);
+        std::copy_n(m_plotRect, 4, m_firstFrame + 4);
+        m_framesAdvanced = true;
+    }
+    m_plotRect[0] = m_plotRect[2];
+    m_plotRect[2] += advance;
+    m_mediaRect[2] += advance * m_zoom[0];
+    m_graphics.pageRect(m_mediaRect);
+    uint32_t status = updateTransform();
+    reapplyWindow();
+    if (!fixedSize && m_events) {
+        // The page's new size in device pixels, x first, as PS sends it.
+        const float v[2] = { std::ceil(m_mediaRect[2] - m_mediaRect[0]), std::ceil(m_mediaRect[3] - m_mediaRect[1]) };
+        status |= m_events->reply(159, v, 2, nullptr);
+    }
+    return status | runCommand("PM", { 0 }) | runCommand("PM", { 2 }) | runCommand("PU", {}) | runCommand("PA", { 0, 0 });
+}
+
+void HP2Interpreter::restoreFirstFrame()
+{
+    if (!m_framesAdvanced)
+        return;
+    m_framesAdvanced = false;
+    std::copy_n(m_firstFrame, 4, m_mediaRect);
+    std::copy_n(m_firstFrame + 4, 4, m_plotRect);
+    m_graphics.pageRect(m_mediaRect);
+    updateTransform();
+    reapplyWindow();
+}
+
 uint32_t HP2Interpreter::inputRelative(const ParameterList& p)
 {
     const int16_t n = p.count();
@@ -1026,6 +1086,7 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
         if (pen < 0)
             return kRange;
         uint32_t status = 0;
+        m_askedPen = pen;
         if (pen == 0) {
             m_pen = 0;
             if (!m_pageBlank && m_events) {
@@ -1368,8 +1429,11 @@ uint32_t HP2Interpreter::executeCommand(ParameterList& p)
                 status = m_events->pageEnded();
         }
         m_pageBlank = true;
+        restoreFirstFrame();
         return status;
     }
+    case code('F', 'R'):
+        return frameAdvance(p);
     // Character state.
     case code('S', 'D'):
         return defineFont(0, p);
@@ -1504,7 +1568,8 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     if (c.group == '*' && c.letter == 'c' && c.parameter == 'W') {
         m_dataKind = kPattern;
         m_patternAnnounced = size_t(value > 0 ? value : 0);
-        m_rtl.patterns().restart();
+        updatePatternOrientation();
+        m_rtl.patterns().restart(patternOrientation());
         return 0;
     }
     if (c.group == '%' && m_rasterActive) {
@@ -1514,10 +1579,18 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     }
     if (c.group == '%' && (c.parameter == 'A' || c.parameter == 'B') && value >= 0 && (value & 1))
         exchangeCursor(c.parameter == 'A');
-    if (c.group == '%' && c.parameter == 'A')
+    uint32_t status = 0;
+    if (c.group == '%' && c.parameter == 'A') {
+        if (!m_inRtl && m_paletteMode == 1)
+            paletteFromPens();
+        m_inRtl = true;
         m_rtl.enter();
-    else if (c.group == '%' && c.parameter == 'B')
+    } else if (c.group == '%' && c.parameter == 'B') {
+        if (m_inRtl && m_paletteMode == 1)
+            status |= pensFromPalette();
+        m_inRtl = false;
         m_rtl.leave();
+    }
     if (c.group == '*' && c.letter == 'r') {
         if (c.parameter == 'A') {
             if (!m_rasterActive)
@@ -1598,7 +1671,7 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
     } else if (c.parameter == 'W' || (c.group == '*' && c.letter == 'b' && c.parameter == 'V')) {
         m_dataKind = kDiscard;
     }
-    return 0;
+    return status;
 }
 
 // Modes 1 and 3 of entering and leaving RTL carry the position across: plotter x runs down the
@@ -1655,4 +1728,45 @@ uint32_t HP2Interpreter::escapeFinish()
         m_graphics.rasterEnd();
     m_rasterActive = false;
     return m_rtl.end();
+}
+
+uint32_t HP2Interpreter::strayByte(uint32_t bytes)
+{
+    const float v = static_cast<float>(bytes);
+    return m_events ? m_events->reply(154, &v, 1, nullptr) : 0;
+}
+
+void HP2Interpreter::paletteFromPens()
+{
+    m_paletteSize = m_pens < 2 ? 2 : (m_pens > 256 ? 256 : m_pens);
+    for (int i = 0; i < m_paletteSize; ++i)
+        for (int k = 0; k < 3; ++k)
+            m_palette[i].c[k] = m_penRgb[i][k];
+    // Colours given later in RTL are read in the pens' colour range.
+    for (int k = 0; k < 3; ++k) {
+        const float black = m_range[2 * k], white = m_range[2 * k + 1];
+        m_black[k] = std::fabs(black) <= 32768 ? static_cast<int32_t>(black) : 0;
+        m_white[k] = std::fabs(white) <= 32768 ? static_cast<int32_t>(white) : 255;
+    }
+    m_simpleColour = false;
+}
+
+uint32_t HP2Interpreter::pensFromPalette()
+{
+    const int size = m_paletteSize;
+    uint32_t status = runCommand("NP", { static_cast<float>(size) });
+    for (int i = 0; i < size && i < kPenCount; ++i)
+        setPenRgb(i, static_cast<uint8_t>(m_palette[i].c[0]), static_cast<uint8_t>(m_palette[i].c[1]),
+            static_cast<uint8_t>(m_palette[i].c[2]));
+    if (m_askedPen >= 0)
+        status |= runCommand("SP", { static_cast<float>(m_askedPen) });
+    m_graphics.selectPen(m_pen < 0 ? 0 : m_pen);
+    applyFills();
+    // The references as CR would take them: white above black, else the default range.
+    for (int k = 0; k < 3; ++k) {
+        const bool ordered = m_white[k] > m_black[k];
+        m_range[2 * k] = ordered ? static_cast<float>(m_black[k]) : 0.0f;
+        m_range[2 * k + 1] = ordered ? static_cast<float>(m_white[k]) : 255.0f;
+    }
+    return status;
 }

@@ -9,6 +9,7 @@
 #include "TokenBuffer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // Page events for the automate's messages to the host.
@@ -44,6 +45,7 @@ public:
     uint32_t escape(const HP2Escape& command) override;
     uint32_t escapeData(const uint8_t* data, size_t size, bool last) override;
     uint32_t escapeFinish() override;
+    uint32_t strayByte(uint32_t bytes) override;
 
     uint32_t initialize(const ParameterList& parameters);
     uint32_t defaults(const ParameterList& parameters);
@@ -74,6 +76,11 @@ public:
     const RtlPatterns& patterns() const { return m_rtl.patterns(); }
 
 protected:
+    // The next frame of the plot along the paper (device x), `advance` device pixels long: it
+    // starts where the last one ended, the page grows by it (message 159, unless `fixedSize` and
+    // the host's PS type fix the size), and the pen goes to the new frame's origin. The page ends
+    // with the first frame again.
+    uint32_t advanceFrame(float advance, bool fixedSize);
     // Strokes drawn solid whatever the line type (on), and the line type in force again (off).
     void solidStrokes(bool on);
     // A vector of the character cell along and across the label, in plotter units.
@@ -91,6 +98,10 @@ private:
     uint32_t wedge(const ParameterList& p, bool filled);
     uint32_t rotate(const ParameterList& p);
     uint32_t plotSize(const ParameterList& p);
+    uint32_t frameAdvance(const ParameterList& p);
+    void restoreFirstFrame();
+    // A command of the HP-GL/2 table with the values given.
+    uint32_t runCommand(const char* mnemonic, std::initializer_list<float> values);
     uint32_t inputRelative(const ParameterList& p);
     uint32_t rasterFill(const ParameterList& p);
     uint32_t inputWindow(const ParameterList& p);
@@ -157,6 +168,9 @@ private:
     bool m_relative { false };
     bool m_inPolygon { false };
     bool m_emptyAtPG { true };
+    // Media and plot rectangles of the page's first frame while later frames are drawn.
+    bool m_framesAdvanced { false };
+    float m_firstFrame[8] {};
     int m_chordMode { 0 };
     int m_widthUnit { 0 };
     bool m_windowOn { false };
@@ -189,6 +203,11 @@ private:
     size_t m_configurationWanted { 0 };
     void applyConfiguration();
     void exchangeCursor(bool toRtl);
+    // Palette mode 1: the RTL palette from the pens on entering RTL, the pens from it on leaving.
+    void paletteFromPens();
+    uint32_t pensFromPalette();
+    bool m_inRtl { false };
+    int m_askedPen { -1 }; // the pen SP last asked for, -1 none
     void simplePalette(int kind);
     void resetPalette();
     struct PaletteRecord {

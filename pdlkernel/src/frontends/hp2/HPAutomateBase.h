@@ -70,6 +70,8 @@ protected:
             return postByte(static_cast<uint8_t>(word(0)));
         case 159:
             return postPair159(word(0), word(1));
+        case 154:
+            return postStatus154(word(0));
         default:
             return post(code);
         }
@@ -95,6 +97,8 @@ protected:
     }
     uint32_t psType(uint8_t& out) override { return getPsType(out); }
     uint32_t emulationLevel(int32_t& out) override { return getEmulationLevel(out); }
+    uint32_t paletteMode(int32_t& out) override { return wordRequest(48, out); }
+    uint32_t patternRotation(int32_t& out) override { return wordRequest(51, out); }
 
     int32_t m_pageWidth { 0 };
     int32_t m_pageLength { 0 };

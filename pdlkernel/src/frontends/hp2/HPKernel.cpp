@@ -198,6 +198,9 @@ uint32_t HPKernel::readHostSettings()
     take(m_host->fusion(m_fusion));
     take(m_host->lineAttributesSupported(m_lineAttributesSupported));
     m_host->identification(m_identification);
+    // Asked again at their own events too (the kernel may send those before the first step).
+    m_host->paletteMode(m_paletteMode);
+    m_host->patternRotation(m_patternRotation);
     m_graphics.setPixelSize(m_pixelSize[0], m_pixelSize[1], m_zoom[0], m_zoom[1]);
     r |= fitMedia();
     return r;
@@ -267,6 +270,12 @@ uint32_t HPKernel::applyHostSetting(int32_t event)
         break;
     case 83:
         r = m_host->lineAttributesSupported(m_lineAttributesSupported);
+        break;
+    case 89:
+        r = m_host->paletteMode(m_paletteMode);
+        break;
+    case 92:
+        r = m_host->patternRotation(m_patternRotation);
         break;
     case 94:
         r = m_host->clipPlotSize(m_clipPlotSize);

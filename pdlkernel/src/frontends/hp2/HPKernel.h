@@ -39,6 +39,10 @@ public:
     virtual uint32_t fusion(int32_t&) { return kNotGiven; }
     virtual uint32_t lineAttributesSupported(int32_t&) { return kNotGiven; }
     virtual uint32_t identification(TokenBuffer&) { return kNotGiven; }
+    // 1: the HP-GL/2 pens and the RTL palette are one palette (exchanged at each mode switch).
+    virtual uint32_t paletteMode(int32_t&) { return kNotGiven; }
+    // 1: downloaded patterns are turned with the plot.
+    virtual uint32_t patternRotation(int32_t&) { return kNotGiven; }
     virtual uint32_t digitizedPoint(float&, float&) { return kNotGiven; }
     // The begin-plot record: job digits and text, title, copies and the two flags (message 110).
     virtual uint32_t plotInfo(const int32_t (&)[3], const char*, const TokenBuffer&, int32_t, int32_t, int32_t)
@@ -90,6 +94,8 @@ public:
     HPKernel(const HPKernel&) = delete;
     // The host's colour mode: 1 monochrome, 2 colour.
     int32_t colourMode() const { return m_colourMode; }
+    // 1: the HP-GL/2 pens and the RTL palette are shared.
+    int32_t paletteMode() const { return m_paletteMode; }
     HPKernel& operator=(const HPKernel&) = delete;
 
     // Character state (the character commands live in HPCharacters.cpp).
@@ -147,7 +153,12 @@ public:
     // Fill patterns: records 32 to 37 hold the built-in hatchings.
     uint32_t loadHatchPattern(int type);
     bool setPatternSize(int width, int height, int record);
-    void updatePatternOrientation() { m_patternOrientation = static_cast<int16_t>((m_plotRotation + m_autoRotation + 3) % 4); }
+    // Patterns are turned with the plot (its RO and automatic turns) when the host asks for it,
+    // else kept as the page shows them.
+    void updatePatternOrientation()
+    {
+        m_patternOrientation = static_cast<int16_t>(m_patternRotation == 1 ? (m_plotRotation + m_autoRotation) & 3 : 0);
+    }
     void resetPatternPhase(int record);
     void stepPattern(int record);
     const FillPattern& pattern(int record) const { return m_patterns[static_cast<size_t>(record)]; }
@@ -233,6 +244,8 @@ protected:
     int32_t m_merge { 1 };
     int32_t m_autoRotate { 1 };
     int32_t m_clipPlotSize { 1 };
+    int32_t m_patternRotation { 0 };
+    int32_t m_paletteMode { 0 };
 
     // Geometry.
     float m_mediaRect[4] { 0, 0, 40000 * 0.025f / (25.4f / 300), 40000 * 0.025f / (25.4f / 300) };

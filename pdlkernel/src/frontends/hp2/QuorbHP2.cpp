@@ -149,6 +149,7 @@ public:
         installPen();
     }
     void anchor(float x, float y) override { m_status |= m_vurn.setAnchorPoint({ x, y }); }
+    void pageRect(const float (&r)[4]) override { m_status |= m_vurn.setRect(r[0], r[1], r[2], r[3]); }
     void selectPen(int pen) override
     {
         m_pen = static_cast<size_t>(pen) % m_pens.size();
@@ -495,7 +496,7 @@ public:
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         // Setting changes the kernel reads again; other events are not the kernel's.
-        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 94 };
+        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 89, 92, 94 };
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics.take();

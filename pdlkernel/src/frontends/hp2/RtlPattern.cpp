@@ -55,9 +55,9 @@ void RtlPatterns::header(uint8_t byte)
         return;
     case 5:
     case 7: {
-        // A side of 0 or above 64 refuses the pattern.
+        // A side of 0 or above 64 refuses the pattern; a quarter turn exchanges the sides.
         const int side = m_field << 8 | byte;
-        (at == 5 ? p.height : p.width) = side;
+        ((at == 5) != (m_orientation % 2 == 1) ? p.height : p.width) = side;
         if (side == 0 || side > kMaxSide)
             return refuse();
         break;
@@ -91,18 +91,36 @@ void RtlPatterns::pixel(uint8_t byte)
         if (m_rgbHeld < 3)
             return;
         m_rgbHeld = 0;
-        std::copy(m_rgb, m_rgb + 3, p.colours.begin() + ptrdiff_t(3 * m_pixels));
+        std::copy(m_rgb, m_rgb + 3, p.colours.begin() + ptrdiff_t(3 * cell(p, m_pixels)));
         if (m_rgb[0] == m_rgb[1] && m_rgb[1] == m_rgb[2])
             m_allColour = false;
         ++m_pixels;
     } else if (p.bits == 1 || p.format == 0 || p.format == 20) {
-        for (int bit = 7; bit >= 0 && m_pixels < cells; --bit)
-            p.indices[m_pixels++] = uint8_t((byte >> bit) & 1);
+        for (int bit = 7; bit >= 0 && m_pixels < cells; --bit, ++m_pixels)
+            p.indices[cell(p, m_pixels)] = uint8_t((byte >> bit) & 1);
     } else {
-        p.indices[m_pixels++] = byte;
+        p.indices[cell(p, m_pixels++)] = byte;
     }
     if (m_pixels == cells)
         p.complete = true;
+}
+
+size_t RtlPatterns::cell(const Pattern& p, size_t n) const
+{
+    // Pixels come row by row as sent; turned, a sent row becomes a stored column.
+    const size_t w = size_t(p.width), h = size_t(p.height);
+    const size_t sentWidth = m_orientation % 2 ? h : w;
+    const size_t r = n / sentWidth, c = n % sentWidth;
+    switch (m_orientation) {
+    case 1:
+        return (h - 1 - c) * w + r;
+    case 2:
+        return (h - 1 - r) * w + (w - 1 - c);
+    case 3:
+        return c * w + (w - 1 - r);
+    default:
+        return r * w + c;
+    }
 }
 
 void RtlPatterns::finish()

@@ -29,8 +29,13 @@ public:
     int current() const { return m_current; }
     // 0 and 1 delete every pattern, 2 the current one.
     void remove(int control);
-    // A new download command: a download cut short before it is dropped.
-    void restart() { m_state = 0; }
+    // A new download command: a download cut short before it is dropped. The pattern is stored
+    // turned by `orientation` quarter turns (as the plot is turned on the page).
+    void restart(int orientation = 0)
+    {
+        m_state = 0;
+        m_orientation = orientation & 3;
+    }
     // A block of a download of `announced` bytes (the first block starts a download).
     void data(const uint8_t* bytes, size_t size, size_t announced);
     const Pattern& pattern(int number) const { return m_patterns[number % kPatterns]; }
@@ -40,6 +45,8 @@ private:
     void header(uint8_t byte);
     void pixel(uint8_t byte);
     void finish();
+    // The stored cell of the n-th pixel sent.
+    size_t cell(const Pattern& p, size_t n) const;
 
     HP2Graphics& m_graphics;
     Pattern m_patterns[kPatterns];
@@ -53,4 +60,5 @@ private:
     uint8_t m_rgb[3] {};
     int m_rgbHeld { 0 };
     bool m_allColour { true };
+    int m_orientation { 0 };
 };

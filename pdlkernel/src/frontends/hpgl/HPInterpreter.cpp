@@ -409,11 +409,12 @@ uint32_t HPInterpreter::frameAdvance(const ParameterList& p)
 {
     if (p.count() > 0)
         return kMissing;
+    // One frame on, the page growing with it and the host told of its size: the display list has
+    // no room left of the page, and a frame drawn where the last one was would cover it.
     const float d = m_plotRect[2] - m_plotRect[0];
-    m_plotRect[0] -= d;
-    m_plotRect[2] -= d;
-    m_mediaRect[0] -= d;
-    return run("PM", { 0 }) | run("PM", { 2 }) | run("PU") | run("PA", { 0, 0 });
+    if (!(m_mediaRect[2] + d * m_zoom[0] <= kCoordinateLimit))
+        return kRange;
+    return advanceFrame(d, false);
 }
 
 uint32_t HPInterpreter::userCharacter(const ParameterList& p)

@@ -50,7 +50,7 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 94 };
+        static constexpr int32_t kSettings[] = { 56, 58, 60, 61, 62, 63, 64, 65, 69, 77, 79, 80, 81, 83, 92, 94 };
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics->take();

@@ -39,6 +39,8 @@ struct Section {
     uint32_t textRgb { 0 }; // text sections: the text colour, 0xRRGGBB
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
     int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
+    int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
+    int32_t patternRotation { 0 }; // HP-GL/2: 1 turns downloaded patterns with the plot
 };
 
 // An entry of the render call's colour-profile list.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -44,13 +45,14 @@ std::string dot()
 
 class HP2Fill : public ::testing::Test {
 protected:
-    // Renders the HP-GL/2 text in colour mode `mode` into NAME-1.tif.
-    void render(const std::string& plot, int mode, const std::string& name)
+    // Renders the HP-GL/2 text in colour mode `mode` into NAME-1.tif; `keys` are further keys of
+    // the section.
+    void render(const std::string& plot, int mode, const std::string& name, const std::string& keys = "")
     {
         std::ofstream(file(name + ".plt"), std::ios::binary) << plot;
         std::ofstream(file("script.txt")) << "color-supported " << mode << "\nstrip 100\ncolor-mode " << mode << "\noutput "
                                           << file(name + "-%d.tif") << "\nsection emulation=5 resolution=100 pens=1 color="
-                                          << mode << "\ndata-file " << file(name + ".plt") << "\n";
+                                          << mode << " " << keys << "\ndata-file " << file(name + ".plt") << "\n";
         ASSERT_EQ(hostrender::runScript(root.path()), 0);
     }
     std::string file(const std::string& name) const { return (root.path() / name).string(); }
@@ -227,6 +229,75 @@ TEST_F(HP2Fill, PatternsServeTheFollowingPages)
         const std::string name = file("pages-" + std::to_string(page) + ".tif");
         EXPECT_EQ(plat::test::CaptureShell("convert " + name + " -crop " + crop + " -format '%[fx:mean]' info: 2>/dev/null"),
             "0.9375");
+    }
+}
+
+TEST_F(HP2Fill, PatternsTurnWithThePlotWhenTheHostAsksForIt)
+{
+    // Horizontal lines: an 8 x 8 pattern whose first row is inked, given by RF and by an RTL
+    // download (format 0, one bit a pixel).
+    std::string rf = "RF1,8,8";
+    for (int i = 0; i < 64; ++i)
+        rf += i < 8 ? ",1" : ",0";
+    rf += ";FT11,1;";
+    const std::string rtl = "\x1b%0A\x1b*c1G\x1b*c16W" + std::string("\x00\x00\x01\x00\x00\x08\x00\x08", 8)
+        + std::string("\xff\x00\x00\x00\x00\x00\x00\x00", 8) + "\x1b%0BFT22,1;";
+    struct Row {
+        std::string setup;
+        const char* keys;
+        bool across; // the lines run across the page, else down it
+    } rows[] = {
+        { "RO0;" + rf, "", true },
+        { "RO0;" + rf, "pattern-rotation=1", true },
+        { "RO90;" + rf, "", true },
+        { "RO90;" + rf, "pattern-rotation=1", false },
+        { "RO90;" + rtl, "", true },
+        { "RO90;" + rtl, "pattern-rotation=1", false },
+        { "RO180;" + rtl, "pattern-rotation=1", true },
+        { "RO270;" + rf, "pattern-rotation=1", false },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.setup + " " + r.keys);
+        render("IN;SP1;" + r.setup + "PA1000,1000;RA3000,3000;", 0, "turn", r.keys);
+        // Inside the square's ink, a crop moved by one pixel along the lines looks the same.
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(magick("turn", "%@").c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4);
+        ASSERT_GT(w, 100);
+        auto crop = [&](int dx, int dy) { return "32x32+" + std::to_string(x + 20 + dx) + "+" + std::to_string(y + 20 + dy); };
+        EXPECT_NEAR(white("turn", crop(0, 0)), 7.0 / 8, 0.01);
+        const std::string here = magick("turn", "%#", crop(0, 0));
+        EXPECT_EQ(here == magick("turn", "%#", crop(1, 0)), r.across);
+        EXPECT_EQ(here == magick("turn", "%#", crop(0, 1)), !r.across);
+    }
+}
+
+TEST_F(HP2Fill, PaletteModeOneSharesThePensWithRtl)
+{
+    // Pen 1 red; RTL rows of index 1 at one inch by one inch; in RTL entry 1 becomes green; after
+    // RTL a square in pen 1.
+    const std::string rows = "\x1b*t100R\x1b*r32S\x1b*r1A" + [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i)
+            s += std::string("\x1b*b4W\xff\xff\xff\xff", 9);
+        return s;
+    }() + "\x1b*rC";
+    const std::string plot = "IN;NP8;PC1,255,0,0;\x1b%0A\x1b*p300x300Y" + rows + "\x1b*v0a255b0c1I\x1b%0BSP1;"
+        + kSquare;
+    struct Row {
+        const char* keys;
+        const char* raster;
+        const char* square;
+    } table[] = {
+        // Separate palettes: the raster in RTL's black, the square in the pen's red.
+        { "palette=0", "0,0,0", "255,0,0" },
+        // Shared: the raster in the pen's red, the square in the entry's green.
+        { "palette=1", "255,0,0", "0,255,0" },
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.keys);
+        render(plot, 4, "shared", r.keys);
+        EXPECT_EQ(rgb("shared", 110, 110), r.raster);
+        EXPECT_EQ(rgb("shared", 138, 1031), r.square);
     }
 }
 

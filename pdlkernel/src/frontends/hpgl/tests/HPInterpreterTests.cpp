@@ -261,16 +261,16 @@ TEST(HPInterpreter, BeginPlotPostsTitleAndCopiesAndReinitialises)
     EXPECT_EQ(f.command("BP", { 3, 2 }), HPKernel::kRange);
 }
 
-TEST(HPInterpreter, FrameAdvanceMovesThePlotAreaTowardsSmallerX)
+TEST(HPInterpreter, FrameAdvanceMovesThePlotAreaOneFrameOn)
 {
     Fixture f;
     f.run("PA100,100;PD;");
     const float x0 = f.interpreter.plotRect()[0], x1 = f.interpreter.plotRect()[2];
-    const float m0 = f.interpreter.mediaRect()[0];
+    const float m1 = f.interpreter.mediaRect()[2];
     EXPECT_EQ(f.command("FR") & HPDecoder::kErrors, 0u);
-    EXPECT_FLOAT_EQ(f.interpreter.plotRect()[0], x0 - (x1 - x0));
-    EXPECT_FLOAT_EQ(f.interpreter.plotRect()[2], x0);
-    EXPECT_FLOAT_EQ(f.interpreter.mediaRect()[0], m0 - (x1 - x0));
+    EXPECT_FLOAT_EQ(f.interpreter.plotRect()[0], x1);
+    EXPECT_FLOAT_EQ(f.interpreter.plotRect()[2], x1 + (x1 - x0));
+    EXPECT_FLOAT_EQ(f.interpreter.mediaRect()[2], m1 + (x1 - x0));
     EXPECT_EQ(f.interpreter.x(), 0.0f);
     EXPECT_EQ(f.interpreter.y(), 0.0f);
 }
