@@ -910,6 +910,8 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
             for (int p = 0; p < 3; ++p)
                 ps.levels[p] = m_rasterizer.colour().planeLevels(p);
         ps.levelCount = m_rasterizer.colour().levelCount();
+        ps.inkLevel = colour.inkLevels ? colour.inkLevels[0] : 255;
+        ps.inkMode = colour.inkMode;
         m_patterns.setup(ps);
         c.valid = true;
         c.frame = parms.frame_id;

@@ -1,5 +1,7 @@
 #include "PatternPreparation.h"
 
+#include "SpanMask.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,9 +52,27 @@ TileSize wholePatterns(TileSize size, uint32_t scaledWidth, uint32_t scaledHeigh
 StripTarget::Tile viewOf(const BitTile& t) { return { t.data, t.width, t.height, int32_t(t.bytesPerRow) }; }
 ScaleTile scaleTile(const BitTile& t) { return { t.data, t.width, t.height, t.bytesPerRow }; }
 
-// Step 3 of the halftoned patterns: the ink-reduction masker thins every row of the tile (rows
-// the largest multiple of 4 not above width / 8 bytes apart). With ink mode 0 it changes nothing.
-void reduceInk(BitTile& /*tile*/, int /*inkLevel*/) { /* ink reduction: the span masker is wired here */ }
+// The ink-reduction masker thins every row of a one-bit tile with the black ink's level in the
+// frame's ink mode, rows counted from the tile's top. With ink mode 0 it changes nothing. Rows are
+// thinned in a word-padded copy, so tiles of any width keep their bytes.
+void reduceInk(BitTile& tile, uint8_t inkLevel, int inkMode)
+{
+    if (inkMode == 0 || inkLevel == 255 || tile.width == 0 || tile.height == 0)
+        return;
+    const uint32_t capacity = (uint32_t(tile.width) + 31) / 32 * 4;
+    std::vector<uint8_t> errors(size_t(tile.width + 4) * 2);
+    std::vector<uint8_t> row(capacity);
+    SpanMask mask;
+    mask.setup(1, &inkLevel, inkMode, errors.data(), uint32_t(errors.size()));
+    mask.startLine(0, tile.width, 0);
+    for (uint32_t y = 0; y < tile.height; ++y) {
+        uint8_t* line = tile.data + size_t(y) * tile.bytesPerRow;
+        std::memcpy(row.data(), line, tile.bytesPerRow);
+        uint8_t* lines[1] = { row.data() };
+        mask.apply(lines, capacity);
+        std::memcpy(line, row.data(), tile.bytesPerRow);
+    }
+}
 
 } // namespace
 
@@ -154,7 +174,7 @@ bool FramePatterns::prepareHalftoned(const PatternSource& s, Prepared& p)
         if (!m_scaler.scaleBilevel(scaleTile(scratch), scaleTile(tile), f.v, f.h))
             return false;
     }
-    reduceInk(tile, 0);
+    reduceInk(tile, m_setup.inkLevel, m_setup.inkMode);
     // Inked black: the plane of black in each mode takes the tile, the others are left alone.
     for (auto& t : p.view.planes)
         t = viewOf(tile);

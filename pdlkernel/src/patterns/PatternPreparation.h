@@ -35,6 +35,10 @@ struct FrameSetup {
     // patterns are screened with the thresholds they stand for.
     const raster::LevelBitmap* levels[3] {};
     int32_t levelCount { 0 };
+    // Ink reduction of one-bit pattern tiles: the black ink's level and the frame's ink mode
+    // (0 none, 1 ordered, 2 error-carrying).
+    uint8_t inkLevel { 255 };
+    int inkMode { 0 };
 };
 
 // Grey of a colour of inks (C, M, Y are the complements of R, G, B): the ink of its darkness.

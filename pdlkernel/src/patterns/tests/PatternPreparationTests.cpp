@@ -156,3 +156,33 @@ TEST(PatternPreparation, PatternsScaledToNothingAreNotDrawn)
 }
 
 } // namespace
+
+TEST(PatternPreparation, OneBitTilesAreThinnedByTheBlackInkLevel)
+{
+    const Cell cell;
+    std::vector<uint8_t> pattern(3 * 24, 0xFF); // 24 x 24, every pixel inked
+    struct Row {
+        int mode;
+        uint8_t level;
+        double kept; // share of the tile's pixels kept
+    } const rows[] = { { 0, 128, 1.0 }, { 1, 255, 1.0 }, { 1, 128, 128 / 255.0 }, { 2, 128, 128 / 255.0 },
+        { 1, 64, 64 / 255.0 }, { 2, 200, 200 / 255.0 } };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("mode " + std::to_string(r.mode) + " level " + std::to_string(r.level));
+        FrameSetup setup = cell.setup(0, 1, 1);
+        setup.inkMode = r.mode;
+        setup.inkLevel = r.level;
+        FramePatterns patterns;
+        patterns.setup(setup);
+        const StripTarget::PatternView* view = patterns.view({ pattern.data(), 24, 24, 0, {} });
+        ASSERT_NE(view, nullptr);
+        const StripTarget::Tile& t = view->planes[0];
+        ASSERT_GT(t.width, 0);
+        int kept = 0;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                kept += bit(t, y, x);
+        const double share = double(kept) / (double(t.width) * t.height);
+        EXPECT_NEAR(share, r.kept, 0.02);
+    }
+}
