@@ -69,8 +69,6 @@ protected:
         m_settings = s;
         uint32_t r = m_layer.reset();
         r |= m_interpreter.setUp(s);
-        if (m_interpreter.columns() <= 0 || m_interpreter.lines() <= 0)
-            m_status |= 0x40000;
         return r;
     }
 
@@ -149,7 +147,8 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        const bool settings = event == 58 || event == 60 || event == 63 || event == 65 || event == 69 || event == 73;
+        const bool settings = event == 58 || event == 60 || event == 62 || event == 63 || event == 65 || event == 69
+            || event == 73;
         return handleEvent(event, settings);
     }
 
@@ -169,6 +168,12 @@ private:
         }
         if (s.fontSize <= 0)
             s.fontSize = 10;
+        int16_t rotation = 0;
+        if (getAsciiFlag(rotation) == 0)
+            s.rotation = uint16_t(rotation);
+        int32_t corner = 0;
+        if (getOrigin(corner) == 0)
+            s.corner = corner;
     }
 
     uint8_t m_previous { 32 };
@@ -183,6 +188,8 @@ public:
         s.symbolSet = 14;
         readSettings(s);
         start(s);
+        if (m_interpreter.columns() <= 0 || m_interpreter.lines() <= 0)
+            m_status |= 0x40000;
         if (s.fontType == 3) {
             // The font size in points as pixels of the page.
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));

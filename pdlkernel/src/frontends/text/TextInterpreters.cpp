@@ -33,13 +33,38 @@ uint32_t TextPage::setUp(const TextSettings& s)
     m_lineWidth = width - (s.margins[2] + s.margins[3] + u) / px;
     m_columns = m_cellWidth > 0 ? int32_t(std::max(0.0f, usableWidth / m_cellWidth)) : 0;
     m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
-    m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
 
-    // User units are device pixels, x along the lines, y down the page; the display list takes
-    // points as (row, column).
-    AffinMatrix device;
-    device.set(0, 1, 0, 1, 0, 0);
-    uint32_t r = m_layer.setDeviceMatrix(device) | m_layer.setPhysicalMatrix(device);
+    // The page in label space (x along the lines, y up) turned onto the device's axes; the
+    // corner factors are turned with it about the page's centre.
+    AffinMatrix turn;
+    turn.setQuarterTurn(s.rotation);
+    FloatPoint corner { -0.5f, -0.5f };
+    switch (s.corner) {
+    case 1: corner = { 0.5f, -0.5f }; break;
+    case 2: corner = { 0.5f, 0.5f }; break;
+    case 3: corner = { -0.5f, 0.5f }; break;
+    case 4: corner = { 0, 0 }; break;
+    default: break;
+    }
+    turn.c = 0.5f, turn.f = 0.5f;
+    turn.transformPoint(FloatPoint(corner), corner);
+    turn.c = 0, turn.f = 0;
+    // The first line's cell top (the page's corner inside the margins), less one line: a page
+    // starts with a line feed.
+    FloatPoint start { width * corner.x + s.margins[2] / px, height * corner.y - s.margins[0] / py };
+    start.x += u / (2 * px);
+    start.y += 64 * sy - (u / (2 * py) + 38 * sy);
+    FloatPoint device;
+    turn.transformPoint(start, device);
+    // User points (x along the line, y down the page) are label points with y negated; the
+    // display list takes the turned points.
+    AffinMatrix toDevice;
+    toDevice.set(turn.a, -turn.b, 0, turn.d, -turn.e, 0);
+    AffinMatrix back;
+    toDevice.inverse(back);
+    back.transformPoint(device, m_origin);
+    m_origin.y += m_lineHeight;
+    uint32_t r = m_layer.setDeviceMatrix(toDevice) | m_layer.setPhysicalMatrix(toDevice);
     r |= m_layer.setScalingPoint1({ px, py });
     FontRecord font;
     font.typeface = s.typeface;
