@@ -13,6 +13,9 @@ class OutlineText {
 public:
     // Glyph sizes beyond this many pixels are refused.
     static constexpr int32_t kMaxGlyph = 16384;
+    // Bits of glyph raster rendered at once when the host names no image line size: the
+    // kernel's smallest answer, 35,000 bytes.
+    static constexpr int32_t kDefaultRasterBudget = 35000 * 8;
 
     OutlineText(Vurn& layer, QuorbAutomate& automate);
     ~OutlineText();
@@ -38,12 +41,18 @@ public:
     void setColour(uint8_t red, uint8_t green, uint8_t blue);
     // Forgets the previous glyph (a new line).
     void newLine() { m_previous = 0; }
+    // Glyphs are rendered in bands of at most this many bits (0 or less: the default); a glyph
+    // row wider than that is refused (0x40000).
+    void setRasterBudget(int32_t bits) { m_rasterBudget = bits > 0 ? bits : kDefaultRasterBudget; }
+    // The display list's text colour record: red, green and blue at bytes 36 to 38.
+    static constexpr size_t kColourRecordSize = 40;
 
 private:
     uint32_t glyph(uint32_t index, float& penX, float penY);
     uint32_t glyphOf(uint16_t code) const;
-    uint32_t fillRuns(const std::vector<uint8_t>& glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left,
+    uint32_t renderBand(uint32_t index, int32_t width, int32_t height, int32_t firstRow, int32_t rows, int32_t left,
         int32_t top);
+    uint32_t fillRuns(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left, int32_t top);
 
     Vurn& m_layer;
     QuorbAutomate& m_automate;
@@ -53,4 +62,6 @@ private:
     uint32_t m_previous { 0 };
     bool m_coloured { false };
     PenState m_pen;
+    uint8_t m_colourRecord[kColourRecordSize] {};
+    int32_t m_rasterBudget { kDefaultRasterBudget };
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -195,6 +196,10 @@ public:
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
             m_status |= m_outline.select(s.fontFile, pixels);
             m_outline.setColour(s.colour[0], s.colour[1], s.colour[2]);
+            // Glyph rasters are rendered within one image line's bytes at a time.
+            int32_t lineBytes = 0;
+            if (getMaxImageLineBytes(lineBytes) == 0 && lineBytes > 0)
+                m_outline.setRasterBudget(int32_t(std::min<int64_t>(int64_t(lineBytes) * 8, INT32_MAX)));
             m_interpreter.setOutline(&m_outline);
         }
     }
