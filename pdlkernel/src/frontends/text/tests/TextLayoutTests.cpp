@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -266,6 +267,62 @@ TEST(AsciiPage, ClipSmallerThanACellEjectsAtEveryLine)
     // No column and no line: every character starts a new line, and so does every line end;
     // each one ends the page.
     EXPECT_EQ(harness::run(createQuorbASC, "ab\r\n", s).messages, (std::vector<int32_t> { 140, 140, 140 }));
+}
+
+// The columns of the points an ASCII section draws for "I" after the host changed its answers
+// and sent the event.
+std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSettings& changed)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
+    PtrOf<IMemoryManager> mm;
+    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
+    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    harness::HostSettings s = asciiHost();
+    harness::InputBytes in;
+    in.data = "I";
+    QzMessageRecord record;
+    QzAutomateArgs a;
+    a.blocks = &in;
+    a.memoryManager = mm;
+    a.host = harness::answer;
+    a.record = &record;
+    a.user = &s;
+    a.displayList = list;
+    {
+        std::unique_ptr<QuorbAutomate> automate(createQuorbASC(a));
+        s = changed;
+        automate->notify(event, 0, 0);
+        in.limit = in.data.size();
+        for (int guard = 0; guard < 100 && !(automate->step() & 1); ++guard) { }
+        automate->notify(70, 0, 0);
+    }
+    float c0 = 1e9f, c1 = -1e9f;
+    std::istringstream words(list->elementText());
+    for (std::string w; words >> w;) {
+        if (w != "M" && w != "D")
+            continue;
+        std::string xy;
+        words >> xy;
+        const float column = std::strtof(xy.c_str() + xy.find(',') + 1, nullptr);
+        c0 = std::min(c0, column), c1 = std::max(c1, column);
+    }
+    DisplayListFactory::release(list);
+    return { c0, c1 };
+}
+
+TEST(AsciiPage, SettingEventsSetThePageUpAgain)
+{
+    // The host turns the page upside down (its lines now run to the left, from far left of the
+    // device's columns); the event that names any setting re-reads them all.
+    harness::HostSettings turned = asciiHost();
+    turned.rotation = 3;
+    for (int32_t event : { 58, 60, 62, 63, 65, 69, 73 }) {
+        const auto [c0, c1] = columnsAfterEvent(event, turned);
+        EXPECT_LT(c1, 0) << event;
+    }
+    // Other events leave the page as it was: upright from the left margin.
+    const auto [c0, c1] = columnsAfterEvent(64, turned);
+    EXPECT_NEAR(c0, 40, 3);
 }
 
 TEST(AsciiPage, FullTokenBufferContinuesTheLine)
