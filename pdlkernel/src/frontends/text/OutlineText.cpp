@@ -20,9 +20,10 @@ OutlineText::~OutlineText()
     m_font.release();
 }
 
-uint32_t OutlineText::select(const std::string& path, int32_t pixels)
+uint32_t OutlineText::select(const std::string& path, int32_t pixels, bool vertical)
 {
     m_ready = false;
+    m_vertical = vertical;
     if (path.empty())
         return 0x40000;
     m_font.destroy();
@@ -30,7 +31,7 @@ uint32_t OutlineText::select(const std::string& path, int32_t pixels)
     // The engine's memory comes from the kernel's memory manager through the automate.
     if (m_font.init(&m_automate, fontmemory::allocate, fontmemory::reallocate, fontmemory::free) != 0
         || m_font.open(path.c_str()) != 0
-        || m_font.setSize(pixels > 0 ? pixels : 1, 72, 72, 0, 0, 0) != 0) {
+        || m_font.setSize(pixels > 0 ? pixels : 1, 72, 72, 0, vertical ? 1 : 0, 0) != 0) {
         m_font.destroy();
         m_font.release();
         return OutlineFont::kFailed | fontabort::flag();
@@ -56,7 +57,7 @@ void OutlineText::setColour(uint8_t red, uint8_t green, uint8_t blue)
     m_colourRecord[36] = red, m_colourRecord[37] = green, m_colourRecord[38] = blue;
 }
 
-uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float penY, float limitX)
+uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, float& penY, float limit)
 {
     if (!m_ready)
         return OutlineFont::kFailed | fontabort::flag();
@@ -66,11 +67,12 @@ uint32_t OutlineText::draw(const std::vector<uint16_t>& codes, float& penX, floa
         if (code == 32) {
             int32_t ax = 0, ay = 0;
             m_font.query(m_font.charIndex(32), ax, ay);
-            penX += float(ax);
+            (m_vertical ? penY : penX) += float(m_vertical ? ay : ax);
             m_previous = 0;
             continue;
         }
-        if (penX < 0 || penX >= limitX)
+        const float along = m_vertical ? penY : penX;
+        if (along < 0 || along >= limit)
             continue;
         r |= glyph(glyphOf(code), penX, penY);
         if (r & ~0x200u)
@@ -105,12 +107,12 @@ int32_t OutlineText::measure(const std::vector<uint16_t>& codes) const
     return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-uint32_t OutlineText::glyph(uint32_t index, float& penX, float penY)
+uint32_t OutlineText::glyph(uint32_t index, float& penX, float& penY)
 {
     if (m_previous) {
         int32_t kx = 0, ky = 0;
         m_font.kerning(m_previous, index, kx, ky);
-        penX += float(kx);
+        (m_vertical ? penY : penX) += float(m_vertical ? ky : kx);
     }
     // The box about the glyph's origin, y up.
     int32_t box[4] = { 0, 0, 0, 0 };
@@ -135,7 +137,7 @@ uint32_t OutlineText::glyph(uint32_t index, float& penX, float penY)
     m_previous = index;
     int32_t ax = 0, ay = 0;
     m_font.query(index, ax, ay);
-    penX += float(ax);
+    (m_vertical ? penY : penX) += float(m_vertical ? ay : ax);
     return r;
 }
 

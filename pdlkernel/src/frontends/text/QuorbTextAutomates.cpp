@@ -194,7 +194,7 @@ public:
         if (s.fontType == 3) {
             // The font size in points as pixels of the page.
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
-            m_status |= m_outline.select(s.fontFile, pixels);
+            m_status |= m_outline.select(s.fontFile, pixels, s.vertical);
             m_outline.setColour(s.colour[0], s.colour[1], s.colour[2]);
             // Glyph rasters are rendered within one image line's bytes at a time.
             int32_t lineBytes = 0;
@@ -287,6 +287,8 @@ private:
             s.fontSize = t.font_size;
             s.fontType = t.font_type;
             s.alignment = t.alignment;
+            // The text layout's orientation: any value but 0 lays the outline lines vertically.
+            s.vertical = t.orientation != 0;
             s.colour[0] = t.red, s.colour[1] = t.green, s.colour[2] = t.blue;
             s.fontFile = t.font_file_path_name ? t.font_file_path_name : "";
             // The outline-font page gets its limits along, then across.

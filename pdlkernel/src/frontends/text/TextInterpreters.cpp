@@ -84,7 +84,14 @@ uint32_t TextPage::setUp(const TextSettings& s)
     return r;
 }
 
-FloatPoint TextPage::lineStart(int32_t line) const { return { m_origin.x, m_origin.y + float(line) * m_lineHeight }; }
+FloatPoint TextPage::lineStart(int32_t line) const
+{
+    if (vertical())
+        return { m_origin.x + float(line) * float(m_outline->emAdvance()), m_origin.y };
+    return { m_origin.x, m_origin.y + float(line) * m_lineHeight };
+}
+
+bool TextPage::vertical() const { return m_outline && m_outline->ready() && m_outline->vertical(); }
 
 uint32_t TextPage::add(uint16_t code)
 {
@@ -105,14 +112,16 @@ uint32_t TextPage::drawPending()
     if (m_outline && m_outline->ready()) {
         // Codes keep their 16 bits; glyphs stand on the line's baseline.
         m_outline->newLine();
-        if (m_settings.alignment == 1 || m_settings.alignment == 2) {
+        if (!vertical() && (m_settings.alignment == 1 || m_settings.alignment == 2)) {
             // The run ends at the right margin, or stands in the middle between the margins.
             const int32_t width = m_outline->measure(m_pendingCodes);
             const float room = m_lineWidth - float(width);
             if (width != 0)
                 m_pen.x = m_lineX + (m_settings.alignment == 2 ? room : room / 2);
         }
-        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, m_settings.pageMm[0] / m_settings.pixelSize[0]);
+        const float limit = vertical() ? m_settings.pageMm[1] / m_settings.pixelSize[1]
+                                       : m_settings.pageMm[0] / m_settings.pixelSize[0];
+        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, limit);
         m_pending.clear();
         m_pendingCodes.clear();
         return r;
@@ -128,14 +137,20 @@ uint32_t TextPage::drawPending()
 uint32_t TextPage::carriageReturn()
 {
     const uint32_t r = drawPending();
-    m_pen.x = m_lineX;
+    if (vertical())
+        m_pen.y = m_origin.y;
+    else
+        m_pen.x = m_lineX;
     return r;
 }
 
 uint32_t TextPage::lineFeed()
 {
     const uint32_t r = drawPending();
-    m_pen.y += m_lineHeight;
+    if (vertical())
+        m_pen.x += float(m_outline->emAdvance());
+    else
+        m_pen.y += m_lineHeight;
     return r;
 }
 

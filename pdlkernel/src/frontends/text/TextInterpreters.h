@@ -31,6 +31,7 @@ struct TextSettings {
     // (1: upright) and the corner the first line starts from (1 to 4; others the default).
     uint16_t rotation { 1 };
     int32_t corner { 3 };
+    bool vertical { false }; // outline lines run down the page
     std::string fontFile;
 };
 
@@ -85,6 +86,8 @@ protected:
 
 private:
     FloatPoint lineStart(int32_t line) const;
+    // Outline lines run down the page, one beside the other from the left margin.
+    bool vertical() const;
 
     VurnLabelSink m_sink;
     LabelRenderer m_labels;

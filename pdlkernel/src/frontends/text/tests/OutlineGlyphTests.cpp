@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -113,8 +114,8 @@ std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budge
     s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
     EXPECT_EQ(s.text->select(kFont, 200), 0u);
     s.text->setRasterBudget(budget);
-    float pen = 10;
-    const uint32_t r = s.text->draw(codes, pen, 300, 5000);
+    float pen = 10, baseline = 300;
+    const uint32_t r = s.text->draw(codes, pen, baseline, 5000);
     // The bands' memory went back to the memory manager with the engine's.
     s.text.reset();
     EXPECT_EQ(s.fontHeapLeft(), before);
@@ -156,13 +157,13 @@ TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
     Section s;
     s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
     ASSERT_EQ(s.text->select(kFont, 40), 0u);
-    float pen = 10;
+    float pen = 10, baseline = 60;
     // Black sends no colour record.
-    s.text->draw({ 'A' }, pen, 60, 800);
+    s.text->draw({ 'A' }, pen, baseline, 800);
     DlOption option;
     EXPECT_FALSE(s.list->lastOption(122, option));
     s.text->setColour(0x12, 0x34, 0x56);
-    s.text->draw({ 'A' }, pen, 60, 800);
+    s.text->draw({ 'A' }, pen, baseline, 800);
     ASSERT_TRUE(s.list->lastOption(122, option));
     const auto* record = reinterpret_cast<const uint8_t*>(option.words[0]);
     ASSERT_NE(record, nullptr);
@@ -171,4 +172,35 @@ TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
     EXPECT_EQ(std::memcmp(record, expected, sizeof expected), 0);
 }
 
+TEST(OutlineGlyphs, VerticalLayoutAdvancesDownThePage)
+{
+    // The font has no vertical metrics: a glyph or a space advances by the line height; the
+    // pen's x stays, and a line's glyphs stack downwards.
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    ASSERT_EQ(s.text->select(kFont, 40, true), 0u);
+    ASSERT_TRUE(s.text->vertical());
+    float x = 100, y = 100;
+    ASSERT_EQ(s.text->draw({ 'A', ' ', 'B' }, x, y, 5000) & ~0x200u, 0u);
+    EXPECT_EQ(x, 100);
+    const float line = y - 100;
+    EXPECT_GT(line, 3 * 40);
+    EXPECT_LT(line, 3 * 40 * 1.3f);
+    // The "B" stands two line heights below the "A": the ink spans more than twice a line.
+    const Ink ink = inkOf(s.list);
+    int r0 = INT32_MAX, r1 = INT32_MIN, c0 = INT32_MAX, c1 = INT32_MIN;
+    for (const auto& [r, c] : ink.pixels)
+        r0 = std::min(r0, r), r1 = std::max(r1, r), c0 = std::min(c0, c), c1 = std::max(c1, c);
+    EXPECT_GT(r1 - r0, 2 * line / 3 + 20);
+    EXPECT_LT(c1 - c0, 40);
+    // Glyphs past the limit down the page are skipped.
+    float y2 = 100, x2 = 100;
+    Section t;
+    t.text = std::make_unique<OutlineText>(*t.layer, *t.owner);
+    ASSERT_EQ(t.text->select(kFont, 40, true), 0u);
+    t.text->draw({ 'A', 'B' }, x2, y2, 120);
+    EXPECT_EQ(inkOf(t.list).polygons, 1);
+}
+
 } // namespace
+
