@@ -172,6 +172,23 @@ TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
     EXPECT_EQ(std::memcmp(record, expected, sizeof expected), 0);
 }
 
+TEST(OutlineGlyphs, ASpaceBreaksKerning)
+{
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    ASSERT_EQ(s.text->select(kFont, 40), 0u);
+    auto advance = [&](const std::vector<uint16_t>& codes) {
+        s.text->newLine();
+        float x = 0, y = 100;
+        EXPECT_EQ(s.text->draw(codes, x, y, 5000) & ~0x200u, 0u);
+        return x;
+    };
+    const float a = advance({ 'A' }), v = advance({ 'V' }), space = advance({ ' ' });
+    // "AV" is kerned: the "V" moves under the "A".
+    EXPECT_LT(advance({ 'A', 'V' }), a + v);
+    EXPECT_EQ(advance({ 'A', ' ', 'V' }), a + space + v);
+}
+
 TEST(OutlineGlyphs, VerticalLayoutAdvancesDownThePage)
 {
     // The font has no vertical metrics: a glyph or a space advances by the line height; the
