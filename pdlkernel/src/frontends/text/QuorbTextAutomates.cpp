@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -69,8 +70,6 @@ protected:
         m_settings = s;
         uint32_t r = m_layer.reset();
         r |= m_interpreter.setUp(s);
-        if (m_interpreter.columns() <= 0 || m_interpreter.lines() <= 0)
-            m_status |= 0x40000;
         return r;
     }
 
@@ -149,7 +148,8 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        const bool settings = event == 58 || event == 60 || event == 63 || event == 65 || event == 69 || event == 73;
+        const bool settings = event == 58 || event == 60 || event == 62 || event == 63 || event == 65 || event == 69
+            || event == 73;
         return handleEvent(event, settings);
     }
 
@@ -169,6 +169,12 @@ private:
         }
         if (s.fontSize <= 0)
             s.fontSize = 10;
+        int16_t rotation = 0;
+        if (getAsciiFlag(rotation) == 0)
+            s.rotation = uint16_t(rotation);
+        int32_t corner = 0;
+        if (getOrigin(corner) == 0)
+            s.corner = corner;
     }
 
     uint8_t m_previous { 32 };
@@ -183,11 +189,17 @@ public:
         s.symbolSet = 14;
         readSettings(s);
         start(s);
+        if (m_interpreter.columns() <= 0 || m_interpreter.lines() <= 0)
+            m_status |= 0x40000;
         if (s.fontType == 3) {
             // The font size in points as pixels of the page.
             const int32_t pixels = int32_t(std::lround(float(s.fontSize) * 25.4f / 72.0f / s.pixelSize[1]));
-            m_status |= m_outline.select(s.fontFile, pixels);
+            m_status |= m_outline.select(s.fontFile, pixels, s.vertical);
             m_outline.setColour(s.colour[0], s.colour[1], s.colour[2]);
+            // Glyph rasters are rendered within one image line's bytes at a time.
+            int32_t lineBytes = 0;
+            if (getMaxImageLineBytes(lineBytes) == 0 && lineBytes > 0)
+                m_outline.setRasterBudget(int32_t(std::min<int64_t>(int64_t(lineBytes) * 8, INT32_MAX)));
             m_interpreter.setOutline(&m_outline);
         }
     }
@@ -275,6 +287,8 @@ private:
             s.fontSize = t.font_size;
             s.fontType = t.font_type;
             s.alignment = t.alignment;
+            // The text layout's orientation: any value but 0 lays the outline lines vertically.
+            s.vertical = t.orientation != 0;
             s.colour[0] = t.red, s.colour[1] = t.green, s.colour[2] = t.blue;
             s.fontFile = t.font_file_path_name ? t.font_file_path_name : "";
             // The outline-font page gets its limits along, then across.

@@ -33,13 +33,38 @@ uint32_t TextPage::setUp(const TextSettings& s)
     m_lineWidth = width - (s.margins[2] + s.margins[3] + u) / px;
     m_columns = m_cellWidth > 0 ? int32_t(std::max(0.0f, usableWidth / m_cellWidth)) : 0;
     m_lines = m_lineHeight > 0 ? int32_t(std::max(0.0f, usableHeight / m_lineHeight)) : 0;
-    m_origin = { s.margins[2] / px + u / (2 * px), s.margins[0] / py + u / (2 * py) + 38 * sy };
 
-    // User units are device pixels, x along the lines, y down the page; the display list takes
-    // points as (row, column).
-    AffinMatrix device;
-    device.set(0, 1, 0, 1, 0, 0);
-    uint32_t r = m_layer.setDeviceMatrix(device) | m_layer.setPhysicalMatrix(device);
+    // The page in label space (x along the lines, y up) turned onto the device's axes; the
+    // corner factors are turned with it about the page's centre.
+    AffinMatrix turn;
+    turn.setQuarterTurn(s.rotation);
+    FloatPoint corner { -0.5f, -0.5f };
+    switch (s.corner) {
+    case 1: corner = { 0.5f, -0.5f }; break;
+    case 2: corner = { 0.5f, 0.5f }; break;
+    case 3: corner = { -0.5f, 0.5f }; break;
+    case 4: corner = { 0, 0 }; break;
+    default: break;
+    }
+    turn.c = 0.5f, turn.f = 0.5f;
+    turn.transformPoint(FloatPoint(corner), corner);
+    turn.c = 0, turn.f = 0;
+    // The first line's cell top (the page's corner inside the margins), less one line: a page
+    // starts with a line feed.
+    FloatPoint start { width * corner.x + s.margins[2] / px, height * corner.y - s.margins[0] / py };
+    start.x += u / (2 * px);
+    start.y += 64 * sy - (u / (2 * py) + 38 * sy);
+    FloatPoint device;
+    turn.transformPoint(start, device);
+    // User points (x along the line, y down the page) are label points with y negated; the
+    // display list takes the turned points.
+    AffinMatrix toDevice;
+    toDevice.set(turn.a, -turn.b, 0, turn.d, -turn.e, 0);
+    AffinMatrix back;
+    toDevice.inverse(back);
+    back.transformPoint(device, m_origin);
+    m_origin.y += m_lineHeight;
+    uint32_t r = m_layer.setDeviceMatrix(toDevice) | m_layer.setPhysicalMatrix(toDevice);
     r |= m_layer.setScalingPoint1({ px, py });
     FontRecord font;
     font.typeface = s.typeface;
@@ -59,7 +84,14 @@ uint32_t TextPage::setUp(const TextSettings& s)
     return r;
 }
 
-FloatPoint TextPage::lineStart(int32_t line) const { return { m_origin.x, m_origin.y + float(line) * m_lineHeight }; }
+FloatPoint TextPage::lineStart(int32_t line) const
+{
+    if (vertical())
+        return { m_origin.x + float(line) * float(m_outline->emAdvance()), m_origin.y };
+    return { m_origin.x, m_origin.y + float(line) * m_lineHeight };
+}
+
+bool TextPage::vertical() const { return m_outline && m_outline->ready() && m_outline->vertical(); }
 
 uint32_t TextPage::add(uint16_t code)
 {
@@ -80,14 +112,16 @@ uint32_t TextPage::drawPending()
     if (m_outline && m_outline->ready()) {
         // Codes keep their 16 bits; glyphs stand on the line's baseline.
         m_outline->newLine();
-        if (m_settings.alignment == 1 || m_settings.alignment == 2) {
+        if (!vertical() && (m_settings.alignment == 1 || m_settings.alignment == 2)) {
             // The run ends at the right margin, or stands in the middle between the margins.
             const int32_t width = m_outline->measure(m_pendingCodes);
             const float room = m_lineWidth - float(width);
             if (width != 0)
                 m_pen.x = m_lineX + (m_settings.alignment == 2 ? room : room / 2);
         }
-        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, m_settings.pageMm[0] / m_settings.pixelSize[0]);
+        const float limit = vertical() ? m_settings.pageMm[1] / m_settings.pixelSize[1]
+                                       : m_settings.pageMm[0] / m_settings.pixelSize[0];
+        const uint32_t r = m_outline->draw(m_pendingCodes, m_pen.x, m_pen.y, limit);
         m_pending.clear();
         m_pendingCodes.clear();
         return r;
@@ -103,14 +137,20 @@ uint32_t TextPage::drawPending()
 uint32_t TextPage::carriageReturn()
 {
     const uint32_t r = drawPending();
-    m_pen.x = m_lineX;
+    if (vertical())
+        m_pen.y = m_origin.y;
+    else
+        m_pen.x = m_lineX;
     return r;
 }
 
 uint32_t TextPage::lineFeed()
 {
     const uint32_t r = drawPending();
-    m_pen.y += m_lineHeight;
+    if (vertical())
+        m_pen.x += float(m_outline->emAdvance());
+    else
+        m_pen.y += m_lineHeight;
     return r;
 }
 

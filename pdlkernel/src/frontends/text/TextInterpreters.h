@@ -27,6 +27,11 @@ struct TextSettings {
     int32_t fontType { 0 }; // 3: the outline font of fontFile
     int32_t alignment { 0 }; // outline lines: 1 centred, 2 right-aligned, others from the left
     uint8_t colour[3] { 0, 0, 0 }; // outline glyphs: red, green, blue
+    // Where the page stands (ASCII, requests 11 and 13): the quarter turn from the device's axes
+    // (1: upright) and the corner the first line starts from (1 to 4; others the default).
+    uint16_t rotation { 1 };
+    int32_t corner { 3 };
+    bool vertical { false }; // outline lines run down the page
     std::string fontFile;
 };
 
@@ -81,6 +86,8 @@ protected:
 
 private:
     FloatPoint lineStart(int32_t line) const;
+    // Outline lines run down the page, one beside the other from the left margin.
+    bool vertical() const;
 
     VurnLabelSink m_sink;
     LabelRenderer m_labels;

@@ -35,6 +35,7 @@ struct Section {
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
     int32_t textAlignment { 0 }; // text sections: the outline lines' alignment
+    int32_t textOrientation { 0 }; // text sections: not 0 lays the outline lines vertically
     int32_t font3Japanese { 0 }; // CC sections: font 3 is a Japanese font
     uint32_t textRgb { 0 }; // text sections: the text colour, 0xRRGGBB
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel

@@ -64,8 +64,8 @@ TEST(OutlineMemory, TheEngineIsChargedToTheHeapAndGivesItBack)
         OutlineText text(*s.layer, *s.owner);
         ASSERT_EQ(text.select(kFont, 40), 0u);
         EXPECT_LT(s.fontHeapLeft(), before);
-        float pen = 10;
-        EXPECT_EQ(text.draw({ 'A', 'g' }, pen, 50, 800) & ~0x200u, 0u);
+        float pen = 10, baseline = 50;
+        EXPECT_EQ(text.draw({ 'A', 'g' }, pen, baseline, 800) & ~0x200u, 0u);
         EXPECT_GT(pen, 10);
     }
     EXPECT_EQ(s.fontHeapLeft(), before);
@@ -90,8 +90,8 @@ TEST(OutlineMemory, AHostThatCannotFreeMemoryLatchesTheFontStatusForTheSection)
         OutlineText text(*s.layer, *s.owner);
         EXPECT_EQ(text.select(kFont, 40), OutlineFont::kFailed | c.latched);
         EXPECT_EQ(fontabort::flag(), c.latched);
-        float pen = 10;
-        EXPECT_EQ(text.draw({ 'A' }, pen, 50, 800), OutlineFont::kFailed | c.latched);
+        float pen = 10, baseline = 50;
+        EXPECT_EQ(text.draw({ 'A' }, pen, baseline, 800), OutlineFont::kFailed | c.latched);
         // Nothing stays charged to the heap.
         EXPECT_EQ(s.fontHeapLeft(), before);
     }

@@ -187,6 +187,43 @@ TEST(TextHost, OutlineFontLinesAreAlignedBetweenTheMargins)
     }
 }
 
+TEST(TextHost, VerticalOutlineLinesRunDownThePageSideBySide)
+{
+    // The text layout's orientation 1: each line is a column of glyphs from the top margin down,
+    // the next one an "M" further right, the first at the left margin (39.9 pixels).
+    plat::test::TempRoot root;
+    const auto r = pagerender::render(root, "Hello\r\nText\r\nxyz\x04",
+        "emulation=14 font-type=3 resolution=100 orientation=1\nfont-file " + std::string(kOutlineFont));
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.pages.size(), 1u);
+    const auto& page = r.pages[0];
+    pagerender::keepPng(root, 1, "outline-vertical");
+    // The columns: runs of page columns holding ink.
+    std::vector<std::vector<int>> columns; // x0, y0, x1, y1
+    for (int x = 0; x < page.width; ++x) {
+        int y0 = page.height, y1 = -1;
+        for (int y = 0; y < page.height; ++y)
+            if (page.ink(x, y))
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (y1 < 0)
+            continue;
+        if (columns.empty() || columns.back()[2] < x - 1)
+            columns.push_back({ x, y0, x, y1 });
+        auto& c = columns.back();
+        c[1] = std::min(c[1], y0), c[2] = x, c[3] = std::max(c[3], y1);
+    }
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_NEAR(columns[0][0], 40, 3);
+    EXPECT_NEAR(columns[0][1], 39, 3);
+    for (const auto& c : columns) {
+        EXPECT_GT(c[3] - c[1], 2 * (c[2] - c[0])) << c[0];
+        EXPECT_NEAR(c[1], 39, 6) << c[0];
+    }
+    // Five glyphs of a 14-pixel font at its line height (16 pixels) take about 70 pixels.
+    EXPECT_NEAR(columns[0][3] - columns[0][1], 70, 8);
+    EXPECT_NEAR(columns[1][0] - columns[0][0], columns[2][0] - columns[1][0], 2);
+}
+
 TEST(TextHost, OutlineFontTextTakesTheLayoutsColour)
 {
     // On colour pages (CMY and RGB strips written as RGB TIFF) every inked pixel has the colour

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -33,6 +34,14 @@ int textLines(const harness::Bitmap& b)
         previous = y;
     }
     return lines;
+}
+
+// The kernel answers an ASCII section's rotation request with 1, the upright page.
+harness::HostSettings asciiHost()
+{
+    harness::HostSettings s;
+    s.rotation = 1;
+    return s;
 }
 
 int rightmostInk(const harness::Bitmap& b)
@@ -67,7 +76,7 @@ TEST(TextLayout, PageIsLaidOutInCells)
 
 TEST(TextLayout, WrapAndLineEnds)
 {
-    harness::HostSettings noWrap;
+    harness::HostSettings noWrap = asciiHost();
     noWrap.lineWrap = 0;
     harness::HostSettings crEnds;
     crEnds.endOfLine = 0;
@@ -84,15 +93,15 @@ TEST(TextLayout, WrapAndLineEnds)
     const Case cases[] = {
         { "text: 71 cells hold 70 characters, the 71st wraps", createQuorbText, line71, {}, 2 },
         { "text: 70 characters stay on one line", createQuorbText, std::string(70, 'x'), {}, 1 },
-        { "ascii: 71 characters fill the line", createQuorbASC, line71, {}, 1 },
-        { "ascii: the 72nd wraps", createQuorbASC, line71 + "x", {}, 2 },
+        { "ascii: 71 characters fill the line", createQuorbASC, line71, asciiHost(), 1 },
+        { "ascii: the 72nd wraps", createQuorbASC, line71 + "x", asciiHost(), 2 },
         { "ascii: without wrap the rest of the line is dropped", createQuorbASC, line71 + "yyyy\r\nz", noWrap, 2 },
         { "text: CR then LF is one line break", createQuorbText, "a\r\nb", {}, 2 },
         { "text: LF alone breaks the line", createQuorbText, "a\nb", {}, 2 },
         { "text: CR alone returns on the same line", createQuorbText, "aaaa\rb", {}, 1 },
         { "text: with LF ends after CR, LF alone only counts a line", createQuorbText, "a\nb\r\nc", crLf, 3 },
         { "text: with CR ends, CR breaks the line", createQuorbText, "a\rb", crEnds, 2 },
-        { "ascii: LF alone goes down a line", createQuorbASC, "a\r\n\nb", {}, 2 },
+        { "ascii: LF alone goes down a line", createQuorbASC, "a\r\n\nb", asciiHost(), 2 },
     };
     for (const Case& c : cases) {
         const auto r = harness::run(c.factory, c.data, c.settings);
@@ -106,13 +115,13 @@ TEST(TextLayout, WrapAndLineEnds)
 TEST(TextLayout, TabsAndControlCodes)
 {
     // A tab at column 5 puts three spaces: the character after it sits in cell 9.
-    const auto tab = harness::drawPage(harness::run(createQuorbASC, "abcde\tI"));
-    const auto spaces = harness::drawPage(harness::run(createQuorbASC, "abcde   I"));
+    const auto tab = harness::drawPage(harness::run(createQuorbASC, "abcde\tI", asciiHost()));
+    const auto spaces = harness::drawPage(harness::run(createQuorbASC, "abcde   I", asciiHost()));
     EXPECT_EQ(tab.ink, spaces.ink);
     // BEL and other control codes print an asterisk in both languages.
     for (QzAutomateFactory f : { createQuorbASC, createQuorbText }) {
-        const auto bell = harness::drawPage(harness::run(f, "\x07"));
-        const auto star = harness::drawPage(harness::run(f, "*"));
+        const auto bell = harness::drawPage(harness::run(f, "\x07", asciiHost()));
+        const auto star = harness::drawPage(harness::run(f, "*", asciiHost()));
         EXPECT_EQ(bell.ink, star.ink);
     }
 }
@@ -125,9 +134,9 @@ TEST(TextLayout, PageMessages)
     for (int i = 0; i < 78; ++i)
         page += "l\r\n";
     EXPECT_EQ(harness::run(createQuorbText, page).messages, (std::vector<int32_t> { 140 }));
-    EXPECT_EQ(harness::run(createQuorbASC, "\x0c\x0c\x04").messages, (std::vector<int32_t> { 140, 140, 113 }));
+    EXPECT_EQ(harness::run(createQuorbASC, "\x0c\x0c\x04", asciiHost()).messages, (std::vector<int32_t> { 140, 140, 113 }));
     // Only a 4 after a backspace counts.
-    EXPECT_EQ(harness::run(createQuorbASC, "\x08\x0c\x08\x04").messages, (std::vector<int32_t> { 113 }));
+    EXPECT_EQ(harness::run(createQuorbASC, "\x08\x0c\x08\x04", asciiHost()).messages, (std::vector<int32_t> { 113 }));
 }
 
 TEST(TextLayout, SameDrawingForEveryBlockSize)
@@ -139,4 +148,196 @@ TEST(TextLayout, SameDrawingForEveryBlockSize)
         EXPECT_EQ(harness::run(createQuorbText, data, {}, block).elements, whole.elements) << block;
 }
 
+// The ink box of the drawn strokes in display-list coordinates (row, column), unclipped.
+struct Box {
+    float r0 { 1e9f }, c0 { 1e9f }, r1 { -1e9f }, c1 { -1e9f };
+    float row() const { return (r0 + r1) / 2; }
+    float column() const { return (c0 + c1) / 2; }
+};
+
+Box inkBox(const harness::Run& r)
+{
+    Box b;
+    for (const auto& stroke : r.strokes)
+        for (const auto& p : stroke)
+            b.r0 = std::min(b.r0, p.first), b.r1 = std::max(b.r1, p.first), b.c0 = std::min(b.c0, p.second),
+            b.c1 = std::max(b.c1, p.second);
+    return b;
+}
+
+TEST(AsciiPage, EveryQuarterTurnOrientsLinesAndGlyphs)
+{
+    // Where a line runs and where its glyphs' tops point, as (row, column) steps.
+    struct Case {
+        uint16_t rotation;
+        int along[2], up[2];
+    } const cases[] = {
+        { 0, { 1, 0 }, { 0, 1 } },
+        { 1, { 0, 1 }, { -1, 0 } }, // the upright page
+        { 2, { -1, 0 }, { 0, -1 } },
+        { 3, { 0, -1 }, { 1, 0 } }, // upside down
+    };
+    for (const Case& c : cases) {
+        harness::HostSettings s = asciiHost();
+        s.rotation = c.rotation;
+        const Box one = inkBox(harness::run(createQuorbASC, "I", s));
+        const Box line = inkBox(harness::run(createQuorbASC, "IIIIIIIIII", s));
+        const Box below = inkBox(harness::run(createQuorbASC, "\r\nI", s));
+        // Ten cells of 10.42 pixels: the line's middle is four and a half cells further on.
+        EXPECT_NEAR(line.row() - one.row(), 46.875f * float(c.along[0]), 0.5f) << c.rotation;
+        EXPECT_NEAR(line.column() - one.column(), 46.875f * float(c.along[1]), 0.5f) << c.rotation;
+        // The next line is one line (13.89 pixels) against the glyphs' up direction.
+        EXPECT_NEAR(below.row() - one.row(), -13.89f * float(c.up[0]), 0.5f) << c.rotation;
+        EXPECT_NEAR(below.column() - one.column(), -13.89f * float(c.up[1]), 0.5f) << c.rotation;
+    }
+}
+
+TEST(AsciiPage, CornerCodesPlaceTheFirstCell)
+{
+    // Without margins and pen the first cell's top-left corner (in the text's own frame) is the
+    // clip rectangle's corner or middle, turned with the page. The page is 826 x 1169 pixels.
+    struct Case {
+        uint16_t rotation;
+        int32_t corner;
+        float row, column; // the glyph's corner: least along the line, most upwards
+    } const cases[] = {
+        { 1, 3, 0, 0 }, // the kernel's answers: the upright page from its top-left corner
+        { 1, 4, -584.5f, 413 }, // the middle of the clip rectangle
+        { 0, 4, 413, 584.5f },
+        { 2, 4, -413, -584.5f },
+        { 0, 3, 0, 1169 },
+        { 1, 0, 0, 826 }, // the default corner: the upright page's right edge
+    };
+    for (const Case& c : cases) {
+        harness::HostSettings s = asciiHost();
+        s.rotation = c.rotation;
+        s.ccOrigin = c.corner;
+        s.penWidth = 0;
+        for (float& m : s.margins)
+            m = 0;
+        const auto r = harness::run(createQuorbASC, "E", s);
+        const Box b = inkBox(r);
+        AffinMatrix turn;
+        turn.setQuarterTurn(c.rotation);
+        // The box's side on each axis: least along the line, or most upwards.
+        auto side = [](float along, float up, float low, float high) {
+            return (along > 0 || up < 0) ? low : high;
+        };
+        const float row = side(turn.a, turn.b, b.r0, b.r1);
+        const float column = side(turn.d, turn.e, b.c0, b.c1);
+        // The stroke font's "E" starts at its cell's left edge and stands 38 of 64 units high
+        // with its top at the cell's top.
+        EXPECT_NEAR(row, c.row, 2.5f) << c.rotation << " " << c.corner;
+        EXPECT_NEAR(column, c.column, 2.5f) << c.rotation << " " << c.corner;
+    }
+}
+
+// The automate's answer to the kernel's integrity check, which bypasses a section unless 0.
+uint32_t integrity(QzAutomateFactory factory, harness::HostSettings s)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
+    PtrOf<IMemoryManager> mm;
+    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
+    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    harness::InputBytes in;
+    QzMessageRecord record;
+    QzAutomateArgs a;
+    a.blocks = &in;
+    a.memoryManager = mm;
+    a.host = harness::answer;
+    a.record = &record;
+    a.user = &s;
+    a.displayList = list;
+    uint32_t r = 0;
+    {
+        std::unique_ptr<QuorbAutomate> automate(factory(a));
+        r = automate->checkIntegrity();
+    }
+    DisplayListFactory::release(list);
+    return r;
+}
+
+TEST(AsciiPage, ClipSmallerThanACellEjectsAtEveryLine)
+{
+    harness::HostSettings s = asciiHost();
+    s.widthPixels = 5, s.lengthPixels = 5;
+    // The section runs (the text language refuses such a page).
+    EXPECT_EQ(integrity(createQuorbASC, s), 0u);
+    EXPECT_EQ(integrity(createQuorbText, s), 0x40000u);
+    // No column and no line: every character starts a new line, and so does every line end;
+    // each one ends the page.
+    EXPECT_EQ(harness::run(createQuorbASC, "ab\r\n", s).messages, (std::vector<int32_t> { 140, 140, 140 }));
+}
+
+// The columns of the points an ASCII section draws for "I" after the host changed its answers
+// and sent the event.
+std::pair<float, float> columnsAfterEvent(int32_t event, const harness::HostSettings& changed)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(16 << 20, 4 << 20, false));
+    PtrOf<IMemoryManager> mm;
+    QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get());
+    IDisplayList* list = DisplayListFactory::create(mm, 32768, 1000000, "");
+    harness::HostSettings s = asciiHost();
+    harness::InputBytes in;
+    in.data = "I";
+    QzMessageRecord record;
+    QzAutomateArgs a;
+    a.blocks = &in;
+    a.memoryManager = mm;
+    a.host = harness::answer;
+    a.record = &record;
+    a.user = &s;
+    a.displayList = list;
+    {
+        std::unique_ptr<QuorbAutomate> automate(createQuorbASC(a));
+        s = changed;
+        automate->notify(event, 0, 0);
+        in.limit = in.data.size();
+        for (int guard = 0; guard < 100 && !(automate->step() & 1); ++guard) { }
+        automate->notify(70, 0, 0);
+    }
+    float c0 = 1e9f, c1 = -1e9f;
+    std::istringstream words(list->elementText());
+    for (std::string w; words >> w;) {
+        if (w != "M" && w != "D")
+            continue;
+        std::string xy;
+        words >> xy;
+        const float column = std::strtof(xy.c_str() + xy.find(',') + 1, nullptr);
+        c0 = std::min(c0, column), c1 = std::max(c1, column);
+    }
+    DisplayListFactory::release(list);
+    return { c0, c1 };
+}
+
+TEST(AsciiPage, SettingEventsSetThePageUpAgain)
+{
+    // The host turns the page upside down (its lines now run to the left, from far left of the
+    // device's columns); the event that names any setting re-reads them all.
+    harness::HostSettings turned = asciiHost();
+    turned.rotation = 3;
+    for (int32_t event : { 58, 60, 62, 63, 65, 69, 73 }) {
+        const auto [c0, c1] = columnsAfterEvent(event, turned);
+        EXPECT_LT(c1, 0) << event;
+    }
+    // Other events leave the page as it was: upright from the left margin.
+    const auto [c0, c1] = columnsAfterEvent(64, turned);
+    EXPECT_NEAR(c0, 40, 3);
+}
+
+TEST(AsciiPage, FullTokenBufferContinuesTheLine)
+{
+    // A page 2000 pixels wide with 2-point characters holds more than the 512-byte buffer on
+    // one line: the buffer is drawn when full and the line goes on where it stopped.
+    harness::HostSettings s = asciiHost();
+    s.widthPixels = 2000;
+    s.fontSize = 2;
+    const auto r = harness::run(createQuorbASC, std::string(600, 'E'), s);
+    const Box b = inkBox(r);
+    const float cell = 48 * 2 * 25.4f / (0.254f * 72 * 64);
+    EXPECT_NEAR(b.c1 - b.c0, 599 * cell + 34 * cell / 48, 1.5f);
+    EXPECT_LT(b.r1 - b.r0, 64 * cell / 48);
+}
+
 } // namespace
+

@@ -1,0 +1,223 @@
+// Outline glyphs rendered band by band within the raster budget, and the text colour handed to
+// the display list.
+#include "../../cc/tests/AutomateHarness.h"
+#include "OutlineText.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class Owner final : public QuorbAutomate {
+public:
+    Owner(PtrOf<IMemoryManager> mm, QzMessageRecord& record, harness::HostSettings& settings)
+        : QuorbAutomate(nullptr, std::move(mm), harness::answer, &record, &settings, nullptr)
+    {
+    }
+    uint32_t step() override { return 0; }
+    uint32_t notify(int32_t, intptr_t, intptr_t) override { return 1024; }
+};
+
+// The display list on a heap of its own; the font engine and the glyph bands on another.
+struct Section {
+    Section()
+        : core(QzPdlMemoryManager::create(64 << 20, 8 << 20, false))
+        , fontCore(QzPdlMemoryManager::create(16 << 20, 0, false))
+    {
+        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), memory, core.get());
+        QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), fontMemory, fontCore.get());
+        list = DisplayListFactory::create(memory, 32768, 1000000, "");
+        owner = std::make_unique<Owner>(fontMemory, record, settings);
+        layer = std::make_unique<Vurn>(list, memory, owner.get());
+        layer->initialise();
+        // User points are page pixels, as the text page sets them up.
+        AffinMatrix device;
+        device.set(0, 1, 0, 1, 0, 0);
+        layer->setDeviceMatrix(device);
+        layer->setPhysicalMatrix(device);
+    }
+    ~Section()
+    {
+        text.reset();
+        layer.reset();
+        owner.reset();
+        DisplayListFactory::release(list);
+    }
+    int32_t fontHeapLeft() const { return fontCore->available(fontCore->defaultKind()); }
+
+    std::unique_ptr<QzPdlMemoryManager> core, fontCore;
+    PtrOf<IMemoryManager> memory, fontMemory;
+    IDisplayList* list { nullptr };
+    harness::HostSettings settings;
+    QzMessageRecord record;
+    std::unique_ptr<Owner> owner;
+    std::unique_ptr<Vurn> layer;
+    std::unique_ptr<OutlineText> text;
+};
+
+// The glyph pixels the filled polygons cover (their sub-polygons are rectangles) and the number
+// of polygons.
+struct Ink {
+    std::set<std::pair<int, int>> pixels;
+    int polygons { 0 };
+};
+
+Ink inkOf(IDisplayList* list)
+{
+    Ink ink;
+    std::istringstream lines(list->elementText());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("polygon", 0) != 0)
+            continue;
+        ++ink.polygons;
+        std::istringstream words(line);
+        std::vector<std::pair<float, float>> corners;
+        auto fill = [&] {
+            if (corners.size() < 4)
+                return;
+            float r0 = 1e9f, r1 = -1e9f, c0 = 1e9f, c1 = -1e9f;
+            for (const auto& [r, c] : corners)
+                r0 = std::min(r0, r), r1 = std::max(r1, r), c0 = std::min(c0, c), c1 = std::max(c1, c);
+            for (int r = int(r0); r < int(r1); ++r)
+                for (int c = int(c0); c < int(c1); ++c)
+                    ink.pixels.insert({ r, c });
+        };
+        for (std::string w; words >> w;) {
+            if (w != "M" && w != "D")
+                continue;
+            std::string xy;
+            words >> xy;
+            if (w == "M") {
+                fill();
+                corners.clear();
+            }
+            const auto comma = xy.find(',');
+            corners.emplace_back(std::strtof(xy.c_str(), nullptr), std::strtof(xy.c_str() + comma + 1, nullptr));
+        }
+        fill();
+    }
+    return ink;
+}
+
+// Draws the codes at 200 pixels with the given raster budget; the answer and the ink.
+std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budget)
+{
+    Section s;
+    const int32_t before = s.fontHeapLeft();
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    EXPECT_EQ(s.text->select(kFont, 200), 0u);
+    s.text->setRasterBudget(budget);
+    float pen = 10, baseline = 300;
+    const uint32_t r = s.text->draw(codes, pen, baseline, 5000);
+    // The bands' memory went back to the memory manager with the engine's.
+    s.text.reset();
+    EXPECT_EQ(s.fontHeapLeft(), before);
+    return { r, inkOf(s.list) };
+}
+
+TEST(OutlineGlyphs, BandsWithinTheBudgetGiveTheSameInk)
+{
+    const auto [whole, wholeInk] = drawn({ 'W', 'g' }, 0);
+    ASSERT_EQ(whole & ~0x200u, 0u);
+    ASSERT_EQ(wholeInk.polygons, 2);
+    ASSERT_GT(wholeInk.pixels.size(), 5000u);
+    // A "W" of 200 pixels is about 27 bytes a row: 256 bytes hold a band of nine rows or so.
+    const auto [banded, bandedInk] = drawn({ 'W', 'g' }, 256 * 8);
+    ASSERT_EQ(banded & ~0x200u, 0u);
+    // The engine's dropout control decides a row by its neighbours, so a band's edge rows may
+    // differ from the whole glyph's by a pixel here and there; anything more is a misplaced band.
+    size_t differ = 0;
+    for (const auto& p : wholeInk.pixels)
+        differ += bandedInk.pixels.count(p) ? 0 : 1;
+    for (const auto& p : bandedInk.pixels)
+        differ += wholeInk.pixels.count(p) ? 0 : 1;
+    EXPECT_LE(differ, wholeInk.pixels.size() / 500);
+    EXPECT_GT(bandedInk.polygons, 10);
+}
+
+TEST(OutlineGlyphs, ARowWiderThanTheBudgetIsRefusedAndEndsTheLine)
+{
+    // 16 bytes hold rows of an "i" but not of a "W": nothing of the line is drawn after it.
+    const auto [r, ink] = drawn({ 'i', 'W', 'i' }, 16 * 8);
+    EXPECT_EQ(r & ~0x200u, 0x40000u);
+    const auto [first, firstInk] = drawn({ 'i' }, 16 * 8);
+    ASSERT_EQ(first & ~0x200u, 0u);
+    EXPECT_EQ(ink.pixels, firstInk.pixels);
+}
+
+TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
+{
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    ASSERT_EQ(s.text->select(kFont, 40), 0u);
+    float pen = 10, baseline = 60;
+    // Black sends no colour record.
+    s.text->draw({ 'A' }, pen, baseline, 800);
+    DlOption option;
+    EXPECT_FALSE(s.list->lastOption(122, option));
+    s.text->setColour(0x12, 0x34, 0x56);
+    s.text->draw({ 'A' }, pen, baseline, 800);
+    ASSERT_TRUE(s.list->lastOption(122, option));
+    const auto* record = reinterpret_cast<const uint8_t*>(option.words[0]);
+    ASSERT_NE(record, nullptr);
+    uint8_t expected[OutlineText::kColourRecordSize] {};
+    expected[36] = 0x12, expected[37] = 0x34, expected[38] = 0x56;
+    EXPECT_EQ(std::memcmp(record, expected, sizeof expected), 0);
+}
+
+TEST(OutlineGlyphs, ASpaceBreaksKerning)
+{
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    ASSERT_EQ(s.text->select(kFont, 40), 0u);
+    auto advance = [&](const std::vector<uint16_t>& codes) {
+        s.text->newLine();
+        float x = 0, y = 100;
+        EXPECT_EQ(s.text->draw(codes, x, y, 5000) & ~0x200u, 0u);
+        return x;
+    };
+    const float a = advance({ 'A' }), v = advance({ 'V' }), space = advance({ ' ' });
+    // "AV" is kerned: the "V" moves under the "A".
+    EXPECT_LT(advance({ 'A', 'V' }), a + v);
+    EXPECT_EQ(advance({ 'A', ' ', 'V' }), a + space + v);
+}
+
+TEST(OutlineGlyphs, VerticalLayoutAdvancesDownThePage)
+{
+    // The font has no vertical metrics: a glyph or a space advances by the line height; the
+    // pen's x stays, and a line's glyphs stack downwards.
+    Section s;
+    s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
+    ASSERT_EQ(s.text->select(kFont, 40, true), 0u);
+    ASSERT_TRUE(s.text->vertical());
+    float x = 100, y = 100;
+    ASSERT_EQ(s.text->draw({ 'A', ' ', 'B' }, x, y, 5000) & ~0x200u, 0u);
+    EXPECT_EQ(x, 100);
+    const float line = y - 100;
+    EXPECT_GT(line, 3 * 40);
+    EXPECT_LT(line, 3 * 40 * 1.3f);
+    // The "B" stands two line heights below the "A": the ink spans more than twice a line.
+    const Ink ink = inkOf(s.list);
+    int r0 = INT32_MAX, r1 = INT32_MIN, c0 = INT32_MAX, c1 = INT32_MIN;
+    for (const auto& [r, c] : ink.pixels)
+        r0 = std::min(r0, r), r1 = std::max(r1, r), c0 = std::min(c0, c), c1 = std::max(c1, c);
+    EXPECT_GT(r1 - r0, 2 * line / 3 + 20);
+    EXPECT_LT(c1 - c0, 40);
+    // Glyphs past the limit down the page are skipped.
+    float y2 = 100, x2 = 100;
+    Section t;
+    t.text = std::make_unique<OutlineText>(*t.layer, *t.owner);
+    ASSERT_EQ(t.text->select(kFont, 40, true), 0u);
+    t.text->draw({ 'A', 'B' }, x2, y2, 120);
+    EXPECT_EQ(inkOf(t.list).polygons, 1);
+}
+
+} // namespace
+
