@@ -101,6 +101,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
+                else if (key == "orientation") section->supportOrientation = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -268,6 +269,10 @@ void ScriptedHost::startSection()
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
+    if (s.emulation == 7) // TIFF
+        context.language.tiff.supportOrientation = s.supportOrientation;
+    if (s.emulation == 1) // CALS
+        context.language.cals.supportOrientation = s.supportOrientation;
     if (s.emulation == 5) {
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);

@@ -35,6 +35,7 @@ struct Section {
     std::string fontFile; // text sections: the outline font of font type 3
     int32_t endOfLine { 1 }; // text and ASCII sections
     int32_t ditherAtInterpretation { 1 }; // raster sections: 0 hands contone images to the kernel
+    int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
 };
 
 struct Transformation {
