@@ -206,7 +206,7 @@ private:
     bool m_imageOpen { false };
     // Image bands held at most: this many band budgets (operations 15 and 133), beyond which a band
     // asks for a drain; the image being drawn outlives the drain.
-    static constexpr int64_t kBudgetsHeld = 128;
+    static constexpr int64_t kBudgetsHeld = 512;
     int64_t m_bandBudget { 0 };
     int64_t m_imageBytes { 0 };
     int32_t m_elementCount { 0 };
