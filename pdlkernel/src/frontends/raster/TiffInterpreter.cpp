@@ -585,9 +585,12 @@ bool TiffInterpreter::drawBand()
         if (r == 0 && (m_rotation || m_mirror) && m_sink.orientation(m_rotation, m_mirror))
             setStatus(kMessage);
     }
-    if (r == 0)
+    if (r == 0) {
         r = m_sink.drawBand(out);
-    else
+        // CALS and C4 tell the display list of every band drawn.
+        if (r == 0 && m_direct)
+            m_sink.bilevelImage();
+    } else
         for (uint8_t* p : out.planes)
             if (p)
                 m_sink.freePlane(p);

@@ -49,7 +49,8 @@ public:
     virtual uint32_t* pageRecord() { return nullptr; }
     virtual bool isIndexPass() { return false; }
     // Display-list notes: the band budget (with `again`, also as the second budget value), a
-    // one-bit image begun, a new image about to be placed.
+    // one-bit image begun (and, for images given directly, each band drawn), a new image about to
+    // be placed.
     virtual void bandBudget(uint32_t, bool /*again*/) { }
     virtual void bilevelImage() { }
     virtual void announceImage() { }
