@@ -151,29 +151,43 @@ TEST_F(RasterHost, TiffOrientationsEqualImageMagickAutoOrient)
 }
 
 // A page that fills the heap several times is flushed in partial frames and comes out as the
-// page rendered with room to spare.
+// page rendered with room to spare: a one-bit image, and a grey one scaled through the image
+// pipeline.
 TEST_F(RasterHost, PagesDrainedInPartialFramesEqualOneFrame)
 {
     fs::path pbm;
     const fs::path src = bilevel(2400, 3000, 6, pbm);
-    const fs::path lzw = root.path() / "big.tif";
+    const fs::path lzw = root.path() / "big.tif", grey = root.path() / "grey.tif";
     sh("tiffcp -c lzw " + q(src) + " " + q(lzw));
-    std::vector<Pbm> roomy, tight;
-    const auto one = render(7, 300, lzw, roomy, "heap 64000000\n");
-    const auto several = render(7, 300, lzw, tight, "heap 6600000\n");
-    expectClean(one);
-    expectClean(several);
-    for (const std::string& line : several)
-        EXPECT_EQ(line.find("message 1"), std::string::npos) << line;
+    sh("convert -size 1200x1500 gradient:white-black -swirl 180 -depth 8 -density 300 -units PixelsPerInch -compress lzw "
+        + q(grey));
+    struct Case {
+        const char* name;
+        const fs::path& file;
+        int resolution;
+        const char* keys;
+    };
+    const Case cases[] = { { "one-bit", lzw, 300, "" }, { "grey, scaled", grey, 600, " dither=0" } };
     const auto partials = [](const std::vector<std::string>& trace) {
         return std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.find(" partial ") != std::string::npos; });
     };
-    EXPECT_EQ(partials(one), 0);
-    EXPECT_GE(partials(several), 2);
-    ASSERT_EQ(roomy.size(), 1u);
-    ASSERT_EQ(tight.size(), 1u);
-    EXPECT_TRUE(roomy[0].width == tight[0].width && roomy[0].height == tight[0].height && roomy[0].rows == tight[0].rows);
-    expectPage(tight[0], source(pbm), "drained page");
+    for (const Case& c : cases) {
+        std::vector<Pbm> roomy, tight;
+        const auto one = render(7, c.resolution, c.file, roomy, "heap 64000000\n", c.keys);
+        const auto several = render(7, c.resolution, c.file, tight, "heap 6600000\n", c.keys);
+        expectClean(one);
+        expectClean(several);
+        for (const std::string& line : several)
+            EXPECT_EQ(line.find("message 1"), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(partials(one), 0) << c.name;
+        EXPECT_GE(partials(several), 2) << c.name;
+        ASSERT_EQ(roomy.size(), 1u) << c.name;
+        ASSERT_EQ(tight.size(), 1u) << c.name;
+        EXPECT_TRUE(roomy[0].width == tight[0].width && roomy[0].height == tight[0].height && roomy[0].rows == tight[0].rows)
+            << c.name;
+        if (&c.file == &lzw)
+            expectPage(tight[0], source(pbm), "drained page");
+    }
 }
 
 // CALS files written by ImageMagick's coder, two in one section, render as ImageMagick reads them.
