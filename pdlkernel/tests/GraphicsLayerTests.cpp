@@ -622,8 +622,8 @@ TEST_F(GraphicsLayer, ImageBandsBeyondTheBudgetDrainAndKeepTheirImage)
         std::memset(b.planes[0], 0xFF, 4000);
         return b;
     };
-    RasterBand first = band(0);
-    ASSERT_EQ(layer->placeImage(16000, 8, 0, 0, 8, 16000, first), 0u);
+    RasterBand none;
+    ASSERT_EQ(layer->placeImage(16000, 8, 0, 0, 8, 16000, none), 0u);
     for (uint32_t row = 0; row < 8; row += 2) {
         RasterBand b = band(row);
         ASSERT_EQ(layer->drawImageBand(b), 0u) << row;
