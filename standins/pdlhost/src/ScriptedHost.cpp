@@ -478,6 +478,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     continue;
                 }
                 for (int32_t x = 0; x < width; ++x) {
+                    // Eight pixels without ink in any bit plane change nothing.
+                    if ((mode == 1 || mode == 2) && (x & 7) == 0) {
+                        bool any = false;
+                        for (int p = 0; p < planes; ++p)
+                            any = any || strip[size_t(p)][at + size_t(x >> 3)] != 0;
+                        if (!any) {
+                            x += 7;
+                            continue;
+                        }
+                    }
                     bool ink = false;
                     if (mode == 3)
                         ink = strip[0][at + size_t(x)] < 128;
