@@ -547,8 +547,10 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     if (!band || !m_imageOpen)
         return 0x400;
     const int32_t length = band->GetLength();
-    // Beyond the bands allowed to be held, the bands held are rendered first.
-    if (m_bandBudget > 0 && !m_imageBands.empty() && m_imageBytes + length > kBudgetsHeld * m_bandBudget)
+    // Beyond the bands allowed to be held, the bands held are rendered first (the budget is one
+    // plane's).
+    const int64_t planeBytes = std::max(length, 1) / std::max(band->GetComponents(), 1);
+    if (m_bandBudget > 0 && !m_imageBands.empty() && m_imageBytes + planeBytes > kBudgetsHeld * m_bandBudget)
         return kDlDrain;
     void* raw = m_memory->allocate(1, std::max(length, 1));
     if (!raw)
@@ -557,7 +559,7 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         std::memcpy(raw, band->GetData(), size_t(length));
     m_imageBlocks.push_back(raw);
     m_bytesHeld += std::max(length, 1);
-    m_imageBytes += std::max(length, 1);
+    m_imageBytes += planeBytes;
     ++m_elementCount;
     unsigned sum = 0;
     for (int32_t i = 0; i < length; ++i)

@@ -204,8 +204,8 @@ private:
     std::vector<int32_t> m_visitPoints, m_visitCounts;
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
-    // Image bands held at most: this many band budgets (operations 15 and 133), beyond which a band
-    // asks for a drain; the image being drawn outlives the drain.
+    // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
+    // plane), beyond which a band asks for a drain; the image being drawn outlives the drain.
     static constexpr int64_t kBudgetsHeld = 512;
     int64_t m_bandBudget { 0 };
     int64_t m_imageBytes { 0 };
