@@ -139,13 +139,16 @@ TEST_F(RasterHost, TiffOrientationsEqualImageMagickAutoOrient)
             fs::copy_file(layout, turned, fs::copy_options::overwrite_existing);
             sh("tiffset -s 274 " + std::to_string(orientation) + " " + q(turned));
             sh("convert " + q(turned) + " -auto-orient " + q(upright));
-            std::vector<Pbm> pages;
-            const auto trace = render(7, 300, turned, pages, "", " orientation=1");
-            expectClean(trace);
-            ASSERT_EQ(pages.size(), 1u) << what;
             const Pbm reference = source(upright);
-            EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what;
-            expectPage(pages[0], reference, what);
+            // Also when the host resets the frame's transformations: nothing turns it again.
+            for (const char* head : { "", "transform reset=1\n" }) {
+                std::vector<Pbm> pages;
+                const auto trace = render(7, 300, turned, pages, head, " orientation=1");
+                expectClean(trace);
+                ASSERT_EQ(pages.size(), 1u) << what << " " << head;
+                EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what << " " << head;
+                expectPage(pages[0], reference, what + " " + head);
+            }
         }
     }
 }
