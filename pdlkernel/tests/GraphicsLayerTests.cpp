@@ -606,6 +606,50 @@ TEST_F(GraphicsLayer, ImagesAndTheirBands)
     EXPECT_EQ(layer->drawImageBand(empty), 0u);
 }
 
+// Image bands held by the display list are bounded by the band budget: past it a band drains the
+// list, and the image being drawn survives the drain so its later bands land on it; a new image
+// announced closes it.
+TEST_F(GraphicsLayer, ImageBandsBeyondTheBudgetDrainAndKeepTheirImage)
+{
+    make(400000);
+    DlOption budget;
+    budget.words[0] = 20; // 512 budgets: 10,240 bytes of bands
+    list->setOption(15, budget);
+    auto band = [&](uint32_t row) {
+        RasterBand b;
+        b.width = 16000, b.rows = 2, b.bytesPerRow = 2000, b.pixelType = 2, b.yOffset = row;
+        b.planes[0] = static_cast<uint8_t*>(mm->allocate(4000));
+        std::memset(b.planes[0], 0xFF, 4000);
+        return b;
+    };
+    RasterBand none;
+    ASSERT_EQ(layer->placeImage(16000, 8, 0, 0, 8, 16000, none), 0u);
+    for (uint32_t row = 0; row < 8; row += 2) {
+        RasterBand b = band(row);
+        ASSERT_EQ(layer->drawImageBand(b), 0u) << row;
+    }
+    EXPECT_EQ(drain.calls, 1); // the third band found two held
+    struct Seen {
+        std::vector<int32_t> rows;
+        std::vector<const void*> elements;
+    } seen;
+    list->visitImageBands(
+        [](void* c, const DlImageBand& b) {
+            static_cast<Seen*>(c)->rows.push_back(b.firstRow);
+            static_cast<Seen*>(c)->elements.push_back(b.element);
+        },
+        &seen);
+    EXPECT_EQ(seen.rows, (std::vector<int32_t> { 4, 6 }));
+    ASSERT_EQ(seen.elements.size(), 2u);
+    EXPECT_TRUE(seen.elements[0] != nullptr && seen.elements[0] == seen.elements[1]);
+    EXPECT_EQ(list->elementCount(), 2);
+    DlOption announce;
+    announce.words[0] = 1;
+    list->setOption(125, announce);
+    RasterBand late = band(8);
+    EXPECT_NE(layer->drawImageBand(late), 0u); // no image to belong to
+}
+
 } // namespace
 
 namespace {

@@ -252,4 +252,69 @@ TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)
     EXPECT_EQ(graphics.sent, expected);
 }
 
+// Raster bands follow the host's budget: rows of a band fit it (a multiple of 8 one-bit rows,
+// at most 256 while the height is unknown, else the rows left); a band of fewer than 8 rows
+// is 8 rows when they fit, else a short band announced with operation 160; a row wider than
+// the budget is not drawn. Every row sent arrives once, in order.
+TEST(RtlEscapes, BandsFollowTheBudget)
+{
+    class Bands final : public HPNullGraphics {
+    public:
+        int32_t budget { 32000 };
+        std::vector<int32_t> rows;
+        std::vector<int32_t> firstRows;
+        int shortBands { 0 };
+        int32_t rtlBandBudget() override { return budget; }
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            rows.push_back(b.rows);
+            firstRows.push_back(b.firstRow);
+            return 0;
+        }
+        void rtlPatternOption(int op, intptr_t a, intptr_t) override { shortBands += op == 160 && a == 0; }
+    };
+    struct Case {
+        const char* name;
+        int32_t budget, width, height, sent;
+        std::vector<int32_t> bands;
+        int shortBands;
+    };
+    const Case cases[] = {
+        { "known height, rows left cut to a multiple of 8", 32000, 80, 20, 20, { 16, 4 }, 0 },
+        { "multiple of 8 rows", 100, 80, 0, 30, { 8, 8, 8, 6 }, 0 },
+        { "unknown height: 256 rows", 1 << 20, 8, 0, 600, { 256, 256, 88 }, 0 },
+        { "known height: the rows left", 1 << 20, 8, 600, 600, { 600 }, 0 },
+        { "fewer than 8 rows, 8 fit", 80, 80, 0, 20, { 8, 8, 4 }, 0 },
+        { "short band", 50, 80, 0, 12, { 5, 5, 2 }, 1 },
+        { "row wider than the budget", 9, 80, 0, 12, {}, 0 },
+    };
+    for (const Case& c : cases) {
+        Bands graphics;
+        graphics.budget = c.budget;
+        HP2Interpreter in(graphics);
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('r', 'S', float(c.width)));
+        if (c.height)
+            in.escape(command('r', 'T', float(c.height)));
+        in.escape(command('r', 'A', 0));
+        const Bytes row(size_t((c.width + 7) / 8), 0x5A);
+        for (int i = 0; i < c.sent; ++i) {
+            in.escape(command('b', 'W', float(row.size())));
+            in.escapeData(row.data(), row.size(), true);
+        }
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        in.escape(end);
+        EXPECT_EQ(graphics.rows, c.bands) << c.name;
+        EXPECT_EQ(graphics.shortBands, c.shortBands) << c.name;
+        int32_t next = 0;
+        for (size_t i = 0; i < graphics.rows.size(); ++i) {
+            EXPECT_EQ(graphics.firstRows[i], next) << c.name;
+            next += graphics.rows[i];
+        }
+    }
+}
+
 } // namespace

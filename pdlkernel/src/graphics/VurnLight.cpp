@@ -52,6 +52,14 @@ int VurnLight::drainOnce(uint32_t& flags)
 
 uint32_t VurnLight::drain() { return m_automate ? m_automate->invokeCallback() : kNotDrained; }
 
+int32_t VurnLight::imageBandBudget()
+{
+    int32_t budget = 0;
+    if (!m_automate || m_automate->getMaxImageLineBytes(budget) != 0 || budget <= 0)
+        return 32000;
+    return budget;
+}
+
 uint32_t VurnLight::flushPath()
 {
     if (m_path.count == 0 || (m_path.count == 1 && m_path.kinds[0] == 1))

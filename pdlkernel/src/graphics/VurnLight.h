@@ -110,6 +110,10 @@ public:
     uint32_t setDlOption129(uint8_t v, intptr_t a, intptr_t b);
     uint32_t setDlOption153(const void* p) { return option(153, { { reinterpret_cast<intptr_t>(p) } }); }
     uint32_t setDlOption168(intptr_t a, intptr_t b) { return option(168, { { a, b } }); }
+    // A display-list operation of one word (15 and 133 the image band budget, 160 short bands).
+    uint32_t setDlWord(uint16_t number, intptr_t value) { return option(number, { { value } }); }
+    // The host's image band budget in bytes (request 25; 32,000 when not answered).
+    int32_t imageBandBudget();
     uint8_t dlOption129() const { return m_dlOption129; }
     // Text state: stored for the stroke fonts; 0.
     uint32_t setFont(const FontRecord& font) { return m_font = font, 0; }

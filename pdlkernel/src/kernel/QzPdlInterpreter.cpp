@@ -336,11 +336,8 @@ int QzPdlInterpreter::handleMessage()
         }
         return 0;
     case 115:
-        if (m_link)
-        {
-            const int16_t rotation = m_message.payloadHalf(0), mirror = m_message.payloadHalf(1);
-            m_link->setRasterTransform((rotation >= 1 && rotation <= 3) ? rotation : 0, mirror == 63 ? 1 : 0);
-        }
+        // The raster front-ends turn and mirror the bands themselves: the frame keeps no turn of
+        // its own to apply again.
         return 0;
     case 141: command(88); return 0;
     case 142: m_errors |= 0x10; return 2;

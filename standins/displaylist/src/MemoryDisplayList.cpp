@@ -25,7 +25,7 @@ MemoryDisplayList::~MemoryDisplayList()
         m_memory->deallocate(1, b);
 }
 
-void MemoryDisplayList::freeAll()
+void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
     m_visitCache.clear();
     for (auto& [index, band] : m_bands) {
@@ -43,15 +43,35 @@ void MemoryDisplayList::freeAll()
     }
     m_paths = m_lastPath = nullptr;
     m_vectorCount = 0;
+    // The image being drawn stays: its later bands come after the drain.
+    void* kept = keepOpenImage && m_imageOpen ? const_cast<ImageElement*>(m_image) : nullptr;
     for (void* b : m_imageBlocks)
-        m_memory->deallocate(1, b);
+        if (b != kept)
+            m_memory->deallocate(1, b);
     m_imageBlocks.clear();
     m_imageBands.clear();
-    m_image = nullptr;
-    m_imageOpen = false;
+    m_imageBytes = 0;
     m_order.clear();
     m_elementCount = 0;
     m_bytesHeld = 0;
+    if (kept) {
+        m_imageBlocks.push_back(kept);
+        m_bytesHeld = int32_t(sizeof(ImageElement));
+    } else {
+        m_image = nullptr;
+        m_imageOpen = false;
+    }
+}
+
+uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
+{
+    m_options[number] = args;
+    if (number == 15 || number == 133)
+        m_bandBudget = std::max<int64_t>(args.words[0], 0);
+    // A new image is announced: bands before its placement belong to no image.
+    if (number == 125 && args.words[0] == 1)
+        m_imageOpen = false;
+    return 0;
 }
 
 uint32_t MemoryDisplayList::addBox(const DlBox& in, uint8_t ink)
@@ -495,7 +515,7 @@ int MemoryDisplayList::compact()
 {
     if (m_elementCount == 0)
         return 0;
-    freeAll();
+    freeAll(true);
     return 1;
 }
 
@@ -560,6 +580,11 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     if (!band || !m_imageOpen)
         return 0x400;
     const int32_t length = band->GetLength();
+    // Beyond the bands allowed to be held, the bands held are rendered first (the budget is one
+    // plane's).
+    const int64_t planeBytes = std::max(length, 1) / std::max(band->GetComponents(), 1);
+    if (m_bandBudget > 0 && !m_imageBands.empty() && m_imageBytes + planeBytes > kBudgetsHeld * m_bandBudget)
+        return kDlDrain;
     void* raw = m_memory->allocate(1, std::max(length, 1));
     if (!raw)
         return kDlDrain;
@@ -567,6 +592,8 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
         std::memcpy(raw, band->GetData(), size_t(length));
     m_imageBlocks.push_back(raw);
     m_bytesHeld += std::max(length, 1);
+    m_imageBytes += planeBytes;
+    ++m_elementCount;
     unsigned sum = 0;
     for (int32_t i = 0; i < length; ++i)
         sum += static_cast<const uint8_t*>(raw)[i];

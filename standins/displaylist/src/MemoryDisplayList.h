@@ -86,11 +86,7 @@ public:
     uint32_t definePattern(const uint8_t* rows, uint16_t width, uint16_t height, uint16_t number) override;
     uint32_t defineBytePattern(const uint8_t* pixels, uint16_t width, uint16_t height, int components,
         const uint8_t (&transparent)[3], uint16_t number) override;
-    uint32_t setOption(uint16_t number, const DlOption& args) override
-    {
-        m_options[number] = args;
-        return 0;
-    }
+    uint32_t setOption(uint16_t number, const DlOption& args) override;
     bool lastOption(uint16_t number, DlOption& out) override
     {
         const auto it = m_options.find(number);
@@ -158,7 +154,8 @@ private:
     uint32_t addPoints(const uint8_t* kinds, const float (*points)[2], int32_t count, bool filled, uint8_t vector);
     DlBox transformed(const DlBox& box) const;
     void compose(const Affine& next);
-    void freeAll();
+    // Frees every element; `keepOpenImage` keeps the image being drawn (a drain).
+    void freeAll(bool keepOpenImage = false);
     template <class F> void forEachElement(F&& f) const;
 
     PtrOf_IMemoryManager m_memory;
@@ -214,6 +211,11 @@ private:
     std::vector<int32_t> m_visitPoints, m_visitCounts;
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
+    // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
+    // plane), beyond which a band asks for a drain; the image being drawn outlives the drain.
+    static constexpr int64_t kBudgetsHeld = 512;
+    int64_t m_bandBudget { 0 };
+    int64_t m_imageBytes { 0 };
     int32_t m_elementCount { 0 };
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };

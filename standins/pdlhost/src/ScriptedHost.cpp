@@ -101,13 +101,14 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "font-type") section->fontType = int32_t(v);
                 else if (key == "eol") section->endOfLine = int32_t(v);
                 else if (key == "align") section->textAlignment = int32_t(v);
-                else if (key == "orientation") section->textOrientation = int32_t(v);
+                else if (key == "text-orientation") section->textOrientation = int32_t(v);
                 else if (key == "japanese") section->font3Japanese = int32_t(v);
                 else if (key == "text-rgb") section->textRgb = uint32_t(v);
                 else if (key == "dither") section->ditherAtInterpretation = int32_t(v);
                 else if (key == "halftone") section->ditheringMethod = int32_t(v);
                 else if (key == "palette") section->sharedPalette = int32_t(v);
                 else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
+                else if (key == "orientation") section->supportOrientation = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -381,6 +382,10 @@ void ScriptedHost::startSection()
         t.font_file_path_name = s.fontFile.empty() ? nullptr : s.fontFile.c_str();
         t.default_limits_x = a4Width, t.default_limits_y = a4Length;
     }
+    if (s.emulation == 7) // TIFF
+        context.language.tiff.supportOrientation = s.supportOrientation;
+    if (s.emulation == 1) // CALS
+        context.language.cals.supportOrientation = s.supportOrientation;
     if (s.emulation == 5) {
         context.language.hp2.pen_priority = s.penPriority;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);
@@ -607,6 +612,16 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     continue;
                 }
                 for (int32_t x = 0; x < width; ++x) {
+                    // Eight pixels without ink in any bit plane change nothing.
+                    if ((mode == 1 || mode == 2) && (x & 7) == 0) {
+                        bool any = false;
+                        for (int p = 0; p < planes; ++p)
+                            any = any || strip[size_t(p)][at + size_t(x >> 3)] != 0;
+                        if (!any) {
+                            x += 7;
+                            continue;
+                        }
+                    }
                     bool ink = false;
                     if (mode == 3)
                         ink = strip[0][at + size_t(x)] < 128;

@@ -120,6 +120,8 @@ public:
     virtual void currentPoint(float& x, float& y) = 0;
     // Decoded raster bands; the first band of a raster has first set.
     virtual uint32_t rasterBand(const RtlBand&) { return 0; }
+    // Bytes one band plane of an RTL raster may take (the host's image band budget).
+    virtual int32_t rtlBandBudget() { return 32000; }
     // Display-list options of a pattern download: 168 (pattern kind, format), 151 (1: a 24-bit
     // pattern without grey pixels).
     virtual void rtlPatternOption(int, intptr_t, intptr_t) { }

@@ -282,6 +282,14 @@ public:
     {
         if (op == 168)
             m_status |= m_vurn.setDlOption168(a, b);
+        else if (op == 160)
+            m_status |= m_vurn.setDlWord(160, a);
+    }
+    int32_t rtlBandBudget() override
+    {
+        const int32_t budget = m_vurn.imageBandBudget();
+        m_status |= m_vurn.setDlWord(15, budget) | m_vurn.setDlWord(133, budget);
+        return budget;
     }
     uint32_t rasterBand(const RtlBand& b) override
     {
@@ -322,14 +330,20 @@ public:
         band.colorCoded = 1;
         const int32_t bytes = b.bytesPerRow * rows;
         band.planeBytes = uint32_t(bytes);
-        for (int k = 0; k < planes; ++k) {
+        // A refused plane: the planes taken go back and the display list is drained, until the
+        // drain frees nothing.
+        for (int k = 0; k < planes;) {
             band.planes[k] = static_cast<uint8_t*>(m_memory ? m_memory->allocate(std::max(bytes, 1)) : nullptr);
-            if (!band.planes[k]) {
-                for (int j = 0; j < k; ++j)
-                    m_memory->deallocate(band.planes[j]);
-                return 4;
+            if (band.planes[k]) {
+                std::memcpy(band.planes[k], b.bits + size_t(k) * size_t(b.bytesPerRow) * size_t(b.rows), size_t(bytes));
+                ++k;
+                continue;
             }
-            std::memcpy(band.planes[k], b.bits + size_t(k) * size_t(b.bytesPerRow) * size_t(b.rows), size_t(bytes));
+            for (int j = 0; j < k; ++j)
+                m_memory->deallocate(band.planes[j]), band.planes[j] = nullptr;
+            if (!m_memory || (m_vurn.drain() & qzstep::kNothingFreed))
+                return 4;
+            k = 0;
         }
         return m_vurn.drawImageBand(band);
     }

@@ -170,9 +170,30 @@ uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method)
     // Bytes per row of one plane; colour rows take three planes of a byte per pixel.
     m_outBytes = m_colour ? size_t(m_width) : (size_t(m_width) + 7) / 8;
     const size_t rowBytes = m_colour ? 3 * m_outBytes : m_outBytes;
-    m_bandRowsMax = rowBytes ? int32_t(std::min<size_t>(kBandRows, std::max<size_t>(1, kBandBytes / rowBytes))) : 0;
+    bool shortBand = false;
+    m_bandRowsMax = bandRows(m_graphics.rtlBandBudget(), m_outBytes, !m_colour, m_height, shortBand);
+    if (shortBand)
+        m_graphics.rtlPatternOption(160, 0, 0);
     m_band.assign(rowBytes * size_t(m_bandRowsMax), 0);
     return m_intake.start(uint32_t(m_width), planes, bits, method);
+}
+
+int32_t RtlRaster::bandRows(int64_t budget, size_t rowBytes, bool oneBit, int32_t rowsLeft, bool& shortBand)
+{
+    shortBand = false;
+    if (rowBytes == 0 || budget <= 0)
+        return 0;
+    int64_t rows = std::min<int64_t>(budget / int64_t(rowBytes), rowsLeft > 0 ? rowsLeft : kBandRows);
+    if (rows >= 8) {
+        if (oneBit)
+            rows -= rows % 8;
+    } else if (rows >= 1) {
+        if (8 * int64_t(rowBytes) <= budget)
+            rows = 8;
+        else
+            shortBand = true;
+    }
+    return int32_t(rows);
 }
 
 uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
@@ -194,6 +215,10 @@ uint32_t RtlRaster::row(const uint8_t* const* planes, int planeCount)
         return 0;
     if (m_height > 0 && m_rowsDone >= m_height)
         return 0; // rows beyond the announced height are not drawn
+    if (m_bandRowsMax == 0) {
+        ++m_rowsDone; // no band: a row wider than the budget is not drawn
+        return 0;
+    }
     uint8_t* out = m_band.data() + size_t(m_bandRowsHeld) * m_outBytes;
     const uint32_t width = uint32_t(m_width);
     const int bits = m_intake.bitsPerPixel();

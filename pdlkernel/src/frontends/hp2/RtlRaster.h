@@ -20,7 +20,6 @@ public:
     // Positions are kept in 1/7200 inch from the top-left corner of the page.
     static constexpr double kUnit = 7200.0;
     static constexpr int32_t kBandRows = 256;
-    static constexpr size_t kBandBytes = 1u << 20;
 
     explicit RtlRaster(HP2Graphics& graphics);
 
@@ -38,6 +37,10 @@ public:
     void leave();
     // Draw mode from the merge operation and the source transparency.
     static uint8_t drawMode(uint8_t merge, bool transparent);
+    // Rows of a band within the budget (bytes of one plane): at most the rows left (256 while the
+    // height is not known), a multiple of 8 for one-bit rows; fewer than 8 rows become 8 when 8
+    // fit, else the band is short (`shortBand`). 0 when not one row fits.
+    static int32_t bandRows(int64_t budget, size_t rowBytes, bool oneBit, int32_t rowsLeft, bool& shortBand);
 
     bool active() const { return m_active; }
     RtlPatterns& patterns() { return m_patterns; }

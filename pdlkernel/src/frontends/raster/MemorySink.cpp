@@ -26,8 +26,26 @@ MemorySink::MemorySink(int32_t mode, uint32_t maxPageBytes)
     m_processor.configure(&set, nullptr, 0, 0);
 }
 
+void MemorySink::bandBudget(uint32_t budget, bool again)
+{
+    notes.emplace_back(15, budget);
+    if (again)
+        notes.emplace_back(133, budget);
+}
+
+void MemorySink::drain()
+{
+    ++drains;
+    if (drainFrees)
+        grant = -1;
+}
+
 uint8_t* MemorySink::allocatePlane(uint32_t bytes)
 {
+    if (grant == 0)
+        return nullptr;
+    if (grant > 0)
+        --grant;
     uint8_t* p = new (std::nothrow) uint8_t[bytes];
     if (p)
         ++planesLive;

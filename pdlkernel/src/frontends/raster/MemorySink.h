@@ -32,6 +32,10 @@ public:
     int orientation(uint16_t rotation, uint16_t mirror) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return indexPass; }
+    void bandBudget(uint32_t budget, bool again) override;
+    void bilevelImage() override { notes.emplace_back(150, 1); }
+    void announceImage() override { notes.emplace_back(125, 1); }
+    void drain() override;
 
     std::vector<MemoryPage> pages;
     std::vector<std::pair<int32_t, int32_t>> sizes;
@@ -40,6 +44,13 @@ public:
     // An index pass: every directory gets a record of six words.
     bool indexPass { false };
     std::deque<std::array<uint32_t, 6>> records;
+    // Plane requests granted before requests are refused (-1: none is), and drains asked for; a
+    // drain ends the refusals when `drainFrees`.
+    int32_t grant { -1 };
+    bool drainFrees { true };
+    int32_t drains { 0 };
+    // Display-list notes: (operation, value).
+    std::vector<std::pair<uint16_t, uint32_t>> notes;
 
 private:
     RasterProcessor m_processor;

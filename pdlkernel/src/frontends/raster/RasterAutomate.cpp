@@ -77,6 +77,8 @@ uint32_t RasterAutomate::translate(uint32_t s, uint32_t e, bool endOfImage)
         return qzstep::kWrongKind;
     if (s & tiffstatus::kPageDone)
         return endOfImage ? postInt(0) : postEndOfPage();
+    if ((s & tiffstatus::kMemory) && (e & tifferror::kBandMemory))
+        return postBandMemoryExhausted();
     if (s & (tiffstatus::kMemory | tiffstatus::kFailed))
         return message | 0x4;
     if (s & tiffstatus::kDecodeError)

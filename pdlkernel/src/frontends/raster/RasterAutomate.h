@@ -13,7 +13,7 @@ public:
     explicit RasterAutomate(const QzAutomateArgs& a);
 
     uint32_t checkIntegrity() override { return inputStream() ? 0 : 2; }
-    uint32_t setDisplayList(IDisplayList* list) override { return m_sink.layer().attachDisplayList(list); }
+    uint32_t setDisplayList(IDisplayList* list) override { return m_sink.attach(list); }
 
 protected:
     // Host settings into the interpreter (events 62, 69, 84-86 and the first step).

@@ -7,7 +7,43 @@ namespace raster {
 RasterSink::RasterSink(QuorbAutomate& automate, IDisplayList* list, PtrOf<IMemoryManager> memoryManager)
     : m_automate(automate)
     , m_layer(list, memoryManager, &automate)
+    , m_list(list)
+    , m_turner([this](uint32_t bytes) { return allocatePlane(bytes); }, [this](uint8_t* p) { freePlane(p); })
 {
+}
+
+uint32_t RasterSink::attach(IDisplayList* list)
+{
+    m_list = list;
+    return m_layer.attachDisplayList(list);
+}
+
+uint32_t RasterSink::note(uint16_t operation, intptr_t value)
+{
+    if (!m_list)
+        return 0;
+    DlOption o;
+    o.words[0] = value;
+    return m_list->setOption(operation, o);
+}
+
+void RasterSink::bandBudget(uint32_t budget, bool again)
+{
+    note(15, intptr_t(budget));
+    if (again)
+        note(133, intptr_t(budget));
+}
+
+void RasterSink::drain()
+{
+    m_automate.invokeCallback();
+}
+
+void RasterSink::turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length)
+{
+    m_turner.end();
+    if (rotation || mirror)
+        m_turner.begin(rotation, mirror, width, length);
 }
 
 uint32_t RasterSink::setUp(uint32_t bits, bool palette)
@@ -44,11 +80,16 @@ void RasterSink::freePlane(uint8_t* plane)
 
 uint32_t RasterSink::placeImage(uint32_t width, uint32_t length, int32_t x1, int32_t y1, RasterBand& band)
 {
+    // A quarter-turned image is placed with its turned size.
+    if (m_turner.odd())
+        return m_layer.placeImage(int32_t(length), int32_t(width), 0, 0, y1, x1, band);
     return m_layer.placeImage(int32_t(width), int32_t(length), 0, 0, x1, y1, band);
 }
 
 uint32_t RasterSink::drawBand(RasterBand& band)
 {
+    if (m_turner.active() && m_turner.turn(band) != 0)
+        return 4;
     const uint32_t r = m_layer.drawImageBand(band);
     // The planes go back whatever the answer.
     for (uint8_t*& p : band.planes)

@@ -2,6 +2,7 @@
 // The image sink of the raster front-ends over the graphics layer: bands go to the display list
 // through VurnLight, their planes come from the kernel's memory manager, messages go to the host
 // through the automate.
+#include "BandTurner.h"
 #include "QuorbAutomate.h"
 #include "TiffInterpreter.h"
 #include "VurnLight.h"
@@ -13,6 +14,8 @@ public:
     RasterSink(QuorbAutomate& automate, IDisplayList* list, PtrOf<IMemoryManager> memoryManager);
 
     VurnLight& layer() { return m_layer; }
+    // A new frame's display list: the graphics layer and the notes below go to it.
+    uint32_t attach(IDisplayList* list);
     // Graphics set-up for images of the given bits per sample (palette: set-up of the processor).
     uint32_t setUp(uint32_t bits, bool palette = false);
 
@@ -28,10 +31,19 @@ public:
     void documentInfo(const TiffDocumentInfo& info) override;
     uint32_t* pageRecord() override;
     bool isIndexPass() override { return pageRecord() != nullptr; }
+    void bandBudget(uint32_t budget, bool again) override;
+    void bilevelImage() override { note(150, 1); }
+    void announceImage() override { note(125, 1); }
+    void drain() override;
+    void turnBands(uint16_t rotation, uint16_t mirror, uint32_t width, uint32_t length) override;
 
 private:
+    uint32_t note(uint16_t operation, intptr_t value);
+
     QuorbAutomate& m_automate;
     VurnLight m_layer;
+    IDisplayList* m_list { nullptr };
+    BandTurner m_turner;
 };
 
 } // namespace raster

@@ -33,6 +33,7 @@ constexpr uint32_t kRowTooLarge = 0x40;
 constexpr uint32_t kDataLost = 0x100;
 constexpr uint32_t kReduced = 0x400;
 constexpr uint32_t kColourMapLength = 0x800;
+constexpr uint32_t kBandMemory = 0x1000; // band planes refused again after a drain
 } // namespace tifferror
 
 // One 12-byte directory entry as decoded.

@@ -285,6 +285,7 @@ int TiffInterpreter::beginImage()
     if ((bits + 7) / 8 >= kLimit)
         return reject(kUnsupported);
     m_decodedBpl = uint32_t((bits + 7) / 8);
+    m_sink.bandBudget(m_settings.bandBudget, true);
     const uint32_t rowBytes = (m_settings.colourPlotRendering && m_band.pixelType == 2) ? m_unitColumns : m_band.bytesPerRow;
     if (m_settings.bandBudget < rowBytes || rowBytes == 0)
         return reject(kRowTooLarge);
@@ -307,6 +308,8 @@ int TiffInterpreter::beginImage()
     if (kind == 9)
         m_codec->setParameters(m_predictor == 2 ? 2 : 1, m_samples, m_bits[0], 1);
     m_invert = m_photometric == 1;
+    if (m_convert == Convert::Copy1)
+        m_sink.bilevelImage();
     if (m_reverseBits)
         m_bitReverse.resize(kReverseChunk);
     m_begun = 1;
@@ -445,18 +448,29 @@ bool TiffInterpreter::allocateBand()
         rows -= rows % 8;
     if (rows == 0)
         return false;
+    m_sink.bandBudget(m_settings.bandBudget, false);
     const int planes = planesOf(m_band.pixelType);
     const uint64_t planeBytes = uint64_t(rowBytes) * rows;
-    for (int k = 0; k < planes; ++k) {
-        m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes));
-        if (!m_band.planes[k]) {
-            freeBand();
+    // Refused planes: what was taken goes back, the display list is drained, all are taken again.
+    for (int attempt = 0;; ++attempt) {
+        int k = 0;
+        while (k < planes && (m_band.planes[k] = m_sink.allocatePlane(uint32_t(planeBytes))) != nullptr)
+            ++k;
+        if (k == planes)
+            break;
+        freeBand();
+        if (attempt == 1) {
             m_aborted = 1;
             setStatus(kMemory | kFailed);
+            setError(kBandMemory);
             return false;
         }
-        std::memset(m_band.planes[k], 0, size_t(planeBytes));
+        m_sink.drain();
     }
+    for (int k = 0; k < planes; ++k)
+        std::memset(m_band.planes[k], 0, size_t(planeBytes));
+    if (m_band.pixelType == 2)
+        m_sink.bandBudget(m_settings.bandBudget, true);
     const uint64_t decodedBytes = uint64_t(m_decodedBpl) * rows;
     if (m_decoded.size() < decodedBytes) {
         try {
@@ -563,15 +577,20 @@ bool TiffInterpreter::drawBand()
     uint32_t r = 0;
     if (!m_placed) {
         m_placed = 1;
+        m_sink.announceImage();
+        m_sink.turnBands(m_rotation, m_mirror, m_width, m_length);
         const auto round = [](float v) { return int32_t(std::lround(v)); };
         // Image rows run along the page's lines, its columns across them.
         r = m_sink.placeImage(m_width, m_length, round(float(m_length) * band.scaleY), round(float(m_width) * band.scaleX), out);
         if (r == 0 && (m_rotation || m_mirror) && m_sink.orientation(m_rotation, m_mirror))
             setStatus(kMessage);
     }
-    if (r == 0)
+    if (r == 0) {
         r = m_sink.drawBand(out);
-    else
+        // CALS and C4 tell the display list of every band drawn.
+        if (r == 0 && m_direct)
+            m_sink.bilevelImage();
+    } else
         for (uint8_t* p : out.planes)
             if (p)
                 m_sink.freePlane(p);

@@ -48,6 +48,16 @@ public:
     // when no index pass runs; and whether one runs.
     virtual uint32_t* pageRecord() { return nullptr; }
     virtual bool isIndexPass() { return false; }
+    // Display-list notes: the band budget (with `again`, also as the second budget value), a
+    // one-bit image begun (and, for images given directly, each band drawn), a new image about to
+    // be placed.
+    virtual void bandBudget(uint32_t, bool /*again*/) { }
+    virtual void bilevelImage() { }
+    virtual void announceImage() { }
+    // Band memory was refused: the display list is drained so that the planes can be taken again.
+    virtual void drain() { }
+    // The orientation of the image about to be drawn: its bands come out turned and mirrored.
+    virtual void turnBands(uint16_t /*rotation*/, uint16_t /*mirror*/, uint32_t /*width*/, uint32_t /*length*/) { }
 
 protected:
     ~ImageSink() = default;

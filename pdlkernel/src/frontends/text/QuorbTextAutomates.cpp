@@ -206,7 +206,11 @@ public:
 
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
-        return handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        const uint32_t r = handleEvent(event, event == 58 || event == 60 || event == 69 || event == 95);
+        // With outline fonts the display list learns the image band budget.
+        if (event == 69 && m_settings.fontType == 3)
+            m_layer.setDlWord(15, m_layer.imageBandBudget());
+        return r;
     }
 
 private:

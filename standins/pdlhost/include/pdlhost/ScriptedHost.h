@@ -42,6 +42,7 @@ struct Section {
     int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
     int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
     int32_t patternRotation { 0 }; // HP-GL/2: 1 turns downloaded patterns with the plot
+    int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
 };
 
 // An entry of the render call's colour-profile list.

@@ -17,11 +17,14 @@ namespace fs = std::filesystem;
 class RasterHost : public ::testing::Test {
 protected:
     // Renders one section; the trace lines and the pages written.
-    std::vector<std::string> render(int emulation, int resolution, const fs::path& data, std::vector<Pbm>& pages)
+    // `head`: script lines before the section; `keys`: further section keys.
+    std::vector<std::string> render(int emulation, int resolution, const fs::path& data, std::vector<Pbm>& pages,
+        const std::string& head = "", const std::string& keys = "")
     {
         const fs::path script = root.path() / "script.txt";
-        std::ofstream(script) << "strip 100\noutput " << (root.path() / "page-%d.pbm").string() << "\nsection emulation="
-                              << emulation << " resolution=" << resolution << "\ndata-file " << data.string() << "\n";
+        std::ofstream(script) << head << "strip 100\noutput " << (root.path() / "page-%d.pbm").string()
+                              << "\nsection emulation=" << emulation << " resolution=" << resolution << keys
+                              << "\ndata-file " << data.string() << "\n";
         const fs::path trace = root.path() / "trace.txt";
         const int status = plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " " + q(trace)
             + " 2>" + q(root.path() / "stderr.txt"));
@@ -118,6 +121,76 @@ TEST_F(RasterHost, TiffPagesEqualTheirSource)
     const Pbm reference = source(pbm);
     for (const Pbm& page : pages)
         expectPage(page, reference, "tiff page");
+}
+
+// The eight orientations written with tiffset: the page is the image as ImageMagick turns it
+// upright, in strips and in tiles.
+TEST_F(RasterHost, TiffOrientationsEqualImageMagickAutoOrient)
+{
+    fs::path pbm;
+    const fs::path src = bilevel(203, 131, 5, pbm);
+    const fs::path strips = root.path() / "strips.tif", tiles = root.path() / "tiles.tif";
+    sh("tiffcp -c g4 -r 24 " + q(src) + " " + q(strips));
+    sh("tiffcp -c g4 -t -w 64 -l 48 " + q(src) + " " + q(tiles));
+    for (const fs::path& layout : { strips, tiles }) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string what = layout.filename().string() + " orientation " + std::to_string(orientation);
+            const fs::path turned = root.path() / "turned.tif", upright = root.path() / "upright.pbm";
+            fs::copy_file(layout, turned, fs::copy_options::overwrite_existing);
+            sh("tiffset -s 274 " + std::to_string(orientation) + " " + q(turned));
+            sh("convert " + q(turned) + " -auto-orient " + q(upright));
+            const Pbm reference = source(upright);
+            // Also when the host resets the frame's transformations: nothing turns it again.
+            for (const char* head : { "", "transform reset=1\n" }) {
+                std::vector<Pbm> pages;
+                const auto trace = render(7, 300, turned, pages, head, " orientation=1");
+                expectClean(trace);
+                ASSERT_EQ(pages.size(), 1u) << what << " " << head;
+                EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what << " " << head;
+                expectPage(pages[0], reference, what + " " + head);
+            }
+        }
+    }
+}
+
+// A page that fills the heap several times is flushed in partial frames and comes out as the
+// page rendered with room to spare: a one-bit image, and a grey one scaled through the image
+// pipeline.
+TEST_F(RasterHost, PagesDrainedInPartialFramesEqualOneFrame)
+{
+    fs::path pbm;
+    const fs::path src = bilevel(2400, 3000, 6, pbm);
+    const fs::path lzw = root.path() / "big.tif", grey = root.path() / "grey.tif";
+    sh("tiffcp -c lzw " + q(src) + " " + q(lzw));
+    sh("convert -size 1200x1500 gradient:white-black -swirl 180 -depth 8 -density 300 -units PixelsPerInch -compress lzw "
+        + q(grey));
+    struct Case {
+        const char* name;
+        const fs::path& file;
+        int resolution;
+        const char* keys;
+    };
+    const Case cases[] = { { "one-bit", lzw, 300, "" }, { "grey, scaled", grey, 600, " dither=0" } };
+    const auto partials = [](const std::vector<std::string>& trace) {
+        return std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.find(" partial ") != std::string::npos; });
+    };
+    for (const Case& c : cases) {
+        std::vector<Pbm> roomy, tight;
+        const auto one = render(7, c.resolution, c.file, roomy, "heap 64000000\n", c.keys);
+        const auto several = render(7, c.resolution, c.file, tight, "heap 6600000\n", c.keys);
+        expectClean(one);
+        expectClean(several);
+        for (const std::string& line : several)
+            EXPECT_EQ(line.find("message 1"), std::string::npos) << c.name << ": " << line;
+        EXPECT_EQ(partials(one), 0) << c.name;
+        EXPECT_GE(partials(several), 2) << c.name;
+        ASSERT_EQ(roomy.size(), 1u) << c.name;
+        ASSERT_EQ(tight.size(), 1u) << c.name;
+        EXPECT_TRUE(roomy[0].width == tight[0].width && roomy[0].height == tight[0].height && roomy[0].rows == tight[0].rows)
+            << c.name;
+        if (&c.file == &lzw)
+            expectPage(tight[0], source(pbm), "drained page");
+    }
 }
 
 // CALS files written by ImageMagick's coder, two in one section, render as ImageMagick reads them.

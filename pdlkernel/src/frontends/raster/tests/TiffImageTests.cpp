@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -364,6 +365,57 @@ TEST_F(TiffImages, BandsFollowTheBudget)
     }
 }
 
+// Band planes refused: what was taken goes back, the display list is drained and the planes are
+// taken again; refused once more, the image is given up with its planes given back. The budget
+// goes to the display list with every band, the image is announced before its first band.
+TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
+{
+    const fs::path rgb = root.path() / "rgb.tif";
+    sh("convert -size 64x40 gradient:red-blue -depth 8 -compress none " + q(rgb));
+    const fs::path g4 = tiffcp("-c g4", "g4.tif");
+    // Budget 256: bilevel bands of 6 rows (38 bytes a row), CMY bands of 3 planes and 32 rows.
+    struct Case {
+        const char* name;
+        const fs::path& file;
+        int32_t mode, grant;
+        bool drainFrees;
+    };
+    const Case cases[] = {
+        { "bilevel, second band refused", g4, 0, 1, true },
+        { "cmy, second plane of the second band refused", rgb, 1, 4, true },
+        { "bilevel, refused after the drain", g4, 0, 1, false },
+        { "cmy, refused after the drain", rgb, 1, 4, false },
+    };
+    for (const Case& c : cases) {
+        raster::MemorySink sink(c.mode);
+        raster::TiffSettings settings;
+        settings.bandBudget = 256;
+        sink.grant = c.grant, sink.drainFrees = c.drainFrees;
+        const auto bytes = readBytes(c.file.string());
+        raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+        interpreter.settings() = settings;
+        uint32_t errors = 0, status = 0;
+        for (int i = 0; i < 1000 && !(status & (raster::tiffstatus::kMoreData | raster::tiffstatus::kMemory)); ++i) {
+            status |= interpreter.run();
+            errors |= interpreter.errors();
+        }
+        EXPECT_EQ(sink.drains, 1) << c.name;
+        EXPECT_EQ(sink.planesLive, 0) << c.name;
+        EXPECT_EQ(bool(errors & raster::tifferror::kBandMemory), !c.drainFrees) << c.name;
+        EXPECT_EQ(bool(status & raster::tiffstatus::kMemory), !c.drainFrees) << c.name;
+        ASSERT_EQ(sink.pages.size(), 1u) << c.name;
+        if (c.drainFrees && c.mode == 0) {
+            EXPECT_TRUE(sink.pages[0].planes[0] == source) << c.name;
+        }
+        // The budget goes with every band, the announcement once before the first one.
+        const auto note = [&](uint16_t op, uint32_t v) { return std::make_pair(op, v); };
+        EXPECT_GE(std::count(sink.notes.begin(), sink.notes.end(), note(15, 256)), 2) << c.name;
+        EXPECT_EQ(std::count(sink.notes.begin(), sink.notes.end(), note(125, 1)), 1) << c.name;
+        const auto announced = std::find(sink.notes.begin(), sink.notes.end(), note(125, 1));
+        EXPECT_EQ(std::count(sink.notes.begin(), announced, note(150, 1)), c.mode == 0 ? 1 : 0) << c.name;
+    }
+}
+
 // Resolution and orientation written with tiffset reach the scale factors, the size message and
 // the orientation codes.
 TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
@@ -400,7 +452,7 @@ TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
             = (c.rotation || c.mirror) ? std::vector<std::pair<uint16_t, uint16_t>> { { c.rotation, c.mirror } }
                                        : std::vector<std::pair<uint16_t, uint16_t>> {};
         EXPECT_EQ(sink.orientations, turns) << c.tags;
-        // The pixels are not turned here: the host applies the orientation.
+        // The pixels are not turned here: the automate's sink turns the bands.
         EXPECT_TRUE(sink.pages[0].planes[0] == source) << c.tags;
     }
 }

@@ -193,7 +193,7 @@ TEST(TextHost, VerticalOutlineLinesRunDownThePageSideBySide)
     // the next one an "M" further right, the first at the left margin (39.9 pixels).
     plat::test::TempRoot root;
     const auto r = pagerender::render(root, "Hello\r\nText\r\nxyz\x04",
-        "emulation=14 font-type=3 resolution=100 orientation=1\nfont-file " + std::string(kOutlineFont));
+        "emulation=14 font-type=3 resolution=100 text-orientation=1\nfont-file " + std::string(kOutlineFont));
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.pages.size(), 1u);
     const auto& page = r.pages[0];
