@@ -141,6 +141,14 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "color-mode") {
             if (!(args >> out.colorMode) || out.colorMode < 0 || out.colorMode > 4)
                 return fail("color-mode MODE (0..4)");
+        } else if (command == "ink-reduction") {
+            if (!(args >> out.inkReduction) || out.inkReduction < 0 || out.inkReduction > 3)
+                return fail("ink-reduction MODE (0..3)");
+        } else if (command == "dither-cell") {
+            int32_t& size = out.ditherCellSize;
+            if (!(args >> size >> out.ditherCellInked) || size < 1 || size > 16 || out.ditherCellInked < 1
+                || out.ditherCellInked > std::min(255, size * size))
+                return fail("dither-cell SIZE (1..16) INKED (1..min(255, SIZE x SIZE))");
         } else if (command == "strip-width") {
             if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
                 return fail("strip-width PIXELS (1..284000)");
@@ -223,6 +231,28 @@ void ScriptedHost::run()
     init.max_image_width_with_rotation = 35000;
     init.max_number_of_vertices_in_polygons = -1;
     init.dl_storage_path = "";
+    // A dithering method of one cell for every plane: pixel k of the cell (row by row) inked
+    // from level k + 1 on. The kernel copies it.
+    const int32_t size = m_script.ditherCellSize;
+    std::vector<uint16_t> levelCounts(255, 0), positions;
+    QZ_DITHERING_INFO cell {};
+    QZ_DITHERING_METHOD method {};
+    if (size > 0) {
+        for (int32_t k = 0; k < m_script.ditherCellInked; ++k)
+            levelCounts[size_t(k)] = 1;
+        for (int32_t k = 0; k < size * size; ++k)
+            positions.insert(positions.end(), { uint16_t(k / size), uint16_t(k % size) });
+        cell.masterDitheringMatrixWidth = cell.masterDitheringMatrixHeight = uint16_t(size);
+        cell.ditheringLevelTable = reinterpret_cast<const uint8_t*>(levelCounts.data());
+        cell.masterDitheringMatrixCoordinates = positions.data();
+        cell.numberOfDitheringLevels = 256;
+        method.useSameDitheringInfoForAllPlanes = 1;
+        method.monoDitheringInfo = method.cyanDitheringInfoInCMY = method.magentaDitheringInfoInCMY
+            = method.yellowDitheringInfoInCMY = method.cyanDitheringInfo = method.magentaDitheringInfo
+            = method.yellowDitheringInfo = method.blackDitheringInfo = &cell;
+        init.dithering_max_methods = 1;
+        init.dithering_method_info = &method;
+    }
     m_kernel.quorbInit(m_script.heap, 64, &init, this, this);
     const auto start = std::chrono::steady_clock::now();
     m_kernel.quorbStart();
@@ -250,6 +280,7 @@ void ScriptedHost::startSection()
     m_kernel.pdlHandleSettings(&settings, sizeof settings);
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
+    context.global.dithering_method = int16_t(m_script.ditherCellSize > 0 ? 1 : 0);
     context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
@@ -456,6 +487,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             for (int p = 0; p < planes; ++p)
                 rp.render_parms.bitmap.address[p] = strip[size_t(p)].data();
             rp.render_parms.color_mode = mode;
+            rp.render_parms.ink_reduction = m_script.inkReduction;
             rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
             rp.render_parms.pa_y_size = count;
             rp.render_parms.pa_org_y = first;

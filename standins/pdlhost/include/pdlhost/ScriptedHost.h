@@ -62,6 +62,10 @@ struct Script {
     std::function<void(const std::vector<uint8_t>& bits, int32_t width, int32_t lines)> pageSink;
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
+    int32_t inkReduction { 0 }; // render_parms.ink_reduction of every strip
+    // "dither-cell SIZE INKED": one dithering method for all planes, selected in every section:
+    // a SIZE x SIZE cell whose levels ink one more pixel each up to INKED pixels (0: none).
+    int32_t ditherCellSize { 0 }, ditherCellInked { 0 };
 };
 
 // Reads a script; false with a message on a bad line.
