@@ -443,6 +443,29 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
     }
 }
 
+// The scaler's scratch lines are sized for the widest strip the host announced, not only for
+// the strip of the first band, and never shrink.
+TEST(OneBitImageBands, ScalerTakesTheWidestStripAnnounced)
+{
+    std::vector<uint8_t> data(2 * 4, 0xFF);
+    DlImageBand band;
+    band.destination = DlBox { 0, 0, 3, 15 };
+    band.sourceWidth = 16, band.sourceHeight = 4, band.rows = 4, band.bytesPerLine = 2;
+    band.data = data.data();
+    Page page(64, 8, 1);
+    OneBitStrip strip;
+    strip.planes[0] = page.plane(0);
+    strip.lineBytes = page.stride, strip.width = 64, strip.lines = 8;
+    OneBitImageBands bands;
+    std::string error;
+    for (const int32_t announced : { 71000, 0, 30000 }) {
+        strip.maxStripWidth = announced;
+        ASSERT_TRUE(bands.draw(band, strip, error));
+        EXPECT_EQ(bands.maxStripWidth(), 71000) << announced;
+    }
+    EXPECT_EQ(page.get(0, 3, 15), 1);
+}
+
 // Black pixel conservation: every inked source pixel leaves ink in the destination cell it
 // reduces to or next to it, in strips of any height and bands of any size.
 TEST(ImagePlacement, BlackPixelConservationKeepsInkInAnyStrips)
