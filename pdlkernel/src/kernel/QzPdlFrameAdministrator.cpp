@@ -680,7 +680,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     list->clipBox(images.clip);
     images.maxStripWidth = m_context.maxStripWidth();
     // The frame's set-up, before its images too: they share the ink-reduction mask.
-    if ((list->vectorPathCount() > 0 || !images.bands.empty()) && prepareRasterizer(*list, parms)) {
+    if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2)) && prepareRasterizer(*list, parms)) {
         images.spanMask = &m_rasterizer.spanMask();
         images.inkMode = m_rasterCache.inkMode;
     }

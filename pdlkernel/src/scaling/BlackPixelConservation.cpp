@@ -424,7 +424,8 @@ void BlackPixelConservation::scaleHorizontally()
             continue;
         uint8_t* targets[4] {};
         for (int p = 0; p < 4; ++p)
-            targets[p] = out.plane[p] != nullptr ? out.plane[p] + targetByteOffset + a.targetLine * outputStride : nullptr;
+            targets[p]
+                = out.plane[p] != nullptr ? out.plane[p] + targetByteOffset + a.targetLine * outputStride : nullptr;
         const uint8_t* sources[4] {};
         for (int p = 0; p < planes; ++p)
             sources[p] = in.plane[p] + row * inputStride;

@@ -99,10 +99,9 @@ private:
     {
         int x = 0, y = 0, lines = 0, pixels = 0, w = 0, h = 0;
         unsigned bytes[4] {};
-        if (std::sscanf(line.c_str(), "image4 %d %d %d %d %d %d %x %x %x %x", &x, &y, &lines, &pixels, &w, &h, &bytes[0],
-                &bytes[1], &bytes[2], &bytes[3])
-                != 10
-            || lines < 1 || pixels < 1 || w < 1 || h < 1 || w > 65536 || h > 65536) {
+        const int read = std::sscanf(line.c_str(), "image4 %d %d %d %d %d %d %x %x %x %x", &x, &y, &lines, &pixels, &w,
+            &h, &bytes[0], &bytes[1], &bytes[2], &bytes[3]);
+        if (read != 10 || lines < 1 || pixels < 1 || w < 1 || h < 1 || w > 65536 || h > 65536) {
             setStatus(1);
             return 0x20000;
         }
