@@ -708,3 +708,20 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 }
 
 } // namespace
+
+// The frame's ink mode from the strip's request: 0 lets the display list decide (raster content
+// reduces ink with the error-carrying pattern, anything else with the ordered one), 1 and 2 stand,
+// 3 and values outside the range turn it off.
+TEST(FrameInkMode, FromTheHostsRequest)
+{
+    struct Case {
+        int32_t request;
+        int rasterContent;
+        int32_t mode;
+    };
+    const Case cases[] = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 },
+        { -1, 1, 0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(QzPdlFrameAdministrator::frameInkMode(c.request, c.rasterContent), c.mode)
+            << c.request << " " << c.rasterContent;
+}
