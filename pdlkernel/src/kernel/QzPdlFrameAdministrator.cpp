@@ -842,6 +842,21 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     m_rasterizer.finishStrip(target);
 }
 
+void QzPdlFrameAdministrator::frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4])
+{
+    const qz::raster::FrameCells f = qz::raster::frameCells(&set, colourMode, false);
+    const HalftoneCell* k = f.cells[0];
+    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0) {
+        std::fill_n(levels, 4, uint8_t(255));
+        return;
+    }
+    InkGenerator inks;
+    std::vector<uint16_t> curves(4 * 256);
+    inks.computeCorrectedInkingFunctions(k->counts, &curves[0], f.cells[1]->counts, &curves[256], f.cells[2]->counts,
+        &curves[512], f.cells[3]->counts, &curves[768], k->width, k->height);
+    std::memcpy(levels, inks.inkRatios(), 4);
+}
+
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
 {
     if (request == 0)
@@ -884,15 +899,7 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
         uint8_t inkLevels[4] { 255, 255, 255, 255 };
         if (rp.color_mode >= 0 && rp.color_mode <= 2) {
-            const qz::raster::FrameCells f = qz::raster::frameCells(&set, rp.color_mode, false);
-            const HalftoneCell* k = f.cells[0];
-            if (k && f.cells[1] && f.cells[2] && f.cells[3] && k->width > 0 && k->height > 0) {
-                InkGenerator inks;
-                std::vector<uint16_t> curves(4 * 256);
-                inks.computeCorrectedInkingFunctions(k->counts, &curves[0], f.cells[1]->counts, &curves[256],
-                    f.cells[2]->counts, &curves[512], f.cells[3]->counts, &curves[768], k->width, k->height);
-                std::memcpy(inkLevels, inks.inkRatios(), 4);
-            }
+            frameInkLevels(set, rp.color_mode, inkLevels);
             colour.inkLevels = inkLevels;
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
         }

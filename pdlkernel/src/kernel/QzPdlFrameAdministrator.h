@@ -16,6 +16,7 @@ class QzPdlRdl;
 class QzPdlInterpreter;
 class IDisplayList;
 struct QzImageStrip;
+struct HalftoneSet;
 namespace qz::imaging {
 class ContoneImages;
 }
@@ -58,6 +59,10 @@ public:
     // The frame's ink mode from the host's request (0: the display list decides, raster content
     // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
     static int32_t frameInkMode(int32_t request, int rasterContent);
+    // The four ink levels of a frame in colour mode 0-2, K (or grey), C, M, Y: the part of each
+    // ink's own cell that its full level inks (the ink generator's coverage ratio, 255 all of
+    // it); all 255 with the built-in cell.
+    static void frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4]);
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
