@@ -693,17 +693,18 @@ TEST(BlackPixelConservation, GroupsAlongTheLine)
 
 TEST(BlackPixelConservation, VerticalReductionGroupsLines)
 {
-    // 0.5 through the horizontal driver (float stepping, strict test): target line 0 takes source
-    // lines 0, 1 and 2; through the vertical-only driver (fixed stepping): line 0 alone.
-    for (int horizontal = 0; horizontal < 2; ++horizontal) {
-        BpcRun run(6, 16, 0, 0, 2, 2);
-        run.source.set(0, 2, 0, 1);
-        const Ratio h = horizontal ? Ratio { 1, 2 } : Ratio { 1, 1 };
-        run.run(2, 2, { 1, 2 }, h, 0);
-        const int want = horizontal ? 0 : 1;
-        EXPECT_EQ(1, run.target.get(0, want, 0)) << horizontal;
-        EXPECT_EQ(0, run.target.get(0, 1 - want, 0)) << horizontal;
-    }
+    // 0.5 through the horizontal driver and through the vertical-only driver alike: source line r
+    // goes to target line floor(r x 0.5), by its place in the image.
+    for (int horizontal = 0; horizontal < 2; ++horizontal)
+        for (int line = 0; line < 6; ++line) {
+            BpcRun run(6, 16, 0, 0, 2, 2);
+            run.source.set(0, line, 0, 1);
+            const Ratio h = horizontal ? Ratio { 1, 2 } : Ratio { 1, 1 };
+            run.run(2, 2, { 1, 2 }, h, 0);
+            for (int t = 0; t < 3; ++t)
+                EXPECT_EQ(t == line / 2 ? 1 : 0, run.target.get(0, t, 0))
+                    << "horizontal " << horizontal << " source line " << line << " target line " << t;
+        }
 }
 
 TEST(BlackPixelConservation, ReplaceReductionIntoAnotherLayoutIsReportedNotThrown)
@@ -1266,16 +1267,17 @@ TEST(InkReduction, FourPlaneStripsOf71000PixelsAreThinnedToTheEnd)
 
 TEST(BlackPixelConservation, ReplaceAcrossTargetLines)
 {
-    // Vertical 0.5 with the horizontal factor 1: target line 0 takes source line 0, target line 1
-    // lines 1 and 2. On a black target the first source line of a target line replaces its span
+    // Vertical 0.5 with the horizontal factor 1: target line 0 takes source lines 0 and 1, target
+    // line 1 lines 2 and 3. On a black target the first source line of a target line replaces its span
     // (a white line clears it), the later ones only add ink.
     BpcRun run(5, 16, 0, 0, 2, 2);
     for (auto& d : run.target.data)
         std::fill(d.begin(), d.end(), 0xFF);
     run.source.set(0, 2, 3, 1);
+    run.source.set(0, 3, 5, 1);
     run.run(2, 2, { 1, 2 }, { 1, 1 }, 1);
     for (int x = 0; x < 16; ++x) {
         EXPECT_EQ(0, run.target.get(0, 0, x)) << x;
-        EXPECT_EQ(x == 3 ? 1 : 0, run.target.get(0, 1, x)) << x;
+        EXPECT_EQ(x == 3 || x == 5 ? 1 : 0, run.target.get(0, 1, x)) << x;
     }
 }

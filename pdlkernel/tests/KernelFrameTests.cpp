@@ -10,6 +10,7 @@
 #include "Parameter.h"
 #include "ParameterSet.h"
 #include "QzPdlSectionContext.h"
+#include "RasterProcessor.h"
 #include "displaylist/DisplayListFactory.h"
 
 #include <gtest/gtest.h>
@@ -708,3 +709,57 @@ TEST_F(KernelFrame, PostProcessingKeepsOnlyScalingAndConversion)
 }
 
 } // namespace
+
+// The frame's ink mode from the strip's request: 0 lets the display list decide (raster content
+// reduces ink with the error-carrying pattern, anything else with the ordered one), 1 and 2 stand,
+// 3 and values outside the range turn it off.
+TEST(FrameInkMode, FromTheHostsRequest)
+{
+    struct Case {
+        int32_t request;
+        int rasterContent;
+        int32_t mode;
+    };
+    const Case cases[] = { { 0, 0, 1 }, { 0, 1, 2 }, { 0, 2, 1 }, { 1, 1, 1 }, { 2, 0, 2 }, { 3, 1, 0 }, { 4, 0, 0 },
+        { -1, 1, 0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(QzPdlFrameAdministrator::frameInkMode(c.request, c.rasterContent), c.mode)
+            << c.request << " " << c.rasterContent;
+}
+
+// Each ink's level comes from its own cell of the section (four planes: cells 4-7 are C, M, Y, K;
+// three planes: cells 1-3 C, M, Y with the mono cell for K), as the share of the cell that its
+// full level inks; shared cells give every ink the first one's; without cells nothing is reduced.
+TEST(FrameInkLevels, EachInkFromItsOwnCell)
+{
+    // Cell k of 16 x 16 pixels inks 40 + 20 k of them at its full level.
+    HalftoneCell cells[8] {};
+    std::vector<HalftonePosition> positions(256);
+    HalftoneSet set {};
+    for (int k = 0; k < 8; ++k) {
+        cells[k].width = cells[k].height = 16;
+        cells[k].levels = 256;
+        cells[k].positions = positions.data();
+        for (int i = 0; i < 40 + 20 * k; ++i)
+            cells[k].counts[i] = 1;
+        set.cells[k] = &cells[k];
+    }
+    const auto level = [](int cell) { return uint8_t((40 + 20 * cell) * 255 / 256); };
+    struct Case {
+        int32_t mode, shared;
+        int cells[4]; // K (or grey), C, M, Y
+    };
+    const Case cases[] = { { 2, 0, { 7, 4, 5, 6 } }, { 1, 0, { 1, 1, 2, 3 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 7, 7, 7, 7 } } };
+    for (const Case& c : cases) {
+        set.sharedCells = c.shared;
+        uint8_t levels[4] {};
+        QzPdlFrameAdministrator::frameInkLevels(set, c.mode, levels);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(levels[i], level(c.cells[i])) << "mode " << c.mode << " shared " << c.shared << " ink " << i;
+    }
+    HalftoneSet none {};
+    uint8_t levels[4] {};
+    QzPdlFrameAdministrator::frameInkLevels(none, 2, levels);
+    EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
+}

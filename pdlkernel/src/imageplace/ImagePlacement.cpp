@@ -264,7 +264,7 @@ void ImageElementRenderer::renderImageInBand(const BandRecord& band, int32_t& re
 
     // The run itself, with the frame's ink-reduction mask (setSpanMask).
     m_scalor.selectAlgorithm(copy.planeLayout, copy.verticalFactor, copy.horizontalFactor, m_frame.scalingMethod, 3,
-        merge, rop, 0, m_spanMask, nullptr);
+        merge, rop, m_inkReductionMode, m_spanMask, nullptr);
     m_scalor.setFlag(m_frame.scalingFlag);
 
     if (m_matrix)

@@ -94,6 +94,9 @@ public:
     void setColourisedImage(const ColourisedImage& offer) { m_colourised = offer; }
     // The ink-reduction mask the scaler hands its lines to (none: nothing thinned).
     void setSpanMask(SpanMask* mask) { m_spanMask = mask; }
+    // The scaler's ink-reduction method for four-plane images (0 none, 1 checkerboard, 2 the
+    // span mask).
+    void setInkReductionMode(int mode) { m_inkReductionMode = mode; }
 
     // Draws the element's part in `band`: 0, or 2 when the matrix's quarter turn is not the
     // image's (nothing drawn).
@@ -112,6 +115,7 @@ private:
     QZ_Scalor& m_scalor;
     ImageFrameSettings m_frame;
     SpanMask* m_spanMask { nullptr };
+    int m_inkReductionMode { 0 };
     ColourisedImage m_colourised;
     const ImageRecord* m_image { nullptr };
     const ImageAttributes* m_attributes { nullptr };

@@ -24,9 +24,13 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
         return false;
     if (band.data == nullptr || band.rows <= 0 || band.sourceWidth <= 0 || band.sourceHeight <= 0 || strip.lines <= 0)
         return true;
-    if (!m_scalor) {
+    if (!m_scalor)
         m_scalor = std::make_unique<QZ_Scalor>();
-        m_scalor->setMaxStripWidth(strip.width);
+    // Scratch lines for the widest strip the host announced (never narrower than this one).
+    const int32_t widest = std::max(strip.maxStripWidth, strip.width);
+    if (widest > m_maxStripWidth) {
+        m_maxStripWidth = widest;
+        m_scalor->setMaxStripWidth(widest);
     }
     const int64_t destLines = int64_t(band.destination.x1) - band.destination.x0 + 1;
     const int64_t destPixels = int64_t(band.destination.y1) - band.destination.y0 + 1;
@@ -73,6 +77,7 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
 
     ImageElementRenderer renderer(*m_scalor);
     renderer.setSpanMask(strip.spanMask);
+    renderer.setInkReductionMode(strip.inkReductionMode);
     // Each plane of the band into its plane of the strip: C, M, Y (K) to their own planes; a
     // single plane (and K on three planes) into the black plane, or all three of three planes.
     const auto run = [&](int outputType, int pixelType, uint8_t* const* from) {

@@ -18,6 +18,8 @@ struct OneBitStrip {
     int32_t lineBytes { 0 }, width { 0 }, firstLine { 0 }, lines { 0 };
     DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff }; // inclusive, line = x
     SpanMask* spanMask { nullptr }; // the frame's ink-reduction mask, none: nothing thinned
+    int32_t inkReductionMode { 0 }; // the scaler's method with the mask (2) or none (0)
+    int32_t maxStripWidth { 0 }; // the widest strip the host hands (scratch lines up front)
 };
 
 class OneBitImageBands {
@@ -31,8 +33,12 @@ public:
     // planes into one plane). `error` receives what the scaler refused, if anything.
     bool draw(const DlImageBand& band, const OneBitStrip& strip, std::string& error);
 
+    // The scaler's strip width set so far (0 before the first band).
+    int32_t maxStripWidth() const { return m_maxStripWidth; }
+
 private:
     std::unique_ptr<QZ_Scalor> m_scalor;
+    int32_t m_maxStripWidth { 0 };
 };
 
 } // namespace qz::raster

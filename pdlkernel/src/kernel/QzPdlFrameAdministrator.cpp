@@ -5,6 +5,8 @@
 #include "OneBitImageBands.h"
 #include "FrameProfiles.h"
 #include "ImageElement.h"
+#include "HalftoneLevels.h"
+#include "InkGenerator.h"
 
 #include "ComponentFactories.h"
 #include "KernelMessages.h"
@@ -508,6 +510,11 @@ struct QzImageStrip {
     // One-bit images on one-bit strips, drawn through the block scaler; the clip rectangle.
     std::unique_ptr<qz::raster::OneBitImageBands> oneBit {};
     DlBox clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
+    // The frame's ink-reduction mask (none: the rasterizer is not set up) and its ink mode; the
+    // host's widest strip.
+    SpanMask* spanMask { nullptr };
+    int32_t inkMode { 0 };
+    int32_t maxStripWidth { 0 };
 };
 
 namespace {
@@ -549,8 +556,11 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
         strip.mode = s.mode, strip.lineBytes = s.lineBytes, strip.width = rp.pa_x_size;
         strip.firstLine = rp.pa_org_y, strip.lines = rp.pa_y_size;
         strip.clip = s.clip;
-        // TODO(span mask): the rasterizer's ink-reduction mask (Rasterizer::spanMask()) goes here.
-        strip.spanMask = nullptr;
+        // Four-plane images go through the frame's mask whenever the frame reduces ink; how the
+        // mask thins (ordered or error-carrying, and by how much) is its set-up.
+        strip.spanMask = s.inkMode != 0 ? s.spanMask : nullptr;
+        strip.inkReductionMode = strip.spanMask ? 2 : 0;
+        strip.maxStripWidth = s.maxStripWidth;
         std::string error;
         if (s.oneBit->draw(band, strip, error)) {
             if (!error.empty())
@@ -723,6 +733,12 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     ImageStrip images { &rp, lineBytes, mode, {}, 0 };
     list->visitImageBands(keepImage, &images);
     list->clipBox(images.clip);
+    images.maxStripWidth = m_context.maxStripWidth();
+    // The frame's set-up, before its images too: they share the ink-reduction mask.
+    if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2)) && prepareRasterizer(*list, parms)) {
+        images.spanMask = &m_rasterizer.spanMask();
+        images.inkMode = m_rasterCache.inkMode;
+    }
     if (!images.bands.empty()) {
         if (!m_contone)
             m_contone = std::make_unique<qz::imaging::ContoneImages>();
@@ -742,6 +758,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     }
     renderVectors(*list, parms, images);
     renderImagesBefore(images, -1);
+    if (m_rasterCache.valid && m_rasterCache.frame == parms.frame_id && m_rasterCache.nextLine == rp.pa_org_y)
+        m_rasterCache.nextLine += rp.pa_y_size;
 }
 
 void QzPdlFrameAdministrator::endSwap()
@@ -863,9 +881,53 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     QzImageStrip& images)
 {
     const QZ_RENDER_PARMS& rp = parms.render_parms;
-    const int32_t count = list.vectorPathCount();
-    if (count == 0)
+    if (list.vectorPathCount() == 0 || !m_rasterCache.valid || m_rasterCache.frame != parms.frame_id
+        || m_rasterCache.nextLine != rp.pa_org_y)
         return;
+    qz::raster::StripTarget target;
+    qz::raster::StripTarget::Geometry g;
+    const int32_t mode = rp.color_mode;
+    const int64_t width = rp.pa_x_size;
+    g.colourMode = mode;
+    g.width = rp.pa_x_size;
+    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+    g.firstRow = rp.pa_org_y;
+    g.rows = rp.pa_y_size;
+    for (int p = 0; p < 4; ++p)
+        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+    if (!target.attach(g))
+        return;
+    VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
+    list.visitVectorPaths(renderVector, &v);
+    m_rasterizer.finishStrip(target);
+}
+
+void QzPdlFrameAdministrator::frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4])
+{
+    const qz::raster::FrameCells f = qz::raster::frameCells(&set, colourMode, false);
+    const HalftoneCell* k = f.cells[0];
+    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0) {
+        std::fill_n(levels, 4, uint8_t(255));
+        return;
+    }
+    InkGenerator inks;
+    std::vector<uint16_t> curves(4 * 256);
+    inks.computeCorrectedInkingFunctions(k->counts, &curves[0], f.cells[1]->counts, &curves[256], f.cells[2]->counts,
+        &curves[512], f.cells[3]->counts, &curves[768], k->width, k->height);
+    std::memcpy(levels, inks.inkRatios(), 4);
+}
+
+int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
+{
+    if (request == 0)
+        return rasterContent == 1 ? 2 : 1;
+    return request == 1 || request == 2 ? request : 0;
+}
+
+bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms)
+{
+    const QZ_RENDER_PARMS& rp = parms.render_parms;
+    const int32_t count = list.vectorPathCount();
     RasterCache& c = m_rasterCache;
     // A change of strip height alone (a page's shorter last strip) keeps the set-up: preparing
     // again would restart the polygons that continue from the strip above.
@@ -883,6 +945,14 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         qz::raster::ColourSetup colour { &set, rp.color_mode, translation.size() > 256 ? translation[256] : uint8_t(100) };
         if (m_profiles && m_profiles->active())
             colour.mapRgb = &qz::imaging::VectorProfiles::mapRgb, colour.mapContext = m_profiles.get();
+        // Ink reduction: the frame's ink mode, and each ink's level from its own cell (the part
+        // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
+        uint8_t inkLevels[4] { 255, 255, 255, 255 };
+        if (rp.color_mode >= 0 && rp.color_mode <= 2) {
+            frameInkLevels(set, rp.color_mode, inkLevels);
+            colour.inkLevels = inkLevels;
+            colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
+        }
         const size_t need = qz::raster::Rasterizer::memoryNeed(count, 64) + qz::raster::FrameColour::memoryNeed(colour);
         if (need > bytes) {
             if (need > m_elementBufferSize && need <= size_t(INT32_MAX)) {
@@ -896,7 +966,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         }
         if (!m_rasterizer.prepare(memory, bytes, nullptr, count, clip, 64, 1.0f, &colour)) {
             qz::message(1, "QZ_PDL : not enough rendering memory for %d vector elements", int(count));
-            return;
+            return false;
         }
         // The frame's patterns: factors (operation 76) and pattern mode (74) as the list holds them.
         qz::patterns::FrameSetup ps;
@@ -914,28 +984,13 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         ps.inkMode = colour.inkMode;
         m_patterns.setup(ps);
         c.valid = true;
+        c.inkMode = colour.inkMode;
         c.frame = parms.frame_id;
         c.width = rp.pa_x_size;
         c.height = rp.pa_y_size;
         c.nextLine = rp.pa_org_y;
     }
-    qz::raster::StripTarget target;
-    qz::raster::StripTarget::Geometry g;
-    const int32_t mode = rp.color_mode;
-    const int64_t width = rp.pa_x_size;
-    g.colourMode = mode;
-    g.width = rp.pa_x_size;
-    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
-    g.firstRow = rp.pa_org_y;
-    g.rows = rp.pa_y_size;
-    for (int p = 0; p < 4; ++p)
-        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
-    if (!target.attach(g))
-        return;
-    VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
-    list.visitVectorPaths(renderVector, &v);
-    m_rasterizer.finishStrip(target);
-    c.nextLine += rp.pa_y_size;
+    return c.valid;
 }
 
 void QzPdlFrameAdministrator::transformFrame(int32_t id, const tagQZ_PDL_TRANSFORMATION* tr, int32_t width,

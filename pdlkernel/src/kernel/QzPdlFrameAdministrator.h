@@ -17,6 +17,7 @@ class QzPdlRdl;
 class QzPdlInterpreter;
 class IDisplayList;
 struct QzImageStrip;
+struct HalftoneSet;
 namespace qz::imaging {
 class ContoneImages;
 class VectorProfiles;
@@ -57,6 +58,13 @@ public:
     // What the image processor states for one line of `pixels` pixels in `inks` inks (0 when it
     // cannot be created or asked).
     static int64_t imageProcessingNeed(int32_t pixels, int32_t inks);
+    // The frame's ink mode from the host's request (0: the display list decides, raster content
+    // 2 and anything else 1; 1 and 2 as they are; 3 or another value: none).
+    static int32_t frameInkMode(int32_t request, int rasterContent);
+    // The four ink levels of a frame in colour mode 0-2, K (or grey), C, M, Y: the part of each
+    // ink's own cell that its full level inks (the ink generator's coverage ratio, 255 all of
+    // it); all 255 with the built-in cell.
+    static void frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4]);
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -99,6 +107,10 @@ private:
     // The vector elements of the strip, through the rasterizer, with the image bands in between
     // in the order they were added.
     void renderVectors(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms, QzImageStrip& images);
+    // The rasterizer's frame set-up (colours, ink-reduction mask, element state), kept between
+    // the strips of a frame that follow each other; false when it could not be made.
+    bool prepareRasterizer(IDisplayList& list, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
+
     // The frame's drawing ORed into the strip's planes.
     void renderStrip(const Frame& frame, const QZ_PDL_RENDER_FRAME_PARMS_EXTENDED& parms);
     // A strip of a frame on the swap path: 0, or the post-processing failure.
@@ -146,6 +158,7 @@ private:
         int32_t frame { -1 };
         int32_t width { 0 }, height { 0 };
         int64_t nextLine { 0 };
+        int32_t inkMode { 0 };
     };
     RasterCache m_rasterCache;
     qz::raster::Rasterizer m_rasterizer;

@@ -89,6 +89,7 @@ public:
 
     // Start-up limits and the budget's results.
     int32_t maxImageWidthWithRotation() const { return m_maxImageWidthWithRotation; }
+    int32_t maxStripWidth() const { return m_maxStripWidth; }
     int32_t minSortingBufferSize() const { return m_minSortingBuffer; }
     int32_t displayListBufferSize() const { return m_dlBufferSize; }
     int32_t polygonCapacity() const { return m_polygonCapacity; }

@@ -1,6 +1,7 @@
 #include "SpanMask.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -59,6 +60,8 @@ uint32_t SpanMask::setup(int components, const uint8_t* levels, int mode, void* 
     }
     m_firstWord = 0, m_lastWord = -1, m_width = 0;
     m_line = 0;
+    static std::atomic<uint64_t> stamps { 0 };
+    m_stamp = ++stamps;
     return flags;
 }
 

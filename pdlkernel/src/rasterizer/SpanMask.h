@@ -44,6 +44,9 @@ public:
     uint8_t level(int i) const { return i >= 0 && i < m_count ? m_level[i] : 255; }
     int32_t errorEntries() const { return m_entries; }
     uint32_t line() const { return m_line; }
+    // Differs after every setup (of any mask): a user that configured the mask for a block
+    // before knows it has to configure it again.
+    uint64_t setupStamp() const { return m_stamp; }
 
 private:
     uint32_t span(int32_t first, int32_t width, uint32_t line, int mode, bool keepErrors);
@@ -62,4 +65,5 @@ private:
     int32_t m_firstWord { 0 }, m_lastWord { -1 };
     uint32_t m_firstEdge { 0 }, m_lastEdge { 0 }; // span bits of the first and last word
     uint32_t m_line { 0 };
+    uint64_t m_stamp { 0 };
 };

@@ -410,61 +410,46 @@ void BlackPixelConservation::scaleHorizontally()
         }
     };
 
-    // The one bilevel replace reduction steps with >= and a double subtraction.
-    const bool inclusive = checkInside;
+    // Each source line goes to the target line of its place in the image (anchored grouping), so
+    // the page does not depend on where blocks and strips start.
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
-    double e = fraction(static_cast<float>(sourceWindow.firstLine - in.originLine) * verticalFactor) + verticalFactor;
-    int32_t w = verticalFixed;
-    bool begun = mode == 1 && firstLineContinues() == 1;
-    const int trailing = mode == 1 ? trailingOrLines() : 0;
-    int32_t targetLine = 0;
     for (int32_t s = 0; s < sourceLineCount; ++s) {
-        if (targetLine >= targetLineCount)
+        const AnchoredLine a = anchoredLine(s);
+        if (a.targetLine < 0)
+            continue;
+        if (a.targetLine >= targetLineCount)
             break;
         const int64_t row = firstRow + s;
+        if (row < 0 || row >= in.windowLines)
+            continue;
         uint8_t* targets[4] {};
         for (int p = 0; p < 4; ++p)
-            targets[p] = out.plane[p] != nullptr
-                ? out.plane[p] + targetByteOffset + int64_t { targetLine } * outputStride
-                : nullptr;
-        if (row >= 0 && row < in.windowLines) {
-            const uint8_t* sources[4] {};
-            for (int p = 0; p < planes; ++p)
-                sources[p] = in.plane[p] + row * inputStride;
-            if (checkInside && !targetLineInside(targets[0], out))
-                break;
-            Merge how = merge;
-            if (merge == Merge::Replace)
-                how = begun ? Merge::Or : Merge::Replace;
-            scaleInto(sources, targets, how);
-            begun = true;
-        }
-        if (s >= sourceLineCount - trailing)
-            continue; // the trailing lines all go into the target line reached
-        bool moves = false;
-        if (ink) {
-            moves = w > 0;
-            if (moves)
-                w -= 4096;
-            w += verticalFixed;
-            if (moves)
-                nextInkMask();
-        } else if (inclusive) {
-            if (e >= 1.0) {
-                moves = true;
-                e -= 1.0;
-            }
-        } else if (static_cast<float>(e) > 1.0f) {
-            moves = true;
-            e = static_cast<float>(static_cast<float>(e) - 1.0f);
-        }
-        if (!ink)
-            e = inclusive ? e + verticalFactor : static_cast<float>(static_cast<float>(e) + verticalFactor);
-        if (moves) {
-            ++targetLine;
-            begun = false;
-        }
+            targets[p]
+                = out.plane[p] != nullptr ? out.plane[p] + targetByteOffset + a.targetLine * outputStride : nullptr;
+        const uint8_t* sources[4] {};
+        for (int p = 0; p < planes; ++p)
+            sources[p] = in.plane[p] + row * inputStride;
+        if (checkInside && !targetLineInside(targets[0], out))
+            break;
+        if (ink)
+            inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
+        Merge how = merge;
+        if (merge == Merge::Replace)
+            how = a.continues ? Merge::Or : Merge::Replace;
+        scaleInto(sources, targets, how);
     }
+}
+
+BlackPixelConservation::AnchoredLine BlackPixelConservation::anchoredLine(int32_t s) const
+{
+    // Source line i of the image (from its first line) belongs to target line floor(i x factor)
+    // after the image's origin; it continues that line when line i - 1 belongs to it too.
+    const int64_t i = int64_t { sourceWindow.firstLine } + s - inputRaster->originLine;
+    const auto group = [&](int64_t k) { return static_cast<int64_t>(std::floor(double(k) * double(verticalFactor))); };
+    AnchoredLine a;
+    a.targetLine = group(i) + inputRaster->originLine - clippedTargetWindow.firstLine;
+    a.continues = i > 0 && group(i - 1) == group(i);
+    return a;
 }
 
 void BlackPixelConservation::reduceVertically()
@@ -493,37 +478,27 @@ void BlackPixelConservation::reduceVertically()
     }
     sourceLineCount = sourceWindow.endLine - sourceWindow.firstLine;
     const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
-    int32_t w = verticalFixed;
-    bool begun = mode == 1 && firstLineContinues() == 1;
-    const int trailing = mode == 1 ? trailingOrLines() : 0;
-    int32_t targetLine = 0;
-    for (int32_t s = 0; s < sourceLineCount && targetLine < targetLineCount; ++s) {
-        const int64_t row = firstRow + s;
-        if (row >= 0 && row < in.windowLines) {
-            const uint8_t* sources[4] {};
-            uint8_t* targets[4] {};
-            for (int p = 0; p < m_sourcePlanes; ++p)
-                sources[p] = in.plane[p] + row * inputStride + (xs >> 3);
-            for (int p = 0; p < m_targetPlanes; ++p)
-                targets[p] = outputRaster->plane[p] + targetByteOffset + int64_t { targetLine } * outputStride;
-            m_rule = begun ? orRule : firstRule;
-            if (ink)
-                mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
-            else
-                mergeLine(targets, sources);
-            begun = true;
-        }
-        if (s >= sourceLineCount - trailing)
+    for (int32_t s = 0; s < sourceLineCount; ++s) {
+        const AnchoredLine a = anchoredLine(s);
+        if (a.targetLine < 0)
             continue;
-        const bool moves = w > 0;
-        if (moves)
-            w -= 4096;
-        w += verticalFixed;
-        if (moves) {
-            ++targetLine;
-            begun = false;
-            if (ink)
-                nextInkMask();
+        if (a.targetLine >= targetLineCount)
+            break;
+        const int64_t row = firstRow + s;
+        if (row < 0 || row >= in.windowLines)
+            continue;
+        const uint8_t* sources[4] {};
+        uint8_t* targets[4] {};
+        for (int p = 0; p < m_sourcePlanes; ++p)
+            sources[p] = in.plane[p] + row * inputStride + (xs >> 3);
+        for (int p = 0; p < m_targetPlanes; ++p)
+            targets[p] = outputRaster->plane[p] + targetByteOffset + a.targetLine * outputStride;
+        m_rule = a.continues ? orRule : firstRule;
+        if (ink) {
+            inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
+            mergeLineInk(targets, sources, width, static_cast<unsigned>(xs & 7));
+        } else {
+            mergeLine(targets, sources);
         }
     }
 }

@@ -45,5 +45,12 @@ private:
         bool endsOnByte = false;    // the last group was completed in bit 0 of its byte
     };
     Gathered gatherOr(Group group, int planes, const uint8_t* const sources[4]);
+    // Where source line `s` of the source window goes: its target line (from the clipped target
+    // window's first line) and whether an earlier line of the image went there already.
+    struct AnchoredLine {
+        int64_t targetLine = 0;
+        bool continues = false;
+    };
+    AnchoredLine anchoredLine(int32_t s) const;
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };

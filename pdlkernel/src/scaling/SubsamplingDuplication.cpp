@@ -210,7 +210,12 @@ void SubsamplingDuplication::scaleWindows()
     }
     blitter.srcBit = sourceBitPhase;
     computeSourcePixelSpan();
-    if (in.originLine != cachedLineOrigin || in.originPixel != cachedPixelOrigin || in.blockKey != cachedSourceKey) {
+    const uint64_t stamp = spanMask ? spanMask->setupStamp() : 0;
+    if (!cachedValid || spanMask != cachedMask || stamp != cachedMaskStamp || in.originLine != cachedLineOrigin
+        || in.originPixel != cachedPixelOrigin || in.blockKey != cachedSourceKey) {
+        cachedValid = true;
+        cachedMask = spanMask;
+        cachedMaskStamp = stamp;
         cachedLineOrigin = in.originLine;
         cachedPixelOrigin = in.originPixel;
         cachedSourceKey = in.blockKey;

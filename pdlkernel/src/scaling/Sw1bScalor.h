@@ -63,6 +63,11 @@ public:
     int32_t cachedSourceKey { 0 };
     int32_t cachedLineOrigin { 0 };
     int32_t cachedPixelOrigin { 0 };
+    // The block triple above only counts for the mask and set-up it was configured for: a new
+    // algorithm, another mask or a mask set up again (a new frame) configures at the next block.
+    bool cachedValid { false };
+    const SpanMask* cachedMask { nullptr };
+    uint64_t cachedMaskStamp { 0 };
 
     // Checkerboard ink reduction: on with mode 1 when source and target both have four planes.
     // Target line y keeps the C, M, Y pixels under 0xAA (y even) or 0x55 (y odd) of each byte.

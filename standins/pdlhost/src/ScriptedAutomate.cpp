@@ -76,6 +76,8 @@ private:
         }
         if (line.rfind("line ", 0) == 0 || line.rfind("polygon ", 0) == 0)
             return vector(line);
+        if (line.rfind("image4 ", 0) == 0)
+            return image4(line);
         if (std::sscanf(line.c_str(), "pen %d", &a) == 1 && a >= 1 && a <= 1000) {
             if (!m_list)
                 return qzstep::kDisplayListDenied;
@@ -91,6 +93,45 @@ private:
         // Unknown command: counted; the line is already read, nothing is pushed back (count 1).
         setStatus(1);
         return 0x20000;
+    }
+
+    // "image4 LINE PIXEL LINES PIXELS W H C M Y K": a one-bit image of four planes, W x H source
+    // pixels on LINES x PIXELS from (LINE, PIXEL), each plane's bytes all the given byte (hex).
+    uint32_t image4(const std::string& line)
+    {
+        int x = 0, y = 0, lines = 0, pixels = 0, w = 0, h = 0;
+        unsigned bytes[4] {};
+        const int read = std::sscanf(line.c_str(), "image4 %d %d %d %d %d %d %x %x %x %x", &x, &y, &lines, &pixels, &w,
+            &h, &bytes[0], &bytes[1], &bytes[2], &bytes[3]);
+        if (read != 10 || lines < 1 || pixels < 1 || w < 1 || h < 1 || w > 65536 || h > 65536) {
+            setStatus(1);
+            return 0x20000;
+        }
+        if (!m_list)
+            return qzstep::kDisplayListDenied;
+        auto drained = [&](auto call) -> uint32_t {
+            for (;;) {
+                const uint32_t r = call();
+                if (!(r & kDlDrain))
+                    return r;
+                if (invokeCallback() != 0)
+                    return qzstep::kNoMemory;
+            }
+        };
+        if (drained([&] { return m_list->placeImage(w, h, x, y, lines, pixels); }) != 0)
+            return qzstep::kNoMemory;
+        PtrOf<IRasterBuffer> band;
+        const int rowBytes = (w + 7) / 8;
+        if (m_list->createImageBuffer(band) != 0 || !band || band->SetGeometry(h, 4, 1, w, rowBytes * 4, 3) != 1)
+            return qzstep::kNoMemory;
+        band->SetFormatCode(4);
+        band->SetPosition(0, 0);
+        const size_t plane = size_t(rowBytes) * size_t(h);
+        if (size_t(band->GetLength()) < 4 * plane)
+            return qzstep::kNoMemory;
+        for (int k = 0; k < 4; ++k)
+            std::memset(band->GetData() + size_t(k) * plane, int(bytes[k] & 0xFF), plane);
+        return drained([&] { return m_list->addImageBand(band); }) & ~uint32_t(kDlDrain);
     }
 
     // "line X Y X Y ..." (a one-pixel outline) or "polygon evenodd|nonzero X Y ... [/ X Y ...]".

@@ -146,6 +146,20 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "color-mode") {
             if (!(args >> out.colorMode) || out.colorMode < 0 || out.colorMode > 4)
                 return fail("color-mode MODE (0..4)");
+        } else if (command == "ink-reduction") {
+            if (!(args >> out.inkReduction) || out.inkReduction < 0 || out.inkReduction > 3)
+                return fail("ink-reduction MODE (0..3)");
+        } else if (command == "dither-cell") {
+            HalftoneCellScript cell;
+            int32_t size = 0;
+            if (!(args >> size >> cell.inked) || size < 1 || size > 16 || cell.inked < 1
+                || cell.inked > std::min(255, size * size))
+                return fail("dither-cell SIZE (1..16) INKED (1..min(255, SIZE x SIZE))");
+            cell.width = cell.height = uint16_t(size);
+            for (int32_t k = 0; k < size * size; ++k)
+                cell.order.push_back(uint16_t(k));
+            out.halftoneCells.push_back(std::move(cell));
+            out.ditherCellMethod = int32_t(out.halftoneCells.size());
         } else if (command == "strip-width") {
             if (!(args >> out.stripWidth) || out.stripWidth < 1 || out.stripWidth > 284000)
                 return fail("strip-width PIXELS (1..284000)");
@@ -307,7 +321,8 @@ void ScriptedHost::run()
             const size_t k = c.order[at];
             positions[2 * k] = uint16_t(at / c.width); // row, then column
             positions[2 * k + 1] = uint16_t(at % c.width);
-            const size_t level = k * 255 / n;
+            // Levels spread evenly over the cell, or one more pixel per level up to `inked`.
+            const size_t level = c.inked > 0 ? (k < size_t(c.inked) ? k : 255) : k * 255 / n;
             if (level < 255)
                 ++m_levelTables[i][level];
         }
@@ -316,7 +331,7 @@ void ScriptedHost::run()
         info.masterDitheringMatrixHeight = c.height;
         info.ditheringLevelTable = reinterpret_cast<const uint8_t*>(m_levelTables[i].data());
         info.masterDitheringMatrixCoordinates = positions.data();
-        info.numberOfDitheringLevels = uint16_t(std::min<size_t>(n + 1, 256));
+        info.numberOfDitheringLevels = uint16_t(c.inked > 0 ? 256 : std::min<size_t>(n + 1, 256));
         QZ_DITHERING_METHOD& m = m_ditheringMethods[i];
         m.useSameDitheringInfoForAllPlanes = 1;
         m.monoDitheringInfo = m.cyanDitheringInfoInCMY = m.magentaDitheringInfoInCMY = m.yellowDitheringInfoInCMY
@@ -359,7 +374,7 @@ void ScriptedHost::startSection()
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
     context.global.processRasterDitheringAtInterpretation = s.ditherAtInterpretation;
-    context.global.dithering_method = int16_t(s.ditheringMethod);
+    context.global.dithering_method = int16_t(s.ditheringMethod != 0 ? s.ditheringMethod : m_script.ditherCellMethod);
     // The usual settings of the CC (unless the scripted automate serves it), ASCII and text
     // languages.
     const auto& scripted = m_script.scriptedLanguages;
@@ -587,6 +602,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             for (int p = 0; p < planes; ++p)
                 rp.render_parms.bitmap.address[p] = strip[size_t(p)].data();
             rp.render_parms.color_mode = mode;
+            rp.render_parms.ink_reduction = m_script.inkReduction;
             rp.render_parms.pa_x_size = m_script.stripWidth > 0 ? std::min(m_script.stripWidth, width) : width;
             rp.render_parms.pa_y_size = count;
             rp.render_parms.pa_org_y = first;

@@ -167,6 +167,53 @@ TEST(ImagePlacement, ScaledImagesMatchThePixelModelInAnyStrips)
         }
 }
 
+// Black pixel conservation groups the source lines of a target line by their place in the image,
+// so strips of any height and any split of the image into bands give the page of one strip and
+// one band, ORing (merge 0) and replacing (merge 1) alike; each target line holds the OR of the
+// source lines whose place in the image falls on it.
+TEST(ImagePlacement, BlackPixelConservationIsTheSameInAnyStripsAndBands)
+{
+    struct Case {
+        float vertical, horizontal;
+    };
+    const Case cases[] = { { 0.5f, 0.5f }, { 0.37f, 0.37f }, { 0.5f, 1.0f }, { 0.73f, 0.5f }, { 1.0f, 0.37f } };
+    Source source(77, 64, 31);
+    for (auto& b : source.bits)
+        b = uint8_t(b & (b >> 1) & (b >> 3)); // sparse ink, so that ORed lines differ from single ones
+    for (const Case& c : cases)
+        for (int outputType : { 0, 2 })
+            for (uint8_t ink : { uint8_t(0), uint8_t(1) }) {
+                const int planes = outputType == 0 ? 1 : 4, black = planes - 1;
+                const Placement p { 3, 5, c.vertical, c.horizontal, source.height, source.width };
+                const std::string where = "factors " + std::to_string(c.vertical) + " x " + std::to_string(c.horizontal)
+                    + " output type " + std::to_string(outputType) + " merge " + std::to_string(ink);
+                Page whole(128, 80, planes);
+                if (ink == 1) // replacing: what was there before goes
+                    std::fill(whole.bits.begin(), whole.bits.end(), 0xFF);
+                const Page before = whole;
+                render(whole, outputType, source, p, whole.height, source.height, ink, 0x40000000, 2);
+                // Unscaled pixels: target line y holds the OR of the source lines r with
+                // floor(r x vertical) = y - origin, pixel for pixel.
+                if (c.horizontal == 1.0f)
+                    for (int32_t y = p.originRow; y < p.originRow + p.destLines(); ++y)
+                        for (int32_t x = 0; x < source.width; ++x) {
+                            int want = 0;
+                            for (int32_t r = 0; r < source.height; ++r)
+                                if (int32_t(std::floor(double(r) * c.vertical)) == y - p.originRow)
+                                    want |= source.get(r, x);
+                            ASSERT_EQ(whole.get(black, y, p.originColumn + x), want)
+                                << where << ": line " << y << " pixel " << x;
+                        }
+                for (int32_t strip : { 1, 7, 32, 100, 256 })
+                    for (int32_t bandRows : { 64, 5, 1 }) {
+                        Page strips = before;
+                        render(strips, outputType, source, p, strip, bandRows, ink, 0x40000000, 2);
+                        EXPECT_TRUE(strips.bits == whole.bits)
+                            << where << ": strips of " << strip << " lines, bands of " << bandRows << " rows";
+                    }
+            }
+}
+
 // An opaque image (replace) clears the paper pixels of its rectangle and nothing else; the clip
 // rectangle's end column cuts it.
 TEST(ImagePlacement, OpaqueImagesReplaceTheirRectangleUpToTheClip)
@@ -441,6 +488,29 @@ TEST(OneBitImageBands, PlanesOfTheBandGoToTheirPlanesOfTheStrip)
                     ASSERT_EQ(page.get(k, y, x), want) << where << ": plane " << k << " line " << y << " pixel " << x;
                 }
     }
+}
+
+// The scaler's scratch lines are sized for the widest strip the host announced, not only for
+// the strip of the first band, and never shrink.
+TEST(OneBitImageBands, ScalerTakesTheWidestStripAnnounced)
+{
+    std::vector<uint8_t> data(2 * 4, 0xFF);
+    DlImageBand band;
+    band.destination = DlBox { 0, 0, 3, 15 };
+    band.sourceWidth = 16, band.sourceHeight = 4, band.rows = 4, band.bytesPerLine = 2;
+    band.data = data.data();
+    Page page(64, 8, 1);
+    OneBitStrip strip;
+    strip.planes[0] = page.plane(0);
+    strip.lineBytes = page.stride, strip.width = 64, strip.lines = 8;
+    OneBitImageBands bands;
+    std::string error;
+    for (const int32_t announced : { 71000, 0, 30000 }) {
+        strip.maxStripWidth = announced;
+        ASSERT_TRUE(bands.draw(band, strip, error));
+        EXPECT_EQ(bands.maxStripWidth(), 71000) << announced;
+    }
+    EXPECT_EQ(page.get(0, 3, 15), 1);
 }
 
 // Black pixel conservation: every inked source pixel leaves ink in the destination cell it

@@ -271,3 +271,46 @@ TEST(SpanMaskScaling, MaskReconfiguredOnlyForANewBlock)
         }
     }
 }
+
+TEST(SpanMaskScaling, FirstBlockAndTheSameBlockAfterANewSetUpConfigureTheMask)
+{
+    // A scaler's first block at origin (0, 0) with key 0, and the same block again after the mask
+    // was set up anew (the next frame), are thinned exactly as through a mask configured by hand.
+    const uint8_t levels[4] = { 100, 100, 100, 100 };
+    for (int mode : { 1, 2 }) {
+        std::vector<int16_t> errors(172816 / 2);
+        SpanMask mask;
+        Planes source(8, 48, 0);
+        for (auto& d : source.data)
+            std::fill(d.begin(), d.end(), 0xFF);
+        // The first line of C as a mask configured for the block thins it.
+        SpanMask reference;
+        std::vector<int16_t> referenceErrors(errors.size());
+        reference.setup(4, levels, mode, mode == 2 ? referenceErrors.data() : nullptr, 172816);
+        reference.configure(0, 48, 0, 2);
+        std::vector<uint8_t> copies[4];
+        uint8_t* lines[4];
+        for (int p = 0; p < 4; ++p) {
+            copies[p].assign(8, 0xFF);
+            lines[p] = copies[p].data();
+        }
+        ASSERT_EQ(0, reference.apply(lines, 8));
+        QZ_Scalor s;
+        for (int frame = 0; frame < 2; ++frame) {
+            mask.setup(4, levels, mode, mode == 2 ? errors.data() : nullptr, 172816);
+            Planes target(8, 48, 0);
+            RasterBlock in = source.block(1.0f), out = target.block(0.0f);
+            in.blockKey = 0;
+            s.selectAlgorithm(4, 1.0f, 1.0f, 1, 3, 0, 0, 2, &mask, nullptr);
+            s.setInputBuffer(&in);
+            s.setOutputBuffer(&out);
+            s.forwardParameters(nullptr);
+            EXPECT_EQ(8u, mask.line()) << "mode " << mode << " frame " << frame;
+            for (int x = 0; x < 48; ++x)
+                ASSERT_EQ((copies[0][size_t(x) / 8] >> (7 - x % 8)) & 1, target.get(0, 0, x))
+                    << "mode " << mode << " frame " << frame << " pixel " << x;
+            for (int x = 0; x < 48; ++x)
+                ASSERT_EQ(1, target.get(3, 0, x)) << "K pixel " << x;
+        }
+    }
+}

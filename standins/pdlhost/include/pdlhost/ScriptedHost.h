@@ -53,10 +53,12 @@ struct CmmEntry {
 };
 
 // A dithering method whose one cell serves every plane: `order` gives each cell pixel's place in
-// the dot order (row by row); the n-th of N pixels (from 0) is inked by levels above n x 255 / N.
+// the dot order (row by row); the n-th of N pixels (from 0) is inked by levels above n x 255 / N,
+// or, with `inked` above 0, from level n + 1 on for the first `inked` pixels (the others never).
 struct HalftoneCellScript {
     uint16_t width { 0 }, height { 0 };
     std::vector<uint16_t> order;
+    int32_t inked { 0 };
 };
 
 struct Transformation {
@@ -89,6 +91,11 @@ struct Script {
     std::vector<HalftoneCellScript> halftoneCells;
     // "timing": the run ends with a line of seconds spent in all, rasterizing and encoding.
     bool timing { false };
+    int32_t inkReduction { 0 }; // render_parms.ink_reduction of every strip
+    // "dither-cell SIZE INKED": a dithering method (added to `halftoneCells`) selected in every
+    // section without its own: a SIZE x SIZE cell whose levels ink one more pixel each up to
+    // INKED pixels (0: none).
+    int32_t ditherCellMethod { 0 };
 };
 
 // Reads a script; false with a message on a bad line.
