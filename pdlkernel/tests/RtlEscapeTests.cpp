@@ -219,10 +219,10 @@ TEST(RtlEscapes, PaletteModeOneExchangesPensAndPalette)
     // Entry 3 given in the same range: 100 is full.
     escape('*', 'v', 'A', 0), escape('*', 'v', 'B', 100), escape('*', 'v', 'C', 0), escape('*', 'v', 'I', 3);
     EXPECT_EQ(in.paletteEntry(3).c[1], 255);
-    // A configuration with white and black references equal on every primary; then RTL is left
-    // and the pens take the palette.
+    // A configuration (direct by plane, so the palette of four is kept) with white and black
+    // references equal on every primary; then RTL is left and the pens take the palette.
     escape('*', 'v', 'W', 18);
-    const uint8_t flat[18] = { 0, 0, 2 };
+    const uint8_t flat[18] = { 0, 2, 2 };
     in.escapeData(flat, 18, true);
     escape('%', 0, 'B', 0);
     EXPECT_EQ(graphics.rgb[3], (std::array<int, 3> { 0, 255, 0 }));
@@ -230,6 +230,54 @@ TEST(RtlEscapes, PaletteModeOneExchangesPensAndPalette)
     // The pens' range is the default again: a colour is read in 0 to 255.
     EXPECT_EQ(run("PC", { 1, 0, 128, 0 }), 0u);
     EXPECT_EQ(graphics.rgb[1], (std::array<int, 3> { 0, 128, 0 }));
+}
+
+// Configure image data loads the default colours of the palette's size, except a direct
+// encoding that finds a palette at least as large, which keeps it.
+TEST(RtlEscapes, ConfigurationLoadsTheDefaultColours)
+{
+    using Rgb = std::array<int, 3>;
+    constexpr Rgb K { 0, 0, 0 }, W { 255, 255, 255 }, R { 255, 0, 0 }, G { 0, 255, 0 }, B { 0, 0, 255 },
+        Y { 255, 255, 0 }, M { 255, 0, 255 }, C { 0, 255, 255 }, X { 10, 20, 30 };
+    struct Row {
+        uint8_t encoding, bits;
+        std::vector<Rgb> expected; // entries 0, 1, ...
+    } const rows[] = {
+        { 0, 1, { W, K } },
+        { 1, 2, { K, R, G, W } },
+        { 4, 3, { K, R, G, Y, B, M, C, W } },
+        { 1, 4, { K, R, G, Y, B, M, C, W, K, K, K, K, K, K, K, K } },
+        { 3, 2, { X, X, X, X } }, // 4 entries are there already: kept
+        { 2, 3, { K, R, G, Y, B, M, C, W } }, // a larger palette: defaults
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.encoding) + "/" + std::to_string(r.bits));
+        Options graphics;
+        HP2Interpreter in(graphics);
+        in.start();
+        auto escape = [&](char letter, char parameter, float value) {
+            HP2Escape e;
+            e.group = letter == 0 ? '%' : '*', e.letter = letter, e.parameter = parameter, e.hasValue = true,
+            e.value = value;
+            return in.escape(e);
+        };
+        escape(0, 'A', 0);
+        // A palette of four entries, every one set to X.
+        escape('v', 'W', 6);
+        const uint8_t four[6] = { 0, 1, 2, 8, 8, 8 };
+        in.escapeData(four, 6, true);
+        for (int i = 0; i < 4; ++i)
+            escape('v', 'A', float(X[0])), escape('v', 'B', float(X[1])), escape('v', 'C', float(X[2])),
+                escape('v', 'I', float(i));
+        escape('v', 'W', 6);
+        const uint8_t config[6] = { 0, r.encoding, r.bits, 8, 8, 8 };
+        in.escapeData(config, 6, true);
+        ASSERT_EQ(in.paletteSize(), int(r.expected.size()));
+        for (size_t i = 0; i < r.expected.size(); ++i) {
+            const auto e = in.paletteEntry(int(i));
+            EXPECT_EQ((Rgb { e.c[0], e.c[1], e.c[2] }), r.expected[i]) << "entry " << i;
+        }
+    }
 }
 
 TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)

@@ -1508,10 +1508,14 @@ void HP2Interpreter::resetPalette()
         m_white[i] = 255, m_black[i] = 0, m_component[i] = 0;
 }
 
+namespace {
+// Black, red, green, yellow, blue, magenta, cyan, white.
+constexpr int32_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
+    { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 } };
+}
+
 void HP2Interpreter::simplePalette(int kind)
 {
-    static constexpr int32_t kRgb[8][3] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 }, { 0, 0, 255 },
-        { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 } };
     auto set = [&](int i, int rgb) { m_palette[i] = { { kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2] } }; };
     m_simpleColour = true;
     m_encoding = 0;
@@ -1545,7 +1549,20 @@ void HP2Interpreter::applyConfiguration()
     n = n > 8 ? 8 : n;
     m_bitsPerIndex = n;
     m_simpleColour = false;
+    const int oldSize = m_paletteSize;
     m_paletteSize = 1 << n;
+    // The default colours, unless a direct encoding finds a palette at least as large.
+    if (!((m_encoding == 2 || m_encoding == 3) && oldSize >= m_paletteSize)) {
+        auto set = [&](int i, int rgb) { m_palette[i] = { { kRgb[rgb][0], kRgb[rgb][1], kRgb[rgb][2] } }; };
+        if (n == 1) {
+            set(0, 7), set(1, 0);
+        } else if (n == 2) {
+            set(0, 0), set(1, 1), set(2, 2), set(3, 7);
+        } else {
+            for (int i = 0; i < m_paletteSize; ++i)
+                set(i, i < 8 ? i : 0);
+        }
+    }
     if (m_configurationWanted == 6) {
         for (int i = 0; i < 3; ++i) {
             const int bits = b[3 + i] > 16 ? 16 : b[3 + i];
