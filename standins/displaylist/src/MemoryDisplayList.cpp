@@ -148,7 +148,17 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
             const bool white
                 = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
-            if (kind == 2) {
+            if (kind == 3 || kind == 4) {
+                // A one-bit pattern per ink plane, numbered in the record's slots.
+                for (int slot = 0; slot < kind; ++slot) {
+                    uint16_t number = 0;
+                    std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                    if (const auto it = m_patterns.find(number);
+                        it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
+                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height };
+                }
+            }
+            if (kind == 2 || kind == 8 || kind == 9) {
                 uint16_t number = 0;
                 std::memcpy(&number, p->colour + 4, 2);
                 if (const auto it = m_patterns.find(number);
