@@ -992,11 +992,9 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
                 return r;
             return record(mode == 1 ? 3 : 4);
         }
-        if (mode == 3) {
-            // The black pattern's pixels take full ink (the colour patterns have no plane here).
-            return defineBytes(expandedPattern(k, 255), k, 1) ? record(8) : r;
-        }
-        if (!colours)
+        // Grey pages and pens of black alone: the black pattern's pixels take full ink (on grey
+        // pages the colour patterns have no plane).
+        if (mode == 3 || !colours)
             return defineBytes(expandedPattern(k, 255), k, 1) ? record(8) : r;
         std::vector<uint8_t> planes;
         for (const uint16_t index : { d.cyan, d.magenta, d.yellow }) {
@@ -1005,11 +1003,8 @@ uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
         }
         return defineBytes(planes, k, 3) ? record(9) : r;
     }
-    if (d.black && !colours && mode <= 2) {
-        if (mode == 0 || !define(0, k))
-            return r;
-        return record(2);
-    }
+    if (d.black && !colours && mode <= 2)
+        return define(0, k) ? record(2) : r;
     if (!d.black && (mode == 1 || mode == 2)) {
         const uint16_t indices[4] = { d.cyan, d.magenta, d.yellow, 0 };
         for (int p = 0; p < (mode == 1 ? 3 : 4); ++p)

@@ -34,7 +34,11 @@ std::string penTriangle(int pen, bool define, const int (&kcmy)[4])
     Plot p;
     if (define)
         p.bytes({ 14, 40, 0, 0, pen / 64, pen % 64, 2, kcmy[0], kcmy[1], kcmy[2], kcmy[3], 16, 16, 16, 16, 0, 0, 0, 0 });
-    p.bytes({ 4, pen }).delta(2000, 2000);
+    if (pen < 64)
+        p.bytes({ 4, pen });
+    else
+        p.bytes({ 14, 32, 0, pen / 64, pen % 64 });
+    p.delta(2000, 2000);
     p.bytes({ 14, 21, 1, 0, 2 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
     return p.message();
 }
@@ -70,87 +74,85 @@ RgbPage render(plat::test::TempRoot& root, const std::string& data, int mode, in
 // A block inside the triangle (its right angle lies at (591, 972)).
 constexpr int kX = 500, kY = 880, kSide = 64;
 
+// The triangle of a pen rendered in colour mode `mode` (256-line strips); empty when the page
+// does not hold the block.
+RgbPage renderPen(plat::test::TempRoot& root, const char* name, int mode, int pen, bool define, const int (&kcmy)[4])
+{
+    RgbPage page = render(root, penTriangle(pen, define, kcmy), mode, 256, std::string("cc-plane-") + name);
+    EXPECT_GT(page.width, kX + kSide);
+    EXPECT_GT(page.height, kY + kSide);
+    if (page.width <= kX + kSide || page.height <= kY + kSide)
+        page.rgb.clear();
+    return page;
+}
+
 int bit(const CCPattern& p, int x, int y) { return p.bit(y % p.height, x % p.width); }
 
-TEST(CCPlanePens, EachInkPlaneTakesItsOwnPattern)
+// The colour a pixel of the block should have.
+struct Expected {
+    // One-bit pages: the pen's pattern indices k, c, m, y (C, M, Y take away red, green, blue; K
+    // all three).
+    int planes[4] {};
+    // Grey and RGB pages: the pattern whose set bits take `ink` (-1: `ink` everywhere).
+    int black { -1 };
+    uint8_t ink[3] {};
+};
+
+TEST(CCPlanePens, PensTakeAPatternPerInkPlaneOrTheirBlackPatternInInk)
 {
-    // Densities out of 16 give the greys 239 + 16 d / 16; 0 is no pattern.
     struct Row {
         const char* name;
         int mode;
         int pen;
         bool define;
-        int kcmy[4];    // densities when defined
-        int indices[4]; // the pen's pattern indices k, c, m, y
+        int kcmy[4]; // densities out of 16 when defined: greys 239 + 16 d / 16, 0 no pattern
+        Expected expected;
     } rows[] = {
         // Default pen 33: cyan and magenta grey 241, yellow grey 250.
-        { "default-cmy-mode1", 1, 33, false, {}, { 0, 241, 241, 250 } },
-        { "default-cmy-mode2", 2, 33, false, {}, { 0, 241, 241, 250 } },
+        { "default-cmy-mode1", 1, 33, false, {}, { { 0, 241, 241, 250 } } },
+        { "default-cmy-mode2", 2, 33, false, {}, { { 0, 241, 241, 250 } } },
         // Default pen 2: black pattern 2 alone.
-        { "black-only-mode2", 2, 2, false, {}, { 2, 0, 0, 0 } },
-        // A defined pen: black 241 (blue shows it alone), cyan 247, magenta 243, no yellow.
-        { "defined-mode1", 1, 40, true, { 2, 8, 4, 0 }, { 241, 247, 243, 0 } },
-        { "defined-mode2", 2, 40, true, { 2, 8, 4, 0 }, { 241, 247, 243, 0 } },
+        { "black-only-mode2", 2, 2, false, {}, { { 2, 0, 0, 0 } } },
+        // A defined pen: black 241 (blue shows it alone), cyan 247, magenta 243, no yellow; in
+        // mode 1 black is merged into each colour plane, in mode 2 it has its own.
+        { "defined-mode1", 1, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
+        { "defined-mode2", 2, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
+        // Black and colours: the black pattern in full ink on grey (the colours have no plane),
+        // in the colour of the colour indices' low bytes as inks on RGB.
+        { "defined-mode3", 3, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 0, 0, 0 } } },
+        { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 255 - 247, 255 - 243, 255 } } },
+        // Black alone: full ink.
+        { "black-only-mode4", 4, 2, false, {}, { {}, 2, { 0, 0, 0 } } },
+        // Colours alone: the inverted low bytes of the indices (241, 241, 250) as R, G, B, or
+        // their grey (77 R + 150 G + 29 B) / 256.
+        { "default-cmy-mode4", 4, 33, false, {}, { {}, -1, { 14, 14, 5 } } },
+        { "default-cmy-mode3", 3, 33, false, {}, { {}, -1, { 12, 12, 12 } } },
+        // Pens 256 and above of black alone: the ink level of the pen number less 16, mod 256.
+        { "black-pen-300-mode4", 4, 300, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 28, 255 - 28, 255 - 28 } } },
+        { "black-pen-500-mode3", 3, 500, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 228, 255 - 228, 255 - 228 } } },
     };
     CCPatterns patterns;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         plat::test::TempRoot root;
-        const RgbPage page = render(root, penTriangle(r.pen, r.define, r.kcmy), r.mode, 256, std::string("cc-plane-") + r.name);
-        ASSERT_GT(page.width, kX + kSide);
-        ASSERT_GT(page.height, kY + kSide);
-        const CCPattern& k = patterns.lookUp(r.indices[0]);
-        int wrong = 0;
+        const RgbPage page = renderPen(root, r.name, r.mode, r.pen, r.define, r.kcmy);
+        if (page.rgb.empty())
+            continue;
+        const Expected& e = r.expected;
+        int wrong = 0, inked = 0;
         for (int y = kY; y < kY + kSide; ++y)
             for (int x = kX; x < kX + kSide; ++x)
                 for (int ch = 0; ch < 3; ++ch) {
-                    // C, M, Y take away red, green, blue; K all three.
-                    const bool ink = bit(patterns.lookUp(r.indices[1 + ch]), x, y) || bit(k, x, y);
-                    wrong += page.at(x, y)[ch] != (ink ? 0 : 255);
+                    uint8_t want = 255;
+                    if (r.mode <= 2) {
+                        if (bit(patterns.lookUp(e.planes[1 + ch]), x, y) || bit(patterns.lookUp(e.planes[0]), x, y))
+                            want = 0;
+                    } else if (e.black < 0 || bit(patterns.lookUp(e.black), x, y)) {
+                        want = e.ink[ch];
+                    }
+                    inked += want != 255;
+                    wrong += page.at(x, y)[ch] != want;
                 }
-        EXPECT_EQ(wrong, 0);
-    }
-}
-
-TEST(CCPlanePens, GreyAndRgbPagesShowTheBlackPatternOrAFlatColour)
-{
-    struct Row {
-        const char* name;
-        int mode;
-        int pen;
-        bool define;
-        int kcmy[4];
-        int black; // the pattern whose set bits take `ink`; -1 for a flat colour everywhere
-        uint8_t ink[3];
-    } rows[] = {
-        // Black and colours: the black pattern in full ink on grey (the colours have no plane),
-        // in the colour of the colour indices' low bytes as inks on RGB.
-        { "defined-mode3", 3, 40, true, { 2, 8, 4, 0 }, 241, { 0, 0, 0 } },
-        { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, 241, { 255 - 247, 255 - 243, 255 } },
-        // Black alone: full ink.
-        { "black-only-mode4", 4, 2, false, {}, 2, { 0, 0, 0 } },
-        // Colours alone: the inverted low bytes of the indices (241, 241, 250) as R, G, B, or
-        // their grey.
-        { "default-cmy-mode4", 4, 33, false, {}, -1, { 14, 14, 5 } },
-        { "default-cmy-mode3", 3, 33, false, {}, -1,
-            { uint8_t((14 * 77 + 14 * 150 + 5 * 29) >> 8), uint8_t((14 * 77 + 14 * 150 + 5 * 29) >> 8),
-                uint8_t((14 * 77 + 14 * 150 + 5 * 29) >> 8) } },
-    };
-    CCPatterns patterns;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        plat::test::TempRoot root;
-        const RgbPage page = render(root, penTriangle(r.pen, r.define, r.kcmy), r.mode, 256, std::string("cc-plane-") + r.name);
-        ASSERT_GT(page.width, kX + kSide);
-        ASSERT_GT(page.height, kY + kSide);
-        int wrong = 0, inked = 0;
-        for (int y = kY; y < kY + kSide; ++y)
-            for (int x = kX; x < kX + kSide; ++x) {
-                const bool ink = r.black < 0 || bit(patterns.lookUp(r.black), x, y);
-                inked += ink;
-                for (int ch = 0; ch < 3; ++ch)
-                    wrong += page.at(x, y)[ch] != (ink ? r.ink[ch] : 255);
-            }
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(inked, 0);
     }
