@@ -645,7 +645,16 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
-    if (fillKind == 2 && stroke.pattern && v->patterns) {
+    if ((fillKind == 3 || fillKind == 4) && v->patterns) {
+        // A one-bit pattern per ink plane.
+        qz::patterns::PatternSource planes[4];
+        for (int p = 0; p < 4; ++p) {
+            const DlStroke::PlanePattern& one = stroke.planePatterns[p];
+            planes[p].data = one.rows, planes[p].width = one.width, planes[p].height = one.height;
+        }
+        ink.prepared = v->patterns->planeView(planes);
+    }
+    if ((fillKind == 2 || fillKind == 8 || fillKind == 9) && stroke.pattern && v->patterns) {
         qz::patterns::PatternSource source;
         source.data = stroke.pattern, source.width = stroke.patternWidth, source.height = stroke.patternHeight;
         source.components = stroke.patternComponents;

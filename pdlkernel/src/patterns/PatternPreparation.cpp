@@ -109,6 +109,7 @@ void FramePatterns::setup(const FrameSetup& setup)
     m_setup = setup;
     m_prepared.clear();
     m_replaced.clear();
+    m_planeViews.clear();
     m_conversionFailed = false;
     for (auto& t : m_thresholds)
         t.clear();
@@ -145,6 +146,23 @@ const StripTarget::PatternView* FramePatterns::view(const PatternSource& s)
         p->drawable = prepareColour(s, *p);
     slot = std::move(p);
     return slot->drawable ? &slot->view : nullptr;
+}
+
+const StripTarget::PatternView* FramePatterns::planeView(const PatternSource (&planes)[4])
+{
+    if (m_setup.colourMode != 1 && m_setup.colourMode != 2)
+        return nullptr;
+    std::array<const uint8_t*, 4> key {};
+    for (int p = 0; p < 4; ++p)
+        key[size_t(p)] = planes[p].components == 0 ? planes[p].data : nullptr;
+    if (const auto it = m_planeViews.find(key); it != m_planeViews.end())
+        return &it->second;
+    StripTarget::PatternView combined;
+    for (int p = 0; p < 4; ++p)
+        if (key[size_t(p)])
+            if (const StripTarget::PatternView* one = view(planes[p]))
+                combined.planes[p] = one->planes[0];
+    return &m_planeViews.emplace(key, combined).first->second;
 }
 
 bool FramePatterns::prepareHalftoned(const PatternSource& s, Prepared& p)

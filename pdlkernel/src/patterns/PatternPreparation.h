@@ -8,8 +8,10 @@
 #include "PatternTiles.h"
 #include "StripTarget.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +64,10 @@ public:
     // drawn (no data, scaled to nothing, an output mode without patterns). The view lives until
     // the next setup.
     const raster::StripTarget::PatternView* view(const PatternSource& source);
+    // One-bit patterns per ink plane (C, M, Y, K; a plane without data takes no ink), each
+    // prepared as `view` prepares it, in one view whose plane p is pattern p's tile (no mask: set
+    // bits are inked, the others left alone). One-bit outputs of several planes only.
+    const raster::StripTarget::PatternView* planeView(const PatternSource (&planes)[4]);
 
     raster::TileSize tileBase() const { return { m_baseWidth, m_baseHeight }; }
 
@@ -85,6 +91,7 @@ private:
     // By the pattern's data (the display list's copy).
     std::unordered_map<const uint8_t*, std::unique_ptr<Prepared>> m_prepared;
     std::vector<std::unique_ptr<Prepared>> m_replaced;
+    std::map<std::array<const uint8_t*, 4>, raster::StripTarget::PatternView> m_planeViews;
 };
 
 } // namespace qz::patterns

@@ -113,12 +113,24 @@ int FrameColour::setup(FrameArena& arena, size_t bytes, const ColourSetup& s)
 
 void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
 {
+    static const uint8_t kBlack[3] {};
     target.setBlack();
     if (!fill)
         return;
     int32_t kind = 0;
     std::memcpy(&kind, fill->record, 4);
-    if (kind == 2 && fill->prepared) {
+    if ((kind == 2 || kind == 8 || kind == 9) && fill->prepared) {
+        target.setPattern(*fill->prepared);
+        return;
+    }
+    if ((kind == 3 || kind == 4) && fill->prepared && (m_mode == 1 || m_mode == 2)) {
+        // A pattern per ink plane: each plane takes the set bits of its own pattern (C, M, Y, and
+        // K on four planes); a plane without one is left alone.
+        uint8_t planes = 0;
+        for (int p = 0; p < (m_mode == 1 ? 3 : 4); ++p)
+            if (fill->prepared->planes[p].data)
+                planes = uint8_t(planes | (1u << p));
+        target.setInk(planes, 0, kBlack);
         target.setPattern(*fill->prepared);
         return;
     }
@@ -131,7 +143,6 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
         m_mapRgb(m_mapContext, mapped);
         c = mapped;
     }
-    static const uint8_t kBlack[3] {};
     if (kind == 2) {
         // A pattern: its set bits inked black, the others left as they are.
         const uint16_t w = fill->patternWidth, h = fill->patternHeight;

@@ -1,8 +1,9 @@
 #pragma once
 // The inks of a frame's elements in each colour mode. An element's fill record (kind word, then
-// RGB bytes for kind 0, an ink level for kind 1, a pattern number for kind 2) becomes level
-// bitmaps of its ink per plane in the one-bit modes, a grey value in mode 3 and a colour in mode
-// 4; a pattern fill repeats its pattern in the page's phase, inked black.
+// RGB bytes for kind 0, an ink level for kind 1, a pattern number for kinds 2, 8 and 9, pattern
+// numbers per ink plane for kinds 3 and 4) becomes level bitmaps of its ink per plane in the
+// one-bit modes, a grey value in mode 3 and a colour in mode 4; a pattern fill repeats its
+// pattern in the page's phase, inked black, or each ink plane its own pattern.
 #include "FrameArena.h"
 #include "HalftoneLevels.h"
 #include "StripTarget.h"

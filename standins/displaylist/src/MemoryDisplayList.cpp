@@ -161,14 +161,25 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             const uint32_t pen = extent(p->penWidth[0]) | extent(p->penWidth[1]) << 16;
             const uint8_t fill = p->vector ? uint8_t(p->vector - 1) : (p->filled ? 1 : 0);
             // The pen-fill record, and the pattern of a pattern fill.
-            DlStroke stroke = p->stroke;
+            DlStroke stroke;
+            stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);
             // Graphics-layer paths in white leave no ink (they keep their place in the order).
             const bool white
                 = !p->vector && kind == 0 && p->colour[4] == 255 && p->colour[5] == 255 && p->colour[6] == 255;
-            if (kind == 2) {
+            if (kind == 3 || kind == 4) {
+                // A one-bit pattern per ink plane, numbered in the record's slots.
+                for (int slot = 0; slot < kind; ++slot) {
+                    uint16_t number = 0;
+                    std::memcpy(&number, p->colour + 4 + 2 * slot, 2);
+                    if (const auto it = m_patterns.find(number);
+                        it != m_patterns.end() && it->second.components == 0 && it->second.width % 8 == 0)
+                        stroke.planePatterns[slot] = { it->second.rows, it->second.width, it->second.height };
+                }
+            }
+            if (kind == 2 || kind == 8 || kind == 9) {
                 uint16_t number = 0;
                 std::memcpy(&number, p->colour + 4, 2);
                 if (const auto it = m_patterns.find(number);
@@ -226,13 +237,14 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(e->colour, m_penColour, sizeof e->colour);
     e->drawMode = m_drawMode;
     // Line cap (112), join (128) and miter limit (138) as the graphics layer last gave them.
-    e->stroke = DlStroke {};
+    const DlStroke defaults;
+    e->cap = defaults.cap, e->join = defaults.join, e->miterLimit = defaults.miterLimit;
     if (const auto cap = m_options.find(112); cap != m_options.end())
-        e->stroke.cap = uint8_t(std::clamp<intptr_t>(cap->second.words[0], 0, 255));
+        e->cap = uint8_t(std::clamp<intptr_t>(cap->second.words[0], 0, 255));
     if (const auto join = m_options.find(128); join != m_options.end())
-        e->stroke.join = uint8_t(std::clamp<intptr_t>(join->second.words[0], 0, 255));
+        e->join = uint8_t(std::clamp<intptr_t>(join->second.words[0], 0, 255));
     if (const auto miter = m_options.find(138); miter != m_options.end())
-        e->stroke.miterLimit = miter->second.values[0];
+        e->miterLimit = miter->second.values[0];
     e->filled = filled ? 1 : 0;
     e->vector = vector;
     e->count = count;

@@ -135,7 +135,9 @@ private:
         uint8_t drawMode;
         uint8_t filled; // a filled polygon rather than a stroked path
         uint8_t vector; // 0 a graphics-layer path; else 1 + the rasterizer's fill code
-        DlStroke stroke;
+        // Cap, join and miter limit (the patterns are looked up when the element is visited).
+        uint8_t cap, join;
+        float miterLimit;
         uint16_t count;
         uint8_t kinds[1]; // count kinds, then count points (aligned)
     };

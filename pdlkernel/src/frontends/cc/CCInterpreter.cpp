@@ -900,10 +900,13 @@ uint32_t CCInterpreter::installPen(int32_t number, int32_t entry)
 // On a one-plane page (raster processor mode 0) a pen draws with its pattern: the black pattern
 // alone (pens below 256 and pen 1024), the union of all its patterns, or of the three colour
 // patterns, for a pen the job defined. Other pens keep the colour or intensity of their record.
+// On pages of several planes (modes 1 to 4) see buildPlanePenFill.
 uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
 {
-    if (number < 0 || number >= CCPatterns::kPens || m_graphics.rasterProcessor().mode() != 0)
+    if (number < 0 || number >= CCPatterns::kPens)
         return 0;
+    if (m_graphics.rasterProcessor().mode() != 0)
+        return buildPlanePenFill(number, out);
     const CCPenDefinition& d = m_patterns.pen(number);
     const bool colours = d.cyan || d.magenta || d.yellow;
     CCPattern pattern;
@@ -931,6 +934,96 @@ uint32_t CCInterpreter::buildPenFill(int32_t number, PenState& out)
     std::memcpy(out.color, &n, 2);
     out.color[2] = out.color[3] = 0;
     return r;
+}
+
+namespace {
+
+// The pattern as one byte per pixel: `value` where a bit is set, 0 elsewhere.
+std::vector<uint8_t> expandedPattern(const CCPattern& p, uint8_t value)
+{
+    std::vector<uint8_t> out(size_t(p.width) * p.height, 0);
+    const size_t rowBytes = p.width / 8;
+    for (size_t y = 0; y < p.height; ++y)
+        for (size_t x = 0; x < p.width; ++x)
+            if ((p.rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1)
+                out[y * p.width + x] = value;
+    return out;
+}
+
+} // namespace
+
+// Pens on pages of several planes, by raster processor mode: 1 and 2 a one-bit pattern per ink
+// plane (fill kind 3: C, M, Y with black merged into each in mode 1; kind 4: C, M, Y, K in mode 2),
+// 3 and 4 the black pattern as ink bytes (kind 8 grey, kind 9 C, M, Y of the low bytes of the
+// colour indices); pens of colour patterns alone become flat colours in modes 3 and 4. Pattern
+// numbers go into the record's 16-bit slots from byte 4.
+uint32_t CCInterpreter::buildPlanePenFill(int32_t number, PenState& out)
+{
+    const int32_t mode = m_graphics.rasterProcessor().mode();
+    const CCPenDefinition& d = m_patterns.pen(number);
+    const bool colours = d.cyan || d.magenta || d.yellow;
+    uint32_t r = 0;
+    uint16_t slots[4] {};
+    auto record = [&](int32_t kind) {
+        out.colorModel = kind;
+        std::memcpy(out.color, slots, 4);
+        std::memcpy(&out.colorExtra, slots + 2, 4);
+        return r;
+    };
+    auto define = [&](int slot, const CCPattern& p) {
+        slots[slot] = m_graphics.fillPatternNumber(p.rows.data(), p.width, p.height, r);
+        return slots[slot] != 0;
+    };
+    auto defineBytes = [&](const std::vector<uint8_t>& pixels, const CCPattern& p, int components) {
+        static constexpr uint8_t kTransparentInk[3] { 0, 0, 0 };
+        static constexpr uint8_t kTransparentColour[3] { 255, 255, 255 };
+        slots[0] = m_graphics.fillBytePatternNumber(pixels.data(), p.width, p.height, components,
+            components == 1 ? kTransparentInk : kTransparentColour, r);
+        return slots[0] != 0;
+    };
+    const CCPattern& k = m_patterns.lookUp(d.black);
+    if (d.black && (colours || (mode >= 3 && (number < 256 || number == 1024)))) {
+        if (mode == 1 || mode == 2) {
+            const CCPattern cmy[3] = { m_patterns.lookUp(d.cyan), m_patterns.lookUp(d.magenta), m_patterns.lookUp(d.yellow) };
+            for (int p = 0; p < 3; ++p)
+                if (!define(p, mode == 1 ? CCPatterns::merge(cmy[p], k) : cmy[p]))
+                    return r;
+            if (mode == 2 && !define(3, k))
+                return r;
+            return record(mode == 1 ? 3 : 4);
+        }
+        // Grey pages and pens of black alone: the black pattern's pixels take full ink (on grey
+        // pages the colour patterns have no plane).
+        if (mode == 3 || !colours)
+            return defineBytes(expandedPattern(k, 255), k, 1) ? record(8) : r;
+        std::vector<uint8_t> planes;
+        for (const uint16_t index : { d.cyan, d.magenta, d.yellow }) {
+            const std::vector<uint8_t> plane = expandedPattern(k, uint8_t(index & 0xFF));
+            planes.insert(planes.end(), plane.begin(), plane.end());
+        }
+        return defineBytes(planes, k, 3) ? record(9) : r;
+    }
+    if (d.black && !colours && mode <= 2)
+        return define(0, k) ? record(2) : r;
+    if (!d.black && (mode == 1 || mode == 2)) {
+        const uint16_t indices[4] = { d.cyan, d.magenta, d.yellow, 0 };
+        for (int p = 0; p < (mode == 1 ? 3 : 4); ++p)
+            if (!define(p, m_patterns.lookUp(indices[p])))
+                return r;
+        return record(mode == 1 ? 3 : 4);
+    }
+    if (!d.black) {
+        // Modes 3 and 4: the inverted low bytes of the colour indices as R, G, B.
+        out.colorModel = 0;
+        out.color[0] = uint8_t(~d.cyan), out.color[1] = uint8_t(~d.magenta), out.color[2] = uint8_t(~d.yellow);
+        out.color[3] = 0, out.colorExtra = 0;
+        return 0;
+    }
+    // Pens 256 and above of a black pattern alone in modes 3 and 4: an ink level.
+    out.colorModel = 1;
+    out.color[0] = uint8_t(number - 16);
+    out.color[1] = out.color[2] = out.color[3] = 0, out.colorExtra = 0;
+    return 0;
 }
 
 uint32_t CCInterpreter::arc(int32_t direction, int32_t outline, const FloatPoint& c, const FloatPoint* e)

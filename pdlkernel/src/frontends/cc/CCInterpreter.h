@@ -103,6 +103,7 @@ private:
     // The pen record of pen `number` from its pattern definition (see the .cpp), then the pen
     // installed in the graphics layer.
     uint32_t buildPenFill(int32_t number, PenState& out);
+    uint32_t buildPlanePenFill(int32_t number, PenState& out);
     uint32_t installPen(int32_t number, int32_t entry);
     void syncDevicePoint();
     uint32_t arc(int32_t direction, int32_t outline, const FloatPoint& centreOffset, const FloatPoint* endOffset);

@@ -82,6 +82,49 @@ TEST(PatternPreparation, ScaledOneBitPatternsKeepTheirInk)
     }
 }
 
+TEST(PatternPreparation, PlanePatternsKeepTheirOwnPatternPerPlane)
+{
+    const Cell cell;
+    std::mt19937 rng(9);
+    // C 8 x 8, M none, Y 16 x 16, K 8 x 8 of random bits.
+    std::vector<uint8_t> c(8), y(2 * 16), k(8);
+    for (auto* v : { &c, &y, &k })
+        for (auto& b : *v)
+            b = uint8_t(rng());
+    const PatternSource planes[4] = { { c.data(), 8, 8, 0, {} }, {}, { y.data(), 16, 16, 0, {} }, { k.data(), 8, 8, 0, {} } };
+    const PatternSource* sources[4] = { &planes[0], nullptr, &planes[2], &planes[3] };
+    for (const float f : { 1.0f, 2.0f })
+        for (int mode : { 1, 2 }) {
+            SCOPED_TRACE(std::to_string(mode) + " at " + std::to_string(f));
+            FramePatterns patterns;
+            patterns.setup(cell.setup(mode, f, f));
+            const StripTarget::PatternView* view = patterns.planeView(planes);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->mask.data, nullptr); // set bits inked, the others left alone
+            EXPECT_EQ(view->planes[1].data, nullptr);
+            for (int p : { 0, 2, 3 }) {
+                const PatternSource& s = *sources[p];
+                const StripTarget::Tile& t = view->planes[p];
+                ASSERT_NE(t.data, nullptr) << p;
+                const int rowBytes = s.width / 8;
+                int wrong = 0;
+                for (int r = 0; r < 32; ++r)
+                    for (int x = 0; x < 32; ++x) {
+                        const int inked = (s.data[size_t(r % s.height * rowBytes + x % s.width / 8)] >> (7 - x % 8)) & 1;
+                        wrong += inked != bit(t, int(float(r) * f), int(float(x) * f));
+                    }
+                EXPECT_EQ(wrong, 0) << p;
+            }
+            EXPECT_EQ(patterns.planeView(planes), view);
+        }
+    // Grey, RGB and one-plane outputs have no ink planes of their own.
+    for (int mode : { 0, 3, 4 }) {
+        FramePatterns patterns;
+        patterns.setup(cell.setup(mode));
+        EXPECT_EQ(patterns.planeView(planes), nullptr) << mode;
+    }
+}
+
 TEST(PatternPreparation, GreyTilesAreScreenedUnderTheirMask)
 {
     // 12 x 3: ink 255, 0 (paper) and transparent (9) columns; at h = 1 and 1.5 the mask repeats

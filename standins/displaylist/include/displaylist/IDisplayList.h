@@ -48,8 +48,9 @@ using DlBoxCallback = void (*)(void* context, const DlBox& box);
 // `stroke`: the line cap and join (codes of the line-attribute command) and the miter limit in force
 // when the element was added.
 // `fill`: the pen-fill record in force (fill kind, then RGB bytes for kind 0, the ink level for
-// kind 1, the pattern number for kind 2); for a pattern fill the pattern defined under that
-// number (rows of width / 8 bytes), null when none is.
+// kind 1, the pattern number for kinds 2, 8 and 9, the numbers of 16-bit slots from byte 4 for
+// kinds 3 and 4); for a pattern fill the pattern defined under that number (rows of width / 8
+// bytes), null when none is; for kinds 3 and 4 the one-bit patterns of the C, M, Y (and K) slots.
 struct DlStroke {
     uint8_t cap { 1 };
     uint8_t join { 1 };
@@ -62,6 +63,12 @@ struct DlStroke {
     // with the transparent value or colour of its pixels.
     uint8_t patternComponents { 0 };
     uint8_t patternTransparent[3] {};
+    struct PlanePattern {
+        const uint8_t* rows { nullptr };
+        uint16_t width { 0 };
+        uint16_t height { 0 };
+    };
+    PlanePattern planePatterns[4];
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

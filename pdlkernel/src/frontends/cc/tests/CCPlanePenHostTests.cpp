@@ -1,0 +1,178 @@
+// CC pens on pages of several planes, rendered by qelpdlrender in a process of its own and read
+// back through ImageMagick: each ink plane shows its own pattern of the pen (C, M, Y, K in the
+// one-bit modes), grey and RGB pages show the black pattern in ink or a flat colour, and strips
+// of any height give the same page.
+#include "CCPatterns.h"
+#include "CCPlotBytes.h"
+#include "HostRender.h"
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ccplot::Plot;
+
+struct RgbPage {
+    int width { 0 }, height { 0 };
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return rgb.data() + 3 * (size_t(y) * size_t(width) + size_t(x)); }
+};
+
+// Pen `pen` (defined first by densities k, c, m, y out of 16 when `define`), then a counted figure
+// of two elements: a right triangle of 100 mm sides from (50, 50) mm, filled in the pen and
+// outlined.
+std::string penTriangle(int pen, bool define, const int (&kcmy)[4])
+{
+    Plot p;
+    if (define)
+        p.bytes({ 14, 40, 0, 0, pen / 64, pen % 64, 2, kcmy[0], kcmy[1], kcmy[2], kcmy[3], 16, 16, 16, 16, 0, 0, 0, 0 });
+    if (pen < 64)
+        p.bytes({ 4, pen });
+    else
+        p.bytes({ 14, 32, 0, pen / 64, pen % 64 });
+    p.delta(2000, 2000);
+    p.bytes({ 14, 21, 1, 0, 2 }).bytes({ 2 }).delta(4000, 0).delta(0, 4000);
+    return p.message();
+}
+
+// Renders `data` as a CC section at 100 dpi in colour mode `mode` (the host's strips and the
+// section's raster processor alike), `strip` lines a strip, and reads the RGB page back.
+RgbPage render(plat::test::TempRoot& root, const std::string& data, int mode, int strip, const std::string& name)
+{
+    const auto dir = root.path();
+    std::ofstream(dir / "section.dat", std::ios::binary) << data;
+    const std::string tif = (dir / "page.tif").string();
+    std::string trace;
+    const int status = hostrender::runScript(dir,
+        "color-supported " + std::to_string(mode) + "\ncolor-mode " + std::to_string(mode) + "\nstrip "
+            + std::to_string(strip) + "\noutput " + tif + "\nsection emulation=0 resolution=100 color="
+            + std::to_string(mode) + "\ndata-file " + (dir / "section.dat").string() + "\n",
+        trace);
+    EXPECT_EQ(status, 0) << trace;
+    RgbPage page;
+    const std::string size = hostrender::magick(tif, "%w %h");
+    if (std::sscanf(size.c_str(), "%d %d", &page.width, &page.height) != 2)
+        return page;
+    const std::string raw = (dir / "page.rgb").string();
+    EXPECT_EQ(plat::test::RunShell("convert " + tif + " -depth 8 rgb:" + raw), 0);
+    std::ifstream in(raw, std::ios::binary);
+    page.rgb.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(page.rgb.size(), size_t(page.width) * size_t(page.height) * 3);
+    if (const char* folder = std::getenv("QELPK_PAGE_PNG"))
+        plat::test::RunShell("convert " + tif + " " + std::string(folder) + "/" + name + ".png");
+    return page;
+}
+
+// A block inside the triangle (its right angle lies at (591, 972)).
+constexpr int kX = 500, kY = 880, kSide = 64;
+
+// The triangle of a pen rendered in colour mode `mode` (256-line strips); empty when the page
+// does not hold the block.
+RgbPage renderPen(plat::test::TempRoot& root, const char* name, int mode, int pen, bool define, const int (&kcmy)[4])
+{
+    RgbPage page = render(root, penTriangle(pen, define, kcmy), mode, 256, std::string("cc-plane-") + name);
+    EXPECT_GT(page.width, kX + kSide);
+    EXPECT_GT(page.height, kY + kSide);
+    if (page.width <= kX + kSide || page.height <= kY + kSide)
+        page.rgb.clear();
+    return page;
+}
+
+int bit(const CCPattern& p, int x, int y) { return p.bit(y % p.height, x % p.width); }
+
+// The colour a pixel of the block should have.
+struct Expected {
+    // One-bit pages: the pen's pattern indices k, c, m, y (C, M, Y take away red, green, blue; K
+    // all three).
+    int planes[4] {};
+    // Grey and RGB pages: the pattern whose set bits take `ink` (-1: `ink` everywhere).
+    int black { -1 };
+    uint8_t ink[3] {};
+};
+
+TEST(CCPlanePens, PensTakeAPatternPerInkPlaneOrTheirBlackPatternInInk)
+{
+    struct Row {
+        const char* name;
+        int mode;
+        int pen;
+        bool define;
+        int kcmy[4]; // densities out of 16 when defined: greys 239 + 16 d / 16, 0 no pattern
+        Expected expected;
+    } rows[] = {
+        // Default pen 33: cyan and magenta grey 241, yellow grey 250.
+        { "default-cmy-mode1", 1, 33, false, {}, { { 0, 241, 241, 250 } } },
+        { "default-cmy-mode2", 2, 33, false, {}, { { 0, 241, 241, 250 } } },
+        // Default pen 2: black pattern 2 alone.
+        { "black-only-mode2", 2, 2, false, {}, { { 2, 0, 0, 0 } } },
+        // A defined pen: black 241 (blue shows it alone), cyan 247, magenta 243, no yellow; in
+        // mode 1 black is merged into each colour plane, in mode 2 it has its own.
+        { "defined-mode1", 1, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
+        { "defined-mode2", 2, 40, true, { 2, 8, 4, 0 }, { { 241, 247, 243, 0 } } },
+        // Black and colours: the black pattern in full ink on grey (the colours have no plane),
+        // in the colour of the colour indices' low bytes as inks on RGB.
+        { "defined-mode3", 3, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 0, 0, 0 } } },
+        { "defined-mode4", 4, 40, true, { 2, 8, 4, 0 }, { {}, 241, { 255 - 247, 255 - 243, 255 } } },
+        // Black alone: full ink.
+        { "black-only-mode4", 4, 2, false, {}, { {}, 2, { 0, 0, 0 } } },
+        // Colours alone: the inverted low bytes of the indices (241, 241, 250) as R, G, B, or
+        // their grey (77 R + 150 G + 29 B) / 256.
+        { "default-cmy-mode4", 4, 33, false, {}, { {}, -1, { 14, 14, 5 } } },
+        { "default-cmy-mode3", 3, 33, false, {}, { {}, -1, { 12, 12, 12 } } },
+        // Pens 256 and above of black alone: the ink level of the pen number less 16, mod 256.
+        { "black-pen-300-mode4", 4, 300, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 28, 255 - 28, 255 - 28 } } },
+        { "black-pen-500-mode3", 3, 500, true, { 2, 0, 0, 0 }, { {}, -1, { 255 - 228, 255 - 228, 255 - 228 } } },
+    };
+    CCPatterns patterns;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        plat::test::TempRoot root;
+        const RgbPage page = renderPen(root, r.name, r.mode, r.pen, r.define, r.kcmy);
+        if (page.rgb.empty())
+            continue;
+        const Expected& e = r.expected;
+        int wrong = 0, inked = 0;
+        for (int y = kY; y < kY + kSide; ++y)
+            for (int x = kX; x < kX + kSide; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    uint8_t want = 255;
+                    if (r.mode <= 2) {
+                        if (bit(patterns.lookUp(e.planes[1 + ch]), x, y) || bit(patterns.lookUp(e.planes[0]), x, y))
+                            want = 0;
+                    } else if (e.black < 0 || bit(patterns.lookUp(e.black), x, y)) {
+                        want = e.ink[ch];
+                    }
+                    inked += want != 255;
+                    wrong += page.at(x, y)[ch] != want;
+                }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(inked, 0);
+    }
+}
+
+TEST(CCPlanePens, StripHeightsGiveTheSamePage)
+{
+    const int kcmy[4] = { 2, 8, 4, 0 };
+    const std::string data = penTriangle(40, true, kcmy);
+    for (int mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        plat::test::TempRoot root;
+        const RgbPage whole = render(root, data, mode, 256, "cc-plane-strips-" + std::to_string(mode));
+        ASSERT_FALSE(whole.rgb.empty());
+        for (int strip : { 1, 32 }) {
+            SCOPED_TRACE(strip);
+            const RgbPage page = render(root, data, mode, strip, "cc-plane-strips-" + std::to_string(mode) + "-" + std::to_string(strip));
+            EXPECT_TRUE(page.rgb == whole.rgb);
+        }
+    }
+}
+
+} // namespace
