@@ -72,18 +72,10 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
     if (join == kJoinNone || wr < 1 || jColumn < -32767 || jColumn > std::max<int64_t>(c.columnLimit, 32767))
         return;
     if (join == kJoinRound) {
-        if (wr < 64) {
+        if (wr < 64)
             roundDot(c, jRow, jColumn, jColumn, pen);
-            return;
-        }
-        // Wider pens: the disc as a polygon of 64 sides.
-        double disc[64][2];
-        for (int k = 0; k < 64; ++k) {
-            const double a = k * (2 * M_PI / 64);
-            disc[k][0] = double(jRow) + std::sin(a) * wr / 2.0;
-            disc[k][1] = double(jColumn) + std::cos(a) * wc / 2.0;
-        }
-        fillConvex(c, disc, 64);
+        else
+            roundSegment(c, jRow, jColumn, jRow, jColumn, pen);
         return;
     }
     // Columns to pen-isotropic units and back.
