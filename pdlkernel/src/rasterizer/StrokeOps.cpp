@@ -576,12 +576,15 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
     }
     const PenFrame f = penFrame(fromRow, fromColumn, endRow, endColumn, pen);
     const double er = double(endRow), ec = double(endColumn) * f.sx, h = f.half;
-    double v[4][2];
+    // The cap starts a pixel back inside the body, whose butt end may stop that much short.
+    const double br = er - f.ur, bc = ec - f.uc;
+    double v[6][2];
     int n = 0;
     auto put = [&](double r, double cIso) {
         v[n][0] = r, v[n][1] = cIso / f.sx;
         ++n;
     };
+    put(br + f.nr * h, bc + f.nc * h);
     put(er + f.nr * h, ec + f.nc * h);
     if (cap == 2) {
         put(er + f.nr * h + f.ur * h, ec + f.nc * h + f.uc * h);
@@ -590,6 +593,7 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
         put(er + f.ur * h, ec + f.uc * h);
     }
     put(er - f.nr * h, ec - f.nc * h);
+    put(br - f.nr * h, bc - f.nc * h);
     fillConvex(c, v, n);
 }
 

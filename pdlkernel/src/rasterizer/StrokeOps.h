@@ -63,7 +63,8 @@ void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, i
 
 // Any segment with a pen of more than one pixel; cap 2 square, 3 triangular, 4 round (pens of
 // 64 lines and more through `roundSegment`), any other butt. A segment of length zero is the
-// pen's footprint at the point (a dot whose direction lies in its row).
+// pen's footprint at the point, drawn as a segment in one column (butt: a run of the pen's
+// columns in the point's row).
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
 
 } // namespace qz::raster

@@ -1,0 +1,266 @@
+// Wide strokes through the rasterizer: every pen, cap and slope against a per-pixel model of the
+// stroke's outline, and the same pixels whatever the strip height.
+#include "Rasterizer.h"
+#include "StripTarget.h"
+#include "StrokeOps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace qz::raster;
+
+namespace {
+
+struct Page {
+    int32_t width, rows, lineBytes;
+    std::vector<uint8_t> bits;
+    Page(int32_t w, int32_t r)
+        : width(w)
+        , rows(r)
+        , lineBytes((w + 31) / 32 * 4)
+        , bits(size_t(lineBytes) * size_t(r))
+    {
+    }
+    StripTarget strip(int32_t first, int32_t count)
+    {
+        StripTarget t;
+        StripTarget::Geometry g;
+        g.width = width, g.lineBytes = lineBytes, g.firstRow = first, g.rows = count;
+        g.planes[0] = bits.data() + size_t(first) * size_t(lineBytes);
+        EXPECT_TRUE(t.attach(g));
+        return t;
+    }
+    bool at(int32_t row, int32_t col) const
+    {
+        return (bits[size_t(row) * size_t(lineBytes) + size_t(col >> 3)] >> (7 - (col & 7))) & 1;
+    }
+    long inked() const
+    {
+        long n = 0;
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < width; ++c)
+                n += at(r, c);
+        return n;
+    }
+};
+
+// Renders polylines (one contour each) into `page` in strips of `stripRows` lines.
+struct Line {
+    std::vector<int32_t> points; // (row, column) pairs
+    uint32_t pen;
+    uint8_t cap, join;
+};
+void render(Page& page, const std::vector<Line>& lines, int32_t stripRows)
+{
+    std::vector<RasterElement> elements(lines.size());
+    std::vector<int32_t> counts(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        counts[i] = int32_t(lines[i].points.size() / 2);
+        RasterElement& e = elements[i];
+        e.kind = RasterElement::kPolyline;
+        e.points = lines[i].points.data();
+        e.counts = &counts[i];
+        e.contours = 1;
+        e.pen = lines[i].pen;
+        e.cap = lines[i].cap;
+        e.join = lines[i].join;
+    }
+    std::vector<uint64_t> memory(Rasterizer::memoryNeed(int32_t(elements.size()), 64) / 8 + 1);
+    Rasterizer r;
+    ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, elements.data(), int32_t(elements.size()),
+        ClipRect { 0, 0, page.rows - 1, page.width - 1 }, 64));
+    for (int32_t first = 0; first < page.rows; first += stripRows) {
+        StripTarget t = page.strip(first, std::min(stripRows, page.rows - first));
+        EXPECT_EQ(r.renderStrip(t), 0);
+    }
+}
+
+// The exact outline of a stroke from A to B in units where the pen is a disc of diameter wr
+// (columns times wr / wc). A zero-length stroke is a dot whose direction lies in its column.
+// `grow` widens (> 0) or narrows (< 0) the outline by that many units, `growEnds` moves its
+// ends.
+bool insideStroke(double r, double c, const Line& l, double grow, double growEnds)
+{
+    const double wr = double(l.pen & 0xFFFF), wc = double(l.pen >> 16), sx = wr / wc, h = wr / 2;
+    const double ar = l.points[0], ac = l.points[1] * sx, br = l.points[2], bc = l.points[3] * sx;
+    const double dr = br - ar, dc = bc - ac, len = std::hypot(dr, dc);
+    const double ur = len > 0 ? dr / len : 1, uc = len > 0 ? dc / len : 0;
+    const double pr = r - ar, pc = c * sx - ac;
+    const double along = pr * ur + pc * uc, across = std::fabs(pc * ur - pr * uc);
+    switch (l.cap) {
+    case 4: {
+        const double t = std::clamp(along, 0.0, len);
+        return std::hypot(along - t, across) <= h + grow;
+    }
+    case 2:
+        return across <= h + grow && along >= -h - growEnds && along <= len + h + growEnds;
+    case 3: {
+        // Sides at 45 degrees: a tip half the pen beyond each end.
+        const double g = growEnds * std::sqrt(2.0);
+        return across <= h + grow && along >= -h + across - g && along <= len + h - across + g;
+    }
+    default:
+        return across <= h + grow && along >= -growEnds && along <= len + growEnds;
+    }
+}
+
+std::string name(const Line& l)
+{
+    std::string s = "pen " + std::to_string(l.pen & 0xFFFF) + "x" + std::to_string(l.pen >> 16) + " cap "
+        + std::to_string(int(l.cap)) + " from " + std::to_string(l.points[0]) + "," + std::to_string(l.points[1]);
+    return s + " to " + std::to_string(l.points[2]) + "," + std::to_string(l.points[3]);
+}
+
+// Pens x caps x directions (dots included), centred on a 256 x 256 page.
+std::vector<Line> strokeTable()
+{
+    struct Direction {
+        int32_t dr, dc;
+    } directions[] = {
+        { 0, 0 }, // a dot
+        { 0, 70 }, // in one row
+        { 70, 0 }, // in one column
+        { 50, 50 }, // 45 degrees
+        { 50, -50 },
+        { 20, 75 }, // shallow
+        { 75, -18 }, // steep, backward
+        { 90, 1 }, // near-vertical
+        { 3, 80 }, // near-horizontal
+    };
+    std::vector<Line> lines;
+    for (uint32_t w : { 5u, 12u, 33u, 64u, 90u })
+        for (uint8_t cap : { 1, 2, 3, 4 })
+            for (const Direction& d : directions) {
+                const int32_t r0 = 128 - d.dr / 2, c0 = 128 - d.dc / 2;
+                lines.push_back(Line { { r0, c0, r0 + d.dr, c0 + d.dc }, w | (w << 16), cap, 6 });
+            }
+    return lines;
+}
+
+} // namespace
+
+// Every inked pixel's centre lies inside the outline grown by 1.5 pixels, and every pixel whose
+// centre lies 1.5 pixels inside it is inked (the discs, the fixed-point edges and the even pens'
+// half-pixel offsets stay within that). The butt and square ends of diagonals may lie a pixel
+// further out or in: their start corners come from the pen's disc rows and the butt start is a
+// column back.
+TEST(StrokeShapes, FollowTheirOutlines)
+{
+    for (const Line& l : strokeTable()) {
+        Page page(256, 256);
+        render(page, { l }, 256);
+        SCOPED_TRACE(name(l));
+        const bool diagonal = l.points[0] != l.points[2] && l.points[1] != l.points[3] && l.cap != 4;
+        const double ends = diagonal ? 2.5 : 1.5;
+        int stray = 0, missing = 0;
+        for (int32_t r = 0; r < page.rows; ++r)
+            for (int32_t c = 0; c < page.width; ++c) {
+                const bool ink = page.at(r, c);
+                const bool out = ink && !insideStroke(r, c, l, 1.5, ends), in = !ink && insideStroke(r, c, l, -1.5, -ends);
+                stray += out;
+                missing += in;
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(missing, 0);
+    }
+}
+
+// Strips of 1, 7 and 32 lines give the pixels of one strip, for every shape of the table and for
+// joined polylines with their caps and joins.
+TEST(StrokeShapes, SamePixelsWhateverTheStripHeight)
+{
+    std::vector<std::vector<Line>> frames;
+    for (const Line& l : strokeTable())
+        frames.push_back({ l });
+    for (uint8_t join : { 1, 2, 3, 4, 5 })
+        for (uint8_t cap : { 1, 2, 3, 4 })
+            for (uint32_t w : { 9u, 70u }) {
+                const uint32_t pen = w | (w << 16);
+                frames.push_back({ Line { { 40, 30, 40, 200, 180, 120, 120, 40 }, pen, cap, join },
+                    Line { { 200, 60, 230, 230, 150, 230, 200, 60 }, pen, cap, join } });
+            }
+    for (const auto& frame : frames) {
+        Page whole(256, 256);
+        render(whole, frame, 256);
+        SCOPED_TRACE(name(frame[0]) + " join " + std::to_string(int(frame[0].join)));
+        for (int32_t rows : { 1, 7, 32 }) {
+            Page strips(256, 256);
+            render(strips, frame, rows);
+            EXPECT_TRUE(strips.bits == whole.bits) << rows << "-line strips";
+        }
+    }
+}
+
+// A joined polyline draws its bodies with butt ends: caps go on its two free ends only and a
+// closed one has none.
+TEST(StrokeShapes, JoinedPolylinesCapOnlyTheirFreeEnds)
+{
+    const uint32_t pen = 0x00140014; // 20 x 20
+    const std::vector<int32_t> open { 60, 40, 60, 160, 180, 160 }; // right, then down
+    const std::vector<int32_t> closed { 60, 40, 60, 160, 180, 160, 60, 40 };
+    struct Row {
+        uint8_t cap;
+        int32_t row, column; // a pixel of the cap beyond the first free end
+    } rows[] = { { 2, 60, 32 }, { 3, 60, 33 }, { 4, 60, 32 } };
+    Page buttClosed(256, 256);
+    render(buttClosed, { Line { closed, pen, 1, 5 } }, 256);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.cap));
+        Page butt(256, 256), capped(256, 256), shut(256, 256);
+        render(butt, { Line { open, pen, 1, 5 } }, 256);
+        render(capped, { Line { open, pen, r.cap, 5 } }, 256);
+        render(shut, { Line { closed, pen, r.cap, 5 } }, 256);
+        EXPECT_TRUE(shut.bits == buttClosed.bits);
+        EXPECT_FALSE(butt.at(r.row, r.column));
+        EXPECT_TRUE(capped.at(r.row, r.column));
+        EXPECT_TRUE(capped.at(188, 160)); // beyond the last free end
+        // The beveled joint keeps its bevel: no cap of either segment reaches the outer corner.
+        for (const Page* p : { &butt, &capped })
+            EXPECT_FALSE(p->at(54, 166));
+        int added = 0, lost = 0;
+        for (int32_t row = 0; row < 256; ++row)
+            for (int32_t c = 0; c < 256; ++c) {
+                lost += butt.at(row, c) && !capped.at(row, c);
+                // Added pixels lie beyond one of the two free ends.
+                added += capped.at(row, c) && !butt.at(row, c) && c >= 41 && row <= 180;
+            }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(added, 0);
+    }
+}
+
+// Round pens of 64 lines and more: the stroke of one point is the pen's ellipse, also wider than
+// tall, and a round join of such a pen is that ellipse at the joint.
+TEST(StrokeShapes, WideRoundPensAreEllipses)
+{
+    struct Row {
+        uint32_t pen;
+    } rows[] = { { 0x00400040 }, { 0x00500078 }, { 0x00C800C8 } };
+    for (const Row& r : rows) {
+        const double wr = double(r.pen & 0xFFFF), wc = double(r.pen >> 16);
+        Page page(256, 256);
+        render(page, { Line { { 128, 128 }, r.pen, 4, 6 } }, 13);
+        SCOPED_TRACE(r.pen);
+        int stray = 0, missing = 0;
+        for (int32_t row = 0; row < 256; ++row)
+            for (int32_t c = 0; c < 256; ++c) {
+                const double e = std::hypot((row - 128) / (wr / 2), (c - 128) / (wc / 2));
+                stray += page.at(row, c) && e > 1 + 1.5 / (wr / 2);
+                missing += !page.at(row, c) && e < 1 - 1.5 / (wr / 2);
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(missing, 0);
+    }
+    // A round join of a pen of 80 fills the outer corner of a right angle up to the pen's circle.
+    Page joined(256, 256), beveled(256, 256);
+    render(joined, { Line { { 60, 20, 60, 150, 220, 150 }, 0x00500050, 1, 4 } }, 256);
+    render(beveled, { Line { { 60, 20, 60, 150, 220, 150 }, 0x00500050, 1, 5 } }, 256);
+    EXPECT_TRUE(joined.at(60 - 25, 150 + 25));
+    EXPECT_FALSE(beveled.at(60 - 25, 150 + 25));
+    EXPECT_FALSE(joined.at(60 - 32, 150 + 32));
+    EXPECT_GT(joined.inked(), beveled.inked());
+}
