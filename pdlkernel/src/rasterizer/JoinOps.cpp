@@ -125,13 +125,22 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
             }
         }
     }
-    double polygon[5][2];
+    // The join reaches a pixel back into both bodies, whose butt ends may stop that much short of
+    // the joint, so no seam is left between them.
+    double polygon[8][2];
     int n = 0;
-    polygon[n][0] = j.y, polygon[n++][1] = j.x / sx;
-    polygon[n][0] = k1.y, polygon[n++][1] = k1.x / sx;
+    auto put = [&](Vec v) {
+        polygon[n][0] = v.y, polygon[n][1] = v.x / sx;
+        ++n;
+    };
+    put(j - u1);
+    put(k1 - u1);
+    put(k1);
     for (int i = 0; i < outerCount; ++i)
-        polygon[n][0] = outer[i].y, polygon[n++][1] = outer[i].x / sx;
-    polygon[n][0] = k2.y, polygon[n++][1] = k2.x / sx;
+        put(outer[i]);
+    put(k2);
+    put(k2 + u2);
+    put(j + u2);
     fillConvex(c, polygon, n);
 }
 

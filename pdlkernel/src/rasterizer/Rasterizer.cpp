@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 
 namespace qz::raster {
@@ -167,7 +168,14 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     }
     {
         if (e.kind == RasterElement::kPolyline) {
-            const int64_t reach = int64_t(e.pen & 0xFFFF) + 1;
+            // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
+            // times half the pen from its joint.
+            const int64_t wr = int64_t(e.pen & 0xFFFF);
+            int64_t reach = wr + 1;
+            if (e.join == kJoinMitered || e.join == kJoinMiteredBeveled || e.join == 0 || e.join > kJoinNone) {
+                const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
+                reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
+            }
             if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
             ThinLineContext c;

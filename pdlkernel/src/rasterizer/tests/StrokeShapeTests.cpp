@@ -181,7 +181,9 @@ TEST(StrokeShapes, SamePixelsWhateverTheStripHeight)
             for (uint32_t w : { 9u, 70u }) {
                 const uint32_t pen = w | (w << 16);
                 frames.push_back({ Line { { 40, 30, 40, 200, 180, 120, 120, 40 }, pen, cap, join },
-                    Line { { 200, 60, 230, 230, 150, 230, 200, 60 }, pen, cap, join } });
+                    Line { { 200, 60, 230, 230, 150, 230, 200, 60 }, pen, cap, join },
+                    // A sharp peak: its miter tip reaches far above the polyline's top.
+                    Line { { 200, 60, 100, 80, 200, 100 }, pen, cap, join } });
             }
     for (const auto& frame : frames) {
         Page whole(256, 256);
@@ -263,4 +265,40 @@ TEST(StrokeShapes, WideRoundPensAreEllipses)
     EXPECT_FALSE(beveled.at(60 - 25, 150 + 25));
     EXPECT_FALSE(joined.at(60 - 32, 150 + 32));
     EXPECT_GT(joined.inked(), beveled.inked());
+}
+
+// The bodies of a joined polyline meet their joins without a seam: every pixel whose centre lies
+// 1.5 pixels inside a body's sides and between its two joints is inked, for every join.
+TEST(StrokeShapes, JoinsLeaveNoSeamsAtTheBodies)
+{
+    const std::vector<std::vector<int32_t>> shapes {
+        { 40, 40, 60, 200, 200, 120, 40, 40 }, // a closed triangle
+        { 60, 60, 60, 190, 190, 190, 190, 60, 60, 60 }, // a closed square
+        { 200, 40, 60, 90, 200, 140, 70, 220, 200, 40 }, // sharp and shallow turns
+    };
+    for (const auto& points : shapes)
+        for (uint8_t join : { 1, 2, 3, 4, 5 })
+            for (uint32_t w : { 6u, 15u, 33u, 70u }) {
+                const Line l { points, w | (w << 16), 1, join };
+                Page page(256, 256);
+                render(page, { l }, 32);
+                SCOPED_TRACE("join " + std::to_string(int(join)) + " pen " + std::to_string(w) + " from "
+                    + std::to_string(points[0]) + "," + std::to_string(points[1]));
+                int holes = 0;
+                for (int32_t r = 0; r < 256; ++r)
+                    for (int32_t c = 0; c < 256; ++c) {
+                        if (page.at(r, c))
+                            continue;
+                        for (size_t k = 0; k + 3 < points.size(); k += 2) {
+                            const double dr = points[k + 2] - points[k], dc = points[k + 3] - points[k + 1];
+                            const double len = std::hypot(dr, dc), pr = r - points[k], pc = c - points[k + 1];
+                            const double along = (pr * dr + pc * dc) / len, across = std::fabs(pc * dr - pr * dc) / len;
+                            if (across <= w / 2.0 - 1.5 && along >= 0 && along <= len) {
+                                ++holes;
+                                break;
+                            }
+                        }
+                    }
+                EXPECT_EQ(holes, 0);
+            }
 }
