@@ -3,6 +3,7 @@
 #include "Rasterizer.h"
 #include "StripTarget.h"
 #include "StrokeOps.h"
+#include "tests/StripPage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,41 +13,9 @@
 #include <vector>
 
 using namespace qz::raster;
+using qz::raster::test::Page;
 
 namespace {
-
-struct Page {
-    int32_t width, rows, lineBytes;
-    std::vector<uint8_t> bits;
-    Page(int32_t w, int32_t r)
-        : width(w)
-        , rows(r)
-        , lineBytes((w + 31) / 32 * 4)
-        , bits(size_t(lineBytes) * size_t(r))
-    {
-    }
-    StripTarget strip(int32_t first, int32_t count)
-    {
-        StripTarget t;
-        StripTarget::Geometry g;
-        g.width = width, g.lineBytes = lineBytes, g.firstRow = first, g.rows = count;
-        g.planes[0] = bits.data() + size_t(first) * size_t(lineBytes);
-        EXPECT_TRUE(t.attach(g));
-        return t;
-    }
-    bool at(int32_t row, int32_t col) const
-    {
-        return (bits[size_t(row) * size_t(lineBytes) + size_t(col >> 3)] >> (7 - (col & 7))) & 1;
-    }
-    long inked() const
-    {
-        long n = 0;
-        for (int32_t r = 0; r < rows; ++r)
-            for (int32_t c = 0; c < width; ++c)
-                n += at(r, c);
-        return n;
-    }
-};
 
 // Renders polylines (one contour each) into `page` in strips of `stripRows` lines.
 struct Line {
