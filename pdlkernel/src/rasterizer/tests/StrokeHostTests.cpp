@@ -82,14 +82,13 @@ TEST(StrokeHost, SamePageInStripsOfAnyHeight)
 {
     plat::test::TempRoot root;
     int status = 0;
-    hostrender::renderSection(root.path(), "page.plt", strokePage(), "emulation=5 resolution=100 pens=1 line-attributes=1",
-        status, 256);
+    const std::string section = "emulation=5 resolution=100 pens=1 line-attributes=1";
+    hostrender::renderSection(root.path(), "page.plt", strokePage(), section, status, 256);
     ASSERT_EQ(status, 0);
     const std::vector<char> whole = readFile(root.path() / "page-1.pbm");
     ASSERT_GT(whole.size(), 1000u);
     for (int strip : { 1, 7, 32 }) {
-        hostrender::renderSection(root.path(), "page.plt", strokePage(),
-            "emulation=5 resolution=100 pens=1 line-attributes=1", status, strip);
+        hostrender::renderSection(root.path(), "page.plt", strokePage(), section, status, strip);
         ASSERT_EQ(status, 0);
         EXPECT_TRUE(readFile(root.path() / "page-1.pbm") == whole) << strip << "-line strips";
     }
@@ -106,7 +105,8 @@ TEST(StrokeHost, DotsTakeTheirLineEnds)
     } rows[] = { { 2, true, 1.0 }, { 3, true, 0.0 }, { 4, true, 0.0 }, { 2, false, 0.0 } };
     for (const Row& r : rows) {
         plat::test::TempRoot root;
-        const std::string page = kPjl + "IN;SP1;PW20;LA1," + std::to_string(r.cap) + ";PU3000,3000;PD3000,3000;PU;PG;" + kEnd;
+        const std::string page
+            = kPjl + "IN;SP1;PW20;LA1," + std::to_string(r.cap) + ";PU3000,3000;PD3000,3000;PU;PG;" + kEnd;
         int status = 0;
         hostrender::renderSection(root.path(), "page.plt", page,
             std::string("emulation=5 resolution=100 pens=1 line-attributes=") + (r.attributes ? "1" : "0"), status);

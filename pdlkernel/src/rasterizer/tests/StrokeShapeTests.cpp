@@ -129,9 +129,8 @@ TEST(StrokeShapes, FollowTheirOutlines)
         for (int32_t r = 0; r < page.rows; ++r)
             for (int32_t c = 0; c < page.width; ++c) {
                 const bool ink = page.at(r, c);
-                const bool out = ink && !insideStroke(r, c, l, 1.5, ends), in = !ink && insideStroke(r, c, l, -1.5, -ends);
-                stray += out;
-                missing += in;
+                stray += ink && !insideStroke(r, c, l, 1.5, ends);
+                missing += !ink && insideStroke(r, c, l, -1.5, -ends);
             }
         EXPECT_EQ(stray, 0);
         EXPECT_EQ(missing, 0);
@@ -270,4 +269,28 @@ TEST(StrokeShapes, JoinsLeaveNoSeamsAtTheBodies)
                     }
                 EXPECT_EQ(holes, 0);
             }
+}
+
+// A polyline of one point (or of one point repeated) is the pen's footprint there: a 9 x 9 pen's
+// run in its row (butt), square, diamond or disc.
+TEST(StrokeShapes, DotsOfEveryLineEnd)
+{
+    struct Row {
+        uint8_t cap;
+        std::vector<std::string> runs; // rows 45..55
+    } rows[] = {
+        { 1, { "", "", "", "", "", "36-44", "", "", "", "", "" } },
+        { 2, { "", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "" } },
+        { 3, { "", "40-40", "39-41", "38-42", "37-43", "36-44", "37-43", "38-42", "39-41", "40-40", "" } },
+        { 4, { "", "39-41", "37-43", "37-43", "36-44", "36-44", "36-44", "37-43", "37-43", "39-41", "" } },
+    };
+    const std::vector<std::vector<int32_t>> dots { { 50, 40 }, { 50, 40, 50, 40, 50, 40 } };
+    for (const Row& r : rows)
+        for (const auto& points : dots) {
+            Page page(64, 64);
+            render(page, { Line { points, 0x00090009, r.cap, 1 } }, 3);
+            for (int32_t row = 45; row <= 55; ++row)
+                EXPECT_EQ(page.runs(row), r.runs[size_t(row - 45)])
+                    << "cap " << int(r.cap) << " row " << row << " points " << points.size() / 2;
+        }
 }
