@@ -220,6 +220,7 @@ uint32_t QuorbAutomate::getPsType(uint8_t& out)
 }
 
 uint32_t QuorbAutomate::getFusion(int32_t& out) { return wordRequest(35, out); }
+uint32_t QuorbAutomate::getLineAttributesSupported(int32_t& out) { return wordRequest(42, out); }
 uint32_t QuorbAutomate::getMerge(int32_t& out) { return wordRequest(36, out); }
 
 uint32_t QuorbAutomate::getEmulationLevel(int32_t& out)

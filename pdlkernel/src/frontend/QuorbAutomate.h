@@ -123,6 +123,7 @@ public:
     uint32_t getPenPriority(int32_t& out);
     uint32_t getPsType(uint8_t& out);
     uint32_t getFusion(int32_t& out);
+    uint32_t getLineAttributesSupported(int32_t& out);
     uint32_t getMerge(int32_t& out);
     uint32_t getEmulationLevel(int32_t& out);
     uint32_t growBuffer(GrowableBuffer& descriptor);

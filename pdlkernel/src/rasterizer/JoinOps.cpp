@@ -72,18 +72,10 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
     if (join == kJoinNone || wr < 1 || jColumn < -32767 || jColumn > std::max<int64_t>(c.columnLimit, 32767))
         return;
     if (join == kJoinRound) {
-        if (wr < 64) {
+        if (wr < 64)
             roundDot(c, jRow, jColumn, jColumn, pen);
-            return;
-        }
-        // Wider pens: the disc as a polygon of 64 sides.
-        double disc[64][2];
-        for (int k = 0; k < 64; ++k) {
-            const double a = k * (2 * M_PI / 64);
-            disc[k][0] = double(jRow) + std::sin(a) * wr / 2.0;
-            disc[k][1] = double(jColumn) + std::cos(a) * wc / 2.0;
-        }
-        fillConvex(c, disc, 64);
+        else
+            roundSegment(c, jRow, jColumn, jRow, jColumn, pen);
         return;
     }
     // Columns to pen-isotropic units and back.
@@ -133,13 +125,22 @@ void drawJoin(const ThinLineContext& c, int64_t aRow, int64_t aColumn, int64_t j
             }
         }
     }
-    double polygon[5][2];
+    // The join reaches a pixel back into both bodies, whose butt ends may stop that much short of
+    // the joint, so no seam is left between them.
+    double polygon[8][2];
     int n = 0;
-    polygon[n][0] = j.y, polygon[n++][1] = j.x / sx;
-    polygon[n][0] = k1.y, polygon[n++][1] = k1.x / sx;
+    auto put = [&](Vec v) {
+        polygon[n][0] = v.y, polygon[n][1] = v.x / sx;
+        ++n;
+    };
+    put(j - u1);
+    put(k1 - u1);
+    put(k1);
     for (int i = 0; i < outerCount; ++i)
-        polygon[n][0] = outer[i].y, polygon[n++][1] = outer[i].x / sx;
-    polygon[n][0] = k2.y, polygon[n++][1] = k2.x / sx;
+        put(outer[i]);
+    put(k2);
+    put(k2 + u2);
+    put(j + u2);
     fillConvex(c, polygon, n);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 
 namespace qz::raster {
@@ -100,6 +101,48 @@ void drawJoins(const ThinLineContext& c, const int32_t* p, int32_t n, const Rast
     }
 }
 
+// A contour of a pen wider than a pixel. Segments are drawn alone (each with both caps) when
+// the join is none, joins and caps are both round, the pen has fewer than four lines or there is
+// only one segment; otherwise the bodies are drawn with butt ends, the joints filled and caps put
+// on the two free ends of an open contour. A contour of one point (or of one point repeated) is
+// the pen's footprint there.
+void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, const RasterElement& e)
+{
+    if (n <= 0)
+        return;
+    auto same = [&](int32_t a, int32_t b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+    int32_t segments = 0, first = -1, last = -1; // first and last distinct segments start at first/last
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        if (same(k, k + 1))
+            continue;
+        ++segments;
+        if (first < 0)
+            first = k;
+        last = k;
+    }
+    if (segments == 0) {
+        drawStrokeSegment(c, Segment { p[0], p[1], p[0], p[1] }, e.pen, e.cap);
+        return;
+    }
+    const bool joined = segments >= 2 && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone
+        && !(e.join == kJoinRound && e.cap == 4);
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        if (same(k, k + 1))
+            continue;
+        const int32_t* a = p + 2 * k;
+        drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, joined ? 1 : e.cap);
+    }
+    if (!joined)
+        return;
+    drawJoins(c, p, n, e);
+    if (same(0, n - 1))
+        return; // closed: no free ends
+    const int32_t* s = p + 2 * first;
+    drawEndCap(c, s[2], s[3], s[0], s[1], e.pen, e.cap);
+    const int32_t* t = p + 2 * last;
+    drawEndCap(c, t[0], t[1], t[2], t[3], e.pen, e.cap);
+}
+
 } // namespace
 
 int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget& target)
@@ -125,7 +168,14 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     }
     {
         if (e.kind == RasterElement::kPolyline) {
-            const int64_t reach = int64_t(e.pen & 0xFFFF) + 1;
+            // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
+            // times half the pen from its joint.
+            const int64_t wr = int64_t(e.pen & 0xFFFF);
+            int64_t reach = wr + 1;
+            if (e.join == kJoinMitered || e.join == kJoinMiteredBeveled || e.join == 0 || e.join > kJoinNone) {
+                const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
+                reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
+            }
             if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
             ThinLineContext c;
@@ -137,19 +187,18 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             const int32_t* points = e.points;
             for (int32_t contour = 0; contour < e.contours; ++contour) {
-                const int32_t n = e.counts[contour];
-                for (int32_t k = 0; k + 1 < n; ++k) {
-                    const int32_t* a = points + 2 * k;
-                    if (wide)
-                        drawStrokeSegment(c, Segment { a[0], a[1], a[2], a[3] }, e.pen, e.cap);
-                    else
+                const int32_t n = std::max<int32_t>(e.counts[contour], 0);
+                if (wide)
+                    drawWideContour(c, points, n, e);
+                else {
+                    for (int32_t k = 0; k + 1 < n; ++k) {
+                        const int32_t* a = points + 2 * k;
                         drawThinSegment(c, Segment { a[0], a[1], a[2], a[3] });
+                    }
+                    if (n == 1)
+                        drawThinSegment(c, Segment { points[0], points[1], points[0], points[1] });
                 }
-                if (n == 1)
-                    drawThinSegment(c, Segment { points[0], points[1], points[0], points[1] });
-                if (wide && (e.pen & 0xFFFF) >= 4 && e.join != kJoinNone && !(e.join == kJoinRound && e.cap == 4))
-                    drawJoins(c, points, n, e);
-                points += 2 * std::max<int32_t>(n, 0);
+                points += 2 * n;
             }
             return 0;
         }

@@ -1,5 +1,6 @@
 #include "StrokeOps.h"
 
+#include "JoinOps.h"
 #include "StripTarget.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace qz::raster {
 namespace {
 
     constexpr int32_t kInfinite = 0x7FFFFFFF;
+    // floor(2.828427126 x sqrt(65535 / 2)).
+    constexpr int kMaxRoundSteps = 512;
 
     // Rows 1..16 as given; rows 17..64 are chords of a circle of diameter d at the middle of each
     // pixel row, rounded to the parity of d, made symmetric and non-decreasing to the middle.
@@ -481,6 +484,119 @@ void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, i
         put(row1 + j, fullLeft + j * x, fullRight - j * x);
 }
 
+void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64_t row1, int64_t column1,
+    uint32_t pen)
+{
+    const int64_t wr = std::max<int64_t>(pen & 0xFFFF, 1), wc = std::max<int64_t>(pen >> 16, 1);
+    if (row1 < row0 || (row1 == row0 && column1 < column0)) {
+        std::swap(row0, row1);
+        std::swap(column0, column1);
+    }
+    const int64_t reach = wr / 2 + 1;
+    if (row0 - reach > c.clipLastRow || row1 + reach < c.clipFirstRow)
+        return;
+    constexpr double kPi = 3.1415926535, kHalfPi = 1.57079632675;
+    const int steps = std::clamp(int(std::floor(2.828427126 * std::sqrt(double(wr) / 2))), 1, kMaxRoundSteps);
+    double a = kHalfPi;
+    if (row0 == row1)
+        a = column1 < column0 ? 0 : kPi;
+    else if (column0 != column1) {
+        const double dr = double(row1 - row0), dc = double(column1 - column0);
+        a = std::asin(double(wr) * dc / std::sqrt(dr * dr * double(wc * wc) + dc * dc * double(wr * wr))) + kHalfPi;
+    }
+    // Two half outlines of steps + 1 points each.
+    double outline[2 * (kMaxRoundSteps + 1)][2];
+    int n = 0;
+    auto point = [&](int64_t row, int64_t column, double theta) {
+        outline[n][0] = double(row + int64_t(std::cos(theta) * double(wr)) / 2);
+        outline[n][1] = double(column + int64_t(std::sin(theta) * double(wc)) / 2);
+        ++n;
+    };
+    const double step = kPi / steps;
+    for (int k = 0; k <= steps; ++k)
+        point(row0, column0, a + k * step);
+    for (int k = 0; k <= steps; ++k)
+        point(row1, column1, a - kPi + k * step);
+    fillConvex(c, outline, n);
+}
+
+namespace {
+
+    // Unit vectors along a segment and across it, in units where the pen is round (columns
+    // times wr / wc).
+    struct PenFrame {
+        double sx, ur, uc, nr, nc, half;
+    };
+    PenFrame penFrame(int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn, uint32_t pen)
+    {
+        const double wr = double(std::max<uint32_t>(pen & 0xFFFF, 1)), wc = double(std::max<uint32_t>(pen >> 16, 1));
+        PenFrame f {};
+        f.sx = wr / wc;
+        const double dr = double(endRow - fromRow), dc = double(endColumn - fromColumn) * f.sx;
+        const double len = std::hypot(dr, dc);
+        f.ur = dr / len, f.uc = dc / len;
+        f.nr = -f.uc, f.nc = f.ur;
+        f.half = wr / 2;
+        return f;
+    }
+
+} // namespace
+
+void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,
+    uint32_t pen, int cap)
+{
+    const int64_t wr = pen & 0xFFFF, wc = pen >> 16;
+    if (cap == 4) {
+        if (wr < 64)
+            roundDot(c, endRow, endColumn, endColumn, pen);
+        else
+            roundSegment(c, endRow, endColumn, endRow, endColumn, pen);
+        return;
+    }
+    if (cap != 2 && cap != 3)
+        return;
+    if (fromRow == endRow && fromColumn == endColumn) {
+        drawStrokeSegment(c, Segment { int32_t(endRow), int32_t(endColumn), int32_t(endRow), int32_t(endColumn) },
+            pen, cap);
+        return;
+    }
+    if (fromColumn == endColumn) {
+        if (cap == 2)
+            fillColumnSegment(c, endRow - wr / 2, endRow + (wr - 1) / 2, endColumn, int32_t(wc));
+        else
+            triangleAlongColumn(c, endRow, endRow, endColumn, pen);
+        return;
+    }
+    if (fromRow == endRow) {
+        if (cap == 2)
+            fillRowSegment(c, endRow, endColumn - wc / 2, endColumn + ((wc + 1) >> 1), pen);
+        else
+            triangleAlongRow(c, endRow, endColumn, endColumn, pen);
+        return;
+    }
+    const PenFrame f = penFrame(fromRow, fromColumn, endRow, endColumn, pen);
+    const double er = double(endRow), ec = double(endColumn) * f.sx, h = f.half;
+    // The cap starts a pixel back inside the body, whose butt end may stop that much short.
+    const double br = er - f.ur, bc = ec - f.uc;
+    double v[6][2];
+    int n = 0;
+    auto put = [&](double r, double cIso) {
+        v[n][0] = r, v[n][1] = cIso / f.sx;
+        ++n;
+    };
+    put(br + f.nr * h, bc + f.nc * h);
+    put(er + f.nr * h, ec + f.nc * h);
+    if (cap == 2) {
+        put(er + f.nr * h + f.ur * h, ec + f.nc * h + f.uc * h);
+        put(er - f.nr * h + f.ur * h, ec - f.nc * h + f.uc * h);
+    } else {
+        put(er + f.ur * h, ec + f.uc * h);
+    }
+    put(er - f.nr * h, ec - f.nc * h);
+    put(br - f.nr * h, bc - f.nc * h);
+    fillConvex(c, v, n);
+}
+
 void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pen, int cap)
 {
     int64_t r0 = seg.line0, c0 = seg.pixel0, r1 = seg.line1, c1 = seg.pixel1;
@@ -489,7 +605,11 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
         std::swap(c0, c1);
     }
     const bool square = cap == 2;
-    if (cap == 4 && (pen & 0xFFFF) < 64) {
+    if (cap == 4 && (pen & 0xFFFF) >= 64) {
+        roundSegment(c, r0, c0, r1, c1, pen);
+        return;
+    }
+    if (cap == 4) {
         if (r0 == r1)
             roundDot(c, r0, c0, c1, pen);
         else if (c0 == c1)
@@ -498,11 +618,16 @@ void drawStrokeSegment(const ThinLineContext& c, const Segment& seg, uint32_t pe
             roundDiagonal(c, r0, r1, c0, c1, pen);
         return;
     }
-    if (cap == 3 && (c0 == c1 || r0 == r1)) {
+    if (cap == 3) {
         if (c0 == c1)
             triangleAlongColumn(c, r0, r1, c0, pen);
-        else
+        else if (r0 == r1)
             triangleAlongRow(c, r0, c0, c1, pen);
+        else {
+            fillDiagonal(c, r0, r1, c0, c1, pen);
+            drawEndCap(c, r1, c1, r0, c0, pen, 3);
+            drawEndCap(c, r0, c0, r1, c1, pen, 3);
+        }
         return;
     }
     if (c0 == c1) {

@@ -48,8 +48,23 @@ void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t
 void triangleAlongRow(const ThinLineContext& c, int64_t row, int64_t column0, int64_t column1, uint32_t pen);
 void triangleAlongColumn(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column, uint32_t pen);
 
-// Any segment with a pen of more than one pixel; cap 2 square, 3 triangular (rows and
-// columns; diagonals butt), 4 round (pens under 64 lines), any other butt.
+// A round-capped stroke of a pen of 64 lines and more (a dot when both ends are the same point):
+// half an ellipse of the pen around each end, joined by straight sides, in steps of
+// pi / floor(2.828427126 x sqrt(wr / 2)), filled at pixel centres.
+void roundSegment(const ThinLineContext& c, int64_t row0, int64_t column0, int64_t row1, int64_t column1,
+    uint32_t pen);
+
+// The cap beyond the free end (endRow, endColumn) of a segment arriving from (fromRow,
+// fromColumn) whose body was drawn with butt ends: cap 2 square, 3 triangular, 4 round, any other
+// nothing. Rows and columns use the segment operations; on diagonals the square and the
+// triangle (half the pen beyond the end, sides at 45 degrees) are filled at pixel centres.
+void drawEndCap(const ThinLineContext& c, int64_t fromRow, int64_t fromColumn, int64_t endRow, int64_t endColumn,
+    uint32_t pen, int cap);
+
+// Any segment with a pen of more than one pixel; cap 2 square, 3 triangular, 4 round (pens of
+// 64 lines and more through `roundSegment`), any other butt. A segment of length zero is the
+// pen's footprint at the point, drawn as a segment in one column (butt: a run of the pen's
+// columns in the point's row).
 void drawStrokeSegment(const ThinLineContext& c, const Segment& s, uint32_t pen, int cap);
 
 } // namespace qz::raster

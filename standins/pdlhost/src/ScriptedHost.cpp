@@ -92,6 +92,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "plot") section->maximumPlotLength = int32_t(v);
                 else if (key == "color") section->colorMode = int32_t(v);
                 else if (key == "pens") section->penPriority = int32_t(v);
+                else if (key == "line-attributes") section->lineAttributes = int32_t(v);
                 else if (key == "width") section->widthMm = int32_t(std::clamp<long long>(v, 0, 100000));
                 else if (key == "length") section->lengthMm = int32_t(std::clamp<long long>(v, 0, 100000));
                 else if (key == "empty") section->emptyReads = int32_t(v);
@@ -403,6 +404,7 @@ void ScriptedHost::startSection()
         context.language.cals.supportOrientation = s.supportOrientation;
     if (s.emulation == 5) {
         context.language.hp2.pen_priority = s.penPriority;
+        context.language.hp2.lineAttributesSupported = s.lineAttributes;
         context.language.hp2.default_limits_x = uint32_t(s.widthMm);
         context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
         context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;

@@ -544,6 +544,7 @@ private:
     }
 
     uint32_t fusion(int32_t& out) override { return getFusion(out); }
+    uint32_t lineAttributesSupported(int32_t& out) override { return getLineAttributesSupported(out); }
 
     uint32_t plotInfo(const int32_t (&digits)[3], const char* job, const TokenBuffer& title, int32_t copies,
         int32_t flag3, int32_t flag4) override

@@ -24,6 +24,9 @@ struct Section {
     int32_t colorMode { 0 };
     // HP-GL/2 pens: 0 the host's pen table decides widths, 1 the file's pens (PW) do.
     int32_t penPriority { 0 };
+    // HP-GL/2 line attributes: 1 the file's line ends and joins (LA) are drawn, 0 every stroke is
+    // round.
+    int32_t lineAttributes { 0 };
     // HP-GL/2 default page size in millimetres (0: the automate's own).
     int32_t widthMm { 0 }, lengthMm { 0 };
     std::string data;

@@ -1,0 +1,122 @@
+// HP-GL/2 strokes with line ends, joins and single-point dots through the kernel library in the
+// stand-in host: the same page whatever the strip height, and the ends the file asks for.
+#include "plat/test/TempRoot.h"
+
+#include "HostRender.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPjl = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
+const std::string kEnd = "\x1b%-12345X@PJL EOJ\n";
+
+// Zig-zags of every line end and join, dots of every end with a narrow and a wide pen, and wide
+// round, triangular and square strokes.
+std::string strokePage()
+{
+    std::string s = "IN;SP1;PW2.5;";
+    const int caps[] = { 1, 2, 3, 4 };
+    for (int ci = 0; ci < 4; ++ci) {
+        const int y = 1000 + ci * 1300;
+        for (int join = 1; join <= 6; ++join) {
+            const int x = 400 + (join - 1) * 1250;
+            auto at = [](int a, int b) { return std::to_string(a) + "," + std::to_string(b); };
+            s += "LA1," + std::to_string(caps[ci]) + ",2," + std::to_string(join) + ";PU" + at(x, y) + ";PD"
+                + at(x + 300, y + 900) + "," + at(x + 600, y) + "," + at(x + 900, y + 700) + "," + at(x + 1000, y + 200)
+                + ";PU;";
+        }
+    }
+    for (int cap : caps) {
+        const std::string x = std::to_string(600 + (cap - 1) * 1000);
+        s += "PW2.5;LA1," + std::to_string(cap) + ",2,1;PU" + x + ",6400;PD" + x + ",6400;PU;";
+        s += "PW20;LA1," + std::to_string(cap) + ",2,1;PU" + x + ",7400;PD" + x + ",7400;PU;";
+    }
+    s += "PW20;LA1,4,2,4;PU4800,7000;PD6000,7600;PU;LA1,3,2,1;PU4800,8200;PD6200,8800;PU;"
+         "LA1,2,2,1;PU6600,6600;PD7000,8400,7600,7000;PU;LA1,3,2,3;PU800,8600;PD1600,9200,2400,8600,3200,9400;PU;";
+    return kPjl + s + "PG;" + kEnd;
+}
+
+std::vector<char> readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The page's rows of '0' and '1'.
+std::vector<std::string> rowsOf(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    in.get();
+    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '0'));
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < (w + 7) / 8; ++b) {
+            const int v = in.get();
+            for (int bit = 0; bit < 8 && b * 8 + bit < w; ++bit)
+                rows[size_t(y)][size_t(b * 8 + bit)] = (v >> (7 - bit)) & 1 ? '1' : '0';
+        }
+    return rows;
+}
+
+// Ink in the box of pixels (x0..x1, y0..y1) around the plotter point (px, py) at 100 dpi.
+double inkNear(const std::vector<std::string>& rows, int px, int py, int x0, int y0, int x1, int y1)
+{
+    const int cx = int(px / 10.16f), cy = int(rows.size()) - 1 - int(py / 10.16f);
+    int set = 0, all = 0;
+    for (int y = cy + y0; y <= cy + y1; ++y)
+        for (int x = cx + x0; x <= cx + x1; ++x, ++all)
+            set += rows[size_t(y)][size_t(x)] == '1';
+    return all ? double(set) / all : 0;
+}
+
+} // namespace
+
+TEST(StrokeHost, SamePageInStripsOfAnyHeight)
+{
+    plat::test::TempRoot root;
+    int status = 0;
+    const std::string section = "emulation=5 resolution=100 pens=1 line-attributes=1";
+    hostrender::renderSection(root.path(), "page.plt", strokePage(), section, status, 256);
+    ASSERT_EQ(status, 0);
+    const std::vector<char> whole = readFile(root.path() / "page-1.pbm");
+    ASSERT_GT(whole.size(), 1000u);
+    for (int strip : { 1, 7, 32 }) {
+        hostrender::renderSection(root.path(), "page.plt", strokePage(), section, status, strip);
+        ASSERT_EQ(status, 0);
+        EXPECT_TRUE(readFile(root.path() / "page-1.pbm") == whole) << strip << "-line strips";
+    }
+}
+
+// A dot of a 20 mm pen (79 pixels at 100 dpi) is the pen's square, diamond or disc by its line
+// end; without line attributes every dot is round.
+TEST(StrokeHost, DotsTakeTheirLineEnds)
+{
+    struct Row {
+        int cap;
+        bool attributes;
+        double corner; // ink towards the corner of the pen's square
+    } rows[] = { { 2, true, 1.0 }, { 3, true, 0.0 }, { 4, true, 0.0 }, { 2, false, 0.0 } };
+    for (const Row& r : rows) {
+        plat::test::TempRoot root;
+        const std::string page
+            = kPjl + "IN;SP1;PW20;LA1," + std::to_string(r.cap) + ";PU3000,3000;PD3000,3000;PU;PG;" + kEnd;
+        int status = 0;
+        hostrender::renderSection(root.path(), "page.plt", page,
+            std::string("emulation=5 resolution=100 pens=1 line-attributes=") + (r.attributes ? "1" : "0"), status);
+        ASSERT_EQ(status, 0);
+        const auto p = rowsOf(root.path() / "page-1.pbm");
+        SCOPED_TRACE(std::to_string(r.cap) + (r.attributes ? " with attributes" : " without"));
+        ASSERT_GT(p.size(), 500u);
+        EXPECT_EQ(inkNear(p, 3000, 3000, -10, -10, 10, 10), 1.0);
+        EXPECT_EQ(inkNear(p, 3000, 3000, 31, 31, 35, 35), r.corner);
+        EXPECT_EQ(inkNear(p, 3000, 3000, -35, -35, -31, -31), r.corner);
+        EXPECT_EQ(inkNear(p, 3000, 3000, 45, -5, 50, 5), 0.0);
+    }
+}

@@ -1,0 +1,296 @@
+// Wide strokes through the rasterizer: every pen, cap and slope against a per-pixel model of the
+// stroke's outline, and the same pixels whatever the strip height.
+#include "Rasterizer.h"
+#include "StripTarget.h"
+#include "StrokeOps.h"
+#include "tests/StripPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace qz::raster;
+using qz::raster::test::Page;
+
+namespace {
+
+// Renders polylines (one contour each) into `page` in strips of `stripRows` lines.
+struct Line {
+    std::vector<int32_t> points; // (row, column) pairs
+    uint32_t pen;
+    uint8_t cap, join;
+};
+void render(Page& page, const std::vector<Line>& lines, int32_t stripRows)
+{
+    std::vector<RasterElement> elements(lines.size());
+    std::vector<int32_t> counts(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        counts[i] = int32_t(lines[i].points.size() / 2);
+        RasterElement& e = elements[i];
+        e.kind = RasterElement::kPolyline;
+        e.points = lines[i].points.data();
+        e.counts = &counts[i];
+        e.contours = 1;
+        e.pen = lines[i].pen;
+        e.cap = lines[i].cap;
+        e.join = lines[i].join;
+    }
+    std::vector<uint64_t> memory(Rasterizer::memoryNeed(int32_t(elements.size()), 64) / 8 + 1);
+    Rasterizer r;
+    ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, elements.data(), int32_t(elements.size()),
+        ClipRect { 0, 0, page.rows - 1, page.width - 1 }, 64));
+    for (int32_t first = 0; first < page.rows; first += stripRows) {
+        StripTarget t = page.strip(first, std::min(stripRows, page.rows - first));
+        EXPECT_EQ(r.renderStrip(t), 0);
+    }
+}
+
+// The exact outline of a stroke from A to B in units where the pen is a disc of diameter wr
+// (columns times wr / wc). A zero-length stroke is a dot whose direction lies in its column.
+// `grow` widens (> 0) or narrows (< 0) the outline by that many units, `growEnds` moves its
+// ends.
+bool insideStroke(double r, double c, const Line& l, double grow, double growEnds)
+{
+    const double wr = double(l.pen & 0xFFFF), wc = double(l.pen >> 16), sx = wr / wc, h = wr / 2;
+    const double ar = l.points[0], ac = l.points[1] * sx, br = l.points[2], bc = l.points[3] * sx;
+    const double dr = br - ar, dc = bc - ac, len = std::hypot(dr, dc);
+    const double ur = len > 0 ? dr / len : 1, uc = len > 0 ? dc / len : 0;
+    const double pr = r - ar, pc = c * sx - ac;
+    const double along = pr * ur + pc * uc, across = std::fabs(pc * ur - pr * uc);
+    switch (l.cap) {
+    case 4: {
+        const double t = std::clamp(along, 0.0, len);
+        return std::hypot(along - t, across) <= h + grow;
+    }
+    case 2:
+        return across <= h + grow && along >= -h - growEnds && along <= len + h + growEnds;
+    case 3: {
+        // Sides at 45 degrees: a tip half the pen beyond each end.
+        const double g = growEnds * std::sqrt(2.0);
+        return across <= h + grow && along >= -h + across - g && along <= len + h - across + g;
+    }
+    default:
+        return across <= h + grow && along >= -growEnds && along <= len + growEnds;
+    }
+}
+
+std::string name(const Line& l)
+{
+    std::string s = "pen " + std::to_string(l.pen & 0xFFFF) + "x" + std::to_string(l.pen >> 16) + " cap "
+        + std::to_string(int(l.cap)) + " from " + std::to_string(l.points[0]) + "," + std::to_string(l.points[1]);
+    return s + " to " + std::to_string(l.points[2]) + "," + std::to_string(l.points[3]);
+}
+
+// Pens x caps x directions (dots included), centred on a 256 x 256 page.
+std::vector<Line> strokeTable()
+{
+    struct Direction {
+        int32_t dr, dc;
+    } directions[] = {
+        { 0, 0 }, // a dot
+        { 0, 70 }, // in one row
+        { 70, 0 }, // in one column
+        { 50, 50 }, // 45 degrees
+        { 50, -50 },
+        { 20, 75 }, // shallow
+        { 75, -18 }, // steep, backward
+        { 90, 1 }, // near-vertical
+        { 3, 80 }, // near-horizontal
+    };
+    std::vector<Line> lines;
+    for (uint32_t w : { 5u, 12u, 33u, 64u, 90u })
+        for (uint8_t cap : { 1, 2, 3, 4 })
+            for (const Direction& d : directions) {
+                const int32_t r0 = 128 - d.dr / 2, c0 = 128 - d.dc / 2;
+                lines.push_back(Line { { r0, c0, r0 + d.dr, c0 + d.dc }, w | (w << 16), cap, 6 });
+            }
+    return lines;
+}
+
+} // namespace
+
+// Every inked pixel's centre lies inside the outline grown by 1.5 pixels, and every pixel whose
+// centre lies 1.5 pixels inside it is inked (the discs, the fixed-point edges and the even pens'
+// half-pixel offsets stay within that). The butt and square ends of diagonals may lie a pixel
+// further out or in: their start corners come from the pen's disc rows and the butt start is a
+// column back.
+TEST(StrokeShapes, FollowTheirOutlines)
+{
+    for (const Line& l : strokeTable()) {
+        Page page(256, 256);
+        render(page, { l }, 256);
+        SCOPED_TRACE(name(l));
+        const bool diagonal = l.points[0] != l.points[2] && l.points[1] != l.points[3] && l.cap != 4;
+        const double ends = diagonal ? 2.5 : 1.5;
+        int stray = 0, missing = 0;
+        for (int32_t r = 0; r < page.rows; ++r)
+            for (int32_t c = 0; c < page.width; ++c) {
+                const bool ink = page.at(r, c);
+                stray += ink && !insideStroke(r, c, l, 1.5, ends);
+                missing += !ink && insideStroke(r, c, l, -1.5, -ends);
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(missing, 0);
+    }
+}
+
+// Strips of 1, 7 and 32 lines give the pixels of one strip, for every shape of the table and for
+// joined polylines with their caps and joins.
+TEST(StrokeShapes, SamePixelsWhateverTheStripHeight)
+{
+    std::vector<std::vector<Line>> frames;
+    for (const Line& l : strokeTable())
+        frames.push_back({ l });
+    for (uint8_t join : { 1, 2, 3, 4, 5 })
+        for (uint8_t cap : { 1, 2, 3, 4 })
+            for (uint32_t w : { 9u, 70u }) {
+                const uint32_t pen = w | (w << 16);
+                frames.push_back({ Line { { 40, 30, 40, 200, 180, 120, 120, 40 }, pen, cap, join },
+                    Line { { 200, 60, 230, 230, 150, 230, 200, 60 }, pen, cap, join },
+                    // A sharp peak: its miter tip reaches far above the polyline's top.
+                    Line { { 200, 60, 100, 80, 200, 100 }, pen, cap, join } });
+            }
+    for (const auto& frame : frames) {
+        Page whole(256, 256);
+        render(whole, frame, 256);
+        SCOPED_TRACE(name(frame[0]) + " join " + std::to_string(int(frame[0].join)));
+        for (int32_t rows : { 1, 7, 32 }) {
+            Page strips(256, 256);
+            render(strips, frame, rows);
+            EXPECT_TRUE(strips.bits == whole.bits) << rows << "-line strips";
+        }
+    }
+}
+
+// A joined polyline draws its bodies with butt ends: caps go on its two free ends only and a
+// closed one has none.
+TEST(StrokeShapes, JoinedPolylinesCapOnlyTheirFreeEnds)
+{
+    const uint32_t pen = 0x00140014; // 20 x 20
+    const std::vector<int32_t> open { 60, 40, 60, 160, 180, 160 }; // right, then down
+    const std::vector<int32_t> closed { 60, 40, 60, 160, 180, 160, 60, 40 };
+    struct Row {
+        uint8_t cap;
+        int32_t row, column; // a pixel of the cap beyond the first free end
+    } rows[] = { { 2, 60, 32 }, { 3, 60, 33 }, { 4, 60, 32 } };
+    Page buttClosed(256, 256);
+    render(buttClosed, { Line { closed, pen, 1, 5 } }, 256);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(int(r.cap));
+        Page butt(256, 256), capped(256, 256), shut(256, 256);
+        render(butt, { Line { open, pen, 1, 5 } }, 256);
+        render(capped, { Line { open, pen, r.cap, 5 } }, 256);
+        render(shut, { Line { closed, pen, r.cap, 5 } }, 256);
+        EXPECT_TRUE(shut.bits == buttClosed.bits);
+        EXPECT_FALSE(butt.at(r.row, r.column));
+        EXPECT_TRUE(capped.at(r.row, r.column));
+        EXPECT_TRUE(capped.at(188, 160)); // beyond the last free end
+        // The beveled joint keeps its bevel: no cap of either segment reaches the outer corner.
+        for (const Page* p : { &butt, &capped })
+            EXPECT_FALSE(p->at(54, 166));
+        int added = 0, lost = 0;
+        for (int32_t row = 0; row < 256; ++row)
+            for (int32_t c = 0; c < 256; ++c) {
+                lost += butt.at(row, c) && !capped.at(row, c);
+                // Added pixels lie beyond one of the two free ends.
+                added += capped.at(row, c) && !butt.at(row, c) && c >= 41 && row <= 180;
+            }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(added, 0);
+    }
+}
+
+// Round pens of 64 lines and more: the stroke of one point is the pen's ellipse, also wider than
+// tall, and a round join of such a pen is that ellipse at the joint.
+TEST(StrokeShapes, WideRoundPensAreEllipses)
+{
+    struct Row {
+        uint32_t pen;
+    } rows[] = { { 0x00400040 }, { 0x00500078 }, { 0x00C800C8 } };
+    for (const Row& r : rows) {
+        const double wr = double(r.pen & 0xFFFF), wc = double(r.pen >> 16);
+        Page page(256, 256);
+        render(page, { Line { { 128, 128 }, r.pen, 4, 6 } }, 13);
+        SCOPED_TRACE(r.pen);
+        int stray = 0, missing = 0;
+        for (int32_t row = 0; row < 256; ++row)
+            for (int32_t c = 0; c < 256; ++c) {
+                const double e = std::hypot((row - 128) / (wr / 2), (c - 128) / (wc / 2));
+                stray += page.at(row, c) && e > 1 + 1.5 / (wr / 2);
+                missing += !page.at(row, c) && e < 1 - 1.5 / (wr / 2);
+            }
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(missing, 0);
+    }
+    // A round join of a pen of 80 fills the outer corner of a right angle up to the pen's circle.
+    Page joined(256, 256), beveled(256, 256);
+    render(joined, { Line { { 60, 20, 60, 150, 220, 150 }, 0x00500050, 1, 4 } }, 256);
+    render(beveled, { Line { { 60, 20, 60, 150, 220, 150 }, 0x00500050, 1, 5 } }, 256);
+    EXPECT_TRUE(joined.at(60 - 25, 150 + 25));
+    EXPECT_FALSE(beveled.at(60 - 25, 150 + 25));
+    EXPECT_FALSE(joined.at(60 - 32, 150 + 32));
+    EXPECT_GT(joined.inked(), beveled.inked());
+}
+
+// The bodies of a joined polyline meet their joins without a seam: every pixel whose centre lies
+// 1.5 pixels inside a body's sides and between its two joints is inked, for every join.
+TEST(StrokeShapes, JoinsLeaveNoSeamsAtTheBodies)
+{
+    const std::vector<std::vector<int32_t>> shapes {
+        { 40, 40, 60, 200, 200, 120, 40, 40 }, // a closed triangle
+        { 60, 60, 60, 190, 190, 190, 190, 60, 60, 60 }, // a closed square
+        { 200, 40, 60, 90, 200, 140, 70, 220, 200, 40 }, // sharp and shallow turns
+    };
+    for (const auto& points : shapes)
+        for (uint8_t join : { 1, 2, 3, 4, 5 })
+            for (uint32_t w : { 6u, 15u, 33u, 70u }) {
+                const Line l { points, w | (w << 16), 1, join };
+                Page page(256, 256);
+                render(page, { l }, 32);
+                SCOPED_TRACE("join " + std::to_string(int(join)) + " pen " + std::to_string(w) + " from "
+                    + std::to_string(points[0]) + "," + std::to_string(points[1]));
+                int holes = 0;
+                for (int32_t r = 0; r < 256; ++r)
+                    for (int32_t c = 0; c < 256; ++c) {
+                        if (page.at(r, c))
+                            continue;
+                        for (size_t k = 0; k + 3 < points.size(); k += 2) {
+                            const double dr = points[k + 2] - points[k], dc = points[k + 3] - points[k + 1];
+                            const double len = std::hypot(dr, dc), pr = r - points[k], pc = c - points[k + 1];
+                            const double along = (pr * dr + pc * dc) / len, across = std::fabs(pc * dr - pr * dc) / len;
+                            if (across <= w / 2.0 - 1.5 && along >= 0 && along <= len) {
+                                ++holes;
+                                break;
+                            }
+                        }
+                    }
+                EXPECT_EQ(holes, 0);
+            }
+}
+
+// A polyline of one point (or of one point repeated) is the pen's footprint there: a 9 x 9 pen's
+// run in its row (butt), square, diamond or disc.
+TEST(StrokeShapes, DotsOfEveryLineEnd)
+{
+    struct Row {
+        uint8_t cap;
+        std::vector<std::string> runs; // rows 45..55
+    } rows[] = {
+        { 1, { "", "", "", "", "", "36-44", "", "", "", "", "" } },
+        { 2, { "", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "36-44", "" } },
+        { 3, { "", "40-40", "39-41", "38-42", "37-43", "36-44", "37-43", "38-42", "39-41", "40-40", "" } },
+        { 4, { "", "39-41", "37-43", "37-43", "36-44", "36-44", "36-44", "37-43", "37-43", "39-41", "" } },
+    };
+    const std::vector<std::vector<int32_t>> dots { { 50, 40 }, { 50, 40, 50, 40, 50, 40 } };
+    for (const Row& r : rows)
+        for (const auto& points : dots) {
+            Page page(64, 64);
+            render(page, { Line { points, 0x00090009, r.cap, 1 } }, 3);
+            for (int32_t row = 45; row <= 55; ++row)
+                EXPECT_EQ(page.runs(row), r.runs[size_t(row - 45)])
+                    << "cap " << int(r.cap) << " row " << row << " points " << points.size() / 2;
+        }
+}
