@@ -71,18 +71,22 @@ public:
         const size_t bpl = size_t(wide);
         for (int l = 0; l < lines; ++l) {
             uint8_t* line = buffer->GetData() + size_t(l) * bpl;
-            std::memset(line, 0, bpl);
             const ContoneBand* b = bandOf(firstLine + l);
-            if (!b)
+            if (!b) {
+                std::memset(line, 0, bpl);
                 continue;
-            // Columns the band's rows hold.
+            }
+            // Columns the band's rows hold; the rest of each run is no ink.
             const int64_t have = std::min<int64_t>(b->bytesPerLine, b->sourceWidth) - firstColumn;
             const size_t n = size_t(std::clamp<int64_t>(have, 0, columns));
             const size_t planeBytes = size_t(b->bytesPerLine) * size_t(b->rows);
             const uint8_t* row = b->data + size_t(firstLine + l - b->firstRow) * size_t(b->bytesPerLine) + size_t(firstColumn);
-            for (int k = 0; k < components; ++k)
+            for (int k = 0; k < components; ++k) {
+                uint8_t* out = line + size_t(k) * size_t(run);
                 if (n)
-                    std::memcpy(line + size_t(k) * size_t(run), row + size_t(k) * planeBytes, n);
+                    std::memcpy(out, row + size_t(k) * planeBytes, n);
+                std::memset(out + n, 0, size_t(run) - n);
+            }
         }
         return 1;
     }

@@ -131,6 +131,7 @@ TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
         { "enlarged 1.6", 50, 90, 11, 5, 154, 84 },
         { "reduced 0.7", 113, 200, 3, 2, 142, 80 },
         { "one to one", 64, 150, 0, 0, 149, 63 },
+        { "enlarged 1.32", 37, 53, 3, 5, 72, 65 },
     };
     const Held shares[] = {
         { "whole image", {} },
@@ -155,7 +156,13 @@ TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
                     shape.sourceWidth = g.sourceWidth, shape.sourceHeight = g.sourceHeight;
                     shape.bytesPerLine = g.sourceWidth;
                     shape.opaque = opaque;
+                    // The share's rows are given for an image of 150 rows.
                     Held held = share;
+                    for (auto& [first, count] : held.rows) {
+                        if (first >= 0)
+                            first = first * g.sourceHeight / 150;
+                        count = count * g.sourceHeight / 150;
+                    }
                     if (held.rows.empty())
                         held.rows.push_back({ 0, g.sourceHeight });
                     if (held.rows[0].first == -1)
