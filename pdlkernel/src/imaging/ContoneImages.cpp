@@ -182,6 +182,9 @@ bool missesBands(const std::vector<ContoneBand>& bands, int32_t first, int32_t l
 void paintPaper(const ContoneStrip& strip, int32_t first, int32_t last, int32_t left, int32_t right)
 {
     const int planes = strip.mode == 1 ? 3 : strip.mode == 2 ? 4 : 1;
+    // Never past a line's bytes.
+    const int64_t fits = strip.mode == 4 ? strip.lineBytes / 3 : strip.mode == 3 ? strip.lineBytes : int64_t(strip.lineBytes) * 8;
+    right = int32_t(std::min<int64_t>(right, fits));
     for (int32_t line = first; line <= last; ++line)
         for (int p = 0; p < planes; ++p) {
             uint8_t* row = strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes);
@@ -409,8 +412,10 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
 void ContoneImages::findBlankWindow(Image& image, const ContoneStrip& strip)
 {
     // Lines of no ink equal paper only when nothing turns no ink into ink: no colour module and
-    // no black from no colour.
-    if (m_setUp->settings.cmmModule != 0 || m_blackUsage[0] != 0)
+    // no black from no colour. One-bit planes by threshold matrix only: error diffusion carries
+    // its state through every line.
+    if (m_setUp->settings.cmmModule != 0 || m_blackUsage[0] != 0
+        || (strip.mode <= 2 && m_setUp->settings.halftoningMethod != 2))
         return;
     PtrOf<CBA_IBase> part;
     if (createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part) != 1)
