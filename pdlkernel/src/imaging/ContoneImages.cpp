@@ -3,6 +3,7 @@
 #include "CBA_BaseComponent.h"
 #include "ComponentFactories.h"
 #include "ImagingInterfaces.h"
+#include "QZ_C_ImageProcessor.h"
 #include "RasterProcessor.h"
 #include "RasterizerImageSetUp.h"
 
@@ -70,18 +71,22 @@ public:
         const size_t bpl = size_t(wide);
         for (int l = 0; l < lines; ++l) {
             uint8_t* line = buffer->GetData() + size_t(l) * bpl;
-            std::memset(line, 0, bpl);
             const ContoneBand* b = bandOf(firstLine + l);
-            if (!b)
+            if (!b) {
+                std::memset(line, 0, bpl);
                 continue;
-            // Columns the band's rows hold.
+            }
+            // Columns the band's rows hold; the rest of each run is no ink.
             const int64_t have = std::min<int64_t>(b->bytesPerLine, b->sourceWidth) - firstColumn;
             const size_t n = size_t(std::clamp<int64_t>(have, 0, columns));
             const size_t planeBytes = size_t(b->bytesPerLine) * size_t(b->rows);
             const uint8_t* row = b->data + size_t(firstLine + l - b->firstRow) * size_t(b->bytesPerLine) + size_t(firstColumn);
-            for (int k = 0; k < components; ++k)
+            for (int k = 0; k < components; ++k) {
+                uint8_t* out = line + size_t(k) * size_t(run);
                 if (n)
-                    std::memcpy(line + size_t(k) * size_t(run), row + size_t(k) * planeBytes, n);
+                    std::memcpy(out, row + size_t(k) * planeBytes, n);
+                std::memset(out + n, 0, size_t(run) - n);
+            }
         }
         return 1;
     }
@@ -145,7 +150,63 @@ struct ContoneImages::Image {
     BandSource* raw { nullptr };
     int32_t configured { 0 };
     bool done { false };
+    // Lines lineLo to lineHi lie inside the processor's produce window whole (not its first or
+    // last line); pixels left to right - 1 are what it writes on them. blank is false when that
+    // window could not be worked out.
+    bool blank { false };
+    // The processor was dropped over lines of no ink.
+    bool dropped { false };
+    int32_t lineLo { 0 }, lineHi { -1 }, left { 0 }, right { 0 };
 };
+
+namespace {
+
+// Whether strip lines first to last of an image reach no source row its bands hold: its
+// lines then come out of the pipeline as no ink. The rows a line maps to, widened by the
+// scaler's reach, must miss every band.
+bool missesBands(const std::vector<ContoneBand>& bands, int32_t first, int32_t last)
+{
+    const ContoneBand& b = bands.front();
+    const int64_t lines = int64_t(b.line1) - b.line0 + 1, height = b.sourceHeight;
+    const int64_t reach = 2 + height / lines;
+    const int64_t r0 = (int64_t(first) - b.line0) * height / lines - reach;
+    const int64_t r1 = (int64_t(last) - b.line0 + 1) * height / lines + reach;
+    for (const ContoneBand& band : bands)
+        if (int64_t(band.firstRow) <= r1 && int64_t(band.firstRow) + band.rows > r0)
+            return false;
+    return true;
+}
+
+// What the pipeline writes for lines of no ink in an opaque image: paper (clear bits in one-bit
+// planes, white in grey and RGB).
+void paintPaper(const ContoneStrip& strip, int32_t first, int32_t last, int32_t left, int32_t right)
+{
+    const int planes = strip.mode == 1 ? 3 : strip.mode == 2 ? 4 : 1;
+    // Never past a line's bytes.
+    const int64_t fits = strip.mode == 4 ? strip.lineBytes / 3 : strip.mode == 3 ? strip.lineBytes : int64_t(strip.lineBytes) * 8;
+    right = int32_t(std::min<int64_t>(right, fits));
+    for (int32_t line = first; line <= last; ++line)
+        for (int p = 0; p < planes; ++p) {
+            uint8_t* row = strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes);
+            if (strip.mode == 3 || strip.mode == 4) {
+                const size_t bytes = strip.mode == 4 ? 3 : 1;
+                std::memset(row + size_t(left) * bytes, 255, size_t(right - left) * bytes);
+                continue;
+            }
+            for (int32_t x = left; x < right;) {
+                if (x % 8 == 0 && right - x >= 8) {
+                    const int32_t whole = (right - x) / 8;
+                    std::memset(row + x / 8, 0, size_t(whole));
+                    x += whole * 8;
+                } else {
+                    row[x / 8] &= uint8_t(~(0x80u >> (x % 8)));
+                    ++x;
+                }
+            }
+        }
+}
+
+} // namespace
 
 ContoneImages::ContoneImages() : m_matrix(orderedMatrix())
 {
@@ -283,19 +344,57 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         slot = std::make_unique<Image>();
         slot->source = BandSource::create(slot->raw);
         slot->raw->setBands(bands);
+        findBlankWindow(*slot, strip);
     }
     Image& image = *slot;
     if (image.done)
         return 0;
+    const uint32_t refused = m_profilesRefused ? 0x400u : 0u;
+    // Lines the frame's bands do not reach come out as no ink: paper for an opaque image, nothing
+    // for a transparent one. They are painted here instead of going through the pipeline, and the
+    // processor is dropped. The halftoner counts matrix rows from the first line its processor
+    // draws, so a new processor starts on a line a whole number of matrix heights below the
+    // image's first line, with lines of no ink above it (the scaler's state is then the same).
+    int32_t from = strip.firstLine;
+    if (image.blank) {
+        const int64_t period = m_mode <= 2 ? std::max<int64_t>(m_setUp->thresholds.height, 1) : 1;
+        const int64_t origin = int64_t(image.lineLo) - 1;
+        const auto alignedFrom = [&](int64_t line) { return origin + (line - origin + period - 1) / period * period; };
+        const int64_t paintHi = origin + (int64_t(image.lineHi) + 1 - origin) / period * period - 1;
+        const auto paintable = [&](int64_t first, int64_t last) {
+            return first >= image.lineLo && last <= paintHi && missesBands(bands, int32_t(first), int32_t(last));
+        };
+        const int64_t next = alignedFrom(int64_t(stripLast) + 1);
+        if (paintable(strip.firstLine, std::max<int64_t>(stripLast, next - 1))) {
+            if (b.opaque)
+                paintPaper(strip, strip.firstLine, stripLast, image.left, image.right);
+            if (image.configured) {
+                m_setUp->pool.releaseProcessor(image.source.raw());
+                image.configured = 0;
+            }
+            image.dropped = true;
+            m_profilesRefused = false;
+            return refused;
+        }
+        const int64_t aligned = alignedFrom(strip.firstLine);
+        if (image.dropped && aligned > strip.firstLine && aligned <= stripLast
+            && paintable(strip.firstLine, aligned - 1)) {
+            if (b.opaque)
+                paintPaper(strip, strip.firstLine, int32_t(aligned - 1), image.left, image.right);
+            from = int32_t(aligned);
+        }
+        image.dropped = false;
+    }
     ImageBandRecord band;
-    band.lines = strip.lines;
+    band.lines = stripLast - from + 1;
     band.pixelsPerLine = strip.width;
     band.bytesPerLine = strip.lineBytes;
-    band.firstLine = strip.firstLine;
+    band.firstLine = from;
     band.lastLine = stripLast;
     band.firstPixel = 0;
     band.lastPixel = strip.width - 1;
-    std::copy(strip.planes, strip.planes + 4, band.planes);
+    for (int p = 0; p < 4; ++p)
+        band.planes[p] = strip.planes[p] ? strip.planes[p] + size_t(from - strip.firstLine) * size_t(strip.lineBytes) : nullptr;
     ImageElementAttributes a;
     a.transparencyKind = b.opaque ? 1 : 2;
     a.firstLine = b.line0;
@@ -306,9 +405,32 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
     if (status != 0 || image.configured == 0 || stripLast >= b.line1)
         image.done = true;
-    const uint32_t refused = m_profilesRefused ? 0x400u : 0u;
     m_profilesRefused = false;
     return status | refused;
+}
+
+void ContoneImages::findBlankWindow(Image& image, const ContoneStrip& strip)
+{
+    // Lines of no ink equal paper only when nothing turns no ink into ink: no colour module and
+    // no black from no colour. One-bit planes by threshold matrix only: error diffusion carries
+    // its state through every line.
+    if (m_setUp->settings.cmmModule != 0 || m_blackUsage[0] != 0
+        || (strip.mode <= 2 && m_setUp->settings.halftoningMethod != 2))
+        return;
+    PtrOf<CBA_IBase> part;
+    if (createComponent(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), part) != 1)
+        return;
+    PtrOf<QZ_I_ImageProcessor> probe = interfaceCast<QZ_I_ImageProcessor>(part);
+    int32_t firstPixel = 0, firstLine = 0, endPixel = 0, endLine = 0;
+    if (!probe || probe->computeImageArea(image.source, "AreaMapping", firstPixel, firstLine, endPixel, endLine) != 1)
+        return;
+    const ContoneBand& b = image.raw->first;
+    image.left = std::max({ firstPixel, b.pixel0, 0 });
+    image.right = std::min({ endPixel, b.pixel1 + 1, strip.width });
+    // The window's first and last lines stay with the processor: it decides them.
+    image.lineLo = std::max(firstLine, b.line0) + 1;
+    image.lineHi = std::min(endLine, b.line1 + 1) - 2;
+    image.blank = image.left < image.right && image.lineLo <= image.lineHi;
 }
 
 } // namespace qz::imaging

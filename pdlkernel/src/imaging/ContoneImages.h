@@ -60,6 +60,8 @@ public:
 
 private:
     struct Image;
+    // Where the image's lines of no ink may be painted without the pipeline.
+    void findBlankWindow(Image& image, const ContoneStrip& strip);
     std::unique_ptr<RasterizerImageSetUp> m_setUp;
     std::map<const void*, std::unique_ptr<Image>> m_images;
     uint64_t m_frame { ~uint64_t(0) };

@@ -238,7 +238,9 @@ int32_t QZ_C_ImageProcessor::processBand(uint8_t* const* planes, uint8_t planeCo
         image->getImageSize(w, h);
         image->getDestinationCorners(cx0, cy0, cx1, cy1);
         const int32_t areaLast = m_area.geometryFlag == 1 ? m_area.endLine : m_area.endLine - 1;
-        if (h != cy1 - cy0 && bottom == areaLast) {
+        // The area's last line joins a window the area or the clip ends, never one the band
+        // ends: it lies outside the band, and the image would end without it.
+        if (h != cy1 - cy0 && bottom == areaLast && bottom < bandBottom) {
             ++bottom;
             sy1 = wy1;
         }

@@ -31,9 +31,10 @@ public:
     // Renders a TIFF section into page.tif (strips in `mode`, `strip` lines each); answers the
     // page as 8-bit RGB, width x height pixels from its top left.
     std::vector<uint8_t> render(const std::string& tif, int mode, int strip, int width, int height, int dither = 0,
-        bool colourSection = false)
+        bool colourSection = false, const std::string& lines = "")
     {
         std::ofstream script(file("script.txt"));
+        script << lines;
         if (colourSection)
             script << "color-supported " << mode << "\n";
         script << "strip " << strip << "\ncolor-mode " << mode << "\noutput " << file("page.tif")
@@ -157,6 +158,38 @@ TEST_F(ContoneHost, PagesDoNotDependOnTheStripHeight)
         ASSERT_FALSE(whole.empty());
         for (int strip : { 1, 7, 33 })
             EXPECT_EQ(render("grey.tif", mode, strip, kWidth, kHeight), whole) << strip;
+    }
+}
+
+// A page drained in partial frames (each holding some of the image's bands) equals the page of one
+// frame in one strip, whatever the strip height, in one-bit, CMYK and RGB strips.
+TEST_F(ContoneHost, PartialFramesEqualOneFrameInEveryStripHeight)
+{
+    constexpr int kW = 700, kH = 900;
+    sh("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " xc: -sparse-color barycentric "
+        "'0,0 red 699,0 blue 0,899 yellow' -swirl 120 -alpha off -depth 8 -density 300 -units PixelsPerInch "
+        "-compress lzw " + q(file("rgb.tif")));
+    const auto partials = [&] {
+        std::ifstream in(file("trace.txt"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find(" partial ") != std::string::npos;
+        return n;
+    };
+    // Heaps that drain the page in a few frames (the kernel's own need differs by mode).
+    const struct {
+        int mode;
+        const char* heap;
+    } cases[] = { { 0, "heap 6600000\n" }, { 2, "heap 6700000\n" }, { 4, "heap 5000000\n" } };
+    for (const auto& [mode, heap] : cases) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> whole = render("rgb.tif", mode, kH, kW, kH, 0, mode != 0, "heap 64000000\n");
+        ASSERT_EQ(whole.size(), size_t(kW) * kH * 3);
+        EXPECT_EQ(partials(), 0);
+        for (int strip : { 1, 32, 100, 256 }) {
+            EXPECT_TRUE(render("rgb.tif", mode, strip, kW, kH, 0, mode != 0, heap) == whole) << strip;
+            EXPECT_GE(partials(), 2) << strip;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -58,6 +59,135 @@ TEST(ContoneImagesTest, FrameRenderedAgainFromItsTop)
     EXPECT_NEAR(inked, 30 * 40 / 2, 60);
     for (int strip : { 7, 40, 10 })
         EXPECT_EQ(renderPage(images, bands, strip), first) << strip;
+}
+
+} // namespace
+
+namespace {
+
+// A frame's share of an image: the bands it holds, the image's other rows held by other frames.
+struct Held {
+    const char* what;
+    std::vector<std::pair<int, int>> rows; // first row, count
+};
+
+struct Page {
+    int mode, width, lines, bpl, planes;
+    std::vector<std::vector<uint8_t>> data;
+    Page(int m, int w, int l) : mode(m), width(w), lines(l)
+    {
+        bpl = mode == 4 ? (3 * width + 3) / 4 * 4 : mode == 3 ? width : width / 8;
+        planes = mode == 2 ? 4 : mode == 1 ? 3 : 1;
+        // Something under the image, so paper painted over it shows.
+        for (int p = 0; p < planes; ++p)
+            data.emplace_back(size_t(bpl) * size_t(lines), uint8_t(0x5a + 0x11 * p));
+    }
+};
+
+// Draws the image (bands cut from `inks` by `held`) into `page` in strips of `strip` lines.
+void drawHeld(Page& page, const std::vector<uint8_t>& inks, int components, const ContoneBand& shape, const Held& held,
+    int strip, uint64_t frame)
+{
+    std::vector<ContoneBand> bands;
+    const size_t plane = size_t(shape.sourceWidth) * size_t(shape.sourceHeight);
+    std::vector<std::vector<uint8_t>> copies;
+    for (const auto& [first, count] : held.rows) {
+        // Planes of a band follow each other, each `count` rows.
+        std::vector<uint8_t> copy;
+        for (int k = 0; k < components; ++k) {
+            const auto at = inks.begin() + std::ptrdiff_t(size_t(k) * plane + size_t(first) * size_t(shape.sourceWidth));
+            copy.insert(copy.end(), at, at + std::ptrdiff_t(count) * shape.sourceWidth);
+        }
+        copies.push_back(std::move(copy));
+    }
+    for (size_t i = 0; i < held.rows.size(); ++i) {
+        ContoneBand b = shape;
+        b.firstRow = held.rows[i].first, b.rows = held.rows[i].second, b.components = components;
+        b.data = copies[i].data();
+        bands.push_back(b);
+    }
+    ContoneImages images;
+    for (int first = 0; first < page.lines; first += strip) {
+        ContoneStrip s;
+        for (int p = 0; p < page.planes; ++p)
+            s.planes[p] = page.data[size_t(p)].data() + size_t(first) * size_t(page.bpl);
+        s.width = page.width, s.firstLine = first, s.lines = std::min(strip, page.lines - first);
+        s.lineBytes = page.bpl, s.mode = page.mode;
+        images.beginStrip(frame, s);
+        EXPECT_EQ(0u, images.draw(bands, s));
+    }
+}
+
+// Every colour mode, opaque and transparent, scaled up and down: an image drawn strip by strip
+// from a frame's share of its bands equals the same share drawn in one strip with the rows other
+// frames hold read as no ink.
+TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
+{
+    struct Geometry {
+        const char* what;
+        int sourceWidth, sourceHeight, line0, pixel0, line1, pixel1;
+    };
+    const Geometry geometries[] = {
+        { "enlarged 1.6", 50, 90, 11, 5, 154, 84 },
+        { "reduced 0.7", 113, 200, 3, 2, 142, 80 },
+        { "one to one", 64, 150, 0, 0, 149, 63 },
+        { "enlarged 1.32", 37, 53, 3, 5, 72, 65 },
+    };
+    const Held shares[] = {
+        { "whole image", {} },
+        { "top rows", { { 0, 20 }, { 20, 17 } } },
+        { "middle rows", { { 40, 25 } } },
+        { "bottom rows", { { -1, 30 } } },
+        { "two runs", { { 5, 10 }, { 70, 12 } } },
+        { "none", { { -2, 0 } } },
+    };
+    constexpr int kPageWidth = 96, kPageLines = 170;
+    for (const Geometry& g : geometries)
+        for (int mode = 0; mode <= 4; ++mode) {
+            const int components = mode == 0 || mode == 3 ? 1 : mode == 2 ? 4 : 3;
+            std::vector<uint8_t> inks(size_t(g.sourceWidth) * size_t(g.sourceHeight) * size_t(components));
+            for (size_t i = 0; i < inks.size(); ++i)
+                inks[i] = uint8_t((i * 37 + i / size_t(g.sourceWidth) * 11) % 256);
+            for (const bool opaque : { true, false })
+                for (const Held& share : shares) {
+                    ContoneBand shape;
+                    shape.element = inks.data();
+                    shape.line0 = g.line0, shape.pixel0 = g.pixel0, shape.line1 = g.line1, shape.pixel1 = g.pixel1;
+                    shape.sourceWidth = g.sourceWidth, shape.sourceHeight = g.sourceHeight;
+                    shape.bytesPerLine = g.sourceWidth;
+                    shape.opaque = opaque;
+                    // The share's rows are given for an image of 150 rows.
+                    Held held = share;
+                    for (auto& [first, count] : held.rows) {
+                        if (first >= 0)
+                            first = first * g.sourceHeight / 150;
+                        count = count * g.sourceHeight / 150;
+                    }
+                    if (held.rows.empty())
+                        held.rows.push_back({ 0, g.sourceHeight });
+                    if (held.rows[0].first == -1)
+                        held.rows[0].first = g.sourceHeight - held.rows[0].second;
+                    if (held.rows[0].first == -2)
+                        held.rows[0] = { g.sourceHeight / 2, 0 };
+                    // The reference: every row held, the share's rows with their inks, the rest none.
+                    std::vector<uint8_t> shareInks(inks.size(), 0);
+                    const size_t plane = size_t(g.sourceWidth) * size_t(g.sourceHeight);
+                    for (const auto& [first, count] : held.rows)
+                        for (int k = 0; k < components; ++k) {
+                            const size_t at = size_t(k) * plane + size_t(first) * size_t(g.sourceWidth);
+                            std::copy_n(inks.begin() + std::ptrdiff_t(at), size_t(count) * size_t(g.sourceWidth),
+                                shareInks.begin() + std::ptrdiff_t(at));
+                        }
+                    Page reference(mode, kPageWidth, kPageLines);
+                    drawHeld(reference, shareInks, components, shape, { "all", { { 0, g.sourceHeight } } }, kPageLines, 1);
+                    for (int strip : { 1, 7, 32, 100 }) {
+                        Page page(mode, kPageWidth, kPageLines);
+                        drawHeld(page, inks, components, shape, held, strip, 2);
+                        EXPECT_TRUE(page.data == reference.data) << g.what << ", mode " << mode << (opaque ? ", opaque, " : ", transparent, ")
+                                                                  << share.what << ", strips of " << strip;
+                    }
+                }
+        }
 }
 
 } // namespace

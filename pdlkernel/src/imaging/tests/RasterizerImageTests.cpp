@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -375,6 +376,56 @@ TEST(RasterizerImageSetUpTest, QuarterTurnSwapsTheSourceWindow)
     scaler->GetParameter("Dest_Window", p);
     EXPECT_EQ((std::vector<int32_t> { 0, 0, 59, 39 }),
         (std::vector<int32_t> { p->GetInteger(0), p->GetInteger(1), p->GetInteger(2), p->GetInteger(3) }));
+}
+
+} // namespace
+
+namespace {
+
+// An image drawn band by band through the pool equals the image drawn in one band, for each
+// halftoning method: the scaler's lines and the error carried by error diffusion go on from one
+// band to the next.
+TEST(RasterizerImageSetUpTest, BandHeightDoesNotChangeTheImage)
+{
+    constexpr int kWidth = 96, kBpl = kWidth / 8, kLines = 80;
+    const auto draw = [](int method, int strip) {
+        Fixture f;
+        f.setUp.settings.outputType = 0;
+        f.setUp.settings.halftoningMethod = method;
+        MemoryImage* m = nullptr;
+        auto image = MemoryImage::create(11, 1, 8, 37, 53, &m);
+        for (size_t i = 0; i < m->data.size(); ++i)
+            m->data[i] = static_cast<uint8_t>((i * 29 + i / 37 * 13) % 256);
+        // Enlarged by 61/37 and 70/53, at pixel 5, line 3.
+        m->corners[0] = 5, m->corners[1] = 3, m->corners[2] = 66, m->corners[3] = 73;
+        ImageElementAttributes a;
+        a.firstLine = 3, a.firstPixel = 5, a.lastLine = 72, a.lastPixel = 65;
+        std::vector<uint8_t> page(size_t(kBpl) * kLines, 0);
+        int32_t configured = 0;
+        for (int y = 0; y < kLines; y += strip) {
+            ImageBandRecord band;
+            band.lines = std::min(strip, kLines - y);
+            band.pixelsPerLine = kWidth;
+            band.bytesPerLine = kBpl;
+            band.firstLine = y;
+            band.lastLine = y + band.lines - 1;
+            band.lastPixel = kWidth - 1;
+            // A buffer of the band's own, as a host's strip is.
+            std::vector<uint8_t> own(size_t(kBpl) * size_t(band.lines), 0);
+            band.planes[0] = own.data();
+            EXPECT_EQ(0u, f.setUp.drawProcessedImage(band, image, configured, a, nullptr, 0));
+            std::copy(own.begin(), own.end(), page.begin() + std::ptrdiff_t(y) * kBpl);
+            if (y + band.lines > 72)
+                break;
+        }
+        return page;
+    };
+    for (int method : { 0, 1, 2 }) {
+        const std::vector<uint8_t> whole = draw(method, kLines);
+        EXPECT_NE(std::count(whole.begin(), whole.end(), 0), std::ptrdiff_t(whole.size())) << method;
+        for (int strip : { 1, 3, 16, 32 })
+            EXPECT_EQ(draw(method, strip), whole) << "method " << method << ", bands of " << strip;
+    }
 }
 
 } // namespace
