@@ -103,15 +103,13 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
                 run(strip.mode, 2, sources);
         } else {
             // Each inked plane as a one-plane strip of its own.
-            OneBitStrip single = strip;
             for (int p = 0; p < 3; ++p) {
                 if (!inks[p])
                     continue;
-                single.planes[0] = strip.planes[p];
                 settings.outputType = 0;
                 renderer.setFrame(settings);
                 r.planeLayout = 2;
-                target.planes[0] = single.planes[0];
+                target.planes[0] = strip.planes[p];
                 for (int k = 1; k < 4; ++k)
                     target.planes[k] = nullptr;
                 r.plane[0] = sources[0];
