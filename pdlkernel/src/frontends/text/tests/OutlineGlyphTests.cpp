@@ -90,9 +90,13 @@ Ink inkOf(IDisplayList* list)
 }
 
 // Draws the codes at 200 pixels with the given raster budget; the answer and the ink.
-std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budget)
+std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budget, const AffinMatrix* device = nullptr)
 {
     Section s;
+    if (device) {
+        s.layer->setDeviceMatrix(*device);
+        s.layer->setPhysicalMatrix(*device);
+    }
     const int32_t before = s.fontHeapLeft();
     s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
     EXPECT_EQ(s.text->select(kFont, 200), 0u);
@@ -123,6 +127,39 @@ TEST(OutlineGlyphs, BandsWithinTheBudgetGiveTheSameInk)
         differ += wholeInk.pixels.count(p) ? 0 : 1;
     EXPECT_LE(differ, wholeInk.pixels.size() / 500);
     EXPECT_GT(bandedInk.images, 10);
+}
+
+TEST(OutlineGlyphs, BandsFollowTheDeviceMatrixTurnsAndMirrors)
+{
+    // The text page's quarter turns: each glyph band is turned to the display list's axes, so
+    // user pixel (x, y) lands where the matrix puts the pixel's square (its lowest corner after a
+    // mirror). The reference matrix exchanges the axes (lines = y, pixels = x).
+    struct Case {
+        const char* what;
+        float a, b, c, d, e, f;
+        std::pair<int, int> (*where)(int x, int y);
+    };
+    const Case cases[] = {
+        { "lines along x", 1, 0, 0, 0, 1, 0, [](int x, int y) { return std::pair { x, y }; } },
+        { "lines along x mirrored", -1, 0, 2000, 0, 1, 0, [](int x, int y) { return std::pair { 1999 - x, y }; } },
+        { "lines along y mirrored", 0, -1, 2000, 1, 0, 0, [](int x, int y) { return std::pair { 1999 - y, x }; } },
+        { "pixels mirrored", 0, 1, 0, -1, 0, 2000, [](int x, int y) { return std::pair { y, 1999 - x }; } },
+        { "half turn", -1, 0, 2000, 0, -1, 2000, [](int x, int y) { return std::pair { 1999 - x, 1999 - y }; } },
+    };
+    const auto [r, reference] = drawn({ 'F', 'g' }, 256 * 8);
+    ASSERT_EQ(r & ~0x200u, 0u);
+    ASSERT_GT(reference.pixels.size(), 3000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AffinMatrix device;
+        device.set(c.a, c.b, c.c, c.d, c.e, c.f);
+        const auto [turnedAnswer, turned] = drawn({ 'F', 'g' }, 256 * 8, &device);
+        ASSERT_EQ(turnedAnswer & ~0x200u, 0u);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [line, pixel] : reference.pixels)
+            expected.insert(c.where(pixel, line));
+        EXPECT_TRUE(turned.pixels == expected);
+    }
 }
 
 TEST(OutlineGlyphs, ARowWiderThanTheBudgetIsRefusedAndEndsTheLine)
