@@ -62,6 +62,7 @@ public:
     uint32_t lowerPen() { return m_penUp = 0, 0; }
     uint32_t setPhysicalMatrix(const AffinMatrix& m);
     uint32_t setDeviceMatrix(const AffinMatrix& m);
+    const AffinMatrix& deviceMatrix() const { return m_deviceMatrix; }
     uint32_t setScalingPoint1(const FloatPoint& p);
     uint32_t setScalingPoint2(const FloatPoint& p);
     uint32_t setWidthScaleMode(int32_t mode);
@@ -136,6 +137,8 @@ public:
     uint32_t drawImageBand(RasterBand& band);
     uint32_t fillImageBuffer(const RasterBand& band, IRasterBuffer& buffer);
     uint32_t sendImageBuffer(RasterBand& band, PtrOf<IRasterBuffer>& buffer);
+    // The memory manager a band's planes come from (drawImageBand gives them back to it).
+    IMemoryManager* memoryManager() const { return m_memoryManager.get(); }
     // Gives the band's planes back to the memory manager.
     void freeBandPlanes(RasterBand& band);
     uint32_t drain();

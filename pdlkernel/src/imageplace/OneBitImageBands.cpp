@@ -92,7 +92,33 @@ bool OneBitImageBands::draw(const DlImageBand& band, const OneBitStrip& strip, s
         if (error.empty())
             error = renderer.lastError();
     };
-    if (components == 1) {
+    const uint8_t* fg = band.foreground;
+    const bool coloured = !eight && components == 1 && (fg[0] | fg[1] | fg[2]) != 0;
+    if (coloured) {
+        // A coloured one-bit band inks the planes of its colour's inks from half ink on (black
+        // in mode 2 on the K plane); on one plane any colour but white inks.
+        const bool inks[3] = { fg[0] < 128, fg[1] < 128, fg[2] < 128 };
+        if (strip.mode == 0 || (strip.mode == 2 && inks[0] && inks[1] && inks[2])) {
+            if (strip.mode != 0 || (fg[0] & fg[1] & fg[2]) != 255)
+                run(strip.mode, 2, sources);
+        } else {
+            // Each inked plane as a one-plane strip of its own.
+            for (int p = 0; p < 3; ++p) {
+                if (!inks[p])
+                    continue;
+                settings.outputType = 0;
+                renderer.setFrame(settings);
+                r.planeLayout = 2;
+                target.planes[0] = strip.planes[p];
+                for (int k = 1; k < 4; ++k)
+                    target.planes[k] = nullptr;
+                r.plane[0] = sources[0];
+                renderer.placeImageElement(target, image, attributes, nullptr, 0);
+                if (error.empty())
+                    error = renderer.lastError();
+            }
+        }
+    } else if (components == 1) {
         run(strip.mode, eight ? 1 : 2, sources);
     } else if (components == 3 && strip.mode == 2) {
         run(1, 3, sources); // the first three of four planes

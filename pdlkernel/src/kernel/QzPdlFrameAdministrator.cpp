@@ -577,6 +577,7 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
     v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
     v.data = band.data;
     v.opaque = band.opaque;
+    v.foreground = band.foreground;
     // Ink goes where the strip's boxes put it: the black plane, or all three of a three-plane strip.
     auto into = [&](int p, int bits) {
         qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,

@@ -45,6 +45,9 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
     // Columns the band holds, never more than its rows' bytes.
     const int64_t rowColumns = b.bits == 1 ? int64_t(b.bytesPerLine) * 8 : int64_t(b.bytesPerLine);
     const int32_t columns = int32_t(std::min<int64_t>(b.pixels > 0 ? b.pixels : b.sourceWidth - b.firstColumn, rowColumns));
+    static const uint8_t kBlack[3] {};
+    const uint8_t* colour = b.foreground ? b.foreground : kBlack;
+    const uint8_t grey = uint8_t((77 * colour[0] + 150 * colour[1] + 29 * colour[2]) >> 8);
     int32_t touched = 0;
     for (int64_t l = l0; l <= l1; ++l) {
         const int64_t source = (l - b.line0) * b.sourceHeight / destLines - b.firstRow;
@@ -63,10 +66,12 @@ int32_t renderImageBand(const ImageBandView& b, uint8_t* plane, int32_t lineByte
                 out[p >> 3] = ink ? uint8_t(out[p >> 3] | (0x80u >> (p & 7))) : uint8_t(out[p >> 3] & ~(0x80u >> (p & 7)));
             else if (bitsPerPixel == 24 && b.channel >= 0 && b.channel < 3)
                 out[3 * p + b.channel] = ink ? 0 : 255;
+            else if (bitsPerPixel == 24 && ink)
+                std::memcpy(out + 3 * p, colour, 3);
             else if (bitsPerPixel == 24)
-                std::memset(out + 3 * p, ink ? 0 : 255, 3);
+                std::memset(out + 3 * p, 255, 3);
             else
-                out[p] = ink ? 0 : 255;
+                out[p] = ink ? grey : 255;
         }
         ++touched;
     }

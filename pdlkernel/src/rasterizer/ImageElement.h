@@ -20,6 +20,8 @@ struct ImageBandView {
     bool opaque { false };
     // 24-bit strips: the one channel (0-2) the band's ink takes away, or -1 for all three.
     int32_t channel { -1 };
+    // The ink's colour on 8-bit (its grey) and 24-bit strips for all channels; black when null.
+    const uint8_t* foreground { nullptr };
 };
 
 // The strip holds `lines` lines from `firstLine`, `width` pixels, lineBytes apart: one-bit (ink

@@ -71,6 +71,11 @@ uint32_t MemoryDisplayList::setOption(uint16_t number, const DlOption& args)
     // A new image is announced: bands before its placement belong to no image.
     if (number == 125 && args.words[0] == 1)
         m_imageOpen = false;
+    if (number == 122) {
+        const auto* record = reinterpret_cast<const uint8_t*>(args.words[0]);
+        for (int k = 0; k < 3; ++k)
+            m_textColour[k] = record ? record[36 + k] : 0;
+    }
     return 0;
 }
 
@@ -567,7 +572,7 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     if (!raw)
         return kDlDrain;
     *static_cast<ImageElement*>(raw) = ImageElement { srcWidth, srcHeight, x, y, width, height, m_drawMode == 1 || m_drawMode == 5,
-        m_scalingMethod };
+        m_scalingMethod, { m_textColour[0], m_textColour[1], m_textColour[2] } };
     m_imageBlocks.push_back(raw);
     m_image = static_cast<const ImageElement*>(raw);
     m_bytesHeld += int32_t(sizeof(ImageElement));
@@ -638,6 +643,7 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.element = r.image;
         b.ink = e.opaque ? 1 : 0;
         b.scalingMethod = e.scalingMethod;
+        std::memcpy(b.foreground, e.foreground, 3);
         visit(context, b);
     }
 }

@@ -192,6 +192,7 @@ private:
         int32_t srcWidth, srcHeight, x, y, width, height;
         bool opaque;
         uint8_t scalingMethod;
+        uint8_t foreground[3];
     };
     struct ImageBandRecord {
         const ImageElement* image;
@@ -235,6 +236,8 @@ private:
     uint8_t m_lineWidth { 0 };
     uint8_t m_frameNumber { 0 };
     uint8_t m_scalingMethod { 1 };
+    // The text colour of operation 122 (its record's bytes 36 to 38): the ink of one-bit images.
+    uint8_t m_textColour[3] { 0, 0, 0 };
     int m_enabled { 0 };
     int m_final { 0 };
     int32_t m_resX { 0 }, m_resY { 0 };

@@ -1,7 +1,7 @@
 #include "OutlineText.h"
 
 #include "FontMemory.h"
-#include "GlyphRuns.h"
+#include "QuorbAutomate.h"
 
 #include <algorithm>
 #include <climits>
@@ -156,23 +156,62 @@ uint32_t OutlineText::renderBand(uint32_t index, int32_t width, int32_t height, 
     // height - firstRow - rows rows above it.
     uint32_t r = m_font.renderGlyph(index, rows, 0, height - firstRow - rows, 0, 0, band) != 0 ? OutlineFont::kFailed : 0;
     if (r == 0)
-        r = fillRuns(band, glyphRow, width, rows, left, top + firstRow);
+        r = placeBand(band, glyphRow, width, rows, left, top + firstRow);
     void* block = band;
     m_automate.deallocate(block);
     return r;
 }
 
-uint32_t OutlineText::fillRuns(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left,
+// A band of glyph rows (most significant bit first, `left`/`top` its user corner) placed as a
+// one-bit image element of unit scale. User points reach the display list through the layer's
+// device matrix, a quarter turn: the image's rows run along the display list's lines, so the
+// band is turned (and mirrored) to the device's axes first.
+uint32_t OutlineText::placeBand(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t rows, int32_t left,
     int32_t top)
 {
-    // The glyph's rectangles are the sub-polygons of one filled polygon.
-    uint32_t r = m_layer.enterPolygonMode();
-    glyphruns::forEachRectangle(glyph, glyphRow, width, height, [&](int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1) {
-        const float x0 = float(left + rx0), x1 = float(left + rx1);
-        const float y0 = float(top + ry0), y1 = float(top + ry1);
-        r |= m_layer.moveTo({ x0, y0 }) | m_layer.lineTo({ x1, y0 }) | m_layer.lineTo({ x1, y1 })
-            | m_layer.lineTo({ x0, y1 }) | m_layer.closeSubpolygon();
-    });
-    r |= m_layer.exitPolygonMode() | m_layer.fillPolygon() | m_layer.runDeferred();
-    return r;
+    const AffinMatrix& m = m_layer.deviceMatrix();
+    // Lines follow the glyph's columns (x) or its rows (y).
+    const bool linesAlongX = std::fabs(m.a) >= std::fabs(m.b);
+    const int32_t lines = linesAlongX ? width : rows, pixels = linesAlongX ? rows : width;
+    const bool flipLines = (linesAlongX ? m.a : m.b) < 0;
+    const bool flipPixels = (linesAlongX ? m.e : m.d) < 0;
+    FloatPoint corners[2];
+    m.transformPoint({ float(left), float(top) }, corners[0]);
+    m.transformPoint({ float(left + width), float(top + rows) }, corners[1]);
+    const int32_t line0 = int32_t(std::lround(std::min(corners[0].x, corners[1].x)));
+    const int32_t pixel0 = int32_t(std::lround(std::min(corners[0].y, corners[1].y)));
+
+    const int32_t bytesPerRow = (pixels + 7) / 8;
+    const int32_t bytes = bytesPerRow * lines;
+    IMemoryManager* memory = m_layer.memoryManager();
+    if (!memory)
+        return 4;
+    RasterBand band;
+    // A refused plane drains the display list until the drain frees nothing.
+    while (!(band.planes[0] = static_cast<uint8_t*>(memory->allocate(bytes))))
+        if (m_layer.drain() & qzstep::kNothingFreed)
+            return 4;
+    std::memset(band.planes[0], 0, size_t(bytes));
+    for (int32_t l = 0; l < lines; ++l) {
+        uint8_t* out = band.planes[0] + size_t(l) * size_t(bytesPerRow);
+        const int32_t along = flipLines ? lines - 1 - l : l;
+        for (int32_t p = 0; p < pixels; ++p) {
+            const int32_t across = flipPixels ? pixels - 1 - p : p;
+            const int32_t x = linesAlongX ? along : across, y = linesAlongX ? across : along;
+            if (glyph[size_t(y) * size_t(glyphRow) + size_t(x >> 3)] & (0x80u >> (x & 7)))
+                out[p >> 3] = uint8_t(out[p >> 3] | (0x80u >> (p & 7)));
+        }
+    }
+    band.width = uint32_t(pixels);
+    band.rows = uint32_t(lines);
+    band.bytesPerRow = uint32_t(bytesPerRow);
+    band.planeBytes = uint32_t(bytes);
+    band.pixelType = 2;
+    band.colorCoded = 1;
+    uint32_t r = m_layer.placeImage(pixels, lines, line0, pixel0, line0 + lines, pixel0 + pixels, band);
+    if (r & ~0x200u) {
+        m_layer.freeBandPlanes(band);
+        return r;
+    }
+    return r | m_layer.drawImageBand(band);
 }

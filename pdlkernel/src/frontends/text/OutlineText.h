@@ -54,7 +54,7 @@ private:
     uint32_t glyphOf(uint16_t code) const;
     uint32_t renderBand(uint32_t index, int32_t width, int32_t height, int32_t firstRow, int32_t rows, int32_t left,
         int32_t top);
-    uint32_t fillRuns(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t height, int32_t left, int32_t top);
+    uint32_t placeBand(const uint8_t* glyph, int32_t glyphRow, int32_t width, int32_t rows, int32_t left, int32_t top);
 
     Vurn& m_layer;
     QuorbAutomate& m_automate;

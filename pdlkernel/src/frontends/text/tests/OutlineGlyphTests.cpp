@@ -1,5 +1,5 @@
-// Outline glyphs rendered band by band within the raster budget, and the text colour handed to
-// the display list.
+// Outline glyphs rendered band by band within the raster budget and placed as one-bit image
+// elements, and the text colour handed to the display list.
 #include "../../cc/tests/AutomateHarness.h"
 #include "OutlineText.h"
 
@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
-#include <sstream>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -62,54 +62,41 @@ struct Section {
     std::unique_ptr<OutlineText> text;
 };
 
-// The glyph pixels the filled polygons cover (their sub-polygons are rectangles) and the number
-// of polygons.
+// The glyph pixels the display list's one-bit image elements ink (each at unit scale, rows along
+// the lines) and the number of elements.
 struct Ink {
     std::set<std::pair<int, int>> pixels;
-    int polygons { 0 };
+    int images { 0 };
 };
+
+void addBand(void* context, const DlImageBand& band)
+{
+    auto& ink = *static_cast<Ink*>(context);
+    ++ink.images;
+    EXPECT_EQ(band.destination.x1 - band.destination.x0 + 1, band.sourceHeight);
+    EXPECT_EQ(band.destination.y1 - band.destination.y0 + 1, band.sourceWidth);
+    EXPECT_EQ(band.bits, 1);
+    for (int r = 0; r < band.rows; ++r)
+        for (int c = 0; c < band.sourceWidth; ++c)
+            if (band.data[size_t(r) * size_t(band.bytesPerLine) + size_t(c / 8)] & (0x80 >> (c % 8)))
+                ink.pixels.insert({ band.destination.x0 + band.firstRow + r, band.destination.y0 + c });
+}
 
 Ink inkOf(IDisplayList* list)
 {
     Ink ink;
-    std::istringstream lines(list->elementText());
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("polygon", 0) != 0)
-            continue;
-        ++ink.polygons;
-        std::istringstream words(line);
-        std::vector<std::pair<float, float>> corners;
-        auto fill = [&] {
-            if (corners.size() < 4)
-                return;
-            float r0 = 1e9f, r1 = -1e9f, c0 = 1e9f, c1 = -1e9f;
-            for (const auto& [r, c] : corners)
-                r0 = std::min(r0, r), r1 = std::max(r1, r), c0 = std::min(c0, c), c1 = std::max(c1, c);
-            for (int r = int(r0); r < int(r1); ++r)
-                for (int c = int(c0); c < int(c1); ++c)
-                    ink.pixels.insert({ r, c });
-        };
-        for (std::string w; words >> w;) {
-            if (w != "M" && w != "D")
-                continue;
-            std::string xy;
-            words >> xy;
-            if (w == "M") {
-                fill();
-                corners.clear();
-            }
-            const auto comma = xy.find(',');
-            corners.emplace_back(std::strtof(xy.c_str(), nullptr), std::strtof(xy.c_str() + comma + 1, nullptr));
-        }
-        fill();
-    }
+    list->visitImageBands(addBand, &ink);
     return ink;
 }
 
 // Draws the codes at 200 pixels with the given raster budget; the answer and the ink.
-std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budget)
+std::pair<uint32_t, Ink> drawn(const std::vector<uint16_t>& codes, int32_t budget, const AffinMatrix* device = nullptr)
 {
     Section s;
+    if (device) {
+        s.layer->setDeviceMatrix(*device);
+        s.layer->setPhysicalMatrix(*device);
+    }
     const int32_t before = s.fontHeapLeft();
     s.text = std::make_unique<OutlineText>(*s.layer, *s.owner);
     EXPECT_EQ(s.text->select(kFont, 200), 0u);
@@ -126,7 +113,7 @@ TEST(OutlineGlyphs, BandsWithinTheBudgetGiveTheSameInk)
 {
     const auto [whole, wholeInk] = drawn({ 'W', 'g' }, 0);
     ASSERT_EQ(whole & ~0x200u, 0u);
-    ASSERT_EQ(wholeInk.polygons, 2);
+    ASSERT_EQ(wholeInk.images, 2);
     ASSERT_GT(wholeInk.pixels.size(), 5000u);
     // A "W" of 200 pixels is about 27 bytes a row: 256 bytes hold a band of nine rows or so.
     const auto [banded, bandedInk] = drawn({ 'W', 'g' }, 256 * 8);
@@ -139,7 +126,40 @@ TEST(OutlineGlyphs, BandsWithinTheBudgetGiveTheSameInk)
     for (const auto& p : bandedInk.pixels)
         differ += wholeInk.pixels.count(p) ? 0 : 1;
     EXPECT_LE(differ, wholeInk.pixels.size() / 500);
-    EXPECT_GT(bandedInk.polygons, 10);
+    EXPECT_GT(bandedInk.images, 10);
+}
+
+TEST(OutlineGlyphs, BandsFollowTheDeviceMatrixTurnsAndMirrors)
+{
+    // The text page's quarter turns: each glyph band is turned to the display list's axes, so
+    // user pixel (x, y) lands where the matrix puts the pixel's square (its lowest corner after a
+    // mirror). The reference matrix exchanges the axes (lines = y, pixels = x).
+    struct Case {
+        const char* what;
+        float a, b, c, d, e, f;
+        std::pair<int, int> (*where)(int x, int y);
+    };
+    const Case cases[] = {
+        { "lines along x", 1, 0, 0, 0, 1, 0, [](int x, int y) { return std::pair { x, y }; } },
+        { "lines along x mirrored", -1, 0, 2000, 0, 1, 0, [](int x, int y) { return std::pair { 1999 - x, y }; } },
+        { "lines along y mirrored", 0, -1, 2000, 1, 0, 0, [](int x, int y) { return std::pair { 1999 - y, x }; } },
+        { "pixels mirrored", 0, 1, 0, -1, 0, 2000, [](int x, int y) { return std::pair { y, 1999 - x }; } },
+        { "half turn", -1, 0, 2000, 0, -1, 2000, [](int x, int y) { return std::pair { 1999 - x, 1999 - y }; } },
+    };
+    const auto [r, reference] = drawn({ 'F', 'g' }, 256 * 8);
+    ASSERT_EQ(r & ~0x200u, 0u);
+    ASSERT_GT(reference.pixels.size(), 3000u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AffinMatrix device;
+        device.set(c.a, c.b, c.c, c.d, c.e, c.f);
+        const auto [turnedAnswer, turned] = drawn({ 'F', 'g' }, 256 * 8, &device);
+        ASSERT_EQ(turnedAnswer & ~0x200u, 0u);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [line, pixel] : reference.pixels)
+            expected.insert(c.where(pixel, line));
+        EXPECT_TRUE(turned.pixels == expected);
+    }
 }
 
 TEST(OutlineGlyphs, ARowWiderThanTheBudgetIsRefusedAndEndsTheLine)
@@ -170,6 +190,17 @@ TEST(OutlineGlyphs, TheTextColourGoesToTheDisplayList)
     uint8_t expected[OutlineText::kColourRecordSize] {};
     expected[36] = 0x12, expected[37] = 0x34, expected[38] = 0x56;
     EXPECT_EQ(std::memcmp(record, expected, sizeof expected), 0);
+    // The glyphs' image elements take the colour in force when they were placed.
+    std::vector<std::vector<int>> colours;
+    s.list->visitImageBands(
+        [](void* context, const DlImageBand& band) {
+            static_cast<std::vector<std::vector<int>>*>(context)->push_back(
+                { band.foreground[0], band.foreground[1], band.foreground[2] });
+        },
+        &colours);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0], (std::vector<int> { 0, 0, 0 }));
+    EXPECT_EQ(colours[1], (std::vector<int> { 0x12, 0x34, 0x56 }));
 }
 
 TEST(OutlineGlyphs, ASpaceBreaksKerning)
@@ -216,7 +247,7 @@ TEST(OutlineGlyphs, VerticalLayoutAdvancesDownThePage)
     t.text = std::make_unique<OutlineText>(*t.layer, *t.owner);
     ASSERT_EQ(t.text->select(kFont, 40, true), 0u);
     t.text->draw({ 'A', 'B' }, x2, y2, 120);
-    EXPECT_EQ(inkOf(t.list).polygons, 1);
+    EXPECT_EQ(inkOf(t.list).images, 1);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 
 namespace {
@@ -254,6 +257,66 @@ TEST(TextHost, OutlineFontTextTakesTheLayoutsColour)
         std::string colours = plat::test::CaptureShell("convert " + (root.path() / "page-1.tif").string()
             + " -unique-colors -depth 8 txt: | sed -n 's/.*\\(#[0-9A-F]\\{6\\}\\).*/\\1/p' | sort | tr '\\n' ' '");
         EXPECT_EQ(colours, std::string(c.colours) + " ");
+    }
+}
+
+// Renders the coloured text page in colour mode `mode` with strips of `strip` lines; answers
+// ImageMagick's unique colours of it and its inked pixels (non-white: 1) as one byte each, over
+// the A4 page (colour strips are wider, to whole words).
+std::pair<std::string, std::string> colouredPage(int mode, const char* rgb, int strip)
+{
+    plat::test::TempRoot root;
+    const auto data = root.path() / "text.dat";
+    std::ofstream(data, std::ios::binary) << "Glyphs AVAWAy gjpq, 10 pt\r\nTypography: WAVE, To, Ty.\x04";
+    const auto page = root.path() / "page-%d.tif";
+    std::ofstream(root.path() / "script.txt") << "color-supported " << mode << "\nstrip " << strip << "\ncolor-mode "
+                                              << mode << "\noutput " << page.string()
+                                              << "\nsection emulation=14 font-type=3 resolution=100 color=" << mode
+                                              << " text-rgb=" << rgb << "\nfont-file " << kOutlineFont << "\ndata-file "
+                                              << data.string() << "\n";
+    EXPECT_EQ(hostrender::runScript(root.path()), 0);
+    const std::string tif = (root.path() / "page-1.tif").string();
+    const std::string colours = plat::test::CaptureShell("convert " + tif
+        + " -unique-colors -depth 8 txt: | sed -n 's/.*\\(#[0-9A-F]\\{6\\}\\).*/\\1/p' | sort | tr '\\n' ' '");
+    const auto mask = root.path() / "mask.gray";
+    EXPECT_EQ(plat::test::RunShell("convert " + tif + " -crop 826x1169+0+0 -fill black +opaque white -colorspace gray -depth 8 gray:" + mask.string()), 0);
+    std::ifstream in(mask, std::ios::binary);
+    std::string ink((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (char& c : ink)
+        c = c == char(0xFF) ? 0 : 1;
+    if (const char* folder = std::getenv("QELPK_PAGE_PNG"); folder && strip == 256)
+        plat::test::RunShell("convert " + tif + " " + folder + "/outline-colour-" + std::to_string(mode) + "-" + rgb + ".png");
+    return { colours, ink };
+}
+
+TEST(TextHost, OutlineGlyphsInkTheSamePixelsInEveryModeAndStripHeight)
+{
+    // Glyphs are one-bit images in the text colour: every colour mode and every strip height
+    // inks the same pixels, in the colour the mode can show (grey by luminance, CMY planes from
+    // half ink, K for black on four planes, any colour but white on one plane).
+    struct Case {
+        int mode;
+        const char* rgb;
+        const char* colours;
+    };
+    const Case cases[] = {
+        { 0, "0x3080c0", "#000000 #FFFFFF" },
+        { 1, "0xffff00", "#FFFF00 #FFFFFF" },
+        { 1, "0x3080c0", "#00FFFF #FFFFFF" },
+        { 2, "0", "#000000 #FFFFFF" },
+        { 2, "0xff00ff", "#FF00FF #FFFFFF" },
+        { 3, "0x3080c0", "#6F6F6F #FFFFFF" },
+        { 4, "0x3080c0", "#3080C0 #FFFFFF" },
+    };
+    const std::string reference = colouredPage(0, "0", 256).second;
+    ASSERT_GT(std::count(reference.begin(), reference.end(), 1), 1000);
+    for (const Case& c : cases) {
+        for (int strip : { 1, 32, 256 }) {
+            SCOPED_TRACE(std::to_string(c.mode) + " " + c.rgb + " strip " + std::to_string(strip));
+            const auto [colours, ink] = colouredPage(c.mode, c.rgb, strip);
+            EXPECT_EQ(colours, std::string(c.colours) + " ");
+            EXPECT_TRUE(ink == reference);
+        }
     }
 }
 
