@@ -515,14 +515,95 @@ struct QzImageStrip {
     SpanMask* spanMask { nullptr };
     int32_t inkMode { 0 };
     int32_t maxStripWidth { 0 };
+    // The frame's colours (none: the rasterizer is not set up or draws black); coloured one-bit
+    // bands are drawn into `mask` first, and `colouredBands` says that black is to be generated.
+    const qz::raster::FrameColour* colour { nullptr };
+    std::vector<uint8_t> mask {};
+    bool colouredBands { false };
 };
 
 namespace {
 using ImageStrip = QzImageStrip;
 void keepImage(void* context, const DlImageBand& band) { static_cast<ImageStrip*>(context)->bands.push_back(band); }
+
+// The host's strip as the rasterizer's target.
+bool attachStrip(qz::raster::StripTarget& target, const QZ_RENDER_PARMS& rp)
+{
+    qz::raster::StripTarget::Geometry g;
+    const int32_t mode = rp.color_mode;
+    const int64_t width = rp.pa_x_size;
+    g.colourMode = mode;
+    g.width = rp.pa_x_size;
+    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
+    g.firstRow = rp.pa_org_y;
+    g.rows = rp.pa_y_size;
+    for (int p = 0; p < 4; ++p)
+        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
+    return target.attach(g);
+}
+
+qz::raster::ImageBandView bandView(const DlImageBand& band)
+{
+    qz::raster::ImageBandView v;
+    v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
+    v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
+    v.sourceWidth = band.sourceWidth, v.sourceHeight = band.sourceHeight;
+    v.firstRow = band.firstRow, v.rows = band.rows;
+    v.firstColumn = band.firstColumn, v.pixels = band.pixels;
+    v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
+    v.data = band.data;
+    v.opaque = band.opaque;
+    v.foreground = band.foreground;
+    return v;
+}
+
+// A coloured one-bit band on a one-bit strip is inked as a fill of its colour is: through the
+// frame's level bitmaps of that colour (halftoned, black generated in four-plane strips).
+void renderColouredBand(ImageStrip& s, const DlImageBand& band)
+{
+    const QZ_RENDER_PARMS& rp = *s.rp;
+    const int32_t maskBytes = (rp.pa_x_size + 7) / 8;
+    s.mask.assign(size_t(maskBytes) * size_t(rp.pa_y_size), 0);
+    qz::raster::ImageBandView v = bandView(band);
+    v.foreground = nullptr;
+    if (qz::raster::renderImageBand(v, s.mask.data(), maskBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1) == 0)
+        return;
+    qz::raster::StripTarget target;
+    if (!attachStrip(target, rp))
+        return;
+    qz::raster::ElementFill fill;
+    std::memcpy(fill.record + 4, band.foreground, 3); // kind 0: RGB
+    s.colour->apply(target, &fill);
+    for (int32_t y = 0; y < rp.pa_y_size; ++y) {
+        const uint8_t* line = s.mask.data() + size_t(y) * size_t(maskBytes);
+        int32_t x = 0;
+        while (x < rp.pa_x_size) {
+            if (line[x / 8] == 0 && x % 8 == 0) {
+                x += 8;
+                continue;
+            }
+            if (!((line[x / 8] >> (7 - x % 8)) & 1)) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < rp.pa_x_size && ((line[x / 8] >> (7 - x % 8)) & 1))
+                ++x;
+            target.mergeSpan(rp.pa_org_y + y, start, x - start);
+        }
+    }
+    s.colouredBands = true;
+}
+
 void renderImage(ImageStrip& s, const DlImageBand& band)
 {
     const QZ_RENDER_PARMS& rp = *s.rp;
+    if (s.mode >= 0 && s.mode <= 2 && s.colour && band.bits == 1 && band.components == 1 && !band.opaque
+        && (band.foreground[0] | band.foreground[1] | band.foreground[2]) != 0
+        && (band.foreground[0] & band.foreground[1] & band.foreground[2]) != 255) {
+        renderColouredBand(s, band);
+        return;
+    }
     // 8-bit grey and colour images: scaled, converted and halftoned by the image pipeline, the
     // whole element at its first band.
     if (s.contone
@@ -568,16 +649,7 @@ void renderImage(ImageStrip& s, const DlImageBand& band)
             return;
         }
     }
-    qz::raster::ImageBandView v;
-    v.line0 = band.destination.x0, v.pixel0 = band.destination.y0;
-    v.line1 = band.destination.x1, v.pixel1 = band.destination.y1;
-    v.sourceWidth = band.sourceWidth, v.sourceHeight = band.sourceHeight;
-    v.firstRow = band.firstRow, v.rows = band.rows;
-    v.firstColumn = band.firstColumn, v.pixels = band.pixels;
-    v.bytesPerLine = band.bytesPerLine, v.components = band.components, v.bits = band.bits;
-    v.data = band.data;
-    v.opaque = band.opaque;
-    v.foreground = band.foreground;
+    qz::raster::ImageBandView v = bandView(band);
     // Ink goes where the strip's boxes put it: the black plane, or all three of a three-plane strip.
     auto into = [&](int p, int bits) {
         qz::raster::renderImageBand(v, static_cast<uint8_t*>(rp.bitmap.address[p]), s.lineBytes, rp.pa_x_size,
@@ -748,6 +820,8 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     if ((list->vectorPathCount() > 0 || (!images.bands.empty() && mode <= 2)) && prepareRasterizer(*list, parms)) {
         images.spanMask = &m_rasterizer.spanMask();
         images.inkMode = m_rasterCache.inkMode;
+        if (m_rasterizer.colourResult() == 0)
+            images.colour = &m_rasterizer.colour();
     }
     if (!images.bands.empty()) {
         if (!m_contone)
@@ -768,6 +842,9 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
     }
     renderVectors(*list, parms, images);
     renderImagesBefore(images, -1);
+    qz::raster::StripTarget target;
+    if (images.colouredBands && mode == 2 && attachStrip(target, rp))
+        m_rasterizer.finishStrip(target); // black of the coloured bands drawn after the vectors
     if (m_rasterCache.valid && m_rasterCache.frame == parms.frame_id && m_rasterCache.nextLine == rp.pa_org_y)
         m_rasterCache.nextLine += rp.pa_y_size;
 }
@@ -895,17 +972,7 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
         || m_rasterCache.nextLine != rp.pa_org_y)
         return;
     qz::raster::StripTarget target;
-    qz::raster::StripTarget::Geometry g;
-    const int32_t mode = rp.color_mode;
-    const int64_t width = rp.pa_x_size;
-    g.colourMode = mode;
-    g.width = rp.pa_x_size;
-    g.lineBytes = static_cast<int32_t>(mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : width / 8));
-    g.firstRow = rp.pa_org_y;
-    g.rows = rp.pa_y_size;
-    for (int p = 0; p < 4; ++p)
-        g.planes[p] = static_cast<uint8_t*>(rp.bitmap.address[p]);
-    if (!target.attach(g))
+    if (!attachStrip(target, rp))
         return;
     VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
     list.visitVectorPaths(renderVector, &v);

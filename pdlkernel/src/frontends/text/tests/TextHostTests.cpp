@@ -291,31 +291,48 @@ std::pair<std::string, std::string> colouredPage(int mode, const char* rgb, int 
 
 TEST(TextHost, OutlineGlyphsInkTheSamePixelsInEveryModeAndStripHeight)
 {
-    // Glyphs are one-bit images in the text colour: every colour mode and every strip height
-    // inks the same pixels, in the colour the mode can show (grey by luminance, CMY planes from
-    // half ink, K for black on four planes, any colour but white on one plane).
+    // Glyphs are one-bit images in the text colour: every strip height inks the same pixels.
+    // Colours a mode shows whole (black, primaries, grey and RGB strips) ink every glyph pixel;
+    // other colours on one-bit strips are halftoned as a fill of that colour is, so they ink part
+    // of the glyph pixels, in the inks of the colour.
     struct Case {
         int mode;
         const char* rgb;
         const char* colours;
+        bool whole;
     };
     const Case cases[] = {
-        { 0, "0x3080c0", "#000000 #FFFFFF" },
-        { 1, "0xffff00", "#FFFF00 #FFFFFF" },
-        { 1, "0x3080c0", "#00FFFF #FFFFFF" },
-        { 2, "0", "#000000 #FFFFFF" },
-        { 2, "0xff00ff", "#FF00FF #FFFFFF" },
-        { 3, "0x3080c0", "#6F6F6F #FFFFFF" },
-        { 4, "0x3080c0", "#3080C0 #FFFFFF" },
+        { 0, "0x3080c0", "#000000 #FFFFFF", false },
+        { 1, "0xffff00", "#FFFF00 #FFFFFF", true },
+        { 1, "0x3080c0", "#000000 #0000FF #00FFFF #FFFFFF", false },
+        { 2, "0", "#000000 #FFFFFF", true },
+        { 2, "0xff00ff", "#FF00FF #FFFFFF", true },
+        { 3, "0x3080c0", "#6F6F6F #FFFFFF", true },
+        { 4, "0x3080c0", "#3080C0 #FFFFFF", true },
     };
     const std::string reference = colouredPage(0, "0", 256).second;
-    ASSERT_GT(std::count(reference.begin(), reference.end(), 1), 1000);
+    const auto glyphPixels = std::count(reference.begin(), reference.end(), 1);
+    ASSERT_GT(glyphPixels, 1000);
     for (const Case& c : cases) {
+        std::string first;
         for (int strip : { 1, 32, 256 }) {
             SCOPED_TRACE(std::to_string(c.mode) + " " + c.rgb + " strip " + std::to_string(strip));
             const auto [colours, ink] = colouredPage(c.mode, c.rgb, strip);
             EXPECT_EQ(colours, std::string(c.colours) + " ");
-            EXPECT_TRUE(ink == reference);
+            if (c.whole) {
+                EXPECT_TRUE(ink == reference);
+            } else {
+                ASSERT_EQ(ink.size(), reference.size());
+                size_t inked = 0, outside = 0;
+                for (size_t i = 0; i < ink.size(); ++i)
+                    inked += ink[i] == 1, outside += ink[i] == 1 && reference[i] != 1;
+                EXPECT_EQ(outside, 0u);
+                EXPECT_GT(inked, size_t(glyphPixels) / 4);
+                EXPECT_LT(inked, size_t(glyphPixels));
+            }
+            if (first.empty())
+                first = ink;
+            EXPECT_TRUE(ink == first);
         }
     }
 }
