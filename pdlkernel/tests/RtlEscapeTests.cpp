@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -362,6 +363,87 @@ TEST(RtlEscapes, BandsFollowTheBudget)
             EXPECT_EQ(graphics.firstRows[i], next) << c.name;
             next += graphics.rows[i];
         }
+    }
+}
+
+// A raster started in mode 2 or 3 with its width and height given carries the destination over
+// the source as the size of its pixels (1/7200 inch; one destination size serves both ways), and
+// its end moves the cursor by its scaled height, up the page for upward rows, where each band is
+// placed above the cursor. Mode 1 keeps the raster resolution's pixels. Every case then starts a
+// one-row raster in mode 1, whose band shows the cursor.
+TEST(RtlEscapes, ScaledRastersCarryTheirPixelSize)
+{
+    struct Placed {
+        double x, y, columnUnits, rowUnits;
+        int32_t rows;
+    };
+    class Bands final : public HPNullGraphics {
+    public:
+        std::vector<Placed> placed;
+        uint32_t rasterBand(const RtlBand& b) override
+        {
+            placed.push_back({ b.x, b.y, b.columnUnits, b.rowUnits, b.rows });
+            return 0;
+        }
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        float destWidth, destHeight; // decipoints, 0 none
+        int direction;               // *b#L
+        Placed scaled, next;
+    };
+    // Cursor at 2400 x 14400; 10 x 4 pixels at 300 dpi; 1/7200 inch is 10 per decipoint.
+    const Case cases[] = {
+        { "width and height", 3, 720, 360, 0, { 2400, 14400, 720, 900, 4 }, { 2400, 18000, 24, 24, 1 } },
+        { "fractional height", 3, 720, 36.5f, 0, { 2400, 14400, 720, 91.25, 4 }, { 2400, 14765, 24, 24, 1 } },
+        { "width only", 3, 144, 0, 0, { 2400, 14400, 144, 144, 4 }, { 2400, 14976, 24, 24, 1 } },
+        { "mode 2 at the left edge", 2, 0, 180, 0, { 0, 14400, 450, 450, 4 }, { 0, 16200, 24, 24, 1 } },
+        { "upward rows", 3, 720, 360, 1, { 2400, 11700, 720, 900, 4 }, { 2400, 10800, 24, 24, 1 } },
+        { "mode 1 keeps the resolution", 1, 720, 360, 0, { 2400, 14400, 24, 24, 4 }, { 2400, 14496, 24, 24, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bands graphics;
+        HP2Interpreter in(graphics);
+        HP2Escape enter;
+        enter.group = '%', enter.parameter = 'A', enter.hasValue = true, enter.value = 0;
+        in.escape(enter);
+        in.escape(command('p', 'X', 100));
+        in.escape(command('p', 'Y', 600));
+        in.escape(command('b', 'L', float(c.direction)));
+        in.escape(command('r', 'S', 10));
+        in.escape(command('r', 'T', 4));
+        if (c.destWidth > 0)
+            in.escape(command('t', 'H', c.destWidth));
+        if (c.destHeight > 0)
+            in.escape(command('t', 'V', c.destHeight));
+        HP2Escape end;
+        end.group = '*', end.letter = 'r', end.parameter = 'C';
+        const Bytes row(2, 0xFF);
+        auto raster = [&](int mode, int rows) {
+            in.escape(command('r', 'A', float(mode)));
+            for (int i = 0; i < rows; ++i) {
+                in.escape(command('b', 'W', float(row.size())));
+                in.escapeData(row.data(), row.size(), true);
+            }
+            in.escape(end);
+        };
+        raster(c.mode, 4);
+        // Sizes sent while nothing scales count for the next raster; these are refused with it.
+        in.escape(command('r', 'T', 1));
+        in.escape(command('t', 'H', 0));
+        in.escape(command('t', 'V', 0));
+        raster(1, 1);
+        ASSERT_EQ(graphics.placed.size(), 2u);
+        auto near = [](const Placed& a, const Placed& b) {
+            return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6 && std::abs(a.columnUnits - b.columnUnits) < 1e-6
+                && std::abs(a.rowUnits - b.rowUnits) < 1e-6 && a.rows == b.rows;
+        };
+        EXPECT_TRUE(near(graphics.placed[0], c.scaled)) << graphics.placed[0].x << " " << graphics.placed[0].y << " "
+                                                       << graphics.placed[0].columnUnits << " " << graphics.placed[0].rowUnits;
+        EXPECT_TRUE(near(graphics.placed[1], c.next)) << graphics.placed[1].x << " " << graphics.placed[1].y << " "
+                                                     << graphics.placed[1].columnUnits << " " << graphics.placed[1].rowUnits;
     }
 }
 

@@ -31,6 +31,10 @@ struct RtlBand {
     double x { 0 };
     double y { 0 };
     int32_t resolution { 300 };
+    // Size of a raster pixel in 1/7200 inch across the page (columns) and down it (rows); 0 takes
+    // the raster resolution.
+    double columnUnits { 0 };
+    double rowUnits { 0 };
     int32_t sourceWidth { 0 };
     int32_t placedHeight { 0 };
     int32_t firstRow { 0 };

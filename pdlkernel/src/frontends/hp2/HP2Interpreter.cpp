@@ -1613,7 +1613,11 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             if (!m_rasterActive)
                 m_graphics.rasterBegin();
             m_rasterActive = true;
-            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression);
+            // The page's extent for a scaled raster without a destination size, taken as the
+            // cursor exchange takes it.
+            constexpr double kPerPlotterUnit = RtlRaster::kUnit / 1016.0;
+            m_rtl.begin(value >= 0 && value <= 3 ? value : 0, *this, m_compression, m_hardClip[2] * kPerPlotterUnit,
+                m_hardClip[3] * kPerPlotterUnit);
         } else if (c.parameter == 'C' || c.parameter == 'B') {
             if (m_rasterActive)
                 m_graphics.rasterEnd();

@@ -294,8 +294,11 @@ public:
     uint32_t rasterBand(const RtlBand& b) override
     {
         m_drawn = true;
-        // Lines scale with the first device resolution, pixels with the second.
-        const double sx = m_resolution[0] / b.resolution, sy = m_resolution[1] / b.resolution;
+        // Lines scale with the first device resolution, pixels with the second; a scaled raster's
+        // pixel has its own size.
+        const double rowUnits = b.rowUnits > 0 ? b.rowUnits : RtlRaster::kUnit / b.resolution;
+        const double columnUnits = b.columnUnits > 0 ? b.columnUnits : RtlRaster::kUnit / b.resolution;
+        const double sx = m_resolution[0] * rowUnits / RtlRaster::kUnit, sy = m_resolution[1] * columnUnits / RtlRaster::kUnit;
         if (b.first) {
             // What was drawn before the image goes to the display list before it.
             m_status |= m_vurn.flushPath();

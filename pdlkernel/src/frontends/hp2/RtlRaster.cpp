@@ -20,6 +20,8 @@ void RtlRaster::reset()
     m_unitsPerInch = 300;
     m_resolution = 300;
     m_width = m_height = 0;
+    m_destWidth = m_destHeight = 0;
+    m_scaling = false;
     m_direction = 1;
     m_merge = 252;
     m_transparent = true;
@@ -56,8 +58,14 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
         return true;
     }
     if (c.group == '*' && c.letter == 'r' && (c.parameter == 'S' || c.parameter == 'T')) {
-        if (!m_active)
+        if (!m_active && !m_scaling)
             (c.parameter == 'S' ? m_width : m_height) = std::clamp(value, 0, 355000);
+        return true;
+    }
+    if (c.group == '*' && c.letter == 't' && (c.parameter == 'H' || c.parameter == 'V')) {
+        // Decipoints, fractions kept; a negative size counts as none.
+        if (!m_scaling)
+            (c.parameter == 'H' ? m_destWidth : m_destHeight) = std::clamp(exact, 0.0, 1e9);
         return true;
     }
     if (c.group == '*' && c.letter == 't' && c.parameter == 'R') {
@@ -88,6 +96,8 @@ bool RtlRaster::escape(const HP2Escape& c, int value, double exact)
     }
     if (c.group == '*' && c.letter == 'b' && c.parameter == 'Y') {
         const int rows = std::clamp(value, -32767, 32767);
+        if (m_scaling)
+            return true; // the rows of a scaled raster are all its own
         if (m_active && rows > 0)
             m_intake.blankRows(uint32_t(rows), *this);
         else if (!m_active)
@@ -130,13 +140,29 @@ bool RtlRaster::blackAndWhite(int planes, int bits) const
     return true;
 }
 
-uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method)
+uint32_t RtlRaster::begin(int mode, const HP2Interpreter& colours, int method, double roomX, double roomY)
 {
     if (m_active)
         return 0;
     m_active = true;
     if (mode == 0 || mode == 2)
         m_x = 0;
+    m_scaling = (mode == 2 || mode == 3) && m_width > 0 && m_height > 0;
+    m_columnUnits = m_rowUnits = kUnit / m_resolution;
+    if (m_scaling) {
+        // A pixel's size: the destination over the source; one size given serves both ways;
+        // none fits the raster into the room left on the page.
+        const double across = m_destWidth > 0 ? m_destWidth * 10.0 / m_width : 0;
+        const double down = m_destHeight > 0 ? m_destHeight * 10.0 / m_height : 0;
+        if (across > 0 || down > 0) {
+            m_columnUnits = across > 0 ? across : down;
+            m_rowUnits = down > 0 ? down : across;
+        } else {
+            const double fit = std::min(std::max(roomY - m_y, 0.0) / m_height, std::max(roomX - m_x, 0.0) / m_width);
+            if (fit > 0)
+                m_columnUnits = m_rowUnits = fit;
+        }
+    }
     int planes = 1, bits = 1;
     m_direct = false;
     if (colours.simpleColour()) {
@@ -203,7 +229,7 @@ uint32_t RtlRaster::rowData(const uint8_t* data, size_t size, bool lastPlane)
     if (m_width == 0) {
         // Nothing to draw: a row only moves the cursor.
         if (lastPlane)
-            m_y = std::clamp(m_y + m_direction * kUnit / m_resolution, 0.0, 1e9);
+            m_y = std::clamp(m_y + m_direction * m_rowUnits, 0.0, 1e9);
         return 0;
     }
     return m_intake.transfer(data, size, lastPlane, *this);
@@ -286,6 +312,8 @@ uint32_t RtlRaster::flush()
     band.x = m_originX;
     band.y = m_originY;
     band.resolution = m_resolution;
+    band.columnUnits = m_columnUnits;
+    band.rowUnits = m_rowUnits;
     band.sourceWidth = m_width;
     band.placedHeight = m_height;
     band.firstRow = m_bandFirst;
@@ -311,7 +339,7 @@ uint32_t RtlRaster::flush()
         band.first = true;
         band.placedHeight = m_bandRowsHeld;
         band.firstRow = 0;
-        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * kUnit / m_resolution;
+        band.y = m_originY - (m_bandFirst + m_bandRowsHeld - 1) * m_rowUnits;
     }
     m_firstBand = false;
     m_bandFirst += m_bandRowsHeld;
@@ -326,7 +354,8 @@ uint32_t RtlRaster::end()
     const uint32_t status = flush();
     m_intake.end();
     m_active = false;
-    // The cursor moves past the rows received (up the page for upward rows).
-    m_y = std::clamp(m_originY + m_direction * m_rowsDone * kUnit / m_resolution, 0.0, 1e9);
+    // The cursor moves past the rows received (up the page for upward rows), as tall as drawn.
+    m_y = std::clamp(m_originY + m_direction * m_rowsDone * m_rowUnits, 0.0, 1e9);
+    m_scaling = false;
     return status;
 }

@@ -26,8 +26,11 @@ public:
     // Cursor, size and resolution escapes (*p#X/Y, &a#H/V, *r#S/T, *t#R, *b#L, *b#Y) and the
     // pattern number and control (*c#G, *c#Q); false when the command is not one of them.
     bool escape(const HP2Escape& command, int value, double exact);
-    // Start of raster graphics (mode 0-3: 0 and 2 at the left edge, 1 and 3 at the cursor).
-    uint32_t begin(int mode, const HP2Interpreter& colours, int method);
+    // Start of raster graphics (mode 0-3: 0 and 2 at the left edge, 1 and 3 at the cursor; 2 and
+    // 3 scale the raster to the destination size when its width and height are given). `roomX`
+    // and `roomY` are the page's extent in 1/7200 inch across and down, for a scaled raster
+    // without a destination size.
+    uint32_t begin(int mode, const HP2Interpreter& colours, int method, double roomX = 0, double roomY = 0);
     uint32_t setMethod(int method) { return m_active ? m_intake.setMethod(method) : 0; }
     uint32_t rowData(const uint8_t* data, size_t size, bool lastPlane);
     uint32_t end();
@@ -52,6 +55,10 @@ public:
     int32_t sourceWidth() const { return m_width; }
     int32_t sourceHeight() const { return m_height; }
     int lineDirection() const { return m_direction; }
+    bool scaling() const { return m_scaling; }
+    // Size of a raster pixel of the raster in force, in 1/7200 inch across and down.
+    double columnUnits() const { return m_columnUnits; }
+    double rowUnits() const { return m_rowUnits; }
 
 private:
     uint32_t row(const uint8_t* const* planes, int planeCount) override;
@@ -70,6 +77,10 @@ private:
     int32_t m_resolution { 300 };
     int32_t m_width { 0 };
     int32_t m_height { 0 };
+    // Destination size in decipoints (0: not given) and the scaling of the raster in force.
+    double m_destWidth { 0 }, m_destHeight { 0 };
+    bool m_scaling { false };
+    double m_columnUnits { kUnit / 300 }, m_rowUnits { kUnit / 300 };
     int m_direction { 1 }; // -1: rows go up the page from the cursor
     uint8_t m_merge { 252 };
     bool m_transparent { true };
