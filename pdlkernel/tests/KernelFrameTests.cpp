@@ -6,6 +6,7 @@
 #include "QzPdlFrameAdministrator.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlPostProcessTransfo.h"
+#include "QZ_C_ColorConverter.h"
 #include "QZ_C_ImageProcessor.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
@@ -762,4 +763,84 @@ TEST(FrameInkLevels, EachInkFromItsOwnCell)
     uint8_t levels[4] {};
     QzPdlFrameAdministrator::frameInkLevels(none, 2, levels);
     EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
+}
+
+// The frame's converter gets one table per plane (C, M, Y, K) from the cell that halftones the
+// plane: the cell's inked share up to each level, uneven from level to level; the levels it
+// answers are those of the ink reduction, and the frame's translation table is handed over.
+TEST(FrameInkTables, TablesFollowEachPlanesCell)
+{
+    // Cell k of 16 x 16 pixels: level i inks k + 1 pixels when i is a multiple of k + 2, else none,
+    // until 40 + 20 k pixels are inked.
+    HalftoneCell cells[8] {};
+    std::vector<HalftonePosition> positions(256);
+    HalftoneSet set {};
+    for (int k = 0; k < 8; ++k) {
+        cells[k].width = cells[k].height = 16;
+        cells[k].levels = 256;
+        cells[k].positions = positions.data();
+        for (int i = 0, inked = 0; i < 255 && inked < 40 + 20 * k; ++i)
+            if (i % (k + 2) == 0) {
+                cells[k].counts[i] = uint16_t(std::min(k + 1, 40 + 20 * k - inked));
+                inked += cells[k].counts[i];
+            }
+        set.cells[k] = &cells[k];
+    }
+    std::vector<uint8_t> translation(257);
+    translation[256] = 37;
+    struct Case {
+        int32_t mode, shared;
+        int planes[4]; // the cells of C, M, Y and K (or grey)
+    };
+    const Case cases[] = { { 2, 0, { 4, 5, 6, 7 } }, { 1, 0, { 1, 2, 3, 1 } }, { 0, 0, { 0, 0, 0, 0 } },
+        { 2, 1, { 7, 7, 7, 7 } } };
+    for (const Case& c : cases) {
+        set.sharedCells = c.shared;
+        PtrOf<CBA_IBase> part;
+        ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+        std::vector<uint16_t> storage(4 * 256, 0xdead);
+        uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
+        uint8_t levels[4] {}, reduction[4] {};
+        ASSERT_EQ(QzPdlFrameAdministrator::frameInkTables(part.raw(), set, c.mode, tables, translation.data(), levels), 0u);
+        QzPdlFrameAdministrator::frameInkLevels(set, c.mode, reduction);
+        EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(reduction, reduction + 4));
+        auto* converter = static_cast<QZ_C_ColorConverter*>(interfaceCast<QZ_I_ColorConverter>(part).raw());
+        EXPECT_EQ(converter->pixelTranslation(), translation.data());
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(converter->inkTables()[p], tables[p]);
+            const HalftoneCell& cell = cells[c.planes[p]];
+            int inked = 0;
+            for (int i = 0; i < 256; ++i) {
+                if (i > 0)
+                    inked += cell.counts[i - 1];
+                EXPECT_NEAR(tables[p][i], inked * 65535.0 / 256, 1) << "mode " << c.mode << " plane " << p << " level " << i;
+            }
+            EXPECT_EQ(converter->inkLevels()[p], inked * 255 / 256) << "mode " << c.mode << " plane " << p;
+        }
+    }
+}
+
+// A converter without the ink interface is refused with 0x400, missing tables with 2; nothing
+// is reduced then.
+TEST(FrameInkTables, Refusals)
+{
+    HalftoneSet set {};
+    std::vector<uint16_t> storage(4 * 256);
+    uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
+    uint16_t* const missing[4] = { &storage[0], nullptr, &storage[512], &storage[768] };
+    PtrOf<CBA_IBase> processor, converter;
+    ASSERT_EQ(QZ_C_ImageProcessor::CreateInstance(QZ_C_ImageProcessor::classId(), QZ_I_ImageProcessor::iid(), processor), 1);
+    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), converter), 1);
+    struct Case {
+        CBA_IBase* converter;
+        uint16_t* const* tables;
+        uint32_t result;
+    };
+    const Case cases[] = { { nullptr, tables, 0x400 }, { processor.raw(), tables, 0x400 }, { converter.raw(), nullptr, 2 },
+        { converter.raw(), missing, 2 } };
+    for (const Case& c : cases) {
+        uint8_t levels[4] { 1, 2, 3, 4 };
+        EXPECT_EQ(QzPdlFrameAdministrator::frameInkTables(c.converter, set, 2, c.tables, nullptr, levels), c.result);
+        EXPECT_EQ(std::vector<uint8_t>(levels, levels + 4), std::vector<uint8_t>(4, 255));
+    }
 }

@@ -7,6 +7,7 @@
 #include "Parameter.h"
 #include "ParameterSet.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -192,6 +193,31 @@ int32_t QZ_C_ColorConverter::integer(const char* name)
     if (m_parameters->GetParameter(name, p) != 1 || p->GetCount() == 0)
         return 0;
     return p->GetInteger(0);
+}
+
+int QZ_C_ColorConverter::computeInkTables(const uint16_t* counts0, uint16_t* table0, const uint16_t* counts1,
+    uint16_t* table1, const uint16_t* counts2, uint16_t* table2, const uint16_t* counts3, uint16_t* table3,
+    uint16_t cellWidth, uint16_t cellHeight)
+{
+    // Without a cell (or counts) the levels are not known: nothing changes.
+    if (uint32_t(cellWidth) * cellHeight == 0 || !counts0 || !counts1 || !counts2 || !counts3 || !table0 || !table1
+        || !table2 || !table3)
+        return 0;
+    m_inks.computeCorrectedInkingFunctions(counts0, table0, counts1, table1, counts2, table2, counts3, table3, cellWidth,
+        cellHeight);
+    std::memcpy(m_inkLevels, m_inks.inkRatios(), 4);
+    return 1;
+}
+
+int QZ_C_ColorConverter::setInkTables(uint16_t* const* tables, uint8_t count, uint16_t entries)
+{
+    if (!tables || count != 4 || entries != 256)
+        return 0;
+    for (int p = 0; p < 4; ++p)
+        if (!tables[p])
+            return 0;
+    std::copy_n(tables, 4, m_inkTables);
+    return 1;
 }
 
 int QZ_C_ColorConverter::GetRequiredMemory(PtrOf<IParameterSet> limits)

@@ -73,6 +73,18 @@ public:
     {
         return m_inks.setSecondaryInkingFunctions(f, n, s);
     }
+    int computeInkTables(const uint16_t* counts0, uint16_t* table0, const uint16_t* counts1, uint16_t* table1,
+        const uint16_t* counts2, uint16_t* table2, const uint16_t* counts3, uint16_t* table3, uint16_t cellWidth,
+        uint16_t cellHeight) override;
+    int setInkTables(uint16_t* const* tables, uint8_t count, uint16_t entries) override;
+    int setPixelTranslation(const uint8_t* table, uint8_t last) override
+    {
+        m_translation = table, m_translationLast = last;
+        return 1;
+    }
+    const uint8_t* inkLevels() override { return m_inkLevels; }
+    uint16_t* const* inkTables() const { return m_inkTables; }
+    const uint8_t* pixelTranslation() const { return m_translation; }
 
     // N x (L x P + 512) + 13,696 bytes for "MaxNumberOfLines", "MaxNumberOfPixelsPerLine" and
     // "MaxNumberOfInks"; 0 when one is missing or the figure does not fit 31 bits.
@@ -94,6 +106,10 @@ private:
     int directRoute(PtrOf<IRasterBuffer>& input, PtrOf<IRasterBuffer>& output, int components, int bits,
         int bytesPerLine);
 
+    uint16_t* m_inkTables[4] {};
+    const uint8_t* m_translation { nullptr };
+    uint8_t m_translationLast { 0 };
+    uint8_t m_inkLevels[4] { 255, 255, 255, 255 };
     int32_t m_lastBandFlags { 0 };
     int32_t m_setUpDone { 0 };
     int32_t m_inputKind { 0 };

@@ -25,6 +25,19 @@ public:
     virtual uint8_t* getBlackInkUsageTable() = 0;
     virtual uint8_t getUnderColorRemovalRate() = 0;
     virtual int setSecondaryInkingFunctions(uint16_t** functions, uint8_t inkCount, uint16_t samplesNumber) = 0;
+    // A frame's ink tables: each plane's 256-entry table from its halftone cell's per-level pixel
+    // counts (level 1 to 255) over the cell's width x height; the converter's corrected inking
+    // functions and ink levels follow. 1, or 0 for a cell of no pixels.
+    virtual int computeInkTables(const uint16_t* counts0, uint16_t* table0, const uint16_t* counts1, uint16_t* table1,
+        const uint16_t* counts2, uint16_t* table2, const uint16_t* counts3, uint16_t* table3, uint16_t cellWidth,
+        uint16_t cellHeight) = 0;
+    // Keeps the four tables (caller's storage): 1, or 0 unless four tables of 256 entries.
+    virtual int setInkTables(uint16_t* const* tables, uint8_t count, uint16_t entries) = 0;
+    // Keeps the frame's pixel translation table and its 257th byte: 1.
+    virtual int setPixelTranslation(const uint8_t* table, uint8_t last) = 0;
+    // The four ink levels (0-255, the share of its cell each plane's full level inks) of the
+    // last computeInkTables, in plane order; 255 each before.
+    virtual const uint8_t* inkLevels() = 0;
 
 protected:
     ~QZ_I_ColorConverter() = default;

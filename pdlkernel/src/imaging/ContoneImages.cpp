@@ -278,6 +278,14 @@ void ContoneImages::setColour(const CmmSettings& cmm, const HalftoneSet* cells, 
     m_sectionHeight = height, m_sectionWidth = width, m_sectionMode = mode;
 }
 
+void ContoneImages::setInkConverter(CBA_IBase* converter)
+{
+    if (converter == m_inkConverter)
+        return;
+    clear();
+    m_inkConverter = converter;
+}
+
 void ContoneImages::beginStrip(uint64_t frame, const ContoneStrip& strip)
 {
     if (frame != m_frame || strip.mode != m_mode || strip.width != m_width || strip.firstLine != m_nextLine)
@@ -300,14 +308,20 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     if (!m_setUp) {
         m_setUp = std::make_unique<RasterizerImageSetUp>();
         PtrOf<CBA_IBase> part;
-        createComponent(QZ_I_ColorConverter::converterClassId(), QZ_I_ColorConverter::iid(), part);
-        m_setUp->colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
+        if (m_inkConverter)
+            queryAs(*m_inkConverter, QZ_I_ColorConverter::iid(), m_setUp->colourConverter);
+        else {
+            createComponent(QZ_I_ColorConverter::converterClassId(), QZ_I_ColorConverter::iid(), part);
+            m_setUp->colourConverter = interfaceCast<QZ_I_ColorConverter>(part);
+        }
         if (m_setUp->colourConverter) {
             m_setUp->colourConverter->setInkingFunctions(m_functions, 4, 256);
             m_setUp->colourConverter->setBlackInkUsage(m_blackUsage, m_removalRate);
-            // No ink limits: the corrected functions are the identity too.
-            m_setUp->colourConverter->computeCorrectedInkingFunctions(nullptr, m_corrected[0], nullptr, m_corrected[1],
-                nullptr, m_corrected[2], nullptr, m_corrected[3], 0, 0);
+            // No ink limits of its own: the corrected functions are the identity too. The frame's
+            // converter has them from the frame's cells.
+            if (!m_inkConverter)
+                m_setUp->colourConverter->computeCorrectedInkingFunctions(nullptr, m_corrected[0], nullptr,
+                    m_corrected[1], nullptr, m_corrected[2], nullptr, m_corrected[3], 0, 0);
         }
         RasterizerImageSettings& settings = m_setUp->settings;
         settings.outputType = strip.mode;

@@ -10,6 +10,7 @@
 
 class RasterizerImageSetUp;
 class RasterProcessor;
+class CBA_IBase;
 struct HalftoneSet;
 
 namespace qz::imaging {
@@ -47,6 +48,10 @@ public:
     // under-colour removal rate; null: every grey to black, rate 100). Call before beginStrip; a
     // change drops the images.
     void setColour(const CmmSettings& cmm, const HalftoneSet* cells, const uint8_t* inkGeneration = nullptr);
+    // The frame's colour converter, whose ink tables (corrected inking functions from the frame's
+    // halftone cells) the images are converted with; null: a converter of its own with linear
+    // functions. The caller keeps it alive while images are drawn; a change drops the images.
+    void setInkConverter(CBA_IBase* converter);
     // Call before the strip's images. The images' processors carry over to the next strip of the
     // same frame; another frame, another mode or a strip that does not follow starts afresh.
     void beginStrip(uint64_t frame, const ContoneStrip& strip);
@@ -67,6 +72,7 @@ private:
     uint64_t m_frame { ~uint64_t(0) };
     int32_t m_mode { -1 }, m_nextLine { 0 }, m_width { -1 };
     CmmSettings m_cmm;
+    CBA_IBase* m_inkConverter { nullptr };
     bool m_profilesRefused { false };
     // The section's threshold matrices (through a raster processor), or none.
     std::unique_ptr<RasterProcessor> m_processor;

@@ -12,6 +12,7 @@
 #include "KernelMessages.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
+#include "QZ_C_ColorConverter.h"
 #include "QZ_C_ImageProcessor.h"
 #include "QzPdlInterpreter.h"
 #include "QzPdlMemoryManager.h"
@@ -76,6 +77,13 @@ int64_t QzPdlFrameAdministrator::imageProcessingNeed(int32_t pixels, int32_t ink
         return 0;
     }
 }
+
+struct QzPdlFrameAdministrator::FrameInks {
+    PtrOf<CBA_IBase> converter;
+    uint16_t tables[4][256] {};
+    // The tables come from the section's cells (not the built-in one) and were handed over.
+    bool forImages { false };
+};
 
 QzPdlFrameAdministrator::QzPdlFrameAdministrator() : m_post(std::make_unique<QzPdlPostProcessTransfo>()) { }
 
@@ -837,6 +845,7 @@ void QzPdlFrameAdministrator::renderStrip(const Frame& frame, const QZ_PDL_RENDE
         const bool cells = sectionCells(m_context, mode, halftoneCells, set);
         m_contone->setColour(m_profiles ? m_profiles->settings() : qz::imaging::CmmSettings {}, cells ? &set : nullptr,
             m_context.inkTable());
+        m_contone->setInkConverter(mode <= 2 && m_inks && m_inks->forImages ? m_inks->converter.raw() : nullptr);
         m_contone->beginStrip((uint64_t(uint32_t(frame.link->counter())) << 32) | uint32_t(parms.frame_id), cs);
         images.contone = m_contone.get();
     }
@@ -979,19 +988,45 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     m_rasterizer.finishStrip(target);
 }
 
-void QzPdlFrameAdministrator::frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4])
+namespace {
+
+PtrOf<CBA_IBase> newInkConverter()
 {
+    PtrOf<CBA_IBase> part;
+    QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part);
+    return part;
+}
+
+} // namespace
+
+uint32_t QzPdlFrameAdministrator::frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
+    uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4])
+{
+    std::fill_n(levels, 4, uint8_t(255));
+    PtrOf<QZ_I_ColorConverter> inks;
+    if (!converter || queryAs(*converter, QZ_I_ColorConverter::iid(), inks) != 1 || !inks)
+        return 0x400;
+    if (!tables || !tables[0] || !tables[1] || !tables[2] || !tables[3])
+        return 2;
     const qz::raster::FrameCells f = qz::raster::frameCells(&set, colourMode, false);
     const HalftoneCell* k = f.cells[0];
-    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0) {
-        std::fill_n(levels, 4, uint8_t(255));
-        return;
-    }
-    InkGenerator inks;
-    std::vector<uint16_t> curves(4 * 256);
-    inks.computeCorrectedInkingFunctions(k->counts, &curves[0], f.cells[1]->counts, &curves[256], f.cells[2]->counts,
-        &curves[512], f.cells[3]->counts, &curves[768], k->width, k->height);
-    std::memcpy(levels, inks.inkRatios(), 4);
+    if (!k || !f.cells[1] || !f.cells[2] || !f.cells[3] || k->width == 0 || k->height == 0)
+        return 0;
+    inks->computeInkTables(f.cells[1]->counts, tables[0], f.cells[2]->counts, tables[1], f.cells[3]->counts, tables[2],
+        k->counts, tables[3], k->width, k->height);
+    inks->setInkTables(tables, 4, 256);
+    inks->setPixelTranslation(translation, translation ? translation[256] : uint8_t(100));
+    const uint8_t* l = inks->inkLevels();
+    levels[0] = l[3], levels[1] = l[0], levels[2] = l[1], levels[3] = l[2];
+    return 0;
+}
+
+void QzPdlFrameAdministrator::frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4])
+{
+    PtrOf<CBA_IBase> converter = newInkConverter();
+    std::vector<uint16_t> storage(4 * 256);
+    uint16_t* const tables[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
+    frameInkTables(converter.raw(), set, colourMode, tables, nullptr, levels);
 }
 
 int32_t QzPdlFrameAdministrator::frameInkMode(int32_t request, int rasterContent)
@@ -1026,7 +1061,20 @@ bool QzPdlFrameAdministrator::prepareRasterizer(IDisplayList& list, const QZ_PDL
         // of the cell its full level inks), in the planes' order K (or grey), C, M, Y.
         uint8_t inkLevels[4] { 255, 255, 255, 255 };
         if (rp.color_mode >= 0 && rp.color_mode <= 2) {
-            frameInkLevels(set, rp.color_mode, inkLevels);
+            if (!m_inks)
+                m_inks = std::make_unique<FrameInks>();
+            if (!m_inks->converter)
+                m_inks->converter = newInkConverter();
+            uint16_t* const tables[4] = { m_inks->tables[0], m_inks->tables[1], m_inks->tables[2], m_inks->tables[3] };
+            const uint32_t r = frameInkTables(m_inks->converter.raw(), set, rp.color_mode, tables,
+                translation.size() > 256 ? translation.data() : nullptr, inkLevels);
+            m_inks->forImages = r == 0 && qz::raster::frameCells(&set, rp.color_mode, false).cells[0]
+                != &RasterProcessor::builtInCell();
+            if (r != 0) {
+                qz::message(1, "QZ_PDL : the ink tables of frame %d cannot be set up", int(parms.frame_id));
+                if (m_pil)
+                    m_pil->pilReportError(r);
+            }
             colour.inkLevels = inkLevels;
             colour.inkMode = frameInkMode(rp.ink_reduction, list.hasRasterContent());
         }

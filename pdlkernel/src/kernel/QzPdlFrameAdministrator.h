@@ -18,6 +18,7 @@ class QzPdlInterpreter;
 class IDisplayList;
 struct QzImageStrip;
 struct HalftoneSet;
+class CBA_IBase;
 namespace qz::imaging {
 class ContoneImages;
 class VectorProfiles;
@@ -65,6 +66,13 @@ public:
     // ink's own cell that its full level inks (the ink generator's coverage ratio, 255 all of
     // it); all 255 with the built-in cell.
     static void frameInkLevels(const HalftoneSet& set, int32_t colourMode, uint8_t levels[4]);
+    // The frame's ink tables on its colour converter (colour mode 0-2): planes C, M, Y and K (or
+    // grey), each from the cell the frame halftones it with, sized by the frame's primary cell;
+    // then the four tables and the pixel translation table (257 bytes, or null) are handed over.
+    // `levels` gets the converter's ink levels in the ink reduction's order K (or grey), C, M, Y
+    // (255 each when it fails). 0; 0x400 when `converter` has no ink interface; 2 without tables.
+    static uint32_t frameInkTables(CBA_IBase* converter, const HalftoneSet& set, int32_t colourMode,
+        uint16_t* const* tables, const uint8_t* translation, uint8_t levels[4]);
     int32_t frameCount() const { return m_count; }
     QzPdlSectionContext& context() { return m_context; }
 
@@ -168,4 +176,8 @@ private:
     std::unique_ptr<qz::imaging::ContoneImages> m_contone;
     // The colour profiles selected from the render call's list, for images and vector colours.
     std::unique_ptr<qz::imaging::VectorProfiles> m_profiles;
+    // The frame's colour converter and its ink tables, set up once per frame with the rasterizer;
+    // images of the frame are converted with them when the section's cells halftone it.
+    struct FrameInks;
+    std::unique_ptr<FrameInks> m_inks;
 };

@@ -318,3 +318,45 @@ TEST(ColorConverter, MemoryNeed)
         EXPECT_EQ(memory->GetRequiredMemory(held), row.need) << row.lines << "x" << row.pixels;
     }
 }
+
+namespace {
+
+// Ink tables that cannot be made or kept change nothing: a cell of no pixels or a missing array
+// keeps the levels and the tables, and only four tables of 256 entries are kept.
+TEST(ColorConverter, InkTableRefusals)
+{
+    PtrOf<CBA_IBase> part;
+    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+    auto* c = static_cast<QZ_C_ColorConverter*>(interfaceCast<QZ_I_ColorConverter>(part).raw());
+    std::vector<uint16_t> counts(256, 1), storage(4 * 256, 7);
+    uint16_t* t[4] = { &storage[0], &storage[256], &storage[512], &storage[768] };
+    struct Compute {
+        uint16_t width, height;
+        bool withCounts;
+    };
+    for (const Compute& k : { Compute { 0, 16, true }, Compute { 16, 0, true }, Compute { 16, 16, false } }) {
+        EXPECT_EQ(c->computeInkTables(counts.data(), t[0], counts.data(), t[1], k.withCounts ? counts.data() : nullptr, t[2],
+                      counts.data(), t[3], k.width, k.height),
+            0);
+        EXPECT_EQ(std::vector<uint8_t>(c->inkLevels(), c->inkLevels() + 4), std::vector<uint8_t>(4, 255));
+        EXPECT_EQ(storage, std::vector<uint16_t>(4 * 256, 7));
+    }
+    uint16_t* missing[4] = { t[0], t[1], nullptr, t[3] };
+    struct Keep {
+        uint16_t* const* tables;
+        uint8_t count;
+        uint16_t entries;
+        int result;
+    };
+    for (const Keep& k : { Keep { t, 3, 256, 0 }, Keep { t, 4, 255, 0 }, Keep { missing, 4, 256, 0 },
+             Keep { nullptr, 4, 256, 0 }, Keep { t, 4, 256, 1 } })
+        EXPECT_EQ(c->setInkTables(k.tables, k.count, k.entries), k.result) << int(k.count) << " " << k.entries;
+    EXPECT_EQ(c->inkTables()[2], t[2]);
+    // Half of a 16 x 16 cell at full level.
+    std::vector<uint16_t> half(256, 0);
+    half[0] = 128;
+    EXPECT_EQ(c->computeInkTables(half.data(), t[0], half.data(), t[1], half.data(), t[2], half.data(), t[3], 16, 16), 1);
+    EXPECT_EQ(std::vector<uint8_t>(c->inkLevels(), c->inkLevels() + 4), std::vector<uint8_t>(4, 127));
+}
+
+} // namespace

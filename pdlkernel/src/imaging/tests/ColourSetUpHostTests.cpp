@@ -192,3 +192,59 @@ TEST_F(ColourSetUpHost, InkGenerationTableReachesImages)
 }
 
 } // namespace
+
+namespace {
+
+// A section cell whose levels stop inking part-way (level n inks n pixels up to INKED): grey and
+// RGB images on one-bit and four-plane pages ink each cell as the corrected inking function of
+// the cell says, whatever the frame's ink reduction.
+TEST_F(ColourSetUpHost, ImagesFollowTheCellsCorrectedInkingFunction)
+{
+    const int inks[] = { 0, 16, 40, 63, 64, 100, 200, 255 };
+    constexpr int kStripe = 16, kWidth = 32;
+    const int stripes = int(std::size(inks)), h = kStripe * stripes;
+    std::string draw;
+    for (int s = 0; s < stripes; ++s)
+        draw += " -fill 'gray(" + std::to_string(255 - inks[s]) + ")' -draw 'rectangle 0," + std::to_string(s * kStripe) + " "
+            + std::to_string(kWidth - 1) + "," + std::to_string(s * kStripe + kStripe - 1) + "'";
+    sh("convert -size " + std::to_string(kWidth) + "x" + std::to_string(h) + " xc:white" + draw
+        + " -alpha off -colorspace Gray -depth 8 " + q(file("grey.tif")));
+    sh("convert " + q(file("grey.tif")) + " -type TrueColor -depth 8 " + q(file("rgb.tif")));
+    struct Case {
+        int size, inked, mode, reduction;
+        const char* source;
+    };
+    const Case cases[] = { { 16, 64, 0, 3, "grey.tif" }, { 16, 64, 0, 1, "rgb.tif" }, { 16, 64, 2, 2, "rgb.tif" },
+        { 16, 64, 2, 0, "grey.tif" }, { 8, 20, 0, 0, "grey.tif" }, { 8, 20, 2, 3, "rgb.tif" } };
+    for (const Case& c : cases) {
+        // The cell's per-level counts and its corrected inking function: the inked share of the
+        // cell at each level.
+        std::vector<int> counts(256, 0);
+        for (int i = 0; i < c.inked; ++i)
+            counts[size_t(i)] = 1;
+        std::vector<double> corrected(256, 0.0);
+        for (int v = 1; v < 256; ++v)
+            corrected[size_t(v)] = corrected[size_t(v) - 1] + counts[size_t(v) - 1] / double(c.size * c.size);
+        const std::vector<uint8_t> page = render("color-supported 2\nink-reduction " + std::to_string(c.reduction)
+                + "\ndither-cell " + std::to_string(c.size) + " " + std::to_string(c.inked) + "\nstrip 16\ncolor-mode "
+                + std::to_string(c.mode) + "\nsection emulation=7 resolution=300 dither=0 color=" + std::to_string(c.mode)
+                + "\ndata-file " + file(c.source) + "\n",
+            kWidth, h);
+        ASSERT_EQ(page.size(), size_t(kWidth) * size_t(h) * 3) << c.source << " mode " << c.mode;
+        for (int s = 0; s < stripes; ++s) {
+            int black = 0, other = 0;
+            for (int y = s * kStripe; y < (s + 1) * kStripe; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const uint8_t* px = &page[(size_t(y) * kWidth + size_t(x)) * 3];
+                    black += px[0] == 0 && px[1] == 0 && px[2] == 0;
+                    other += (px[0] != 255 || px[1] != 255 || px[2] != 255) && !(px[0] == 0 && px[1] == 0 && px[2] == 0);
+                }
+            EXPECT_EQ(black, int(std::lround(corrected[size_t(inks[s])] * kStripe * kWidth)))
+                << c.source << " cell " << c.size << "/" << c.inked << " mode " << c.mode << " reduction " << c.reduction
+                << " ink " << inks[s];
+            EXPECT_EQ(other, 0) << c.source << " mode " << c.mode << " ink " << inks[s];
+        }
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "FrameProfiles.h"
 #include "Parameter.h"
 #include "ParameterSet.h"
+#include "QZ_C_ColorConverter.h"
 #include "RasterProcessor.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,53 @@ TEST(ContoneColour, RefusedProfilesDrawImagesWithoutThem)
         const auto got = drawImage(profiled, inks, 3, 3, 1, c.mode, c.refused ? 0x400 : 0);
         if (c.refused) {
             EXPECT_EQ(got, want) << c.what;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With the frame's converter, images take its ink tables: a neutral CMY ink becomes the black
+// level whose corrected inking function lays the same share of ink as the colour inks' function
+// does at that ink (here black reaches full ink at level 127, the colour inks at 255).
+TEST(ContoneColour, FrameConverterInkTablesDecideBlack)
+{
+    const FourPlaneCell four;
+    std::vector<uint16_t> colourCounts(256, 0), blackCounts(256, 0), tables(4 * 256);
+    for (int i = 0; i < 255; ++i)
+        colourCounts[size_t(i)] = 1;
+    for (int i = 0; i < 127; ++i)
+        blackCounts[size_t(i)] = 2;
+    // The share of its full ink each level lays.
+    auto share = [](const std::vector<uint16_t>& counts, int level) {
+        double inked = 0, total = 0;
+        for (int i = 0; i < 255; ++i)
+            total += counts[size_t(i)], inked += i < level ? counts[size_t(i)] : 0;
+        return inked / total;
+    };
+    PtrOf<CBA_IBase> part;
+    ASSERT_EQ(QZ_C_ColorConverter::CreateInstance(QZ_C_ColorConverter::classId(), QZ_I_ColorConverter::iid(), part), 1);
+    PtrOf<QZ_I_ColorConverter> converter = interfaceCast<QZ_I_ColorConverter>(part);
+    ASSERT_EQ(converter->computeInkTables(colourCounts.data(), &tables[0], colourCounts.data(), &tables[256],
+                  colourCounts.data(), &tables[512], blackCounts.data(), &tables[768], 16, 16),
+        1);
+    for (int ink : { 30, 100, 200 }) {
+        int black = 0;
+        while (share(blackCounts, black) < share(colourCounts, ink))
+            ++black;
+        const std::vector<uint8_t> inks(16 * 16 * 3, uint8_t(ink));
+        for (bool frameConverter : { false, true }) {
+            ContoneImages images;
+            images.setColour({}, &four.set);
+            images.setInkConverter(frameConverter ? part.raw() : nullptr);
+            const auto page = drawImage(images, inks, 3, 16, 16, 2);
+            int dots = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    dots += dot(page[3], 4, x, y);
+            EXPECT_NEAR(dots, four.dotsFor(frameConverter ? black : ink), 2) << "ink " << ink;
         }
     }
 }

@@ -229,6 +229,18 @@ public:
     uint8_t* getBlackInkUsageTable() override { return blackUsage; }
     uint8_t getUnderColorRemovalRate() override { return removal; }
     int setSecondaryInkingFunctions(uint16_t**, uint8_t, uint16_t) override { return 1; }
+    int computeInkTables(const uint16_t*, uint16_t*, const uint16_t*, uint16_t*, const uint16_t*, uint16_t*,
+        const uint16_t*, uint16_t*, uint16_t, uint16_t) override
+    {
+        return 1;
+    }
+    int setInkTables(uint16_t* const*, uint8_t, uint16_t) override { return 1; }
+    int setPixelTranslation(const uint8_t*, uint8_t) override { return 1; }
+    const uint8_t* inkLevels() override
+    {
+        static const uint8_t levels[4] { 255, 255, 255, 255 };
+        return levels;
+    }
 
     uint16_t** inking { nullptr };
     uint8_t inkCount { 0 };
