@@ -101,15 +101,16 @@ struct Rendered {
     }
 };
 
-// Renders the section at 100 dpi in colour mode `mode` (256-line strips) with `heap` bytes, and
-// reads the page back as RGB bytes.
-Rendered render(const fs::path& dir, const fs::path& data, const std::string& section, int mode, long heap)
+// Renders the section at 100 dpi in colour mode `mode` (256-line strips) with `heap` bytes (and
+// the script lines `head`), and reads the page back as RGB bytes.
+Rendered render(const fs::path& dir, const fs::path& data, const std::string& section, int mode, long heap,
+    const std::string& head = "")
 {
     Rendered r;
     const std::string tif = (dir / "page.tif").string();
     fs::remove(tif);
     r.status = hostrender::runScript(dir,
-        "heap " + std::to_string(heap) + "\ncolor-supported 4\ncolor-mode " + std::to_string(mode)
+        head + "heap " + std::to_string(heap) + "\ncolor-supported 4\ncolor-mode " + std::to_string(mode)
             + "\nstrip 256\noutput " + tif + "\nsection " + section + "\ndata-file " + data.string() + "\n",
         r.trace);
     if (!fs::exists(tif))
@@ -129,7 +130,7 @@ long tightHeap(const fs::path& dir, const fs::path& data, const std::string& sec
 {
     long heap = 1000000;
     for (int tries = 0; tries < 8; ++tries) {
-        const Rendered r = render(dir, data, section, mode, heap);
+        const Rendered r = render(dir, data, section, mode, heap, "");
         const size_t at = r.trace.find("Please, adds ");
         if (at == std::string::npos)
             return heap;
@@ -197,6 +198,43 @@ TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
         EXPECT_GE(split.partials(), 2) << "heap " << heap;
         for (const Rendered* r : { &one, &split })
             EXPECT_EQ(r->trace.find("message 1"), std::string::npos) << r->trace.substr(0, 2000);
+        ASSERT_FALSE(one.rgb.empty());
+        EXPECT_EQ(differences(one, split), "") << "heap " << heap;
+    }
+}
+
+// The host transforms every frame of the page alike: turned, mirrored and scaled pages split
+// into frames come out as the page in one frame does.
+TEST(PartialFrames, TransformedPagesFlushedInPartialFramesEqualOneFrame)
+{
+    const std::string cc = ccPage(2, 30000, 400), hp2 = hp2Page(30000, 400);
+    struct Case {
+        const char* name;
+        const std::string& data;
+        const char* section;
+        int mode;
+        const char* transform;
+    } cases[] = {
+        { "cc quarter turn", cc, "emulation=0 resolution=100 color=0", 2, "transform rotation=1" },
+        { "cc half turn", cc, "emulation=0 resolution=100 color=0", 0, "transform rotation=2" },
+        { "cc mirrored", cc, "emulation=0 resolution=100 color=4", 4, "transform symmetry=1" },
+        { "cc scaled", cc, "emulation=0 resolution=100 color=3", 3, "transform sx=0.5 sy=0.75" },
+        { "hp-gl/2 three quarter turn", hp2, "emulation=5 resolution=100 pens=1", 1, "transform rotation=3" },
+        { "hp-gl/2 mirrored and turned", hp2, "emulation=5 resolution=100 pens=1", 2, "transform symmetry=2 rotation=1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::test::TempRoot root;
+        const fs::path data = root.path() / "section.dat";
+        std::ofstream(data, std::ios::binary) << c.data;
+        const std::string head = std::string(c.transform) + "\n";
+        const Rendered one = render(root.path(), data, c.section, c.mode, 64000000, head);
+        const long heap = tightHeap(root.path(), data, c.section, c.mode);
+        const Rendered split = render(root.path(), data, c.section, c.mode, heap, head);
+        ASSERT_EQ(one.status, 0) << one.trace;
+        ASSERT_EQ(split.status, 0) << split.trace;
+        EXPECT_EQ(one.partials(), 0);
+        EXPECT_GE(split.partials(), 2) << "heap " << heap;
         ASSERT_FALSE(one.rgb.empty());
         EXPECT_EQ(differences(one, split), "") << "heap " << heap;
     }
