@@ -90,7 +90,7 @@ std::string hp2Page(int strokes, int every)
 struct Rendered {
     int status { -1 };
     std::string trace;
-    int width { 0 }, height { 0 };
+    int width { 0 }, height { 0 }, pages { 0 };
     std::string rgb;
     int partials() const
     {
@@ -102,26 +102,33 @@ struct Rendered {
 };
 
 // Renders the section at 100 dpi in colour mode `mode` (256-line strips) with `heap` bytes (and
-// the script lines `head`), and reads the page back as RGB bytes.
+// the script lines `head`), and reads the pages back as RGB bytes, one after the other (the
+// size is the first page's; `pages` counts them).
 Rendered render(const fs::path& dir, const fs::path& data, const std::string& section, int mode, long heap,
     const std::string& head = "")
 {
     Rendered r;
-    const std::string tif = (dir / "page.tif").string();
-    fs::remove(tif);
+    const auto page = [&](int n) { return (dir / ("page-" + std::to_string(n) + ".tif")).string(); };
     r.status = hostrender::runScript(dir,
         head + "heap " + std::to_string(heap) + "\ncolor-supported 4\ncolor-mode " + std::to_string(mode)
-            + "\nstrip 256\noutput " + tif + "\nsection " + section + "\ndata-file " + data.string() + "\n",
+            + "\nstrip 256\noutput " + (dir / "page-%d.tif").string() + "\nsection " + section + "\ndata-file "
+            + data.string() + "\n",
         r.trace);
-    if (!fs::exists(tif))
-        return r;
-    if (std::sscanf(hostrender::magick(tif, "%w %h").c_str(), "%d %d", &r.width, &r.height) != 2)
-        return r;
-    const fs::path raw = dir / "page.rgb";
-    EXPECT_EQ(plat::test::RunShell("convert " + tif + " -depth 8 rgb:" + raw.string()), 0);
-    std::ifstream in(raw, std::ios::binary);
-    r.rgb.assign(std::istreambuf_iterator<char>(in), {});
-    fs::remove(raw);
+    for (int n = 1; fs::exists(page(n)); ++n) {
+        const std::string tif = page(n);
+        int width = 0, height = 0;
+        if (std::sscanf(hostrender::magick(tif, "%w %h").c_str(), "%d %d", &width, &height) != 2)
+            break;
+        if (n == 1)
+            r.width = width, r.height = height;
+        const fs::path raw = dir / "page.rgb";
+        EXPECT_EQ(plat::test::RunShell("convert " + tif + " -depth 8 rgb:" + raw.string()), 0);
+        std::ifstream in(raw, std::ios::binary);
+        r.rgb.append(std::istreambuf_iterator<char>(in), {});
+        fs::remove(raw);
+        fs::remove(tif);
+        ++r.pages;
+    }
     return r;
 }
 
@@ -149,6 +156,7 @@ std::string differences(const Rendered& a, const Rendered& b)
     int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
     for (size_t i = 0; i < a.rgb.size(); i += 3)
         if (a.rgb.compare(i, 3, b.rgb, i, 3) != 0) {
+            // Lines run on through the pages that follow.
             const int x = int(i / 3 % size_t(a.width)), y = int(i / 3 / size_t(a.width));
             ++count, x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
@@ -161,11 +169,15 @@ std::string differences(const Rendered& a, const Rendered& b)
 TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
 {
     const std::string cc = ccPage(2, 36000, 400), ccPen33 = ccPage(33, 36000, 400), hp2 = hp2Page(36000, 400);
+    // Two pages: the second starts on a new display list after the first was split into frames.
+    std::string hp2Twice = hp2Page(30000, 400);
+    hp2Twice = hp2Twice + "PG;" + hp2Twice;
     struct Case {
         const char* name;
         const std::string& data;
         std::string section;
         int mode;
+        int pages = 1;
     };
     const std::string ccKeys = "emulation=0 resolution=100 color=", hp2Keys = "emulation=5 resolution=100 pens=1";
     const Case cases[] = {
@@ -183,6 +195,8 @@ TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
         { "hp-gl/2 mode 2", hp2, hp2Keys, 2 },
         { "hp-gl/2 mode 3", hp2, hp2Keys, 3 },
         { "hp-gl/2 mode 4", hp2, hp2Keys, 4 },
+        { "hp-gl/2 two pages mode 2", hp2Twice, hp2Keys, 2, 2 },
+        { "hp-gl/2 two pages mode 3", hp2Twice, hp2Keys, 3, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +213,8 @@ TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
         for (const Rendered* r : { &one, &split })
             EXPECT_EQ(r->trace.find("message 1"), std::string::npos) << r->trace.substr(0, 2000);
         ASSERT_FALSE(one.rgb.empty());
+        EXPECT_EQ(one.pages, c.pages);
+        EXPECT_EQ(split.pages, one.pages);
         EXPECT_EQ(differences(one, split), "") << "heap " << heap;
     }
 }
@@ -236,6 +252,7 @@ TEST(PartialFrames, TransformedPagesFlushedInPartialFramesEqualOneFrame)
         EXPECT_EQ(one.partials(), 0);
         EXPECT_GE(split.partials(), 2) << "heap " << heap;
         ASSERT_FALSE(one.rgb.empty());
+        EXPECT_EQ(split.pages, one.pages);
         EXPECT_EQ(differences(one, split), "") << "heap " << heap;
     }
 }
