@@ -180,8 +180,21 @@ uint32_t QzPdlRdl::setTransformations(const tagQZ_PDL_TRANSFORMATION& tr, int32_
         return 0;
     uint32_t status = 0;
     const Allowed allowed = transformationsAllowed();
+    // A later frame of the same page: the list still holds the earlier frame's transformation.
+    // Take it back (as a reset does) so that the request applies to the page once.
+    const bool again = m_hostTransformed;
+    if (again) {
+        m_pageBox = m_beforeHost.pageBox;
+        m_shiftX = m_beforeHost.shiftX, m_shiftY = m_beforeHost.shiftY;
+        m_orientation = m_beforeHost.orientation, m_mirror = m_beforeHost.mirror;
+        m_autoShiftDone = m_beforeHost.autoShiftDone, m_orientationTaken = m_beforeHost.orientationTaken;
+    } else {
+        m_beforeHost = BeforeHost { m_pageBox, m_shiftX, m_shiftY, m_orientation, m_mirror, m_autoShiftDone,
+            m_orientationTaken };
+        m_hostTransformed = true;
+    }
     m_list->resetTransformations();
-    if (tr.reset) {
+    if (tr.reset || again) {
         status |= m_list->undo();
         if (m_pageBoxKept)
             m_pageBox = DlBox { 0, 0, m_pageWidth, m_pageLength };

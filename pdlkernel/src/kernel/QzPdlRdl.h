@@ -90,5 +90,13 @@ private:
     int32_t m_startX { 0 }, m_startY { 0 };
     int32_t m_shiftX { 0 }, m_shiftY { 0 };
     bool m_autoShiftDone { false };
+    // The state the host's first transformation of the page started from: every frame of a page
+    // split into frames is transformed from it again, not on top of the frame before.
+    struct BeforeHost {
+        DlBox pageBox;
+        int32_t shiftX { 0 }, shiftY { 0 }, orientation { 0 }, mirror { 0 };
+        bool autoShiftDone { false }, orientationTaken { false };
+    } m_beforeHost;
+    bool m_hostTransformed { false };
     int m_dwfAreaMapping { 0 }; // 0 undecided, 1 allowed, 2 refused
 };

@@ -573,6 +573,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
             }
             m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, swap);
         }
+        // A later frame of the page is drawn over what the earlier ones drew.
+        const bool continuing = m_pagePartial;
         m_pagePartial = frame.partial;
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
@@ -590,6 +592,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
             m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
         m_pageWidth = width;
         m_pageLines = lines;
+        m_imageWidth = int32_t(frame.tag.image_width);
         // Strips in the scripted colour mode; any ink (a set bit, grey or RGB darker than the
         // middle) becomes a black pixel of the 1-bit page.
         const int32_t mode = m_script.colorMode;
@@ -611,6 +614,21 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
+            // Grey and RGB strips of a later frame start from the page so far and are not
+            // cleared: an opaque element of this frame replaces what lay under it, as in one frame.
+            const bool overpaint = continuing && (mode == 3 || mode == 4) && !m_colourPage.empty();
+            if (overpaint) {
+                rp.render_parms.state = 0;
+                for (int32_t l = 0; l < count; ++l) {
+                    const uint8_t* from = m_colourPage.data() + size_t(first + l) * size_t(width) * 3;
+                    uint8_t* to = strip[0].data() + size_t(l) * size_t(stripBytes);
+                    if (mode == 4)
+                        std::copy_n(from, size_t(width) * 3, to);
+                    else
+                        for (int32_t x = 0; x < width; ++x)
+                            to[x] = from[3 * size_t(x)];
+                }
+            }
             rp.colorManagementStrategy = m_script.cmmStrategy;
             rp.nbCmms = int32_t(m_cmmEntries.size());
             rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
@@ -650,6 +668,8 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
                     if (ink)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    else if (overpaint)
+                        out[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
                     if (m_colourPage.empty())
                         continue; // no colour page is written
                     // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
@@ -670,7 +690,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     }
                     uint8_t* px = m_colourPage.data() + (size_t(first + l) * size_t(width) + size_t(x)) * 3;
                     for (int k = 0; k < 3; ++k)
-                        px[k] = std::min(px[k], rgb[k]);
+                        px[k] = overpaint ? rgb[k] : std::min(px[k], rgb[k]);
                 }
             }
             if (m_streamed)
@@ -734,7 +754,7 @@ void ScriptedHost::writePage()
         } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {
-                ok = openTiffFor(m_pages) && m_tiff->beginPage(m_pageWidth, m_pageLines, m_resolution)
+                ok = openTiffFor(m_pages) && m_tiff->beginPage(m_imageWidth, m_pageLines, m_resolution)
                     && m_tiff->addLines(m_page.data(), m_pageLines, m_pageWidth / 8);
             }
             ok = ok && m_tiff->endPage();

@@ -167,6 +167,7 @@ private:
     std::vector<QZ_DITHERING_METHOD> m_ditheringMethods;
     std::vector<QZ_CMM_ENTRY> m_cmmEntries;
     int32_t m_pageWidth { 0 }, m_pageLines { 0 };
+    int32_t m_imageWidth { 0 }; // the frame tag's width (m_pageWidth rounds it up to 32)
     int m_pages { 0 };
     int32_t m_resolution { 300 };
     double m_rasterizeSeconds { 0 }, m_encodeSeconds { 0 };
