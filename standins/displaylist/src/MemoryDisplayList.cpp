@@ -634,7 +634,8 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
     for (const ImageBandRecord& r : m_imageBands) {
         const ImageElement& e = *r.image;
         DlImageBand b;
-        b.destination = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
+        b.destination
+            = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
         b.sourceWidth = e.srcWidth, b.sourceHeight = e.srcHeight;
         b.firstRow = r.firstRow, b.rows = r.rows, b.firstColumn = r.firstColumn;
         b.pixels = r.pixels, b.bytesPerLine = r.bytesPerLine, b.components = r.components, b.bits = r.bits;
@@ -695,14 +696,15 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
     const bool rowsBack = swap ? m_matrix.b < 0 : m_matrix.a < 0;
     const bool columnsBack = swap ? m_matrix.c < 0 : m_matrix.d < 0;
     auto columnsOf = [](const DlImageBand& b) {
-        const int64_t held = b.bits >= 8 ? int64_t(b.bytesPerLine) / (b.bits / 8) : int64_t(b.bytesPerLine) * 8 / b.bits;
+        const int64_t held
+            = b.bits >= 8 ? int64_t(b.bytesPerLine) / (b.bits / 8) : int64_t(b.bytesPerLine) * 8 / b.bits;
         return std::clamp<int64_t>(b.pixels > 0 ? b.pixels : int64_t(b.sourceWidth) - b.firstColumn, 0,
             std::min<int64_t>(held, int64_t(b.sourceWidth) - b.firstColumn));
     };
     auto turnable = [&](const DlImageBand& b) {
         return (swap || keep) && b.data && b.rows > 0 && b.components >= 1 && b.firstColumn >= 0 && b.firstRow >= 0
-            && int64_t(b.firstRow) + b.rows <= b.sourceHeight && (b.bits == 1 || b.bits == 2 || b.bits == 4 || b.bits == 8 || b.bits == 16)
-            && columnsOf(b) > 0;
+            && int64_t(b.firstRow) + b.rows <= b.sourceHeight
+            && (b.bits == 1 || b.bits == 2 || b.bits == 4 || b.bits == 8 || b.bits == 16) && columnsOf(b) > 0;
     };
     for (size_t i = 0; i < bands.size();) {
         const DlImageBand& first = bands[i];
@@ -718,9 +720,9 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
         while (swap && end < bands.size()) {
             const DlImageBand& n = bands[end];
             const DlImageBand& p = bands[end - 1];
-            if (!turnable(n) || n.element != first.element || n.vectorsBefore != first.vectorsBefore || n.bits != first.bits
-                || n.components != first.components || n.firstColumn != first.firstColumn || columnsOf(n) != columns
-                || n.firstRow != p.firstRow + p.rows)
+            if (!turnable(n) || n.element != first.element || n.vectorsBefore != first.vectorsBefore
+                || n.bits != first.bits || n.components != first.components || n.firstColumn != first.firstColumn
+                || columnsOf(n) != columns || n.firstRow != p.firstRow + p.rows)
                 break;
             ++end;
         }
@@ -742,7 +744,8 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
             // Mirrored (or half turned): the band's rows and columns, each read backwards where the
             // frame runs backwards.
             out.firstRow = rowsBack ? first.sourceHeight - (firstRow + rows) : firstRow;
-            out.firstColumn = int32_t(columnsBack ? first.sourceWidth - (first.firstColumn + columns) : first.firstColumn);
+            out.firstColumn
+                = int32_t(columnsBack ? first.sourceWidth - (first.firstColumn + columns) : first.firstColumn);
             out.pixels = int32_t(columns);
             out.rows = rows;
             out.bytesPerLine = int32_t((columns * first.bits + 7) / 8);
@@ -750,7 +753,8 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
             const size_t planeBytes = size_t(out.bytesPerLine) * size_t(rows);
             for (int c = 0; c < first.components; ++c)
                 for (int32_t r = 0; r < rows; ++r) {
-                    const uint8_t* from = sourceRows[size_t(rowsBack ? rows - 1 - r : r) * size_t(first.components) + size_t(c)];
+                    const uint8_t* from
+                        = sourceRows[size_t(rowsBack ? rows - 1 - r : r) * size_t(first.components) + size_t(c)];
                     uint8_t* to = data.data() + size_t(c) * planeBytes + size_t(r) * size_t(out.bytesPerLine);
                     for (int64_t j = 0; j < columns; ++j)
                         pixel(from, columnsBack ? columns - 1 - j : j, to, j);
@@ -770,10 +774,12 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
         size_t largest = 1;
         for (size_t k = i; k < end; ++k)
             largest = std::max(largest, size_t(bands[k].bytesPerLine) * size_t(bands[k].rows));
-        const int64_t chunk = std::max<int64_t>(1, int64_t(std::max<size_t>(largest, 65536) / size_t(out.bytesPerLine)));
+        const int64_t chunk
+            = std::max<int64_t>(1, int64_t(std::max<size_t>(largest, 65536) / size_t(out.bytesPerLine)));
         // Turned row R reads source column (R - turned first row) of the run's window, or the
         // mirror of it.
-        const int64_t turnedFirst = rowsBack ? int64_t(first.sourceWidth) - (first.firstColumn + columns) : first.firstColumn;
+        const int64_t turnedFirst
+            = rowsBack ? int64_t(first.sourceWidth) - (first.firstColumn + columns) : first.firstColumn;
         for (int64_t at = 0; at < columns; at += chunk) {
             const int64_t n = std::min(chunk, columns - at);
             out.firstRow = int32_t(turnedFirst + at);

@@ -77,7 +77,8 @@ protected:
             for (int k = 0; k < c.components; ++k)
                 for (int r = 0; r < w.rows; ++r)
                     for (int j = 0; j < w.columns; ++j) {
-                        uint8_t* row = data + size_t(k) * size_t(planeBytes) * size_t(w.rows) + size_t(r) * size_t(planeBytes);
+                        uint8_t* row
+                            = data + size_t(k) * size_t(planeBytes) * size_t(w.rows) + size_t(r) * size_t(planeBytes);
                         const int v = sample(c.bits, k, w.firstRow + r, w.firstColumn + j);
                         if (c.bits == 8)
                             row[j] = uint8_t(v);
@@ -109,8 +110,8 @@ TEST_F(TurnedBands, EveryPixelLandsWhereTheFrameTurnsIt)
             for (int mirror : { 0, 63, 0xFC00 }) {
                 if (!turns && !mirror)
                     continue;
-                const std::string what = std::string(c.name) + " turns " + std::to_string(turns) + " mirror "
-                    + std::to_string(mirror);
+                const std::string what
+                    = std::string(c.name) + " turns " + std::to_string(turns) + " mirror " + std::to_string(mirror);
                 list->undo();
                 list->compact();
                 add(c);
@@ -133,7 +134,9 @@ TEST_F(TurnedBands, EveryPixelLandsWhereTheFrameTurnsIt)
                                     const uint8_t* row = b.data + size_t(k) * size_t(b.bytesPerLine) * size_t(b.rows)
                                         + size_t(r) * size_t(b.bytesPerLine);
                                     const int v = b.bits == 8 ? row[j] : (row[j >> 3] >> (7 - (j & 7))) & 1;
-                                    s.duplicates += !s.pixels.emplace(std::make_tuple(b.firstRow + r, b.firstColumn + j, k), v).second;
+                                    s.duplicates
+                                        += !s.pixels.emplace(std::make_tuple(b.firstRow + r, b.firstColumn + j, k), v)
+                                                .second;
                                 }
                     },
                     &seen);
@@ -155,7 +158,8 @@ TEST_F(TurnedBands, EveryPixelLandsWhereTheFrameTurnsIt)
                             for (int k = 0; k < c.components; ++k, ++expected) {
                                 const auto it = seen.pixels.find({ line, pixel, k });
                                 ASSERT_NE(it, seen.pixels.end()) << what << " row " << r << " column " << col;
-                                EXPECT_EQ(it->second, sample(c.bits, k, r, col)) << what << " row " << r << " column " << col;
+                                EXPECT_EQ(it->second, sample(c.bits, k, r, col))
+                                    << what << " row " << r << " column " << col;
                             }
                         }
                 EXPECT_EQ(seen.pixels.size(), expected) << what;
@@ -187,8 +191,8 @@ TEST_F(TurnedBands, QuarterTurnsGoOutBandByBandInDrawingOrder)
         ASSERT_EQ(list->addImageBand(band(row, 100)), 0u);
     list->rotate(1);
     std::vector<DlImageBand> bands;
-    list->visitImageBands([](void* c, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(c)->push_back(b); },
-        &bands);
+    list->visitImageBands(
+        [](void* c, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(c)->push_back(b); }, &bands);
     ASSERT_GT(bands.size(), 2u);
     int vectorsBefore = 0;
     std::map<int, int> rowsBefore; // turned rows handed out per place among the vectors
@@ -211,8 +215,8 @@ TEST_F(TurnedBands, QuarterTurnsGoOutBandByBandInDrawingOrder)
         ASSERT_EQ(list->addImageBand(band(row, 100)), 0u);
     list->rotate(3);
     bands.clear();
-    list->visitImageBands([](void* c, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(c)->push_back(b); },
-        &bands);
+    list->visitImageBands(
+        [](void* c, const DlImageBand& b) { static_cast<std::vector<DlImageBand>*>(c)->push_back(b); }, &bands);
     int rows = 0;
     for (const DlImageBand& b : bands) {
         EXPECT_EQ(b.firstColumn, 0);

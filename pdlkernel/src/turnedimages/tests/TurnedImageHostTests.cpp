@@ -48,7 +48,8 @@ std::string rtlPage()
                 r[size_t(x >> 3)] = char(uint8_t(r[size_t(x >> 3)]) | (0x80 >> (x & 7)));
         rows += "\x1b*b" + std::to_string(r.size()) + "W" + r;
     }
-    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0BIN;SP1;PU100,100;PD1400,100,1400,1000,100,"
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+           "E\x1b%0BIN;SP1;PU100,100;PD1400,100,1400,1000,100,"
            "1000,100,100;PU;PA200,200;PD600,500;PU;\x1b%0A\x1b*t100R\x1b*r"
         + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*p120x270Y\x1b*r1A\x1b*b0M" + rows
         + "\x1b*rC\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
@@ -79,7 +80,9 @@ protected:
         const fs::path cut = root.path() / "cut.pbm";
         const char* mirrors[] = { "", " -flip", " -flop" };
         const std::string turn = turns ? " -rotate " + std::to_string(90 * turns) : "";
-        EXPECT_EQ(plat::test::RunShell("convert " + q(page) + " -bordercolor white -border 1 -trim +repage" + mirrors[mirror] + turn + " " + q(cut)), 0);
+        EXPECT_EQ(plat::test::RunShell("convert " + q(page) + " -bordercolor white -border 1 -trim +repage"
+                      + mirrors[mirror] + turn + " " + q(cut)),
+            0);
         Pbm p = readPbm(cut);
         fs::remove(cut);
         return p;
@@ -98,19 +101,23 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
     std::ofstream(plt, std::ios::binary) << rtlPage();
     // A one-bit and an RGB image with a border, square so that turned it fits the page the host
     // makes for it.
-    const std::string draw = " -size 71x71 xc:white +antialias -fill black -draw 'rectangle 4,4 30,9' -draw 'line 4,4 66,58' "
-                             "-draw 'rectangle 54,46 66,58' -fill none -stroke black -draw 'rectangle 0,0 70,70'";
-    ASSERT_EQ(plat::test::RunShell("convert" + draw + " -monochrome -units PixelsPerInch -density 300 -compress Group4 "
-                  + q(bilevel)),
+    const std::string draw
+        = " -size 71x71 xc:white +antialias -fill black -draw 'rectangle 4,4 30,9' -draw 'line 4,4 66,58' "
+          "-draw 'rectangle 54,46 66,58' -fill none -stroke black -draw 'rectangle 0,0 70,70'";
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -monochrome -units PixelsPerInch -density 300 -compress Group4 " + q(bilevel)),
         0);
-    ASSERT_EQ(plat::test::RunShell("convert" + draw + " -type TrueColor -depth 8 -units PixelsPerInch -density 300 " + q(rgb)), 0);
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -type TrueColor -depth 8 -units PixelsPerInch -density 300 " + q(rgb)),
+        0);
     struct Page {
         const char* name;
         std::string section;
         std::vector<int> modes;
     };
     const Page pages[] = {
-        { "rtl", "section emulation=5 resolution=100 width=40 length=40\ndata-file " + plt.string() + "\n", { 0, 2, 4 } },
+        { "rtl", "section emulation=5 resolution=100 width=40 length=40\ndata-file " + plt.string() + "\n",
+            { 0, 2, 4 } },
         { "tiff", "section emulation=7 resolution=300\ndata-file " + bilevel.string() + "\n", { 0, 2, 4 } },
         // Contone pixels handed to the kernel's image pipeline.
         { "rgb", "section emulation=7 resolution=300 dither=0\ndata-file " + rgb.string() + "\n", { 0, 4 } },
@@ -124,8 +131,7 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
                 for (int symmetry = 0; symmetry < 3; ++symmetry) {
                     if (!rotation && !symmetry)
                         continue;
-                    const std::string what
-                        = base + "-r" + std::to_string(rotation) + "s" + std::to_string(symmetry);
+                    const std::string what = base + "-r" + std::to_string(rotation) + "s" + std::to_string(symmetry);
                     const std::string transform
                         = "rotation=" + std::to_string(rotation) + " symmetry=" + std::to_string(symmetry);
                     const fs::path turned = render(what, page.section, mode, 32, transform);
@@ -133,10 +139,10 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
                     if (rotation != 1 || symmetry != 2)
                         continue;
                     for (int strip : { 1, 256 })
-                            EXPECT_TRUE(readPbm(render(what + "-" + std::to_string(strip), page.section, mode, strip,
-                                            transform))
-                                == readPbm(turned))
-                                << what << " in strips of " << strip;
+                        EXPECT_TRUE(
+                            readPbm(render(what + "-" + std::to_string(strip), page.section, mode, strip, transform))
+                            == readPbm(turned))
+                            << what << " in strips of " << strip;
                 }
         }
 }
