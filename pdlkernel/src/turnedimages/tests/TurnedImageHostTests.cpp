@@ -97,7 +97,8 @@ protected:
 // clockwise), in one-bit, four-plane and RGB strips, and strips of 1 and 256 lines as 32.
 TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
 {
-    const fs::path plt = root.path() / "page.plt", bilevel = root.path() / "bilevel.tif", rgb = root.path() / "rgb.tif";
+    const fs::path plt = root.path() / "page.plt", bilevel = root.path() / "bilevel.tif", rgb = root.path() / "rgb.tif",
+                   doubled = root.path() / "doubled.tif";
     std::ofstream(plt, std::ios::binary) << rtlPage();
     // A one-bit and an RGB image with a border, square so that turned it fits the page the host
     // makes for it.
@@ -106,6 +107,10 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
           "-draw 'rectangle 54,46 66,58' -fill none -stroke black -draw 'rectangle 0,0 70,70'";
     ASSERT_EQ(plat::test::RunShell(
                   "convert" + draw + " -monochrome -units PixelsPerInch -density 300 -compress Group4 " + q(bilevel)),
+        0);
+    // At half the section's resolution: every pixel drawn two by two.
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -monochrome -units PixelsPerInch -density 150 -compress Group4 " + q(doubled)),
         0);
     ASSERT_EQ(plat::test::RunShell(
                   "convert" + draw + " -type TrueColor -depth 8 -units PixelsPerInch -density 300 " + q(rgb)),
@@ -119,6 +124,7 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
         { "rtl", "section emulation=5 resolution=100 width=40 length=40\ndata-file " + plt.string() + "\n",
             { 0, 2, 4 } },
         { "tiff", "section emulation=7 resolution=300\ndata-file " + bilevel.string() + "\n", { 0, 2, 4 } },
+        { "tiff2x", "section emulation=7 resolution=300\ndata-file " + doubled.string() + "\n", { 0, 4 } },
         // Contone pixels handed to the kernel's image pipeline.
         { "rgb", "section emulation=7 resolution=300 dither=0\ndata-file " + rgb.string() + "\n", { 0, 4 } },
     };
