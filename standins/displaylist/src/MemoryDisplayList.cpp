@@ -703,9 +703,11 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
     };
     auto turnable = [&](const DlImageBand& b) {
         return (swap || keep) && b.data && b.rows > 0 && b.components >= 1 && b.firstColumn >= 0 && b.firstRow >= 0
-            && int64_t(b.firstRow) + b.rows <= b.sourceHeight
+            && b.firstRow < b.sourceHeight
             && (b.bits == 1 || b.bits == 2 || b.bits == 4 || b.bits == 8 || b.bits == 16) && columnsOf(b) > 0;
     };
+    // Rows past the image's height are never drawn: they are left out of the turned bands.
+    auto rowsOf = [](const DlImageBand& b) { return std::min(b.rows, b.sourceHeight - b.firstRow); };
     for (size_t i = 0; i < bands.size();) {
         const DlImageBand& first = bands[i];
         if (!turnable(first)) {
@@ -722,19 +724,19 @@ void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
             const DlImageBand& p = bands[end - 1];
             if (!turnable(n) || n.element != first.element || n.vectorsBefore != first.vectorsBefore
                 || n.bits != first.bits || n.components != first.components || n.firstColumn != first.firstColumn
-                || columnsOf(n) != columns || n.firstRow != p.firstRow + p.rows)
+                || columnsOf(n) != columns || n.firstRow != p.firstRow + rowsOf(p))
                 break;
             ++end;
         }
         const int32_t firstRow = first.firstRow;
-        const int32_t rows = bands[end - 1].firstRow + bands[end - 1].rows - firstRow;
+        const int32_t rows = bands[end - 1].firstRow + rowsOf(bands[end - 1]) - firstRow;
         const PixelCopy pixel { first.bits };
         // Each source row of the run: its band's row in every plane.
         std::vector<const uint8_t*> sourceRows(size_t(rows) * size_t(first.components));
         for (size_t k = i; k < end; ++k) {
             const DlImageBand& b = bands[k];
             const size_t planeBytes = size_t(b.bytesPerLine) * size_t(b.rows);
-            for (int32_t r = 0; r < b.rows; ++r)
+            for (int32_t r = 0; r < rowsOf(b); ++r)
                 for (int c = 0; c < b.components; ++c)
                     sourceRows[size_t(b.firstRow - firstRow + r) * size_t(first.components) + size_t(c)]
                         = b.data + size_t(c) * planeBytes + size_t(r) * size_t(b.bytesPerLine);

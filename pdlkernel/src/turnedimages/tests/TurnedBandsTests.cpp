@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -100,6 +101,8 @@ TEST_F(TurnedBands, EveryPixelLandsWhereTheFrameTurnsIt)
 {
     const Case cases[] = {
         { "one-bit rows", 13, 7, 1, 1, { { 0, 0, 3, 13 }, { 0, 3, 4, 13 } } },
+        // Rows sent past the image's height are never drawn, turned or not.
+        { "one-bit rows past the height", 13, 7, 1, 1, { { 0, 0, 3, 13 }, { 0, 3, 6, 13 } } },
         { "one-bit tiles", 21, 6, 1, 1, { { 0, 0, 6, 9 }, { 9, 0, 6, 12 } } },
         { "one-bit planes", 11, 5, 1, 4, { { 0, 0, 2, 11 }, { 0, 2, 3, 11 } } },
         { "grey rows", 9, 8, 8, 1, { { 0, 0, 5, 9 }, { 0, 5, 3, 9 } } },
@@ -150,7 +153,7 @@ TEST_F(TurnedBands, EveryPixelLandsWhereTheFrameTurnsIt)
                 const Turn turn { turns, mirror };
                 size_t expected = 0;
                 for (const Window& w : c.bands)
-                    for (int r = w.firstRow; r < w.firstRow + w.rows; ++r)
+                    for (int r = w.firstRow; r < std::min(w.firstRow + w.rows, c.height); ++r)
                         for (int col = w.firstColumn; col < w.firstColumn + w.columns; ++col) {
                             const Point p = turn.apply({ 10.0 + r, 20.0 + col });
                             const int line = int(p.x) - first.destination.x0;
