@@ -98,7 +98,7 @@ protected:
 TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
 {
     const fs::path plt = root.path() / "page.plt", bilevel = root.path() / "bilevel.tif", rgb = root.path() / "rgb.tif",
-                   doubled = root.path() / "doubled.tif";
+                   doubled = root.path() / "doubled.tif", jpeg = root.path() / "page.jpg";
     std::ofstream(plt, std::ios::binary) << rtlPage();
     // A one-bit and an RGB image with a border, square so that turned it fits the page the host
     // makes for it.
@@ -115,6 +115,7 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
     ASSERT_EQ(plat::test::RunShell(
                   "convert" + draw + " -type TrueColor -depth 8 -units PixelsPerInch -density 300 " + q(rgb)),
         0);
+    ASSERT_EQ(plat::test::RunShell("convert" + draw + " -units PixelsPerInch -density 300 -quality 95 " + q(jpeg)), 0);
     struct Page {
         const char* name;
         std::string section;
@@ -127,6 +128,8 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
         { "tiff2x", "section emulation=7 resolution=300\ndata-file " + doubled.string() + "\n", { 0, 4 } },
         // Contone pixels handed to the kernel's image pipeline.
         { "rgb", "section emulation=7 resolution=300 dither=0\ndata-file " + rgb.string() + "\n", { 0, 4 } },
+        // Its decoder's grey edges are halftoned where they fall on the page: RGB strips only.
+        { "jfif", "section emulation=15 resolution=300\ndata-file " + jpeg.string() + "\n", { 4 } },
     };
     for (const Page& page : pages)
         for (int mode : page.modes) {
