@@ -28,6 +28,7 @@ MemoryDisplayList::~MemoryDisplayList()
 void MemoryDisplayList::freeAll(bool keepOpenImage)
 {
     m_visitCache.clear();
+    dropTurnedBands();
     for (auto& [index, band] : m_bands) {
         for (Chunk* c = band.head; c;) {
             Chunk* next = c->next;
@@ -467,6 +468,7 @@ DlBox MemoryDisplayList::clipBox(DlBox& out)
 void MemoryDisplayList::compose(const Affine& n)
 {
     m_visitCache.clear();
+    dropTurnedBands();
     const Affine m = m_matrix;
     m_matrix.a = n.a * m.a + n.b * m.c;
     m_matrix.b = n.a * m.b + n.b * m.d;
@@ -522,6 +524,7 @@ uint32_t MemoryDisplayList::undo()
 {
     m_matrix = Affine {};
     m_visitCache.clear();
+    dropTurnedBands();
     m_quarterTurns = 0;
     m_mirrorCode = 0;
     m_maxScale = 1.0;
@@ -608,6 +611,7 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     if (length > 0)
         std::memcpy(raw, band->GetData(), size_t(length));
     m_imageBlocks.push_back(raw);
+    dropTurnedBands();
     m_bytesHeld += std::max(length, 1);
     m_imageBytes += planeBytes;
     ++m_elementCount;
@@ -630,10 +634,13 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
 
 void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
 {
+    std::vector<DlImageBand> bands;
+    bands.reserve(m_imageBands.size());
     for (const ImageBandRecord& r : m_imageBands) {
         const ImageElement& e = *r.image;
         DlImageBand b;
-        b.destination = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
+        b.destination
+            = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
         b.sourceWidth = e.srcWidth, b.sourceHeight = e.srcHeight;
         b.firstRow = r.firstRow, b.rows = r.rows, b.firstColumn = r.firstColumn;
         b.pixels = r.pixels, b.bytesPerLine = r.bytesPerLine, b.components = r.components, b.bits = r.bits;
@@ -644,6 +651,162 @@ void MemoryDisplayList::visitImageBands(DlImageVisitor visit, void* context)
         b.ink = e.opaque ? 1 : 0;
         b.scalingMethod = e.scalingMethod;
         std::memcpy(b.foreground, e.foreground, 3);
+        bands.push_back(b);
+    }
+    // Unturned and unmirrored frames hand the bands out as they were added.
+    if (!(m_matrix.a > 0 && m_matrix.d > 0 && m_matrix.b == 0 && m_matrix.c == 0)) {
+        if (!m_turnedValid)
+            turnImageBands(bands);
+        bands = m_turnedBands;
+    }
+    for (const DlImageBand& b : bands)
         visit(context, b);
+}
+
+void MemoryDisplayList::dropTurnedBands()
+{
+    m_turnedBands.clear();
+    std::vector<std::vector<uint8_t>>().swap(m_turnedData);
+    m_turnedValid = false;
+}
+
+namespace {
+// A pixel of `bits` bits (1, 2, 4 or 8 to a byte, most significant first; or whole bytes).
+struct PixelCopy {
+    int32_t bits;
+    void operator()(const uint8_t* from, int64_t fromColumn, uint8_t* to, int64_t toColumn) const
+    {
+        if (bits >= 8) {
+            const size_t bytes = size_t(bits / 8);
+            std::memcpy(to + size_t(toColumn) * bytes, from + size_t(fromColumn) * bytes, bytes);
+            return;
+        }
+        const int64_t fromBit = fromColumn * bits, toBit = toColumn * bits;
+        const unsigned mask = (1u << bits) - 1;
+        const unsigned v = (from[fromBit >> 3] >> (8 - bits - (fromBit & 7))) & mask;
+        const int shift = int(8 - bits - (toBit & 7));
+        to[toBit >> 3] = uint8_t((to[toBit >> 3] & ~(mask << shift)) | (v << shift));
+    }
+};
+} // namespace
+
+void MemoryDisplayList::turnImageBands(const std::vector<DlImageBand>& bands)
+{
+    dropTurnedBands();
+    m_turnedValid = true;
+    // The transformations are quarter turns, mirrors, scales and translations: the linear part
+    // either keeps the axes (a, d) or swaps them (b, c). Source rows run along the lines.
+    const bool swap = m_matrix.a == 0 && m_matrix.d == 0;
+    const bool keep = m_matrix.b == 0 && m_matrix.c == 0;
+    // Along the turned rows and columns, the source runs backwards.
+    const bool rowsBack = swap ? m_matrix.b < 0 : m_matrix.a < 0;
+    const bool columnsBack = swap ? m_matrix.c < 0 : m_matrix.d < 0;
+    auto columnsOf = [](const DlImageBand& b) {
+        const int64_t held
+            = b.bits >= 8 ? int64_t(b.bytesPerLine) / (b.bits / 8) : int64_t(b.bytesPerLine) * 8 / b.bits;
+        return std::clamp<int64_t>(b.pixels > 0 ? b.pixels : int64_t(b.sourceWidth) - b.firstColumn, 0,
+            std::min<int64_t>(held, int64_t(b.sourceWidth) - b.firstColumn));
+    };
+    auto turnable = [&](const DlImageBand& b) {
+        return (swap || keep) && b.data && b.rows > 0 && b.components >= 1 && b.firstColumn >= 0 && b.firstRow >= 0
+            && b.firstRow < b.sourceHeight
+            && (b.bits == 1 || b.bits == 2 || b.bits == 4 || b.bits == 8 || b.bits == 16) && columnsOf(b) > 0;
+    };
+    // Rows past the image's height are never drawn: they are left out of the turned bands.
+    auto rowsOf = [](const DlImageBand& b) { return std::min(b.rows, b.sourceHeight - b.firstRow); };
+    for (size_t i = 0; i < bands.size();) {
+        const DlImageBand& first = bands[i];
+        if (!turnable(first)) {
+            // Nothing sound to turn it into: left out rather than drawn at the wrong place.
+            ++i;
+            continue;
+        }
+        // A run of bands of the same element and window, rows following each other, drawn at
+        // the same point among the vectors: turned as one (its rows become the turned columns).
+        size_t end = i + 1;
+        const int64_t columns = columnsOf(first);
+        while (swap && end < bands.size()) {
+            const DlImageBand& n = bands[end];
+            const DlImageBand& p = bands[end - 1];
+            if (!turnable(n) || n.element != first.element || n.vectorsBefore != first.vectorsBefore
+                || n.bits != first.bits || n.components != first.components || n.firstColumn != first.firstColumn
+                || columnsOf(n) != columns || n.firstRow != p.firstRow + rowsOf(p))
+                break;
+            ++end;
+        }
+        const int32_t firstRow = first.firstRow;
+        const int32_t rows = bands[end - 1].firstRow + rowsOf(bands[end - 1]) - firstRow;
+        const PixelCopy pixel { first.bits };
+        // Each source row of the run: its band's row in every plane.
+        std::vector<const uint8_t*> sourceRows(size_t(rows) * size_t(first.components));
+        for (size_t k = i; k < end; ++k) {
+            const DlImageBand& b = bands[k];
+            const size_t planeBytes = size_t(b.bytesPerLine) * size_t(b.rows);
+            for (int32_t r = 0; r < rowsOf(b); ++r)
+                for (int c = 0; c < b.components; ++c)
+                    sourceRows[size_t(b.firstRow - firstRow + r) * size_t(first.components) + size_t(c)]
+                        = b.data + size_t(c) * planeBytes + size_t(r) * size_t(b.bytesPerLine);
+        }
+        DlImageBand out = first;
+        if (!swap) {
+            // Mirrored (or half turned): the band's rows and columns, each read backwards where the
+            // frame runs backwards.
+            out.firstRow = rowsBack ? first.sourceHeight - (firstRow + rows) : firstRow;
+            out.firstColumn
+                = int32_t(columnsBack ? first.sourceWidth - (first.firstColumn + columns) : first.firstColumn);
+            out.pixels = int32_t(columns);
+            out.rows = rows;
+            out.bytesPerLine = int32_t((columns * first.bits + 7) / 8);
+            std::vector<uint8_t> data(size_t(out.bytesPerLine) * size_t(rows) * size_t(first.components));
+            const size_t planeBytes = size_t(out.bytesPerLine) * size_t(rows);
+            for (int c = 0; c < first.components; ++c)
+                for (int32_t r = 0; r < rows; ++r) {
+                    const uint8_t* from
+                        = sourceRows[size_t(rowsBack ? rows - 1 - r : r) * size_t(first.components) + size_t(c)];
+                    uint8_t* to = data.data() + size_t(c) * planeBytes + size_t(r) * size_t(out.bytesPerLine);
+                    for (int64_t j = 0; j < columns; ++j)
+                        pixel(from, columnsBack ? columns - 1 - j : j, to, j);
+                }
+            out.data = data.data();
+            m_turnedData.push_back(std::move(data));
+            m_turnedBands.push_back(out);
+            i = end;
+            continue;
+        }
+        // A quarter turn: the source columns become the turned rows, the source rows the turned
+        // columns. The turned rows go out in bands of about the size of the run's largest band.
+        out.sourceWidth = first.sourceHeight, out.sourceHeight = first.sourceWidth;
+        out.firstColumn = columnsBack ? first.sourceHeight - (firstRow + rows) : firstRow;
+        out.pixels = rows;
+        out.bytesPerLine = int32_t((int64_t(rows) * first.bits + 7) / 8);
+        size_t largest = 1;
+        for (size_t k = i; k < end; ++k)
+            largest = std::max(largest, size_t(bands[k].bytesPerLine) * size_t(bands[k].rows));
+        const int64_t chunk
+            = std::max<int64_t>(1, int64_t(std::max<size_t>(largest, 65536) / size_t(out.bytesPerLine)));
+        // Turned row R reads source column (R - turned first row) of the run's window, or the
+        // mirror of it.
+        const int64_t turnedFirst
+            = rowsBack ? int64_t(first.sourceWidth) - (first.firstColumn + columns) : first.firstColumn;
+        for (int64_t at = 0; at < columns; at += chunk) {
+            const int64_t n = std::min(chunk, columns - at);
+            out.firstRow = int32_t(turnedFirst + at);
+            out.rows = int32_t(n);
+            std::vector<uint8_t> data(size_t(out.bytesPerLine) * size_t(n) * size_t(first.components));
+            const size_t planeBytes = size_t(out.bytesPerLine) * size_t(n);
+            for (int c = 0; c < first.components; ++c)
+                for (int64_t t = 0; t < n; ++t) {
+                    const int64_t column = rowsBack ? columns - 1 - (at + t) : at + t;
+                    uint8_t* to = data.data() + size_t(c) * planeBytes + size_t(t) * size_t(out.bytesPerLine);
+                    for (int32_t j = 0; j < rows; ++j) {
+                        const int32_t r = columnsBack ? rows - 1 - j : j;
+                        pixel(sourceRows[size_t(r) * size_t(first.components) + size_t(c)], column, to, j);
+                    }
+                }
+            out.data = data.data();
+            m_turnedData.push_back(std::move(data));
+            m_turnedBands.push_back(out);
+        }
+        i = end;
     }
 }

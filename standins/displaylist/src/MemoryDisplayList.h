@@ -201,6 +201,13 @@ private:
         int32_t firstColumn;
     };
     std::vector<ImageBandRecord> m_imageBands;
+    // The bands as visited in a turned or mirrored frame: their pixels turned like the vectors,
+    // worked out at the first visit and kept until a band or a transformation is added.
+    std::vector<DlImageBand> m_turnedBands;
+    std::vector<std::vector<uint8_t>> m_turnedData;
+    bool m_turnedValid { false };
+    void dropTurnedBands();
+    void turnImageBands(const std::vector<DlImageBand>& bands);
     // The vector elements as visited: points after the transformations, per element.
     struct VisitEntry {
         size_t points, counts; // offsets into the two arrays

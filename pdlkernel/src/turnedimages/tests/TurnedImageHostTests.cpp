@@ -1,0 +1,157 @@
+// Pages with images rendered by the stand-in host in turned and mirrored frames: what the page
+// shows equals the unturned page turned by ImageMagick, images and vectors alike.
+#include "plat/test/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+struct Pbm {
+    int width { 0 }, height { 0 };
+    std::vector<uint8_t> rows;
+    bool operator==(const Pbm&) const = default;
+};
+
+Pbm readPbm(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    Pbm p;
+    in >> magic >> p.width >> p.height;
+    in.get();
+    p.rows.resize(size_t((p.width + 7) / 8) * size_t(p.height));
+    in.read(reinterpret_cast<char*>(p.rows.data()), std::streamsize(p.rows.size()));
+    EXPECT_EQ(magic, "P4") << path;
+    return p;
+}
+
+// An HP-GL/2 page: a frame and a slanted line drawn with the pen around a one-bit RTL raster of
+// 61 x 23 pixels at the page's resolution, no two quarters of it alike.
+std::string rtlPage()
+{
+    constexpr int kW = 61, kH = 23;
+    auto ink = [](int x, int y) { return (x / 6 + y / 4) % 2 == 0 || x == y || x == kW - 1 || (y < 3 && x < 20); };
+    std::string rows;
+    for (int y = 0; y < kH; ++y) {
+        std::string r(size_t((kW + 7) / 8), '\0');
+        for (int x = 0; x < kW; ++x)
+            if (ink(x, y))
+                r[size_t(x >> 3)] = char(uint8_t(r[size_t(x >> 3)]) | (0x80 >> (x & 7)));
+        rows += "\x1b*b" + std::to_string(r.size()) + "W" + r;
+    }
+    return "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=HPGL2\n\x1b"
+           "E\x1b%0BIN;SP1;PU100,100;PD1400,100,1400,1000,100,"
+           "1000,100,100;PU;PA200,200;PD600,500;PU;\x1b%0A\x1b*t100R\x1b*r"
+        + std::to_string(kW) + "S\x1b*r" + std::to_string(kH) + "T\x1b*p120x270Y\x1b*r1A\x1b*b0M" + rows
+        + "\x1b*rC\x1b%0BPG;\x1b%-12345X@PJL EOJ\n";
+}
+
+class TurnedImageHost : public ::testing::Test {
+protected:
+    // Renders one section; answers the file of its first page.
+    fs::path render(const std::string& name, const std::string& page, int mode, int strip, const std::string& transform)
+    {
+        const fs::path script = root.path() / (name + ".txt"), out = root.path() / (name + "-%d.pbm");
+        std::ofstream(script) << "strip " << strip << "\ncolor-mode " << mode << "\n"
+                              << (transform.empty() ? "" : "transform " + transform + " auto_shift=1\n") << "output "
+                              << out.string() << "\n"
+                              << page;
+        EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " "
+                      + q(root.path() / (name + "-trace.txt")) + " 2>" + q(root.path() / (name + "-stderr.txt"))),
+            0)
+            << name;
+        const fs::path first = root.path() / (name + "-1.pbm");
+        EXPECT_TRUE(fs::exists(first)) << name << ": no page";
+        return first;
+    }
+    // A page cut to what it inks (as ImageMagick's trim finds it), then mirrored (1 top to
+    // bottom, 2 left to right) and turned clockwise by `turns` quarters.
+    Pbm cut(const fs::path& page, int turns = 0, int mirror = 0)
+    {
+        const fs::path cut = root.path() / "cut.pbm";
+        const char* mirrors[] = { "", " -flip", " -flop" };
+        const std::string turn = turns ? " -rotate " + std::to_string(90 * turns) : "";
+        EXPECT_EQ(plat::test::RunShell("convert " + q(page) + " -bordercolor white -border 1 -trim +repage"
+                      + mirrors[mirror] + turn + " " + q(cut)),
+            0);
+        Pbm p = readPbm(cut);
+        fs::remove(cut);
+        return p;
+    }
+
+    plat::test::TempRoot root;
+};
+
+} // namespace
+
+// Every quarter turn with and without either mirror (the frame is mirrored, then turned
+// clockwise), in one-bit, four-plane and RGB strips, and strips of 1 and 256 lines as 32.
+TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
+{
+    const fs::path plt = root.path() / "page.plt", bilevel = root.path() / "bilevel.tif", rgb = root.path() / "rgb.tif",
+                   doubled = root.path() / "doubled.tif", jpeg = root.path() / "page.jpg";
+    std::ofstream(plt, std::ios::binary) << rtlPage();
+    // A one-bit and an RGB image with a border, square so that turned it fits the page the host
+    // makes for it.
+    const std::string draw
+        = " -size 71x71 xc:white +antialias -fill black -draw 'rectangle 4,4 30,9' -draw 'line 4,4 66,58' "
+          "-draw 'rectangle 54,46 66,58' -fill none -stroke black -draw 'rectangle 0,0 70,70'";
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -monochrome -units PixelsPerInch -density 300 -compress Group4 " + q(bilevel)),
+        0);
+    // At half the section's resolution: every pixel drawn two by two.
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -monochrome -units PixelsPerInch -density 150 -compress Group4 " + q(doubled)),
+        0);
+    ASSERT_EQ(plat::test::RunShell(
+                  "convert" + draw + " -type TrueColor -depth 8 -units PixelsPerInch -density 300 " + q(rgb)),
+        0);
+    ASSERT_EQ(plat::test::RunShell("convert" + draw + " -units PixelsPerInch -density 300 -quality 95 " + q(jpeg)), 0);
+    struct Page {
+        const char* name;
+        std::string section;
+        std::vector<int> modes;
+    };
+    const Page pages[] = {
+        { "rtl", "section emulation=5 resolution=100 width=40 length=40\ndata-file " + plt.string() + "\n",
+            { 0, 2, 4 } },
+        { "tiff", "section emulation=7 resolution=300\ndata-file " + bilevel.string() + "\n", { 0, 2, 4 } },
+        { "tiff2x", "section emulation=7 resolution=300\ndata-file " + doubled.string() + "\n", { 0, 4 } },
+        // Contone pixels handed to the kernel's image pipeline.
+        { "rgb", "section emulation=7 resolution=300 dither=0\ndata-file " + rgb.string() + "\n", { 0, 4 } },
+        // Its decoder's grey edges are halftoned where they fall on the page: RGB strips only.
+        { "jfif", "section emulation=15 resolution=300\ndata-file " + jpeg.string() + "\n", { 4 } },
+    };
+    for (const Page& page : pages)
+        for (int mode : page.modes) {
+            const std::string base = std::string(page.name) + "-m" + std::to_string(mode);
+            const fs::path plain = render(base, page.section, mode, 32, "");
+            ASSERT_GT(cut(plain).width, 40) << base;
+            for (int rotation = 0; rotation < 4; ++rotation)
+                for (int symmetry = 0; symmetry < 3; ++symmetry) {
+                    if (!rotation && !symmetry)
+                        continue;
+                    const std::string what = base + "-r" + std::to_string(rotation) + "s" + std::to_string(symmetry);
+                    const std::string transform
+                        = "rotation=" + std::to_string(rotation) + " symmetry=" + std::to_string(symmetry);
+                    const fs::path turned = render(what, page.section, mode, 32, transform);
+                    EXPECT_TRUE(cut(turned) == cut(plain, rotation, symmetry)) << what;
+                    if (rotation != 1 || symmetry != 2)
+                        continue;
+                    for (int strip : { 1, 256 })
+                        EXPECT_TRUE(
+                            readPbm(render(what + "-" + std::to_string(strip), page.section, mode, strip, transform))
+                            == readPbm(turned))
+                            << what << " in strips of " << strip;
+                }
+        }
+}
