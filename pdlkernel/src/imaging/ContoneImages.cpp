@@ -161,6 +161,34 @@ struct ContoneImages::Image {
 
 namespace {
 
+// Whether the frame's bands hold the source row under the middle of page line `line` of the image.
+bool holdsLine(const std::vector<ContoneBand>& bands, int32_t line)
+{
+    const ContoneBand& b = bands.front();
+    const int64_t lines = int64_t(b.line1) - b.line0 + 1, height = b.sourceHeight;
+    const int64_t row = ((int64_t(line) - b.line0) * 2 + 1) * height / (2 * lines);
+    for (const ContoneBand& band : bands)
+        if (row >= band.firstRow && row < int64_t(band.firstRow) + band.rows)
+            return true;
+    return false;
+}
+
+// Whether the bands hold every source row of the image.
+bool holdsAllRows(const std::vector<ContoneBand>& bands)
+{
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (const ContoneBand& band : bands)
+        spans.emplace_back(band.firstRow, int64_t(band.firstRow) + band.rows);
+    std::sort(spans.begin(), spans.end());
+    int64_t reached = 0;
+    for (const auto& [from, to] : spans) {
+        if (from > reached)
+            return false;
+        reached = std::max(reached, to);
+    }
+    return reached >= bands.front().sourceHeight;
+}
+
 // Whether strip lines first to last of an image reach no source row its bands hold: its
 // lines then come out of the pipeline as no ink. The rows a line maps to, widened by the
 // scaler's reach, must miss every band.
@@ -177,34 +205,6 @@ bool missesBands(const std::vector<ContoneBand>& bands, int32_t first, int32_t l
     return true;
 }
 
-// What the pipeline writes for lines of no ink in an opaque image: paper (clear bits in one-bit
-// planes, white in grey and RGB).
-void paintPaper(const ContoneStrip& strip, int32_t first, int32_t last, int32_t left, int32_t right)
-{
-    const int planes = strip.mode == 1 ? 3 : strip.mode == 2 ? 4 : 1;
-    // Never past a line's bytes.
-    const int64_t fits = strip.mode == 4 ? strip.lineBytes / 3 : strip.mode == 3 ? strip.lineBytes : int64_t(strip.lineBytes) * 8;
-    right = int32_t(std::min<int64_t>(right, fits));
-    for (int32_t line = first; line <= last; ++line)
-        for (int p = 0; p < planes; ++p) {
-            uint8_t* row = strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes);
-            if (strip.mode == 3 || strip.mode == 4) {
-                const size_t bytes = strip.mode == 4 ? 3 : 1;
-                std::memset(row + size_t(left) * bytes, 255, size_t(right - left) * bytes);
-                continue;
-            }
-            for (int32_t x = left; x < right;) {
-                if (x % 8 == 0 && right - x >= 8) {
-                    const int32_t whole = (right - x) / 8;
-                    std::memset(row + x / 8, 0, size_t(whole));
-                    x += whole * 8;
-                } else {
-                    row[x / 8] &= uint8_t(~(0x80u >> (x % 8)));
-                    ++x;
-                }
-            }
-        }
-}
 
 } // namespace
 
@@ -380,8 +380,6 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         };
         const int64_t next = alignedFrom(int64_t(stripLast) + 1);
         if (paintable(strip.firstLine, std::max<int64_t>(stripLast, next - 1))) {
-            if (b.opaque)
-                paintPaper(strip, strip.firstLine, stripLast, image.left, image.right);
             if (image.configured) {
                 m_setUp->pool.releaseProcessor(image.source.raw());
                 image.configured = 0;
@@ -393,8 +391,6 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
         const int64_t aligned = alignedFrom(strip.firstLine);
         if (image.dropped && aligned > strip.firstLine && aligned <= stripLast
             && paintable(strip.firstLine, aligned - 1)) {
-            if (b.opaque)
-                paintPaper(strip, strip.firstLine, int32_t(aligned - 1), image.left, image.right);
             from = int32_t(aligned);
         }
         image.dropped = false;
@@ -416,7 +412,25 @@ uint32_t ContoneImages::draw(const std::vector<ContoneBand>& bands, const Conton
     a.lastLine = b.line1;
     a.lastPixel = b.pixel1;
     a.colour[0] = a.colour[1] = a.colour[2] = 255;
+    // A frame that holds only part of the image (a page drained in partial frames) leaves the lines
+    // whose rows it does not hold as they are: the frames holding those rows draw them, and the
+    // pipeline would write them as no ink.
+    const int planes = strip.mode == 1 ? 3 : strip.mode == 2 ? 4 : 1;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> kept;
+    if (!holdsAllRows(bands))
+        for (int32_t line = std::max(from, b.line0); line <= std::min(stripLast, b.line1); ++line)
+            if (!holdsLine(bands, line)) {
+                std::vector<uint8_t> copy(size_t(planes) * size_t(strip.lineBytes));
+                for (int p = 0; p < planes; ++p)
+                    std::memcpy(copy.data() + size_t(p) * size_t(strip.lineBytes),
+                        strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes), size_t(strip.lineBytes));
+                kept.emplace_back(line, std::move(copy));
+            }
     const uint32_t status = m_setUp->drawProcessedImage(band, image.source, image.configured, a, nullptr, 0);
+    for (const auto& [line, copy] : kept)
+        for (int p = 0; p < planes; ++p)
+            std::memcpy(strip.planes[p] + size_t(line - strip.firstLine) * size_t(strip.lineBytes),
+                copy.data() + size_t(p) * size_t(strip.lineBytes), size_t(strip.lineBytes));
     if (status != 0 || image.configured == 0 || stripLast >= b.line1)
         image.done = true;
     m_profilesRefused = false;

@@ -120,7 +120,8 @@ void drawHeld(Page& page, const std::vector<uint8_t>& inks, int components, cons
 
 // Every colour mode, opaque and transparent, scaled up and down: an image drawn strip by strip
 // from a frame's share of its bands equals the same share drawn in one strip with the rows other
-// frames hold read as no ink.
+// frames hold read as no ink, except that the lines whose rows the frame does not hold (the row
+// under a line's middle) keep what was under them: the frames holding those rows draw them.
 TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
 {
     struct Geometry {
@@ -180,6 +181,19 @@ TEST(ContoneImagesTest, StripsAndPartialBandsEqualOneStrip)
                         }
                     Page reference(mode, kPageWidth, kPageLines);
                     drawHeld(reference, shareInks, components, shape, { "all", { { 0, g.sourceHeight } } }, kPageLines, 1);
+                    const bool all = held.rows.size() == 1 && held.rows[0].first == 0 && held.rows[0].second == g.sourceHeight;
+                    const Page under(mode, kPageWidth, kPageLines);
+                    const int64_t imageLines = int64_t(g.line1) - g.line0 + 1;
+                    for (int line = g.line0; line <= g.line1 && !all; ++line) {
+                        const int64_t row = ((int64_t(line) - g.line0) * 2 + 1) * g.sourceHeight / (2 * imageLines);
+                        bool holds = false;
+                        for (const auto& [first, count] : held.rows)
+                            holds = holds || (row >= first && row < first + count);
+                        if (!holds)
+                            for (int p = 0; p < reference.planes; ++p)
+                                std::copy_n(under.data[size_t(p)].begin() + std::ptrdiff_t(size_t(line) * size_t(reference.bpl)),
+                                    size_t(reference.bpl), reference.data[size_t(p)].begin() + std::ptrdiff_t(size_t(line) * size_t(reference.bpl)));
+                    }
                     for (int strip : { 1, 7, 32, 100 }) {
                         Page page(mode, kPageWidth, kPageLines);
                         drawHeld(page, inks, components, shape, held, strip, 2);
