@@ -281,6 +281,38 @@ TEST(RtlEscapes, ConfigurationLoadsTheDefaultColours)
     }
 }
 
+// The palette stack keeps the colour range and the source transparency with the palette.
+TEST(RtlEscapes, PaletteStackKeepsTheRangeAndTransparency)
+{
+    Options graphics;
+    HP2Interpreter in(graphics);
+    in.start();
+    auto escape = [&](char group, char letter, char parameter, float value) {
+        HP2Escape e;
+        e.group = group, e.letter = letter, e.parameter = parameter, e.hasValue = true, e.value = value;
+        return in.escape(e);
+    };
+    escape('%', 0, 'A', 0);
+    // A range of 0 to 100 on every primary, pushed with a transparent source.
+    escape('*', 'v', 'W', 18);
+    const uint8_t hundred[18] = { 0, 1, 2, 0, 0, 0, 0, 100, 0, 100, 0, 100 };
+    in.escapeData(hundred, 18, true);
+    escape('*', 'p', 'P', 0);
+    const std::string pushedMode = graphics.sent.back();
+    // Another range (0 to 255) and an opaque source, then the pop.
+    escape('*', 'v', 'W', 6);
+    const uint8_t bits8[6] = { 0, 1, 2, 8, 8, 8 };
+    in.escapeData(bits8, 6, true);
+    escape('*', 'v', 'N', 1);
+    ASSERT_NE(graphics.sent.back(), pushedMode);
+    escape('*', 'p', 'P', 1);
+    EXPECT_EQ(graphics.sent.back(), pushedMode);
+    // 50 of 100 is half.
+    escape('*', 'v', 'A', 50), escape('*', 'v', 'B', 100), escape('*', 'v', 'C', 0), escape('*', 'v', 'I', 1);
+    EXPECT_EQ(in.paletteEntry(1).c[0], 127);
+    EXPECT_EQ(in.paletteEntry(1).c[1], 255);
+}
+
 TEST(RtlEscapes, DrawModeFollowsMergeAndTransparency)
 {
     Options graphics;

@@ -1682,11 +1682,17 @@ uint32_t HP2Interpreter::escape(const HP2Escape& c)
             PaletteRecord r {};
             std::copy(m_palette, m_palette + 256, r.entries);
             r.size = m_paletteSize, r.encoding = m_encoding, r.bits = m_bitsPerIndex;
+            std::copy(m_white, m_white + 3, r.white);
+            std::copy(m_black, m_black + 3, r.black);
+            r.transparent = m_rtl.transparent();
             m_paletteStack.push_back(r);
         } else if (value == 1 && !m_paletteStack.empty()) {
             const PaletteRecord& r = m_paletteStack.back();
             std::copy(r.entries, r.entries + 256, m_palette);
             m_paletteSize = r.size, m_encoding = r.encoding, m_bitsPerIndex = r.bits;
+            std::copy(r.white, r.white + 3, m_white);
+            std::copy(r.black, r.black + 3, m_black);
+            m_rtl.setTransparent(r.transparent);
             m_paletteStack.pop_back();
         }
     } else if (c.parameter == 'W' || (c.group == '*' && c.letter == 'b' && c.parameter == 'V')) {

@@ -215,6 +215,8 @@ private:
         int size;
         int encoding;
         int bits;
+        int32_t white[3], black[3]; // the colour range
+        bool transparent;
     };
     PaletteEntry m_palette[256] {};
     int m_paletteSize { 2 };

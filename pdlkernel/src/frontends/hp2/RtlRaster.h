@@ -40,6 +40,13 @@ public:
     void leave();
     // Draw mode from the merge operation and the source transparency.
     static uint8_t drawMode(uint8_t merge, bool transparent);
+    // The source transparency (escape * v N), kept and given back by the palette stack.
+    bool transparent() const { return m_transparent; }
+    void setTransparent(bool transparent)
+    {
+        m_transparent = transparent;
+        applyDrawMode();
+    }
     // Rows of a band within the budget (bytes of one plane): at most the rows left (256 while the
     // height is not known), a multiple of 8 for one-bit rows; fewer than 8 rows become 8 when 8
     // fit, else the band is short (`shortBand`). 0 when not one row fits.
