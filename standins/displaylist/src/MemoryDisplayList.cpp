@@ -397,25 +397,21 @@ DlBox MemoryDisplayList::transformed(const DlBox& b) const
 DlBox MemoryDisplayList::boundingBox()
 {
     DlBox out { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
-    forEachElement([&](const Element& e) {
-        DlBox t = transformed(e.box);
+    // A box transformed and clipped, grown into the result unless nothing of it is left.
+    const auto add = [&](const DlBox& box) {
+        DlBox t = transformed(box);
         t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
         t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
         if (t.x0 > t.x1 || t.y0 > t.y1)
             return;
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
-    });
+    };
+    forEachElement([&](const Element& e) { add(e.box); });
     // Images count with their destination rectangle once a band of them is held.
     for (const ImageBandRecord& r : m_imageBands) {
         const ImageElement& e = *r.image;
-        DlBox t = transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
-        t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
-        t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
-        if (t.x0 > t.x1 || t.y0 > t.y1)
-            continue;
-        out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
-        out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
+        add(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
     }
     // Path points count as one-pixel boxes (the pen's width is not added).
     for (PathElement* p = m_paths; p; p = p->next) {
