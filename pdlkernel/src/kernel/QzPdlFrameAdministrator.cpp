@@ -570,11 +570,17 @@ qz::raster::ImageBandView bandView(const DlImageBand& band)
 void renderColouredBand(ImageStrip& s, const DlImageBand& band)
 {
     const QZ_RENDER_PARMS& rp = *s.rp;
+    // Only the strip lines and pixels the band's destination covers.
+    const int32_t first = std::max(rp.pa_org_y, band.destination.x0);
+    const int32_t last = std::min(rp.pa_org_y + rp.pa_y_size - 1, band.destination.x1);
+    const int32_t left = std::max(0, band.destination.y0), right = std::min(rp.pa_x_size, band.destination.y1 + 1);
+    if (first > last || left >= right)
+        return;
     const int32_t maskBytes = (rp.pa_x_size + 7) / 8;
-    s.mask.assign(size_t(maskBytes) * size_t(rp.pa_y_size), 0);
+    s.mask.assign(size_t(maskBytes) * size_t(last - first + 1), 0);
     qz::raster::ImageBandView v = bandView(band);
     v.foreground = nullptr;
-    if (qz::raster::renderImageBand(v, s.mask.data(), maskBytes, rp.pa_x_size, rp.pa_org_y, rp.pa_y_size, 1) == 0)
+    if (qz::raster::renderImageBand(v, s.mask.data(), maskBytes, rp.pa_x_size, first, last - first + 1, 1) == 0)
         return;
     qz::raster::StripTarget target;
     if (!attachStrip(target, rp))
@@ -582,10 +588,10 @@ void renderColouredBand(ImageStrip& s, const DlImageBand& band)
     qz::raster::ElementFill fill;
     std::memcpy(fill.record + 4, band.foreground, 3); // kind 0: RGB
     s.colour->apply(target, &fill);
-    for (int32_t y = 0; y < rp.pa_y_size; ++y) {
+    for (int32_t y = 0; y <= last - first; ++y) {
         const uint8_t* line = s.mask.data() + size_t(y) * size_t(maskBytes);
-        int32_t x = 0;
-        while (x < rp.pa_x_size) {
+        int32_t x = left;
+        while (x < right) {
             if (line[x / 8] == 0 && x % 8 == 0) {
                 x += 8;
                 continue;
@@ -595,9 +601,9 @@ void renderColouredBand(ImageStrip& s, const DlImageBand& band)
                 continue;
             }
             const int32_t start = x;
-            while (x < rp.pa_x_size && ((line[x / 8] >> (7 - x % 8)) & 1))
+            while (x < right && ((line[x / 8] >> (7 - x % 8)) & 1))
                 ++x;
-            target.mergeSpan(rp.pa_org_y + y, start, x - start);
+            target.mergeSpan(first + y, start, x - start);
         }
     }
     s.colouredBands = true;
