@@ -309,6 +309,25 @@ bool BlackPixelConservation::targetLineInside(const uint8_t* targetLine, const R
     return targetLine < target.plane[0] + int64_t { target.windowLines } * target.stride;
 }
 
+template <class Visit>
+void BlackPixelConservation::forEachAnchoredLine(Visit&& visit) const
+{
+    const RasterBlock& in = *inputRaster;
+    const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
+    for (int32_t s = 0; s < sourceLineCount; ++s) {
+        const AnchoredLine a = anchoredLine(s);
+        if (a.targetLine < 0)
+            continue;
+        if (a.targetLine >= targetLineCount)
+            break;
+        const int64_t row = firstRow + s;
+        if (row < 0 || row >= in.windowLines)
+            continue;
+        if (!visit(row, a))
+            break;
+    }
+}
+
 void BlackPixelConservation::scaleHorizontally()
 {
     const uint8_t mode = blitter.mergeMode;
@@ -412,16 +431,7 @@ void BlackPixelConservation::scaleHorizontally()
 
     // Each source line goes to the target line of its place in the image (anchored grouping), so
     // the page does not depend on where blocks and strips start.
-    const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
-    for (int32_t s = 0; s < sourceLineCount; ++s) {
-        const AnchoredLine a = anchoredLine(s);
-        if (a.targetLine < 0)
-            continue;
-        if (a.targetLine >= targetLineCount)
-            break;
-        const int64_t row = firstRow + s;
-        if (row < 0 || row >= in.windowLines)
-            continue;
+    forEachAnchoredLine([&](int64_t row, const AnchoredLine& a) {
         uint8_t* targets[4] {};
         for (int p = 0; p < 4; ++p)
             targets[p]
@@ -430,15 +440,17 @@ void BlackPixelConservation::scaleHorizontally()
         for (int p = 0; p < planes; ++p)
             sources[p] = in.plane[p] + row * inputStride;
         if (checkInside && !targetLineInside(targets[0], out))
-            break;
+            return false;
         if (ink)
             inkMask = inkPatterns[(clippedTargetWindow.firstLine + a.targetLine) & 1];
         Merge how = merge;
         if (merge == Merge::Replace)
             how = a.continues ? Merge::Or : Merge::Replace;
         scaleInto(sources, targets, how);
-    }
+        return true;
+    });
 }
+
 
 BlackPixelConservation::AnchoredLine BlackPixelConservation::anchoredLine(int32_t s) const
 {
@@ -477,16 +489,7 @@ void BlackPixelConservation::reduceVertically()
         startInkMask();
     }
     sourceLineCount = sourceWindow.endLine - sourceWindow.firstLine;
-    const int64_t firstRow = int64_t { sourceWindow.firstLine } - in.windowFirstLine - in.originLine;
-    for (int32_t s = 0; s < sourceLineCount; ++s) {
-        const AnchoredLine a = anchoredLine(s);
-        if (a.targetLine < 0)
-            continue;
-        if (a.targetLine >= targetLineCount)
-            break;
-        const int64_t row = firstRow + s;
-        if (row < 0 || row >= in.windowLines)
-            continue;
+    forEachAnchoredLine([&](int64_t row, const AnchoredLine& a) {
         const uint8_t* sources[4] {};
         uint8_t* targets[4] {};
         for (int p = 0; p < m_sourcePlanes; ++p)
@@ -500,5 +503,6 @@ void BlackPixelConservation::reduceVertically()
         } else {
             mergeLine(targets, sources);
         }
-    }
+        return true;
+    });
 }

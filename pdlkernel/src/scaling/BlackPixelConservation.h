@@ -52,5 +52,9 @@ private:
         bool continues = false;
     };
     AnchoredLine anchoredLine(int32_t s) const;
+    // Calls visit(row of the input block, anchored line) for each source line of the window that
+    // lands inside the target window and the block; visit answers false to stop.
+    template <class Visit>
+    void forEachAnchoredLine(Visit&& visit) const;
     void reduceLine(Group group, Merge merge, int planes, const uint8_t* const sources[4], uint8_t* const targets[4]);
 };
