@@ -755,3 +755,25 @@ std::int32_t VrtGetNetworkSettingStr(std::uint32_t session, std::int32_t code, v
 {
     return Guard([&] { return GetNetworkSettingValue(session, code, value); });
 }
+
+// Network settings are not written by code: known sessions get "not supported", the server is
+// never asked.
+std::int32_t VrtSetNetworkSettingInt(std::uint32_t session, std::int32_t, std::int32_t)
+{
+    return Guard([&] {
+        if (!Initialised())
+            return 3;
+        return FindSession(session) ? 22 : 4;
+    });
+}
+
+std::int32_t VrtSetNetworkSettingStr(std::uint32_t session, std::int32_t, const wchar_t* value)
+{
+    return Guard([&] {
+        if (!Initialised())
+            return 3;
+        if (!TextOk(value))
+            return 10;
+        return FindSession(session) ? 22 : 4;
+    });
+}

@@ -307,7 +307,8 @@ TEST(VrtClassicFrame, EveryFunctionBeforeInitAnswers3)
         VrtDataRead(1, 1, &x, b), VrtDataClose(1, 1), VrtNotificationSubscribe(1, 1),
         VrtNotificationWait(1, 0, &x, &x, &x, &x), VrtSettingsSession(1, 1502), VrtGetMediaRequestInfo(1, 3101, 0, 1, ids, v, &x),
         VrtUserByName(1, L"a", &x), VrtUserGetSessIdList(1, 1, 1, &x), VrtGetNetworkSettingInt(1, 9076, &x),
-        VrtDataGetLocationAttributes(1, L"/", 1, ids, v, &x),
+        VrtDataGetLocationAttributes(1, L"/", 1, ids, v, &x), VrtSetNetworkSettingInt(1, 9076, 1),
+        VrtSetNetworkSettingStr(1, 9076, L"a"),
     };
     for (std::size_t i = 0; i < std::size(got); ++i)
         EXPECT_EQ(got[i], 3) << "function " << i;
@@ -377,6 +378,24 @@ TEST_F(Classic, MediaRequestsAndNetworkSettings)
     EXPECT_EQ(VrtGetNetworkSettingInt(session, 9075, &port), 0);
     EXPECT_EQ(port, 1);
     EXPECT_EQ(VrtGetNetworkSettingInt(session, 9059, &port), 5); // no such network object: its status
+
+    // Writes by code are refused without asking the controller: the answers hold once it is gone.
+    const std::wstring tooLong(128, L'x');
+    controller->Stop();
+    const struct {
+        const char* what;
+        std::int32_t got, want;
+    } writes[] = {
+        { "integer, known session", VrtSetNetworkSettingInt(session, 9076, 8080), 22 },
+        { "integer, unknown session", VrtSetNetworkSettingInt(session + 1, 9076, 8080), 4 },
+        { "text, known session", VrtSetNetworkSettingStr(session, 9075, L"host"), 22 },
+        { "text, unknown session", VrtSetNetworkSettingStr(session + 1, 9075, L"host"), 4 },
+        { "text missing", VrtSetNetworkSettingStr(session, 9075, nullptr), 10 },
+        { "text of 128 units", VrtSetNetworkSettingStr(session, 9075, tooLong.c_str()), 10 },
+        { "text of 127 units", VrtSetNetworkSettingStr(session, 9075, tooLong.c_str() + 1), 22 },
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(w.got, w.want) << w.what;
 }
 
 struct Notifications : Classic {

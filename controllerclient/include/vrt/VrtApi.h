@@ -216,6 +216,10 @@ VRT_EXPORT std::int32_t VrtUserGetSessIdList(std::uint32_t session, std::int32_t
 // here, 14 for an unknown code.
 VRT_EXPORT std::int32_t VrtGetNetworkSettingInt(std::uint32_t session, std::int32_t code, void* value);
 VRT_EXPORT std::int32_t VrtGetNetworkSettingStr(std::uint32_t session, std::int32_t code, void* value);
+// Writing a network setting by its code is not supported: 22 for a known session, 4 for an
+// unknown one; the text form first refuses a missing or too long text (10).
+VRT_EXPORT std::int32_t VrtSetNetworkSettingInt(std::uint32_t session, std::int32_t code, std::int32_t value);
+VRT_EXPORT std::int32_t VrtSetNetworkSettingStr(std::uint32_t session, std::int32_t code, const wchar_t* value);
 
 // Instances, attributes, snapshots and events (client core; -1009 while the library is not
 // initialised). An attribute id tells its class: below 20000 an integer (low slot), 20000 to
