@@ -1,5 +1,5 @@
 // Runs one BackchannelConnection of a back-channel library and prints what came back:
-//   qel_bccom_probe LIBRARY HOST DATAFLAGS [httpOnly=1] [useFenz=1] [timeout=MS] [module=DIR] [ping=NAME]
+//   qel_bccom_probe LIBRARY HOST DATAFLAGS [httpOnly=1] [useVrt=1] [useFenz=1] [timeout=MS] [module=DIR] [ping=NAME]
 // Tests start it inside network namespaces they make.
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +56,8 @@ int main(int argc, char** argv)
         const std::string key = arg.substr(0, eq), value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         if (key == "httpOnly")
             request.httpOnly = static_cast<std::uint32_t>(std::stoul(value));
+        else if (key == "useVrt")
+            request.useVrt = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "useFenz")
             request.useFenz = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "timeout")

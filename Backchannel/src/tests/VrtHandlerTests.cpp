@@ -1,5 +1,8 @@
 // Handler 0x80001 over the real client library (loaded by path) and the stand-in controller.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "plat/Registry.h"
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
+#include "standin/HostileController.h"
 #include "standin/PrinterStandin.h"
 
 using bccom::CVrtBackchannel;
@@ -331,4 +335,101 @@ TEST(VrtThroughTheFrame, SilentControllerEndsAtTheTimeout)
     EXPECT_EQ(bccomtest::ThreadCount(threads), threads);
     bccom::RemoteDeleteImpl(&records.result);
     unsetenv("Vrt_LocalRpc_Port");
+}
+
+
+namespace {
+
+struct ProbeRun {
+    std::string output;
+    std::chrono::steady_clock::duration took {};
+    long peakKiB { 0 };
+};
+
+// One call through the library in a program of its own that loads it (and the library loads the
+// client library), as a host process that is not ours does: its peak memory is the child's.
+ProbeRun RunProbe(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    ProbeRun run;
+    std::vector<char*> argv, envp;
+    const std::string probe = bccomtest::ProbePath().string();
+    argv.push_back(const_cast<char*>(probe.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return run;
+    }
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        run.output.append(buffer, static_cast<std::size_t>(n));
+        if (run.output.find('\n') != std::string::npos && run.took == std::chrono::steady_clock::duration {})
+            run.took = std::chrono::steady_clock::now() - start; // the call is back; the rest is unloading
+    }
+    ::close(out[0]);
+    int status = 0;
+    rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+} // namespace
+
+// Controllers that misbehave during the connect, the bind or the reply. The client library keeps
+// its own call time-out (10 s), the request's is 2 s: every call ends within the request's time-out
+// and a second, with the code of a controller that does not answer, and a reply that never ends
+// costs no more memory than one that never starts.
+TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
+{
+    plat::test::TempRoot root;
+    using standin::Hostility;
+    const struct {
+        Hostility mode;
+        const char* what;
+        const char* result;
+    } cases[] = {
+        { Hostility::Silent, "silent from the start", "result=7 " },
+        { Hostility::Unaccepted, "connect never answered", "result=7 " },
+        { Hostility::CloseAfterBind, "closes after the bind", "result=2 " },
+        { Hostility::DripBind, "drips the bind acknowledgement", "result=7 " },
+        { Hostility::SilentAfterBind, "silent after the bind", "result=7 " },
+        { Hostility::EndlessFragments, "endless fragments", "result=2 " },
+    };
+    constexpr long kPeakGrowthKiB = 16 * 1024; // over the silent controller's run
+    long silentPeak = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::HostileController controller(c.mode);
+        ASSERT_TRUE(controller.Listening());
+        std::vector<std::string> env = { "QEL_PLATFORM_ROOT=" + root.path().string(),
+                                         "Vrt_LocalRpc_Port=" + std::to_string(controller.Port()),
+                                         "ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : ""),
+                                         "PATH=/usr/bin:/bin" };
+        auto run = RunProbe({ (bccomtest::BinDir() / "qelkpx2bccom.so").string(), "127.0.0.1", "127", "useVrt=1",
+                              "timeout=2000", "module=" + bccomtest::BinDir().string() + "/" },
+                            env);
+        EXPECT_NE(run.output.find(c.result), std::string::npos) << run.output;
+        EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 1000));
+        if (c.mode == Hostility::Silent)
+            silentPeak = run.peakKiB;
+        else
+            EXPECT_LT(run.peakKiB, silentPeak + kPeakGrowthKiB) << controller.FragmentBytes() << " bytes of fragments sent";
+    }
 }

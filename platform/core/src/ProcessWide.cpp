@@ -1,9 +1,12 @@
 #include "plat/ProcessWide.h"
 
 #include <atomic>
+#include <dlfcn.h>
+#include <link.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,10 +17,46 @@ struct Objects {
 
 } // namespace
 
-// Exported under one name, as the last error is: every module binds to the program's copy.
+// Exported under one name, as the last error is: every module binds to the program's copy when
+// the program exports it.
 extern "C" {
 __attribute__((visibility("default"))) std::atomic<void*> qelplat_process_objects { nullptr };
 }
+
+namespace {
+
+// A program that does not export the variable (one that loads our libraries without being ours)
+// leaves each module loaded with RTLD_LOCAL bound to its own copy: the first time a module asks,
+// it adopts the objects of a module loaded before it, if one has them.
+std::atomic<void*>* CopyIn(const char* file)
+{
+    void* handle = ::dlopen(*file ? file : nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    auto* copy = static_cast<std::atomic<void*>*>(::dlsym(handle, "qelplat_process_objects"));
+    ::dlclose(handle);
+    return copy;
+}
+
+void* OtherModulesObjects()
+{
+    std::vector<std::string> files;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+            return 0;
+        },
+        &files);
+    for (const auto& file : files) {
+        auto* copy = CopyIn(file.c_str());
+        if (copy && copy != &qelplat_process_objects)
+            if (void* objects = copy->load(std::memory_order_acquire))
+                return objects;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace plat::detail {
 
@@ -25,9 +64,10 @@ void* ProcessWideObject(std::string_view name, void* (*create)())
 {
     void* current = qelplat_process_objects.load(std::memory_order_acquire);
     if (!current) {
-        auto* fresh = new Objects;
-        if (qelplat_process_objects.compare_exchange_strong(current, fresh, std::memory_order_acq_rel))
-            current = fresh;
+        void* adopted = OtherModulesObjects();
+        auto* fresh = adopted ? nullptr : new Objects;
+        if (qelplat_process_objects.compare_exchange_strong(current, adopted ? adopted : fresh, std::memory_order_acq_rel))
+            current = adopted ? adopted : fresh;
         else
             delete fresh;
     }

@@ -17,7 +17,7 @@ namespace plat::rpc {
 namespace {
 
 constexpr std::int32_t RPC_S_INVALID_ENDPOINT_FORMAT = 1706;
-constexpr std::size_t MAX_REPLY = 64u << 20; // a reply larger than this is refused
+constexpr std::size_t MGMT_REPLY = 8; // status and boolean of the is-listening call
 
 bool PlainName(std::string_view s)
 {
@@ -284,7 +284,8 @@ std::vector<std::uint8_t> Binding::ReadPdu(const net::Deadline& deadline, bool s
     return pdu;
 }
 
-std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub)
+std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub,
+                                            std::size_t maxReply)
 {
     std::lock_guard lock(m_mutex);
     net::CancelToken token; // one per call, so a cancelled call leaves later ones alone
@@ -327,7 +328,8 @@ std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t
         }
         if (h->type == PduType::Fault)
             throw RpcError(FaultToStatus(r->status), "server fault");
-        if (out.size() + r->stub.size() > MAX_REPLY) {
+        // Senders may pad the stub up to eight bytes.
+        if (out.size() + r->stub.size() > maxReply + 8) {
             Drop();
             throw RpcError(RPC_S_PROTOCOL_ERROR, "reply too large");
         }
@@ -337,22 +339,17 @@ std::vector<std::uint8_t> Binding::Exchange(std::uint16_t context, std::uint16_t
     }
 }
 
-std::vector<std::uint8_t> Binding::CallRaw(std::uint16_t opnum, std::span<const std::uint8_t> stub)
-{
-    return Exchange(0, opnum, stub);
-}
-
 std::int32_t Binding::Call(const ProcDesc& d, std::span<Value> values)
 {
     auto stub = MarshalIn(d, values);
-    auto reply = Exchange(0, d.opnum, stub);
+    auto reply = Exchange(0, d.opnum, stub, ReplySize(d, values));
     return UnmarshalOut(d, reply, values);
 }
 
 std::int32_t Binding::IsServerListening()
 {
     try {
-        auto reply = Exchange(1, MGMT_IS_SERVER_LISTENING, {});
+        auto reply = Exchange(1, MGMT_IS_SERVER_LISTENING, {}, MGMT_REPLY);
         // [out] error_status_t, then the boolean32 result.
         if (reply.size() >= 8 && reply[0] == 0 && reply[1] == 0 && reply[2] == 0 && reply[3] == 0 && reply[4] != 0)
             return RPC_S_OK;

@@ -213,6 +213,32 @@ std::int32_t UnmarshalOut(const ProcDesc& d, std::span<const std::uint8_t> stub,
     return result;
 }
 
+std::size_t ReplySize(const ProcDesc& d, std::span<const Value> values)
+{
+    std::size_t size = 0;
+    auto align4 = [&] { size = (size + 3) & ~std::size_t { 3 }; };
+    for (std::size_t i = 0; i < d.count; ++i) {
+        const auto& p = d.params[i];
+        if (!p.out)
+            continue;
+        align4();
+        switch (p.kind) {
+        case Kind::Long: size += 4; continue;
+        case Kind::Context: size += 20; continue;
+        case Kind::T2:
+        case Kind::T3: size += 4 * StructLongs(p.kind); continue;
+        default: break;
+        }
+        std::int64_t n = ArrayCount(d, p, values);
+        if (n < 0)
+            return std::numeric_limits<std::size_t>::max();
+        std::size_t unit = p.kind == Kind::Shorts ? 2 : p.kind == Kind::Bytes ? 1 : p.kind == Kind::Longs ? 4 : 4 * StructLongs(p.kind);
+        size += 4 + static_cast<std::size_t>(n) * unit;
+    }
+    align4();
+    return size + 4;
+}
+
 bool UnmarshalIn(const ProcDesc& d, std::span<const std::uint8_t> stub, std::vector<Value>& values)
 {
     if (!d.valid)

@@ -128,6 +128,23 @@ TEST(RpcNdr, ServerRefusesConformanceThatDisagreesWithItsSize)
     EXPECT_FALSE(UnmarshalIn(kEcho, huge, v));
 }
 
+TEST(RpcNdr, ReplySizeIsWhatTheServerMarshals)
+{
+    const struct {
+        const ProcDesc& d;
+        std::vector<Value> v;
+    } rows[] = {
+        { kEcho, { Value::Long(1), Value::Long(5), {}, {} } },
+        { kProduct, { Value::Long(3), Value::Long(7), {}, {}, {}, {} } },
+        { kBytes, { Value::Long(3), {}, {}, {} } },
+        { kBytes, { Value::Long(0), {}, {}, {} } },
+        { kFault, { Value::Long(0) } },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ReplySize(r.d, r.v), MarshalOut(r.d, r.v, 0).size()) << r.d.name << " " << r.v[0].l;
+    EXPECT_EQ(ReplySize(kEcho, std::vector<Value> { Value::Long(1), Value::Long(-1), {}, {} }), SIZE_MAX);
+}
+
 TEST(RpcPdu, BindRoundTripAndFragments)
 {
     Bind bind;
@@ -247,13 +264,19 @@ TEST_F(Loopback, FaultsAndUnknownsBecomeStatuses)
     } catch (const RpcError& e) {
         EXPECT_EQ(e.Status(), RPC_S_PROCNUM_OUT_OF_RANGE);
     }
-    // A reply whose array is larger than the call's size is refused, not copied.
-    std::vector<Value> lie { Value::Long(2), Value::Long(1000), {} };
-    try {
-        client->Call(kLyingClient, lie);
-        ADD_FAILURE();
-    } catch (const RpcError& e) {
-        EXPECT_EQ(e.Status(), RPC_X_BAD_STUB_DATA);
+    // A reply whose array is larger than the call's size is refused, not copied: past what the
+    // call's reply can hold, while it arrives.
+    const struct {
+        std::int32_t sent, status;
+    } lies[] = { { 3, RPC_X_BAD_STUB_DATA }, { 1000, RPC_S_PROTOCOL_ERROR } };
+    for (const auto& l : lies) {
+        std::vector<Value> lie { Value::Long(2), Value::Long(l.sent), {} };
+        try {
+            client->Call(kLyingClient, lie);
+            ADD_FAILURE() << l.sent;
+        } catch (const RpcError& e) {
+            EXPECT_EQ(e.Status(), l.status) << l.sent;
+        }
     }
     // The connection still serves after faults.
     std::vector<Value> ok { Value::Long(1), Value::Long(1), Value::Text(u""), {} };

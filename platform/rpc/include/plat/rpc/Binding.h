@@ -58,10 +58,9 @@ public:
     void SetMaxFrag(std::uint16_t size) { m_maxFrag = size; }
 
     // One call of the interface's procedure `d`; [out] values are written back into `values`.
-    // Throws RpcError for a call that did not complete; returns the procedure's result.
+    // Throws RpcError for a call that did not complete; returns the procedure's result. A reply
+    // longer than the description allows for these values is refused as it arrives.
     std::int32_t Call(const ProcDesc& d, std::span<Value> values);
-    // Raw stub in, raw stub out.
-    std::vector<std::uint8_t> CallRaw(std::uint16_t opnum, std::span<const std::uint8_t> stub);
     // 0 when the server answers the management interface's is-listening call, else
     // RPC_S_NOT_LISTENING (RPC_S_CALL_CANCELLED when cancelled).
     std::int32_t IsServerListening();
@@ -73,7 +72,8 @@ private:
     explicit Binding(StringBinding parts) : m_parts(std::move(parts)) { }
     void Connect(const net::Deadline& deadline);
     void Drop();
-    std::vector<std::uint8_t> Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub);
+    std::vector<std::uint8_t> Exchange(std::uint16_t context, std::uint16_t opnum, std::span<const std::uint8_t> stub,
+                                       std::size_t maxReply);
     std::vector<std::uint8_t> ReadPdu(const net::Deadline& deadline, bool sent);
     class CallScope;
 

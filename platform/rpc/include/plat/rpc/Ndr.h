@@ -156,6 +156,9 @@ std::int64_t ArrayCount(const ProcDesc& d, const ParamDesc& p, std::span<const V
 // the reply's conformance differs from the size the call gave or the reply is short.
 std::vector<std::uint8_t> MarshalIn(const ProcDesc& d, std::span<const Value> values);
 std::int32_t UnmarshalOut(const ProcDesc& d, std::span<const std::uint8_t> stub, std::span<Value> values);
+// The length of the reply stub to a call with these [in] values: every [out] array's size is
+// known before the call. SIZE_MAX when a size is negative.
+std::size_t ReplySize(const ProcDesc& d, std::span<const Value> values);
 
 // Server side. UnmarshalIn fills `values` (count entries) and sizes the [out]-only arrays;
 // false when the request does not match the description.
