@@ -18,6 +18,8 @@
 #include "FenzClient.h"
 #include "Model.h"
 #include "PrinterMonitoringService.h"
+#include "fenzsoap/FenzLimits.h"
+#include "stdsoap2.h"
 #include "BccomLibrary.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
@@ -54,6 +56,20 @@ TEST(FenzClientRules, EndpointUrls)
         EXPECT_EQ(fenzbc::FenzUtils::getEndpointUrl(row.host, L"SystemService"), row.url);
         fs::remove(path);
     }
+}
+
+// Every context the client reads a printer's answer with carries the answer bounds, with or
+// without a call deadline.
+TEST(FenzClientRules, EveryContextCarriesTheAnswerBounds)
+{
+    for (std::int64_t deadline : { std::int64_t { 0 }, std::int64_t { 1 } << 50 }) {
+        fenzbc::SetThreadDeadline(deadline);
+        fenzbc::SoapContext context;
+        ASSERT_NE(context.get(), nullptr);
+        EXPECT_EQ(context.get()->maxlevel, fenzsoap::kMaxLevel) << deadline;
+        EXPECT_EQ(context.get()->recv_maxlength, fenzsoap::kRecvMaxLength) << deadline;
+    }
+    fenzbc::SetThreadDeadline(0);
 }
 
 TEST(FenzClientRules, CertificateFileNeedsAValidHostAndNoLink)
