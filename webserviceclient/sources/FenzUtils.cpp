@@ -113,8 +113,15 @@ std::wstring getEndpointUrl(const std::wstring& host, const std::wstring& servic
 bool sslInitialize(const std::wstring& host, struct soap* soap)
 {
     const std::string path = getCertificatePath(host);
-    if (!fileExists(path) || !soap)
+    if (!soap)
         return false;
+    if (!fileExists(path)) {
+        // No certificate was fetched from the printer (or it failed before): the context talks
+        // plain HTTP, and says so.
+        FENZ_LOG(2, "fenzbc::FenzUtils::sslInitialize")
+            << L"FenzUtils::sslInitialize: no certificate for " + host + L", plain HTTP (" + sslStateName(g_sslState.load()) + L")";
+        return false;
+    }
     if (!g_sslInitialised.exchange(true))
         soap_ssl_init();
     else

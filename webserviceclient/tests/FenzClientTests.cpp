@@ -513,6 +513,32 @@ TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
     EXPECT_STREQ(client.getSystemService()->getSslStateName(), L"SSL_DISABLED");
 }
 
+// A printer with a lone self-signed certificate: the fetch keeps no certificate, so the client
+// talks plain HTTP; the log says so for every context and the result reports no TLS.
+TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    Standin standin(161, Printer {}, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    EXPECT_EQ(standin.OpensslVerdict(), "18");
+    setenv("QEL_MORVO_LOG", "1", 1);
+    Bccom bccom;
+    BackchannelResult result {};
+    SetBackchannelResultDefaults(&result);
+    EXPECT_EQ(bccom.Call(standin.Address(), 0x10, result), 8);
+    EXPECT_EQ(result.statusCode, 0); // NO_SSL
+    EXPECT_EQ(result.printerState, 3); // the status came back over plain HTTP
+    bccom.Free(result);
+    unsetenv("QEL_MORVO_LOG");
+    EXPECT_FALSE(fs::exists(root.tmp() / "127.0.0.161_certificate.cer"));
+    std::ifstream in(root.tmp() / "qel_backchannel_kpx2.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("FenzUtils::sslInitialize: no certificate for 127.0.0.161, plain HTTP (NO_SSL)"), std::string::npos)
+        << log.substr(0, 2000);
+}
+
 TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
 {
     NEED_ROOT();

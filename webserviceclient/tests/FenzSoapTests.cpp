@@ -435,4 +435,54 @@ TEST(FenzAnswers, BoundsFitTheLargestAnswerAndStopLargerOnes)
     }
 }
 
+// The answer ends where its Content-Length says, also when the header outgrows one read of the
+// runtime (64 KiB); chunked framing wins over a length.
+TEST(FenzAnswers, ContentLengthEndsTheAnswer)
+{
+    const std::string body = Envelope(kSessionOk);
+    const std::string padding = [] {
+        std::string p;
+        for (int i = 0; i < 80; ++i)
+            p += "X-Padding-" + std::to_string(i) + ": " + std::string(1000, 'p') + "\r\n";
+        return p;
+    }();
+    auto http = [&](std::size_t length, const std::string& extra, const std::string& payload) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(length)
+            + "\r\n" + extra + "\r\n" + payload;
+    };
+    auto chunked = [&] {
+        std::ostringstream c;
+        c << std::hex << body.size() << "\r\n" << body << "\r\n0\r\n\r\n";
+        return c.str();
+    };
+    const struct {
+        const char* what;
+        std::string input;
+        bool read;
+    } rows[] = {
+        { "exact length", http(body.size(), "", body), true },
+        { "length ends inside the envelope", http(body.size() / 2, "", body), false },
+        { "length ends one byte early", http(body.size() - 1, "", body), false },
+        { "length beyond the body, which ends at the close", http(body.size() + 100, "", body), true },
+        { "long header, exact length", http(body.size(), padding, body), true },
+        { "long header, length ends inside the envelope", http(body.size() / 2, padding, body), false },
+        { "bare line feeds, length ends inside the envelope",
+          "HTTP/1.1 200 OK\nContent-Length: " + std::to_string(body.size() / 2) + "\nContent-Type: text/xml\n\n" + body, false },
+        { "chunked with a short length", http(10, "Transfer-Encoding: chunked\r\n", chunked()), true },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Ctx ctx(r.input);
+        Session resp;
+        const int error = soap_recv___fenzServicesClientSessionManagement__openClientSession(ctx.soap, resp);
+        if (r.read) {
+            EXPECT_EQ(error, SOAP_OK);
+            ASSERT_NE(resp.fenzDataClient__clientSession, nullptr);
+            EXPECT_EQ(resp.fenzDataClient__clientSession->clientSessionHandle, L"S-1");
+        } else {
+            EXPECT_NE(error, SOAP_OK);
+        }
+    }
+}
+
 } // namespace

@@ -12,6 +12,8 @@ inline constexpr std::size_t kRecvMaxLength = 6 * 1024 * 1024;
 // The deepest real answer is 10 levels with the envelope; room for schema growth, not for abuse.
 inline constexpr unsigned kMaxLevel = 32;
 
+// Sets the bounds, and makes an answer end where its Content-Length says (a chunked answer keeps
+// its own framing).
 void ApplyLimits(struct soap* soap);
 
 } // namespace fenzsoap
