@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,65 +62,99 @@ struct EnumRow {
     const char* name;
     S2 s2;
     ToS toS;
-    int n;
-    const char* last;
+    std::vector<const char*> values; // value i is the i-th text
 };
 
-#define QEL_FENZ_ENUM(T, N, LAST)                                                                        \
+#define QEL_FENZ_ENUM(T, ...)                                                                            \
     EnumRow                                                                                              \
     {                                                                                                    \
         #T, [](struct soap* s, const char* t, int* v) { s->error = SOAP_OK; return soap_s2##T(s, t, reinterpret_cast<T*>(v)); }, \
-            [](struct soap* s, int v) { return soap_##T##2s(s, static_cast<T>(v)); }, N, LAST           \
+            [](struct soap* s, int v) { return soap_##T##2s(s, static_cast<T>(v)); }, { __VA_ARGS__ }   \
     }
 
+// Every enumeration with its texts in the order of their numbers.
 const EnumRow kEnums[] = {
-    QEL_FENZ_ENUM(fenzDataSystem__SystemStateWKV, 6, "Sleeping"),
-    QEL_FENZ_ENUM(fenzDataSystem__SystemStoppingReasonWKV, 5, "Other"),
-    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessLevelWKV, 2, "Function"),
-    QEL_FENZ_ENUM(fenzDataSystem__SystemFunctionWKV, 3, "Copy"),
-    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessStateWKV, 5, "LockingAccess"),
-    QEL_FENZ_ENUM(fenzDataClient__SessionStateWKV, 3, "SystemInError"),
-    QEL_FENZ_ENUM(fenzDataClient__SessionClosingReasonWKV, 5, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__AccessDeniedFaultReasonWKV, 3, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__SessionDeniedFaultReasonWKV, 8, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__JobDownloadFaultReasonWKV, 9, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__JobManagementFaultReasonWKV, 4, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__SystemAccessFaultReasonWKV, 4, "Other"),
-    QEL_FENZ_ENUM(fenzFaults__MediaManagementFaultReasonWKV, 13, "Other"),
-    QEL_FENZ_ENUM(fenzDataResource__MediaSeriesWKV, 10, "Other"),
-    QEL_FENZ_ENUM(fenzDataResource__MarkerSupplyColorantWKV, 5, "Other"),
-    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateWKV, 3, "Stopped"),
-    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateReasonWKV, 28, "FuserUnderTemp"),
-    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowWKV, 2, "JobRepository"),
-    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowUsageWKV, 2, "Optional"),
-    QEL_FENZ_ENUM(fenzDataDevice__MarkerTechnologyWKV, 4, "Other"),
-    QEL_FENZ_ENUM(fenzDataDevice__MarkerStateWKV, 4, "MarkerCartridgeNotPresent"),
-    QEL_FENZ_ENUM(fenzDataDevice__ScannerStateWKV, 3, "Stopped"),
-    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederTypeWKV, 2, "CutSheetFeeder"),
-    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederStateWKV, 4, "NotPresent"),
-    QEL_FENZ_ENUM(fenzDataDevice__MediaFeedDirectionWKV, 2, "LongEdgeFirst"),
-    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederTypeWKV, 2, "DoruviMarkerSupplyFeeder"),
-    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederStateWKV, 4, "Loaded"),
-    QEL_FENZ_ENUM(fenzDataDevice__FinisherTypeWKV, 7, "Other"),
-    QEL_FENZ_ENUM(fenzDataDevice__FinisherPresentWKV, 3, "PresentOff"),
-    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateWKV, 3, "Stopped"),
-    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateReasonWKV, 13, "OutputAreaAlmostFull"),
-    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayTypeWKV, 9, "Other"),
-    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayStateWKV, 4, "NotPresent"),
-    QEL_FENZ_ENUM(fenzDataDevice__QueueEventTypeWKV, 8, "QueueCleared"),
-    QEL_FENZ_ENUM(fenzDataDevice__MediaTypeOriginWKV, 5, "Other"),
-    QEL_FENZ_ENUM(fenzDataDevice__MediaOperationWKV, 2, "DeleteCustomMedia"),
-    QEL_FENZ_ENUM(ns1__MediaFinishingWKV, 2, "FoldMedia"),
-    QEL_FENZ_ENUM(ns1__MediaDeliveryWKV, 2, "CopyDeliveryTray"),
-    QEL_FENZ_ENUM(ns1__MediaHandlingKeyWKV, 2, "VacuumIntensity"),
-    QEL_FENZ_ENUM(ns1__MarkerUnitElevationWKV, 2, "SafeMode"),
-    QEL_FENZ_ENUM(ns1__VacuumIntensityWKV, 5, "High"),
-    QEL_FENZ_ENUM(fenzDataJob__JobOriginWKV, 2, "ScanJob"),
-    QEL_FENZ_ENUM(fenzDataJob__JobStateWKV, 7, "Completed"),
-    QEL_FENZ_ENUM(fenzDataJob__JobStateReasonWKV, 31, "JobCanceledAtDevice"),
-    QEL_FENZ_ENUM(fenzDataJob__JobOperationWKV, 6, "DeleteSaveJob"),
-    QEL_FENZ_ENUM(fenzDataJob__DocumentFormatWKV, 13, "text/plain"),
-    QEL_FENZ_ENUM(fenzDataCommon__ReportedElementsWKV, 3, "None"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemStateWKV, "Initializing", "Running", "Down", "Error", "Stopping", "Sleeping"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemStoppingReasonWKV, "ShuttingDown", "Rebooting", "RebootingForUpgrade",
+        "GoingToSleep", "Other"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessLevelWKV, "System", "Function"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemFunctionWKV, "Print", "Scan", "Copy"),
+    QEL_FENZ_ENUM(fenzDataSystem__SystemAccessStateWKV, "AccessFree", "AccessLocked", "UnlockingAccess", "Unlocked",
+        "LockingAccess"),
+    QEL_FENZ_ENUM(fenzDataClient__SessionStateWKV, "Opened", "Closing", "SystemInError"),
+    QEL_FENZ_ENUM(fenzDataClient__SessionClosingReasonWKV, "ShuttingDown", "Rebooting", "RebootingForUpgrade",
+        "GoingToSleep", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__AccessDeniedFaultReasonWKV, "AccessNotGranted", "NotEnoughRights", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__SessionDeniedFaultReasonWKV, "NoSuchSession", "Initializing", "ShuttingDown",
+        "Rebooting", "RebootingForUpgrade", "GoingToSleep", "SystemInError", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__JobDownloadFaultReasonWKV, "JobNotFound", "JobNotEligibleForDownload",
+        "DownloadSessionNotFound", "JobDownloadCompleted", "JobDownloadAborted", "ClientMustEnableMTOM",
+        "DataTransferInProgress", "DataTransferError", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__JobManagementFaultReasonWKV, "JobNotFound", "JobNotEligibleForOperation",
+        "OperationNotSupported", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__SystemAccessFaultReasonWKV, "SystemNotLocked", "SystemNotUnlocked",
+        "FunctionNotSupported", "Other"),
+    QEL_FENZ_ENUM(fenzFaults__MediaManagementFaultReasonWKV, "OperationNotSupported", "MediaCategoryNotFound",
+        "MediaTypeNotFound", "MediaTypeNameAlreadyExists", "MediaTypeNameEmpty", "MediaTypeNameTooLong",
+        "MediaTypeKeyAlreadyExists", "MediaTypeKeyInvalid", "MediaUsageNotSupported", "CannotDeleteDefaultMedia",
+        "CannotDeleteLoadedMedia", "MediaCatalogFull", "Other"),
+    QEL_FENZ_ENUM(fenzDataResource__MediaSeriesWKV, "ISO-A", "ISO-SRA", "Untrimmed-A", "ISO-B", "Carto-B", "Poster",
+        "ANSI", "ARCH", "ARCH1", "Other"),
+    QEL_FENZ_ENUM(fenzDataResource__MarkerSupplyColorantWKV, "Cyan", "Magenta", "Yellow", "Black", "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateWKV, "Idle", "Processing", "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__PrinterStateReasonWKV, "Initializing", "Ready", "Sleeping", "Transforming",
+        "Printing", "Paused", "Shutdown", "Maintenance", "MediaNeeded", "MediaJam", "MarkerSupplyNeeded",
+        "MarkerWasteFull", "OutputAreaFull", "DoorOpen", "SpoolAreaFull", "Other", "CleaningMarkerUnit",
+        "CalibratingMarkerUnit", "LoadingMedia", "WarmingUp", "SavingEnergy", "MediaLow", "MediaEmpty",
+        "MarkerSupplyLow", "MarkerSupplyEmpty", "MarkerWasteAlmostFull", "OutputAreaAlmostFull", "FuserUnderTemp"),
+    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowWKV, "PrinterQueue", "JobRepository"),
+    QEL_FENZ_ENUM(fenzDataDevice__JobWorkflowUsageWKV, "Mandatory", "Optional"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerTechnologyWKV, "PTI", "ElectrophotographicLed", "AqueousInkjet", "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerStateWKV, "Available", "MarkerSupplyLow", "MarkerSupplyEmpty",
+        "MarkerCartridgeNotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__ScannerStateWKV, "Idle", "Processing", "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederTypeWKV, "ContinuousRollFeeder", "CutSheetFeeder"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeederStateWKV, "Opened", "Empty", "Loaded", "NotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaFeedDirectionWKV, "ShortEdgeFirst", "LongEdgeFirst"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederTypeWKV, "SolidMarkerSupplyFeeder", "DoruviMarkerSupplyFeeder"),
+    QEL_FENZ_ENUM(fenzDataDevice__MarkerFeederStateWKV, "NotPresent", "Empty", "AlmostEmpty", "Loaded"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherTypeWKV, "Folder", "Binder", "Puncher", "Stitcher", "Stacker", "Trimmer",
+        "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherPresentWKV, "NotPresent", "PresentOn", "PresentOff"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateWKV, "Idle", "Processing", "Stopped"),
+    QEL_FENZ_ENUM(fenzDataDevice__FinisherStateReasonWKV, "Initializing", "Ready", "Sleeping", "Folding", "Shutdown",
+        "Offline", "Maintenance", "MediaJam", "OutputAreaFull", "DoorOpen", "Other", "SavingEnergy",
+        "OutputAreaAlmostFull"),
+    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayTypeWKV, "IRT", "TDT", "CDT", "ExternalOutput", "CrossFoldOutput",
+        "CrossFoldStackerOutput", "CrossFoldBeltsOutput", "FanFoldOutput", "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__OutputTrayStateWKV, "Available", "AlmostFull", "Full", "NotPresent"),
+    QEL_FENZ_ENUM(fenzDataDevice__QueueEventTypeWKV, "JobEnumerationStarted", "JobEnumerationProceeded",
+        "JobEnumerationFinished", "JobInserted", "JobRemoved", "JobUpdated", "JobMoved", "QueueCleared"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaTypeOriginWKV, "FactoryInstalled", "UserInstalled", "UserCreated",
+        "ThirdPartyCreated", "Other"),
+    QEL_FENZ_ENUM(fenzDataDevice__MediaOperationWKV, "CreateCustomMedia", "DeleteCustomMedia"),
+    QEL_FENZ_ENUM(ns1__MediaFinishingWKV, "CutMedia", "FoldMedia"),
+    QEL_FENZ_ENUM(ns1__MediaDeliveryWKV, "TopDeliveryTray", "CopyDeliveryTray"),
+    QEL_FENZ_ENUM(ns1__MediaHandlingKeyWKV, "MarkerUnitElevation", "VacuumIntensity"),
+    QEL_FENZ_ENUM(ns1__MarkerUnitElevationWKV, "EngineControlled", "SafeMode"),
+    QEL_FENZ_ENUM(ns1__VacuumIntensityWKV, "MediaDefault", "VeryLow", "Low", "Medium", "High"),
+    QEL_FENZ_ENUM(fenzDataJob__JobOriginWKV, "PrintJob", "ScanJob"),
+    QEL_FENZ_ENUM(fenzDataJob__JobStateWKV, "Pending", "PendingHeld", "Processing", "ProcessingStopped", "Canceled",
+        "Aborted", "Completed"),
+    QEL_FENZ_ENUM(fenzDataJob__JobStateReasonWKV, "JobIncoming", "JobQueued", "JobQueuedForMarker",
+        "JobHoldUntilSpecified", "MediaNeeded", "MarkerSupplyNeeded", "AccountingDataNeeded", "ResourcesAreNotReady",
+        "JobInterpreting", "JobTransforming", "JobPrinting", "JobDelivering", "ProcessingToStopPoint",
+        "JobSuspendedByUser", "JobSuspendedByOperator", "JobSuspendedAtDevice", "PrinterStopped",
+        "JobPrintedSuccessfully", "JobPrintedWithWarnings", "JobPrintedWithErrors", "JobSavedSuccessfully",
+        "JobSavedWithWarnings", "JobSavedWithErrors", "JobAbortedBySystem", "SubmissionInterrupted",
+        "UnsupportedDocumentFormat", "UnsupportedCompression", "DocumentFormatError", "JobCanceledByUser",
+        "JobCanceledByOperator", "JobCanceledAtDevice"),
+    QEL_FENZ_ENUM(fenzDataJob__JobOperationWKV, "PromotePrintJob", "HoldReleasePrintJob", "CancelPrintJob",
+        "PrintSaveJob", "DownloadSaveJob", "DeleteSaveJob"),
+    QEL_FENZ_ENUM(fenzDataJob__DocumentFormatWKV, "application/vnd.hp-HPGL", "application/vnd.hp-HPGL2",
+        "application/vnd.hp-RTL", "application/x-906", "application/pdf", "application/postscript", "image/tiff",
+        "image/jpeg", "application/cals-1840", "image/x-edmics", "image/x-nirs", "application/x-dwf", "text/plain"),
+    QEL_FENZ_ENUM(fenzDataCommon__ReportedElementsWKV, "All", "Updated", "None"),
 };
 
 // The converters report through the context's error, so each conversion starts from a clear one,
@@ -130,24 +165,24 @@ TEST(FenzEnums, EveryValueRoundTripsAndOutOfRangeFails)
     ASSERT_EQ(std::size(kEnums), 47u);
     for (const EnumRow& e : kEnums) {
         SCOPED_TRACE(e.name);
-        for (int v = 0; v < e.n; ++v) {
-            std::string text = e.toS(ctx.soap, v);
+        const int n = static_cast<int>(e.values.size());
+        for (int v = 0; v < n; ++v) {
+            EXPECT_STREQ(e.toS(ctx.soap, v), e.values[static_cast<std::size_t>(v)]) << v;
             int back = -1;
-            ASSERT_EQ(e.s2(ctx.soap, text.c_str(), &back), SOAP_OK) << text;
-            EXPECT_EQ(back, v) << text;
+            ASSERT_EQ(e.s2(ctx.soap, e.values[static_cast<std::size_t>(v)], &back), SOAP_OK) << e.values[static_cast<std::size_t>(v)];
+            EXPECT_EQ(back, v) << e.values[static_cast<std::size_t>(v)];
             // The number itself reads as the value.
             back = -1;
             EXPECT_EQ(e.s2(ctx.soap, std::to_string(v).c_str(), &back), SOAP_OK);
             EXPECT_EQ(back, v);
         }
-        EXPECT_STREQ(e.toS(ctx.soap, e.n - 1), e.last);
         int out = 99;
-        EXPECT_EQ(e.s2(ctx.soap, std::to_string(e.n).c_str(), &out), SOAP_TYPE);
+        EXPECT_EQ(e.s2(ctx.soap, std::to_string(n).c_str(), &out), SOAP_TYPE);
         EXPECT_EQ(e.s2(ctx.soap, "-1", &out), SOAP_TYPE);
         EXPECT_EQ(e.s2(ctx.soap, "", &out), SOAP_EMPTY);
-        EXPECT_EQ(e.s2(ctx.soap, (std::string(e.last) + " ").c_str(), &out), SOAP_TYPE);
+        EXPECT_EQ(e.s2(ctx.soap, (std::string(e.values.back()) + " ").c_str(), &out), SOAP_TYPE);
         EXPECT_EQ(out, 99) << "a failed conversion stores nothing";
-        EXPECT_STREQ(e.toS(ctx.soap, e.n), std::to_string(e.n).c_str());
+        EXPECT_STREQ(e.toS(ctx.soap, n), std::to_string(n).c_str());
     }
 }
 
