@@ -5,7 +5,13 @@
 #include "plat/VersionInfo.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
@@ -63,22 +69,66 @@ bool Older(const BuildNumber& installed, const BuildNumber& shipped)
     return shipped.high != installed.high ? shipped.high > installed.high : shipped.low > installed.low;
 }
 
-// Copies over whatever lies at `target`, made writable first and after.
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies `source` to a new file in the target's folder and renames it onto `target`: whatever
+// lies there (a link included) is replaced, never written through, and the target holds either
+// the old file or the whole new one. Mode 0644.
+bool Replace(const fs::path& source, const fs::path& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    bool done = out >= 0;
+    char buffer[65536];
+    while (done) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            done = n == 0;
+            break;
+        }
+        done = WriteAll(out, buffer, static_cast<std::size_t>(n));
+    }
+    ::close(in);
+    if (out >= 0) {
+        done = done && ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+        done = ::close(out) == 0 && done;
+        done = done && ::rename(temp.c_str(), target.c_str()) == 0;
+        if (!done)
+            ::unlink(temp.c_str());
+    }
+    return done;
+}
+
 void Copy(const fs::path& source, const fs::path& target, int failureBit, int& bits)
 {
     std::error_code error;
     if (!fs::is_regular_file(source, error))
         return; // gone since it was found: counted as a failure by the caller
-    constexpr auto normal = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-        | fs::perms::others_read;
-    if (fs::exists(target, error))
-        fs::permissions(target, normal, error);
-    if (fs::copy_file(source, target, fs::copy_options::overwrite_existing, error)) {
-        bits |= kCurrent;
-        fs::permissions(target, normal, error);
-    } else {
-        bits |= failureBit;
-    }
+    bits |= Replace(source, target) ? kCurrent : failureBit;
+}
+
+// A plug-in installed in the target folder: a regular file, not a link to one elsewhere.
+bool IsInstalledFile(const fs::path& file)
+{
+    std::error_code error;
+    return fs::symlink_status(file, error).type() == fs::file_type::regular;
 }
 
 std::wstring Lower(std::wstring text)
@@ -227,7 +277,7 @@ bool Install(const fs::path& product, const fs::path& target, const fs::path& so
     const fs::path shipped = source / ("qelkpx2gdi" + std::to_string(newest->major) + std::to_string(newest->minor) + ".hdi");
     const fs::path installed = target / ("qelgdi" + std::to_string(newest->major) + ".hdi");
     const bool haveSource = fs::is_regular_file(shipped, error);
-    const bool haveTarget = fs::is_regular_file(installed, error);
+    const bool haveTarget = IsInstalledFile(installed);
     if (!haveSource) {
         if (!haveTarget)
             return false;

@@ -147,6 +147,31 @@ TEST_F(InstallerTest, InstalledPlugInIsReplacedOnlyByAHigherBuild)
     }
 }
 
+// A link planted at the installed plug-in's place is replaced by the shipped file; the file it
+// points to, outside the product folder, is left as it was, whatever its build.
+TEST_F(InstallerTest, ALinkAtTheTargetIsReplacedNotWrittenThrough)
+{
+    Ship("82");
+    for (const char* linked : { "plugin1412", "plugin1414" }) {
+        SCOPED_TRACE(linked);
+        const fs::path product = Product(std::string("link-") + linked, { { "hcreg82.dll", "hcreg82" } });
+        const fs::path outside = root.path() / (std::string("outside-") + linked);
+        fs::copy_file(kFixtures / (std::string(linked) + ".so"), outside);
+        const std::string before = Read(outside);
+        const fs::path installed = product / "drv" / "qelgdi8.hdi";
+        fs::create_symlink(outside, installed);
+        EXPECT_EQ(P(product), 0x12);
+        EXPECT_EQ(Read(outside), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(installed)));
+        EXPECT_EQ(Read(installed), Read(ship / "qelkpx2gdi82.hdi"));
+        EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms(0644));
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(product / "drv"))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string> { "qelgdi8.hdi" }) << "no temporary file left";
+    }
+}
+
 TEST_F(InstallerTest, BuildNumbersFromTheVersionMarks)
 {
     const BuildNumber shipped = ReadBuildNumber(kBin / "qelgdi102.so");

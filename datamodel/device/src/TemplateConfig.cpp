@@ -13,11 +13,13 @@
 #include <boost/serialization/nvp.hpp>
 
 #include "LtXmlLib20/Base.h"
+#include "LtXmlLib20/Xml.h"
 #include "dm/CEnumerations.h"
 #include "foundation/LogClient.h"
 #include "plat/Text.h"
 #include "registry/RegistryOperations.h"
 #include "settings/XmlManager.h"
+#include "units/CustomPageSize.h"
 
 namespace vexa {
 
@@ -62,6 +64,24 @@ bool IsBlankOnly(const std::wstring& name)
 {
     return std::all_of(name.begin(), name.end(),
         [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r'; });
+}
+
+// Well-formed XML by a real parser, before the archive library sees it: that library reads past
+// its own text on a closing tag that does not match, and it cuts every character reference to
+// one byte, so &#0; (which XML forbids) or &#x100; becomes a NUL on which it loops for ever. The
+// parser refuses mismatched tags, forbidden characters, document types and more than the bound;
+// character references are refused outright, as the archive writes none.
+bool IsWellFormedXml(const std::string& text)
+{
+    if (text.find("&#") != std::string::npos)
+        return false;
+    try {
+        LtXmlLib20::CSerializationContext context = LtXmlLib20::CSerializationContext::GetDefaultContext();
+        context.SetMaxDocumentBytes(TemplateConfig::MaximumArchiveBytes);
+        return LtXmlLib20::CXmlDocument::LoadBytes(text.data(), text.size(), context) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int VersionOf(const SettingsTree& tree)
@@ -131,7 +151,7 @@ bool TemplateConfig::IsReadableArchive(const std::string& text)
 SettingsTree TemplateConfig::ReadArchive(const std::string& text)
 {
     try {
-        if (!IsReadableArchive(text))
+        if (!IsReadableArchive(text) || !IsWellFormedXml(text))
             throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
         std::istringstream in(text);
         SettingsTree tree;
@@ -397,6 +417,10 @@ void TemplateConfig::Import(const wchar_t* path, bool mayReplaceShared)
         const SettingsTree root = ReadTemplateFile(path);
         for (const auto& [key, tree] : root.get_child(L"templates")) {
             const std::wstring name = DecodeName(key);
+            if (HasControlCharacter(name)) {
+                Log(L"Template: a name with a control character is not imported", 2);
+                continue;
+            }
             if (IsShared(name.c_str())) {
                 if (!mayReplaceShared)
                     continue;

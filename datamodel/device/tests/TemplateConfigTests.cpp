@@ -276,6 +276,44 @@ TEST_F(TemplateConfigTest, ForeignAndHostileFilesAreRefused)
     EXPECT_FALSE(TemplateConfig::IsReadableArchive(std::string(TemplateConfig::MaximumArchiveBytes + 1, ' ')));
 }
 
+// Files an XML parser refuses never reach the archive library, which loops for ever on a
+// reference to a character XML forbids and reads past its own text on a closing tag that does not
+// match; xmllint says which fixtures are well-formed. A reference the archive library would cut
+// to a NUL (&#x100;) refuses the file too. Names with control characters (a tab, a line break) are
+// left out, the rest stays.
+TEST_F(TemplateConfigTest, FilesAnXmlParserRefusesAndNamesWithControlCharactersAreNotImported)
+{
+    const devtest::fs::path fixtures = devtest::fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/fixtures";
+    const struct {
+        const char* file;
+        bool wellFormed;
+        ITemplateConfig::Names imported;
+    } rows[] = {
+        { "template-nul-reference.xml", false, {} },
+        { "template-mismatched-tag.xml", false, {} },
+        { "template-nul-name.xml", true, {} },
+        { "template-control-names.xml", true, { L"ok" } },
+    };
+    auto store = Open();
+    RegistrySetService set(m_printer.c_str(), nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const devtest::fs::path file = fixtures / row.file;
+        EXPECT_EQ(plat::test::RunShell("xmllint --noout '" + file.string() + "' 2>/dev/null") == 0, row.wellFormed);
+        store->Import(plat::FromUtf8(file.string()).c_str(), false);
+        EXPECT_EQ(store->GetLocalTemplates(), row.imported);
+        EXPECT_EQ(Open()->GetLocalTemplates(), row.imported);
+        store->RemoveLocal(row.imported);
+
+        // The same text stored as a template's value is passed over too.
+        const std::string text = ReadFile(file);
+        set.AddLocalMember(L"template", L"stored", reinterpret_cast<const plat::BYTE*>(text.data()),
+            static_cast<std::uint32_t>(text.size()));
+        EXPECT_EQ(Open()->Exists(L"stored"), !row.imported.empty());
+        set.RemoveLocalMember(L"template", L"stored");
+    }
+}
+
 TEST_F(TemplateConfigTest, HostileStoredValuesAreSkipped)
 {
     RegistrySetService set(m_printer.c_str(), nullptr);

@@ -174,7 +174,8 @@ void save(Archive& archive, const vexa::CustomPageSizeConfig::PageSizeMap& pages
         archive << make_nvp("item", item);
 }
 
-// Each item becomes a new entry of the map; a null item and a name given twice are skipped. The
+// Each item becomes a new entry of the map; a null item, a name given twice and a name with a
+// control character (key or entry) are skipped. The
 // items as read are freed by the caller once the archive is done with them.
 template <class Archive>
 void load(Archive& archive, vexa::CustomPageSizeConfig::PageSizeMap& pages, unsigned version)
@@ -193,7 +194,8 @@ void load(Archive& archive, vexa::CustomPageSizeConfig::PageSizeMap& pages, unsi
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         std::pair<std::wstring, ArchivedPageSize*> item(std::wstring(), nullptr);
         archive >> make_nvp("item", item);
-        if (!item.second || pages.count(item.first))
+        if (!item.second || pages.count(item.first) || vexa::HasControlCharacter(item.first)
+            || vexa::HasControlCharacter(item.second->name))
             continue;
         auto page = std::make_unique<vexa::CustomPageSize>(
             item.second->name.c_str(), item.second->width, item.second->length);

@@ -190,8 +190,10 @@ TEST_F(DmCustomPageSizes, ImportSkipsNamesTheStoreCannotHold)
             + " object_id=\"_" + std::to_string(id) + "\"><m_name>" + name
             + "</m_name><m_width>2.0e+05</m_width><m_length>3.0e+05</m_length></second></item>\n";
     };
-    const std::string items = item("first", 0) + item(std::string(300, 'x'), 1) + item("last", 2);
-    const std::wstring file = WriteFile("long.cpsz", Archive(items, 3));
+    // Names with a NUL (which would cut the name short) or a tab are left out when read.
+    const std::string items = item("first", 0) + item(std::string(300, 'x'), 1) + item("cut&#0;short", 2)
+        + item("tab&#9;name", 3) + item("last", 4);
+    const std::wstring file = WriteFile("long.cpsz", Archive(items, 5));
     auto store = Open();
     ASSERT_EQ(store->GetImportCount(file.c_str()), 3u);
     store->Import(file.c_str());

@@ -6,6 +6,14 @@
 
 namespace vexa {
 
+bool HasControlCharacter(std::wstring_view name)
+{
+    for (wchar_t c : name)
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return true;
+    return false;
+}
+
 CustomPageSize::CustomPageSize(const wchar_t* name, double width, double length)
     : m_name(name ? name : L"")
     , m_width(width)

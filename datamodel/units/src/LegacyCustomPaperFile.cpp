@@ -122,6 +122,8 @@ std::vector<vexa::CustomPageSize> ReadLegacyCustomPaperFile(const std::wstring& 
             GetTaggedFloat(element, L"WidthMm", width);
             GetTaggedFloat(element, L"LengthMm", length);
             const std::wstring name = GetTaggedContent(element, L"PaperName");
+            if (vexa::HasControlCharacter(name))
+                continue;
             pages.emplace_back(name.c_str(), static_cast<double>(width) * 100.0, static_cast<double>(length) * 100.0);
         }
     } catch (...) {

@@ -103,6 +103,14 @@ TEST_F(LegacyCustomPaperFile, TextEndsAtTheFirstZeroUnit)
     EXPECT_EQ(ReadLegacyCustomPaperFile(WriteFile(text)).size(), 1u);
 }
 
+TEST_F(LegacyCustomPaperFile, NamesWithControlCharactersAreLeftOut)
+{
+    const auto pages = ReadLegacyCustomPaperFile(WriteFile(Entry(L"Tab\there", L"1", L"2")
+        + Entry(L"Two\r\nlines", L"1", L"2") + Entry(L"Kept", L"3", L"4") + Entry(L"\u0085", L"1", L"2")));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_STREQ(pages[0].GetName(), L"Kept");
+}
+
 TEST_F(LegacyCustomPaperFile, UnreadableFilesGiveNothing)
 {
     EXPECT_TRUE(ReadLegacyCustomPaperFile(plat::FromUtf8((m_root.tmp() / "missing.dat").string())).empty());

@@ -96,6 +96,8 @@ int RunJobShow(const Args& args)
     std::printf("User: %s (uid %u)\n", Printable(job.userName).c_str(), job.ownerUid);
     std::printf("Notify: %s\n", Printable(job.notifyName).c_str());
     std::printf("Machine: %s\n", Printable(job.machineName).c_str());
+    if (job.writer != 0)
+        std::printf("Writer: process %u\n", job.writer);
     std::printf("Submitted: %s\n", Time(job.submitted).c_str());
     std::printf("Finished: %s\n", Time(job.finished).c_str());
     if (!job.deliveredTo.empty())

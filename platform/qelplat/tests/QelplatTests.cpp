@@ -302,18 +302,42 @@ TEST_F(QelplatTest, JobsAreListedShownExtractedAndDeleted)
     }
 }
 
-// A store of the first version gets the jobs table when a newer program opens it; what it held
-// stays.
+// A store of an older version gets what it lacks when a newer program opens it (the jobs table,
+// the writer of each job); what it held stays.
 TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
 {
-    AddPlotter();
     const std::string sqlite = "sqlite3 " + Q(StorePath().string()) + " ";
-    ASSERT_EQ(test::RunShell(sqlite + "'DROP TABLE jobs; PRAGMA user_version=1;'"), 0);
-    ASSERT_EQ(test::CaptureShell(sqlite + "'PRAGMA user_version'"), "1\n");
-    ASSERT_EQ(Run("job list"), 0) << m_err;
-    EXPECT_EQ(m_out, "");
-    EXPECT_EQ(test::CaptureShell(sqlite + "'PRAGMA user_version'"), "2\n");
-    EXPECT_EQ(test::CaptureShell(sqlite + "\"SELECT COUNT(*) FROM sqlite_master WHERE name = 'jobs'\""), "1\n");
-    ASSERT_EQ(Run("printer list"), 0);
-    EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+    struct Case {
+        const char* downgrade;
+        const char* jobs; // what `job list` prints afterwards
+    };
+    const Case cases[] = {
+        { "'DROP TABLE jobs; PRAGMA user_version=1;'", "" },
+        { "'ALTER TABLE jobs DROP COLUMN writer_start; ALTER TABLE jobs DROP COLUMN writer; PRAGMA user_version=2;'",
+            "\tPlotter 1\tspooled\t4\tKept\n" },
+    };
+    AddPlotter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.downgrade);
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(L"Plotter 1", &printer, nullptr));
+        std::wstring document = L"Kept";
+        DOC_INFO_1W info { document.data(), nullptr, nullptr };
+        DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+        DWORD written = 0;
+        EXPECT_TRUE(WritePrinter(printer, "data", 4, &written));
+        EXPECT_TRUE(EndDocPrinter(printer));
+        ClosePrinter(printer);
+        ASSERT_EQ(test::RunShell(sqlite + c.downgrade), 0);
+        ASSERT_EQ(Run("job list"), 0) << m_err;
+        EXPECT_EQ(m_out, *c.jobs ? std::to_string(id) + c.jobs : std::string());
+        EXPECT_EQ(test::CaptureShell(sqlite + "'PRAGMA user_version'"), "3\n");
+        EXPECT_EQ(test::CaptureShell(sqlite + "\"SELECT COUNT(*) FROM pragma_table_info('jobs') WHERE name = 'writer'\""),
+            "1\n");
+        ASSERT_EQ(Run("printer list"), 0);
+        EXPECT_EQ(m_out, "Plotter 1\tQEL Driver\tFILE:\n");
+        if (*c.jobs) {
+            EXPECT_EQ(DeleteJob(id), ERROR_SUCCESS);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "JobRows.h"
 #include "plat/DebugOutput.h"
 #include "plat/Root.h"
 #include "plat/Text.h"
@@ -23,9 +24,10 @@ namespace {
 // How long a writer waits for another process's transaction.
 constexpr int BusyTimeoutMs = 10000;
 
-// Schema version 1: registry and printers; 2 adds the spool jobs. Versions only add tables,
-// so a store is brought up to date by making what is missing.
-constexpr int SchemaVersion = 2;
+// Schema version 1: registry and printers; 2 adds the spool jobs; 3 records each job's writer.
+// Versions only add tables and columns, so a store is brought up to date by making what is
+// missing.
+constexpr int SchemaVersion = 3;
 
 const char* const SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(
@@ -91,7 +93,9 @@ CREATE TABLE IF NOT EXISTS jobs(
     finished INTEGER NOT NULL,
     delivered TEXT NOT NULL,
     error INTEGER NOT NULL,
-    devmode BLOB);
+    devmode BLOB,
+    writer INTEGER NOT NULL DEFAULT 0,
+    writer_start INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS jobs_printer ON jobs(printer, id);
 )sql";
 
@@ -332,6 +336,15 @@ void Database::Open()
     }
     Exec("PRAGMA synchronous=NORMAL");
     MakeSchema();
+    // Opening the spool clears the jobs whose writers died. A store that cannot be written
+    // (a read-only disk) is still opened; its jobs wait for a later open.
+    try {
+        Exec("BEGIN IMMEDIATE");
+        RemoveDeadJobs(*this, std::nullopt);
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void Database::MakeSchema()
@@ -344,6 +357,16 @@ void Database::MakeSchema()
     Exec("BEGIN IMMEDIATE");
     try {
         Exec(SchemaSql);
+        bool hasWriter = false;
+        {
+            auto columns = Prepare("SELECT name FROM pragma_table_info('jobs')");
+            while (columns.Step())
+                hasWriter = hasWriter || columns.Text(0) == "writer";
+        }
+        if (!hasWriter) {
+            Exec("ALTER TABLE jobs ADD COLUMN writer INTEGER NOT NULL DEFAULT 0");
+            Exec("ALTER TABLE jobs ADD COLUMN writer_start INTEGER NOT NULL DEFAULT 0");
+        }
         auto version = Prepare("PRAGMA user_version");
         if (version.Step() && version.Int(0) < SchemaVersion)
             Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,7 +20,7 @@ namespace {
 #define QEL_JOB_COLUMNS \
     "j.id, j.printer, p.name, p.driver, j.document, j.datatype, j.output, j.parameters, j.notify, " \
     "j.status_text, j.priority, j.state, j.size, j.pages, j.uid, j.user, j.machine, j.submitted, " \
-    "j.finished, j.delivered, j.error, j.devmode, " \
+    "j.finished, j.delivered, j.error, j.devmode, j.writer, j.writer_start, " \
     "(SELECT COUNT(*) FROM jobs k WHERE k.printer = j.printer AND k.id <= j.id) " \
     "FROM jobs j LEFT JOIN printers p ON p.id = j.printer "
 
@@ -67,7 +70,9 @@ std::optional<JobRow> ReadJob(const Statement& st)
         if (!devMode.empty() && devMode.size() <= MaxDevModeSize)
             row.devMode = std::move(devMode);
     }
-    row.position = static_cast<DWORD>(st.Int(22));
+    row.writer = st.Int(22);
+    row.writerStart = st.Int(23);
+    row.position = static_cast<DWORD>(st.Int(24));
     return row;
 }
 
@@ -111,8 +116,9 @@ JobId InsertJob(Database& db, const JobRow& row)
 {
     auto st = db.Prepare(R"sql(
         INSERT INTO jobs(printer, document, datatype, output, parameters, notify, status_text, priority, state,
-            size, pages, uid, user, machine, submitted, finished, delivered, error, devmode)
-        VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19))sql");
+            size, pages, uid, user, machine, submitted, finished, delivered, error, devmode, writer, writer_start)
+        VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,
+            ?21))sql");
     st.Bind(1, row.printer).Bind(2, ToUtf8(row.document)).Bind(3, ToUtf8(row.datatype));
     st.Bind(4, ToUtf8(row.output)).Bind(5, ToUtf8(row.parameters)).Bind(6, ToUtf8(row.notify));
     st.Bind(7, ToUtf8(row.statusText)).Bind(8, static_cast<std::int64_t>(row.priority));
@@ -124,6 +130,7 @@ JobId InsertJob(Database& db, const JobRow& row)
         st.BindBlob(19, *row.devMode);
     else
         st.BindNull(19);
+    st.Bind(20, row.writer).Bind(21, row.writerStart);
     st.Run();
     return db.LastInsertId();
 }
@@ -184,6 +191,46 @@ int CreateJobDataFile(JobId id)
     return -1;
 }
 
+std::int64_t ProcessStart(std::int64_t pid)
+{
+    if (pid <= 0 || pid > INT32_MAX)
+        return -1;
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    if (!file)
+        return -1;
+    char text[1024];
+    std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[length] = '\0';
+    // The command name in parentheses may hold anything; the fields follow its last ')'.
+    const char* field = std::strrchr(text, ')');
+    if (!field)
+        return -1;
+    // Field 22, the start time, is the 20th after the name.
+    for (int i = 0; i < 20 && field; ++i)
+        field = std::strchr(field + 1, ' ');
+    if (!field)
+        return -1;
+    char* end = nullptr;
+    long long start = std::strtoll(field + 1, &end, 10);
+    return end == field + 1 || start < 0 ? -1 : start;
+}
+
+bool WriterAlive(const JobRow& row)
+{
+    if (!WriterAtWork(row.id))
+        return false;
+    // A row of an older store names no writer: the lock alone tells.
+    return row.writer == 0 || ProcessStart(row.writer) == row.writerStart;
+}
+
+void RemoveDeadJobs(Database& db, std::optional<PrinterId> printer)
+{
+    for (const JobRow& row : LoadJobs(db, printer))
+        if ((row.state == StoredJobState::Spooling || row.state == StoredJobState::Printing) && !WriterAlive(row))
+            RemoveJob(db, row.id);
+}
+
 bool WriterAtWork(JobId id)
 {
     int fd = ::open(JobDataPath(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -197,8 +244,8 @@ bool WriterAtWork(JobId id)
 JobState LiveState(const JobRow& row)
 {
     switch (row.state) {
-    case StoredJobState::Spooling: return WriterAtWork(row.id) ? JobState::Spooling : JobState::Incomplete;
-    case StoredJobState::Printing: return WriterAtWork(row.id) ? JobState::Printing : JobState::Incomplete;
+    case StoredJobState::Spooling: return WriterAlive(row) ? JobState::Spooling : JobState::Incomplete;
+    case StoredJobState::Printing: return WriterAlive(row) ? JobState::Printing : JobState::Incomplete;
     case StoredJobState::Spooled: return JobState::Spooled;
     case StoredJobState::Printed: return JobState::Printed;
     case StoredJobState::Error: return JobState::Error;
@@ -253,6 +300,7 @@ JobInfo MakeJobInfo(const JobRow& row)
     info.finished = row.finished;
     info.deliveredTo = row.delivered;
     info.error = row.error;
+    info.writer = static_cast<std::uint32_t>(row.writer);
     if (info.state != JobState::Printed)
         info.dataFile = JobDataPath(row.id);
     return info;

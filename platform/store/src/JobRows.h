@@ -20,7 +20,8 @@ inline constexpr JobId MaxJobId = 0xFFFFFFFFll;
 // Longest text of a job (document name, parameters, ...), in UTF-16 units.
 inline constexpr std::size_t MaxJobText = 32767;
 
-// What the row says; Incomplete is told apart from Spooling and Printing by the writer's lock.
+// What the row says; Incomplete is told apart from Spooling and Printing by the writer's lock
+// and process (WriterAlive).
 enum class StoredJobState : int { Spooling = 0, Printing = 1, Spooled = 2, Printed = 3, Error = 4 };
 
 struct JobRow {
@@ -46,7 +47,9 @@ struct JobRow {
     std::wstring delivered;
     LONG error { ERROR_SUCCESS };
     std::optional<std::vector<BYTE>> devMode;
-    DWORD position { 0 }; // 1-based place among the printer's jobs
+    std::int64_t writer { 0 };      // the process that started the job
+    std::int64_t writerStart { 0 }; // its start time (ProcessStart)
+    DWORD position { 0 };           // 1-based place among the printer's jobs
 };
 
 // The data file of a job: "job-<id>.spl" in the spool folder.
@@ -68,6 +71,13 @@ void RemoveJob(Database& db, JobId id);
 int CreateJobDataFile(JobId id);
 // Whether some process holds the writer's lock of the job's data file.
 bool WriterAtWork(JobId id);
+// When a process started, in clock ticks since boot (with its id, it names the process for
+// good); -1 when there is no such process.
+std::int64_t ProcessStart(std::int64_t pid);
+// Whether the job's writer is still at work: its lock is held and its process lives.
+bool WriterAlive(const JobRow& row);
+// Deletes, with their data, the unfinished jobs (of one printer, or of all) whose writer is gone.
+void RemoveDeadJobs(Database& db, std::optional<PrinterId> printer);
 
 // The state as the callers see it, the writer's lock taken into account.
 JobState LiveState(const JobRow& row);

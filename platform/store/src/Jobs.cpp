@@ -210,6 +210,8 @@ LONG StartDocument(HANDLE printer, DWORD level, const BYTE* docInfo, DWORD& jobI
     row.notify = row.user;
     row.machine = MachineName();
     row.submitted = store::NowMs();
+    row.writer = ::getpid();
+    row.writerStart = store::ProcessStart(row.writer);
 
     int fd = -1;
     LONG status = store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
@@ -499,6 +501,16 @@ struct Descriptor {
     int fd { -1 };
 };
 
+// Deletes the printer's jobs whose writer is gone. A store that cannot be written leaves them
+// for a later look.
+void RemoveDeadJobs(store::PrinterId printer)
+{
+    store::InTransaction(Transaction::Kind::Write, [&](Database& db) {
+        store::RemoveDeadJobs(db, printer);
+        return ERROR_SUCCESS;
+    });
+}
+
 // Opens the data of a job that is not being written, for reading.
 LONG OpenJobData(DWORD jobId, int& fd)
 {
@@ -702,6 +714,7 @@ BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, BYTE* b
         std::size_t recordSize = JobRecordSize(level);
         if (recordSize == 0)
             return ERROR_INVALID_LEVEL;
+        RemoveDeadJobs(handle->id);
         std::vector<JobRow> rows;
         LONG status = store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             rows = store::LoadJobs(db, handle->id);
@@ -737,6 +750,19 @@ std::filesystem::path SpoolFolder() { return PlatformDir("spool"); }
 std::vector<JobInfo> ListJobs(std::optional<std::wstring_view> printerName)
 {
     std::vector<JobRow> rows;
+    Guarded([&] {
+        return store::InTransaction(Transaction::Kind::Write, [&](Database& db) -> LONG {
+            std::optional<store::PrinterId> printer;
+            if (printerName) {
+                auto row = store::LoadPrinter(db, *printerName);
+                if (!row)
+                    return ERROR_SUCCESS;
+                printer = row->id;
+            }
+            store::RemoveDeadJobs(db, printer);
+            return ERROR_SUCCESS;
+        });
+    });
     Guarded([&] {
         return store::InTransaction(Transaction::Kind::Read, [&](Database& db) -> LONG {
             if (!printerName) {

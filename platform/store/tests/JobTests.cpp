@@ -187,10 +187,11 @@ protected:
 class Worker {
 public:
     Worker(const std::string& mode, const std::string& document, const std::string& parameters,
-        const std::string& output, const fs::path& source, std::size_t chunk, const fs::path& sync)
+        const std::string& output, const fs::path& source, std::size_t chunk, const fs::path& sync,
+        const std::string& printer = "Plotter")
     {
         std::string program = std::string(QEL_TEST_BIN_DIR) + "/qelplat_job_worker";
-        std::vector<std::string> args = { program, mode, "Plotter", document, parameters, output, source.string(),
+        std::vector<std::string> args = { program, mode, printer, document, parameters, output, source.string(),
             std::to_string(chunk), sync.string() };
         std::vector<char*> argv;
         for (auto& arg : args)
@@ -208,6 +209,13 @@ public:
     }
 
     bool started() const { return m_pid > 0; }
+
+    void Kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_done = true;
+    }
 
     // The exit code, or -1 when it did not exit normally within the time-out.
     int Wait(std::chrono::seconds timeout = std::chrono::seconds(120))
@@ -567,39 +575,55 @@ TEST_F(JobTest, AJobDeletedFromAnotherProcessLeavesNothingBehind)
     EXPECT_EQ(Names(m_out), std::set<std::string> {});
 }
 
-// A writer that dies before the end leaves an incomplete job with what it wrote; it can be read
-// out and deleted.
-TEST_F(JobTest, AWriterThatDiesLeavesAnIncompleteJob)
+// Writers that end without ending their documents, one by itself in the middle of the job, one
+// killed while it waits: their jobs are deleted with their data, by the next look at the queue
+// and by the next process that opens the store, and nothing reaches the printer's port.
+TEST_F(JobTest, AJobWhoseWriterIsGoneIsDeletedWithItsData)
 {
     auto sync = m_root.tmp() / "sync";
     fs::create_directories(sync);
     auto source = m_root.tmp() / "source";
-    const std::string data = Data(1000001, 5);
-    WriteFile(source, data);
-    Worker worker("die", "Lost", "p", (m_out / "lost.prn").string(), source, 4096, sync);
-    ASSERT_TRUE(worker.started());
-    EXPECT_EQ(worker.Wait(), 3);
-    DWORD id = WaitReady(sync, "Lost");
-    ASSERT_NE(id, 0u);
+    WriteFile(source, Data(1000001, 5));
+    const auto port = m_out / "port.prn";
+    ASSERT_EQ(AddPrinter(L"Port", FromUtf8(port.string())), ERROR_SUCCESS);
+    auto dataFiles = [] { return Names(SpoolFolder()); };
 
-    auto job = FindJob(id);
+    Worker ends("die", "Ends", "p", "-", source, 4096, sync, "Port");
+    Worker killed("print", "Killed", "p", "-", source, 4096, sync, "Port");
+    ASSERT_TRUE(ends.started() && killed.started());
+    DWORD endsId = WaitReady(sync, "Ends"), killedId = WaitReady(sync, "Killed");
+    ASSERT_NE(endsId, 0u);
+    ASSERT_NE(killedId, 0u);
+    EXPECT_EQ(ends.Wait(), 3);
+    EXPECT_EQ(dataFiles().size(), 2u);
+
+    // Until somebody looks, the job shows as incomplete.
+    auto job = FindJob(endsId);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->state, JobState::Incomplete);
-    EXPECT_EQ(job->status, JOB_STATUS_ERROR);
-    EXPECT_EQ(job->size, data.size() / 2);
-    HANDLE printer = Open(L"Plotter");
-    EXPECT_EQ(Info2(JobBlock(printer, id, 2)).Status, JOB_STATUS_ERROR);
-    auto half = m_out / "half";
-    int fd = ::open(half.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(ExtractJobData(id, fd), ERROR_SUCCESS);
-    ::close(fd);
-    EXPECT_EQ(Slurp(half), data.substr(0, data.size() / 2));
+    EXPECT_NE(job->writer, 0u);
+    EXPECT_NE(job->writer, static_cast<std::uint32_t>(::getpid()));
 
-    EXPECT_EQ(DeleteJob(id), ERROR_SUCCESS);
-    EXPECT_FALSE(FindJob(id));
-    EXPECT_EQ(Names(SpoolFolder()), std::set<std::string> {});
-    EXPECT_EQ(Names(m_out), std::set<std::string> { "half" });
+    // The look at the queue deletes the dead writer's job and keeps the live one.
+    auto listed = ListJobs(L"Port");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, killedId);
+    EXPECT_EQ(listed[0].state, JobState::Spooling);
+    EXPECT_FALSE(FindJob(endsId));
+    EXPECT_EQ(dataFiles().size(), 1u);
+
+    // kill -9 in the middle of the job; the next process to open the store clears it.
+    killed.Kill();
+    std::string program = std::string(QEL_TEST_BIN_DIR) + "/qelplat_store_worker";
+    ASSERT_EQ(test::RunShell(Q(program) + " 1 0"), 0);
+    EXPECT_EQ(JobRowCount(), "0\n") << "read by sqlite3, not through the spooler";
+    EXPECT_EQ(dataFiles(), std::set<std::string> {});
+    EXPECT_EQ(Names(m_out), std::set<std::string> {}) << "nothing at the port";
+
+    // Writing to the printer still works, and only the new job is delivered.
+    HANDLE printer = Open(L"Port");
+    Print(printer, L"After", "whole");
+    EXPECT_EQ(Slurp(port), "whole");
     ClosePrinter(printer);
 }
 

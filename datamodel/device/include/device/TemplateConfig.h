@@ -99,6 +99,7 @@ public:
     void Share(const Names& names) override;
     void Unshare(const Names& names) override;
     void Export(const wchar_t* path) override;
+    // A template whose name holds a control character (NUL included) is left out.
     void Import(const wchar_t* path, bool mayReplaceShared) override;
     const wchar_t* GetMatchingTemplate() override;
     bool IsDefault() override;
@@ -112,7 +113,8 @@ public:
     // Archive text of a tree (root element "config"); empty after an archive error (logged).
     static std::string WriteArchive(const SettingsTree& tree);
     // Throws boost::archive::archive_exception (or std::exception) for a refused text, after the
-    // log line "Templates: unSerialization error".
+    // log line "Templates: unSerialization error". A text outside the bounds below, or that an
+    // XML parser does not find well-formed, is refused before the archive library reads it.
     static SettingsTree ReadArchive(const std::string& text);
     // The bounds above, checked on the raw text: false for a text the archive must not read.
     static bool IsReadableArchive(const std::string& text);

@@ -4,10 +4,15 @@
 // shared list. Its format id is always CUSTOM (2).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class RegistryCustomPaperService;
 
 namespace vexa {
+
+// Whether a name read from a file holds a control character, NUL included: imports leave such
+// names out, since a name cut short at its NUL, or one with a line break, would be another name.
+bool HasControlCharacter(std::wstring_view name);
 
 class CustomPageSizeConfig;
 class IPrinterConfig;

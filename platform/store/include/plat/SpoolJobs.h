@@ -133,7 +133,7 @@ enum class JobState {
     Spooled,    // ended, kept in the spool folder (no file to deliver it to)
     Printed,    // delivered; the data are at deliveredTo, not in the spool folder
     Error,      // delivery failed; the data stay in the spool folder
-    Incomplete, // its writer ended before the document did
+    Incomplete, // its writer ended before the document did; deleted at the next look
 };
 
 // "spooling", "printing", "spooled", "printed", "error", "incomplete".
@@ -160,13 +160,16 @@ struct JobInfo {
     std::int64_t finished { 0 };  // when the document ended; 0 before
     std::wstring deliveredTo;
     LONG error { ERROR_SUCCESS }; // of the failed delivery
+    std::uint32_t writer { 0 };   // the process id of the job's writer
     std::filesystem::path dataFile; // the spool file while the job keeps its data, else empty
 };
 
 // The folder of the jobs' data files.
 std::filesystem::path SpoolFolder();
 
-// Every job of the root, or of one printer, by id.
+// Every job of the root, or of one printer, by id. An unfinished job whose writer is gone (its
+// process ended without ending or aborting the document) is deleted with its data instead: here,
+// in EnumJobsW and when a process first opens the store. It is never delivered.
 std::vector<JobInfo> ListJobs(std::optional<std::wstring_view> printerName = std::nullopt);
 std::optional<JobInfo> FindJob(DWORD jobId);
 // Deletes a job with its files: the owner or an administrator. ERROR_INVALID_PARAMETER for an
