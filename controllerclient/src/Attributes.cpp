@@ -1,6 +1,6 @@
 // Instances, attributes, snapshots, instance enumerations and events of the client core.
 //
-// Parameters the procedure table leaves open are used as follows (the stand-in controller
+// Parameters whose meaning the procedure signatures do not fix are used as follows (the stand-in controller
 // answers the same way):
 // - a start (SrvEnumStart, SrvEnumStartEx, SrvGetAttributes) answers ten values d0..d9: d0 the
 //   total string characters, d1..d9 handed unchanged to SrvEnumFetch;

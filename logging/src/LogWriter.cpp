@@ -1,6 +1,9 @@
 #include "LogWriter.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cwchar>
 #include <new>
 #include <vector>
@@ -169,11 +172,22 @@ std::uint64_t LogWriter::WriteLine(const Settings& settings, const wchar_t* call
 
     plat::File file;
     plat::DWORD lastCode = 0;
-    for (int attempt = 0; attempt < kOpenAttempts && !file.IsValid(); ++attempt) {
+    const auto open = [&] {
         file = plat::CreateFileW(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_ALWAYS,
             plat::FILE_ATTRIBUTE_NORMAL | plat::FILE_FLAG_PRIVATE_FILE);
         if (!file.IsValid())
             lastCode = plat::GetLastError();
+    };
+    for (int attempt = 0; attempt < kOpenAttempts && !file.IsValid(); ++attempt)
+        open();
+    // Another writer holds the file: wait for it, with growing pauses, up to a bound, rather than
+    // lose the line.
+    const auto deadline = std::chrono::steady_clock::now() + kSharingWait;
+    for (auto pause = std::chrono::milliseconds(1); !file.IsValid() && lastCode == plat::ERROR_SHARING_VIOLATION
+         && std::chrono::steady_clock::now() < deadline;
+         pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        std::this_thread::sleep_for(pause);
+        open();
     }
     if (!file.IsValid()) {
         m_lastError.store(static_cast<int>(lastCode << 16));

@@ -2,6 +2,7 @@
 // The logger behind the exports of qelkpx2log: one UTF-16LE log file per product in the
 // temporary folder, level from the product's environment variable.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@ class LogWriter {
 public:
     static constexpr int kDefaultProduct = 2;
     static constexpr int kOpenAttempts = 1000;
+    // How long a line waits, after the immediate attempts, for a writer that holds the file.
+    static constexpr std::chrono::milliseconds kSharingWait { 2000 };
     static constexpr plat::LONGLONG kTrimThreshold = 20000000;
     static constexpr int kKeptLines = 1000;
     static constexpr std::size_t kPrefixMaxLength = 49;

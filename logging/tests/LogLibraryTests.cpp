@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -294,6 +296,25 @@ TEST(LogLibrary, ExclusiveOpenGivesUpAfterAnotherProcessHoldsTheFile)
     const auto lines = Lines(Decoded(f.log()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(" <T> after\r\n"), std::string::npos);
+}
+
+// A writer that holds the file for a moment does not cost the line: it waits for the file.
+TEST(LogLibrary, ALineWaitsForAWriterThatHoldsTheFileBriefly)
+{
+    Fixture f;
+    ScopedEnv level("QEL_MORVO_LOG", "2");
+    LogLibrary lib(f.root.path() / "drv");
+    auto holder = std::make_unique<testing_support::LockHolder>(f.log());
+    ASSERT_TRUE(holder->Holding());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+    });
+    EXPECT_GT(lib.LogCallerLevel(L"T", L"waited", 1), 0u);
+    release.join();
+    const auto lines = Lines(Decoded(f.log()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" <T> waited\r\n"), std::string::npos);
 }
 
 namespace {

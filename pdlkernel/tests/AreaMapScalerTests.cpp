@@ -353,7 +353,7 @@ TEST(AreaMapScaler, InterpolationBetweenWindows)
     expectEqualImages(expect, drive(s, kRgb, im, { 3, 8 }, 15, 40, 100, 200), "interpolation");
 }
 
-TEST(AreaMapScaler, WorkedValues)
+TEST(AreaMapScaler, SmallScalesGiveKnownValues)
 {
     // A 1-bit line 1010... halved across and kept down gives (255 + 0) / 2 = 127 everywhere.
     Image im { 2, 16, { std::vector<uint8_t>(32) } };

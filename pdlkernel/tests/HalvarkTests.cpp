@@ -24,7 +24,7 @@ std::vector<uint8_t> encodeLines(bool rgb, uint32_t width, const std::vector<std
     return out;
 }
 
-TEST(Halvark, WorkedBlocks)
+TEST(Halvark, SmallBlocksGiveKnownCodes)
 {
     struct Row {
         const char* name;

@@ -382,7 +382,7 @@ TEST(MergeEngine, EveryPainterEqualsTheReferenceModel)
     EXPECT_GT(compared, 0u);
 }
 
-// ------------------------------------------------------------------ worked examples
+// ------------------------------------------------------------------ single cases
 
 TEST(RopTable, InkViewAndArithmetic)
 {
@@ -404,6 +404,50 @@ TEST(RopTable, InkViewAndArithmetic)
         EXPECT_EQ(a.r, rop::applyArith(a.code, a.d, a.s)) << a.code;
     EXPECT_EQ(0xF0u, rop::applyTable<uint8_t>(6, 0x0F, 0xFF));
     EXPECT_EQ(0x11u, rop::applyTable<uint8_t>(6, 0x10, 0x01));
+}
+
+// Every arithmetic code on grey levels, results worked out by hand: the shared function, the
+// context's byte operators and its RGB-pixel operators (one pair per channel) must all give them.
+TEST(RopTable, ArithmeticCodesByHand)
+{
+    struct Pair {
+        uint8_t d, s, r;
+    };
+    const std::array<Pair, 3> rows[16] = {
+        /* 0  0               */ { { { 10, 30, 0 }, { 200, 50, 0 }, { 255, 255, 0 } } },
+        /* 1  255 - max       */ { { { 10, 30, 225 }, { 200, 50, 55 }, { 0, 0, 255 } } },
+        /* 2  D - S or 0      */ { { { 10, 30, 0 }, { 30, 10, 20 }, { 7, 7, 0 } } },
+        /* 3  255 - S         */ { { { 10, 30, 225 }, { 200, 50, 205 }, { 0, 255, 0 } } },
+        /* 4  S - D or 0      */ { { { 10, 30, 20 }, { 30, 10, 0 }, { 7, 7, 0 } } },
+        /* 5  255 - D         */ { { { 10, 30, 245 }, { 200, 50, 55 }, { 255, 0, 0 } } },
+        /* 6  |D - S|         */ { { { 10, 30, 20 }, { 200, 50, 150 }, { 0x10, 0x01, 15 } } },
+        /* 7  255 - min       */ { { { 10, 30, 245 }, { 200, 50, 205 }, { 0, 255, 255 } } },
+        /* 8  min             */ { { { 10, 30, 10 }, { 200, 50, 50 }, { 7, 7, 7 } } },
+        /* 9  255 - |D - S|   */ { { { 200, 50, 105 }, { 7, 7, 255 }, { 10, 30, 235 } } },
+        /* 10 D               */ { { { 10, 30, 10 }, { 200, 50, 200 }, { 0, 255, 0 } } },
+        /* 11 255 - (S - D)   */ { { { 10, 30, 235 }, { 30, 10, 255 }, { 7, 7, 255 } } },
+        /* 12 S               */ { { { 10, 30, 30 }, { 200, 50, 50 }, { 255, 0, 0 } } },
+        /* 13 255 - (D - S)   */ { { { 10, 30, 255 }, { 30, 10, 235 }, { 7, 7, 255 } } },
+        /* 14 max             */ { { { 10, 30, 30 }, { 200, 50, 200 }, { 7, 7, 7 } } },
+        /* 15 255             */ { { { 10, 30, 255 }, { 200, 50, 255 }, { 0, 0, 255 } } },
+    };
+    MergeContext c;
+    for (unsigned code = 0; code < 16; ++code) {
+        SCOPED_TRACE(code);
+        uint8_t pixel[3], source[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Pair& p = rows[code][k];
+            EXPECT_EQ(p.r, rop::applyArith(code, p.d, p.s)) << int(p.d) << ' ' << int(p.s);
+            uint8_t d = p.d;
+            c.ropByteArith[code](c, &d, &p.s);
+            EXPECT_EQ(p.r, d) << "byte operator, " << int(p.d) << ' ' << int(p.s);
+            pixel[k] = p.d;
+            source[k] = p.s;
+        }
+        c.ropPixelArith[code](c, pixel, source);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(rows[code][k].r, pixel[k]) << "pixel operator, channel " << k;
+    }
 }
 
 TEST(MergeEngine, SettersAcceptAndRefuse)
@@ -457,7 +501,7 @@ TEST(MergeEngine, SettersAcceptAndRefuse)
     EXPECT_EQ(c.destRect, c.rurorRect);
 }
 
-TEST(MergeEngine, WorkedPixels)
+TEST(MergeEngine, SinglePixelsOfTwoPainters)
 {
     // fillInk1 on pixels 3 and 4 of the first word: bits 0x10 and 0x08 of the first byte.
     std::vector<uint8_t> line(16);

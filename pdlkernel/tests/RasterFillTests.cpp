@@ -53,7 +53,7 @@ struct Cell {
 
 } // namespace
 
-TEST(HalftoneLevels, LevelCountsGiveTheStatedBitmaps)
+TEST(HalftoneLevels, LevelCountsGiveTheirBitmaps)
 {
     const HalftoneCell& cell = RasterProcessor::builtInCell();
     ASSERT_EQ(levelBitmapBytes(1, 32, 32), 144u);
@@ -155,7 +155,7 @@ TEST(HalftoneLevels, IncompleteSetsTakeTheBuiltInCell)
     EXPECT_EQ(f.cells[3], &c3.cell);
 }
 
-TEST(BlackGeneration, MasksKeepTheStatedShareOfColour)
+TEST(BlackGeneration, MasksKeepTheirShareOfColour)
 {
     const HalftoneCell& cell = RasterProcessor::builtInCell();
     std::vector<uint64_t> memory(40);

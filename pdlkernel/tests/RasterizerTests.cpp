@@ -50,7 +50,7 @@ void fillPolygon(Page& page, const std::vector<std::vector<int32_t>>& contours, 
 
 } // namespace
 
-TEST(SegmentClip, ClipsWithTheStatedRounding)
+TEST(SegmentClip, ClipsRoundingCrossingsToTheNearestPixel)
 {
     const ClipRect r { 10, 20, 50, 70 };
     struct Row {
@@ -675,7 +675,7 @@ TEST(StrokeGeometry, DiscTableKeepsItsProperties)
     }
 }
 
-TEST(StrokeGeometry, DiscInsetListedAndComputedRows)
+TEST(StrokeGeometry, DiscInsetFixedAndComputedRows)
 {
     EXPECT_EQ(discInset(8, 20000), 6);
     EXPECT_EQ(discInset(8, 40000), 7);

@@ -4,14 +4,19 @@
 #include "CharQueue.h"
 #include "LabelRenderer.h"
 #include "StrokeFontData.h"
+#include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,6 +276,20 @@ long glibcChar(const char* set, uint8_t byte)
     return out[0] | out[1] << 8 | out[2] << 16 | long(out[3]) << 24;
 }
 
+// Characters the generator composes (accented and joined Latin letters, lone accents, Greek):
+// each maps to one glyph of its own, the same in every set; the other characters outside ASCII
+// draw the box.
+const std::u32string kComposed = U"\u00A8\u00B4\u00B5\u00B8\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7"
+                                 U"\u00C8\u00C9\u00CA\u00CB\u00CC\u00CD\u00CE\u00CF\u00D0\u00D1\u00D2\u00D3"
+                                 U"\u00D4\u00D5\u00D6\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DF\u00E0\u00E1"
+                                 U"\u00E2\u00E3\u00E4\u00E5\u00E6\u00E7\u00E8\u00E9\u00EA\u00EB\u00EC\u00ED"
+                                 U"\u00EE\u00EF\u00F1\u00F2\u00F3\u00F4\u00F5\u00F6\u00F8\u00F9\u00FA\u00FB"
+                                 U"\u00FC\u00FD\u00FF\u0110\u0131\u0152\u0153\u0160\u0161\u0178\u017D\u017E"
+                                 U"\u02C6\u02C7\u02DC\u0393\u0394\u0398\u039B\u039E\u03A0\u03A3\u03A6\u03A8"
+                                 U"\u03A9\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6\u03B7\u03B8\u03B9\u03BA\u03BB"
+                                 U"\u03BC\u03BD\u03BE\u03BF\u03C0\u03C1\u03C2\u03C3\u03C4\u03C5\u03C6\u03C7"
+                                 U"\u03C8\u03C9";
+
 TEST(SymbolSets, AgreeWithGlibc)
 {
     struct Row {
@@ -279,7 +298,8 @@ TEST(SymbolSets, AgreeWithGlibc)
         bool upperHalf;
     } rows[] = { { 0, "ANSI_X3.4-1968", false }, { 14, "ISO-8859-1", false }, { 39, "DIN_66003", false },
         { 37, "BS_4730", false }, { 341, "IBM437", false }, { 83, "ES", false }, { 5, "HP-ROMAN8", true },
-        { 595, "CP1252", false } };
+        { 595, "CP1252", false }, { 10000, "ISO-8859-15", false } };
+    std::map<long, int> glyphOf;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.glibc);
         LabelRenderer fonts;
@@ -290,14 +310,105 @@ TEST(SymbolSets, AgreeWithGlibc)
             ASSERT_NE(u, -2);
             if (r.upperHalf && c > 126)
                 u = -1;
+            const int got = fonts.mapCode(static_cast<uint32_t>(c));
+            if (c >= 32 && c != 127 && u > 126 && kComposed.find(static_cast<char32_t>(u)) != std::u32string::npos) {
+                EXPECT_TRUE(got >= 95 && got < 247) << c << " U+" << std::hex << u;
+                EXPECT_EQ(glyphOf.emplace(u, got).first->second, got) << c << " U+" << std::hex << u;
+                continue;
+            }
             int want = 247;
             if (c < 32 || c == 127 || (u >= 0 && (u < 32 || (u >= 127 && u < 160))))
                 want = 248;
             else if (u >= 32 && u <= 126)
                 want = static_cast<int>(u - 32);
-            EXPECT_EQ(fonts.mapCode(static_cast<uint32_t>(c)), want) << c;
+            EXPECT_EQ(got, want) << c << " U+" << std::hex << u;
         }
     }
+    EXPECT_GT(glyphOf.size(), 80u);
+}
+
+// The drawn segments of a glyph, as absolute end points.
+struct Segment {
+    float x0, y0, x1, y1;
+    auto operator<=>(const Segment&) const = default;
+};
+
+std::set<Segment> segmentsOf(const uint8_t* rec)
+{
+    RecordingSink sink;
+    LabelRenderer::drawGlyph(sink, rec, kIdentity);
+    std::set<Segment> out;
+    float x = 0, y = 0;
+    for (const Call& c : sink.calls) {
+        if (c.kind == 'd')
+            out.insert({ x, y, x + c.x, y + c.y });
+        x += c.x;
+        y += c.y;
+    }
+    return out;
+}
+
+// A composed letter keeps every stroke of its base letter and adds its mark where it belongs:
+// above the base's ink (accents), below the baseline (cedilla), across it (stroke), to the right
+// (a joined letter); a Greek letter is a glyph of its own.
+TEST(StrokeGlyphs, ComposedLettersAddTheirMarkToTheBaseLetter)
+{
+    enum Where { Above, Below, Across, Right };
+    struct Row {
+        int32_t set;
+        uint8_t code;
+        char base;
+        Where where;
+    } rows[] = { { 14, 0xFC, 'u', Above }, { 14, 0xC5, 'A', Above }, { 14, 0xE9, 'e', Above },
+        { 14, 0xC0, 'A', Above }, { 14, 0xD4, 'O', Above }, { 14, 0xF1, 'n', Above }, { 595, 0x8A, 'S', Above },
+        { 14, 0xE7, 'c', Below }, { 14, 0xC7, 'C', Below }, { 14, 0xD8, 'O', Across }, { 14, 0xF8, 'o', Across },
+        { 595, 0x8C, 'O', Right }, { 14, 0xC6, 'A', Right } };
+    for (int typeface : { 48, 50 })
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(typeface) + " code " + std::to_string(r.code));
+            LabelRenderer fonts;
+            FontRecord f = unitFont(r.set);
+            f.typeface = typeface;
+            fonts.setFont(f);
+            const uint8_t* base = fonts.glyph(fonts.mapCode(static_cast<uint8_t>(r.base)));
+            const uint8_t* composed = fonts.glyph(fonts.mapCode(r.code));
+            const std::set<Segment> baseSegments = segmentsOf(base), all = segmentsOf(composed);
+            float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f;
+            for (const Segment& s : baseSegments) {
+                EXPECT_EQ(all.count(s), 1u) << "a stroke of the base letter is missing";
+                top = std::max({ top, s.y0, s.y1 });
+                bottom = std::min({ bottom, s.y0, s.y1 });
+                left = std::min({ left, s.x0, s.x1 });
+                right = std::max({ right, s.x0, s.x1 });
+            }
+            int extra = 0;
+            for (const Segment& s : all) {
+                if (baseSegments.count(s))
+                    continue;
+                ++extra;
+                switch (r.where) {
+                case Above: EXPECT_GT(std::min(s.y0, s.y1), top); break;
+                case Below: EXPECT_LT(std::min(s.y0, s.y1), 0.f); break;
+                case Across:
+                    EXPECT_GE(std::min(s.x0, s.x1), left - 3);
+                    EXPECT_LE(std::max(s.x0, s.x1), right + 3);
+                    break;
+                case Right: EXPECT_GT(std::max(s.x0, s.x1), right); break;
+                }
+            }
+            EXPECT_GT(extra, 0);
+            if (r.where == Right)
+                EXPECT_GT(composed[1], base[1]) << "a joined letter is wider";
+            else
+                EXPECT_EQ(composed[1], base[1]) << "the base letter's advance";
+        }
+    // Greek from its own font: alpha (IBM437 224) is neither the box nor the Latin a.
+    LabelRenderer fonts;
+    fonts.setFont(unitFont(341));
+    const std::set<Segment> alpha = segmentsOf(fonts.glyph(fonts.mapCode(224)));
+    EXPECT_FALSE(alpha.empty());
+    EXPECT_NE(alpha, segmentsOf(fonts.glyph(fonts.mapCode('a'))));
+    EXPECT_NE(fonts.mapCode(224), 247);
 }
 
 TEST(SymbolSets, SelectionByNumber)
@@ -583,6 +694,48 @@ TEST(Labels, RenderOneLineToPng)
                 (y < 75 ? top : bottom)++;
     EXPECT_GT(top, 500);
     EXPECT_GT(bottom, 500);
+}
+
+// Accented letters and ß on a label, both typefaces, against the golden (QEL_UPDATE_GOLDENS=1
+// writes it).
+TEST(Labels, AccentedLabelMatchesTheGolden)
+{
+    const int w = 640, h = 150;
+    RasterSink sink(w, h);
+    LabelRenderer fonts;
+    FontRecord f = unitFont(14);
+    const float cell[4] { 0.6f, 0, 0, 0.8f };
+    std::memcpy(f.cell, cell, sizeof cell);
+    fonts.setFont(f);
+    LabelLayout l;
+    std::memcpy(l.matrix, cell, sizeof cell);
+    l.advanceUnit = 1;
+    l.proportional = 1;
+    l.lineSpacing = 1;
+    fonts.setLabelLayout(l);
+    // "Maßstab Zürich Façade" in ISO 8859-1, a line of it in each typeface.
+    const std::string label = "Ma\xDFstab Z\xFCrich Fa\xE7\x61" "de";
+    TokenBuffer line;
+    for (char c : label)
+        line.push(c);
+    sink.pos = { 10, 95 };
+    fonts.saveCurrentPoint(sink);
+    fonts.drawLabel(sink, line);
+    f.typeface = 50;
+    fonts.setFont(f);
+    sink.pos = { 10, 30 };
+    fonts.saveCurrentPoint(sink);
+    fonts.drawLabel(sink, line);
+    const std::string png = std::string(QEL_TEST_BIN_DIR) + "/stroke-accents.png";
+    const std::string golden = std::string(QEL_SOURCE_DIR) + "/pdlkernel/tests/golden/stroke-accents.png";
+    writePng(png, w, h, sink.pixels);
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ifstream in(png, std::ios::binary);
+        std::ofstream(golden, std::ios::binary) << in.rdbuf();
+        GTEST_SKIP() << "golden written";
+    }
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
+        << "pixels differ from the golden (kept in " << png << ")";
 }
 
 // --- Character queue --------------------------------------------------------------------------

@@ -75,7 +75,7 @@ TEST(SubsampDupCopier, EveryRatioEqualsTheGeneralPath)
     }
 }
 
-TEST(SubsampDupCopier, WorkedExamples)
+TEST(SubsampDupCopier, SmallLinesGiveKnownPixels)
 {
     OptimizedScalerSubsamplingDuplication8b bytes;
     int32_t code = -1;

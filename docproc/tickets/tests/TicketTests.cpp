@@ -26,6 +26,7 @@
 #include "plat/Text.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
+#include "settings/FoldDetails.h"
 #include "tickets/QjtTicket.h"
 
 namespace fs = std::filesystem;
@@ -317,8 +318,31 @@ struct BlockRow {
     std::vector<std::string> absent;
 };
 
+// The folder with fold details and no program: method, option and binding, a binding edge of
+// 20 mm.
+void FoldDetails(vexa::IPageSettings* p, E::DRAWING_METHOD_ENUM method, E::FOLD_DIRECTION_ENUM option,
+    E::BINDING_ENUM binding)
+{
+    auto* finishing = p->GetFinishingSettings();
+    Force(finishing->getMediaDeposit(), E::MEDIA_DEPOSIT_ENUM_FOLDER);
+    Force(finishing->getFoldProgram(), nullptr);
+    vexa::IFoldDetails* details = finishing->getFoldDetails();
+    ASSERT_NE(details, nullptr);
+    Force(&details->getFoldMethod(), method);
+    Force(&details->getFoldOption(), option);
+    Force(&details->getBinding(), binding);
+    Force(&details->getUseDefaultPackageSize(), true);
+    Force(&details->getBindingEdge(), 20000);
+    // The edge for punching keeps the model's value (its range is empty without a punch unit);
+    // it only has to differ from the binding edge.
+    ASSERT_NE(details->getBindingEdgeForPunch().getComputedValue(), 20000);
+}
+
 TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
 {
+    using M = E::DRAWING_METHOD_ENUM;
+    using O = E::FOLD_DIRECTION_ENUM;
+    using B = E::BINDING_ENUM;
     const BlockRow rows[] = {
         { "roll, media type and size", L"QW4000",
             [](auto* p, auto*) {
@@ -389,6 +413,41 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
             },
             { "MediaSource auto\nFold on\nReinforce off\nPunch off\nZoom 100.0 100.0\nCutMethod 1189 mm\nAddStrip" },
             { "Rotate", "AdjustShift" } },
+        // Fold details: the reinforcement strip only on a cross fold, punching only on a cross fold
+        // that is not Ericsson's; the edge of the binding strip or of punching; a printer default
+        // method or binding leaves both switches out.
+        { "cross fold with reinforcement strip", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            { "Fold method standard edge 0 mm type second\nMediaDeposit stacker\nReinforce on\nPunch off\n" }, {} },
+        { "fan fold with reinforcement strip", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
+                                     B::BINDING_ENUM_REINFORCE_STRIP); },
+            { "Fold method standard edge 0 mm type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
+        { "cross fold with binding strip", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_AFNOR, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                                     B::BINDING_ENUM_BINDING_STRIP); },
+            { "Fold method afnor edge 20 mm type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
+        { "cross fold with punching", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                                     B::BINDING_ENUM_PUNCHING); },
+            { "Fold method standard %P type second\nMediaDeposit stacker\nReinforce off\nPunch on\n" }, {} },
+        { "Ericsson cross fold with punching", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_ERICSSON, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                                     B::BINDING_ENUM_PUNCHING); },
+            { "Fold method ericsson %P type second\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
+        { "fan fold with punching", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_FAN_FOLD,
+                                     B::BINDING_ENUM_PUNCHING); },
+            { "Fold method standard %P type first\nMediaDeposit stacker\nReinforce off\nPunch off\n" }, {} },
+        { "printer default binding", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_DIN, O::FOLD_DIRECTION_ENUM_CROSS_FOLD,
+                                     B::BINDING_ENUM_PRINTER_DEFAULT); },
+            { "Fold method standard type second\nMediaDeposit stacker\nZoom" }, { "edge", "Reinforce", "Punch" } },
+        { "printer default method", L"QW7000",
+            [](auto* p, auto*) { FoldDetails(p, M::DRAWING_METHOD_ENUM_PRINTER_DEFAULT,
+                                     O::FOLD_DIRECTION_ENUM_CROSS_FOLD, B::BINDING_ENUM_PUNCHING); },
+            { "Fold On\nMediaDeposit stacker\nZoom" }, { "Reinforce", "Punch" } },
         { "grey scale", L"RCX700",
             [](auto* p, auto*) { Force(p->GetImageSettings()->getColorMode(), E::COLOR_MODE_ENUM_GRAYSCALE); },
             { "ColorMode monochrome\n" }, { "ColorSimulation", "RGB profile" } },
@@ -420,6 +479,13 @@ TEST_F(QjtTicket, OutputBlockLinesFollowThePageSettings)
             const std::string margin = std::to_string(Page(1)->GetImageSettings()->getStampMargin());
             for (auto at = lines.find("%M"); at != std::string::npos; at = lines.find("%M"))
                 lines.replace(at, 2, margin);
+            // %P: the edge of punching, in the fold line's words.
+            for (auto at = lines.find("%P"); at != std::string::npos; at = lines.find("%P")) {
+                const int edge = Page(1)->GetFinishingSettings()->getFoldDetails()->getBindingEdgeForPunch().getComputedValue();
+                const std::string mm = std::to_string(edge / 1000)
+                    + (edge % 1000 ? "." + std::to_string(edge % 1000 / 100) : std::string());
+                lines.replace(at, 2, "edge " + mm + " mm");
+            }
             EXPECT_NE(block.find("\n" + lines), std::string::npos) << lines << "\nin\n" << block;
         }
         for (const std::string& line : row.absent)

@@ -9,6 +9,43 @@
 
 namespace {
 
+// The value as text XML 1.0 can hold: C0 controls other than tab, line feed and carriage return
+// are dropped; bytes that are not UTF-8 (the low bytes of wide text among them), surrogates and
+// the non-characters U+FFFE and U+FFFF become U+FFFD.
+std::string XmlText(const std::string& value)
+{
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(value.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const std::size_t size = value.size();
+    for (std::size_t at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            if (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r')
+                text += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4                                                          ? 4
+                                                                                                    : 0;
+        char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        std::size_t taken = 1;
+        while (length && taken < length && at + taken < size && (bytes[at + taken] & 0xC0) == 0x80)
+            code = (code << 6) | (bytes[at + taken++] & 0x3F);
+        const bool shortest = (length == 3 && code >= 0x800) || (length == 4 && code >= 0x10000) || length == 2;
+        const bool valid = length && taken == length && shortest && code <= 0x10FFFF
+            && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+        if (valid)
+            text.append(value, at, length);
+        else
+            text += kReplacement;
+        at += valid ? length : taken;
+    }
+    return text;
+}
+
 // A "]]>" would end the section early: it is split over two sections, the reader joins them.
 void AppendCdata(std::string& output, const std::string& value)
 {
@@ -62,9 +99,9 @@ bool TRUXParameter::Serialize(std::string& output)
     }
     output = std::string("<") + prefix + m_name + ">";
     if (cdata)
-        AppendCdata(output, joined);
+        AppendCdata(output, XmlText(joined));
     else
-        AppendEscaped(output, joined);
+        AppendEscaped(output, XmlText(joined));
     output += std::string("</") + prefix + m_name + ">";
     return true;
 }

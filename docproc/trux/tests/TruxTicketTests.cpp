@@ -35,6 +35,7 @@
 #include "settings/DiscreteSetting.h"
 #include "settings/Exceptions.h"
 #include "trux/CTRUXTicket.h"
+#include "trux/TRUXHeaderCommand.h"
 #include "trux/CTRUXTicketGenerator.h"
 
 namespace fs = std::filesystem;
@@ -556,6 +557,45 @@ TEST_F(TruxTicket, NamesReachThePrinterUnchanged)
     EXPECT_EQ(Value(start, "computername"), std::string(host).substr(0, 15));
     EXPECT_EQ(Value(start, "job_description"), plat::ToUtf8(m_document->GetDocumentSettings()->GetDriverVersion()));
     EXPECT_EQ(Value(start, "jkey1"), CTRUXTicket::kDefaultJobKey);
+}
+
+// What XML 1.0 cannot hold never reaches the printer: controls are dropped, bytes that are not
+// UTF-8 (the low bytes of wide text), surrogates and U+FFFE/U+FFFF become U+FFFD; in CDATA and in
+// escaped text alike, every document stays well-formed for xmllint.
+TEST_F(TruxTicket, TextXmlCannotHoldIsDroppedOrReplaced)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> rows[] = {
+        { std::string("a\x01" "b\x1f" "c\x0b" "d\x7f", 8), "abcd\x7f" },
+        { "tab\tline\nend", "tab\tline\nend" },
+        { "\xE9t\xE9", fffd + "t" + fffd },
+        { "\xED\xA0\x80x", fffd + "x" },
+        { "\xEF\xBF\xBE\xEF\xBF\xBF", fffd + fffd },
+        { "\xC0\xAF", fffd + fffd },
+        { "\xF0\x80\x80\x80", fffd },
+        { "end\xE2\x82", "end" + fffd },
+        { "\xC3\xA9 \xE5\x9B\xB3 \xF0\x9F\x98\x80", "\xC3\xA9 \xE5\x9B\xB3 \xF0\x9F\x98\x80" },
+    };
+    for (const auto& [value, read] : rows) {
+        SCOPED_TRACE(value);
+        TRUXHeaderCommand start("StartJob");
+        start.Add("jobname", value);
+        TRUXHeaderCommand configuration("SetConfiguration");
+        configuration.Add("custom_papertype", value);
+        for (auto [command, name] : { std::pair<TRUXHeaderCommand*, const char*> { &start, "jobname" },
+                 { &configuration, "custom_papertype" } }) {
+            std::string text;
+            ASSERT_TRUE(command->Serialize(text));
+            ASSERT_EQ(Documents(text).size(), 1u);
+            EXPECT_EQ(XmllintValue(text, name), read) << name;
+        }
+    }
+    // A job name with controls, through the ticket.
+    Open({ "<1>" });
+    m_document->GetDocumentSettings()->SetDocumentText(L"Plan\x01\x02 7\x1b");
+    CTRUXTicket ticket(m_document.get());
+    const auto start = Documents(Bytes(ticket.GetDocumentHeader())).at(0);
+    EXPECT_EQ(Value(start, "jobname"), "Plan 7");
 }
 
 TEST_F(TruxTicket, APrinterMediumNameReachesThePrinterUnchanged)

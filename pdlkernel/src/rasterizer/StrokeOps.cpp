@@ -15,7 +15,7 @@ namespace {
     // floor(2.828427126 x sqrt(65535 / 2)).
     constexpr int kMaxRoundSteps = 512;
 
-    // Rows 1..16 as given; rows 17..64 are chords of a circle of diameter d at the middle of each
+    // Rows 1..16 are fixed bitmaps; rows 17..64 are chords of a circle of diameter d at the middle of each
     // pixel row, rounded to the parity of d, made symmetric and non-decreasing to the middle.
     constexpr uint8_t kSmallDiscs[16][16] = {
         { 1 },
@@ -77,7 +77,7 @@ namespace {
     };
     constexpr uint32_t kAll = 0xFFFFFFFFu;
 
-    // The listed rows; the others are computed.
+    // Insets of the small extents, fixed; larger extents are computed.
     struct InsetRow {
         int extent;
         std::array<InsetPair, 20> pairs;

@@ -1,6 +1,7 @@
 #pragma once
 // Bilevel scaling by pixel selection: a reduction drops source pixels and lines, an enlargement
-// repeats them. Whole source bytes go through the expansion table for the listed ratios when
+// repeats them. Whole source bytes go through the expansion table (whole enlargements up to 8 and the
+// ratios of a fixed group of pixels) when
 // both bit phases are 0; every other pixel is placed by stepping. The selected pixels of a line
 // are gathered into per-plane scratch lines at the target's bit phase and then merged by the
 // line merge rules.

@@ -12,7 +12,7 @@ namespace {
 using namespace quorb;
 using quorb::system::SharedLibrary;
 
-TEST(QuorbSharedLibrary, PathsAreNormalisedToTheDesignSuffix)
+TEST(QuorbSharedLibrary, PathsAreNormalisedToTheDllSuffix)
 {
     struct Row {
         const char* path;
@@ -50,7 +50,7 @@ TEST(QuorbSharedLibrary, MissingLibraryByResultOrException)
     EXPECT_THROW(SharedLibrary("/no/such/lib/rip.dll"), IArgumentException);
 }
 
-TEST(QuorbSharedLibrary, DesignNamesLoadTheSharedObject)
+TEST(QuorbSharedLibrary, DllNamesLoadTheSharedObject)
 {
     SharedLibrary library(QEL_TEST_BIN_DIR "/quorb/quorb_catch_probe.dll");
     EXPECT_TRUE(library.isLoaded());

@@ -1,8 +1,11 @@
 #pragma once
-// MD5 message digest (RFC 1321).
+// MD5 message digest (RFC 1321), computed by OpenSSL.
+#include <memory>
 #include <string>
 
 #include "plat/WinTypes.h"
+
+struct evp_md_ctx_st;
 
 class CHashMD5 {
 public:
@@ -10,11 +13,12 @@ public:
 
     CHashMD5();
     virtual ~CHashMD5();
+    CHashMD5(const CHashMD5&) = delete;
+    CHashMD5& operator=(const CHashMD5&) = delete;
 
     // Adds bytes to the message.
     void Update(const plat::BYTE* data, plat::DWORD length);
-    // Completes the message and writes the 16 digest bytes. Clears the object: construct a new
-    // one for the next message.
+    // Completes the message and writes the 16 digest bytes. The object then starts a new message.
     void Final(plat::BYTE* digest);
     // Update and Final in one.
     void Compute(const plat::BYTE* data, plat::DWORD length, plat::BYTE* digest);
@@ -23,9 +27,8 @@ public:
     static std::wstring ToHex(const plat::BYTE* digest);
 
 private:
-    void Transform(const plat::BYTE* block);
-
-    plat::DWORD m_state[4];
-    plat::DWORD m_count[2] { 0, 0 }; // bits, low word first
-    plat::BYTE m_block[64] {};
+    struct ContextDeleter {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, ContextDeleter> m_context;
 };
