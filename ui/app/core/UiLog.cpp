@@ -1,5 +1,6 @@
 #include "core/UiLog.h"
 
+#include <atomic>
 #include <iterator>
 #include <new>
 
@@ -22,11 +23,33 @@ UiLog::UiLog() noexcept
         m_logFunction = reinterpret_cast<LogCallerLevelFunction>(plat::GetProcAddress(m_module, "Log_LogCallerLevel"));
 }
 
+namespace {
+
+// Never destroyed: the logging library stays loaded until the process ends.
+std::atomic<UiLog*>& Slot() noexcept
+{
+    static std::atomic<UiLog*> slot { nullptr };
+    return slot;
+}
+
+} // namespace
+
 UiLog* UiLog::Instance() noexcept
 {
-    // Never destroyed: the logging library stays loaded until the process ends.
-    static UiLog* instance = new (std::nothrow) UiLog();
-    return instance;
+    static UiLog* const created = new (std::nothrow) UiLog();
+    UiLog* current = Slot().load();
+    if (!current) {
+        Slot().compare_exchange_strong(current, created);
+        current = Slot().load();
+    }
+    return current;
+}
+
+UiLog* UiLog::Replace(UiLog* log) noexcept
+{
+    UiLog* previous = Instance();
+    Slot().store(log);
+    return previous;
 }
 
 int UiLog::MapLevel(int uiLevel) noexcept

@@ -10,6 +10,9 @@ class UiLog {
 public:
     // The process-wide binding, created on the first call and kept until the process ends.
     static UiLog* Instance() noexcept;
+    // Puts another binding in place of the process-wide one and gives the previous back (tests
+    // that read the lines; the caller keeps both alive).
+    static UiLog* Replace(UiLog* log) noexcept;
 
     // "<MORVUI> " and the message, at the logging level of the UI level (MapLevel), with the
     // source as caller. Nothing happens when the binding has no log function.
