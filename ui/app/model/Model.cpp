@@ -63,7 +63,79 @@ Model::~Model()
 void Model::ReleaseStrategies()
 {
     m_changedSettings.clear();
+    // The preset models refer to the strategies: they go first.
+    m_presetModels.clear();
     m_strategies.clear();
+}
+
+PresetModel::Strategies Model::Tracked(std::initializer_list<const wchar_t*> names) const
+{
+    PresetModel::Strategies tracked;
+    for (const wchar_t* name : names)
+        if (SettingStrategy* strategy = GetStrategy(name))
+            tracked[name] = strategy;
+    return tracked;
+}
+
+PresetModel* Model::FindPredefinedPreset(const std::wstring& name) const
+{
+    auto it = m_presetModels.find(name);
+    return it == m_presetModels.end() ? nullptr : it->second.get();
+}
+
+void Model::UpdatePredefinedPreset(const std::wstring& preset, int id, const std::wstring& customName, bool apply)
+{
+    try {
+        if (PresetModel* model = m_presetModels.at(preset).get()) {
+            model->SetValue(id);
+            model->SetCustomPresetName(customName);
+            if (apply)
+                model->ApplyPreset();
+        }
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (out of range)");
+    } catch (const vexa::InvalidValue&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (invalid value)");
+    }
+}
+
+void Model::UpdateDynamicPreset(const std::wstring& preset, const std::map<std::wstring, int>& values,
+    const std::map<std::wstring, DynamicValue>& dynamicValues, bool apply)
+{
+    try {
+        if (PresetModel* model = m_presetModels.at(preset).get()) {
+            model->SetValue(model->GetDynamicValue());
+            model->SetCustomPresetName(L"");
+            if (apply) {
+                UpdateSettingValues(values, dynamicValues);
+                model->SetValue(model->GetDynamicValue());
+            }
+        }
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+    } catch (const vexa::InvalidValue&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+    }
+}
+
+bool Model::SaveCustomPreset(const std::wstring& preset, const std::wstring& name)
+{
+    try {
+        PresetModel* model = m_presetModels.at(preset).get();
+        return model && model->SaveCustomPreset(name);
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested custom preset");
+        return false;
+    }
+}
+
+bool Model::DeleteCustomPreset(const std::wstring& preset, const wchar_t* name)
+{
+    PresetModel* model = m_presetModels.at(preset).get();
+    if (!model)
+        return false;
+    model->DeleteCustomPreset(name);
+    return true;
 }
 
 void Model::File(std::unique_ptr<SettingStrategy> strategy)
@@ -108,6 +180,12 @@ void Model::InitJobSettings(vexa::IJobSettings* job)
             job->getPrioritizeAccounting(), true));
         File(std::make_unique<FolderAssistantStrategy>(L"folderAssistantSetting", Traits(kNone, false, true),
             job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
+        auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(), Tracked({ L"collate", L"reverseOrder" }),
+            job->getUsePrinterDefaults());
+        // The job preset follows the current values.
+        preset->SetValue(preset->GetMatchingPreset().id);
+        preset->ApplyPreset();
+        m_presetModels[L"jobPreset"] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -123,6 +201,11 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
             media->getDynamicMediaType(), m_printerConfig));
         File(std::make_unique<MediaSourceStrategy>(L"mediaSource", Traits(kMedia, false, true), media->getMediaSource(),
             MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
+        auto preset = std::make_unique<MediaPresetModel>(media->getMediaPreset(),
+            Tracked({ L"mediaSize", L"mediaType", L"mediaSource" }), job->getUsePrinterDefaults());
+        if (m_printerConfig && m_printerConfig->GetCutSheetFeederCount() > 0)
+            preset->SetAnyLoadedFeeder(true);
+        m_presetModels[L"mediaPreset"] = std::move(preset);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     } catch (const vexa::MediaSettingsConstructionFailure&) {
@@ -173,6 +256,12 @@ void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* l
         File(std::make_unique<AutomaticRotationBehaviorStrategy>(L"automaticRotationBehavior", Traits(kNone, false, true),
             layout->getAutomaticRotationBehavior(),
             AutomaticRotationBehaviorStrategy::Options { L"AUTOMATIC_ROTATION_BEHAVIOR_ENUM" }));
+        m_presetModels[L"layoutPreset"] = std::make_unique<LayoutPresetModel>(layout->getLayoutPreset(),
+            Tracked({ L"usePrinterDefaults", L"rotation", L"scaleXCustom", L"scaleYCustom", L"alignment",
+                L"alignmentEnabled", L"cutMethod", L"cutLength", L"leadingStrip", L"leadingStripEnabled",
+                L"trailingStrip", L"trailingStripEnabled", L"shiftVertical", L"shiftHorizontal", L"shiftEnabled",
+                L"scaleMode" }),
+            defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -221,6 +310,11 @@ void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* ima
         File(std::make_unique<StampTextStrategy>(L"stampingText", stamp, image->getStampText()));
         File(std::make_unique<StampBehaviorStrategy>(L"stampBehavior", Traits(kNone, false, true),
             image->getStampBehavior(), StampBehaviorStrategy::Options { L"STAMP_BEHAVIOR_ENUM" }));
+        m_presetModels[L"imagePreset"] = std::make_unique<ImagePresetModel>(image->getImagePreset(),
+            Tracked({ L"resolution", L"printContent", L"printQuality", L"colorMode", L"colorFeel", L"RGBprofile",
+                L"renderingIntent", L"mirror", L"useDefaultMirror", L"stampingStamp", L"stampingFontName",
+                L"stampingFontSize", L"stampingFontColor", L"stampingLocation", L"stampingPosition", L"stampingText" }),
+            defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }
@@ -295,6 +389,10 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
                 // A fold-details group without one of these settings: the rest is left out.
             }
         }
+        m_presetModels[L"finishingPreset"] = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(),
+            Tracked({ L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding",
+                L"bindingEdge", L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength" }),
+            defaults);
     } catch (const std::bad_alloc&) {
         throw MorvuiException("Cannot create strategy - out of memory");
     }

@@ -8,6 +8,7 @@
 
 #include "definition/XMLManager.h"
 #include "model/SettingStrategy.h"
+#include "presets/PresetModel.h"
 
 namespace vexa {
 class IPrinterConfig;
@@ -42,6 +43,15 @@ public:
     static bool HasFoldDetails(vexa::IFinishingSettings* finishing);
     void ConfigureMediaTypeHandling();
 
+    // Preset families, by the name of the family's preset setting ("jobPreset", ...).
+    PresetModel* FindPredefinedPreset(const std::wstring& name) const;
+    void UpdatePredefinedPreset(const std::wstring& preset, int id, const std::wstring& customName, bool apply);
+    void UpdateDynamicPreset(const std::wstring& preset, const std::map<std::wstring, int>& values,
+        const std::map<std::wstring, DynamicValue>& dynamicValues, bool apply);
+    bool SaveCustomPreset(const std::wstring& preset, const std::wstring& name);
+    // Throws std::out_of_range for a preset name that is not registered.
+    bool DeleteCustomPreset(const std::wstring& preset, const wchar_t* name);
+
     // Null when no strategy is filed under the name.
     SettingStrategy* GetStrategy(const std::wstring& name) const;
     const std::map<std::wstring, std::unique_ptr<SettingStrategy>>& GetStrategies() const { return m_strategies; }
@@ -70,6 +80,7 @@ public:
 
 protected:
     void File(std::unique_ptr<SettingStrategy> strategy);
+    PresetModel::Strategies Tracked(std::initializer_list<const wchar_t*> names) const;
 
 private:
     SettingStrategy* StrategyOrThrow(const std::wstring& name) const;
@@ -79,6 +90,7 @@ private:
     Changes Update(const std::wstring& name, const std::wstring& valueText, F&& set);
 
     std::map<std::wstring, std::unique_ptr<SettingStrategy>> m_strategies;
+    std::map<std::wstring, std::unique_ptr<PresetModel>> m_presetModels;
     Changes m_changedSettings;
     XMLManager m_xmlManager;
     vexa::IPrinterConfig* m_printerConfig;
