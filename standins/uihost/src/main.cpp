@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
@@ -26,7 +27,8 @@ int Usage()
                "  qeluihost caps NAME CODE [--spooler]\n"
                "  qeluihost driver-event init|delete [--config-file F]\n"
                "  qeluihost upgrade NAME [--level N]\n"
-               "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n",
+               "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n"
+               "  qeluihost settings NAME [--language N]\n",
         stderr);
     return 1;
 }
@@ -35,6 +37,7 @@ struct Args {
     std::vector<std::string> positional;
     std::string configFile;
     std::string level { "2" };
+    std::string language { "-1" };
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
     bool hasOutput { false }, spooler { false }, noSection { false };
@@ -68,6 +71,9 @@ bool Parse(int argc, char** argv, Args& args)
                 return false;
         } else if (arg == "--go-file") {
             if (!value(args.goFile))
+                return false;
+        } else if (arg == "--language") {
+            if (!value(args.language))
                 return false;
         } else if (arg == "--level") {
             if (!value(args.level))
@@ -269,6 +275,14 @@ int Upgrade(const Args& args, plat::HMODULE driver)
 // The application's side of the preferences: a DEVMODE of the driver's layout, a critical
 // section held around the call. Prints the result, whether the DEVMODE changed, how often the
 // section is still entered and whether another thread can take it.
+// -1 (the printer's own language) or a language index of one or two digits.
+bool ValidLanguage(const std::string& text)
+{
+    if (text == "-1")
+        return true;
+    return !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 int Preferences(const Args& args, plat::HMODULE driver)
 {
     if (args.positional.size() != 2)
@@ -346,6 +360,8 @@ int main(int argc, char** argv)
         status = Caps(args, driver);
     else if (command == "preferences")
         status = Preferences(args, driver);
+    else if (command == "settings" && args.positional.size() == 2 && ValidLanguage(args.language))
+        status = ListSettings(Wide(args.positional[1]), std::atoi(args.language.c_str()));
     else
         status = Usage();
     plat::FreeLibrary(driver);

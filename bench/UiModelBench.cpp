@@ -1,0 +1,100 @@
+// Opening cost of the driver dialog's model: the UI model with every setting strategy of a
+// printer (the registry's six families) and the UI definition beside the UI library, over print
+// settings that the data-model library (bin/qelkpx2dm.so, loaded by path) made from the printer's
+// default DEVMODE. One printer per shipped model; items per second are models per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devmode/DevMode.h"
+#include "model/DataModel.h"
+#include "model/Model.h"
+#include "modeltest/ShippedModels.h"
+#include "plat/Errors.h"
+#include "plat/Loader.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "roots/IPrintSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+
+struct Printer {
+    vexa::IDataModel* object { nullptr };
+    vexa::IPrinterConfig* config { nullptr };
+    vexa::IPrintSettings* settings { nullptr };
+};
+std::map<std::wstring, Printer> g_printers;
+
+void OpenModel(benchmark::State& state, const std::wstring& model)
+{
+    const Printer& printer = g_printers.at(model);
+    std::size_t strategies = 0;
+    for (auto _ : state) {
+        PrintSettingsModel ui(printer.config, printer.settings);
+        strategies = ui.GetStrategies().size();
+        benchmark::DoNotOptimize(strategies);
+    }
+    state.counters["strategies"] = static_cast<double>(strategies);
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char folder[] = "/tmp/qel-uimodel-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    ::setenv("QEL_PLATFORM_ROOT", folder, 1);
+    ::setenv("TMPDIR", folder, 1);
+    if (plat::InitStore() != plat::ERROR_SUCCESS)
+        return 1;
+    // The UI library beside the deliverables anchors the UI definition's folder.
+    const fs::path bin = QEL_BIN_DIR;
+    plat::ScopedLibrary ui(bin / "qelkpx2ui.so");
+    plat::ScopedLibrary dm(bin / "qelkpx2dm.so");
+    const auto getClass = dm.Export<GetClassFn>("GetClass");
+    const auto convert = dm.Export<ConvertFn>("XWBConvertDevMode");
+    if (!getClass || !convert) {
+        std::cerr << "qelkpx2dm.so not usable in " << bin << "\n";
+        return 1;
+    }
+    std::vector<std::vector<std::uint8_t>> devModes;
+    for (const std::wstring& model : modeltest::ShippedModels()) {
+        const modeltest::InstalledPrinter installed = modeltest::InstallModel(model);
+        if (installed.error != plat::ERROR_SUCCESS)
+            return 1;
+        std::vector<std::uint8_t> devMode(devmode::kTotalSize, 0);
+        plat::LONG size = static_cast<plat::LONG>(devMode.size());
+        if (!convert(installed.name.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4))
+            return 1;
+        Printer printer;
+        printer.object = getClass(installed.name.c_str());
+        if (!printer.object)
+            return 1;
+        printer.config = printer.object->CreatePrinterConfig(false, false, false, false);
+        printer.settings = printer.object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        g_printers[model] = printer;
+        benchmark::RegisterBenchmark(("BM_OpenUiModel/" + plat::ToUtf8(model)).c_str(),
+            [model](benchmark::State& state) { OpenModel(state, model); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& [model, printer] : g_printers)
+        printer.object->Release();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "SettingsListing.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "devmode/DevMode.h"
+#include "model/DataModel.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "resources/ResourceManager.h"
+#include "roots/IPrintSettings.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+
+std::string U(const std::wstring& text)
+{
+    return plat::ToUtf8(text);
+}
+
+class Listing {
+public:
+    Listing(Model& model, ResourceManager& resources) : m_model(model), m_resources(resources) {}
+
+    // A text key, its text quoted.
+    std::string Text(const std::wstring& key)
+    {
+        return U(key) + " \"" + U(m_resources.Text(key.c_str())) + "\"";
+    }
+
+    void Setting(const std::wstring& name, const char* indent)
+    {
+        SettingStrategy* strategy = m_model.GetStrategy(name);
+        std::printf("%stitle: %s\n", indent, Text(L"text." + name).c_str());
+        if (!strategy) {
+            std::printf("%svalue: (no strategy)\n", indent);
+            return;
+        }
+        auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
+        // Page sizes are paper formats: their texts are those of the media sizes.
+        const std::wstring valuePrefix
+            = (name == L"pageSize" || name == L"scalingPageSize" ? L"text.mediaSize." : L"text." + name + L".");
+        std::wstring valueText;
+        if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy))
+            valueText = pivtray->GetText();
+        else
+            valueText = strategy->ValueToText(strategy->GetComputedValue());
+        // Discrete values show the text of their key; numbers and texts show themselves.
+        if (discrete)
+            std::printf("%svalue: %s %s\n", indent, U(valueText).c_str(), Text(valuePrefix + valueText).c_str());
+        else
+            std::printf("%svalue: [%s]\n", indent, U(valueText).c_str());
+        const std::wstring icon = L"icon." + name + L"." + valueText;
+        std::printf("%sicon: %s %u\n", indent, U(icon).c_str(), m_resources.GetIconId(icon.c_str()));
+        if (discrete) {
+            std::printf("%sentries:", indent);
+            for (int value : discrete->GetAllowedValues()) {
+                const std::wstring text = discrete->ValueToText(value);
+                std::printf(" %s %s;", U(text).c_str(), Text(valuePrefix + text).c_str());
+            }
+            for (const DynamicValue& entry : discrete->GetDynamicValues())
+                std::printf(" dynamic %d \"%s\";", entry.id, U(entry.name).c_str());
+            std::printf("\n");
+        } else if (auto* numeric = dynamic_cast<NumericSettingStrategy*>(strategy)) {
+            std::printf("%sentries: %d to %d\n", indent, numeric->GetMinimum(), numeric->GetMaximum());
+        }
+    }
+
+    void Table(const char* pane, LtXmlLib20::CSmartPtr<ui::CQelanTileTable> table)
+    {
+        int columnNumber = 0;
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *table->GetColumn()) {
+            ++columnNumber;
+            for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile()) {
+                const bool composed = tile->GetType() == ui::CEnumerations::TileType_ComposedTile;
+                const std::wstring name = composed ? tile->GetComposedSettingID() : tile->GetSettingID()->Item(0);
+                std::printf("tile %s (%s column %d, %s, %s)\n", U(name).c_str(), pane, columnNumber,
+                    U(ui::CEnumerations::TileTypeToString(tile->GetType())).c_str(),
+                    U(ui::CEnumerations::VisibilityToString(tile->GetVisibility())).c_str());
+                if (!composed) {
+                    Setting(name, "  ");
+                    continue;
+                }
+                std::printf("  title: %s\n", Text(L"text." + name).c_str());
+                for (const std::wstring& member : *tile->GetSettingID()) {
+                    std::printf("  setting %s\n", U(member).c_str());
+                    Setting(member, "    ");
+                }
+            }
+        }
+    }
+
+private:
+    Model& m_model;
+    ResourceManager& m_resources;
+};
+
+} // namespace
+
+int ListSettings(const std::wstring& printer, int language)
+{
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    if (!self)
+        return 2;
+    const fs::path folder = self->parent_path();
+    // The UI library beside the program, loaded as the preferences entry loads it: the texts
+    // and the UI definition are found beside it.
+    plat::ScopedLibrary uiLibrary(folder / "qelkpx2ui.so");
+    plat::ScopedLibrary dm(folder / "qelkpx2dm.so");
+    auto convert = dm.Export<Convert>("XWBConvertDevMode");
+    auto getClass = dm.Export<GetClassFn>("GetClass");
+    if (!uiLibrary.get() || !convert || !getClass) {
+        std::fputs("qelkpx2ui.so or qelkpx2dm.so not usable beside the program\n", stderr);
+        return 2;
+    }
+    std::vector<std::uint8_t> devMode(devmode::kTotalSize, 0);
+    plat::LONG size = static_cast<plat::LONG>(devMode.size());
+    if (!convert(printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
+        std::fprintf(stderr, "no DEVMODE for \"%s\"\n", U(printer).c_str());
+        return 2;
+    }
+    vexa::IDataModel* object = getClass(printer.c_str());
+    if (!object) {
+        std::fprintf(stderr, "no data-model object for \"%s\"\n", U(printer).c_str());
+        return 2;
+    }
+    int status = 0;
+    try {
+        vexa::IPrinterConfig* config = object->CreatePrinterConfig(false, false, false, false);
+        vexa::IPrintSettings* settings = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        {
+            PrintSettingsModel model(config, settings);
+            const int index = language >= 0 ? language : model.GetLanguage();
+            ResourceManager* resources = ResourceManager::GetInstance(index);
+            std::printf("printer: %s\nlanguage: %d\n", U(printer).c_str(), index);
+            auto definition = model.GetUIDefinition();
+            if (!definition) {
+                std::fputs("no UI definition\n", stderr);
+                status = 2;
+            } else {
+                Listing listing(model, *resources);
+                listing.Table("south-west", definition->GetSouthWestTable());
+                listing.Table("south-east", definition->GetSouthEastTable());
+            }
+        }
+        ResourceManager::DestroyInstance();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "settings: %s\n", failure.what());
+        status = 2;
+    }
+    object->Release();
+    return status;
+}

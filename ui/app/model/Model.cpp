@@ -1,0 +1,642 @@
+#include "model/Model.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "families/FamilyExceptions.h"
+#include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
+#include "model/Strategies.h"
+#include "roots/IPrintSettings.h"
+#include "settings/DependencyHandler.h"
+#include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+const wchar_t kSource[] = L"Morvui Model";
+using E = dm::CEnumerations;
+
+// Constant answers per class, by preset family and the flags that differ from the base.
+StrategyTraits Traits(const wchar_t* preset, bool bypass, bool softProof, bool ticket = true)
+{
+    StrategyTraits traits;
+    traits.preset = preset;
+    traits.bypassesPresetTracking = bypass;
+    traits.affectsSoftProof = softProof;
+    traits.requiresTicketGeneration = ticket;
+    return traits;
+}
+
+const wchar_t kLayout[] = L"layoutPreset";
+const wchar_t kMedia[] = L"mediaPreset";
+const wchar_t kImage[] = L"imagePreset";
+const wchar_t kJob[] = L"jobPreset";
+const wchar_t kFinishing[] = L"finishingPreset";
+const wchar_t kNone[] = L"noPreset";
+
+} // namespace
+
+Model::Model(vexa::IPrinterConfig* printerConfig) : m_printerConfig(printerConfig)
+{
+    UiLog::Write(3, kSource, L"Reading XML definitions...");
+    m_uiDefinition = m_xmlManager.GetDefinition();
+    if (m_printerConfig)
+        if (vexa::IUserConfig* user = m_printerConfig->GetUserConfig()) {
+            m_language = user->GetLanguage();
+            m_units = user->GetUnits();
+        }
+}
+
+Model::~Model()
+{
+    ReleaseStrategies();
+}
+
+void Model::ReleaseStrategies()
+{
+    m_changedSettings.clear();
+    // The preset models refer to the strategies: they go first.
+    m_presetModels.clear();
+    m_strategies.clear();
+}
+
+PresetModel::Strategies Model::Tracked(std::initializer_list<const wchar_t*> names) const
+{
+    PresetModel::Strategies tracked;
+    for (const wchar_t* name : names)
+        if (SettingStrategy* strategy = GetStrategy(name))
+            tracked[name] = strategy;
+    return tracked;
+}
+
+PresetModel* Model::FindPredefinedPreset(const std::wstring& name) const
+{
+    auto it = m_presetModels.find(name);
+    return it == m_presetModels.end() ? nullptr : it->second.get();
+}
+
+void Model::UpdatePredefinedPreset(const std::wstring& preset, int id, const std::wstring& customName, bool apply)
+{
+    try {
+        if (PresetModel* model = m_presetModels.at(preset).get()) {
+            model->SetValue(id);
+            model->SetCustomPresetName(customName);
+            if (apply)
+                model->ApplyPreset();
+        }
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (out of range)");
+    } catch (const vexa::InvalidValue&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested predefined preset (invalid value)");
+    }
+}
+
+void Model::UpdateDynamicPreset(const std::wstring& preset, const std::map<std::wstring, int>& values,
+    const std::map<std::wstring, DynamicValue>& dynamicValues, bool apply)
+{
+    try {
+        if (PresetModel* model = m_presetModels.at(preset).get()) {
+            model->SetValue(model->GetDynamicValue());
+            model->SetCustomPresetName(L"");
+            if (apply) {
+                UpdateSettingValues(values, dynamicValues);
+                model->SetValue(model->GetDynamicValue());
+            }
+        }
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+    } catch (const vexa::InvalidValue&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested dynamic preset");
+    }
+}
+
+bool Model::SaveCustomPreset(const std::wstring& preset, const std::wstring& name)
+{
+    try {
+        PresetModel* model = m_presetModels.at(preset).get();
+        return model && model->SaveCustomPreset(name);
+    } catch (const std::out_of_range&) {
+        UiLog::Write(0, kSource, L"Cannot update the requested custom preset");
+        return false;
+    }
+}
+
+bool Model::DeleteCustomPreset(const std::wstring& preset, const wchar_t* name)
+{
+    PresetModel* model = m_presetModels.at(preset).get();
+    if (!model)
+        return false;
+    model->DeleteCustomPreset(name);
+    return true;
+}
+
+void Model::File(std::unique_ptr<SettingStrategy> strategy)
+{
+    const std::wstring name = strategy->GetSettingName();
+    m_strategies[name] = std::move(strategy);
+}
+
+SettingStrategy* Model::GetStrategy(const std::wstring& name) const
+{
+    auto it = m_strategies.find(name);
+    return it == m_strategies.end() ? nullptr : it->second.get();
+}
+
+// ---- registry ----
+
+void Model::InitJobSettings(vexa::IJobSettings* job)
+{
+    UiLog::Write(3, kSource, L"Initializing job settings");
+    try {
+        File(std::make_unique<ReverseOrderStrategy>(L"reverseOrder", Traits(kJob, false, false, false), job->getPageOrder(),
+            ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));
+        File(std::make_unique<CollateStrategy>(L"collate", Traits(kJob, false, false), job->getCollate(), true));
+        File(std::make_unique<CopiesStrategy>(L"copies", Traits(kNone, false, false), job->getCopies(), false));
+        StrategyTraits softProof = Traits(kNone, false, false);
+        softProof.restrictedByFolderAssistant = true;
+        softProof.ignoresPrinterDefaults = false;
+        File(std::make_unique<SoftProofModeStrategy>(L"softProofMode", softProof, job->getSoftProofMode(),
+            SoftProofModeStrategy::Options { L"SOFT_PROOF_MODE_ENUM" }));
+        StrategyTraits docBox = Traits(kNone, false, false);
+        docBox.restrictedByFolderAssistant = true;
+        File(std::make_unique<DocBoxDestinationStrategy>(L"docBoxDestination", docBox, job->getDestination(),
+            DocBoxDestinationStrategy::Options { L"DESTINATION_ENUM" }));
+        File(std::make_unique<PivtrayNameStrategy>(L"pivtrayName", Traits(kJob, false, false), job->getPivtraySetting()));
+        File(std::make_unique<TicketGenerationStrategy>(L"ticketGeneration", Traits(kNone, false, true, false),
+            job->getTicketGeneration(), true));
+        File(std::make_unique<UsePrinterDefaultsStrategy>(L"usePrinterDefaults", Traits(kNone, false, true, false),
+            job->getUsePrinterDefaults(), true));
+        File(std::make_unique<FullyQualifiedGivenUserNameStrategy>(L"fullyQualifiedGivenUserName",
+            Traits(kNone, true, false), job->getFullyQualifiedGivenName()));
+        File(std::make_unique<PrioritizeAccountingStrategy>(L"piroritizeAccount", Traits(kNone, false, true),
+            job->getPrioritizeAccounting(), true));
+        File(std::make_unique<FolderAssistantStrategy>(L"folderAssistantSetting", Traits(kNone, false, true),
+            job->getFolderAssistant(), FolderAssistantStrategy::Options { L"YES_NO_NA_ENUM" }));
+        auto preset = std::make_unique<JobPresetModel>(job->getJobPreset(), Tracked({ L"collate", L"reverseOrder" }),
+            job->getUsePrinterDefaults());
+        // The job preset follows the current values.
+        preset->SetValue(preset->GetMatchingPreset().id);
+        preset->ApplyPreset();
+        m_presetModels[L"jobPreset"] = std::move(preset);
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    }
+}
+
+void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media)
+{
+    UiLog::Write(3, kSource, L"Initializing media settings");
+    try {
+        File(std::make_unique<MediaSizeStrategy>(L"mediaSize", Traits(kMedia, false, true), media->getMediaSize(),
+            media->getDynamicMediaSize(), job->getUsePrinterDefaults()));
+        File(std::make_unique<MediaTypeStrategy>(L"mediaType", Traits(kMedia, false, true), media->getMediaType(),
+            media->getDynamicMediaType(), m_printerConfig));
+        File(std::make_unique<MediaSourceStrategy>(L"mediaSource", Traits(kMedia, false, true), media->getMediaSource(),
+            MediaSourceStrategy::Options { L"MEDIA_SOURCE_ENUM" }));
+        auto preset = std::make_unique<MediaPresetModel>(media->getMediaPreset(),
+            Tracked({ L"mediaSize", L"mediaType", L"mediaSource" }), job->getUsePrinterDefaults());
+        if (m_printerConfig && m_printerConfig->GetCutSheetFeederCount() > 0)
+            preset->SetAnyLoadedFeeder(true);
+        m_presetModels[L"mediaPreset"] = std::move(preset);
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    } catch (const vexa::MediaSettingsConstructionFailure&) {
+        throw MorvuiException("Cannot create strategy - ConstructionFailure");
+    }
+}
+
+void Model::InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout)
+{
+    UiLog::Write(3, kSource, L"Initializing layout settings");
+    const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
+    try {
+        File(std::make_unique<UsePrinterDefaultsStrategy>(L"usePrinterDefaults", Traits(kNone, false, true, false),
+            job->getUsePrinterDefaults(), true));
+        StrategyTraits rotation = Traits(kLayout, false, true);
+        rotation.restrictedByFolderAssistant = true;
+        rotation.allowedWithFolderAssistant = true;
+        File(std::make_unique<RotationStrategy>(L"rotation", rotation, layout->getRotation(),
+            RotationStrategy::Options { L"ROTATION_ENUM", true }, defaults));
+        File(std::make_unique<ScalingXStrategy>(L"scaleXCustom", Traits(kLayout, true, true), layout->getScaleX(), false));
+        File(std::make_unique<ScalingYStrategy>(L"scaleYCustom", Traits(kLayout, true, true), layout->getScaleY(), true));
+        StrategyTraits alignment = Traits(kLayout, true, true);
+        alignment.restrictedByFolderAssistant = true;
+        alignment.allowedWithFolderAssistant = true;
+        File(std::make_unique<AlignmentStrategy>(L"alignment", alignment, layout->getExplicitAlignment(),
+            AlignmentStrategy::Options { L"ALIGNMENT_ENUM" }));
+        File(std::make_unique<AlignmentEnabledStrategy>(L"alignmentEnabled", Traits(kLayout, true, true),
+            layout->getAlignmentEnabled(), false));
+        File(std::make_unique<CutMethodStrategy>(L"cutMethod", Traits(kLayout, true, true), layout->getCut(),
+            CutMethodStrategy::Options { L"CUT_METHOD_ENUM", true, 3 }, defaults));
+        File(std::make_unique<CutLengthStrategy>(L"cutLength", Traits(kLayout, true, true), layout->getCut()));
+        File(std::make_unique<LeadingStripStrategy>(L"leadingStrip", Traits(kLayout, true, true), layout->getLeadingEdge(),
+            false));
+        File(std::make_unique<LeadingStripEnabledStrategy>(L"leadingStripEnabled", Traits(kLayout, true, true),
+            layout->getLeadingEdgeEnabled(), false));
+        File(std::make_unique<TrailingStripStrategy>(L"trailingStrip", Traits(kLayout, true, true),
+            layout->getTrailingEdge(), false));
+        File(std::make_unique<TrailingStripEnabledStrategy>(L"trailingStripEnabled", Traits(kLayout, true, true),
+            layout->getTrailingEdgeEnabled(), false));
+        File(std::make_unique<VerticalShiftStrategy>(L"shiftVertical", alignment, layout->getVerticalShift(), true));
+        File(std::make_unique<HorizontalShiftStrategy>(L"shiftHorizontal", alignment, layout->getHorizontalShift(), true));
+        File(std::make_unique<ShiftEnabledStrategy>(L"shiftEnabled", Traits(kLayout, true, true), layout->getShiftEnabled(),
+            false));
+        File(std::make_unique<ScaleModeStrategy>(L"scaleMode", Traits(kLayout, true, true), layout->getScaleStrategy(),
+            ScaleModeStrategy::Options { L"SCALE_STRATEGY_ENUM", true, 3 }, defaults));
+        File(std::make_unique<Extra180RotationStrategy>(L"extra180rotation", Traits(kNone, false, true),
+            layout->getExtra180rotation(), true));
+        File(std::make_unique<AutomaticRotationBehaviorStrategy>(L"automaticRotationBehavior", Traits(kNone, false, true),
+            layout->getAutomaticRotationBehavior(),
+            AutomaticRotationBehaviorStrategy::Options { L"AUTOMATIC_ROTATION_BEHAVIOR_ENUM" }));
+        m_presetModels[L"layoutPreset"] = std::make_unique<LayoutPresetModel>(layout->getLayoutPreset(),
+            Tracked({ L"usePrinterDefaults", L"rotation", L"scaleXCustom", L"scaleYCustom", L"alignment",
+                L"alignmentEnabled", L"cutMethod", L"cutLength", L"leadingStrip", L"leadingStripEnabled",
+                L"trailingStrip", L"trailingStripEnabled", L"shiftVertical", L"shiftHorizontal", L"shiftEnabled",
+                L"scaleMode" }),
+            defaults);
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    }
+}
+
+void Model::InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image)
+{
+    UiLog::Write(3, kSource, L"Initializing image settings");
+    const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
+    try {
+        vexa::IResolution* resolution = image->getResolution();
+        File(std::make_unique<ResolutionStrategy>(L"resolution", Traits(kImage, true, false, false), resolution, resolution));
+        File(std::make_unique<PrintContentStrategy>(L"printContent", Traits(kImage, true, false), image->getPrintContent(),
+            PrintContentStrategy::Options { L"PRINT_CONTENT_ENUM", true, 8 }, defaults));
+        File(std::make_unique<PrintQualityStrategy>(L"printQuality", Traits(kImage, true, false), image->getQualityMode(),
+            PrintQualityStrategy::Options { L"PRINT_QUALITY_ENUM", true, 34 }, defaults));
+        File(std::make_unique<FullRasterModeStrategy>(L"fullRasterMode", Traits(kNone, false, false, false),
+            image->getFullRasterMode(), true));
+        File(std::make_unique<LineThickeningStrategy>(L"lineThickening", Traits(kNone, false, true, false),
+            image->getLineThickening(), true));
+        File(std::make_unique<ColorModeStrategy>(L"colorMode", Traits(kImage, false, false, false), image->getColorMode(),
+            ColorModeStrategy::Options { L"COLOR_MODE_ENUM" }));
+        File(std::make_unique<ColorFeelStrategy>(L"colorFeel", Traits(kImage, false, false), image->getColorFeel(),
+            ColorFeelStrategy::Options { L"COLOR_FEEL_ENUM", true, 8 }, defaults));
+        File(std::make_unique<RGBProfileStrategy>(L"RGBprofile", Traits(kImage, false, false), image->getRgbProfile(),
+            RGBProfileStrategy::Options { L"RGB_PROFILE_ENUM" }));
+        File(std::make_unique<RenderingIntentStrategy>(L"renderingIntent", Traits(kImage, false, false),
+            image->getRenderingIntent(), RenderingIntentStrategy::Options { L"RENDERING_INTENT_ENUM" }));
+        File(std::make_unique<MirrorStrategy>(L"mirror", Traits(kImage, false, true), image->getMirror(), false));
+        File(std::make_unique<UseDefaultMirrorStrategy>(L"useDefaultMirror", Traits(kImage, false, true),
+            image->getUseDefaultMirror(), false));
+        auto* special = dynamic_cast<SpecialValueBehaviorStrategy*>(GetStrategy(L"resolution"));
+        m_resolutionHasSpecialValue = special && special->GetSpecialValue() == -1;
+        const StrategyTraits stamp = Traits(kImage, true, false);
+        File(std::make_unique<StampingStrategy>(L"stampingStamp", stamp, image->getStamp(), false));
+        File(std::make_unique<StampFontNameStrategy>(L"stampingFontName", stamp, image->getStampFontName(),
+            StampFontNameStrategy::Options { L"FONT_NAME_ENUM" }));
+        File(std::make_unique<StampFontSizeStrategy>(L"stampingFontSize", stamp, image->getStampFontSize(),
+            StampFontSizeStrategy::Options { L"STAMP_FONT_SIZE_ENUM" }));
+        File(std::make_unique<StampFontColorStrategy>(L"stampingFontColor", stamp, image->getStampFontColor(),
+            StampFontColorStrategy::Options { L"STAMP_FONT_COLOR_ENUM" }));
+        File(std::make_unique<StampLocationStrategy>(L"stampingLocation", stamp, image->getStampLocation(),
+            StampLocationStrategy::Options { L"STAMP_LOCATION_ENUM" }));
+        File(std::make_unique<StampPositionStrategy>(L"stampingPosition", stamp, image->getStampPosition(),
+            StampPositionStrategy::Options { L"STAMP_POSITION_ENUM" }));
+        File(std::make_unique<StampTextStrategy>(L"stampingText", stamp, image->getStampText()));
+        File(std::make_unique<StampBehaviorStrategy>(L"stampBehavior", Traits(kNone, false, true),
+            image->getStampBehavior(), StampBehaviorStrategy::Options { L"STAMP_BEHAVIOR_ENUM" }));
+        m_presetModels[L"imagePreset"] = std::make_unique<ImagePresetModel>(image->getImagePreset(),
+            Tracked({ L"resolution", L"printContent", L"printQuality", L"colorMode", L"colorFeel", L"RGBprofile",
+                L"renderingIntent", L"mirror", L"useDefaultMirror", L"stampingStamp", L"stampingFontName",
+                L"stampingFontSize", L"stampingFontColor", L"stampingLocation", L"stampingPosition", L"stampingText" }),
+            defaults);
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    }
+}
+
+void Model::InitOriginalSettings(vexa::IOriginalSettings* original)
+{
+    UiLog::Write(3, kSource, L"Initializing original settings");
+    try {
+        File(std::make_unique<PrintAreaStrategy>(L"printArea", Traits(kImage, false, false), original->getPrintArea(),
+            PrintAreaStrategy::Options { L"PRINT_AREA_ENUM" }));
+        File(std::make_unique<PageSizeStrategy>(L"pageSize", Traits(kNone, false, true, false), original->getPageSize(),
+            PageSizeStrategy::Options { L"FORMAT_ID_ENUM" }));
+        File(std::make_unique<PageOrientationStrategy>(L"pageOrientation", Traits(kNone, false, true, false),
+            original->getPageOrientation(), PageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
+        File(std::make_unique<ScalingPageSizeStrategy>(L"scalingPageSize", Traits(kNone, false, true, false),
+            original->getScalingPageSize(), ScalingPageSizeStrategy::Options { L"FORMAT_ID_ENUM" }));
+        File(std::make_unique<ScalingPageOrientationStrategy>(L"scalingPageOrientation", Traits(kNone, false, true, false),
+            original->getScalingPageOrientation(), ScalingPageOrientationStrategy::Options { L"ORIENTATION_ENUM" }));
+        File(std::make_unique<MarginsStrategy>(L"margins", Traits(kNone, false, false, false),
+            original->getApplyMarginsInApplication(), true));
+        StrategyTraits legend = Traits(kFinishing, true, false);
+        legend.restrictedByFolderAssistant = true;
+        legend.ignoresPrinterDefaults = false;
+        File(std::make_unique<LegendPositionStrategy>(L"legendPosition", legend, original->getLegendPosition(),
+            LegendPositionStrategy::Options { L"LEGEND_POSITION_ENUM" }));
+        File(std::make_unique<PreserveBorderStrategy>(L"preserveContent", Traits(kNone, false, false),
+            original->getPreserveBorder(), PreserveBorderStrategy::Options { L"YES_NO_NA_ENUM" }));
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    }
+}
+
+bool Model::HasFoldDetails(vexa::IFinishingSettings* finishing)
+{
+    return finishing->getFoldDetails() != nullptr;
+}
+
+void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing)
+{
+    UiLog::Write(3, kSource, L"Initializing finishing settings");
+    const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
+    try {
+        // The printer configuration's interface offers neither the device's fallback finisher nor
+        // the unrestricted fold-off flag: output delivery falls back to BACK_OUTPUT and folding off
+        // keeps to the restricted choice.
+        File(std::make_unique<OutputDeliveryStrategy>(L"outputDelivery", Traits(kFinishing, false, true), 1,
+            finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults));
+        File(std::make_unique<FoldingStrategy>(L"folding", Traits(kFinishing, false, true), finishing->getMediaDeposit(),
+            finishing->getFoldProgram(), defaults, false));
+        if (vexa::IFoldDetails* fold = finishing->getFoldDetails()) {
+            File(std::make_unique<FoldMethodStrategy>(L"foldMethod", Traits(kFinishing, true, false), &fold->getFoldMethod(),
+                FoldMethodStrategy::Options { L"DRAWING_METHOD_ENUM", true, 4 }, defaults));
+            File(std::make_unique<FoldOptionStrategy>(L"foldOption", Traits(kFinishing, true, false), &fold->getFoldOption(),
+                FoldOptionStrategy::Options { L"FOLD_DIRECTION_ENUM", true }));
+            File(std::make_unique<FoldDepositStrategy>(L"foldDeposit", Traits(kFinishing, true, false),
+                &fold->getFoldDeposit(), FoldDepositStrategy::Options { L"FOLD_DEPOSIT_ENUM" }));
+            try {
+                File(std::make_unique<BindingStrategy>(L"binding", Traits(kFinishing, true, false), &fold->getBinding(),
+                    BindingStrategy::Options { L"BINDING_ENUM", true, 4 }, defaults));
+                File(std::make_unique<BindingEdgeValueStrategy>(L"bindingEdge", Traits(kFinishing, true, true),
+                    &fold->getBindingEdge(), true));
+                File(std::make_unique<BindingEdgeForPunchValueStrategy>(L"bindingEdgeForPunch",
+                    Traits(kFinishing, true, true), &fold->getBindingEdgeForPunch(), false));
+                File(std::make_unique<PackageWidthStrategy>(L"foldPackageWidth", Traits(kFinishing, true, true),
+                    &fold->getFoldPacketWidth(), false));
+                File(std::make_unique<PackageLengthStrategy>(L"foldPackageLength", Traits(kFinishing, true, true),
+                    &fold->getFoldPacketLength(), false));
+                File(std::make_unique<DefaultPackageSizeStrategy>(L"printerDefaultFoldPackageSize",
+                    Traits(kFinishing, true, true), &fold->getUseDefaultPackageSize(), false));
+            } catch (const vexa::ObjectNotFoundInCollection&) {
+                // A fold-details group without one of these settings: the rest is left out.
+            }
+        }
+        m_presetModels[L"finishingPreset"] = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(),
+            Tracked({ L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding",
+                L"bindingEdge", L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength" }),
+            defaults);
+    } catch (const std::bad_alloc&) {
+        throw MorvuiException("Cannot create strategy - out of memory");
+    }
+}
+
+void Model::ConfigureMediaTypeHandling()
+{
+    if (!m_printerConfig)
+        return;
+    const int code = m_printerConfig->GetPrinterModel();
+    const bool model = (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+    if (model && m_resolutionHasSpecialValue)
+        if (auto* mediaType = dynamic_cast<MediaTypeStrategy*>(GetStrategy(L"mediaType")))
+            mediaType->SetSpecialHandling(true);
+}
+
+// ---- composed settings ----
+
+std::wstring Model::GetComposedSettingId(const std::wstring& name) const
+{
+    std::wstring result = name;
+    if (!m_uiDefinition)
+        return result;
+    for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *m_uiDefinition->GetSouthWestTable()->GetColumn())
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile()) {
+            if (tile->GetType() != ui::CEnumerations::TileType_ComposedTile)
+                continue;
+            for (const std::wstring& id : *tile->GetSettingID())
+                if (id == name)
+                    result = tile->GetComposedSettingID();
+        }
+    return result;
+}
+
+std::vector<std::wstring> Model::GetComposedSettings(const std::wstring& composedId) const
+{
+    std::vector<std::wstring> result;
+    if (m_uiDefinition)
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *m_uiDefinition->GetSouthWestTable()->GetColumn())
+            for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile())
+                if (tile->GetType() == ui::CEnumerations::TileType_ComposedTile
+                    && tile->GetComposedSettingID() == composedId)
+                    for (const std::wstring& id : *tile->GetSettingID())
+                        result.push_back(id);
+    if (result.empty())
+        result.push_back(composedId);
+    return result;
+}
+
+// ---- updates ----
+
+SettingStrategy* Model::StrategyOrThrow(const std::wstring& name) const
+{
+    SettingStrategy* strategy = GetStrategy(name);
+    if (!strategy) {
+        UiLog::Write(0, kSource, L"Cannot update the requested setting");
+        throw MorvuiException("SEVERE: Cannot update the requested setting");
+    }
+    return strategy;
+}
+
+void Model::BeginUpdate(const std::wstring& name, int state)
+{
+    if (vexa::IDependencyHandler* handler = GetDependencyHandler()) {
+        handler->ClearMarks();
+        handler->Mark(XMLManager::GetMediaSettingName(name).c_str(), state);
+    }
+    m_changedSettings.clear();
+}
+
+void Model::CollectChangedSettings()
+{
+    m_changedSettings.clear();
+    vexa::IDependencyHandler* handler = GetDependencyHandler();
+    if (!handler)
+        return;
+    for (const auto& [name, state] : handler->GetMarks())
+        if (SettingStrategy* strategy = GetStrategy(XMLManager::ToUiSettingName(name)))
+            m_changedSettings.emplace(strategy, state);
+}
+
+template <class F>
+Model::Changes Model::Update(const std::wstring& name, const std::wstring& valueText, F&& set)
+{
+    BeginUpdate(name, 1);
+    UiLog::Write(3, kSource, L"Updating setting value for: " + name + L" -> " + valueText);
+    SettingStrategy* strategy = StrategyOrThrow(name);
+    set(strategy);
+    CollectChangedSettings();
+    return m_changedSettings;
+}
+
+Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value)
+{
+    return Update(name, std::to_wstring(value), [&](SettingStrategy* strategy) {
+        try {
+            strategy->SetValue(value);
+        } catch (const vexa::InvalidValue&) {
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+        }
+    });
+}
+
+Model::Changes Model::UpdateSettingValue(const std::wstring& name, int value, const DynamicValue& newValue,
+    const DynamicValue& oldValue)
+{
+    return Update(name, std::to_wstring(value), [&](SettingStrategy* strategy) {
+        try {
+            strategy->SetValue(value);
+            if (strategy->SelectsDynamicValue(value, true) && !(newValue == oldValue))
+                strategy->SetDynamicValue(newValue);
+        } catch (const vexa::InvalidValue&) {
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+        }
+    });
+}
+
+Model::Changes Model::UpdateSettingValue(const std::wstring& name, const wchar_t* text)
+{
+    const std::wstring value = text ? text : L"";
+    return Update(name, value, [&](SettingStrategy* strategy) {
+        try {
+            if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy)) {
+                try {
+                    pivtray->SetText(value);
+                } catch (const vexa::InvalidValue&) {
+                    UiLog::Write(1, kSource, L"Cannot update the inbox name setting, continue with the current value");
+                }
+                return;
+            }
+            strategy->SetTextValue(value.c_str());
+        } catch (const vexa::InvalidValue&) {
+            UiLog::Write(1, kSource,
+                dynamic_cast<StampTextStrategy*>(strategy)
+                    ? L"Cannot update the stamp text setting, continue with the current value"
+                    : L"Cannot update the dynamic setting, continue with the current value");
+        }
+    });
+}
+
+Model::Changes Model::UpdateSettingValues(const std::map<std::wstring, int>& values,
+    const std::map<std::wstring, DynamicValue>& dynamicValues)
+{
+    vexa::IDependencyHandler* handler = GetDependencyHandler();
+    if (handler)
+        handler->ClearMarks();
+    m_changedSettings.clear();
+    const auto mark = [&](const std::wstring& name) {
+        if (handler)
+            handler->Mark(XMLManager::GetMediaSettingName(name).c_str(), 1);
+    };
+    for (const auto& [name, value] : values) {
+        SettingStrategy* strategy = StrategyOrThrow(name);
+        if (strategy->GetUserValue() == value)
+            continue;
+        mark(name);
+        try {
+            strategy->SetValue(value);
+        } catch (const vexa::InvalidValue&) {
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+        }
+    }
+    for (const auto& [name, value] : dynamicValues) {
+        SettingStrategy* strategy = StrategyOrThrow(name);
+        if (strategy->IsCurrentDynamicValue(value))
+            continue;
+        mark(name);
+        try {
+            strategy->SetDynamicValue(value);
+        } catch (const vexa::InvalidValue&) {
+            UiLog::Write(1, kSource, L"Cannot update the requested setting, continue with the current value");
+        }
+    }
+    CollectChangedSettings();
+    return m_changedSettings;
+}
+
+// ---- rules over several strategies ----
+
+bool Model::IsSettingAvailable(SettingStrategy* strategy) const
+{
+    if (!strategy)
+        return false;
+    if (strategy->RequiresTicketGeneration())
+        if (SettingStrategy* ticket = GetStrategy(L"ticketGeneration"); ticket && ticket->GetComputedValue() == 0)
+            return false;
+    if (strategy->IsRestrictedByFolderAssistant())
+        if (SettingStrategy* assistant = GetStrategy(L"folderAssistantSetting"); assistant && assistant->GetUserValue() == 1) {
+            if (!strategy->IsAllowedWithFolderAssistant())
+                return false;
+            if (SettingStrategy* folding = GetStrategy(L"folding"); folding && folding->GetComputedValue() == 1)
+                return false;
+        }
+    if (strategy->IgnoresPrinterDefaults())
+        return true;
+    SettingStrategy* defaults = GetStrategy(L"usePrinterDefaults");
+    return !defaults || defaults->GetComputedValue() == 0;
+}
+
+bool Model::IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const
+{
+    if (checkTicketGeneration)
+        if (SettingStrategy* ticket = GetStrategy(L"ticketGeneration"); ticket && ticket->GetComputedValue() == 0)
+            return false;
+    if (checkFolderAssistant)
+        if (SettingStrategy* assistant = GetStrategy(L"folderAssistantSetting"))
+            return assistant->GetComputedValue() != 1;
+    return true;
+}
+
+bool Model::IsFoldingOn() const
+{
+    SettingStrategy* s = GetStrategy(L"folding");
+    return s && s->GetComputedValue() != 0;
+}
+
+bool Model::IsLegendOn() const
+{
+    SettingStrategy* s = GetStrategy(L"legendPosition");
+    return s && s->GetComputedValue() != 0;
+}
+
+bool Model::IsAutomaticRotationOn() const
+{
+    SettingStrategy* s = GetStrategy(L"automaticRotationBehavior");
+    return s && s->GetComputedValue() == 1;
+}
+
+// ---- the model of one print-settings object ----
+
+PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings)
+    : Model(printerConfig), m_settings(settings)
+{
+    vexa::IJobSettings* job = settings->GetJobSettings();
+    InitJobSettings(job);
+    InitMediaSettings(job, settings->GetMediaSettings());
+    InitLayoutSettings(job, settings->GetLayoutSettings());
+    InitImageSettings(job, settings->GetImageSettings());
+    InitOriginalSettings(settings->GetOriginalSettings());
+    InitFinishingSettings(job, settings->GetFinishingSettings());
+    ConfigureMediaTypeHandling();
+}
+
+vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler()
+{
+    return m_settings->GetDependencyHandler();
+}

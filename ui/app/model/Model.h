@@ -1,0 +1,111 @@
+#pragma once
+// The UI's way to the print settings of one open window: one strategy per UI setting name,
+// value updates that report what else changed, and the UI definition.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "definition/XMLManager.h"
+#include "model/SettingStrategy.h"
+#include "presets/PresetModel.h"
+
+namespace vexa {
+class IPrinterConfig;
+class IDependencyHandler;
+class IJobSettings;
+class IMediaSettings;
+class ILayoutSettings;
+class IImageSettings;
+class IOriginalSettings;
+class IFinishingSettings;
+class IPrintSettings;
+} // namespace vexa
+
+class Model {
+public:
+    explicit Model(vexa::IPrinterConfig* printerConfig);
+    virtual ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    virtual vexa::IDependencyHandler* GetDependencyHandler() = 0;
+
+    void ReleaseStrategies();
+
+    // Registry: creates the strategies of one family and files them under their UI names.
+    void InitJobSettings(vexa::IJobSettings* job);
+    void InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* media);
+    void InitLayoutSettings(vexa::IJobSettings* job, vexa::ILayoutSettings* layout);
+    void InitImageSettings(vexa::IJobSettings* job, vexa::IImageSettings* image);
+    void InitOriginalSettings(vexa::IOriginalSettings* original);
+    void InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSettings* finishing);
+    static bool HasFoldDetails(vexa::IFinishingSettings* finishing);
+    void ConfigureMediaTypeHandling();
+
+    // Preset families, by the name of the family's preset setting ("jobPreset", ...).
+    PresetModel* FindPredefinedPreset(const std::wstring& name) const;
+    void UpdatePredefinedPreset(const std::wstring& preset, int id, const std::wstring& customName, bool apply);
+    void UpdateDynamicPreset(const std::wstring& preset, const std::map<std::wstring, int>& values,
+        const std::map<std::wstring, DynamicValue>& dynamicValues, bool apply);
+    bool SaveCustomPreset(const std::wstring& preset, const std::wstring& name);
+    // Throws std::out_of_range for a preset name that is not registered.
+    bool DeleteCustomPreset(const std::wstring& preset, const wchar_t* name);
+
+    // Null when no strategy is filed under the name.
+    SettingStrategy* GetStrategy(const std::wstring& name) const;
+    const std::map<std::wstring, std::unique_ptr<SettingStrategy>>& GetStrategies() const { return m_strategies; }
+    vexa::IPrinterConfig* GetPrinterConfig() const { return m_printerConfig; }
+    int GetLanguage() const { return m_language; }
+    bool IsMetric() const { return m_units == 0; }
+    LtXmlLib20::CSmartPtr<ui::CUIDefinition> GetUIDefinition() const { return m_uiDefinition; }
+    int GetSettingId(const std::wstring& name) const { return m_xmlManager.GetSettingId(name); }
+    std::wstring GetComposedSettingId(const std::wstring& name) const;
+    std::vector<std::wstring> GetComposedSettings(const std::wstring& composedId) const;
+    bool HasResolutionSpecialValue() const { return m_resolutionHasSpecialValue; }
+
+    using Changes = std::map<SettingStrategy*, int>;
+    Changes UpdateSettingValue(const std::wstring& name, int value);
+    Changes UpdateSettingValue(const std::wstring& name, int value, const DynamicValue& newValue,
+        const DynamicValue& oldValue);
+    Changes UpdateSettingValue(const std::wstring& name, const wchar_t* text);
+    Changes UpdateSettingValues(const std::map<std::wstring, int>& values,
+        const std::map<std::wstring, DynamicValue>& dynamicValues);
+
+    bool IsSettingAvailable(SettingStrategy* strategy) const;
+    bool IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const;
+    bool IsFoldingOn() const;
+    bool IsLegendOn() const;
+    bool IsAutomaticRotationOn() const;
+
+protected:
+    void File(std::unique_ptr<SettingStrategy> strategy);
+    PresetModel::Strategies Tracked(std::initializer_list<const wchar_t*> names) const;
+
+private:
+    SettingStrategy* StrategyOrThrow(const std::wstring& name) const;
+    void BeginUpdate(const std::wstring& name, int media);
+    void CollectChangedSettings();
+    template <class F>
+    Changes Update(const std::wstring& name, const std::wstring& valueText, F&& set);
+
+    std::map<std::wstring, std::unique_ptr<SettingStrategy>> m_strategies;
+    std::map<std::wstring, std::unique_ptr<PresetModel>> m_presetModels;
+    Changes m_changedSettings;
+    XMLManager m_xmlManager;
+    vexa::IPrinterConfig* m_printerConfig;
+    int m_language { 0 };
+    int m_units { 0 };
+    LtXmlLib20::CSmartPtr<ui::CUIDefinition> m_uiDefinition;
+    bool m_resolutionHasSpecialValue { false };
+};
+
+// The model of one print-settings object, initialised in the driver dialog's order.
+class PrintSettingsModel final : public Model {
+public:
+    PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings);
+    vexa::IDependencyHandler* GetDependencyHandler() override;
+
+private:
+    vexa::IPrintSettings* m_settings;
+};

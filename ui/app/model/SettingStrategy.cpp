@@ -1,0 +1,46 @@
+#include "model/SettingStrategy.h"
+
+#include <map>
+#include <vector>
+
+#include "LtXmlLib20/Base.h"
+
+const std::wstring& SettingStrategy::GetPresetName() const
+{
+    if (m_preset.empty())
+        m_preset = m_traits.preset;
+    return m_preset;
+}
+
+namespace {
+
+struct EnumerationRow {
+    const wchar_t* name;
+    std::vector<const wchar_t*> texts;
+};
+
+const std::map<std::wstring, std::vector<const wchar_t*>>& Enumerations()
+{
+    static const std::map<std::wstring, std::vector<const wchar_t*>> table = [] {
+        const EnumerationRow rows[] = {
+#include "EnumTexts.inc"
+        };
+        std::map<std::wstring, std::vector<const wchar_t*>> map;
+        for (const auto& row : rows)
+            map.emplace(row.name, row.texts);
+        return map;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::wstring EnumerationText(const wchar_t* enumeration, int value)
+{
+    const auto& table = Enumerations();
+    auto it = table.find(enumeration);
+    if (it == table.end() || value < 0 || value >= static_cast<int>(it->second.size()))
+        throw LtXmlLib20::CLtInvalidValueException(L"Unknown enumeration value for dm::CEnumerations::"
+            + std::wstring(enumeration) + L" [" + std::to_wstring(value) + L"]");
+    return it->second[static_cast<std::size_t>(value)];
+}

@@ -1,0 +1,210 @@
+#pragma once
+// The preset models of the five families: the names of the custom presets, the offered ids, the
+// preset that matches the current values, saving and deleting custom presets, and snapshots of
+// the values of the settings the family tracks.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "device/Preset.h"
+#include "dm/CEnumerations.h"
+#include "model/SettingStrategy.h"
+
+class PresetModel {
+public:
+    using Strategies = std::map<std::wstring, SettingStrategy*>;
+    using Filter = std::array<int, 13>;
+
+    explicit PresetModel(Strategies strategies) : m_settingStrategies(std::move(strategies)) {}
+    virtual ~PresetModel() = default;
+    PresetModel(const PresetModel&) = delete;
+    PresetModel& operator=(const PresetModel&) = delete;
+
+    virtual int GetCurrentValue() = 0;
+    virtual std::wstring ValueToName(int id) = 0;
+    virtual std::wstring GetCurrentValueName() { return ValueToName(GetCurrentValue()); }
+    virtual const wchar_t* GetCustomPresetName() = 0;
+    virtual std::vector<int> GetSupportedValues() = 0;
+    const std::map<std::wstring, bool>& GetCustomPresets() const { return m_customPresets; }
+    const std::vector<DynamicValue>& GetDynamicPresets() const { return m_dynamicPresets; }
+    virtual std::vector<int> GetFilteredSupportedValues(const Filter&) { return GetSupportedValues(); }
+    virtual std::map<std::wstring, bool> GetFilteredCustomPresets(const Filter&) { return m_customPresets; }
+    virtual int GetCustomValue() const = 0;
+    virtual int GetDynamicValue() const { return GetCustomValue(); }
+    virtual std::wstring GetCurrentDynamicName() { return {}; }
+    virtual bool IsCurrentDynamicEntry(const DynamicValue&) { return false; }
+    std::map<std::wstring, int> GetComputedValues();
+    std::map<std::wstring, int> GetValues();
+    std::map<std::wstring, DynamicValue> GetComputedDynamicValues();
+    std::map<std::wstring, DynamicValue> GetDynamicValues();
+    virtual void SetValue(int id) = 0;
+    virtual void SetCustomPresetName(const std::wstring& name) = 0;
+    virtual void ApplyPreset() = 0;
+    // Saves the family's values under the name made unique; false when the data model refuses.
+    virtual bool SaveCustomPreset(const std::wstring& name) = 0;
+    virtual bool IsSaveBlocked() = 0;
+    virtual const DynamicValue& GetMatchingPreset() = 0;
+    virtual void DeleteCustomPreset(const wchar_t* name) = 0;
+    const Strategies& GetSettingStrategies() const { return m_settingStrategies; }
+    virtual bool IsValueAvailable(int id) = 0;
+    virtual bool IsCustomPresetAvailable(const wchar_t* name) = 0;
+
+    // The name, or the name followed by "(1)", "(2)", ... when the name is taken.
+    std::wstring MakeUniqueName(const std::wstring& name) const;
+
+protected:
+    std::map<std::wstring, bool> m_customPresets;
+    std::vector<DynamicValue> m_dynamicPresets;
+    Strategies m_settingStrategies;
+};
+
+// The preset model of one family over its preset setting.
+template <class E>
+class FamilyPresetModel : public PresetModel {
+public:
+    FamilyPresetModel(vexa::IPresetSetting<E>* presetSetting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults, const wchar_t* enumeration, int customValue)
+        : PresetModel(std::move(strategies)), m_presetSetting(presetSetting), m_usePrinterDefaults(usePrinterDefaults),
+          m_enumeration(enumeration), m_customValue(customValue)
+    {
+        for (E id : presetSetting->getAllowedValues())
+            m_supportedValues.push_back(static_cast<int>(id));
+        for (const std::wstring& name : presetSetting->getCustomPresetNames()) {
+            try {
+                vexa::IPreset<E>* preset = presetSetting->getCustomPreset(name);
+                if (preset)
+                    m_customPresets.emplace(preset->getName(), preset->isAvailable());
+            } catch (const typename vexa::IPresetSetting<E>::InvalidCustomPreset&) {
+            }
+        }
+    }
+
+    int GetCurrentValue() override { return static_cast<int>(m_presetSetting->getComputedValue()); }
+    std::wstring ValueToName(int id) override { return EnumerationText(m_enumeration, id); }
+    const wchar_t* GetCustomPresetName() override { return m_presetSetting->getPresetName(); }
+    std::vector<int> GetSupportedValues() override { return m_supportedValues; }
+    int GetCustomValue() const override { return m_customValue; }
+    void SetValue(int id) override { m_presetSetting->setValue(static_cast<E>(id)); }
+    void SetCustomPresetName(const std::wstring& name) override { m_presetSetting->setPresetName(name); }
+    void ApplyPreset() override { m_presetSetting->apply(); }
+    bool SaveCustomPreset(const std::wstring& name) override
+    {
+        const std::wstring unique = MakeUniqueName(name);
+        try {
+            m_presetSetting->savePreset(unique);
+        } catch (const typename vexa::IPresetSetting<E>::InvalidSaving&) {
+            return false;
+        }
+        m_customPresets[unique] = true;
+        return true;
+    }
+    bool IsSaveBlocked() override { return m_presetSetting->isCustomPresetLimitReached(); }
+    const DynamicValue& GetMatchingPreset() override
+    {
+        try {
+            vexa::IPreset<E>* preset = m_presetSetting->getMatchingPreset();
+            m_matchingPreset = { static_cast<int>(preset->getId()), preset->getName() ? preset->getName() : L"" };
+        } catch (const typename vexa::IPreset<E>::NoPresetIsMatching&) {
+            m_matchingPreset = { GetCustomValue(), L"" };
+        }
+        return m_matchingPreset;
+    }
+    void DeleteCustomPreset(const wchar_t* name) override
+    {
+        const std::wstring text = name ? name : L"";
+        m_presetSetting->deletePreset(text);
+        m_customPresets.erase(text);
+    }
+    bool IsValueAvailable(int id) override
+    {
+        return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
+    }
+    bool IsCustomPresetAvailable(const wchar_t* name) override
+    {
+        return m_presetSetting->isCustomPresetAvailable(name ? name : L"", PrinterDefaults());
+    }
+
+protected:
+    bool PrinterDefaults() const { return m_usePrinterDefaults && m_usePrinterDefaults->getComputedValue(); }
+
+    vexa::IPresetSetting<E>* m_presetSetting;
+    const vexa::ISetting<bool>* m_usePrinterDefaults;
+    std::vector<int> m_supportedValues;
+    DynamicValue m_matchingPreset;
+
+private:
+    const wchar_t* m_enumeration;
+    int m_customValue;
+};
+
+namespace preset_detail {
+using E_ = dm::CEnumerations;
+}
+using preset_detail::E_;
+
+class ImagePresetModel final : public FamilyPresetModel<E_::IMAGE_PRESET_ENUM> {
+public:
+    ImagePresetModel(vexa::IPresetSetting<E_::IMAGE_PRESET_ENUM>* setting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
+    {
+    }
+};
+
+class JobPresetModel final : public FamilyPresetModel<E_::JOB_PRESET_ENUM> {
+public:
+    JobPresetModel(vexa::IPresetSetting<E_::JOB_PRESET_ENUM>* setting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"JOB_PRESET_ENUM", 3)
+    {
+    }
+};
+
+class LayoutPresetModel final : public FamilyPresetModel<E_::LAYOUT_PRESET_ENUM> {
+public:
+    LayoutPresetModel(vexa::IPresetSetting<E_::LAYOUT_PRESET_ENUM>* setting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"LAYOUT_PRESET_ENUM", 4)
+    {
+    }
+};
+
+// Media: id 0 is "ANY_LOADED_FEEDER" on a printer with a cut-sheet feeder, and is not offered
+// while the printer defaults are used.
+class MediaPresetModel final : public FamilyPresetModel<E_::MEDIA_PRESET_ENUM> {
+public:
+    MediaPresetModel(vexa::IPresetSetting<E_::MEDIA_PRESET_ENUM>* setting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"MEDIA_PRESET_ENUM", 3)
+    {
+        for (int id : m_supportedValues)
+            if (id != 0)
+                m_supportedValuesWithoutAnyLoaded.push_back(id);
+    }
+    std::wstring ValueToName(int id) override
+    {
+        return m_anyLoadedFeeder && id == 0 ? L"ANY_LOADED_FEEDER" : FamilyPresetModel::ValueToName(id);
+    }
+    std::vector<int> GetSupportedValues() override
+    {
+        return PrinterDefaults() ? m_supportedValuesWithoutAnyLoaded : m_supportedValues;
+    }
+    int GetDynamicValue() const override { return 2; }
+    void SetAnyLoadedFeeder(bool on) { m_anyLoadedFeeder = on; }
+
+private:
+    std::vector<int> m_supportedValuesWithoutAnyLoaded;
+    bool m_anyLoadedFeeder { false };
+};
+
+// Finishing: the family's own preset enumeration; its dynamic presets (fold programs) are the
+// folding strategy's.
+class FinishingPresetModel final : public FamilyPresetModel<E_::FINISHING_PRESET_ENUM> {
+public:
+    FinishingPresetModel(vexa::IPresetSetting<E_::FINISHING_PRESET_ENUM>* setting, Strategies strategies,
+        const vexa::ISetting<bool>* usePrinterDefaults)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
+    {
+    }
+};

@@ -1,0 +1,75 @@
+#include "DataModelFixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "plat/test/TestPrinter.h"
+
+namespace ui_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
+
+} // namespace
+
+std::vector<std::wstring> DataModelPrinter::ShippedModels()
+{
+    std::vector<std::wstring> models;
+    for (const auto& entry : fs::directory_iterator(fs::path(QEL_SOURCE_DIR) / "data/printers"))
+        if (entry.path().extension() == ".xml")
+            models.push_back(entry.path().stem().wstring());
+    std::sort(models.begin(), models.end());
+    return models;
+}
+
+DataModelPrinter::DataModelPrinter(const std::wstring& model)
+{
+    if (plat::InitStore() != 0)
+        throw std::runtime_error("no store");
+    const std::wstring printer
+        = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
+    const std::wstring path = plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.dll");
+    m_library = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m_library)
+        throw std::runtime_error("qelkpx2dm did not load");
+    auto convert = reinterpret_cast<Convert>(plat::GetProcAddress(m_library, "XWBConvertDevMode"));
+    auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(m_library, "GetClass"));
+    if (!convert || !getClass)
+        throw std::runtime_error("qelkpx2dm lacks its exports");
+    m_defaults.assign(devmode::kTotalSize, 0);
+    plat::LONG size = static_cast<plat::LONG>(m_defaults.size());
+    if (!convert(printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(m_defaults.data()), &size, 4))
+        throw std::runtime_error("no default DEVMODE");
+    m_object = getClass(printer.c_str());
+    if (!m_object)
+        throw std::runtime_error("no data-model object");
+    m_config = m_object->CreatePrinterConfig(false, false, false, false);
+}
+
+DataModelPrinter::~DataModelPrinter()
+{
+    if (m_object)
+        m_object->Release();
+    if (m_library)
+        plat::FreeLibrary(m_library);
+}
+
+vexa::IPrintSettings* DataModelPrinter::NewSettings() const
+{
+    return m_object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(m_defaults.data()));
+}
+
+std::vector<std::uint8_t> DataModelPrinter::DevModeOf(vexa::IPrintSettings* settings) const
+{
+    std::vector<std::uint8_t> written = m_defaults;
+    settings->ToDevMode(std::as_writable_bytes(std::span(written)));
+    return written;
+}
+
+} // namespace ui_test

@@ -1,0 +1,43 @@
+#pragma once
+// A printer of a shipped model on a platform root of the test's own, and the data-model library
+// loaded by path as its callers load it: the printer configuration and print settings from the
+// printer's default DEVMODE.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/DataModel.h"
+#include "plat/Loader.h"
+#include "plat/test/TempRoot.h"
+#include "roots/IPrintSettings.h"
+
+namespace ui_test {
+
+class DataModelPrinter {
+public:
+    // model: the name of a settings document in data/printers ("QW7000").
+    explicit DataModelPrinter(const std::wstring& model);
+    ~DataModelPrinter();
+    DataModelPrinter(const DataModelPrinter&) = delete;
+    DataModelPrinter& operator=(const DataModelPrinter&) = delete;
+
+    vexa::IPrinterConfig* Config() const { return m_config; }
+    // New print settings from the default DEVMODE.
+    vexa::IPrintSettings* NewSettings() const;
+    // The DEVMODE the settings write.
+    std::vector<std::uint8_t> DevModeOf(vexa::IPrintSettings* settings) const;
+    const std::vector<std::uint8_t>& DefaultDevMode() const { return m_defaults; }
+
+    // The shipped models' names.
+    static std::vector<std::wstring> ShippedModels();
+
+private:
+    plat::test::TempRoot m_root;
+    plat::HMODULE m_library { nullptr };
+    vexa::IDataModel* m_object { nullptr };
+    vexa::IPrinterConfig* m_config { nullptr };
+    std::vector<std::uint8_t> m_defaults;
+};
+
+} // namespace ui_test

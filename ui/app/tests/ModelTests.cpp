@@ -1,0 +1,242 @@
+// The model's rules and the strategies' own behaviour, written out by hand, on three models.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "DataModelFixture.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "plat/Loader.h"
+#include "plat/Text.h"
+#include "settings/Exceptions.h"
+
+namespace {
+
+using ui_test::DataModelPrinter;
+
+bool Contains(const std::vector<int>& values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Sets the value, or reports that the data model refuses it (a model without that choice).
+bool TrySet(SettingStrategy* strategy, int value)
+{
+    try {
+        strategy->SetValue(value);
+        return true;
+    } catch (const vexa::InvalidValue&) {
+        return false;
+    }
+}
+
+class ThreeModels : public ::testing::TestWithParam<std::wstring> {};
+
+TEST_P(ThreeModels, ValueMappingsAndFilters)
+{
+    DataModelPrinter printer(GetParam());
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    SettingStrategy* defaults = model.GetStrategy(L"usePrinterDefaults");
+    ASSERT_NE(defaults, nullptr);
+
+    // Scale factors: UI value = factor x 1000; the text is the whole part.
+    auto* scaleX = dynamic_cast<ScalingXStrategy*>(model.GetStrategy(L"scaleXCustom"));
+    ASSERT_NE(scaleX, nullptr);
+    if (TrySet(scaleX, 125)) {
+        EXPECT_EQ(scaleX->GetComputedValue(), 125);
+        EXPECT_FLOAT_EQ(scaleX->GetValue(), 0.125f);
+    }
+    EXPECT_EQ(scaleX->ValueToText(500), L"0");
+    EXPECT_EQ(scaleX->ValueToText(2500), L"2");
+    EXPECT_EQ(scaleX->GetDefaultValue(), 0);
+
+    // Booleans: any non-zero value is true; texts by class.
+    SettingStrategy* collate = model.GetStrategy(L"collate");
+    if (TrySet(collate, 2)) {
+        EXPECT_EQ(collate->GetComputedValue(), 1);
+    }
+    EXPECT_EQ(collate->ValueToText(7), L"ON");
+    EXPECT_EQ(model.GetStrategy(L"mirror")->ValueToText(0), L"Off");
+    EXPECT_EQ(model.GetStrategy(L"stampingStamp")->ValueToText(1), L"On");
+    EXPECT_EQ(model.GetStrategy(L"margins")->ValueToText(1), L"ON");
+
+    // Lists filtered by the printer defaults, whichever way the model allows them.
+    for (int on : { 0, 1 }) {
+        if (!TrySet(defaults, on))
+            continue;
+        SCOPED_TRACE(on);
+        const bool withDefaults = defaults->GetComputedValue() == 1;
+        auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"rotation"));
+        const auto rotations = rotation->GetAllowedValues();
+        if (withDefaults) {
+            EXPECT_FALSE(Contains(rotations, 4));
+        } else {
+            for (int v : { 7, 8, 9 })
+                EXPECT_FALSE(Contains(rotations, v)) << v;
+        }
+        const auto qualities = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"printQuality"))->GetAllowedValues();
+        if (!withDefaults) {
+            EXPECT_FALSE(Contains(qualities, 34));
+        }
+        const auto modes = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"scaleMode"))->GetAllowedValues();
+        if (!withDefaults) {
+            EXPECT_FALSE(Contains(modes, 3));
+        }
+        const auto sizes = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSize"))->GetAllowedValues();
+        if (withDefaults) {
+            EXPECT_FALSE(Contains(sizes, 1));
+        }
+        const auto deliveries
+            = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"outputDelivery"))->GetAllowedValues();
+        EXPECT_FALSE(Contains(deliveries, 3));
+        EXPECT_FALSE(Contains(deliveries, 10));
+        if (!withDefaults) {
+            EXPECT_FALSE(Contains(deliveries, 9));
+        }
+    }
+
+    // Folding: [1, 0] exactly when the media deposit may be FOLDER; switching off when folding is
+    // off changes nothing.
+    auto* folding = dynamic_cast<FoldingStrategy*>(model.GetStrategy(L"folding"));
+    ASSERT_NE(folding, nullptr);
+    const auto foldingValues = folding->GetAllowedValues();
+    EXPECT_TRUE(foldingValues == std::vector<int>({ 1, 0 }) || foldingValues == std::vector<int>({ 0 }));
+    if (folding->GetComputedValue() == 0) {
+        const int delivery = model.GetStrategy(L"outputDelivery")->GetComputedValue();
+        folding->SetValue(0);
+        EXPECT_EQ(model.GetStrategy(L"outputDelivery")->GetComputedValue(), delivery);
+    }
+    if (foldingValues.size() == 2 && TrySet(folding, 1)) {
+        EXPECT_TRUE(folding->GetValue());
+        // Output delivery never reads FOLDER.
+        EXPECT_NE(model.GetStrategy(L"outputDelivery")->GetComputedValue(), 3);
+    }
+
+    // Media type "CUSTOM" without reported media falls back to "ANY".
+    auto* mediaType = dynamic_cast<MediaTypeStrategy*>(model.GetStrategy(L"mediaType"));
+    ASSERT_NE(mediaType, nullptr);
+    if (!mediaType->HasDynamicEntries()) {
+        EXPECT_TRUE(mediaType->SelectsDynamicValue(1, false));
+        EXPECT_FALSE(mediaType->SelectsDynamicValue(3, true));
+        EXPECT_TRUE(mediaType->GetDynamicValues().empty());
+        EXPECT_EQ(mediaType->GetDynamicValue(), DynamicValue {});
+    }
+
+    // Text strategies compare texts by their hash; SetValue leaves them alone.
+    SettingStrategy* stampText = model.GetStrategy(L"stampingText");
+    const int before = stampText->GetComputedValue();
+    stampText->SetValue(12345);
+    EXPECT_EQ(stampText->GetComputedValue(), before);
+    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(model.GetStrategy(L"pivtrayName"));
+    ASSERT_NE(pivtray, nullptr);
+    EXPECT_EQ(pivtray->GetComputedValue(), 0);
+    EXPECT_EQ(pivtray->ValueToText(5), L"");
+}
+
+TEST_P(ThreeModels, AvailabilityFollowsTicketGenerationAndPrinterDefaults)
+{
+    DataModelPrinter printer(GetParam());
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    SettingStrategy* ticket = model.GetStrategy(L"ticketGeneration");
+    ASSERT_NE(ticket, nullptr);
+    if (TrySet(ticket, 0) && ticket->GetComputedValue() == 0) {
+        EXPECT_FALSE(model.IsSettingAvailable(model.GetStrategy(L"copies")));
+        EXPECT_TRUE(model.IsSettingAvailable(model.GetStrategy(L"reverseOrder")));
+        EXPECT_TRUE(model.IsSettingAvailable(ticket));
+        EXPECT_FALSE(model.IsAllowedByJobOptions(true, false));
+    }
+    TrySet(ticket, 1);
+    SettingStrategy* defaults = model.GetStrategy(L"usePrinterDefaults");
+    if (ticket->GetComputedValue() == 1 && TrySet(defaults, 1) && defaults->GetComputedValue() == 1) {
+        EXPECT_FALSE(model.IsSettingAvailable(model.GetStrategy(L"softProofMode")));
+        EXPECT_FALSE(model.IsSettingAvailable(model.GetStrategy(L"legendPosition")));
+        EXPECT_TRUE(model.IsSettingAvailable(model.GetStrategy(L"copies")));
+    }
+    EXPECT_FALSE(model.IsSettingAvailable(nullptr));
+}
+
+struct Line {
+    int level;
+    std::wstring message;
+};
+std::vector<Line> g_lines;
+plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT level)
+{
+    g_lines.push_back({ level, message });
+    return 1;
+}
+
+TEST_P(ThreeModels, UpdatesReportAndRefuse)
+{
+    DataModelPrinter printer(GetParam());
+    UiLog recorder(&Record);
+    UiLog* previous = UiLog::Replace(&recorder);
+    {
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        g_lines.clear();
+        try {
+            model.UpdateSettingValue(L"noSuchSetting", 1);
+            ADD_FAILURE() << "no exception";
+        } catch (const MorvuiException& e) {
+            EXPECT_STREQ(e.what(), "SEVERE: Cannot update the requested setting");
+        }
+        // A value the data model refuses: logged at level 1, the value stays.
+        SettingStrategy* copies = model.GetStrategy(L"copies");
+        const int value = copies->GetComputedValue();
+        g_lines.clear();
+        model.UpdateSettingValue(L"copies", -5);
+        EXPECT_EQ(copies->GetComputedValue(), value);
+        ASSERT_FALSE(g_lines.empty());
+        EXPECT_EQ(g_lines.back().message, L"<MORVUI> Cannot update the requested setting, continue with the current value");
+        EXPECT_EQ(g_lines.back().level, 1);
+        // A media change reports the strategies the dependency rules touched.
+        auto* source = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
+        for (int v : source->GetAllowedValues())
+            if (v != source->GetComputedValue()) {
+                const Model::Changes changes = model.UpdateSettingValue(L"mediaSource", v);
+                EXPECT_EQ(source->GetComputedValue(), v);
+                for (const auto& [strategy, state] : changes)
+                    EXPECT_NE(model.GetStrategy(strategy->GetSettingName()), nullptr);
+                break;
+            }
+    }
+    UiLog::Replace(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ThreeModels, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
+    [](const auto& info) { return plat::ToUtf8(info.param); });
+
+TEST(ModelDefinition, ComposedSettingsOfTheUiDefinition)
+{
+    DataModelPrinter printer(L"QW7000");
+    // The UI library beside the deliverables, with the definition file beside it.
+    plat::ScopedLibrary ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so");
+    ASSERT_NE(ui.get(), nullptr);
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    ASSERT_TRUE(model.GetUIDefinition());
+    EXPECT_EQ(model.GetComposedSettingId(L"scaleXCustom"), L"scaling");
+    EXPECT_EQ(model.GetComposedSettingId(L"copies"), L"copies");
+    EXPECT_EQ(model.GetComposedSettings(L"scaling"),
+        (std::vector<std::wstring> { L"scaleMode", L"scaleXCustom", L"scaleYCustom" }));
+    EXPECT_EQ(model.GetComposedSettings(L"copies"), (std::vector<std::wstring> { L"copies" }));
+    EXPECT_EQ(model.GetSettingId(L"folding"), 603);
+    // Every setting that a tile names has a strategy.
+    for (const auto& table : { model.GetUIDefinition()->GetSouthWestTable(), model.GetUIDefinition()->GetSouthEastTable() })
+        for (const LtXmlLib20::CSmartPtr<ui::CQelanTableColumn> column : *table->GetColumn())
+            for (const LtXmlLib20::CSmartPtr<ui::CQelanTile> tile : *column->GetTile())
+                for (const std::wstring& id : *tile->GetSettingID()) {
+                    SettingStrategy* strategy = model.GetStrategy(id);
+                    EXPECT_NE(strategy, nullptr) << plat::ToUtf8(id);
+                    // Numeric tiles only for ranges a 16-bit spinner holds.
+                    if (tile->GetType() == ui::CEnumerations::TileType_NumericTile)
+                        if (auto* numeric = dynamic_cast<NumericSettingStrategy*>(strategy)) {
+                            EXPECT_GE(numeric->GetMinimum(), -32768);
+                            EXPECT_LE(numeric->GetMaximum(), 32767);
+                        }
+                }
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// The preset models of the five families against the data model of a printer whose custom
+// presets live in the registry store of the test's own root.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "DataModelFixture.h"
+#include "model/Model.h"
+#include "plat/Text.h"
+
+namespace {
+
+using ui_test::DataModelPrinter;
+
+const wchar_t* const kFamilies[] = { L"jobPreset", L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset" };
+
+TEST(PresetModels, ListMatchSaveAndDeleteInEveryFamily)
+{
+    DataModelPrinter printer(L"QW7000");
+    for (const wchar_t* family : kFamilies) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        {
+            PrintSettingsModel model(printer.Config(), printer.NewSettings());
+            PresetModel* presets = model.FindPredefinedPreset(family);
+            ASSERT_NE(presets, nullptr);
+            const std::vector<int> offered = presets->GetSupportedValues();
+            ASSERT_FALSE(offered.empty());
+            for (int id : offered)
+                EXPECT_FALSE(presets->ValueToName(id).empty()) << id;
+            EXPECT_FALSE(presets->GetCurrentValueName().empty());
+            // The matching preset is an offered one or the family's custom id.
+            const DynamicValue match = presets->GetMatchingPreset();
+            EXPECT_TRUE(std::count(offered.begin(), offered.end(), match.id) == 1 || match.id == presets->GetCustomValue())
+                << match.id;
+            EXPECT_TRUE(presets->GetCustomPresets().empty());
+
+            ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
+            ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
+            ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
+            const std::map<std::wstring, bool> expected = { { L"Plans", true }, { L"Plans(1)", true }, { L"Plans(2)", true } };
+            EXPECT_EQ(presets->GetCustomPresets(), expected);
+            EXPECT_TRUE(model.DeleteCustomPreset(family, L"Plans(1)"));
+            EXPECT_EQ(presets->GetCustomPresets().count(L"Plans(1)"), 0u);
+        }
+        // A new model reads the custom presets back from the store.
+        PrintSettingsModel again(printer.Config(), printer.NewSettings());
+        PresetModel* presets = again.FindPredefinedPreset(family);
+        ASSERT_NE(presets, nullptr);
+        std::vector<std::wstring> names;
+        for (const auto& [name, valid] : presets->GetCustomPresets())
+            names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::wstring> { L"Plans", L"Plans(2)" }));
+        again.DeleteCustomPreset(family, L"Plans");
+        again.DeleteCustomPreset(family, L"Plans(2)");
+    }
+}
+
+TEST(PresetModels, ApplyingAPresetSetsItsValuesAndMatchesIt)
+{
+    DataModelPrinter printer(L"QW7000");
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    PresetModel* job = model.FindPredefinedPreset(L"jobPreset");
+    ASSERT_NE(job, nullptr);
+    const std::map<std::wstring, int> before = job->GetComputedValues();
+    for (int id : job->GetSupportedValues()) {
+        if (id == job->GetCustomValue())
+            continue;
+        SCOPED_TRACE(id);
+        model.UpdatePredefinedPreset(L"jobPreset", id, L"", true);
+        EXPECT_EQ(job->GetCurrentValue(), id);
+        EXPECT_EQ(job->GetMatchingPreset().id, id);
+    }
+    // The snapshot taken before is a copy.
+    EXPECT_EQ(before.size(), job->GetComputedValues().size());
+    EXPECT_EQ(before.size(), 2u);
+}
+
+TEST(PresetModels, UnknownFamiliesAndTheCustomEntry)
+{
+    DataModelPrinter printer(L"QW7000");
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    EXPECT_EQ(model.FindPredefinedPreset(L"noPreset"), nullptr);
+    EXPECT_FALSE(model.SaveCustomPreset(L"noPreset", L"Plans"));
+    EXPECT_THROW(model.DeleteCustomPreset(L"noPreset", L"Plans"), std::out_of_range);
+    model.UpdatePredefinedPreset(L"noPreset", 1, L"", true); // logged, nothing changes
+    EXPECT_EQ(model.FindPredefinedPreset(L"jobPreset")->GetCustomValue(), 3);
+    EXPECT_EQ(model.FindPredefinedPreset(L"imagePreset")->GetCustomValue(), 0);
+    EXPECT_EQ(model.FindPredefinedPreset(L"layoutPreset")->GetCustomValue(), 4);
+    EXPECT_EQ(model.FindPredefinedPreset(L"mediaPreset")->GetCustomValue(), 3);
+    EXPECT_EQ(model.FindPredefinedPreset(L"mediaPreset")->GetDynamicValue(), 2);
+    EXPECT_EQ(model.FindPredefinedPreset(L"mediaPreset")->GetCurrentDynamicName(), L"");
+    // The media family offers "ANY_LOADED" only without printer defaults.
+    PresetModel* media = model.FindPredefinedPreset(L"mediaPreset");
+    SettingStrategy* defaults = model.GetStrategy(L"usePrinterDefaults");
+    ASSERT_NE(defaults, nullptr);
+    for (int on : { 0, 1 }) {
+        try {
+            defaults->SetValue(on);
+        } catch (const vexa::InvalidValue&) {
+            continue;
+        }
+        const auto ids = media->GetSupportedValues();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 0) == 0, defaults->GetComputedValue() == 1) << on;
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// The images of the icon table's blocks: one PNG per image offset that the table lists, under
+// the resource type "PNG" and the id block + offset. The skin-pack generator adds them to the
+// pack it writes; GDI+ must be started by the caller.
+#include <filesystem>
+#include <string>
+
+#include "plat/Resources.h"
+
+namespace ui_icons {
+
+// Adds every image to the writer. `scratch` is a file the encoder may write and remove.
+// False with a message when an image cannot be made.
+bool AddIconImages(plat::ResourcePackWriter& writer, const std::filesystem::path& scratch, std::string& error);
+
+} // namespace ui_icons
