@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+
 #include <sstream>
+#include <unistd.h>
 
 #include "plat/Administrator.h"
 #include "plat/Errors.h"
@@ -136,4 +139,25 @@ TEST_F(DsuiHostTest, MissingDataFileLeavesThePageAsItWas) {
           "<DataModelBinding> The printer configuration cannot be created."),
       std::string::npos)
       << Log();
+}
+
+// The committed pack is what the generator writes.
+TEST(DsuiPack, CommittedPackIsTheGeneratorsOutput) {
+  const fs::path fresh = fs::temp_directory_path() /
+                         ("qelkpx2dsui-" + std::to_string(::getpid()) + ".res");
+  ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) +
+                                 "/qel_dsui_make_pack '" + fresh.string() +
+                                 "'"),
+            0);
+  auto read = [](const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string committed =
+      read(fs::path(QEL_SOURCE_DIR) / "devicesettings/qelkpx2dsui.so.res");
+  const std::string generated = read(fresh);
+  fs::remove(fresh);
+  EXPECT_FALSE(generated.empty());
+  EXPECT_TRUE(committed == generated)
+      << "regenerate devicesettings/qelkpx2dsui.so.res with qel_dsui_make_pack";
 }
