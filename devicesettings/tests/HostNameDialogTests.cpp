@@ -1,0 +1,200 @@
+// The host-name dialog through OnConnectDlg, in this process: the exports' code
+// is compiled into the test, the library itself lies in a folder of the test's
+// with the data model, the text manager and the back-channel stand-in, which
+// answers from the fixture printers. The dialog is driven by the platform's
+// script from a timer of its modal loop.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+#include "dsui/DeviceSettingsPage.h"
+#include "dsui/HostNameConnection.h"
+#include "plat/Administrator.h"
+#include "plat/Errors.h"
+#include "plat/Loader.h"
+#include "plat/Spooler.h"
+#include "plat/Store.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "plat/test/TempRoot.h"
+#include "plat/test/TestPrinter.h"
+
+namespace fs = std::filesystem;
+using dsui::DeviceSettingsItem;
+using dsui::DeviceSettingsPage;
+
+namespace {
+
+std::string g_script;
+std::string g_dump;
+
+// Runs the script once the dialog is the active window, after dumping its tree.
+void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+  plat::HWND dialog = plat::GetActiveWindow();
+  if (!dialog)
+    return;
+  plat::KillTimer(nullptr, id);
+  g_dump = plat::ui::DumpTree(dialog);
+  std::string error;
+  EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
+}
+
+class HostNameDialogTest : public ::testing::Test {
+protected:
+  // One folder for the suite: a library once loaded keeps its path for the
+  // process.
+  static void SetUpTestSuite() {
+    s_folder =
+        fs::temp_directory_path() / ("qel-dsui-" + std::to_string(::getpid()));
+    fs::create_directories(s_folder);
+    for (const auto &entry : fs::directory_iterator(QEL_BIN_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("qelkpx2lang") || name == "qelkpx2dsui.so" ||
+          name == "qelkpx2dm.so" || name == "qelkpx2kvr.so" ||
+          name == "qelkpx2log.so")
+        fs::copy_file(entry.path(), s_folder / name,
+                      fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so",
+                  s_folder / "qelkpx2bccom.so",
+                  fs::copy_options::overwrite_existing);
+    // Loaded only so that the exports find their siblings beside "their"
+    // library; it stays loaded for the process.
+    s_library = plat::LoadLibraryExW(
+        plat::FromUtf8((s_folder / "qelkpx2dsui.so").string()).c_str(), 0);
+  }
+  static void TearDownTestSuite() { fs::remove_all(s_folder); }
+
+  void SetUp() override {
+    ASSERT_NE(s_library, nullptr);
+    plat::SetAdministratorOverride(std::nullopt);
+    m_root.emplace();
+    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+    ::setenv(
+        "QEL_BCCOM_STANDIN_FIXTURES",
+        (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(),
+        1);
+    m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) /
+                                               "data/printers/RCX700.xml");
+    plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
+    ASSERT_NE(m_handle, nullptr);
+    m_rows.resize(3);
+    const wchar_t *ids[] = {L"PRINTER_HOSTNAME_TEXT_ID",
+                            L"PRINTER_CONFIG_BTN_ID",
+                            L"PRINTER_CONFIG_DESC_ID"};
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+      dsui::CopyPageText(ids[r], m_rows[r].elementId);
+    m_page.printerHandle = m_handle;
+    m_page.itemRows = m_rows.data();
+    m_page.itemCount = static_cast<std::uint32_t>(m_rows.size());
+    DeviceSettingsPage *page = &m_page;
+    OnInitDlg(&page);
+    plat::ui::ClearRecords();
+  }
+  void TearDown() override {
+    plat::ClosePrinter(m_handle);
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+    m_root.reset();
+  }
+
+  // OnConnectDlg with the script run inside the dialog.
+  void Connect(const std::string &script) {
+    g_script = script;
+    g_dump.clear();
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    DeviceSettingsPage *page = &m_page;
+    OnConnectDlg(&page);
+  }
+
+  std::string StoredHost() const {
+    return plat::test::CaptureShell(
+        std::string(QEL_BIN_DIR) + "/qelplat data get '" +
+        plat::ToUtf8(m_printer) + "' HostName 2>&1");
+  }
+  std::string Row(std::size_t r) const {
+    return std::to_string(m_rows[r].elementEnabled) + " " +
+           plat::ToUtf8(plat::ReadUtf16Field(m_rows[r].elementText,
+                                             dsui::PageTextUnits));
+  }
+  std::string PageHost() const {
+    return plat::ToUtf8(
+        plat::ReadUtf16Field(m_page.hostName, dsui::PageTextUnits));
+  }
+
+  static inline fs::path s_folder;
+  static inline plat::HMODULE s_library{nullptr};
+  std::optional<plat::test::TempRoot> m_root;
+  std::wstring m_printer;
+  plat::HANDLE m_handle{nullptr};
+  std::vector<DeviceSettingsItem> m_rows;
+  DeviceSettingsPage m_page{};
+};
+
+} // namespace
+
+// The dialog opens with the template's controls, the translated texts and the
+// focus in the field; a host the stand-in answers is stored and the page shows
+// it; clearing it goes back to the driver's data.
+TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks) {
+  EXPECT_EQ(PageHost(), "");
+  EXPECT_EQ(Row(0), "1 Unknown");
+  Connect("type rolls-and-tray\nclickid 1\n");
+  EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
+  EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
+  EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
+  EXPECT_NE(g_dump.find("\"Printer host name or IP address\""),
+            std::string::npos)
+      << g_dump;
+  EXPECT_TRUE(plat::ui::ShownBoxes().empty());
+  EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos)
+      << StoredHost();
+  EXPECT_EQ(PageHost(), "rolls-and-tray");
+  EXPECT_EQ(Row(0), "1 rolls-and-tray");
+  EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
+  EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+
+  // The field starts with the host and the caret after it: delete it and
+  // confirm.
+  std::string clear;
+  for (int i = 0; i < 14; ++i)
+    clear += "key 8\n";
+  Connect(clear + "clickid 1\n");
+  EXPECT_NE(g_dump.find("Edit 1000 \"rolls-and-tray\""), std::string::npos)
+      << g_dump;
+  EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos)
+      << StoredHost();
+  EXPECT_EQ(PageHost(), "");
+  EXPECT_EQ(Row(0), "1 Unknown");
+  EXPECT_EQ(Row(1), "1 Configure...");
+  EXPECT_TRUE(plat::ui::ShownBoxes().empty());
+}
+
+// An unreachable printer: the error library's translated warning, answered by
+// the script, and the page stays as it was; the data model keeps what the
+// connection stored.
+TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError) {
+  Connect("type offline-printer\nanswer 1\nclickid 1\n");
+  const auto boxes = plat::ui::ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1U);
+  EXPECT_EQ(boxes[0].type, 0x2030U);
+  // The texts of the printer's language document (index 0) for that error, the
+  // host in its placeholder.
+  EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "Communication error");
+  EXPECT_EQ(plat::ToUtf8(boxes[0].text),
+            "The printer offline-printer does not respond.\n\nRestart the "
+            "printer.\n\n"
+            "The printer may run in a high security mode or use IPsec.");
+  EXPECT_EQ(PageHost(), "");
+  EXPECT_EQ(Row(0), "1 Unknown");
+}
+
+// Cancel touches nothing.
+TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas) {
+  Connect("type rolls-and-tray\nclickid 2\n");
+  EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos);
+  EXPECT_EQ(PageHost(), "");
+  EXPECT_EQ(Row(0), "1 Unknown");
+}
