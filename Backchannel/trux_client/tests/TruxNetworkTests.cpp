@@ -416,6 +416,26 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
     }
 }
 
+// Redirects are followed up to five in a row: a printer that redirects every POST to itself
+// gets six POSTs, and the write answers 101 (the exchange's code 2, after its one retry).
+TEST_F(TruxNetwork, RedirectChainEndsAfterFive)
+{
+    auto printer = Printer(95);
+    printer->SetRedirect("http://127.0.0.95/duvak/ij/command2/port1");
+    DxrpContext* client = DxrpCreate();
+    ASSERT_EQ(DxrpSetHost(client, Address(95).c_str()), 0);
+    ASSERT_EQ(DxrpSetPath(client, L"/duvak/ij/command2/port1"), 0);
+    EXPECT_EQ(DxrpWrite(client, "<cmd/>", 6), 101);
+    EXPECT_EQ(printer->Requests(), 6);
+    DxrpDestroy(client);
+
+    Communication communication(Address(95));
+    ASSERT_EQ(communication.openConnection(), 0);
+    std::wstring reply;
+    EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), 2);
+    EXPECT_TRUE(reply.empty());
+}
+
 // Through the frame with flags 127: 8 and the printer's model and catalog.
 TEST_F(TruxNetwork, FrameQueryWithAllFlags)
 {
