@@ -106,9 +106,12 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     std::int32_t code = 6;
     if (plat::WaitForSingleObject(monitor, callWaitMs) == static_cast<plat::DWORD>(plat::WAIT_TIMEOUT)) {
         LOG(L" --> i_BackchannelConnection /w TIMER::!TIMEOUT REACHED!. Sending daughter thread !TERMINATION SIGNAL!");
-        plat::SetEvent(data->interruption);
-        // Only this call's own media-catalog retrieval turns the time-out into success.
+        // Only this call's own media-catalog retrieval turns the time-out into success; it is
+        // read before the interruption ends the retrieval.
         code = data->catalogRetrievals.load() > 0 ? 8 : 7;
+        plat::SetEvent(data->interruption);
+        // The interruption ends every wait of the worker and the worker's own deadline has
+        // passed, so it ends promptly; it still owns the request and the result until then.
         plat::WaitForSingleObject(monitor, plat::INFINITE);
     } else {
         LOG(L" --> i_BackchannelConnection /w TIMER::End of connection BEFORE reaching TIMEOUT");

@@ -61,6 +61,7 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     if (!m_stream)
         return kSendFailed;
     plat::net::HttpGet get(*m_stream, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel);
+    get.SetBodyLimit(kAccountingFileLimit);
     if (get.Send(plat::ToUtf8(m_host), plat::ToUtf8(m_path), "Accept: text/*\r\nUser-Agent: QelKpx\r\n")
         != plat::net::HttpError::None) {
         BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpSendRequest FAILED";
@@ -170,6 +171,7 @@ bool CHTTPSBackchannel::DownloadInfo()
         return false;
     plat::net::Stream stream(std::move(tls));
     plat::net::HttpGet get(stream, deadline, m_cancel);
+    get.SetBodyLimit(kAccountingFileLimit);
     plat::net::HttpHead head;
     if (get.Send(m_host, m_httpObject, "Accept: text/*\r\nUser-Agent: QelKpx\r\n") != plat::net::HttpError::None
         || get.ReadHead(head) != plat::net::HttpError::None || head.status != 200)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cwctype>
 #include "bccom/CallData.h"
 #include "bccom/LoggingManager.h"
@@ -34,7 +35,9 @@ plat::DWORD DownlevelPing(BackchannelThreadData& data)
 {
     LOG(L"Invoking DoPingIPV6 FAILED - Running downlevel PING");
     const std::string host = plat::ToUtf8(plat::ReadUtf16Field(data.host, 128)).substr(0, 259);
-    plat::net::Resolution resolution = plat::net::Resolve(host, IsIPv4Address(data.host) == 1, AF_INET);
+    // A resolver that hangs ends with the call's time-out (or its cancel).
+    plat::net::Resolution resolution = plat::net::Resolve(host, IsIPv4Address(data.host) == 1, AF_INET,
+        plat::net::Deadline::After(std::chrono::milliseconds(data.timeoutMs)), &data.cancel);
     if (resolution.error != 0 || resolution.addresses.empty()) {
         LOG(L"hostname is not listed in the DNS table: fake hostname apparently");
         const int error = resolution.error != 0 ? resolution.error : 11004; // no IPv4 address: no data

@@ -171,10 +171,8 @@ TRUXBackchannel::~TRUXBackchannel()
 
 std::int32_t TRUXBackchannel::Interrupt()
 {
-    std::lock_guard lock(m_stopLock);
     m_interrupted = 1;
-    if (!m_retrieving)
-        m_stop.Cancel();
+    m_stop.Cancel();
     return 1;
 }
 
@@ -182,6 +180,7 @@ std::int32_t TRUXBackchannel::OpenConnection()
 {
     printerManager.setLanguage(TruxLanguageWord(m_languageCode));
     printerManager.setPrinterName(m_printerName);
+    printerManager.setDeadline(m_deadlineMs);
     const auto info = Receive<CComm::PrinterInfo>(printerManager.printerInfoSignal,
                                                   [this] { printerManager.requestPrinterInfo(); });
     if (!info.valid)
@@ -195,22 +194,14 @@ std::int32_t TRUXBackchannel::OpenConnection()
 
 bool TRUXBackchannel::initMediaCatalog()
 {
-    {
-        std::lock_guard lock(m_stopLock);
-        m_retrieving = true;
-        if (m_catalogRetrievals)
-            ++*m_catalogRetrievals;
-    }
+    if (m_catalogRetrievals)
+        ++*m_catalogRetrievals;
     struct End {
         TRUXBackchannel& self;
         ~End()
         {
-            std::lock_guard lock(self.m_stopLock);
-            self.m_retrieving = false;
             if (self.m_catalogRetrievals)
                 --*self.m_catalogRetrievals;
-            if (self.m_interrupted)
-                self.m_stop.Cancel();
         }
     } end { *this };
 

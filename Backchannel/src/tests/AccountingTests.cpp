@@ -215,6 +215,27 @@ TEST_F(BccomAccounting, SilentPrinterEndsAtTheTimeOut)
     EXPECT_EQ(records.result.accountingConfiguration, nullptr);
 }
 
+// A body without end is refused at the file bound: the call answers at once, keeps the old text
+// and grows the process by far less than the bound the test allows.
+TEST_F(BccomAccounting, EndlessBodyEndsAtTheFileBound)
+{
+    standin::PrinterStandin printer("127.0.0.32");
+    ASSERT_TRUE(printer.ServeHttp(80, m_error)) << m_error;
+    printer.SetFile("/eip/accounting/Configuration", { "<accountingConfiguration>", "", true });
+    char* old = static_cast<char*>(AllocateText(4));
+    std::memcpy(old, "old", 3);
+    records.result.accountingConfiguration = old;
+    records.result.accountingConfigurationLength = 3;
+    records.request.dataFlags = 0x400;
+    records.request.timeoutMs = 10000;
+    const bccomtest::PeakMemory peak;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("127.0.0.32"), static_cast<std::int32_t>(kHttpStatusKo));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_LT(peak.GrowthKb(), 64 * 1024);
+    EXPECT_EQ(Text(), "old");
+}
+
 // A printer that stops in the middle of the file, and one that answers too late: 7 at the
 // time-out, nothing stored.
 TEST_F(BccomAccounting, StalledOrLateAnswerEndsAtTheTimeOut)

@@ -1,5 +1,6 @@
 // Runs one BackchannelConnection of a back-channel library and prints what came back:
-//   qel_bccom_probe LIBRARY HOST DATAFLAGS [httpOnly=1] [useVrt=1] [useFenz=1] [timeout=MS] [module=DIR] [ping=NAME]
+//   qel_bccom_probe LIBRARY HOST DATAFLAGS [httpOnly=1] [useVrt=1] [useFenz=1] [useTrux=1] [printer=NAME] [timeout=MS]
+//                   [module=DIR] [ping=NAME]
 // Tests start it inside network namespaces they make.
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,13 @@ int main(int argc, char** argv)
             request.useVrt = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "useFenz")
             request.useFenz = static_cast<std::uint32_t>(std::stoul(value));
+        else if (key == "printer") {
+            static std::u16string name;
+            name.assign(value.begin(), value.end());
+            request.printerName.text = name.c_str();
+            request.printerName.length = name.size();
+        } else if (key == "useTrux")
+            request.useTrux = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "timeout")
             request.timeoutMs = static_cast<std::uint32_t>(std::stoul(value));
         else if (key == "module")

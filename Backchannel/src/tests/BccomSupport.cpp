@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "plat/net/Http.h"
@@ -72,6 +73,32 @@ int ThreadCount()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
     return count;
+}
+
+namespace {
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string name = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::stol(line.substr(name.size()));
+    return -1;
+}
+
+} // namespace
+
+PeakMemory::PeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_startKb = StatusKb("VmRSS");
+}
+
+long PeakMemory::GrowthKb() const
+{
+    return StatusKb("VmHWM") - m_startKb;
 }
 
 std::uint64_t FileTimeOf(const std::string& httpDate)

@@ -25,6 +25,15 @@ bool IsRoot();
 int ThreadCount();
 // The same, after waiting up to a second for it to reach `expected`.
 int ThreadCount(int expected);
+// Growth of the process's peak resident memory since construction (which resets the peak).
+class PeakMemory {
+public:
+    PeakMemory();
+    long GrowthKb() const;
+
+private:
+    long m_startKb { 0 };
+};
 // The FILETIME of an HTTP date text.
 std::uint64_t FileTimeOf(const std::string& httpDate);
 

@@ -75,3 +75,47 @@ TEST_P(BccomBothLibraries, RemoteDeleteFreshTwiceAndStampingUntouched)
 INSTANTIATE_TEST_SUITE_P(Libraries, BccomBothLibraries,
                          ::testing::Values(QEL_BIN_DIR "/qelkpx2bccom.so", QEL_TEST_BIN_DIR "/bccom/qelkpx2bccom.so"),
                          [](const auto& info) { return info.index == 0 ? std::string("Real") : std::string("FixtureStandIn"); });
+
+// Calls for a printer with a host name through the library as the data model uses it (loaded,
+// called, unloaded, again): nothing the library allocated outlives its unloading (its thread
+// handles went into a table of its own, lost at each unloading). The calls run
+// in a child of this test, whose exit runs the leak check.
+TEST(BccomRealLibrary, LoadCallUnloadLeavesNothingBehind)
+{
+    if (!std::getenv("QEL_BCCOM_LEAK_CHILD")) {
+        char self[4096] = {};
+        ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        int status = 0;
+        const std::string output = bccomtest::Shell("ASAN_OPTIONS=detect_leaks=1 QEL_BCCOM_LEAK_CHILD=1 '" + std::string(self)
+                + "' --gtest_filter=BccomRealLibrary.LoadCallUnloadLeavesNothingBehind 2>&1",
+            &status);
+        EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
+        EXPECT_EQ(status, 0) << output;
+        return;
+    }
+    plat::test::TempRoot root;
+    // As in a data-model process, the library must really unload: its shared template
+    // constants are already bound elsewhere (here by a copy of it, loaded first and kept),
+    // else the loader pins it.
+    const fs::path copy = root.tmp() / "pinned-copy.so";
+    fs::copy_file(QEL_BIN_DIR "/qelkpx2bccom.so", copy);
+    ASSERT_NE(::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << ::dlerror();
+    for (int call = 0; call < 2; ++call) {
+        void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << ::dlerror();
+        auto connect = reinterpret_cast<BackchannelConnectionFunction>(::dlsym(library, "BackchannelConnection"));
+        auto remove = reinterpret_cast<RemoteDeleteFunction>(::dlsym(library, "RemoteDelete"));
+        ASSERT_TRUE(connect && remove);
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.dataFlags = 0x7f;
+        records.request.timeoutMs = 2000;
+        bccomtest::Put(records.request.moduleDir, 260, QEL_BIN_DIR);
+        bccomtest::Put(records.request.pingDllName, 260, "no-such-ping.so");
+        char16_t host[128] {};
+        bccomtest::Put(host, 128, "localhost");
+        EXPECT_EQ(connect(host, &records.request, &records.result), 1); // nobody answers on localhost:80
+        remove(&records.result);
+        ::dlclose(library);
+    }
+}

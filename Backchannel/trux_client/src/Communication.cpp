@@ -1,4 +1,6 @@
 #include "trux/Communication.h"
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -6,6 +8,7 @@
 #include "plat/Text.h"
 #include "plat/net/Cancel.h"
 #include "trux/Dxrp.h"
+#include "trux/TruxXml.h"
 
 namespace CComm {
 namespace {
@@ -13,7 +16,8 @@ namespace {
 constexpr unsigned kReplySize = 65536;
 constexpr int kPollIntervalMs = 20;
 constexpr int kPollCount = 50000 / kPollIntervalMs;
-constexpr unsigned kGrowthLimit = 500;
+// A reply grows by one block per read, up to the reply bound.
+constexpr unsigned kGrowthLimit = kReplyLimit / kReplySize + 1;
 constexpr int kRetryPauseMs = 1000;
 
 const wchar_t* const kPort0Path = L"/duvak/ij/command2/port1";
@@ -88,7 +92,29 @@ void Communication::setPort(int port)
 
 bool Communication::stopped() const
 {
-    return (m_interrupted && m_interrupted->load() != 0) || (m_cancel && m_cancel->Cancelled());
+    return (m_interrupted && m_interrupted->load() != 0) || (m_cancel && m_cancel->Cancelled()) || expired();
+}
+
+namespace {
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+bool Communication::expired() const
+{
+    return m_deadlineMs > 0 && NowMs() >= m_deadlineMs;
+}
+
+int Communication::pauseWithin(int ms) const
+{
+    if (m_deadlineMs <= 0)
+        return ms;
+    return static_cast<int>(std::clamp<std::int64_t>(m_deadlineMs - NowMs(), 0, ms));
 }
 
 int Communication::openConnection()
@@ -108,6 +134,8 @@ int Communication::openConnection()
         code = DxrpSetPath(m_client, m_path.c_str());
     if (!code)
         code = DxrpSetCancel(m_client, m_cancel);
+    if (!code)
+        code = DxrpSetCallDeadline(m_client, m_deadlineMs);
     if (code) {
         DxrpDestroy(m_client);
         m_client = nullptr;
@@ -144,7 +172,7 @@ int Communication::sendCommand(const std::wstring& command, std::wstring& reply)
     // After an interruption the first failure ends the exchange: no pause, no retry.
     if ((reply.empty() || code != 0) && !stopped()) {
         closeConnection();
-        if (Pause(kRetryPauseMs, m_cancel) && !stopped()) {
+        if (Pause(pauseWithin(kRetryPauseMs), m_cancel) && !stopped()) {
             openConnection();
             attempt();
         }
@@ -185,7 +213,7 @@ int Communication::readData(char** buffer, unsigned size, int* length)
         if (code == 1 || (code == 0 && got == 0 && more)) {
             code = 1;
             TRUX_LOG() << "ReadData-DxrpRead: no content wait: ret = " << 1;
-            if (!Pause(kPollIntervalMs, m_cancel) || stopped()) {
+            if (!Pause(pauseWithin(kPollIntervalMs), m_cancel) || stopped()) {
                 code = -12;
                 break;
             }

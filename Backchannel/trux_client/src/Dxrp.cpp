@@ -16,6 +16,7 @@
 #include "plat/Text.h"
 #include "plat/net/Socket.h"
 #include "plat/net/Tls.h"
+#include "trux/TruxXml.h"
 
 using plat::net::Deadline;
 using plat::net::IoStatus;
@@ -49,6 +50,10 @@ struct DxrpContext {
     bool connected { false };
     std::uint32_t dxrpTimeout { 0 };
     std::uint32_t waitSeconds { 3 };
+    // The caller's deadline over everything (never: none), and the deadline of the exchange
+    // under way: a request and its whole answer share one, never past the caller's.
+    plat::net::Clock::time_point callDeadline { plat::net::Clock::time_point::max() };
+    plat::net::Clock::time_point exchange { plat::net::Clock::time_point::max() };
     std::string path;
     std::string host;       // numeric address as given, zone included (resolution)
     std::string hostHeader; // without brackets
@@ -62,12 +67,24 @@ namespace {
 constexpr const char* kPort1 = "/duvak/ij/command2/port1";
 constexpr const char* kPort2 = "/duvak/ij/command2/port2";
 constexpr std::size_t kHeadLimit = 4096;
-constexpr std::size_t kBodyLimit = 499u * 65536u;
+constexpr std::size_t kBodyLimit = CComm::kReplyLimit;
 constexpr int kRedirectLimit = 5;
+
+// `duration` from now, never past the caller's deadline.
+Deadline Within(const DxrpContext& ctx, std::chrono::milliseconds duration)
+{
+    return Deadline(std::min(Deadline::After(duration).At(), ctx.callDeadline));
+}
+
+// Starts an exchange: its request and its answer get `waitSeconds` in all.
+void StartExchange(DxrpContext& ctx)
+{
+    ctx.exchange = Within(ctx, std::chrono::seconds(ctx.waitSeconds)).At();
+}
 
 Deadline Wait(const DxrpContext& ctx)
 {
-    return Deadline::After(std::chrono::seconds(ctx.waitSeconds));
+    return Deadline(ctx.exchange);
 }
 
 std::uint16_t Port(const DxrpContext& ctx)
@@ -102,7 +119,7 @@ void ReleaseTls(DxrpContext& ctx)
         return;
     if (ctx.socket.Valid() && SSL_is_init_finished(ctx.tls->ssl)) {
         SSL_shutdown(ctx.tls->ssl); // close_notify
-        FlushTls(ctx, Deadline::After(std::chrono::seconds(1)), -32);
+        FlushTls(ctx, Within(ctx, std::chrono::seconds(1)), -32);
     }
     ctx.tls.reset();
     ERR_clear_error();
@@ -138,8 +155,8 @@ int Handshake(DxrpContext& ctx)
         return -17;
     SSL_set_connect_state(tls->ssl);
     ctx.tls = std::move(tls);
+    const Deadline deadline = Within(ctx, std::chrono::seconds(10));
     for (;;) {
-        const Deadline deadline = Deadline::After(std::chrono::seconds(10));
         ERR_clear_error();
         const int result = SSL_do_handshake(ctx.tls->ssl);
         if (const int code = FlushTls(ctx, deadline, -11)) {
@@ -163,7 +180,7 @@ int Handshake(DxrpContext& ctx)
 int Connect(DxrpContext& ctx)
 {
     int error = 0;
-    ctx.socket = plat::net::ConnectTcp(ctx.host, Port(ctx), Deadline::After(std::chrono::seconds(2)), ctx.cancel, error);
+    ctx.socket = plat::net::ConnectTcp(ctx.host, Port(ctx), Within(ctx, std::chrono::seconds(2)), ctx.cancel, error);
     if (!ctx.socket.Valid())
         return -7;
     if (ctx.scheme == 3) {
@@ -507,6 +524,15 @@ int DxrpSetPath(DxrpContext* ctx, const wchar_t* path)
     return 0;
 }
 
+int DxrpSetCallDeadline(DxrpContext* ctx, std::int64_t steadyMs)
+{
+    if (!ctx)
+        return -3;
+    ctx->callDeadline = steadyMs <= 0 ? plat::net::Clock::time_point::max()
+                                      : plat::net::Clock::time_point(std::chrono::milliseconds(steadyMs));
+    return 0;
+}
+
 int DxrpSetCancel(DxrpContext* ctx, const plat::net::CancelToken* cancel)
 {
     if (!ctx)
@@ -523,6 +549,7 @@ int DxrpWrite(DxrpContext* ctx, const char* body, int length)
         return -1;
     ctx->pending.clear();
     for (int redirects = 0;; ++redirects) {
+        StartExchange(*ctx);
         if (ctx->connected && ctx->socket.Valid()) {
             if (ctx->socket.WaitWritable(Wait(*ctx), ctx->cancel) != IoStatus::Ok)
                 return -11;
@@ -578,6 +605,7 @@ int DxrpRead(DxrpContext* ctx, char* data, unsigned* length, int* more)
     if (ctx->pending.empty()) {
         if (!ctx->connected)
             return -12;
+        StartExchange(*ctx);
         const std::string request = "GET " + ctx->path + " HTTP/1.1\r\nHost: " + HostField(*ctx)
             + "\r\nConnection: Keep-Alive\r\nX-DXRP-Version: 1.1.0\r\n\r\n";
         if (const int code = SendRequest(*ctx, request, -12)) {

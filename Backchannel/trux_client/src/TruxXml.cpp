@@ -1,5 +1,6 @@
 #include "trux/TruxXml.h"
 #include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 #include <limits>
 #include <sstream>
@@ -24,14 +25,76 @@ std::wstring Command(const std::wstring& declaration, const wchar_t* operation, 
         + parameters + L"</trux:param_set></trux:contents></cmd>";
 }
 
+// Nesting depth and element count of the markup, counted before any tree is built (the
+// parser recurses per level, so a deep reply would exhaust the thread's stack). Comments,
+// CDATA sections, processing instructions and the document type declaration hold no
+// elements; markup this scan cannot close is left to the parser, which refuses it.
+bool WithinBounds(const std::wstring& text)
+{
+    const std::size_t n = text.size();
+    std::size_t at = 0;
+    std::size_t elements = 0;
+    int depth = 0;
+    auto skipPast = [&](const wchar_t* end, std::size_t from) {
+        const std::size_t found = text.find(end, from);
+        at = found == std::wstring::npos ? n : found + std::wcslen(end);
+    };
+    while ((at = text.find(L'<', at)) != std::wstring::npos) {
+        if (text.compare(at, 4, L"<!--") == 0) {
+            skipPast(L"-->", at + 4);
+        } else if (text.compare(at, 9, L"<![CDATA[") == 0) {
+            skipPast(L"]]>", at + 9);
+        } else if (text.compare(at, 2, L"<?") == 0) {
+            skipPast(L"?>", at + 2);
+        } else if (text.compare(at, 2, L"<!") == 0) {
+            int brackets = 0;
+            for (at += 2; at < n; ++at) {
+                if (text[at] == L'[')
+                    ++brackets;
+                else if (text[at] == L']')
+                    --brackets;
+                else if (text[at] == L'>' && brackets <= 0)
+                    break;
+            }
+        } else if (text.compare(at, 2, L"</") == 0) {
+            --depth;
+            skipPast(L">", at + 2);
+        } else {
+            // A start tag up to its '>' outside quoted attribute values.
+            wchar_t quote = 0;
+            std::size_t end = at + 1;
+            for (; end < n; ++end) {
+                const wchar_t c = text[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == L'"' || c == L'\'') {
+                    quote = c;
+                } else if (c == L'>') {
+                    break;
+                }
+            }
+            if (end >= n)
+                return true;
+            if (++elements > kReplyElementLimit)
+                return false;
+            if (text[end - 1] != L'/' && ++depth > kReplyDepthLimit)
+                return false;
+            at = end + 1;
+        }
+    }
+    return true;
+}
+
 // The reply as a tree: elements keyed by their qualified names, attributes under "<xmlattr>",
 // text untrimmed. The parser resolves no entities beyond the predefined ones and reads no DTD,
-// so nothing outside the reply is ever fetched. A reply that is not well-formed gives an
-// empty tree.
+// so nothing outside the reply is ever fetched. A reply that is not well-formed, longer than
+// kReplyLimit bytes' worth of characters, or past the depth or element bound gives an empty
+// tree.
 Tree parseReply(const std::wstring& reply)
 {
     Tree tree;
-    if (reply.empty())
+    if (reply.empty() || reply.size() > kReplyLimit || !WithinBounds(reply))
         return tree;
     try {
         std::wistringstream in(reply);

@@ -371,6 +371,71 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
     FreeBackchannelResult(&records.result);
 }
 
+// Hostile printers: every call returns within its time-out plus a second with its code, and
+// grows the process by less than the bound: nesting is refused before a tree is built (1: no
+// printer information), a drip or silence ends at the time-out (7; 8 when the media-catalog
+// retrieval was under way), an oversize status reply is refused at the reply bound (the call
+// succeeds without a status).
+TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
+{
+    using Hostile = standin::TruxPrinter::Hostile;
+    constexpr long kGrowthBoundKb = 96 * 1024;
+    const struct {
+        const char* name;
+        Hostile mode;
+        const char* operation;
+        std::uint32_t timeoutMs;
+        std::int32_t code;
+    } rows[] = {
+        { "4000 levels", Hostile::Deep, "GetCapability", 3000, 1 },
+        { "one byte every 2 s", Hostile::Drip, "GetCapability", 3000, 7 },
+        { "silence after the request", Hostile::Silent, "GetCapability", 3000, 7 },
+        { "silence inside the media catalog", Hostile::Silent, "StartResource", 3000, 8 },
+        { "24 MB status replies", Hostile::Oversize, "GetStatus", 10000, 8 },
+    };
+    int n = 90;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto printer = Printer(n);
+        printer->SetHostile(row.mode, row.operation);
+        bccomtest::Records records;
+        records.request.useTrux = 1;
+        records.request.timeoutMs = row.timeoutMs;
+        records.request.dataFlags = 127;
+        std::u16string host = u"127.0.0." + plat::ToUtf16(std::to_wstring(n++));
+        host.resize(128);
+        const bccomtest::PeakMemory peak;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(bccom::BackchannelConnectionImpl(host.data(), &records.request, &records.result), row.code);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.timeoutMs + 1000));
+        EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
+        if (row.mode == Hostile::Oversize) {
+            EXPECT_EQ(records.result.statusItemCount, 0);
+        }
+        FreeBackchannelResult(&records.result);
+    }
+}
+
+// Redirects are followed up to five in a row: a printer that redirects every POST to itself
+// gets six POSTs, and the write answers 101 (the exchange's code 2, after its one retry).
+TEST_F(TruxNetwork, RedirectChainEndsAfterFive)
+{
+    auto printer = Printer(95);
+    printer->SetRedirect("http://127.0.0.95/duvak/ij/command2/port1");
+    DxrpContext* client = DxrpCreate();
+    ASSERT_EQ(DxrpSetHost(client, Address(95).c_str()), 0);
+    ASSERT_EQ(DxrpSetPath(client, L"/duvak/ij/command2/port1"), 0);
+    EXPECT_EQ(DxrpWrite(client, "<cmd/>", 6), 101);
+    EXPECT_EQ(printer->Requests(), 6);
+    DxrpDestroy(client);
+
+    Communication communication(Address(95));
+    ASSERT_EQ(communication.openConnection(), 0);
+    std::wstring reply;
+    EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), 2);
+    EXPECT_TRUE(reply.empty());
+}
+
 // Through the frame with flags 127: 8 and the printer's model and catalog.
 TEST_F(TruxNetwork, FrameQueryWithAllFlags)
 {

@@ -228,6 +228,49 @@ TEST(TruxReaders, BadRepliesReadAsEmpty)
     EXPECT_EQ(info.model.find(L"root:"), std::wstring::npos);
 }
 
+// Nesting and element count are bounded before a tree is built: a reply past either reads as
+// empty (4000 levels used to overflow the thread's stack inside the parser).
+TEST(TruxReaders, DepthAndElementBounds)
+{
+    const std::string identity = "<trux:response>OK</trux:response><trux:manufacturer>D</trux:manufacturer>"
+                                 "<trux:model>TC52</trux:model><trux:serialnumber>1</trux:serialnumber>"
+                                 "<trux:product_serialnumber>2</trux:product_serialnumber><trux:firmver>3</trux:firmver>";
+    auto nest = [](int levels, const std::string& open = "<a x='>'>", const std::string& close = "</a>") {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    auto many = [](std::size_t count, const std::string& element) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += element;
+        return text;
+    };
+    // The frame of a reply holds 4 levels (cmd, contents, param_set, the field).
+    const struct {
+        const char* name;
+        std::string extra;
+        bool readable;
+    } rows[] = {
+        { "levels up to the bound", nest(kReplyDepthLimit - 3), true },
+        { "one level past", nest(kReplyDepthLimit - 2), false },
+        { "4000 levels", nest(4000), false },
+        { "4000 levels unclosed", nest(4000, "<a>", ""), false },
+        { "empty elements do not nest", many(5000, "<e/>"), true },
+        { "markup inside comments and CDATA", "<!--" + nest(100) + "--><b><![CDATA[" + nest(100) + "]]></b>", true },
+        { "elements past the count", many(kReplyElementLimit, "<e/>"), false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::wstring reply = Reply(identity + row.extra, "GetCapabilityResponse");
+        EXPECT_EQ(readPrinterInfo(reply).valid, row.readable);
+    }
+    EXPECT_FALSE(readPrinterInfo(std::wstring(kReplyLimit + 1, L' ') + Reply(identity, "GetCapabilityResponse")).valid);
+}
+
 TEST(TruxText, SplitAndPlaceholders)
 {
     EXPECT_EQ(splitList(L"a,,b, c,", L","), (std::list<std::wstring> { L"a", L"b", L" c" }));

@@ -62,6 +62,17 @@ bool ReplaceTempFile(const std::wstring& folder, const std::wstring& name, const
 
 } // namespace
 
+void AccountConnection::RemoveAccountFile() const noexcept
+{
+    try {
+        const std::filesystem::path path = plat::ToUtf8(m_accountFilePath);
+        std::error_code error;
+        if (!m_accountFilePath.empty() && !std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+            std::filesystem::remove(path, error);
+    } catch (...) {
+    }
+}
+
 void AccountConnection::Download(AccountingConfig& config, const wchar_t* printerName, plat::HANDLE printer)
 {
     try {

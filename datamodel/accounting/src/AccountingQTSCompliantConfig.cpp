@@ -56,7 +56,11 @@ void AccountingQTSCompliantConfig::connect(const wchar_t* hostName)
 
 void AccountingQTSCompliantConfig::RunDownload(AccountConnection& connection, AccountingXmlManager& manager) noexcept
 {
-    // Nothing leaves the thread.
+    // Nothing leaves the thread. The file is read once: it goes as the download ends.
+    struct RemoveFile {
+        const AccountConnection& connection;
+        ~RemoveFile() { connection.RemoveAccountFile(); }
+    } removeFile { connection };
     try {
         RegistryAccountService service(m_printerName.c_str(), m_printer);
         connection.Download(*this, m_printerName.c_str(), m_printer);

@@ -140,6 +140,9 @@ TEST_F(ConfigTest, ConsoleKindDownloadsOnItsThreads)
     EXPECT_FALSE(config.IsDownloading());
     config.WaitingAccountingInfoDownload();
     EXPECT_EQ(config.GetDownloadStatus(), 0);
+    // The two documents were read into the configuration and are gone from the folder.
+    for (const auto& entry : fs::directory_iterator(tmp()))
+        EXPECT_EQ(entry.path().filename().string().find("_ac.qelkpx2"), std::string::npos) << entry.path();
     EXPECT_TRUE(config.IsAccountingRequired());
     EXPECT_EQ(config.GetSubmissionMode(), 4);
     EXPECT_THROW(config.GetTicketEncoding(), TicketUndefined);

@@ -1,6 +1,7 @@
 #include "HandleTable.h"
 
 #include "plat/Errors.h"
+#include "plat/ProcessWide.h"
 #include "plat/Sync.h"
 
 #include <mutex>
@@ -21,11 +22,14 @@ struct Table {
     std::uintptr_t next { 0x100 };
 };
 
-// Never destroyed: handles stay valid while static destructors of other code run.
+// Never destroyed: handles stay valid while static destructors of other code run. One table
+// for the process: a handle is valid in every module, and a library that is loaded and unloaded
+// again and again leaves no table of its own behind each time. A module closes the handles it
+// made before it is unloaded (their objects hold its code).
 Table& TheTable()
 {
-    static auto* table = new Table;
-    return *table;
+    static Table& table = ProcessWide<Table>("plat.ipc.handles");
+    return table;
 }
 
 } // namespace

@@ -159,6 +159,8 @@ HttpError HttpGet::ReadBody(char* data, std::size_t size, std::size_t& received)
     received = 0;
     if (m_done || size == 0)
         return HttpError::None;
+    if (!m_chunked && m_remaining && *m_remaining > m_bodyLimit - m_bodyRead)
+        return HttpError::TooLarge;
     if (m_chunked && *m_remaining == 0) {
         std::string line;
         if (const HttpError error = ReadLine(line); error != HttpError::None)
@@ -173,6 +175,8 @@ HttpError HttpGet::ReadBody(char* data, std::size_t size, std::size_t& received)
             m_done = true;
             return HttpError::None;
         }
+        if (chunk > m_bodyLimit - m_bodyRead)
+            return HttpError::TooLarge;
         m_remaining = chunk;
     }
     while (m_buffer.empty()) {
@@ -188,6 +192,9 @@ HttpError HttpGet::ReadBody(char* data, std::size_t size, std::size_t& received)
     std::size_t take = std::min(size, m_buffer.size());
     if (m_remaining)
         take = static_cast<std::size_t>(std::min<std::uint64_t>(take, *m_remaining));
+    if (take > m_bodyLimit - m_bodyRead)
+        return HttpError::TooLarge;
+    m_bodyRead += take;
     std::copy_n(m_buffer.data(), take, data);
     m_buffer.erase(0, take);
     received = take;

@@ -9,6 +9,10 @@
 #include <poll.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace plat::net {
 
@@ -91,6 +95,91 @@ Resolution Resolve(std::string_view host, bool numericOnly, int family)
     }
     ::freeaddrinfo(list);
     return resolution;
+}
+
+namespace {
+
+Resolution FromList(addrinfo* list)
+{
+    Resolution resolution;
+    for (addrinfo* entry = list; entry; entry = entry->ai_next) {
+        if (entry->ai_addrlen > sizeof(sockaddr_storage))
+            continue;
+        Address address;
+        std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+        address.length = entry->ai_addrlen;
+        resolution.addresses.push_back(address);
+    }
+    return resolution;
+}
+
+// One request of the asynchronous resolver; it must outlive the resolver's work on it.
+struct Lookup {
+    gaicb request {};
+    addrinfo hints {};
+    std::string name;
+    ~Lookup()
+    {
+        if (request.ar_result)
+            ::freeaddrinfo(request.ar_result);
+    }
+};
+
+// Requests given up while the resolver was working on them: kept until it is done, then freed
+// by a later resolution.
+std::mutex g_abandonedLock;
+std::vector<std::unique_ptr<Lookup>> g_abandoned;
+
+void Abandon(std::unique_ptr<Lookup> lookup)
+{
+    std::lock_guard lock(g_abandonedLock);
+    std::erase_if(g_abandoned, [](const auto& old) { return ::gai_error(&old->request) != EAI_INPROGRESS; });
+    g_abandoned.push_back(std::move(lookup));
+}
+
+} // namespace
+
+Resolution Resolve(std::string_view host, bool numericOnly, int family, const Deadline& deadline,
+                   const CancelToken* cancel)
+{
+    if (numericOnly)
+        return Resolve(host, true, family);
+    auto lookup = std::make_unique<Lookup>();
+    lookup->name = std::string(host);
+    lookup->hints.ai_family = family;
+    lookup->hints.ai_socktype = SOCK_STREAM;
+    lookup->hints.ai_protocol = IPPROTO_TCP;
+    lookup->request.ar_name = lookup->name.c_str();
+    lookup->request.ar_request = &lookup->hints;
+    gaicb* list[1] = { &lookup->request };
+    Resolution resolution;
+    errno = 0;
+    if (const int eai = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); eai != 0) {
+        resolution.error = ResolveErrorToWsa(eai, errno);
+        return resolution;
+    }
+    for (;;) {
+        errno = 0;
+        const int eai = ::gai_error(&lookup->request);
+        if (eai != EAI_INPROGRESS) {
+            if (eai != 0) {
+                resolution.error = ResolveErrorToWsa(eai, errno);
+                return resolution;
+            }
+            return FromList(lookup->request.ar_result);
+        }
+        if ((cancel && cancel->Cancelled()) || deadline.Passed()) {
+            if (::gai_cancel(&lookup->request) == EAI_NOTCANCELED)
+                Abandon(std::move(lookup));
+            resolution.error = WSAETIMEDOUT;
+            return resolution;
+        }
+        // The resolver cannot wake this wait on a cancel: it is sliced instead.
+        const int left = deadline.PollTimeout();
+        const int slice = left < 0 ? 20 : std::min(left, 20);
+        const timespec wait { 0, static_cast<long>(slice) * 1000000L };
+        ::gai_suspend(list, 1, &wait);
+    }
 }
 
 Socket::~Socket() { Close(); }
@@ -192,11 +281,13 @@ Socket ConnectTcp(std::string_view host, std::uint16_t port, const Deadline& dea
                   int& error, IoStatus* statusOut)
 {
     IoStatus lastStatus = IoStatus::Failed;
-    const Resolution resolution = Resolve(host, false);
+    const Resolution resolution = Resolve(host, false, AF_UNSPEC, deadline, cancel);
     if (resolution.error != 0 || resolution.addresses.empty()) {
         error = resolution.error != 0 ? resolution.error : WSANO_DATA;
         if (statusOut)
-            *statusOut = IoStatus::Failed;
+            *statusOut = resolution.error != WSAETIMEDOUT ? IoStatus::Failed
+                : cancel && cancel->Cancelled()          ? IoStatus::Cancelled
+                                                         : IoStatus::TimedOut;
         return {};
     }
     error = WSA_OTHER;

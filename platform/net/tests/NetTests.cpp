@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +38,67 @@ TEST(NetResolve, FailuresAreWindowsSocketsCodes)
     EXPECT_EQ(ResolveErrorToWsa(EAI_MEMORY, 0), WSA_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, ENETUNREACH), WSAENETUNREACH);
     EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, EMFILE), WSAEMFILE);
+}
+
+// A resolver that never answers (a name server on 127.0.0.1 that reads and stays silent, in a
+// mount and network namespace of its own, where resolv.conf names it): resolution and connect end at their deadline or at
+// the cancel. The outer run makes the namespace and runs this test again inside it.
+TEST(NetResolve, SilentNameServerEndsAtTheDeadlineOrCancel)
+{
+    if (!std::getenv("QEL_NET_SILENT_NAME_SERVER")) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for a mount and network namespace";
+        char folder[] = "/tmp/qel-resolv-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        const std::string conf = std::string(folder) + "/resolv.conf";
+        FILE* file = std::fopen(conf.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("nameserver 127.0.0.1\noptions timeout:30 attempts:2\n", file);
+        std::fclose(file);
+        char self[4096] = {};
+        ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string script = "unshare --mount --net sh -c 'ip link set lo up && mount --bind " + conf
+            + " /etc/resolv.conf && QEL_NET_SILENT_NAME_SERVER=1 " + std::string(self)
+            + " --gtest_filter=NetResolve.SilentNameServerEndsAtTheDeadlineOrCancel'";
+        const int status = std::system(script.c_str());
+        std::remove(conf.c_str());
+        ::rmdir(folder);
+        EXPECT_EQ(status, 0);
+        return;
+    }
+    // The name server: reads what comes and never answers.
+    const int server = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    const auto start = Clock::now();
+    Resolution resolution = Resolve("printer.example", false, AF_UNSPEC, Deadline::After(1s), nullptr);
+    EXPECT_EQ(resolution.error, WSAETIMEDOUT);
+    EXPECT_GE(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 1200ms);
+
+    CancelToken cancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel.Cancel();
+    });
+    const auto cancelStart = Clock::now();
+    int error = 0;
+    IoStatus status = IoStatus::Ok;
+    Socket socket = ConnectTcp("printer.example", 80, Deadline::After(10s), &cancel, error, &status);
+    canceller.join();
+    EXPECT_FALSE(socket.Valid());
+    EXPECT_EQ(error, WSAETIMEDOUT);
+    EXPECT_EQ(status, IoStatus::Cancelled);
+    EXPECT_LT(Clock::now() - cancelStart, 500ms);
+
+    // The same name again: a new request beside the abandoned ones.
+    const auto again = Clock::now();
+    EXPECT_EQ(Resolve("printer.example", false, AF_INET, Deadline::After(200ms), nullptr).error, WSAETIMEDOUT);
+    EXPECT_LT(Clock::now() - again, 400ms);
+    ::close(server);
 }
 
 TEST(NetSocket, RefusedConnectionIsReported)
@@ -74,7 +138,8 @@ TEST(NetSocket, SilentPeerEndsAtDeadlineOrAtCancel)
 
 namespace {
 // Serves one canned answer to one connection.
-std::string ServeOnce(const std::string& answer, const std::string& path)
+std::string ServeOnce(const std::string& answer, const std::string& path,
+                      std::uint64_t bodyLimit = HttpGet::kDefaultBodyLimit)
 {
     int error = 0;
     Socket listener = ListenTcp("127.0.0.1", 0, error);
@@ -89,6 +154,7 @@ std::string ServeOnce(const std::string& answer, const std::string& path)
     Socket socket = ConnectTcp("127.0.0.1", port, Deadline::After(2s), nullptr, error);
     Stream stream(std::move(socket));
     HttpGet get(stream, Deadline::After(5s), nullptr);
+    get.SetBodyLimit(bodyLimit);
     std::string outcome;
     HttpHead head;
     if (get.Send("127.0.0.1", path, "Accept: text/*\r\n") != HttpError::None || get.ReadHead(head) != HttpError::None)
@@ -100,7 +166,7 @@ std::string ServeOnce(const std::string& answer, const std::string& path)
             std::size_t received = 0;
             const HttpError error = get.ReadBody(block, sizeof block, received);
             if (error != HttpError::None) {
-                outcome += "!broken";
+                outcome += error == HttpError::TooLarge ? "!too large" : "!broken";
                 break;
             }
             if (received == 0)
@@ -127,6 +193,16 @@ TEST(NetHttp, BodiesByLengthChunksAndEnd)
     };
     for (const Row& row : rows)
         EXPECT_EQ(ServeOnce(row.answer, "eip/accounting/Dialog"), row.outcome) << row.answer;
+
+    // A body limit of 8 bytes: refused as soon as the length or the bytes read pass it.
+    const Row limited[] = {
+        { "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n12345678", "200:12345678" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n123", "200:!too large" },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n6\r\nefghij\r\n0\r\n\r\n", "200:abcd!too large" },
+        { "HTTP/1.0 200 OK\r\n\r\nto the end", "200:to the!too large" },
+    };
+    for (const Row& row : limited)
+        EXPECT_EQ(ServeOnce(row.answer, "eip/accounting/Dialog", 8), row.outcome) << row.answer;
 }
 
 TEST(NetIcmp, LoopbackAnswersOverBothFamilies)

@@ -1,6 +1,7 @@
 #include "standin/PrinterStandin.h"
 
 #include <chrono>
+#include <sstream>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -158,6 +159,24 @@ void PrinterStandin::Answer(int fd, void* sslHandle)
     }
     const File file = found->second;
     lock.unlock();
+    if (file.endless) {
+        std::string chunk;
+        while (chunk.size() < 65536)
+            chunk += file.body.empty() ? std::string("x") : file.body;
+        std::ostringstream framed;
+        framed << std::hex << chunk.size() << "\r\n" << chunk << "\r\n";
+        const std::string piece = framed.str();
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n";
+        if (!file.lastModified.empty())
+            head += "Last-Modified: " + file.lastModified + "\r\n";
+        send(head + "\r\n");
+        for (;;) {
+            const int sent = ssl ? SSL_write(ssl, piece.data(), static_cast<int>(piece.size()))
+                                 : static_cast<int>(::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL));
+            if (sent <= 0)
+                return;
+        }
+    }
     std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(file.body.size()) + "\r\n";
     if (!file.lastModified.empty())
         answer += "Last-Modified: " + file.lastModified + "\r\n";

@@ -21,6 +21,9 @@ inline constexpr std::uint32_t kHttpStatusKo = 0x10004;
 inline constexpr std::uint32_t kXmlNoChange = 0x10005;
 inline constexpr std::uint32_t kDownloaded = 0x10006;
 
+// The longest accounting file taken; a longer (or endless) body is a failed download.
+inline constexpr std::uint64_t kAccountingFileLimit = 4u << 20;
+
 class CHTTPBackchannel {
 public:
     // port 0: 80.

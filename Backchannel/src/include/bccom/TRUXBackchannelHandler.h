@@ -19,9 +19,9 @@ public:
 
     std::int32_t OpenConnection() override;
     std::int32_t CloseConnection() override { return 8; }
-    // Marks the handler interrupted and answers 1 (its thread runs to its end). Outside a
-    // catalog retrieval it also ends every wait, so the thread's end comes at once; during one,
-    // the retrieval ends at its first failed exchange.
+    // Marks the handler interrupted and answers 1 (its thread runs to its end), and ends every
+    // wait, a media-catalog retrieval's too, so that end comes at once. Every exchange also
+    // ends at the call's deadline (SetDeadline).
     std::int32_t Interrupt() override;
     std::int32_t GetFeedersConfiguration(std::int32_t* block) override;
     std::int32_t GetFinishingConfiguration(std::int32_t* block) override;
@@ -41,8 +41,6 @@ private:
     std::map<std::wstring, std::wstring> paperSizeRollWidths;
 
     plat::net::CancelToken m_stop;
-    std::mutex m_stopLock;
-    bool m_retrieving { false };
 };
 
 } // namespace bccom

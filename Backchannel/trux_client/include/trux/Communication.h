@@ -3,6 +3,7 @@
 // path; the reply fetched by GETs on the same kept connection while the printer answers 204;
 // one retry after a failed attempt. Results are the codes of toCommunicationResult (0 success).
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <boost/signals2/signal.hpp>
 
@@ -39,15 +40,21 @@ public:
         m_cancel = cancel;
         m_interrupted = interrupted;
     }
+    // No wait, pause or retry of an exchange goes past `steadyMs` (steady-clock milliseconds;
+    // 0: none). Takes effect at the next openConnection.
+    void setDeadline(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
 
 private:
     bool stopped() const;
+    bool expired() const;
+    int pauseWithin(int ms) const; // `ms`, or what is left before the deadline
 
     DxrpContext* m_client { nullptr };
     std::wstring m_address;
     std::wstring m_path;
     unsigned m_waitSeconds { 60 };
     unsigned m_dxrpTimeout { 0 };
+    std::int64_t m_deadlineMs { 0 };
     const plat::net::CancelToken* m_cancel { nullptr };
     const std::atomic<int>* m_interrupted { nullptr };
 };

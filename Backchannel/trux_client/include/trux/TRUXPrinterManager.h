@@ -23,6 +23,8 @@ public:
     // Waits end when `cancel` is cancelled; once `interrupted` is set, the first failed
     // exchange of the catalog ends it.
     void setStop(const plat::net::CancelToken* cancel, const std::atomic<int>* interrupted);
+    // No exchange waits past `steadyMs` (steady-clock milliseconds; 0: none).
+    void setDeadline(std::int64_t steadyMs) { m_communication.setDeadline(steadyMs); }
 
     void requestPrinterInfo();
     void requestPrinterStatusInfo();

@@ -1,6 +1,7 @@
 #pragma once
 // The command documents of the XML command protocol and the readers of its replies. All are
 // stateless text functions; a reply that is not well-formed reads like an empty one.
+#include <cstddef>
 #include <list>
 #include <map>
 #include <string>
@@ -8,6 +9,12 @@
 #include "trux/TruxRecords.h"
 
 namespace CComm {
+
+// Bounds of a reply: its size in bytes as received (also the transport's bound), the nesting
+// depth and the number of elements. A reply past any of them reads like an empty one.
+constexpr std::size_t kReplyLimit = 4u << 20;
+constexpr int kReplyDepthLimit = 32;
+constexpr std::size_t kReplyElementLimit = 20000;
 
 // Scheme and host of the protocol's namespace URI (its path is fixed): the environment
 // variable QEL_TRUX_NAMESPACE_BASE, else "http://www.duvak.com".

@@ -39,6 +39,8 @@ public:
     void StoreReceivedFile(const BackchannelResult& result, const wchar_t* printerName, plat::HANDLE printer);
 
     const std::wstring& GetAccountFilePath() const { return m_accountFilePath; }
+    // Removes the stored file once it has been read (a directory in its place stays).
+    void RemoveAccountFile() const noexcept;
 
 private:
     std::wstring m_accountFilePath;

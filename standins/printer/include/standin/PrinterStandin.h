@@ -1,7 +1,7 @@
 #pragma once
 // A printer's web server on a loopback address for tests: accounting files over HTTP and HTTPS
 // with Last-Modified, 404 for unknown paths, an answer delayed ("slow"), or connections
-// accepted and never answered ("silent").
+// accepted and never answered ("silent"), or a body without end.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +19,7 @@ public:
     struct File {
         std::string body;
         std::string lastModified; // the header's text; empty: none sent
+        bool endless { false };   // the body sent in chunks, over and over, until the peer goes
     };
 
     // `address`: a numeric loopback address (127.0.0.N, ::1).

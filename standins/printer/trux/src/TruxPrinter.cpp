@@ -180,6 +180,13 @@ void TruxPrinter::SetFailing(const std::string& operation)
     m_failing = operation;
 }
 
+void TruxPrinter::SetHostile(Hostile mode, const std::string& operation)
+{
+    std::lock_guard lock(m_mutex);
+    m_hostile = mode;
+    m_hostileOperation = operation;
+}
+
 std::vector<std::string> TruxPrinter::Operations() const
 {
     std::lock_guard lock(m_mutex);
@@ -360,6 +367,7 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
     std::string pending;
     bool havePending = false;
     int polls = 0;
+    Hostile hostile = Hostile::None;
     for (;;) {
         std::size_t end;
         while ((end = connection.buffered.find("\r\n\r\n")) == std::string::npos)
@@ -408,6 +416,13 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 std::lock_guard lock(m_mutex);
                 m_operations.push_back(Between(body, "<trux:operation>", "</trux:operation>"));
                 failing = !m_failing.empty() && m_operations.back() == m_failing;
+                hostile = m_operations.back() == m_hostileOperation ? m_hostile : Hostile::None;
+            }
+            if (hostile == Hostile::Silent) {
+                // Reads on, answers nothing, until the peer goes or the stand-in stops.
+                while (connection.Fill())
+                    connection.buffered.clear();
+                return;
             }
             if (failing) {
                 if (!connection.Write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"))
@@ -415,6 +430,18 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
                 continue;
             }
             pending = ReplyFor(body);
+            if (hostile == Hostile::Deep) {
+                const std::size_t at = pending.find("<trux:param_set");
+                const std::size_t open = at == std::string::npos ? std::string::npos : pending.find('>', at);
+                if (open != std::string::npos) {
+                    std::string nest;
+                    for (int i = 0; i < 4000; ++i)
+                        nest += "<a>";
+                    for (int i = 0; i < 4000; ++i)
+                        nest += "</a>";
+                    pending.insert(open + 1, nest);
+                }
+            }
             havePending = true;
             polls = m_noContentPolls.load();
             if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"))
@@ -425,6 +452,41 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
             --polls;
             if (!connection.Write("HTTP/1.1 204 No Content\r\n\r\n"))
                 return;
+            continue;
+        }
+        if (hostile == Hostile::Drip) {
+            const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pending.size())
+                + "\r\n\r\n" + pending;
+            for (char c : response) {
+                if (!connection.Write(std::string(1, c)))
+                    return;
+                pollfd stop { connection.stop, POLLIN, 0 };
+                if (::poll(&stop, 1, 2000) != 0)
+                    return;
+            }
+            havePending = false;
+            continue;
+        }
+        if (hostile == Hostile::Oversize) {
+            // The reply's start, then comment padding up to 24 MB, then its end.
+            const std::size_t cut = pending.rfind('<');
+            std::string start = pending.substr(0, cut) + "<!--";
+            const std::string end = "-->" + pending.substr(cut);
+            auto framed = [](const std::string& piece) {
+                std::ostringstream out;
+                out << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+                return out.str();
+            };
+            const std::string block = framed(std::string(65536, 'x'));
+            auto chunk = [&](const std::string& piece) { return connection.Write(framed(piece)); };
+            if (!connection.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") || !chunk(start))
+                return;
+            for (std::size_t sent = 0; sent < (24u << 20); sent += 65536)
+                if (!connection.Write(block))
+                    return;
+            if (!chunk(end) || !connection.Write("0\r\n\r\n"))
+                return;
+            havePending = false;
             continue;
         }
         std::ostringstream out;

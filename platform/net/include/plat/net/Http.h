@@ -34,7 +34,8 @@ struct HttpHead {
     std::optional<std::string> Header(const std::string& lowerName) const;
 };
 
-enum class HttpError { None, Send, Receive, Malformed, TimedOut, Cancelled };
+// TooLarge: the body passes the get's body limit.
+enum class HttpError { None, Send, Receive, Malformed, TimedOut, Cancelled, TooLarge };
 
 // One GET on an open stream; reads the head, then the body on demand.
 class HttpGet {
@@ -47,6 +48,10 @@ public:
     HttpError Send(const std::string& host, const std::string& path, const std::string& extraHeaders);
     // Reads the status line and the header fields.
     HttpError ReadHead(HttpHead& head);
+    // Bodies longer than this are refused (TooLarge) as soon as their length says so or the
+    // bytes read pass it.
+    static constexpr std::uint64_t kDefaultBodyLimit = 16u << 20;
+    void SetBodyLimit(std::uint64_t bytes) { m_bodyLimit = bytes; }
     // Reads up to `size` bytes of the body (Content-Length, chunked, or to the end of the
     // stream). `received` 0 with None: the body is complete. A body that ends before its
     // announced length is Receive.
@@ -62,6 +67,8 @@ private:
     const CancelToken* m_cancel;
     std::string m_buffer;
     std::optional<std::uint64_t> m_remaining; // Content-Length left, or of the current chunk
+    std::uint64_t m_bodyLimit { kDefaultBodyLimit };
+    std::uint64_t m_bodyRead { 0 };
     bool m_chunked { false };
     bool m_done { false };
     bool m_eof { false };

@@ -50,6 +50,11 @@ struct Resolution {
 // "%zone"), any family. `numericOnly` refuses names (WSAHOST_NOT_FOUND). The resolver's own
 // wait is the system's; it is not covered by a deadline.
 Resolution Resolve(std::string_view host, bool numericOnly, int family = AF_UNSPEC);
+// The same, ending at the deadline or when `cancel` is cancelled (WSAETIMEDOUT, at most 20 ms
+// late): the system resolver works on its own thread and is cancelled, or, when it cannot be,
+// left to finish on its own.
+Resolution Resolve(std::string_view host, bool numericOnly, int family, const Deadline& deadline,
+                   const CancelToken* cancel);
 // getaddrinfo's EAI_* (with errno for EAI_SYSTEM) as a Windows Sockets code.
 int ResolveErrorToWsa(int eai, int savedErrno);
 // errno of a socket call as a Windows Sockets code.
@@ -82,8 +87,9 @@ private:
     int m_fd { -1 };
 };
 
-// Connects a TCP socket to `host`:`port`, trying each resolved address in turn. `error` gets
-// a Windows Sockets code on failure (the resolution's, WSAETIMEDOUT, or the connection's).
+// Connects a TCP socket to `host`:`port`, trying each resolved address in turn; the
+// resolution too ends at the deadline or cancel. `error` gets a Windows Sockets code on
+// failure (the resolution's, WSAETIMEDOUT, or the connection's).
 Socket ConnectTcp(std::string_view host, std::uint16_t port, const Deadline& deadline,
                   const CancelToken* cancel, int& error, IoStatus* status = nullptr);
 

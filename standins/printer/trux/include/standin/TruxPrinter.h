@@ -3,7 +3,8 @@
 // "/duvak/ij/command2/port1" or "port2" are answered on the following GETs (204 a set number
 // of times, then one chunked 200). Identity, status codes, inks, bins, trays, roll widths and
 // the paper types with their names and qualities come from a fixture file. It can redirect
-// POSTs with 307, serve TLS in small records, keep silent, pad replies, and count requests.
+// POSTs with 307, serve TLS in small records, keep silent, pad replies, count requests, and
+// answer one operation the way a hostile printer would.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,16 @@ public:
     // Replies are padded with a comment to exactly this many bytes (0: no padding).
     void SetReplySize(std::size_t bytes) { m_replySize = bytes; }
 
+    enum class Hostile {
+        None,
+        Deep,     // the reply nests 4000 elements (about 28 KB)
+        Drip,     // the reply's response comes one byte every 2 s
+        Silent,   // the POST is read and never answered; nothing more is answered
+        Oversize, // the reply is padded to 24 MB, streamed in 64 KiB chunks
+    };
+    // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered.
+    void SetHostile(Hostile mode, const std::string& operation);
+
     int Requests() const { return m_requests.load(); }
     // Operation names of the commands received, in order ("GetCapability", ...).
     std::vector<std::string> Operations() const;
@@ -58,6 +69,8 @@ private:
     std::vector<std::string> m_operations;
     std::string m_redirect;
     std::string m_failing;
+    Hostile m_hostile { Hostile::None };
+    std::string m_hostileOperation;
     std::atomic<int> m_noContentPolls { 0 };
     std::atomic<bool> m_silent { false };
     std::atomic<std::size_t> m_replySize { 0 };
