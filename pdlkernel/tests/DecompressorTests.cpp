@@ -229,6 +229,40 @@ TEST(CcittDecoders, EndMarksAndErrors)
     EXPECT_NE(d.status & qz::kDataError, 0u);
 }
 
+// A strip whose first line is coded two-dimensionally (EOL, tag 0, then V0 codes) is read
+// against a white line of the width bound for it, whether the codec was reset before or after the
+// output was bound and whatever width the strip before had.
+TEST(CcittDecoders, FirstTwoDimensionalLineOfAStripHasAWhiteReferenceOfItsWidth)
+{
+    const std::vector<uint8_t> strip = { 0x00, 0x17, 0xFF, 0xFF };
+    for (bool resetFirst : { true, false })
+        for (uint32_t before : { 0u, 8u, 64u }) {
+            std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(6));
+            std::vector<uint8_t> narrow(1, 0), pixels(16, 0xA5);
+            qz::ImageDescriptor first { before, 0, (before + 7) / 8, narrow.data() };
+            if (before > 0) {
+                narrow.resize(before / 8);
+                first.buffer = narrow.data();
+                d->setOutput(&first, 1);
+                d->startBlock(4, 1);
+                d->setInput(strip.data(), 3);
+                d->decode();
+            }
+            qz::ImageDescriptor image { 64, 0, 8, pixels.data() };
+            if (resetFirst)
+                d->resetCodec();
+            d->setOutput(&image, 2);
+            if (!resetFirst)
+                d->resetCodec();
+            d->startBlock(4, 2);
+            d->setInput(strip.data(), uint32_t(strip.size()));
+            d->decode();
+            EXPECT_GE(image.linesDone, 1u) << resetFirst << " " << before;
+            EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8), std::vector<uint8_t>(8, 0))
+                << resetFirst << " " << before;
+        }
+}
+
 std::vector<uint8_t> packBits(std::string bits)
 {
     while (bits.size() % 8)
@@ -302,6 +336,39 @@ TEST(LineDecoders, LzwEarlyChangeBothWays)
             EXPECT_EQ(bottom.linesDone, lines - lines / 2);
             EXPECT_TRUE(out == image) << "early change " << early << " predictor " << predictor;
         }
+}
+
+// A block of more bytes than 32 bits count (60,000 lines of 60,000 bytes, a one-strip LZW or G4
+// image) starts and decodes its first lines; the G4 decoder keeps the block open after them.
+TEST(LineDecoders, BlocksPastFourGigabytesStart)
+{
+    const uint32_t width = 60000, lines = 2;
+    std::vector<uint8_t> image(size_t(width) * lines);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i / 97);
+    struct Case {
+        int code;
+        int type;
+        qz::CompressorParams p;
+        uint32_t bits;
+    };
+    for (const Case& c : { Case { 9, qz::kCompressionLZW, params(1, 1, 8, 1, 4096), 8 },
+             Case { 7, qz::kCompressionG4, params(), 1 } }) {
+        const uint32_t bpl = width * c.bits / 8;
+        const std::vector<uint8_t> source(image.begin(), image.begin() + long(bpl) * lines);
+        const auto coded = encode(c.type, c.p, { width * c.bits, 0 }, source, lines);
+        std::unique_ptr<qz::HwSwDecompressor> d(qz::HwSwDecompressor::create(c.code));
+        std::vector<uint8_t> out(source.size());
+        qz::ImageDescriptor band { width * c.bits, 0, bpl, out.data() };
+        d->setParameters(1, 1, 8, 1);
+        d->setOutput(&band, lines);
+        d->startBlock(static_cast<int32_t>(coded.size()), 60000);
+        d->setInput(coded.data(), static_cast<uint32_t>(coded.size()));
+        const uint32_t status = d->decode();
+        EXPECT_EQ(status & qz::kDataError, 0u) << c.code;
+        EXPECT_EQ(band.linesDone, lines) << c.code;
+        EXPECT_TRUE(out == source) << c.code;
+    }
 }
 
 TEST(LineDecoders, PackBitsSeedRowAndRunLength)

@@ -145,6 +145,10 @@ int CcittDecoder::decode2DLine()
 {
     const size_t start = m_bitPos;
     const int64_t w = width();
+    // Every reference line ends with the width twice; one of another width (output bound anew
+    // since) would be read past its end, and is taken as a white line.
+    if (m_ref.size() < 2 || m_ref.back() != w)
+        resetLines();
     m_cur.clear();
     int64_t a0 = -1;
     bool black = false;
@@ -374,8 +378,8 @@ void SW_CcittG32d::resetState()
     m_inRtc = false;
     m_eolCount = 0;
     m_tag = 1;
+    m_firstLine = true;
     resetBits();
-    resetLines();
 }
 
 uint32_t SW_CcittG32d::resetCodec()
@@ -387,8 +391,10 @@ uint32_t SW_CcittG32d::resetCodec()
 uint32_t SW_CcittG32d::decode()
 {
     takeInput();
-    if (m_ref.empty())
+    if (m_firstLine && bytesPerLine() > 0) {
         resetLines();
+        m_firstLine = false;
+    }
     m_status &= ~kLineOpen;
     while (m_room >= bytesPerLine() && bytesPerLine() > 0) {
         int r = 2;
@@ -470,7 +476,7 @@ uint32_t SW_CcittG4::decode()
         if (r == 1) {
             emitLine();
             if (bounded) {
-                m_expectedBytes -= static_cast<int32_t>(bpl);
+                m_expectedBytes -= bpl;
                 if (m_expectedBytes <= 0) {
                     // The block's lines are done; a trailing EOFB is still recognised later.
                     m_expectedBytes = 0;

@@ -67,6 +67,8 @@ public:
 
 private:
     void resetState();
+    // The first line of a strip is coded against a white line of the width bound by then.
+    bool m_firstLine { true };
     bool m_expectEol { true };
     int m_tag { 1 };
     bool m_inRtc { false };

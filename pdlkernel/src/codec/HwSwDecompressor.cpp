@@ -39,7 +39,7 @@ uint32_t HwSwDecompressor::startBlock(int32_t blockBytes, int32_t blockLines)
 {
     m_blockBytes = blockBytes;
     m_blockLines = blockLines;
-    m_expectedBytes = m_image ? blockLines * static_cast<int32_t>(m_image->bytesPerLine) : 0;
+    m_expectedBytes = m_image ? int64_t(blockLines) * m_image->bytesPerLine : 0;
     m_status = (m_status & ~kBlockFlags) | kInputUsedUp | kLineOpen;
     return m_status;
 }
@@ -71,13 +71,17 @@ uint32_t HwSwDecompressor::setOutput(ImageDescriptor* image, uint32_t lines)
     m_capacity = lines;
     m_status &= ~(kDataError | kEndOfData);
     m_status |= kLineOpen;
+    // Room is counted in 32 bits: an output of more lines than that holds is bound as far as it
+    // goes.
+    if (image && image->bytesPerLine > 0)
+        m_capacity = lines = std::min<uint32_t>(lines, UINT32_MAX / image->bytesPerLine);
     m_room = image ? lines * image->bytesPerLine : 0;
     if (m_room == 0)
         m_status |= kOutputFull;
     else
         m_status &= ~kOutputFull;
     if (m_expectedBytes == 0)
-        m_expectedBytes = m_blockLines * static_cast<int32_t>(bytesPerLine());
+        m_expectedBytes = int64_t(m_blockLines) * bytesPerLine();
     return m_status;
 }
 

@@ -60,7 +60,8 @@ protected:
     const uint8_t* m_in { nullptr };
     const uint8_t* m_seedRow { nullptr };
     ImageDescriptor* m_image { nullptr };
-    int32_t m_expectedBytes { 0 };
+    // The block's decoded bytes (lines x bytes a line, past 2^31 for large strips).
+    int64_t m_expectedBytes { 0 };
     uint32_t m_inputCount { 0 };
     uint32_t m_room { 0 };
     int32_t m_rowByteCount { 0 };

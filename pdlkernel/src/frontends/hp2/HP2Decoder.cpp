@@ -145,6 +145,9 @@ uint32_t HP2Decoder::decode()
         if (!nextByte(byte))
             return kMoreInput;
         ++m_bytesSinceCommand;
+        m_rereading = !m_fromReplay && m_rereadLeft > 0;
+        if (m_rereading)
+            --m_rereadLeft;
         switch (m_mode) {
         case kCommands:
             status = command(byte);
@@ -730,6 +733,15 @@ uint32_t HP2Decoder::strayByte()
     m_mode = kCommands;
     m_state = 0;
     m_firstLetter = ' ';
+    if (m_rereading) {
+        // The byte strays again among the bytes stepped back over for the last one (a broken
+        // escape sequence is read as one again): stepping back would repeat them for ever. The
+        // byte is dropped as a syntax error; the kernel steps back over nothing.
+        m_rereadLeft = 0;
+        m_rereading = false;
+        m_bytesSinceCommand = 1;
+        return kSyntax;
+    }
     uint32_t bytes = m_bytesSinceCommand;
     if (m_fromReplay) {
         if (m_replayLength == 0)
@@ -738,7 +750,10 @@ uint32_t HP2Decoder::strayByte()
         bytes = 0;
     }
     m_bytesSinceCommand = 0;
-    return m_target.strayByte(bytes);
+    const uint32_t status = m_target.strayByte(bytes);
+    // Only a posted message makes the host step back.
+    m_rereadLeft = status ? bytes : 0;
+    return status;
 }
 
 bool HP2Decoder::watchForPjl(uint8_t byte)

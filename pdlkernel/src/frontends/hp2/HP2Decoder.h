@@ -118,5 +118,9 @@ private:
     int m_replayPos { 0 };
     int m_replayed { 0 };      // length of the replay last read to its end
     bool m_fromReplay { false }; // the last byte came from the replay
+    // Input bytes the host stepped back over at the last stray byte and not yet read again, and
+    // whether the byte being read is one of them.
+    uint32_t m_rereadLeft { 0 };
+    bool m_rereading { false };
     bool m_replaying { false };
 };
