@@ -67,19 +67,14 @@ std::wstring ExistingFile(const std::string& option, const std::string& path)
 // when asked for.
 void CheckDriverReplacement(const DriverInfo& driver, bool replace)
 {
-    auto installed = FindPrinterDriver(driver.name);
-    if (!installed || (installed->driverPath == driver.driverPath && installed->dataFile == driver.dataFile
-                          && installed->configFile == driver.configFile))
-        return;
     std::string users;
-    for (const auto& printer : ListPrinters())
-        if (printer.driverName == driver.name)
-            users += (users.empty() ? "" : ", ") + ("\"" + Field(printer.name) + "\"");
+    for (const auto& name : PrintersChangedByDriver(driver))
+        users += (users.empty() ? "\"" : ", \"") + Field(name) + "\"";
     if (users.empty())
         return;
     const std::string what = "driver \"" + Field(driver.name) + "\" is installed with data file "
-        + Field(installed->dataFile) + "; installing it with other files changes every printer of that driver ("
-        + users + ")";
+        + Field(FindPrinterDriver(driver.name, driver.environment)->dataFile)
+        + "; installing it with other files changes every printer of that driver (" + users + ")";
     if (!replace)
         throw Failure(what + "; give --replace-driver to do so, or a driver name of its own");
     std::fprintf(stderr, "qelplat: %s\n", what.c_str());
