@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the main job need.
+# Installs the Debian packages a task needs:
+#   install-deps.sh main   what building the deliverables and running the main job need
+#   install-deps.sh test   that and what the tests, benchmarks and fuzz targets need (default)
 set -euo pipefail
-pkgs=(
-  build-essential cmake ninja-build ccache pkg-config clang
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+what=${1:-test}
+main=(
+  build-essential cmake ninja-build ccache pkg-config
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
-  libsqlite3-dev sqlite3 liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
+  libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
+  hershey-fonts-data locales zip libtiff-tools coreutils util-linux
+)
+test=(
+  clang libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
   pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
-  libxml2-utils libpaper-utils qpdf libtiff-tools libjpeg-turbo-progs unzip zip hp2xx
-  python3 python3-zeep coreutils diffutils util-linux uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
+  libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
+  python3 python3-zeep diffutils uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils
-  hershey-fonts-data locales
   liblcms2-utils icc-profiles-free argyll
 )
+case "$what" in
+  main) pkgs=("${main[@]}") ;;
+  test) pkgs=("${main[@]}" "${test[@]}") ;;
+  *) echo "install-deps.sh: unknown set '$what' (main or test)" >&2; exit 2 ;;
+esac
+# One query for all: a package that is not installed prints nothing or another status.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null | awk '$NF == "installed" { print $1 }' || true)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo

@@ -14,7 +14,7 @@ add_printer() {
   if "$qelplat" printer show "$1" >/dev/null 2>&1; then
     "$qelplat" printer remove "$1"
   fi
-  "$qelplat" printer add "$1" --driver-name "qelkpx2 Driver" \
+  "$qelplat" printer add "$1" --driver-name "qelkpx2 Driver $(basename "$2" .xml)" \
     --driver-file "$bin/qelkpx2.so" --data-file "$2" \
     --config-file "$bin/qelkpx2mui.so" --port "$3" --comment "$4"
   "$qelplat" data set "$1" UniqueID "$(cat /proc/sys/kernel/random/uuid)"

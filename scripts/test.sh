@@ -5,7 +5,7 @@
 #   the optimised deliverables warning-free, with the main job as a smoke run (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 jobs=$(nproc)
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 src=$(pwd)

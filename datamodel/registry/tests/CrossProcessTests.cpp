@@ -1,5 +1,7 @@
 // Values written by one process are read by another: by the administration program, which
 // shows the store as a user would, and by a second process that uses the services itself.
+#include <fstream>
+
 #include "RegistryTestSupport.h"
 #include "plat/Text.h"
 #include "registry/RegistryHostNameService.h"
@@ -47,9 +49,12 @@ protected:
     // A printer added with the administration program, its identifier installed by the service.
     std::wstring AddPrinterWithQelplat(const std::wstring& name, const std::wstring& uniqueId)
     {
-        std::string out = Qelplat("printer add " + Quote(name)
-            + " --driver-name 'QEL Plotter Driver' --driver-file /opt/qel/qelkpx2.so --data-file /opt/qel/model.xml"
-              " --config-file /opt/qel/qelkpx2mui.so");
+        const auto folder = m_root->tmp();
+        for (const char* file : { "qelkpx2.so", "model.xml", "qelkpx2mui.so" })
+            std::ofstream(folder / file).put('\n');
+        const std::string at = (folder / "").string();
+        std::string out = Qelplat("printer add " + Quote(name) + " --driver-name 'QEL Plotter Driver' --driver-file '"
+            + at + "qelkpx2.so' --data-file '" + at + "model.xml' --config-file '" + at + "qelkpx2mui.so'");
         EXPECT_EQ(out, "");
         RegistryInstallService install(name.c_str(), nullptr);
         install.SetUniqueID(uniqueId.c_str());

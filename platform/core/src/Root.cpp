@@ -29,13 +29,16 @@ void MakePrivateDirs(const std::filesystem::path& dir)
 
 } // namespace
 
+std::filesystem::path PlatformRootPath()
+{
+    if (const char* env = std::getenv("QEL_PLATFORM_ROOT"); env && *env)
+        return env;
+    return HomeDir() / ".local" / "share" / "qelkpx2";
+}
+
 std::filesystem::path PlatformRoot()
 {
-    std::filesystem::path root;
-    if (const char* env = std::getenv("QEL_PLATFORM_ROOT"); env && *env)
-        root = env;
-    else
-        root = HomeDir() / ".local" / "share" / "qelkpx2";
+    std::filesystem::path root = PlatformRootPath();
     MakePrivateDirs(root);
     return root;
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "plat/Errors.h"
+#include "plat/Root.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 
@@ -123,6 +124,7 @@ std::string ErrorText(plat::LONG code)
     case ERROR_INVALID_NAME: return "not a valid file name";
     case ERROR_SHARING_VIOLATION: return "in use";
     case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_WRITE_PROTECT: return "the file system is read-only";
     case ERROR_WRITE_FAULT: return "cannot be written (disk full?)";
     case ERROR_PRINT_CANCELLED: return "the job was deleted";
     case ERROR_INVALID_DATATYPE: return "data type not supported (only RAW)";
@@ -137,6 +139,17 @@ void Check(plat::LONG code, const std::string& what)
     // The store's own account says which file or folder is at fault.
     const std::string detail = plat::LastStoreMessage();
     throw Failure(what + ": " + ErrorText(code) + (detail.empty() ? "" : " (" + detail + ")"));
+}
+
+void OpenExistingStore()
+{
+    const plat::LONG code = plat::OpenStore();
+    const std::string root = plat::PlatformRootPath().string();
+    if (code == plat::ERROR_PATH_NOT_FOUND)
+        throw Failure("the platform root " + root + " does not exist (qelplat init makes it)");
+    if (code == plat::ERROR_FILE_NOT_FOUND)
+        throw Failure("there is no store in " + root + " (qelplat init makes one)");
+    Check(code, "store " + plat::StorePath().string());
 }
 
 std::wstring Wide(const std::string& text) { return plat::FromUtf8(text); }

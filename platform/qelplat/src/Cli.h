@@ -45,6 +45,9 @@ Args ParseArgs(const std::vector<std::string>& words, std::string_view options);
 std::string ErrorText(plat::LONG code);
 // Throws Failure with "what: error text" when code is not ERROR_SUCCESS.
 void Check(plat::LONG code, const std::string& what);
+// For commands that only read: opens the store that exists, creating neither the root nor the
+// store; Failure names what is missing.
+void OpenExistingStore();
 
 std::wstring Wide(const std::string& text);
 std::string Narrow(const std::wstring& text);

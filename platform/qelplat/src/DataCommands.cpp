@@ -37,6 +37,7 @@ int RunDataGet(const Args& args)
     if (args.positional.size() != 2)
         throw UsageError("data get needs a printer name and a value name");
     std::wstring key = DataKey(args), name = Wide(args.positional[1]);
+    OpenExistingStore();
     PrinterHandle printer = OpenPrinter(args.positional[0], PRINTER_ACCESS_USE);
     DWORD type = REG_NONE, needed = 0;
     LONG status = static_cast<LONG>(
@@ -83,7 +84,7 @@ int RunDataList(const Args& args)
     if (args.positional.size() != 1)
         throw UsageError("data list needs a printer name");
     std::wstring key = DataKey(args);
-    Check(InitStore(), "store " + StorePath().string());
+    OpenExistingStore();
     auto printer = FindPrinter(Wide(args.positional[0]));
     if (!printer)
         throw Failure("printer " + args.positional[0] + ": " + ErrorText(ERROR_INVALID_PRINTER_NAME));

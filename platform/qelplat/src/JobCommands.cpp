@@ -47,7 +47,7 @@ std::string Time(std::int64_t ms)
 
 JobInfo LoadJob(DWORD id)
 {
-    Check(InitStore(), "store " + StorePath().string());
+    OpenExistingStore();
     auto job = FindJob(id);
     if (!job)
         throw Failure("job " + std::to_string(id) + ": no such job");
@@ -60,7 +60,7 @@ int RunJobList(const Args& args)
 {
     if (args.positional.size() > 1)
         throw UsageError("job list takes at most a printer name");
-    Check(InitStore(), "store " + StorePath().string());
+    OpenExistingStore();
     std::optional<std::wstring> printer;
     if (!args.positional.empty()) {
         printer = Wide(args.positional[0]);

@@ -52,6 +52,34 @@ std::vector<BYTE> ReadDevMode(const std::string& file)
 
 std::string Field(const std::wstring& text) { return Narrow(text); }
 
+// A file the printer is installed with must exist: a printer set up with a missing one would
+// fail only when used.
+std::wstring ExistingFile(const std::string& option, const std::string& path)
+{
+    std::wstring absolute = AbsolutePath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(absolute), ec))
+        throw Failure("--" + option + " " + path + ": no such file");
+    return absolute;
+}
+
+// Installing a driver replaces its files for every printer that uses it: said, and done only
+// when asked for.
+void CheckDriverReplacement(const DriverInfo& driver, bool replace)
+{
+    std::string users;
+    for (const auto& name : PrintersChangedByDriver(driver))
+        users += (users.empty() ? "\"" : ", \"") + Field(name) + "\"";
+    if (users.empty())
+        return;
+    const std::string what = "driver \"" + Field(driver.name) + "\" is installed with data file "
+        + Field(FindPrinterDriver(driver.name, driver.environment)->dataFile)
+        + "; installing it with other files changes every printer of that driver (" + users + ")";
+    if (!replace)
+        throw Failure(what + "; give --replace-driver to do so, or a driver name of its own");
+    std::fprintf(stderr, "qelplat: %s\n", what.c_str());
+}
+
 } // namespace
 
 int RunInit(const Args& args)
@@ -69,13 +97,13 @@ int RunPrinterAdd(const Args& args)
         throw UsageError("printer add needs one printer name");
     DriverInfo driver;
     driver.name = Wide(args.Required("driver-name"));
-    driver.driverPath = AbsolutePath(args.Required("driver-file"));
-    driver.dataFile = AbsolutePath(args.Required("data-file"));
-    driver.configFile = AbsolutePath(args.Required("config-file"));
+    driver.driverPath = ExistingFile("driver-file", args.Required("driver-file"));
+    driver.dataFile = ExistingFile("data-file", args.Required("data-file"));
+    driver.configFile = ExistingFile("config-file", args.Required("config-file"));
     if (auto help = args.Option("help-file"))
-        driver.helpFile = AbsolutePath(*help);
+        driver.helpFile = ExistingFile("help-file", *help);
     for (const auto& file : args.All("dependent-file"))
-        driver.dependentFiles.push_back(AbsolutePath(file));
+        driver.dependentFiles.push_back(ExistingFile("dependent-file", file));
 
     PrinterInfo printer;
     printer.name = Wide(args.positional[0]);
@@ -93,6 +121,8 @@ int RunPrinterAdd(const Args& args)
     if (auto file = args.Option("devmode"))
         printer.devMode = ReadDevMode(*file);
 
+    Check(InitStore(), "store " + StorePath().string());
+    CheckDriverReplacement(driver, args.Option("replace-driver").has_value());
     Check(InstallPrinter(printer, driver), "printer " + args.positional[0]);
     return ExitOk;
 }
@@ -109,7 +139,7 @@ int RunPrinterList(const Args& args)
 {
     if (!args.positional.empty())
         throw UsageError("printer list takes no arguments");
-    Check(InitStore(), "store " + StorePath().string()); // an empty list must mean no printers
+    OpenExistingStore(); // an empty list must mean no printers
     for (const auto& printer : ListPrinters())
         std::printf("%s\t%s\t%s\n", Field(printer.name).c_str(), Field(printer.driverName).c_str(),
             Field(printer.portName).c_str());
@@ -120,7 +150,7 @@ int RunPrinterShow(const Args& args)
 {
     if (args.positional.size() != 1)
         throw UsageError("printer show needs one printer name");
-    Check(InitStore(), "store " + StorePath().string());
+    OpenExistingStore();
     auto printer = FindPrinter(Wide(args.positional[0]));
     if (!printer)
         throw Failure("printer " + args.positional[0] + ": " + ErrorText(ERROR_INVALID_PRINTER_NAME));

@@ -63,6 +63,7 @@ int RunRegGet(const Args& args)
     if (args.positional.size() != 2)
         throw UsageError("reg get needs a key path and a value name");
     RegPath path = ParsePath(args.positional[0]);
+    OpenExistingStore();
     RegKey key;
     Check(key.Open(path.root, path.subKey, KEY_READ), "key " + args.positional[0]);
     DWORD type = REG_NONE;
@@ -107,6 +108,7 @@ int RunRegList(const Args& args)
     if (args.positional.size() != 1)
         throw UsageError("reg list needs a key path");
     RegPath path = ParsePath(args.positional[0]);
+    OpenExistingStore();
     RegKey key;
     Check(key.Open(path.root, path.subKey, KEY_READ), "key " + args.positional[0]);
     for (const auto& name : key.SubkeyNames())

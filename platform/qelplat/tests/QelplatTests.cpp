@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "plat/Registry.h"
@@ -53,6 +55,13 @@ std::filesystem::path WriteDevMode(const std::filesystem::path& dir, const char*
 
 class QelplatTest : public ::testing::Test {
 protected:
+    // The files printers are added with in these tests (relative to the folder qelplat runs in).
+    void SetUp() override
+    {
+        for (const char* file : { "qelkpx2.so", "model.xml", "qelkpx2mui.so", "d.so", "m.xml", "c.so", "other.xml" })
+            std::ofstream(m_root.tmp() / file).put('\n');
+    }
+
     // Runs qelplat with the words (already quoted where needed); keeps its output.
     int Run(const std::string& words, const std::string& environment = "")
     {
@@ -340,4 +349,95 @@ TEST_F(QelplatTest, AnOlderStoreIsBroughtUpToDate)
             EXPECT_EQ(DeleteJob(id), ERROR_SUCCESS);
         }
     }
+}
+
+// A printer is added with files that exist, and a driver's files change for the printers that
+// use it only when asked.
+TEST_F(QelplatTest, PrintersAreAddedOnlyWithTheirFilesAndDriver)
+{
+    AddPlotter();
+    const std::string driver = " --driver-name D --driver-file d.so --config-file c.so";
+    struct Case {
+        std::string words;
+        std::string named;
+    };
+    const Case cases[] = {
+        { "printer add P2 --driver-name D --driver-file gone.so --data-file m.xml --config-file c.so", "--driver-file gone.so" },
+        { "printer add P2" + driver + " --data-file gone.xml", "--data-file gone.xml" },
+        { "printer add P2 --driver-name D --driver-file d.so --data-file m.xml --config-file gone.so", "--config-file gone.so" },
+        { "printer add P2" + driver + " --data-file m.xml --help-file gone.chm", "--help-file gone.chm" },
+        { "printer add P2" + driver + " --data-file m.xml --dependent-file c.so --dependent-file gone", "--dependent-file gone" },
+        { "printer add P2" + driver + " --data-file .", "--data-file ." },
+        { "printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
+          " --config-file qelkpx2mui.so", "every printer of that driver (\"Plotter 1\"); give --replace-driver" },
+    };
+    const std::string before = Dump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("qelplat " + c.words);
+        EXPECT_EQ(Run(c.words), 1);
+        EXPECT_NE(m_err.find(c.named), std::string::npos) << m_err;
+        EXPECT_EQ(Dump(), before);
+    }
+
+    // The same driver with the same files: nothing to say.
+    ASSERT_EQ(Run("printer add P2 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file model.xml"
+                  " --config-file qelkpx2mui.so"),
+        0)
+        << m_err;
+    EXPECT_EQ(m_err, "");
+    ASSERT_EQ(Run("printer add P3 --driver-name 'QEL Driver' --driver-file qelkpx2.so --data-file other.xml"
+                  " --config-file qelkpx2mui.so --replace-driver"),
+        0)
+        << m_err;
+    EXPECT_NE(m_err.find("(\"Plotter 1\", \"P2\")"), std::string::npos) << m_err;
+    ASSERT_EQ(Run("printer show 'Plotter 1'"), 0);
+    EXPECT_NE(m_out.find("Data file: " + (m_root.tmp() / "other.xml").string() + "\n"), std::string::npos) << m_out;
+}
+
+// Commands that read create neither a root nor a store, and say which is missing.
+TEST_F(QelplatTest, ReadingMakesNoRootAndNoStore)
+{
+    const auto missing = m_root.tmp() / "nowhere";
+    const auto empty = m_root.tmp() / "empty";
+    std::filesystem::create_directory(empty);
+    ::chmod(empty.c_str(), 0700);
+    const std::string reads[] = { "printer list", "printer show P", "data get P V", "data list P",
+        "reg get 'HKCU\\Software' V", "reg list 'HKCU\\Software'", "job list", "job show 1" };
+    for (const auto& words : reads) {
+        SCOPED_TRACE("qelplat " + words);
+        EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(missing.string())), 1);
+        EXPECT_EQ(m_err, "qelplat: the platform root " + missing.string() + " does not exist (qelplat init makes it)\n");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        EXPECT_EQ(Run(words, "QEL_PLATFORM_ROOT=" + Q(empty.string())), 1);
+        EXPECT_EQ(m_err, "qelplat: there is no store in " + empty.string() + " (qelplat init makes one)\n");
+        EXPECT_TRUE(std::filesystem::is_empty(empty));
+    }
+}
+
+// A root on a read-only file system (a read-only bind mount in a mount namespace of its own)
+// answers every command that reads as the writable root does; a write says why it failed.
+TEST_F(QelplatTest, ARootOnAReadOnlyFileSystemIsRead)
+{
+    if (::geteuid() != 0 || test::RunShell("unshare -m true 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs root for a mount namespace";
+    AddPlotter();
+    ASSERT_EQ(Run("data set 'Plotter 1' UniqueID u-1"), 0) << m_err;
+    ASSERT_EQ(Run("reg set 'HKCU\\Software\\Vendor' v x"), 0) << m_err;
+    const std::string root = Q(m_root.path().string());
+    const std::string readOnly = "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" "
+        "\"$0\" && exec \"$@\"' " + root + " ";
+    const std::string reads[] = { "printer list", "printer show 'Plotter 1'", "data get 'Plotter 1' UniqueID",
+        "data list 'Plotter 1'", "reg get 'HKCU\\Software\\Vendor' v", "reg list 'HKCU\\Software\\Vendor'",
+        "job list" };
+    const auto files = test::CaptureShell("ls -a " + root);
+    for (const auto& words : reads) {
+        SCOPED_TRACE("qelplat " + words);
+        ASSERT_EQ(Run(words), 0) << m_err;
+        const std::string writable = m_out;
+        EXPECT_EQ(Run(words, readOnly), 0) << m_err;
+        EXPECT_EQ(m_out, writable);
+    }
+    EXPECT_EQ(Run("data set 'Plotter 1' UniqueID u-2", readOnly), 1);
+    EXPECT_NE(m_err.find("the file system is read-only"), std::string::npos) << m_err;
+    EXPECT_EQ(test::CaptureShell("ls -a " + root), files);
 }

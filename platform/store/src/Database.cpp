@@ -9,6 +9,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -299,9 +300,54 @@ Database::~Database()
         sqlite3_close_v2(m_db);
 }
 
+bool OnReadOnlyFileSystem(const std::filesystem::path& folder)
+{
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+// Nothing can change a store on a read-only file system, and SQLite cannot make the shared
+// memory file WAL mode reads need there: the store is read as immutable.
+void Database::OpenReadOnly()
+{
+    m_readOnly = true;
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        throw StoreError(ERROR_FILE_NOT_FOUND, "store: " + m_path.string()
+            + " does not exist and the file system is read-only");
+    // A log left by a process that ended without its checkpoint holds the latest writes: SQLite
+    // then has to read it, which it can only where the shared memory file exists.
+    std::error_code ec;
+    const auto log = std::filesystem::path(m_path.string() + "-wal");
+    const bool logged = std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) > 0;
+    std::string uri = "file:";
+    for (char c : m_path.string()) {
+        static const char hex[] = "0123456789abcdef";
+        if (c == '%' || c == '?' || c == '#')
+            uri += { '%', hex[(c >> 4) & 0xf], hex[c & 0xf] };
+        else
+            uri += c;
+    }
+    if (!logged)
+        uri += "?immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &m_db,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK)
+        Fail(m_db, rc, "open");
+    sqlite3_extended_result_codes(m_db, 1);
+    auto version = Prepare("PRAGMA user_version");
+    if (!version.Step() || version.Int(0) < SchemaVersion)
+        throw StoreError(ERROR_REGISTRY_IO_FAILED, "store: " + m_path.string()
+            + " is of an older version and the file system is read-only");
+}
+
 void Database::Open()
 {
     CheckStoreFiles(m_path);
+    if (OnReadOnlyFileSystem(m_path.parent_path())) {
+        OpenReadOnly();
+        return;
+    }
     PrepareStoreFiles(m_path);
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
@@ -445,6 +491,8 @@ namespace plat::store {
 Transaction::Transaction(Kind kind) : m_lock(StoreMutex())
 {
     m_db = &Database::Current();
+    if (kind == Kind::Write && m_db->readOnly())
+        throw StoreError(ERROR_WRITE_PROTECT, "store: " + m_db->path().string() + " is on a read-only file system");
     m_db->Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
     m_open = true;
 }

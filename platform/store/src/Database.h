@@ -67,6 +67,8 @@ public:
     void Exec(const char* sql);
 
     const std::filesystem::path& path() const { return m_path; }
+    // The root is on a read-only file system: the store was opened for reading only.
+    bool readOnly() const { return m_readOnly; }
 
     // The connection for the current root, opened (and the schema made) on first use.
     // Call only with the lock of Transaction held.
@@ -76,10 +78,12 @@ private:
     friend class Transaction;
     explicit Database(const std::filesystem::path& path);
     void Open();
+    void OpenReadOnly();
     void MakeSchema();
 
     std::filesystem::path m_path;
     sqlite3* m_db { nullptr };
+    bool m_readOnly { false };
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 

@@ -239,6 +239,19 @@ LONG InstallPrinterDriver(const DriverInfo& driver)
     });
 }
 
+std::vector<std::wstring> PrintersChangedByDriver(const DriverInfo& driver)
+{
+    std::vector<std::wstring> changed;
+    const auto installed = FindPrinterDriver(driver.name, driver.environment);
+    if (!installed || (installed->driverPath == driver.driverPath && installed->dataFile == driver.dataFile
+                          && installed->configFile == driver.configFile))
+        return changed;
+    for (const auto& printer : ListPrinters())
+        if (store::FoldName(printer.driverName) == store::FoldName(driver.name))
+            changed.push_back(printer.name);
+    return changed;
+}
+
 LONG InstallPrinter(const PrinterInfo& printer, const DriverInfo& driver)
 {
     return Guarded([&]() -> LONG {

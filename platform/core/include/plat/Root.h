@@ -8,6 +8,9 @@ namespace plat {
 // The folder is created (mode 0700) when missing.
 std::filesystem::path PlatformRoot();
 
+// The same folder, nothing created.
+std::filesystem::path PlatformRootPath();
+
 // A sub-folder of the root, created when missing.
 std::filesystem::path PlatformDir(const char* name);
 

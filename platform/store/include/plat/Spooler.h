@@ -200,6 +200,9 @@ bool IsValidPrinterName(std::wstring_view name);
 // ERROR_PRINTER_ALREADY_EXISTS, ERROR_INVALID_PARAMETER for a bad driver.
 LONG InstallPrinter(const PrinterInfo& printer, const DriverInfo& driver);
 LONG InstallPrinterDriver(const DriverInfo& driver);
+// The printers whose driver files installing `driver` would change: those of a driver of the
+// same name (and environment) installed with another driver, data or configuration file.
+std::vector<std::wstring> PrintersChangedByDriver(const DriverInfo& driver);
 // Removes the printer and its registry key with everything below it (drivers stay).
 LONG RemovePrinter(std::wstring_view name);
 

@@ -19,6 +19,11 @@ std::filesystem::path StorePath();
 // a link, not a plain file, another user's, or writable by others. Store files are made 0600.
 LONG InitStore();
 
+// Opens the store that exists, creating neither the root nor the store: ERROR_PATH_NOT_FOUND
+// when the root is missing, ERROR_FILE_NOT_FOUND when the store is. On a read-only file system
+// the store is opened for reading; a write then fails with ERROR_WRITE_PROTECT.
+LONG OpenStore();
+
 // Why this thread's last store call failed ("store: /root/store.db may be written by other
 // users (mode 0666); ..."), or empty when it did not fail in the store itself.
 std::string LastStoreMessage();
