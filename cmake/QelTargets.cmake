@@ -28,6 +28,7 @@ function(qel_shared_library name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   qel_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY QEL_INSTALLED_LIBRARIES ${name})
 endfunction()
 
 # Programs export the platform's process-wide variables (last error, handle tables), so the
@@ -35,15 +36,22 @@ endfunction()
 set(QEL_PROGRAM_EXPORTS -Wl,--export-dynamic-symbol=qelplat_last_error
   -Wl,--export-dynamic-symbol=qelplat_process_objects)
 
-# Deliverable program: NAME in bin/.
+# Deliverable program: NAME in bin/ (BUILD_TOOL: a program the build runs, not installed).
 function(qel_program name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "BUILD_TOOL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QEL_BIN_DIR}
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE ${QEL_PROGRAM_EXPORTS})
   qel_warnings(${name})
+  # Programs that play an outside party or make data at build time are not installed.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/standins/" standin)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/tools/" tool)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "/tools/" ownTool)
+  if(standin EQUAL -1 AND tool EQUAL -1 AND ownTool EQUAL -1 AND NOT A_BUILD_TOOL)
+    set_property(GLOBAL APPEND PROPERTY QEL_INSTALLED_PROGRAMS ${name})
+  endif()
 endfunction()
 
 # GoogleTest executable; each test runs in its own process under CTest.

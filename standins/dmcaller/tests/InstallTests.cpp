@@ -1,0 +1,59 @@
+// The tree installed into a prefix runs from there: qelplat sets up a root and the data-model
+// library, loaded from the prefix, answers its caller.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "plat/test/TempRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TEST(Install, TheInstalledTreeRunsFromItsPrefix)
+{
+    plat::test::TempRoot root;
+    const fs::path prefix = root.tmp() / "prefix";
+    ASSERT_EQ(plat::test::RunShell(std::string(QEL_CMAKE_COMMAND) + " --install " + Quote(QEL_BUILD_DIR) + " --prefix "
+                  + Quote(prefix.string()) + " >/dev/null"),
+        0);
+    const fs::path lib = prefix / "lib" / "qelkpx2";
+    for (const fs::path& file : { prefix / "bin" / "qelplat", lib / "qelkpx2dm.so", lib / "qelkpx2kvr.so",
+             lib / "qelkpx2dp", lib / "qelkpx2mui.so", lib / "qelkpx2lang_EN_US.xml",
+             lib / "qelkpx2packaging" / "qelplt_vortel.so", lib / "qelkpx2packaging.zip",
+             prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml" })
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    for (const char* standIn : { "qeluihost", "qelrenderside", "qelpdlrender", "qeldmcaller", "qeljobchecker", "qelplat" })
+        EXPECT_FALSE(fs::exists(lib / standIn)) << standIn;
+    // Nothing installed looks into the build tree for its siblings.
+    EXPECT_EQ(plat::test::CaptureShell("for f in " + Quote(lib.string()) + "/*.so " + Quote(lib.string())
+                  + "/qelkpx2packaging/*.so; do readelf -d \"$f\"; done | grep -F -c " + Quote(QEL_BUILD_DIR)),
+        "0\n");
+
+    const std::string qelplat = Quote((prefix / "bin" / "qelplat").string());
+    const std::string env = "QEL_PLATFORM_ROOT=" + Quote(root.path().string()) + " ";
+    ASSERT_EQ(plat::test::RunShell(env + qelplat + " init >/dev/null"), 0);
+    ASSERT_EQ(plat::test::RunShell(env + qelplat + " printer add Installed --driver-name 'qelkpx2 Driver' --driver-file "
+                  + Quote((lib / "qelkpx2.so").string()) + " --data-file "
+                  + Quote((prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml").string()) + " --config-file "
+                  + Quote((lib / "qelkpx2mui.so").string())),
+        0);
+    ASSERT_EQ(plat::test::RunShell(env + qelplat + " data set Installed UniqueID 2b0c4e1a-7d5f-4c3e-9a8b-1f2e3d4c5b6a"), 0);
+    const std::string out = plat::test::CaptureShell(env + Quote(QEL_BIN_DIR "/qeldmcaller") + " --printer Installed --library "
+        + Quote((lib / "qelkpx2dm.so").string()) + " --devmode-out " + Quote((root.tmp() / "out.devmode").string())
+        + " --copies 3 2>&1");
+    EXPECT_NE(out.find("library: " + (lib / "qelkpx2dm.so").string() + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("copies 3"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(root.tmp() / "out.devmode"));
+}
+
+} // namespace
