@@ -6,8 +6,14 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 qelplat="$bin/qelplat"
 printer="Demo Roll Printer"
 
-echo "== platform root: ${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
+root="${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
+echo "== platform root: $root"
 "$qelplat" init
+# What the job writes goes into a folder of the root, listed at the end.
+out="$root/main-job"
+mkdir -p "$out"
+written=()
+wrote() { written+=("$1"$'\t'"$2"); }
 
 # A demo printer (name, model's settings document, port file, comment), made anew.
 add_printer() {
@@ -28,7 +34,7 @@ if "$qelplat" printer show "$printer" >/dev/null 2>&1; then
   "$qelplat" printer remove "$printer"
 fi
 "$bin/qeluihost" add-printer "$printer" --data-file "$src/data/printers/QW7000.xml" \
-  --port "$src/build/demo-output.prn" --location "<O>HOSTNAME=localhost<"
+  --port "$out/demo-output.prn" --location "<O>HOSTNAME=localhost<"
 
 echo "== printers"
 "$qelplat" printer list
@@ -40,8 +46,9 @@ echo "== printer data"
 # The data-model library as its callers use it: the printer configuration and the print
 # settings from the driver's default DEVMODE, three copies, the DEVMODE written back.
 echo "== data model"
-devmode="$src/build/demo.devmode"
+devmode="$out/demo.devmode"
 "$bin/qeldmcaller" --printer "$printer" --devmode-out "$devmode" --copies 3
+wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 copies)"
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands
 # it the sample pages; the job goes to the output file chosen at document start, with its job
@@ -61,35 +68,43 @@ fi
 last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
 # The application prints to a file chosen at document start: the driver's document events hand
 # the name to the job's parameters, and the rendering side delivers the job there.
-output=$("$bin/qeluihost" print "$printer" --output "$src/build/demo-drawing.prn" | sed -n 's/^parameters: //p')
+output=$("$bin/qeluihost" print "$printer" --output "$out/demo-drawing.prn" | sed -n 's/^parameters: //p')
 echo "output file from the document events: $output"
 "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "A"' --ticket-generation yes \
   --soft-proof off --output "$output" "${samples[@]}"
 echo "== checker"
-ticket="$src/build/demo-ticket.utf16"
+ticket="$out/demo-ticket.utf16"
 "$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --ticket-out "$ticket" "${samples[@]}"
 echo "== the job ticket's head (UTF-16LE decoded)"
 iconv -f UTF-16LE -t UTF-8 "$ticket" | head -n 12
+wrote "$output" "the sample pages' job, delivered to the output file chosen at document start"
+wrote "$ticket" "its job ticket in the printer's text language (UTF-16LE)"
 
 # The same pages on a printer of the XML command protocol: the job is framed by command
 # documents, and the checker lists their operations in order.
 echo "== print the sample pages on a command-document printer"
 commandPrinter="Demo Command Printer"
-add_printer "$commandPrinter" "$src/data/printers/TC52.xml" "$src/build/demo-command-output.prn" \
+add_printer "$commandPrinter" "$src/data/printers/TC52.xml" "$out/demo-command-output.prn" \
   "demo printer of the XML command protocol"
 last=$("$qelplat" job list "$commandPrinter" | awk -F'\t' 'END { print $1 + 0 }')
 "$bin/qelrenderside" --printer "$commandPrinter" --job-name 'Sample pages "B"' --ticket-generation yes \
   --soft-proof off --cut standard "${samples[@]}"
 echo "== checker (command documents)"
 "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
+wrote "$out/demo-command-output.prn" "the same pages framed by command documents, at the command printer's port"
 
 # The kernel's main road: the sample page file (PJL prologue, HP-GL/2 vectors and an RTL raster)
 # rendered by the stand-in host in 256-line strips to a group 4 TIFF in the platform root.
 echo "== render the sample HP-GL/2 page with RTL raster"
-root="${QEL_PLATFORM_ROOT:-$HOME/.local/share/qelkpx2}"
-mkdir -p "$root"
-renderScript="$src/build/sample-page.script"
+renderScript="$out/sample-page.script"
 printf 'strip 256\noutput %s\nsection emulation=5 pens=1 resolution=300 width=594 length=420\ndata-file %s\n' \
-  "$root/sample-drawing.tif" "$src/data/samples/drawing-rtl.plt" > "$renderScript"
-"$bin/qelpdlrender" "$renderScript" "$src/build/sample-page.trace"
-tiffinfo "$root/sample-drawing.tif"
+  "$out/sample-drawing.tif" "$src/data/samples/drawing-rtl.plt" > "$renderScript"
+"$bin/qelpdlrender" "$renderScript" "$out/sample-page.trace"
+tiffinfo "$out/sample-drawing.tif"
+wrote "$out/sample-drawing.tif" "the sample HP-GL/2 page rendered by the kernel (group 4 TIFF)"
+wrote "$out/sample-page.trace" "the kernel host's trace of that rendering"
+
+echo "== files written"
+for entry in "${written[@]}"; do
+  printf '%s\n    %s\n' "${entry%%$'\t'*}" "${entry#*$'\t'}"
+done
