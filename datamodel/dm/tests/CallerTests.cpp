@@ -108,35 +108,43 @@ TEST_F(CallerTest, DefaultDevModeChangedAndWrittenBack)
     EXPECT_EQ(std::memcmp(second.data(), bytes.data(), devmode::kCopySize), 0);
 }
 
+// A wrong command line exits 2 naming the word at fault; a refusal exits 1 saying why.
 TEST_F(CallerTest, RefusalsAreReported)
 {
     const std::string out = Quote((m_root.tmp() / "x.devmode").string());
-    EXPECT_EQ(Caller("--printer " + Quote(kPrinter)), 1);
-    EXPECT_TRUE(Printed("usage: qeldmcaller")) << m_output;
-    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --copies x"), 1);
-
-    EXPECT_EQ(Caller("--printer 'No Such Printer' --devmode-out " + out), 2);
-    EXPECT_TRUE(Printed("no default DEVMODE for \"No Such Printer\"")) << m_output;
-
-    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --copies 1000"), 2);
-    EXPECT_TRUE(Printed("does not allow 1000 copies")) << m_output;
-
-    // A file that is no DEVMODE of the driver: too short, or without the private part.
+    const std::string printer = "--printer " + Quote(kPrinter);
     const fs::path garbage = m_root.tmp() / "garbage.devmode";
     std::ofstream(garbage, std::ios::binary) << "not a devmode";
-    const std::string fromGarbage = "--printer " + Quote(kPrinter) + " --devmode-in " + Quote(garbage.string());
-    EXPECT_EQ(Caller(fromGarbage + " --devmode-out " + out), 2);
-    EXPECT_TRUE(Printed("is no readable DEVMODE")) << m_output;
-    std::vector<char> publicOnly(220, 0);
+    // A public part without the driver's private part.
+    const fs::path publicOnly = m_root.tmp() / "public.devmode";
+    std::vector<char> bytes(220, 0);
     const std::uint16_t size = 220;
-    std::memcpy(publicOnly.data() + 68, &size, 2);
-    std::ofstream(garbage, std::ios::binary | std::ios::trunc).write(publicOnly.data(), publicOnly.size());
-    EXPECT_EQ(Caller(fromGarbage + " --devmode-out " + out), 2);
-    EXPECT_TRUE(Printed("qeldmcaller: ")) << m_output;
-    EXPECT_FALSE(fs::exists(m_root.tmp() / "x.devmode"));
+    std::memcpy(bytes.data() + 68, &size, 2);
+    std::ofstream(publicOnly, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-    EXPECT_EQ(Caller("--printer " + Quote(kPrinter) + " --devmode-out " + out + " --library /nowhere/qelkpx2dm.so"), 2);
-    EXPECT_TRUE(Printed("cannot load /nowhere/qelkpx2dm.so")) << m_output;
+    struct Case {
+        std::string arguments;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "--help", 0, "usage: qeldmcaller --printer NAME" },
+        { printer, 2, "qeldmcaller: --devmode-out is required\nusage: qeldmcaller" },
+        { printer + " --devmode-out " + out + " --copies x", 2, "--copies x: not a number (0 to 9999)" },
+        { printer + " --devmode-out " + out + " --colour red", 2, "unknown option --colour" },
+        { printer + " --devmode-out " + out + " extra", 2, "unexpected argument extra" },
+        { "--printer 'No Such Printer' --devmode-out " + out, 1, "no default DEVMODE for \"No Such Printer\"" },
+        { printer + " --devmode-out " + out + " --copies 1000", 1, "does not allow 1000 copies" },
+        { printer + " --devmode-in " + Quote(garbage.string()) + " --devmode-out " + out, 1, "is no readable DEVMODE" },
+        { printer + " --devmode-in " + Quote(publicOnly.string()) + " --devmode-out " + out, 1, "qeldmcaller: " },
+        { printer + " --devmode-out " + out + " --library /nowhere/qelkpx2dm.so", 1, "cannot load /nowhere/qelkpx2dm.so" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Caller(c.arguments), c.exit);
+        EXPECT_TRUE(Printed(c.said)) << m_output;
+        EXPECT_FALSE(fs::exists(m_root.tmp() / "x.devmode"));
+    }
 }
 
 } // namespace

@@ -7,39 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/CommandLine.h"
 #include "plat/WinTypes.h"
 
 namespace qelplat {
 
-// Exit codes.
-inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailed = 1; // the operation failed; nothing was changed
-inline constexpr int ExitUsage = 2;  // the command line is wrong; nothing was done
-
-// A wrong command line; main prints it with the command's usage.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using plat::ExitFailed;
+using plat::ExitOk;
+using plat::ExitUsage;
+using plat::Args;
+using plat::ParseArgs;
+using plat::UsageError;
 
 // A failed operation; main prints it.
 class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-struct Args {
-    std::vector<std::string> positional;
-    std::map<std::string, std::vector<std::string>> options;
-
-    std::optional<std::string> Option(const std::string& name) const;
-    const std::vector<std::string>& All(const std::string& name) const;
-    std::string Required(const std::string& name) const;
-};
-
-// Parses the words after the command's own words. `options` lists the options as
-// "name" (a flag), "name=" (one value) or "name=*" (values, repeatable), separated by spaces.
-Args ParseArgs(const std::vector<std::string>& words, std::string_view options);
 
 // The text of a Windows error code for messages.
 std::string ErrorText(plat::LONG code);

@@ -116,6 +116,10 @@ int main(int argc, char** argv)
     try {
         Args args = ParseArgs(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(used), words.end()),
             command->options);
+        if (args.help) {
+            std::printf("usage: qelplat %s %s\n", command->words, command->usage);
+            return ExitOk;
+        }
         return command->run(args);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "qelplat: %s\nusage: qelplat %s %s\n", e.what(), command->words, command->usage);

@@ -15,6 +15,7 @@
 #include "devmode/DevMode.h"
 #include "families/IJobSettings.h"
 #include "model/DataModel.h"
+#include "plat/CommandLine.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
@@ -29,8 +30,7 @@ using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DE
 
 // A DEVMODE file is at most this long; the driver's own is 4000 bytes.
 constexpr std::uintmax_t kMaximumDevModeFile = 64 * 1024;
-constexpr int kUsage = 1;
-constexpr int kFailure = 2;
+constexpr int kFailure = plat::ExitFailed;
 
 struct Options {
     std::wstring printer;
@@ -40,50 +40,27 @@ struct Options {
     int copies { 2 };
 };
 
-void Usage()
-{
-    std::cerr << "usage: qeldmcaller --printer NAME --devmode-out FILE [--devmode-in FILE] [--copies N]\n"
-                 "                   [--library PATH]\n"
-                 "  Loads qelkpx2dm.so (by default the one beside this program), creates the printer\n"
-                 "  configuration and the print settings of the printer from the DEVMODE (by default the\n"
-                 "  driver's default), sets the number of copies (default 2) and writes the DEVMODE.\n";
-}
+const char* const kUsage
+    = "qeldmcaller --printer NAME --devmode-out FILE [--devmode-in FILE] [--copies N] [--library PATH]\n"
+      "  Loads qelkpx2dm.so (by default the one beside this program), creates the printer\n"
+      "  configuration and the print settings of the printer from the DEVMODE (by default the\n"
+      "  driver's default), sets the number of copies (default 2) and writes the DEVMODE.";
 
-std::optional<int> ParseCopies(const std::string& text)
+Options Parse(const plat::Args& args)
 {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoi(text);
-}
-
-std::optional<Options> Parse(int argc, char** argv)
-{
+    if (!args.positional.empty())
+        throw plat::UsageError("unexpected argument " + args.positional.front());
     Options options;
     const auto self = plat::ModuleFilePath(nullptr);
     options.library = (self ? self->parent_path() : fs::current_path()) / "qelkpx2dm.so";
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            return std::nullopt;
-        const std::string value = argv[++i];
-        if (name == "--printer")
-            options.printer = plat::FromUtf8(value);
-        else if (name == "--library")
-            options.library = value;
-        else if (name == "--devmode-in")
-            options.devModeIn = fs::path(value);
-        else if (name == "--devmode-out")
-            options.devModeOut = value;
-        else if (name == "--copies") {
-            const auto copies = ParseCopies(value);
-            if (!copies)
-                return std::nullopt;
-            options.copies = *copies;
-        } else
-            return std::nullopt;
-    }
-    if (options.printer.empty() || options.devModeOut.empty())
-        return std::nullopt;
+    options.printer = plat::FromUtf8(args.Required("printer"));
+    options.devModeOut = args.Required("devmode-out");
+    if (auto library = args.Option("library"))
+        options.library = *library;
+    if (auto in = args.Option("devmode-in"))
+        options.devModeIn = fs::path(*in);
+    if (auto copies = args.Option("copies"))
+        options.copies = static_cast<int>(plat::ParseNumberArg("--copies", *copies, 0, 9999));
     return options;
 }
 
@@ -218,15 +195,6 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const auto options = Parse(argc, argv);
-    if (!options) {
-        Usage();
-        return kUsage;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::exception& failure) {
-        std::cerr << "qeldmcaller: " << failure.what() << "\n";
-        return kFailure;
-    }
+    return plat::RunProgram(argc, argv, "qeldmcaller", kUsage, "printer= library= devmode-in= devmode-out= copies=",
+        [](const plat::Args& args) { return Run(Parse(args)); });
 }

@@ -17,6 +17,7 @@
 
 #include "plat/Spooler.h"
 #include "plat/TempFolder.h"
+#include "plat/CommandLine.h"
 #include "plat/Text.h"
 #include "standin/JobFiles.h"
 
@@ -24,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsage = 1;
-constexpr int kFailed = 2;
+constexpr int kUsage = plat::ExitFailed; // an input file that cannot be read
+constexpr int kFailed = plat::ExitFailed;
 
 // Job data and page files are read whole; larger ones are refused.
 constexpr std::uintmax_t kMaximumFile = std::uintmax_t { 1 } << 30;
@@ -46,80 +47,54 @@ struct Options {
     std::vector<fs::path> pages;
 };
 
-void Usage()
+const char* const kUsageText
+    = "qeljobchecker --printer NAME [options] PAGEFILE...\n"
+      "  PAGEFILE...              the job's page files in page order\n"
+      "  --since-job ID           only jobs with a higher id\n"
+      "  --order front|back       the page order the job asked for (default front)\n"
+      "  --page-copies N          each page written N times in a row (default 1)\n"
+      "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
+      "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
+      "  --unique-id ID           the prefix of the job's files (default: the printer's)\n"
+      "  --commands xml           the pages are framed by XML command documents\n"
+      "  --framing none|text      text: the job-ticket framing wraps the pages (default none)\n"
+      "  --ticket-out FILE        with text framing: the ticket's UTF-16LE text is written there";
+
+const char* const kOptions
+    = "printer= since-job= order= page-copies= expect-jobs= data-path= unique-id= commands= framing= ticket-out=";
+
+// One of the words an option takes.
+std::string OneOf(const plat::Args& args, const std::string& name, std::initializer_list<const char*> words)
 {
-    std::cerr << "usage: qeljobchecker --printer NAME [options] PAGEFILE...\n"
-                 "  PAGEFILE...              the job's page files in page order\n"
-                 "  --since-job ID           only jobs with a higher id\n"
-                 "  --order front|back       the page order the job asked for (default front)\n"
-                 "  --page-copies N          each page written N times in a row (default 1)\n"
-                 "  --expect-jobs N          how many jobs must hold the pages (default 1)\n"
-                 "  --data-path DIR          where page files are looked for (default: temporary folder)\n"
-                 "  --unique-id ID           the prefix of the job's files (default: the printer's)\n"
-                 "  --commands xml           the pages are framed by XML command documents\n"
-                 "  --framing none|text      text: the job-ticket framing wraps the pages (default none)\n"
-                 "  --ticket-out FILE        with text framing: the ticket's UTF-16LE text is written there\n";
+    const std::string value = args.Option(name).value_or(*words.begin());
+    for (const char* word : words)
+        if (value == word)
+            return value;
+    throw plat::UsageError("--" + name + " " + value + ": not one of the words it takes");
 }
 
-std::optional<std::uint32_t> ParseNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(std::stoul(text));
-}
-
-std::optional<Options> Parse(int argc, char** argv)
+Options Parse(const plat::Args& args)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (!name.starts_with("--")) {
-            options.pages.emplace_back(name);
-            continue;
-        }
-        if (i + 1 >= argc)
-            return std::nullopt;
-        const std::string value = argv[++i];
-        if (name == "--printer")
-            options.printer = plat::FromUtf8(value);
-        else if (name == "--since-job") {
-            const auto id = ParseNumber(value);
-            if (!id)
-                return std::nullopt;
-            options.sinceJob = *id;
-        } else if (name == "--order") {
-            if (value != "front" && value != "back")
-                return std::nullopt;
-            options.backToFront = value == "back";
-        } else if (name == "--page-copies") {
-            const auto copies = ParseNumber(value);
-            if (!copies || *copies < 1 || *copies > 9999)
-                return std::nullopt;
-            options.pageCopies = static_cast<int>(*copies);
-        } else if (name == "--expect-jobs") {
-            const auto count = ParseNumber(value);
-            if (!count || *count > 1000)
-                return std::nullopt;
-            options.expectJobs = static_cast<int>(*count);
-        } else if (name == "--data-path")
-            options.dataPath = fs::path(value);
-        else if (name == "--unique-id")
-            options.uniqueId = plat::FromUtf8(value);
-        else if (name == "--commands") {
-            if (value != "xml")
-                return std::nullopt;
-            options.commandDocuments = true;
-        } else if (name == "--framing") {
-            if (value != "none" && value != "text")
-                return std::nullopt;
-            options.textFraming = value == "text";
-        } else if (name == "--ticket-out")
-            options.ticketOut = fs::path(value);
-        else
-            return std::nullopt;
-    }
-    if (options.printer.empty())
-        return std::nullopt;
+    options.printer = plat::FromUtf8(args.Required("printer"));
+    for (const auto& page : args.positional)
+        options.pages.emplace_back(page);
+    if (auto id = args.Option("since-job"))
+        options.sinceJob = static_cast<plat::DWORD>(plat::ParseNumberArg("--since-job", *id, 0, 999999999));
+    options.backToFront = OneOf(args, "order", { "front", "back" }) == "back";
+    if (auto copies = args.Option("page-copies"))
+        options.pageCopies = static_cast<int>(plat::ParseNumberArg("--page-copies", *copies, 1, 9999));
+    if (auto count = args.Option("expect-jobs"))
+        options.expectJobs = static_cast<int>(plat::ParseNumberArg("--expect-jobs", *count, 0, 1000));
+    if (auto path = args.Option("data-path"))
+        options.dataPath = fs::path(*path);
+    if (auto id = args.Option("unique-id"))
+        options.uniqueId = plat::FromUtf8(*id);
+    if (args.Option("commands"))
+        options.commandDocuments = OneOf(args, "commands", { "xml" }) == "xml";
+    options.textFraming = OneOf(args, "framing", { "none", "text" }) == "text";
+    if (auto out = args.Option("ticket-out"))
+        options.ticketOut = fs::path(*out);
     return options;
 }
 
@@ -471,15 +446,6 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const auto options = Parse(argc, argv);
-    if (!options) {
-        Usage();
-        return kUsage;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::exception& failure) {
-        std::cerr << "qeljobchecker: " << failure.what() << "\n";
-        return kFailed;
-    }
+    return plat::RunProgram(argc, argv, "qeljobchecker", kUsageText, kOptions,
+        [](const plat::Args& args) { return Run(Parse(args)); });
 }

@@ -104,7 +104,7 @@ TEST_F(Checker, ComparesEverySegmentAgainstThePageOrder)
         const plat::DWORD since = before.empty() ? 0 : before.back().id;
         Deliver(row.name, bytes);
         const auto run = RunChecker(Arguments(std::string("--since-job ") + std::to_string(since) + " " + row.options));
-        EXPECT_EQ(run.status, row.equal ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_EQ(run.status, row.equal ? 0 : 1) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find("job " + std::to_string(since + 1) + ": \"" + row.name + "\" printed"), std::string::npos)
             << run.output;
@@ -159,14 +159,14 @@ TEST_F(Checker, SplitsPagesThatBeginAlike)
     const auto run = RunChecker(Arguments(""));
     EXPECT_NE(run.output.find("pages found (empty pages cannot be seen): 3 1 2"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("compared: DIFFERENT"), std::string::npos) << run.output;
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
 {
     // No job at all, where one was expected.
     auto run = RunChecker(Arguments(""));
-    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("jobs with pages: 0"), std::string::npos) << run.output;
     EXPECT_EQ(RunChecker(Arguments("--expect-jobs 0")).status, 0);
 
@@ -177,7 +177,7 @@ TEST_F(Checker, CountsJobsAndLeftoverPageFiles)
     for (const char* name : { "{1}_2048_ac.qelkpx2", "{1}_x.qelkpx2", "{10}_1.qelkpx2", "qel_kpx2.log" })
         std::ofstream(m_root.tmp() / name) << "x";
     run = RunChecker(Arguments("--data-path " + Quote(m_root.tmp().string()) + " --unique-id '{1}'"));
-    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("compared: equal"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(": 3\n  {1}_1.qelkpx2\n  {1}_12_thumb_gl.qelkpx2\n  {1}_1_dm.qelkpx2\n"),
         std::string::npos)
@@ -224,17 +224,34 @@ TEST_F(Checker, ReadsPagesBetweenCommandDocuments)
         const plat::DWORD since = before.empty() ? 0 : before.back().id;
         Deliver(row.name, row.bytes);
         const auto run = RunChecker(Arguments(std::string("--commands xml --since-job ") + std::to_string(since)));
-        EXPECT_EQ(run.status, row.equal ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_EQ(run.status, row.equal ? 0 : 1) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
     }
 }
 
+// A wrong command line exits 2 and names the word at fault; a page file that cannot be read, 1.
 TEST_F(Checker, RefusesAWrongCommandLine)
 {
-    for (const char* arguments : { "", "--printer", "--printer P --order sideways", "--printer P --page-copies 0",
-             "--printer P --commands json",
-             "--printer P /no/such/page" })
-        EXPECT_EQ(RunChecker(arguments).status, 1) << arguments;
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "", 2, "--printer is required" },
+        { "--printer", 2, "--printer needs a value" },
+        { "--printer P --order sideways", 2, "--order sideways: not one of the words it takes" },
+        { "--printer P --page-copies 0", 2, "--page-copies 0: out of range (1 to 9999)" },
+        { "--printer P --commands json", 2, "--commands json" },
+        { "--printer P --frame text", 2, "unknown option --frame" },
+        { "--printer P /no/such/page", 1, "cannot read the page file /no/such/page" },
+        { "--help", 0, "usage: qeljobchecker --printer NAME" },
+    };
+    for (const auto& c : cases) {
+        const auto run = RunChecker(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.arguments << "\n" << run.output;
+    }
 }
 
 } // namespace
