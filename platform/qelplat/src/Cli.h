@@ -25,8 +25,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The text of a Windows error code for messages.
-std::string ErrorText(plat::LONG code);
+using plat::ErrorText;
 // Throws Failure with "what: error text" when code is not ERROR_SUCCESS.
 void Check(plat::LONG code, const std::string& what);
 // For commands that only read: opens the store that exists, creating neither the root nor the

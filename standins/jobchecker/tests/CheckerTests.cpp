@@ -143,7 +143,7 @@ TEST_F(Checker, SplitsTheTextFramingAndWritesTheTicket)
         fs::remove(out);
         const auto run = RunChecker(Arguments("--since-job " + std::to_string(since) + " --framing text --ticket-out "
             + Quote(out.string())));
-        EXPECT_EQ(run.status, row.ok ? 0 : 2) << row.name << "\n" << run.output;
+        EXPECT_EQ(run.status, row.ok ? 0 : 1) << row.name << "\n" << run.output;
         EXPECT_NE(run.output.find(row.detail), std::string::npos) << row.name << "\n" << run.output;
         if (row.ok) {
             EXPECT_NE(run.output.find("compared: equal"), std::string::npos) << run.output;

@@ -13,6 +13,8 @@
 #include "driverevents/DriverEvents.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
+#include "plat/CommandLine.h"
+#include "plat/Store.h"
 #include "plat/Text.h"
 
 namespace {
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 int Usage()
 {
     std::fputs("usage:\n"
-               "  qeluihost add-printer NAME --data-file F [--port P] [--location T]\n"
+               "  qeluihost add-printer NAME --data-file F [--port P] [--location T] [--driver-name D] [--replace-driver]\n"
                "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
                "  qeluihost caps NAME CODE [--spooler]\n"
                "  qeluihost driver-event init|delete [--config-file F]\n"
@@ -39,8 +41,8 @@ struct Args {
     std::string level { "2" };
     std::string language { "-1" };
     bool hasConfigFile { false };
-    std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile;
-    bool hasOutput { false }, spooler { false }, noSection { false };
+    std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile, driverName { "qelkpx2 Driver" };
+    bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
 };
 
 bool Parse(int argc, char** argv, Args& args)
@@ -56,6 +58,11 @@ bool Parse(int argc, char** argv, Args& args)
         if (arg == "--data-file") {
             if (!value(args.dataFile))
                 return false;
+        } else if (arg == "--driver-name") {
+            if (!value(args.driverName))
+                return false;
+        } else if (arg == "--replace-driver") {
+            args.replaceDriver = true;
         } else if (arg == "--port") {
             if (!value(args.port))
                 return false;
@@ -122,17 +129,37 @@ int AddPrinter(const Args& args, plat::HMODULE driver)
         return Usage();
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     plat::DriverInfo info;
-    info.name = L"qelkpx2 Driver";
+    info.name = Wide(args.driverName);
     info.driverPath = Wide((self->parent_path() / "qelkpx2.so").string());
     info.dataFile = Wide(fs::absolute(args.dataFile).string());
     info.configFile = Wide((self->parent_path() / "qelkpx2mui.so").string());
+    for (const std::wstring& file : { info.driverPath, info.dataFile, info.configFile }) {
+        std::error_code error;
+        if (!fs::is_regular_file(fs::path(file), error)) {
+            std::fprintf(stderr, "qeluihost: printer not added: %s: no such file\n", plat::ToUtf8(file).c_str());
+            return 1;
+        }
+    }
+    if (plat::InitStore() == plat::ERROR_SUCCESS) {
+        std::string users;
+        for (const auto& name : plat::PrintersChangedByDriver(info))
+            users += (users.empty() ? "\"" : ", \"") + plat::ToUtf8(name) + "\"";
+        if (!users.empty()) {
+            std::fprintf(stderr, "qeluihost: driver \"%s\" is installed with other files; installing it changes every "
+                                 "printer of that driver (%s)%s\n",
+                args.driverName.c_str(), users.c_str(),
+                args.replaceDriver ? "" : ": not added; give --replace-driver to do so, or a driver name of its own");
+            if (!args.replaceDriver)
+                return 1;
+        }
+    }
     plat::PrinterInfo printer;
     printer.name = Wide(args.positional[1]);
     printer.portName = Wide(args.port);
     printer.location = Wide(args.location);
     printer.driverName = info.name;
     if (const plat::LONG error = plat::InstallPrinter(printer, info); error != plat::ERROR_SUCCESS) {
-        std::fprintf(stderr, "printer not added (error %d)\n", static_cast<int>(error));
+        std::fprintf(stderr, "qeluihost: printer not added: %s\n", plat::ErrorText(error).c_str());
         return 2;
     }
     auto event = Export<PFN_DrvPrtEvent>(driver, "DrvPrtEvent");

@@ -50,3 +50,33 @@ TEST(PrintToFileTest, NameFromDocumentStartReachesTheDeliveredFile)
 }
 
 } // namespace
+
+// A printer is added only with files that exist, and not over another printer's driver files
+// unless asked; the root then holds only what succeeded.
+TEST(AddPrinterTest, RefusesMissingFilesAndAnotherPrintersDriver)
+{
+    plat::test::TempRoot root;
+    const std::string host = Bin("qeluihost") + " add-printer ";
+    const std::string models = QEL_SOURCE_DIR "/data/printers/";
+    ASSERT_EQ(plat::test::CaptureShell(host + "First --data-file '" + models + "QW4000.xml'"), "printer event: 1\n");
+    struct Case {
+        std::string arguments;
+        int exit;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "Second --data-file '" + models + "NoSuchModel.xml'", 1, "NoSuchModel.xml: no such file" },
+        { "Second --data-file '" + models + "QW7000.xml'", 1,
+            "printer of that driver (\"First\"): not added; give --replace-driver" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(plat::test::RunShell(host + c.arguments + " 2>/dev/null"), c.exit);
+        EXPECT_NE(plat::test::CaptureShell(host + c.arguments + " 2>&1").find(c.said), std::string::npos);
+        EXPECT_EQ(plat::test::CaptureShell(Bin("qelplat") + " printer list | cut -f1"), "First\n");
+    }
+    ASSERT_EQ(plat::test::RunShell(host + "Second --data-file '" + models + "QW7000.xml' --driver-name 'qelkpx2 Driver QW7000'"
+                  + " >/dev/null"),
+        0);
+    EXPECT_EQ(plat::test::CaptureShell(Bin("qelplat") + " printer list | cut -f1"), "First\nSecond\n");
+}

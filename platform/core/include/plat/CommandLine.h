@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/WinTypes.h"
+
 namespace plat {
 
 // A wrong command line; the message names the word at fault.
@@ -37,6 +39,10 @@ Args ParseArgs(const std::vector<std::string>& words, std::string_view options);
 
 // A number in [minimum, maximum] written in decimal digits; UsageError naming the option.
 long long ParseNumberArg(const std::string& option, const std::string& text, long long minimum, long long maximum);
+
+// Words for a Windows error code in a program's messages ("no such printer, or not a valid
+// printer name"); "error N" for a code without words.
+std::string ErrorText(LONG code);
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1; // the program could not do what it was asked
