@@ -357,6 +357,7 @@ struct ProbeRun {
     std::string output;
     std::chrono::steady_clock::duration took {};
     long peakKiB { 0 };
+    int status { -1 }; // the program's exit status: not 0 after a sanitizer report too
 };
 
 // One call through the library in a program of its own that loads it (and the library loads the
@@ -400,6 +401,7 @@ ProbeRun RunProbe(const std::vector<std::string>& args, const std::vector<std::s
     rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     run.peakKiB = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -440,6 +442,7 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
                             env);
         EXPECT_NE(run.output.find(c.result), std::string::npos) << run.output;
         EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 1000));
+        EXPECT_EQ(run.status, 0);
         if (c.mode == Hostility::Silent)
             silentPeak = run.peakKiB;
         else
