@@ -5,8 +5,10 @@
 #include "bccom/LoggingManager.h"
 #include "bccom/MediaRecords.h"
 #include "bccom/Tables.h"
+#include "dmtables/BackchannelMediaTables.h"
 #include "plat/Text.h"
 #include "plat/rpc/Binding.h"
+#include "units/FormatService.h"
 
 namespace bccom {
 
@@ -86,6 +88,21 @@ void PutText(char16_t* field, std::size_t units, const std::wstring& text)
         u.resize(units - 1);
     std::copy(u.begin(), u.end(), field);
     field[u.size()] = 0;
+}
+
+// The controller names a roll by its size code only: the standard format the code stands for
+// gives the roll's size name and width (1/100 mm), as the other protocols report them.
+void FillRollFormat(BackchannelMedia& media)
+{
+    const auto format = BackchannelMediaSizeMap.Find(media.mediaSizeCode);
+    if (!format)
+        return;
+    try {
+        const StandardFormat& standard = FormatService::GetFormat(*format);
+        PutText(media.mediaSizeName, 128, standard.GetName());
+        media.mediaWidth = static_cast<std::int32_t>(standard.GetSizeInMicrons().width / 10);
+    } catch (const InvalidFormatID&) {
+    }
 }
 
 } // namespace
@@ -396,8 +413,11 @@ std::int32_t CVrtPipe::GetFeedersConfiguration(BackchannelResult& r)
         for (const auto& size : RollMediaSizes)
             if (size.controllerId == f.rollSize) {
                 media.mediaSizeCode = size.sizeIndex;
+                if (size.name)
+                    PutText(media.mediaSizeId, 128, size.name);
                 break;
             }
+        FillRollFormat(media);
         if (useVariantTable) {
             media.mediaTypeVariant = f.mediaVariant;
             media.mediaTypeCode = VariantCode(f.mediaKey, f.mediaVariant, f.mediaClass);

@@ -10,6 +10,7 @@
 #include "plat/net/Socket.h"
 #include "plat/test/TempRoot.h"
 #include "standin/Controller.h"
+#include "standin/HostileController.h"
 #include "VrtCore.h"
 #include "vrt/VrtApi.h"
 
@@ -264,6 +265,45 @@ TEST_F(Vrt, SilentControllerFailsConnectWithinTheTimeout)
     auto start = std::chrono::steady_clock::now();
     Connect(1715); // the override endpoint was used: its status is passed on
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500 * 3 + 1000));
+    plat::SetAdministratorOverride(std::nullopt);
+}
+
+// Controllers that misbehave during the connect, the bind or the reply: each connect ends within
+// the call time-out and a second, with the status of the endpoint that was named (not listening).
+TEST(VrtHostile, ConnectEndsWithinTheCallTimeout)
+{
+    plat::test::TempRoot root;
+    plat::SetAdministratorOverride(true);
+    plat::DWORD timeout = 1000;
+    ASSERT_EQ(plat::RegSetKeyValueW(plat::HKEY_LOCAL_MACHINE, L"SOFTWARE\\qPrint\\VRT", L"CallTimeout", plat::REG_DWORD,
+                                    &timeout, sizeof timeout),
+              0);
+    using standin::Hostility;
+    const struct {
+        Hostility mode;
+        const char* what;
+        std::int32_t code;
+    } cases[] = {
+        { Hostility::Silent, "silent from the start", 1715 },
+        { Hostility::Unaccepted, "connect never answered", 1715 },
+        { Hostility::CloseAfterBind, "closes after the bind", 1715 },
+        { Hostility::DripBind, "drips the bind acknowledgement", 1715 },
+        { Hostility::SilentAfterBind, "silent after the bind", 1715 },
+        { Hostility::EndlessFragments, "endless fragments", 1715 },
+    };
+    ASSERT_EQ(VrtInit(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin::HostileController controller(c.mode);
+        ASSERT_TRUE(controller.Listening());
+        setenv("Vrt_TcpIp_Port", std::to_string(controller.Port()).c_str(), 1);
+        std::uint32_t id = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(VrtConnect(&id, L"127.0.0.1", L"Client", 0), c.code);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000 + 1000));
+    }
+    VrtExit();
+    unsetenv("Vrt_TcpIp_Port");
     plat::SetAdministratorOverride(std::nullopt);
 }
 

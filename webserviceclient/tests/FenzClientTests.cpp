@@ -539,6 +539,72 @@ TEST(FenzRefresh, LoneSelfSignedCertificateGoesPlainAndSaysSo)
         << log.substr(0, 2000);
 }
 
+// A stored binary value as text: its UTF-16LE units, terminator dropped (ASCII here).
+std::string StoredText(const std::string& command)
+{
+    const std::string hex = RunShell(command);
+    std::string text;
+    for (std::size_t i = 0; i + 4 <= hex.size() && std::isxdigit(static_cast<unsigned char>(hex[i])); i += 4) {
+        const auto unit = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+// Through the data model: the preferences entry builds the printer configuration of an RCX700
+// connected at once (qelkpx2dm.so asks qelkpx2bccom.so with its refresh flags); the feeders, the
+// media catalogues and the margins it keeps of the refresh are read back from the printer's
+// shared data and its per-user key.
+TEST(FenzRefresh, ThroughTheDataModel)
+{
+    NEED_ROOT();
+    plat::test::TempRoot root;
+    fs::create_directories(root.tmp());
+    Printer printer;
+    Standin standin(162, printer, root.path() / "printer");
+    ASSERT_TRUE(standin.Ready());
+    const std::string bin = QEL_BIN_DIR;
+    ASSERT_EQ(plat::test::RunShell(bin + "/qeluihost add-printer Plotter --data-file '" + QEL_SOURCE_DIR
+                  + "/data/printers/RCX700.xml' > /dev/null"),
+        0);
+    ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.162 --type sz"), 0);
+    const fs::path trace = root.path() / "trace";
+    std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
+    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' "
+        + bin + "/qeluihost preferences Plotter 2>&1");
+    EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
+
+    std::string id = RunShell(bin + "/qelplat data get Plotter UniqueID");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    const std::string user = "'HKCU\\Printers\\Information\\qPrint\\" + id;
+    for (const std::string& place : { bin + "/qelplat data get Plotter ", bin + "/qelplat reg get " + user + "' " }) {
+        SCOPED_TRACE(place);
+        // One roll, loaded with the catalogue's medium and size.
+        EXPECT_EQ(RunShell(place + "FeedersNumber_N"), "01\n");
+        EXPECT_EQ(StoredText(place + "FeedersNumber0_T"), "Bond 80");
+        EXPECT_EQ(StoredText(place + "FeedersNumber0_O"), "bond80");
+        EXPECT_EQ(StoredText(place + "FeedersNumber0_MSize"),
+            "<MediaSizeName>A0</MediaSizeName><MediaSizeQjt>mediaSizeKey</MediaSizeQjt>"
+            "<MediaSizeWidth>841000</MediaSizeWidth>");
+        EXPECT_EQ(RunShell(place + "FeedersNumber0_Type"), "00\n"); // continuous roll
+        EXPECT_EQ(RunShell(place + "FoldProgramsNumber"), "01\n");
+    }
+    EXPECT_EQ(StoredText(bin + "/qelplat reg get " + user + "\\MediaCatalog' 0"),
+        "<mediaQJT>bond80</mediaQJT><mediaName>Bond 80</mediaName><Foldability>1</Foldability>"
+        "<TDTability>1</TDTability>");
+    EXPECT_EQ(RunShell(bin + "/qelplat reg list " + user + "\\MediaCatalog' | wc -l"), "1\n");
+    EXPECT_EQ(StoredText(bin + "/qelplat reg get " + user + "\\MediaSizeCatalog' 0"),
+        "<mediaSizeQJT>mediaSizeKey</mediaSizeQJT><mediaSizeName>A0</mediaSizeName><mediaSizeWidth>841000"
+        "</mediaSizeWidth><mediaSizeStandardCutLengths>1189000;</mediaSizeStandardCutLengths>");
+    EXPECT_EQ(RunShell(bin + "/qelplat reg list " + user + "\\MediaSizeCatalog' | wc -l"), "1\n");
+    // The printer's west, east, north and south margins (7, 9, 3, 5), as the data model keeps them.
+    EXPECT_EQ(StoredText(bin + "/qelplat reg get " + user + "\\Margins' Margins"),
+        "<Left>70</Left><Right>90</Right><Top>30</Top><Bottom>50</Bottom>");
+}
+
 TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
 {
     NEED_ROOT();

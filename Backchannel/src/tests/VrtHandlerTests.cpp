@@ -129,6 +129,19 @@ TEST_F(VrtHandler, ReadsTheControllerIntoTheResultBlocks)
     EXPECT_EQ(f1.feederValue16, -1);
     EXPECT_EQ(f1.loadedMedia->mediaSizeCode, 1);  // roll size 1230
     EXPECT_EQ(f1.loadedMedia->mediaTypeCode, 1);  // class 2431
+    // The roll's size as the other protocols report it: identifier, format name, width.
+    const struct {
+        std::int32_t feeder;
+        std::u16string id, name;
+        std::int32_t width;
+    } rolls[] = { { 0, u"iso-a0-roll", u"A0", 84100 }, { 1, u"iso-a1-roll", u"A1", 59400 },
+                  { 2, u"iso-a2-roll", u"A2", 42000 } };
+    for (const auto& roll : rolls) {
+        const BackchannelMedia& media = *result.feeders[roll.feeder]->loadedMedia;
+        EXPECT_EQ(std::u16string(media.mediaSizeId), roll.id) << roll.feeder;
+        EXPECT_EQ(std::u16string(media.mediaSizeName), roll.name) << roll.feeder;
+        EXPECT_EQ(media.mediaWidth, roll.width) << roll.feeder;
+    }
     const auto& f2 = *result.feeders[1];          // class 2430: key 1300 with variant 75
     EXPECT_EQ(f2.loadedMedia->mediaTypeCode, 17);
     EXPECT_EQ(f2.loadedMedia->mediaTypeVariant, 75);
@@ -344,6 +357,7 @@ struct ProbeRun {
     std::string output;
     std::chrono::steady_clock::duration took {};
     long peakKiB { 0 };
+    int status { -1 }; // the program's exit status: not 0 after a sanitizer report too
 };
 
 // One call through the library in a program of its own that loads it (and the library loads the
@@ -387,6 +401,7 @@ ProbeRun RunProbe(const std::vector<std::string>& args, const std::vector<std::s
     rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     run.peakKiB = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -427,6 +442,7 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
                             env);
         EXPECT_NE(run.output.find(c.result), std::string::npos) << run.output;
         EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 1000));
+        EXPECT_EQ(run.status, 0);
         if (c.mode == Hostility::Silent)
             silentPeak = run.peakKiB;
         else
