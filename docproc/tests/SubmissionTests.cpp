@@ -2,9 +2,18 @@
 // path with a test generator, and failures that must leave no truncated job behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "DocprocTestSupport.h"
 #include "docproc/DocumentSubmitter.h"
@@ -208,6 +217,72 @@ TEST_F(DocprocSubmission, AMissingPageAbortsTheSpoolJobInsteadOfDeliveringItTrun
                            L"of the page are located: "
         + plat::FromUtf8(PagePath(2, page_file::Data).string())));
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::AbortDocument -> The incomplete document was deleted."));
+}
+
+// Ends the test program when a step does not end within its bound: a page that blocks the
+// processor must fail the test, not hang it.
+class Bound {
+public:
+    Bound(std::chrono::seconds limit, std::string what)
+        : m_thread([this, limit, what = std::move(what)] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_over; })) {
+                  std::fprintf(stderr, "%s did not end within %lld s\n", what.c_str(), static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Bound()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over { false };
+    std::thread m_thread;
+};
+
+// A page file swapped for something that is no regular file (a link to an endless device, a FIFO
+// nobody writes) is refused at once: the job is aborted and the spool holds nothing of it.
+TEST_F(DocprocSubmission, APageFileThatIsNoRegularFileAbortsTheJob)
+{
+    const struct {
+        const char* name;
+        std::function<int(const fs::path&)> plant;
+        const wchar_t* message;
+    } rows[] = {
+        { "link to /dev/zero", [](const fs::path& page) { return ::symlink("/dev/zero", page.c_str()); },
+            L"Cannot open the file where the data of the page are located: " },
+        { "FIFO", [](const fs::path& page) { return ::mkfifo(page.c_str(), 0600); },
+            L"The file where the data of the page are located is not a regular file: " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Open({ "<1>", "<2>", "<3>" }, true, false, CommandModel);
+        const fs::path page = PagePath(2, page_file::Data);
+        fs::remove(page);
+        ASSERT_EQ(row.plant(page), 0);
+        {
+            Bound bound(std::chrono::seconds(120), row.name);
+            Submit(false);
+        }
+        EXPECT_TRUE(Jobs().empty());
+        EXPECT_FALSE(fs::exists(DataFolder() / "out.prn"));
+        EXPECT_TRUE(fs::is_empty(plat::SpoolFolder())) << "the spool did not grow";
+        EXPECT_TRUE(m_log->Has(std::wstring(L"Document Processor|1|PageOrderStrategy::WritePage -> ") + row.message
+            + plat::FromUtf8(page.string())));
+        EXPECT_TRUE(m_log->Has(L"Document Processor|1|PrinterWriter::AbortDocument -> The incomplete document was deleted."));
+    }
 }
 
 TEST_F(DocprocSubmission, APrinterWithCustomPivtrayNamesKeepsTheJobsName)

@@ -279,9 +279,7 @@ plat::DWORD DeviceCapabilities(plat::HANDLE printer, plat::WORD capability, void
         return own ? HeaderWord(own, at) : fallback;
     }
     case 11: return 0x0214; // DC_DRIVER
-    case 14: // DC_FILEDEPENDENCIES
-        if (output)
-            *static_cast<wchar_t*>(output) = L'\0';
+    case 14: // DC_FILEDEPENDENCIES: no entries, so nothing is written to the caller's buffer
         return 0;
     case 17: return 90; // DC_ORIENTATION
     case 22: return 1; // DC_COLLATE

@@ -1,8 +1,9 @@
-// The factories of the data-model object. No exception leaves them: a failure is logged and
-// answered with null.
+// The factories of the data-model object. No exception leaves them: a failure (an unknown printer
+// or a handle that is not an open printer's included) is logged and answered with null.
 #include "LoadTimeObjects.h"
 #include "foundation/LogClient.h"
 #include "model/DataModel.h"
+#include "plat/Spooler.h"
 #include "plat/WinTypes.h"
 
 namespace {
@@ -15,7 +16,9 @@ extern "C" QEL_EXPORT vexa::IDataModel* GetClass(const wchar_t* printerName)
 {
     try {
         EnsureLoadTimeObjects();
-        if (!printerName) {
+        // An object only for a printer there is: the name opens it.
+        plat::PrinterHandle printer;
+        if (!printerName || printer.Open(printerName) != plat::ERROR_SUCCESS) {
             LogFailure();
             return nullptr;
         }
@@ -30,6 +33,10 @@ extern "C" QEL_EXPORT vexa::IDataModel* GetClassFromHandle(plat::HANDLE printerH
 {
     try {
         EnsureLoadTimeObjects();
+        if (!plat::GetPrinterInfo(printerHandle)) {
+            LogFailure();
+            return nullptr;
+        }
         return new vexa::DataModel(printerHandle);
     } catch (...) {
         LogFailure();

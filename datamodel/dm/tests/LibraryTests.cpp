@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -430,11 +431,37 @@ TEST_F(DataModelLibrary, ObjectFactoriesInTheirOrder)
     EXPECT_THROW(object->CreateDocumentSettings(L"job", m_root.tmp().wstring().c_str(), L"doc"),
         vexa::ConstructionFailure);
 
-    // A configuration of a printer that does not exist.
-    Object missing(m_getClass(L"no such printer"));
-    ASSERT_NE(missing, nullptr);
-    EXPECT_THROW(missing->CreatePrinterConfig(false, false, false, false), vexa::ConstructionFailure);
-    EXPECT_THROW(missing->CreateCaps(), vexa::ConstructionFailure);
+}
+
+// An object only for a printer there is: an unknown name, a handle that is not an open printer's
+// answer none, as other failures do.
+TEST_F(DataModelLibrary, FactoriesAnswerNoneWithoutAPrinter)
+{
+    const std::wstring printer = plat::test::InstallTestPrinter(ModelDocument(L"QW7000"));
+    plat::PrinterHandle open;
+    ASSERT_EQ(open.Open(printer), plat::ERROR_SUCCESS);
+    plat::PrinterHandle closed;
+    ASSERT_EQ(closed.Open(printer), plat::ERROR_SUCCESS);
+    const plat::HANDLE stale = closed.get();
+    closed.Close();
+    const struct {
+        const char* what;
+        std::function<vexa::IDataModel*()> make;
+        bool object;
+    } rows[] = {
+        { "installed printer", [&] { return m_getClass(printer.c_str()); }, true },
+        { "null name", [&] { return m_getClass(nullptr); }, false },
+        { "unknown printer", [&] { return m_getClass(L"no such printer"); }, false },
+        { "empty name", [&] { return m_getClass(L""); }, false },
+        { "open handle", [&] { return m_getClassFromHandle(open.get()); }, true },
+        { "null handle", [&] { return m_getClassFromHandle(nullptr); }, false },
+        { "closed handle", [&] { return m_getClassFromHandle(stale); }, false },
+        { "made-up handle", [&] { return m_getClassFromHandle(reinterpret_cast<plat::HANDLE>(0x7777)); }, false },
+    };
+    for (const auto& row : rows) {
+        Object object(row.make());
+        EXPECT_EQ(object != nullptr, row.object) << row.what;
+    }
 }
 
 // The log lines of a factory called too early, in the data model's log file.
@@ -446,13 +473,14 @@ TEST(DataModelLibraryLog, FactoriesBeforeThePrinterConfiguration)
         GTEST_SKIP() << "the logging library was loaded before in this process";
     plat::test::TempRoot root;
     ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+    const std::wstring printer = plat::test::InstallTestPrinter(ModelDocument(L"QW7000"));
     ::setenv("QEL_MORVO_LOG", "2", 1);
     const std::wstring path = plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.dll");
     const plat::HMODULE library = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(library, nullptr);
     const auto getClass = reinterpret_cast<GetClassFn>(plat::GetProcAddress(library, "GetClass"));
     {
-        Object object(getClass(L"any printer"));
+        Object object(getClass(printer.c_str()));
         ASSERT_NE(object, nullptr);
         EXPECT_THROW(object->CreateCaps(), vexa::ConstructionFailure);
         EXPECT_THROW(object->CreatePrintSettings(nullptr), vexa::PrinterConfigNeeded);

@@ -400,6 +400,20 @@ bool AwaitProcessor(plat::HANDLE process, int timeoutSeconds, plat::DWORD& exitC
     return true;
 }
 
+// Deletes this side's spool job; says so only when it is gone, else names the error.
+bool DeleteRenderingJob(plat::HANDLE printer, plat::DWORD jobId)
+{
+    if (!plat::AbortPrinter(printer)) {
+        std::cout << "rendering job: cannot be deleted (error " << plat::GetLastError() << ")\n";
+        return false;
+    }
+    if (plat::FindJob(jobId)) {
+        std::cout << "rendering job: still in the queue after its deletion\n";
+        return false;
+    }
+    return true;
+}
+
 int Run(const Options& options)
 {
     const std::string printerName = plat::ToUtf8(options.printer);
@@ -557,8 +571,10 @@ int Run(const Options& options)
     switch (options.fault) {
     case Fault::NoClose:
         // The job is cancelled in the queue instead: the rendering job goes.
-        std::cout << "close: not posted; the rendering job is deleted\n";
-        plat::AbortPrinter(printer.get());
+        if (DeleteRenderingJob(printer.get(), jobId))
+            std::cout << "close: not posted; the rendering job is deleted\n";
+        else
+            result = kFailure;
         break;
     case Fault::Abort32:
         post(kCloseMessage, announcedJobId, 32, "close 32");
@@ -585,8 +601,10 @@ int Run(const Options& options)
     // The processor cancels the rendering job when the user aborts; otherwise it is this side's
     // to take away (it carries no data: the processor delivers the pages).
     if (plat::FindJob(jobId)) {
-        plat::AbortPrinter(printer.get());
-        std::cout << "rendering job: deleted by the rendering side\n";
+        if (DeleteRenderingJob(printer.get(), jobId))
+            std::cout << "rendering job: deleted by the rendering side\n";
+        else
+            result = kFailure;
     } else if (options.fault != Fault::NoClose)
         std::cout << "rendering job: deleted by the processor\n";
 

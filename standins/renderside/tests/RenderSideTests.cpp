@@ -110,4 +110,28 @@ TEST_F(RenderSide, ProcessorThatNeverGetsReady)
     }
 }
 
+// A rendering job that cannot be deleted (its data file swapped for a folder by a processor that
+// ends before it is ready) is reported as such, never as deleted.
+TEST_F(RenderSide, SaysDeletedOnlyWhenTheJobIsGone)
+{
+    AddPrinter("Good", "{good-id}");
+    const fs::path processor = m_root.tmp() / "swapping-processor";
+    {
+        std::ofstream script(processor);
+        script << "#!/bin/sh\nfile=" << Quote(plat::SpoolFolder().string()) << "/job-$(printf %08d \"$4\").spl\n"
+               << "rm -f \"$file\" && mkdir \"$file\"\n";
+    }
+    fs::permissions(processor, fs::perms::owner_all);
+    const Outcome outcome = Run("--printer Good --processor " + Quote(processor.string()) + " " + Quote(kPage.string()));
+    EXPECT_EQ(outcome.status, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("rendering job: cannot be deleted (error "), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("deleted by the rendering side"), std::string::npos) << outcome.output;
+    ASSERT_EQ(plat::ListJobs().size(), 1u) << outcome.output;
+
+    // Once the folder is gone the job goes with the next look: its writer has ended.
+    for (const auto& entry : fs::directory_iterator(plat::SpoolFolder()))
+        fs::remove(entry.path());
+    EXPECT_TRUE(plat::ListJobs().empty());
+}
+
 } // namespace
