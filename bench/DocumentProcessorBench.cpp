@@ -3,7 +3,7 @@
 // them into one file. BM_SubmitPages writes the same pages through the spooler writer and the
 // page-order strategy into a RAW spool job delivered to an output file; the difference divided
 // by 100 is the per-page overhead beyond copying the data. BM_Job100Pages is a whole job's wall
-// time: the message window, a thread posting the open, 100 page and close messages (writing
+// time (the check that every page arrived, in the job's ticket frame, is not timed): the message window, a thread posting the open, 100 page and close messages (writing
 // each page file and its settings file first, as the rendering side does), the real data model
 // and layout decisions per page, the accounting windows of a user-interface stand-in that closes
 // them at once, and the delivered job. Items per second are pages per second.
@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -89,6 +92,48 @@ void WritePageFiles(std::uint32_t page)
     settings.write(reinterpret_cast<const char*>(g_devmode.data()), static_cast<std::streamsize>(g_devmode.size()));
 }
 
+// The log of the run (errors only, switched on in main), in the temporary folder.
+fs::path LogPath()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return fs::path(folder ? folder : "/tmp") / "qel_kpx2.log";
+}
+
+// The last lines of the log, as UTF-8.
+std::string LogTail(std::size_t lines)
+{
+    std::ifstream in(LogPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    const std::string text = plat::Utf16ToUtf8(units);
+    std::size_t from = text.size();
+    for (std::size_t found = 0; found <= lines && from > 0; ++found)
+        from = text.rfind('\n', from - 1);
+    return from == std::string::npos || from >= text.size() ? text : text.substr(from + 1);
+}
+
+// Why the job's output is not the whole job, or empty when it is. The document processor frames
+// the pages with its ticket (the job's header, a mark before each page, the end), so the job is
+// whole when it holds every page's data whole, in pages of their own.
+std::string DeliveryFault(const fs::path& output)
+{
+    std::ifstream in(output, std::ios::binary);
+    if (!in)
+        return "the job was not delivered (no " + output.string() + ")";
+    const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint32_t pages = 0;
+    for (std::size_t at = job.find(g_page); at != std::string::npos; at = job.find(g_page, at + g_page.size()))
+        ++pages;
+    if (pages == kPages)
+        return {};
+    const std::string log = LogTail(6);
+    return "the job was not delivered whole (" + std::to_string(pages) + " of " + std::to_string(kPages)
+        + " pages in " + std::to_string(job.size()) + " bytes)"
+        + (log.empty() ? "; nothing logged" : "; the log ends:\n" + log);
+}
+
 void BM_CopyPages(benchmark::State& state)
 {
     for (std::uint32_t page = 1; page <= kPages; ++page)
@@ -154,6 +199,8 @@ void BM_Job100Pages(benchmark::State& state)
     });
     const std::wstring output = plat::FromUtf8((g_data / "job.prn").string());
     for (auto _ : state) {
+        std::error_code removed;
+        fs::remove(LogPath(), removed);
         plat::HANDLE printer = nullptr;
         plat::OpenPrinterW(g_printer.c_str(), &printer, nullptr);
         plat::DOC_INFO_1W info {};
@@ -176,8 +223,13 @@ void BM_Job100Pages(benchmark::State& state)
         }
         plat::AbortPrinter(printer);
         plat::ClosePrinter(printer);
-        if (fs::file_size(plat::ToUtf8(output)) != kPages * kPageSize)
-            state.SkipWithError("the job was not delivered whole");
+        state.PauseTiming();
+        const std::string fault = DeliveryFault(plat::ToUtf8(output));
+        state.ResumeTiming();
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kPages);
     docproc::SetComponentHookForTesting({});
@@ -196,6 +248,7 @@ int main(int argc, char** argv)
         return 1;
     ::setenv("QEL_PLATFORM_ROOT", folder, 1);
     ::setenv("TMPDIR", folder, 1);
+    ::setenv("QEL_MORVO_LOG", "1", 1); // errors only: read back when a job goes wrong
     if (plat::InitStore() != plat::ERROR_SUCCESS)
         return 1;
     const modeltest::InstalledPrinter printer = modeltest::InstallModel(L"QW7000");

@@ -9,6 +9,7 @@
 #include "CadPlotterQuery.h"
 #include "DataModelHolder.h"
 #include "device/IUserConfig.h"
+#include "dmtables/DevModeValueMaps.h"
 #include "model/Caps.h"
 #include "settings/IPrinterConfig.h"
 #include "units/FormatService.h"
@@ -151,13 +152,21 @@ plat::DWORD PaperUnitFamilies(plat::HANDLE printer, DataModelHolder& holder, voi
     (void)printer;
     auto* out = static_cast<std::uint32_t*>(output);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        std::uint32_t value = 0;
-        try {
-            const int family = FormatService::GetFormat(ids[i]).GetGroup();
-            value = (family <= 1 || (family >= 4 && family <= 6)) ? 1 : (family == 2 || family == 3) ? 2 : 0;
-        } catch (const InvalidFormatID&) {
-            value = units == 0 ? 101 : units == 1 ? 100 : 0;
+        // The list holds DEVMODE numbers; the format table is keyed by format id.
+        std::optional<int> family;
+        if (const auto format = DevModeMediaSizeMap().FindReverse(ids[i])) {
+            try {
+                family = FormatService::GetFormat(*format).GetGroup();
+            } catch (const InvalidFormatID&) {
+            }
         }
+        std::uint32_t value = 0;
+        if (!family)
+            value = units == 0 ? 101 : units == 1 ? 100 : 0;
+        else if (*family <= 1 || (*family >= 4 && *family <= 6))
+            value = 1;
+        else if (*family == 2 || *family == 3)
+            value = 2;
         out[i] = value;
     }
     return Count(ids.size());

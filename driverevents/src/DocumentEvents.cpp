@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/ModuleNaming.h"
@@ -23,12 +24,14 @@ constexpr std::u16string_view kOutputKey = u"OutputName=";
 constexpr std::u16string_view kHandleKey = u"FileMappingHandle=";
 constexpr int kCreateAttempts = 6;
 
-// The mappings this process created at document start, by unique id. Only these are read and
-// closed after document start: a mapping of the same name made by another process is never
-// taken for this job's, and no handle number read from shared memory is ever closed.
+// The mappings this process created at document start, by job: the job's device context and
+// printer handle. Only these are read and closed after document start: a mapping of the same name
+// made by another process or by another job of this process is never taken for this job's, and
+// no handle number read from shared memory is ever closed.
+using JobKey = std::pair<const void*, plat::HANDLE>;
 struct OwnMappings {
     std::mutex lock;
-    std::map<std::wstring, plat::HANDLE> byId;
+    std::map<JobKey, plat::HANDLE> byJob;
 };
 
 OwnMappings& Mappings()
@@ -59,7 +62,7 @@ std::optional<std::wstring> PortName(plat::HANDLE printer)
     return std::wstring(info->pPortName ? info->pPortName : L"");
 }
 
-void WriteMapping(plat::HANDLE printer, const std::wstring& outputName)
+void WriteMapping(const void* dc, plat::HANDLE printer, const std::wstring& outputName)
 {
     const std::wstring id = ReadUniqueId(printer);
     // An empty id would name the bare prefix, which no later event of the job opens.
@@ -90,24 +93,21 @@ void WriteMapping(plat::HANDLE printer, const std::wstring& outputName)
     std::memcpy(view.get(), text->data(), text->size() * sizeof(char16_t));
     view.reset();
     std::lock_guard guard(Mappings().lock);
-    Mappings().byId[id] = mapping;
+    Mappings().byJob[JobKey(dc, printer)] = mapping;
 }
 
-// Takes back this process's mapping of the printer's unique id and closes it; the output name
-// it held for STARTDOCPOST.
-std::optional<std::wstring> TakeMapping(plat::HANDLE printer, bool wantName)
+// Takes back the mapping this job created and closes it; the output name it held for
+// STARTDOCPOST.
+std::optional<std::wstring> TakeMapping(const void* dc, plat::HANDLE printer, bool wantName)
 {
-    const std::wstring id = ReadUniqueId(printer);
-    if (id.empty())
-        return std::nullopt;
     plat::HANDLE mapping = nullptr;
     {
         std::lock_guard guard(Mappings().lock);
-        const auto found = Mappings().byId.find(id);
-        if (found == Mappings().byId.end())
+        const auto found = Mappings().byJob.find(JobKey(dc, printer));
+        if (found == Mappings().byJob.end())
             return std::nullopt;
         mapping = found->second;
-        Mappings().byId.erase(found);
+        Mappings().byJob.erase(found);
     }
     std::optional<std::wstring> name;
     if (wantName) {
@@ -193,7 +193,7 @@ std::optional<std::wstring> OutputNameOfMapping(const std::u16string& text)
     return plat::FromUtf16(std::u16string_view(rest).substr(0, end));
 }
 
-int DocumentEvent(plat::HANDLE printer, int escape, void* in)
+int DocumentEvent(plat::HANDLE printer, const void* dc, int escape, void* in)
 {
     switch (escape) {
     case DOCUMENTEVENT_STARTDOC: {
@@ -204,17 +204,17 @@ int DocumentEvent(plat::HANDLE printer, int escape, void* in)
         if (!port || !docInfo)
             break;
         if (const auto name = ChooseOutputName(*port, docInfo->lpszOutput))
-            WriteMapping(printer, *name);
+            WriteMapping(dc, printer, *name);
         break;
     }
     case DOCUMENTEVENT_ABORTDOC:
-        TakeMapping(printer, false);
+        TakeMapping(dc, printer, false);
         break;
     case DOCUMENTEVENT_STARTDOCPOST: {
         if (!in)
             break;
         const plat::DWORD jobId = *static_cast<const plat::DWORD*>(in);
-        const auto name = TakeMapping(printer, true);
+        const auto name = TakeMapping(dc, printer, true);
         if (name && !name->empty())
             StoreWithJob(printer, jobId, *name);
         break;

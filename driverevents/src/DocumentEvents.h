@@ -20,6 +20,7 @@ std::optional<std::u16string> MappingText(const std::wstring& outputName, unsign
 // The output name of a mapping text: what lies between "OutputName=" and "FileMappingHandle=".
 std::optional<std::wstring> OutputNameOfMapping(const std::u16string& text);
 
-int DocumentEvent(plat::HANDLE printer, int escape, void* in);
+// One job's event: a job is its device context and printer handle.
+int DocumentEvent(plat::HANDLE printer, const void* dc, int escape, void* in);
 
 } // namespace driverevents

@@ -12,11 +12,11 @@
 
 QEL_LOG_CLIENT_MODULE_ID(9)
 
-extern "C" QEL_EXPORT int DrvDocumentEvent(plat::HANDLE printer, void* /*dc*/, int escape, plat::ULONG /*inSize*/,
+extern "C" QEL_EXPORT int DrvDocumentEvent(plat::HANDLE printer, void* dc, int escape, plat::ULONG /*inSize*/,
     void* in, plat::ULONG /*outSize*/, void* /*out*/)
 {
     try {
-        return driverevents::DocumentEvent(printer, escape, in);
+        return driverevents::DocumentEvent(printer, dc, escape, in);
     } catch (...) {
         return DOCUMENTEVENT_SUCCESS;
     }

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "DeviceCapabilities.h"
 #include "MuiTestSupport.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "registry/TaggedRegistryValue.h"
 
 namespace {
 
@@ -161,6 +163,60 @@ TEST_F(CapsTest, PaperListsPerModel)
         EXPECT_GT(maxExtent & 0xFFFF, 0u);
     }
     EXPECT_GT(compared, 5);
+}
+
+// Per shipped model, with every page-size family shown: each paper's unit family by its name.
+// ISO A and B, JIS, the Japanese and the additional Asian formats are metric (1), ANSI and
+// architectural ones inch (2), the others (DIN C, photo, poster, other) neither (0).
+TEST_F(CapsTest, PaperUnitFamiliesFollowEachFormat)
+{
+    const std::pair<std::uint32_t, std::vector<std::string>> families[] = {
+        { 1, { "A0", "A1", "A2", "A3", "A4", "SRA0", "SRA2", "A3+", "A2+", "B0", "B1-700", "B1", "B2-700", "B2", "B3",
+                 "B3-350", "B4", "B4-350", "JIS B0", "JIS B1", "JIS B2", "JIS B3", "JIS B4", "JIS B5", "891mm",
+                 "880mm", "800mm", "660mm", "625mm", "440mm", "430x620 mm", "880x1210 mm", "860x1210 mm",
+                 "620x880 mm", "460x620 mm", "440x620 mm", "440x594 mm", "310x440 mm", "230x310 mm" } },
+        { 2, { "E", "D", "C", "B", "A", "E+", "D+", "C+", "B+", "A+", "42\"", "30\"", "21\"", "15\"", "ANSI F",
+                 "ARCH E2+", "ARCH E3+", "Legal", "Super B" } },
+        { 0, { "DIN C0", "DIN C1", "DIN C2", "DIN C3", "DIN C4", "6x8 in", "8x10 in", "10x12 in", "14x17 in",
+                 "16x20 in", "20x24 in", "300x900 mm", "600x800 mm", "10x15 in", "12x16 in", "13x22 in", "18x22 in",
+                 "Poster 20x30 in", "Poster 30x40 in", "Poster 44x62 in" } },
+    };
+    std::map<std::string, std::uint32_t> familyOf;
+    for (const auto& [family, names] : families)
+        for (const std::string& name : names)
+            familyOf[name] = family;
+    std::set<std::string> seen;
+    for (const char* model : {"QW4000", "QW7000", "RCX700", "RMX1050", "TC52"}) {
+        SCOPED_TRACE(model);
+        const std::wstring name = Printer(model);
+        TaggedRegistryValue all(L"PageSizeFilter");
+        for (const wchar_t* group : {L"PSF_ISOA", L"PSF_ISOB", L"PSF_ANSI", L"PSF_ARCHITECTURAL", L"PSF_JIS",
+                 L"PSF_JAPAN", L"PSF_ADDASIAN", L"PSF_DIN", L"PSF_PHOTO", L"PSF_OTHER", L"PSF_POSTER"})
+            all.SetBool(group, 1);
+        WriteTaggedValue(name.c_str(), nullptr, all);
+        plat::PrinterHandle printer;
+        ASSERT_EQ(printer.Open(name), plat::ERROR_SUCCESS);
+        const plat::DWORD count = m_caps(printer.get(), nullptr, DC_PAPERNAMES, nullptr, nullptr);
+        ASSERT_GT(count, 0u);
+        std::vector<wchar_t> names(count * PaperNameSlot);
+        std::vector<std::uint32_t> answers(count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, DC_PAPERNAMES, names.data(), nullptr), count);
+        ASSERT_EQ(m_caps(printer.get(), nullptr, 0x5000, answers.data(), nullptr), count);
+        for (plat::DWORD i = 0; i < count; ++i) {
+            const std::string paper = plat::ToUtf8(names.data() + i * PaperNameSlot);
+            const std::string shortName = paper.substr(0, paper.find(" ("));
+            const auto known = familyOf.find(shortName);
+            ASSERT_NE(known, familyOf.end()) << paper;
+            EXPECT_EQ(answers[i], known->second) << paper;
+            seen.insert(shortName);
+        }
+    }
+    // The models together list metric and inch formats, well beyond the first seven formats.
+    std::set<std::uint32_t> answered;
+    for (const std::string& name : seen)
+        answered.insert(familyOf[name]);
+    EXPECT_EQ(answered, (std::set<std::uint32_t> { 1, 2 })) << "no model ships DIN C, photo or poster formats";
+    EXPECT_GT(seen.size(), 20u);
 }
 
 // Per shipped model, the answers that come straight from the settings document, against the

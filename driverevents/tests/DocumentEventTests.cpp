@@ -71,21 +71,24 @@ protected:
         MuiTest::TearDown();
     }
 
-    int StartDoc(const wchar_t* output)
+    // The events of one job: its device context and printer handle (the fixture's by default).
+    int StartDoc(const wchar_t* output, void* dc = nullptr, plat::HANDLE printer = nullptr)
     {
         DOCINFOW info { sizeof(DOCINFOW), L"doc", output, nullptr, 0 };
         DOCINFOW* pointer = &info;
-        return m_event(m_handle.get(), nullptr, DOCUMENTEVENT_STARTDOC, sizeof pointer, &pointer, 0, nullptr);
+        return m_event(printer ? printer : m_handle.get(), dc, DOCUMENTEVENT_STARTDOC, sizeof pointer, &pointer, 0,
+            nullptr);
     }
-    plat::DWORD StartJob()
+    plat::DWORD StartJob(plat::HANDLE printer = nullptr)
     {
         std::wstring name = L"job", type = L"RAW";
         plat::DOC_INFO_1W doc { name.data(), nullptr, type.data() };
-        return plat::StartDocPrinterW(m_handle.get(), 1, reinterpret_cast<plat::BYTE*>(&doc));
+        return plat::StartDocPrinterW(printer ? printer : m_handle.get(), 1, reinterpret_cast<plat::BYTE*>(&doc));
     }
-    int Post(plat::DWORD jobId)
+    int Post(plat::DWORD jobId, void* dc = nullptr, plat::HANDLE printer = nullptr)
     {
-        return m_event(m_handle.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr);
+        return m_event(printer ? printer : m_handle.get(), dc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0,
+            nullptr);
     }
     std::wstring Parameters(plat::DWORD jobId)
     {
@@ -192,6 +195,38 @@ TEST_F(DocumentEventTest, AnotherJobsMappingIsLeftAlone)
     EXPECT_EQ(driverevents::OutputNameOfMapping(content->substr(0, content->find(u'\0'))), L"/out/other.plt");
     plat::CloseHandle(other);
     plat::AbortPrinter(m_handle.get());
+}
+
+// One application prints two documents to one printer at once, each job with its device context
+// and printer handle: the second STARTDOC finds the first job's mapping and gives up, the second
+// STARTDOCPOST leaves the first job's mapping alone, and the first job keeps its name.
+TEST_F(DocumentEventTest, TwoDocumentsOfOneApplication)
+{
+    int firstDc = 0, secondDc = 0;
+    plat::PrinterHandle second;
+    ASSERT_EQ(second.Open(m_printer), plat::ERROR_SUCCESS);
+    for (const bool secondPostsFirst : {true, false}) {
+        SCOPED_TRACE(secondPostsFirst ? "second job posts first" : "first job posts first");
+        ASSERT_EQ(StartDoc(L"/out/a.plt", &firstDc), 1);
+        ASSERT_EQ(StartDoc(L"/out/b.plt", &secondDc, second.get()), 1);
+        const plat::DWORD jobA = StartJob();
+        const plat::DWORD jobB = StartJob(second.get());
+        ASSERT_NE(jobA, 0u);
+        ASSERT_NE(jobB, 0u);
+        if (secondPostsFirst) {
+            EXPECT_EQ(Post(jobB, &secondDc, second.get()), 1);
+            EXPECT_TRUE(MappingContent()) << "the first job's mapping stays";
+        }
+        EXPECT_EQ(Post(jobA, &firstDc), 1);
+        if (!secondPostsFirst) {
+            EXPECT_EQ(Post(jobB, &secondDc, second.get()), 1);
+        }
+        EXPECT_EQ(Parameters(jobA), L"/out/a.plt");
+        EXPECT_EQ(Parameters(jobB), L"");
+        EXPECT_FALSE(MappingContent());
+        plat::AbortPrinter(m_handle.get());
+        plat::AbortPrinter(second.get());
+    }
 }
 
 TEST_F(DocumentEventTest, NetworkPortTakesOnlyPaths)

@@ -262,12 +262,13 @@ protected:
             return std::nullopt;
         return bytes;
     }
-    static std::wstring Filter(const std::array<int, 7>& flags)
+    // The packed text of the first flags.size() families.
+    static std::wstring Filter(const std::vector<int>& flags)
     {
-        static const wchar_t* names[7] = {
-            L"PSF_ISOA", L"PSF_ISOB", L"PSF_ANSI", L"PSF_ARCHITECTURAL", L"PSF_JIS", L"PSF_JAPAN", L"PSF_ADDASIAN"};
+        static const wchar_t* names[11] = {L"PSF_ISOA", L"PSF_ISOB", L"PSF_ANSI", L"PSF_ARCHITECTURAL", L"PSF_JIS",
+            L"PSF_JAPAN", L"PSF_ADDASIAN", L"PSF_DIN", L"PSF_PHOTO", L"PSF_OTHER", L"PSF_POSTER"};
         std::wstring text;
-        for (int i = 0; i < 7; ++i)
+        for (std::size_t i = 0; i < flags.size(); ++i)
             text += std::wstring(L"<") + names[i] + L">" + std::to_wstring(flags[i]) + L"</" + names[i] + L">";
         return text;
     }
@@ -285,9 +286,8 @@ TEST_F(UpgradeTest, ValuesBroughtToThisVersion)
     const std::wstring ansi = AddPrinter("QW7000", Filter({0, 0, 1, 0, 0, 0, 0}));
     for (const auto& printer : {none, ansi})
         EXPECT_EQ(Host("upgrade " + Quote(plat::ToUtf8(printer))), "upgrade: 1\n");
-    // The data model reads a filter with every family off as ISO A and B admitted, so the upgrade
-    // finds one on and leaves the stored text as it is.
-    EXPECT_EQ(FilterOf(none), Filter({0, 0, 0, 0, 0, 0, 0}));
+    // A filter with every family off is switched on from ISO A to Japan and stored whole.
+    EXPECT_EQ(FilterOf(none), Filter({1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(FilterOf(ansi), Filter({0, 0, 1, 0, 0, 0, 0})) << "one filter on: unchanged";
     for (const auto& printer : {none, ansi}) {
         EXPECT_EQ(Data(printer, L"DriverVersion"), Bytes(plat::ToUtf16LeBytes(L"2.21.0", true)));

@@ -39,15 +39,6 @@ PageSizeFiltering& UserConfig::GetPageSizeFilter()
         }
     } catch (const RegistryOperationFailure&) {
     }
-    // As the printer's own filter: a filter that admits no group (nothing stored yet, or every
-    // group off) admits ISO A and ISO B, so a page-size list is never without standard formats.
-    bool anyAdmitted = false;
-    for (std::size_t group = 0; group < PageSizeFilterGroupNames.size(); ++group)
-        anyAdmitted = anyAdmitted || m_pageSizeFilter.IsAdmitted(static_cast<std::int32_t>(group));
-    if (!anyAdmitted) {
-        m_pageSizeFilter.SetAdmitted(0, true);
-        m_pageSizeFilter.SetAdmitted(1, true);
-    }
     return m_pageSizeFilter;
 }
 

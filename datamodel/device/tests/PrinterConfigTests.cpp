@@ -146,18 +146,18 @@ TEST_F(PrinterModelTest, PageSizeFilterIsStoredAndReadUpToTheFirstBadField)
     EXPECT_TRUE(read.IsAdmitted(10));
 }
 
-// A filter that admits nothing (none stored, or every group off) admits ISO A and ISO B.
-TEST_F(PrinterModelTest, PageSizeFilterThatAdmitsNothingAdmitsIsoAAndB)
+// A filter that admits nothing (none stored, or every group off) is reported as it is.
+TEST_F(PrinterModelTest, PageSizeFilterReportsWhatIsStored)
 {
     const std::wstring printer = AddModelPrinter(L"QW4000");
     UserConfig fresh(printer.c_str(), nullptr);
     for (int group = 0; group <= 10; ++group)
-        EXPECT_EQ(fresh.GetPageSizeFilter().IsAdmitted(group), group <= 1) << group;
+        EXPECT_FALSE(fresh.GetPageSizeFilter().IsAdmitted(group)) << group;
 
     UserConfig user(printer.c_str(), nullptr);
     user.SetPageSizeFilter(PageSizeFiltering());
     for (int group = 0; group <= 10; ++group)
-        EXPECT_EQ(user.GetPageSizeFilter().IsAdmitted(group), group <= 1) << group;
+        EXPECT_FALSE(user.GetPageSizeFilter().IsAdmitted(group)) << group;
 }
 
 TEST(PropertiesMappingTables, ModelTablesAndQualityDefaults)

@@ -14,6 +14,7 @@
 #include "settings/PrinterDefaultSettings.h"
 #include "settings/SettingsFromDocument.h"
 #include "units/FormatService.h"
+#include "units/PageSizeFiltering.h"
 #include "units/PaperSizeAlgorithm.h"
 
 #include "FamilySupport.h"
@@ -39,6 +40,19 @@ CSmartPtr<dm::COriginal> OriginalElement(PrinterConfig& config)
 {
     CSmartPtr<dm::CPrinterSettings> document = config.deviceConfig().fixedDeviceConfig().getPrinterSettings();
     return Need(Need(Need(document)->GetEditableSettings())->GetOriginal());
+}
+
+// The user's filter as the page-size lists use it: one that admits no group (nothing stored yet,
+// or every group off) admits ISO A and ISO B, so a list is never without standard formats.
+PageSizeFiltering ListFilter(const PageSizeFiltering& stored)
+{
+    for (std::size_t group = 0; group < PageSizeFilterGroupNames.size(); ++group)
+        if (stored.IsAdmitted(static_cast<std::int32_t>(group)))
+            return stored;
+    PageSizeFiltering filter = stored;
+    filter.SetAdmitted(0, true);
+    filter.SetAdmitted(1, true);
+    return filter;
 }
 
 // The format a DEVMODE paper number names: a standard format (ANY when the map lacks its
@@ -238,7 +252,7 @@ OriginalSettings::AllowedPageSizes OriginalSettings::allowedPageSizes(const IPag
 
 OriginalSettings::AllowedPageSizes OriginalSettings::currentAllowedPageSizes() const
 {
-    return allowedPageSizes(m_config->GetUserConfig()->GetPageSizeFilter());
+    return allowedPageSizes(ListFilter(m_config->GetUserConfig()->GetPageSizeFilter()));
 }
 
 void OriginalSettings::build(const PlotDevMode& dm)
@@ -436,7 +450,7 @@ void OriginalSettings::loadTree(const Tree& t)
     if (page) {
         try {
             const int group = FormatService::GetFormat(*page).GetGroup();
-            const PageSizeFiltering& filter = user.GetPageSizeFilter();
+            const PageSizeFiltering filter = ListFilter(user.GetPageSizeFilter());
             if (!filter.IsAdmitted(group)) {
                 widened = filter;
                 widened->SetAdmitted(group, true);

@@ -204,10 +204,14 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libcairo.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\nleak:libfreetype.so\n";
 }
 
-// Pango starts a thread of its own to initialise fontconfig for each new font map; their
-// shared state is guarded inside those libraries, which ThreadSanitizer cannot see.
+// Only the drawing libraries' own frames: Pango starts a thread of its own to initialise
+// fontconfig for each new font map, and shapes text of every thread in one cached HarfBuzz
+// buffer, both guarded by GLib locks (futexes); cairo recycles its solid patterns through a
+// lock-free pool of its own. ThreadSanitizer sees neither the locks nor the atomics of these
+// uninstrumented libraries. Our code keeps one font map and context per thread and is not
+// suppressed.
 extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
     return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\nrace:libglib-2.0.so\n"
-           "race:libgobject-2.0.so\nrace:plat::gfx::detail::ThreadFontMap\n";
+           "race:libgobject-2.0.so\nrace:libharfbuzz.so\nrace:libcairo.so\n";
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <thread>
+#include <vector>
 
 using namespace plat;
 
@@ -159,6 +162,46 @@ TEST(GfxText, DrawTextMeasuresWrapsAndAligns)
     EXPECT_NEAR(l, 199 - r, 3);
     SelectObject(m.dc, old);
     DeleteObject(font);
+}
+
+// The pixels of one line of text drawn on a fresh memory bitmap.
+std::vector<COLORREF> TextPixels()
+{
+    MemoryDc m(120, 24);
+    RECT all { 0, 0, 120, 24 };
+    FillRect(m.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    LOGFONTW lf {};
+    lf.lfHeight = -13;
+    std::wcscpy(lf.lfFaceName, L"Tahoma");
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(m.dc, font);
+    TextOutW(m.dc, 2, 2, L"Plot \u00c5g 42", 10);
+    SelectObject(m.dc, old);
+    DeleteObject(font);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x)
+            pixels.push_back(GetPixel(m.dc, x, y));
+    return pixels;
+}
+
+// Threads that draw text at once, each with its own font map, starting and ending while the
+// others draw, give the pixels of one thread alone.
+TEST(GfxText, ThreadsDrawTextAtOnce)
+{
+    const std::vector<COLORREF> alone = TextPixels();
+    ASSERT_NE(std::count(alone.begin(), alone.end(), RGB(255, 255, 255)), static_cast<long>(alone.size()));
+    std::vector<std::vector<COLORREF>> drawn(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < drawn.size(); ++t)
+        threads.emplace_back([&drawn, t] {
+            for (int round = 0; round < 3; ++round)
+                drawn[t] = TextPixels();
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < drawn.size(); ++t)
+        EXPECT_EQ(drawn[t], alone) << "thread " << t;
 }
 
 TEST(GfxFonts, DialogFamiliesResolveToPinnedFaces)
