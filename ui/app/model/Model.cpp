@@ -1,5 +1,10 @@
 #include "model/Model.h"
 
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <cmath>
+#include <cwchar>
 #include <new>
 #include <stdexcept>
 
@@ -14,6 +19,7 @@
 #include "families/IMediaSettings.h"
 #include "families/IOriginalSettings.h"
 #include "model/Strategies.h"
+#include "resources/NumberText.h"
 #include "roots/IPrintSettings.h"
 #include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
@@ -639,4 +645,128 @@ PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa
 vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler()
 {
     return m_settings->GetDependencyHandler();
+}
+
+// ---- lengths ----
+
+namespace {
+
+long long Round(double value)
+{
+    return std::llround(value); // halves away from zero
+}
+
+double Inches(int microns)
+{
+    return static_cast<double>(Round(microns / 254.0)) / 100.0;
+}
+
+} // namespace
+
+std::wstring Model::FormatLength(int microns, int decimals) const
+{
+    wchar_t text[64] = {};
+    if (IsMetric())
+        std::swprintf(text, std::size(text), L"%lld", Round(microns / 1000.0));
+    else
+        std::swprintf(text, std::size(text), L"%.*f", std::clamp(decimals, 0, 10), Inches(microns));
+    return LocalizeDecimalSeparator(text, m_language);
+}
+
+float Model::ToDisplayLength(int microns) const
+{
+    return IsMetric() ? static_cast<float>(Round(microns / 1000.0)) : static_cast<float>(Inches(microns));
+}
+
+int Model::ToDisplayLengthInt(int microns) const
+{
+    return IsMetric() ? static_cast<int>(Round(microns / 1000.0)) : static_cast<int>(Inches(microns));
+}
+
+int Model::ParseLength(const std::wstring& text) const
+{
+    const std::wstring normal = NormalizeDecimalSeparator(text);
+    if (normal.empty())
+        return INT_MIN;
+    const wchar_t last = normal.back();
+    if (last == L'+' || last == L'-' || last == L'e' || last == L'E')
+        return INT_MIN;
+    wchar_t* end = nullptr;
+    const double number = std::wcstod(normal.c_str(), &end);
+    if (end == normal.c_str() || *end != L'\0' || !std::isfinite(number))
+        return INT_MIN;
+    const double microns = IsMetric() ? std::trunc(number) * 1000.0 : std::round(number * 25400.0);
+    if (microns < INT_MIN + 1.0 || microns > INT_MAX)
+        return INT_MIN;
+    return static_cast<int>(microns);
+}
+
+// ---- user configuration ----
+
+namespace {
+
+vexa::IUserConfig* User(vexa::IPrinterConfig* config)
+{
+    return config ? config->GetUserConfig() : nullptr;
+}
+
+} // namespace
+
+bool Model::IsUserAuthenticationRequired() const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user && user->GetRequireUserAuthentication();
+}
+
+void Model::SetUserAuthenticationRequired(bool required)
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig))
+        user->SetRequireUserAuthentication(required);
+}
+
+bool Model::GetExcludeEmptyFeeders() const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user && user->GetExcludeEmptyFeeders();
+}
+
+void Model::SetExcludeEmptyFeeders(bool exclude)
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig))
+        user->SetExcludeEmptyFeeders(exclude);
+}
+
+bool Model::CanWriteSharedData() const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user && user->CanWriteSharedData();
+}
+
+bool Model::IsNetworkPrinter() const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user && user->IsRemotePrinter();
+}
+
+void Model::SetLanguage(int language)
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig))
+        user->SetLanguage(language);
+}
+
+void Model::SetInchUnits()
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig))
+        user->SetUnits(1);
+}
+
+void Model::SetMetricUnits()
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig))
+        user->SetUnits(0);
+}
+
+bool Model::HasBackchannel() const
+{
+    return m_printerConfig && m_printerConfig->HasBackchannel();
 }

@@ -72,6 +72,25 @@ public:
     Changes UpdateSettingValues(const std::map<std::wstring, int>& values,
         const std::map<std::wstring, DynamicValue>& dynamicValues);
 
+    // Lengths: microns inside, whole millimetres or inches with two decimals for the user.
+    std::wstring FormatLength(int microns, int decimals) const;
+    float ToDisplayLength(int microns) const;
+    int ToDisplayLengthInt(int microns) const;
+    // INT_MIN for a text that is no number or a length out of range.
+    int ParseLength(const std::wstring& text) const;
+
+    // The user configuration, written through; the cached language and units stay.
+    bool IsUserAuthenticationRequired() const;
+    void SetUserAuthenticationRequired(bool required);
+    bool GetExcludeEmptyFeeders() const;
+    void SetExcludeEmptyFeeders(bool exclude);
+    bool CanWriteSharedData() const;
+    bool IsNetworkPrinter() const;
+    void SetLanguage(int language);
+    void SetInchUnits();
+    void SetMetricUnits();
+    bool HasBackchannel() const;
+
     bool IsSettingAvailable(SettingStrategy* strategy) const;
     bool IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const;
     bool IsFoldingOn() const;

@@ -138,32 +138,28 @@ private:
     int m_customValue;
 };
 
-namespace preset_detail {
-using E_ = dm::CEnumerations;
-}
-using preset_detail::E_;
 
-class ImagePresetModel final : public FamilyPresetModel<E_::IMAGE_PRESET_ENUM> {
+class ImagePresetModel final : public FamilyPresetModel<dm::CEnumerations::IMAGE_PRESET_ENUM> {
 public:
-    ImagePresetModel(vexa::IPresetSetting<E_::IMAGE_PRESET_ENUM>* setting, Strategies strategies,
+    ImagePresetModel(vexa::IPresetSetting<dm::CEnumerations::IMAGE_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"IMAGE_PRESET_ENUM", 0)
     {
     }
 };
 
-class JobPresetModel final : public FamilyPresetModel<E_::JOB_PRESET_ENUM> {
+class JobPresetModel final : public FamilyPresetModel<dm::CEnumerations::JOB_PRESET_ENUM> {
 public:
-    JobPresetModel(vexa::IPresetSetting<E_::JOB_PRESET_ENUM>* setting, Strategies strategies,
+    JobPresetModel(vexa::IPresetSetting<dm::CEnumerations::JOB_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"JOB_PRESET_ENUM", 3)
     {
     }
 };
 
-class LayoutPresetModel final : public FamilyPresetModel<E_::LAYOUT_PRESET_ENUM> {
+class LayoutPresetModel final : public FamilyPresetModel<dm::CEnumerations::LAYOUT_PRESET_ENUM> {
 public:
-    LayoutPresetModel(vexa::IPresetSetting<E_::LAYOUT_PRESET_ENUM>* setting, Strategies strategies,
+    LayoutPresetModel(vexa::IPresetSetting<dm::CEnumerations::LAYOUT_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"LAYOUT_PRESET_ENUM", 4)
     {
@@ -172,9 +168,9 @@ public:
 
 // Media: id 0 is "ANY_LOADED_FEEDER" on a printer with a cut-sheet feeder, and is not offered
 // while the printer defaults are used.
-class MediaPresetModel final : public FamilyPresetModel<E_::MEDIA_PRESET_ENUM> {
+class MediaPresetModel final : public FamilyPresetModel<dm::CEnumerations::MEDIA_PRESET_ENUM> {
 public:
-    MediaPresetModel(vexa::IPresetSetting<E_::MEDIA_PRESET_ENUM>* setting, Strategies strategies,
+    MediaPresetModel(vexa::IPresetSetting<dm::CEnumerations::MEDIA_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"MEDIA_PRESET_ENUM", 3)
     {
@@ -200,9 +196,9 @@ private:
 
 // Finishing: the family's own preset enumeration; its dynamic presets (fold programs) are the
 // folding strategy's.
-class FinishingPresetModel final : public FamilyPresetModel<E_::FINISHING_PRESET_ENUM> {
+class FinishingPresetModel final : public FamilyPresetModel<dm::CEnumerations::FINISHING_PRESET_ENUM> {
 public:
-    FinishingPresetModel(vexa::IPresetSetting<E_::FINISHING_PRESET_ENUM>* setting, Strategies strategies,
+    FinishingPresetModel(vexa::IPresetSetting<dm::CEnumerations::FINISHING_PRESET_ENUM>* setting, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
         : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
     {

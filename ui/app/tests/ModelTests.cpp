@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include "DataModelFixture.h"
@@ -237,6 +238,52 @@ TEST(ModelDefinition, ComposedSettingsOfTheUiDefinition)
                             EXPECT_LE(numeric->GetMaximum(), 32767);
                         }
                 }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModelLengths, MetricAndInchUnitsOfTheUserConfiguration)
+{
+    DataModelPrinter printer(L"QW7000");
+    {
+        PrintSettingsModel setup(printer.Config(), printer.NewSettings());
+        setup.SetMetricUnits();
+        setup.SetLanguage(17);
+    }
+    {
+        PrintSettingsModel metric(printer.Config(), printer.NewSettings());
+        ASSERT_TRUE(metric.IsMetric());
+        EXPECT_EQ(metric.FormatLength(12345, 2), L"12");
+        EXPECT_EQ(metric.FormatLength(12500, 2), L"13");
+        EXPECT_EQ(metric.ParseLength(L"12,7"), 12000);
+        EXPECT_EQ(metric.ParseLength(L"12.7"), 12000);
+        EXPECT_EQ(metric.ParseLength(L"abc"), INT_MIN);
+        EXPECT_EQ(metric.ParseLength(L"12e"), INT_MIN);
+        EXPECT_EQ(metric.ParseLength(L"12 mm"), INT_MIN);
+        EXPECT_EQ(metric.ParseLength(L"99999999"), INT_MIN);
+        EXPECT_EQ(metric.ParseLength(L""), INT_MIN);
+        EXPECT_EQ(metric.ToDisplayLengthInt(38100), 38);
+        EXPECT_FLOAT_EQ(metric.ToDisplayLength(1270), 1.0f);
+        metric.SetInchUnits();
+        EXPECT_TRUE(metric.IsMetric()) << "the model keeps the units it read";
+    }
+    {
+        PrintSettingsModel inch(printer.Config(), printer.NewSettings());
+        ASSERT_FALSE(inch.IsMetric());
+        EXPECT_EQ(inch.FormatLength(25400, 2), L"1.00");
+        EXPECT_EQ(inch.ParseLength(L"1"), 25400);
+        EXPECT_EQ(inch.ParseLength(L"0,5"), 12700);
+        EXPECT_FLOAT_EQ(inch.ToDisplayLength(1270), 0.05f);
+        EXPECT_EQ(inch.ToDisplayLengthInt(38100), 1);
+        inch.SetLanguage(1);
+    }
+    PrintSettingsModel german(printer.Config(), printer.NewSettings());
+    EXPECT_EQ(german.GetLanguage(), 1);
+    EXPECT_EQ(german.FormatLength(25400, 2), L"1,00");
+    german.SetMetricUnits();
+    german.SetLanguage(17);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -238,6 +239,28 @@ TEST(UiConstants, MapsAndNames)
     EXPECT_EQ(ui_const::AttentionTextKey(11), L"");
     EXPECT_EQ(ui_const::kFolding, ui_const::kFoldingAgain);
     EXPECT_EQ(ui_const::kStampFonts[7], L"Hangul Round Gothic Medium");
+}
+
+} // namespace
+
+namespace {
+
+// The text keys the constants name are in the English language document.
+TEST(UiConstants, TextKeysAreInTheEnglishDocument)
+{
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/languages/qelkpx2langEN_US.xml");
+    const std::string document { std::istreambuf_iterator<char>(in), {} };
+    std::vector<std::wstring> keys;
+    for (const auto& [from, to] : ui_const::kFoldingTexts) {
+        keys.push_back(from);
+        keys.push_back(to);
+    }
+    for (const auto& [code, key] : ui_const::kAttentionTexts)
+        keys.push_back(key);
+    for (const std::wstring& key : keys) {
+        const std::string id = "ID=\"" + std::string(key.begin(), key.end()) + "\"";
+        EXPECT_NE(document.find(id), std::string::npos) << id;
+    }
 }
 
 } // namespace
