@@ -5,7 +5,12 @@
 // script from a timer of its modal loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -19,6 +24,7 @@
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 #include "plat/test/TestPrinter.h"
 
@@ -135,6 +141,8 @@ protected:
 
 } // namespace
 
+#ifndef QEL_DSUI_X11
+
 // The dialog opens with the template's controls, the translated texts and the
 // focus in the field; a host the stand-in answers is stored and the page shows
 // it; clearing it goes back to the driver's data.
@@ -198,3 +206,56 @@ TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas) {
   EXPECT_EQ(PageHost(), "");
   EXPECT_EQ(Row(0), "1 Unknown");
 }
+
+#else
+
+// On a real X display (Xvfb): the platform's script serves the dialog's
+// controls, xdotool clicks into the field, types the host and confirms; the
+// host is stored and shown as with headless input.
+TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay) {
+  if (plat::test::RunShell(
+          "command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool missing";
+  const std::string dir = m_root->tmp().string();
+  const int display = 100 + static_cast<int>(::getpid() % 800);
+  plat::test::Background xvfb("Xvfb :" + std::to_string(display) +
+                              " -screen 0 1280x1024x24 -nolisten tcp >'" + dir +
+                              "/xvfb.log' 2>&1");
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+  ASSERT_TRUE(plat::test::WaitFor([&] { return fs::exists(socket); },
+                                  std::chrono::seconds(10)))
+      << "no Xvfb";
+  const std::string env = "DISPLAY=:" + std::to_string(display) + " ";
+
+  std::thread input([&] {
+    if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); },
+                             std::chrono::seconds(30)))
+      return;
+    std::map<int, std::pair<int, int>> centre;
+    std::istringstream in(plat::test::ReadAll(dir + "/ready"));
+    int id, x, y;
+    while (in >> id >> x >> y)
+      centre[id] = {x, y};
+    auto click = [&](int control) {
+      const auto [cx, cy] = centre[control];
+      return "xdotool mousemove " + std::to_string(cx) + " " +
+             std::to_string(cy) + " click 1 && sleep 0.3";
+    };
+    plat::test::RunShell(env + "sh -c '" + click(1000) +
+                         " && xdotool type --delay 50 folder && sleep 0.3 && " +
+                         click(1) + "'");
+    std::ofstream(dir + "/done") << "done\n";
+  });
+  ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  ::setenv("QEL_UI_BACKEND", "x11", 1);
+  Connect("serve " + dir + "/ready " + dir + "/done\n");
+  input.join();
+  ::unsetenv("QEL_UI_BACKEND");
+  // Letters only: the display's keyboard gives no character for "-" yet.
+  EXPECT_NE(StoredHost().find("folder"), std::string::npos) << StoredHost();
+  EXPECT_EQ(PageHost(), "folder");
+  EXPECT_EQ(Row(0), "1 folder");
+  EXPECT_NE(Row(2).find("Folder"), std::string::npos) << Row(2);
+}
+
+#endif
