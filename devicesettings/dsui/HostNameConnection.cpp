@@ -19,119 +19,121 @@ namespace {
 
 constexpr plat::UINT MbTaskModal = 0x2000;
 
-std::wstring Text(kvr::ITextManager &texts, const wchar_t *key) {
-  const wchar_t *text = texts.GetText(key);
-  return text ? text : L"";
+std::wstring Text(kvr::ITextManager& texts, const wchar_t* key)
+{
+    const wchar_t* text = texts.GetText(key);
+    return text ? text : L"";
 }
 
 } // namespace
 
-const plat::DialogTemplate *LibraryDialogTemplate(int id) {
-  // Parsed once per process and template; the pack is read-only.
-  static std::mutex lock;
-  static std::map<int, std::unique_ptr<plat::DialogTemplate>> parsed;
-  std::lock_guard guard(lock);
-  auto &slot = parsed[id];
-  if (!slot) {
-    plat::HMODULE self = plat::ModuleFromAddress(
-        reinterpret_cast<const void *>(&LibraryDialogTemplate));
-    plat::HRSRC found = plat::FindResourceExW(self, plat::RT_DIALOG,
-                                              plat::MAKEINTRESOURCEW(id), 0);
-    if (!found)
-      return nullptr;
-    const void *data = plat::LockResource(plat::LoadResource(self, found));
-    auto dialog = std::make_unique<plat::DialogTemplate>();
-    if (!data || !plat::ParseDialogTemplate(
-                     data, plat::SizeofResource(self, found), *dialog))
-      return nullptr;
-    slot = std::move(dialog);
-  }
-  return slot.get();
-}
-
-CConnectDialog::CConnectDialog(std::wstring caption, std::wstring prompt,
-                               std::wstring hint, std::wstring label,
-                               std::wstring hostName, plat::mfc::CWnd *parent)
-    : m_caption(std::move(caption)), m_prompt(std::move(prompt)),
-      m_hint(std::move(hint)), m_label(std::move(label)),
-      m_hostName(std::move(hostName)) {
-  InitModalIndirect(LibraryDialogTemplate(1001), parent);
-}
-
-bool CConnectDialog::OnInitDialog() {
-  CDialogEx::OnInitDialog();
-  SetWindowText(m_caption);
-  GetDlgItem(1003)->SetWindowText(m_prompt);
-  GetDlgItem(1004)->SetWindowText(m_hint);
-  GetDlgItem(1005)->SetWindowText(m_label);
-  plat::mfc::CWnd *edit = GetDlgItem(1000);
-  edit->SetWindowText(m_hostName);
-  edit->SetFocus();
-  if (!m_hostName.empty()) {
-    const auto end = static_cast<plat::WPARAM>(m_hostName.size());
-    edit->SendMessage(plat::EM_SETSEL, end, static_cast<plat::LPARAM>(end));
-    edit->SendMessage(plat::EM_SCROLLCARET);
-  }
-  return true;
-}
-
-void CConnectDialog::OnOK() {
-  m_hostName = GetDlgItem(1000)->GetWindowText();
-  CDialogEx::OnOK();
-}
-
-HostNameConnection::HostNameConnection(plat::HANDLE printer,
-                                       std::wstring hostName,
-                                       kvr::ITextManager &texts)
-    : m_printer(printer), m_texts(texts), m_hostName(std::move(hostName)) {}
-
-void HostNameConnection::Run() {
-  std::wstring entered;
-  {
-    CConnectDialog dialog(
-        Text(m_texts, L"text.deviceSettings.connect"),
-        Text(m_texts, L"text.general.error.incorrectHostnameOrIP"),
-        Text(m_texts,
-             L"text.deviceSettings.leaveFieldEmptyToDisablePrinterInfo"),
-        Text(m_texts, L"text.deviceSettings.printerHostname"), m_hostName);
-    if (dialog.DoModal() != 1)
-      return;
-    entered = dialog.hostName();
-  }
-  m_binding.reset();
-  m_hostName = entered;
-  m_binding = std::make_unique<DataModelBinding>(m_printer, true, false);
-  vexa::PrinterConfig *config = m_binding->printerConfig();
-  if (!config)
-    return;
-  if (m_hostName.empty()) {
-    config->UseXmlDeviceConfig();
-    m_errorCode = 0;
-    return;
-  }
-  config->connect(m_hostName.c_str());
-  m_errorCode = jub::errorFromPrinterStatus(*config->GetPrinterStatus());
-  if (m_errorCode != 0) {
-    std::wstring model;
-    try {
-      model = config->GetPrinterModelName();
-    } catch (const std::exception &) {
+const plat::DialogTemplate* LibraryDialogTemplate(int id)
+{
+    // Parsed once per process and template; the pack is read-only.
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<plat::DialogTemplate>> parsed;
+    std::lock_guard guard(lock);
+    auto& slot = parsed[id];
+    if (!slot) {
+        plat::HMODULE self = plat::ModuleFromAddress(reinterpret_cast<const void*>(&LibraryDialogTemplate));
+        plat::HRSRC found = plat::FindResourceExW(self, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(id), 0);
+        if (!found)
+            return nullptr;
+        const void* data = plat::LockResource(plat::LoadResource(self, found));
+        auto dialog = std::make_unique<plat::DialogTemplate>();
+        if (!data || !plat::ParseDialogTemplate(data, plat::SizeofResource(self, found), *dialog))
+            return nullptr;
+        slot = std::move(dialog);
     }
-    ShowErrorWarning(m_errorCode, m_texts.GetLanguage(), m_hostName, model);
-  }
+    return slot.get();
 }
 
-void ShowErrorWarning(int errorCode, int language, const std::wstring &first,
-                      const std::wstring &second, plat::HWND owner) {
-  TextManagerBinding texts(language);
-  if (!texts.textManager())
-    return;
-  const jub::ErrorDescription description(errorCode, texts.textManager(),
-                                          {first, second});
-  plat::MessageBoxW(owner,
-                    jub::formatWin32ErrorDescription(description).c_str(),
-                    description.getTitle().c_str(),
-                    plat::MB_OK | plat::MB_ICONWARNING | MbTaskModal);
+CConnectDialog::CConnectDialog(std::wstring caption, std::wstring prompt, std::wstring hint, std::wstring label,
+    std::wstring hostName, plat::mfc::CWnd* parent)
+    : m_caption(std::move(caption))
+    , m_prompt(std::move(prompt))
+    , m_hint(std::move(hint))
+    , m_label(std::move(label))
+    , m_hostName(std::move(hostName))
+{
+    InitModalIndirect(LibraryDialogTemplate(1001), parent);
+}
+
+bool CConnectDialog::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    SetWindowText(m_caption);
+    GetDlgItem(1003)->SetWindowText(m_prompt);
+    GetDlgItem(1004)->SetWindowText(m_hint);
+    GetDlgItem(1005)->SetWindowText(m_label);
+    plat::mfc::CWnd* edit = GetDlgItem(1000);
+    edit->SetWindowText(m_hostName);
+    edit->SetFocus();
+    if (!m_hostName.empty()) {
+        const auto end = static_cast<plat::WPARAM>(m_hostName.size());
+        edit->SendMessage(plat::EM_SETSEL, end, static_cast<plat::LPARAM>(end));
+        edit->SendMessage(plat::EM_SCROLLCARET);
+    }
+    return true;
+}
+
+void CConnectDialog::OnOK()
+{
+    m_hostName = GetDlgItem(1000)->GetWindowText();
+    CDialogEx::OnOK();
+}
+
+HostNameConnection::HostNameConnection(plat::HANDLE printer, std::wstring hostName, kvr::ITextManager& texts)
+    : m_printer(printer)
+    , m_texts(texts)
+    , m_hostName(std::move(hostName))
+{
+}
+
+void HostNameConnection::Run()
+{
+    std::wstring entered;
+    {
+        CConnectDialog dialog(Text(m_texts, L"text.deviceSettings.connect"),
+            Text(m_texts, L"text.general.error.incorrectHostnameOrIP"),
+            Text(m_texts, L"text.deviceSettings.leaveFieldEmptyToDisablePrinterInfo"),
+            Text(m_texts, L"text.deviceSettings.printerHostname"), m_hostName);
+        if (dialog.DoModal() != 1)
+            return;
+        entered = dialog.hostName();
+    }
+    m_binding.reset();
+    m_hostName = entered;
+    m_binding = std::make_unique<DataModelBinding>(m_printer, true, false);
+    vexa::PrinterConfig* config = m_binding->printerConfig();
+    if (!config)
+        return;
+    if (m_hostName.empty()) {
+        config->UseXmlDeviceConfig();
+        m_errorCode = 0;
+        return;
+    }
+    config->connect(m_hostName.c_str());
+    m_errorCode = jub::errorFromPrinterStatus(*config->GetPrinterStatus());
+    if (m_errorCode != 0) {
+        std::wstring model;
+        try {
+            model = config->GetPrinterModelName();
+        } catch (const std::exception&) {
+        }
+        ShowErrorWarning(m_errorCode, m_texts.GetLanguage(), m_hostName, model);
+    }
+}
+
+void ShowErrorWarning(
+    int errorCode, int language, const std::wstring& first, const std::wstring& second, plat::HWND owner)
+{
+    TextManagerBinding texts(language);
+    if (!texts.textManager())
+        return;
+    const jub::ErrorDescription description(errorCode, texts.textManager(), { first, second });
+    plat::MessageBoxW(owner, jub::formatWin32ErrorDescription(description).c_str(), description.getTitle().c_str(),
+        plat::MB_OK | plat::MB_ICONWARNING | MbTaskModal);
 }
 
 } // namespace dsui

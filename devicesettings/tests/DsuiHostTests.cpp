@@ -20,49 +20,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Host(const std::string &arguments,
-                 const std::string &environment = "") {
-  return plat::test::CaptureShell(environment + " QEL_MORVO_LOG=3 " +
-                                  QEL_BIN_DIR + "/qeldsuihost " + arguments +
-                                  " 2>&1");
+std::string Host(const std::string& arguments, const std::string& environment = "")
+{
+    return plat::test::CaptureShell(
+        environment + " QEL_MORVO_LOG=3 " + QEL_BIN_DIR + "/qeldsuihost " + arguments + " 2>&1");
 }
 
-std::string Model(const std::string &model) {
-  return std::string(QEL_SOURCE_DIR) + "/data/printers/" + model + ".xml";
-}
+std::string Model(const std::string& model) { return std::string(QEL_SOURCE_DIR) + "/data/printers/" + model + ".xml"; }
 
 class DsuiHostTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.emplace();
-    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-  }
-  void TearDown() override { m_root.reset(); }
+    void SetUp() override
+    {
+        plat::SetAdministratorOverride(std::nullopt);
+        m_root.emplace();
+        ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+    }
+    void TearDown() override { m_root.reset(); }
 
-  std::string Add(const fs::path &dataFile) {
-    return plat::ToUtf8(plat::test::InstallTestPrinter(dataFile));
-  }
-  std::string Log() const {
-    std::ifstream in(m_root->tmp() / "qel_kpx2.log", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    return plat::ToUtf8(
-        plat::FromUtf16LeBytes(data.data(), data.size())); // UTF-16LE
-  }
+    std::string Add(const fs::path& dataFile) { return plat::ToUtf8(plat::test::InstallTestPrinter(dataFile)); }
+    std::string Log() const
+    {
+        std::ifstream in(m_root->tmp() / "qel_kpx2.log", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string data = bytes.str();
+        return plat::ToUtf8(plat::FromUtf16LeBytes(data.data(), data.size())); // UTF-16LE
+    }
 
-  std::optional<plat::test::TempRoot> m_root;
+    std::optional<plat::test::TempRoot> m_root;
 };
 
-const char *const Finishers =
-    "External finishers:\\r\\n\\tTop delivery tray\\r\\n";
+const char* const Finishers = "External finishers:\\r\\n\\tTop delivery tray\\r\\n";
 
 struct ModelRow {
-  const char *model;
-  bool backchannel;
-  bool externalFinishers; // the model is not of the groups without an
-                          // external-finisher block
+    const char* model;
+    bool backchannel;
+    bool externalFinishers; // the model is not of the groups without an
+                            // external-finisher block
 };
 
 } // namespace
@@ -70,94 +65,83 @@ struct ModelRow {
 // Every shipped model, without a host name: the texts of the English documents,
 // the host-name group follows W and B, the configure button W (no host name),
 // the root is always disabled, and a row of another id is never written.
-TEST_F(DsuiHostTest, TitleAndRowsOfEveryShippedModel) {
-  const ModelRow rows[] = {
-      {"QW4000", false, true}, {"QW7000", true, true}, {"RMX1050", true, true},
-      {"RCX700", true, true},  {"TC52", true, false},  {"TC76", true, false},
-  };
-  for (const auto &row : rows) {
-    const std::string printer = Add(Model(row.model));
-    for (const bool canWrite : {true, false}) {
-      SCOPED_TRACE(std::string(row.model) +
-                   (canWrite ? " administrator" : " user"));
-      const std::string environment = canWrite ? "" : "QEL_PLATFORM_ADMIN=0";
-      const std::string w = canWrite ? "1" : "0";
-      const std::string wb = canWrite && row.backchannel ? "1" : "0";
-      const std::string description =
-          std::string("\\r\\nMedia sources:\\r\\n\\tUnknown\\r\\n\\r\\n") +
-          (row.externalFinishers ? Finishers : "");
-      // The printers have no language value: index 0, whose document keeps most
-      // texts in English.
-      EXPECT_EQ(Host("title '" + printer + "'", environment),
-                "title: Nastavení zařízení\n");
-      EXPECT_EQ(Host("init '" + printer + "'", environment),
+TEST_F(DsuiHostTest, TitleAndRowsOfEveryShippedModel)
+{
+    const ModelRow rows[] = {
+        { "QW4000", false, true },
+        { "QW7000", true, true },
+        { "RMX1050", true, true },
+        { "RCX700", true, true },
+        { "TC52", true, false },
+        { "TC76", true, false },
+    };
+    for (const auto& row : rows) {
+        const std::string printer = Add(Model(row.model));
+        for (const bool canWrite : { true, false }) {
+            SCOPED_TRACE(std::string(row.model) + (canWrite ? " administrator" : " user"));
+            const std::string environment = canWrite ? "" : "QEL_PLATFORM_ADMIN=0";
+            const std::string w = canWrite ? "1" : "0";
+            const std::string wb = canWrite && row.backchannel ? "1" : "0";
+            const std::string description = std::string("\\r\\nMedia sources:\\r\\n\\tUnknown\\r\\n\\r\\n")
+                + (row.externalFinishers ? Finishers : "");
+            // The printers have no language value: index 0, whose document keeps most
+            // texts in English.
+            EXPECT_EQ(Host("title '" + printer + "'", environment), "title: Nastavení zařízení\n");
+            EXPECT_EQ(Host("init '" + printer + "'", environment),
                 "language: 0\n"
                 "host: \n"
                 "DEVICE_SETTINGS_GROUP_ID 0 \n"
-                "PRINTER_HOSTNAME_GROUP_ID " +
-                    wb + " Printer host name or IP address\n" +
-                    "PRINTER_HOSTNAME_BTN_ID " + wb + " Connect\n" +
-                    "PRINTER_HOSTNAME_TEXT_ID " + wb + " Unknown\n" +
-                    "PRINTER_CONFIG_GROUP_ID " + w +
-                    " Printer configuration\n" + "PRINTER_CONFIG_BTN_ID " + w +
-                    " Configure...\n" + "PRINTER_CONFIG_DESC_ID " + w + " " +
-                    description + "\n" + "OTHER_ID 7 (unchanged)\n");
+                "PRINTER_HOSTNAME_GROUP_ID "
+                    + wb + " Printer host name or IP address\n" + "PRINTER_HOSTNAME_BTN_ID " + wb + " Connect\n"
+                    + "PRINTER_HOSTNAME_TEXT_ID " + wb + " Unknown\n" + "PRINTER_CONFIG_GROUP_ID " + w
+                    + " Printer configuration\n" + "PRINTER_CONFIG_BTN_ID " + w + " Configure...\n"
+                    + "PRINTER_CONFIG_DESC_ID " + w + " " + description + "\n" + "OTHER_ID 7 (unchanged)\n");
+        }
     }
-  }
 }
 
 // Only the first of two rows with one id is written; no rows at all still
 // stores the language and the host name.
-TEST_F(DsuiHostTest, RowsByIdAndNoRows) {
-  const std::string printer = Add(Model("QW7000"));
-  EXPECT_EQ(
-      Host("init '" + printer +
-           "' --rows "
-           "PRINTER_CONFIG_BTN_ID,PRINTER_CONFIG_BTN_ID,printer_config_btn_id"),
-      "language: 0\nhost: \nPRINTER_CONFIG_BTN_ID 1 "
-      "Configure...\nPRINTER_CONFIG_BTN_ID 7 (unchanged)\n"
-      "printer_config_btn_id 7 (unchanged)\n");
-  EXPECT_EQ(Host("init '" + printer + "' --rows ''"),
-            "language: 0\nhost: \n 7 (unchanged)\n");
+TEST_F(DsuiHostTest, RowsByIdAndNoRows)
+{
+    const std::string printer = Add(Model("QW7000"));
+    EXPECT_EQ(Host("init '" + printer
+                  + "' --rows "
+                    "PRINTER_CONFIG_BTN_ID,PRINTER_CONFIG_BTN_ID,printer_config_btn_id"),
+        "language: 0\nhost: \nPRINTER_CONFIG_BTN_ID 1 "
+        "Configure...\nPRINTER_CONFIG_BTN_ID 7 (unchanged)\n"
+        "printer_config_btn_id 7 (unchanged)\n");
+    EXPECT_EQ(Host("init '" + printer + "' --rows ''"), "language: 0\nhost: \n 7 (unchanged)\n");
 }
 
 // A printer whose data file is missing: every export returns, the page stays as
 // it was, and the failure is logged.
-TEST_F(DsuiHostTest, MissingDataFileLeavesThePageAsItWas) {
-  const std::string printer = Add(m_root->path() / "gone.xml");
-  const std::string unchanged =
-      "language: -1\nhost: (unchanged)\nPRINTER_CONFIG_DESC_ID 7 (unchanged)\n";
-  EXPECT_EQ(Host("title '" + printer + "'"), "title: (unchanged)\n");
-  EXPECT_EQ(Host("init '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"),
-            unchanged);
-  // The dialogs' exports run without OnInitDlg's language: the configuration
-  // cannot be built.
-  EXPECT_EQ(Host("configure '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"),
-            "before: host: (unchanged)\n" + unchanged);
-  EXPECT_NE(
-      Log().find(
-          "<DataModelBinding> The printer configuration cannot be created."),
-      std::string::npos)
-      << Log();
+TEST_F(DsuiHostTest, MissingDataFileLeavesThePageAsItWas)
+{
+    const std::string printer = Add(m_root->path() / "gone.xml");
+    const std::string unchanged = "language: -1\nhost: (unchanged)\nPRINTER_CONFIG_DESC_ID 7 (unchanged)\n";
+    EXPECT_EQ(Host("title '" + printer + "'"), "title: (unchanged)\n");
+    EXPECT_EQ(Host("init '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"), unchanged);
+    // The dialogs' exports run without OnInitDlg's language: the configuration
+    // cannot be built.
+    EXPECT_EQ(
+        Host("configure '" + printer + "' --rows PRINTER_CONFIG_DESC_ID"), "before: host: (unchanged)\n" + unchanged);
+    EXPECT_NE(Log().find("<DataModelBinding> The printer configuration cannot be created."), std::string::npos)
+        << Log();
 }
 
 // The committed pack is what the generator writes.
-TEST(DsuiPack, CommittedPackIsTheGeneratorsOutput) {
-  const fs::path fresh = fs::temp_directory_path() /
-                         ("qelkpx2dsui-" + std::to_string(::getpid()) + ".res");
-  ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) +
-                                 "/qel_dsui_make_pack '" + fresh.string() +
-                                 "'"),
-            0);
-  auto read = [](const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string committed =
-      read(fs::path(QEL_SOURCE_DIR) / "devicesettings/qelkpx2dsui.so.res");
-  const std::string generated = read(fresh);
-  fs::remove(fresh);
-  EXPECT_FALSE(generated.empty());
-  EXPECT_TRUE(committed == generated)
-      << "regenerate devicesettings/qelkpx2dsui.so.res with qel_dsui_make_pack";
+TEST(DsuiPack, CommittedPackIsTheGeneratorsOutput)
+{
+    const fs::path fresh = fs::temp_directory_path() / ("qelkpx2dsui-" + std::to_string(::getpid()) + ".res");
+    ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qel_dsui_make_pack '" + fresh.string() + "'"), 0);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string committed = read(fs::path(QEL_SOURCE_DIR) / "devicesettings/qelkpx2dsui.so.res");
+    const std::string generated = read(fresh);
+    fs::remove(fresh);
+    EXPECT_FALSE(generated.empty());
+    EXPECT_TRUE(committed == generated) << "regenerate devicesettings/qelkpx2dsui.so.res with qel_dsui_make_pack";
 }

@@ -5,13 +5,20 @@
 // script from a timer of its modal loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
 #include "dsui/DeviceSettingsPage.h"
 #include "dsui/HostNameConnection.h"
 #include "plat/Administrator.h"
+#include "plat/Controls.h"
 #include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
@@ -19,6 +26,7 @@
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 #include "plat/test/TestPrinter.h"
 
@@ -30,171 +38,253 @@ namespace {
 
 std::string g_script;
 std::string g_dump;
+std::function<void(plat::HWND)> g_action;
 
-// Runs the script once the dialog is the active window, after dumping its tree.
-void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
-  plat::HWND dialog = plat::GetActiveWindow();
-  if (!dialog)
-    return;
-  plat::KillTimer(nullptr, id);
-  g_dump = plat::ui::DumpTree(dialog);
-  std::string error;
-  EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
+// Once the dialog is the active window: the action, a dump of the tree, then the script.
+void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::HWND dialog = plat::GetActiveWindow();
+    if (!dialog)
+        return;
+    plat::KillTimer(nullptr, id);
+    if (g_action)
+        g_action(dialog);
+    g_dump = plat::ui::DumpTree(dialog);
+    std::string error;
+    EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
 }
 
 class HostNameDialogTest : public ::testing::Test {
 protected:
-  // One folder for the suite: a library once loaded keeps its path for the
-  // process.
-  static void SetUpTestSuite() {
-    s_folder =
-        fs::temp_directory_path() / ("qel-dsui-" + std::to_string(::getpid()));
-    fs::create_directories(s_folder);
-    for (const auto &entry : fs::directory_iterator(QEL_BIN_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("qelkpx2lang") || name == "qelkpx2dsui.so" ||
-          name == "qelkpx2dm.so" || name == "qelkpx2kvr.so" ||
-          name == "qelkpx2log.so")
-        fs::copy_file(entry.path(), s_folder / name,
-                      fs::copy_options::overwrite_existing);
+    // One folder for the suite: a library once loaded keeps its path for the
+    // process.
+    static void SetUpTestSuite()
+    {
+        s_folder = fs::temp_directory_path() / ("qel-dsui-" + std::to_string(::getpid()));
+        fs::create_directories(s_folder);
+        for (const auto& entry : fs::directory_iterator(QEL_BIN_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("qelkpx2lang") || name == "qelkpx2dsui.so" || name == "qelkpx2dm.so"
+                || name == "qelkpx2kvr.so" || name == "qelkpx2log.so")
+                fs::copy_file(entry.path(), s_folder / name, fs::copy_options::overwrite_existing);
+        }
+        fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", s_folder / "qelkpx2bccom.so",
+            fs::copy_options::overwrite_existing);
+        // Loaded only so that the exports find their siblings beside "their"
+        // library; it stays loaded for the process.
+        s_library = plat::LoadLibraryExW(plat::FromUtf8((s_folder / "qelkpx2dsui.so").string()).c_str(), 0);
     }
-    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so",
-                  s_folder / "qelkpx2bccom.so",
-                  fs::copy_options::overwrite_existing);
-    // Loaded only so that the exports find their siblings beside "their"
-    // library; it stays loaded for the process.
-    s_library = plat::LoadLibraryExW(
-        plat::FromUtf8((s_folder / "qelkpx2dsui.so").string()).c_str(), 0);
-  }
-  static void TearDownTestSuite() { fs::remove_all(s_folder); }
+    static void TearDownTestSuite() { fs::remove_all(s_folder); }
 
-  void SetUp() override {
-    ASSERT_NE(s_library, nullptr);
-    plat::SetAdministratorOverride(std::nullopt);
-    m_root.emplace();
-    ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
-    ::setenv(
-        "QEL_BCCOM_STANDIN_FIXTURES",
-        (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(),
-        1);
-    m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) /
-                                               "data/printers/RCX700.xml");
-    plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
-    ASSERT_NE(m_handle, nullptr);
-    m_rows.resize(3);
-    const wchar_t *ids[] = {L"PRINTER_HOSTNAME_TEXT_ID",
-                            L"PRINTER_CONFIG_BTN_ID",
-                            L"PRINTER_CONFIG_DESC_ID"};
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-      dsui::CopyPageText(ids[r], m_rows[r].elementId);
-    m_page.printerHandle = m_handle;
-    m_page.itemRows = m_rows.data();
-    m_page.itemCount = static_cast<std::uint32_t>(m_rows.size());
-    DeviceSettingsPage *page = &m_page;
-    OnInitDlg(&page);
-    plat::ui::ClearRecords();
-  }
-  void TearDown() override {
-    plat::ClosePrinter(m_handle);
-    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
-    m_root.reset();
-  }
+    void SetUp() override
+    {
+        ASSERT_NE(s_library, nullptr);
+        plat::SetAdministratorOverride(std::nullopt);
+        m_root.emplace();
+        ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
+        ::setenv(
+            "QEL_BCCOM_STANDIN_FIXTURES", (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(), 1);
+        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers/RCX700.xml");
+        plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
+        ASSERT_NE(m_handle, nullptr);
+        m_rows.resize(3);
+        const wchar_t* ids[] = { L"PRINTER_HOSTNAME_TEXT_ID", L"PRINTER_CONFIG_BTN_ID", L"PRINTER_CONFIG_DESC_ID" };
+        for (std::size_t r = 0; r < m_rows.size(); ++r)
+            dsui::CopyPageText(ids[r], m_rows[r].elementId);
+        m_page.printerHandle = m_handle;
+        m_page.itemRows = m_rows.data();
+        m_page.itemCount = static_cast<std::uint32_t>(m_rows.size());
+        DeviceSettingsPage* page = &m_page;
+        OnInitDlg(&page);
+        plat::ui::ClearRecords();
+    }
+    void TearDown() override
+    {
+        plat::ClosePrinter(m_handle);
+        ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
+        m_root.reset();
+    }
 
-  // OnConnectDlg with the script run inside the dialog.
-  void Connect(const std::string &script) {
-    g_script = script;
-    g_dump.clear();
-    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
-    DeviceSettingsPage *page = &m_page;
-    OnConnectDlg(&page);
-  }
+    // OnConnectDlg with the script run inside the dialog.
+    void Connect(const std::string& script)
+    {
+        g_script = script;
+        g_dump.clear();
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        DeviceSettingsPage* page = &m_page;
+        OnConnectDlg(&page);
+    }
 
-  std::string StoredHost() const {
-    return plat::test::CaptureShell(
-        std::string(QEL_BIN_DIR) + "/qelplat data get '" +
-        plat::ToUtf8(m_printer) + "' HostName 2>&1");
-  }
-  std::string Row(std::size_t r) const {
-    return std::to_string(m_rows[r].elementEnabled) + " " +
-           plat::ToUtf8(plat::ReadUtf16Field(m_rows[r].elementText,
-                                             dsui::PageTextUnits));
-  }
-  std::string PageHost() const {
-    return plat::ToUtf8(
-        plat::ReadUtf16Field(m_page.hostName, dsui::PageTextUnits));
-  }
+    std::string StoredHost() const
+    {
+        return plat::test::CaptureShell(
+            std::string(QEL_BIN_DIR) + "/qelplat data get '" + plat::ToUtf8(m_printer) + "' HostName 2>&1");
+    }
+    std::string Row(std::size_t r) const
+    {
+        return std::to_string(m_rows[r].elementEnabled) + " "
+            + plat::ToUtf8(plat::ReadUtf16Field(m_rows[r].elementText, dsui::PageTextUnits));
+    }
+    std::string PageHost() const { return plat::ToUtf8(plat::ReadUtf16Field(m_page.hostName, dsui::PageTextUnits)); }
 
-  static inline fs::path s_folder;
-  static inline plat::HMODULE s_library{nullptr};
-  std::optional<plat::test::TempRoot> m_root;
-  std::wstring m_printer;
-  plat::HANDLE m_handle{nullptr};
-  std::vector<DeviceSettingsItem> m_rows;
-  DeviceSettingsPage m_page{};
+    static inline fs::path s_folder;
+    static inline plat::HMODULE s_library { nullptr };
+    std::optional<plat::test::TempRoot> m_root;
+    std::wstring m_printer;
+    plat::HANDLE m_handle { nullptr };
+    std::vector<DeviceSettingsItem> m_rows;
+    DeviceSettingsPage m_page {};
 };
 
 } // namespace
 
+#ifndef QEL_DSUI_X11
+
 // The dialog opens with the template's controls, the translated texts and the
 // focus in the field; a host the stand-in answers is stored and the page shows
 // it; clearing it goes back to the driver's data.
-TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks) {
-  EXPECT_EQ(PageHost(), "");
-  EXPECT_EQ(Row(0), "1 Unknown");
-  Connect("type rolls-and-tray\nclickid 1\n");
-  EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
-  EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
-  EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
-  EXPECT_NE(g_dump.find("\"Printer host name or IP address\""),
-            std::string::npos)
-      << g_dump;
-  EXPECT_TRUE(plat::ui::ShownBoxes().empty());
-  EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos)
-      << StoredHost();
-  EXPECT_EQ(PageHost(), "rolls-and-tray");
-  EXPECT_EQ(Row(0), "1 rolls-and-tray");
-  EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
-  EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
+{
+    EXPECT_EQ(PageHost(), "");
+    EXPECT_EQ(Row(0), "1 Unknown");
+    Connect("type rolls-and-tray\nclickid 1\n");
+    EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
+    EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
+    EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
+    EXPECT_NE(g_dump.find("\"Printer host name or IP address\""), std::string::npos) << g_dump;
+    EXPECT_TRUE(plat::ui::ShownBoxes().empty());
+    EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
+    EXPECT_EQ(PageHost(), "rolls-and-tray");
+    EXPECT_EQ(Row(0), "1 rolls-and-tray");
+    EXPECT_EQ(Row(1), "0 Configure..."); // read from the printer: not editable
+    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
 
-  // The field starts with the host and the caret after it: delete it and
-  // confirm.
-  std::string clear;
-  for (int i = 0; i < 14; ++i)
-    clear += "key 8\n";
-  Connect(clear + "clickid 1\n");
-  EXPECT_NE(g_dump.find("Edit 1000 \"rolls-and-tray\""), std::string::npos)
-      << g_dump;
-  EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos)
-      << StoredHost();
-  EXPECT_EQ(PageHost(), "");
-  EXPECT_EQ(Row(0), "1 Unknown");
-  EXPECT_EQ(Row(1), "1 Configure...");
-  EXPECT_TRUE(plat::ui::ShownBoxes().empty());
+    // The field starts with the host and the caret after it: delete it and
+    // confirm.
+    std::string clear;
+    for (int i = 0; i < 14; ++i)
+        clear += "key 8\n";
+    Connect(clear + "clickid 1\n");
+    EXPECT_NE(g_dump.find("Edit 1000 \"rolls-and-tray\""), std::string::npos) << g_dump;
+    EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
+    EXPECT_EQ(PageHost(), "");
+    EXPECT_EQ(Row(0), "1 Unknown");
+    EXPECT_EQ(Row(1), "1 Configure...");
+    EXPECT_TRUE(plat::ui::ShownBoxes().empty());
 }
 
 // An unreachable printer: the error library's translated warning, answered by
 // the script, and the page stays as it was; the data model keeps what the
 // connection stored.
-TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError) {
-  Connect("type offline-printer\nanswer 1\nclickid 1\n");
-  const auto boxes = plat::ui::ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1U);
-  EXPECT_EQ(boxes[0].type, 0x2030U);
-  // The texts of the printer's language document (index 0) for that error, the
-  // host in its placeholder.
-  EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "Communication error");
-  EXPECT_EQ(plat::ToUtf8(boxes[0].text),
-            "The printer offline-printer does not respond.\n\nRestart the "
-            "printer.\n\n"
-            "The printer may run in a high security mode or use IPsec.");
-  EXPECT_EQ(PageHost(), "");
-  EXPECT_EQ(Row(0), "1 Unknown");
+TEST_F(HostNameDialogTest, UnreachablePrinterShowsTheTranslatedError)
+{
+    Connect("type offline-printer\nanswer 1\nclickid 1\n");
+    const auto boxes = plat::ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].type, 0x2030U);
+    // The texts of the printer's language document (index 0) for that error, the
+    // host in its placeholder.
+    EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "Communication error");
+    EXPECT_EQ(plat::ToUtf8(boxes[0].text),
+        "The printer offline-printer does not respond.\n\nRestart the "
+        "printer.\n\n"
+        "The printer may run in a high security mode or use IPsec.");
+    EXPECT_EQ(PageHost(), "");
+    EXPECT_EQ(Row(0), "1 Unknown");
 }
 
 // Cancel touches nothing.
-TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas) {
-  Connect("type rolls-and-tray\nclickid 2\n");
-  EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos);
-  EXPECT_EQ(PageHost(), "");
-  EXPECT_EQ(Row(0), "1 Unknown");
+TEST_F(HostNameDialogTest, CancelLeavesEverythingAsItWas)
+{
+    Connect("type rolls-and-tray\nclickid 2\n");
+    EXPECT_EQ(StoredHost().find("rolls-and-tray"), std::string::npos);
+    EXPECT_EQ(PageHost(), "");
+    EXPECT_EQ(Row(0), "1 Unknown");
 }
+
+// OnConfigureDlg: roll 1 given a medium, then Cancel: the printer's data stay as the binding's
+// reload stores them and the rows are refilled; the same edit with OK stores a loaded feeder.
+TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
+{
+    const std::string list = std::string(QEL_BIN_DIR) + "/qelplat data list '" + plat::ToUtf8(m_printer) + "' 2>&1";
+    auto sorted = [&] {
+        std::istringstream in(plat::test::CaptureShell(list));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const auto before = sorted();
+    dsui::CopyPageText(L"stale", m_rows[0].elementText);
+    g_action = [](plat::HWND dialog) {
+        for (int id : { 1029, 1030 }) {
+            plat::HWND combo = plat::GetDlgItem(dialog, id);
+            plat::SendMessageW(combo, plat::CB_SETCURSEL, 1, 0);
+            plat::SendMessageW(dialog, plat::WM_COMMAND, plat::MAKEWPARAM(id, plat::CBN_SELCHANGE),
+                reinterpret_cast<plat::LPARAM>(combo));
+        }
+    };
+    g_script = "clickid 2\n";
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    DeviceSettingsPage* page = &m_page;
+    OnConfigureDlg(&page);
+    EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+    EXPECT_EQ(sorted(), before);
+    EXPECT_EQ(Row(0), "1 Unknown");
+    EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+
+    g_script = "clickid 1\n";
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    OnConfigureDlg(&page);
+    g_action = {};
+    EXPECT_NE(sorted(), before);
+    EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+}
+
+#else
+
+// On a real X display (Xvfb): the platform's script serves the dialog's
+// controls, xdotool clicks into the field, types the host and confirms; the
+// host is stored and shown as with headless input.
+TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    const std::string dir = m_root->tmp().string();
+    const int display = 100 + static_cast<int>(::getpid() % 800);
+    plat::test::Background xvfb(
+        "Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir + "/xvfb.log' 2>&1");
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    ASSERT_TRUE(plat::test::WaitFor([&] { return fs::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
+    const std::string env = "DISPLAY=:" + std::to_string(display) + " ";
+
+    std::thread input([&] {
+        if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(30)))
+            return;
+        std::map<int, std::pair<int, int>> centre;
+        std::istringstream in(plat::test::ReadAll(dir + "/ready"));
+        int id, x, y;
+        while (in >> id >> x >> y)
+            centre[id] = { x, y };
+        auto click = [&](int control) {
+            const auto [cx, cy] = centre[control];
+            return "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 && sleep 0.3";
+        };
+        plat::test::RunShell(
+            env + "sh -c '" + click(1000) + " && xdotool type --delay 50 folder && sleep 0.3 && " + click(1) + "'");
+        std::ofstream(dir + "/done") << "done\n";
+    });
+    ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    ::setenv("QEL_UI_BACKEND", "x11", 1);
+    Connect("serve " + dir + "/ready " + dir + "/done\n");
+    input.join();
+    ::unsetenv("QEL_UI_BACKEND");
+    // Letters only: the display's keyboard gives no character for "-" yet.
+    EXPECT_NE(StoredHost().find("folder"), std::string::npos) << StoredHost();
+    EXPECT_EQ(PageHost(), "folder");
+    EXPECT_EQ(Row(0), "1 folder");
+    EXPECT_NE(Row(2).find("Folder"), std::string::npos) << Row(2);
+}
+
+#endif

@@ -18,38 +18,38 @@ namespace dsui {
 
 class DataModelBinding {
 public:
-  DataModelBinding() = default;
-  // Empty when the library, its factory, the data model or the printer
-  // configuration cannot be had (a failure of the configuration's construction
-  // is logged, not thrown).
-  DataModelBinding(plat::HANDLE printer, bool deviceConnect, bool connectNow);
-  ~DataModelBinding() { Release(); }
-  DataModelBinding(const DataModelBinding &) = delete;
-  DataModelBinding &operator=(const DataModelBinding &) = delete;
+    DataModelBinding() = default;
+    // Empty when the library, its factory, the data model or the printer
+    // configuration cannot be had (a failure of the configuration's construction
+    // is logged, not thrown).
+    DataModelBinding(plat::HANDLE printer, bool deviceConnect, bool connectNow);
+    ~DataModelBinding() { Release(); }
+    DataModelBinding(const DataModelBinding&) = delete;
+    DataModelBinding& operator=(const DataModelBinding&) = delete;
 
-  vexa::IDataModel *dataModel() const { return m_model; }
-  vexa::PrinterConfig *printerConfig() const { return m_config; }
-  void Release();
+    vexa::IDataModel* dataModel() const { return m_model; }
+    vexa::PrinterConfig* printerConfig() const { return m_config; }
+    void Release();
 
 private:
-  vexa::IDataModel *m_model{nullptr};
-  vexa::PrinterConfig *m_config{nullptr};
+    vexa::IDataModel* m_model { nullptr };
+    vexa::PrinterConfig* m_config { nullptr };
 };
 
 class TextManagerBinding {
 public:
-  explicit TextManagerBinding(int language);
-  ~TextManagerBinding() { Release(); }
-  TextManagerBinding(const TextManagerBinding &) = delete;
-  TextManagerBinding &operator=(const TextManagerBinding &) = delete;
+    explicit TextManagerBinding(int language);
+    ~TextManagerBinding() { Release(); }
+    TextManagerBinding(const TextManagerBinding&) = delete;
+    TextManagerBinding& operator=(const TextManagerBinding&) = delete;
 
-  kvr::IKVR *factory() const { return m_factory; }
-  kvr::ITextManager *textManager() const { return m_texts; }
-  void Release();
+    kvr::IKVR* factory() const { return m_factory; }
+    kvr::ITextManager* textManager() const { return m_texts; }
+    void Release();
 
 private:
-  kvr::IKVR *m_factory{nullptr};
-  kvr::ITextManager *m_texts{nullptr};
+    kvr::IKVR* m_factory { nullptr };
+    kvr::ITextManager* m_texts { nullptr };
 };
 
 } // namespace dsui

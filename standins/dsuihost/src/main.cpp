@@ -22,153 +22,144 @@
 
 namespace {
 
-constexpr const char *DefaultRows[] = {
-    "DEVICE_SETTINGS_GROUP_ID", "PRINTER_HOSTNAME_GROUP_ID",
-    "PRINTER_HOSTNAME_BTN_ID",  "PRINTER_HOSTNAME_TEXT_ID",
-    "PRINTER_CONFIG_GROUP_ID",  "PRINTER_CONFIG_BTN_ID",
-    "PRINTER_CONFIG_DESC_ID",   "OTHER_ID"};
+constexpr const char* DefaultRows[]
+    = { "DEVICE_SETTINGS_GROUP_ID", "PRINTER_HOSTNAME_GROUP_ID", "PRINTER_HOSTNAME_BTN_ID", "PRINTER_HOSTNAME_TEXT_ID",
+          "PRINTER_CONFIG_GROUP_ID", "PRINTER_CONFIG_BTN_ID", "PRINTER_CONFIG_DESC_ID", "OTHER_ID" };
 
 // Control characters shown as escapes, so that each row is one line.
-std::string Shown(const std::wstring &text) {
-  std::string out;
-  for (char c : plat::ToUtf8(text)) {
-    if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else
-      out += c;
-  }
-  return out;
+std::string Shown(const std::wstring& text)
+{
+    std::string out;
+    for (char c : plat::ToUtf8(text)) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
 }
 
-std::vector<std::string> Split(const std::string &text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = text.find(',', start);
-    parts.push_back(text.substr(
-        start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos)
-      break;
-    start = comma + 1;
-  }
-  return parts;
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return parts;
 }
 
-int Usage() {
-  std::fputs("usage: qeldsuihost title|init|connect|configure PRINTER [--rows "
-             "ID,...]\n",
-             stderr);
-  return 1;
+int Usage()
+{
+    std::fputs("usage: qeldsuihost title|init|connect|configure PRINTER [--rows "
+               "ID,...]\n",
+        stderr);
+    return 1;
 }
 
 bool g_scriptRan = false;
 int g_scriptStatus = 0;
 
 // Runs the script once a window is active (the modal dialog).
-void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
-  if (g_scriptRan || !plat::GetActiveWindow())
-    return;
-  g_scriptRan = true;
-  plat::KillTimer(nullptr, id);
-  std::string error;
-  if (!plat::ui::RunScriptFile(error)) {
-    std::fprintf(stderr, "script: %s\n", error.c_str());
-    g_scriptStatus = 2;
-  }
+void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    if (g_scriptRan || !plat::GetActiveWindow())
+        return;
+    g_scriptRan = true;
+    plat::KillTimer(nullptr, id);
+    std::string error;
+    if (!plat::ui::RunScriptFile(error)) {
+        std::fprintf(stderr, "script: %s\n", error.c_str());
+        g_scriptStatus = 2;
+    }
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
-  if (argc < 3)
-    return Usage();
-  const std::string command = argv[1];
-  std::vector<std::string> rowIds(std::begin(DefaultRows),
-                                  std::end(DefaultRows));
-  for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
-      rowIds = Split(argv[++i]);
-    else
-      return Usage();
-  }
-
-  const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
-  if (!self)
-    return 2;
-  const std::wstring libraryPath =
-      plat::FromUtf8((self->parent_path() / "qelkpx2dsui.so").string());
-  plat::HMODULE library = plat::LoadLibraryExW(libraryPath.c_str(), 0);
-  if (!library) {
-    std::fputs("qelkpx2dsui.so not loaded\n", stderr);
-    return 2;
-  }
-  using Title = void (*)(plat::HANDLE, wchar_t *, int);
-  using PageCall = void (*)(dsui::DeviceSettingsPage **);
-  auto title = reinterpret_cast<Title>(
-      plat::GetProcAddress(library, "GetDeviceSettingsTitle"));
-  auto init =
-      reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnInitDlg"));
-  auto connect =
-      reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnConnectDlg"));
-  auto configure = reinterpret_cast<PageCall>(
-      plat::GetProcAddress(library, "OnConfigureDlg"));
-  if (!title || !init || !connect || !configure) {
-    std::fputs("an export is missing\n", stderr);
-    return 2;
-  }
-
-  const std::wstring printerName = plat::FromUtf8(argv[2]);
-  plat::HANDLE printer = nullptr;
-  if (!plat::OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
-    std::fputs("printer not opened\n", stderr);
-    return 2;
-  }
-
-  int status = 0;
-  if (command == "title") {
-    wchar_t buffer[260] = L"(unchanged)";
-    title(printer, buffer, 260);
-    std::printf("title: %s\n", Shown(buffer).c_str());
-  } else if (command == "init" || command == "connect" ||
-             command == "configure") {
-    std::vector<dsui::DeviceSettingsItem> rows(rowIds.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      std::memset(&rows[r], 0, sizeof rows[r]);
-      dsui::CopyPageText(plat::FromUtf8(rowIds[r]), rows[r].elementId);
-      dsui::CopyPageText(L"(unchanged)", rows[r].elementText);
-      rows[r].elementEnabled = 7;
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rowIds = Split(argv[++i]);
+        else
+            return Usage();
     }
-    dsui::DeviceSettingsPage page{};
-    page.printerHandle = printer;
-    page.languageIndex = -1;
-    dsui::CopyPageText(L"(unchanged)", page.hostName);
-    page.itemRows = rows.empty() ? nullptr : rows.data();
-    page.itemCount = static_cast<std::uint32_t>(rows.size());
-    dsui::DeviceSettingsPage *pointer = &page;
-    init(&pointer);
-    if (command != "init") {
-      std::printf("before: host: %s\n",
-                  Shown(plat::ReadUtf16Field(page.hostName, 260)).c_str());
-      plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
-      (command == "connect" ? connect : configure)(&pointer);
+
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    if (!self)
+        return 2;
+    const std::wstring libraryPath = plat::FromUtf8((self->parent_path() / "qelkpx2dsui.so").string());
+    plat::HMODULE library = plat::LoadLibraryExW(libraryPath.c_str(), 0);
+    if (!library) {
+        std::fputs("qelkpx2dsui.so not loaded\n", stderr);
+        return 2;
     }
-    std::printf("language: %d\n", page.languageIndex);
-    std::printf("host: %s\n",
-                Shown(plat::ReadUtf16Field(page.hostName, 260)).c_str());
-    for (const auto &row : rows)
-      std::printf("%s %u %s\n",
-                  Shown(plat::ReadUtf16Field(row.elementId, 260)).c_str(),
-                  row.elementEnabled,
-                  Shown(plat::ReadUtf16Field(row.elementText, 260)).c_str());
-    status = g_scriptStatus;
-  } else {
-    status = Usage();
-  }
-  plat::ClosePrinter(printer);
-  plat::FreeLibrary(library);
-  return status;
+    using Title = void (*)(plat::HANDLE, wchar_t*, int);
+    using PageCall = void (*)(dsui::DeviceSettingsPage**);
+    auto title = reinterpret_cast<Title>(plat::GetProcAddress(library, "GetDeviceSettingsTitle"));
+    auto init = reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnInitDlg"));
+    auto connect = reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnConnectDlg"));
+    auto configure = reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnConfigureDlg"));
+    if (!title || !init || !connect || !configure) {
+        std::fputs("an export is missing\n", stderr);
+        return 2;
+    }
+
+    const std::wstring printerName = plat::FromUtf8(argv[2]);
+    plat::HANDLE printer = nullptr;
+    if (!plat::OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
+        std::fputs("printer not opened\n", stderr);
+        return 2;
+    }
+
+    int status = 0;
+    if (command == "title") {
+        wchar_t buffer[260] = L"(unchanged)";
+        title(printer, buffer, 260);
+        std::printf("title: %s\n", Shown(buffer).c_str());
+    } else if (command == "init" || command == "connect" || command == "configure") {
+        std::vector<dsui::DeviceSettingsItem> rows(rowIds.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::memset(&rows[r], 0, sizeof rows[r]);
+            dsui::CopyPageText(plat::FromUtf8(rowIds[r]), rows[r].elementId);
+            dsui::CopyPageText(L"(unchanged)", rows[r].elementText);
+            rows[r].elementEnabled = 7;
+        }
+        dsui::DeviceSettingsPage page {};
+        page.printerHandle = printer;
+        page.languageIndex = -1;
+        dsui::CopyPageText(L"(unchanged)", page.hostName);
+        page.itemRows = rows.empty() ? nullptr : rows.data();
+        page.itemCount = static_cast<std::uint32_t>(rows.size());
+        dsui::DeviceSettingsPage* pointer = &page;
+        init(&pointer);
+        if (command != "init") {
+            std::printf("before: host: %s\n", Shown(plat::ReadUtf16Field(page.hostName, 260)).c_str());
+            plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
+            (command == "connect" ? connect : configure)(&pointer);
+        }
+        std::printf("language: %d\n", page.languageIndex);
+        std::printf("host: %s\n", Shown(plat::ReadUtf16Field(page.hostName, 260)).c_str());
+        for (const auto& row : rows)
+            std::printf("%s %u %s\n", Shown(plat::ReadUtf16Field(row.elementId, 260)).c_str(), row.elementEnabled,
+                Shown(plat::ReadUtf16Field(row.elementText, 260)).c_str());
+        status = g_scriptStatus;
+    } else {
+        status = Usage();
+    }
+    plat::ClosePrinter(printer);
+    plat::FreeLibrary(library);
+    return status;
 }

@@ -1,0 +1,226 @@
+#include "dsui/EditableControls.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
+
+#include "plat/Controls.h"
+#include "plat/WinUser.h"
+
+namespace EditableDeviceSettings {
+
+namespace {
+
+bool Visible(const plat::mfc::CWnd& window)
+{
+    return window.m_hWnd && plat::IsWindow(window.m_hWnd)
+        && (plat::GetWindowLongW(window.m_hWnd, plat::GWL_STYLE) & plat::WS_VISIBLE);
+}
+
+void ShowControl(plat::mfc::CWnd& window, bool show)
+{
+    if (window.m_hWnd)
+        window.ShowWindow(show ? plat::SW_SHOW : plat::SW_HIDE);
+}
+
+void Enable(plat::mfc::CWnd& window, bool enabled)
+{
+    if (window.m_hWnd)
+        window.EnableWindow(enabled);
+}
+
+bool ReadTruth(const dsui::ConfigTree& item)
+{
+    const std::wstring text = item.get<std::wstring>(L"isChecked");
+    if (text == L"true" || text == L"1")
+        return true;
+    if (text == L"false" || text == L"0")
+        return false;
+    throw boost::property_tree::ptree_bad_data("isChecked is not a truth value", text);
+}
+
+} // namespace
+
+void Control::NotifyChanged(int id)
+{
+    if (m_manager)
+        m_manager->Store(id);
+    if (m_dialog)
+        m_dialog->OnControlChanged(id);
+}
+
+BEGIN_MESSAGE_MAP(CheckBox, plat::mfc::CButton)
+ON_CONTROL_REFLECT(plat::BN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+void CheckBox::SetText(const std::wstring& text)
+{
+    if (m_hWnd)
+        SetWindowText(text);
+}
+
+bool CheckBox::IsChecked() { return m_hWnd && GetCheck() == static_cast<int>(plat::BST_CHECKED); }
+
+void CheckBox::SetChecked(bool checked)
+{
+    if (!m_hWnd)
+        return;
+    SetCheck(checked ? 1 : 0);
+    NotifyChanged(GetDlgCtrlID());
+}
+
+void CheckBox::Show(bool show) { ShowControl(*this, show); }
+bool CheckBox::IsVisible() const { return Visible(*this); }
+void CheckBox::SetEnabled(bool enabled) { Enable(*this, enabled); }
+void CheckBox::OnClicked() { NotifyChanged(GetDlgCtrlID()); }
+
+BEGIN_MESSAGE_MAP(ComboBox, plat::mfc::CComboBox)
+ON_CONTROL_REFLECT(plat::CBN_SELCHANGE, OnSelChange)
+END_MESSAGE_MAP()
+
+int ComboBox::AddItem(const std::wstring& text) { return m_hWnd ? InsertString(-1, text.c_str()) : -1; }
+
+void ComboBox::SetSelection(int index)
+{
+    if (!m_hWnd)
+        return;
+    SetCurSel(index);
+    NotifyChanged(GetDlgCtrlID());
+}
+
+int ComboBox::GetSelection() const { return m_hWnd ? GetCurSel() : -1; }
+void ComboBox::Show(bool show) { ShowControl(*this, show); }
+bool ComboBox::IsVisible() const { return Visible(*this); }
+void ComboBox::SetEnabled(bool enabled) { Enable(*this, enabled); }
+void ComboBox::OnSelChange() { NotifyChanged(GetDlgCtrlID()); }
+
+void StaticText::Show(bool show) { ShowControl(*this, show); }
+bool StaticText::IsVisible() const { return Visible(*this); }
+void StaticText::SetEnabled(bool enabled) { Enable(*this, enabled); }
+
+void List::AddItem(const std::wstring& text)
+{
+    if (m_hWnd)
+        CVSListBox::AddItem(text);
+}
+
+std::wstring List::GetItemText() const
+{
+    return m_lastIndex >= 0 && m_lastIndex < GetCount() ? CVSListBox::GetItemText(m_lastIndex) : std::wstring();
+}
+
+std::vector<std::wstring> List::GetItems() const
+{
+    std::vector<std::wstring> items;
+    for (int i = 0; i < GetCount(); ++i)
+        items.push_back(CVSListBox::GetItemText(i));
+    return items;
+}
+
+void List::Show(bool show) { ShowControl(*this, show); }
+bool List::IsVisible() const { return Visible(*this); }
+
+void List::SetEnabled(bool enabled)
+{
+    Enable(*this, enabled);
+    if (m_hWnd)
+        ShowButtons(enabled);
+}
+
+// Removed here, once, and reported; the list box itself must not remove it
+// again.
+bool List::OnBeforeRemoveItem(int index)
+{
+    RemoveItem(index);
+    Touched(index);
+    return false;
+}
+
+void List::Touched(int index)
+{
+    m_lastIndex = index;
+    NotifyChanged(GetDlgCtrlID());
+}
+
+void CheckBoxManager::Load()
+{
+    m_box.SetText(m_node.get<std::wstring>(L"name"));
+    m_box.SetChecked(ReadTruth(m_node));
+    m_box.Show(true);
+}
+
+void CheckBoxManager::Store(int) { m_node.put(L"isChecked", m_box.IsChecked() ? L"true" : L"false"); }
+
+void ComboBoxManager::Load()
+{
+    if (m_withEmptyEntry) {
+        const int index = m_combo.AddItem(L"");
+        if (index >= 0)
+            m_ids[index] = L"";
+    }
+    const std::wstring value = m_node.get_value<std::wstring>();
+    int chosen = -1;
+    for (const auto& [key, item] : m_catalog) {
+        (void)key;
+        const std::wstring id = item.get<std::wstring>(L"<xmlattr>.id");
+        const int index = m_combo.AddItem(item.get<std::wstring>(L"name"));
+        if (index < 0)
+            continue;
+        m_ids[index] = id;
+        if (id == value)
+            chosen = index;
+    }
+    m_combo.SetSelection(chosen);
+    m_combo.Show(true);
+}
+
+void ComboBoxManager::Store(int)
+{
+    const auto it = m_ids.find(m_combo.GetSelection());
+    if (it != m_ids.end())
+        m_node.put_value(it->second);
+}
+
+void ListManager::SetDuplicateMessage(std::wstring caption, std::wstring text)
+{
+    m_caption = std::move(caption);
+    m_text = std::move(text);
+}
+
+void ListManager::Load()
+{
+    for (const auto& [key, entry] : m_node) {
+        (void)key;
+        m_list.AddItem(entry.get<std::wstring>(L"name"));
+    }
+    m_list.Show(true);
+}
+
+void ListManager::Store(int)
+{
+    const int index = m_list.GetLastIndex();
+    const std::wstring text = m_list.GetItemText();
+    const std::vector<std::wstring> before = m_list.GetItems();
+    if (std::count(before.begin(), before.end(), text) > 1) {
+        if (!m_caption.empty() && !m_text.empty())
+            plat::MessageBoxW(nullptr, m_text.c_str(), m_caption.c_str(), plat::MB_OK);
+        m_list.RemoveItem(index);
+    }
+    m_node.put_value(std::wstring());
+    m_node.clear();
+    for (const std::wstring& entry : m_list.GetItems()) {
+        dsui::ConfigTree child;
+        child.put(L"name", entry);
+        child.put(L"<xmlattr>.id", entry);
+        m_node.push_back({ m_entryKey, std::move(child) });
+    }
+}
+
+void StaticTextManager::Load()
+{
+    if (m_setText)
+        m_window.SetWindowText(m_node.get_value<std::wstring>());
+    m_window.ShowWindow(plat::SW_SHOW);
+}
+
+} // namespace EditableDeviceSettings

@@ -1,0 +1,290 @@
+// The "Editable Settings" dialog over Config trees of shipped models, driven by
+// the platform's script from a timer of its modal loop: layout, pictures, edits
+// stored on OK, Cancel, help.
+#include <gtest/gtest.h>
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "DeviceTestSupport.h"
+#include "device/PrinterConfig.h"
+#include "dm/CEnumerations.h"
+#include "dsui/ConfigTree.h"
+#include "dsui/EditableSettingsDialog.h"
+#include "kvr/IKVR.h"
+#include "plat/Controls.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "plat/test/TempRoot.h"
+
+using dsui::ConfigContext;
+using dsui::ConfigTree;
+
+namespace {
+
+class EnglishTexts : public kvr::ITextManager {
+public:
+    const wchar_t* GetText(const wchar_t* id) override
+    {
+        std::wstring key(id);
+        std::wstring& text = m_texts[key];
+        const auto dot = key.rfind(L'.');
+        text = dot == std::wstring::npos ? key : key.substr(dot + 1);
+        return text.c_str();
+    }
+    int GetLanguage() override { return 17; }
+
+private:
+    std::map<std::wstring, std::wstring> m_texts;
+};
+
+std::function<void(plat::HWND)> g_action;
+std::string g_script;
+std::string g_dump;
+std::string g_png;
+plat::HWND g_dialog = nullptr;
+
+void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    g_dialog = plat::GetActiveWindow();
+    if (!g_dialog)
+        return;
+    plat::KillTimer(nullptr, id);
+    g_dump = plat::ui::DumpTree(g_dialog);
+    if (!g_png.empty()) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(g_dialog, g_png));
+    }
+    if (g_action)
+        g_action(g_dialog);
+    std::string error;
+    EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
+}
+
+struct Shown {
+    std::string rect;
+    bool hidden;
+};
+
+// The dialog's direct children by id: "(l,t,r,b)" and whether hidden; id 0 is
+// the dialog.
+std::map<int, Shown> Controls(const std::string& dump)
+{
+    std::map<int, Shown> controls;
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent > 2)
+            continue;
+        std::istringstream words(line);
+        std::string cls;
+        int id = 0;
+        words >> cls >> id;
+        const auto open = line.rfind(" (");
+        const auto close = line.find(')', open);
+        controls[id] = { line.substr(open + 1, close - open), line.find("hidden", close) != std::string::npos };
+    }
+    return controls;
+}
+
+// A combo's choice as the user makes it: the selection, then the notification
+// to the dialog.
+void Choose(plat::HWND dialog, int id, int index)
+{
+    plat::HWND combo = plat::GetDlgItem(dialog, id);
+    plat::SendMessageW(combo, plat::CB_SETCURSEL, static_cast<plat::WPARAM>(index), 0);
+    plat::SendMessageW(
+        dialog, plat::WM_COMMAND, plat::MAKEWPARAM(id, plat::CBN_SELCHANGE), reinterpret_cast<plat::LPARAM>(combo));
+}
+
+class EditableDialogTest : public devtest::DeviceTest {
+protected:
+    vexa::PrinterConfig& Connect(const std::wstring& model, const wchar_t* host)
+    {
+        InstallBackchannel();
+        m_printer = AddModelPrinter(model);
+        m_config = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
+        m_config->connect(host);
+        m_context = std::make_unique<ConfigContext>(m_texts, *m_config, L"/help/qelkpx2EN_US.chm");
+        m_context->BuildConfigTree();
+        return *m_config;
+    }
+    int Run(const std::string& script, const std::string& png = "", std::function<void(plat::HWND)> action = {})
+    {
+        g_action = std::move(action);
+        g_script = script;
+        g_png = png;
+        g_dump.clear();
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        EditableDeviceSettings::Dialog dialog(m_context->tree());
+        return static_cast<int>(dialog.DoModal());
+    }
+
+    EnglishTexts m_texts;
+    std::wstring m_printer;
+    std::unique_ptr<vexa::PrinterConfig> m_config;
+    std::unique_ptr<ConfigContext> m_context;
+};
+
+} // namespace
+
+// Control rectangles after the layout compaction, worked out by hand from the
+// template (dialog units at 6 x 12 base units, so 1.5 pixels a unit) and the
+// compaction's steps; and the pictures.
+TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
+{
+    // Unreduced: the window 809 x 415, the row pitch 23, the finisher pitch 21,
+    // the orientation column 82 (501 - 419) and the finisher frame 276 wide.
+    const struct {
+        const wchar_t* model;
+        const wchar_t* host;
+        const char* golden;
+        std::map<int, std::string> rects; // 0: the dialog window
+        std::vector<int> hidden;
+        EditableDeviceSettings::Dialog::Grid grid;
+    } rows[] = {
+        // One roll and a tray, no finisher or fold-program frame: m = 7 x 23, c =
+        // 276, v = 161.
+        { L"TC76", L"roll-only", "tc76-roll-and-tray",
+            { { 0, "(0,0,533,254)" }, { 1, "(317,196,413,217)" }, { 1051, "(11,5,509,193)" },
+                { 1082, "(47,148,186,160)" }, { 1081, "(197,145,377,165)" }, { 1063, "(425,66,503,81)" },
+                { 1065, "(423,119,501,139)" } },
+            { 1037, 1064, 1052, 1057, 1056 }, { 28, 62, 510, 85, 183 } },
+        // Four rolls and a tray: m = 4 x 23, c = 276, v = 92.
+        { L"RCX700", L"rolls-and-tray", "rcx700-rolls-and-tray",
+            { { 0, "(0,0,533,323)" }, { 1, "(317,265,413,286)" }, { 1051, "(11,5,509,262)" },
+                { 1082, "(47,217,186,229)" }, { 1081, "(197,214,377,234)" }, { 1068, "(423,186,501,206)" } },
+            { 1046, 1064, 1052, 1057 }, { 28, 62, 510, 85, 252 } },
+        // Two rolls, two finishers, belts, binding elements, fold programs: m = 7
+        // x 23 + 20 (the
+        // feed-preference line), c = 82, f = 21 + 21, g = 0, v = 42.
+        { L"QW7000", L"folder", "qw7000-folder",
+            { { 0, "(0,0,727,373)" }, { 1, "(511,315,607,336)" }, { 2, "(614,315,710,336)" },
+                { 1051, "(11,5,427,173)" }, { 1020, "(69,20,421,59)" }, { 1052, "(434,5,710,159)" },
+                { 1054, "(443,54,608,69)" }, { 1078, "(467,114,572,134)" }, { 1077, "(467,137,632,152)" },
+                { 1079, "(467,158,632,173)" }, { 1057, "(433,159,712,314)" }, { 1056, "(434,228,710,311)" },
+                { 1058, "(439,24,455,40)" }, { 1059, "(437,177,453,193)" } },
+            { 1063, 1064, 1075, 1076, 1081, 1082 }, { 28, 62, 426, 85, 163 } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.golden);
+        TearDown();
+        SetUp();
+        Connect(row.model, row.host);
+        const std::string png = (m_root->path() / (std::string(row.golden) + ".png")).string();
+        EditableDeviceSettings::Dialog::Grid grid;
+        g_script = "clickid 2\n";
+        g_png = png;
+        g_action = {};
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        {
+            EditableDeviceSettings::Dialog dialog(m_context->tree());
+            EXPECT_EQ(dialog.DoModal(), 2);
+            grid = dialog.grid();
+        }
+        const auto controls = Controls(g_dump);
+        for (const auto& [id, rect] : row.rects) {
+            ASSERT_TRUE(controls.count(id)) << id;
+            EXPECT_EQ(controls.at(id).rect, rect) << id;
+            EXPECT_FALSE(controls.at(id).hidden) << id;
+        }
+        for (int id : row.hidden)
+            EXPECT_TRUE(controls.at(id).hidden) << id;
+        EXPECT_EQ(std::tie(grid.left, grid.top, grid.right, grid.headerLine, grid.bottom),
+            std::tie(row.grid.left, row.grid.top, row.grid.right, row.grid.headerLine, row.grid.bottom));
+        const std::string golden = std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/" + row.golden + ".png";
+        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
+            << "golden " << golden << ", picture " << png;
+        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+            plat::test::RunShell("cp '" + png + "' '" + keep + "/" + row.golden + ".png'");
+    }
+}
+
+// Edits of a feeder's medium, the belt, a finisher and the fold-program list
+// reach the tree at once; OK stores them through the write-back and a new
+// configuration reads them back.
+TEST_F(EditableDialogTest, EditsAreStoredOnOk)
+{
+    Connect(L"QW7000", L"folder");
+    const ConfigTree& tree = m_context->tree();
+    const std::wstring firstType
+        = tree.get<std::wstring>(L"Config.MediaConfig.MediaTypeCatalog.Items.mediaType.<xmlattr>.id");
+    const std::wstring firstSize
+        = tree.get<std::wstring>(L"Config.MediaConfig.MediaSizeCatalog.Items.mediaSize.<xmlattr>.id");
+    bool rowNameEnabled = false;
+    bool beltDisabled = false;
+    const int result = Run("clickid 1\n", "", [&](plat::HWND dialog) {
+        // A new fold program through the list's New button and its in-place edit.
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 11), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+        plat::ui::TypeText(L"Letter fold");
+        plat::ui::PressKey(plat::VK_RETURN);
+        plat::ui::PumpUntilIdle();
+        // Roll 2: type and size (index 0 is the empty entry), then belt 1.
+        Choose(dialog, 1032, 1);
+        Choose(dialog, 1033, 1);
+        rowNameEnabled = plat::IsWindowEnabled(plat::GetDlgItem(dialog, 1034));
+        Choose(dialog, 1078, 1);
+        // The folder unchecked: its options are disabled.
+        plat::ui::ClickControl(dialog, 1054);
+        plat::ui::PumpUntilIdle();
+        beltDisabled = !plat::IsWindowEnabled(plat::GetDlgItem(dialog, 1078));
+    });
+    ASSERT_EQ(result, 1);
+    EXPECT_TRUE(rowNameEnabled);
+    EXPECT_TRUE(beltDisabled);
+    // The belt combo has no empty entry: index 1 is the first deposit after
+    // "NO_BELT".
+    EXPECT_EQ(tree.get<std::wstring>(L"Config.FolderConfig.FoldDeposits.FoldDeposits.beltID"), L"BELT_1");
+    m_context->WriteBackAndStore();
+
+    auto later = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
+    later->connect(L"silent");
+    std::vector<std::tuple<int, int, int>> feeders;
+    for (const auto& f : later->GetDynamicDeviceConfig()->getFeeders())
+        feeders.emplace_back(f->getMediaSource(), f->getMediaType(), f->getMediaSize());
+    EXPECT_NE(std::find(feeders.begin(), feeders.end(),
+                  std::tuple { 2, static_cast<int>(dm::CEnumerations::MEDIA_TYPE_ENUMFromString(firstType.c_str())),
+                      static_cast<int>(dm::CEnumerations::FORMAT_ID_ENUMFromString(firstSize.c_str())) }),
+        feeders.end());
+    EXPECT_FALSE(later->GetFoldAbility());
+    EXPECT_EQ(later->GetDynamicDeviceConfig()->getBeltNumbers(), 1);
+    std::vector<std::wstring> folds;
+    for (const auto& p : later->GetDynamicDeviceConfig()->getFoldPrograms())
+        folds.emplace_back(p->getName());
+    EXPECT_EQ(folds, (std::vector<std::wstring> { L"DIN fold", L"AFNOR fold", L"Letter fold" }));
+}
+
+// A right click in a section hands that section's help topic to the help call;
+// outside, nothing.
+TEST_F(EditableDialogTest, ContextHelpByArea)
+{
+    Connect(L"QW7000", L"folder");
+    plat::ui::ClearRecords();
+    Run("clickid 2\n", "", [](plat::HWND dialog) {
+        for (int id : { 1027, 1054, 1056, 1 }) {
+            plat::POINT centre {};
+            ASSERT_TRUE(plat::ui::ControlCentre(dialog, id, centre));
+            plat::SendMessageW(dialog, plat::WM_CONTEXTMENU, reinterpret_cast<plat::WPARAM>(dialog),
+                plat::MAKELPARAM(centre.x, centre.y));
+        }
+    });
+    std::vector<std::string> topics;
+    for (const auto& call : plat::ui::ShellCalls())
+        if (call.what == L"help")
+            topics.push_back(plat::ToUtf8(call.target) + " " + plat::ToUtf8(call.parameters));
+    EXPECT_EQ(topics,
+        (std::vector<std::string> { "/help/qelkpx2EN_US.chm::/"
+                                    "GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0",
+            "/help/qelkpx2EN_US.chm::/"
+            "GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0",
+            "/help/qelkpx2EN_US.chm::/"
+            "GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0" }));
+}
