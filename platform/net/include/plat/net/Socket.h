@@ -72,6 +72,13 @@ public:
 
     bool Valid() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
+    // Gives up the descriptor (the caller closes it); -1 when there is none.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     void Close();
 
     // Waits until the socket is readable (or writable); TimedOut, Cancelled or Ok.
