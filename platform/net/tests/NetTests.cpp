@@ -34,6 +34,12 @@ TEST(NetResolve, FailuresAreWindowsSocketsCodes)
     ASSERT_EQ(local.addresses.size(), 1u);
     EXPECT_EQ(local.addresses[0].Text(), "127.0.0.9");
     EXPECT_EQ(Resolve("::1", true).addresses.at(0).Text(), "::1");
+    // Under a deadline a name goes to the asynchronous resolver: the hosts file names localhost.
+    const Resolution named = Resolve("localhost", false, AF_INET, Deadline::After(5s), nullptr);
+    ASSERT_EQ(named.error, 0);
+    ASSERT_FALSE(named.addresses.empty());
+    EXPECT_EQ(named.addresses[0].Text(), "127.0.0.1");
+    EXPECT_EQ(Resolve("127.0.0.9", false, AF_UNSPEC, Deadline::After(5s), nullptr).addresses.at(0).Text(), "127.0.0.9");
     EXPECT_EQ(ResolveErrorToWsa(EAI_AGAIN, 0), WSATRY_AGAIN);
     EXPECT_EQ(ResolveErrorToWsa(EAI_MEMORY, 0), WSA_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, ENETUNREACH), WSAENETUNREACH);
