@@ -8,7 +8,7 @@ main=(
   build-essential cmake ninja-build ccache pkg-config
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-serialization-dev
   libboost-system-dev libboost-program-options-dev
-  libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev
+  libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev libc-ares-dev
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
   fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <openssl/x509_vfy.h>
+#include <sys/socket.h>
 #include "bccom/LoggingManager.h"
 #include "plat/File.h"
 #include "plat/TempFolder.h"
@@ -32,7 +33,7 @@ CHTTPBackchannel::~CHTTPBackchannel()
 
 void CHTTPBackchannel::CloseHandles()
 {
-    m_stream.reset();
+    m_socket.Close();
 }
 
 std::uint32_t CHTTPBackchannel::OpenConnection()
@@ -49,7 +50,7 @@ std::uint32_t CHTTPBackchannel::OpenConnection()
         BC_LOG(4, "CHTTPBackchannel::OpenConnection") << L" -+-+-+-> CHTTPBackchannel::Failed to get a HINTERNET session handle";
         return kNoHandle;
     }
-    m_stream = std::make_unique<plat::net::Stream>(std::move(socket));
+    m_socket = std::move(socket);
     return kDownloaded;
 }
 
@@ -58,65 +59,72 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     const char* fn = "CHTTPBackchannel::AcquireXMLFile";
     BC_LOG(2, fn) << (ticketMode ? L" -+-+-+-> CHTTPBackchannel::GetXMLFile from GetALHeader - Entering"
                                  : L" -+-+-+-> CHTTPBackchannel::GetXMLFile from GetALConfiguration - Entering");
-    if (!m_stream)
+    if (!m_socket.Valid())
         return kSendFailed;
-    plat::net::HttpGet get(*m_stream, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel);
-    get.SetBodyLimit(kAccountingFileLimit);
-    if (get.Send(plat::ToUtf8(m_host), plat::ToUtf8(m_path), "Accept: text/*\r\nUser-Agent: QelKpx\r\n")
-        != plat::net::HttpError::None) {
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpSendRequest FAILED";
+    const std::string host = plat::net::HostForHeader(plat::ToUtf8(m_host));
+    const std::string path = plat::ToUtf8(m_path);
+    // The URL names the connected peer by its address: nothing is resolved again.
+    plat::net::Address peer;
+    peer.length = sizeof peer.storage;
+    if (::getpeername(m_socket.Fd(), reinterpret_cast<sockaddr*>(&peer.storage), &peer.length) != 0)
         return kSendFailed;
-    }
-    plat::net::HttpHead head;
-    const plat::net::HttpError headError = get.ReadHead(head);
-    if (headError != plat::net::HttpError::None || head.status != 200) {
-        // An answer whose status cannot be read is no success.
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo FAILED with HTTP_STATUS_KO";
-        return kHttpStatusKo;
-    }
+    plat::net::HttpRequest request;
+    request.url = "http://" + plat::net::HostForHeader(peer.Text()) + ":" + std::to_string(m_port)
+        + (path.starts_with('/') ? "" : "/") + path;
+    request.headers = { "Host: " + host, "Accept: text/*", "User-Agent: QelKpx", "Connection: close" };
+    request.bodyLimit = kAccountingFileLimit;
+    request.connected = std::move(m_socket);
     std::uint32_t newLow = m_lastLow, newHigh = m_lastHigh;
-    const auto modified = head.Header("last-modified");
-    const auto stamp = modified ? plat::net::HttpDateToFileTime(*modified) : std::nullopt;
-    if (stamp) {
+    bool unchanged = false;
+    request.onHead = [&](const plat::net::HttpHead& head) {
+        if (head.status != 200)
+            return true;
+        const auto modified = head.Header("last-modified");
+        const auto stamp = modified ? plat::net::HttpDateToFileTime(*modified) : std::nullopt;
+        if (!stamp) {
+            BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo - Unreachable Last-Modified entry in HTTP header file";
+            return true;
+        }
         BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo - 'Last-Modified' entry found in HTTP header file";
         newLow = static_cast<std::uint32_t>(*stamp);
         newHigh = static_cast<std::uint32_t>(*stamp >> 32);
-        if (m_lastLow != 0 && m_lastHigh != 0 && m_lastLow == newLow && m_lastHigh == newHigh) {
-            BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo - XML_NO_CHANGE";
-            return kXmlNoChange;
-        }
-    } else {
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo - Unreachable Last-Modified entry in HTTP header file";
-    }
-    BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - processing InternetReadFile";
+        unchanged = m_lastLow != 0 && m_lastHigh != 0 && m_lastLow == newLow && m_lastHigh == newHigh;
+        return !unchanged;
+    };
+    // Each block is taken inside the section; in ticket mode the file ends with its ticket.
     std::string text;
-    std::vector<char> block(8193);
-    for (;;) {
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Accessing Critical section for Block reading";
+    bool ticketFound = false;
+    request.onBody = [&](const char* data, std::size_t size) {
         std::unique_lock lock = m_cs ? std::unique_lock(*m_cs) : std::unique_lock<std::mutex>();
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Critical section access GRANTED";
-        std::size_t received = 0;
-        const plat::net::HttpError error = get.ReadBody(block.data(), ticketMode ? 500 : 8192, received);
-        if (error != plat::net::HttpError::None) {
-            // A file cut short is not the file: the caller keeps its old text and stamp.
-            BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section on break";
-            return kHttpStatusKo;
-        }
-        if (received == 0) {
-            BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section on break";
-            break;
-        }
-        text.append(block.data(), received);
+        text.append(data, size);
         if (ticketMode) {
             const auto start = text.find("<ticket>");
             const auto end = start == std::string::npos ? start : text.find("</ticket>", start);
             if (end != std::string::npos) {
-                BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section on break";
                 text = text.substr(start, end + 9 - start);
-                break;
+                ticketFound = true;
+                return false;
             }
         }
-        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - Releasing Critical section";
+        return true;
+    };
+    BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - processing InternetReadFile";
+    plat::net::HttpResponse response;
+    const plat::net::HttpError error
+        = plat::net::Perform(request, response, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel);
+    if (error == plat::net::HttpError::Send) {
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpSendRequest FAILED";
+        return kSendFailed;
+    }
+    if (unchanged) {
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo - XML_NO_CHANGE";
+        return kXmlNoChange;
+    }
+    // An answer whose status cannot be read, and a file cut short or too long, are no file: the
+    // caller keeps its old text and stamp.
+    if (error != plat::net::HttpError::None || response.head.status != 200 || (response.stopped && !ticketFound)) {
+        BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpQueryInfo FAILED with HTTP_STATUS_KO";
+        return kHttpStatusKo;
     }
     m_text = std::move(text);
     m_lastLow = newLow;
@@ -150,46 +158,30 @@ bool CHTTPSBackchannel::DownloadInfo()
 {
     if (!m_ready)
         return false;
-    const auto deadline = plat::net::Deadline::After(milliseconds(m_timeoutMs));
-    int error = 0;
-    plat::net::Socket socket = plat::net::ConnectTcp(m_host, 443, deadline, m_cancel, error);
-    if (!socket.Valid())
-        return false;
-    plat::net::TlsOptions options;
-    options.caFiles.push_back(m_certificateFile);
-    options.partialChain = true; // the stored printer certificate is the anchor
-    options.verify = [](int preverifyOk, X509_STORE_CTX* store) {
+    plat::net::HttpTlsOptions tls;
+    tls.caFiles.push_back(m_certificateFile);
+    tls.partialChain = true; // the stored printer certificate is the anchor
+    tls.verifyHost = false;
+    tls.verify = [](int preverifyOk, X509_STORE_CTX* store) {
         if (preverifyOk)
             return preverifyOk;
         BC_LOG(2, "CHTTPSBackchannel::ssl_verify_callback") << L"CHTTPSBackchannel verify ssl error : "
                                                             << X509_STORE_CTX_get_error(store);
         return 0;
     };
-    std::string tlsError;
-    auto tls = plat::net::TlsSession::Connect(std::move(socket), options, deadline, m_cancel, tlsError);
-    if (!tls)
-        return false;
-    plat::net::Stream stream(std::move(tls));
-    plat::net::HttpGet get(stream, deadline, m_cancel);
-    get.SetBodyLimit(kAccountingFileLimit);
-    plat::net::HttpHead head;
-    if (get.Send(m_host, m_httpObject, "Accept: text/*\r\nUser-Agent: QelKpx\r\n") != plat::net::HttpError::None
-        || get.ReadHead(head) != plat::net::HttpError::None || head.status != 200)
-        return false;
-    std::vector<char> body;
-    char block[8192];
-    for (;;) {
-        std::size_t received = 0;
-        if (get.ReadBody(block, sizeof block, received) != plat::net::HttpError::None)
-            return false;
-        if (received == 0)
-            break;
-        body.insert(body.end(), block, block + received);
-    }
-    if (body.empty())
+    const std::string host = plat::net::HostForHeader(m_host);
+    plat::net::HttpRequest request;
+    request.url = "https://" + host + (m_httpObject.starts_with('/') ? "" : "/") + m_httpObject;
+    request.headers = { "Host: " + host, "Accept: text/*", "User-Agent: QelKpx", "Connection: close" };
+    request.bodyLimit = kAccountingFileLimit;
+    request.tls = &tls;
+    plat::net::HttpResponse response;
+    if (plat::net::Perform(request, response, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel)
+            != plat::net::HttpError::None
+        || response.head.status != 200 || response.body.empty())
         return false;
     BC_LOG(2, "CHTTPSBackchannel::DownloadInfo") << L"m_HttpObject=" << m_httpObject;
-    m_body = std::move(body);
+    m_body.assign(response.body.begin(), response.body.end());
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <dlfcn.h>
 #include "BccomSupport.h"
 #include "plat/test/TempRoot.h"
+#include "standin/PrinterStandin.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +102,13 @@ TEST(BccomRealLibrary, LoadCallUnloadLeavesNothingBehind)
     const fs::path copy = root.tmp() / "pinned-copy.so";
     fs::copy_file(QEL_BIN_DIR "/qelkpx2bccom.so", copy);
     ASSERT_NE(::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << ::dlerror();
+    std::unique_ptr<standin::PrinterStandin> printer;
+    std::string error;
+    if (bccomtest::IsRoot()) {
+        printer = std::make_unique<standin::PrinterStandin>("127.0.0.33");
+        ASSERT_TRUE(printer->ServeHttp(80, error)) << error;
+        printer->SetFile("/eip/accounting/Configuration", { "<configuration/>", "" });
+    }
     for (int call = 0; call < 2; ++call) {
         void* library = ::dlopen(QEL_BIN_DIR "/qelkpx2bccom.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << ::dlerror();
@@ -116,6 +125,17 @@ TEST(BccomRealLibrary, LoadCallUnloadLeavesNothingBehind)
         bccomtest::Put(host, 128, "localhost");
         EXPECT_EQ(connect(host, &records.request, &records.result), 1); // nobody answers on localhost:80
         remove(&records.result);
+        if (printer) {
+            // An accounting download through the library's HTTP client.
+            bccomtest::Records download;
+            download.request.httpOnly = 1;
+            download.request.dataFlags = 0x400;
+            bccomtest::Put(download.request.pingDllName, 260, "no-such-ping.so");
+            char16_t address[128] {};
+            bccomtest::Put(address, 128, "127.0.0.33");
+            EXPECT_EQ(connect(address, &download.request, &download.result), 0x10006);
+            remove(&download.result);
+        }
         ::dlclose(library);
     }
 }

@@ -10,9 +10,8 @@
 #include <unistd.h>
 #include <fcntl.h>
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <vector>
+#include <ares.h>
 
 namespace plat::net {
 
@@ -99,42 +98,48 @@ Resolution Resolve(std::string_view host, bool numericOnly, int family)
 
 namespace {
 
-Resolution FromList(addrinfo* list)
-{
-    Resolution resolution;
-    for (addrinfo* entry = list; entry; entry = entry->ai_next) {
-        if (entry->ai_addrlen > sizeof(sockaddr_storage))
-            continue;
-        Address address;
-        std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
-        address.length = entry->ai_addrlen;
-        resolution.addresses.push_back(address);
-    }
-    return resolution;
-}
-
-// One request of the asynchronous resolver; it must outlive the resolver's work on it.
 struct Lookup {
-    gaicb request {};
-    addrinfo hints {};
-    std::string name;
-    ~Lookup()
-    {
-        if (request.ar_result)
-            ::freeaddrinfo(request.ar_result);
-    }
+    bool done { false };
+    int status { ARES_ENOTFOUND };
+    Resolution resolution;
 };
 
-// Requests given up while the resolver was working on them: kept until it is done, then freed
-// by a later resolution.
-std::mutex g_abandonedLock;
-std::vector<std::unique_ptr<Lookup>> g_abandoned;
-
-void Abandon(std::unique_ptr<Lookup> lookup)
+void OnAddresses(void* user, int status, int, ares_addrinfo* result)
 {
-    std::lock_guard lock(g_abandonedLock);
-    std::erase_if(g_abandoned, [](const auto& old) { return ::gai_error(&old->request) != EAI_INPROGRESS; });
-    g_abandoned.push_back(std::move(lookup));
+    auto& lookup = *static_cast<Lookup*>(user);
+    lookup.done = true;
+    lookup.status = status;
+    if (status == ARES_SUCCESS && result) {
+        for (ares_addrinfo_node* node = result->nodes; node; node = node->ai_next) {
+            if (!node->ai_addr || node->ai_addrlen > sizeof(sockaddr_storage))
+                continue;
+            Address address;
+            std::memcpy(&address.storage, node->ai_addr, node->ai_addrlen);
+            address.length = node->ai_addrlen;
+            lookup.resolution.addresses.push_back(address);
+        }
+    }
+    if (result)
+        ::ares_freeaddrinfo(result);
+}
+
+int AresToWsa(int status)
+{
+    switch (status) {
+    case ARES_ENOTFOUND: return WSAHOST_NOT_FOUND;
+    case ARES_ENODATA: return WSANO_DATA;
+    case ARES_ETIMEOUT:
+    case ARES_ECONNREFUSED:
+    case ARES_ESERVFAIL: return WSATRY_AGAIN;
+    case ARES_ENOMEM: return WSA_NOT_ENOUGH_MEMORY;
+    default: return WSANO_RECOVERY;
+    }
+}
+
+bool AresReady()
+{
+    static const bool ready = ::ares_library_init(ARES_LIB_INIT_ALL) == ARES_SUCCESS;
+    return ready;
 }
 
 } // namespace
@@ -142,44 +147,71 @@ void Abandon(std::unique_ptr<Lookup> lookup)
 Resolution Resolve(std::string_view host, bool numericOnly, int family, const Deadline& deadline,
                    const CancelToken* cancel)
 {
-    if (numericOnly)
-        return Resolve(host, true, family);
-    auto lookup = std::make_unique<Lookup>();
-    lookup->name = std::string(host);
-    lookup->hints.ai_family = family;
-    lookup->hints.ai_socktype = SOCK_STREAM;
-    lookup->hints.ai_protocol = IPPROTO_TCP;
-    lookup->request.ar_name = lookup->name.c_str();
-    lookup->request.ar_request = &lookup->hints;
-    gaicb* list[1] = { &lookup->request };
+    Resolution numeric = Resolve(host, true, family);
+    if (numericOnly || numeric.error != WSAHOST_NOT_FOUND)
+        return numeric;
     Resolution resolution;
-    errno = 0;
-    if (const int eai = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); eai != 0) {
-        resolution.error = ResolveErrorToWsa(eai, errno);
+    ares_channel channel = nullptr;
+    if (!AresReady() || ::ares_init(&channel) != ARES_SUCCESS) {
+        resolution.error = WSANO_RECOVERY;
         return resolution;
     }
-    for (;;) {
-        errno = 0;
-        const int eai = ::gai_error(&lookup->request);
-        if (eai != EAI_INPROGRESS) {
-            if (eai != 0) {
-                resolution.error = ResolveErrorToWsa(eai, errno);
-                return resolution;
-            }
-            return FromList(lookup->request.ar_result);
-        }
+    const std::string name(host);
+    ares_addrinfo_hints hints {};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    Lookup lookup;
+    ::ares_getaddrinfo(channel, name.c_str(), nullptr, &hints, OnAddresses, &lookup);
+    while (!lookup.done) {
         if ((cancel && cancel->Cancelled()) || deadline.Passed()) {
-            if (::gai_cancel(&lookup->request) == EAI_NOTCANCELED)
-                Abandon(std::move(lookup));
+            ::ares_destroy(channel); // ends the request (its callback sees the destruction)
             resolution.error = WSAETIMEDOUT;
             return resolution;
         }
-        // The resolver cannot wake this wait on a cancel: it is sliced instead.
-        const int left = deadline.PollTimeout();
-        const int slice = left < 0 ? 20 : std::min(left, 20);
-        const timespec wait { 0, static_cast<long>(slice) * 1000000L };
-        ::gai_suspend(list, 1, &wait);
+        ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
+        const int mask = ::ares_getsock(channel, sockets, ARES_GETSOCK_MAXNUM);
+        std::vector<pollfd> fds;
+        for (int i = 0; i < ARES_GETSOCK_MAXNUM; ++i) {
+            short events = 0;
+            if (ARES_GETSOCK_READABLE(mask, i))
+                events |= POLLIN;
+            if (ARES_GETSOCK_WRITABLE(mask, i))
+                events |= POLLOUT;
+            if (events)
+                fds.push_back({ sockets[i], events, 0 });
+        }
+        const std::size_t resolverFds = fds.size();
+        if (cancel)
+            fds.push_back({ cancel->Fd(), POLLIN, 0 });
+        timeval limit {};
+        timeval* next = ::ares_timeout(channel, nullptr, &limit);
+        int wait = deadline.PollTimeout();
+        if (next) {
+            const int resolverMs = static_cast<int>(next->tv_sec * 1000 + next->tv_usec / 1000);
+            wait = wait < 0 ? resolverMs : std::min(wait, resolverMs);
+        }
+        const int ready = ::poll(fds.data(), fds.size(), wait);
+        bool processed = false;
+        for (std::size_t i = 0; ready > 0 && i < resolverFds; ++i) {
+            if (!fds[i].revents)
+                continue;
+            const bool readable = fds[i].revents & (POLLIN | POLLERR | POLLHUP);
+            const bool writable = fds[i].revents & POLLOUT;
+            ::ares_process_fd(channel, readable ? fds[i].fd : ARES_SOCKET_BAD, writable ? fds[i].fd : ARES_SOCKET_BAD);
+            processed = true;
+        }
+        if (!processed)
+            ::ares_process_fd(channel, ARES_SOCKET_BAD, ARES_SOCKET_BAD); // the resolver's own time-outs
     }
+    ::ares_destroy(channel);
+    if (lookup.status != ARES_SUCCESS) {
+        resolution.error = AresToWsa(lookup.status);
+        return resolution;
+    }
+    if (lookup.resolution.addresses.empty())
+        lookup.resolution.error = WSANO_DATA;
+    return lookup.resolution;
 }
 
 Socket::~Socket() { Close(); }

@@ -118,7 +118,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(Socket socket, const TlsOptions&
     if (options.noCompression)
         SSL_CTX_set_options(state.context, SSL_OP_NO_COMPRESSION);
     // Peers that close without close_notify end the stream; a body with a length still has to
-    // arrive in full (HttpGet checks it).
+    // arrive in full (the HTTP client checks it).
     SSL_CTX_set_options(state.context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     if (!options.trustNothing) {
         LoadPlatformTrust(state.context);

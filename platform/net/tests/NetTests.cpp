@@ -34,6 +34,12 @@ TEST(NetResolve, FailuresAreWindowsSocketsCodes)
     ASSERT_EQ(local.addresses.size(), 1u);
     EXPECT_EQ(local.addresses[0].Text(), "127.0.0.9");
     EXPECT_EQ(Resolve("::1", true).addresses.at(0).Text(), "::1");
+    // Under a deadline a name goes to the asynchronous resolver: the hosts file names localhost.
+    const Resolution named = Resolve("localhost", false, AF_INET, Deadline::After(5s), nullptr);
+    ASSERT_EQ(named.error, 0);
+    ASSERT_FALSE(named.addresses.empty());
+    EXPECT_EQ(named.addresses[0].Text(), "127.0.0.1");
+    EXPECT_EQ(Resolve("127.0.0.9", false, AF_UNSPEC, Deadline::After(5s), nullptr).addresses.at(0).Text(), "127.0.0.9");
     EXPECT_EQ(ResolveErrorToWsa(EAI_AGAIN, 0), WSATRY_AGAIN);
     EXPECT_EQ(ResolveErrorToWsa(EAI_MEMORY, 0), WSA_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(ResolveErrorToWsa(EAI_SYSTEM, ENETUNREACH), WSAENETUNREACH);
@@ -139,7 +145,7 @@ TEST(NetSocket, SilentPeerEndsAtDeadlineOrAtCancel)
 namespace {
 // Serves one canned answer to one connection.
 std::string ServeOnce(const std::string& answer, const std::string& path,
-                      std::uint64_t bodyLimit = HttpGet::kDefaultBodyLimit)
+                      std::uint64_t bodyLimit = HttpRequest::kDefaultBodyLimit)
 {
     int error = 0;
     Socket listener = ListenTcp("127.0.0.1", 0, error);
@@ -151,28 +157,19 @@ std::string ServeOnce(const std::string& answer, const std::string& path,
         [[maybe_unused]] auto sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
         ::close(fd);
     });
-    Socket socket = ConnectTcp("127.0.0.1", port, Deadline::After(2s), nullptr, error);
-    Stream stream(std::move(socket));
-    HttpGet get(stream, Deadline::After(5s), nullptr);
-    get.SetBodyLimit(bodyLimit);
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+    request.headers = { "Accept: text/*" };
+    request.bodyLimit = bodyLimit;
+    HttpResponse response;
+    const HttpError outcomeError = Perform(request, response, Deadline::After(5s), nullptr);
     std::string outcome;
-    HttpHead head;
-    if (get.Send("127.0.0.1", path, "Accept: text/*\r\n") != HttpError::None || get.ReadHead(head) != HttpError::None)
+    if (response.head.status == 0)
         outcome = "error";
     else {
-        outcome = std::to_string(head.status) + ":";
-        char block[3];
-        for (;;) {
-            std::size_t received = 0;
-            const HttpError error = get.ReadBody(block, sizeof block, received);
-            if (error != HttpError::None) {
-                outcome += error == HttpError::TooLarge ? "!too large" : "!broken";
-                break;
-            }
-            if (received == 0)
-                break;
-            outcome.append(block, received);
-        }
+        outcome = std::to_string(response.head.status) + ":" + response.body;
+        if (outcomeError != HttpError::None)
+            outcome += outcomeError == HttpError::TooLarge ? "!too large" : "!broken";
     }
     server.join();
     return outcome;
@@ -194,12 +191,12 @@ TEST(NetHttp, BodiesByLengthChunksAndEnd)
     for (const Row& row : rows)
         EXPECT_EQ(ServeOnce(row.answer, "eip/accounting/Dialog"), row.outcome) << row.answer;
 
-    // A body limit of 8 bytes: refused as soon as the length or the bytes read pass it.
+    // A body limit of 8 bytes: refused as soon as the length or a block received passes it.
     const Row limited[] = {
         { "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n12345678", "200:12345678" },
         { "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n123", "200:!too large" },
         { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n6\r\nefghij\r\n0\r\n\r\n", "200:abcd!too large" },
-        { "HTTP/1.0 200 OK\r\n\r\nto the end", "200:to the!too large" },
+        { "HTTP/1.0 200 OK\r\n\r\nto the end", "200:!too large" },
     };
     for (const Row& row : limited)
         EXPECT_EQ(ServeOnce(row.answer, "eip/accounting/Dialog", 8), row.outcome) << row.answer;

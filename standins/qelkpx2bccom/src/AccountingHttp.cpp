@@ -14,12 +14,13 @@
 #include <unistd.h>
 
 #include "plat/Text.h"
+#include "plat/net/Http.h"
 
 namespace standin {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = plat::net::Clock;
 
 struct Address {
     std::string host;
@@ -84,22 +85,6 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : m_fd(fd) { }
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // A connected non-blocking socket to a loopback address, or -1.
 int Connect(const Address& address, Clock::time_point deadline, bool& anyLoopback)
 {
@@ -135,71 +120,6 @@ int Connect(const Address& address, Clock::time_point deadline, bool& anyLoopbac
     return connected;
 }
 
-bool SendAll(int fd, const std::string& data, Clock::time_point deadline)
-{
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        if (!WaitFor(fd, POLLOUT, deadline))
-            return false;
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The whole answer up to the end of the connection; false on time-out, error or overflow.
-bool ReceiveAll(int fd, std::string& answer, Clock::time_point deadline)
-{
-    char buffer[16384];
-    for (;;) {
-        if (!WaitFor(fd, POLLIN, deadline))
-            return false;
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (answer.size() + static_cast<std::size_t>(n) > kMaxAnswerBytes)
-            return false;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-// Splits "HTTP/1.x 200 ...\r\nheaders\r\n\r\nbody"; false when the answer is not of that shape
-// or its body is shorter than its Content-Length.
-bool ParseAnswer(const std::string& answer, int& status, std::string& body)
-{
-    const std::size_t headEnd = answer.find("\r\n\r\n");
-    if (answer.compare(0, 7, "HTTP/1.") != 0 || headEnd == std::string::npos || answer.size() < 12)
-        return false;
-    if (answer[8] != ' ')
-        return false;
-    status = 0;
-    for (std::size_t i = 9; i < 12; ++i) {
-        if (answer[i] < '0' || answer[i] > '9')
-            return false;
-        status = status * 10 + (answer[i] - '0');
-    }
-    body = answer.substr(headEnd + 4);
-    std::string head = answer.substr(0, headEnd);
-    for (char& c : head)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t field = head.find("\r\ncontent-length:");
-    if (field != std::string::npos) {
-        const unsigned long long length = std::strtoull(head.c_str() + field + 17, nullptr, 10);
-        if (length > body.size())
-            return false;
-        body.resize(static_cast<std::size_t>(length));
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsPrinterAddress(std::u16string_view host)
@@ -225,18 +145,23 @@ std::int32_t FetchAccountingFile(std::u16string_view host, const std::string& pa
         return kNoValidUrl;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     bool anyLoopback = false;
-    Socket socket(Connect(address, deadline, anyLoopback));
-    if (socket.fd() < 0)
+    const int fd = Connect(address, deadline, anyLoopback);
+    if (fd < 0)
         return anyLoopback ? kNoConnection : kNoValidUrl;
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + plat::Utf16ToUtf8(host)
-        + "\r\nConnection: close\r\nUser-Agent: qelkpx2bccom-standin\r\n\r\n";
-    if (!SendAll(socket.fd(), request, deadline))
+    // The request goes through the platform's HTTP client on the connection made here.
+    plat::net::HttpRequest request;
+    request.connected = plat::net::Socket(fd);
+    const std::string hostField = plat::Utf16ToUtf8(host);
+    request.url = "http://" + hostField + path;
+    request.headers = { "Host: " + hostField, "Connection: close", "User-Agent: qelkpx2bccom-standin", "Accept:" };
+    request.bodyLimit = kMaxAnswerBytes;
+    plat::net::HttpResponse response;
+    const plat::net::HttpError error = plat::net::Perform(request, response, plat::net::Deadline(deadline), nullptr);
+    if (error == plat::net::HttpError::Send)
         return kNotSent;
-    std::string answer;
-    int status = 0;
-    std::string body;
-    if (!ReceiveAll(socket.fd(), answer, deadline) || !ParseAnswer(answer, status, body) || status != 200)
+    if (error != plat::net::HttpError::None || response.head.status != 200)
         return kServerFailure;
+    const std::string& body = response.body;
     if (body.empty())
         return kFileRead; // nothing read, nothing stored
     auto* text = static_cast<char*>(std::calloc(body.size() + 1, 1));

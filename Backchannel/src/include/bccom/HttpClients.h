@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace plat::net {
-class CancelToken;
-class Stream;
-}
+#include "plat/net/Socket.h"
 
 namespace bccom {
 
@@ -54,7 +51,7 @@ private:
     const plat::net::CancelToken* m_cancel { nullptr };
     int m_timeoutMs { 45000 };
     std::string m_text;
-    std::unique_ptr<plat::net::Stream> m_stream;
+    plat::net::Socket m_socket; // connected by OpenConnection, used by the next GetXMLFile
 };
 
 class CHTTPSBackchannel {

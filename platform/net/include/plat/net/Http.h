@@ -1,32 +1,18 @@
 #pragma once
-// A small HTTP/1.1 GET client over a Socket or a TlsSession.
+// HTTP/1.1 requests through libcurl: one request per call, every wait under the caller's
+// deadline and cancel token (the token's descriptor wakes the transfer at once), the body
+// bounded, no redirect followed, no proxy, no content decoding.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <openssl/x509_vfy.h>
 #include "plat/net/Socket.h"
 
 namespace plat::net {
-
-class TlsSession;
-
-// A byte stream: a plain socket or a TLS session.
-class Stream {
-public:
-    explicit Stream(Socket socket);
-    explicit Stream(std::unique_ptr<TlsSession> tls);
-    ~Stream();
-    Stream(Stream&&) noexcept;
-    IoStatus SendAll(const void* data, std::size_t size, const Deadline& deadline, const CancelToken* cancel);
-    IoStatus Receive(void* data, std::size_t size, std::size_t& received, const Deadline& deadline,
-                     const CancelToken* cancel);
-
-private:
-    Socket m_socket;
-    std::unique_ptr<TlsSession> m_tls;
-};
 
 struct HttpHead {
     int status { 0 };
@@ -34,45 +20,48 @@ struct HttpHead {
     std::optional<std::string> Header(const std::string& lowerName) const;
 };
 
-// TooLarge: the body passes the get's body limit.
-enum class HttpError { None, Send, Receive, Malformed, TimedOut, Cancelled, TooLarge };
+// TooLarge: the body passes the request's limit. Connect: no connection (refused, unreachable,
+// no such host). Tls: the handshake or the peer's verification failed.
+enum class HttpError { None, Send, Receive, Malformed, TimedOut, Cancelled, TooLarge, Connect, Tls };
 
-// One GET on an open stream; reads the head, then the body on demand.
-class HttpGet {
-public:
-    HttpGet(Stream& stream, const Deadline& deadline, const CancelToken* cancel)
-        : m_stream(stream), m_deadline(deadline), m_cancel(cancel) { }
-
-    // Sends "GET /path" with Host, the extra header lines (each ending in CRLF) and
-    // Connection: close.
-    HttpError Send(const std::string& host, const std::string& path, const std::string& extraHeaders);
-    // Reads the status line and the header fields.
-    HttpError ReadHead(HttpHead& head);
-    // Bodies longer than this are refused (TooLarge) as soon as their length says so or the
-    // bytes read pass it.
-    static constexpr std::uint64_t kDefaultBodyLimit = 16u << 20;
-    void SetBodyLimit(std::uint64_t bytes) { m_bodyLimit = bytes; }
-    // Reads up to `size` bytes of the body (Content-Length, chunked, or to the end of the
-    // stream). `received` 0 with None: the body is complete. A body that ends before its
-    // announced length is Receive.
-    HttpError ReadBody(char* data, std::size_t size, std::size_t& received);
-
-private:
-    HttpError Fill();
-    HttpError ReadLine(std::string& line);
-    HttpError FromIo(IoStatus status) const;
-
-    Stream& m_stream;
-    Deadline m_deadline;
-    const CancelToken* m_cancel;
-    std::string m_buffer;
-    std::optional<std::uint64_t> m_remaining; // Content-Length left, or of the current chunk
-    std::uint64_t m_bodyLimit { kDefaultBodyLimit };
-    std::uint64_t m_bodyRead { 0 };
-    bool m_chunked { false };
-    bool m_done { false };
-    bool m_eof { false };
+struct HttpTlsOptions {
+    // Trust: the platform's (system paths and <root>/certs) and these files.
+    std::vector<std::filesystem::path> caFiles;
+    // The trusted certificates may be any certificate of the chain, not only a root.
+    bool partialChain { false };
+    // The peer's certificate must name the URL's host.
+    bool verifyHost { true };
+    // OpenSSL's verify callback; its answer replaces OpenSSL's verdict. Null keeps it.
+    std::function<int(int preverifyOk, X509_STORE_CTX* store)> verify;
 };
+
+struct HttpRequest {
+    static constexpr std::uint64_t kDefaultBodyLimit = 16u << 20;
+
+    std::string method { "GET" }; // GET or POST
+    std::string url;              // http(s)://host[:port]/path; IPv6 literals in brackets
+    std::vector<std::string> headers; // "Name: value"; "Name:" removes one libcurl would send
+    std::string body;                 // sent with POST
+    std::uint64_t bodyLimit { kDefaultBodyLimit };
+    const HttpTlsOptions* tls { nullptr }; // https: null is the platform's trust alone
+    // A socket already connected to the URL's host and port (plain HTTP): used instead of a
+    // connection of the request's own, and closed with it.
+    Socket connected;
+    // Called once the head is in; false ends the request there without an error (`stopped`).
+    std::function<bool(const HttpHead&)> onHead;
+    // Receives the body as it comes; false ends the request there without an error
+    // (`stopped`). Null: the body goes to the response's `body`.
+    std::function<bool(const char* data, std::size_t size)> onBody;
+};
+
+struct HttpResponse {
+    HttpHead head;
+    std::string body;
+    bool stopped { false }; // onHead or onBody ended the request
+};
+
+HttpError Perform(HttpRequest& request, HttpResponse& response, const Deadline& deadline,
+                  const CancelToken* cancel);
 
 // Parses an HTTP date (IMF-fixdate, RFC 850 or asctime form) into a Windows FILETIME value
 // (100 ns since 1601-01-01 UTC); nullopt when it is no such date.

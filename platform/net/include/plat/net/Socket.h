@@ -50,9 +50,9 @@ struct Resolution {
 // "%zone"), any family. `numericOnly` refuses names (WSAHOST_NOT_FOUND). The resolver's own
 // wait is the system's; it is not covered by a deadline.
 Resolution Resolve(std::string_view host, bool numericOnly, int family = AF_UNSPEC);
-// The same, ending at the deadline or when `cancel` is cancelled (WSAETIMEDOUT, at most 20 ms
-// late): the system resolver works on its own thread and is cancelled, or, when it cannot be,
-// left to finish on its own.
+// The same, ending at the deadline or when `cancel` is cancelled (WSAETIMEDOUT): a name is
+// resolved by an asynchronous resolver (the hosts file, then DNS as resolv.conf gives it) whose
+// sockets are polled beside the token; at the end the request is dropped, nothing runs on.
 Resolution Resolve(std::string_view host, bool numericOnly, int family, const Deadline& deadline,
                    const CancelToken* cancel);
 // getaddrinfo's EAI_* (with errno for EAI_SYSTEM) as a Windows Sockets code.
@@ -72,6 +72,13 @@ public:
 
     bool Valid() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
+    // Gives up the descriptor (the caller closes it); -1 when there is none.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     void Close();
 
     // Waits until the socket is readable (or writable); TimedOut, Cancelled or Ok.
