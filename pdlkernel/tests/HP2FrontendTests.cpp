@@ -566,6 +566,8 @@ TEST(HP2Decoder, FuzzSmoke)
             + "\x1b*b8M\x1b*b4Wabcd\x1b*b44M\x1b*b6Wabcdef\x1b*b10M\x1b*b4W" + std::string("\x86\0\0\0", 4)
             + "\x1b*b3M\x1b*b3W\x20\x01\x02\x1b*b4Y\x1b*rC\x1b*c3G\x1b*c15W" + std::string("\x16\0\x18\0\0\1\0\1\1\x2c\0\0\1\2\3", 15)
             + "\x1b%0B",
+        // A stray byte after a broken escape sequence, read again after each step back.
+        std::string(1, '\x00') + "\x1b%1A\x1b*r8S\x1b*r1A\x1b*b>W" + std::string("\0\xe0", 2) + "9",
     };
     std::mt19937 rng(5);
     for (const std::string& seed : seeds) {

@@ -42,7 +42,7 @@ constexpr uint32_t kStrip = 0xFFFFFFFF;
 void put16(std::string& s, uint32_t v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); }
 void put32(std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); }
 
-std::string tiff(const std::vector<Tag>& tags, const std::string& strip)
+std::string tiff(const std::vector<Tag>& tags, const std::string& strip, uint32_t nextDirectory = 0)
 {
     std::string s = "II*"s + '\0';
     put32(s, 8);
@@ -56,7 +56,7 @@ std::string tiff(const std::vector<Tag>& tags, const std::string& strip)
         else
             put32(s, v);
     }
-    put32(s, 0);
+    put32(s, nextDirectory);
     return s + strip;
 }
 
@@ -70,6 +70,42 @@ std::string tiffImage(uint32_t width, uint32_t length, uint32_t bits, uint32_t c
     tags.insert(tags.end(), more.begin(), more.end());
     std::sort(tags.begin(), tags.end(), [](const Tag& a, const Tag& b) { return a.tag < b.tag; });
     return tiff(tags, strip);
+}
+
+// A chain of `n` directories of three entries each, every one pointing to the next.
+std::string directoryChain(uint32_t n)
+{
+    std::string s = "II*"s + '\0';
+    put32(s, 8);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t at = uint32_t(s.size());
+        put16(s, 3);
+        for (uint16_t tag : { 254, 256, 257 })
+            put16(s, tag), put16(s, 4), put32(s, 1), put32(s, tag == 254 ? 0 : 1);
+        put32(s, i + 1 < n ? at + 2 + 36 + 4 : 0);
+    }
+    return s;
+}
+
+// The lines of a text, without empty ones.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (end > at)
+            lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The kernel's error bits the trace reports at the end of the section (0 when none).
+uint32_t reportedErrors(const std::string& trace)
+{
+    const size_t at = trace.rfind("\nerror 0x");
+    return at == std::string::npos ? 0 : uint32_t(std::stoul(trace.substr(at + 9), nullptr, 16));
 }
 
 bool sanitizerSpoke(const std::string& errors)
@@ -132,6 +168,108 @@ TEST_F(HostAttack, TwoDimensionalFirstLineOfAGroup3StripReadsAWhiteLineOfItsWidt
     ASSERT_NE(r.status, 124) << r.trace;
     EXPECT_FALSE(sanitizerSpoke(r.errors)) << r.errors;
     EXPECT_NE(r.trace.find("end of section"), std::string::npos) << r.trace;
+}
+
+TEST_F(HostAttack, PageSizesPastTheDeviceCoordinatesAreRefused)
+{
+    // PS past 2^29 device pixels (at 600 dpi) is refused as FR is: the drawing lands on the
+    // default A4 page and the range error is reported, in HP-GL/2 and HP-GL alike.
+    for (const char* emulation : { "5", "6" }) {
+        SCOPED_TRACE(emulation);
+        const HostRun r = section("emulation="s + emulation + " resolution=600",
+            "IN;PS2147483647,2147483647;SP1;PA0,0;PD1000,1000;PG;");
+        ASSERT_NE(r.status, 124) << r.trace;
+        EXPECT_FALSE(sanitizerSpoke(r.errors)) << r.errors;
+        EXPECT_NE(r.trace.find("image=4960x7015"), std::string::npos) << r.trace;
+        EXPECT_NE(r.trace.find("page 1 written"), std::string::npos) << r.trace;
+        EXPECT_NE(reportedErrors(r.trace) & 0x2, 0u) << r.trace;
+    }
+    // A page the kernel takes but no host could hold (some 10^13 pixels) is refused by the host
+    // with a line on standard error, not allocated.
+    const HostRun r = section("emulation=5 resolution=600", "IN;PS20000000,20000000;SP1;PA0,0;PD1000,1000;PG;");
+    ASSERT_NE(r.status, 124) << r.trace;
+    EXPECT_EQ(r.status, 1) << r.trace;
+    EXPECT_FALSE(sanitizerSpoke(r.errors)) << r.errors;
+    EXPECT_NE(r.errors.find("more than the host holds"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.trace.find("page 1 written"), std::string::npos) << r.trace;
+}
+
+TEST_F(HostAttack, CommandsOfMoreValuesThanHandlersCountAreRefused)
+{
+    // 300,000 values in one DL: counted in 16 bits they would wrap. The command is refused (the
+    // buffer-full error) and the drawing after it is still made.
+    std::string dl = "IN;DL1";
+    for (int i = 0; i < 300000; ++i)
+        dl += ",1";
+    for (int emulation : { 5, 6 }) {
+        SCOPED_TRACE(emulation);
+        const HostRun r = section("emulation=" + std::to_string(emulation) + " resolution=100", dl + ";SP1;PA0,0;PD1000,1000;PG;");
+        ASSERT_NE(r.status, 124) << r.trace;
+        EXPECT_FALSE(sanitizerSpoke(r.errors)) << r.errors;
+        EXPECT_NE(r.trace.find("page 1 written"), std::string::npos) << r.trace;
+        EXPECT_NE(reportedErrors(r.trace) & 0x40, 0u) << r.trace;
+    }
+}
+
+TEST_F(HostAttack, SectionsThatFailSayWhyOnStandardErrorAndTheExitStatusShowsIt)
+{
+    std::string header = "srcdocid: NONE";
+    header.resize(128, ' ');
+    header += "\r\nrtype: 1\r\nrpelcnt: 150,90\r\n";
+    header.push_back(char(26));
+    const std::string hpgl2 = "IN;SP1;PA0,0;PD1000,1000;PG;";
+    // A JPEG (written by ImageMagick) cut in half.
+    const fs::path jpeg = root.path() / "whole.jpg";
+    ASSERT_EQ(plat::test::RunShell("convert -size 64x64 gradient: " + jpeg.string()), 0);
+    const std::string whole = readAll(jpeg);
+    struct Case {
+        const char* what;
+        std::string section; // keys
+        std::string data;
+        const char* reason;  // in the stderr line
+    };
+    const Case cases[] = {
+        { "self-pointing directory", "emulation=7", tiff({ { 256, 8, 4 }, { 257, 8, 4 }, { 258, 1 } }, "", 8), "" },
+        { "5,000 directories", "emulation=7", directoryChain(5000), "" },
+        { "header-only TIFF", "emulation=7", "II*"s + '\0' + "\x08\0\0\0"s, "" },
+        { "header-only CALS", "emulation=1", header, "" },
+        { "1 MB of NUL as CC", "emulation=0", std::string(1 << 20, '\0'), "" },
+        { "HP-GL/2 given as TIFF", "emulation=7", hpgl2, "" },
+        { "unknown emulation", "emulation=99", hpgl2, "no interpreter" },
+        { "Deflate", "emulation=7", tiffImage(8, 8, 8, 8, std::string(64, 'x')), "Deflate compression is not supported" },
+        { "JPEG", "emulation=7", tiffImage(8, 8, 8, 7, std::string(64, 'x')), "JPEG compression is not supported" },
+        { "planar configuration 2", "emulation=7", tiffImage(8, 8, 8, 1, std::string(64, 'x'), { { 284, 2 } }),
+            "planar configuration 2" },
+        { "floating-point samples", "emulation=7", tiffImage(8, 8, 32, 1, std::string(256, 'x'), { { 339, 3 } }),
+            "floating-point samples are not supported" },
+        { "JPEG cut in half", "emulation=15", whole.substr(0, whole.size() / 2), "the image data ends before the image" },
+        { "truncated strip", "emulation=7", tiffImage(64, 64, 8, 1, std::string(4096, '\x40')).substr(0, 2000),
+            "the image data ends before the image" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An older page of the same name is no result of this run.
+        std::ofstream(root.path() / "page-1.pbm") << "P4\n8 8\n";
+        const HostRun r = section(c.section + " resolution=100", c.data);
+        ASSERT_NE(r.status, 124) << r.trace;
+        EXPECT_FALSE(sanitizerSpoke(r.errors)) << r.errors;
+        EXPECT_EQ(r.status, 1) << r.trace;
+        const auto lines = linesOf(r.errors);
+        ASSERT_EQ(lines.size(), 1u) << r.errors;
+        EXPECT_EQ(lines[0].rfind("qelpdlrender: section 1: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        if (r.trace.find("page 1 written") == std::string::npos) {
+            EXPECT_FALSE(fs::exists(root.path() / "page-1.pbm"));
+        }
+    }
+    // A page that cannot be written (its folder is missing) says so; a good section says nothing.
+    HostRun r = run("output " + (root.path() / "missing" / "page-%d.pbm").string() + "\nsection emulation=5\ndata " + hpgl2
+        + "\n");
+    EXPECT_EQ(r.status, 1) << r.trace;
+    EXPECT_NE(r.errors.find("could not be written to " + (root.path() / "missing").string()), std::string::npos) << r.errors;
+    r = section("emulation=5 resolution=100", hpgl2);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
 }
 
 } // namespace

@@ -97,7 +97,8 @@ TEST_F(KernelHost, UnknownLanguageIsReportedAbortedAndEnded)
     // Emulation 9 is no language (every emulation of the table now has an automate).
     for (const char* emulation : { "9" }) {
         const HostRun r = run(std::string("section emulation=") + emulation + "\ndata abc\n");
-        ASSERT_EQ(r.status, 0);
+        // The refused section fails the run.
+        ASSERT_EQ(r.status, 1);
         EXPECT_EQ(only(r.trace, { "error", "aborted", "end of section", "schedule", "exit", "stopped" }),
             (std::vector<std::string> { "error 0x1000", "aborted", "end of section", "exit", "stopped" }))
             << emulation;
@@ -357,7 +358,8 @@ TEST_F(KernelHost, VectorPagesRenderInEveryColourMode)
 TEST_F(KernelHost, StripWidthNotAMultipleOf32IsReported)
 {
     const HostRun r = run("scripted 7\nstrip 16\nstrip-width 100\nsection emulation=0\n" + vectorPage(0));
-    ASSERT_EQ(r.status, 0);
+    // The strips' errors fail the run.
+    ASSERT_EQ(r.status, 1);
     // Every strip is reported, and still marked rendered so the host does not wait.
     EXPECT_EQ(count(r.trace, "rendered 1"), 600 / 16 + 1);
     EXPECT_EQ(count(r.trace, "error 0x4000"), 600 / 16 + 1);
@@ -446,7 +448,8 @@ TEST_F(KernelHost, SwapAreaFailuresAreReported)
     };
     for (const Row& row : rows) {
         const HostRun r = run(row.script);
-        ASSERT_EQ(r.status, 0) << row.name;
+        // The reported failure fails the run.
+        ASSERT_EQ(r.status, 1) << row.name;
         ASSERT_GE(count(r.trace, "schedule"), 2) << row.name;
         EXPECT_EQ(count(r.trace, row.message), 1) << row.name;
         EXPECT_GE(count(r.trace, "error 0x4000"), 1) << row.name;

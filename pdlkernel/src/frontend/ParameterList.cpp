@@ -155,7 +155,13 @@ uint32_t ParameterList::getString(uint16_t index, TokenBuffer& out) const
 ParameterList::Entry* ParameterList::append(ParameterList*& block)
 {
     block = this;
+    // Handlers count parameters in 16 bits: a command is refused past kMaxCount values (as when
+    // memory runs out) rather than read with a count that wraps.
+    uint32_t before = 0;
     while (block->m_count == kBlock) {
+        before += kBlock;
+        if (before >= kMaxCount)
+            return nullptr;
         if (!block->m_next) {
             block->m_next = new (std::nothrow) ParameterList();
             if (!block->m_next)

@@ -8,6 +8,8 @@
 class ParameterList {
 public:
     static constexpr uint16_t kBlock = 100;
+    // The most values one command holds (count() is 16-bit).
+    static constexpr uint32_t kMaxCount = 32700;
     static constexpr uint32_t kMissing = 0x10000;
     static constexpr uint32_t kWrongType = 0x20000;
     static constexpr uint32_t kNoMemory = 0x200000;

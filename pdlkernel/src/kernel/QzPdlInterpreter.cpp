@@ -17,6 +17,7 @@
 namespace {
 constexpr int32_t kBlock = 4092;
 constexpr uint32_t kUnsupported = 0x1000000;
+constexpr int32_t kMaxPagePixels = 1 << 29;
 
 uint32_t drainThunk(void* driver) { return static_cast<QzPdlInterpreter*>(driver)->drainDisplayList(); }
 
@@ -286,7 +287,12 @@ int QzPdlInterpreter::step()
     if (r & qzstep::kMoreInput) {
         const int added = m_ended ? 1 : addBlock();
         if (added == 1) {
-            command(70);
+            // A raster or JPEG front-end whose image data the end cut off answers the end with a
+            // data error.
+            const uint32_t end = m_automate->notify(70, 0, 0);
+            const int32_t l = m_language;
+            if (end == qzstep::kImageCorrupted && (l == qz::kTiff || l == qz::kCals || l == qz::kCals2 || l == qz::kC4 || l == qz::kJfif))
+                m_errors |= 0x200;
             m_drained = true;
             return 2;
         }
@@ -304,6 +310,19 @@ int QzPdlInterpreter::step()
     if (r == 3)
         command(70);
     return result;
+}
+
+void QzPdlInterpreter::takePageSize(int32_t width, int32_t length)
+{
+    // However the page grows (a size message, a plot size, a frame advance, a scaled image), it
+    // stays within the device coordinates the display list takes; a size past them is refused as
+    // a range error and the page keeps its size.
+    if (width < 0 || length < 0 || width > kMaxPagePixels || length > kMaxPagePixels) {
+        m_errors |= 0x2;
+        qz::message(1, "QZ_PDL : page size %d x %d refused", int(width), int(length));
+        return;
+    }
+    m_pageWidth = width, m_pageLength = length;
 }
 
 int QzPdlInterpreter::handleMessage()
@@ -361,12 +380,12 @@ int QzPdlInterpreter::handleMessage()
         }
         return 0;
     case 158:
-        m_pageWidth = v[0], m_pageLength = v[1];
         m_scan = m_message.documentInfo;
+        takePageSize(v[0], v[1]);
         return 0;
     case 159:
         if (!(m_language == qz::kHp2 && m_context.hp2().ps_type))
-            m_pageWidth = v[0], m_pageLength = v[1];
+            takePageSize(v[0], v[1]);
         return 0;
     case 176: m_scannedData = v[0]; return 0;
     default: return 0;

@@ -49,6 +49,7 @@ private:
     // 0 block added, 1 end of section, 2 failure, 3 abort or exit while no data was ready.
     int addBlock();
     int handleMessage();
+    void takePageSize(int32_t width, int32_t length);
     void pushBackAfterError(int32_t count, bool minusOne);
 
     const QzPdlSectionContext& m_context;

@@ -440,3 +440,50 @@ TEST(Literals, DoublesAgreeWithStrtod)
 }
 
 } // namespace
+
+namespace {
+
+// Sources past the compiler's bounds are refused before parsing with an error that names the
+// bound; sources just within them compile.
+TEST(Bounds, NestingNamesAndSizeAreBounded)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Row {
+        const char* what;
+        int mode;
+        std::string source;
+        const char* error; // empty: compiles
+    } rows[] = {
+        { "3,000 nested parentheses", 1, repeat("(", 3000) + "1" + repeat(")", 3000), "nesting deeper than 100 levels" },
+        { "20,000 nested blocks", 3, "function f() { " + repeat("{", 20000) + repeat("}", 20000) + " }",
+            "nesting deeper than 100 levels" },
+        { "10,000 nested ifs", 3, "function f() { " + repeat("if(1)", 10000) + "; }", "nesting deeper than 100 levels" },
+        { "20,000 nested ifs", 3, "function f() { " + repeat("if (1) ", 20000) + "; }",
+            "the source is longer than 65536 bytes" },
+        { "a 300-character name", 3, "function " + std::string(300, 'n') + "() { }", "a name is longer than 255 characters" },
+        { "a 1,000,000-character name", 3, "function " + std::string(1000000, 'n') + "() { }",
+            "the source is longer than 65536 bytes" },
+        { "200,000 terms", 1, "1" + repeat(" + 1", 200000), "the source is longer than 65536 bytes" },
+        { "90 nested parentheses", 1, repeat("(", 90) + "1" + repeat(")", 90), "" },
+        { "a chain of 40 else-ifs", 3,
+            "function f(x) { " + repeat("if (x == 1) return 1; else ", 40) + "return 0; }", "" },
+        { "brackets and names inside strings and comments", 1,
+            "\"" + repeat("(", 200) + "\" + 1 // " + repeat("{", 200) + "\n/* " + std::string(300, 'n') + " */", "" },
+    };
+    for (const Row& row : rows) {
+        const Compiled c = compile(row.mode, row.source);
+        if (*row.error) {
+            EXPECT_FALSE(c.ok) << row.what;
+            EXPECT_NE(c.output.find(std::string(") : ") + row.error), std::string::npos) << row.what << "\n" << c.output.substr(0, 300);
+        } else {
+            EXPECT_TRUE(c.ok) << row.what << "\n" << c.output.substr(0, 300);
+        }
+    }
+}
+
+} // namespace

@@ -90,9 +90,10 @@ TEST(Selector, ProgramsRunToTheirResult)
         { "function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); }\n"
           "function main() { return fact(10); }", "3628800" },
         { "function main() { extern(\"out\")[2] = 7; return exist(\"out\"); }", "1" },
-        // undef leaves no value, so the statement's adj -1 drops a frame cell: the frame breaks
-        { "function main() { undef(\"gone\"); return \"x\"; }",
-            "error: Invalid operand type boost::bad_get: failed value get using boost::get line 1" },
+        // warn and undef leave no value: as statements they drop no frame cell.
+        { "function main() { undef(\"gone\"); return \"x\"; }", "x" },
+        { "function f(a) { warn(a); undef(a); warn(\"w\"); return exist(a); }\n"
+          "function main() { var k = \"gone\"; return string(f(k)) + k; }", "0gone" },
         { "function main() { return typeof(1.5) + int(\"12ab\") + floor(-2.5) + ceil(2.1); }", "14" },
         { "function main() { throw(\"stop\"); }", "error: throw opcode : stop line 1" },
         { "function main() { return 1 / 0; }", "error: Integer division by zero line 1" },

@@ -298,8 +298,50 @@ void ScriptedHost::note(const char* format, ...)
     m_trace.emplace_back(buffer);
 }
 
+void ScriptedHost::fail(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_failures.emplace_back(buffer);
+    m_sectionFailed = true;
+}
+
+void ScriptedHost::removeOldOutput()
+{
+    // A run that writes fewer pages (or none) must not leave an earlier run's pages looking like
+    // its own.
+    if (m_script.output.empty())
+        return;
+    if (m_script.output.find("%d") == std::string::npos) {
+        std::remove(m_script.output.c_str());
+        return;
+    }
+    for (int n = 1; std::remove(pagePath(n).c_str()) == 0; ++n) { }
+}
+
+void ScriptedHost::endOfSection()
+{
+    if (!m_section)
+        return;
+    // A section the script stopped (abort, exit) may end without a page; any other must draw.
+    const bool nothing = m_pages == m_sectionFirstPage && !m_sectionStopped;
+    if (!m_sectionFailed && (m_sectionErrors != 0 || nothing)) {
+        std::string why = m_sectionReason;
+        if (why.empty())
+            why = m_sectionErrors ? "the kernel reported an error" : "no page was drawn";
+        if (m_sectionErrors)
+            fail("section %zu: %s (error 0x%x)", m_next, why.c_str(), m_sectionErrors);
+        else
+            fail("section %zu: %s", m_next, why.c_str());
+    }
+}
+
 void ScriptedHost::run()
 {
+    removeOldOutput();
     tagQZ_PDL_INITIALIZATION init {};
     init.colorModeSupported = m_script.colorModeSupported;
     init.max_strip_width = 23622;
@@ -365,6 +407,11 @@ void ScriptedHost::startSection()
     m_emptyLeft = s.emptyReads;
     m_blocks = 0;
     m_abortSent = false;
+    m_sectionFirstPage = m_pages;
+    m_sectionErrors = 0;
+    m_sectionReason.clear();
+    m_sectionStopped = false;
+    m_sectionFailed = false;
     note("section %zu", m_next);
     tagQZ_PDL_SETTINGS settings {};
     settings.resolution_x = settings.resolution_y = s.resolution;
@@ -437,11 +484,13 @@ void ScriptedHost::pilPoll(int)
     if (m_running && m_section) {
         if (!m_abortSent && m_section->abortAfterBlocks >= 0 && m_blocks >= m_section->abortAfterBlocks) {
             m_abortSent = true;
+            m_sectionStopped = true;
             note("abort");
             m_kernel.pdlAbortSection();
         }
         if (!m_exitSent && m_section->exitAfterBlocks >= 0 && m_blocks >= m_section->exitAfterBlocks) {
             m_exitSent = true;
+            m_sectionStopped = true;
             note("exit");
             m_kernel.quorbExit();
         }
@@ -500,7 +549,11 @@ int ScriptedHost::pilReadData(void** buffer)
 
 int ScriptedHost::pilIsEndOfSectionReached() { return !m_section || m_position >= m_section->data.size(); }
 
-void ScriptedHost::pilReportError(uint32_t error) { note("error 0x%x", error); }
+void ScriptedHost::pilReportError(uint32_t error)
+{
+    note("error 0x%x", error);
+    m_sectionErrors |= error;
+}
 
 void ScriptedHost::pilScheduleFrame(const QZ_FRAME_TAG* t, int completionState, int)
 {
@@ -530,6 +583,7 @@ void ScriptedHost::pilSecureFrame(int id)
 void ScriptedHost::pilEndOfSection()
 {
     note("end of section");
+    endOfSection();
     m_running = false;
     m_section = nullptr;
 }
@@ -539,6 +593,9 @@ void ScriptedHost::pilSectionAborted() { note("aborted"); }
 void ScriptedHost::log(int severity, int, const char* text, const void*, int)
 {
     note("message %d %s", severity, text ? text : "");
+    // The first failure the kernel names in a section is the reason given for it.
+    if (m_section && severity <= 1 && text && *text && m_sectionReason.empty())
+        m_sectionReason = text;
 }
 
 namespace {
@@ -572,6 +629,29 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 swap = m_swap.get();
             }
             m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, swap);
+        }
+        // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
+        // a strip of every plane. A frame past kMaxBufferBytes is not rendered.
+        {
+            const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
+            const uint64_t colour = m_script.colorMode != 0 && tiffOutput() ? w * h * 3 : 0;
+            const uint64_t strip = w * 4 * uint64_t(m_script.stripLines);
+            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > kMaxBufferBytes || colour > kMaxBufferBytes
+                || strip > kMaxBufferBytes) {
+                note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
+                    (unsigned long long)h);
+                fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
+                    (unsigned long long)frame.tag.image_width, (unsigned long long)h);
+                m_pagePartial = frame.partial;
+                m_kernel.pdlFrameSecured(id);
+                if (!frame.partial) {
+                    m_swap.reset();
+                    m_page.clear();
+                    m_colourPage.clear();
+                    m_pageWidth = m_pageLines = 0;
+                }
+                return;
+            }
         }
         // A later frame of the page is drawn over what the earlier ones drew.
         const bool continuing = m_pagePartial;
@@ -741,6 +821,7 @@ void ScriptedHost::writePage()
         m_script.pageSink(m_page, m_pageWidth, m_pageLines);
     if (!m_script.output.empty() && m_pageWidth > 0 && m_pageLines > 0) {
         const std::string name = pagePath(m_pages);
+        bool written = false;
         if (tiffOutput() && m_script.colorMode != 0) {
             // Colour strips: an RGB page (C, M, Y take away red, green, blue; K all three).
             plat::imaging::Image image;
@@ -750,7 +831,7 @@ void ScriptedHost::writePage()
             const size_t pixels = size_t(m_pageWidth) * size_t(m_pageLines);
             for (size_t i = 0; i < pixels && m_colourPage.size() == pixels * 3; ++i)
                 std::copy_n(m_colourPage.begin() + long(i * 3), 3, image.rgba.begin() + long(i * 4));
-            note(plat::imaging::WriteTiff(name, image) ? "page %d written" : "page %d not written", m_pages);
+            written = plat::imaging::WriteTiff(name, image);
         } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {
@@ -760,15 +841,15 @@ void ScriptedHost::writePage()
             ok = ok && m_tiff->endPage();
             if (m_script.output.find("%d") != std::string::npos)
                 ok = m_tiff->close() && ok;
-            note(ok ? "page %d written" : "page %d not written", m_pages);
+            written = ok;
         } else if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
             std::fprintf(f, "P4\n%d %d\n", m_pageWidth, m_pageLines);
             std::fwrite(m_page.data(), 1, m_page.size(), f);
-            std::fclose(f);
-            note("page %d written", m_pages);
-        } else {
-            note("page %d not written", m_pages);
+            written = std::fclose(f) == 0;
         }
+        note(written ? "page %d written" : "page %d not written", m_pages);
+        if (!written)
+            fail("section %zu: page %d could not be written to %s", m_next, m_pages, name.c_str());
     }
     m_streamed = false;
     m_page.clear();

@@ -1,5 +1,7 @@
 // qelpdlrender SCRIPT [TRACE]: runs the PDL kernel over the sections of the script, writes each
 // page as PBM where the script says "output", and the host's trace to TRACE (or standard output).
+// A section refused, ended in an error or without a page, and a page not written, give a line on
+// standard error each and exit status 1.
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
 
@@ -45,5 +47,7 @@ int main(int argc, char** argv)
     std::ostream& out = argc == 3 ? static_cast<std::ostream&>(traceFile) : std::cout;
     for (const std::string& line : host.trace())
         out << line << '\n';
-    return 0;
+    for (const std::string& line : host.failures())
+        std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
+    return host.failures().empty() ? 0 : 1;
 }

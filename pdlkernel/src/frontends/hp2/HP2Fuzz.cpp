@@ -25,7 +25,28 @@ public:
         const size_t left = limit - pos;
         return left < static_cast<size_t>(n) ? static_cast<int32_t>(left) : n;
     }
-    int pushBack(int32_t) override { return 1; }
+    int pushBack(int32_t n) override
+    {
+        if (n < 0 || static_cast<size_t>(n) > pos)
+            return 1;
+        pos -= static_cast<size_t>(n);
+        return 0;
+    }
+};
+
+// Answers as the kernel does: message 154 (a stray byte) steps back over the bytes it counts, as
+// the kernel's input stream does after the message.
+class SteppingHost final : public HP2PageEvents {
+public:
+    uint32_t reply(int32_t code, const float* values, int count, const TokenBuffer*) override
+    {
+        if (code == 154 && count > 0 && values[0] >= 1 && values[0] <= 4096)
+            stepBack = static_cast<int32_t>(values[0]);
+        return 0x100; // posted
+    }
+    uint32_t pageEnded() override { return 0; }
+    uint32_t pageBoundary(uint32_t) override { return 0; }
+    int32_t stepBack { 0 };
 };
 
 } // namespace
@@ -37,14 +58,26 @@ void fuzzDecoder(const uint8_t* data, size_t size)
     const size_t block = static_cast<size_t>(data[0]) + 1;
     HPNullGraphics graphics;
     HP2Interpreter interpreter(graphics);
+    SteppingHost host;
+    interpreter.setPageEvents(&host);
     BlockStream stream;
     stream.data = data + 1;
     HP2Decoder decoder(interpreter, stream);
     const size_t total = size - 1;
+    size_t furthest = 0;
+    int idle = 0;
     while (stream.limit < total) {
         stream.limit = stream.limit + block < total ? stream.limit + block : total;
-        // Each status other than "more input" is answered and decoding goes on.
-        for (int guard = 0; guard < 1 << 20 && decoder.decode() != HP2Decoder::kMoreInput; ++guard) {
+        // Each status other than "more input" is answered and decoding goes on; input that is
+        // read again and again without getting further is a hang, and a finding.
+        while (decoder.decode() != HP2Decoder::kMoreInput) {
+            if (host.stepBack > 0)
+                stream.pushBack(host.stepBack);
+            host.stepBack = 0;
+            idle = stream.pos > furthest ? 0 : idle + 1;
+            furthest = stream.pos > furthest ? stream.pos : furthest;
+            if (idle > 1 << 16)
+                __builtin_trap();
         }
     }
     decoder.finish();

@@ -299,6 +299,12 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
         return kSyntax;
     if ((n > 0 && length <= 0) || (n > 1 && width <= 0))
         return kRange;
+    // The page stays within the device coordinates the display list takes, as FR keeps it: a
+    // size past them is refused before anything changes.
+    const float most = std::max(m_pixelSize[0] > 0 ? m_zoom[0] / m_pixelSize[0] : 0.0f,
+        m_pixelSize[1] > 0 ? m_zoom[1] / m_pixelSize[1] : 0.0f);
+    if (!(float(std::max(length, width)) * 0.025f * most <= kCoordinateLimit))
+        return kRange;
     m_plotSize[0] = length, m_plotSize[1] = n > 1 ? width : 0;
     float sx = 0, sy = 0;
     uint32_t status = fitPlotSize(sx, sy);

@@ -1,3 +1,4 @@
+#include "KernelMessages.h"
 #include "QuorbJFIF.h"
 
 #include "JfifReaders.h"
@@ -159,10 +160,18 @@ public:
         switch (event) {
         case 62: computeScale(); return 0;
         case 69: return sendPageBox();
-        case 70:
+        case 70: {
+            // An image whose data the end of the section cut off is a data error, not a quiet end.
+            const bool cut = m_state == &QuorbJFIF::readHeader || m_state == &QuorbJFIF::startImage
+                || m_state == &QuorbJFIF::decode;
             reset();
             m_state = &QuorbJFIF::skipToEnd;
+            if (cut) {
+                qz::message(1, "JPEG: the image data ends before the image");
+                return qzstep::kImageCorrupted;
+            }
             return 0;
+        }
         case 76: reset(); return 0;
         case 84: getRasterDitheringAtInterpretation(m_ditherAtInterpretation); return 0;
         default: return 1024;

@@ -1,3 +1,4 @@
+#include "KernelMessages.h"
 #include "RasterAutomate.h"
 
 #include <new>
@@ -26,7 +27,11 @@ public:
     uint32_t notify(int32_t event, intptr_t, intptr_t) override
     {
         if (event == 70) {
-            m_interpreter.nextImage();
+            // What was decoded is drawn; the cut is a data error, not a quiet end.
+            if (m_interpreter.nextImage() == 1) {
+                qz::message(1, "TIFF: the image data ends before the image");
+                return qzstep::kImageCorrupted;
+            }
             return 0;
         }
         return commonEvent(event);

@@ -1,5 +1,7 @@
 #include "RasterAutomate.h"
 
+#include "KernelMessages.h"
+
 namespace raster {
 
 RasterAutomate::RasterAutomate(const QzAutomateArgs& a)
@@ -51,6 +53,8 @@ uint32_t RasterAutomate::commonEvent(int32_t event)
 
 uint32_t RasterAutomate::postRejection(uint32_t e)
 {
+    if (*m_interpreter.rejectReason())
+        qz::message(1, "%s", m_interpreter.rejectReason());
     if (e & tifferror::kInvalid)
         return postImageError142();
     if (e & tifferror::kUnsupported)

@@ -57,6 +57,10 @@ uint32_t TiffDecoder::run()
 
 int TiffDecoder::nextImage()
 {
+    // Still waiting for an image's strips when the section ends: the file was cut off.
+    const bool cut = !m_skipData
+        && (m_state == &TiffDecoder::readOffsets || m_state == &TiffDecoder::readByteCounts
+            || m_state == &TiffDecoder::deliverData);
     if (m_nextIfd != 0) {
         m_state = &TiffDecoder::readIfd;
     } else {
@@ -64,7 +68,7 @@ int TiffDecoder::nextImage()
         m_state = &TiffDecoder::readHeader;
     }
     endImage(m_skipData);
-    return 0;
+    return cut ? 1 : 0;
 }
 
 // ---- value conversions

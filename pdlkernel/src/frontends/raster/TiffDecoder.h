@@ -65,7 +65,7 @@ public:
         m_requestedIfd = int64_t(offset);
         return 1;
     }
-    // Leaves the current image (end of section).
+    // Leaves the current image (end of section): 1 when its data was cut off there, else 0.
     int nextImage();
 
     uint32_t status() const { return m_status; }

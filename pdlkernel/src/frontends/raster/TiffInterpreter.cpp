@@ -90,8 +90,9 @@ void TiffInterpreter::orientation(uint32_t v)
     }
 }
 
-int TiffInterpreter::reject(uint32_t error)
+int TiffInterpreter::reject(uint32_t error, const char* reason)
 {
+    m_rejectReason = reason ? reason : "";
     m_aborted = 1;
     setStatus(kRejected);
     setError(error);
@@ -132,13 +133,23 @@ int TiffInterpreter::checkImage()
     }
     if ((m_newSubfileTypeSeen && (m_newSubfileType & 1)) || (!m_newSubfileTypeSeen && m_subfileType == 2))
         return reject(kReduced);
-    if (!(m_predictor == 1 || (m_predictor == 2 && m_compression == 5)) || m_planar != 1 || m_sampleFormat != 1
-        || m_width >= kLimit || m_length >= kLimit || m_tileWidth >= kLimit || m_tileLength >= kLimit)
-        return reject(kUnsupported);
+    // What is not read is named exactly: the reason goes to the host's message log.
     switch (m_compression) {
     case 1: case 2: case 3: case 4: case 5: case 32773: break;
-    default: return reject(kUnsupported);
+    case 6: case 7: return reject(kUnsupported, "TIFF: JPEG compression is not supported");
+    case 8: case 32946: return reject(kUnsupported, "TIFF: Deflate compression is not supported");
+    default: return reject(kUnsupported, "TIFF: this compression is not supported");
     }
+    if (m_planar != 1)
+        return reject(kUnsupported, "TIFF: planar configuration 2 (separate planes) is not supported");
+    if (m_sampleFormat == 3)
+        return reject(kUnsupported, "TIFF: floating-point samples are not supported");
+    if (m_sampleFormat != 1)
+        return reject(kUnsupported, "TIFF: signed or undefined sample format is not supported");
+    if (!(m_predictor == 1 || (m_predictor == 2 && m_compression == 5)))
+        return reject(kUnsupported, "TIFF: this predictor is not supported");
+    if (m_width >= kLimit || m_length >= kLimit || m_tileWidth >= kLimit || m_tileLength >= kLimit)
+        return reject(kUnsupported, "TIFF: the image is too large");
     if (m_width == 0 || m_length == 0)
         return reject(kInvalid);
     const bool tiled = m_tileWidth != 0 || m_tileLength != 0;
@@ -734,8 +745,9 @@ int TiffInterpreter::imageData(const uint8_t* data, uint32_t length, uint32_t re
                                                : m_unitRows;
             if (!m_bandActive && !allocateBand())
                 return 0;
-            m_codec->resetCodec();
+            // The codec starts the strip on the output it decodes into.
             bindOutput();
+            m_codec->resetCodec();
             m_codec->startBlock(int32_t(std::min<uint32_t>(remaining, 0x7FFFFFFF)), int32_t(m_unitExpected));
         }
     }
@@ -753,6 +765,9 @@ int TiffInterpreter::endImage(int skipped)
 {
     int result = 1;
     if (m_begun) {
+        // Image data cut off by the end of the file is a data error, not an image that ends
+        // quietly: what was decoded is still drawn.
+        const bool cut = skipped == 1 && !m_aborted;
         if (!m_aborted && !m_unitStart)
             finishUnit();
         if (!m_aborted && m_bandActive && m_band.rows > 0)
@@ -763,6 +778,11 @@ int TiffInterpreter::endImage(int skipped)
             setStatus(kPageDone);
             ++m_pages;
             result = 0;
+        }
+        if (cut) {
+            m_rejectReason = "TIFF: the image data ends before the image";
+            setStatus(kRejected);
+            setError(kDataLost);
         }
     }
     resetImage();

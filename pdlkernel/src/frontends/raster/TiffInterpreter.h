@@ -84,6 +84,8 @@ public:
     TiffSettings& settings() { return m_settings; }
     // Pages finished so far (images drawn).
     uint32_t pages() const { return m_pages; }
+    // Why the last image was refused, when it is a format or layout not read (else empty).
+    const char* rejectReason() const { return m_rejectReason; }
     // 8-bit palette as converted from the colour map: RGB at 3i.
     const ColourTable& palette() const { return m_palette; }
     uint16_t rotation() const { return m_rotation; }
@@ -164,7 +166,7 @@ private:
     enum class Convert { Copy1, HalftoneGrey, ExpandGrey, RgbGrey1, RgbGrey8, RgbCmy1, RgbCmy8, IndexGrey1, IndexGrey8,
         IndexCmy1, IndexCmy8, CmykGrey1, CmykGrey8, CmykCmy1, CmykPlanes, CmykCmy8 };
 
-    int reject(uint32_t error);
+    int reject(uint32_t error, const char* reason = nullptr);
     void chooseConverter();
     bool allocateBand();
     void freeBand();
@@ -186,6 +188,7 @@ private:
     ImageSink& m_sink;
     TiffSettings m_settings;
     uint32_t m_pages { 0 };
+    const char* m_rejectReason { "" };
 
     // Tag values.
     int m_newSubfileTypeSeen { 0 };

@@ -5,9 +5,108 @@
 
 #include <boost/phoenix/stl/container.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace rzmu_grammar {
 
 namespace {
+
+// Bounds of the source, checked before parsing: the parser descends once per nesting level and
+// reads a name into one string, so what a source may nest or name is limited here, with an error
+// that says so, instead of by the stack.
+constexpr std::size_t kMaxSourceBytes = 64 * 1024;
+constexpr std::size_t kMaxNameLength = 255;
+constexpr int kMaxNesting = 100;
+
+bool name_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+// False with the report printed (as the parser's errors are) and logged when the source passes a
+// bound. Nesting counts open brackets and the control statements (if, else, while, switch) whose
+// body is still open, each level of braces with its own chain: a chain ends at a ';' or '}' that
+// no else follows.
+bool within_bounds(const std::string& source, quorb::logging::ILogger* logger)
+{
+    int line = 1;
+    std::size_t line_start = 0;
+    auto fail = [&](std::size_t at, const std::string& what) {
+        std::cout << "Error (" << line << ":" << (at - line_start + 1) << ") : " << what << std::endl;
+        compiler_log_message(logger, 300) << "\n" << what << " @ line " << line << "\n";
+        return false;
+    };
+    if (source.size() > kMaxSourceBytes)
+        return fail(0, "the source is longer than " + std::to_string(kMaxSourceBytes) + " bytes");
+    std::vector<int> chains { 0 }; // control statements open per level of braces
+    int brackets = 0, chained = 0;
+    bool chain_may_end = false;
+    for (std::size_t i = 0; i < source.size();) {
+        const char ch = source[i];
+        if (ch == '\n') {
+            ++line, line_start = ++i;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            ++i;
+            continue;
+        }
+        if (ch == '/' && i + 1 < source.size() && (source[i + 1] == '/' || source[i + 1] == '*')) {
+            const bool block = source[i + 1] == '*';
+            i += 2;
+            while (i < source.size() && !(block ? source.compare(i, 2, "*/") == 0 : source[i] == '\n')) {
+                if (source[i] == '\n')
+                    ++line, line_start = i + 1;
+                ++i;
+            }
+            i += block && i < source.size() ? 2 : 0;
+            continue;
+        }
+        // A token: the chain of the level ends here unless it is an else.
+        std::size_t end = i + 1;
+        if (name_char(ch)) {
+            while (end < source.size() && name_char(source[end]))
+                ++end;
+            if (end - i > kMaxNameLength)
+                return fail(i, "a name is longer than " + std::to_string(kMaxNameLength) + " characters");
+        }
+        const std::string_view word(source.data() + i, end - i);
+        if (chain_may_end && word != "else") {
+            chained -= chains.back();
+            chains.back() = 0;
+        }
+        chain_may_end = false;
+        if (word == "if" || word == "else" || word == "while" || word == "switch") {
+            ++chains.back(), ++chained;
+        } else if (ch == '"') {
+            while (end < source.size() && source[end] != '"' && source[end] != '\n')
+                end += source[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, source.size());
+        } else if (ch == '(' || ch == '[') {
+            ++brackets;
+        } else if (ch == ')' || ch == ']') {
+            --brackets;
+        } else if (ch == '{') {
+            ++brackets;
+            chains.push_back(0);
+        } else if (ch == '}') {
+            --brackets;
+            if (chains.size() > 1) {
+                chained -= chains.back();
+                chains.pop_back();
+            }
+            chain_may_end = true;
+        } else if (ch == ';') {
+            chain_may_end = true;
+        }
+        if (brackets + chained > kMaxNesting)
+            return fail(i, "nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+        i = end;
+    }
+    return true;
+}
 
 template <class Grammar>
 bool parse_source(const std::string& source, grammar_context& ctx, quorb::logging::ILogger* logger,
@@ -43,6 +142,8 @@ bool RZMUCompiler::Compile(std::int32_t mode, const std::string& source, datapat
 {
     using namespace rzmu_grammar;
     grammar_context ctx(datapath, logger);
+    if (mode >= 1 && mode <= 6 && !within_bounds(source, logger))
+        return false;
     switch (mode) {
     case 1:
         return parse_source(source, ctx, logger, &expression_grammar::expression);

@@ -212,6 +212,18 @@ struct bump_functor {
         datapath::functors::code_functor()(ctx).at(static_cast<std::size_t>(index)).add_to_operand(delta);
     }
 };
+// The end of an expression statement: its value is dropped (adj -1), unless the expression is an
+// intrinsic that leaves none (warn, undef), whose statement form must not drop a frame cell.
+struct drop_value_functor {
+    void operator()(grammar_context& ctx, const code_position& at) const
+    {
+        const datapath::functors::code_vector& code = datapath::functors::code_functor()(ctx);
+        const Mnemonic* last = code.empty() ? nullptr : code.back().operation();
+        if (last && (last->opcode == warn_code || last->opcode == undef_code))
+            return;
+        datapath::functors::opcode_creator()(ctx, at, adj_code, -1);
+    }
+};
 struct position_functor {
     code_position operator()(const pos_iterator& it) const { return position_of(it); }
 };
@@ -221,6 +233,7 @@ inline const phx::function<code_size_functor> code_size;
 inline const phx::function<patch_functor> patch;
 inline const phx::function<bump_functor> bump;
 inline const phx::function<position_functor> position;
+inline const phx::function<drop_value_functor> drop_value;
 inline const phx::function<rzmu_error_handler_functor> report_error;
 
 

@@ -32,7 +32,7 @@ void statement_grammar::define()
         >> (variable_declaration | const_declaration | enum_declaration | assignment
             | compound_statement | if_statement | switch_statement | while_statement
             | return_statement | throw_statement
-            | (expression[emit(c, _a, adj_code, -1)] > ';') | ';');
+            | (expression[drop_value(c, _a)] > ';') | ';');
 
     statement_list.name("statement list");
     statement_list = +statement;

@@ -113,6 +113,12 @@ public:
     void run();
     const std::vector<std::string>& trace() const { return m_trace; }
     int pagesWritten() const { return m_pages; }
+    // One line per section the kernel refused, that ended in an error or produced no page (unless
+    // the script aborted it or asked the kernel to exit), and per page that could not be written.
+    const std::vector<std::string>& failures() const { return m_failures; }
+
+    // The most bytes the host takes for one page or strip buffer; a larger frame is not rendered.
+    static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
 
     int pilSeekSectionData(long long offset, int origin) override;
     long long pilTellSectionData() override;
@@ -140,10 +146,23 @@ private:
     void renderAndSecure(int32_t id);
     void writePage();
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void endOfSection();
+    // Removes the pages an earlier run left under the output's names.
+    void removeOldOutput();
 
     Script m_script;
     QzPdlQuorb m_kernel;
     std::vector<std::string> m_trace;
+    std::vector<std::string> m_failures;
+    // The section running: pages when it began, kernel errors, the first kernel message of
+    // severity 0 or 1 and whether the script stopped it.
+    int m_sectionFirstPage { 0 };
+    uint32_t m_sectionErrors { 0 };
+    std::string m_sectionReason;
+    bool m_sectionStopped { false };
+    bool m_sectionFailed { false }; // a line for the section is in m_failures
+    bool m_pageRefused { false };
     size_t m_next { 0 }; // next section to start
     bool m_running { false };
     const Section* m_section { nullptr };

@@ -32,7 +32,7 @@ TEST(DwfHost, SectionIsBypassedAndTheNextOneIsPrinted)
     const fs::path trace = root.path() / "trace.txt";
     ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string()
                   + " 2>" + (root.path() / "stderr.txt").string()),
-        0);
+        1); // the bypassed section fails the run
     std::vector<std::string> lines;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);)

@@ -125,7 +125,8 @@ TEST_F(HPHost, PageAdvanceAndErrorsInOneSection)
     // HP-GL-only commands on the way do not stop the section.
     int status = -1;
     const auto trace = render("IN;PS;SP1;PA100,100;PD2000,100;PU;XX;PG;DF;CA5;CS0;BL AB\x03OL;PA100,100;PD100,2000;PU;", status);
-    ASSERT_EQ(status, 0);
+    // The section's error (XX) fails the run.
+    ASSERT_EQ(status, 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 1 written"), 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "page 2 written"), 1);
     for (const std::string& line : trace)

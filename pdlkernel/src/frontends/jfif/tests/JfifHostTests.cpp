@@ -72,7 +72,8 @@ TEST_F(JfifHost, DataThatIsNoImageGivesNoFrame)
     int status = -1;
     const std::string text = "not a picture at all";
     const auto trace = render(std::vector<uint8_t>(text.begin(), text.end()), 300, status);
-    ASSERT_EQ(status, 0);
+    // A section without a page fails the run.
+    ASSERT_EQ(status, 1);
     for (const auto& l : trace)
         EXPECT_EQ(l.find("accept"), std::string::npos) << l;
     ASSERT_FALSE(trace.empty());

@@ -352,7 +352,8 @@ TEST(TextHost, OutlineFontThatCannotBeOpenedBypassesTheSection)
 {
     plat::test::TempRoot root;
     const auto r = pagerender::render(root, "never drawn\x04", outlineSection((root.path() / "none.ttf").string()));
-    ASSERT_EQ(r.status, 0);
+    // The bypassed section fails the run.
+    ASSERT_EQ(r.status, 1);
     EXPECT_TRUE(r.pages.empty());
     EXPECT_NE(std::find(r.trace.begin(), r.trace.end(), "message 1 QZ_PDL : Pb with interpreter integrity - section will be bypassed"),
         r.trace.end());
