@@ -99,17 +99,26 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
                     else
                         m_writer.AbortDocument();
                 }
-            } else if (m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
-                if (!WriteAccountingJob(document, strategy)) {
-                    m_writer.AbortDocument();
-                } else {
-                    m_writer.EndDocument();
-                    if (m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
-                        if (WritePrintJob(document, pageOrder, strategy))
+            } else {
+                // The accounting job goes first, in a spool job of its own; a strategy without
+                // one spools nothing for it, so no empty job reaches the printer.
+                ITicket* accountingTicket = nullptr;
+                bool accounted = CreateAccountingTicket(document, strategy, accountingTicket);
+                if (accounted && accountingTicket) {
+                    accounted = m_writer.StartDocument(settings->GetDocumentText(), job->outputFile);
+                    if (accounted) {
+                        accounted = WriteAccountingTicket(accountingTicket);
+                        if (accounted)
                             m_writer.EndDocument();
                         else
                             m_writer.AbortDocument();
                     }
+                }
+                if (accounted && m_writer.StartDocument(settings->GetDocumentText(), job->outputFile)) {
+                    if (WritePrintJob(document, pageOrder, strategy))
+                        m_writer.EndDocument();
+                    else
+                        m_writer.AbortDocument();
                 }
             }
         } catch (const docproc::InvalidOperation&) {
@@ -120,23 +129,35 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
     m_writer.Close();
 }
 
-bool DocumentSubmitter::WriteAccountingJob(IDocument* document, TicketGenetationStrategy* strategy)
+bool DocumentSubmitter::CreateAccountingTicket(IDocument* document, TicketGenetationStrategy* strategy,
+    ITicket*& ticket)
 {
-    ITicket* ticket = nullptr;
+    ticket = nullptr;
     try {
         ticket = strategy->CreateAccountingTicket(document);
+        return true;
     } catch (const docproc::InvalidOperation&) {
         LogFailure(L"DocumentSubmitter::Submit -> Ticket generation failed.");
         return false;
     }
-    if (!ticket)
-        return true;
+}
+
+bool DocumentSubmitter::WriteAccountingTicket(ITicket* ticket)
+{
     try {
         return WriteBuffer(m_writer, ticket->GetDocumentHeader());
     } catch (const std::exception&) {
         LogFailure(L"DocumentSubmitter::Submit -> DocumentSubmitter::Submit -> Invalid accounting job ticket.");
         return false;
     }
+}
+
+bool DocumentSubmitter::WriteAccountingJob(IDocument* document, TicketGenetationStrategy* strategy)
+{
+    ITicket* ticket = nullptr;
+    if (!CreateAccountingTicket(document, strategy, ticket))
+        return false;
+    return !ticket || WriteAccountingTicket(ticket);
 }
 
 bool DocumentSubmitter::WritePrintJob(IDocument* document, PageOrderStrategy* pageOrder,

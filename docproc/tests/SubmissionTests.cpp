@@ -343,16 +343,16 @@ TEST_F(DocprocSubmission, TicketStrategiesWriteTheirSpoolJobs)
 {
     const std::wstring twoJobsName = L"ACCJoba1b2c3d4";
     const TicketRow rows[] = {
-        { "no accounting", { L"Job", L"Job" }, 0, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "type 5 is none", { L"Job", L"Job" }, 5, false, false, false, { "", "DH;PH1;<1>PH2;<2>DT;" } },
+        // Without an accounting job nothing is spooled for it: the print job alone.
+        { "no accounting", { L"Job" }, 0, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "type 5 is none", { L"Job" }, 5, false, false, false, { "DH;PH1;<1>PH2;<2>DT;" } },
         // The generator has no ticket of kind 2 before its first: the plain print ticket.
-        { "basic", { L"Job", L"Job" }, 1, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "advanced one job", { L"Job", L"Job" }, 2, false, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "advanced one job, output file", { L"Job", L"Job" }, 2, true, false, true,
-            { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "embedded", { L"Job", L"Job" }, 4, false, false, true, { "", "DH+ACCT;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "basic", { L"Job" }, 1, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job", { L"Job" }, 2, false, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "advanced one job, output file", { L"Job" }, 2, true, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "embedded", { L"Job" }, 4, false, false, true, { "DH+ACCT;PH1;<1>\nPH2;<2>\nDT;" } },
         { "two jobs", { L"Job", twoJobsName }, 3, false, false, true, { "ACCT;", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
-        { "two jobs, output file", { L"Job", L"Job" }, 3, true, false, true, { "", "DH;PH1;<1>\nPH2;<2>\nDT;" } },
+        { "two jobs, output file", { L"Job" }, 3, true, false, true, { "DH;PH1;<1>\nPH2;<2>\nDT;" } },
         { "two jobs in one, sheet set", { L"Job" }, 3, false, true, true, { "DH;PH1;<1>\nPH2;<2>\nDT;ACCT;" } },
     };
     for (const TicketRow& row : rows) {

@@ -10,6 +10,7 @@
 #include "docproc/TicketGenerationStrategy.h"
 
 class IDocument;
+class ITicket;
 class ITicketGenerator;
 class PageOrderStrategy;
 
@@ -39,6 +40,9 @@ public:
         bool isSheetSet);
     // True when the accounting ticket (or none) was written.
     bool WriteAccountingJob(IDocument* document, TicketGenetationStrategy* strategy);
+    // False (logged) when the strategy fails; `ticket` null when it has no accounting job.
+    bool CreateAccountingTicket(IDocument* document, TicketGenetationStrategy* strategy, ITicket*& ticket);
+    bool WriteAccountingTicket(ITicket* ticket);
     // True when the whole print job was written.
     bool WritePrintJob(IDocument* document, PageOrderStrategy* pageOrder, TicketGenetationStrategy* strategy);
 
