@@ -81,6 +81,10 @@ std::int32_t BackchannelConnectionImpl(char16_t* host, BackchannelRequest* reque
     const auto fetchMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart).count();
     const plat::DWORD callWaitMs = static_cast<plat::DWORD>(std::max<std::int64_t>(request->timeoutMs - fetchMs, 1));
     data->timeoutMs = static_cast<int>(std::max<std::int64_t>(boundedTimeout - fetchMs, 1));
+    constexpr std::int64_t kHandlerGraceMs = 500;
+    data->handlerDeadlineMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch()).count()
+        + data->timeoutMs + kHandlerGraceMs;
 
     if (request->timeoutMs < 2000) {
         LOG4(L" -----> 1.BackchannelConnection /w TIMER::Exiting -- TIMEOUT too SMALL");

@@ -68,9 +68,7 @@ plat::DWORD BackchannelConnectionThread(void* parameter)
         type = kTypeFenz;
     }
 
-    const std::int64_t deadlineMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch()).count()
-        + data->timeoutMs;
+    const std::int64_t deadlineMs = data->handlerDeadlineMs;
     auto prepare = [&](BackchannelInterface* object) {
         if (object && object->Handler()) {
             object->Handler()->SetCancelToken(&data->cancel);

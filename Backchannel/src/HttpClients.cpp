@@ -17,6 +17,19 @@ namespace bccom {
 
 using namespace std::chrono;
 
+namespace {
+
+// The time-out from now, never past the deadline of the call.
+plat::net::Deadline WaitDeadline(int timeoutMs, std::int64_t deadlineMs)
+{
+    const auto after = plat::net::Deadline::After(milliseconds(timeoutMs)).At();
+    if (deadlineMs <= 0)
+        return plat::net::Deadline(after);
+    return plat::net::Deadline(std::min(after, plat::net::Clock::time_point(milliseconds(deadlineMs))));
+}
+
+} // namespace
+
 CHTTPBackchannel::CHTTPBackchannel(const std::wstring& host, const std::wstring& path, int port)
     : m_host(host)
     , m_path(path)
@@ -45,7 +58,7 @@ std::uint32_t CHTTPBackchannel::OpenConnection()
     }
     int error = 0;
     plat::net::Socket socket = plat::net::ConnectTcp(plat::ToUtf8(m_host), static_cast<std::uint16_t>(m_port),
-                                                     plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel, error);
+                                                     WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel, error);
     if (!socket.Valid()) {
         BC_LOG(4, "CHTTPBackchannel::OpenConnection") << L" -+-+-+-> CHTTPBackchannel::Failed to get a HINTERNET session handle";
         return kNoHandle;
@@ -111,7 +124,7 @@ std::uint32_t CHTTPBackchannel::GetXMLFile(bool ticketMode)
     BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - processing InternetReadFile";
     plat::net::HttpResponse response;
     const plat::net::HttpError error
-        = plat::net::Perform(request, response, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel);
+        = plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel);
     if (error == plat::net::HttpError::Send) {
         BC_LOG(2, fn) << L" -+-+-+-> CHTTPBackchannel::GetXMLFile - HttpSendRequest FAILED";
         return kSendFailed;
@@ -176,7 +189,7 @@ bool CHTTPSBackchannel::DownloadInfo()
     request.bodyLimit = kAccountingFileLimit;
     request.tls = &tls;
     plat::net::HttpResponse response;
-    if (plat::net::Perform(request, response, plat::net::Deadline::After(milliseconds(m_timeoutMs)), m_cancel)
+    if (plat::net::Perform(request, response, WaitDeadline(m_timeoutMs, m_deadlineMs), m_cancel)
             != plat::net::HttpError::None
         || response.head.status != 200 || response.body.empty())
         return false;

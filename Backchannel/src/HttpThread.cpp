@@ -78,6 +78,7 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
         CHTTPSBackchannel https(plat::ToUtf8(host), plat::ToUtf8(path), data->certificatePath);
         https.SetCancelToken(&data->cancel);
         https.SetTimeoutMs(data->timeoutMs);
+        https.SetDeadlineMs(data->handlerDeadlineMs);
         if (https.OpenConnection() && https.DownloadInfo()) {
             if (cancelled())
                 return 6;
@@ -101,6 +102,7 @@ plat::DWORD BackchannelHTTPThread(void* parameter)
         client->SetConnectionCS(&cs);
         client->SetCancelToken(&data->cancel);
         client->SetTimeoutMs(data->timeoutMs);
+        client->SetDeadlineMs(data->handlerDeadlineMs);
         *holder = client;
         LOG(L"Leaving critical section");
     }

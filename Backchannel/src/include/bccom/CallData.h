@@ -32,6 +32,10 @@ struct BackchannelThreadData {
     std::atomic<int> catalogRetrievals { 0 };
     std::string certificatePath; // empty: no certificate file for this host
     int timeoutMs { 45000 };
+    // The handlers' own deadline (steady-clock milliseconds): a moment after the caller's wait
+    // ends, so the caller's time-out always comes first and the interruption ends the worker;
+    // this deadline only bounds a worker nothing interrupts.
+    std::int64_t handlerDeadlineMs { 0 };
 };
 
 struct WatchDogsNeededInfo {

@@ -30,6 +30,8 @@ public:
     void SetConnectionCS(std::mutex* cs) { m_cs = cs; }
     void SetCancelToken(const plat::net::CancelToken* cancel) { m_cancel = cancel; }
     void SetTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    // No wait goes past this moment (steady-clock milliseconds; 0: only the time-out counts).
+    void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
 
     std::uint32_t OpenConnection();
     // ticketMode: 500-byte blocks, cut to the <ticket> element; else the whole file in 8192-byte
@@ -50,6 +52,7 @@ private:
     std::mutex* m_cs { nullptr };
     const plat::net::CancelToken* m_cancel { nullptr };
     int m_timeoutMs { 45000 };
+    std::int64_t m_deadlineMs { 0 };
     std::string m_text;
     plat::net::Socket m_socket; // connected by OpenConnection, used by the next GetXMLFile
 };
@@ -61,6 +64,8 @@ public:
 
     void SetCancelToken(const plat::net::CancelToken* cancel) { m_cancel = cancel; }
     void SetTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    // No wait goes past this moment (steady-clock milliseconds; 0: only the time-out counts).
+    void SetDeadlineMs(std::int64_t steadyMs) { m_deadlineMs = steadyMs; }
     bool OpenConnection();
     bool DownloadInfo();
     const std::vector<char>& Body() const { return m_body; }
@@ -72,6 +77,7 @@ private:
     bool m_ready { false };
     const plat::net::CancelToken* m_cancel { nullptr };
     int m_timeoutMs { 45000 };
+    std::int64_t m_deadlineMs { 0 };
     std::vector<char> m_body;
 };
 
