@@ -70,8 +70,34 @@ ResourceManager* ResourceManager::GetInstance(int language)
 void ResourceManager::DestroyInstance()
 {
     std::lock_guard lock(g_lock);
-    delete g_instance;
+    if (!g_instance)
+        return;
+    if (g_instance->m_leases > 0)
+        g_instance->m_detached = true; // the last lease frees it
+    else
+        delete g_instance;
     g_instance = nullptr;
+}
+
+ResourceManager::Lease::Lease(int language) : m_language(language)
+{
+    std::lock_guard lock(g_lock);
+    m_instance = GetInstance(language);
+    ++m_instance->m_leases;
+}
+
+std::wstring ResourceManager::Lease::Text(const wchar_t* key) const
+{
+    std::lock_guard lock(g_lock);
+    m_instance->SetLanguage(m_language);
+    return m_instance->GetText(key);
+}
+
+ResourceManager::Lease::~Lease()
+{
+    std::lock_guard lock(g_lock);
+    if (--m_instance->m_leases == 0 && m_instance->m_detached)
+        delete m_instance;
 }
 
 void ResourceManager::SetLanguage(int language)

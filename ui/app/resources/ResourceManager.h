@@ -3,10 +3,10 @@
 // from the text manager library qelkpx2kvr beside the UI library, in the language of the index
 // last selected; icons from the icon table.
 //
-// Creation, language selection, look-ups and destruction are serialised by one lock, so that a
-// presenter that destroys the instance cannot free it under another thread's call. A pointer
-// from GetText stays valid until the language changes or the instance is destroyed; callers on
-// several threads take Text, which copies under the lock.
+// Creation, language selection, look-ups and destruction are serialised by one lock. A thread
+// other than the one that destroys the instance holds a Lease while it uses it: DestroyInstance
+// then only detaches the instance, and the last lease frees it. A pointer from GetText stays
+// valid until the language changes or the instance is destroyed; Text copies under the lock.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -24,6 +24,23 @@ public:
     static ResourceManager* GetInstance(int language);
     // Destroys the instance, if any; the next GetInstance creates a new one.
     static void DestroyInstance();
+
+    // The instance with the language selected, kept alive while the lease lives.
+    class Lease {
+    public:
+        explicit Lease(int language);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ResourceManager* operator->() const { return m_instance; }
+        ResourceManager& operator*() const { return *m_instance; }
+        // The text in the lease's language, whatever another thread selected meanwhile.
+        std::wstring Text(const wchar_t* key) const;
+
+    private:
+        ResourceManager* m_instance;
+        int m_language;
+    };
 
     void SetLanguage(int language);
     int GetLanguage() const;
@@ -50,6 +67,8 @@ private:
     int m_language { 17 };
     kvr::IKVR* m_library { nullptr };
     kvr::ITextManager* m_texts { nullptr };
+    int m_leases { 0 };
+    bool m_detached { false };
 };
 
 // True when the text ends with the suffix (an empty suffix always does).

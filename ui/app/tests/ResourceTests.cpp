@@ -100,7 +100,7 @@ TEST(ResourceManager, AnUnloadableTextManagerThrowsAndTheNextCallTriesAgain)
     EXPECT_EQ(ResourceManager::GetInstance(17)->Text(L"text.general.units"), L"Units");
 }
 
-TEST(ResourceManager, DestroyWaitsForAnotherThreadsCalls)
+TEST(ResourceManager, DestroyWaitsForAnotherThreadsLease)
 {
     Destroy destroy;
     UiFolder& folder = Shared();
@@ -108,13 +108,22 @@ TEST(ResourceManager, DestroyWaitsForAnotherThreadsCalls)
     folder.WriteLanguage("DE_DE", { { "text.general.units", "Einheiten" } });
     std::thread user([] {
         for (int i = 0; i < 200; ++i) {
-            const std::wstring text = ResourceManager::GetInstance(i % 2 ? 1 : 17)->Text(L"text.general.units");
-            EXPECT_TRUE(text == L"Units" || text == L"Einheiten" || text.empty());
+            ResourceManager::Lease resources(i % 2 ? 1 : 17);
+            const std::wstring text = resources.Text(L"text.general.units");
+            EXPECT_EQ(text, i % 2 ? L"Einheiten" : L"Units");
+            EXPECT_EQ(resources->GetIconId(L"icon.rotation.RO_90"), 5114);
         }
     });
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
+        ResourceManager::GetInstance(17);
         ResourceManager::DestroyInstance();
+    }
     user.join();
+    // A lease outliving the destruction keeps its instance; a new one is made for the next call.
+    ResourceManager::Lease held(17);
+    ResourceManager::DestroyInstance();
+    EXPECT_EQ(held.Text(L"text.general.units"), L"Units");
+    EXPECT_NE(ResourceManager::GetInstance(17), &*held);
 }
 
 TEST(ResourceManager, FormatTextFillsTheFirstOccurrenceOfEachPlaceholder)
