@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "DeviceTestSupport.h"
+#include "ConfigFixture.h"
 #include "device/PrinterConfig.h"
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
@@ -101,18 +101,8 @@ void Choose(plat::HWND dialog, int id, int index)
         dialog, plat::WM_COMMAND, plat::MAKEWPARAM(id, plat::CBN_SELCHANGE), reinterpret_cast<plat::LPARAM>(combo));
 }
 
-class EditableDialogTest : public devtest::DeviceTest {
+class EditableDialogTest : public dsuitest::ConfigFixture<EnglishTexts> {
 protected:
-    vexa::PrinterConfig& Connect(const std::wstring& model, const wchar_t* host)
-    {
-        InstallBackchannel();
-        m_printer = AddModelPrinter(model);
-        m_config = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-        m_config->connect(host);
-        m_context = std::make_unique<ConfigContext>(m_texts, *m_config, L"/help/qelkpx2EN_US.chm");
-        m_context->BuildConfigTree();
-        return *m_config;
-    }
     int Run(const std::string& script, const std::string& png = "", std::function<void(plat::HWND)> action = {})
     {
         g_action = std::move(action);
@@ -123,11 +113,6 @@ protected:
         EditableDeviceSettings::Dialog dialog(m_context->tree());
         return static_cast<int>(dialog.DoModal());
     }
-
-    EnglishTexts m_texts;
-    std::wstring m_printer;
-    std::unique_ptr<vexa::PrinterConfig> m_config;
-    std::unique_ptr<ConfigContext> m_context;
 };
 
 } // namespace
@@ -245,8 +230,7 @@ TEST_F(EditableDialogTest, EditsAreStoredOnOk)
     EXPECT_EQ(tree.get<std::wstring>(L"Config.FolderConfig.FoldDeposits.FoldDeposits.beltID"), L"BELT_1");
     m_context->WriteBackAndStore();
 
-    auto later = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-    later->connect(L"silent");
+    auto later = ReadBack();
     std::vector<std::tuple<int, int, int>> feeders;
     for (const auto& f : later->GetDynamicDeviceConfig()->getFeeders())
         feeders.emplace_back(f->getMediaSource(), f->getMediaType(), f->getMediaSize());
