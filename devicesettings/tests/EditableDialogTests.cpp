@@ -272,3 +272,44 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
             "/help/qelkpx2EN_US.chm::/"
             "GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0" }));
 }
+
+// A fold program given the name of another: the duplicate message (its texts from the tree) and
+// the new entry removed; the node lists the others. Unchecking the folder hides the list's
+// buttons.
+TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFolder)
+{
+    Connect(L"QW7000", L"folder");
+    plat::ui::ClearRecords();
+    std::string afterUncheck;
+    Run("clickid 2\n", "", [&](plat::HWND dialog) {
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 11), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+        plat::ui::TypeText(L"DIN fold");
+        plat::ui::PressKey(plat::VK_RETURN);
+        plat::ui::PumpUntilIdle();
+        plat::ui::ClickControl(dialog, 1054);
+        plat::ui::PumpUntilIdle();
+        afterUncheck = plat::ui::DumpTree(list);
+    });
+    const auto boxes = plat::ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "title");
+    EXPECT_EQ(plat::ToUtf8(boxes[0].text), "message");
+    std::vector<std::wstring> names;
+    for (const auto& [key, entry] : Tree().get_child(L"Config.FoldProgramConfig.FoldPrograms.FoldPrograms")) {
+        EXPECT_EQ(key, L"foldProgram");
+        EXPECT_EQ(entry.get<std::wstring>(L"<xmlattr>.id"), entry.get<std::wstring>(L"name"));
+        names.push_back(entry.get<std::wstring>(L"name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring> { L"DIN fold", L"AFNOR fold" }));
+    EXPECT_EQ(Tree().get<std::wstring>(L"Config.FoldProgramConfig.FoldPrograms.<xmlattr>.count"), L"3");
+    for (const char* button : { "Button 11", "Button 12", "Button 13", "Button 14" }) {
+        const auto at = afterUncheck.find(button);
+        ASSERT_NE(at, std::string::npos) << afterUncheck;
+        EXPECT_NE(afterUncheck.substr(at, afterUncheck.find('\n', at) - at).find("hidden"), std::string::npos)
+            << afterUncheck;
+    }
+}
