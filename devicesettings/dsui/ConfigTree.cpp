@@ -34,17 +34,6 @@ constexpr const wchar_t* SysInfo = L"text.configurePrintSystemInformation.";
 
 const wchar_t* Truth(bool value) { return value ? L"true" : L"false"; }
 
-// "true", "false", "1" or "0"; anything else is bad data.
-bool ReadTruth(const ConfigTree& item)
-{
-    const std::wstring text = item.get<std::wstring>(L"isChecked");
-    if (text == L"true" || text == L"1")
-        return true;
-    if (text == L"false" || text == L"0")
-        return false;
-    throw boost::property_tree::ptree_bad_data("isChecked is not a truth value", text);
-}
-
 ConfigTree Item(const std::wstring& id, const std::wstring& name)
 {
     ConfigTree item;
@@ -99,6 +88,16 @@ int OrientationCodeFor(int orientation)
 }
 
 } // namespace
+
+bool ReadTruth(const ConfigTree& item)
+{
+    const std::wstring text = item.get<std::wstring>(L"isChecked");
+    if (text == L"true" || text == L"1")
+        return true;
+    if (text == L"false" || text == L"0")
+        return false;
+    throw boost::property_tree::ptree_bad_data("isChecked is not a truth value", text);
+}
 
 std::wstring FeedPreferenceToName(int preference)
 {

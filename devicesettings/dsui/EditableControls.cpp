@@ -29,16 +29,6 @@ void Enable(plat::mfc::CWnd& window, bool enabled)
         window.EnableWindow(enabled);
 }
 
-bool ReadTruth(const dsui::ConfigTree& item)
-{
-    const std::wstring text = item.get<std::wstring>(L"isChecked");
-    if (text == L"true" || text == L"1")
-        return true;
-    if (text == L"false" || text == L"0")
-        return false;
-    throw boost::property_tree::ptree_bad_data("isChecked is not a truth value", text);
-}
-
 } // namespace
 
 void Control::NotifyChanged(int id)
@@ -145,7 +135,7 @@ void List::Touched(int index)
 void CheckBoxManager::Load()
 {
     m_box.SetText(m_node.get<std::wstring>(L"name"));
-    m_box.SetChecked(ReadTruth(m_node));
+    m_box.SetChecked(dsui::ReadTruth(m_node));
     m_box.Show(true);
 }
 

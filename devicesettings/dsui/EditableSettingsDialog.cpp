@@ -160,14 +160,20 @@ void Dialog::BuildMedia()
     m_mediaHelp = m_tree.get<std::wstring>(L"Config.MediaConfig.help", L"");
 }
 
+// The section's title on its group box, its info header on the icon (shown only) and the text.
+void Dialog::BindSectionHead(Tree& section, int group, int icon, int text)
+{
+    Bind<StaticTextManager>(Static(group), section.get_child(L"title"), Static(group));
+    Tree& info = section.get_child(L"infoHeader");
+    Bind<StaticTextManager>(Static(icon), info, Static(icon), false);
+    Bind<StaticTextManager>(Static(text), info, Static(text));
+}
+
 void Dialog::BuildFinishers()
 {
     try {
         Tree& section = m_tree.get_child(L"Config.FinisherConfig");
-        Bind<StaticTextManager>(Static(1052), section.get_child(L"title"), Static(1052));
-        Tree& info = section.get_child(L"infoHeader");
-        Bind<StaticTextManager>(Static(1058), info, Static(1058), false);
-        Bind<StaticTextManager>(Static(1021), info, Static(1021));
+        BindSectionHead(section, 1052, 1058, 1021);
         const int count = section.get<int>(L"Finishers.<xmlattr>.count");
         if (count <= 3) {
             int n = 0;
@@ -231,10 +237,7 @@ void Dialog::BuildFoldPrograms()
 {
     try {
         Tree& section = m_tree.get_child(L"Config.FoldProgramConfig");
-        Bind<StaticTextManager>(Static(1057), section.get_child(L"title"), Static(1057));
-        Tree& info = section.get_child(L"infoHeader");
-        Bind<StaticTextManager>(Static(1059), info, Static(1059), false);
-        Bind<StaticTextManager>(Static(1022), info, Static(1022));
+        BindSectionHead(section, 1057, 1059, 1022);
         AddDependents(section.get_child(L"Dependencies"), m_list);
         auto* binder
             = Bind<ListManager>(m_list, section.get_child(L"FoldPrograms.FoldPrograms"), m_list, L"foldProgram");

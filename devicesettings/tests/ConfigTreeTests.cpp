@@ -9,7 +9,7 @@
 #include <set>
 #include <tuple>
 
-#include "DeviceTestSupport.h"
+#include "ConfigFixture.h"
 #include "device/PrinterConfig.h"
 #include "dsui/ConfigTree.h"
 #include "kvr/IKVR.h"
@@ -75,37 +75,7 @@ std::vector<std::wstring> Values(const ConfigTree& node, const wchar_t* path)
     return values;
 }
 
-class ConfigTreeTest : public devtest::DeviceTest {
-protected:
-    // A printer of the model whose device configuration the fixture printer host
-    // answered.
-    vexa::PrinterConfig& Connect(const std::wstring& model, const wchar_t* host)
-    {
-        InstallBackchannel();
-        m_printer = AddModelPrinter(model);
-        m_config = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-        m_config->connect(host);
-        m_context = std::make_unique<ConfigContext>(m_texts, *m_config, L"/help/qelkpx2EN_US.chm");
-        m_context->BuildConfigTree();
-        return *m_config;
-    }
-
-    // A new configuration of the same printer whose printer has gone silent: the
-    // stored values.
-    std::unique_ptr<vexa::PrinterConfig> ReadBack()
-    {
-        auto later = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-        later->connect(L"silent");
-        return later;
-    }
-
-    ConfigTree& Tree() { return m_context->tree(); }
-
-    Texts m_texts;
-    std::wstring m_printer;
-    std::unique_ptr<vexa::PrinterConfig> m_config;
-    std::unique_ptr<ConfigContext> m_context;
-};
+using ConfigTreeTest = dsuitest::ConfigFixture<Texts>;
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "DeviceTestSupport.h"
+#include "ConfigFixture.h"
 #include "device/PrinterConfig.h"
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
@@ -101,18 +101,8 @@ void Choose(plat::HWND dialog, int id, int index)
         dialog, plat::WM_COMMAND, plat::MAKEWPARAM(id, plat::CBN_SELCHANGE), reinterpret_cast<plat::LPARAM>(combo));
 }
 
-class EditableDialogTest : public devtest::DeviceTest {
+class EditableDialogTest : public dsuitest::ConfigFixture<EnglishTexts> {
 protected:
-    vexa::PrinterConfig& Connect(const std::wstring& model, const wchar_t* host)
-    {
-        InstallBackchannel();
-        m_printer = AddModelPrinter(model);
-        m_config = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-        m_config->connect(host);
-        m_context = std::make_unique<ConfigContext>(m_texts, *m_config, L"/help/qelkpx2EN_US.chm");
-        m_context->BuildConfigTree();
-        return *m_config;
-    }
     int Run(const std::string& script, const std::string& png = "", std::function<void(plat::HWND)> action = {})
     {
         g_action = std::move(action);
@@ -123,11 +113,6 @@ protected:
         EditableDeviceSettings::Dialog dialog(m_context->tree());
         return static_cast<int>(dialog.DoModal());
     }
-
-    EnglishTexts m_texts;
-    std::wstring m_printer;
-    std::unique_ptr<vexa::PrinterConfig> m_config;
-    std::unique_ptr<ConfigContext> m_context;
 };
 
 } // namespace
@@ -245,8 +230,7 @@ TEST_F(EditableDialogTest, EditsAreStoredOnOk)
     EXPECT_EQ(tree.get<std::wstring>(L"Config.FolderConfig.FoldDeposits.FoldDeposits.beltID"), L"BELT_1");
     m_context->WriteBackAndStore();
 
-    auto later = std::make_unique<vexa::PrinterConfig>(m_printer.c_str(), nullptr, true, false, false);
-    later->connect(L"silent");
+    auto later = ReadBack();
     std::vector<std::tuple<int, int, int>> feeders;
     for (const auto& f : later->GetDynamicDeviceConfig()->getFeeders())
         feeders.emplace_back(f->getMediaSource(), f->getMediaType(), f->getMediaSize());
@@ -287,4 +271,45 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
             "GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0",
             "/help/qelkpx2EN_US.chm::/"
             "GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0" }));
+}
+
+// A fold program given the name of another: the duplicate message (its texts from the tree) and
+// the new entry removed; the node lists the others. Unchecking the folder hides the list's
+// buttons.
+TEST_F(EditableDialogTest, DuplicateFoldProgramIsRemovedAndTheListFollowsTheFolder)
+{
+    Connect(L"QW7000", L"folder");
+    plat::ui::ClearRecords();
+    std::string afterUncheck;
+    Run("clickid 2\n", "", [&](plat::HWND dialog) {
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        plat::RECT button {};
+        plat::GetWindowRect(plat::GetDlgItem(list, 11), &button);
+        plat::ui::Click({ (button.left + button.right) / 2, (button.top + button.bottom) / 2 });
+        plat::ui::PumpUntilIdle();
+        plat::ui::TypeText(L"DIN fold");
+        plat::ui::PressKey(plat::VK_RETURN);
+        plat::ui::PumpUntilIdle();
+        plat::ui::ClickControl(dialog, 1054);
+        plat::ui::PumpUntilIdle();
+        afterUncheck = plat::ui::DumpTree(list);
+    });
+    const auto boxes = plat::ui::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(plat::ToUtf8(boxes[0].caption), "title");
+    EXPECT_EQ(plat::ToUtf8(boxes[0].text), "message");
+    std::vector<std::wstring> names;
+    for (const auto& [key, entry] : Tree().get_child(L"Config.FoldProgramConfig.FoldPrograms.FoldPrograms")) {
+        EXPECT_EQ(key, L"foldProgram");
+        EXPECT_EQ(entry.get<std::wstring>(L"<xmlattr>.id"), entry.get<std::wstring>(L"name"));
+        names.push_back(entry.get<std::wstring>(L"name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring> { L"DIN fold", L"AFNOR fold" }));
+    EXPECT_EQ(Tree().get<std::wstring>(L"Config.FoldProgramConfig.FoldPrograms.<xmlattr>.count"), L"3");
+    for (const char* button : { "Button 11", "Button 12", "Button 13", "Button 14" }) {
+        const auto at = afterUncheck.find(button);
+        ASSERT_NE(at, std::string::npos) << afterUncheck;
+        EXPECT_NE(afterUncheck.substr(at, afterUncheck.find('\n', at) - at).find("hidden"), std::string::npos)
+            << afterUncheck;
+    }
 }

@@ -244,21 +244,32 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
 
 #else
 
-// On a real X display (Xvfb): the platform's script serves the dialog's
-// controls, xdotool clicks into the field, types the host and confirms; the
-// host is stored and shown as with headless input.
+// On a real X display (Xvfb): the platform's script serves the dialog's controls, xdotool
+// clicks into the field, types the host and confirms; the host is stored and shown as with
+// headless input. The dialog runs in a child process of this program (the display's event
+// thread lives as long as the process), whose test result is read from its output.
 TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
 {
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    const std::string dir = m_root->tmp().string();
-    const int display = 100 + static_cast<int>(::getpid() % 800);
-    plat::test::Background xvfb(
-        "Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir + "/xvfb.log' 2>&1");
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(plat::test::WaitFor([&] { return fs::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
-    const std::string env = "DISPLAY=:" + std::to_string(display) + " ";
-
+    const char* child = std::getenv("QEL_DSUI_X11_DIR");
+    if (!child) {
+        const std::string dir = m_root->tmp().string();
+        const int display = 100 + static_cast<int>(::getpid() % 800);
+        plat::test::Background xvfb(
+            "Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir + "/xvfb.log' 2>&1");
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        ASSERT_TRUE(plat::test::WaitFor([&] { return fs::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
+        const std::string output = plat::test::CaptureShell("DISPLAY=:" + std::to_string(display)
+            + " QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir + "' '" + QEL_TEST_BIN_DIR
+            + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest.XdotoolTypesTheHostOnAnXDisplay 2>&1");
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        // Only the display thread's end may be reported after the test.
+        EXPECT_EQ(output.find("data race"), std::string::npos) << output;
+        EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+        return;
+    }
+    const std::string dir = child;
     std::thread input([&] {
         if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(30)))
             return;
@@ -272,14 +283,11 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
             return "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 && sleep 0.3";
         };
         plat::test::RunShell(
-            env + "sh -c '" + click(1000) + " && xdotool type --delay 50 folder && sleep 0.3 && " + click(1) + "'");
+            "sh -c '" + click(1000) + " && xdotool type --delay 50 folder && sleep 0.3 && " + click(1) + "'");
         std::ofstream(dir + "/done") << "done\n";
     });
-    ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-    ::setenv("QEL_UI_BACKEND", "x11", 1);
     Connect("serve " + dir + "/ready " + dir + "/done\n");
     input.join();
-    ::unsetenv("QEL_UI_BACKEND");
     // Letters only: the display's keyboard gives no character for "-" yet.
     EXPECT_NE(StoredHost().find("folder"), std::string::npos) << StoredHost();
     EXPECT_EQ(PageHost(), "folder");

@@ -26,6 +26,9 @@ using ConfigTree = boost::property_tree::wptree;
 std::wstring FeedPreferenceToName(int preference);
 int FeedPreferenceFromName(const std::wstring& name);
 
+// An item's `isChecked`: "true", "false", "1" or "0"; anything else is the tree's bad-data error.
+bool ReadTruth(const ConfigTree& item);
+
 // Feeder kinds by their `type` text: 0 "Continuous Roll Feeder", 1 "Cut Sheet
 // Feeder", -1 for any other text.
 const wchar_t* FeederKindText(int kind);

@@ -51,6 +51,7 @@ private:
     template <typename M, typename... A> M* Bind(Control& control, A&&... arguments);
     void AddDependents(const dsui::ConfigTree& dependencies, Control& dependent);
 
+    void BindSectionHead(dsui::ConfigTree& section, int group, int icon, int text);
     void BuildMedia();
     void BuildFinishers();
     void BuildFolder();
