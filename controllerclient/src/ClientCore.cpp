@@ -156,12 +156,12 @@ std::int32_t CVrtR3Dll::Disconnect(std::uint32_t connectionId)
             std::vector<Value> v { Value::Long(static_cast<std::int32_t>(connectionId)) };
             return c->binding->Call(Describe(Proc::SrvEndConnection), v);
         });
+        // The record goes whatever the controller answered (a lost controller answers nothing):
+        // the count and the time-out follow it, so the last close still ends the library.
         ReleaseConnection(connectionId);
-        if (rc == 0) {
-            --m_connectionCount;
-            std::lock_guard lock(m_timeoutLock);
-            m_timeouts.RemoveIf([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
-        }
+        --m_connectionCount;
+        std::lock_guard lock(m_timeoutLock);
+        m_timeouts.RemoveIf([&](const ConnectionTimeout& t) { return t.connectionId == connectionId; });
     }
     if (m_connectionCount == 0) {
         VrtExit();

@@ -62,6 +62,23 @@ TEST_F(Core, ConnectionSessionTransactionsAndKeepAlive)
     EXPECT_EQ(VrtEndConnection(12345), -1009);
 }
 
+// A controller gone before the close: the close fails, yet the connection is gone and, the last
+// one, ends the library.
+TEST_F(Core, ClosingALostConnectionStillEndsTheLibrary)
+{
+    Start();
+    wchar_t reply[1024] {};
+    std::uint32_t c = 0;
+    ASSERT_EQ(VrtConnection(L"Core client", reply, &c, 5), 0);
+    controller->Stop();
+    EXPECT_NE(VrtEndConnection(c), 0);
+    EXPECT_EQ(vrt::CVrtR3Dll::GetInstance().ConnectionCount(), 0);
+    std::uint32_t session = 0;
+    EXPECT_EQ(VrtStartSession(c, L"operator", L"secret", 0, &session), -1009);
+    std::uint32_t classic = 0;
+    EXPECT_EQ(VrtLogin(&classic, c, L"operator", L"secret"), 3); // the classic library is not initialised either
+}
+
 TEST_F(Core, TooBusyRetriesFiveTimesThenFails)
 {
     struct Row {
