@@ -34,13 +34,13 @@
 #include "plat/Window.h"
 #include "roots/IPrintSettings.h"
 #include "standin/JobFiles.h"
+#include "plat/CommandLine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsage = 1;
-constexpr int kFailure = 2;
+constexpr int kFailure = plat::ExitFailed;
 constexpr int kLeftovers = 3;
 
 constexpr plat::UINT kOpenMessage = 0x0400 + 1;
@@ -76,46 +76,43 @@ struct Options {
     std::vector<fs::path> pages;
 };
 
-void Usage()
-{
-    std::cerr
-        << "usage: qelrenderside --printer NAME [options] PAGEFILE...\n"
-           "  --job-name TEXT          the job's name (a double quote travels as 8c695c5f)\n"
-           "  --output FILE            the job's output file (default: none, the printer's port)\n"
-           "  --sheet-set              the job is a sheet set\n"
-           "  --accounting-first       ask for the accounting window before processing\n"
-           "  --devmode FILE           the job's DEVMODE (default: the driver's)\n"
-           "  --copies N  --collate yes|no  --page-order front|back\n"
-           "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
-           "  --cut standard|synchro|custom  --print-area full|inked\n"
-           "                           settings written into the job's DEVMODE\n"
-           "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
-           "  --timeout SECONDS        longest wait for the processor (default 60)\n"
-           "  --page-delay MS          pause before each page after the first (default 0)\n"
-           "  --processor PATH         default: qelkpx2dp beside this program\n"
-           "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)\n";
-}
+const char* const kUsage
+    = "qelrenderside --printer NAME [options] PAGEFILE...\n"
+      "  --job-name TEXT          the job's name (a double quote travels as 8c695c5f)\n"
+      "  --output FILE            the job's output file (default: none, the printer's port)\n"
+      "  --sheet-set              the job is a sheet set\n"
+      "  --accounting-first       ask for the accounting window before processing\n"
+      "  --devmode FILE           the job's DEVMODE (default: the driver's)\n"
+      "  --copies N  --collate yes|no  --page-order front|back\n"
+      "  --soft-proof always|onwarning|off  --ticket-generation yes|no\n"
+      "  --cut standard|synchro|custom  --print-area full|inked\n"
+      "                           settings written into the job's DEVMODE\n"
+      "  --fault wrong-job-id | page-out-of-order | abort32 | abort64 | no-close | crash-after-page=K\n"
+      "  --timeout SECONDS        longest wait for the processor (default 60)\n"
+      "  --page-delay MS          pause before each page after the first (default 0)\n"
+      "  --processor PATH         default: qelkpx2dp beside this program\n"
+      "  --library PATH           the data-model library (default: qelkpx2dm.so beside this program)";
 
-std::optional<int> ParseNumber(const std::string& text, int maximum)
+const char* const kOptions = "printer= job-name= output= sheet-set accounting-first devmode= copies= collate= "
+                             "page-order= soft-proof= ticket-generation= cut= print-area= fault= timeout= "
+                             "page-delay= processor= library=";
+
+// The index of the option's value among the words it takes; UsageError naming it otherwise.
+std::optional<int> Choice(const plat::Args& args, const std::string& name, std::initializer_list<const char*> words)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    const auto value = args.Option(name);
+    if (!value)
         return std::nullopt;
-    const int value = std::stoi(text);
-    if (value > maximum)
-        return std::nullopt;
-    return value;
+    int index = 0;
+    for (const char* word : words) {
+        if (*value == word)
+            return index;
+        ++index;
+    }
+    throw plat::UsageError("--" + name + " " + *value + ": not one of the words it takes");
 }
 
-std::optional<bool> ParseYesNo(const std::string& text)
-{
-    if (text == "yes")
-        return true;
-    if (text == "no")
-        return false;
-    return std::nullopt;
-}
-
-std::optional<Fault> ParseFault(const std::string& text, std::uint32_t& crashAfter)
+Fault ParseFault(const std::string& text, std::uint32_t& crashAfter)
 {
     if (text == "wrong-job-id")
         return Fault::WrongJobId;
@@ -129,109 +126,50 @@ std::optional<Fault> ParseFault(const std::string& text, std::uint32_t& crashAft
         return Fault::NoClose;
     const std::string crash = "crash-after-page=";
     if (text.starts_with(crash)) {
-        const auto page = ParseNumber(text.substr(crash.size()), 1000000);
-        if (!page || *page < 1)
-            return std::nullopt;
-        crashAfter = static_cast<std::uint32_t>(*page);
+        crashAfter = static_cast<std::uint32_t>(plat::ParseNumberArg("--fault crash-after-page", text.substr(crash.size()), 1, 1000000));
         return Fault::Crash;
     }
-    return std::nullopt;
+    throw plat::UsageError("--fault " + text + ": not a fault this program plays");
 }
 
-std::optional<Options> Parse(int argc, char** argv)
+Options Parse(const plat::Args& args)
 {
     Options options;
     const auto self = plat::ModuleFilePath(nullptr);
     const fs::path folder = self ? self->parent_path() : fs::current_path();
-    options.processor = folder / "qelkpx2dp";
-    options.library = folder / "qelkpx2dm.so";
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (!name.starts_with("--")) {
-            options.pages.emplace_back(name);
-            continue;
-        }
-        if (name == "--sheet-set") {
-            options.sheetSet = true;
-            continue;
-        }
-        if (name == "--accounting-first") {
-            options.accountingFirst = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return std::nullopt;
-        const std::string value = argv[++i];
-        if (name == "--printer")
-            options.printer = plat::FromUtf8(value);
-        else if (name == "--job-name")
-            options.jobName = plat::FromUtf8(value);
-        else if (name == "--output")
-            options.outputFile = plat::FromUtf8(value);
-        else if (name == "--devmode")
-            options.devMode = fs::path(value);
-        else if (name == "--processor")
-            options.processor = value;
-        else if (name == "--library")
-            options.library = value;
-        else if (name == "--copies") {
-            options.copies = ParseNumber(value, 9999);
-            if (!options.copies)
-                return std::nullopt;
-        } else if (name == "--collate") {
-            options.collate = ParseYesNo(value);
-            if (!options.collate)
-                return std::nullopt;
-        } else if (name == "--ticket-generation") {
-            options.ticketGeneration = ParseYesNo(value);
-            if (!options.ticketGeneration)
-                return std::nullopt;
-        } else if (name == "--page-order") {
-            if (value != "front" && value != "back")
-                return std::nullopt;
-            options.backToFront = value == "back";
-        } else if (name == "--soft-proof") {
-            if (value == "always")
-                options.softProof = 0;
-            else if (value == "onwarning")
-                options.softProof = 1;
-            else if (value == "off")
-                options.softProof = 2;
-            else
-                return std::nullopt;
-        } else if (name == "--cut") {
-            if (value == "standard")
-                options.cut = 0;
-            else if (value == "synchro")
-                options.cut = 1;
-            else if (value == "custom")
-                options.cut = 2;
-            else
-                return std::nullopt;
-        } else if (name == "--print-area") {
-            if (value != "full" && value != "inked")
-                return std::nullopt;
-            options.inkedArea = value == "inked";
-        } else if (name == "--fault") {
-            const auto fault = ParseFault(value, options.crashAfterPage);
-            if (!fault)
-                return std::nullopt;
-            options.fault = *fault;
-        } else if (name == "--page-delay") {
-            const auto delay = ParseNumber(value, 60000);
-            if (!delay)
-                return std::nullopt;
-            options.pageDelayMs = *delay;
-        } else if (name == "--timeout") {
-            const auto seconds = ParseNumber(value, 3600);
-            if (!seconds || *seconds < 1)
-                return std::nullopt;
-            options.timeoutSeconds = *seconds;
-        } else
-            return std::nullopt;
-    }
-    if (options.printer.empty() || options.pages.empty())
-        return std::nullopt;
+    options.processor = args.Option("processor").value_or((folder / "qelkpx2dp").string());
+    options.library = args.Option("library").value_or((folder / "qelkpx2dm.so").string());
+    options.printer = plat::FromUtf8(args.Required("printer"));
+    for (const auto& page : args.positional)
+        options.pages.emplace_back(page);
+    if (options.pages.empty())
+        throw plat::UsageError("no page file given");
+    if (auto name = args.Option("job-name"))
+        options.jobName = plat::FromUtf8(*name);
+    if (auto output = args.Option("output"))
+        options.outputFile = plat::FromUtf8(*output);
+    if (auto devMode = args.Option("devmode"))
+        options.devMode = fs::path(*devMode);
+    options.sheetSet = args.Flag("sheet-set");
+    options.accountingFirst = args.Flag("accounting-first");
+    if (auto copies = args.Option("copies"))
+        options.copies = static_cast<int>(plat::ParseNumberArg("--copies", *copies, 0, 9999));
+    if (auto yes = Choice(args, "collate", { "no", "yes" }))
+        options.collate = *yes == 1;
+    if (auto yes = Choice(args, "ticket-generation", { "no", "yes" }))
+        options.ticketGeneration = *yes == 1;
+    if (auto back = Choice(args, "page-order", { "front", "back" }))
+        options.backToFront = *back == 1;
+    options.softProof = Choice(args, "soft-proof", { "always", "onwarning", "off" });
+    options.cut = Choice(args, "cut", { "standard", "synchro", "custom" });
+    if (auto inked = Choice(args, "print-area", { "full", "inked" }))
+        options.inkedArea = *inked == 1;
+    if (auto fault = args.Option("fault"))
+        options.fault = ParseFault(*fault, options.crashAfterPage);
+    if (auto delay = args.Option("page-delay"))
+        options.pageDelayMs = static_cast<int>(plat::ParseNumberArg("--page-delay", *delay, 0, 60000));
+    if (auto seconds = args.Option("timeout"))
+        options.timeoutSeconds = static_cast<int>(plat::ParseNumberArg("--timeout", *seconds, 1, 3600));
     return options;
 }
 
@@ -420,12 +358,15 @@ int Run(const Options& options)
     std::cout << "printer: " << printerName << "\n";
     Printer printer(options.printer);
     if (!printer.get()) {
-        std::cerr << "qelrenderside: cannot open the printer (error " << plat::GetLastError() << ")\n";
+        std::cerr << "qelrenderside: cannot open the printer " << plat::ToUtf8(options.printer) << ": "
+                  << plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError())) << "\n";
         return kFailure;
     }
     const auto uniqueId = standin::PrinterUniqueId(options.printer);
     if (!uniqueId || !UsableUniqueId(*uniqueId)) {
-        std::cerr << "qelrenderside: the printer has no usable unique id\n";
+        std::cerr << "qelrenderside: the printer has no usable unique id (its printer data UniqueID, one file-name part "
+                     "without \"/\" or \"..\"); give it one with: qelplat data set \""
+                  << plat::ToUtf8(options.printer) << "\" UniqueID $(uuidgen)\n";
         return kFailure;
     }
     std::cout << "unique id: " << plat::ToUtf8(*uniqueId) << "\n";
@@ -625,15 +566,6 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const auto options = Parse(argc, argv);
-    if (!options) {
-        Usage();
-        return kUsage;
-    }
-    try {
-        return Run(*options);
-    } catch (const std::exception& failure) {
-        std::cerr << "qelrenderside: " << failure.what() << "\n";
-        return kFailure;
-    }
+    return plat::RunProgram(argc, argv, "qelrenderside", kUsage, kOptions,
+        [](const plat::Args& args) { return Run(Parse(args)); });
 }

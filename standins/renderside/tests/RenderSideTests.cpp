@@ -64,15 +64,16 @@ TEST_F(RenderSide, RefusesWhatItCannotUse)
     };
     const std::string page = " " + Quote(kPage.string());
     const Row rows[] = {
-        { "", 1, "usage:" },
-        { "--printer Good", 1, "usage:" },
-        { "--printer Good --fault crash-after-page=0 x", 1, "usage:" },
-        { "--printer Good --copies 10000 x", 1, "usage:" },
-        { "--printer Missing x", 2, "cannot open the printer" },
-        { "--printer Climbing x", 2, "no usable unique id" },
-        { "--printer Separator x", 2, "no usable unique id" },
-        { "--printer Nameless x", 2, "no usable unique id" },
-        { "--printer Good /no/such/page", 2, "no page file" },
+        { "", 2, "--printer is required\nusage:" },
+        { "--printer Good", 2, "no page file given\nusage:" },
+        { "--printer Good --fault crash-after-page=0 x", 2, "--fault crash-after-page 0: out of range (1 to 1000000)" },
+        { "--printer Good --copies 10000 x", 2, "--copies 10000: out of range (0 to 9999)" },
+        { "--printer Good --colour red x", 2, "unknown option --colour" },
+        { "--printer Missing x", 1, "cannot open the printer Missing: no such printer" },
+        { "--printer Climbing x", 1, "no usable unique id" },
+        { "--printer Separator x", 1, "no usable unique id" },
+        { "--printer Nameless x", 1, "qelplat data set \"Nameless\" UniqueID" },
+        { "--printer Good /no/such/page", 1, "no page file" },
     };
     for (const Row& row : rows) {
         // " x" at the end stands for a sample page.
@@ -103,7 +104,7 @@ TEST_F(RenderSide, ProcessorThatNeverGetsReady)
     for (const Row& row : rows) {
         const Outcome outcome
             = Run("--printer Good --processor " + Quote(row.processor) + " " + Quote(kPage.string()));
-        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
         EXPECT_NE(outcome.output.find(row.message), std::string::npos) << outcome.output;
         EXPECT_TRUE(plat::ListJobs().empty()) << outcome.output;
         EXPECT_TRUE(standin::PageFilesIn(m_root.tmp(), L"{good-id}").empty()) << outcome.output;
@@ -123,7 +124,7 @@ TEST_F(RenderSide, SaysDeletedOnlyWhenTheJobIsGone)
     }
     fs::permissions(processor, fs::perms::owner_all);
     const Outcome outcome = Run("--printer Good --processor " + Quote(processor.string()) + " " + Quote(kPage.string()));
-    EXPECT_EQ(outcome.status, 2) << outcome.output;
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("rendering job: cannot be deleted (error "), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("deleted by the rendering side"), std::string::npos) << outcome.output;
     ASSERT_EQ(plat::ListJobs().size(), 1u) << outcome.output;
