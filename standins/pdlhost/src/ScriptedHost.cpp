@@ -110,6 +110,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "palette") section->sharedPalette = int32_t(v);
                 else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
+                else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -245,8 +246,11 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             out.timing = true;
         } else if (command == "no-exit") {
             out.exitWhenDone = false;
-        } else if (command == "transform") {
-            Transformation& t = out.transformation;
+        } else if (command == "transform" || command == "section-transform") {
+            // section-transform: this section's frames only (instead of the script's transform).
+            if (command == "section-transform" && !section)
+                return fail("section-transform outside a section");
+            Transformation& t = command == "transform" ? out.transformation : section->transformation;
             t.set = true;
             t.record = tagQZ_PDL_TRANSFORMATION {};
             t.record.scaling = { 1.0f, 1.0f };
@@ -619,8 +623,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
     if (it != m_listed.end()) {
         const Offered frame = *it;
         m_listed.erase(it);
-        if (m_script.transformation.set) {
-            tagQZ_PDL_TRANSFORMATION tr = m_script.transformation.record;
+        const Transformation& transformation
+            = m_section && m_section->transformation.set ? m_section->transformation : m_script.transformation;
+        if (transformation.set) {
+            tagQZ_PDL_TRANSFORMATION tr = transformation.record;
             // A page in several frames gets the swap area, so the kernel can turn it whole.
             std::iostream* swap = nullptr;
             if (frame.partial || m_pagePartial || frame.tag.swap_area_required) {
@@ -628,14 +634,15 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     m_swap = openSwapFile();
                 swap = m_swap.get();
             }
-            m_kernel.pdlTransformFrame(id, &tr, m_script.transformation.width, swap);
+            m_kernel.pdlTransformFrame(id, &tr, transformation.width, swap);
         }
+        const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
         // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
         // a strip of every plane. A frame past kMaxBufferBytes is not rendered.
         {
             const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
             const uint64_t colour = m_script.colorMode != 0 && tiffOutput() ? w * h * 3 : 0;
-            const uint64_t strip = w * 4 * uint64_t(m_script.stripLines);
+            const uint64_t strip = w * 4 * uint64_t(stripLines);
             if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > kMaxBufferBytes || colour > kMaxBufferBytes
                 || strip > kMaxBufferBytes) {
                 note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
@@ -678,10 +685,10 @@ void ScriptedHost::renderAndSecure(int32_t id)
         const int32_t mode = m_script.colorMode;
         const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
-        std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(m_script.stripLines)));
-        std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(m_script.stripLines) : 0);
-        for (int32_t first = 0; first < lines && width > 0; first += m_script.stripLines) {
-            const int32_t count = std::min(m_script.stripLines, lines - first);
+        std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
+        std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0);
+        for (int32_t first = 0; first < lines && width > 0; first += stripLines) {
+            const int32_t count = std::min(stripLines, lines - first);
             QZ_PDL_RENDER_FRAME_PARMS_EXTENDED rp {};
             rp.frame_id = id;
             for (int p = 0; p < planes; ++p)

@@ -57,21 +57,35 @@ std::string rtlPage()
 
 class TurnedImageHost : public ::testing::Test {
 protected:
-    // Renders one section; answers the file of its first page.
-    fs::path render(const std::string& name, const std::string& page, int mode, int strip, const std::string& transform)
+    struct Variant {
+        std::string what;
+        std::string transform; // empty: none
+        int strip;
+    };
+    // Renders `section` once per variant in one run of the host (each its own section with its
+    // own transform and strip height); answers the page file of each variant, in order.
+    std::vector<fs::path> render(const std::string& name, const std::string& section, int mode,
+        const std::vector<Variant>& variants)
     {
         const fs::path script = root.path() / (name + ".txt"), out = root.path() / (name + "-%d.pbm");
-        std::ofstream(script) << "strip " << strip << "\ncolor-mode " << mode << "\n"
-                              << (transform.empty() ? "" : "transform " + transform + " auto_shift=1\n") << "output "
-                              << out.string() << "\n"
-                              << page;
+        std::ofstream text(script);
+        text << "strip 32\ncolor-mode " << mode << "\noutput " << out.string() << "\n";
+        const size_t eol = section.find('\n');
+        for (const Variant& v : variants)
+            text << section.substr(0, eol) << " strip=" << v.strip << "\n"
+                 << (v.transform.empty() ? "" : "section-transform " + v.transform + " auto_shift=1\n")
+                 << section.substr(eol + 1);
+        text.close();
         EXPECT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + q(script) + " "
                       + q(root.path() / (name + "-trace.txt")) + " 2>" + q(root.path() / (name + "-stderr.txt"))),
             0)
             << name;
-        const fs::path first = root.path() / (name + "-1.pbm");
-        EXPECT_TRUE(fs::exists(first)) << name << ": no page";
-        return first;
+        std::vector<fs::path> pages;
+        for (size_t k = 1; k <= variants.size(); ++k) {
+            pages.push_back(root.path() / (name + "-" + std::to_string(k) + ".pbm"));
+            EXPECT_TRUE(fs::exists(pages.back())) << variants[k - 1].what << ": no page";
+        }
+        return pages;
     }
     // A page cut to what it inks (as ImageMagick's trim finds it), then mirrored (1 top to
     // bottom, 2 left to right) and turned clockwise by `turns` quarters.
@@ -134,8 +148,9 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
     for (const Page& page : pages)
         for (int mode : page.modes) {
             const std::string base = std::string(page.name) + "-m" + std::to_string(mode);
-            const fs::path plain = render(base, page.section, mode, 32, "");
-            ASSERT_GT(cut(plain).width, 40) << base;
+            // The plain page, every turn and mirror, and the one turned and mirrored in strips of
+            // 1 and 256 lines besides 32: all sections of one run.
+            std::vector<Variant> variants = { { base, "", 32 } };
             for (int rotation = 0; rotation < 4; ++rotation)
                 for (int symmetry = 0; symmetry < 3; ++symmetry) {
                     if (!rotation && !symmetry)
@@ -143,15 +158,22 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
                     const std::string what = base + "-r" + std::to_string(rotation) + "s" + std::to_string(symmetry);
                     const std::string transform
                         = "rotation=" + std::to_string(rotation) + " symmetry=" + std::to_string(symmetry);
-                    const fs::path turned = render(what, page.section, mode, 32, transform);
-                    EXPECT_TRUE(cut(turned) == cut(plain, rotation, symmetry)) << what;
-                    if (rotation != 1 || symmetry != 2)
-                        continue;
-                    for (int strip : { 1, 256 })
-                        EXPECT_TRUE(
-                            readPbm(render(what + "-" + std::to_string(strip), page.section, mode, strip, transform))
-                            == readPbm(turned))
-                            << what << " in strips of " << strip;
+                    variants.push_back({ what, transform, 32 });
                 }
+            const Variant mixed = variants[1 * 3 + 2]; // r1s2
+            for (int strip : { 1, 256 })
+                variants.push_back({ mixed.what + "-" + std::to_string(strip), mixed.transform, strip });
+            const std::vector<fs::path> files = render(base, page.section, mode, variants);
+            const fs::path plain = files[0];
+            ASSERT_GT(cut(plain).width, 40) << base;
+            for (int rotation = 0; rotation < 4; ++rotation)
+                for (int symmetry = 0; symmetry < 3; ++symmetry) {
+                    if (!rotation && !symmetry)
+                        continue;
+                    const size_t k = size_t(rotation * 3 + symmetry);
+                    EXPECT_TRUE(cut(files[k]) == cut(plain, rotation, symmetry)) << variants[k].what;
+                }
+            for (size_t k = 12; k < 14; ++k)
+                EXPECT_TRUE(readPbm(files[k]) == readPbm(files[5])) << variants[k].what << " in its strips";
         }
 }

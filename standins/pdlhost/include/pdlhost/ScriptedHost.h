@@ -16,6 +16,12 @@ namespace pdlhost {
 
 class G4Tiff;
 
+struct Transformation {
+    bool set { false };
+    tagQZ_PDL_TRANSFORMATION record {};
+    int32_t width { 0 };
+};
+
 struct Section {
     int32_t emulation { 5 };
     int32_t resolution { 600 };
@@ -46,6 +52,8 @@ struct Section {
     int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
     int32_t patternRotation { 0 }; // HP-GL/2: 1 turns downloaded patterns with the plot
     int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
+    int32_t stripLines { 0 }; // lines a strip in this section (0: the script's)
+    Transformation transformation; // this section's transform (unset: the script's)
 };
 
 // An entry of the render call's colour-profile list.
@@ -62,12 +70,6 @@ struct HalftoneCellScript {
     uint16_t width { 0 }, height { 0 };
     std::vector<uint16_t> order;
     int32_t inked { 0 };
-};
-
-struct Transformation {
-    bool set { false };
-    tagQZ_PDL_TRANSFORMATION record {};
-    int32_t width { 0 };
 };
 
 struct Script {
