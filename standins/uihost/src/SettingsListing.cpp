@@ -9,6 +9,7 @@
 #include "model/DataModel.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
+#include "plat/CommandLine.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "resources/ResourceManager.h"
@@ -110,7 +111,7 @@ int ListSettings(const std::wstring& printer, int language)
 {
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     if (!self)
-        return 2;
+        return plat::ExitFailed;
     const fs::path folder = self->parent_path();
     // The UI library beside the program, loaded as the preferences entry loads it: the texts
     // and the UI definition are found beside it.
@@ -120,18 +121,18 @@ int ListSettings(const std::wstring& printer, int language)
     auto getClass = dm.Export<GetClassFn>("GetClass");
     if (!uiLibrary.get() || !convert || !getClass) {
         std::fputs("qelkpx2ui.so or qelkpx2dm.so not usable beside the program\n", stderr);
-        return 2;
+        return plat::ExitFailed;
     }
     std::vector<std::uint8_t> devMode(devmode::kTotalSize, 0);
     plat::LONG size = static_cast<plat::LONG>(devMode.size());
     if (!convert(printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
         std::fprintf(stderr, "no DEVMODE for \"%s\"\n", U(printer).c_str());
-        return 2;
+        return plat::ExitFailed;
     }
     vexa::IDataModel* object = getClass(printer.c_str());
     if (!object) {
         std::fprintf(stderr, "no data-model object for \"%s\"\n", U(printer).c_str());
-        return 2;
+        return plat::ExitFailed;
     }
     int status = 0;
     try {

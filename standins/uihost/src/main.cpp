@@ -1,4 +1,5 @@
 // qeluihost: plays the print system around qelkpx2mui (printer, document and capability calls).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char* const kUsage
+    = "qeluihost COMMAND ...\n"
+      "  qeluihost add-printer NAME --data-file F [--port P] [--location T] [--driver-name D] [--replace-driver]\n"
+      "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
+      "  qeluihost caps NAME CODE [--spooler]\n"
+      "  qeluihost driver-event init|delete [--config-file F]\n"
+      "  qeluihost upgrade NAME [--level N]\n"
+      "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n"
+      "  qeluihost settings NAME [--language N]";
+
+const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
+                             "language= level= config-file= spooler no-section";
+
+// The command's words do not fit it.
 int Usage()
 {
-    std::fputs("usage:\n"
-               "  qeluihost add-printer NAME --data-file F [--port P] [--location T] [--driver-name D] [--replace-driver]\n"
-               "  qeluihost print NAME [--output FILE] [--ready-file F --go-file F]\n"
-               "  qeluihost caps NAME CODE [--spooler]\n"
-               "  qeluihost driver-event init|delete [--config-file F]\n"
-               "  qeluihost upgrade NAME [--level N]\n"
-               "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n"
-               "  qeluihost settings NAME [--language N]\n",
-        stderr);
-    return 1;
+    throw plat::UsageError("wrong arguments for this command");
 }
 
 struct Args {
@@ -45,61 +51,33 @@ struct Args {
     bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
 };
 
-bool Parse(int argc, char** argv, Args& args)
+Args FromCommandLine(const plat::Args& parsed)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
+    Args args;
+    args.positional = parsed.positional;
+    if (args.positional.empty())
+        throw plat::UsageError("no command given");
+    const auto take = [&](const char* name, std::string& into) {
+        if (auto value = parsed.Option(name)) {
+            into = *value;
             return true;
-        };
-        if (arg == "--data-file") {
-            if (!value(args.dataFile))
-                return false;
-        } else if (arg == "--driver-name") {
-            if (!value(args.driverName))
-                return false;
-        } else if (arg == "--replace-driver") {
-            args.replaceDriver = true;
-        } else if (arg == "--port") {
-            if (!value(args.port))
-                return false;
-        } else if (arg == "--location") {
-            if (!value(args.location))
-                return false;
-        } else if (arg == "--output") {
-            if (!value(args.output))
-                return false;
-            args.hasOutput = true;
-        } else if (arg == "--ready-file") {
-            if (!value(args.readyFile))
-                return false;
-        } else if (arg == "--go-file") {
-            if (!value(args.goFile))
-                return false;
-        } else if (arg == "--language") {
-            if (!value(args.language))
-                return false;
-        } else if (arg == "--level") {
-            if (!value(args.level))
-                return false;
-        } else if (arg == "--config-file") {
-            if (!value(args.configFile))
-                return false;
-            args.hasConfigFile = true;
-        } else if (arg == "--spooler") {
-            args.spooler = true;
-        } else if (arg == "--no-section") {
-            args.noSection = true;
-        } else if (arg.rfind("--", 0) == 0) {
-            return false;
-        } else {
-            args.positional.push_back(arg);
         }
-    }
-    return !args.positional.empty();
+        return false;
+    };
+    take("data-file", args.dataFile);
+    take("driver-name", args.driverName);
+    take("port", args.port);
+    take("location", args.location);
+    args.hasOutput = take("output", args.output);
+    take("ready-file", args.readyFile);
+    take("go-file", args.goFile);
+    take("language", args.language);
+    take("level", args.level);
+    args.hasConfigFile = take("config-file", args.configFile);
+    args.replaceDriver = parsed.Flag("replace-driver");
+    args.spooler = parsed.Flag("spooler");
+    args.noSection = parsed.Flag("no-section");
+    return args;
 }
 
 std::wstring Wide(const std::string& text)
@@ -160,11 +138,11 @@ int AddPrinter(const Args& args, plat::HMODULE driver)
     printer.driverName = info.name;
     if (const plat::LONG error = plat::InstallPrinter(printer, info); error != plat::ERROR_SUCCESS) {
         std::fprintf(stderr, "qeluihost: printer not added: %s\n", plat::ErrorText(error).c_str());
-        return 2;
+        return plat::ExitFailed;
     }
     auto event = Export<PFN_DrvPrtEvent>(driver, "DrvPrtEvent");
     if (!event)
-        return 2;
+        return plat::ExitFailed;
     std::printf("printer event: %d\n", static_cast<int>(event(printer.name.c_str(), PRINTER_EVENT_INITIALIZE, 0, 0)));
     return 0;
 }
@@ -196,7 +174,7 @@ int Print(const Args& args, plat::HMODULE driver)
     plat::PrinterHandle printer;
     if (!event || printer.Open(name) != plat::ERROR_SUCCESS) {
         std::fputs("printer not opened\n", stderr);
-        return 2;
+        return plat::ExitFailed;
     }
     const std::wstring output = Wide(args.output);
     const std::wstring docName = L"qeluihost document";
@@ -215,7 +193,7 @@ int Print(const Args& args, plat::HMODULE driver)
     plat::DWORD jobId = plat::StartDocPrinterW(printer.get(), 1, reinterpret_cast<plat::BYTE*>(&spoolDoc));
     if (jobId == 0) {
         std::fputs("job not started\n", stderr);
-        return 2;
+        return plat::ExitFailed;
     }
     event(printer.get(), nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId, &jobId, 0, nullptr);
     std::printf("job: %u\nparameters: %s\n", jobId, JobParameters(printer.get(), jobId).c_str());
@@ -229,7 +207,7 @@ int Caps(const Args& args, plat::HMODULE driver)
         return Usage();
     plat::PrinterHandle printer;
     if (printer.Open(Wide(args.positional[1])) != plat::ERROR_SUCCESS)
-        return 2;
+        return plat::ExitFailed;
     const auto code = static_cast<plat::WORD>(std::strtoul(args.positional[2].c_str(), nullptr, 0));
     plat::DWORD count = 0;
     std::vector<wchar_t> names;
@@ -268,7 +246,7 @@ int DriverEvent(const Args& args, plat::HMODULE driver)
         return Usage();
     auto event = Export<PFN_DrvDriverEvent>(driver, "DrvDriverEvent");
     if (!event)
-        return 2;
+        return plat::ExitFailed;
     plat::DWORD code = 0;
     if (args.positional[1] == "init")
         code = 1;
@@ -290,7 +268,7 @@ int Upgrade(const Args& args, plat::HMODULE driver)
         return Usage();
     auto upgrade = Export<PFN_DrvUpgradePrinter>(driver, "DrvUpgradePrinter");
     if (!upgrade)
-        return 2;
+        return plat::ExitFailed;
     std::wstring name = Wide(args.positional[1]);
     // Levels 1 and 2 start with the printer name.
     wchar_t* info[2] = {name.data(), nullptr};
@@ -317,7 +295,7 @@ int Preferences(const Args& args, plat::HMODULE driver)
     auto show = Export<PFN_ShowRealPreferencies>(driver, "ShowRealPreferencies");
     plat::PrinterHandle printer;
     if (!show || printer.Open(Wide(args.positional[1])) != plat::ERROR_SUCCESS)
-        return 2;
+        return plat::ExitFailed;
     // The printer's default DEVMODE, and the check of the one written back, from the data model's
     // library beside this program.
     using Validate = plat::DWORD (*)(plat::HANDLE, const plat::DEVMODEW*, plat::DEVMODEW*, void*);
@@ -361,36 +339,43 @@ int Preferences(const Args& args, plat::HMODULE driver)
     return 0;
 }
 
+int Dispatch(const plat::Args& parsed)
+{
+    const Args args = FromCommandLine(parsed);
+    const std::string& command = args.positional[0];
+    static const char* const commands[] = { "add-printer", "print", "upgrade", "driver-event", "caps", "preferences",
+        "settings" };
+    if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
+        throw plat::UsageError("unknown command " + command);
+    if (command == "settings" && (args.positional.size() != 2 || !ValidLanguage(args.language)))
+        throw plat::UsageError("settings needs a printer name and --language a language index");
+    plat::HMODULE driver = LoadDriver();
+    if (!driver) {
+        std::fputs("qeluihost: qelkpx2mui.so not loaded\n", stderr);
+        return plat::ExitFailed;
+    }
+    struct Release {
+        plat::HMODULE driver;
+        ~Release() { plat::FreeLibrary(driver); }
+    } release { driver };
+    if (command == "add-printer")
+        return AddPrinter(args, driver);
+    if (command == "print")
+        return Print(args, driver);
+    if (command == "upgrade")
+        return Upgrade(args, driver);
+    if (command == "driver-event")
+        return DriverEvent(args, driver);
+    if (command == "caps")
+        return Caps(args, driver);
+    if (command == "preferences")
+        return Preferences(args, driver);
+    return ListSettings(Wide(args.positional[1]), std::atoi(args.language.c_str()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Args args;
-    if (!Parse(argc, argv, args))
-        return Usage();
-    plat::HMODULE driver = LoadDriver();
-    if (!driver) {
-        std::fputs("qelkpx2mui.so not loaded\n", stderr);
-        return 2;
-    }
-    const std::string& command = args.positional[0];
-    int status = 1;
-    if (command == "add-printer")
-        status = AddPrinter(args, driver);
-    else if (command == "print")
-        status = Print(args, driver);
-    else if (command == "upgrade")
-        status = Upgrade(args, driver);
-    else if (command == "driver-event")
-        status = DriverEvent(args, driver);
-    else if (command == "caps")
-        status = Caps(args, driver);
-    else if (command == "preferences")
-        status = Preferences(args, driver);
-    else if (command == "settings" && args.positional.size() == 2 && ValidLanguage(args.language))
-        status = ListSettings(Wide(args.positional[1]), std::atoi(args.language.c_str()));
-    else
-        status = Usage();
-    plat::FreeLibrary(driver);
-    return status;
+    return plat::RunProgram(argc, argv, "qeluihost", kUsage, kOptions, Dispatch);
 }

@@ -53,7 +53,7 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
     const std::string german = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 1");
     const std::string english = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17");
     EXPECT_NE(german, english);
-    EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 1);
+    EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 2);
 }
 
 } // namespace
