@@ -80,7 +80,9 @@ function(qel_test name)
     set(labels threaded)
     add_dependencies(qel_threaded_tests ${name})
   endif()
-  set(properties TIMEOUT 300 LABELS "${labels}")
+  # The time-out guards against a hang; the slowest rendering tests take minutes under
+  # AddressSanitizer on a machine the whole suite keeps busy.
+  set(properties TIMEOUT 900 LABELS "${labels}")
   if(A_SERIAL)
     list(APPEND properties RESOURCE_LOCK ${name})
   endif()
