@@ -273,3 +273,41 @@ TEST_F(HostAttack, SectionsThatFailSayWhyOnStandardErrorAndTheExitStatusShowsIt)
 }
 
 } // namespace
+
+// The program's own command line: --help, wrong words named, readers by name as by number.
+TEST_F(HostAttack, TheCommandLineAndReaderNames)
+{
+    const std::string program = std::string(QEL_BIN_DIR) + "/qelpdlrender";
+    const fs::path out = root.path() / "out.txt";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "--help", 0, "usage: qelpdlrender SCRIPT [TRACE]" },
+        { "", 2, "qelpdlrender: no script given\nusage:" },
+        { "a b c", 2, "unexpected argument c" },
+        { "--frobnicate s", 2, "unknown option --frobnicate" },
+        { (root.path() / "missing.txt").string(), 1, "cannot read" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(plat::test::RunShell(program + " " + c.arguments + " >" + out.string() + " 2>&1"), c.status);
+        EXPECT_NE(readAll(out).find(c.said), std::string::npos) << readAll(out);
+    }
+
+    const std::string page = "IN;SP1;PA100,100;PD2000,1500;PU;";
+    const std::string keys = " resolution=100 width=100 length=100";
+    const HostRun byNumber = section("emulation=5" + keys, page);
+    ASSERT_EQ(byNumber.status, 0) << byNumber.errors;
+    const std::string numbered = readAll(root.path() / "page-1.pbm");
+    const HostRun byName = section("emulation=hpgl2" + keys, page);
+    ASSERT_EQ(byName.status, 0) << byName.errors;
+    EXPECT_FALSE(numbered.empty());
+    EXPECT_EQ(readAll(root.path() / "page-1.pbm"), numbered);
+    const HostRun unknown = section("emulation=klingon" + keys, page);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.errors.find("cc, cals, ascii, c4, cals2, hpgl2, hpgl, tiff, text, jfif or dwf"), std::string::npos)
+        << unknown.errors;
+}

@@ -5,12 +5,14 @@
 
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -37,6 +39,22 @@ bool keyValue(const std::string& word, std::string& key, long long& value)
     char* end = nullptr;
     value = std::strtoll(word.c_str() + eq + 1, &end, 0);
     return end && *end == '\0' && end != word.c_str() + eq + 1;
+}
+
+// The emulations by the names a user knows them by, as well as by number.
+constexpr std::pair<const char*, int> kEmulationNames[] = { { "cc", 0 }, { "cals", 1 }, { "ascii", 2 }, { "c4", 3 },
+    { "cals2", 4 }, { "hpgl2", 5 }, { "hpgl", 6 }, { "tiff", 7 }, { "text", 14 }, { "jfif", 15 }, { "dwf", 16 } };
+
+// "emulation=NAME" as "emulation=NUMBER"; other words as they are.
+std::string emulationByNumber(const std::string& word)
+{
+    const std::string prefix = "emulation=";
+    if (!word.starts_with(prefix))
+        return word;
+    for (const auto& [name, number] : kEmulationNames)
+        if (word.compare(prefix.size(), std::string::npos, name) == 0)
+            return prefix + std::to_string(number);
+    return word;
 }
 
 // A read-write file under $TMPDIR that disappears when closed.
@@ -84,8 +102,9 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
             std::string word, key;
             long long v = 0;
             while (args >> word) {
-                if (!keyValue(word, key, v))
-                    return fail("section wants key=value");
+                if (!keyValue(emulationByNumber(word), key, v))
+                    return fail("section wants key=value (emulation by number or as cc, cals, ascii, c4, cals2, hpgl2, "
+                                "hpgl, tiff, text, jfif or dwf)");
                 if (key == "emulation") section->emulation = int32_t(v);
                 else if (key == "resolution") section->resolution = int32_t(v);
                 else if (key == "tray") section->inputTray = int32_t(v);
@@ -300,6 +319,8 @@ void ScriptedHost::note(const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     m_trace.emplace_back(buffer);
+    if (m_traceSink)
+        *m_traceSink << buffer << std::endl;
 }
 
 void ScriptedHost::fail(const char* format, ...)

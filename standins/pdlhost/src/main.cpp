@@ -4,50 +4,63 @@
 // standard error each and exit status 1.
 #include "pdlhost/ScriptedAutomate.h"
 #include "pdlhost/ScriptedHost.h"
+#include "plat/CommandLine.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-int main(int argc, char** argv)
+namespace {
+
+const char* const kUsage
+    = "qelpdlrender SCRIPT [TRACE]\n"
+      "  Renders the sections of the script with the PDL kernel; the trace goes to TRACE (or standard\n"
+      "  output) as the rendering goes. A section names its reader by number or as cc, cals, ascii, c4,\n"
+      "  cals2, hpgl2, hpgl, tiff, text, jfif or dwf (section emulation=hpgl2 ...).";
+
+int Render(const plat::Args& args)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: qelpdlrender SCRIPT [TRACE]\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    if (args.positional.empty() || args.positional.size() > 2)
+        throw plat::UsageError(args.positional.empty() ? "no script given" : "unexpected argument " + args.positional[2]);
+    const std::string scriptFile = args.positional[0];
+    std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "qelpdlrender: cannot read %s\n", argv[1]);
-        return 2;
+        std::fprintf(stderr, "qelpdlrender: cannot read %s\n", scriptFile.c_str());
+        return plat::ExitFailed;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    std::string dir = argv[1];
+    std::string dir = scriptFile;
     const size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
     pdlhost::Script script;
     std::string error;
     if (!pdlhost::parseScript(text.str(), dir, script, error)) {
-        std::fprintf(stderr, "qelpdlrender: %s: %s\n", argv[1], error.c_str());
-        return 2;
+        std::fprintf(stderr, "qelpdlrender: %s: %s\n", scriptFile.c_str(), error.c_str());
+        return plat::ExitUsage;
+    }
+    std::ofstream traceFile;
+    if (args.positional.size() == 2) {
+        traceFile.open(args.positional[1], std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "qelpdlrender: cannot write %s\n", args.positional[1].c_str());
+            return plat::ExitFailed;
+        }
     }
     for (int32_t code : script.scriptedLanguages)
         pdlhost::registerScriptedAutomate(code);
     pdlhost::ScriptedHost host(std::move(script));
+    host.setTraceSink(traceFile.is_open() ? static_cast<std::ostream*>(&traceFile) : &std::cout);
     host.run();
-    std::ofstream traceFile;
-    if (argc == 3) {
-        traceFile.open(argv[2], std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::fprintf(stderr, "qelpdlrender: cannot write %s\n", argv[2]);
-            return 2;
-        }
-    }
-    std::ostream& out = argc == 3 ? static_cast<std::ostream&>(traceFile) : std::cout;
-    for (const std::string& line : host.trace())
-        out << line << '\n';
     for (const std::string& line : host.failures())
         std::fprintf(stderr, "qelpdlrender: %s\n", line.c_str());
-    return host.failures().empty() ? 0 : 1;
+    return host.failures().empty() ? plat::ExitOk : plat::ExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return plat::RunProgram(argc, argv, "qelpdlrender", kUsage, "", Render);
 }

@@ -114,6 +114,8 @@ public:
     // Runs the kernel to its exit; the trace holds one line per event.
     void run();
     const std::vector<std::string>& trace() const { return m_trace; }
+    // Each trace line is also written there as it happens (a long render shows its progress).
+    void setTraceSink(std::ostream* sink) { m_traceSink = sink; }
     int pagesWritten() const { return m_pages; }
     // One line per section the kernel refused, that ended in an error or produced no page (unless
     // the script aborted it or asked the kernel to exit), and per page that could not be written.
@@ -156,6 +158,7 @@ private:
     Script m_script;
     QzPdlQuorb m_kernel;
     std::vector<std::string> m_trace;
+    std::ostream* m_traceSink { nullptr };
     std::vector<std::string> m_failures;
     // The section running: pages when it began, kernel errors, the first kernel message of
     // severity 0 or 1 and whether the script stopped it.
