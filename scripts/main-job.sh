@@ -93,6 +93,24 @@ echo "== checker (command documents)"
 "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
 wrote "$out/demo-command-output.prn" "the same pages framed by command documents, at the command printer's port"
 
+# The command printer asked through the data-model library as the driver asks it: its host is
+# the command-protocol printer stand-in, serving its fixture on port 80 of a loopback address in a
+# network namespace of the job's own (never on the host's network).
+echo "== ask the command printer (the stand-in printer in a network namespace)"
+truxHost=127.0.0.52
+"$qelplat" data set "$commandPrinter" HostName "$truxHost"
+"$qelplat" data set "$commandPrinter" Language 11 --type binary # English media names
+if [ "$(id -u)" = 0 ]; then netns=(unshare -n); else netns=(unshare -rn); fi
+if "${netns[@]}" true 2>/dev/null; then
+  "${netns[@]}" bash -c 'set -e; ip link set lo up
+    exec 3< <("$0/qeltruxprinter" --fixture "$1" --address "$2"); read -r line <&3; echo "$line"
+    status=0; "$0/qeldmcaller" --printer "$3" --ask-printer || status=$?
+    kill $!; cat <&3; exit $status' \
+    "$bin" "$src/standins/printer/trux/fixtures/tc52.txt" "$truxHost" "$commandPrinter"
+else
+  echo "(no network namespace can be made here: the command printer is not asked)"
+fi
+
 # The kernel's main road: the sample page file (PJL prologue, HP-GL/2 vectors and an RTL raster)
 # rendered by the stand-in host in 256-line strips to a group 4 TIFF in the platform root.
 echo "== render the sample HP-GL/2 page with RTL raster"
