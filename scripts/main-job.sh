@@ -93,6 +93,52 @@ echo "== checker (command documents)"
 "$bin/qeljobchecker" --printer "$commandPrinter" --since-job "$last" --commands xml "${samples[@]}"
 wrote "$out/demo-command-output.prn" "the same pages framed by command documents, at the command printer's port"
 
+# The command printer asked through the data-model library as the driver asks it: its host is
+# the command-protocol printer stand-in, serving its fixture on port 80 of a loopback address in a
+# network namespace of the job's own (never on the host's network).
+echo "== ask the command printer (the stand-in printer in a network namespace)"
+truxHost=127.0.0.52
+"$qelplat" data set "$commandPrinter" HostName "$truxHost"
+"$qelplat" data set "$commandPrinter" Language 11 --type binary # English media names
+if [ "$(id -u)" = 0 ]; then netns=(unshare -n); else netns=(unshare -rn); fi
+if "${netns[@]}" true 2>/dev/null; then
+  "${netns[@]}" bash -c 'set -e; ip link set lo up
+    exec 3< <("$0/qeltruxprinter" --fixture "$1" --address "$2"); read -r line <&3; echo "$line"
+    status=0; "$0/qeldmcaller" --printer "$3" --ask-printer || status=$?
+    kill $!; cat <&3; exit $status' \
+    "$bin" "$src/standins/printer/trux/fixtures/tc52.txt" "$truxHost" "$commandPrinter"
+else
+  echo "(no network namespace can be made here: the command printer is not asked)"
+fi
+
+# One page printed by its inked area: the tessel manager analyses the page and the data model
+# logs the analysed box in micrometres. The log of this print alone (level 2) goes to a folder
+# of the job's own, with the page files the rendering side hands over.
+echo "== print one sample page by its inked area"
+inkedLog="$out/inked-area-log"
+rm -rf "$inkedLog"
+mkdir -m 700 "$inkedLog"
+inkedPage="$src/data/samples/page-inked.hpgl"
+last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
+QEL_MORVO_LOG=2 TMPDIR="$inkedLog" "$bin/qelrenderside" --printer "$printer" --job-name 'Sample page "C"' \
+  --ticket-generation yes --soft-proof off --print-area inked --output "$out/inked-page.prn" "$inkedPage"
+"$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text --data-path "$inkedLog" \
+  --ticket-out "$out/inked-ticket.utf16" "$inkedPage"
+echo "== the analysed box (data-model log) and the ticket's size"
+box=$(iconv -f UTF-16LE -t UTF-8 "$inkedLog/qel_kpx2.log" | tr -d '\r' | grep -a "BBX's" | sed 's/.*-> //') || true
+if [ -z "$box" ]; then
+  echo "main-job: no analysed box in $inkedLog/qel_kpx2.log" >&2
+  exit 1
+fi
+echo "$box"
+iconv -f UTF-16LE -t UTF-8 "$out/inked-ticket.utf16" | tr -d '\r' | grep -a "^Size "
+wrote "$out/inked-page.prn" "the sample page printed by its inked area"
+wrote "$out/inked-ticket.utf16" "its job ticket (UTF-16LE), size by bounding box"
+wrote "$inkedLog/qel_kpx2.log" "the driver libraries' log of that print (UTF-16LE), with the analysed box"
+if [ -e "$inkedLog/qel_backchannel_kpx2.log" ]; then
+  wrote "$inkedLog/qel_backchannel_kpx2.log" "the back channel's log of that print"
+fi
+
 # The kernel's main road: the sample page file (PJL prologue, HP-GL/2 vectors and an RTL raster)
 # rendered by the stand-in host in 256-line strips to a group 4 TIFF in the platform root.
 echo "== render the sample HP-GL/2 page with RTL raster"

@@ -1,6 +1,8 @@
 // The stand-in caller on a platform root set up with qelplat, as the main job sets it up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,17 +52,40 @@ protected:
     }
 
     // The caller's exit status; its standard output (and error) in m_output.
-    int Caller(const std::string& arguments)
+    int Caller(const std::string& arguments) { return Command(Quote(kBin + "/qeldmcaller") + " " + arguments); }
+
+    // A shell command's exit status; its standard output (and error) in m_output.
+    int Command(const std::string& command)
     {
         const fs::path log = m_root.tmp() / "caller.txt";
-        const int status = plat::test::RunShell(
-            Quote(kBin + "/qeldmcaller") + " " + arguments + " >" + Quote(log.string()) + " 2>&1");
+        const int status = plat::test::RunShell(command + " >" + Quote(log.string()) + " 2>&1");
         std::ifstream file(log);
         m_output.assign(std::istreambuf_iterator<char>(file), {});
         return status;
     }
 
     bool Printed(const std::string& text) const { return m_output.find(text) != std::string::npos; }
+
+    // The caller run in a network namespace of its own, the command printer stand-in serving
+    // `fixture` on 127.0.0.52 beside it (none when empty). -1 when no namespace can be made.
+    int CallerBesidePrinter(const std::string& fixture, const std::string& arguments)
+    {
+        const std::string unshare = ::geteuid() == 0 ? "unshare -n" : "unshare -rn";
+        if (plat::test::RunShell(unshare + " true 2>/dev/null") != 0)
+            return -1;
+        std::string script = "ip link set lo up || exit 3; ";
+        if (!fixture.empty())
+            script += "exec 3< <(" + Quote(kBin + "/qeltruxprinter") + " --fixture " + Quote(fixture)
+                + " --address 127.0.0.52); read -r line <&3 || exit 3; ";
+        script += Quote(kBin + "/qeldmcaller") + " " + arguments + "; status=$?; ";
+        if (!fixture.empty())
+            script += "kill $!; cat <&3; ";
+        script += "exit $status";
+        std::string quoted;
+        for (const char c : script)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return Command(unshare + " bash -c '" + quoted + "'");
+    }
 
     plat::test::TempRoot m_root;
     std::string m_output;
@@ -145,6 +170,53 @@ TEST_F(CallerTest, RefusalsAreReported)
         EXPECT_TRUE(Printed(c.said)) << m_output;
         EXPECT_FALSE(fs::exists(m_root.tmp() / "x.devmode"));
     }
+}
+
+// The printer configuration asks the printer at its host name: model, feeders with their media
+// and the catalog come from the printer; a printer that does not answer and a printer without
+// host name are refusals.
+TEST_F(CallerTest, AskPrinterShowsWhatThePrinterReports)
+{
+    const std::string qelplat = Quote(kBin + "/qelplat");
+    const std::string printer = "Demo Command Printer";
+    ASSERT_EQ(plat::test::RunShell(qelplat + " printer add " + Quote(printer)
+                  + " --driver-name 'qelkpx2 Driver TC52' --driver-file " + Quote(kBin + "/qelkpx2.so")
+                  + " --data-file " + Quote(std::string(QEL_SOURCE_DIR) + "/data/printers/TC52.xml")
+                  + " --config-file " + Quote(kBin + "/qelkpx2mui.so") + " --port "
+                  + Quote((m_root.tmp() / "command.prn").string())),
+        0);
+    ASSERT_EQ(plat::test::RunShell(qelplat + " data set " + Quote(printer) + " Language 11 --type binary"), 0);
+    const std::string fixtures = std::string(QEL_SOURCE_DIR) + "/standins/printer/trux/fixtures/";
+    const std::string ask = "--printer " + Quote(printer) + " --ask-printer";
+
+    struct Case {
+        const char* host;
+        std::string fixture;
+        int exit;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        { nullptr, fixtures + "tc52.txt", 1, { "the printer has no host name to ask" } },
+        { "127.0.0.52", "", 1, { "the printer at 127.0.0.52 did not answer" } },
+        { "127.0.0.52", fixtures + "tc52.txt", 0,
+            { "asked the printer at 127.0.0.52\nmodel: TC52\nfeeder 1 (roll): Plain Paper, E_PLUS, 914.4 mm wide\n"
+              "media catalog: 3 media\n",
+                "stopped after " } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture + " " + (c.host ? c.host : "(no host)"));
+        if (c.host) {
+            ASSERT_EQ(plat::test::RunShell(qelplat + " data set " + Quote(printer) + " HostName " + c.host), 0);
+        }
+        const int status = CallerBesidePrinter(c.fixture, ask);
+        if (status == -1)
+            GTEST_SKIP() << "no network namespace can be made here (unshare -n needs root or user namespaces)";
+        EXPECT_EQ(status, c.exit) << m_output;
+        for (const auto& text : c.said)
+            EXPECT_TRUE(Printed(text)) << m_output;
+    }
+    // Without --devmode-out nothing but the printer is asked.
+    EXPECT_FALSE(Printed("devmode")) << m_output;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // qeldmcaller: plays the data-model library's callers (the driver UI host and the document
 // processor). It loads qelkpx2dm.so by path, takes the data-model object of a printer of the
-// platform root, creates the printer configuration and the print settings from a DEVMODE,
-// changes the number of copies, writes the DEVMODE back and prints each step.
+// platform root, creates the printer configuration (asking the printer at its host name when
+// told to) and the print settings from a DEVMODE, changes the number of copies, writes the
+// DEVMODE back and prints each step.
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "device/DynamicDeviceConfig.h"
+#include "device/Feeder.h"
+#include "device/PrinterStatus.h"
 #include "devmode/DevMode.h"
 #include "families/IJobSettings.h"
 #include "model/DataModel.h"
@@ -20,6 +24,7 @@
 #include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 #include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
 
 namespace {
 
@@ -36,15 +41,20 @@ struct Options {
     std::wstring printer;
     fs::path library;
     std::optional<fs::path> devModeIn;
-    fs::path devModeOut;
+    std::optional<fs::path> devModeOut;
     int copies { 2 };
+    bool askPrinter { false };
 };
 
 const char* const kUsage
-    = "qeldmcaller --printer NAME --devmode-out FILE [--devmode-in FILE] [--copies N] [--library PATH]\n"
+    = "qeldmcaller --printer NAME [--ask-printer] --devmode-out FILE [--devmode-in FILE] [--copies N]\n"
+      "                   [--library PATH]\n"
       "  Loads qelkpx2dm.so (by default the one beside this program), creates the printer\n"
       "  configuration and the print settings of the printer from the DEVMODE (by default the\n"
-      "  driver's default), sets the number of copies (default 2) and writes the DEVMODE.";
+      "  driver's default), sets the number of copies (default 2) and writes the DEVMODE.\n"
+      "  --ask-printer: the printer configuration asks the printer at its host name (printer data\n"
+      "  HostName) and prints its model, each feeder with its media and the size of its media\n"
+      "  catalog; --devmode-out is then optional.";
 
 Options Parse(const plat::Args& args)
 {
@@ -54,7 +64,11 @@ Options Parse(const plat::Args& args)
     const auto self = plat::ModuleFilePath(nullptr);
     options.library = (self ? self->parent_path() : fs::current_path()) / "qelkpx2dm.so";
     options.printer = plat::FromUtf8(args.Required("printer"));
-    options.devModeOut = args.Required("devmode-out");
+    options.askPrinter = args.Flag("ask-printer");
+    if (auto out = args.Option("devmode-out"))
+        options.devModeOut = fs::path(*out);
+    else if (!options.askPrinter)
+        args.Required("devmode-out");
     if (auto library = args.Option("library"))
         options.library = *library;
     if (auto in = args.Option("devmode-in"))
@@ -108,6 +122,42 @@ int Copies(const std::vector<std::uint8_t>& devMode)
 
 using Library = plat::ScopedLibrary;
 
+const char* FeederKind(std::int32_t kind)
+{
+    return kind == 0 ? "roll" : kind == 1 ? "cut sheet" : "manual feed";
+}
+
+// What the connection brought: false (saying why) when the printer was not reached.
+bool ShowPrinter(vexa::IPrinterConfig& config)
+{
+    vexa::IDynamicDeviceConfig* device = config.GetDynamicDeviceConfig();
+    const vexa::IPrinterStatus* status = config.GetPrinterStatus();
+    const std::string host = device ? plat::ToUtf8(device->getHostName()) : std::string();
+    if (host.empty()) {
+        std::cerr << "qeldmcaller: the printer has no host name to ask (printer data HostName)\n";
+        return false;
+    }
+    if (!status || status->getConnectionState() != 0) {
+        std::cerr << "qeldmcaller: the printer at " << host << " did not answer (connection state "
+                  << (status ? status->getConnectionState() : -1) << ")\n";
+        return false;
+    }
+    std::cout << "asked the printer at " << host << "\n";
+    std::cout << "model: " << plat::ToUtf8(config.GetPrinterModelName()) << "\n";
+    for (const auto& feeder : device->getFeeders()) {
+        std::cout << "feeder " << feeder->getMediaSource() << " (" << FeederKind(feeder->getKind())
+                  << "): " << plat::ToUtf8(feeder->getMediaTypeText());
+        const std::string size = plat::ToUtf8(feeder->getMediaSizeQjtName());
+        if (!size.empty())
+            std::cout << ", " << size;
+        if (feeder->getMediaSizeWidth() > 0)
+            std::cout << ", " << feeder->getMediaSizeWidth() / 1000.0 << " mm wide";
+        std::cout << "\n";
+    }
+    std::cout << "media catalog: " << config.GetMediaCatalogSize() << " media\n";
+    return true;
+}
+
 struct Releaser {
     void operator()(vexa::IDataModel* object) const { object->Release(); }
 };
@@ -128,8 +178,9 @@ int Run(const Options& options)
         return kFailure;
     }
 
+    // Without a DEVMODE to write, only the printer is asked.
     std::vector<std::uint8_t> devMode;
-    if (options.devModeIn) {
+    if (options.devModeOut && options.devModeIn) {
         auto read = ReadDevModeFile(*options.devModeIn);
         if (!read) {
             std::cerr << "qeldmcaller: " << options.devModeIn->string() << " is no readable DEVMODE\n";
@@ -137,7 +188,7 @@ int Run(const Options& options)
         }
         devMode = std::move(*read);
         std::cout << "devmode: " << options.devModeIn->string() << " (" << devMode.size() << " bytes)\n";
-    } else {
+    } else if (options.devModeOut) {
         devMode.assign(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
         if (!convert(options.printer.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4)) {
@@ -155,9 +206,14 @@ int Run(const Options& options)
     object->SetUserData(library.get());
     std::cout << "printer: " << printer << "\n";
     try {
-        // As the driver UI library does outside the preferences dialog.
-        object->CreatePrinterConfig(false, false, true, true);
+        // As the driver UI library does outside the preferences dialog; asking the printer as
+        // the device settings do.
+        vexa::IPrinterConfig* config = object->CreatePrinterConfig(options.askPrinter, false, true, true);
         std::cout << "printer configuration: created\n";
+        if (options.askPrinter && !ShowPrinter(*config))
+            return kFailure;
+        if (!options.devModeOut)
+            return 0;
         vexa::IPrintSettings* settings
             = object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         std::cout << "print settings: created, form \"" << FormName(devMode) << "\"\n";
@@ -171,11 +227,11 @@ int Run(const Options& options)
         if (written.size() < devmode::kTotalSize)
             written.resize(devmode::kTotalSize, 0);
         settings->ToDevMode(std::as_writable_bytes(std::span(written)));
-        if (!WriteFile(options.devModeOut, written)) {
-            std::cerr << "qeldmcaller: cannot write " << options.devModeOut.string() << "\n";
+        if (!WriteFile(*options.devModeOut, written)) {
+            std::cerr << "qeldmcaller: cannot write " << options.devModeOut->string() << "\n";
             return kFailure;
         }
-        std::cout << "devmode written: " << options.devModeOut.string() << " (" << written.size()
+        std::cout << "devmode written: " << options.devModeOut->string() << " (" << written.size()
                   << " bytes, copies " << Copies(written) << ", form \"" << FormName(written) << "\")\n";
     } catch (const vexa::InvalidValue&) {
         std::cerr << "qeldmcaller: the printer does not allow " << options.copies << " copies\n";
@@ -195,6 +251,6 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return plat::RunProgram(argc, argv, "qeldmcaller", kUsage, "printer= library= devmode-in= devmode-out= copies=",
+    return plat::RunProgram(argc, argv, "qeldmcaller", kUsage, "printer= library= devmode-in= devmode-out= copies= ask-printer",
         [](const plat::Args& args) { return Run(Parse(args)); });
 }

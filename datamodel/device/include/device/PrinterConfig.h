@@ -78,6 +78,7 @@ public:
     const wchar_t* GetPrinterModelURL() const { return m_device.fixedDeviceConfig().printerModelURL().c_str(); }
     // Throws the enumeration's invalid-value exception for an unknown model.
     std::wstring GetPrinterModelName() override;
+    int GetMediaCatalogSize() const override { return static_cast<int>(dynamicConfig().getMedia().size()); }
     int GetRollFeederCount() const { return dynamicConfig().countFeeders(0); }
     int GetCutSheetFeederCount() const override { return dynamicConfig().countFeeders(1); }
     int GetNumberOfRolls() const { return m_device.fixedDeviceConfig().numberOfRolls(); }

@@ -142,6 +142,8 @@ public:
     virtual const IPrinterStatus* GetPrinterStatus() const { return nullptr; }
     // The printer model's name (PRINTER_MODEL_ENUM's name); throws for a model without one.
     virtual std::wstring GetPrinterModelName() { return {}; }
+    // The number of media in the printer's catalog as the last connection left it.
+    virtual int GetMediaCatalogSize() const { return 0; }
 
 private:
     static const IntList& EmptyInts()
