@@ -11,6 +11,7 @@
 #include "plat/test/TempRoot.h"
 
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +162,48 @@ TEST_F(ToolkitMainDialog, CloseButtonAsksCancelWhichMayVeto)
         test::PumpModal();
     });
     EXPECT_EQ(sample.cancelCallback.calls, 2);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(ToolkitMainDialog, LeftBorderDragStopsAtTheMinimumWidthWithTheRightEdgeFixed)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT before = WindowRect(d);
+        int minimum = d.MinimumDragWidth();
+        EXPECT_EQ(minimum, d.Layout().GetMinWidth());
+        plat::POINT edge { before.left + 1, (before.top + before.bottom) / 2 };
+        plat::SetCursorPos(edge.x, edge.y);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONDOWN, plat::HTLEFT, plat::MAKELPARAM(edge.x, edge.y));
+        EXPECT_EQ(d.EdgeDrag(), MainWindow::kLeftEdge);
+        // Dragged far to the right, past the minimum: released there.
+        plat::POINT far { before.right - 50, edge.y };
+        plat::SetCursorPos(far.x, far.y);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONUP, plat::HTLEFT, plat::MAKELPARAM(far.x, far.y));
+        EXPECT_EQ(d.EdgeDrag(), MainWindow::kNoEdge);
+        plat::RECT after = WindowRect(d);
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.right - after.left, minimum);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    });
+}
+
+TEST_F(ToolkitMainDialog, CloseFromAnotherThreadIsTheCancelRequest)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    sample.cancelCallback.answer = 0;
+    std::thread closer([&] { sample.dialog->Close(); }); // waits until the dialog exists
+    int result = RunMainModal(d, [&] {
+        for (int i = 0; i < 50 && sample.cancelCallback.calls == 0; ++i) {
+            test::PumpModal();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    closer.join();
+    EXPECT_EQ(sample.cancelCallback.calls, 1);
     EXPECT_EQ(result, 1);
 }
 
