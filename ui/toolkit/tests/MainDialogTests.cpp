@@ -207,6 +207,24 @@ TEST_F(ToolkitMainDialog, CloseFromAnotherThreadIsTheCancelRequest)
     EXPECT_EQ(result, 1);
 }
 
+TEST_F(ToolkitMainDialog, SmallWorkAreaTakesTheScrolledSize)
+{
+    UseScreen(96, 1024, 640); // a work area of 1024 x 600
+    int v = GetMetrics().scrollHeight;
+    ASSERT_GT(v, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        EXPECT_TRUE(d.IsScrolled());
+        ASSERT_NE(d.Pane(13), nullptr) << "the button bar sits in a scroll container";
+        plat::RECT w = WindowRect(d);
+        EXPECT_EQ(w.bottom - w.top, d.Layout().NonClientHeight() + v + 21 + 35);
+        EXPECT_LE(w.bottom, 600);
+        EXPECT_EQ(w.left, (1024 - (w.right - w.left)) / 2);
+    });
+}
+
 TEST_F(ToolkitMainDialog, HitTestsOfTheFrameParts)
 {
     MainSample sample;
