@@ -225,6 +225,26 @@ TEST_F(ToolkitMainDialog, SmallWorkAreaTakesTheScrolledSize)
     });
 }
 
+TEST_F(ToolkitMainDialog, TabWalksFromTheButtonBarToTheHeaderAndTheCards)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::vector<int> focused;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        for (int i = 0; i < 4; ++i) {
+            plat::ui::PressKey(plat::VK_TAB);
+            test::PumpModal();
+            focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+    });
+    // OK, Cancel, the header's right-most item (Help), then the south-west cards: the
+    // north-west region offers nothing to Tab (its notes take no focus, its tile is reached by
+    // the arrows only).
+    EXPECT_EQ(focused, (std::vector<int> { 1, 2, 61, 70 * 256 + 6, 71 * 256 + 6 }));
+}
+
 TEST_F(ToolkitMainDialog, HitTestsOfTheFrameParts)
 {
     MainSample sample;
