@@ -190,6 +190,10 @@ int GetSystemMetrics(int index) noexcept
         return virt.bottom - virt.top;
     case SM_CMONITORS:
         return static_cast<int>(c.monitors.size());
+    case SM_CXFULLSCREEN: // the client area of a maximised window on the primary monitor
+        return m.work.right - m.work.left;
+    case SM_CYFULLSCREEN:
+        return m.work.bottom - m.work.top - scale(23);
     case SM_CXPADDEDBORDER:
         return scale(4);
     default:

@@ -313,3 +313,41 @@ IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned
 }
 
 } // namespace qelan
+
+namespace qelan {
+
+IToggleTile* CreateToggleTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, Item item,
+                                       ItemsActionCallback* callback)
+{
+    if (!callback)
+        return nullptr; // the tile reports every click
+    return InPane<ToggleTileComponent, IToggleTile>(parent, position, id, std::move(caption), item, callback);
+}
+
+IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned position, int id,
+                                                     ExpandCollapseCallback* action)
+{
+    if (!action)
+        return nullptr;
+    return InPane<ExpandCollapseButtonComponent, IExpandCollapse>(parent, position, id, action);
+}
+
+IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
+                                       Item item, ItemsActionCallback* callback)
+{
+    return InPane<PresetCardComponent, IPresetCard>(parent, position, id, std::move(title), imageId, item, callback);
+}
+
+ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
+                                               ItemsActionCallback* callback, Item item)
+{
+    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item);
+}
+
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                        int style)
+{
+    return InPane<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id, item, style);
+}
+
+} // namespace qelan

@@ -11,6 +11,7 @@
 #include "components/ImageDialogComponent.h"
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
+#include "components/MainComponents.h"
 #include "components/TableComponents.h"
 
 #include <string>
@@ -98,5 +99,19 @@ IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidg
 IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
+
+// The main dialog's components, each in a plain pane; the callbacks stay the caller's. A toggle
+// tile and an expand/collapse button need their callback.
+IToggleTile* CreateToggleTileComponent(IWidget* parent, unsigned position, int id, std::wstring caption, Item item,
+                                       ItemsActionCallback* callback);
+IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned position, int id,
+                                                     ExpandCollapseCallback* action);
+IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
+                                       Item item, ItemsActionCallback* callback);
+ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
+                                               ItemsActionCallback* callback, Item item);
+// Style 1 draws the warning background.
+IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
+                                                        int style);
 
 } // namespace qelan

@@ -25,8 +25,19 @@ void DoubleBuffer::Present(IDraw* root)
 
 void DoubleBuffer::SetDrawingEnabled(bool enabled) { qelan::SetDrawingEnabled(m_manager, enabled); }
 
+void DoubleBuffer::HoldDrawing(bool hold)
+{
+    m_held = hold;
+    if (hold && !m_scratch) {
+        m_scratchBitmap = std::make_unique<Gp::Bitmap>(1, 1, Gp::PixelFormat32bppARGB);
+        m_scratch.reset(CreateGraphics(m_scratchBitmap.get()));
+    }
+}
+
 Gp::Graphics* DoubleBuffer::GetGraphics(IDraw* root)
 {
+    if (m_held)
+        return m_scratch.get();
     if (m_graphics)
         return m_graphics.get();
     if (!plat::IsWindow(m_window) || !root)

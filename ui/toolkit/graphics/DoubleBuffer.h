@@ -40,6 +40,10 @@ public:
 
     plat::Gdiplus::Bitmap* Bitmap() const { return m_bitmap.get(); }
     void SetWindow(plat::HWND window) { m_window = window; }
+    // While held, elements draw into a one-pixel scratch surface (text still measures as on the
+    // buffer); a window that changes many elements at once draws the whole content once after.
+    void HoldDrawing(bool hold);
+    bool IsDrawingHeld() const { return m_held; }
 
 private:
     bool CreateBuffer(const RECT& rect);
@@ -48,6 +52,9 @@ private:
     plat::HWND m_window { nullptr };
     std::unique_ptr<plat::Gdiplus::Bitmap> m_bitmap;
     std::unique_ptr<plat::Gdiplus::Graphics> m_graphics;
+    bool m_held { false };
+    std::unique_ptr<plat::Gdiplus::Bitmap> m_scratchBitmap;
+    std::unique_ptr<plat::Gdiplus::Graphics> m_scratch;
 };
 
 // A window's graphics: its double buffer (made on first use) and the copy to the screen.

@@ -130,6 +130,13 @@ CGraphicalResourceManager* CGraphicalResourceManager::GetInstance()
     return Create(nullptr);
 }
 
+bool CGraphicalResourceManager::HasInstance()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard guard(r.lock);
+    return r.managers.count(plat::GetCurrentThreadId()) != 0;
+}
+
 void CGraphicalResourceManager::Release()
 {
     Registry& r = TheRegistry();

@@ -28,6 +28,8 @@ public:
     // The calling thread's manager; one on the own module (colour mode 0) when it has none.
     static CGraphicalResourceManager* GetInstance();
     static void Release();
+    // Whether the calling thread has a manager (without making one).
+    static bool HasInstance();
     static void SetFontSelectorForAllThreads(int selector);
 
     virtual ~CGraphicalResourceManager();

@@ -1,5 +1,7 @@
 #include "layout/PaneLayouts.h"
 
+#include "layout/MainLayouts.h"
+
 #include "components/DialogComponent.h"
 #include "components/Panes.h"
 #include "graphics/Dpi.h"
@@ -359,6 +361,21 @@ bool VerticalStackPaneLayoutManager::Navigate(INavigate* current, int direction)
 PaneLayoutManager* CreatePaneLayoutManager(int code)
 {
     switch (code) {
+    case 2:
+        return new NorthWestPaneLayoutManager();
+    case 3:
+        return new NorthEastPaneLayoutManager();
+    case 4:
+        return new SouthWestPaneLayoutManager();
+    case 5:
+        return new SouthEastPaneLayoutManager();
+    case 10:
+        return new NorthEastPaneTabLayoutManager();
+    case 11:
+        return new CustomPageSizesPaneLayoutManager(ScaleY(25));
+    case 12:
+    case 13:
+        return new SimplePaneLayoutManager();
     case 6:
         return new SouthPaneLayoutManager();
     case 7:
@@ -368,7 +385,7 @@ PaneLayoutManager* CreatePaneLayoutManager(int code)
     case 9:
         return new VerticalStackPaneLayoutManager(ScaleY(25), ScaleX(1), 0);
     default:
-        return new SimplePaneLayoutManager();
+        return new NorthPaneLayoutManager();
     }
 }
 

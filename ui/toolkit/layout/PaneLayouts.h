@@ -89,8 +89,9 @@ private:
     int m_right { 0 };
 };
 
-// Codes: 6 button bar, 7-9 vertical stacks, 12 and 13 simple; the main dialog's regions are
-// not built, so other codes give a simple layout.
+// Codes: 1 top bar, 2-5 the main dialog's regions and tables, 6 button bar, 7-9 vertical
+// stacks, 10 the tabbed north-east region, 11 custom page sizes, 12 and 13 simple; any other
+// code gives a top bar.
 PaneLayoutManager* CreatePaneLayoutManager(int code);
 
 class SettingsDialogLayoutManager : public COXLayoutManager {

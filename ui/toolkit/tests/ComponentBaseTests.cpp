@@ -33,6 +33,22 @@ public:
         point = at;
         from = source;
     }
+    void CloseAnyPopup() override { }
+    int ShowModal() override { return 2; }
+    void Close() override { }
+    void SetOkEnabled(bool) override { }
+    void BringToForegroundOnShow() override { }
+    void SetCancelEnabled(bool) override { }
+    bool RestorePlacement(const std::wstring&) override { return false; }
+    void SetFontSelector(int) override { }
+    std::wstring GetPlacement() override { return {}; }
+    IWidget* GetPane(int) override { return nullptr; }
+    IPushButton* GetDialogButton(bool) override { return nullptr; }
+    IExpandCollapse* GetExpandCollapseButton(int) override { return nullptr; }
+    void SetExpanded(bool) override { }
+    bool IsExpanded() override { return false; }
+    void SetCaptionText(const std::wstring&) override { }
+    void SetDrawingEnabled(bool) override { }
     std::wstring shown;
     plat::POINT point { 0, 0 };
     Component* from { nullptr };
@@ -74,7 +90,7 @@ class ToolkitPaneTabs : public qelan::test::ToolkitTest {};
 
 TEST_F(ToolkitPaneTabs, TabsHeadersAndSelection)
 {
-    PaneComponent pane(nullptr, nullptr, 40, nullptr, 2, nullptr);
+    PaneComponent pane(nullptr, nullptr, 40, nullptr, 3, nullptr);
     EXPECT_EQ(pane.AddTab(L"Paper"), 0);
     EXPECT_EQ(pane.AddTab(L"Layout"), 1);
     EXPECT_EQ(pane.AddTab(L"Colour"), 2);

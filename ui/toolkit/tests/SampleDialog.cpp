@@ -17,13 +17,13 @@ namespace {
 Item Entry(int id, const wchar_t* text, bool selected) { return Item(id, static_cast<std::uint16_t>(id), text, selected); }
 
 std::function<void()> g_script;
-SettingsDialog* g_dialog = nullptr;
+Window* g_dialog = nullptr;
 
 void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 {
     plat::KillTimer(nullptr, id);
     auto script = std::move(g_script);
-    SettingsDialog* dialog = g_dialog;
+    Window* dialog = g_dialog;
     g_script = nullptr;
     if (script)
         script();
@@ -80,17 +80,22 @@ void PumpModal()
     }
 }
 
-int RunModal(SettingsDialog& dialog, std::function<void()> script)
+int RunModalWith(Window& window, std::function<int()> show, std::function<void()> script)
 {
-    g_dialog = &dialog;
+    g_dialog = &window;
     g_script = std::move(script);
     plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
     plat::ui::AdvanceClock(10);
-    int result = dialog.ShowModal();
+    int result = show();
     plat::KillTimer(nullptr, timer);
     g_script = nullptr;
     g_dialog = nullptr;
     return result;
+}
+
+int RunModal(SettingsDialog& dialog, std::function<void()> script)
+{
+    return RunModalWith(dialog, [&dialog] { return dialog.ShowModal(); }, std::move(script));
 }
 
 } // namespace qelan::test

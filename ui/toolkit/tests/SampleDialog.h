@@ -53,6 +53,8 @@ struct SampleDialog {
 // Runs `script` once inside the dialog's modal loop; a dialog the script left open is ended
 // with 2. Answers ShowModal's result.
 int RunModal(SettingsDialog& dialog, std::function<void()> script);
+// The same for any toolkit window whose modal run is `show`.
+int RunModalWith(Window& window, std::function<int()> show, std::function<void()> script);
 // Runs the thread's messages the way the modal loop does (PreTranslateMessage first).
 void PumpModal();
 

@@ -15,16 +15,19 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker };
+enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture };
 
 struct Block {
     int base;
     int variants; // offsets 0 .. variants-1
     int size;
     Art art;
+    int height { 0 }; // 0: square
 };
 
-// 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon.
+// 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon; the main
+// window's logo (100), close button (106) and caption picture (112); the message dialogs' icons
+// (3021, 3022) and close button (124); the about box's pictures (3052, 3053).
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
@@ -36,11 +39,19 @@ constexpr Block kBlocks[] = {
     { 136, 1, 10, Art::Marker },
     { 142, 1, 10, Art::Marker },
     { 3046, 1, 16, Art::Icon },
+    { 100, 1, 55, Art::Logo, 35 },
+    { 106, 4, 17, Art::Close },
+    { 112, 1, 480, Art::Banner, 35 },
+    { 3021, 1, 16, Art::Icon },
+    { 3022, 1, 16, Art::Marker },
+    { 124, 4, 16, Art::Close },
+    { 3052, 1, 96, Art::Picture, 64 },
+    { 3053, 1, 120, Art::Picture, 40 },
 };
 
 // Offsets of the two-state blocks: 0 clear, 1 clear pressed, 2 clear disabled, 3 marked,
 // 4 marked pressed, 5 marked disabled.
-void Paint(Gp::Graphics& g, Art art, int offset, int size)
+void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
 {
     bool marked = offset < 3;
     bool pressed = offset == 1 || offset == 4;
@@ -94,6 +105,28 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size)
         g.Clear(Gp::Color(0x00000000u));
         g.FillEllipse(&markBrush, Gp::RectF(1, 2, s - 3, s - 4));
         break;
+    case Art::Logo: {
+        g.Clear(Gp::Color(0xFF003B5Fu));
+        Gp::SolidBrush white(Gp::Color(0xFFFFFFFFu));
+        g.FillRectangle(&white, 8, height / 2 - 3, size - 16, 6);
+        g.FillRectangle(&white, size / 2 - 3, 8, 6, height - 16);
+        break;
+    }
+    case Art::Banner: {
+        // Bands from light at the left to the caption's blue at the right.
+        for (int x = 0; x < size; x += 40) {
+            auto t = static_cast<std::uint32_t>(0x20 + (x * 0x60) / size);
+            Gp::SolidBrush band(Gp::Color(0xFF000000u | ((0x60u - t / 2) << 16) | ((0x90u - t / 2) << 8) | 0xB0u));
+            g.FillRectangle(&band, x, 0, 40, height);
+        }
+        break;
+    }
+    case Art::Picture: {
+        g.Clear(Gp::Color(0xFFE8EEF2u));
+        g.DrawRectangle(&pen, 0, 0, size - 1, height - 1);
+        g.FillEllipse(&markBrush, Gp::RectF(4, 4, static_cast<Gp::REAL>(height - 8), static_cast<Gp::REAL>(height - 8)));
+        break;
+    }
     }
 }
 
@@ -126,12 +159,15 @@ std::vector<std::uint8_t> DialogTemplate(short cx, short cy)
     return out;
 }
 
-std::vector<std::uint8_t> Png(Art art, int offset, int size, const std::filesystem::path& scratch, const Gp::CLSID& png)
+std::vector<std::uint8_t> Png(Art art, int offset, int size, int height, const std::filesystem::path& scratch,
+                              const Gp::CLSID& png)
 {
-    Gp::Bitmap bitmap(size, size, Gp::PixelFormat32bppARGB);
+    if (height == 0)
+        height = size;
+    Gp::Bitmap bitmap(size, height, Gp::PixelFormat32bppARGB);
     {
         Gp::Graphics g(static_cast<Gp::Image*>(&bitmap));
-        Paint(g, art, offset, size);
+        Paint(g, art, offset, size, height);
     }
     if (bitmap.Save(scratch.wstring().c_str(), &png) != Gp::Ok)
         return {};
@@ -163,7 +199,7 @@ int main(int argc, char** argv)
     plat::ResourcePackWriter writer;
     for (const Block& block : kBlocks)
         for (int offset = 0; offset < block.variants; ++offset) {
-            auto data = Png(block.art, offset, block.size, scratch, encoders[0].Clsid);
+            auto data = Png(block.art, offset, block.size, block.height, scratch, encoders[0].Clsid);
             if (data.empty()) {
                 std::fprintf(stderr, "cannot encode block %d\n", block.base + offset);
                 return 1;
@@ -172,6 +208,7 @@ int main(int argc, char** argv)
         }
     std::filesystem::remove(scratch);
     writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(316, 184));
+    writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000), DialogTemplate(500, 400)); // the main window
     Gp::GdiplusShutdown(token);
     if (!writer.Write(out)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -38,10 +38,34 @@ public:
     virtual ~IDialog() = default;
 };
 
-// The main dialog's offer: the information window for a component.
+class IExpandCollapse;
+
+// The main dialog as its creator sees it.
 class IMainDialog : public IDialog {
 public:
+    // The information window for a component.
     virtual void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) = 0;
+    virtual void CloseAnyPopup() = 0;
+    // 0 OK, 1 Cancel, 2 anything else.
+    virtual int ShowModal() = 0;
+    // From any thread.
+    virtual void Close() = 0;
+    virtual void SetOkEnabled(bool enabled) = 0;
+    virtual void BringToForegroundOnShow() = 0;
+    virtual void SetCancelEnabled(bool enabled) = 0;
+    // False (and the window centred) when the text is no valid placement on this screen.
+    virtual bool RestorePlacement(const std::wstring& placement) = 0;
+    virtual void SetFontSelector(int selector) = 0;
+    virtual std::wstring GetPlacement() = 0;
+    // 1 header, 2 north-west, 3 north-east, 4 south-west, 5 south-east, 6 button bar.
+    virtual IWidget* GetPane(int which) = 0;
+    virtual IPushButton* GetDialogButton(bool cancel) = 0;
+    // 5 the south-east button, anything else the south-west one.
+    virtual IExpandCollapse* GetExpandCollapseButton(int which) = 0;
+    virtual void SetExpanded(bool expanded) = 0;
+    virtual bool IsExpanded() = 0;
+    virtual void SetCaptionText(const std::wstring& text) = 0;
+    virtual void SetDrawingEnabled(bool enabled) = 0;
 };
 
 class ISettingsDialog : public IDialog, public virtual IStatefulWidget<ItemList> {

@@ -1,0 +1,672 @@
+#include "components/MainComponents.h"
+
+#include "graphics/Dpi.h"
+#include "graphics/GraphicalResourceManager.h"
+
+#include "plat/mfc/AfxWnd.h"
+
+#include <algorithm>
+
+namespace qelan {
+
+namespace {
+
+CGraphicalResourceManager* Skin() { return CGraphicalResourceManager::GetInstance(); }
+
+plat::mfc::CWnd* WindowOf(plat::HWND h) { return plat::mfc::CWnd::FromHandle(h); }
+
+Gp::RectF ToRectF(const RECT& r)
+{
+    return Gp::RectF(static_cast<Gp::REAL>(r.left), static_cast<Gp::REAL>(r.top), static_cast<Gp::REAL>(r.right - r.left),
+                     static_cast<Gp::REAL>(r.bottom - r.top));
+}
+
+void DrawText(Gp::Graphics* g, const std::wstring& text, Gp::Font* font, Gp::ARGB colour, const Gp::RectF& box,
+              Gp::StringAlignment align, Gp::StringAlignment line)
+{
+    if (text.empty() || !font)
+        return;
+    Gp::StringFormat format(Gp::StringFormatFlagsNoWrap);
+    format.SetAlignment(align);
+    format.SetLineAlignment(line);
+    format.SetTrimming(Gp::StringTrimmingEllipsisCharacter);
+    Gp::SolidBrush brush { Gp::Color(colour) };
+    g->DrawString(text.c_str(), static_cast<plat::INT>(text.size()), font, box, &format, &brush);
+}
+
+// The event of a click of `component` whose control window is `window`.
+ActionEvent ClickEvent(Component* component, plat::HWND window, IWidget* source)
+{
+    ActionEvent event;
+    event.parentArea = component->GetParentRect();
+    event.componentRect = *component->GetRect();
+    if (window)
+        plat::GetWindowRect(window, &event.controlRect);
+    event.dialog = component->GetDialog();
+    event.source = source;
+    return event;
+}
+
+} // namespace
+
+// Tile button.
+
+TileButtonControl::TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
+    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+{
+}
+
+bool TileButtonControl::CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent,
+                                   plat::UINT id, const Item& item)
+{
+    m_caption = caption;
+    m_item = item;
+    m_backgroundElement = 0x80000020u, m_textElement = 11, m_borderElement = 66;
+    RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(144), topLeft.y + ScaleY(53) };
+    bool created = BaseButtonControl::Create(r, parent, id);
+    PlaceRect(r);
+    if (created)
+        SetWindowText(m_caption);
+    m_dirty = 1;
+    return created;
+}
+
+void TileButtonControl::SetTileItem(const Item& item, int state)
+{
+    m_item = item;
+    SetDrawState(state);
+    if (state == 2)
+        StartRevertTimer(5);
+}
+
+void TileButtonControl::LoadSkin()
+{
+    PushButtonControl::LoadSkin();
+    m_captionColor = Skin()->GetGdiplusColor(67, m_drawState, m_mouseState);
+    m_captionFont.reset(Skin()->GetFont(67, m_drawState, m_mouseState));
+}
+
+void TileButtonControl::Draw()
+{
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    FillRect(g, m_rect, m_background);
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
+    int pad = ScaleX(6);
+    Gp::RectF caption(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(3)),
+                      static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
+    DrawText(g, m_caption, m_captionFont.get(), m_captionColor, caption, Gp::StringAlignmentNear,
+             Gp::StringAlignmentCenter);
+    Gp::RectF value(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + h / 2),
+                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(h / 2 - ScaleY(3)));
+    DrawText(g, m_item.text, m_font.get(), m_textColor, value, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    int image = m_item.values.empty() ? 0 : m_item.values[0];
+    if (image > 0)
+        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, m_drawState == 0 ? 0 : 1, 2) })
+            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.right - pad - ScaleX(16), m_rect.top + h / 2, ScaleX(16), ScaleY(16)));
+    DrawFocusFrame(g);
+}
+
+// Toggle tile.
+
+ToggleTileComponent::ToggleTileComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                         Component* parent, std::wstring caption, const Item& item,
+                                         ItemsActionCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_caption(std::move(caption))
+    , m_item(item)
+    , m_callback(callback)
+{
+}
+
+void ToggleTileComponent::SetValue(ItemList items)
+{
+    if (!items.empty())
+        SetItem(items[0], m_state);
+}
+
+void ToggleTileComponent::SetItem(const Item& item, int state)
+{
+    if (!(item == m_item))
+        m_itemChanged = true;
+    m_item = item;
+    if (m_control)
+        m_control->SetTileItem(item, state);
+}
+
+int ToggleTileComponent::GetState() { return m_control ? m_control->GetDrawState() : 1; }
+
+void ToggleTileComponent::SetEnabledAsync(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_control)
+        m_control->PostSetEnabled(enabled);
+}
+
+void ToggleTileComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_control)
+        return;
+    m_control = new TileButtonControl(m_buffer, this, [this] { OnClicked(); });
+    m_control->CreateTile(m_caption, plat::POINT { area.left, area.top }, WindowOf(parentWindow),
+                          static_cast<plat::UINT>(GetControlId()), m_item);
+}
+
+void ToggleTileComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_control)
+        m_control->SetRect(rect);
+}
+
+void ToggleTileComponent::OnEnabledChanged()
+{
+    if (m_control)
+        m_control->SetEnabled(m_enabled);
+}
+
+void ToggleTileComponent::OnClicked()
+{
+    ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
+    m_itemChanged = false;
+    m_callback->Execute(this, &event);
+    if (m_itemChanged && m_control)
+        m_control->TakeFocus(this, kTab);
+}
+
+// Expand/collapse button.
+
+ExpandCollapseButtonControl::ExpandCollapseButtonControl(IDoubleBuffer* host, Component* owner,
+                                                         std::function<void()> click)
+    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+{
+}
+
+bool ExpandCollapseButtonControl::CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
+                                               const std::wstring& collapsedText, plat::UINT id)
+{
+    m_expandedText = expandedText;
+    m_collapsedText = collapsedText;
+    m_item.text = m_expanded ? expandedText : collapsedText;
+    m_backgroundElement = 0x80000001u, m_textElement = 81, m_borderElement = 0x80000001u;
+    RECT r { topLeft.x, topLeft.y, topLeft.x + ScaleX(120), topLeft.y + ScaleY(21) };
+    bool created = BaseButtonControl::Create(r, WindowOf(parent), id);
+    PlaceRect(r);
+    if (created)
+        SetWindowText(m_item.text);
+    return created;
+}
+
+void ExpandCollapseButtonControl::SetExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    ShowText(expanded ? m_expandedText : m_collapsedText);
+}
+
+void ExpandCollapseButtonControl::ShowText(const std::wstring& text)
+{
+    m_item.text = text;
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(text);
+    m_dirty = 1;
+    Redraw();
+}
+
+void ExpandCollapseButtonControl::SetHighlight(bool on, int left, int right)
+{
+    m_highlight = on;
+    m_highlightLeft = left;
+    m_highlightRight = right;
+    m_dirty = 1;
+}
+
+int ExpandCollapseButtonControl::GetPreferredWidth(Gp::Graphics*)
+{
+    Gp::Graphics* g = Graphics();
+    std::unique_ptr<Gp::Font> font(Skin()->GetFont(m_textElement, m_drawState, 2));
+    Gp::RectF box;
+    if (g && font)
+        g->MeasureString(m_item.text.c_str(), static_cast<plat::INT>(m_item.text.size()), font.get(),
+                         Gp::RectF(0, 0, 0, 0), nullptr, &box);
+    return static_cast<int>(box.Width) + ScaleY(9) + ScaleX(13);
+}
+
+void ExpandCollapseButtonControl::Draw()
+{
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    FillRect(g, m_rect, m_background);
+    if (m_highlight && m_highlightRight > m_highlightLeft) {
+        RECT mark { std::max(m_rect.left, m_highlightLeft), m_rect.bottom - 2, std::min(m_rect.right, m_highlightRight),
+                    m_rect.bottom };
+        if (mark.right > mark.left)
+            FillRect(g, mark, Skin()->GetGdiplusColor(118, 1, 2));
+    }
+    // The arrow points down while collapsed (more to show) and up while expanded.
+    int a = ScaleY(9), x = m_rect.left + ScaleX(2), cy = (m_rect.top + m_rect.bottom) / 2;
+    Gp::SolidBrush arrow { Gp::Color(m_textColor) };
+    Gp::PointF points[3];
+    if (m_expanded) {
+        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy + a / 3));
+        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy + a / 3));
+        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy - a / 3));
+    } else {
+        points[0] = Gp::PointF(Gp::REAL(x), Gp::REAL(cy - a / 3));
+        points[1] = Gp::PointF(Gp::REAL(x + a), Gp::REAL(cy - a / 3));
+        points[2] = Gp::PointF(Gp::REAL(x + a / 2), Gp::REAL(cy + a / 3));
+    }
+    g->FillPolygon(&arrow, points, 3);
+    Gp::RectF text = ToRectF(m_rect);
+    text.X += static_cast<Gp::REAL>(a + ScaleX(6));
+    text.Width -= static_cast<Gp::REAL>(a + ScaleX(6));
+    DrawText(g, m_item.text, m_font.get(), m_textColor, text, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    DrawFocusFrame(g);
+}
+
+ExpandCollapseButtonComponent::ExpandCollapseButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation,
+                                                             int id, Component* parent, ExpandCollapseCallback* action)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_action(action)
+{
+}
+
+void ExpandCollapseButtonComponent::SetValue(bool expanded)
+{
+    m_expanded = expanded;
+    if (m_control)
+        m_control->SetExpanded(expanded);
+}
+
+void ExpandCollapseButtonComponent::SetStateText(bool collapsed, const std::wstring& text)
+{
+    (collapsed ? m_collapsedText : m_expandedText) = text;
+    if (m_control && collapsed != m_control->IsExpanded())
+        m_control->ShowText(text);
+}
+
+void ExpandCollapseButtonComponent::SetHighlight(int column, const RECT& area)
+{
+    if (!m_control)
+        return;
+    m_control->SetHighlight(column != 0, area.left, area.right);
+    m_control->SetDirty(true);
+}
+
+void ExpandCollapseButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_control)
+        return;
+    m_control = new ExpandCollapseButtonControl(m_buffer, this, [this] { OnClicked(); });
+    m_control->CreateButton(parentWindow, plat::POINT { area.left, area.top }, m_expandedText, m_collapsedText,
+                            static_cast<plat::UINT>(GetControlId()));
+    m_control->SetExpanded(m_expanded);
+}
+
+void ExpandCollapseButtonComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (!m_control)
+        return;
+    int width = std::min(m_control->GetPreferredWidth(nullptr), static_cast<int>(rect.right - rect.left));
+    m_control->SetRect(RECT { rect.left, rect.top, rect.left + width, rect.bottom });
+}
+
+void ExpandCollapseButtonComponent::OnClicked()
+{
+    bool next = m_control ? !m_control->IsExpanded() : !m_expanded;
+    ChangeEvent<bool> event;
+    event.oldValue = m_expanded;
+    event.newValue = next;
+    if (m_action->Execute(this, &event) == 0)
+        m_expanded = next;
+}
+
+// Roll-over frame.
+
+RollOverControl::RollOverControl(IDoubleBuffer* host, Component* owner)
+    : Control(host, owner)
+{
+}
+
+void RollOverControl::SetHot(bool hot)
+{
+    if (hot == m_hot)
+        return;
+    m_hot = hot;
+    m_dirty = 1;
+    if (m_owner)
+        m_owner->Draw();
+    if (m_host && m_owner)
+        m_host->Present(m_owner);
+}
+
+void RollOverControl::LoadSkin()
+{
+    m_light = Skin()->GetGdiplusColor(65, 1, 2);
+    m_shade = Skin()->GetGdiplusColor(66, 1, 2);
+}
+
+void RollOverControl::Draw()
+{
+    Gp::Graphics* g = BeginDraw();
+    if (!g || !m_hot)
+        return;
+    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    Gp::Pen light(Gp::Color(m_light), 1.0f), shade(Gp::Color(m_shade), 1.0f);
+    g->DrawLine(&light, m_rect.left, m_rect.top, m_rect.left + w - 1, m_rect.top);
+    g->DrawLine(&light, m_rect.left, m_rect.top, m_rect.left, m_rect.top + h - 1);
+    g->DrawLine(&shade, m_rect.left + w - 1, m_rect.top, m_rect.left + w - 1, m_rect.top + h - 1);
+    g->DrawLine(&shade, m_rect.left, m_rect.top + h - 1, m_rect.left + w - 1, m_rect.top + h - 1);
+}
+
+RollOverComponent::RollOverComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                     int position)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_position(position)
+{
+}
+
+void RollOverComponent::SetHot(bool hot)
+{
+    if (m_control)
+        m_control->SetHot(hot);
+}
+
+void RollOverComponent::Redraw()
+{
+    Draw();
+    if (m_buffer)
+        m_buffer->Present(this);
+}
+
+void RollOverComponent::Create(plat::HWND, const RECT& area)
+{
+    if (m_control)
+        return;
+    m_control = new RollOverControl(m_buffer, this);
+    m_control->SetRect(area);
+}
+
+void RollOverComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_control)
+        m_control->SetRect(rect);
+}
+
+// Preset card.
+
+PresetCardControl::PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
+    : PushButtonControl(host, owner, Item::Default(), std::move(click))
+{
+    m_backgroundElement = 0x80000020u, m_textElement = 67, m_borderElement = 66;
+}
+
+void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int imageId)
+{
+    m_title = title;
+    m_item = item;
+    m_imageId = imageId;
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        SetWindowText(title);
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::SetImageAreaVisible(bool visible)
+{
+    m_imageVisible = visible;
+    m_dirty = 1;
+}
+
+void PresetCardControl::SetSelectedLook(bool selected)
+{
+    m_selected = selected;
+    m_dirty = 1;
+    Redraw();
+}
+
+void PresetCardControl::Draw()
+{
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    FillRect(g, m_rect, m_background);
+    Gp::Pen pen(Gp::Color(m_selected ? Skin()->GetGdiplusColor(118, 1, 2) : m_border), m_selected ? 2.0f : 1.0f);
+    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
+    int pad = ScaleX(6), line = ScaleY(18);
+    Gp::RectF title(static_cast<Gp::REAL>(m_rect.left + pad), static_cast<Gp::REAL>(m_rect.top + ScaleY(4)),
+                    static_cast<Gp::REAL>(w - 2 * pad), static_cast<Gp::REAL>(line));
+    DrawText(g, m_title, m_font.get(), m_textColor, title, Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    std::unique_ptr<Gp::Font> small(Skin()->GetFont(11, m_drawState, 2));
+    Gp::RectF subtitle(title.X, title.Y + static_cast<Gp::REAL>(line), title.Width, static_cast<Gp::REAL>(line));
+    DrawText(g, m_item.text, small.get(), Skin()->GetGdiplusColor(11, m_drawState, 2), subtitle,
+             Gp::StringAlignmentNear, Gp::StringAlignmentCenter);
+    int top = m_rect.top + ScaleY(4) + 2 * line + ScaleY(4);
+    int size = std::min(w - 2 * pad, m_rect.bottom - ScaleY(6) - top);
+    if (m_imageVisible && m_imageId > 0 && size > 0)
+        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(m_imageId, 0, 1, 2) })
+            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + (w - size) / 2, top, size, size));
+    DrawFocusFrame(g);
+}
+
+PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                         Component* parent, std::wstring title, int imageId, const Item& item,
+                                         ItemsActionCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_title(std::move(title))
+    , m_imageId(imageId)
+    , m_item(item)
+    , m_callback(callback)
+{
+}
+
+void PresetCardComponent::SetValue(ItemList items)
+{
+    if (items.empty())
+        return;
+    m_item = items[0];
+    if (m_control)
+        m_control->SetCard(m_title, m_item, m_imageId);
+}
+
+void PresetCardComponent::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    if (m_control)
+        m_control->SetCard(m_title, m_item, m_imageId);
+}
+
+void PresetCardComponent::SetSelected(bool selected)
+{
+    m_selected = selected;
+    if (m_control)
+        m_control->SetSelectedLook(selected);
+}
+
+void PresetCardComponent::SetImageAreaVisible(bool visible)
+{
+    m_imageVisible = visible;
+    if (m_control)
+        m_control->SetImageAreaVisible(visible);
+}
+
+void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_control)
+        return;
+    m_control = new PresetCardControl(m_buffer, this, [this] { OnClicked(); });
+    RECT r { area.left, area.top, area.left + ScaleX(144), area.top + ScaleY(69) };
+    m_control->BaseButtonControl::Create(r, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
+    m_control->SetImageAreaVisible(m_imageVisible);
+    m_control->SetCard(m_title, m_item, m_imageId);
+    m_control->SetSelectedLook(m_selected);
+}
+
+void PresetCardComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_control)
+        m_control->SetRect(rect);
+}
+
+void PresetCardComponent::OnClicked()
+{
+    if (!m_callback)
+        return;
+    ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
+    m_callback->Execute(this, &event);
+}
+
+// Template button.
+
+TemplateButtonComponent::TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                                 Component* parent, ItemsActionCallback* callback, const Item& item)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_callback(callback)
+    , m_item(item)
+{
+}
+
+void TemplateButtonComponent::SetItem(const Item& item)
+{
+    m_item = item;
+    if (m_button)
+        m_button->SetItem(item);
+}
+
+void TemplateButtonComponent::SetState(int state)
+{
+    m_buttonState = state;
+    if (m_button)
+        m_button->SetDrawState(state);
+}
+
+void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_button)
+        return;
+    m_button = new LeftAlignButtonControl(m_buffer, this, m_item, [this] { OnClicked(); });
+    m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
+    m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
+}
+
+void TemplateButtonComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_button)
+        m_button->SetRect(rect);
+}
+
+int TemplateButtonComponent::GetPreferredWidth(plat::Gdiplus::Graphics*) { return ScaleX(220); }
+
+void TemplateButtonComponent::OnClicked()
+{
+    if (!m_callback)
+        return;
+    ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, static_cast<ITemplateButton*>(this));
+    m_callback->Execute(nullptr, &event);
+}
+
+// Information area.
+
+InfoAreaControl::InfoAreaControl(IDoubleBuffer* host, Component* owner, int style)
+    : Control(host, owner)
+    , m_style(style)
+{
+}
+
+void InfoAreaControl::SetItem(const Item& item)
+{
+    m_item = item;
+    m_dirty = 1;
+    Redraw();
+}
+
+void InfoAreaControl::LoadSkin()
+{
+    unsigned element = m_style == 1 ? 0x80000009u : 0x80000001u;
+    m_background = Skin()->GetGdiplusColor(element, 1, 2);
+    m_text = Skin()->GetGdiplusColor(11, 1, 2);
+    m_border = Skin()->GetGdiplusColor(66, 1, 2);
+    m_font.reset(Skin()->GetFont(11, 1, 2));
+}
+
+void InfoAreaControl::Draw()
+{
+    Gp::Graphics* g = BeginDraw();
+    if (!g)
+        return;
+    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    if (w <= 0 || h <= 0)
+        return;
+    FillRect(g, m_rect, m_background);
+    Gp::Pen pen(Gp::Color(m_border), 1.0f);
+    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
+    int pad = ScaleX(6), icon = 0;
+    int image = m_item.values.empty() ? 0 : m_item.values[0];
+    if (image > 0)
+        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, 1, 2) }) {
+            icon = ScaleX(16) + pad;
+            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + pad, m_rect.top + pad, ScaleX(16), ScaleY(16)));
+        }
+    int textWidth = w - 2 * pad - icon;
+    if (textWidth <= 0 || !m_font)
+        return;
+    std::vector<TextRun> lines = WrapFormattedText(m_item.text, g, m_font.get(), textWidth);
+    int lineHeight = MeasureLineHeight(g, m_font.get());
+    int y = m_rect.top + pad;
+    for (const TextRun& run : lines) {
+        if (y + lineHeight > m_rect.bottom)
+            break;
+        std::unique_ptr<Gp::Font> bold;
+        Gp::Font* font = m_font.get();
+        if (run.flags & TextRun::kBold) {
+            bold.reset(Skin()->GetFont(12, 1, 2));
+            font = bold.get();
+        }
+        DrawText(g, run.text, font, m_text,
+                 Gp::RectF(static_cast<Gp::REAL>(m_rect.left + pad + icon), static_cast<Gp::REAL>(y),
+                           static_cast<Gp::REAL>(textWidth), static_cast<Gp::REAL>(lineHeight)),
+                 Gp::StringAlignmentNear, Gp::StringAlignmentNear);
+        y += lineHeight;
+    }
+}
+
+InfoAreaDialogComponent::InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                                 Component* parent, const Item& item, int style)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_item(item)
+    , m_style(style)
+{
+}
+
+void InfoAreaDialogComponent::SetItem(const Item& item)
+{
+    m_item = item;
+    if (m_control)
+        m_control->SetItem(item);
+}
+
+void InfoAreaDialogComponent::Create(plat::HWND, const RECT& area)
+{
+    if (m_control)
+        return;
+    m_control = new InfoAreaControl(m_buffer, this, m_style);
+    m_control->SetRect(area);
+    m_control->SetItem(m_item);
+}
+
+void InfoAreaDialogComponent::SetRect(const RECT& rect)
+{
+    Component::SetRect(rect);
+    if (m_control)
+        m_control->SetRect(rect);
+}
+
+} // namespace qelan

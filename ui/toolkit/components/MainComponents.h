@@ -1,0 +1,258 @@
+#pragma once
+// The main dialog's own components: toggle tiles, the expand/collapse button, roll-over frames,
+// preset cards, the template button and the information area, with their controls.
+#include "components/Component.h"
+#include "components/DialogComponent.h"
+#include "controls/ButtonControls.h"
+#include "layout/MainLayouts.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qelan {
+
+class IToggleTile : public IStatefulWidget<ItemList> {
+public:
+    virtual void SetItem(const Item& item, int state) = 0;
+    virtual int GetState() = 0;
+};
+
+class IExpandCollapse : public IStatefulWidget<bool> {
+public:
+    virtual void SetStateText(bool collapsed, const std::wstring& text) = 0;
+};
+
+using ExpandCollapseCallback = ICallback<bool, ChangeEvent<bool>>;
+
+class IPresetCard : public IStatefulWidget<ItemList> {
+public:
+    virtual void SetTitle(const std::wstring& title) = 0;
+    virtual void SetSelected(bool selected) = 0;
+};
+
+class ITemplateButton : public IPushButton {
+public:
+    // 1 while its pop-up is open, 5 otherwise.
+    virtual void SetState(int state) = 0;
+};
+
+class IInfoAreaDialogComponent : public virtual IWidget {
+public:
+    virtual void SetItem(const Item& item) = 0;
+};
+
+// A 144 x 53 button that shows a caption over the current choice.
+class TileButtonControl : public PushButtonControl {
+public:
+    TileButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    bool CreateTile(const std::wstring& caption, plat::POINT topLeft, plat::mfc::CWnd* parent, plat::UINT id,
+                    const Item& item);
+    // Shows the item with `state` as draw state; state 2 falls back to 5 after five seconds.
+    void SetTileItem(const Item& item, int state);
+    void Draw() override;
+    void LoadSkin() override;
+
+private:
+    std::wstring m_caption;
+    std::unique_ptr<Gp::Font> m_captionFont;
+    Gp::ARGB m_captionColor { 0xFF000000 };
+};
+
+class ToggleTileComponent : public Component, public IToggleTile {
+public:
+    ToggleTileComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                        std::wstring caption, const Item& item, ItemsActionCallback* callback);
+    ItemList GetValue() override { return { m_item }; }
+    void SetValue(ItemList items) override;
+    void SetItem(const Item& item, int state) override;
+    int GetState() override;
+    void SetEnabledAsync(bool enabled);
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    int GetControlId() override { return m_id * 256 + 4; }
+    TileButtonControl* GetControl() const { return m_control; }
+
+protected:
+    void OnEnabledChanged() override;
+    void OnClicked();
+
+private:
+    TileButtonControl* m_control { nullptr };
+    std::wstring m_caption;
+    Item m_item;
+    ItemsActionCallback* m_callback { nullptr };
+    bool m_itemChanged { false };
+};
+
+// "Show more..." / "Show less..." with an arrow; marks the span of the hot column.
+class ExpandCollapseButtonControl : public PushButtonControl {
+public:
+    ExpandCollapseButtonControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    bool CreateButton(plat::HWND parent, plat::POINT topLeft, const std::wstring& expandedText,
+                      const std::wstring& collapsedText, plat::UINT id);
+    void SetExpanded(bool expanded);
+    bool IsExpanded() const { return m_expanded; }
+    void ShowText(const std::wstring& text);
+    void SetHighlight(bool on, int left, int right);
+    int GetPreferredWidth(Gp::Graphics* graphics) override;
+    void Draw() override;
+
+private:
+    bool m_expanded { false };
+    std::wstring m_expandedText, m_collapsedText;
+    bool m_highlight { false };
+    int m_highlightLeft { 0 }, m_highlightRight { 0 };
+};
+
+class ExpandCollapseButtonComponent : public Component, public IExpandCollapse, public IHighlightTarget {
+public:
+    ExpandCollapseButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                  ExpandCollapseCallback* action);
+    bool GetValue() override { return m_expanded; }
+    void SetValue(bool expanded) override;
+    void SetStateText(bool collapsed, const std::wstring& text) override;
+    void SetHighlight(int column, const RECT& area) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    int GetControlId() override { return m_id * 256 + 2; }
+    ExpandCollapseButtonControl* GetControl() const { return m_control; }
+    void OnClicked();
+
+private:
+    ExpandCollapseCallback* m_action { nullptr };
+    ExpandCollapseButtonControl* m_control { nullptr };
+    bool m_expanded { false };
+    std::wstring m_collapsedText { L"Show more..." };
+    std::wstring m_expandedText { L"Show less..." };
+};
+
+// A bevelled frame drawn while its group is hot; no window.
+class RollOverControl : public Control {
+public:
+    RollOverControl(IDoubleBuffer* host, Component* owner);
+    void SetHot(bool hot);
+    bool IsHot() const { return m_hot; }
+    void Draw() override;
+    void LoadSkin() override;
+    bool TakeFocus(INavigate*, int) override { return false; }
+    bool IsFocusable() override { return false; }
+
+private:
+    bool m_hot { false };
+    Gp::ARGB m_light { 0xFFFFFFFF }, m_shade { 0xFF808080 };
+};
+
+class RollOverComponent : public Component, public IHotFrame {
+public:
+    RollOverComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent, int position);
+    void SetHot(bool hot) override;
+    void Redraw();
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    bool TakeFocus(INavigate*, int) override { return false; }
+    bool IsFocusable() override { return false; }
+    int Position() const { return m_position; }
+    RollOverControl* GetControl() const { return m_control; }
+
+private:
+    RollOverControl* m_control { nullptr };
+    int m_position { 0 };
+};
+
+// A card: title, subtitle and, while the table is collapsed, a picture.
+class PresetCardControl : public PushButtonControl {
+public:
+    PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    void SetCard(const std::wstring& title, const Item& item, int imageId);
+    void SetImageAreaVisible(bool visible);
+    bool IsImageAreaVisible() const { return m_imageVisible; }
+    void SetSelectedLook(bool selected);
+    void Draw() override;
+
+private:
+    std::wstring m_title;
+    int m_imageId { 0 };
+    bool m_imageVisible { true };
+    bool m_selected { false };
+};
+
+class PresetCardComponent : public Component, public IPresetCard, public IImageAreaHolder {
+public:
+    PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                        std::wstring title, int imageId, const Item& item, ItemsActionCallback* callback);
+    ItemList GetValue() override { return { m_item }; }
+    void SetValue(ItemList items) override;
+    void SetTitle(const std::wstring& title) override;
+    void SetSelected(bool selected) override;
+    void SetImageAreaVisible(bool visible) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    int GetControlId() override { return m_id * 256 + 6; }
+    PresetCardControl* GetControl() const { return m_control; }
+
+private:
+    void OnClicked();
+    PresetCardControl* m_control { nullptr };
+    std::wstring m_title;
+    int m_imageId { 0 };
+    Item m_item;
+    ItemsActionCallback* m_callback { nullptr };
+    bool m_selected { false };
+    bool m_imageVisible { true };
+};
+
+// A left-aligned button with a drop-down arrow; its click carries itself as the source.
+class TemplateButtonComponent : public Component, public ITemplateButton {
+public:
+    TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                            ItemsActionCallback* callback, const Item& item);
+    void SetItem(const Item& item) override;
+    void SetState(int state) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    int GetPreferredWidth(plat::Gdiplus::Graphics* graphics) override;
+    PushButtonControl* GetControl() const { return m_button; }
+
+private:
+    void OnClicked();
+    PushButtonControl* m_button { nullptr };
+    ItemsActionCallback* m_callback { nullptr };
+    Item m_item;
+    int m_buttonState { 5 };
+};
+
+// An icon (the item's first value) beside wrapped formatted text; no window.
+class InfoAreaControl : public Control {
+public:
+    InfoAreaControl(IDoubleBuffer* host, Component* owner, int style);
+    void SetItem(const Item& item);
+    void Draw() override;
+    void LoadSkin() override;
+    bool TakeFocus(INavigate*, int) override { return false; }
+    bool IsFocusable() override { return false; }
+
+private:
+    Item m_item;
+    int m_style { 0 };
+    std::unique_ptr<Gp::Font> m_font;
+    Gp::ARGB m_background { 0 }, m_text { 0xFF000000 }, m_border { 0 };
+};
+
+class InfoAreaDialogComponent : public Component, public IInfoAreaDialogComponent {
+public:
+    InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                            const Item& item, int style);
+    void SetItem(const Item& item) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    void SetRect(const RECT& rect) override;
+    bool TakeFocus(INavigate*, int) override { return false; }
+    bool IsFocusable() override { return false; }
+
+private:
+    InfoAreaControl* m_control { nullptr };
+    Item m_item;
+    int m_style { 0 };
+};
+
+} // namespace qelan

@@ -1,0 +1,135 @@
+#include "factory/WindowFactory.h"
+
+#include "components/Panes.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/GraphicalResourceManager.h"
+
+#include <new>
+
+namespace qelan {
+
+namespace {
+
+plat::mfc::CWnd* OwnerOf(IDialog* parent) { return dynamic_cast<plat::mfc::CWnd*>(parent); }
+
+} // namespace
+
+void InitializeGraphicalResources(const wchar_t* resourceModule)
+{
+    CGraphicalResourceManager* skin = CGraphicalResourceManager::Create(resourceModule);
+    plat::HIGHCONTRASTW contrast;
+    bool high = plat::SystemParametersInfoW(plat::SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+        && (contrast.dwFlags & plat::HCF_HIGHCONTRASTON);
+    if (skin)
+        skin->SetColorMode(high ? 2 : 1);
+}
+
+void ReleaseGraphicalResources() { CGraphicalResourceManager::Release(); }
+
+IMainDialog* CreateMainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
+                              ItemsActionCallback* onOk, ItemsActionCallback* onBeforeOk, ItemsActionCallback* onCancel,
+                              const wchar_t* resourceModule)
+{
+    InitializeGraphicalResources(resourceModule);
+    return new (std::nothrow) MainDialog(showLogo, captionText, iconId, title, onOk, onBeforeOk, onCancel, nullptr);
+}
+
+void DestroyMainDialog(IMainDialog* dialog)
+{
+    if (!dialog)
+        return;
+    delete dialog;
+    ReleaseGraphicalResources();
+}
+
+ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::wstring& title,
+                                             const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent)
+{
+    return new (std::nothrow)
+        StackedSettingsDialog(kind, iconId, title, iconId, title, placement, anchor, OwnerOf(parent), true);
+}
+
+void DestroySettingsDialog(ISettingsDialog* dialog) { delete dialog; }
+
+ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,
+                                                     int windowIconId, const std::wstring& windowTitle,
+                                                     const plat::RECT& placement, const plat::RECT& anchor,
+                                                     const wchar_t* resourceModule)
+{
+    InitializeGraphicalResources(resourceModule);
+    return new (std::nothrow) StackedSettingsDialog(kind, headerIconId, captionTitle, windowIconId, windowTitle,
+                                                    placement, anchor, nullptr, true);
+}
+
+void DestroyTopLevelSettingsDialog(ISettingsDialog* dialog)
+{
+    if (!dialog)
+        return;
+    delete dialog;
+    ReleaseGraphicalResources();
+}
+
+namespace {
+
+constexpr int kMessageIconBlock = 3021;
+
+StackedSettingsDialog* MessageDialog(const std::wstring& title, const plat::RECT& rect,
+                                     ItemsActionCallback* closeCallback, bool warning, IDialog* parent)
+{
+    auto* dialog = new (std::nothrow) StackedSettingsDialog(0, kMessageIconBlock, title, kMessageIconBlock, title, rect,
+                                                            rect, OwnerOf(parent), true);
+    if (!dialog)
+        return nullptr;
+    dialog->SetCaptionButtonVisible(3, true);
+    dialog->SetCaptionButtonImage(3, 124);
+    dialog->SetCaptionButtonCallback(3, closeCallback);
+    if (warning) {
+        dialog->SetCaptionButtonVisible(1, false);
+        dialog->SetCaptionButtonVisible(2, false);
+    }
+    dialog->SetButtonBarVisible(true);
+    return dialog;
+}
+
+void AddMessage(StackedSettingsDialog* dialog, const std::wstring& message)
+{
+    Item item(42, 3022, message, false, true, true);
+    CreateAlertAreaDialogComponent(dialog->GetPane(7), 101, 42, item);
+}
+
+} // namespace
+
+IErrorDialog* CreateErrorDialog(const std::wstring& title, const std::wstring& message, const plat::RECT& rect,
+                                const std::wstring& firstText, ItemsActionCallback* first,
+                                const std::wstring& secondText, ItemsActionCallback* second, IDialog* parent)
+{
+    StackedSettingsDialog* dialog = MessageDialog(title, rect, second, false, parent);
+    if (!dialog)
+        return nullptr;
+    dialog->AddButton(0, first, 97);
+    dialog->AddButton(1, second, 98);
+    if (IPushButton* ok = dialog->GetButton(0))
+        ok->SetItem(Item(0, 0, firstText));
+    if (IPushButton* cancel = dialog->GetButton(1))
+        cancel->SetItem(Item(0, 0, secondText));
+    AddMessage(dialog, message);
+    return dialog;
+}
+
+IWarningDialog* CreateWarningDialog(const std::wstring& title, const std::wstring& message, const plat::RECT& rect,
+                                    const std::wstring& buttonText, ItemsActionCallback* callback, IDialog* parent)
+{
+    StackedSettingsDialog* dialog = MessageDialog(title, rect, callback, true, parent);
+    if (!dialog)
+        return nullptr;
+    dialog->AddButton(0, callback, 96);
+    if (IPushButton* ok = dialog->GetButton(0))
+        ok->SetItem(Item(0, 0, buttonText));
+    AddMessage(dialog, message);
+    return dialog;
+}
+
+void DestroyWarningDialog(IWarningDialog* dialog) { delete dialog; }
+void DestroyErrorDialog(IErrorDialog* dialog) { delete dialog; }
+
+} // namespace qelan

@@ -1,0 +1,39 @@
+#pragma once
+// The window factories: each top-level one first sets up the calling thread's skin resources
+// (colour mode from the high-contrast setting); the matching destroy functions accept null, and
+// those of top-level windows release the thread's resources again.
+#include "windows/MainDialog.h"
+#include "windows/SettingsDialog.h"
+
+#include <string>
+
+namespace qelan {
+
+IMainDialog* CreateMainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
+                              ItemsActionCallback* onOk, ItemsActionCallback* onBeforeOk, ItemsActionCallback* onCancel,
+                              const wchar_t* resourceModule);
+void DestroyMainDialog(IMainDialog* dialog);
+
+ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::wstring& title,
+                                             const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
+void DestroySettingsDialog(ISettingsDialog* dialog);
+ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,
+                                                     int windowIconId, const std::wstring& windowTitle,
+                                                     const plat::RECT& placement, const plat::RECT& anchor,
+                                                     const wchar_t* resourceModule);
+void DestroyTopLevelSettingsDialog(ISettingsDialog* dialog);
+
+// Kind 0 dialogs with an alert area: the error dialog's buttons sit at 97 (OK, id 1) and 98
+// (Cancel, id 2), the warning dialog's one button at 96 (id 1).
+IErrorDialog* CreateErrorDialog(const std::wstring& title, const std::wstring& message, const plat::RECT& rect,
+                                const std::wstring& firstText, ItemsActionCallback* first,
+                                const std::wstring& secondText, ItemsActionCallback* second, IDialog* parent);
+IWarningDialog* CreateWarningDialog(const std::wstring& title, const std::wstring& message, const plat::RECT& rect,
+                                    const std::wstring& buttonText, ItemsActionCallback* callback, IDialog* parent);
+void DestroyWarningDialog(IWarningDialog* dialog);
+void DestroyErrorDialog(IErrorDialog* dialog);
+
+void InitializeGraphicalResources(const wchar_t* resourceModule);
+void ReleaseGraphicalResources();
+
+} // namespace qelan

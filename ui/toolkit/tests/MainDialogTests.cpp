@@ -1,0 +1,419 @@
+// The main dialog built through the factories: its picture and tree against goldens at 96 and
+// 144 dpi, the frame's parts and close button, expand and collapse, the pane walk, placement
+// texts, and the window factories' resource rule.
+#include "MainSample.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/Panes.h"
+#include "controls/DialogControls.h"
+#include "graphics/Dpi.h"
+#include "graphics/Metrics.h"
+#include "plat/test/TempRoot.h"
+
+#include <cstdlib>
+#include <thread>
+#include <fstream>
+#include <sstream>
+
+namespace qelan {
+namespace {
+
+using test::MainSample;
+using test::RunMainModal;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
+
+// The dump and picture of `window` equal the goldens NAME.txt and NAME.png; QEL_UPDATE_GOLDENS=1
+// writes them instead.
+void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name)
+{
+    std::string dump = plat::ui::DumpTree(window);
+    std::string png = dir + "/" + name + ".png";
+    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
+        return;
+    }
+    EXPECT_EQ(dump, ReadAll(kGoldens + name + ".txt")) << name;
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+class ToolkitMainDialog : public test::ToolkitTest {
+protected:
+    void UseScreen(int dpi, int width, int height)
+    {
+        plat::ui::ScreenConfig screen;
+        screen.monitors[0].rect = plat::RECT { 0, 0, width, height };
+        screen.monitors[0].work = plat::RECT { 0, 0, width, height - 40 };
+        screen.monitors[0].dpi = static_cast<plat::UINT>(dpi);
+        plat::ui::ConfigureScreen(screen);
+        ResetScreenDpi();
+        InitializeMetrics(4);
+    }
+    void TearDown() override
+    {
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        ResetScreenDpi();
+        InitializeMetrics(4);
+        ToolkitTest::TearDown();
+    }
+    plat::RECT WindowRect(MainDialog& d)
+    {
+        plat::RECT r { 0, 0, 0, 0 };
+        plat::GetWindowRect(d.m_hWnd, &r);
+        return r;
+    }
+    plat::POINT PartCentre(MainDialog& d, int part)
+    {
+        plat::RECT w = WindowRect(d);
+        plat::RECT p = d.GetPartRect(part, w);
+        return plat::POINT { w.left + (p.left + p.right) / 2, w.top + (p.top + p.bottom) / 2 };
+    }
+};
+
+TEST_F(ToolkitMainDialog, CollapsedAndExpandedMatchGoldensAt96And144Dpi)
+{
+    for (int dpi : { 96, 144 }) {
+        UseScreen(dpi, dpi == 96 ? 1280 : 1920, dpi == 96 ? 1024 : 1440);
+        ASSERT_EQ(GetMetrics().scrollHeight, 0) << "the screen fits the dialog";
+        MainSample sample;
+        MainDialog& d = sample.Dialog();
+        int result = RunMainModal(d, [&] {
+            test::PumpModal();
+            ASSERT_TRUE(d.IsInitialised());
+            EXPECT_FALSE(d.IsScrolled());
+            EXPECT_FALSE(d.IsExpanded());
+            ExpectGoldens(d.m_hWnd, m_root.tmp().string(), "main_collapsed_" + std::to_string(dpi));
+            d.SetExpanded(true);
+            test::PumpModal();
+            ExpectGoldens(d.m_hWnd, m_root.tmp().string(), "main_expanded_" + std::to_string(dpi));
+        });
+        EXPECT_EQ(result, 1) << "left open: ended by the harness with IDCANCEL";
+        EXPECT_EQ(sample.commands, std::vector<std::string> { "startUpdateThread" });
+    }
+}
+
+TEST_F(ToolkitMainDialog, ExpandButtonGrowsByTheTableRowsAndCollapseGivesThemBack)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT before = WindowRect(d);
+        auto* southWest = d.Pane(4)->GetLayoutManager();
+        int collapsed = southWest->GetPreferredHeight();
+        // The rows of tiles come and go with the tables (53 each and a gap of 4 at 96 dpi); the
+        // right column (three rows under the north-east pane) decides the window's height.
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(4)->GetPaneControl()->m_hWnd, 33 * 256 + 2));
+        test::PumpModal();
+        EXPECT_TRUE(d.IsExpanded());
+        EXPECT_TRUE(sample.dialog->GetExpandCollapseButton(4)->GetValue());
+        EXPECT_EQ(southWest->GetPreferredHeight() - collapsed, 2 * 53 + 4);
+        plat::RECT expanded = WindowRect(d);
+        int leftGrowth = 2 * 53 + 4, rightGrowth = 3 * 53 + 2 * 4;
+        EXPECT_GT(rightGrowth - leftGrowth, 179 + 3 - 207) << "the right column is the taller one";
+        EXPECT_EQ(expanded.bottom - expanded.top, before.bottom - before.top + rightGrowth);
+        EXPECT_EQ(expanded.top, before.top);
+        for (IToggleTile* tile : sample.tiles)
+            EXPECT_TRUE(dynamic_cast<Component*>(tile)->IsVisible());
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(5)->GetPaneControl()->m_hWnd, 34 * 256 + 2));
+        test::PumpModal();
+        EXPECT_FALSE(d.IsExpanded());
+        plat::RECT after = WindowRect(d);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_FALSE(dynamic_cast<Component*>(sample.tiles[1])->IsVisible()); // a south-west tile
+    });
+}
+
+TEST_F(ToolkitMainDialog, CloseButtonAsksCancelWhichMayVeto)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    sample.cancelCallback.answer = 1;
+    int result = RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::POINT close = PartCentre(d, MainWindow::kClose);
+        plat::LPARAM at = plat::MAKELPARAM(close.x, close.y);
+        ASSERT_EQ(plat::SendMessageW(d.m_hWnd, plat::WM_NCHITTEST, 0, at), plat::HTCLOSE);
+        // Injected non-client releases carry no hit code: the messages go as the system sends them.
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        EXPECT_EQ(d.CloseButtonState(), 3);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONUP, plat::HTCAPTION, at); // released off it
+        EXPECT_EQ(sample.cancelCallback.calls, 0);
+        EXPECT_EQ(d.CloseButtonState(), 2);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        test::PumpModal();
+        EXPECT_EQ(sample.cancelCallback.calls, 1);
+        EXPECT_FALSE(d.IsEnding()) << "the veto keeps the dialog";
+        sample.cancelCallback.answer = 0;
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONDOWN, plat::HTCLOSE, at);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONUP, plat::HTCLOSE, at);
+        test::PumpModal();
+    });
+    EXPECT_EQ(sample.cancelCallback.calls, 2);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(ToolkitMainDialog, LeftBorderDragStopsAtTheMinimumWidthWithTheRightEdgeFixed)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT before = WindowRect(d);
+        int minimum = d.MinimumDragWidth();
+        EXPECT_EQ(minimum, d.Layout().GetMinWidth());
+        plat::POINT edge { before.left + 1, (before.top + before.bottom) / 2 };
+        plat::SetCursorPos(edge.x, edge.y);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONDOWN, plat::HTLEFT, plat::MAKELPARAM(edge.x, edge.y));
+        EXPECT_EQ(d.EdgeDrag(), MainWindow::kLeftEdge);
+        // Dragged far to the right, past the minimum: released there.
+        plat::POINT far { before.right - 50, edge.y };
+        plat::SetCursorPos(far.x, far.y);
+        plat::SendMessageW(d.m_hWnd, plat::WM_NCLBUTTONUP, plat::HTLEFT, plat::MAKELPARAM(far.x, far.y));
+        EXPECT_EQ(d.EdgeDrag(), MainWindow::kNoEdge);
+        plat::RECT after = WindowRect(d);
+        EXPECT_EQ(after.right, before.right);
+        EXPECT_EQ(after.right - after.left, minimum);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    });
+}
+
+TEST_F(ToolkitMainDialog, CloseFromAnotherThreadIsTheCancelRequest)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    sample.cancelCallback.answer = 0;
+    std::thread closer([&] { sample.dialog->Close(); }); // waits until the dialog exists
+    int result = RunMainModal(d, [&] {
+        for (int i = 0; i < 50 && sample.cancelCallback.calls == 0; ++i) {
+            test::PumpModal();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    closer.join();
+    EXPECT_EQ(sample.cancelCallback.calls, 1);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(ToolkitMainDialog, SmallWorkAreaTakesTheScrolledSize)
+{
+    UseScreen(96, 1024, 640); // a work area of 1024 x 600
+    int v = GetMetrics().scrollHeight;
+    ASSERT_GT(v, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        EXPECT_TRUE(d.IsScrolled());
+        ASSERT_NE(d.Pane(13), nullptr) << "the button bar sits in a scroll container";
+        plat::RECT w = WindowRect(d);
+        EXPECT_EQ(w.bottom - w.top, d.Layout().NonClientHeight() + v + 21 + 35);
+        EXPECT_LE(w.bottom, 600);
+        EXPECT_EQ(w.left, (1024 - (w.right - w.left)) / 2);
+    });
+}
+
+TEST_F(ToolkitMainDialog, TabWalksFromTheButtonBarToTheHeaderAndTheCards)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::vector<int> focused;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        for (int i = 0; i < 4; ++i) {
+            plat::ui::PressKey(plat::VK_TAB);
+            test::PumpModal();
+            focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+    });
+    // OK, Cancel, the header's right-most item (Help), then the south-west cards: the
+    // north-west region offers nothing to Tab (its notes take no focus, its tile is reached by
+    // the arrows only).
+    EXPECT_EQ(focused, (std::vector<int> { 1, 2, 61, 70 * 256 + 6, 71 * 256 + 6 }));
+}
+
+TEST_F(ToolkitMainDialog, HitTestsOfTheFrameParts)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        struct Row {
+            int part;
+            plat::LRESULT hit;
+        } rows[] = { { MainWindow::kLogo, plat::HTSYSMENU },
+                     { MainWindow::kDrag, plat::HTCAPTION },
+                     { MainWindow::kClose, plat::HTCLOSE },
+                     { MainWindow::kClientPart, plat::HTCLIENT } };
+        for (Row r : rows) {
+            plat::POINT p = PartCentre(d, r.part);
+            EXPECT_EQ(plat::SendMessageW(d.m_hWnd, plat::WM_NCHITTEST, 0, plat::MAKELPARAM(p.x, p.y)), r.hit)
+                << r.part;
+        }
+        d.SetCancelEnabled(false); // a close button that cannot close moves the window
+        plat::POINT p = PartCentre(d, MainWindow::kClose);
+        EXPECT_EQ(plat::SendMessageW(d.m_hWnd, plat::WM_NCHITTEST, 0, plat::MAKELPARAM(p.x, p.y)), plat::HTCAPTION);
+    });
+}
+
+TEST_F(ToolkitMainDialog, OkRunsBeforeOkThenOkEachMayStopIt)
+{
+    struct Row {
+        int beforeOk, ok;
+        int result; // of ShowModal; 1: still open when the script ended (the harness cancels)
+        int okCalls;
+    } rows[] = { { 0, 0, 0, 1 }, { 1, 0, 0, 1 }, { 2, 0, 1, 0 }, { 0, 3, 1, 1 } };
+    for (Row r : rows) {
+        MainSample sample;
+        sample.beforeOkCallback.answer = r.beforeOk;
+        sample.okCallback.answer = r.ok;
+        MainDialog& d = sample.Dialog();
+        std::wstring placement;
+        int result = RunMainModal(d, [&] {
+            test::PumpModal();
+            placement = d.GetPlacement();
+            ASSERT_TRUE(plat::ui::ClickControl(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK));
+            test::PumpModal();
+        });
+        EXPECT_EQ(result, r.result) << r.beforeOk << " " << r.ok;
+        EXPECT_EQ(sample.okCallback.calls, r.okCalls) << r.beforeOk << " " << r.ok;
+        if (r.result == 0) {
+            EXPECT_EQ(d.GetPlacement(), placement) << "the placement is kept when the dialog ends";
+        }
+    }
+}
+
+TEST(ToolkitMainLayout, PaneWalkOrder)
+{
+    MainDriverDialogLayoutManager layout;
+    // From pane, direction -> next pane, direction afterwards.
+    struct Row {
+        int pane, direction, next, after;
+    } rows[] = {
+        { 1, kTab, 2, kTab },          { 1, kShiftTab, 6, kShiftTab }, { 2, kTab, 4, kTab },
+        { 4, kTab, 5, kTab },          { 5, kTab, 4, kLeaveTab },      { 4, kLeaveTab, 3, kLeaveTab },
+        { 3, kLeaveTab, 6, kLeaveTab }, { 3, kShiftTab, 4, kLeaveShiftTab }, { 4, kLeaveShiftTab, 5, kLeaveShiftTab },
+        { 6, kTab, 1, kTab },          { 6, kShiftTab, 3, kShiftTab }, { 4, kRight, 5, kRight },
+        { 5, kLeft, 4, kLeft },        { 2, kDown, 2, kDown },         { 9, kTab, 0, kTab },
+        { 2, 8, 2, 8 },
+    };
+    for (Row r : rows) {
+        int direction = r.direction;
+        EXPECT_EQ(layout.GetNextPane(r.pane, &direction), r.next) << r.pane << "/" << r.direction;
+        EXPECT_EQ(direction, r.after) << r.pane << "/" << r.direction;
+    }
+}
+
+TEST(ToolkitMainLayout, PlacementTexts)
+{
+    plat::RECT r { 0, 0, 0, 0 };
+    ASSERT_TRUE(ParsePlacement(L"_:t:10_l:-20_b:300_r:400", r));
+    EXPECT_EQ(r.left, -20);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.bottom, 300);
+    EXPECT_EQ(FormatPlacement(r), L"_:t:10_l:-20_b:300_r:400");
+    ASSERT_TRUE(ParsePlacement(L"_:r:400__b:300_l:-20_t:10_t:99", r)) << "any order; empty parts and repeats ignored";
+    EXPECT_EQ(r.top, 10);
+    const wchar_t* bad[] = {
+        L"t:10_l:20_b:300_r:400",      // no leading "_:"
+        L"_:t:10_l:20_b:300",          // a key missing
+        L"_:t:10_l:20_b:300_r:4:00",   // an extra colon
+        L"_:t:10_l:20_b:300_r:400px",  // characters after the number
+        L"_:t:300_l:20_b:10_r:400",    // top below bottom
+        L"_:t:10_l:400_b:300_r:400",   // no width
+        L"_:t:10_l:20_b:300_r:",       // an empty value
+        L"_:t:10_l:20_b:99999999999_r:400", // out of range
+    };
+    for (const wchar_t* text : bad)
+        EXPECT_FALSE(ParsePlacement(text, r)) << std::string(text, text + std::wcslen(text)).c_str();
+}
+
+TEST_F(ToolkitMainDialog, PlacementRoundTripsAndBadTextsCentre)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT centred = WindowRect(d);
+        int w = centred.right - centred.left, h = centred.bottom - centred.top;
+        EXPECT_EQ(centred.left, (1280 - w) / 2);
+        EXPECT_EQ(centred.top, (984 - h) / 2);
+        std::wstring moved = FormatPlacement(plat::RECT { 30, 40, 30 + w, 40 + h });
+        EXPECT_TRUE(d.RestorePlacement(moved));
+        EXPECT_EQ(d.GetPlacement(), moved);
+        EXPECT_TRUE(d.RestorePlacement(d.GetPlacement()));
+        EXPECT_EQ(WindowRect(d).left, 30);
+        std::wstring bad[] = {
+            L"_:t:40_l:30_b:" + std::to_wstring(40 + h),                                      // missing key
+            L"_:t:40_l:30_b:" + std::to_wstring(40 + h) + L"_r:" + std::to_wstring(30 + w) + L":1", // extra colon
+            FormatPlacement(plat::RECT { -3000, 40, -3000 + w, 40 + h }),                      // off the screen
+            FormatPlacement(plat::RECT { 30, 980 - h / 2, 30 + w, 980 + h / 2 }),              // over the task bar
+        };
+        for (const std::wstring& text : bad) {
+            EXPECT_TRUE(d.RestorePlacement(moved));
+            EXPECT_FALSE(d.RestorePlacement(text));
+            plat::RECT now = WindowRect(d);
+            EXPECT_EQ(now.left, centred.left);
+            EXPECT_EQ(now.top, centred.top);
+        }
+    });
+}
+
+TEST_F(ToolkitMainDialog, MainDialogAndTopLevelDialogsReleaseTheThreadsResources)
+{
+    {
+        MainSample sample;
+        EXPECT_TRUE(CGraphicalResourceManager::HasInstance());
+        ISettingsDialog* settings = CreateStackedSettingsDialog(0, 3100, L"Paper", plat::RECT {}, plat::RECT {}, sample.dialog);
+        ASSERT_NE(settings, nullptr);
+        DestroySettingsDialog(settings);
+        EXPECT_TRUE(CGraphicalResourceManager::HasInstance()) << "a secondary dialog shares the manager";
+        test::ActionCallback first, second;
+        IErrorDialog* error = CreateErrorDialog(L"Error", L"The printer is offline.", plat::RECT {}, L"Retry", &first,
+                                                L"Cancel", &second, sample.dialog);
+        auto* settingsError = dynamic_cast<SettingsDialog*>(error);
+        ASSERT_NE(settingsError, nullptr);
+        EXPECT_NE(settingsError->GetButton(0), nullptr);
+        EXPECT_NE(settingsError->GetButton(1), nullptr);
+        auto& south = *settingsError->ButtonPane()->GetLayoutManager();
+        EXPECT_EQ(south.Items().count(97), 1u);
+        EXPECT_EQ(south.Items().count(98), 1u);
+        DestroyErrorDialog(error);
+        IWarningDialog* warning = CreateWarningDialog(L"Warning", L"Low ink.", plat::RECT {}, L"OK", &first, nullptr);
+        auto* settingsWarning = dynamic_cast<SettingsDialog*>(warning);
+        ASSERT_NE(settingsWarning, nullptr);
+        EXPECT_EQ(settingsWarning->ButtonPane()->GetLayoutManager()->Items().count(96), 1u);
+        EXPECT_EQ(settingsWarning->GetButton(1), nullptr);
+        DestroyWarningDialog(warning);
+        EXPECT_TRUE(CGraphicalResourceManager::HasInstance());
+    }
+    EXPECT_FALSE(CGraphicalResourceManager::HasInstance()) << "DestroyMainDialog releases the manager";
+    ISettingsDialog* top = CreateTopLevelStackedSettingsDialog(0, 3100, L"Paper", 3100, L"Paper", plat::RECT {},
+                                                               plat::RECT {}, nullptr);
+    EXPECT_TRUE(CGraphicalResourceManager::HasInstance());
+    DestroyTopLevelSettingsDialog(top);
+    EXPECT_FALSE(CGraphicalResourceManager::HasInstance());
+    InitializeGraphicalResources(nullptr);
+    EXPECT_TRUE(CGraphicalResourceManager::HasInstance());
+    ReleaseGraphicalResources();
+    EXPECT_FALSE(CGraphicalResourceManager::HasInstance());
+    DestroyMainDialog(nullptr);
+    DestroySettingsDialog(nullptr);
+}
+
+} // namespace
+} // namespace qelan

@@ -1,0 +1,63 @@
+#pragma once
+// The main dialog the tests build through the factory functions alone: header with the
+// template button and a push button, three tiles and a note in the north-west, an alert in the
+// north-east, four preset cards over eight tiles in the south-west, a card with a two-part head
+// over six tiles in the south-east, and OK/Cancel.
+#include "SampleDialog.h"
+
+#include "factory/ComponentFactory.h"
+#include "factory/WindowFactory.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qelan::test {
+
+class SpinCallback : public IntChangedCallback {
+public:
+    int Execute(IStatefulWidget<int>*, ChangeEvent<int>* event) override
+    {
+        values.push_back(event->newValue);
+        return 0;
+    }
+    std::vector<int> values;
+};
+
+// Cycles a toggle tile through "On" and "Off" as a presenter does.
+class CycleCallback : public ItemsActionCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>* source, ActionEvent*) override
+    {
+        ++calls;
+        if (auto* tile = dynamic_cast<IToggleTile*>(source)) {
+            Item item = tile->GetValue()[0];
+            item.text = item.text == L"On" ? L"Off" : L"On";
+            tile->SetItem(item, 5);
+        }
+        return 0;
+    }
+    int calls { 0 };
+};
+
+struct MainSample {
+    MainSample();
+    ~MainSample();
+    MainSample(const MainSample&) = delete;
+    MainSample& operator=(const MainSample&) = delete;
+    MainDialog& Dialog() { return *dynamic_cast<MainDialog*>(dialog); }
+
+    ActionCallback okCallback, beforeOkCallback, cancelCallback, cardCallback, templateCallback, helpCallback;
+    CycleCallback tileCallback;
+    SpinCallback spinCallback;
+    std::vector<std::string> commands;
+    IMainDialog* dialog { nullptr };
+    std::vector<IToggleTile*> tiles;
+    std::vector<IPresetCard*> cards;
+    ITemplateButton* templateButton { nullptr };
+};
+
+// ShowModal of `dialog` with `script` run once inside its loop (see RunModal).
+int RunMainModal(MainDialog& dialog, std::function<void()> script);
+
+} // namespace qelan::test

@@ -1,0 +1,132 @@
+#pragma once
+// The printing-preferences main window: header, four table panes in two columns inside a
+// container, the OK/Cancel bar, the expand/collapse of the lower tables, the information
+// window, and the placement text the caller keeps between runs.
+#include "components/MainComponents.h"
+#include "components/Widget.h"
+#include "layout/MainLayouts.h"
+#include "windows/MainWindow.h"
+#include "windows/SettingsDialog.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qelan {
+
+class CGraphicsManager;
+class CNavigationManager;
+class Drawable;
+class InfoWindow;
+class PaneComponent;
+class PushButtonComponent;
+class RollOverComponent;
+class ExpandCollapseButtonComponent;
+class IExpandCollapse;
+
+// "_:t:T_l:L_b:B_r:R"; false for any other text (keys missing, extra colons, trailing
+// characters after a number, an empty rectangle).
+bool ParsePlacement(const std::wstring& text, plat::RECT& rect);
+std::wstring FormatPlacement(const plat::RECT& rect);
+
+class MainDialog : public MainWindow, public IMainDialog, public virtual IStatefulWidget<ItemList>, public Widget {
+public:
+    MainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
+               ItemsActionCallback* onOk, ItemsActionCallback* onBeforeOk, ItemsActionCallback* onCancel,
+               plat::mfc::CWnd* parent);
+    ~MainDialog() override;
+
+    virtual bool ClosePopup(plat::POINT screenPoint, bool testPoint);
+
+    // Window
+    bool GetDialogFlag() override { return false; }
+    int OnCancelRequest() override;
+    int OnOkRequest() override;
+    void SetNavigationActive(bool active) override;
+    void OnClientResizing(const plat::RECT& client) override;
+    void OnClientResized(const plat::RECT& client) override;
+    void RurorContent() override;
+    bool PaintsFrameActive() override { return GetDialogFlag(); }
+    void OnUserMessage16(WPARAM, LPARAM) override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    void OnUserMessage80(WPARAM, LPARAM) override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(plat::MSG* message) override;
+
+    // MainWindow
+    bool CanResize() override { return m_horizontalOverflow == 0; }
+    void ExecuteCommand(const std::string& command) override;
+
+    // IMainDialog
+    bool ExchangeFramePainting(bool on) override;
+    void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) override;
+    void CloseAnyPopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    int ShowModal() override;
+    void Close() override { CloseFromAnyThread(); }
+    void SetOkEnabled(bool enabled) override;
+    void BringToForegroundOnShow() override { SetForegroundOnFirstShow(true); }
+    void SetCancelEnabled(bool enabled) override;
+    bool RestorePlacement(const std::wstring& placement) override;
+    void SetFontSelector(int selector) override;
+    std::wstring GetPlacement() override;
+    IWidget* GetPane(int which) override;
+    IPushButton* GetDialogButton(bool cancel) override;
+    IExpandCollapse* GetExpandCollapseButton(int which) override;
+    void SetExpanded(bool expanded) override;
+    bool IsExpanded() override;
+    void SetCaptionText(const std::wstring& text) override { SetCaption(text); }
+    void SetDrawingEnabled(bool enabled) override;
+
+    // Its value is always empty.
+    ItemList GetValue() override { return {}; }
+    void SetValue(ItemList) override { }
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() override;
+    void SetName(const std::wstring&) override { }
+    void SetVisible(bool) override { }
+
+    void SetCommandHandler(std::function<void(const std::string&)> handler) { m_commandHandler = std::move(handler); }
+    MainDriverDialogLayoutManager& Layout() { return m_layout; }
+    CGraphicsManager* GraphicsManager() const { return m_graphics.get(); }
+    CNavigationManager* NavigationManager() const { return m_navigation.get(); }
+    PaneComponent* Pane(int which) const;
+    bool IsScrolled() const { return m_resizing; }
+    bool IsInitialised() const { return m_initialised; }
+    InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
+    // The window factories' destroy functions delete through here.
+    void DeleteThis() { delete this; }
+
+private:
+    plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+    void CentreOnWorkArea();
+    int Execute(ItemsActionCallback* callback);
+
+    MainDriverDialogLayoutManager m_layout;
+    PaneComponent* m_containerPane { nullptr };
+    PaneComponent* m_headerPane { nullptr };
+    PaneComponent* m_buttonPane { nullptr };
+    PaneComponent* m_tablePanes[4] { nullptr, nullptr, nullptr, nullptr }; // owned by the container
+    PaneComponent* m_scrollContainerPane { nullptr };
+    RollOverComponent* m_rollOvers[5] {};
+    PushButtonComponent* m_okButton { nullptr };
+    PushButtonComponent* m_cancelButton { nullptr };
+    bool m_initialised { false };
+    std::unique_ptr<ExpandCollapseCallback> m_expandCollapseAction;
+    ExpandCollapseButtonComponent* m_expandSouthWest { nullptr };
+    ExpandCollapseButtonComponent* m_expandSouthEast { nullptr };
+    bool m_okEnabled { true }, m_cancelEnabled { true };
+    std::wstring m_placement;
+    ItemsActionCallback* m_onOk { nullptr };
+    ItemsActionCallback* m_onBeforeOk { nullptr };
+    ItemsActionCallback* m_onCancel { nullptr };
+    std::unique_ptr<CGraphicsManager> m_graphics;
+    std::unique_ptr<CNavigationManager> m_navigation;
+    std::unique_ptr<InfoWindow> m_infoWindow;
+    bool m_infoWindowOpen { false };
+    std::unique_ptr<Drawable> m_root;
+    bool m_resizing { false };
+    int m_horizontalOverflow { 0 };
+    std::function<void(const std::string&)> m_commandHandler;
+    DECLARE_MESSAGE_MAP()
+};
+
+} // namespace qelan
