@@ -57,4 +57,18 @@ TEST(IconImages, EveryKeyFindsItsOwnSoundImage)
     EXPECT_GT(written.size(), 500u);
 }
 
+// The skin pack the toolkit ships holds every image of the table, not the fall-back.
+TEST(IconImages, TheShippedSkinPackHoldsThem)
+{
+    plat::HMODULE pack = plat::LoadResourcePack((plat::FromUtf8(QEL_SOURCE_DIR) + L"/data/ui/qelkpx2ui.so.res").c_str());
+    ASSERT_NE(pack, nullptr);
+    for (const ui_icons::IconRow& row : ui_icons::IconRows()) {
+        if (row.offsets != 0) {
+            EXPECT_NE(plat::FindResourceExW(pack, L"PNG", plat::MAKEINTRESOURCEW(row.id), 0), nullptr)
+                << plat::ToUtf8(row.key);
+        }
+    }
+    plat::FreeResourcePack(pack);
+}
+
 } // namespace

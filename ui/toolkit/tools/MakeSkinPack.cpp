@@ -1,5 +1,6 @@
 // Writes the toolkit's skin pack: generated placeholder PNGs under their resource ids, so
 // that every image block the toolkit asks for resolves. Usage: qelan_make_skin_pack OUT.res
+#include "tools/IconImages.h"
 #include "plat/GdiPlus.h"
 #include "plat/Controls.h"
 #include "plat/Resources.h"
@@ -206,6 +207,12 @@ int main(int argc, char** argv)
             }
             writer.Add(L"PNG", plat::MAKEINTRESOURCEW(block.base + offset), std::move(data));
         }
+    // The images of the settings' icons, made by the UI library's generator.
+    std::string error;
+    if (!ui_icons::AddIconImages(writer, scratch, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     std::filesystem::remove(scratch);
     writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3009), DialogTemplate(316, 184));
     writer.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(3000), DialogTemplate(500, 400)); // the main window
