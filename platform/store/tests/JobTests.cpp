@@ -588,10 +588,14 @@ TEST_F(JobTest, AJobWhoseWriterIsGoneIsDeletedWithItsData)
     ASSERT_EQ(AddPrinter(L"Port", FromUtf8(port.string())), ERROR_SUCCESS);
     auto dataFiles = [] { return Names(SpoolFolder()); };
 
-    Worker ends("die", "Ends", "p", "-", source, 4096, sync, "Port");
+    // The live writer has the store open before the other one dies: a process that opens the
+    // store after a writer died clears that writer's job at once.
     Worker killed("print", "Killed", "p", "-", source, 4096, sync, "Port");
-    ASSERT_TRUE(ends.started() && killed.started());
-    DWORD endsId = WaitReady(sync, "Ends"), killedId = WaitReady(sync, "Killed");
+    ASSERT_TRUE(killed.started());
+    DWORD killedId = WaitReady(sync, "Killed");
+    Worker ends("die", "Ends", "p", "-", source, 4096, sync, "Port");
+    ASSERT_TRUE(ends.started());
+    DWORD endsId = WaitReady(sync, "Ends");
     ASSERT_NE(endsId, 0u);
     ASSERT_NE(killedId, 0u);
     EXPECT_EQ(ends.Wait(), 3);
