@@ -102,10 +102,14 @@ void DocumentSubmitter::Submit(IDocument* document, PageOrderStrategy* pageOrder
             } else {
                 // The accounting job goes first, in a spool job of its own; a strategy without
                 // one spools nothing for it, so no empty job reaches the printer.
+                // The accounting job keeps the document's name from before its ticket, which
+                // names the print job.
+                const wchar_t* documentText = settings->GetDocumentText();
+                const std::wstring accountingName = documentText ? documentText : L"";
                 ITicket* accountingTicket = nullptr;
                 bool accounted = CreateAccountingTicket(document, strategy, accountingTicket);
                 if (accounted && accountingTicket) {
-                    accounted = m_writer.StartDocument(settings->GetDocumentText(), job->outputFile);
+                    accounted = m_writer.StartDocument(accountingName.c_str(), job->outputFile);
                     if (accounted) {
                         accounted = WriteAccountingTicket(accountingTicket);
                         if (accounted)

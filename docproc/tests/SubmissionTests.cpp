@@ -428,9 +428,7 @@ TEST_F(DocprocSubmission, AFailedPrintTicketAbortsThePrintJob)
         ITicket* CreateTicket(IDocument*) override { throw std::runtime_error("no print ticket"); }
     };
     Submit(false, [](std::int32_t) { return new NoPrintTicket; });
-    const auto jobs = Jobs();
-    ASSERT_EQ(jobs.size(), 1u); // the (empty) first spool job only
-    EXPECT_EQ(jobs[0].data, "");
+    EXPECT_TRUE(Jobs().empty()); // no accounting job, and the print job aborted
     EXPECT_TRUE(m_log->Has(L"Document Processor|1|DocumentSubmitter::Submit -> Invalid print job ticket."));
 }
 
