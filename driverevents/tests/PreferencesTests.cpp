@@ -43,7 +43,7 @@ protected:
         m_root.emplace();
         m_bin = m_root->path() / "bin";
         fs::create_directories(m_bin);
-        for (const char* file : { "qeluihost", "qelkpx2mui.so", "qelkpx2dm.so", "qelkpx2log.so", "qelkpx2kvr.so",
+        for (const char* file : { "qeluihost", "qelkpx2.so", "qelkpx2mui.so", "qelkpx2dm.so", "qelkpx2log.so", "qelkpx2kvr.so",
                  "qelkpx2ui.so", "qelkpx2langEN_US.xml" })
             fs::copy_file(BinProgram(file), m_bin / file);
         m_trace = m_root->path() / "trace";

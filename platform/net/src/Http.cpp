@@ -6,6 +6,7 @@
 #include <mutex>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include "KeepLoaded.h"
 #include "plat/net/Tls.h"
 
 namespace plat::net {
@@ -177,6 +178,9 @@ HttpError FromCurl(CURLcode code, const Transfer& t)
     default: return HttpError::Receive;
     }
 }
+
+// Pinned as soon as a module that uses it is loaded.
+[[maybe_unused]] const bool kCurlKept = (detail::KeepLoaded("libcurl.so.4"), true);
 
 bool GlobalInit()
 {

@@ -1,4 +1,5 @@
 #include "plat/net/Socket.h"
+#include "KeepLoaded.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -135,6 +136,9 @@ int AresToWsa(int status)
     default: return WSANO_RECOVERY;
     }
 }
+
+// Pinned as soon as a module that uses it is loaded.
+[[maybe_unused]] const bool kAresKept = (detail::KeepLoaded("libcares.so.2"), true);
 
 bool AresReady()
 {
