@@ -28,7 +28,7 @@ TEST(Install, TheInstalledTreeRunsFromItsPrefix)
         0);
     const fs::path lib = prefix / "lib" / "qelkpx2";
     for (const fs::path& file : { prefix / "bin" / "qelplat", lib / "qelkpx2dm.so", lib / "qelkpx2kvr.so",
-             lib / "qelkpx2dp", lib / "qelkpx2mui.so", lib / "qelkpx2lang_EN_US.xml",
+             lib / "qelkpx2dp", lib / "qelkpx2mui.so", lib / "qelkpx2langEN_US.xml",
              lib / "qelkpx2packaging" / "qelplt_vortel.so", lib / "qelkpx2packaging.zip",
              prefix / "share" / "qelkpx2" / "printers" / "QW7000.xml" })
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
