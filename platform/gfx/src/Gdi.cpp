@@ -82,7 +82,8 @@ struct GdiObject {
     std::uint32_t magic { kObjMagic };
     UINT type { 0 };
     bool stock { false };
-    int selections { 0 };
+    // Stock objects are selected into the DCs of every thread at once.
+    std::atomic<int> selections { 0 };
     virtual ~GdiObject() = default;
 };
 struct Pen : GdiObject {
