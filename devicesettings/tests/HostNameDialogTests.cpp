@@ -255,13 +255,10 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     const char* child = std::getenv("QEL_DSUI_X11_DIR");
     if (!child) {
         const std::string dir = m_root->tmp().string();
-        const int display = 100 + static_cast<int>(::getpid() % 800);
-        plat::test::Background xvfb(
-            "Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir + "/xvfb.log' 2>&1");
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        ASSERT_TRUE(plat::test::WaitFor([&] { return fs::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
-        const std::string output = plat::test::CaptureShell("DISPLAY=:" + std::to_string(display)
-            + " QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir + "' '" + QEL_TEST_BIN_DIR
+        plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+        ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+        const std::string output = plat::test::CaptureShell(xvfb.env()
+            + "QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir + "' '" + QEL_TEST_BIN_DIR
             + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest.XdotoolTypesTheHostOnAnXDisplay 2>&1");
         EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
         // Only the display thread's end may be reported after the test.
@@ -271,7 +268,7 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     }
     const std::string dir = child;
     std::thread input([&] {
-        if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(30)))
+        if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(120)))
             return;
         std::map<int, std::pair<int, int>> centre;
         std::istringstream in(plat::test::ReadAll(dir + "/ready"));

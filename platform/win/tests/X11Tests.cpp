@@ -31,20 +31,18 @@ TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
     plat::test::TempRoot root;
     std::string dir = root.tmp().string();
     std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelplat_ui_probe";
-    int display = 100 + static_cast<int>(::getpid() % 800) + dpi;
-    Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1600x1200x24 -nolisten tcp >'" + dir
-                    + "/xvfb.log' 2>&1");
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
-    std::string env = "DISPLAY=:" + std::to_string(display) + " QEL_UI_DPI=" + std::to_string(dpi) + " ";
+    plat::test::VirtualDisplay xvfb(dir, "1600x1200x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
+    std::string env = xvfb.env() + "QEL_UI_DPI=" + std::to_string(dpi) + " ";
 
     // On the display: serve until the test is done, then dump and save.
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\npng "
                                      << dir << "/x.png\n";
     Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' >'" + dir
                      + "/x.log' 2>&1");
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/ready"); }, std::chrono::seconds(20)))
-        << ReadAll(dir + "/x.log");
+    // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    ASSERT_TRUE(std::filesystem::exists(dir + "/ready")) << ReadAll(dir + "/x.log");
     std::map<int, std::pair<int, int>> centre;
     {
         std::istringstream in(ReadAll(dir + "/ready"));

@@ -28,18 +28,16 @@ TEST(ToolkitX11, SettingsDialogOnXvfbEqualsHeadless)
     plat::test::TempRoot root;
     std::string dir = root.tmp().string();
     std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelan_toolkit_probe";
-    int display = 2000 + static_cast<int>(::getpid() % 800); // apart from the platform's displays
-    Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir
-                    + "/xvfb.log' 2>&1");
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
-    std::string env = "DISPLAY=:" + std::to_string(display) + " ";
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
+    std::string env = xvfb.env();
 
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\npng " << dir << "/x.png\n";
     Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' >'" + dir
                      + "/x.log' 2>&1");
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/ready"); }, std::chrono::seconds(30)))
-        << ReadAll(dir + "/x.log");
+    // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    ASSERT_TRUE(std::filesystem::exists(dir + "/ready")) << ReadAll(dir + "/x.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string wid = CaptureShell(env + "xdotool search --name '^Print quality$' | head -1");
     wid.erase(wid.find_last_not_of(" \n") + 1);
@@ -70,18 +68,16 @@ TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
     ASSERT_EQ(RunShell("QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "' dual >'" + dir + "/h.log' 2>&1"), 0)
         << ReadAll(dir + "/h.log");
 
-    int display = 2800 + static_cast<int>(::getpid() % 800); // apart from the sample dialog's displays
-    Background xvfb("Xvfb :" + std::to_string(display) + " -screen 0 1280x1024x24 -nolisten tcp >'" + dir
-                    + "/xvfb.log' 2>&1");
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) << "no Xvfb";
-    std::string env = "DISPLAY=:" + std::to_string(display) + " ";
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
+    std::string env = xvfb.env();
 
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\n";
     Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' dual >'" + dir
                      + "/x.log' 2>&1");
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/ready"); }, std::chrono::seconds(30)))
-        << ReadAll(dir + "/x.log");
+    // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    ASSERT_TRUE(std::filesystem::exists(dir + "/ready")) << ReadAll(dir + "/x.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string wid = CaptureShell(env + "xdotool search --name '^Print area$' | head -1");
     wid.erase(wid.find_last_not_of(" \n") + 1);

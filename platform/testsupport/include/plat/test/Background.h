@@ -1,11 +1,13 @@
 #pragma once
 // Helpers for tests that drive outside programs (Xvfb, the UI probes): a process started
-// in the background and ended by its id, a bounded wait for a condition, a whole file read.
+// in the background and ended by its id, a bounded wait for a condition, a whole file read,
+// a virtual X display of its own.
 #include "plat/test/TempRoot.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -50,6 +52,31 @@ struct Background {
         if (pid > 0)
             ::kill(pid, SIGTERM);
     }
+};
+
+// An Xvfb server on a display number it picks itself (-displayfd): tests running side by
+// side never share or race for a display. ok() is false when no server came up in time.
+struct VirtualDisplay {
+    std::unique_ptr<Background> server;
+    int number { -1 };
+    VirtualDisplay(const std::string& dir, const std::string& geometry)
+    {
+        const std::string numberFile = dir + "/xvfb.display";
+        server = std::make_unique<Background>("Xvfb -displayfd 3 -screen 0 " + geometry + " -nolisten tcp 3>'"
+                                              + numberFile + "' >'" + dir + "/xvfb.log' 2>&1");
+        WaitFor(
+            [&] {
+                std::string text = ReadAll(numberFile);
+                if (text.empty() || text.back() != '\n')
+                    return !server->Running();
+                number = std::atoi(text.c_str());
+                return true;
+            },
+            std::chrono::seconds(30));
+    }
+    bool ok() const { return number >= 0; }
+    // "DISPLAY=:N " to put before a shell command.
+    std::string env() const { return "DISPLAY=:" + std::to_string(number) + " "; }
 };
 
 } // namespace plat::test
