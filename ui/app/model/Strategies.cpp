@@ -43,39 +43,46 @@ int TextStrategy::Hash(const wchar_t* text)
     return static_cast<int>(hash);
 }
 
-// ---- media size ----
+// ---- printer-reported entries ----
 
-MediaSizeStrategy::MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
-    vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
-    const vexa::ISetting<bool>* usePrinterDefaults)
-    : DiscreteSettingStrategy(std::move(name), traits), m_mediaSize(mediaSize), m_dynamicMediaSize(dynamicMediaSize),
-      m_usePrinterDefaults(usePrinterDefaults)
+namespace {
+
+template <class Entry> std::wstring NameOf(const Entry* entry)
 {
+    const wchar_t* name = entry ? entry->getName() : nullptr;
+    return name ? name : L"";
 }
 
-void MediaSizeStrategy::Build()
-{
-    if (!m_entriesBuilt)
-        GetDynamicValues();
-}
+} // namespace
 
-std::vector<DynamicValue> MediaSizeStrategy::GetDynamicValues()
+template <class Entry, class DynamicSetting>
+std::vector<DynamicValue> DynamicEntryStrategy<Entry, DynamicSetting>::GetDynamicValues()
 {
     m_entries.clear();
     std::vector<DynamicValue> out;
     int id = 1;
-    for (vexa::IDynamicMediaSizeDescription* entry : m_dynamicMediaSize->getAllowedValues()) {
+    for (Entry* entry : m_dynamic->getAllowedValues()) {
         if (!entry)
             continue;
+        std::wstring name = NameOf(entry);
+        if (!Offers(name))
+            continue;
         m_entries[id] = entry;
-        out.push_back({ id, entry->getName() ? entry->getName() : L"" });
+        out.push_back({ id, std::move(name) });
         ++id;
     }
     m_entriesBuilt = true;
     return out;
 }
 
-int MediaSizeStrategy::IdOf(const vexa::IDynamicMediaSizeDescription* entry) const
+template <class Entry, class DynamicSetting> void DynamicEntryStrategy<Entry, DynamicSetting>::Build()
+{
+    if (!m_entriesBuilt)
+        GetDynamicValues();
+}
+
+template <class Entry, class DynamicSetting>
+int DynamicEntryStrategy<Entry, DynamicSetting>::IdOf(const Entry* entry) const
 {
     if (!entry)
         return 0;
@@ -85,12 +92,86 @@ int MediaSizeStrategy::IdOf(const vexa::IDynamicMediaSizeDescription* entry) con
     return 0;
 }
 
+template <class Entry, class DynamicSetting>
+DynamicValue DynamicEntryStrategy<Entry, DynamicSetting>::ValueOf(const Entry* entry) const
+{
+    if (int id = IdOf(entry))
+        return { id, NameOf(entry) };
+    return {};
+}
+
+template <class Entry, class DynamicSetting>
+bool DynamicEntryStrategy<Entry, DynamicSetting>::HasDynamicEntries()
+{
+    Build();
+    return !m_entries.empty();
+}
+
+// The current and previous values keep the last entry named while the setting holds none.
+template <class Entry, class DynamicSetting>
+DynamicValue DynamicEntryStrategy<Entry, DynamicSetting>::GetDynamicValue()
+{
+    if (DynamicValue entry = ValueOf(m_dynamic->getValue()); entry.id)
+        m_dynamicValue = entry;
+    return m_dynamicValue;
+}
+
+template <class Entry, class DynamicSetting>
+DynamicValue DynamicEntryStrategy<Entry, DynamicSetting>::GetComputedDynamicValue()
+{
+    Build();
+    return ValueOf(m_dynamic->getComputedValue());
+}
+
+template <class Entry, class DynamicSetting>
+DynamicValue DynamicEntryStrategy<Entry, DynamicSetting>::GetPreviousDynamicValue()
+{
+    if (DynamicValue entry = ValueOf(m_dynamic->getPreviousValue()); entry.id)
+        m_previousDynamicValue = entry;
+    return m_previousDynamicValue;
+}
+
+template <class Entry, class DynamicSetting>
+bool DynamicEntryStrategy<Entry, DynamicSetting>::IsCurrentDynamicValue(const DynamicValue& value)
+{
+    return m_dynamic->getValue() != nullptr && value == GetDynamicValue();
+}
+
+template <class Entry, class DynamicSetting>
+Entry* DynamicEntryStrategy<Entry, DynamicSetting>::FindDynamicEntry(int id)
+{
+    Build();
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : it->second;
+}
+
+template <class Entry, class DynamicSetting>
+int DynamicEntryStrategy<Entry, DynamicSetting>::FindDynamicId(const Entry* entry)
+{
+    Build();
+    return IdOf(entry);
+}
+
+template class DynamicEntryStrategy<vexa::IDynamicMediaSizeDescription, vexa::IDynamicMediaSize>;
+template class DynamicEntryStrategy<vexa::IMedia, vexa::IDynamicMediaType>;
+template class DynamicEntryStrategy<vexa::IFoldProgram, vexa::IFoldProgramSetting>;
+
+// ---- media size ----
+
+MediaSizeStrategy::MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
+    vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
+    const vexa::ISetting<bool>* usePrinterDefaults)
+    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaSize), m_mediaSize(mediaSize),
+      m_usePrinterDefaults(usePrinterDefaults)
+{
+}
+
 int MediaSizeStrategy::GetComputedValue()
 {
     Build();
     const int value = static_cast<int>(m_mediaSize->getComputedValue());
     if (!m_entries.empty()) {
-        if (IdOf(m_dynamicMediaSize->getComputedValue()))
+        if (IdOf(m_dynamic->getComputedValue()))
             return 2;
         return value == 2 ? static_cast<int>(m_mediaSize->getDefaultValue()) : value;
     }
@@ -106,7 +187,7 @@ int MediaSizeStrategy::GetUserValue()
     const int value = static_cast<int>(m_mediaSize->getValue());
     if (m_entries.empty())
         return value;
-    if (IdOf(m_dynamicMediaSize->getValue()))
+    if (IdOf(m_dynamic->getValue()))
         return 2;
     return value == 2 ? static_cast<int>(m_mediaSize->getDefaultValue()) : value;
 }
@@ -117,7 +198,7 @@ int MediaSizeStrategy::GetPreviousValue()
     const int value = static_cast<int>(m_mediaSize->getPreviousValue());
     if (m_entries.empty())
         return value;
-    if (IdOf(m_dynamicMediaSize->getPreviousValue()))
+    if (IdOf(m_dynamic->getPreviousValue()))
         return 2;
     return value == 2 ? static_cast<int>(m_mediaSize->getDefaultValue()) : value;
 }
@@ -129,8 +210,8 @@ void MediaSizeStrategy::RestorePreviousValue()
         m_mediaSize->restorePrevious();
         return;
     }
-    m_dynamicMediaSize->restorePrevious();
-    if (!IdOf(m_dynamicMediaSize->getComputedValue()))
+    m_dynamic->restorePrevious();
+    if (!IdOf(m_dynamic->getComputedValue()))
         m_mediaSize->setValue(m_mediaSize->getDefaultValue());
 }
 
@@ -138,7 +219,7 @@ void MediaSizeStrategy::SetValue(int value)
 {
     m_mediaSize->setValue(static_cast<dm::CEnumerations::FORMAT_ID_ENUM>(value));
     if (value != 2)
-        m_dynamicMediaSize->setValue(nullptr);
+        m_dynamic->setValue(nullptr);
 }
 
 std::vector<int> MediaSizeStrategy::GetAllowedValues()
@@ -151,112 +232,31 @@ std::vector<int> MediaSizeStrategy::GetAllowedValues()
     return values;
 }
 
-DynamicValue MediaSizeStrategy::GetDynamicValue()
-{
-    auto* entry = m_dynamicMediaSize->getValue();
-    if (int id = IdOf(entry))
-        m_dynamicValue = { id, entry->getName() };
-    return m_dynamicValue;
-}
-
-DynamicValue MediaSizeStrategy::GetComputedDynamicValue()
-{
-    Build();
-    auto* entry = m_dynamicMediaSize->getComputedValue();
-    if (int id = IdOf(entry))
-        return { id, entry->getName() };
-    return {};
-}
-
-DynamicValue MediaSizeStrategy::GetPreviousDynamicValue()
-{
-    auto* entry = m_dynamicMediaSize->getPreviousValue();
-    if (int id = IdOf(entry))
-        m_previousDynamicValue = { id, entry->getName() };
-    return m_previousDynamicValue;
-}
-
 void MediaSizeStrategy::SetDynamicValue(const DynamicValue& value)
 {
     auto it = m_entries.find(value.id);
     if (it == m_entries.end()) {
-        m_dynamicMediaSize->setValue(nullptr);
+        m_dynamic->setValue(nullptr);
         return;
     }
     if (m_mediaSize->getComputedValue() == 2)
-        m_dynamicMediaSize->setValue(it->second);
-}
-
-bool MediaSizeStrategy::IsCurrentDynamicValue(const DynamicValue& value)
-{
-    return m_dynamicMediaSize->getValue() != nullptr && value == GetDynamicValue();
-}
-
-vexa::IDynamicMediaSizeDescription* MediaSizeStrategy::FindDynamicEntry(int id)
-{
-    Build();
-    auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : it->second;
-}
-
-int MediaSizeStrategy::FindDynamicId(const vexa::IDynamicMediaSizeDescription* entry)
-{
-    Build();
-    return IdOf(entry);
+        m_dynamic->setValue(it->second);
 }
 
 // ---- media type ----
 
 MediaTypeStrategy::MediaTypeStrategy(std::wstring name, const StrategyTraits& traits, vexa::IMediaType* mediaType,
     vexa::IDynamicMediaType* dynamicMediaType, vexa::IPrinterConfig* printerConfig)
-    : DiscreteSettingStrategy(std::move(name), traits), m_mediaType(mediaType), m_dynamicMediaType(dynamicMediaType),
+    : DynamicEntryStrategy(std::move(name), traits, dynamicMediaType), m_mediaType(mediaType),
       m_printerConfig(printerConfig)
 {
-}
-
-void MediaTypeStrategy::Build()
-{
-    if (!m_entriesBuilt)
-        GetDynamicValues();
-}
-
-std::vector<DynamicValue> MediaTypeStrategy::GetDynamicValues()
-{
-    m_entries.clear();
-    std::vector<DynamicValue> out;
-    int id = 1;
-    for (vexa::IMedia* medium : m_dynamicMediaType->getAllowedValues()) {
-        if (!medium)
-            continue;
-        m_entries[id] = medium;
-        out.push_back({ id, medium->getName() ? medium->getName() : L"" });
-        ++id;
-    }
-    m_entriesBuilt = true;
-    return out;
-}
-
-int MediaTypeStrategy::IdOf(const vexa::IMedia* entry) const
-{
-    if (!entry)
-        return 0;
-    for (const auto& [id, candidate] : m_entries)
-        if (candidate == entry)
-            return id;
-    return 0;
-}
-
-bool MediaTypeStrategy::HasDynamicEntries()
-{
-    Build();
-    return !m_entries.empty();
 }
 
 int MediaTypeStrategy::GetComputedValue()
 {
     Build();
     if (!m_entries.empty())
-        return IdOf(m_dynamicMediaType->getComputedValue()) ? 1 : 0;
+        return IdOf(m_dynamic->getComputedValue()) ? 1 : 0;
     const int value = static_cast<int>(m_mediaType->getComputedValue());
     if (value == 1) {
         m_mediaType->setValue(dm::CEnumerations::MEDIA_TYPE_ENUM(0));
@@ -268,7 +268,7 @@ int MediaTypeStrategy::GetComputedValue()
 int MediaTypeStrategy::GetUserValue()
 {
     if (!m_entries.empty())
-        return IdOf(m_dynamicMediaType->getValue()) ? 1 : 0;
+        return IdOf(m_dynamic->getValue()) ? 1 : 0;
     return static_cast<int>(m_mediaType->getValue());
 }
 
@@ -276,7 +276,7 @@ int MediaTypeStrategy::GetPreviousValue()
 {
     Build();
     if (!m_entries.empty())
-        return IdOf(m_dynamicMediaType->getPreviousValue()) ? 1 : 0;
+        return IdOf(m_dynamic->getPreviousValue()) ? 1 : 0;
     return static_cast<int>(m_mediaType->getPreviousValue());
 }
 
@@ -287,8 +287,8 @@ void MediaTypeStrategy::RestorePreviousValue()
         m_mediaType->restorePrevious();
         return;
     }
-    m_dynamicMediaType->restorePrevious();
-    if (!IdOf(m_dynamicMediaType->getComputedValue()))
+    m_dynamic->restorePrevious();
+    if (!IdOf(m_dynamic->getComputedValue()))
         m_mediaType->setValue(dm::CEnumerations::MEDIA_TYPE_ENUM(0));
 }
 
@@ -297,7 +297,7 @@ void MediaTypeStrategy::SetValue(int value)
     m_mediaType->setValue(static_cast<dm::CEnumerations::MEDIA_TYPE_ENUM>(value));
     if (value == 1 || (HasDynamicEntries() && value != 0))
         return;
-    m_dynamicMediaType->setValue(nullptr);
+    m_dynamic->setValue(nullptr);
 }
 
 std::vector<int> MediaTypeStrategy::GetAllowedValues()
@@ -308,45 +308,15 @@ std::vector<int> MediaTypeStrategy::GetAllowedValues()
     return values;
 }
 
-DynamicValue MediaTypeStrategy::GetDynamicValue()
-{
-    auto* entry = m_dynamicMediaType->getValue();
-    if (int id = IdOf(entry))
-        m_dynamicValue = { id, entry->getName() };
-    return m_dynamicValue;
-}
-
-DynamicValue MediaTypeStrategy::GetComputedDynamicValue()
-{
-    Build();
-    auto* entry = m_dynamicMediaType->getComputedValue();
-    if (int id = IdOf(entry))
-        return { id, entry->getName() };
-    return {};
-}
-
-DynamicValue MediaTypeStrategy::GetPreviousDynamicValue()
-{
-    auto* entry = m_dynamicMediaType->getPreviousValue();
-    if (int id = IdOf(entry))
-        m_previousDynamicValue = { id, entry->getName() };
-    return m_previousDynamicValue;
-}
-
 void MediaTypeStrategy::SetDynamicValue(const DynamicValue& value)
 {
     auto it = m_entries.find(value.id);
     if (it == m_entries.end()) {
-        m_dynamicMediaType->setValue(nullptr);
+        m_dynamic->setValue(nullptr);
         return;
     }
     if (m_mediaType->getComputedValue() == 1 || IsSpecialHandling())
-        m_dynamicMediaType->setValue(it->second);
-}
-
-bool MediaTypeStrategy::IsCurrentDynamicValue(const DynamicValue& value)
-{
-    return m_dynamicMediaType->getValue() != nullptr && value == GetDynamicValue();
+        m_dynamic->setValue(it->second);
 }
 
 bool MediaTypeStrategy::SelectsDynamicValue(int value, bool special)
@@ -356,67 +326,29 @@ bool MediaTypeStrategy::SelectsDynamicValue(int value, bool special)
     return value == 1;
 }
 
-vexa::IMedia* MediaTypeStrategy::FindDynamicEntry(int id)
-{
-    Build();
-    auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : it->second;
-}
-
-int MediaTypeStrategy::FindDynamicId(const vexa::IMedia* entry)
-{
-    Build();
-    return IdOf(entry);
-}
-
 // ---- folding ----
 
 FoldingStrategy::FoldingStrategy(std::wstring name, const StrategyTraits& traits,
     vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
     const vexa::ISetting<bool>* usePrinterDefaults, bool unrestrictedFoldOff)
-    : DiscreteSettingStrategy(std::move(name), traits), m_mediaDeposit(mediaDeposit), m_foldProgram(foldProgram),
+    : DynamicEntryStrategy(std::move(name), traits, foldProgram), m_mediaDeposit(mediaDeposit),
       m_usePrinterDefaults(usePrinterDefaults), m_unrestrictedFoldOff(unrestrictedFoldOff)
 {
 }
 
-std::vector<DynamicValue> FoldingStrategy::GetDynamicValues()
+bool FoldingStrategy::Offers(const std::wstring& name)
 {
-    m_foldPrograms.clear();
-    std::vector<DynamicValue> out;
-    const std::vector<vexa::IFoldProgram*> programs = m_foldProgram->getAllowedValues();
-    int id = 1;
-    for (vexa::IFoldProgram* program : programs) {
-        if (!program)
-            continue;
-        const std::wstring name = program->getName() ? program->getName() : L"";
-        if (!Computes(m_usePrinterDefaults) && name == kPrinterDefaultProgram)
-            continue;
-        m_foldPrograms[id] = program;
-        out.push_back({ id, name });
-        ++id;
-    }
-    m_foldProgramsLoaded = true;
-    return out;
-}
-
-DynamicValue FoldingStrategy::EntryOf(vexa::IFoldProgram* program) const
-{
-    if (program)
-        for (const auto& [id, candidate] : m_foldPrograms)
-            if (candidate == program)
-                return { id, program->getName() ? program->getName() : L"" };
-    return {};
+    return Computes(m_usePrinterDefaults) || name != kPrinterDefaultProgram;
 }
 
 int FoldingStrategy::GetComputedValue()
 {
-    if (!m_foldProgramsLoaded)
-        GetDynamicValues();
+    Build();
     if (m_mediaDeposit->getComputedValue() != kFolder)
         return 0;
-    if (m_foldPrograms.empty())
+    if (m_entries.empty())
         return 1;
-    return m_foldProgram->getComputedValue() ? 1 : 0;
+    return m_dynamic->getComputedValue() ? 1 : 0;
 }
 
 void FoldingStrategy::SetValue(int value)
@@ -434,7 +366,7 @@ void FoldingStrategy::SetValue(int value)
             break;
         }
     }
-    m_foldProgram->setValue(nullptr);
+    m_dynamic->setValue(nullptr);
 }
 
 std::vector<int> FoldingStrategy::GetAllowedValues()
@@ -445,45 +377,17 @@ std::vector<int> FoldingStrategy::GetAllowedValues()
     return { 0 };
 }
 
-DynamicValue FoldingStrategy::GetDynamicValue()
-{
-    DynamicValue entry = EntryOf(m_foldProgram->getValue());
-    if (entry.id)
-        m_dynamicValue = entry;
-    return m_dynamicValue;
-}
-
-DynamicValue FoldingStrategy::GetComputedDynamicValue()
-{
-    if (!m_foldProgramsLoaded)
-        GetDynamicValues();
-    return EntryOf(m_foldProgram->getComputedValue());
-}
-
-DynamicValue FoldingStrategy::GetPreviousDynamicValue()
-{
-    DynamicValue entry = EntryOf(m_foldProgram->getPreviousValue());
-    if (entry.id)
-        m_previousDynamicValue = entry;
-    return m_previousDynamicValue;
-}
-
 void FoldingStrategy::SetDynamicValue(const DynamicValue& value)
 {
-    auto it = m_foldPrograms.find(value.id);
-    if (it == m_foldPrograms.end()) {
-        m_foldProgram->setValue(nullptr);
+    auto it = m_entries.find(value.id);
+    if (it == m_entries.end()) {
+        m_dynamic->setValue(nullptr);
         SetValue(0);
         return;
     }
     if (it->second)
-        m_foldProgram->setValue(it->second);
+        m_dynamic->setValue(it->second);
     SetValue(1);
-}
-
-bool FoldingStrategy::IsCurrentDynamicValue(const DynamicValue& value)
-{
-    return m_foldProgram->getValue() != nullptr && value == GetDynamicValue();
 }
 
 bool FoldingStrategy::SelectsDynamicValue(int value, bool)

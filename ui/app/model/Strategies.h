@@ -364,8 +364,43 @@ private:
     vexa::IDiscreteSetting<std::wstring>* m_setting;
 };
 
+// A discrete setting whose special value stands for a list the printer reports (media sizes,
+// media, fold programs): the entries are numbered from 1 in the order the data model lists
+// them, and the dynamic value is the entry the dynamic setting holds.
+template <class Entry, class DynamicSetting>
+class DynamicEntryStrategy : public DiscreteSettingStrategy {
+public:
+    std::vector<DynamicValue> GetDynamicValues() override;
+    DynamicValue GetDynamicValue() override;
+    DynamicValue GetComputedDynamicValue() override;
+    DynamicValue GetPreviousDynamicValue() override;
+    bool IsCurrentDynamicValue(const DynamicValue& value) override;
+    Entry* FindDynamicEntry(int id);
+    int FindDynamicId(const Entry* entry);
+    bool HasDynamicEntries();
+
+protected:
+    DynamicEntryStrategy(std::wstring name, const StrategyTraits& traits, DynamicSetting* dynamic)
+        : DiscreteSettingStrategy(std::move(name), traits), m_dynamic(dynamic)
+    {
+    }
+    // Whether an entry of the data model's list is offered.
+    virtual bool Offers(const std::wstring&) { return true; }
+    // Loads the list once.
+    void Build();
+    int IdOf(const Entry* entry) const;
+    DynamicValue ValueOf(const Entry* entry) const;
+
+    DynamicSetting* m_dynamic;
+    std::map<int, Entry*> m_entries;
+
+private:
+    bool m_entriesBuilt { false };
+};
+
 // Media size: FORMAT_ID_ENUM with the printer-reported media sizes behind "CUSTOM" (2).
-class MediaSizeStrategy final : public DiscreteSettingStrategy {
+class MediaSizeStrategy final
+    : public DynamicEntryStrategy<vexa::IDynamicMediaSizeDescription, vexa::IDynamicMediaSize> {
 public:
     MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
         vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
@@ -377,30 +412,18 @@ public:
     void SetValue(int value) override;
     std::wstring ValueToText(int value) override { return EnumerationText(L"FORMAT_ID_ENUM", value); }
     std::vector<int> GetAllowedValues() override;
-    std::vector<DynamicValue> GetDynamicValues() override;
-    DynamicValue GetDynamicValue() override;
-    DynamicValue GetComputedDynamicValue() override;
-    DynamicValue GetPreviousDynamicValue() override;
     void SetDynamicValue(const DynamicValue& value) override;
-    bool IsCurrentDynamicValue(const DynamicValue& value) override;
     bool SelectsDynamicValue(int value, bool) override { return value == 2; }
     dm::CEnumerations::FORMAT_ID_ENUM GetValue() const { return m_mediaSize->getComputedValue(); }
-    vexa::IDynamicMediaSizeDescription* FindDynamicEntry(int id);
-    int FindDynamicId(const vexa::IDynamicMediaSizeDescription* entry);
 
 private:
-    void Build();
-    int IdOf(const vexa::IDynamicMediaSizeDescription* entry) const;
-
     vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* m_mediaSize;
-    vexa::IDynamicMediaSize* m_dynamicMediaSize;
-    std::map<int, vexa::IDynamicMediaSizeDescription*> m_entries;
-    bool m_entriesBuilt { false };
     const vexa::ISetting<bool>* m_usePrinterDefaults;
 };
 
 // Media type: MEDIA_TYPE_ENUM with the printer-reported media behind "CUSTOM" (1).
-class MediaTypeStrategy final : public DiscreteSettingStrategy, public SpecialHandlingMixin {
+class MediaTypeStrategy final : public DynamicEntryStrategy<vexa::IMedia, vexa::IDynamicMediaType>,
+                                public SpecialHandlingMixin {
 public:
     MediaTypeStrategy(std::wstring name, const StrategyTraits& traits, vexa::IMediaType* mediaType,
         vexa::IDynamicMediaType* dynamicMediaType, vexa::IPrinterConfig* printerConfig);
@@ -411,32 +434,18 @@ public:
     void SetValue(int value) override;
     std::wstring ValueToText(int value) override { return EnumerationText(L"MEDIA_TYPE_ENUM", value); }
     std::vector<int> GetAllowedValues() override;
-    std::vector<DynamicValue> GetDynamicValues() override;
-    DynamicValue GetDynamicValue() override;
-    DynamicValue GetComputedDynamicValue() override;
-    DynamicValue GetPreviousDynamicValue() override;
     void SetDynamicValue(const DynamicValue& value) override;
-    bool IsCurrentDynamicValue(const DynamicValue& value) override;
     bool SelectsDynamicValue(int value, bool special) override;
     dm::CEnumerations::MEDIA_TYPE_ENUM GetValue() const { return m_mediaType->getComputedValue(); }
-    vexa::IMedia* FindDynamicEntry(int id);
-    int FindDynamicId(const vexa::IMedia* entry);
-    bool HasDynamicEntries();
 
 private:
-    void Build();
-    int IdOf(const vexa::IMedia* entry) const;
-
     vexa::IMediaType* m_mediaType;
-    vexa::IDynamicMediaType* m_dynamicMediaType;
     vexa::IPrinterConfig* m_printerConfig;
-    std::map<int, vexa::IMedia*> m_entries;
-    bool m_entriesBuilt { false };
 };
 
 // Folding: on (1) exactly when the media deposit is FOLDER (3); the fold programs are its
 // dynamic entries.
-class FoldingStrategy final : public DiscreteSettingStrategy {
+class FoldingStrategy final : public DynamicEntryStrategy<vexa::IFoldProgram, vexa::IFoldProgramSetting> {
 public:
     FoldingStrategy(std::wstring name, const StrategyTraits& traits,
         vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
@@ -448,12 +457,7 @@ public:
     void SetValue(int value) override;
     std::wstring ValueToText(int value) override { return std::to_wstring(value); }
     std::vector<int> GetAllowedValues() override;
-    std::vector<DynamicValue> GetDynamicValues() override;
-    DynamicValue GetDynamicValue() override;
-    DynamicValue GetComputedDynamicValue() override;
-    DynamicValue GetPreviousDynamicValue() override;
     void SetDynamicValue(const DynamicValue& value) override;
-    bool IsCurrentDynamicValue(const DynamicValue& value) override;
     bool SelectsDynamicValue(int value, bool) override;
     bool GetValue() const { return m_mediaDeposit->getComputedValue() == kFolder; }
 
@@ -461,13 +465,11 @@ public:
     static constexpr const wchar_t* kPrinterDefaultProgram = L"95a162ff-4aef-4655-8ae6-4b749851cc5d";
 
 private:
-    DynamicValue EntryOf(vexa::IFoldProgram* program) const;
+    // The printer-default program is offered only while the printer's defaults are used.
+    bool Offers(const std::wstring& name) override;
 
     vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit;
-    vexa::IFoldProgramSetting* m_foldProgram;
     const vexa::ISetting<bool>* m_usePrinterDefaults;
-    std::map<int, vexa::IFoldProgram*> m_foldPrograms;
-    bool m_foldProgramsLoaded { false };
     bool m_unrestrictedFoldOff;
 };
 
