@@ -425,22 +425,30 @@ private:
     std::size_t m_colorCount;
 };
 
-// Brings the surface of a 1-, 8- or 24-bit DIB section selected into `dc` up to date.
-void SyncBitmap(Bitmap& b)
+// Brings `area` of the surface of a 1-, 8- or 24-bit DIB section up to date with the caller's
+// bits (and a pixel around it, for scaled reads), as it is about to be read.
+void SyncBitmap(Bitmap& b, RECT area)
 {
     if (b.dibInfo.empty())
         return;
+    Surface& s = *b.surface;
+    InflateRect(&area, 1, 1);
+    const RECT bounds = SurfaceBounds(s);
+    if (!IntersectRect(&area, &area, &bounds))
+        return;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(b.dibInfo.data());
     DibReader dib(info, b.dibBits.data());
-    Surface& s = *b.surface;
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
             s.Pixels()[static_cast<std::size_t>(y) * s.Width() + x] = dib.Pixel(x, y);
 }
-void SyncDib(DC& dc)
+// The same for the DIB section selected into `dc`, `area` in its logical coordinates.
+void SyncDib(DC& dc, RECT area)
 {
-    if (dc.memory && dc.state.bitmap)
-        SyncBitmap(*dc.state.bitmap);
+    if (dc.memory && dc.state.bitmap) {
+        OffsetRect(&area, dc.origin.x + dc.state.viewport.x, dc.origin.y + dc.state.viewport.y);
+        SyncBitmap(*dc.state.bitmap, area);
+    }
 }
 
 // Transfers a width x height target from a srcWidth x srcHeight source, each target pixel taking
@@ -1228,7 +1236,7 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
     }
     if (!src || srcWidth <= 0 || srcHeight <= 0)
         return FALSE_;
-    SyncDib(*src);
+    SyncDib(*src, RECT { srcX, srcY, srcX + srcWidth, srcY + srcHeight });
     if (rop == SRCAND || rop == SRCPAINT || dest->printer) {
         // Pixel by pixel, nearest source pixel: Cairo has no AND/OR, and printer pages stay exact.
         const Surface& s = *src->surface;
@@ -1239,17 +1247,41 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
         return TRUE_;
     }
     Surface& s = *src->surface;
-    // A copy of the source, so that blits within one surface read what was there before.
-    std::vector<std::uint32_t> copy(s.Pixels(), s.Pixels() + static_cast<std::size_t>(s.Width()) * s.Height());
-    cairo_surface_t* srcSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
-                                                                      CAIRO_FORMAT_ARGB32, s.Width(), s.Height(),
-                                                                      s.Stride());
+    const int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
+    // The source rectangle and a pixel around it (the nearest pixel of a scaled blit may round
+    // outwards); within one surface a copy of it, so that the blit reads what was there before.
+    RECT part { sox + srcX - 1, soy + srcY - 1, sox + srcX + srcWidth + 1, soy + srcY + srcHeight + 1 };
+    const RECT bounds = SurfaceBounds(s);
+    if (!IntersectRect(&part, &part, &bounds)) {
+        // Nothing of the source: transparent, which a copy puts down and a blend leaves out.
+        if (!over) {
+            cairo_set_operator(*cv, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(*cv, 0, 0, 0, 0);
+            cairo_rectangle(*cv, x, y, width, height);
+            cairo_fill(*cv);
+        }
+        return TRUE_;
+    }
+    const int partWidth = part.right - part.left, partHeight = part.bottom - part.top;
+    std::vector<std::uint32_t> copy;
+    std::uint32_t* first = s.Pixels() + static_cast<std::size_t>(part.top) * s.Width() + part.left;
+    int stride = s.Stride();
+    if (src->surface == dest->surface) {
+        copy.resize(static_cast<std::size_t>(partWidth) * partHeight);
+        for (int row = 0; row < partHeight; ++row)
+            std::copy_n(first + static_cast<std::size_t>(row) * s.Width(), partWidth,
+                        copy.data() + static_cast<std::size_t>(row) * partWidth);
+        first = copy.data();
+        stride = partWidth * 4;
+    }
+    cairo_surface_t* srcSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(first),
+                                                                      CAIRO_FORMAT_ARGB32, partWidth, partHeight, stride);
+    cairo_surface_set_device_offset(srcSurface, -part.left, -part.top);
     cairo_save(*cv);
     cairo_rectangle(*cv, x, y, width, height);
     cairo_clip(*cv);
     cairo_translate(*cv, x, y);
     cairo_scale(*cv, double(width) / srcWidth, double(height) / srcHeight);
-    int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
     cairo_set_source_surface(*cv, srcSurface, -(srcX + sox), -(srcY + soy));
     cairo_pattern_set_filter(cairo_get_source(*cv), CAIRO_FILTER_NEAREST);
     cairo_set_operator(*cv, over ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
@@ -1668,10 +1700,10 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int srcX, int srcY, int w
         const auto* mi = reinterpret_cast<const BITMAPINFO*>(b->dibInfo.data());
         if (b->dibInfo.empty() || mi->bmiHeader.biBitCount != 1)
             return FALSE_; // masks are 1-bit DIB sections here
-        SyncBitmap(*b);
+        SyncBitmap(*b, RECT { maskX, maskY, maskX + width, maskY + height });
         maskSurface = b->surface;
     }
-    SyncDib(*s);
+    SyncDib(*s, RECT { srcX, srcY, srcX + width, srcY + height });
     const Surface& src = *s->surface;
     const int sox = s->origin.x + s->state.viewport.x, soy = s->origin.y + s->state.viewport.y;
     Transfer(*d, points[0].x, points[0].y, w, hgt, width, height,
