@@ -425,30 +425,37 @@ private:
     std::size_t m_colorCount;
 };
 
-// Brings `area` of the surface of a 1-, 8- or 24-bit DIB section up to date with the caller's
-// bits (and a pixel around it, for scaled reads), as it is about to be read.
-void SyncBitmap(Bitmap& b, RECT area)
+// The rectangle at (x, y) of width x height and a pixel around it (the nearest pixel of a scaled
+// read may round outwards), within `bounds`; empty when nothing is left.
+RECT ReadArea(long long x, long long y, long long width, long long height, const RECT& bounds)
+{
+    RECT area { static_cast<LONG>(std::max<long long>(x - 1, bounds.left)),
+                static_cast<LONG>(std::max<long long>(y - 1, bounds.top)),
+                static_cast<LONG>(std::min<long long>(x + width + 1, bounds.right)),
+                static_cast<LONG>(std::min<long long>(y + height + 1, bounds.bottom)) };
+    return area.right > area.left && area.bottom > area.top ? area : RECT {};
+}
+
+// Brings the surface of a 1-, 8- or 24-bit DIB section up to date with the caller's bits where
+// it is about to be read (ReadArea of the rectangle read).
+void SyncBitmap(Bitmap& b, long long x, long long y, long long width, long long height)
 {
     if (b.dibInfo.empty())
         return;
     Surface& s = *b.surface;
-    InflateRect(&area, 1, 1);
-    const RECT bounds = SurfaceBounds(s);
-    if (!IntersectRect(&area, &area, &bounds))
-        return;
+    const RECT area = ReadArea(x, y, width, height, SurfaceBounds(s));
     const auto* info = reinterpret_cast<const BITMAPINFO*>(b.dibInfo.data());
     DibReader dib(info, b.dibBits.data());
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            s.Pixels()[static_cast<std::size_t>(y) * s.Width() + x] = dib.Pixel(x, y);
+    for (int row = area.top; row < area.bottom; ++row)
+        for (int col = area.left; col < area.right; ++col)
+            s.Pixels()[static_cast<std::size_t>(row) * s.Width() + col] = dib.Pixel(col, row);
 }
-// The same for the DIB section selected into `dc`, `area` in its logical coordinates.
-void SyncDib(DC& dc, RECT area)
+// The same for the DIB section selected into `dc`, the rectangle in its logical coordinates.
+void SyncDib(DC& dc, int x, int y, int width, int height)
 {
-    if (dc.memory && dc.state.bitmap) {
-        OffsetRect(&area, dc.origin.x + dc.state.viewport.x, dc.origin.y + dc.state.viewport.y);
-        SyncBitmap(*dc.state.bitmap, area);
-    }
+    if (dc.memory && dc.state.bitmap)
+        SyncBitmap(*dc.state.bitmap, static_cast<long long>(x) + dc.origin.x + dc.state.viewport.x,
+                   static_cast<long long>(y) + dc.origin.y + dc.state.viewport.y, width, height);
 }
 
 // Transfers a width x height target from a srcWidth x srcHeight source, each target pixel taking
@@ -1236,7 +1243,7 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
     }
     if (!src || srcWidth <= 0 || srcHeight <= 0)
         return FALSE_;
-    SyncDib(*src, RECT { srcX, srcY, srcX + srcWidth, srcY + srcHeight });
+    SyncDib(*src, srcX, srcY, srcWidth, srcHeight);
     if (rop == SRCAND || rop == SRCPAINT || dest->printer) {
         // Pixel by pixel, nearest source pixel: Cairo has no AND/OR, and printer pages stay exact.
         const Surface& s = *src->surface;
@@ -1248,11 +1255,10 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
     }
     Surface& s = *src->surface;
     const int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
-    // The source rectangle and a pixel around it (the nearest pixel of a scaled blit may round
-    // outwards); within one surface a copy of it, so that the blit reads what was there before.
-    RECT part { sox + srcX - 1, soy + srcY - 1, sox + srcX + srcWidth + 1, soy + srcY + srcHeight + 1 };
-    const RECT bounds = SurfaceBounds(s);
-    if (!IntersectRect(&part, &part, &bounds)) {
+    // What the blit reads; within one surface a copy of it, so that it reads what was there before.
+    const RECT part = ReadArea(static_cast<long long>(sox) + srcX, static_cast<long long>(soy) + srcY, srcWidth, srcHeight,
+                               SurfaceBounds(s));
+    if (IsRectEmpty(&part)) {
         // Nothing of the source: transparent, which a copy puts down and a blend leaves out.
         if (!over) {
             cairo_set_operator(*cv, CAIRO_OPERATOR_SOURCE);
@@ -1700,10 +1706,10 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int srcX, int srcY, int w
         const auto* mi = reinterpret_cast<const BITMAPINFO*>(b->dibInfo.data());
         if (b->dibInfo.empty() || mi->bmiHeader.biBitCount != 1)
             return FALSE_; // masks are 1-bit DIB sections here
-        SyncBitmap(*b, RECT { maskX, maskY, maskX + width, maskY + height });
+        SyncBitmap(*b, maskX, maskY, width, height);
         maskSurface = b->surface;
     }
-    SyncDib(*s, RECT { srcX, srcY, srcX + width, srcY + height });
+    SyncDib(*s, srcX, srcY, width, height);
     const Surface& src = *s->surface;
     const int sox = s->origin.x + s->state.viewport.x, soy = s->origin.y + s->state.viewport.y;
     Transfer(*d, points[0].x, points[0].y, w, hgt, width, height,
