@@ -1,6 +1,7 @@
 // GDI+ on Cairo and Pango. Images keep straight ARGB; a drawing call premultiplies the part of
-// the target it can reach into a Cairo surface and brings back the pixels it changed. Decoders: PNG (libpng through Cairo), JPEG (libjpeg), TIFF
-// (libtiff) and BMP (our own); the encoder is PNG.
+// the target it can reach into a Cairo surface and brings back the pixels it changed.
+// Decoders: PNG (libpng through Cairo), JPEG (libjpeg), TIFF (libtiff) and BMP (our own); the
+// encoder is PNG.
 #include "FontSet.h"
 
 #include "plat/GdiPlus.h"
