@@ -425,22 +425,37 @@ private:
     std::size_t m_colorCount;
 };
 
-// Brings the surface of a 1-, 8- or 24-bit DIB section selected into `dc` up to date.
-void SyncBitmap(Bitmap& b)
+// The rectangle at (x, y) of width x height and a pixel around it (the nearest pixel of a scaled
+// read may round outwards), within `bounds`; empty when nothing is left.
+RECT ReadArea(long long x, long long y, long long width, long long height, const RECT& bounds)
+{
+    RECT area { static_cast<LONG>(std::max<long long>(x - 1, bounds.left)),
+                static_cast<LONG>(std::max<long long>(y - 1, bounds.top)),
+                static_cast<LONG>(std::min<long long>(x + width + 1, bounds.right)),
+                static_cast<LONG>(std::min<long long>(y + height + 1, bounds.bottom)) };
+    return area.right > area.left && area.bottom > area.top ? area : RECT {};
+}
+
+// Brings the surface of a 1-, 8- or 24-bit DIB section up to date with the caller's bits where
+// it is about to be read (ReadArea of the rectangle read).
+void SyncBitmap(Bitmap& b, long long x, long long y, long long width, long long height)
 {
     if (b.dibInfo.empty())
         return;
+    Surface& s = *b.surface;
+    const RECT area = ReadArea(x, y, width, height, SurfaceBounds(s));
     const auto* info = reinterpret_cast<const BITMAPINFO*>(b.dibInfo.data());
     DibReader dib(info, b.dibBits.data());
-    Surface& s = *b.surface;
-    for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x)
-            s.Pixels()[static_cast<std::size_t>(y) * s.Width() + x] = dib.Pixel(x, y);
+    for (int row = area.top; row < area.bottom; ++row)
+        for (int col = area.left; col < area.right; ++col)
+            s.Pixels()[static_cast<std::size_t>(row) * s.Width() + col] = dib.Pixel(col, row);
 }
-void SyncDib(DC& dc)
+// The same for the DIB section selected into `dc`, the rectangle in its logical coordinates.
+void SyncDib(DC& dc, int x, int y, int width, int height)
 {
     if (dc.memory && dc.state.bitmap)
-        SyncBitmap(*dc.state.bitmap);
+        SyncBitmap(*dc.state.bitmap, static_cast<long long>(x) + dc.origin.x + dc.state.viewport.x,
+                   static_cast<long long>(y) + dc.origin.y + dc.state.viewport.y, width, height);
 }
 
 // Transfers a width x height target from a srcWidth x srcHeight source, each target pixel taking
@@ -1228,7 +1243,7 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
     }
     if (!src || srcWidth <= 0 || srcHeight <= 0)
         return FALSE_;
-    SyncDib(*src);
+    SyncDib(*src, srcX, srcY, srcWidth, srcHeight);
     if (rop == SRCAND || rop == SRCPAINT || dest->printer) {
         // Pixel by pixel, nearest source pixel: Cairo has no AND/OR, and printer pages stay exact.
         const Surface& s = *src->surface;
@@ -1239,17 +1254,40 @@ BOOL Blit(DC* dest, int x, int y, int width, int height, DC* src, int srcX, int 
         return TRUE_;
     }
     Surface& s = *src->surface;
-    // A copy of the source, so that blits within one surface read what was there before.
-    std::vector<std::uint32_t> copy(s.Pixels(), s.Pixels() + static_cast<std::size_t>(s.Width()) * s.Height());
-    cairo_surface_t* srcSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
-                                                                      CAIRO_FORMAT_ARGB32, s.Width(), s.Height(),
-                                                                      s.Stride());
+    const int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
+    // What the blit reads; within one surface a copy of it, so that it reads what was there before.
+    const RECT part = ReadArea(static_cast<long long>(sox) + srcX, static_cast<long long>(soy) + srcY, srcWidth, srcHeight,
+                               SurfaceBounds(s));
+    if (IsRectEmpty(&part)) {
+        // Nothing of the source: transparent, which a copy puts down and a blend leaves out.
+        if (!over) {
+            cairo_set_operator(*cv, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(*cv, 0, 0, 0, 0);
+            cairo_rectangle(*cv, x, y, width, height);
+            cairo_fill(*cv);
+        }
+        return TRUE_;
+    }
+    const int partWidth = part.right - part.left, partHeight = part.bottom - part.top;
+    std::vector<std::uint32_t> copy;
+    std::uint32_t* first = s.Pixels() + static_cast<std::size_t>(part.top) * s.Width() + part.left;
+    int stride = s.Stride();
+    if (src->surface == dest->surface) {
+        copy.resize(static_cast<std::size_t>(partWidth) * partHeight);
+        for (int row = 0; row < partHeight; ++row)
+            std::copy_n(first + static_cast<std::size_t>(row) * s.Width(), partWidth,
+                        copy.data() + static_cast<std::size_t>(row) * partWidth);
+        first = copy.data();
+        stride = partWidth * 4;
+    }
+    cairo_surface_t* srcSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(first),
+                                                                      CAIRO_FORMAT_ARGB32, partWidth, partHeight, stride);
+    cairo_surface_set_device_offset(srcSurface, -part.left, -part.top);
     cairo_save(*cv);
     cairo_rectangle(*cv, x, y, width, height);
     cairo_clip(*cv);
     cairo_translate(*cv, x, y);
     cairo_scale(*cv, double(width) / srcWidth, double(height) / srcHeight);
-    int sox = src->origin.x + src->state.viewport.x, soy = src->origin.y + src->state.viewport.y;
     cairo_set_source_surface(*cv, srcSurface, -(srcX + sox), -(srcY + soy));
     cairo_pattern_set_filter(cairo_get_source(*cv), CAIRO_FILTER_NEAREST);
     cairo_set_operator(*cv, over ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
@@ -1668,10 +1706,10 @@ BOOL PlgBlt(HDC dest, const POINT* points, HDC source, int srcX, int srcY, int w
         const auto* mi = reinterpret_cast<const BITMAPINFO*>(b->dibInfo.data());
         if (b->dibInfo.empty() || mi->bmiHeader.biBitCount != 1)
             return FALSE_; // masks are 1-bit DIB sections here
-        SyncBitmap(*b);
+        SyncBitmap(*b, maskX, maskY, width, height);
         maskSurface = b->surface;
     }
-    SyncDib(*s);
+    SyncDib(*s, srcX, srcY, width, height);
     const Surface& src = *s->surface;
     const int sox = s->origin.x + s->state.viewport.x, soy = s->origin.y + s->state.viewport.y;
     Transfer(*d, points[0].x, points[0].y, w, hgt, width, height,

@@ -1,6 +1,7 @@
-// GDI+ on Cairo and Pango. Images keep straight ARGB; drawing premultiplies into a Cairo
-// surface of the target and back. Decoders: PNG (libpng through Cairo), JPEG (libjpeg), TIFF
-// (libtiff) and BMP (our own); the encoder is PNG.
+// GDI+ on Cairo and Pango. Images keep straight ARGB; a drawing call premultiplies the part of
+// the target it can reach into a Cairo surface and brings back the pixels it changed.
+// Decoders: PNG (libpng through Cairo), JPEG (libjpeg), TIFF (libtiff) and BMP (our own); the
+// encoder is PNG.
 #include "FontSet.h"
 
 #include "plat/GdiPlus.h"
@@ -246,19 +247,60 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, int& w, int& h, std::
     return true;
 }
 
-// A premultiplied Cairo surface over a copy of straight pixels.
+// A premultiplied Cairo surface over a copy of the straight pixels of `area` (image
+// coordinates, within the image); the surface's coordinates are the image's.
 struct Premultiplied {
     std::vector<ARGB> buffer;
     cairo_surface_t* surface { nullptr };
-    Premultiplied(const std::vector<ARGB>& pixels, int w, int h)
-        : buffer(pixels.size())
+    RECT area {};
+    Premultiplied(const std::vector<ARGB>& pixels, int imageWidth, const RECT& r)
+        : buffer(static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top))
+        , area(r)
     {
-        std::transform(pixels.begin(), pixels.end(), buffer.begin(), Premultiply);
+        const int w = r.right - r.left;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::transform(pixels.data() + static_cast<std::size_t>(y) * imageWidth + r.left,
+                           pixels.data() + static_cast<std::size_t>(y) * imageWidth + r.right,
+                           buffer.data() + static_cast<std::size_t>(y - r.top) * w, Premultiply);
         surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.data()),
-                                                      CAIRO_FORMAT_ARGB32, w, h, w * 4);
+                                                      CAIRO_FORMAT_ARGB32, w, r.bottom - r.top, w * 4);
+        cairo_surface_set_device_offset(surface, -r.left, -r.top);
     }
+    Premultiplied(const std::vector<ARGB>& pixels, int w, int h)
+        : Premultiplied(pixels, w, RECT { 0, 0, w, h })
+    {
+    }
+    Premultiplied(const Premultiplied&) = delete;
+    Premultiplied& operator=(const Premultiplied&) = delete;
     ~Premultiplied() { cairo_surface_destroy(surface); }
+    // Back into `pixels`: only those the drawing changed, so an untouched pixel keeps its
+    // straight value exactly.
+    void StoreChanged(std::vector<ARGB>& pixels, int imageWidth)
+    {
+        cairo_surface_flush(surface);
+        const int w = area.right - area.left;
+        for (int y = area.top; y < area.bottom; ++y) {
+            ARGB* out = pixels.data() + static_cast<std::size_t>(y) * imageWidth + area.left;
+            const ARGB* in = buffer.data() + static_cast<std::size_t>(y - area.top) * w;
+            for (int x = 0; x < w; ++x)
+                if (in[x] != Premultiply(out[x]))
+                    out[x] = Unpremultiply(in[x]);
+        }
+    }
 };
+
+// `r` widened by `margin` pixels and rounded out to whole pixels, within `bounds`; empty when
+// nothing is left.
+RECT PixelsWithin(double left, double top, double right, double bottom, double margin, const RECT& bounds)
+{
+    RECT r { static_cast<LONG>(std::max<double>(bounds.left, std::floor(left - margin))),
+             static_cast<LONG>(std::max<double>(bounds.top, std::floor(top - margin))),
+             static_cast<LONG>(std::min<double>(bounds.right, std::ceil(right + margin))),
+             static_cast<LONG>(std::min<double>(bounds.bottom, std::ceil(bottom + margin))) };
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = RECT {};
+    return r;
+}
 
 void SetSource(cairo_t* cr, const Brush& brush)
 {
@@ -768,15 +810,52 @@ REAL Graphics::GetDpiX() const
 
 namespace {
 
-// One drawing call on a Graphics: a Cairo context with its transform, clip and quality.
+// Where one drawing call may put ink, in the coordinates of its Graphics (before the
+// Graphics's translation): a box and how far strokes, antialiasing and glyphs may reach past it.
+struct Reach {
+    double left, top, right, bottom;
+    double margin { 2 };
+    // A source sampled through a transform (a scaled image, a gradient): Cairo's fixed-point
+    // sampling depends on the target's origin, so the part converted starts at the image's.
+    bool sampled { false };
+};
+Reach ReachOf(const RectF& r, double margin = 2) { return Reach { r.X, r.Y, r.X + r.Width, r.Y + r.Height, margin }; }
+Reach ReachOf(const PointF* points, INT count, double margin)
+{
+    Reach r { points[0].X, points[0].Y, points[0].X, points[0].Y, margin };
+    for (INT i = 1; i < count; ++i) {
+        r.left = std::min<double>(r.left, points[i].X);
+        r.top = std::min<double>(r.top, points[i].Y);
+        r.right = std::max<double>(r.right, points[i].X);
+        r.bottom = std::max<double>(r.bottom, points[i].Y);
+    }
+    return r;
+}
+// Half a pen's width, its miter joins (Cairo's limit of 10) and a pixel of antialiasing.
+double StrokeMargin(const Pen& pen) { return 5.0 * std::max<double>(pen.GetWidth(), 1.0) + 2; }
+
+// One drawing call on a Graphics: a Cairo context with its transform, clip and quality. A DC's
+// surface is drawn on in place. An image's straight pixels are premultiplied only over the part
+// the call can reach (its reach within the clips), and only the pixels it changed go back.
 class Drawing {
 public:
-    Drawing(Graphics::Target& t, REAL dx, REAL dy, bool clipped, const RectF& clip, bool antialias)
+    Drawing(Graphics::Target& t, REAL dx, REAL dy, bool clipped, const RectF& clip, bool antialias,
+            const Reach* reach = nullptr)
         : m_t(t)
     {
         if (t.image) {
-            m_premultiplied = std::make_unique<Premultiplied>(t.image->Pixels(), static_cast<int>(t.image->GetWidth()),
-                                                              static_cast<int>(t.image->GetHeight()));
+            const int w = static_cast<int>(t.image->GetWidth()), h = static_cast<int>(t.image->GetHeight());
+            const double ox = t.origin.x + dx, oy = t.origin.y + dy;
+            RECT area = PixelsWithin(t.clip.left, t.clip.top, t.clip.right, t.clip.bottom, 0, RECT { 0, 0, w, h });
+            if (clipped)
+                area = PixelsWithin(ox + clip.X, oy + clip.Y, ox + clip.X + clip.Width, oy + clip.Y + clip.Height, 1, area);
+            if (reach)
+                area = PixelsWithin(ox + reach->left, oy + reach->top, ox + reach->right, oy + reach->bottom,
+                                    reach->margin, area);
+            m_store = area.right > area.left;
+            if (m_store && reach && reach->sampled)
+                area.left = area.top = 0;
+            m_premultiplied = std::make_unique<Premultiplied>(t.image->Pixels(), w, m_store ? area : RECT { 0, 0, 1, 1 });
             m_cr = cairo_create(m_premultiplied->surface);
         } else {
             gfx::Surface& s = *t.surface;
@@ -793,6 +872,8 @@ public:
         }
         cairo_set_antialias(m_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
     ~Drawing()
     {
         cairo_destroy(m_cr);
@@ -800,17 +881,15 @@ public:
             cairo_surface_flush(m_surface);
             cairo_surface_destroy(m_surface);
         }
-        if (m_premultiplied) {
-            cairo_surface_flush(m_premultiplied->surface);
-            std::transform(m_premultiplied->buffer.begin(), m_premultiplied->buffer.end(), m_t.image->Pixels().begin(),
-                           Unpremultiply);
-        }
+        if (m_premultiplied && m_store)
+            m_premultiplied->StoreChanged(m_t.image->Pixels(), static_cast<int>(m_t.image->GetWidth()));
     }
     cairo_t* operator*() const { return m_cr; }
 
 private:
     Graphics::Target& m_t;
     std::unique_ptr<Premultiplied> m_premultiplied;
+    bool m_store { false };
     cairo_surface_t* m_surface { nullptr };
     cairo_t* m_cr { nullptr };
 };
@@ -819,10 +898,10 @@ bool Antialiased(SmoothingMode m) { return m == SmoothingModeAntiAlias || m == S
 
 } // namespace
 
-#define QEL_DRAWING(antialias)                                                                                         \
+#define QEL_DRAWING(antialias, reach)                                                                                  \
     if (!Valid())                                                                                                      \
         return Set(InvalidParameter);                                                                                  \
-    Drawing d(*m_target, m_dx, m_dy, m_clipped, m_clip, antialias)
+    Drawing d(*m_target, m_dx, m_dy, m_clipped, m_clip, antialias, reach)
 
 Status Graphics::TranslateTransform(REAL dx, REAL dy)
 {
@@ -852,7 +931,7 @@ Status Graphics::ResetClip()
 
 Status Graphics::Clear(const Color& color)
 {
-    QEL_DRAWING(false);
+    QEL_DRAWING(false, nullptr);
     cairo_set_operator(*d, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(*d, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
     cairo_paint(*d);
@@ -863,7 +942,9 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
 {
     if (!brush)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    Reach reach = ReachOf(r);
+    reach.sampled = !brush->IsSolid();
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetSource(*d, *brush);
     cairo_rectangle(*d, r.X, r.Y, r.Width, r.Height);
     cairo_fill(*d);
@@ -879,7 +960,8 @@ Status Graphics::DrawRectangle(const Pen* pen, const RectF& r)
 {
     if (!pen)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    const Reach reach = ReachOf(r, StrokeMargin(*pen));
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetPen(*d, *pen);
     // Pixel centres for odd widths, as GDI+ with the default pixel offset lands them.
     double off = static_cast<int>(std::max<REAL>(pen->GetWidth(), 1)) % 2 ? 0.5 : 0.0;
@@ -897,7 +979,9 @@ Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
 {
     if (!pen)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    const PointF ends[] = { PointF { x1, y1 }, PointF { x2, y2 } };
+    const Reach reach = ReachOf(ends, 2, StrokeMargin(*pen));
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetPen(*d, *pen);
     double off = static_cast<int>(std::max<REAL>(pen->GetWidth(), 1)) % 2 ? 0.5 : 0.0;
     cairo_move_to(*d, x1 + off, y1 + off);
@@ -910,7 +994,9 @@ Status Graphics::FillEllipse(const Brush* brush, const RectF& r)
 {
     if (!brush || r.Width <= 0 || r.Height <= 0)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    Reach reach = ReachOf(r);
+    reach.sampled = !brush->IsSolid();
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetSource(*d, *brush);
     cairo_save(*d);
     cairo_translate(*d, r.X + r.Width / 2, r.Y + r.Height / 2);
@@ -925,7 +1011,8 @@ Status Graphics::DrawEllipse(const Pen* pen, const RectF& r)
 {
     if (!pen || r.Width <= 0 || r.Height <= 0)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    const Reach reach = ReachOf(r, StrokeMargin(*pen));
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetPen(*d, *pen);
     cairo_save(*d);
     cairo_translate(*d, r.X + r.Width / 2, r.Y + r.Height / 2);
@@ -940,7 +1027,9 @@ Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count
 {
     if (!brush || !points || count < 3)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    Reach reach = ReachOf(points, count, 2);
+    reach.sampled = !brush->IsSolid();
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetSource(*d, *brush);
     cairo_move_to(*d, points[0].X, points[0].Y);
     for (INT i = 1; i < count; ++i)
@@ -954,7 +1043,8 @@ Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count)
 {
     if (!pen || !points || count < 2)
         return Set(InvalidParameter);
-    QEL_DRAWING(Antialiased(m_smoothing));
+    const Reach reach = ReachOf(points, count, StrokeMargin(*pen));
+    QEL_DRAWING(Antialiased(m_smoothing), &reach);
     SetPen(*d, *pen);
     cairo_move_to(*d, points[0].X + 0.5, points[0].Y + 0.5);
     for (INT i = 1; i < count; ++i)
@@ -968,14 +1058,23 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
 {
     if (!image || image->Pixels().empty() || srcWidth <= 0 || srcHeight <= 0 || dest.Width <= 0 || dest.Height <= 0)
         return Set(InvalidParameter);
-    QEL_DRAWING(false);
-    Premultiplied src(image->Pixels(), static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
+    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
+    const bool scaled = dest.Width != srcWidth || dest.Height != srcHeight;
+    // 1:1 the call reads the source part and, under a fractional translation, a pixel around it;
+    // a scaling filter may read further.
+    const RECT part = scaled ? RECT { 0, 0, w, h }
+                             : PixelsWithin(srcX, srcY, double(srcX) + srcWidth, double(srcY) + srcHeight, 1, RECT { 0, 0, w, h });
+    Reach reach = ReachOf(RectF(REAL(dest.X), REAL(dest.Y), REAL(dest.Width), REAL(dest.Height)));
+    reach.sampled = scaled;
+    QEL_DRAWING(false, &reach);
+    if (part.right <= part.left)
+        return Ok; // nothing of the image under the destination
+    Premultiplied src(image->Pixels(), w, part);
     cairo_rectangle(*d, dest.X, dest.Y, dest.Width, dest.Height);
     cairo_clip(*d);
     cairo_translate(*d, dest.X, dest.Y);
     cairo_scale(*d, double(dest.Width) / srcWidth, double(dest.Height) / srcHeight);
     cairo_set_source_surface(*d, src.surface, -srcX, -srcY);
-    bool scaled = dest.Width != srcWidth || dest.Height != srcHeight;
     cairo_pattern_set_filter(cairo_get_source(*d), scaled && m_interpolation != InterpolationModeNearestNeighbor
                                                        ? CAIRO_FILTER_GOOD
                                                        : CAIRO_FILTER_NEAREST);
@@ -1069,7 +1168,8 @@ Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, c
     if (!text || !font || !font->IsAvailable() || !brush)
         return Set(InvalidParameter);
     bool antialias = m_textHint != TextRenderingHintSingleBitPerPixel && m_textHint != TextRenderingHintSingleBitPerPixelGridFit;
-    QEL_DRAWING(antialias);
+    if (!Valid())
+        return Set(InvalidParameter);
     PangoLayout* l = TextLayout(text, length, *font, layout, format, antialias);
     INT flags = format ? format->GetFormatFlags() : 0;
     bool vertical = flags & StringFormatFlagsDirectionVertical;
@@ -1085,6 +1185,15 @@ Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, c
         StringAlignment a = format ? format->GetLineAlignment() : StringAlignmentNear;
         y = a == StringAlignmentCenter ? (boxH - h) / 2 : a == StringAlignmentFar ? boxH - h : 0;
     }
+    // The glyphs' ink, turned as the line is; hinting and antialiasing may add a little.
+    PangoRectangle ink {};
+    pango_layout_get_pixel_extents(l, &ink, nullptr);
+    const double u0 = x + ink.x, u1 = u0 + ink.width, v0 = y + ink.y, v1 = v0 + ink.height;
+    const Reach reach = vertical ? Reach { layout.X + layout.Width - v1, layout.Y + u0, layout.X + layout.Width - v0,
+                                           layout.Y + u1, 4 + h / 4.0, !brush->IsSolid() }
+                                 : Reach { layout.X + u0, layout.Y + v0, layout.X + u1, layout.Y + v1, 4 + h / 4.0,
+                                           !brush->IsSolid() };
+    QEL_DRAWING(antialias, &reach);
     if (layout.Width > 0 && layout.Height > 0 && !(flags & StringFormatFlagsNoClip)) {
         cairo_rectangle(*d, layout.X, layout.Y, layout.Width, layout.Height);
         cairo_clip(*d);

@@ -2,12 +2,15 @@
 // pango-view under the same fonts, statuses, cloning, rotation, the PNG encoder.
 #include "plat/Fonts.h"
 #include "plat/GdiPlus.h"
+#include "plat/GdiSurface.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 using namespace plat;
@@ -183,6 +186,108 @@ TEST(GfxGdiPlus, FillsGradientsAndAlphaBlendOnBitmaps)
     EXPECT_NEAR(mixed.GetB(), 255, 1);
     EXPECT_NEAR(mixed.GetR(), 127, 2);
     EXPECT_EQ(mixed.GetA(), 255);
+}
+
+ARGB Premultiplied(ARGB p)
+{
+    ARGB a = p >> 24;
+    auto ch = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
+    return (a << 24) | ch(16) | ch(8) | ch(0);
+}
+ARGB Straight(ARGB p)
+{
+    ARGB a = p >> 24;
+    if (a == 0)
+        return 0;
+    auto ch = [&](int shift) { return std::min<ARGB>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift; };
+    return (a << 24) | ch(16) | ch(8) | ch(0);
+}
+
+// A call on a bitmap converts only the part it can reach: each call, near the edges, translated
+// by fractions and clipped, leaves the bitmap as the same call leaves a premultiplied surface
+// (drawn in place, nothing cut off), and a pixel it does not draw keeps its straight value
+// even where premultiplying would round it.
+TEST(GfxGdiPlus, CallsOnBitmapsEqualTheSameCallsOnSurfaces)
+{
+    Session session;
+    constexpr int W = 160, H = 120;
+    constexpr ARGB kOdd = 0x40030303; // premultiplied and back it is 0x40040404
+    Bitmap icon(24, 20);
+    for (std::size_t i = 0; i < icon.Pixels().size(); ++i)
+        icon.Pixels()[i] = Straight(Premultiplied(static_cast<ARGB>(i * 2654435761u) | (i % 4 ? 0xFF000000u : 0x80000000u)));
+    Font font(L"Tahoma", 13, FontStyleRegular, UnitPixel);
+    SolidBrush ink(Color(255, 20, 30, 200)), glass(Color(120, 200, 40, 10));
+    LinearGradientBrush ramp(Rect(0, 0, 60, 10), Color(255, 0, 0, 0), Color(200, 250, 100, 0), LinearGradientModeHorizontal);
+    Pen thin(Color(255, 200, 0, 0), 1), wide(Color(180, 0, 120, 0), 4);
+    StringFormat centred, vertical(StringFormatFlagsDirectionVertical);
+    centred.SetAlignment(StringAlignmentCenter);
+    centred.SetLineAlignment(StringAlignmentCenter);
+    const PointF spike[] = { { 20, 100 }, { 150, 104 }, { 20, 108 } };
+    const PointF star[] = { { 80, -10 }, { 170, 60 }, { 60, 130 }, { 30, 40 } };
+    struct Row {
+        const char* what;
+        std::function<void(Graphics&, Bitmap& self)> draw;
+    } rows[] = {
+        { "fill, fractional", [&](Graphics& g, Bitmap&) { g.FillRectangle(&glass, RectF(10.3f, 5.6f, 40.5f, 20.2f)); } },
+        { "gradient over the edge", [&](Graphics& g, Bitmap&) { g.FillRectangle(&ramp, RectF(130, -5, 60, 30)); } },
+        { "wide rectangle", [&](Graphics& g, Bitmap&) { g.DrawRectangle(&wide, RectF(6, 2, W - 12.0f, H - 12.0f)); } },
+        { "line", [&](Graphics& g, Bitmap&) { g.DrawLine(&wide, 5.5f, 110.0f, 150.0f, 3.25f); } },
+        { "ellipses", [&](Graphics& g, Bitmap&) {
+              g.FillEllipse(&glass, RectF(100, 70, 80, 70));
+              g.DrawEllipse(&thin, RectF(-20, -10, 50, 40));
+          } },
+        { "miter spike", [&](Graphics& g, Bitmap&) { g.DrawPolygon(&wide, spike, 3); } },
+        { "polygon over every edge", [&](Graphics& g, Bitmap&) { g.FillPolygon(&ink, star, 4); } },
+        { "image 1:1, half outside", [&](Graphics& g, Bitmap&) { g.DrawImage(&icon, 150, 110); } },
+        { "image part beyond its source", [&](Graphics& g, Bitmap&) { g.DrawImage(&icon, Rect(30, 30, 20, 20), 10, 8, 20, 20, UnitPixel); } },
+        { "image scaled", [&](Graphics& g, Bitmap&) { g.DrawImage(&icon, Rect(40, 50, 70, 33), 2, 2, 20, 16, UnitPixel); } },
+        { "bitmap onto itself", [&](Graphics& g, Bitmap& self) { g.DrawImage(&self, Rect(12, 8, 50, 40), 0, 0, 50, 40, UnitPixel); } },
+        { "text", [&](Graphics& g, Bitmap&) { g.DrawString(L"Hg Müller 12,5", -1, &font, PointF { 3.5f, 40.25f }, &ink); } },
+        { "text centred in a box", [&](Graphics& g, Bitmap&) {
+              g.DrawString(L"Media size A4 landscape", -1, &font, RectF(20, 60, 90, 30), &centred, &ink);
+          } },
+        { "text turned, at the edge", [&](Graphics& g, Bitmap&) {
+              g.DrawString(L"Vertical", -1, &font, RectF(140, 10, 20, 100), &vertical, &ink);
+          } },
+        { "clear within a clip", [&](Graphics& g, Bitmap&) {
+              g.SetClip(RectF(30.5f, 20.5f, 11, 9));
+              g.Clear(Color(90, 1, 2, 3));
+          } },
+        { "clipped text", [&](Graphics& g, Bitmap&) {
+              g.SetClip(Rect(0, 0, 40, 50));
+              g.DrawString(L"clipped text", -1, &font, PointF { 10, 40 }, &ink);
+          } },
+    };
+    for (bool smooth : { false, true })
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (smooth ? ", antialiased" : ""));
+            Bitmap target(W, H);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    target.Pixels()[static_cast<std::size_t>(y) * W + x] =
+                        y < 30 ? Straight(Premultiplied(0x20000000u * (x % 8) | 0x1F000000u | static_cast<ARGB>(x * 40503u * y)))
+                               : 0xFF000000u | static_cast<ARGB>(x * 2654435761u + y);
+            target.Pixels()[static_cast<std::size_t>(H - 1) * W] = kOdd; // out of every call's reach
+            auto surface = std::make_shared<gfx::Surface>(W, H);
+            std::transform(target.Pixels().begin(), target.Pixels().end(), surface->Pixels(), Premultiplied);
+            std::unique_ptr<Bitmap> before(target.Clone(0, 0, W, H, PixelFormat32bppARGB));
+            HDC dc = gfx::CreateSurfaceDC(surface, POINT {}, RECT { 0, 0, W, H });
+            for (int pass = 0; pass < 2; ++pass) {
+                std::unique_ptr<Graphics> g(pass ? new Graphics(&target) : new Graphics(dc));
+                g->SetSmoothingMode(smooth ? SmoothingModeAntiAlias : SmoothingModeNone);
+                g->TranslateTransform(0.5f, -0.25f);
+                r.draw(*g, pass ? target : *before);
+            }
+            DeleteDC(dc);
+            EXPECT_EQ(target.Pixels()[static_cast<std::size_t>(H - 1) * W], kOdd);
+            int wrong = 0;
+            for (int i = 0; i < W * H; ++i)
+                if (i != (H - 1) * W && target.Pixels()[static_cast<std::size_t>(i)] != Straight(surface->Pixels()[i]) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": " << std::hex << target.Pixels()[static_cast<std::size_t>(i)]
+                                  << " on the bitmap, " << Straight(surface->Pixels()[i]) << " on the surface";
+            EXPECT_EQ(wrong, 0);
+            EXPECT_NE(target.Pixels(), before->Pixels()) << "the call drew nothing";
+        }
 }
 
 // DrawString of the same text in the same font as pango-view draws it, under the same

@@ -108,6 +108,83 @@ TEST(GfxBlit, CopiesWithOffsetsAndClip)
     DeleteObject(green);
 }
 
+// Blits within one bitmap read what was there before, as blits from a copy of it do; sources
+// reaching past the bitmap's edges read nothing there (a copy puts transparent black down).
+TEST(GfxBlit, WithinOneBitmapEqualsFromACopy)
+{
+    constexpr int W = 64, H = 48;
+    struct Row {
+        const char* what;
+        int x, y, width, height, srcX, srcY, srcWidth, srcHeight;
+    } rows[] = {
+        { "overlapping, right and down", 5, 4, 30, 20, 0, 0, 30, 20 },
+        { "overlapping, left and up", 0, 0, 40, 30, 7, 3, 40, 30 },
+        { "stretched", 10, 10, 50, 33, 3, 2, 17, 11 },
+        { "shrunk", 2, 30, 20, 9, 0, 0, 61, 40 },
+        { "source past the right and bottom", 20, 20, 30, 20, 50, 40, 30, 20 },
+        { "source wholly outside", 0, 0, 10, 10, 70, 0, 10, 10 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        MemoryDc one(W, H), copy(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                SetPixel(one.dc, x, y, RGB(x * 4, y * 5, (x * y) & 0xFF));
+        BitBlt(copy.dc, 0, 0, W, H, one.dc, 0, 0, SRCCOPY);
+        MemoryDc expected(W, H);
+        BitBlt(expected.dc, 0, 0, W, H, one.dc, 0, 0, SRCCOPY);
+        ASSERT_TRUE(StretchBlt(one.dc, r.x, r.y, r.width, r.height, one.dc, r.srcX, r.srcY, r.srcWidth, r.srcHeight, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(expected.dc, r.x, r.y, r.width, r.height, copy.dc, r.srcX, r.srcY, r.srcWidth, r.srcHeight,
+                               SRCCOPY));
+        auto a = gfx::SurfaceOf(one.dc), b = gfx::SurfaceOf(expected.dc);
+        EXPECT_TRUE(std::equal(a->Pixels(), a->Pixels() + W * H, b->Pixels()));
+    }
+    MemoryDc one(W, H);
+    RECT all { 0, 0, W, H };
+    FillRect(one.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    BitBlt(one.dc, 0, 0, 4, 4, one.dc, W + 10, 0, SRCCOPY);
+    EXPECT_EQ(gfx::SurfaceOf(one.dc)->Pixel(1, 1), 0u);
+}
+
+// A 24-bit DIB section is read as its bits are at each blit: bits written through the pointer
+// between blits show in the next one, also where an earlier blit read them.
+TEST(GfxBlit, DibSectionBitsAreReadAtEachBlit)
+{
+    struct {
+        BITMAPINFOHEADER header;
+    } info {};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = 40;
+    info.header.biHeight = 30; // bottom-up
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 24;
+    void* bits = nullptr;
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(source, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    HGDIOBJ old = SelectObject(source, section);
+    const std::size_t stride = (40 * 3 + 3) / 4 * 4;
+    auto put = [&](int x, int y, COLORREF c) {
+        std::uint8_t* p = static_cast<std::uint8_t*>(bits) + stride * (29 - y) + 3 * x;
+        p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+    };
+    MemoryDc dest(40, 30);
+    put(5, 6, RGB(1, 2, 3));
+    put(30, 20, RGB(4, 5, 6));
+    ASSERT_TRUE(BitBlt(dest.dc, 0, 0, 10, 10, source, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(dest.dc, 5, 6), RGB(1, 2, 3));
+    put(5, 6, RGB(7, 8, 9));
+    ASSERT_TRUE(BitBlt(dest.dc, 0, 0, 10, 10, source, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(dest.dc, 5, 6), RGB(7, 8, 9));
+    ASSERT_TRUE(StretchBlt(dest.dc, 0, 0, 40, 30, source, 0, 0, 40, 30, SRCCOPY));
+    EXPECT_EQ(GetPixel(dest.dc, 30, 20), RGB(4, 5, 6));
+    EXPECT_EQ(GetPixel(dest.dc, 5, 6), RGB(7, 8, 9));
+    EXPECT_EQ(GetPixel(dest.dc, 0, 0), RGB(0, 0, 0));
+    SelectObject(source, old);
+    DeleteObject(section);
+    DeleteDC(source);
+}
+
 TEST(GfxText, DrawTextMeasuresWrapsAndAligns)
 {
     MemoryDc m(200, 100);
