@@ -304,7 +304,7 @@ uint32_t CcittDecoder::waitOrFull()
 void CcittDecoder::emitLine()
 {
     const uint32_t bpl = bytesPerLine();
-    paintChanges(m_cur, width(), m_out);
+    paintChanges(m_cur.data(), m_cur.size(), width(), m_out);
     m_out += bpl;
     m_room -= bpl;
     completeLine();
