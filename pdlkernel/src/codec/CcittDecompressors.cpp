@@ -38,30 +38,35 @@ void CcittDecoder::compact()
     m_bitPos -= whole * 8;
 }
 
-uint32_t CcittDecoder::peek(uint32_t n) const
+uint64_t CcittDecoder::tailWord(size_t byte) const
 {
-    // n <= 24; bits past the backlog read as zero.
-    uint32_t v = 0;
-    size_t byte = m_bitPos / 8;
-    const uint32_t offset = static_cast<uint32_t>(m_bitPos % 8);
-    for (int i = 0; i < 4; ++i, ++byte)
-        v = (v << 8) | (byte < m_backlog.size() ? m_backlog[byte] : 0u);
-    return (v << offset) >> (32 - n);
+    // The last bytes of the backlog, zeros after them.
+    uint8_t bytes[8] = {};
+    if (byte < m_backlog.size())
+        std::memcpy(bytes, m_backlog.data() + byte, m_backlog.size() - byte);
+    uint64_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    return __builtin_bswap64(v);
 }
 
 int CcittDecoder::findEol()
 {
     // Fill zeros then the EOL 0000 0000 0001: eleven or more zeros followed by a one.
-    uint32_t zeros = 0;
+    uint64_t zeros = 0;
     while (true) {
-        if (bitsLeft() == 0)
+        const size_t left = bitsLeft();
+        if (left == 0)
             return 0;
-        const uint32_t bit = peek(1);
-        skip(1);
-        if (bit == 0) {
-            ++zeros;
+        const uint32_t look = left < 24 ? static_cast<uint32_t>(left) : 24;
+        const uint32_t v = peek(24);
+        const uint32_t lead = v ? static_cast<uint32_t>(__builtin_clz(v)) - 8 : 24;
+        if (lead >= look) {
+            zeros += look;
+            skip(look);
             continue;
         }
+        skip(lead + 1);
+        zeros += lead;
         return zeros >= 11 ? 1 : -1;
     }
 }
