@@ -49,6 +49,23 @@ uint64_t CcittDecoder::tailWord(size_t byte) const
     return __builtin_bswap64(v);
 }
 
+void CcittDecoder::BitWindow::load()
+{
+    const size_t byte = m_pos / 8;
+    uint64_t v;
+    if (byte + 8 <= m_size) {
+        std::memcpy(&v, m_data + byte, sizeof v);
+    } else {
+        uint8_t bytes[8] = {};
+        if (byte < m_size)
+            std::memcpy(bytes, m_data + byte, m_size - byte);
+        std::memcpy(&v, bytes, sizeof v);
+    }
+    const auto offset = static_cast<uint32_t>(m_pos % 8);
+    m_word = __builtin_bswap64(v) << offset;
+    m_fresh = 64 - offset;
+}
+
 int CcittDecoder::findEol()
 {
     // Fill zeros then the EOL 0000 0000 0001: eleven or more zeros followed by a one.
@@ -89,22 +106,22 @@ int CcittDecoder::findEolTag(int& tag)
     return 1;
 }
 
-int CcittDecoder::decodeRun(bool black, uint32_t& run)
+int CcittDecoder::decodeRun(BitWindow& bits, bool black, uint32_t& run)
 {
     run = 0;
     while (true) {
-        const RunEntry e = (black ? kBlackRuns : kWhiteRuns)[peek(kLookBits)];
+        const RunEntry e = (black ? kBlackRuns : kWhiteRuns)[bits.peek(kLookBits)];
         if (e.run == -2) {
             // Eleven zeros and a one: an EOL where a run code was expected.
-            if (bitsLeft() < 12)
+            if (bits.left() < 12)
                 return 0;
-            return peek(12) == 1 ? 2 : 3;
+            return bits.peek(12) == 1 ? 2 : 3;
         }
         if (e.run < 0)
-            return bitsLeft() < kLookBits ? 0 : -1;
-        if (e.length > bitsLeft())
+            return bits.left() < kLookBits ? 0 : -1;
+        if (e.length > bits.left())
             return 0;
-        skip(e.length);
+        bits.skip(e.length);
         run += static_cast<uint32_t>(e.run);
         if (e.run < 64)
             return 1;
@@ -119,28 +136,31 @@ void CcittDecoder::resetLines()
 
 int CcittDecoder::decode1DLine()
 {
-    const size_t start = m_bitPos;
+    BitWindow bits(m_backlog, m_bitPos);
     const uint32_t w = width();
     m_cur.clear();
     uint32_t pos = 0;
     bool black = false;
     while (pos < w || (m_cur.empty() && w == 0)) {
         uint32_t run = 0;
-        const int r = decodeRun(black, run);
+        const int r = decodeRun(bits, black, run);
         if (r != 1) {
-            if (r == 0)
-                m_bitPos = start;
+            if (r != 0)
+                m_bitPos = bits.position();
             return r;
         }
         pos += run;
-        if (pos > w)
+        if (pos > w) {
+            m_bitPos = bits.position();
             return -5;
+        }
         if (pos < w)
             m_cur.push_back(pos);
         black = !black;
         if (w == 0)
             break;
     }
+    m_bitPos = bits.position();
     m_cur.push_back(w);
     m_cur.push_back(w);
     return 1;
@@ -158,9 +178,11 @@ int CcittDecoder::decode2DLine()
     int64_t a0 = -1;
     bool black = false;
     size_t ib = 0;
+    BitWindow bits(m_backlog, m_bitPos);
+    // Input that ends inside the line leaves the position at the line's start, anything else
+    // where it was met.
     auto fail = [&](int r) {
-        if (r == 0)
-            m_bitPos = start;
+        m_bitPos = r == 0 ? start : bits.position();
         return r;
     };
     while (a0 < w) {
@@ -171,16 +193,16 @@ int CcittDecoder::decode2DLine()
             ++ib;
         const int64_t b1 = m_ref[ib];
         const int64_t b2 = b1 < w ? m_ref[ib + 1] : w;
-        const ModeEntry mode = kModes[peek(7)];
-        if (mode.mode != kModeZero && mode.length > bitsLeft())
+        const ModeEntry mode = kModes[bits.peek(7)];
+        if (mode.mode != kModeZero && mode.length > bits.left())
             return fail(0);
         switch (mode.mode) {
         case kModePass:
-            skip(mode.length);
+            bits.skip(mode.length);
             a0 = b2;
             break;
         case kModeVertical: {
-            skip(mode.length);
+            bits.skip(mode.length);
             const int64_t a1 = b1 + mode.delta;
             if (a1 < 0 || a1 > w || a1 < a0)
                 return fail(-5);
@@ -191,11 +213,11 @@ int CcittDecoder::decode2DLine()
             break;
         }
         case kModeHorizontal: {
-            skip(mode.length);
+            bits.skip(mode.length);
             uint32_t r1 = 0, r2 = 0;
-            int r = decodeRun(black, r1);
+            int r = decodeRun(bits, black, r1);
             if (r == 1)
-                r = decodeRun(!black, r2);
+                r = decodeRun(bits, !black, r2);
             if (r != 1)
                 return fail(r);
             const int64_t a1 = (a0 < 0 ? 0 : a0) + r1;
@@ -210,23 +232,29 @@ int CcittDecoder::decode2DLine()
             break;
         }
         case kModeExtension: {
-            if (bitsLeft() < 10)
+            if (bits.left() < 10)
                 return fail(0);
-            if ((peek(10) & 7u) != 7u)
+            if ((bits.peek(10) & 7u) != 7u)
                 return fail(-3);
-            skip(10);
+            bits.skip(10);
+            m_bitPos = bits.position();
             const int r = decodeUncompressed(a0, black);
-            if (r != 1)
-                return fail(r);
+            if (r != 1) {
+                if (r == 0)
+                    m_bitPos = start;
+                return r;
+            }
+            bits = BitWindow(m_backlog, m_bitPos);
             break;
         }
         case kModeZero:
-            if (bitsLeft() < 12)
+            if (bits.left() < 12)
                 return fail(0);
-            return fail(peek(12) == 1 ? 2 : 3);
-        default: return fail(bitsLeft() < 7 ? 0 : -2);
+            return fail(bits.peek(12) == 1 ? 2 : 3);
+        default: return fail(bits.left() < 7 ? 0 : -2);
         }
     }
+    m_bitPos = bits.position();
     m_cur.push_back(static_cast<uint32_t>(w));
     m_cur.push_back(static_cast<uint32_t>(w));
     return 1;

@@ -48,7 +48,6 @@ protected:
     void skip(uint32_t n) { m_bitPos += n; }
     // Drops bytes already decoded; input used up is set when nothing whole is left to decode.
     void compact();
-    int decodeRun(bool black, uint32_t& run);
     uint32_t width() const { return m_image ? m_image->lineWidthBits : 0; }
     void takeInput();
     uint64_t tailWord(size_t byte) const;
@@ -56,6 +55,42 @@ protected:
     int countEols(int& count, int needed, bool tagged);
     // Ends a call that decoded what it could: output full, or more input wanted.
     uint32_t waitOrFull();
+
+    // The backlog's bits from a position on, the next ones at the top of a 64-bit word that is
+    // reloaded from the backlog (never read past it) once fewer than 32 of its bits are left.
+    class BitWindow {
+    public:
+        BitWindow(const std::vector<uint8_t>& data, size_t bitPos)
+            : m_data(data.data())
+            , m_size(data.size())
+            , m_pos(bitPos)
+        {
+            load();
+        }
+        // The next n bits (1 to 32); bits past the backlog read as zero.
+        uint32_t peek(uint32_t n) const { return static_cast<uint32_t>(m_word >> (64 - n)); }
+        void skip(uint32_t n)
+        {
+            m_word <<= n;
+            m_pos += n;
+            m_fresh -= n;
+            if (m_fresh < 32)
+                load();
+        }
+        size_t position() const { return m_pos; }
+        size_t left() const { return m_size * 8 - m_pos; }
+
+    private:
+        void load();
+
+        const uint8_t* m_data;
+        size_t m_size;
+        size_t m_pos;
+        uint64_t m_word { 0 };
+        uint32_t m_fresh { 0 }; // bits of m_word still to be used
+    };
+
+    int decodeRun(BitWindow& bits, bool black, uint32_t& run);
 
     std::vector<uint8_t> m_backlog;
     size_t m_bitPos { 0 };
