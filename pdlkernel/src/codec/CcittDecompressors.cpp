@@ -185,14 +185,15 @@ int CcittDecoder::decode2DLine()
         m_bitPos = r == 0 ? start : bits.position();
         return r;
     };
+    const uint32_t* ref = m_ref.data(); // not changed while the line is decoded
     while (a0 < w) {
-        while (ib > 0 && static_cast<int64_t>(m_ref[ib - 1]) > a0)
+        while (ib > 0 && static_cast<int64_t>(ref[ib - 1]) > a0)
             --ib;
-        while (static_cast<int64_t>(m_ref[ib]) < w
-            && (static_cast<int64_t>(m_ref[ib]) <= a0 || (ib & 1) != (black ? 1u : 0u)))
+        const size_t parity = black ? 1 : 0;
+        while (static_cast<int64_t>(ref[ib]) < w && (static_cast<int64_t>(ref[ib]) <= a0 || (ib & 1) != parity))
             ++ib;
-        const int64_t b1 = m_ref[ib];
-        const int64_t b2 = b1 < w ? m_ref[ib + 1] : w;
+        const int64_t b1 = ref[ib];
+        const int64_t b2 = b1 < w ? ref[ib + 1] : w;
         const ModeEntry mode = kModes[bits.peek(7)];
         if (mode.mode != kModeZero && mode.length > bits.left())
             return fail(0);
