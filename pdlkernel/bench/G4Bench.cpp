@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <istream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -49,11 +50,22 @@ const std::vector<uint8_t>& page()
     return p;
 }
 
+// Reads the page where it lies, so that the coder's rate is not that of a 70 MB copy.
+class PageBuffer : public std::streambuf {
+public:
+    explicit PageBuffer(const std::vector<uint8_t>& data)
+    {
+        char* p = const_cast<char*>(reinterpret_cast<const char*>(data.data()));
+        setg(p, p, p + data.size());
+    }
+};
+
 std::string encodeOurs()
 {
     qz::CCITTG4Compressor codec;
     codec.initOwnBuffers({}, { kWidth, 0 });
-    std::istringstream in(std::string(page().begin(), page().end()));
+    PageBuffer buffer(page());
+    std::istream in(&buffer);
     std::ostringstream out;
     codec.compressLines(in, out, kHeight);
     codec.finish(&out);
@@ -79,8 +91,25 @@ void writeLibtiff(const std::string& path)
     TIFFClose(tif);
 }
 
+// The raw strip libtiff wrote: our coded page must equal it byte for byte.
+std::string libtiffStrip()
+{
+    const std::string path = tempPath();
+    writeLibtiff(path);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    std::string strip(static_cast<size_t>(TIFFRawStripSize(tif, 0)), '\0');
+    TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tif);
+    std::remove(path.c_str());
+    return strip;
+}
+
 void BM_G4EncodeOurs(benchmark::State& state)
 {
+    if (encodeOurs() != libtiffStrip()) {
+        state.SkipWithError("coded page differs from libtiff's");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(encodeOurs());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page().size()));
@@ -88,6 +117,7 @@ void BM_G4EncodeOurs(benchmark::State& state)
 
 void BM_G4EncodeLibtiff(benchmark::State& state)
 {
+    page();
     const std::string path = tempPath();
     for (auto _ : state)
         writeLibtiff(path);

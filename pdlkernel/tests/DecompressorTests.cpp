@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -411,6 +415,137 @@ TEST(LineDecoders, PackBitsSeedRowAndRunLength)
     EXPECT_EQ(line, bytesOf({ 0x44, 0x44, 0x44, 0, 0, 0 }));
 
     EXPECT_EQ(qz::HwSwDecompressor::create(8), nullptr);
+}
+
+// Lines at the edges of a word-wide run finder: runs across 64-bit words, widths that are no
+// multiple of 8 or 64, all-white and all-black lines, alternating pixels, width 1, runs past the
+// longest make-up code. Bits past the width in the coder's input are set and must be ignored.
+std::vector<uint8_t> edgePage(uint32_t width, uint32_t& height, bool garbage)
+{
+    std::mt19937 rng(width);
+    const std::function<bool(uint32_t)> rows[] = {
+        [](uint32_t) { return false; },
+        [](uint32_t) { return true; },
+        [](uint32_t x) { return x % 2 == 0; },
+        [](uint32_t x) { return x % 2 == 1; },
+        [](uint32_t x) { return (x + 3) % 64 < 6; },
+        [width](uint32_t x) { return x + 1 == width; },
+        [](uint32_t x) { return x == 63 || x == 64; },
+        [](uint32_t x) { return x >= 1; },
+        [](uint32_t x) { return x >= 1; },
+        [](uint32_t x) { return x % 3 != 2; },
+        [&rng](uint32_t) { return rng() % 2 == 1; },
+        [width](uint32_t x) { return x + 5 >= width; },
+        [width](uint32_t x) { return x != width / 2; },
+        [](uint32_t x) { return x % 128 >= 64; },
+    };
+    height = static_cast<uint32_t>(std::size(rows));
+    const uint32_t bpl = (width + 7) / 8;
+    std::vector<uint8_t> page(size_t(bpl) * height, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* line = page.data() + size_t(y) * bpl;
+        for (uint32_t x = 0; x < width; ++x)
+            if (rows[y](x))
+                line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        if (garbage && width % 8)
+            line[bpl - 1] |= static_cast<uint8_t>(0xFF >> (width % 8));
+    }
+    return page;
+}
+
+// The first byte of the first lines where decoded pixels differ from the page's, or -1. Bits past
+// the width must keep the bits the output buffer held (0xA5).
+long firstDifference(const std::vector<uint8_t>& page, const std::vector<uint8_t>& decoded, uint32_t width,
+    uint32_t lines)
+{
+    const uint32_t bpl = (width + 7) / 8;
+    const uint8_t past = width % 8 ? static_cast<uint8_t>(0xFF >> (width % 8)) : 0;
+    for (size_t i = 0; i < size_t(bpl) * lines; ++i) {
+        const uint8_t mask = i % bpl == bpl - 1 ? past : 0;
+        if (decoded[i] != ((page[i] & ~mask) | (0xA5 & mask)))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+TEST(CcittCoders, EdgeLinesEqualLibtiffAndDecodeBack)
+{
+    struct Type {
+        const char* name;
+        int compressor;
+        qz::CompressorParams params;
+        uint16_t tiffCompression;
+        uint32_t t4Options;
+        int decoder;
+    };
+    const Type types[] = {
+        { "G4", qz::kCompressionG4, params(), 4, 0, 7 },
+        { "G3_1D", qz::kCompressionG3, params(1, 0), 3, 0, 5 },
+        { "G3_2D", qz::kCompressionG3, params(4, 0), 3, 1, 6 },
+        { "ModifiedHuffman", qz::kCompressionCCITTRLE, params(), 2, 0, 1 },
+    };
+    const std::string dir = tempDir();
+    for (uint32_t width : { 1u, 7u, 8u, 63u, 64u, 65u, 127u, 200u, 2700u, 5185u }) {
+        uint32_t height = 0;
+        const std::vector<uint8_t> clean = edgePage(width, height, false);
+        const std::vector<uint8_t> input = edgePage(width, height, true);
+        TiffImage image;
+        image.width = width;
+        image.height = height;
+        image.data = clean;
+        writeTiff(dir + "/ref.tif", image);
+        auto [s, o] = run("tiffcp -c g4 -r " + std::to_string(height) + " " + dir + "/ref.tif " + dir + "/g4.tif");
+        ASSERT_EQ(s, 0) << o;
+        const TiffRead libtiffG4 = readTiff(dir + "/g4.tif");
+        ASSERT_EQ(libtiffG4.pieces.size(), 1u);
+
+        for (const Type& t : types) {
+            SCOPED_TRACE(std::string(t.name) + " width " + std::to_string(width));
+            int result = 0;
+            const std::vector<uint8_t> coded = encode(t.compressor, t.params, { width, 0 }, input, height, &result);
+            ASSERT_EQ(result, qz::kCodecOk);
+            if (t.compressor == qz::kCompressionG4) {
+                EXPECT_TRUE(coded == libtiffG4.pieces[0]);
+            }
+            // libtiff's one-dimensional decoder holds as many runs as a width that is a multiple
+            // of 32 has pixels: the alternating line starting black (one run more, after the
+            // empty white one) overflows it, in files of its own coder too.
+            const bool libtiffHoldsRuns = t.decoder == 7 || t.decoder == 6 || width % 32 != 0;
+            if (libtiffHoldsRuns) {
+                TiffImage codedImage = image;
+                codedImage.compression = t.tiffCompression;
+                codedImage.t4Options = t.t4Options;
+                codedImage.data = coded;
+                writeTiff(dir + "/coded.tif", codedImage);
+                std::tie(s, o) = run("tiffcp -c none " + dir + "/coded.tif " + dir + "/plain.tif");
+                ASSERT_EQ(s, 0) << o;
+                std::tie(s, o) = run("tiffcmp " + dir + "/ref.tif " + dir + "/plain.tif");
+                EXPECT_EQ(s, 0) << o;
+            }
+
+            // Our decoders give the lines back.
+            const Decoded d = decodePiece(t.decoder, coded, width, height, 3);
+            EXPECT_EQ(d.linesDone, height);
+            EXPECT_EQ(firstDifference(clean, d.pixels, width, height), -1);
+        }
+    }
+}
+
+// Every prefix of a G4 strip decodes without reading past it (the bit reader loads whole words),
+// and the lines it completes are the page's.
+TEST(CcittCoders, TruncatedG4DecodesItsCompleteLines)
+{
+    for (uint32_t width : { 65u, 200u }) {
+        uint32_t height = 0;
+        const std::vector<uint8_t> page = edgePage(width, height, false);
+        const std::vector<uint8_t> coded = encode(qz::kCompressionG4, params(), { width, 0 }, page, height);
+        for (size_t n = 0; n < coded.size(); ++n) {
+            const std::vector<uint8_t> prefix(coded.begin(), coded.begin() + static_cast<std::ptrdiff_t>(n));
+            const Decoded d = decodePiece(7, prefix, width, height, n + 1);
+            ASSERT_LE(d.linesDone, height);
+            EXPECT_EQ(firstDifference(page, d.pixels, width, d.linesDone), -1) << width << " " << n;
+        }
+    }
 }
 
 } // namespace

@@ -73,9 +73,9 @@ TEST(RunScanner, ChangesPaintBackTheLine)
         for (uint32_t i = 0; i < bytes; ++i)
             line[i] = rng() % 3 ? (rng() % 2 ? 0x00 : 0xFF) : static_cast<uint8_t>(rng());
         std::vector<uint32_t> changes;
-        qz::ccitt::lineChanges(line, width, changes);
+        const uint32_t count = qz::ccitt::lineChanges(line, width, changes);
         std::vector<uint8_t> painted(bytes, 0x5A);
-        qz::ccitt::paintChanges(changes, width, painted.data());
+        qz::ccitt::paintChanges(changes.data(), count + 2, width, painted.data());
         for (uint32_t x = 0; x < width; ++x)
             ASSERT_EQ((painted[x / 8] >> (7 - x % 8)) & 1, (line[x / 8] >> (7 - x % 8)) & 1) << trial << " " << x;
     }

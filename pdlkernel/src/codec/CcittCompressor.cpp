@@ -3,6 +3,7 @@
 #include "CcittLine.h"
 #include "CcittTables.h"
 
+#include <cstring>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -11,35 +12,43 @@ namespace qz {
 
 using namespace ccitt;
 
-void CcittCompressorBase::putBits(uint32_t bits, uint32_t length)
+void CcittCompressorBase::storeWord()
 {
-    // At most 13 bits per call; the accumulator never holds more than 20.
-    m_bits.acc = (m_bits.acc << length) | (bits & ((1u << length) - 1));
-    m_bits.count += length;
+    m_bits.count -= 32;
+    if (m_filled + 4 > m_bytes.size())
+        m_bytes.resize(m_bytes.size() * 2 + 64);
+    const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(m_bits.acc >> m_bits.count));
+    std::memcpy(m_bytes.data() + m_filled, &word, 4);
+    m_filled += 4;
+}
+
+void CcittCompressorBase::drainBytes()
+{
+    if (m_filled + 4 > m_bytes.size())
+        m_bytes.resize(m_bytes.size() * 2 + 64);
     while (m_bits.count >= 8) {
         m_bits.count -= 8;
-        m_bytes.push_back(static_cast<uint8_t>(m_bits.acc >> m_bits.count));
+        m_bytes[m_filled++] = static_cast<uint8_t>(m_bits.acc >> m_bits.count);
     }
-    m_bits.acc &= (1u << m_bits.count) - 1;
+}
+
+void CcittCompressorBase::padToByte()
+{
+    if (const uint32_t partial = m_bits.count & 7)
+        putBits(0, 8 - partial);
 }
 
 void CcittCompressorBase::putRun(uint32_t run, bool black)
 {
-    while (run >= 2624) {
+    while (run >= kCodedRuns) {
         putBits(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
         run -= 2560;
     }
-    if (run >= 64) {
-        const uint32_t index = run / 64;
-        const Code c = index >= 28 ? kExtendedMakeup[index - 28] : (black ? kBlackMakeup : kWhiteMakeup)[index - 1];
-        putBits(c.bits, c.length);
-        run %= 64;
-    }
-    const Code c = (black ? kBlackTerm : kWhiteTerm)[run];
+    const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[run];
     putBits(c.bits, c.length);
 }
 
-void CcittCompressorBase::code1D(const std::vector<uint32_t>& cur)
+void CcittCompressorBase::code1D(const uint32_t* cur)
 {
     uint32_t pos = 0;
     bool black = false;
@@ -51,7 +60,7 @@ void CcittCompressorBase::code1D(const std::vector<uint32_t>& cur)
     }
 }
 
-void CcittCompressorBase::code2D(const std::vector<uint32_t>& ref, const std::vector<uint32_t>& cur)
+void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
     const int64_t w = width();
     int64_t a0 = -1;
@@ -90,31 +99,31 @@ void CcittCompressorBase::code2D(const std::vector<uint32_t>& ref, const std::ve
 
 bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
 {
-    if (writeBytes(out, m_bytes.data(), m_bytes.size())) {
-        m_bytes.clear();
-        return true;
-    }
-    m_bytes.clear();
-    m_bits = saved;
-    return false;
+    drainBytes();
+    const bool written = writeBytes(out, m_bytes.data(), m_filled);
+    m_filled = 0;
+    if (!written)
+        m_bits = saved;
+    return written;
 }
 
 bool CcittCompressorBase::prepareLineBuffers()
 {
     try {
         m_line.assign(m_geometry.dataBytes(), 0);
-        m_bytes.reserve(m_geometry.bitsPerLine / 2 + 16);
+        m_bytes.assign(m_geometry.bitsPerLine / 4 + 64, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_filled = 0;
     m_bits = {};
     return true;
 }
 
 bool CcittCompressorBase::flushAll(std::ostream& out)
 {
-    if (m_bits.count)
-        putBits(0, 8 - m_bits.count);
+    padToByte();
+    drainBytes();
     const BitState saved = m_bits;
     return flushLine(out, saved);
 }
@@ -145,9 +154,8 @@ int CCITTRLECompressor::compressLines(std::istream& in, std::ostream& out, uint3
             return kCodecInputFailed;
         const BitState saved = m_bits;
         lineChanges(m_line.data(), width(), m_cur);
-        code1D(m_cur);
-        if (m_bits.count)
-            putBits(0, 8 - m_bits.count);
+        code1D(m_cur.data());
+        padToByte();
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
     }
@@ -203,16 +211,16 @@ int CCITTG3Compressor::compressLines(std::istream& in, std::ostream& out, uint32
             const bool oneDimensional = m_lineIndex % k() == 0;
             putBits(oneDimensional ? 1 : 0, 1);
             if (oneDimensional)
-                code1D(m_cur);
+                code1D(m_cur.data());
             else
-                code2D(m_ref, m_cur);
+                code2D(m_ref.data(), m_cur.data());
         } else {
-            code1D(m_cur);
+            code1D(m_cur.data());
         }
         if (const uint32_t unit = alignment()) {
             // Bits since the last whole byte written before this line (the collected bytes are
             // written after each line).
-            const uint64_t n = m_bytes.size() * 8 + m_bits.count;
+            const uint64_t n = pendingBits();
             uint32_t z = unit - static_cast<uint32_t>((n + 12) % unit);
             while (z > 0) {
                 const uint32_t step = z > 8 ? 8 : z;
@@ -258,13 +266,12 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_params = params;
     m_geometry = geometry;
     try {
-        m_line.assign(geometry.dataBytes(), 0);
         m_ref.assign(2, geometry.bitsPerLine); // imaginary white line
-        m_bytes.reserve(geometry.bitsPerLine / 2 + 16);
     } catch (const std::bad_alloc&) {
         return kCodecNoMemory;
     }
-    m_bits = {};
+    if (!prepareLineBuffers())
+        return kCodecNoMemory;
     m_ready = true;
     return kCodecOk;
 }
@@ -282,7 +289,7 @@ int CCITTG4Compressor::compressLines(std::istream& in, std::ostream& out, uint32
         }
         const BitState saved = m_bits;
         lineChanges(m_line.data(), width(), m_cur);
-        code2D(m_ref, m_cur);
+        code2D(m_ref.data(), m_cur.data());
         if (!flushLine(out, saved))
             return kCodecOutputFailed;
         m_ref.swap(m_cur);

@@ -9,29 +9,48 @@ namespace qz {
 class CcittCompressorBase : public Compressor {
 protected:
     struct BitState {
-        uint32_t acc { 0 }; // pending bits, right-aligned
+        uint64_t acc { 0 }; // pending bits, right-aligned (bits above count are stale)
         uint32_t count { 0 };
     };
 
-    void putBits(uint32_t bits, uint32_t length);
+    // Appends length bits (at most 32, no bits set above length).
+    void putBits(uint32_t bits, uint32_t length)
+    {
+        m_bits.acc = (m_bits.acc << length) | bits;
+        m_bits.count += length;
+        if (m_bits.count >= 32)
+            storeWord();
+    }
     void putRun(uint32_t run, bool black);
+    // Zero bits up to the next byte boundary.
+    void padToByte();
     void putEol() { putBits(0x001, 12); }
-    // Codes the current line against the reference line (both as changing elements).
-    void code2D(const std::vector<uint32_t>& ref, const std::vector<uint32_t>& cur);
-    void code1D(const std::vector<uint32_t>& cur);
+    // Codes the current line against the reference line (both as changing elements ending with
+    // two sentinels equal to the width).
+    void code2D(const uint32_t* ref, const uint32_t* cur);
+    void code1D(const uint32_t* cur);
     // Writes the whole bytes collected; on failure restores the bit state saved at the line start.
     bool flushLine(std::ostream& out, const BitState& saved);
     bool flushAll(std::ostream& out);
     // The input line and the coded bytes of one line, the bit state cleared; false without memory.
     bool prepareLineBuffers();
+    // Bits coded since the last line was written.
+    uint64_t pendingBits() const { return uint64_t(m_filled) * 8 + m_bits.count; }
 
     uint32_t width() const { return m_geometry.bitsPerLine; }
 
     std::vector<uint8_t> m_line;
-    std::vector<uint8_t> m_bytes; // whole bytes of the current line
     BitState m_bits;
-    std::vector<uint32_t> m_ref;
+    std::vector<uint32_t> m_ref; // changing elements, sentinel-ended; the size is room
     std::vector<uint32_t> m_cur;
+
+private:
+    void storeWord();
+    // Moves the whole bytes of the accumulator to the coded bytes.
+    void drainBytes();
+
+    std::vector<uint8_t> m_bytes; // coded bytes of the current line, m_filled of them used
+    size_t m_filled { 0 };
 };
 
 // Modified Huffman, each line padded to a byte (TIFF compression 2).

@@ -38,30 +38,52 @@ void CcittDecoder::compact()
     m_bitPos -= whole * 8;
 }
 
-uint32_t CcittDecoder::peek(uint32_t n) const
+uint64_t CcittDecoder::tailWord(size_t byte) const
 {
-    // n <= 24; bits past the backlog read as zero.
-    uint32_t v = 0;
-    size_t byte = m_bitPos / 8;
-    const uint32_t offset = static_cast<uint32_t>(m_bitPos % 8);
-    for (int i = 0; i < 4; ++i, ++byte)
-        v = (v << 8) | (byte < m_backlog.size() ? m_backlog[byte] : 0u);
-    return (v << offset) >> (32 - n);
+    // The last bytes of the backlog, zeros after them.
+    uint8_t bytes[8] = {};
+    if (byte < m_backlog.size())
+        std::memcpy(bytes, m_backlog.data() + byte, m_backlog.size() - byte);
+    uint64_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+void CcittDecoder::BitWindow::load()
+{
+    const size_t byte = m_pos / 8;
+    uint64_t v;
+    if (byte + 8 <= m_size) {
+        std::memcpy(&v, m_data + byte, sizeof v);
+    } else {
+        uint8_t bytes[8] = {};
+        if (byte < m_size)
+            std::memcpy(bytes, m_data + byte, m_size - byte);
+        std::memcpy(&v, bytes, sizeof v);
+    }
+    const auto offset = static_cast<uint32_t>(m_pos % 8);
+    m_word = __builtin_bswap64(v) << offset;
+    m_fresh = 64 - offset;
 }
 
 int CcittDecoder::findEol()
 {
     // Fill zeros then the EOL 0000 0000 0001: eleven or more zeros followed by a one.
-    uint32_t zeros = 0;
+    uint64_t zeros = 0;
     while (true) {
-        if (bitsLeft() == 0)
+        const size_t left = bitsLeft();
+        if (left == 0)
             return 0;
-        const uint32_t bit = peek(1);
-        skip(1);
-        if (bit == 0) {
-            ++zeros;
+        const uint32_t look = left < 24 ? static_cast<uint32_t>(left) : 24;
+        const uint32_t v = peek(24);
+        const uint32_t lead = v ? static_cast<uint32_t>(__builtin_clz(v)) - 8 : 24;
+        if (lead >= look) {
+            zeros += look;
+            skip(look);
             continue;
         }
+        skip(lead + 1);
+        zeros += lead;
         return zeros >= 11 ? 1 : -1;
     }
 }
@@ -84,22 +106,22 @@ int CcittDecoder::findEolTag(int& tag)
     return 1;
 }
 
-int CcittDecoder::decodeRun(bool black, uint32_t& run)
+int CcittDecoder::decodeRun(BitWindow& bits, bool black, uint32_t& run)
 {
     run = 0;
     while (true) {
-        const RunEntry e = (black ? kBlackRuns : kWhiteRuns)[peek(kLookBits)];
+        const RunEntry e = (black ? kBlackRuns : kWhiteRuns)[bits.peek(kLookBits)];
         if (e.run == -2) {
             // Eleven zeros and a one: an EOL where a run code was expected.
-            if (bitsLeft() < 12)
+            if (bits.left() < 12)
                 return 0;
-            return peek(12) == 1 ? 2 : 3;
+            return bits.peek(12) == 1 ? 2 : 3;
         }
         if (e.run < 0)
-            return bitsLeft() < kLookBits ? 0 : -1;
-        if (e.length > bitsLeft())
+            return bits.left() < kLookBits ? 0 : -1;
+        if (e.length > bits.left())
             return 0;
-        skip(e.length);
+        bits.skip(e.length);
         run += static_cast<uint32_t>(e.run);
         if (e.run < 64)
             return 1;
@@ -114,28 +136,31 @@ void CcittDecoder::resetLines()
 
 int CcittDecoder::decode1DLine()
 {
-    const size_t start = m_bitPos;
+    BitWindow bits(m_backlog, m_bitPos);
     const uint32_t w = width();
     m_cur.clear();
     uint32_t pos = 0;
     bool black = false;
     while (pos < w || (m_cur.empty() && w == 0)) {
         uint32_t run = 0;
-        const int r = decodeRun(black, run);
+        const int r = decodeRun(bits, black, run);
         if (r != 1) {
-            if (r == 0)
-                m_bitPos = start;
+            if (r != 0)
+                m_bitPos = bits.position();
             return r;
         }
         pos += run;
-        if (pos > w)
+        if (pos > w) {
+            m_bitPos = bits.position();
             return -5;
+        }
         if (pos < w)
             m_cur.push_back(pos);
         black = !black;
         if (w == 0)
             break;
     }
+    m_bitPos = bits.position();
     m_cur.push_back(w);
     m_cur.push_back(w);
     return 1;
@@ -153,29 +178,32 @@ int CcittDecoder::decode2DLine()
     int64_t a0 = -1;
     bool black = false;
     size_t ib = 0;
+    BitWindow bits(m_backlog, m_bitPos);
+    // Input that ends inside the line leaves the position at the line's start, anything else
+    // where it was met.
     auto fail = [&](int r) {
-        if (r == 0)
-            m_bitPos = start;
+        m_bitPos = r == 0 ? start : bits.position();
         return r;
     };
+    const uint32_t* ref = m_ref.data(); // not changed while the line is decoded
     while (a0 < w) {
-        while (ib > 0 && static_cast<int64_t>(m_ref[ib - 1]) > a0)
+        while (ib > 0 && static_cast<int64_t>(ref[ib - 1]) > a0)
             --ib;
-        while (static_cast<int64_t>(m_ref[ib]) < w
-            && (static_cast<int64_t>(m_ref[ib]) <= a0 || (ib & 1) != (black ? 1u : 0u)))
+        const size_t parity = black ? 1 : 0;
+        while (static_cast<int64_t>(ref[ib]) < w && (static_cast<int64_t>(ref[ib]) <= a0 || (ib & 1) != parity))
             ++ib;
-        const int64_t b1 = m_ref[ib];
-        const int64_t b2 = b1 < w ? m_ref[ib + 1] : w;
-        const ModeEntry mode = kModes[peek(7)];
-        if (mode.mode != kModeZero && mode.length > bitsLeft())
+        const int64_t b1 = ref[ib];
+        const int64_t b2 = b1 < w ? ref[ib + 1] : w;
+        const ModeEntry mode = kModes[bits.peek(7)];
+        if (mode.mode != kModeZero && mode.length > bits.left())
             return fail(0);
         switch (mode.mode) {
         case kModePass:
-            skip(mode.length);
+            bits.skip(mode.length);
             a0 = b2;
             break;
         case kModeVertical: {
-            skip(mode.length);
+            bits.skip(mode.length);
             const int64_t a1 = b1 + mode.delta;
             if (a1 < 0 || a1 > w || a1 < a0)
                 return fail(-5);
@@ -186,11 +214,11 @@ int CcittDecoder::decode2DLine()
             break;
         }
         case kModeHorizontal: {
-            skip(mode.length);
+            bits.skip(mode.length);
             uint32_t r1 = 0, r2 = 0;
-            int r = decodeRun(black, r1);
+            int r = decodeRun(bits, black, r1);
             if (r == 1)
-                r = decodeRun(!black, r2);
+                r = decodeRun(bits, !black, r2);
             if (r != 1)
                 return fail(r);
             const int64_t a1 = (a0 < 0 ? 0 : a0) + r1;
@@ -205,23 +233,29 @@ int CcittDecoder::decode2DLine()
             break;
         }
         case kModeExtension: {
-            if (bitsLeft() < 10)
+            if (bits.left() < 10)
                 return fail(0);
-            if ((peek(10) & 7u) != 7u)
+            if ((bits.peek(10) & 7u) != 7u)
                 return fail(-3);
-            skip(10);
+            bits.skip(10);
+            m_bitPos = bits.position();
             const int r = decodeUncompressed(a0, black);
-            if (r != 1)
-                return fail(r);
+            if (r != 1) {
+                if (r == 0)
+                    m_bitPos = start;
+                return r;
+            }
+            bits = BitWindow(m_backlog, m_bitPos);
             break;
         }
         case kModeZero:
-            if (bitsLeft() < 12)
+            if (bits.left() < 12)
                 return fail(0);
-            return fail(peek(12) == 1 ? 2 : 3);
-        default: return fail(bitsLeft() < 7 ? 0 : -2);
+            return fail(bits.peek(12) == 1 ? 2 : 3);
+        default: return fail(bits.left() < 7 ? 0 : -2);
         }
     }
+    m_bitPos = bits.position();
     m_cur.push_back(static_cast<uint32_t>(w));
     m_cur.push_back(static_cast<uint32_t>(w));
     return 1;
@@ -304,7 +338,7 @@ uint32_t CcittDecoder::waitOrFull()
 void CcittDecoder::emitLine()
 {
     const uint32_t bpl = bytesPerLine();
-    paintChanges(m_cur, width(), m_out);
+    paintChanges(m_cur.data(), m_cur.size(), width(), m_out);
     m_out += bpl;
     m_room -= bpl;
     completeLine();

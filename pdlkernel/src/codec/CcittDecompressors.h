@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qz {
@@ -31,17 +32,65 @@ protected:
 
     // The bits of the backlog.
     size_t bitsLeft() const { return m_backlog.size() * 8 - m_bitPos; }
-    uint32_t peek(uint32_t n) const;
+    // The next n bits (1 to 32), most significant first; bits past the backlog read as zero.
+    uint32_t peek(uint32_t n) const
+    {
+        const size_t byte = m_bitPos / 8;
+        uint64_t v;
+        if (byte + 8 <= m_backlog.size()) {
+            std::memcpy(&v, m_backlog.data() + byte, sizeof v);
+            v = __builtin_bswap64(v);
+        } else {
+            v = tailWord(byte);
+        }
+        return static_cast<uint32_t>((v << (m_bitPos % 8)) >> (64 - n));
+    }
     void skip(uint32_t n) { m_bitPos += n; }
     // Drops bytes already decoded; input used up is set when nothing whole is left to decode.
     void compact();
-    int decodeRun(bool black, uint32_t& run);
     uint32_t width() const { return m_image ? m_image->lineWidthBits : 0; }
     void takeInput();
+    uint64_t tailWord(size_t byte) const;
     // Counts the EOLs of a closing RTC up to needed: 1 complete, 0 input ran out, -1 other data.
     int countEols(int& count, int needed, bool tagged);
     // Ends a call that decoded what it could: output full, or more input wanted.
     uint32_t waitOrFull();
+
+    // The backlog's bits from a position on, the next ones at the top of a 64-bit word that is
+    // reloaded from the backlog (never read past it) once fewer than 32 of its bits are left.
+    class BitWindow {
+    public:
+        BitWindow(const std::vector<uint8_t>& data, size_t bitPos)
+            : m_data(data.data())
+            , m_size(data.size())
+            , m_pos(bitPos)
+        {
+            load();
+        }
+        // The next n bits (1 to 32); bits past the backlog read as zero.
+        uint32_t peek(uint32_t n) const { return static_cast<uint32_t>(m_word >> (64 - n)); }
+        void skip(uint32_t n)
+        {
+            m_word <<= n;
+            m_pos += n;
+            m_fresh -= n;
+            if (m_fresh < 32)
+                load();
+        }
+        size_t position() const { return m_pos; }
+        size_t left() const { return m_size * 8 - m_pos; }
+
+    private:
+        void load();
+
+        const uint8_t* m_data;
+        size_t m_size;
+        size_t m_pos;
+        uint64_t m_word { 0 };
+        uint32_t m_fresh { 0 }; // bits of m_word still to be used
+    };
+
+    int decodeRun(BitWindow& bits, bool black, uint32_t& run);
 
     std::vector<uint8_t> m_backlog;
     size_t m_bitPos { 0 };

@@ -1,55 +1,121 @@
 #include "CcittLine.h"
 
-#include "RunList.h"
-
-#include <cstddef>
+#include <cstring>
 
 namespace qz::ccitt {
 
-void lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
+namespace {
+
+constexpr uint64_t kTopBit = uint64_t(1) << 63;
+
+// Eight bytes as a word whose most significant bit is the first pixel.
+uint64_t loadWord(const uint8_t* p)
 {
-    changes.clear();
-    RunScanner scanner;
-    scanner.start(line, width);
-    uint32_t pos = scanner.firstWhiteRun();
-    while (pos < width) {
-        changes.push_back(pos);
-        const uint32_t run = scanner.nextRun();
-        if (run == 0)
-            break;
-        pos += run;
-    }
-    changes.push_back(width);
-    changes.push_back(width);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
 }
 
-void paintChanges(const std::vector<uint32_t>& changes, uint32_t width, uint8_t* line)
+// The changing elements of one word: bit j (from the top) of changes is set where pixel j differs
+// from the pixel before it.
+uint32_t* emitChanges(uint64_t changes, uint32_t base, uint32_t* out)
 {
-    uint32_t pos = 0;
-    bool black = false;
-    size_t i = 0;
-    while (pos < width) {
-        uint32_t end = i < changes.size() ? changes[i++] : width;
-        if (end > width)
-            end = width;
-        if (end < pos)
-            end = pos;
-        for (uint32_t p = pos; p < end;) {
-            const uint32_t bit = p & 7;
-            if (bit == 0 && end - p >= 8) {
-                line[p >> 3] = black ? 0xFF : 0x00;
-                p += 8;
-                continue;
-            }
-            const uint8_t mask = static_cast<uint8_t>(0x80u >> bit);
-            if (black)
-                line[p >> 3] |= mask;
-            else
-                line[p >> 3] &= static_cast<uint8_t>(~mask);
-            ++p;
+    while (changes) {
+        const int j = __builtin_clzll(changes);
+        *out++ = base + static_cast<uint32_t>(j);
+        changes ^= kTopBit >> j;
+    }
+    return out;
+}
+
+} // namespace
+
+uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes)
+{
+    // Room for one more word's changes and the sentinels, checked before each word.
+    constexpr size_t kRoom = 64 + 2;
+    if (changes.size() < kRoom)
+        changes.resize(kRoom);
+    uint32_t* out = changes.data();
+    uint32_t* end = out + changes.size();
+    auto makeRoom = [&] {
+        if (static_cast<size_t>(end - out) >= kRoom)
+            return;
+        const size_t used = static_cast<size_t>(out - changes.data());
+        changes.resize(changes.size() * 2);
+        out = changes.data() + used;
+        end = changes.data() + changes.size();
+    };
+    uint64_t before = 0; // the last pixel of the previous word, in the top bit
+    const uint32_t words = width / 64;
+    for (uint32_t i = 0; i < words; ++i) {
+        const uint64_t x = loadWord(line + size_t(i) * 8);
+        const uint64_t d = x ^ ((x >> 1) | before);
+        before = x << 63;
+        if (d) {
+            makeRoom();
+            out = emitChanges(d, i * 64, out);
         }
-        pos = end;
-        black = !black;
+    }
+    if (const uint32_t tail = width % 64) {
+        uint8_t bytes[8] = {};
+        std::memcpy(bytes, line + size_t(words) * 8, (tail + 7) / 8);
+        const uint64_t x = loadWord(bytes);
+        const uint64_t d = (x ^ ((x >> 1) | before)) & (~uint64_t(0) << (64 - tail));
+        makeRoom();
+        out = emitChanges(d, words * 64, out);
+    }
+    const auto count = static_cast<uint32_t>(out - changes.data());
+    out[0] = width;
+    out[1] = width;
+    return count;
+}
+
+namespace {
+
+// Sets pixels [from, to) of a line to black; from < to.
+void setBlack(uint8_t* line, uint32_t from, uint32_t to)
+{
+    uint32_t first = from >> 3;
+    const uint32_t last = (to - 1) >> 3;
+    const auto head = static_cast<uint8_t>(0xFFu >> (from & 7));
+    const auto tail = static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1));
+    if (first == last) {
+        line[first] |= head & tail;
+        return;
+    }
+    line[first++] |= head;
+    if (last - first >= 16) {
+        std::memset(line + first, 0xFF, last - first);
+    } else {
+        for (; first < last; ++first)
+            line[first] = 0xFF;
+    }
+    line[last] |= tail;
+}
+
+} // namespace
+
+void paintChanges(const uint32_t* changes, size_t count, uint32_t width, uint8_t* line)
+{
+    if (width == 0)
+        return;
+    // All white first, then the black runs: odd runs, from an even-indexed change to the next.
+    const uint32_t whole = width / 8;
+    std::memset(line, 0, whole);
+    if (const uint32_t rest = width % 8)
+        line[whole] &= static_cast<uint8_t>(0xFFu >> rest);
+    uint32_t pos = 0;
+    for (size_t i = 0; i < count && pos < width; i += 2) {
+        const uint32_t from = changes[i] < pos ? pos : changes[i];
+        if (from >= width)
+            break;
+        uint32_t to = i + 1 < count ? changes[i + 1] : width;
+        if (to > width)
+            to = width;
+        if (to > from)
+            setBlack(line, from, to);
+        pos = to > from ? to : from;
     }
 }
 

@@ -1,16 +1,21 @@
 #pragma once
 // Changing elements of a bilevel line (1 bit per pixel, most significant bit first, 1 = black):
 // the positions where the colour differs from the pixel before (pixel -1 is white).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qz::ccitt {
 
-// Fills changes with the line's changing elements followed by two sentinels equal to width.
-void lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes);
+// Writes the line's changing elements followed by two sentinels equal to width to the start of
+// changes, which grows as needed and never shrinks (its size is room, not the count); returns the
+// number of changing elements. The line is read a 64-bit word at a time, never past its
+// (width + 7) / 8 bytes; bits past the width are ignored.
+uint32_t lineChanges(const uint8_t* line, uint32_t width, std::vector<uint32_t>& changes);
 
-// Paints a run list (changing elements, sentinel-terminated) into a zeroed-or-not line: every
-// pixel of the width is written; bits past the width keep their values.
-void paintChanges(const std::vector<uint32_t>& changes, uint32_t width, uint8_t* line);
+// Paints count changing elements (ascending, each at most width; later ones are ignored once one
+// reaches the width) into a line: every pixel of the width is written, bits past the width in the
+// last byte keep their values.
+void paintChanges(const uint32_t* changes, size_t count, uint32_t width, uint8_t* line);
 
 } // namespace qz::ccitt

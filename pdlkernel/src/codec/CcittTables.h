@@ -67,6 +67,36 @@ inline constexpr Code kVertical[7] = {
 // Extension 0000001 followed by 3 bits (111 = uncompressed mode).
 inline constexpr Code kExtension { 0x01, 7 };
 
+// Run coding: the whole code of a run below kCodedRuns (its make-up code, if any, followed by its
+// terminating code) as one bit string of at most 25 bits. Longer runs start with make-up codes of
+// 2560.
+struct RunCode {
+    uint32_t bits; // right-aligned
+    uint8_t length;
+};
+
+inline constexpr uint32_t kCodedRuns = 2560 + 64;
+
+constexpr std::array<RunCode, kCodedRuns> buildRunCodes(bool black)
+{
+    std::array<RunCode, kCodedRuns> table {};
+    for (uint32_t run = 0; run < kCodedRuns; ++run) {
+        const Code term = (black ? kBlackTerm : kWhiteTerm)[run % 64];
+        if (run < 64) {
+            table[run] = { term.bits, term.length };
+            continue;
+        }
+        const uint32_t index = run / 64;
+        const Code makeup = index >= 28 ? kExtendedMakeup[index - 28] : (black ? kBlackMakeup : kWhiteMakeup)[index - 1];
+        table[run] = { (uint32_t(makeup.bits) << term.length) | term.bits,
+            static_cast<uint8_t>(makeup.length + term.length) };
+    }
+    return table;
+}
+
+inline constexpr auto kWhiteRunCodes = buildRunCodes(false);
+inline constexpr auto kBlackRunCodes = buildRunCodes(true);
+
 // Run decoding: a 13-bit look-ahead (most significant bit first) gives the code's run and length.
 // run: 0-2560; -1 no code (invalid), -2 EOL (or a zero prefix of one).
 struct RunEntry {
