@@ -37,6 +37,7 @@ void StripTarget::setTiles(const Tile (&tiles)[4])
     m_pattern = nullptr;
     for (int p = 0; p < 4; ++p) {
         m_expandedOf[p] = -1;
+        m_rowPhase[p] = RowPhase {};
         m_tiles[p] = tiles[p];
         if (!tiles[p].data || tiles[p].width <= 0 || tiles[p].height <= 0 || tiles[p].bytesPerRow * 8 < tiles[p].width)
             m_tiles[p] = Tile {};
@@ -64,11 +65,11 @@ uint32_t phaseOf(int64_t value, uint32_t n)
 
 // ORs columns c0 .. c1 (c0 >= 0) of an expanded tile row into `line`: the partial bytes at the
 // ends under masks, 8-byte words in between, the byte phase `j` running along the period.
-void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, int64_t c0, int64_t c1)
+// `j` is the phase of byte c0 / 8.
+void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint32_t j, int64_t c0, int64_t c1)
 {
     int64_t b = c0 >> 3;
     const int64_t last = c1 >> 3;
-    uint32_t j = phaseOf(b, period);
     const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
     if (b == last) {
         line[b] |= uint8_t(tileRow[j] & head & tail);
@@ -144,11 +145,38 @@ const StripTarget::Expanded* StripTarget::expanded(int plane)
     return &e;
 }
 
+inline uint32_t StripTarget::rowPhase(int plane, int64_t row)
+{
+    // Spans come row after row: the tile row follows the last one without a division.
+    RowPhase& r = m_rowPhase[plane];
+    const uint32_t h = uint32_t(m_tiles[plane].height);
+    if (r.valid && row == r.row + 1)
+        r.y = r.y + 1 == h ? 0 : r.y + 1;
+    else if (r.valid && row == r.row - 1)
+        r.y = r.y == 0 ? h - 1 : r.y - 1;
+    else if (!r.valid || row != r.row)
+        r.y = phaseOf(row, h);
+    r.row = row;
+    r.valid = true;
+    return r.y;
+}
+
 void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane)
 {
     const Tile& t = m_tiles[plane];
-    if (const Expanded* e = expanded(plane)) {
-        orExpandedSpan(line, e->rows.data() + size_t(phaseOf(row, uint32_t(t.height))) * e->stride, e->period, c0, c1);
+    if (const Expanded* e = m_expandedOf[plane] >= 0 ? &m_expanded[m_expandedOf[plane]] : expanded(plane)) {
+        // The byte phase from the last span's when the two are less than a period apart.
+        RowPhase& r = m_rowPhase[plane];
+        const int64_t b = c0 >> 3, d = b - r.byte;
+        uint32_t j = 0;
+        if (r.byteValid && d > -int64_t(e->period) && d < int64_t(e->period)) {
+            const int64_t k = int64_t(r.j) + d;
+            j = uint32_t(k < 0 ? k + e->period : (k >= int64_t(e->period) ? k - e->period : k));
+        } else {
+            j = phaseOf(b, e->period);
+        }
+        r.byte = b, r.j = j, r.byteValid = true;
+        orExpandedSpan(line, e->rows.data() + size_t(rowPhase(plane, row)) * e->stride, e->period, j, c0, c1);
         return;
     }
     // A tile too large to widen: pixel by pixel, the column phase running.
@@ -187,6 +215,7 @@ void StripTarget::setPattern(const PatternView& view)
     for (int p = 0; p < 4; ++p) {
         m_tiles[p] = tiles[p];
         m_expandedOf[p] = -1;
+        m_rowPhase[p] = RowPhase {};
     }
 }
 
@@ -247,19 +276,16 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
-    // Columns c0 .. c1 inclusive, whole bytes in the middle.
-    int64_t c = c0;
-    while (c <= c1 && (c & 7)) {
-        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
-        ++c;
+    // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
+    const int64_t b0 = c0 >> 3, b1 = c1 >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
+    if (b0 == b1) {
+        line[b0] |= uint8_t(head & tail);
+        return;
     }
-    if (c + 7 <= c1) {
-        const int64_t whole = (c1 + 1 - c) / 8;
-        std::memset(line + (c >> 3), 0xFF, size_t(whole));
-        c += whole * 8;
-    }
-    for (; c <= c1; ++c)
-        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+    line[b0] |= head;
+    std::memset(line + b0 + 1, 0xFF, size_t(b1 - b0 - 1));
+    line[b1] |= tail;
 }
 
 void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)

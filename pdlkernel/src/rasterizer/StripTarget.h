@@ -85,6 +85,7 @@ private:
     void tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane);
     static bool tileBit(const Tile& t, int64_t row, int64_t column);
     const Expanded* expanded(int plane);
+    uint32_t rowPhase(int plane, int64_t row);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
@@ -97,6 +98,15 @@ private:
     Expanded m_expanded[kExpandedSlots];
     int m_expandedOf[4] { -1, -1, -1, -1 }; // slot of each plane's tile, -1 until painted
     int m_nextSlot { 0 };
+    struct RowPhase {
+        int64_t row { 0 };
+        uint32_t y { 0 };
+        bool valid { false };
+        bool byteValid { false };
+        int64_t byte { 0 };
+        uint32_t j { 0 };
+    };
+    RowPhase m_rowPhase[4]; // the tile row and byte phase of each plane's last span
 };
 
 } // namespace qz::raster
