@@ -97,10 +97,13 @@ TEST(StripTargetTiles, SpansOfEveryWidthOffsetAndLength)
 {
     const int64_t starts[] = { 0, 1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 31, 57, 63, 64, 65, 70, 129 };
     const int64_t lengths[] = { 1, 2, 3, 6, 7, 8, 9, 10, 15, 16, 17, 24, 57, 63, 64, 65, 71, 72, 73, 140, 300 };
-    for (int32_t width = 1; width <= 70; ++width)
+    // Width 0: solid ink, no tile (the model's tile is all ones).
+    for (int32_t width = 0; width <= 70; ++width)
         for (int32_t height : { 1, 5 }) {
-            const TileData tile(width, height, uint64_t(width) * 131 + uint64_t(height));
-            const StripTarget::Tile tiles[4] = { tile.tile() };
+            TileData tile(std::max(width, 1), height, uint64_t(width) * 131 + uint64_t(height));
+            if (width == 0)
+                std::fill(tile.bits.begin(), tile.bits.end(), uint8_t(0xFF));
+            const StripTarget::Tile tiles[4] = { width ? tile.tile() : StripTarget::Tile {} };
             for (int64_t start : starts)
                 for (int64_t length : lengths) {
                     // Rows far into the page and a strip width that ends inside a byte.
