@@ -1,7 +1,7 @@
 // A whole A0 HP-GL/2 page (a drawing: figures of a few millimetres, mostly white paper) through
 // the kernel and the stand-in host (qelpdlrender, a process of its own): 100,000 figures made by
 // the build (`qelhpglgen --cad`: polylines, circles, edge rectangles, pens 1 to 8 of 0.13 to
-// 1.0 mm, and with --kernel PE polylines and relative fills behind a PJL job header),
+// 1.0 mm, and with --kernel PE polylines and filled rectangles behind a PJL job header),
 // rasterized in 256-line strips and written as a group 4 TIFF at 300 and 600 dpi. The page in
 // the commands hp2xx reads is rendered by ours and by `hp2xx -t -m pbm`, pair by pair, and the
 // ratio of their CPU times (user + system, the child and what it waited for) reported.

@@ -6,7 +6,7 @@
 //   qelhpglgen --cad PRIMITIVES OUTPUT [--kernel]
 //     An A0 landscape drawing of PRIMITIVES figures of a few millimetres (polylines, circles,
 //     edge rectangles) in pens 1 to 8 of widths 0.13 to 1.0 mm, in commands hp2xx reads too.
-//     With --kernel: behind a PJL job header, and with relative fills and encoded polylines
+//     With --kernel: behind a PJL job header, and with filled rectangles and encoded polylines
 //     among the figures.
 #include "HP2Packed.h"
 
