@@ -145,12 +145,27 @@ int32_t MemoryDisplayList::outlineCount(const PathElement* e)
     return contours;
 }
 
+namespace {
+bool sameStroke(const DlStroke& a, const DlStroke& b)
+{
+    for (int k = 0; k < 4; ++k) {
+        const DlStroke::PlanePattern &p = a.planePatterns[k], &q = b.planePatterns[k];
+        if (p.rows != q.rows || p.width != q.width || p.height != q.height)
+            return false;
+    }
+    return a.cap == b.cap && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+        && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
+        && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
+        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0;
+}
+} // namespace
+
 void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
     // The elements' points after the transformations are worked out once and kept for the
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
-        m_visitPoints.clear(), m_visitCounts.clear();
+        m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
         // Room for every contour and point at once: the entries are large and pages hold many.
         size_t contours = 0, pointCount = 0;
         for (const PathElement* p = m_paths; p; p = p->next) {
@@ -208,9 +223,12 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
                     std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
                 }
             }
+            if (m_visitStrokes.empty() || !sameStroke(m_visitStrokes.back(), stroke))
+                m_visitStrokes.push_back(stroke);
+            const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
             auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
                 m_visitCache.push_back(
-                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, stroke, white });
+                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, strokeIndex, white });
                 m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
                 m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
             };
@@ -230,7 +248,7 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white)
             visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
-                v.pen, v.stroke);
+                v.pen, m_visitStrokes[v.stroke]);
         ++index;
     }
 }

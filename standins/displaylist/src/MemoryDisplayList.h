@@ -214,11 +214,12 @@ private:
         int32_t contours;
         uint8_t fill;
         uint32_t pen;
-        DlStroke stroke;
+        uint32_t stroke; // index into m_visitStrokes
         bool white;
     };
     std::vector<VisitEntry> m_visitCache;
     std::vector<int32_t> m_visitPoints, m_visitCounts;
+    std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
