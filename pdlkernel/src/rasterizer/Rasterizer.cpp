@@ -164,9 +164,6 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             if (k == 0 || line > s.lastLine)
                 s.lastLine = line;
         }
-        s.bounded = true;
-    }
-    {
         if (e.kind == RasterElement::kPolyline) {
             // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
             // times half the pen from its joint.
@@ -176,6 +173,13 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
                 reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
             }
+            s.reach = uint32_t(reach);
+        }
+        s.bounded = true;
+    }
+    {
+        if (e.kind == RasterElement::kPolyline) {
+            const int64_t reach = int64_t(s.reach);
             if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
             m_colour.apply(target, e.fill);
