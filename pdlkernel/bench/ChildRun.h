@@ -11,6 +11,7 @@ namespace benchsupport {
 
 struct Run {
     double seconds { 0 };
+    double cpuSeconds { 0 }; // user and system time of the child and everything it waited for
     double maxRssMb { 0 };
     int status { -1 };
 };
@@ -28,6 +29,8 @@ inline Run run(const std::string& command)
     rusage usage {};
     wait4(child, &status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.maxRssMb = double(usage.ru_maxrss) / 1024.0;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;

@@ -1,12 +1,13 @@
-// A whole A0 HP-GL/2 page (a drawing: figures of a few millimetres, mostly white paper) through the kernel and the stand-in host (qelpdlrender, a process of
-// its own): 100,000 primitives from a fixed seed (polylines, PE polylines, circles, rectangles,
-// wide pens) behind a PJL prologue, rasterized in 256-line strips and written as a group 4 TIFF
-// at 300 and 600 dpi. The same run renders a variant in the commands hp2xx reads (PU/PD/PA, CI,
-// EA, SP, PW) with ours and with `hp2xx -t -m pbm` and reports the time ratio. Counters: pages/s,
-// the split of our time (interpret, rasterize, encode) and the peak resident memory of the
-// rendering process.
+// A whole A0 HP-GL/2 page (a drawing: figures of a few millimetres, mostly white paper) through
+// the kernel and the stand-in host (qelpdlrender, a process of its own): 100,000 figures made by
+// the build (`qelhpglgen --cad`: polylines, circles, edge rectangles, pens 1 to 8 of 0.13 to
+// 1.0 mm, and with --kernel PE polylines and filled rectangles behind a PJL job header),
+// rasterized in 256-line strips and written as a group 4 TIFF at 300 and 600 dpi. The page in
+// the commands hp2xx reads is rendered by ours and by `hp2xx -t -m pbm`, pair by pair, and the
+// ratio of their CPU times (user + system, the child and what it waited for) reported.
+// Counters: pages/s, the split of our time (interpret, rasterize, encode) and the peak resident
+// memory of the rendering process. QEL_BENCH_PAIRS sets the number of pairs (3).
 #include "ChildRun.h"
-#include "HP2Packed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,13 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,74 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPrimitives = 100000;
-// A0 in plotter units (0.025 mm): x along the sheet's 1189 mm, y across its 841 mm.
-constexpr int kLength = 47560, kWidth = 33640;
-
-std::string generate(bool hp2xxSubset)
-{
-    std::mt19937 random(20261217);
-    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    std::ostringstream s;
-    if (!hp2xxSubset)
-        s << "\x1b%-12345X@PJL JOB NAME=\"bench\"\n@PJL SET RESOLUTION=600\n@PJL ENTER LANGUAGE=HPGL2\n\x1b" "E\x1b%0B";
-    s << "IN;SP1;PW0.35;";
-    for (int i = 0; i < kPrimitives; ++i) {
-        const int x = any(2000, kLength - 2000), y = any(2000, kWidth - 2000);
-        const int kind = any(0, hp2xxSubset ? 4 : 6);
-        if (i % 500 == 0)
-            s << "SP" << any(1, 8) << ";PW" << (any(0, 3) == 0 ? any(10, 30) / 10.0 : 0.35) << ";";
-        switch (kind) {
-        case 0:
-        case 1: {
-            s << "PU" << x << "," << y << ";PD";
-            const int points = any(2, 6);
-            for (int k = 0; k < points; ++k)
-                s << (k ? "," : "") << x + any(-300, 300) << "," << y + any(-300, 300);
-            s << ";";
-            break;
-        }
-        case 2:
-            s << "PU" << x << "," << y << ";CI" << any(20, 300) << ";";
-            break;
-        case 3:
-        case 4:
-            s << "PU" << x << "," << y << ";EA" << x + any(-400, 400) << "," << y + any(-400, 400) << ";";
-            break;
-        case 5:
-            s << "PU" << x << "," << y << ";RA" << x + any(-100, 100) << "," << y + any(-100, 100) << ";";
-            break;
-        default: {
-            std::string pe = "PE<=" + packed({ x, y });
-            const int points = any(2, 8);
-            for (int k = 0; k < points; ++k) {
-                const int dx = any(-150, 150), dy = any(-150, 150);
-                pe += packed({ dx, dy });
-            }
-            s << pe << ";";
-            break;
-        }
-        }
-    }
-    s << "PU;SP0;PG;";
-    if (!hp2xxSubset)
-        s << "\x1b%-12345X@PJL EOJ\n";
-    return s.str();
-}
-
 struct Workspace {
     fs::path dir;
-    fs::path full, subset;
+    const fs::path full { QEL_CAD_KERNEL_PAGE }, subset { QEL_CAD_PAGE };
     Workspace()
     {
         char pattern[] = "/tmp/qelpk-page-bench-XXXXXX";
         dir = mkdtemp(pattern);
-        full = dir / "page.plt";
-        subset = dir / "subset.hpgl";
-        std::ofstream(full, std::ios::binary) << generate(false);
-        std::ofstream(subset, std::ios::binary) << generate(true);
     }
-    // QEL_BENCH_KEEP=1 keeps the pages and their renderings for a look.
+    // QEL_BENCH_KEEP=1 keeps the renderings for a look.
     ~Workspace()
     {
         if (!std::getenv("QEL_BENCH_KEEP"))
@@ -116,13 +57,14 @@ struct Split {
     double total { 0 }, rasterize { 0 }, encode { 0 };
 };
 
-// Renders through qelpdlrender; the host's trace gives the split of its time.
+// Renders through qelpdlrender; the host's trace gives the split of its time. The section is A0
+// landscape, the page's own orientation, so the whole drawing is on the sheet.
 Run ours(const fs::path& input, int dpi, Split& split, bool hp2)
 {
     Workspace& w = workspace();
     const fs::path script = w.dir / "script.txt", trace = w.dir / "trace.txt";
     std::ofstream(script) << "timing\nstrip 256\nheap 268435456\noutput " << (w.dir / (hp2 ? "ours.tif" : "page.tif")).string()
-                          << "\nsection emulation=5 pens=1 width=841 length=1189 resolution=" << dpi << "\ndata-file "
+                          << "\nsection emulation=5 pens=1 width=1189 length=841 resolution=" << dpi << "\ndata-file "
                           << input.string() << "\n";
     const Run r = run(std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string() + " 2>/dev/null");
     std::ifstream in(trace);
@@ -151,23 +93,41 @@ void PageToG4Tiff(benchmark::State& state)
     state.counters["tiff_MB"] = double(fs::file_size(workspace().dir / "page.tif")) / 1048576.0;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
 void Hp2xxSubsetRatio(benchmark::State& state)
 {
     const int dpi = int(state.range(0));
     Workspace& w = workspace();
+    const char* pairsText = std::getenv("QEL_BENCH_PAIRS");
+    const int pairs = std::max(1, pairsText ? std::atoi(pairsText) : 3);
     Split split;
     Run mine, theirs;
+    std::vector<double> ourCpu, theirCpu, ratios;
     for (auto _ : state) {
-        mine = ours(w.subset, dpi, split, true);
-        theirs = run("cd " + w.dir.string() + " && hp2xx -q -t -m pbm -d " + std::to_string(dpi) + " -f theirs.pbm "
-            + w.subset.string() + " >/dev/null 2>&1");
-        state.SetIterationTime(mine.seconds);
+        for (int k = 0; k < pairs; ++k) {
+            mine = ours(w.subset, dpi, split, true);
+            theirs = run("cd " + w.dir.string() + " && hp2xx -q -t -m pbm -d " + std::to_string(dpi)
+                + " -f theirs.pbm " + w.subset.string() + " >/dev/null 2>&1");
+            if (mine.status != 0 || theirs.status != 0)
+                break;
+            ourCpu.push_back(mine.cpuSeconds);
+            theirCpu.push_back(theirs.cpuSeconds);
+            ratios.push_back(mine.cpuSeconds > 0 ? theirs.cpuSeconds / mine.cpuSeconds : 0);
+            std::printf("  %d dpi pair %d: ours %.3f s, hp2xx %.3f s CPU, hp2xx/ours %.2f\n", dpi, k + 1,
+                mine.cpuSeconds, theirs.cpuSeconds, ratios.back());
+        }
+        state.SetIterationTime(median(ourCpu));
     }
     if (mine.status != 0 || theirs.status != 0)
         state.SkipWithError("a renderer failed");
-    state.counters["ours_s"] = mine.seconds;
-    state.counters["hp2xx_s"] = theirs.seconds;
-    state.counters["times_faster"] = mine.seconds > 0 ? theirs.seconds / mine.seconds : 0;
+    state.counters["ours_cpu_s"] = median(ourCpu);
+    state.counters["hp2xx_cpu_s"] = median(theirCpu);
+    state.counters["hp2xx_over_ours"] = median(ratios);
     state.counters["ours_rss_MB"] = mine.maxRssMb;
     state.counters["hp2xx_rss_MB"] = theirs.maxRssMb;
 }

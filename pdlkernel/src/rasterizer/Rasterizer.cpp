@@ -152,7 +152,7 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
     const auto& g = target.geometry();
     const int64_t first = g.firstRow, last = target.lastRow();
     ElementState& s = m_state[index];
-    m_colour.apply(target, e.fill);
+    // The element's ink is set only where it draws: most elements of a page miss a strip.
     if (!s.bounded) {
         int64_t total = 0;
         for (int32_t c = 0; c < e.contours; ++c)
@@ -164,9 +164,6 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             if (k == 0 || line > s.lastLine)
                 s.lastLine = line;
         }
-        s.bounded = true;
-    }
-    {
         if (e.kind == RasterElement::kPolyline) {
             // Rows a stroke reaches beyond its points: the pen, and a miter tip up to the limit
             // times half the pen from its joint.
@@ -176,8 +173,16 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 const double limit = std::isfinite(e.miterLimit) ? std::max(double(e.miterLimit), 1.0) : 5.0;
                 reach += int64_t(std::min(std::ceil(limit * double(wr) / 2), 4e9));
             }
+            s.reach = uint32_t(reach);
+        }
+        s.bounded = true;
+    }
+    {
+        if (e.kind == RasterElement::kPolyline) {
+            const int64_t reach = int64_t(s.reach);
             if (s.lastLine + reach < first || s.firstLine - reach > last)
                 return 0;
+            m_colour.apply(target, e.fill);
             ThinLineContext c;
             c.target = &target;
             c.clipFirstRow = std::max<int64_t>(first, m_clip.minLine);
@@ -215,8 +220,10 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 return 2;
             s.started = true;
         }
-        if (s.edges)
+        if (s.edges) {
+            m_colour.apply(target, e.fill);
             s.edges = fillEdgeTable(s.edges, last, e.modes, target, m_pool);
+        }
     }
     return 0;
 }

@@ -70,6 +70,7 @@ private:
         int32_t firstLine { 0 }, lastLine { -1 };
         bool bounded { false };
         bool started { false };
+        uint32_t reach { 0 }; // rows a stroke reaches beyond its points (at most 4e9 + 65537)
         EdgeNode* edges { nullptr };
     };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace qz::raster {
 
@@ -35,6 +36,8 @@ void StripTarget::setTiles(const Tile (&tiles)[4])
     m_tiled = false;
     m_pattern = nullptr;
     for (int p = 0; p < 4; ++p) {
+        m_expandedOf[p] = -1;
+        m_rowPhase[p] = RowPhase {};
         m_tiles[p] = tiles[p];
         if (!tiles[p].data || tiles[p].width <= 0 || tiles[p].height <= 0 || tiles[p].bytesPerRow * 8 < tiles[p].width)
             m_tiles[p] = Tile {};
@@ -48,21 +51,142 @@ bool StripTarget::tileBit(const Tile& t, int64_t row, int64_t column)
     return (t.data[size_t(y) * size_t(t.bytesPerRow) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
 }
 
-void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, const Tile& t)
+namespace {
+
+// Row `row` mod `n` of a tile, and byte `b` mod `n` of an expanded row: both are counted from 0
+// inside a strip, where 32-bit division serves.
+uint32_t phaseOf(int64_t value, uint32_t n)
 {
-    int64_t c = c0;
-    if (t.width % 8 == 0) {
-        // Whole bytes of the strip are whole bytes of the tile.
-        const uint8_t* tileRow = t.data + size_t((row % t.height + t.height) % t.height) * size_t(t.bytesPerRow);
-        for (; c <= c1 && (c & 7); ++c)
-            if (tileBit(t, row, c))
-                line[c >> 3] |= uint8_t(0x80u >> (c & 7));
-        for (; c + 7 <= c1; c += 8)
-            line[c >> 3] |= tileRow[(c % t.width) >> 3];
+    if (value >= 0 && value <= int64_t(UINT32_MAX))
+        return uint32_t(value) % n;
+    const int64_t r = value % int64_t(n);
+    return uint32_t(r < 0 ? r + int64_t(n) : r);
+}
+
+// ORs columns c0 .. c1 (c0 >= 0) of an expanded tile row into `line`: the partial bytes at the
+// ends under masks, 8-byte words in between, the byte phase `j` running along the period.
+// `j` is the phase of byte c0 / 8.
+void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint32_t j, int64_t c0, int64_t c1)
+{
+    int64_t b = c0 >> 3;
+    const int64_t last = c1 >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
+    if (b == last) {
+        line[b] |= uint8_t(tileRow[j] & head & tail);
+        return;
     }
-    for (; c <= c1; ++c)
-        if (tileBit(t, row, c))
-            line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+    line[b] |= uint8_t(tileRow[j] & head);
+    if (++j == period)
+        j = 0;
+    for (++b; b + 8 <= last; b += 8) {
+        uint64_t d, t;
+        std::memcpy(&d, line + b, 8);
+        std::memcpy(&t, tileRow + j, 8);
+        d |= t;
+        std::memcpy(line + b, &d, 8);
+        j += 8;
+        if (j >= period)
+            j -= period;
+    }
+    for (; b < last; ++b) {
+        line[b] |= tileRow[j];
+        if (++j == period)
+            j = 0;
+    }
+    line[last] |= uint8_t(tileRow[j] & tail);
+}
+
+} // namespace
+
+const StripTarget::Expanded* StripTarget::expanded(int plane)
+{
+    if (m_expandedOf[plane] >= 0)
+        return &m_expanded[m_expandedOf[plane]];
+    const Tile& t = m_tiles[plane];
+    const size_t tileBytes = size_t(t.height) * size_t(t.bytesPerRow);
+    for (int k = 0; k < kExpandedSlots; ++k) {
+        const Expanded& e = m_expanded[k];
+        if (e.source == t.data && e.width == t.width && e.height == t.height && e.bytesPerRow == t.bytesPerRow
+            && std::memcmp(e.copy.data(), t.data, tileBytes) == 0) {
+            m_expandedOf[plane] = k;
+            return &e;
+        }
+    }
+    // Bytes of the least common multiple of the width and 8 bits, taken often enough to reach 8.
+    uint32_t period = uint32_t(t.width / std::gcd(t.width, 8));
+    period *= (8 + period - 1) / period;
+    const uint32_t stride = period + 8;
+    if (size_t(stride) * size_t(t.height) > kExpandedLimit)
+        return nullptr;
+    // The slot taken is one no other plane of the current tiles uses.
+    int slot = m_nextSlot;
+    while (std::find(std::begin(m_expandedOf), std::end(m_expandedOf), slot) != std::end(m_expandedOf))
+        slot = (slot + 1) % kExpandedSlots;
+    m_nextSlot = (slot + 1) % kExpandedSlots;
+    Expanded& e = m_expanded[slot];
+    e.source = t.data;
+    e.width = t.width;
+    e.height = t.height;
+    e.bytesPerRow = t.bytesPerRow;
+    e.period = period;
+    e.stride = stride;
+    e.copy.assign(t.data, t.data + tileBytes);
+    e.rows.assign(size_t(stride) * size_t(t.height), 0);
+    for (int32_t y = 0; y < t.height; ++y) {
+        uint8_t* row = e.rows.data() + size_t(y) * stride;
+        for (uint32_t c = 0, x = 0; c < stride * 8; ++c) {
+            if (tileBit(t, y, x))
+                row[c >> 3] |= uint8_t(0x80u >> (c & 7));
+            if (++x == uint32_t(t.width))
+                x = 0;
+        }
+    }
+    m_expandedOf[plane] = slot;
+    return &e;
+}
+
+inline uint32_t StripTarget::rowPhase(int plane, int64_t row)
+{
+    // Spans come row after row: the tile row follows the last one without a division.
+    RowPhase& r = m_rowPhase[plane];
+    const uint32_t h = uint32_t(m_tiles[plane].height);
+    if (r.valid && row == r.row + 1)
+        r.y = r.y + 1 == h ? 0 : r.y + 1;
+    else if (r.valid && row == r.row - 1)
+        r.y = r.y == 0 ? h - 1 : r.y - 1;
+    else if (!r.valid || row != r.row)
+        r.y = phaseOf(row, h);
+    r.row = row;
+    r.valid = true;
+    return r.y;
+}
+
+void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane)
+{
+    const Tile& t = m_tiles[plane];
+    if (const Expanded* e = m_expandedOf[plane] >= 0 ? &m_expanded[m_expandedOf[plane]] : expanded(plane)) {
+        // The byte phase from the last span's when the two are less than a period apart.
+        RowPhase& r = m_rowPhase[plane];
+        const int64_t b = c0 >> 3, d = b - r.byte;
+        uint32_t j = 0;
+        if (r.byteValid && d > -int64_t(e->period) && d < int64_t(e->period)) {
+            const int64_t k = int64_t(r.j) + d;
+            j = uint32_t(k < 0 ? k + e->period : (k >= int64_t(e->period) ? k - e->period : k));
+        } else {
+            j = phaseOf(b, e->period);
+        }
+        r.byte = b, r.j = j, r.byteValid = true;
+        orExpandedSpan(line, e->rows.data() + size_t(rowPhase(plane, row)) * e->stride, e->period, j, c0, c1);
+        return;
+    }
+    // A tile too large to widen: pixel by pixel, the column phase running.
+    const uint8_t* tileRow = t.data + size_t(phaseOf(row, uint32_t(t.height))) * size_t(t.bytesPerRow);
+    for (uint32_t x = phaseOf(c0, uint32_t(t.width)); c0 <= c1; ++c0) {
+        if ((tileRow[x >> 3] >> (7 - (x & 7))) & 1)
+            line[c0 >> 3] |= uint8_t(0x80u >> (c0 & 7));
+        if (++x == uint32_t(t.width))
+            x = 0;
+    }
 }
 
 void StripTarget::setBlack()
@@ -88,8 +212,11 @@ void StripTarget::setPattern(const PatternView& view)
     }
     m_tiled = false;
     m_pattern = &view;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < 4; ++p) {
         m_tiles[p] = tiles[p];
+        m_expandedOf[p] = -1;
+        m_rowPhase[p] = RowPhase {};
+    }
 }
 
 void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
@@ -149,19 +276,16 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
 
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
-    // Columns c0 .. c1 inclusive, whole bytes in the middle.
-    int64_t c = c0;
-    while (c <= c1 && (c & 7)) {
-        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
-        ++c;
+    // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
+    const int64_t b0 = c0 >> 3, b1 = c1 >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
+    if (b0 == b1) {
+        line[b0] |= uint8_t(head & tail);
+        return;
     }
-    if (c + 7 <= c1) {
-        const int64_t whole = (c1 + 1 - c) / 8;
-        std::memset(line + (c >> 3), 0xFF, size_t(whole));
-        c += whole * 8;
-    }
-    for (; c <= c1; ++c)
-        line[c >> 3] |= uint8_t(0x80u >> (c & 7));
+    line[b0] |= head;
+    std::memset(line + b0 + 1, 0xFF, size_t(b1 - b0 - 1));
+    line[b1] |= tail;
 }
 
 void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count)
@@ -201,7 +325,7 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
             for (int p = 0; p < planes; ++p)
                 if (m_planeMask & (1u << p)) {
                     if (m_tiled && m_tiles[p].data)
-                        tileBits(m_g.planes[p] + offset, r, c0, c1, m_tiles[p]);
+                        tileBits(m_g.planes[p] + offset, r, c0, c1, p);
                     else
                         bits(m_g.planes[p] + offset, c0, c1);
                 }
@@ -210,6 +334,23 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     }
 }
 
-void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count) { mergeRect(row, row, column, count); }
+void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count)
+{
+    if (m_g.colourMode != 0 || m_pattern) {
+        mergeRect(row, row, column, count);
+        return;
+    }
+    // One 1-bit plane, most spans of a page: mergeRect's row without its loops.
+    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_planeMask & 1))
+        return;
+    const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
+    if (c0 > c1)
+        return;
+    uint8_t* line = m_g.planes[0] + size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    if (m_tiled && m_tiles[0].data)
+        tileBits(line, row, c0, c1, 0);
+    else
+        bits(line, c0, c1);
+}
 
 } // namespace qz::raster

@@ -3,6 +3,7 @@
 // current ink, columns clipped to the strip width and rows to the strip.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qz::raster {
 
@@ -62,9 +63,29 @@ public:
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
 
 private:
+    // A tile's rows repeated to `period` bytes (a multiple of its width in bits, at least 8
+    // bytes) and then 8 bytes more, so any byte phase starts 8 bytes of the repetition: spans
+    // are painted by whole bytes and 8-byte words from a running phase. Kept for the tiles
+    // seen last; `copy` holds the tile's bytes it was made from, so a tile is matched by its
+    // content, not only by its address.
+    struct Expanded {
+        const uint8_t* source { nullptr };
+        int32_t width { 0 };
+        int32_t height { 0 };
+        int32_t bytesPerRow { 0 };
+        uint32_t period { 0 };
+        uint32_t stride { 0 };
+        std::vector<uint8_t> copy;
+        std::vector<uint8_t> rows;
+    };
+    static constexpr int kExpandedSlots = 8;
+    static constexpr size_t kExpandedLimit = size_t(1) << 20; // bytes: larger tiles go pixel by pixel
+
     void bits(uint8_t* line, int64_t c0, int64_t c1);
-    static void tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, const Tile& t);
+    void tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane);
     static bool tileBit(const Tile& t, int64_t row, int64_t column);
+    const Expanded* expanded(int plane);
+    uint32_t rowPhase(int plane, int64_t row);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
@@ -74,6 +95,18 @@ private:
     Tile m_tiles[4] {};
     bool m_tiled { false };
     const PatternView* m_pattern { nullptr };
+    Expanded m_expanded[kExpandedSlots];
+    int m_expandedOf[4] { -1, -1, -1, -1 }; // slot of each plane's tile, -1 until painted
+    int m_nextSlot { 0 };
+    struct RowPhase {
+        int64_t row { 0 };
+        uint32_t y { 0 };
+        bool valid { false };
+        bool byteValid { false };
+        int64_t byte { 0 };
+        uint32_t j { 0 };
+    };
+    RowPhase m_rowPhase[4]; // the tile row and byte phase of each plane's last span
 };
 
 } // namespace qz::raster

@@ -54,6 +54,7 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
     m_imageBytes = 0;
     m_order.clear();
     m_elementCount = 0;
+    ++m_changes;
     m_bytesHeld = 0;
     if (kept) {
         m_imageBlocks.push_back(kept);
@@ -103,6 +104,7 @@ uint32_t MemoryDisplayList::addBox(const DlBox& in, uint8_t ink)
     chunk->elements[chunk->count++] = Element { box, m_translation && ink < m_translation[0] ? m_translation[ink + 1] : ink };
     band.lastLine = std::max(band.lastLine, box.x1);
     ++m_elementCount;
+    ++m_changes;
     char line[96];
     std::snprintf(line, sizeof line, "box %d,%d,%d,%d %d\n", box.x0, box.y0, box.x1, box.y1, int(ink));
     m_order += line;
@@ -143,12 +145,37 @@ int32_t MemoryDisplayList::outlineCount(const PathElement* e)
     return contours;
 }
 
+namespace {
+bool sameStroke(const DlStroke& a, const DlStroke& b)
+{
+    for (int k = 0; k < 4; ++k) {
+        const DlStroke::PlanePattern &p = a.planePatterns[k], &q = b.planePatterns[k];
+        if (p.rows != q.rows || p.width != q.width || p.height != q.height)
+            return false;
+    }
+    return a.cap == b.cap && a.join == b.join && std::memcmp(&a.miterLimit, &b.miterLimit, sizeof a.miterLimit) == 0
+        && std::memcmp(a.fill, b.fill, sizeof a.fill) == 0 && a.pattern == b.pattern && a.patternWidth == b.patternWidth
+        && a.patternHeight == b.patternHeight && a.patternComponents == b.patternComponents
+        && std::memcmp(a.patternTransparent, b.patternTransparent, sizeof a.patternTransparent) == 0;
+}
+} // namespace
+
 void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 {
     // The elements' points after the transformations are worked out once and kept for the
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
-        m_visitPoints.clear(), m_visitCounts.clear();
+        m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
+        // Room for every contour and point at once: the entries are large and pages hold many.
+        size_t contours = 0, pointCount = 0;
+        for (const PathElement* p = m_paths; p; p = p->next) {
+            pointCount += p->count;
+            for (uint16_t i = 0; i < p->count; ++i)
+                contours += (i == 0 || p->kinds[i] == 1) ? 1 : 0;
+        }
+        m_visitCache.reserve(contours);
+        m_visitPoints.reserve(2 * pointCount);
+        m_visitCounts.reserve(contours);
         std::vector<int32_t> points, counts;
         for (PathElement* p = m_paths; p; p = p->next) {
             points.clear(), counts.clear();
@@ -196,9 +223,12 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
                     std::memcpy(stroke.patternTransparent, it->second.transparent, 3);
                 }
             }
+            if (m_visitStrokes.empty() || !sameStroke(m_visitStrokes.back(), stroke))
+                m_visitStrokes.push_back(stroke);
+            const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
             auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
                 m_visitCache.push_back(
-                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, stroke, white });
+                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, strokeIndex, white });
                 m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
                 m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
             };
@@ -218,7 +248,7 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white)
             visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
-                v.pen, v.stroke);
+                v.pen, m_visitStrokes[v.stroke]);
         ++index;
     }
 }
@@ -263,6 +293,7 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     m_vectorCount += vector || filled ? 1 : outlineCount(e);
     m_bytesHeld += int32_t(pathBytes(count));
     ++m_elementCount;
+    ++m_changes;
     // The element's text line is written when the text is asked for: a mark keeps its place.
     m_order += kPathMark;
     if (m_boxCallback) {
@@ -398,8 +429,7 @@ DlBox MemoryDisplayList::boundingBox()
 {
     DlBox out { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
     // A box transformed and clipped, grown into the result unless nothing of it is left.
-    const auto add = [&](const DlBox& box) {
-        DlBox t = transformed(box);
+    const auto grow = [&](DlBox t) {
         t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
         t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
         if (t.x0 > t.x1 || t.y0 > t.y1)
@@ -407,26 +437,38 @@ DlBox MemoryDisplayList::boundingBox()
         out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
         out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
     };
-    forEachElement([&](const Element& e) { add(e.box); });
+    // The elements and path points are gone through once while nothing is added and the
+    // matrix and the clip stay (a frame asks for its box several times).
+    BoxCache& c = m_boxCache;
+    const Affine& m = m_matrix;
+    const bool kept = c.valid && c.changes == m_changes && c.matrix.a == m.a && c.matrix.b == m.b && c.matrix.c == m.c
+        && c.matrix.d == m.d && c.matrix.tx == m.tx && c.matrix.ty == m.ty && c.clip.x0 == m_clip.x0
+        && c.clip.y0 == m_clip.y0 && c.clip.x1 == m_clip.x1 && c.clip.y1 == m_clip.y1;
+    if (kept) {
+        out = c.box;
+    } else {
+        forEachElement([&](const Element& e) { grow(transformed(e.box)); });
+        // Path points count as one-pixel boxes (the pen's width is not added): `transformed`
+        // of a box whose corners are one point, without the corner loop.
+        const double spanX = (std::fabs(m.a) + std::fabs(m.b)), spanY = (std::fabs(m.c) + std::fabs(m.d));
+        auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
+        for (PathElement* p = m_paths; p; p = p->next) {
+            const float* pts = pathPoints(p);
+            for (uint16_t i = 0; i < p->count; ++i) {
+                const double x = double(int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9)));
+                const double y = double(int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9)));
+                const double tx = m.a * x + m.b * y + m.tx, ty = m.c * x + m.d * y + m.ty;
+                grow(DlBox { clampI(std::floor(std::min(1e300, tx) + 0.5)), clampI(std::floor(std::min(1e300, ty) + 0.5)),
+                    clampI(std::floor(std::max(-1e300, tx) + spanX - 1 + 0.5)),
+                    clampI(std::floor(std::max(-1e300, ty) + spanY - 1 + 0.5)) });
+            }
+        }
+        c = BoxCache { true, m_changes, m, m_clip, out };
+    }
     // Images count with their destination rectangle once a band of them is held.
     for (const ImageBandRecord& r : m_imageBands) {
         const ImageElement& e = *r.image;
-        add(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 });
-    }
-    // Path points count as one-pixel boxes (the pen's width is not added).
-    for (PathElement* p = m_paths; p; p = p->next) {
-        const float* pts = pathPoints(p);
-        for (uint16_t i = 0; i < p->count; ++i) {
-            const int32_t x = int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9));
-            const int32_t y = int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9));
-            DlBox t = transformed(DlBox { x, y, x, y });
-            t.x0 = std::max(t.x0, m_clip.x0), t.y0 = std::max(t.y0, m_clip.y0);
-            t.x1 = std::min(t.x1, m_clip.x1), t.y1 = std::min(t.y1, m_clip.y1);
-            if (t.x0 > t.x1 || t.y0 > t.y1)
-                continue;
-            out.x0 = std::min(out.x0, t.x0), out.y0 = std::min(out.y0, t.y0);
-            out.x1 = std::max(out.x1, t.x1), out.y1 = std::max(out.y1, t.y1);
-        }
+        grow(transformed(DlBox { e.x, e.y, e.x + std::max(e.width, 1) - 1, e.y + std::max(e.height, 1) - 1 }));
     }
     return out;
 }
@@ -577,6 +619,7 @@ uint32_t MemoryDisplayList::placeImage(int32_t srcWidth, int32_t srcHeight, int3
     m_bytesHeld += int32_t(sizeof(ImageElement));
     m_imageOpen = true;
     ++m_elementCount;
+    ++m_changes;
     char line[128];
     std::snprintf(line, sizeof line, "image %dx%d at %d,%d size %dx%d\n", srcWidth, srcHeight, x, y, width, height);
     m_order += line;
@@ -611,6 +654,7 @@ uint32_t MemoryDisplayList::addImageBand(PtrOf<IRasterBuffer> band)
     m_bytesHeld += std::max(length, 1);
     m_imageBytes += planeBytes;
     ++m_elementCount;
+    ++m_changes;
     unsigned sum = 0;
     for (int32_t i = 0; i < length; ++i)
         sum += static_cast<const uint8_t*>(raw)[i];

@@ -214,11 +214,12 @@ private:
         int32_t contours;
         uint8_t fill;
         uint32_t pen;
-        DlStroke stroke;
+        uint32_t stroke; // index into m_visitStrokes
         bool white;
     };
     std::vector<VisitEntry> m_visitCache;
     std::vector<int32_t> m_visitPoints, m_visitCounts;
+    std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
@@ -227,6 +228,7 @@ private:
     int64_t m_bandBudget { 0 };
     int64_t m_imageBytes { 0 };
     int32_t m_elementCount { 0 };
+    uint64_t m_changes { 0 }; // elements added or freed
     int32_t m_bytesHeld { 0 };
     int m_colorInk { 0 };
     Affine m_matrix;
@@ -235,6 +237,15 @@ private:
     double m_maxScale { 1.0 };
     DlBox m_clip { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
     DlBox m_autoShiftBox;
+    // The box of the elements and path points at m_changes under a matrix and a clip.
+    struct BoxCache {
+        bool valid { false };
+        uint64_t changes { 0 };
+        Affine matrix;
+        DlBox clip;
+        DlBox box;
+    };
+    BoxCache m_boxCache;
     DlBoxCallback m_boxCallback { nullptr };
     void* m_boxContext { nullptr };
     DlAllocate m_allocate { nullptr };

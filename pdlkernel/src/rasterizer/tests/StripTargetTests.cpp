@@ -1,0 +1,181 @@
+// Tiled spans of the strip target against a per-pixel model: pixel (row, column) of the page
+// takes bit (column mod width) of tile row (row mod height), ORed into what the line holds.
+#include "StripTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using qz::raster::StripTarget;
+
+namespace {
+
+// Fixed pseudo-random bytes.
+struct Bytes {
+    uint64_t state;
+    uint8_t next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint8_t(state >> 56);
+    }
+    std::vector<uint8_t> take(size_t n)
+    {
+        std::vector<uint8_t> v(n);
+        for (uint8_t& b : v)
+            b = next();
+        return v;
+    }
+};
+
+struct TileData {
+    int32_t width, height, bytesPerRow;
+    std::vector<uint8_t> bits;
+    TileData(int32_t w, int32_t h, uint64_t seed)
+        : width(w)
+        , height(h)
+        , bytesPerRow((w + 7) / 8 + 1) // a spare byte: bits beyond the width must not show
+        , bits(Bytes { seed }.take(size_t(bytesPerRow) * size_t(h)))
+    {
+    }
+    StripTarget::Tile tile() const { return { bits.data(), width, height, bytesPerRow }; }
+    bool at(int64_t row, int64_t column) const
+    {
+        const int64_t x = column % width, y = row % height;
+        return (bits[size_t(y) * size_t(bytesPerRow) + size_t(x / 8)] >> (7 - x % 8)) & 1;
+    }
+};
+
+// A strip of `rows` lines from `firstRow`, lines exactly as long as the width (no padding, so
+// a word stored past the end shows under AddressSanitizer), filled with noise.
+struct Strip {
+    int32_t width, lineBytes, firstRow, rows, planes;
+    std::vector<std::vector<uint8_t>> bits;
+    StripTarget target;
+    Strip(int32_t w, int32_t first, int32_t r, int mode, uint64_t seed)
+        : width(w)
+        , lineBytes((w + 7) / 8)
+        , firstRow(first)
+        , rows(r)
+        , planes(mode == 1 ? 3 : (mode == 2 ? 4 : 1))
+    {
+        StripTarget::Geometry g;
+        g.colourMode = mode, g.width = w, g.lineBytes = lineBytes, g.firstRow = first, g.rows = r;
+        Bytes noise { seed };
+        for (int p = 0; p < planes; ++p)
+            bits.push_back(noise.take(size_t(lineBytes) * size_t(r)));
+        for (int p = 0; p < planes; ++p)
+            g.planes[p] = bits[size_t(p)].data();
+        EXPECT_TRUE(target.attach(g));
+    }
+    bool at(int p, int64_t row, int64_t column) const
+    {
+        return (bits[size_t(p)][size_t(row - firstRow) * size_t(lineBytes) + size_t(column / 8)] >> (7 - column % 8)) & 1;
+    }
+};
+
+// Every pixel of the strip: the noise it held, ORed with the tile inside the painted rows and
+// columns. Returns the first difference as text.
+std::string difference(const Strip& before, const Strip& after, int p, const TileData& t, int64_t row0, int64_t row1,
+    int64_t c0, int64_t c1)
+{
+    for (int64_t r = before.firstRow; r < before.firstRow + before.rows; ++r)
+        for (int64_t c = 0; c < before.width; ++c) {
+            const bool painted = r >= row0 && r <= row1 && c >= c0 && c <= c1;
+            const bool want = before.at(p, r, c) || (painted && t.at(r, c));
+            if (after.at(p, r, c) != want)
+                return "plane " + std::to_string(p) + " row " + std::to_string(r) + " column " + std::to_string(c);
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(StripTargetTiles, SpansOfEveryWidthOffsetAndLength)
+{
+    const int64_t starts[] = { 0, 1, 2, 3, 5, 7, 8, 9, 13, 15, 16, 17, 31, 57, 63, 64, 65, 70, 129 };
+    const int64_t lengths[] = { 1, 2, 3, 6, 7, 8, 9, 10, 15, 16, 17, 24, 57, 63, 64, 65, 71, 72, 73, 140, 300 };
+    // Width 0: solid ink, no tile (the model's tile is all ones).
+    for (int32_t width = 0; width <= 70; ++width)
+        for (int32_t height : { 1, 5 }) {
+            TileData tile(std::max(width, 1), height, uint64_t(width) * 131 + uint64_t(height));
+            if (width == 0)
+                std::fill(tile.bits.begin(), tile.bits.end(), uint8_t(0xFF));
+            const StripTarget::Tile tiles[4] = { width ? tile.tile() : StripTarget::Tile {} };
+            for (int64_t start : starts)
+                for (int64_t length : lengths) {
+                    // Rows far into the page and a strip width that ends inside a byte.
+                    Strip before(301, 1000 + width, 2, 0, uint64_t(start * 1000 + length));
+                    Strip after(301, 1000 + width, 2, 0, uint64_t(start * 1000 + length));
+                    after.target.setInk(1, 0, { 0, 0, 0 });
+                    after.target.setTiles(tiles);
+                    const int64_t row = after.firstRow + length % 2;
+                    after.target.mergeSpan(row, start, length);
+                    const std::string d
+                        = difference(before, after, 0, tile, row, row, start, std::min<int64_t>(start + length - 1, 300));
+                    ASSERT_EQ(d, "") << "tile " << width << "x" << height << ", span " << start << "+" << length;
+                }
+        }
+}
+
+TEST(StripTargetTiles, RectanglesClippedToTheStrip)
+{
+    struct Row {
+        int32_t width, height;
+        int64_t row0, row1, column, count;
+    };
+    const Row rows[] = {
+        { 16, 16, 95, 140, -20, 90 }, // above, across and below the strip; left of the line
+        { 45, 7, 100, 107, 250, 200 }, // right of the line
+        { 3, 11, 99, 99, 0, 301 },
+        { 70, 70, 101, 106, 63, 129 },
+        // Wider than the tiles that are widened: painted pixel by pixel.
+        { 4001, 300, 100, 107, 3, 298 },
+    };
+    for (const Row& r : rows) {
+        const TileData tile(r.width, r.height, uint64_t(r.width));
+        const StripTarget::Tile tiles[4] = { tile.tile() };
+        Strip before(301, 100, 8, 0, 7), after(301, 100, 8, 0, 7);
+        after.target.setInk(1, 0, { 0, 0, 0 });
+        after.target.setTiles(tiles);
+        after.target.mergeRect(r.row0, r.row1, r.column, r.count);
+        EXPECT_EQ(difference(before, after, 0, tile, r.row0, r.row1, std::max<int64_t>(r.column, 0), r.column + r.count - 1),
+            "")
+            << "tile " << r.width << "x" << r.height;
+    }
+}
+
+// More tiles than are kept widened, in turn on four planes, one of them rewritten in place
+// between uses: each span takes the tile as it is when painted.
+TEST(StripTargetTiles, TilesTakenInTurnAndRewrittenInPlace)
+{
+    std::vector<TileData> tiles;
+    for (int k = 0; k < 13; ++k)
+        tiles.emplace_back(5 + 3 * k, 1 + k % 4, uint64_t(k + 1));
+    Strip before(200, 0, 40, 2, 11), after(200, 0, 40, 2, 11);
+    std::vector<std::vector<uint8_t>> expected = before.bits;
+    for (int round = 0; round < 40; ++round) {
+        // Round 20 takes round 19's tiles again, the one of plane 0 rewritten in the meantime.
+        const int pick = round == 20 ? 19 : round;
+        auto tileOf = [&](int p) -> TileData& { return tiles[size_t((pick * 5 + p * 3) % 13)]; };
+        if (round == 20) {
+            const std::vector<uint8_t> other = Bytes { 99 }.take(tileOf(0).bits.size());
+            std::copy(other.begin(), other.end(), tileOf(0).bits.begin());
+        }
+        StripTarget::Tile set[4];
+        for (int p = 0; p < 4; ++p)
+            set[p] = tileOf(p).tile();
+        after.target.setInk(15, 0, { 0, 0, 0 });
+        after.target.setTiles(set);
+        const int64_t column = round * 3, count = 20 + round;
+        after.target.mergeSpan(round, column, count);
+        for (int p = 0; p < 4; ++p)
+            for (int64_t c = column; c < std::min<int64_t>(column + count, 200); ++c)
+                if (tileOf(p).at(round, c))
+                    expected[size_t(p)][size_t(round) * 25 + size_t(c / 8)] |= uint8_t(0x80u >> (c % 8));
+    }
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(after.bits[size_t(p)], expected[size_t(p)]) << "plane " << p;
+}

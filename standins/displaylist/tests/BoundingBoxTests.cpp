@@ -1,0 +1,91 @@
+// The display list's bounding box is kept between calls: after every kind of change it equals
+// the box of a list that replays the same changes and is asked once.
+#include "QzPdlMemoryManager.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Step {
+    const char* name;
+    std::function<void(IDisplayList&)> apply;
+};
+
+void polygon(IDisplayList& l, std::vector<float> xy)
+{
+    std::vector<float[2]> points(xy.size() / 2);
+    std::vector<uint8_t> kinds(points.size(), 0);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i][0] = xy[2 * i], points[i][1] = xy[2 * i + 1];
+    kinds[0] = 1;
+    ASSERT_EQ(l.fillPolygon(points.data(), kinds.data(), int32_t(points.size())), 0u);
+}
+
+class Lists {
+public:
+    Lists()
+    {
+        m_core.reset(QzPdlMemoryManager::create(4000000, 100000, false));
+        EXPECT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), m_mm, m_core.get()), 1);
+    }
+    IDisplayList* make()
+    {
+        IDisplayList* l = DisplayListFactory::create(m_mm, 32768, 100000, "");
+        if (l)
+            m_lists.emplace_back(l, &DisplayListFactory::release);
+        return l;
+    }
+
+private:
+    std::unique_ptr<QzPdlMemoryManager> m_core;
+    PtrOf<IMemoryManager> m_mm;
+    std::vector<std::unique_ptr<IDisplayList, void (*)(IDisplayList*)>> m_lists;
+};
+
+std::string text(const DlBox& b)
+{
+    return std::to_string(b.x0) + "," + std::to_string(b.y0) + "," + std::to_string(b.x1) + "," + std::to_string(b.y1);
+}
+
+} // namespace
+
+TEST(DisplayListBox, KeptBoxFollowsEveryChange)
+{
+    const DlBox wide { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
+    const Step steps[] = {
+        { "box", [](IDisplayList& l) { l.addBox(DlBox { 10, 20, 30, 40 }, 1); } },
+        { "polygon", [](IDisplayList& l) { polygon(l, { 100, 5, 120, 50, 90, 45 }); } },
+        { "translate", [](IDisplayList& l) { l.translate(5, -7); } },
+        { "scale", [](IDisplayList& l) { l.scale(2.0f, 3.0f, 0); } },
+        { "polygon after the scale", [](IDisplayList& l) { polygon(l, { -50, 0, -40, 10, -45, 12 }); } },
+        { "clip", [](IDisplayList& l) { l.setClip(DlBox { 0, 0, 150, 160 }); } },
+        { "box inside the clip", [](IDisplayList& l) { l.addBox(DlBox { 1, 1, 2, 2 }, 1); } },
+        { "rotate", [](IDisplayList& l) { l.rotate(1); } },
+        { "clip opened", [wide](IDisplayList& l) { l.setClip(wide); } },
+        { "transformations reset", [](IDisplayList& l) { l.resetTransformations(); } },
+        { "compact", [](IDisplayList& l) { l.compact(); } },
+        // As many elements as before the compaction, elsewhere.
+        { "box after the compaction", [](IDisplayList& l) { l.addBox(DlBox { 500, 600, 700, 800 }, 1); } },
+        { "polygon after the compaction", [](IDisplayList& l) { polygon(l, { 1000, 5, 1001, 6, 999, 7 }); } },
+        { "second polygon", [](IDisplayList& l) { polygon(l, { 3, 4, 5, 6, 4, 9 }); } },
+    };
+    Lists lists;
+    IDisplayList* kept = lists.make();
+    ASSERT_NE(kept, nullptr);
+    for (size_t n = 0; n < std::size(steps); ++n) {
+        steps[n].apply(*kept);
+        IDisplayList* fresh = lists.make();
+        ASSERT_NE(fresh, nullptr);
+        for (size_t k = 0; k <= n; ++k)
+            steps[k].apply(*fresh);
+        const std::string want = text(fresh->boundingBox());
+        EXPECT_EQ(text(kept->boundingBox()), want) << steps[n].name;
+        EXPECT_EQ(text(kept->boundingBox()), want) << steps[n].name << ", asked again";
+    }
+}
