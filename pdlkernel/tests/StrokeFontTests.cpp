@@ -664,13 +664,10 @@ void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     chunk("IEND", "");
 }
 
-TEST(Labels, RenderOneLineToPng)
+// Gives the font (and f) and a label layout the given cell, one advance unit per
+// character, proportional spacing, single line spacing.
+void useCell(LabelRenderer& fonts, FontRecord& f, const float (&cell)[4])
 {
-    const int w = 900, h = 150;
-    RasterSink sink(w, h);
-    LabelRenderer fonts;
-    FontRecord f; // reset cell: 3.59 x 5.16 per unit is too large here; scale it down
-    const float cell[4] { 0.6f, 0, 0.15f, 0.8f }; // slanted
     std::memcpy(f.cell, cell, sizeof cell);
     fonts.setFont(f);
     LabelLayout l;
@@ -679,6 +676,15 @@ TEST(Labels, RenderOneLineToPng)
     l.proportional = 1;
     l.lineSpacing = 1;
     fonts.setLabelLayout(l);
+}
+
+TEST(Labels, RenderOneLineToPng)
+{
+    const int w = 900, h = 150;
+    RasterSink sink(w, h);
+    LabelRenderer fonts;
+    FontRecord f; // reset cell: 3.59 x 5.16 per unit is too large here; scale it down
+    useCell(fonts, f, { 0.6f, 0, 0.15f, 0.8f }); // slanted
     sink.pos = { 10, 90 };
     fonts.saveCurrentPoint(sink);
     fonts.drawLabel(sink, text("Hershey labels 0123456789 {x+y}\r\nsecond line: AaBbQq@&"));
@@ -704,15 +710,7 @@ TEST(Labels, AccentedLabelMatchesTheGolden)
     RasterSink sink(w, h);
     LabelRenderer fonts;
     FontRecord f = unitFont(14);
-    const float cell[4] { 0.6f, 0, 0, 0.8f };
-    std::memcpy(f.cell, cell, sizeof cell);
-    fonts.setFont(f);
-    LabelLayout l;
-    std::memcpy(l.matrix, cell, sizeof cell);
-    l.advanceUnit = 1;
-    l.proportional = 1;
-    l.lineSpacing = 1;
-    fonts.setLabelLayout(l);
+    useCell(fonts, f, { 0.6f, 0, 0, 0.8f });
     // "Maßstab Zürich Façade" in ISO 8859-1, a line of it in each typeface.
     const std::string label = "Ma\xDFstab Z\xFCrich Fa\xE7\x61" "de";
     TokenBuffer line;
