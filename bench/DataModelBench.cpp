@@ -21,19 +21,14 @@
 
 #include "devmode/DevMode.h"
 #include "model/DataModel.h"
-#include "modeltest/ShippedModels.h"
-#include "plat/Errors.h"
+#include "ShippedPrinters.h"
 #include "plat/Loader.h"
-#include "plat/Store.h"
-#include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
-using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+using bench::ConvertFn;
+using bench::GetClassFn;
 
 std::wstring LibraryPath() { return plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.so"); }
 
@@ -88,26 +83,16 @@ void LoadAndCreate(benchmark::State& state, std::wstring printer, long rssKiB, d
 
 int main(int argc, char** argv)
 {
-    char folder[] = "/tmp/qel-bench-datamodel-XXXXXX";
-    if (!::mkdtemp(folder))
+    bench::ShippedPrinters shipped("qel-bench-datamodel");
+    if (!shipped.ok())
         return 1;
-    ::setenv("QEL_PLATFORM_ROOT", folder, 1);
-    ::setenv("TMPDIR", folder, 1);
-    if (plat::InitStore() != plat::ERROR_SUCCESS)
-        return 1;
-    std::vector<std::pair<std::string, std::wstring>> printers;
-    for (const std::wstring& model : modeltest::ShippedModels()) {
-        const modeltest::InstalledPrinter printer = modeltest::InstallModel(model);
-        if (printer.error != plat::ERROR_SUCCESS)
-            return 1;
-        printers.emplace_back(plat::ToUtf8(model), printer.name);
-    }
+    const auto& printers = shipped.printers();
 
     // The memory of the first round, read while a reference keeps the library loaded.
     const long before = ResidentKiB();
     const auto start = std::chrono::steady_clock::now();
     const plat::HMODULE held = plat::LoadLibraryExW(LibraryPath().c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!held || !Round(printers.front().second)) {
+    if (!held || !Round(printers.front().name)) {
         std::cerr << "the first round failed\n";
         return 1;
     }
@@ -117,13 +102,12 @@ int main(int argc, char** argv)
     plat::FreeLibrary(held);
     std::cerr << "first load and creation: " << firstMs << " ms, resident set growth " << rssKiB << " KiB\n";
 
-    for (const auto& [model, printer] : printers)
-        benchmark::RegisterBenchmark(("LoadAndCreate/" + model).c_str(), LoadAndCreate, printer, rssKiB, firstMs)
+    for (const auto& printer : printers)
+        benchmark::RegisterBenchmark(
+            ("LoadAndCreate/" + plat::ToUtf8(printer.model)).c_str(), LoadAndCreate, printer.name, rssKiB, firstMs)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }

@@ -11,22 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "ShippedPrinters.h"
 #include "devmode/DevMode.h"
 #include "model/DataModel.h"
 #include "model/Model.h"
-#include "modeltest/ShippedModels.h"
-#include "plat/Errors.h"
 #include "plat/Loader.h"
-#include "plat/Store.h"
-#include "plat/Text.h"
 #include "roots/IPrintSettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
-using ConvertFn = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
+using bench::ConvertFn;
+using bench::GetClassFn;
 
 struct Printer {
     vexa::IDataModel* object { nullptr };
@@ -52,12 +49,8 @@ void OpenModel(benchmark::State& state, const std::wstring& model)
 
 int main(int argc, char** argv)
 {
-    char folder[] = "/tmp/qel-uimodel-bench-XXXXXX";
-    if (!::mkdtemp(folder))
-        return 1;
-    ::setenv("QEL_PLATFORM_ROOT", folder, 1);
-    ::setenv("TMPDIR", folder, 1);
-    if (plat::InitStore() != plat::ERROR_SUCCESS)
+    bench::ShippedPrinters shipped("qel-uimodel-bench");
+    if (!shipped.ok())
         return 1;
     // The UI library beside the deliverables anchors the UI definition's folder.
     const fs::path bin = QEL_BIN_DIR;
@@ -70,16 +63,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::vector<std::uint8_t>> devModes;
-    for (const std::wstring& model : modeltest::ShippedModels()) {
-        const modeltest::InstalledPrinter installed = modeltest::InstallModel(model);
-        if (installed.error != plat::ERROR_SUCCESS)
-            return 1;
+    for (const auto& installed : shipped.printers()) {
+        const std::wstring& model = installed.model;
+        const std::wstring& name = installed.name;
         std::vector<std::uint8_t> devMode(devmode::kTotalSize, 0);
         plat::LONG size = static_cast<plat::LONG>(devMode.size());
-        if (!convert(installed.name.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4))
+        if (!convert(name.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4))
             return 1;
         Printer printer;
-        printer.object = getClass(installed.name.c_str());
+        printer.object = getClass(name.c_str());
         if (!printer.object)
             return 1;
         printer.config = printer.object->CreatePrinterConfig(false, false, false, false);
@@ -94,7 +86,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     for (auto& [model, printer] : g_printers)
         printer.object->Release();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }

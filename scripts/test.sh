@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs all tests:
 #   every test under AddressSanitizer + UBSan (build-asan),
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
-#   the optimised deliverables warning-free, with the main job as a smoke run (build).
+#   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
+#   run (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -23,8 +24,9 @@ cmake --build build-tsan --parallel "$jobs" --target qel_threaded_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$src/scripts/tsan.supp" \
   ctest --test-dir build-tsan -L threaded --output-on-failure --parallel "$jobs" --no-tests=error
 
-echo "== Release deliverables and the main job"
+echo "== Release deliverables, the benchmarks (built, not run) and the main job"
 bash scripts/configure.sh release build >/dev/null
+cmake -S . -B build -DQEL_BUILD_BENCH=ON >/dev/null
 cmake --build build --parallel "$jobs"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
