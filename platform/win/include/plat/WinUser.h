@@ -258,6 +258,19 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_DELETE = 0x2E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F4 = 0x73;
+inline constexpr int VK_OEM_1 = 0xBA;      // ;:
+inline constexpr int VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr int VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr int VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr int VK_OEM_2 = 0xBF;      // /?
+inline constexpr int VK_OEM_3 = 0xC0;      // `~
+inline constexpr int VK_OEM_4 = 0xDB;      // [{
+inline constexpr int VK_OEM_5 = 0xDC;      // \|
+inline constexpr int VK_OEM_6 = 0xDD;      // ]}
+inline constexpr int VK_OEM_7 = 0xDE;      // '"
+inline constexpr int VK_OEM_102 = 0xE2;    // the key between left Shift and Z
+inline constexpr int VK_PACKET = 0xE7;     // a key that only carries a character
 
 // Window data.
 inline constexpr int GWL_STYLE = -16;
