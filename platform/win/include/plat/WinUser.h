@@ -559,10 +559,14 @@ inline constexpr int IDNO = 7;
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) noexcept;
 BOOL MessageBeep(UINT type) noexcept;
 
-// Modal loops: runs messages until EndDialog(window) or WM_QUIT (posted again for the outer
-// loop); the owner is disabled meanwhile and enabled again after. Returns the EndDialog result
-// (-1 when the window went away or WM_QUIT ended the loop).
-INT_PTR RunModalLoop(HWND window, HWND owner) noexcept;
+// The modal loop, the one every modal dialog runs in: shows the window, then waits for and
+// runs messages until EndDialog(window), the window's end, or WM_QUIT (posted again for the
+// outer loop); an empty queue never ends it. The owner is disabled meanwhile and enabled and
+// activated again after. Returns the EndDialog result (-1 when the window went away or WM_QUIT
+// ended the loop). Each message goes to `filter` first (null: IsDialogMessageW(window, ...)),
+// and is translated and dispatched unless it answers true.
+using ModalFilter = bool (*)(MSG* message, void* context);
+INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter = nullptr, void* context = nullptr) noexcept;
 BOOL EndDialog(HWND window, INT_PTR result) noexcept;
 
 // Shell: opening documents and links, and help.
