@@ -11,7 +11,7 @@ main=(
   libssl-dev openssl gsoap libgsoap-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev libc-ares-dev
   libpoco-dev libexpat1-dev libfreetype-dev libjpeg-dev libjpeg62-turbo-dev
   libsqlite3-dev liblcms2-dev libcairo2-dev libpango1.0-dev libtiff-dev libpng-dev
-  fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxkbcommon-x11-dev
+  fonts-wine fonts-droid-fallback fonts-dejavu-core libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   hershey-fonts-data locales zip libtiff-tools coreutils util-linux
 )
 test=(

@@ -280,16 +280,15 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
             return "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 && sleep 0.3";
         };
         plat::test::RunShell(
-            "sh -c '" + click(1000) + " && xdotool type --delay 50 folder && sleep 0.3 && " + click(1) + "'");
+            "sh -c '" + click(1000) + " && xdotool type --delay 50 rolls-and-tray && sleep 0.3 && " + click(1) + "'");
         std::ofstream(dir + "/done") << "done\n";
     });
     Connect("serve " + dir + "/ready " + dir + "/done\n");
     input.join();
-    // Letters only: the display's keyboard gives no character for "-" yet.
-    EXPECT_NE(StoredHost().find("folder"), std::string::npos) << StoredHost();
-    EXPECT_EQ(PageHost(), "folder");
-    EXPECT_EQ(Row(0), "1 folder");
-    EXPECT_NE(Row(2).find("Folder"), std::string::npos) << Row(2);
+    EXPECT_NE(StoredHost().find("rolls-and-tray"), std::string::npos) << StoredHost();
+    EXPECT_EQ(PageHost(), "rolls-and-tray");
+    EXPECT_EQ(Row(0), "1 rolls-and-tray");
+    EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
 }
 
 #endif

@@ -77,37 +77,15 @@ INT_PTR CDialog::DoModal()
     if (!t)
         return -1;
     HWND owner = m_parent ? GetAncestor(m_parent->m_hWnd, GA_ROOT) : GetActiveWindow();
-    bool ownerWasEnabled = owner && ::plat::IsWindowEnabled(owner);
     m_nModalResult = -1;
     if (!CreateFrom(*t, m_parent, true))
         return -1;
-    if (ownerWasEnabled)
-        ::plat::EnableWindow(owner, FALSE_);
     HWND self = m_hWnd;
-    if (IsWindow(self) && !::plat::IsWindowVisible(self))
-        ::plat::ShowWindow(self, SW_SHOW);
-    // The dialog's own loop: PreTranslateMessage first, then the dialog keys.
-    bool ended = false;
-    while (!ended && IsWindow(self)) {
-        MSG m;
-        BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r == 0) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        if (r < 0)
-            break;
-        if (!WalkPreTranslate(&m)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        ended = m_modalEnded;
-    }
+    // The platform's modal loop, with PreTranslateMessage (the dialog keys among it) first.
+    INT_PTR result = RunModalLoop(self, owner, [](MSG* m, void*) { return WalkPreTranslate(m); }, nullptr);
+    if (result != -1)
+        m_nModalResult = result; // also an EndDialog not made through this object
     m_modalEnded = false;
-    if (ownerWasEnabled && IsWindow(owner)) {
-        ::plat::EnableWindow(owner, TRUE_);
-        ::plat::SetActiveWindow(owner);
-    }
     if (IsWindow(self))
         ::plat::DestroyWindow(self);
     return m_nModalResult;

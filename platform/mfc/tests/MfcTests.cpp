@@ -5,9 +5,13 @@
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"
 #include "plat/mfc/AfxVSListBox.h"
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace plat;
 using namespace plat::mfc;
@@ -210,6 +214,60 @@ TEST_F(MfcTest, ModalDialogExchangesDataAndKeepsEnterAndEscape)
     ASSERT_EQ(ui::ShownBoxes().size(), 1u); // "2x" refused once
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "still open"), g_log.end());
     EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+// DoModal runs the platform's modal loop: entered with nothing queued it waits for its timer
+// and for a click another thread injects, and ends by OnOK's EndDialog, not by running dry.
+class WaitingDialog : public CDialog {
+public:
+    std::atomic<int> ticks { 0 };
+    bool OnInitDialog() override
+    {
+        SetTimer(1, 500);
+        return CDialog::OnInitDialog();
+    }
+    void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        ++ticks;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(WaitingDialog, CDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(MfcTest, DoModalWaitsForTimerAndInputAndEndsOnlyByEndDialog)
+{
+    DialogTemplate t = SettingsTemplate();
+    WaitingDialog dialog;
+    dialog.InitModalIndirect(&t);
+    std::atomic<bool> returned { false }, personDone { false };
+    std::thread person([&] {
+        auto idleWhileRunning = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return !returned;
+        };
+        [&] {
+            ASSERT_TRUE(idleWhileRunning()) << "ended on an empty queue";
+            ui::AdvanceClock(500);
+            ASSERT_TRUE(plat::test::WaitFor([&] { return dialog.ticks == 1; }, std::chrono::seconds(10)));
+            ASSERT_TRUE(idleWhileRunning()) << "ended after the timer";
+            ui::ClickControl(dialog.m_hWnd, IDOK); // set before the tick the wait saw
+
+        }();
+        personDone = true;
+    });
+    INT_PTR result = dialog.DoModal();
+    returned = true;
+    // A loop that ended early leaves the person's sends to this thread: serve them until done.
+    for (MSG m; !personDone;)
+        if (GetMessageTimeout(&m, nullptr, 0, 0, 20) > 0)
+            DispatchMessageW(&m);
+    person.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.ticks, 1);
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 

@@ -125,7 +125,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* message) noexcept
     return TRUE_;
 }
 
-INT_PTR RunModalLoop(HWND window, HWND owner) noexcept
+INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter, void* context) noexcept
 {
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
@@ -153,7 +153,8 @@ INT_PTR RunModalLoop(HWND window, HWND owner) noexcept
         }
         if (r < 0)
             break;
-        if (!IsDialogMessageW(window, &m)) {
+        bool taken = filter ? filter(&m, context) : IsDialogMessageW(window, &m) != FALSE_;
+        if (!taken) {
             TranslateMessage(&m);
             DispatchMessageW(&m);
         }

@@ -44,12 +44,16 @@ HWND Activate(ThreadState& t, HWND window)
         old = t.active;
         if (old == window) {
             Sys().foreground = window;
-            return old;
+        } else {
+            t.active = window;
+            if (window)
+                Sys().foreground = window;
         }
-        t.active = window;
-        if (window)
-            Sys().foreground = window;
     }
+    if (window)
+        NotifyBackendActivated(window);
+    if (old == window)
+        return old;
     if (old && IsWindow(old)) {
         SendMessageW(old, WM_NCACTIVATE, FALSE_, 0);
         SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
@@ -522,7 +526,10 @@ BOOL TranslateMessage(const MSG* message) noexcept
     bool shift = GetKeyState(VK_SHIFT) & 0x8000;
     bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
     wchar_t c = 0;
-    if (vk >= 'A' && vk <= 'Z')
+    char32_t layout = 0;
+    if (LayoutChar(message->lParam, layout))
+        c = static_cast<wchar_t>(layout);
+    else if (vk >= 'A' && vk <= 'Z')
         c = ctrl ? static_cast<wchar_t>(vk - 'A' + 1) : static_cast<wchar_t>(shift ? vk : vk + 32);
     else if (vk >= '0' && vk <= '9' && !shift)
         c = static_cast<wchar_t>(vk);
@@ -612,7 +619,7 @@ bool ClickControl(HWND dialog, int id)
     return true;
 }
 
-void Key(int virtualKey, bool down)
+void Key(int virtualKey, bool down, char32_t character)
 {
     if (virtualKey <= 0 || virtualKey > 255)
         return;
@@ -634,6 +641,8 @@ void Key(int virtualKey, bool down)
     bool sys = alt || virtualKey == VK_MENU;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM l = 1 | (alt ? (1 << 29) : 0) | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LPARAM>(1u << 31));
+    if (down)
+        l = WithLayoutChar(l, character);
     PostMessageW(target, message, static_cast<WPARAM>(virtualKey), l);
 }
 

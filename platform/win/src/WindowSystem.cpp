@@ -67,6 +67,12 @@ void NotifyBackendChanged(HWND window)
         PresentToBackend(window);
 }
 
+void NotifyBackendActivated(HWND window)
+{
+    if (Backend* b = g_backend)
+        b->Activated(window);
+}
+
 void PresentToBackend(HWND window)
 {
     Backend* b = g_backend;

@@ -136,6 +136,25 @@ std::uint64_t Now();
 bool ClockIsVirtual();
 void WakeAllThreads();
 
+// Key messages carry the character the keyboard layout gives for the key above the 32 bits
+// of lParam that Windows defines (bits 32-52, bit 53 marks it present); TranslateMessage
+// takes it from there.
+inline constexpr int kLayoutCharShift = 32;
+inline constexpr LPARAM kLayoutCharPresent = LPARAM { 1 } << 53;
+inline LPARAM WithLayoutChar(LPARAM lParam, char32_t character)
+{
+    if (!character || character > 0x10FFFF)
+        return lParam;
+    return lParam | kLayoutCharPresent | (static_cast<LPARAM>(character) << kLayoutCharShift);
+}
+inline bool LayoutChar(LPARAM lParam, char32_t& character)
+{
+    if (!(lParam & kLayoutCharPresent))
+        return false;
+    character = static_cast<char32_t>((lParam >> kLayoutCharShift) & 0x1FFFFF);
+    return true;
+}
+
 // Focus and activation (Input.cpp).
 void ForgetWindowInput(ThreadState& t, HWND window);
 void ActivateOnShow(HWND window);
@@ -160,6 +179,8 @@ public:
     virtual void Changed(HWND window, RECT screen, bool visible, bool popup, const std::wstring& title) = 0;
     virtual void Destroyed(HWND window) = 0;
     virtual void Present(HWND window, const gfx::Surface& surface) = 0;
+    // `window` (top-level) became the foreground window: its keyboard input comes from there.
+    virtual void Activated(HWND window) = 0;
 };
 void SetBackend(Backend* backend);
 // The X11 backend when QEL_UI_BACKEND=x11 (X11Backend.cpp).
@@ -167,6 +188,7 @@ void InstallBackendFromEnvironment();
 // Tells the backend about a top-level window's place, visibility and pixels.
 void NotifyBackendChanged(HWND window);
 void PresentToBackend(HWND window);
+void NotifyBackendActivated(HWND window);
 
 } // namespace plat::win
 

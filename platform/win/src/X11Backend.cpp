@@ -1,7 +1,8 @@
 // The X11 backend (QEL_UI_BACKEND=x11): an override-redirect X window per visible top-level
 // window showing the pixels of its surface, and X input fed into the same paths as injected
 // input. The windows are placed exactly where the window system says (no window manager is
-// asked), so what X shows equals the surfaces pixel for pixel.
+// asked), so what X shows equals the surfaces pixel for pixel. Keys come with the character
+// the X keyboard map gives them (xkbcommon), and the foreground window holds the X focus.
 #include "WindowSystem.h"
 
 #include "plat/Text.h"
@@ -13,13 +14,20 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
+// xcb's XKB header names a field "explicit".
+#define explicit xcb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
 namespace plat::win {
 
 namespace {
 
+// The virtual key of a keysym: letters, digits, the named keys and the punctuation keys of a
+// US layout; 0 for the rest.
 int VirtualKeyOf(xkb_keysym_t sym)
 {
     if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
@@ -30,49 +38,46 @@ int VirtualKeyOf(xkb_keysym_t sym)
         return static_cast<int>('0' + (sym - XKB_KEY_0));
     if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
         return static_cast<int>(VK_F1 + (sym - XKB_KEY_F1));
-    switch (sym) {
-    case XKB_KEY_space:
-        return VK_SPACE;
-    case XKB_KEY_Return:
-    case XKB_KEY_KP_Enter:
-        return VK_RETURN;
-    case XKB_KEY_BackSpace:
-        return VK_BACK;
-    case XKB_KEY_Tab:
-    case XKB_KEY_ISO_Left_Tab:
-        return VK_TAB;
-    case XKB_KEY_Escape:
-        return VK_ESCAPE;
-    case XKB_KEY_Left:
-        return VK_LEFT;
-    case XKB_KEY_Right:
-        return VK_RIGHT;
-    case XKB_KEY_Up:
-        return VK_UP;
-    case XKB_KEY_Down:
-        return VK_DOWN;
-    case XKB_KEY_Home:
-        return VK_HOME;
-    case XKB_KEY_End:
-        return VK_END;
-    case XKB_KEY_Prior:
-        return VK_PRIOR;
-    case XKB_KEY_Next:
-        return VK_NEXT;
-    case XKB_KEY_Delete:
-        return VK_DELETE;
-    case XKB_KEY_Shift_L:
-    case XKB_KEY_Shift_R:
-        return VK_SHIFT;
-    case XKB_KEY_Control_L:
-    case XKB_KEY_Control_R:
-        return VK_CONTROL;
-    case XKB_KEY_Alt_L:
-    case XKB_KEY_Alt_R:
-        return VK_MENU;
-    default:
-        return 0;
-    }
+    static constexpr std::pair<xkb_keysym_t, int> kNamed[] = {
+        { XKB_KEY_space, VK_SPACE },
+        { XKB_KEY_Return, VK_RETURN },
+        { XKB_KEY_KP_Enter, VK_RETURN },
+        { XKB_KEY_BackSpace, VK_BACK },
+        { XKB_KEY_Tab, VK_TAB },
+        { XKB_KEY_ISO_Left_Tab, VK_TAB },
+        { XKB_KEY_Escape, VK_ESCAPE },
+        { XKB_KEY_Left, VK_LEFT },
+        { XKB_KEY_Right, VK_RIGHT },
+        { XKB_KEY_Up, VK_UP },
+        { XKB_KEY_Down, VK_DOWN },
+        { XKB_KEY_Home, VK_HOME },
+        { XKB_KEY_End, VK_END },
+        { XKB_KEY_Prior, VK_PRIOR },
+        { XKB_KEY_Next, VK_NEXT },
+        { XKB_KEY_Delete, VK_DELETE },
+        { XKB_KEY_Shift_L, VK_SHIFT },
+        { XKB_KEY_Shift_R, VK_SHIFT },
+        { XKB_KEY_Control_L, VK_CONTROL },
+        { XKB_KEY_Control_R, VK_CONTROL },
+        { XKB_KEY_Alt_L, VK_MENU },
+        { XKB_KEY_Alt_R, VK_MENU },
+        { XKB_KEY_semicolon, VK_OEM_1 },
+        { XKB_KEY_equal, VK_OEM_PLUS },
+        { XKB_KEY_comma, VK_OEM_COMMA },
+        { XKB_KEY_minus, VK_OEM_MINUS },
+        { XKB_KEY_period, VK_OEM_PERIOD },
+        { XKB_KEY_slash, VK_OEM_2 },
+        { XKB_KEY_grave, VK_OEM_3 },
+        { XKB_KEY_bracketleft, VK_OEM_4 },
+        { XKB_KEY_backslash, VK_OEM_5 },
+        { XKB_KEY_bracketright, VK_OEM_6 },
+        { XKB_KEY_apostrophe, VK_OEM_7 },
+        { XKB_KEY_less, VK_OEM_102 },
+    };
+    for (auto [s, vk] : kNamed)
+        if (s == sym)
+            return vk;
+    return 0;
 }
 
 class X11Backend final : public Backend {
@@ -88,11 +93,17 @@ public:
         m_keyboard = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         if (m_keyboard && xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
                                                       XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
-                                                      nullptr, nullptr, nullptr, nullptr)) {
-            std::int32_t device = xkb_x11_get_core_keyboard_device_id(m_connection);
-            m_keymap = xkb_x11_keymap_new_from_device(m_keyboard, m_connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-            if (m_keymap)
-                m_keyState = xkb_x11_state_new_from_device(m_keymap, m_connection, device);
+                                                      nullptr, nullptr, &m_xkbEvent, nullptr)) {
+            m_device = xkb_x11_get_core_keyboard_device_id(m_connection);
+            // A changed keymap (another layout, or a key bound for a moment as xdotool does to
+            // type a character the layout lacks) is loaded again before the next key event.
+            std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+            std::uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+                | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+                | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+            xcb_xkb_select_events(m_connection, static_cast<xcb_xkb_device_spec_t>(m_device), events, 0, events,
+                                  parts, parts, nullptr);
+            LoadKeymap();
         }
         m_events = std::thread([this] { EventLoop(); });
         return true;
@@ -158,6 +169,8 @@ public:
             xcb_map_window(m_connection, x);
             std::uint32_t above[] = { XCB_STACK_MODE_ABOVE };
             xcb_configure_window(m_connection, x, XCB_CONFIG_WINDOW_STACK_MODE, above);
+            if (window == m_focus)
+                xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, x, XCB_CURRENT_TIME);
         } else {
             xcb_unmap_window(m_connection, x);
         }
@@ -197,7 +210,72 @@ public:
         xcb_flush(m_connection);
     }
 
+    void Activated(HWND window) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_focus = window;
+        FocusLocked();
+    }
+
 private:
+    // The X input focus goes to the foreground window (also past a window manager, which
+    // never manages these windows); a window not shown yet takes it when it is mapped.
+    void FocusLocked()
+    {
+        auto it = m_windows.find(m_focus);
+        if (it == m_windows.end())
+            return;
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, it->second, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
+    // On the event thread (or in Open, before it starts).
+    void LoadKeymap()
+    {
+        xkb_keymap* keymap = xkb_x11_keymap_new_from_device(m_keyboard, m_connection, m_device,
+                                                            XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap)
+            return; // keeps the one it has
+        xkb_state* state = xkb_state_new(keymap);
+        if (!state) {
+            xkb_keymap_unref(keymap);
+            return;
+        }
+        if (m_keyState)
+            xkb_state_unref(m_keyState);
+        if (m_keymap)
+            xkb_keymap_unref(m_keymap);
+        m_keymap = keymap;
+        m_keyState = state;
+    }
+
+    // A key event into the injected-input path: the virtual key of the key's symbol (else of its
+    // first level, so that "_" is the minus key as on Windows; a key of no known key that gives a
+    // character is VK_PACKET), with the character the layout gives under the event's modifiers
+    // and group.
+    void Key(const xcb_key_press_event_t& k, bool down)
+    {
+        if (!m_keyState)
+            return;
+        xkb_keycode_t code = k.detail;
+        xkb_state_update_mask(m_keyState, k.state & 0xFF, 0, 0, 0, 0, (k.state >> 13) & 3);
+        xkb_keysym_t sym = xkb_state_key_get_one_sym(m_keyState, code);
+        int vk = VirtualKeyOf(sym);
+        if (!vk) {
+            const xkb_keysym_t* base = nullptr;
+            xkb_layout_index_t layout = xkb_state_key_get_layout(m_keyState, code);
+            if (layout != XKB_LAYOUT_INVALID
+                && xkb_keymap_key_get_syms_by_level(m_keymap, code, layout, 0, &base) > 0)
+                vk = VirtualKeyOf(base[0]);
+        }
+        // Delete gives DEL (0x7F), which Windows does not type.
+        char32_t character = sym == XKB_KEY_Delete || sym == XKB_KEY_KP_Delete ? 0 : xkb_state_key_get_utf32(m_keyState, code);
+        if (!vk && character)
+            vk = VK_PACKET;
+        if (vk)
+            ui::Key(vk, down, down ? character : 0);
+    }
+
     HWND HandleOf(xcb_window_t x)
     {
         std::lock_guard lock(m_mutex);
@@ -234,14 +312,20 @@ private:
                 break;
             }
             case XCB_KEY_PRESS:
-            case XCB_KEY_RELEASE: {
-                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
-                xkb_keysym_t sym = m_keyState ? xkb_state_key_get_one_sym(m_keyState, k->detail) : 0;
-                if (int vk = VirtualKeyOf(sym))
-                    ui::Key(vk, (e->response_type & 0x7F) == XCB_KEY_PRESS);
+            case XCB_KEY_RELEASE:
+                Key(*reinterpret_cast<xcb_key_press_event_t*>(e), (e->response_type & 0x7F) == XCB_KEY_PRESS);
                 break;
-            }
+            case XCB_MAPPING_NOTIFY:
+                if (m_keyboard && reinterpret_cast<xcb_mapping_notify_event_t*>(e)->request == XCB_MAPPING_KEYBOARD)
+                    LoadKeymap();
+                break;
             default:
+                if (m_keyboard && m_xkbEvent && (e->response_type & 0x7F) == m_xkbEvent) {
+                    // Every XKB event shares the type; the kind is the second byte.
+                    std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(e)[1];
+                    if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_MAP_NOTIFY)
+                        LoadKeymap();
+                }
                 break;
             }
             std::free(e);
@@ -253,7 +337,10 @@ private:
     xcb_gcontext_t m_gc { 0 };
     xkb_context* m_keyboard { nullptr };
     xkb_keymap* m_keymap { nullptr };
-    xkb_state* m_keyState { nullptr };
+    xkb_state* m_keyState { nullptr }; // modifiers and group set from each key event
+    std::int32_t m_device { -1 };
+    std::uint8_t m_xkbEvent { 0 };
+    HWND m_focus { nullptr }; // the foreground window, under the mutex
     std::mutex m_mutex;
     std::map<HWND, xcb_window_t> m_windows;
     std::map<xcb_window_t, HWND> m_handles;

@@ -2,6 +2,8 @@
 // away while a send waits, posts from another thread. Every wait is bounded.
 #include "WinTestSupport.h"
 
+#include "plat/test/Background.h"
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -174,6 +176,80 @@ TEST_F(WinThreads, SendTimeoutGivesUpOnABusyThread)
     EXPECT_EQ(SendMessageTimeoutW(w, WM_APP + 2, 0, 0, SMTO_NORMAL, 30, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     release.set_value();
+}
+
+// The modal loop entered with an empty queue waits: for its timer, for input another thread
+// injects and for a send from there; it ends when the OK button's EndDialog runs, and only then.
+std::atomic<int> g_ticks { 0 };
+
+INT_PTR WaitingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_TIMER) {
+        KillTimer(dialog, wParam);
+        ++g_ticks;
+        return TRUE_;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        EndDialog(dialog, 7);
+        return TRUE_;
+    }
+    return FALSE_;
+}
+
+TEST_F(WinThreads, ModalLoopWaitsForTimerAndInputAndEndsOnlyByEndDialog)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
+    t.cx = 150;
+    t.cy = 60;
+    t.title = L"Waiting";
+    t.Add(L"Edit", L"", 10, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12);
+    t.Add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 40, 50, 14);
+    HWND owner = TopLevel(L"Owner", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 400, 300 });
+    g_ticks = 0;
+    HWND dialog = CreateDialogFromTemplate(nullptr, t, owner, WaitingDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetTimer(dialog, 1, 500, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    ui::PumpUntilIdle(); // the loop starts with nothing to do
+
+    std::atomic<bool> returned { false }, personDone { false };
+    std::thread person([&] {
+        auto idleWhileRunning = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return !returned;
+        };
+        [&] {
+            ASSERT_TRUE(idleWhileRunning()) << "ended on an empty queue";
+            ui::AdvanceClock(500);
+            ASSERT_TRUE(plat::test::WaitFor([] { return g_ticks == 1; }, kPatience));
+            ASSERT_TRUE(idleWhileRunning()) << "ended after the timer";
+            ui::TypeText(L"12,5");
+            wchar_t text[16] {};
+            ASSERT_TRUE(plat::test::WaitFor(
+                [&] {
+                    SendMessageTimeoutW(GetDlgItem(dialog, 10), WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text),
+                                        SMTO_NORMAL, 1000, nullptr);
+                    return std::wstring(text) == L"12,5";
+                },
+                kPatience));
+            ASSERT_TRUE(idleWhileRunning()) << "ended after the input";
+            EXPECT_FALSE(IsWindowEnabled(owner));
+            ui::ClickControl(dialog, IDOK);
+        }();
+        personDone = true;
+    });
+    INT_PTR result = RunModalLoop(dialog, owner);
+    returned = true;
+    // A loop that ended early leaves the person's sends to this thread: serve them until done.
+    for (MSG m; !personDone;)
+        if (GetMessageTimeout(&m, nullptr, 0, 0, 20) > 0)
+            DispatchMessageW(&m);
+    person.join();
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(g_ticks, 1);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(dialog);
 }
 
 } // namespace

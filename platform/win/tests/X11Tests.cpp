@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -21,65 +22,125 @@ using plat::test::ReadAll;
 using plat::test::RunShell;
 using plat::test::WaitFor;
 
-class WinX11 : public ::testing::TestWithParam<int> {};
-
-TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
+bool DisplayToolsMissing()
 {
-    if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
-        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
-    int dpi = GetParam();
-    plat::test::TempRoot root;
-    std::string dir = root.tmp().string();
-    std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelplat_ui_probe";
-    plat::test::VirtualDisplay xvfb(dir, "1600x1200x24");
-    ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
-    std::string env = xvfb.env() + "QEL_UI_DPI=" + std::to_string(dpi) + " ";
+    return RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0;
+}
 
-    // On the display: serve until the test is done, then dump and save.
-    std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\ndump " << dir << "/x.txt\npng "
-                                     << dir << "/x.png\n";
-    Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' >'" + dir
-                     + "/x.log' 2>&1");
-    // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
-    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
-    ASSERT_TRUE(std::filesystem::exists(dir + "/ready")) << ReadAll(dir + "/x.log");
-    std::map<int, std::pair<int, int>> centre;
+// The probe on a display of its own: `before` runs first, then the probe serves the display
+// until Finish(), then dumps its tree to x.txt (and its picture to x.png).
+struct ProbeOnDisplay {
+    plat::test::TempRoot root;
+    std::string dir { root.tmp().string() };
+    std::string probe { std::string(QEL_TEST_BIN_DIR) + "/qelplat_ui_probe" };
+    plat::test::VirtualDisplay xvfb { dir, "1600x1200x24" };
+    std::unique_ptr<Background> shown;
+    std::map<int, std::pair<int, int>> centre; // control id: centre on the screen
+
+    // False (with the logs in `why`) when the display or the probe did not come up.
+    bool Start(int dpi, const std::string& before, std::string& why)
     {
+        if (!xvfb.ok()) {
+            why = ReadAll(dir + "/xvfb.log");
+            return false;
+        }
+        std::ofstream(dir + "/x.script") << before << "serve " << dir << "/ready " << dir << "/done\ndump " << dir
+                                         << "/x.txt\npng " << dir << "/x.png\n";
+        shown = std::make_unique<Background>(Env(dpi) + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '"
+                                             + probe + "' >'" + dir + "/x.log' 2>&1");
+        // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+        WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown->Running(); }, std::chrono::seconds(120));
+        if (!std::filesystem::exists(dir + "/ready")) {
+            why = ReadAll(dir + "/x.log");
+            return false;
+        }
         std::istringstream in(ReadAll(dir + "/ready"));
         int id, x, y;
         while (in >> id >> x >> y)
             centre[id] = { x, y };
+        return true;
     }
-    auto click = [&](int id) {
+    std::string Env(int dpi) const { return xvfb.env() + "QEL_UI_DPI=" + std::to_string(dpi) + " "; }
+    std::string Click(int id) const
+    {
         auto [x, y] = centre.at(id);
         return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 && sleep 0.2";
-    };
-    std::string input = click(103) + " && " + click(105) + " && " + click(101)
-        + " && xdotool key End && sleep 0.1 && xdotool type --delay 50 ab && sleep 0.2 && " + click(106)
+    }
+    std::string WindowId() const
+    {
+        std::string wid = CaptureShell(xvfb.env() + "xdotool search --name '^Probe$' | head -1");
+        wid.erase(wid.find_last_not_of(" \n") + 1);
+        return wid;
+    }
+    // Lets the probe dump and end; false when it did not in time.
+    bool Finish()
+    {
+        std::ofstream(dir + "/done") << "done\n";
+        return WaitFor([&] { return !shown->Running(); }, std::chrono::seconds(40));
+    }
+    // The same script run headless, with its dump in h.txt and picture in h.png.
+    std::string Headless(int dpi, const std::string& script)
+    {
+        std::ofstream(dir + "/h.script") << script << "dump " << dir << "/h.txt\npng " << dir << "/h.png\n";
+        return RunShell("QEL_UI_DPI=" + std::to_string(dpi) + " QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "' >'"
+                        + dir + "/h.log' 2>&1")
+                == 0
+            ? ""
+            : ReadAll(dir + "/h.log");
+    }
+};
+
+class WinX11 : public ::testing::TestWithParam<int> {};
+
+TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
+{
+    if (DisplayToolsMissing())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    int dpi = GetParam();
+    ProbeOnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(dpi, "", why)) << why;
+    std::string input = x.Click(103) + " && " + x.Click(105) + " && " + x.Click(101)
+        + " && xdotool key End && sleep 0.1 && xdotool type --delay 50 ab && sleep 0.2 && " + x.Click(106)
         + " && xdotool key Down && sleep 0.5";
-    ASSERT_EQ(RunShell(env + "sh -c '" + input + "'"), 0);
-    std::string wid = CaptureShell(env + "xdotool search --name '^Probe$' | head -1");
-    wid.erase(wid.find_last_not_of(" \n") + 1);
+    ASSERT_EQ(RunShell(x.Env(dpi) + "sh -c '" + input + "'"), 0);
+    std::string wid = x.WindowId();
     ASSERT_FALSE(wid.empty());
     ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
-    ASSERT_EQ(RunShell(env + "xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
-                       + "/x.xwd' '" + dir + "/xwd.png'"),
+    ASSERT_EQ(RunShell(x.Env(dpi) + "xwd -silent -id " + wid + " -out '" + x.dir + "/x.xwd' && convert 'xwd:" + x.dir
+                       + "/x.xwd' '" + x.dir + "/xwd.png'"),
               0);
-    std::ofstream(dir + "/done") << "done\n";
-    ASSERT_TRUE(WaitFor([&] { return !shown.Running() || std::filesystem::exists(dir + "/x.png"); },
-                        std::chrono::seconds(20)));
-    ASSERT_TRUE(WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(x.Finish());
 
-    // The same input given headless.
-    std::ofstream(dir + "/h.script") << "clickid 103\nclickid 105\nclickid 101\nkey 35\ntype ab\nclickid 106\nkey 40\n"
-                                     << "dump " << dir << "/h.txt\npng " << dir << "/h.png\n";
-    ASSERT_EQ(RunShell("QEL_UI_DPI=" + std::to_string(dpi) + " QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe
-                       + "' >'" + dir + "/h.log' 2>&1"),
-              0)
-        << ReadAll(dir + "/h.log");
-    EXPECT_EQ(ReadAll(dir + "/x.txt"), ReadAll(dir + "/h.txt"));
-    std::string ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
+    ASSERT_EQ(x.Headless(dpi, "clickid 103\nclickid 105\nclickid 101\nkey 35\ntype ab\nclickid 106\nkey 40\n"), "");
+    EXPECT_EQ(ReadAll(x.dir + "/x.txt"), ReadAll(x.dir + "/h.txt"));
+    std::string ae = CaptureShell("compare -metric AE '" + x.dir + "/xwd.png' '" + x.dir + "/h.png' null: 2>&1");
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
+}
+
+// Punctuation, shifted and non-ASCII characters typed on the display arrive as typed. The edit
+// is focused by the program, not by a click, and the pointer is off the window: the keys reach
+// it only because the focused window holds the X input focus.
+TEST(WinX11Keyboard, XdotoolTypesEveryCharacterIntoTheFocusedEdit)
+{
+    if (DisplayToolsMissing())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const std::string typed = "a-b_c/d:e.f@g Müller 12,5";
+    ProbeOnDisplay x;
+    std::string why;
+    ASSERT_TRUE(x.Start(96, "clickid 101\nkey 35\n", why)) << why;
+    std::ofstream(x.dir + "/type.sh") << "xdotool mousemove 1590 1190 && sleep 0.2 && xdotool type --delay 100 '"
+                                      << typed << "' && sleep 0.5\n";
+    ASSERT_EQ(RunShell(x.Env(96) + "LC_ALL=C.UTF-8 sh '" + x.dir + "/type.sh'"), 0);
+    std::string focus = CaptureShell(x.xvfb.env() + "xdotool getwindowfocus");
+    focus.erase(focus.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(focus, x.WindowId());
+    ASSERT_TRUE(x.Finish());
+
+    ASSERT_EQ(x.Headless(96, "clickid 101\nkey 35\ntype " + typed + "\n"), "");
+    std::string dump = ReadAll(x.dir + "/x.txt");
+    EXPECT_NE(dump.find("\"Plotter" + typed + "\""), std::string::npos) << dump;
+    EXPECT_EQ(dump, ReadAll(x.dir + "/h.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WinX11, ::testing::Values(96, 144));

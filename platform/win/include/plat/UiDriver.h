@@ -54,7 +54,10 @@ void Wheel(POINT screen, int delta);
 // The centre of a control of `dialog`, in screen coordinates; false when it does not exist.
 bool ControlCentre(HWND dialog, int id, POINT& screen);
 bool ClickControl(HWND dialog, int id);
-void Key(int virtualKey, bool down);
+// A key going down or up. `character` is what the keyboard layout gives for a key going down
+// (0: the built-in table of TranslateMessage decides from the virtual key and Shift/Ctrl);
+// TranslateMessage posts it as WM_CHAR (WM_SYSCHAR with Alt), one code point per message.
+void Key(int virtualKey, bool down, char32_t character = 0);
 void PressKey(int virtualKey);
 // Characters as WM_CHAR to the focus window.
 void TypeText(const std::wstring& text);

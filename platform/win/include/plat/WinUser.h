@@ -258,6 +258,19 @@ inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_DELETE = 0x2E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F4 = 0x73;
+inline constexpr int VK_OEM_1 = 0xBA;      // ;:
+inline constexpr int VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr int VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr int VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr int VK_OEM_2 = 0xBF;      // /?
+inline constexpr int VK_OEM_3 = 0xC0;      // `~
+inline constexpr int VK_OEM_4 = 0xDB;      // [{
+inline constexpr int VK_OEM_5 = 0xDC;      // \|
+inline constexpr int VK_OEM_6 = 0xDD;      // ]}
+inline constexpr int VK_OEM_7 = 0xDE;      // '"
+inline constexpr int VK_OEM_102 = 0xE2;    // the key between left Shift and Z
+inline constexpr int VK_PACKET = 0xE7;     // a key that only carries a character
 
 // Window data.
 inline constexpr int GWL_STYLE = -16;
@@ -546,10 +559,14 @@ inline constexpr int IDNO = 7;
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) noexcept;
 BOOL MessageBeep(UINT type) noexcept;
 
-// Modal loops: runs messages until EndDialog(window) or WM_QUIT (posted again for the outer
-// loop); the owner is disabled meanwhile and enabled again after. Returns the EndDialog result
-// (-1 when the window went away or WM_QUIT ended the loop).
-INT_PTR RunModalLoop(HWND window, HWND owner) noexcept;
+// The modal loop, the one every modal dialog runs in: shows the window, then waits for and
+// runs messages until EndDialog(window), the window's end, or WM_QUIT (posted again for the
+// outer loop); an empty queue never ends it. The owner is disabled meanwhile and enabled and
+// activated again after. Returns the EndDialog result (-1 when the window went away or WM_QUIT
+// ended the loop). Each message goes to `filter` first (null: IsDialogMessageW(window, ...)),
+// and is translated and dispatched unless it answers true.
+using ModalFilter = bool (*)(MSG* message, void* context);
+INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter = nullptr, void* context = nullptr) noexcept;
 BOOL EndDialog(HWND window, INT_PTR result) noexcept;
 
 // Shell: opening documents and links, and help.
