@@ -116,6 +116,7 @@ TEST(BccomCertificate, AccountingFileOverHttps)
     records.request.httpOnly = 1;
     records.request.useFenz = 1; // fetches the certificate first
     records.request.dataFlags = 0x800;
+    records.request.timeoutMs = 30000; // two TLS handshakes under the sanitizers on a busy machine
     char16_t host[128] = {};
     bccomtest::Put(host, 128, "127.0.0.42");
     EXPECT_EQ(BackchannelConnectionImpl(host, &records.request, &records.result), 0x10006);

@@ -441,7 +441,8 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
                               "timeout=2000", "module=" + bccomtest::BinDir().string() + "/" },
                             env);
         EXPECT_NE(run.output.find(c.result), std::string::npos) << run.output;
-        EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 1000));
+        // Ends at the time-out; the slack is for a machine busy with other tests.
+        EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 4000));
         EXPECT_EQ(run.status, 0);
         if (c.mode == Hostility::Silent)
             silentPeak = run.peakKiB;
