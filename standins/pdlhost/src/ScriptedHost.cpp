@@ -128,6 +128,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "halftone") section->ditheringMethod = int32_t(v);
                 else if (key == "palette") section->sharedPalette = int32_t(v);
                 else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
+                else if (key == "ps-type" && v >= 0 && v <= 255) section->psType = int32_t(v);
+                else if (key == "fusion") section->fusion = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
                 else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
                 else return fail("unknown section key");
@@ -481,6 +483,8 @@ void ScriptedHost::startSection()
         context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
         context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;
         context.language.hp2.pattern_rotation_supported = s.patternRotation;
+        context.language.hp2.ps_type = uint8_t(s.psType);
+        context.language.hp2.fusion = s.fusion;
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
