@@ -187,7 +187,18 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
         mask = uint8_t(mask | (1u << p));
     }
     target.setInk(mask, 0, kBlack);
-    target.setTiles(tiles);
+    if (!fill->opaque) {
+        target.setTiles(tiles);
+        return;
+    }
+    // Every pixel the element covers takes its screen: inked where the level's tile is set, paper
+    // elsewhere, on every plane.
+    static const uint8_t kSolid[1] { 0xFF };
+    m_opaqueInk = StripTarget::PatternView {};
+    for (int p = 0; p < 4; ++p)
+        m_opaqueInk.planes[p] = tiles[p];
+    m_opaqueInk.mask = StripTarget::Tile { kSolid, 8, 1, 1 };
+    target.setPattern(m_opaqueInk);
 }
 
 void FrameColour::finishBand(StripTarget& target) const

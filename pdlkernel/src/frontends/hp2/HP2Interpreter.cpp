@@ -332,6 +332,16 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     return status | (n > 2 ? kMissing : 0);
 }
 
+uint32_t HP2Interpreter::fusionChanged()
+{
+    if (!m_host)
+        return 0;
+    const uint32_t r = m_host->fusion(m_fusion);
+    if (r == HPHost::kNotGiven)
+        return 0;
+    return r == 0 ? runCommand("MC", {}) : r;
+}
+
 uint32_t HP2Interpreter::runCommand(const char* mnemonic, std::initializer_list<float> values)
 {
     ParameterList list;

@@ -529,6 +529,8 @@ public:
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics.take();
+        if (event == 78 && m_started)
+            return m_interpreter.fusionChanged() | m_graphics.take();
         if (event != 70)
             return 0;
         m_decoder.finish();
@@ -541,6 +543,8 @@ private:
     {
         setUpPage(m_vurn, m_graphics);
         m_interpreter.start();
+        // The fusion setting the section starts with (event 78 comes before the first step).
+        m_interpreter.fusionChanged();
         m_graphics.take();
         return postPageSize();
     }
