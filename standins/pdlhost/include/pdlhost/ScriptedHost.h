@@ -14,6 +14,7 @@
 
 namespace pdlhost {
 
+class BandStore;
 class G4Tiff;
 
 struct Transformation {
@@ -211,6 +212,9 @@ private:
     // unnamed temporary file, one per page.
     std::unique_ptr<std::iostream> m_swap;
     bool m_pagePartial { false };
+    // A one-bit TIFF page flushed in partial frames: the strips its earlier frames drew, merged
+    // with each later frame strip by strip and written with the final one.
+    std::unique_ptr<BandStore> m_bands;
 };
 
 } // namespace pdlhost
