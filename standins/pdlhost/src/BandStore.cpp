@@ -1,7 +1,5 @@
 #include "BandStore.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -56,23 +54,18 @@ bool BandStore::put(int32_t first, const uint8_t* const* planes, int planeCount,
 {
     if (m_fd < 0 || count <= 0 || lineBytes <= 0 || planeCount <= 0)
         return false;
-    const size_t planeBytes = size_t(count) * size_t(lineBytes);
-    m_plain.resize(planeBytes * size_t(planeCount));
-    for (int p = 0; p < planeCount; ++p)
-        std::copy_n(planes[p], planeBytes, m_plain.begin() + long(size_t(p) * planeBytes));
-    uLongf coded = compressBound(uLong(m_plain.size()));
-    m_coded.resize(coded);
-    // The fastest level: a drawing's strips are mostly paper.
-    if (compress2(m_coded.data(), &coded, m_plain.data(), uLong(m_plain.size()), 1) != Z_OK)
-        return false;
+    const uint64_t planeBytes = uint64_t(count) * uint64_t(lineBytes);
     Entry& e = m_strips[first];
     // In place when the strip's earlier slot holds it, else at the end of the file.
-    if (e.size == 0 || coded > e.size) {
+    if (e.planes == 0 || planeBytes * uint64_t(planeCount) > uint64_t(e.planes) * uint64_t(e.lines) * uint64_t(e.lineBytes)) {
         e.offset = m_end;
-        m_end += coded;
+        m_end += planeBytes * uint64_t(planeCount);
     }
-    e.size = coded, e.planes = planeCount, e.lines = count, e.lineBytes = lineBytes;
-    return writeAll(m_fd, m_coded.data(), coded, e.offset);
+    e.planes = planeCount, e.lines = count, e.lineBytes = lineBytes;
+    for (int p = 0; p < planeCount; ++p)
+        if (!writeAll(m_fd, planes[p], size_t(planeBytes), e.offset + uint64_t(p) * planeBytes))
+            return false;
+    return true;
 }
 
 bool BandStore::load(int32_t first, uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes)
@@ -81,18 +74,23 @@ bool BandStore::load(int32_t first, uint8_t* const* planes, int planeCount, int3
     if (it == m_strips.end())
         return true;
     const Entry& e = it->second;
-    const size_t planeBytes = size_t(e.lines) * size_t(e.lineBytes);
-    m_coded.resize(e.size);
-    uLongf plain = uLongf(planeBytes * size_t(e.planes));
-    m_plain.resize(plain);
-    if (!readAll(m_fd, m_coded.data(), e.size, e.offset)
-        || uncompress(m_plain.data(), &plain, m_coded.data(), uLong(e.size)) != Z_OK || plain != m_plain.size())
-        return false;
+    const uint64_t planeBytes = uint64_t(e.lines) * uint64_t(e.lineBytes);
+    const int shared = std::min(planeCount, e.planes);
+    // The same line size: straight into the planes; else through a line-sized copy.
+    if (e.lineBytes == lineBytes && e.lines <= count) {
+        for (int p = 0; p < shared; ++p)
+            if (!readAll(m_fd, planes[p], size_t(planeBytes), e.offset + uint64_t(p) * planeBytes))
+                return false;
+        return true;
+    }
+    m_line.resize(size_t(e.lineBytes));
     const size_t bytes = size_t(std::min(lineBytes, e.lineBytes));
-    for (int p = 0; p < std::min(planeCount, e.planes); ++p)
-        for (int32_t l = 0; l < std::min(count, e.lines); ++l)
-            std::copy_n(m_plain.data() + size_t(p) * planeBytes + size_t(l) * size_t(e.lineBytes), bytes,
-                planes[p] + size_t(l) * size_t(lineBytes));
+    for (int p = 0; p < shared; ++p)
+        for (int32_t l = 0; l < std::min(count, e.lines); ++l) {
+            if (!readAll(m_fd, m_line.data(), m_line.size(), e.offset + uint64_t(p) * planeBytes + uint64_t(l) * uint64_t(e.lineBytes)))
+                return false;
+            std::copy_n(m_line.data(), bytes, planes[p] + size_t(l) * size_t(lineBytes));
+        }
     return true;
 }
 

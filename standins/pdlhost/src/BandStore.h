@@ -1,7 +1,8 @@
 #pragma once
 // The strips of a page that the earlier of its partial frames drew (every plane, as the kernel
-// renders them), compressed in an unnamed temporary file: a later frame is drawn strip by strip
-// over them, so the host never holds the page whole.
+// renders them), in an unnamed temporary file: a later frame is drawn strip by strip over them,
+// so the host never holds the page whole. They are kept as they are: compressing them cost more
+// time than the file's size is worth.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -31,7 +32,6 @@ public:
 private:
     struct Entry {
         uint64_t offset { 0 };
-        uint64_t size { 0 };
         int planes { 0 };
         int32_t lines { 0 };
         int32_t lineBytes { 0 };
@@ -39,7 +39,7 @@ private:
     int m_fd { -1 };
     uint64_t m_end { 0 };
     std::map<int32_t, Entry> m_strips;
-    std::vector<uint8_t> m_coded, m_plain;
+    std::vector<uint8_t> m_line;
 };
 
 } // namespace pdlhost
