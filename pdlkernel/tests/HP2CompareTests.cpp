@@ -1,6 +1,7 @@
 // Pages in the part of HP-GL/2 that hp2xx also reads, rendered by qelpdlrender (kernel and host
 // in a process of their own) and by hp2xx at the same resolution: the ink boxes agree within a
 // pen width and each ink set lies, to 95 % at least, within the other dilated by a pen width.
+// A page that sets its own size (PS) is placed the same whatever the host's default page size.
 #include "plat/test/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,70 @@ TEST(HP2Compare, InkAgreesWithHp2xx)
         EXPECT_LE(std::abs(a.y1 - b.y1), pen) << "seed " << c.seed;
         EXPECT_GE(within(ours, dilate(theirs, pen)), 0.95) << "seed " << c.seed;
         EXPECT_GE(within(theirs, dilate(ours, pen)), 0.95) << "seed " << c.seed;
+    }
+}
+
+// Runs qelpdlrender over DIR/page.plt with the section's keys; pages DIR/ours-N.pbm.
+void renderOurs(const fs::path& dir, const std::string& keys)
+{
+    std::ofstream(dir / "script.txt") << "strip 256\noutput " << (dir / "ours-%d.pbm").string() << "\nsection emulation=5 pens=1 "
+                                      << keys << "\ndata-file " << (dir / "page.plt").string() << "\n";
+    ASSERT_EQ(plat::test::RunShell(std::string(QEL_BIN_DIR) + "/qelpdlrender " + (dir / "script.txt").string() + " "
+                  + (dir / "trace.txt").string()),
+        0);
+}
+
+TEST(HP2Compare, PlotSizeMakesThePageWhateverTheDefaultSize)
+{
+    // An A0 landscape plot (PS 1189 x 841 mm): a frame 10 mm inside the sheet, a diagonal from
+    // near its lower-left corner and a circle near its upper right, at 25 dpi.
+    const int dpi = 25;
+    const std::string body = "IN;PS47560,33640;SP1;PW0.35;PU400,400;PD47160,400,47160,33240,400,33240,400,400;"
+                             "PU1200,1200;PD12000,9000;PU40000,26000;CI3000;PU;SP0;";
+    plat::test::TempRoot root;
+    std::ofstream(root.path() / "plot.hpgl") << body << "\n";
+    std::ofstream(root.path() / "page.plt", std::ios::binary) << body << "PG;";
+    ASSERT_EQ(plat::test::RunShell("cd " + root.path().string() + " && hp2xx -q -m pbm -t -d " + std::to_string(dpi)
+                  + " -x 0 -X 47560 -y 0 -Y 33640 -f theirs.pbm plot.hpgl > hp2xx.log 2>&1"),
+        0);
+    const Bitmap theirs = readPbm(root.path() / "theirs.pbm");
+    ASSERT_GT(theirs.width, 0);
+    struct Row {
+        const char* keys; // the section's default page size and PS type
+        const char* size; // the page in pixels (lines padded to 32 pixels)
+        bool whole; // the plot makes the page
+    } rows[] = {
+        { "width=841 length=1189", "1184x828", true }, // A0 portrait
+        { "width=1189 length=841", "1184x828", true }, // A0 landscape
+        { "", "1184x828", true }, // none: the front-end's own (A4)
+        { "ps-type=1", "224x292", false }, // the PS type keeps the default page (A4)
+    };
+    std::vector<uint8_t> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        renderOurs(root.path(), std::string(r.keys) + " resolution=" + std::to_string(dpi));
+        std::ifstream in(root.path() / "ours-1.pbm", std::ios::binary);
+        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        const Bitmap ours = readPbm(root.path() / "ours-1.pbm");
+        EXPECT_EQ(std::to_string(ours.width) + "x" + std::to_string(ours.height), r.size);
+        if (!r.whole)
+            continue;
+        // The same pixels every time.
+        if (first.empty())
+            first = bytes;
+        else
+            EXPECT_TRUE(bytes == first);
+        // Where hp2xx puts the plot, within a pen width.
+        const Bitmap placed = fromLowerLeft(ours, theirs.width, theirs.height);
+        const int pen = 2;
+        const Box a = inkBox(placed), b = inkBox(theirs);
+        ASSERT_GE(a.x1, 0);
+        EXPECT_LE(std::abs(a.x0 - b.x0), pen);
+        EXPECT_LE(std::abs(a.y0 - b.y0), pen);
+        EXPECT_LE(std::abs(a.x1 - b.x1), pen);
+        EXPECT_LE(std::abs(a.y1 - b.y1), pen);
+        EXPECT_GE(within(placed, dilate(theirs, pen)), 0.95);
+        EXPECT_GE(within(theirs, dilate(placed, pen)), 0.95);
     }
 }
 

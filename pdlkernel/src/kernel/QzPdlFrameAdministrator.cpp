@@ -730,6 +730,7 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
     qz::raster::ElementFill ink;
     std::memcpy(ink.record, stroke.fill, sizeof ink.record);
     ink.pattern = stroke.pattern, ink.patternWidth = stroke.patternWidth, ink.patternHeight = stroke.patternHeight;
+    ink.opaque = stroke.drawMode == 1 || stroke.drawMode == 5;
     int32_t fillKind = 0;
     std::memcpy(&fillKind, stroke.fill, 4);
     if ((fillKind == 3 || fillKind == 4) && v->patterns) {

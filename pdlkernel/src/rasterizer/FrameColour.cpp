@@ -187,7 +187,43 @@ void FrameColour::apply(StripTarget& target, const ElementFill* fill) const
         mask = uint8_t(mask | (1u << p));
     }
     target.setInk(mask, 0, kBlack);
-    target.setTiles(tiles);
+    if (!fill->opaque) {
+        target.setTiles(tiles);
+        return;
+    }
+    // Every pixel the element covers takes its screen: inked where the level's tile is set, paper
+    // elsewhere, on every plane.
+    static const uint8_t kSolid[1] { 0xFF };
+    m_opaqueInk = StripTarget::PatternView {};
+    for (int p = 0; p < planes; ++p)
+        if (tiles[p].data)
+            m_opaqueInk.planes[p] = wideTile(p, m_index[p][values[p]]);
+    m_opaqueInk.mask = StripTarget::Tile { kSolid, 8, 1, 1 };
+    target.setPattern(m_opaqueInk);
+}
+
+StripTarget::Tile FrameColour::wideTile(int plane, uint8_t level) const
+{
+    const LevelBitmap& b = m_planeTables[plane][level];
+    const int32_t w = b.width, h = b.height;
+    if (w % 8 == 0)
+        return StripTarget::Tile { b.data, w, h, b.bytesPerRow };
+    // The least multiple of the width that is whole bytes.
+    int32_t wide = w;
+    while (wide % 8)
+        wide += w;
+    std::vector<uint8_t>& rows = m_wideTiles[plane][level];
+    const size_t stride = size_t(wide / 8);
+    if (rows.empty()) {
+        rows.assign(stride * size_t(h), 0);
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t x = 0; x < wide; ++x) {
+                const int32_t s = x % w;
+                if ((b.data[size_t(r) * b.bytesPerRow + size_t(s >> 3)] >> (7 - (s & 7))) & 1)
+                    rows[size_t(r) * stride + size_t(x >> 3)] |= uint8_t(0x80u >> (x & 7));
+            }
+    }
+    return StripTarget::Tile { rows.data(), wide, h, int32_t(stride) };
 }
 
 void FrameColour::finishBand(StripTarget& target) const

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qz::raster {
 
@@ -22,6 +23,9 @@ struct ElementFill {
     // The pattern prepared for the frame's output (plane tiles, mask, colours); when set it is
     // drawn instead of the one-bit rows.
     const StripTarget::PatternView* prepared { nullptr };
+    // The element replaces what lies under its pixels: a screened ink leaves its paper pixels
+    // white instead of the page below.
+    bool opaque { false };
 };
 
 struct ColourSetup {
@@ -69,6 +73,12 @@ private:
     uint8_t m_index[3][256] {};
     BlackMask m_maskStore[3];
     const BlackMask* m_masks[3] {};
+    // The screened ink of an opaque element, drawn as a pattern under a solid mask, with each
+    // level's bitmap widened to whole bytes (made when first used) so spans are drawn a byte at a
+    // time.
+    mutable StripTarget::PatternView m_opaqueInk;
+    mutable std::vector<uint8_t> m_wideTiles[3][256];
+    StripTarget::Tile wideTile(int plane, uint8_t level) const;
 };
 
 // Darkness of an RGB colour (0 white, 255 black).

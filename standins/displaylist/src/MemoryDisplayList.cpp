@@ -196,6 +196,7 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             // The pen-fill record, and the pattern of a pattern fill.
             DlStroke stroke;
             stroke.cap = p->cap, stroke.join = p->join, stroke.miterLimit = p->miterLimit;
+            stroke.drawMode = p->drawMode;
             std::memcpy(stroke.fill, p->colour, sizeof stroke.fill);
             int32_t kind = 0;
             std::memcpy(&kind, p->colour, 4);

@@ -1,5 +1,6 @@
 #include "pdlhost/ScriptedHost.h"
 
+#include "BandStore.h"
 #include "G4Tiff.h"
 #include "plat/Imaging.h"
 
@@ -128,6 +129,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "halftone") section->ditheringMethod = int32_t(v);
                 else if (key == "palette") section->sharedPalette = int32_t(v);
                 else if (key == "pattern-rotation") section->patternRotation = int32_t(v);
+                else if (key == "ps-type" && v >= 0 && v <= 255) section->psType = int32_t(v);
+                else if (key == "fusion") section->fusion = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
                 else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
                 else return fail("unknown section key");
@@ -481,6 +484,8 @@ void ScriptedHost::startSection()
         context.language.hp2.default_limits_y = uint32_t(s.lengthMm);
         context.language.hp2.shared_hp2_rtl_palette = s.sharedPalette;
         context.language.hp2.pattern_rotation_supported = s.patternRotation;
+        context.language.hp2.ps_type = uint8_t(s.psType);
+        context.language.hp2.fusion = s.fusion;
     }
     m_kernel.pdlSetQuorbLanguage(s.emulation, &context);
     m_running = true;
@@ -674,6 +679,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 m_kernel.pdlFrameSecured(id);
                 if (!frame.partial) {
                     m_swap.reset();
+                    m_bands.reset();
                     m_page.clear();
                     m_colourPage.clear();
                     m_pageWidth = m_pageLines = 0;
@@ -681,22 +687,38 @@ void ScriptedHost::renderAndSecure(int32_t id)
                 return;
             }
         }
-        // A later frame of the page is drawn over what the earlier ones drew.
+        // A page in partial frames keeps what its frames drew as strips in a band store, every
+        // plane as rendered; each later frame is drawn over them strip by strip (its strips are
+        // not cleared), so what it draws opaque replaces what lay under it, as in one frame, and
+        // the page is assembled only from the strips of its final frame.
         const bool continuing = m_pagePartial;
         m_pagePartial = frame.partial;
+        if (!continuing) {
+            m_bands.reset();
+            if (frame.partial) {
+                m_bands = std::make_unique<BandStore>();
+                if (!m_bands->open()) {
+                    m_bands.reset();
+                    fail("section %zu: no temporary file for the frames of a page: they are added up", m_next);
+                }
+            }
+        }
+        BandStore* const bands = m_bands.get();
+        const bool kept = bands && frame.partial; // strips go to the band store, not the page
         const int32_t width = int32_t((frame.tag.image_width + 31) / 32 * 32);
         const int32_t lines = int32_t(frame.tag.image_height);
         // Colour strips are also kept as a colour page, only when a TIFF file is written.
-        if (m_script.colorMode != 0 && tiffOutput()
+        if (!kept && m_script.colorMode != 0 && tiffOutput()
             && m_colourPage.size() != size_t(width) * size_t(std::max(lines, 0)) * 3)
             m_colourPage = regrown(m_colourPage, size_t(m_pageWidth) * 3, size_t(m_pageLines), size_t(width) * 3,
                 size_t(std::max(lines, 0)), 255);
         const int32_t lineBytes = width / 8;
-        // A page of one final frame goes to a TIFF file strip by strip; other pages are
-        // assembled from their frames first.
-        m_streamed = tiffOutput() && m_script.colorMode == 0 && !m_script.pageSink && !frame.partial && m_page.empty() && lines > 0 && width > 0
-            && openTiffFor(m_pages + 1) && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
-        if (!m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
+        // A one-bit TIFF page goes to the file strip by strip from its final frame; other pages
+        // are assembled first.
+        m_streamed = !kept && tiffOutput() && m_script.colorMode == 0 && !m_script.pageSink && m_page.empty()
+            && lines > 0 && width > 0 && openTiffFor(m_pages + 1)
+            && m_tiff->beginPage(int32_t(frame.tag.image_width), lines, m_resolution);
+        if (!kept && !m_streamed && (m_page.empty() || m_pageWidth != width || m_pageLines != lines))
             m_page = regrown(m_page, size_t(m_pageWidth / 8), size_t(m_pageLines), size_t(lineBytes), size_t(std::max(lines, 0)), 0);
         m_pageWidth = width;
         m_pageLines = lines;
@@ -707,6 +729,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
         const int planes = mode == 1 ? 3 : (mode == 2 ? 4 : 1);
         const int32_t stripBytes = mode == 3 ? (width + 3) / 4 * 4 : (mode == 4 ? (3 * width + 3) / 4 * 4 : lineBytes);
         std::vector<std::vector<uint8_t>> strip(size_t(planes), std::vector<uint8_t>(size_t(stripBytes) * size_t(stripLines)));
+        uint8_t* stripPlanes[4] {};
+        for (int p = 0; p < planes; ++p)
+            stripPlanes[p] = strip[size_t(p)].data();
         std::vector<uint8_t> folded(m_streamed ? size_t(lineBytes) * size_t(stripLines) : 0);
         for (int32_t first = 0; first < lines && width > 0; first += stripLines) {
             const int32_t count = std::min(stripLines, lines - first);
@@ -722,20 +747,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.render_parms.image_max_x = width - 1;
             rp.render_parms.image_max_y = lines - 1;
             rp.render_parms.state = 1;
-            // Grey and RGB strips of a later frame start from the page so far and are not
-            // cleared: an opaque element of this frame replaces what lay under it, as in one frame.
-            const bool overpaint = continuing && (mode == 3 || mode == 4) && !m_colourPage.empty();
-            if (overpaint) {
+            if (bands) {
+                // Paper, then what the earlier frames drew on these lines.
                 rp.render_parms.state = 0;
-                for (int32_t l = 0; l < count; ++l) {
-                    const uint8_t* from = m_colourPage.data() + size_t(first + l) * size_t(width) * 3;
-                    uint8_t* to = strip[0].data() + size_t(l) * size_t(stripBytes);
-                    if (mode == 4)
-                        std::copy_n(from, size_t(width) * 3, to);
-                    else
-                        for (int32_t x = 0; x < width; ++x)
-                            to[x] = from[3 * size_t(x)];
-                }
+                for (int p = 0; p < planes; ++p)
+                    std::fill(strip[size_t(p)].begin(), strip[size_t(p)].end(), p == 0 && (mode == 3 || mode == 4) ? 0xFF : 0);
+                if (!bands->load(first, stripPlanes, planes, count, stripBytes))
+                    fail("section %zu: the strip at line %d of an earlier frame cannot be read back", m_next, first);
             }
             rp.colorManagementStrategy = m_script.cmmStrategy;
             rp.nbCmms = int32_t(m_cmmEntries.size());
@@ -744,6 +762,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
             m_kernel.pdlRenderFrameExtended(rp);
             const auto encodeStart = std::chrono::steady_clock::now();
             m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
+            if (kept) {
+                if (!bands->put(first, stripPlanes, planes, count, stripBytes))
+                    fail("section %zu: the strip at line %d cannot be kept for the next frame", m_next, first);
+                m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
+                continue;
+            }
             uint8_t* const target = m_streamed ? folded.data() : m_page.data() + size_t(first) * size_t(lineBytes);
             if (m_streamed)
                 std::fill(folded.begin(), folded.end(), 0);
@@ -776,8 +800,6 @@ void ScriptedHost::renderAndSecure(int32_t id)
                             ink = ink || ((strip[size_t(p)][at + size_t(x >> 3)] >> (7 - (x & 7))) & 1);
                     if (ink)
                         out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-                    else if (overpaint)
-                        out[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
                     if (m_colourPage.empty())
                         continue; // no colour page is written
                     // The colour page: C, M, Y take away red, green, blue; K and 1-bit ink all three.
@@ -798,7 +820,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
                     }
                     uint8_t* px = m_colourPage.data() + (size_t(first + l) * size_t(width) + size_t(x)) * 3;
                     for (int k = 0; k < 3; ++k)
-                        px[k] = overpaint ? rgb[k] : std::min(px[k], rgb[k]);
+                        px[k] = std::min(px[k], rgb[k]);
                 }
             }
             if (m_streamed)
@@ -809,6 +831,7 @@ void ScriptedHost::renderAndSecure(int32_t id)
         m_kernel.pdlFrameSecured(id);
         if (!frame.partial) {
             m_swap.reset();
+            m_bands.reset();
             writePage();
         }
         return;
@@ -863,7 +886,8 @@ void ScriptedHost::writePage()
         } else if (tiffOutput()) {
             bool ok = m_streamed;
             if (!m_streamed) {
-                ok = openTiffFor(m_pages) && m_tiff->beginPage(m_imageWidth, m_pageLines, m_resolution)
+                // (A banded page whose final frame could not be streamed has no lines here.)
+                ok = m_page.size() >= size_t(m_pageWidth / 8) * size_t(m_pageLines) && openTiffFor(m_pages) && m_tiff->beginPage(m_imageWidth, m_pageLines, m_resolution)
                     && m_tiff->addLines(m_page.data(), m_pageLines, m_pageWidth / 8);
             }
             ok = ok && m_tiff->endPage();

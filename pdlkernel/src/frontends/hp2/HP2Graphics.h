@@ -139,6 +139,9 @@ public:
     virtual void anchor(float, float) { }
     // The page in device pixels after a frame advance grew it.
     virtual void pageRect(const float (&)[4]) { }
+    // The page in device pixels (across device x, along device y) once the plot size made it;
+    // the matrices set afterwards place device y = 0 on the page's lower edge.
+    virtual void plotPage(float, float) { }
 
 protected:
     ~HP2Graphics() = default;

@@ -308,6 +308,10 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
     m_plotSize[0] = length, m_plotSize[1] = n > 1 ? width : 0;
     float sx = 0, sy = 0;
     uint32_t status = fitPlotSize(sx, sy);
+    // The kernel takes the size of message 159 as the page's unless the host's PS type fixes the
+    // page: device y then runs up from the lower edge of the page the plot size made.
+    if (m_psType == 0)
+        m_graphics.plotPage(sx != 0 ? sx : m_mediaRect[2] - m_mediaRect[0], sy != 0 ? sy : m_mediaRect[3] - m_mediaRect[1]);
     m_resetP1P2Pending = true;
     status |= updateTransform();
     m_resetP1P2Pending = false;
@@ -326,6 +330,16 @@ uint32_t HP2Interpreter::plotSize(const ParameterList& p)
             v[i] = std::ceil(m_mediaRect[2 + i] - m_mediaRect[i]);
     status |= m_events ? m_events->reply(159, v, 2, nullptr) : 0;
     return status | (n > 2 ? kMissing : 0);
+}
+
+uint32_t HP2Interpreter::fusionChanged()
+{
+    if (!m_host)
+        return 0;
+    const uint32_t r = m_host->fusion(m_fusion);
+    if (r == HPHost::kNotGiven)
+        return 0;
+    return r == 0 ? runCommand("MC", {}) : r;
 }
 
 uint32_t HP2Interpreter::runCommand(const char* mnemonic, std::initializer_list<float> values)

@@ -28,6 +28,9 @@ public:
 
     uint32_t execute(ParameterList& parameters) override;
     uint32_t resetByEscapeE() override;
+    // The host's fusion setting read again (event 78, also at the section's start): on success the
+    // merge control runs with no parameters, so the merge operation follows it.
+    uint32_t fusionChanged();
     bool relative() const override { return m_relative; }
     void setRelative(bool on) override { m_relative = on; }
     bool pageBlank() const override { return m_pageBlank; }

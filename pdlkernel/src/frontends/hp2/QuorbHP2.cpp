@@ -40,6 +40,15 @@ public:
             p.width = 0.35f;
         m_vurn.setPen(&m_pens[0], 0);
     }
+    void plotPage(float across, float along) override
+    {
+        if (!(across > 0 && along > 0))
+            return;
+        m_pageLength = along;
+        m_plotPage[0] = static_cast<int32_t>(std::ceil(across)), m_plotPage[1] = static_cast<int32_t>(std::ceil(along));
+    }
+    // The page the plot size made, in whole pixels as message 159 gave it; 0, 0 when none did.
+    const int32_t (&plotPageSize() const)[2] { return m_plotPage; }
     void setPixelSize(float x, float y, float zoomX, float zoomY) override
     {
         m_status |= m_vurn.setScalingPoint1({ x, y }) | m_vurn.setScalingPoint2({ zoomX, zoomY });
@@ -468,6 +477,7 @@ private:
     bool m_patterned { false };
     float m_pixelMm { 25.4f / 300 };
     float m_pageLength { 0 };
+    int32_t m_plotPage[2] { 0, 0 };
     LabelRenderer m_labels;
     VurnLabelSink m_sink;
 };
@@ -498,9 +508,11 @@ public:
                 return status;
         }
         if (m_newPage) {
-            // Each page after a boundary is announced with its size again.
+            // Each page after a boundary is announced with its size again: the plot size's
+            // when one made the page.
             m_newPage = false;
-            return postPair(m_pageWidth, m_pageLength);
+            const int32_t(&plot)[2] = m_graphics.plotPageSize();
+            return plot[0] > 0 ? postPair(plot[0], plot[1]) : postPair(m_pageWidth, m_pageLength);
         }
         status = m_decoder.decode() | m_graphics.take();
         if (status & HP2Decoder::kErrors)
@@ -517,6 +529,8 @@ public:
         for (int32_t e : kSettings)
             if (e == event && m_started)
                 return m_interpreter.applyHostSetting(event) | m_graphics.take();
+        if (event == 78 && m_started)
+            return m_interpreter.fusionChanged() | m_graphics.take();
         if (event != 70)
             return 0;
         m_decoder.finish();
@@ -529,6 +543,8 @@ private:
     {
         setUpPage(m_vurn, m_graphics);
         m_interpreter.start();
+        // The fusion setting the section starts with (event 78 comes before the first step).
+        m_interpreter.fusionChanged();
         m_graphics.take();
         return postPageSize();
     }

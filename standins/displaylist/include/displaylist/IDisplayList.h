@@ -69,6 +69,9 @@ struct DlStroke {
         uint16_t height { 0 };
     };
     PlanePattern planePatterns[4];
+    // The draw mode the element was added in: 1 and 5 replace what lies under the element's
+    // pixels (a screened ink with its paper pixels), the others add ink.
+    uint8_t drawMode { 0 };
 };
 // One band of an image element for the renderer: the element's destination after the
 // transformations (line = x, pixel = y, inclusive), its source size, and the band's rows

@@ -14,6 +14,7 @@
 
 namespace pdlhost {
 
+class BandStore;
 class G4Tiff;
 
 struct Transformation {
@@ -51,6 +52,11 @@ struct Section {
     int32_t ditheringMethod { 0 }; // the host's dithering method the section uses (0: none)
     int32_t sharedPalette { 0 }; // HP-GL/2: 1 shares the pens with the RTL palette
     int32_t patternRotation { 0 }; // HP-GL/2: 1 turns downloaded patterns with the plot
+    // HP-GL/2: 0 the plot size (PS) makes the page, not 0 the default page size stays.
+    int32_t psType { 0 };
+    // HP-GL/2: the merge control without parameters merges (operation 168) when 1, else replaces
+    // (252).
+    int32_t fusion { 0 };
     int32_t supportOrientation { 0 }; // TIFF and CALS sections: 1 applies the file's orientation
     int32_t stripLines { 0 }; // lines a strip in this section (0: the script's)
     Transformation transformation; // this section's transform (unset: the script's)
@@ -206,6 +212,9 @@ private:
     // unnamed temporary file, one per page.
     std::unique_ptr<std::iostream> m_swap;
     bool m_pagePartial { false };
+    // A one-bit TIFF page flushed in partial frames: the strips its earlier frames drew, merged
+    // with each later frame strip by strip and written with the final one.
+    std::unique_ptr<BandStore> m_bands;
 };
 
 } // namespace pdlhost

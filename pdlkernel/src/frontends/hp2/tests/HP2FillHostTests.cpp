@@ -197,6 +197,38 @@ TEST_F(HP2Fill, OpaqueFiguresClearWhatIsUnderThem)
     }
 }
 
+TEST_F(HP2Fill, CrossingLinesFollowTheMergeControl)
+{
+    // A black line 3 mm wide (rows 967 to 978), then a screened red one across it (columns 486
+    // to 498). Replacing (operation 252) the red line's paper pixels show through the black;
+    // merging (168) the black stays whole. MC without parameters takes the host's fusion setting.
+    struct Row {
+        const char* keys;
+        const char* merge;
+        bool gaps;
+    } rows[] = {
+        { "", "", true }, // fusion 0 by default: replace
+        { "fusion=1", "", false },
+        { "fusion=1", "MC0;", true },
+        { "fusion=0", "MC1;", false },
+        { "fusion=1", "MC1,252;", true },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.keys) + " " + r.merge);
+        render(std::string("IN;") + r.merge + "NP8;SP1;PW3;PA1000,2000;PD9000,2000;PU;SP2;PW3;PA5000,0;PD5000,4000;PU;",
+            0, "cross", r.keys);
+        // The black line away from the crossing, and the screened line alone.
+        EXPECT_EQ(white("cross", "8x8+300+969"), 0.0);
+        const double screen = white("cross", "8x8+488+800");
+        EXPECT_GT(screen, 0.2);
+        // Where they cross.
+        if (r.gaps)
+            EXPECT_NEAR(white("cross", "8x8+488+969"), screen, 0.1);
+        else
+            EXPECT_EQ(white("cross", "8x8+488+969"), 0.0);
+    }
+}
+
 TEST_F(HP2Fill, PlotSizeWithoutParametersKeepsTheMediaPage)
 {
     // PS alone leaves the size to the media (A4 at 100 dpi: 827 x 1170 pixels); after a PS with a

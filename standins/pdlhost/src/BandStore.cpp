@@ -1,0 +1,97 @@
+#include "BandStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace pdlhost {
+
+BandStore::~BandStore()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool BandStore::open()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qelpdlbands-XXXXXX";
+    m_fd = mkstemp(path.data());
+    if (m_fd < 0)
+        return false;
+    unlink(path.c_str());
+    return true;
+}
+
+namespace {
+
+bool writeAll(int fd, const uint8_t* data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, data, size, off_t(offset));
+        if (n <= 0)
+            return false;
+        data += n, size -= size_t(n), offset += uint64_t(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, uint8_t* data, size_t size, uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = pread(fd, data, size, off_t(offset));
+        if (n <= 0)
+            return false;
+        data += n, size -= size_t(n), offset += uint64_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool BandStore::put(int32_t first, const uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes)
+{
+    if (m_fd < 0 || count <= 0 || lineBytes <= 0 || planeCount <= 0)
+        return false;
+    const uint64_t planeBytes = uint64_t(count) * uint64_t(lineBytes);
+    Entry& e = m_strips[first];
+    // In place when the strip's earlier slot holds it, else at the end of the file.
+    if (e.planes == 0 || planeBytes * uint64_t(planeCount) > uint64_t(e.planes) * uint64_t(e.lines) * uint64_t(e.lineBytes)) {
+        e.offset = m_end;
+        m_end += planeBytes * uint64_t(planeCount);
+    }
+    e.planes = planeCount, e.lines = count, e.lineBytes = lineBytes;
+    for (int p = 0; p < planeCount; ++p)
+        if (!writeAll(m_fd, planes[p], size_t(planeBytes), e.offset + uint64_t(p) * planeBytes))
+            return false;
+    return true;
+}
+
+bool BandStore::load(int32_t first, uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes)
+{
+    const auto it = m_strips.find(first);
+    if (it == m_strips.end())
+        return true;
+    const Entry& e = it->second;
+    const uint64_t planeBytes = uint64_t(e.lines) * uint64_t(e.lineBytes);
+    const int shared = std::min(planeCount, e.planes);
+    // The same line size: straight into the planes; else through a line-sized copy.
+    if (e.lineBytes == lineBytes && e.lines <= count) {
+        for (int p = 0; p < shared; ++p)
+            if (!readAll(m_fd, planes[p], size_t(planeBytes), e.offset + uint64_t(p) * planeBytes))
+                return false;
+        return true;
+    }
+    m_line.resize(size_t(e.lineBytes));
+    const size_t bytes = size_t(std::min(lineBytes, e.lineBytes));
+    for (int p = 0; p < shared; ++p)
+        for (int32_t l = 0; l < std::min(count, e.lines); ++l) {
+            if (!readAll(m_fd, m_line.data(), m_line.size(), e.offset + uint64_t(p) * planeBytes + uint64_t(l) * uint64_t(e.lineBytes)))
+                return false;
+            std::copy_n(m_line.data(), bytes, planes[p] + size_t(l) * size_t(lineBytes));
+        }
+    return true;
+}
+
+} // namespace pdlhost

@@ -1,0 +1,45 @@
+#pragma once
+// The strips of a page that the earlier of its partial frames drew (every plane, as the kernel
+// renders them), in an unnamed temporary file: a later frame is drawn strip by strip over them,
+// so the host never holds the page whole. They are kept as they are: compressing them cost more
+// time than the file's size is worth.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace pdlhost {
+
+class BandStore {
+public:
+    BandStore() = default;
+    ~BandStore();
+    BandStore(const BandStore&) = delete;
+    BandStore& operator=(const BandStore&) = delete;
+
+    // A read-write file under $TMPDIR, unlinked at once; false when none can be made.
+    bool open();
+    // Keeps `planeCount` planes of `count` lines of `lineBytes` as the strip starting at line
+    // `first` (replacing what was kept for it).
+    bool put(int32_t first, const uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes);
+    // Copies what is kept for the strip starting at line `first` over the planes (`count` lines
+    // of `lineBytes`); a kept strip of other line sizes is copied line by line up to the shorter
+    // ones, so a page that grew keeps its earlier lines, widened on the right. False on a read
+    // failure; a strip not kept leaves the planes as they are.
+    bool load(int32_t first, uint8_t* const* planes, int planeCount, int32_t count, int32_t lineBytes);
+    // Bytes written to the file so far.
+    uint64_t fileBytes() const { return m_end; }
+
+private:
+    struct Entry {
+        uint64_t offset { 0 };
+        int planes { 0 };
+        int32_t lines { 0 };
+        int32_t lineBytes { 0 };
+    };
+    int m_fd { -1 };
+    uint64_t m_end { 0 };
+    std::map<int32_t, Entry> m_strips;
+    std::vector<uint8_t> m_line;
+};
+
+} // namespace pdlhost
