@@ -1,5 +1,6 @@
 #include "components/Panes.h"
 
+#include "components/Bars.h"
 #include "components/DialogComponent.h"
 #include "controls/DialogControls.h"
 #include "controls/PaneHeaderTab.h"
@@ -62,6 +63,12 @@ bool PaneComponent::AddComponent(Component* component, int position)
     if (accepted && component)
         m_placed.push_back(component);
     return accepted;
+}
+
+IBarComponent* PaneComponent::CreateToolbar(const ToolbarFactoryTool& tool)
+{
+    // The custom page sizes pane (layout 11) takes a toolbar row as its stack panes do.
+    return m_layoutKind == 11 ? tool.CreateInDialogPane(*this) : tool.CreateInPane(*this);
 }
 
 void PaneComponent::Redraw()
@@ -278,12 +285,26 @@ StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager
 {
 }
 
+IBarComponent* StackPaneComponent::CreateToolbar(const ToolbarFactoryTool& tool) { return tool.CreateInStackPane(*this); }
+
 bool StackPaneComponent::AddComponent(DialogComponent* component, int position)
 {
     bool accepted = m_stack && m_stack->Insert(position, component);
     if (accepted && component)
         m_placed.push_back(component);
     return accepted;
+}
+
+void PaneComponent::OnChildHover(Component* child)
+{
+    if (m_layout)
+        m_layout->HighlightItemRow(child, true);
+}
+
+void PaneComponent::OnChildLeave(Component* child)
+{
+    if (m_layout)
+        m_layout->HighlightItemRow(child, false);
 }
 
 } // namespace qelan

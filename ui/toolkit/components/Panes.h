@@ -14,6 +14,8 @@ class PaneLayoutManager;
 class VerticalStackPaneLayoutManager;
 class DialogComponent;
 class PaneHeaderTabControl;
+class IBarComponent;
+class ToolbarFactoryTool;
 
 class IPane : public IStatefulWidget<ItemList> {
 public:
@@ -39,9 +41,13 @@ public:
     virtual void CreatePaneControl(plat::HWND parentWindow, const RECT& area);
     virtual bool AddComponent(Component* component, int position);
     virtual void Redraw();
+    // A toolbar of the kind that fits this pane, at the tool's position; null when refused.
+    virtual IBarComponent* CreateToolbar(const ToolbarFactoryTool& tool);
 
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
+    void OnChildHover(Component* child) override;
+    void OnChildLeave(Component* child) override;
     void Navigate(INavigate* from, int direction) override;
     bool TakeFocus(INavigate* from, int direction) override;
 
@@ -91,6 +97,7 @@ public:
                        IDialog* dialog);
     bool AddComponent(DialogComponent* component, int position);
     using PaneComponent::AddComponent;
+    IBarComponent* CreateToolbar(const ToolbarFactoryTool& tool) override;
     VerticalStackPaneLayoutManager* Stack() const { return m_stack; }
 
 private:
