@@ -3,6 +3,7 @@
 // pages. Scroll bars and toolbars of the main dialog's panes are not built.
 #include "components/Component.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ class DialogComponent;
 class PaneHeaderTabControl;
 class IBarComponent;
 class ToolbarFactoryTool;
+class ScrollBarControl;
 
 class IPane : public IStatefulWidget<ItemList> {
 public:
@@ -65,6 +67,10 @@ public:
     void ArrangeChildren();
     PaneLayoutManager* GetLayoutManager() const { return m_layout; }
     PaneControl* GetPaneControl() const { return m_paneControl; }
+    // A scrolling container (layout 12) gets a scroll bar for each callback set before Create:
+    // the vertical one along its right edge, the horizontal one along its bottom.
+    void SetScrollCallbacks(std::function<void(int)> vertical, std::function<void(int)> horizontal);
+    ScrollBarControl* GetScrollBar(bool vertical) const { return vertical ? m_verticalBar : m_horizontalBar; }
     int GetLayoutKind() const { return m_layoutKind; }
     int GetDialogStyle() const { return m_dialogStyle; }
     void SetDialogStyle(int style) { m_dialogStyle = style; }
@@ -86,6 +92,9 @@ private:
     std::map<short, std::wstring> m_tabTitles;
     std::map<short, int> m_tabIcons;
     std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list
+    std::function<void(int)> m_verticalScroll, m_horizontalScroll;
+    ScrollBarControl* m_verticalBar { nullptr };   // owned through the control list
+    ScrollBarControl* m_horizontalBar { nullptr }; // owned through the control list
     std::map<short, PaneComponent*> m_tabPanes;       // owned through the child list
     short m_selectedTab { -1 };
     short m_tabCount { 0 };

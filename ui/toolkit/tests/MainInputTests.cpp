@@ -5,6 +5,9 @@
 
 #include "components/Panes.h"
 #include "controls/DialogControls.h"
+#include "controls/RangeControls.h"
+#include "graphics/Dpi.h"
+#include "graphics/Metrics.h"
 #include "windows/Tooltip.h"
 
 namespace qelan {
@@ -15,6 +18,13 @@ using test::RunMainModal;
 
 class ToolkitMainInput : public test::ToolkitTest {
 protected:
+    void TearDown() override
+    {
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        ResetScreenDpi();
+        InitializeMetrics(4);
+        ToolkitTest::TearDown();
+    }
     static plat::RECT WindowRect(plat::HWND h)
     {
         plat::RECT r { 0, 0, 0, 0 };
@@ -37,6 +47,11 @@ protected:
         test::PumpModal();
     }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    static plat::POINT CentreOf(plat::HWND h)
+    {
+        plat::RECT r = WindowRect(h);
+        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
 };
 
 TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsTooltip)
@@ -70,6 +85,16 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         tile->SetName(L"Paper kinds");
         RestAt(plat::POINT { Centre(d, 4, tile->GetControlId()).x + 5, Centre(d, 4, tile->GetControlId()).y });
         EXPECT_EQ(tile->OpenTooltip(), nullptr) << "a tile never opens its owner's tooltip";
+        // The edit of a spinner tile opens its owner's tooltip and closes it when left.
+        Component* copies = nullptr;
+        for (Component* c : southWest->Children())
+            if (c->GetId() == 86)
+                copies = c;
+        ASSERT_NE(copies, nullptr);
+        copies->SetName(L"Number of copies");
+        RestAt(Centre(d, 4, 86 * 256 + 2));
+        ASSERT_NE(copies->OpenTooltip(), nullptr);
+        EXPECT_EQ(copies->OpenTooltip()->Text(), L"Number of copies");
 
         // A named push button: its tooltip opens at the pointer, shows after half a second, and
         // the dialog stops repainting its frame while it is open.
@@ -82,6 +107,7 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         plat::POINT at = Centre(d, 1, 61);
         RestAt(at);
         EXPECT_FALSE(frameOf(69)->IsHot()) << "leaving the tile put its frame out";
+        EXPECT_EQ(copies->OpenTooltip(), nullptr);
         Tooltip* tip = help->OpenTooltip();
         ASSERT_NE(tip, nullptr);
         EXPECT_EQ(tip->Text(), L"Opens the help");
@@ -183,6 +209,68 @@ TEST_F(ToolkitMainInput, CaptionDragMovesTheWindowWithoutResizingIt)
         plat::ui::MouseButton(plat::POINT { close.x - 200, close.y + 200 }, plat::ui::Button::Left, false);
         test::PumpModal();
     });
+}
+
+TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonBar)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 1024, 640 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 1024, 600 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    const int v = GetMetrics().scrollHeight;
+    ASSERT_GT(v, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::string before = (m_root.tmp() / "scrolled_top.png").string(), after = (m_root.tmp() / "scrolled_down.png").string();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        ASSERT_TRUE(d.IsScrolled());
+        d.SetExpanded(true); // more rows than the band shows
+        test::PumpModal();
+        ScrollBarControl* bar = d.Pane(12)->GetScrollBar(true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(plat::IsWindowVisible(bar->m_hWnd));
+        int limit = d.VerticalScrollLimit();
+        ASSERT_GT(limit, 75);
+        plat::RECT frame = WindowRect(d.m_hWnd);
+        plat::HWND card = plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 6);
+        plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
+        plat::RECT card0 = WindowRect(card), ok0 = WindowRect(ok);
+        EXPECT_LE(ok0.bottom, frame.bottom) << "the button bar shows under the band";
+        EXPECT_GT(ok0.top, frame.bottom - 35 - 4);
+        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, before));
+        // One wheel notch towards the user scrolls three lines of 25 pixels.
+        plat::ui::Wheel(CentreOf(card), -120);
+        test::PumpModal();
+        EXPECT_EQ(d.VerticalScrollPosition(), 75);
+        EXPECT_EQ(WindowRect(card).top, card0.top - 75);
+        EXPECT_EQ(WindowRect(ok).top, ok0.top) << "the button bar stays";
+        EXPECT_EQ(WindowRect(d.m_hWnd).bottom, frame.bottom) << "the window keeps its size";
+        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, after));
+        // Far past the end stops at the limit; back past the start at 0.
+        d.ScrollVertical(100000);
+        EXPECT_EQ(d.VerticalScrollPosition(), limit);
+        EXPECT_EQ(d.ScrollVertical(1), 0);
+        d.ScrollVertical(-100000);
+        EXPECT_EQ(d.VerticalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(card).top, card0.top);
+        // Scrolled down, a click on a card still reaches that card, and collapsing keeps the
+        // position within the shorter content.
+        d.ScrollVertical(40);
+        int calls = sample.cardCallback.calls;
+        plat::ui::Click(CentreOf(card));
+        test::PumpModal();
+        EXPECT_EQ(sample.cardCallback.calls, calls + 1);
+        d.SetExpanded(false);
+        test::PumpModal();
+        EXPECT_LE(d.VerticalScrollPosition(), d.VerticalScrollLimit());
+        EXPECT_LT(d.VerticalScrollLimit(), limit);
+    });
+    // The band moved: the pictures differ below the header and agree in the caption.
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
+    EXPECT_NE(ae, "0");
 }
 
 } // namespace

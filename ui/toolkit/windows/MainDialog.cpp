@@ -4,6 +4,7 @@
 #include "components/MainComponents.h"
 #include "components/Panes.h"
 #include "controls/DialogControls.h"
+#include "controls/RangeControls.h"
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
@@ -11,6 +12,7 @@
 #include "windows/Navigation.h"
 #include "windows/Tooltip.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 
@@ -19,6 +21,7 @@ namespace qelan {
 namespace {
 
 constexpr int kMainTemplate = 3000;
+constexpr plat::UINT kSifDisableNoScroll = 0x8; // the platform layer has no name for it
 
 // The shared action of both expand/collapse buttons.
 class CExpandCollapseAction : public ExpandCollapseCallback {
@@ -100,7 +103,11 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
     , m_onBeforeOk(onBeforeOk)
     , m_onCancel(onCancel)
 {
-    m_graphics = std::make_unique<CGraphicsManager>(nullptr);
+    // A dialog that scrolls keeps its whole content in the back buffer and shows a band of it.
+    if (GetMetrics().scrollHeight > 0)
+        m_graphics = std::make_unique<CScrollGraphicsManager>(nullptr);
+    else
+        m_graphics = std::make_unique<CGraphicsManager>(nullptr);
     m_navigation = std::make_unique<CNavigationManager>(nullptr);
     m_navigation->SetNavigateLayout(&m_layout);
     m_root = std::make_unique<Drawable>(m_graphics->GetDoubleBuffer());
@@ -108,6 +115,8 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
     CNavigationManager* navigation = m_navigation.get();
     m_headerPane = new PaneComponent(buffer, navigation, 16, nullptr, 1, this);
     m_containerPane = new PaneComponent(buffer, navigation, 22, nullptr, 12, this);
+    if (GetMetrics().scrollHeight > 0)
+        m_containerPane->SetScrollCallbacks([this](int amount) { ScrollVertical(amount); }, nullptr);
     for (int i = 0; i < 4; ++i)
         m_tablePanes[i] = new PaneComponent(buffer, navigation, 17 + i, m_containerPane, 2 + i, this);
     if (GetMetrics().scrollHeight > 0)
@@ -350,6 +359,11 @@ void MainDialog::CentreOnWorkArea()
     plat::UINT flags = plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER;
     if (v > 0 || m_horizontalOverflow > 0) {
         m_resizing = true;
+        if (v > 0 && !m_verticalScroll && m_containerPane->GetPaneControl()) {
+            m_verticalScroll = std::make_unique<ScrollArea>();
+            m_verticalScroll->content = m_containerPane->GetPaneControl()->m_hWnd;
+            m_verticalScroll->visible = v;
+        }
         if (v > 0)
             height = m_layout.NonClientHeight() + v + ScaleY(21) + ScaleY(35);
         if (m_horizontalOverflow > 0)
@@ -459,21 +473,107 @@ void MainDialog::SetExpanded(bool expanded)
     buffer->HoldDrawing(true);
     m_expandSouthEast->SetValue(expanded);
     m_expandSouthWest->SetValue(expanded);
+    int keep = VerticalScrollPosition();
+    ScrollVertical(-keep); // the layout works on the unscrolled windows
     m_layout.SetExpanded(expanded);
+    if (m_verticalScroll && m_horizontalOverflow == 0) {
+        plat::RECT client { 0, 0, 0, 0 };
+        GetClientRect(&client);
+        LayOutScrolled(client.right - client.left);
+        ScrollVertical(keep);
+    }
     buffer->HoldDrawing(false);
     m_graphics->SetDrawingEnabledFlag(true);
     RurorContent(); // draws everything once and presents it
 }
 
+int MainDialog::FullClientHeight() { return m_layout.GetMinHeight() - m_layout.NonClientHeight(); }
+
+int MainDialog::VerticalScrollLimit() const
+{
+    return m_verticalScroll ? std::max(0, m_verticalScroll->extent - m_verticalScroll->visible) : 0;
+}
+
+void MainDialog::UpdateScrollRange()
+{
+    const RECT* root = m_root->GetRect();
+    m_verticalScroll->extent = (root->bottom - root->top) - ScaleY(35) - ScaleY(21);
+    ScrollBarControl* bar = m_containerPane->GetScrollBar(true);
+    if (!bar || !bar->m_hWnd)
+        return;
+    plat::SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS | kSifDisableNoScroll;
+    info.nMin = 0;
+    info.nMax = m_verticalScroll->extent - 1;
+    info.nPage = static_cast<plat::UINT>(m_verticalScroll->visible);
+    info.nPos = m_verticalScroll->position;
+    bar->SetScrollInfo(&info, true);
+}
+
+void MainDialog::LayOutScrolled(int width)
+{
+    int keep = m_verticalScroll->position;
+    ScrollVertical(-keep);
+    int full = FullClientHeight();
+    m_root->SetRect(plat::RECT { 0, 0, width, full });
+    m_graphics->ResizeBuffer(m_root.get());
+    UpdateScrollRange();
+    if (m_layout.IsAttached())
+        m_layout.ApplyContainerSize(width, full);
+    // The bar's frame stays under the visible band; as a component it stands at the bottom of
+    // the content, so the bar inside it is placed at the frame's top.
+    if (m_scrollContainerPane) {
+        int h = m_buttonPane->GetLayoutManager() ? m_buttonPane->GetLayoutManager()->GetPreferredHeight() : 0;
+        m_scrollContainerPane->Component::SetRect(plat::RECT { 0, full - h, width, full });
+        if (PaneControl* bar = m_buttonPane->GetPaneControl()) {
+            RECT r = *m_buttonPane->GetRect();
+            bar->SetRect(RECT { 0, 0, 0, 0 });
+            bar->SetRect(r);
+        }
+    }
+    ScrollVertical(keep);
+}
+
+int MainDialog::ScrollVertical(int amount)
+{
+    if (!m_verticalScroll)
+        return 0;
+    ScrollArea& area = *m_verticalScroll;
+    int target = std::clamp(area.position + amount, 0, VerticalScrollLimit());
+    int applied = target - area.position;
+    if (applied == 0)
+        return 0;
+    area.position = target;
+    if (ScrollBarControl* bar = m_containerPane->GetScrollBar(true); bar && bar->m_hWnd)
+        bar->SetScrollPos(target, true);
+    // The windows inside the content move up by what was applied (down for a negative amount).
+    for (plat::HWND child = plat::GetWindow(area.content, plat::GW_CHILD); child;
+         child = plat::GetWindow(child, plat::GW_HWNDNEXT)) {
+        plat::RECT r { 0, 0, 0, 0 };
+        plat::GetWindowRect(child, &r);
+        plat::POINT at { r.left, r.top };
+        plat::ScreenToClient(area.content, &at);
+        plat::SetWindowPos(child, nullptr, at.x, at.y - applied, 0, 0,
+                           plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    }
+    m_graphics->Scroll(applied, true);
+    return 1;
+}
+
 void MainDialog::OnClientResizing(const plat::RECT& client)
 {
+    if (m_verticalScroll && m_horizontalOverflow == 0) {
+        LayOutScrolled(client.right - client.left);
+        return;
+    }
     m_root->SetRect(plat::RECT { 0, 0, client.right - client.left, client.bottom - client.top });
     m_graphics->ResizeBuffer(nullptr);
 }
 
 void MainDialog::OnClientResized(const plat::RECT& client)
 {
-    if (m_layout.IsAttached())
+    if (m_layout.IsAttached() && !m_verticalScroll)
         m_layout.ApplyContainerSize(client.right - client.left, client.bottom - client.top);
     m_graphics->Present(nullptr);
 }

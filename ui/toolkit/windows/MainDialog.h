@@ -54,6 +54,7 @@ public:
 
     // MainWindow
     bool CanResize() override { return m_horizontalOverflow == 0; }
+    int ScrollVertical(int amount) override;
     void ExecuteCommand(const std::string& command) override;
 
     // IMainDialog
@@ -90,13 +91,30 @@ public:
     CNavigationManager* NavigationManager() const { return m_navigation.get(); }
     PaneComponent* Pane(int which) const;
     bool IsScrolled() const { return m_resizing; }
+    // In scrolled mode: how far the content is scrolled down, and how far it can go.
+    int VerticalScrollPosition() const { return m_verticalScroll ? m_verticalScroll->position : 0; }
+    int VerticalScrollLimit() const;
     bool IsInitialised() const { return m_initialised; }
     InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
     // The window factories' destroy functions delete through here.
     void DeleteThis() { delete this; }
 
 private:
+    // The content scrolled vertically in scrolled mode: the windows inside the container move,
+    // the back buffer keeps the whole content and shows the band at `position`.
+    struct ScrollArea {
+        plat::HWND content { nullptr };
+        int visible { 0 };
+        int extent { 0 };
+        int position { 0 };
+    };
     plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+    // The client height that holds the whole content.
+    int FullClientHeight();
+    // Lays the content out at its full height: the button bar's frame keeps its place under the
+    // visible band while the bar is drawn at the bottom of the back buffer.
+    void LayOutScrolled(int width);
+    void UpdateScrollRange();
     void CentreOnWorkArea();
     int Execute(ItemsActionCallback* callback);
 
@@ -124,6 +142,7 @@ private:
     bool m_infoWindowOpen { false };
     std::unique_ptr<Drawable> m_root;
     bool m_resizing { false };
+    std::unique_ptr<ScrollArea> m_verticalScroll;
     int m_horizontalOverflow { 0 };
     std::function<void(const std::string&)> m_commandHandler;
     DECLARE_MESSAGE_MAP()
