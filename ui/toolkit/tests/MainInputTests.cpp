@@ -263,6 +263,24 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
         plat::ui::Click(CentreOf(card));
         test::PumpModal();
         EXPECT_EQ(sample.cardCallback.calls, calls + 1);
+        // Keys that move the focus below the band scroll the focused tile into view, and back up.
+        d.ScrollVertical(-100000);
+        plat::SetFocus(card);
+        plat::RECT band = WindowRect(d.Pane(12)->GetPaneControl()->m_hWnd);
+        for (int i = 0; i < 2; ++i) {
+            plat::ui::PressKey(plat::VK_DOWN);
+            test::PumpModal();
+        }
+        plat::HWND focus = plat::GetFocus();
+        EXPECT_EQ(plat::GetDlgCtrlID(focus), 85 * 256 + 4) << "the second row's tile of the column";
+        EXPECT_GT(d.VerticalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(focus).bottom, band.bottom) << "its bottom meets the band's";
+        for (int i = 0; i < 2; ++i) {
+            plat::ui::PressKey(plat::VK_UP);
+            test::PumpModal();
+        }
+        EXPECT_EQ(plat::GetFocus(), card);
+        EXPECT_GE(WindowRect(card).top, band.top);
         d.SetExpanded(false);
         test::PumpModal();
         EXPECT_LE(d.VerticalScrollPosition(), d.VerticalScrollLimit());

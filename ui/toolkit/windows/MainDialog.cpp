@@ -110,6 +110,8 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
         m_graphics = std::make_unique<CGraphicsManager>(nullptr);
     m_navigation = std::make_unique<CNavigationManager>(nullptr);
     m_navigation->SetNavigateLayout(&m_layout);
+    if (GetMetrics().scrollHeight > 0)
+        m_navigation->SetScrollIntoView([this](IDraw* element) { return ScrollIntoView(*element->GetRect()); });
     m_root = std::make_unique<Drawable>(m_graphics->GetDoubleBuffer());
     IDoubleBuffer* buffer = m_graphics->GetDoubleBuffer();
     CNavigationManager* navigation = m_navigation.get();
@@ -533,6 +535,21 @@ void MainDialog::LayOutScrolled(int width)
         }
     }
     ScrollVertical(keep);
+}
+
+bool MainDialog::ScrollIntoView(const plat::RECT& r)
+{
+    if (!m_verticalScroll)
+        return false;
+    const RECT* root = m_root->GetRect();
+    if (r.bottom <= ScaleY(21) || r.top >= root->bottom - ScaleY(35))
+        return false; // in the fixed header or button bar
+    int top = ScaleY(21) + m_verticalScroll->position, bottom = top + m_verticalScroll->visible;
+    if (r.bottom > bottom)
+        return ScrollVertical(r.bottom - bottom) != 0;
+    if (r.top < top)
+        return ScrollVertical(r.top - top) != 0;
+    return false;
 }
 
 int MainDialog::ScrollVertical(int amount)

@@ -115,6 +115,8 @@ private:
     // visible band while the bar is drawn at the bottom of the back buffer.
     void LayOutScrolled(int width);
     void UpdateScrollRange();
+    // Scrolls so that `r` (content coordinates) lies in the visible band; true when it scrolled.
+    bool ScrollIntoView(const plat::RECT& r);
     void CentreOnWorkArea();
     int Execute(ItemsActionCallback* callback);
 
