@@ -8,6 +8,8 @@
 #include "controls/RangeControls.h"
 #include "graphics/Dpi.h"
 #include "graphics/Metrics.h"
+#include "components/ListComponents.h"
+#include "controls/ListControls.h"
 #include "windows/Tooltip.h"
 
 namespace qelan {
@@ -289,6 +291,82 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
     // The band moved: the pictures differ below the header and agree in the caption.
     std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
     EXPECT_NE(ae, "0");
+}
+
+// What a combo box hands the dialog: it keeps the pick and asks the dialog to close the pop-up.
+class PickAndClose : public ItemsChangedCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<ItemList>* event) override
+    {
+        picks.push_back(event->newValue.empty() ? L"" : event->newValue.front().text);
+        dialog->ClosePopup();
+        return 0;
+    }
+    std::vector<std::wstring> picks;
+    IDialog* dialog { nullptr };
+};
+
+TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideClosesIt)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    ItemList entries { Item(1, 0, L"Roll 1", true), Item(2, 0, L"Roll 2"), Item(3, 0, L"Sheet") };
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        auto list = [&]() -> plat::mfc::CListBox* {
+            auto* drop = d.OpenPopup() ? dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List()) : nullptr;
+            return drop ? drop->List() : nullptr;
+        };
+        // Keys pick the row after the selected one; the pick closes the pop-up.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(list(), nullptr);
+        EXPECT_EQ(list()->GetCount(), 3);
+        plat::RECT shown = WindowRect(d.OpenPopup()->m_hWnd);
+        EXPECT_EQ(shown.top, request.controlRect.bottom);
+        EXPECT_EQ(shown.right, request.controlRect.right);
+        EXPECT_EQ(plat::GetFocus(), list()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::ui::PressKey(plat::VK_RETURN);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        // A click on a row picks it: the press inside the pop-up is the pop-up's own.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(list(), nullptr);
+        plat::RECT row {};
+        list()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        // A press on a button of the dialog closes the pop-up and goes no further.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(1)->GetPaneControl()->m_hWnd, 61)); // Help
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        EXPECT_EQ(sample.helpCallback.calls, 0);
+        // A non-client press inside the pop-up keeps it; Escape closes it and leaves the dialog.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        plat::RECT popup = WindowRect(d.OpenPopup()->m_hWnd);
+        EXPECT_FALSE(d.ClosePopup(plat::POINT { popup.left + 2, popup.top + 2 }, true));
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        EXPECT_FALSE(d.IsEnding());
+    });
+    EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Roll 2", L"Sheet" }));
 }
 
 } // namespace

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMainTemplate = 3000;
 constexpr plat::UINT kSifDisableNoScroll = 0x8; // the platform layer has no name for it
+constexpr plat::UINT kMsgReleasePopups = plat::WM_USER + 96;
 
 // The shared action of both expand/collapse buttons.
 class CExpandCollapseAction : public ExpandCollapseCallback {
@@ -93,6 +94,7 @@ std::wstring FormatPlacement(const plat::RECT& r)
 
 BEGIN_MESSAGE_MAP(MainDialog, MainWindow)
 ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
+ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
@@ -162,6 +164,7 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
 MainDialog::~MainDialog()
 {
     ClosePopup(plat::POINT { 0, 0 }, false);
+    OnReleasePopupsMsg(0, 0);
     delete m_headerPane;
     if (m_scrollContainerPane)
         delete m_scrollContainerPane; // owns the button bar
@@ -298,6 +301,10 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
+        // A press inside the open pop-up is its own.
+        if (m_popup && m_popup->m_hWnd
+            && (message->hwnd == m_popup->m_hWnd || plat::IsChild(m_popup->m_hWnd, message->hwnd)))
+            break;
         if (ClosePopup(plat::POINT { 0, 0 }, false))
             return true;
         break;
@@ -313,8 +320,47 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     return MainWindow::PreTranslateMessage(message);
 }
 
+void MainDialog::ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+{
+    ClosePopup(plat::POINT { 0, 0 }, false);
+    if (!m_hWnd || !callback)
+        return;
+    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
+    if (!popup->Open(std::move(items), callback))
+        return;
+    m_popup = std::move(popup);
+}
+
+plat::LRESULT MainDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
+{
+    for (auto& popup : m_closedPopups)
+        if (popup->m_hWnd && plat::IsWindow(popup->m_hWnd))
+            popup->DestroyWindow();
+    m_closedPopups.clear();
+    return 0;
+}
+
 bool MainDialog::ClosePopup(plat::POINT screenPoint, bool testPoint)
 {
+    if (m_popup) {
+        if (testPoint && m_popup->m_hWnd) {
+            plat::RECT r { 0, 0, 0, 0 };
+            plat::GetWindowRect(m_popup->m_hWnd, &r);
+            if (plat::PtInRect(&r, screenPoint))
+                return false;
+        }
+        // A pick closes the pop-up from inside its own list: the window goes now, the objects
+        // after this message.
+        if (m_popup->m_hWnd)
+            m_popup->ShowWindow(plat::SW_HIDE);
+        m_closedPopups.push_back(std::move(m_popup));
+        if (m_hWnd) {
+            PostMessage(kMsgReleasePopups);
+            if (m_initialised)
+                RurorContent();
+        }
+        return true;
+    }
     if (m_infoWindowOpen && m_infoWindow) {
         if (testPoint && m_infoWindow->m_hWnd) {
             plat::RECT r { 0, 0, 0, 0 };

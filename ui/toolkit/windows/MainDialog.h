@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qelan {
 
@@ -21,6 +22,7 @@ class InfoWindow;
 class PaneComponent;
 class PushButtonComponent;
 class RollOverComponent;
+class DropDownPopup;
 class ExpandCollapseButtonComponent;
 class IExpandCollapse;
 
@@ -61,6 +63,9 @@ public:
     bool ExchangeFramePainting(bool on) override;
     void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) override;
     void CloseAnyPopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    // A drop-down list under the request's control (a kind 7 pop-up); a pick reaches the callback.
+    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void ClosePopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
     int ShowModal() override;
     void Close() override { CloseFromAnyThread(); }
     void SetOkEnabled(bool enabled) override;
@@ -96,6 +101,7 @@ public:
     int VerticalScrollLimit() const;
     bool IsInitialised() const { return m_initialised; }
     InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
+    DropDownPopup* OpenPopup() const { return m_popup.get(); }
     // The window factories' destroy functions delete through here.
     void DeleteThis() { delete this; }
 
@@ -109,6 +115,7 @@ private:
         int position { 0 };
     };
     plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+    plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
     // The client height that holds the whole content.
     int FullClientHeight();
     // Lays the content out at its full height: the button bar's frame keeps its place under the
@@ -141,6 +148,8 @@ private:
     std::unique_ptr<CGraphicsManager> m_graphics;
     std::unique_ptr<CNavigationManager> m_navigation;
     std::unique_ptr<InfoWindow> m_infoWindow;
+    std::unique_ptr<DropDownPopup> m_popup;
+    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
     bool m_infoWindowOpen { false };
     std::unique_ptr<Drawable> m_root;
     bool m_resizing { false };
