@@ -3,6 +3,7 @@
 #include "controls/Control.h"
 #include "graphics/DoubleBuffer.h"
 #include "windows/SettingsDialog.h"
+#include "windows/Tooltip.h"
 
 #include <algorithm>
 
@@ -22,6 +23,9 @@ Component::Component(IDoubleBuffer* buffer, CNavigationManager* navigation, int 
 
 Component::~Component()
 {
+    // The tooltip goes first, while the control window that owns it still exists; the dialog
+    // is being taken down with its components, so its frame flag is left alone.
+    m_tooltip.reset();
     // Controls first, then children; each leaves our lists as it goes, so take the lists first.
     std::vector<Control*> controls;
     controls.swap(m_controls);
@@ -134,6 +138,25 @@ void Component::ShowInfo(plat::POINT screenPoint)
 {
     if (auto* main = dynamic_cast<IMainDialog*>(GetDialog()))
         main->ShowInfoWindow(GetName(), screenPoint, this);
+}
+
+void Component::CreateTooltip(plat::mfc::CWnd* owner, plat::POINT screenPoint)
+{
+    if (m_tooltip || m_name.empty())
+        return;
+    m_tooltip = std::make_unique<Tooltip>(m_name, screenPoint, owner);
+    if (IDialog* dialog = GetDialog())
+        m_savedFramePainting = dialog->ExchangeFramePainting(false);
+    m_tooltip->Create();
+}
+
+void Component::DestroyTooltip()
+{
+    if (!m_tooltip)
+        return;
+    m_tooltip.reset(); // destroys the window
+    if (IDialog* dialog = GetDialog())
+        dialog->ExchangeFramePainting(m_savedFramePainting);
 }
 
 void Component::SetKeyboardMode(bool on)

@@ -5,11 +5,17 @@
 #include "graphics/Drawable.h"
 #include "windows/Navigation.h"
 
+#include <memory>
 #include <vector>
+
+namespace plat::mfc {
+class CWnd;
+}
 
 namespace qelan {
 
 class Control;
+class Tooltip;
 class IDoubleBuffer;
 class CNavigationManager;
 
@@ -44,6 +50,9 @@ public:
     virtual void SetVisibleFlagDeep(bool visible);
     virtual void ApplyVisibility();
     virtual void OnControlRedrawn() { }
+    // A child's control reports the pointer over it or gone; panes hand it to their layout.
+    virtual void OnChildHover(Component*) { }
+    virtual void OnChildLeave(Component*) { }
     virtual std::wstring GetName() { return m_name; }
     // Creates the controls as children of `parentWindow`; only the area's left and top count.
     virtual void Create(plat::HWND parentWindow, const RECT& area) = 0;
@@ -55,6 +64,13 @@ public:
     IDialog* GetDialog();
     // Asks the owning dialog, when it is the main dialog, to show the name at the point.
     void ShowInfo(plat::POINT screenPoint);
+    // Opens the name as a tooltip of `owner` at the screen point; nothing while one is open or
+    // without a name. The owning dialog stops repainting its frame on activation changes while
+    // the tooltip is open (the pop-up takes no activation, but the frame would flicker).
+    void CreateTooltip(plat::mfc::CWnd* owner, plat::POINT screenPoint);
+    // Closes the open tooltip and gives the dialog its frame painting back.
+    void DestroyTooltip();
+    Tooltip* OpenTooltip() const { return m_tooltip.get(); }
     void AddControl(Control* control) { m_controls.push_back(control); }
     void RemoveControl(Control* control);
     void AddChild(Component* child) { m_children.push_back(child); }
@@ -76,6 +92,10 @@ protected:
     int m_state { 5 };
     RECT m_rect { 0, 0, 10, 10 };
     IDialog* m_dialog { nullptr };
+
+private:
+    std::unique_ptr<Tooltip> m_tooltip;
+    bool m_savedFramePainting { true };
 };
 
 } // namespace qelan

@@ -34,6 +34,17 @@ void DrawText(Gp::Graphics* g, const std::wstring& text, Gp::Font* font, Gp::ARG
     g->DrawString(text.c_str(), static_cast<plat::INT>(text.size()), font, box, &format, &brush);
 }
 
+// Tells the container of `owner` that the pointer is over it or has left it.
+void TellContainer(Component* owner, bool over)
+{
+    if (!owner || !owner->GetParent())
+        return;
+    if (over)
+        owner->GetParent()->OnChildHover(owner);
+    else
+        owner->GetParent()->OnChildLeave(owner);
+}
+
 // The event of a click of `component` whose control window is `window`.
 ActionEvent ClickEvent(Component* component, plat::HWND window, IWidget* source)
 {
@@ -85,6 +96,8 @@ void TileButtonControl::LoadSkin()
     m_captionColor = Skin()->GetGdiplusColor(67, m_drawState, m_mouseState);
     m_captionFont.reset(Skin()->GetFont(67, m_drawState, m_mouseState));
 }
+
+void TileButtonControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
 
 void TileButtonControl::Draw()
 {
@@ -429,6 +442,8 @@ void PresetCardControl::SetSelectedLook(bool selected)
     m_dirty = 1;
     Redraw();
 }
+
+void PresetCardControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
 
 void PresetCardControl::Draw()
 {

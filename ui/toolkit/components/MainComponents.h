@@ -52,6 +52,12 @@ public:
     void SetTileItem(const Item& item, int state);
     void Draw() override;
     void LoadSkin() override;
+    // The tile opens no tooltip of its owner.
+    void ShowTooltip(plat::mfc::CWnd*, plat::POINT) override { }
+    void HideTooltip() override { }
+
+protected:
+    void OnPointerOver(bool over) override;
 
 private:
     std::wstring m_caption;
@@ -169,6 +175,9 @@ public:
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSelectedLook(bool selected);
     void Draw() override;
+
+protected:
+    void OnPointerOver(bool over) override;
 
 private:
     std::wstring m_title;

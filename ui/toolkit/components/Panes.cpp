@@ -1,8 +1,10 @@
 #include "components/Panes.h"
 
+#include "components/Bars.h"
 #include "components/DialogComponent.h"
 #include "controls/DialogControls.h"
 #include "controls/PaneHeaderTab.h"
+#include "controls/RangeControls.h"
 #include "graphics/Dpi.h"
 #include "layout/PaneLayouts.h"
 #include "windows/SettingsDialog.h"
@@ -64,6 +66,12 @@ bool PaneComponent::AddComponent(Component* component, int position)
     return accepted;
 }
 
+IBarComponent* PaneComponent::CreateToolbar(const ToolbarFactoryTool& tool)
+{
+    // The custom page sizes pane (layout 11) takes a toolbar row as its stack panes do.
+    return m_layoutKind == 11 ? tool.CreateInDialogPane(*this) : tool.CreateInPane(*this);
+}
+
 void PaneComponent::Redraw()
 {
     Draw();
@@ -78,6 +86,23 @@ void PaneComponent::Create(plat::HWND parentWindow, const RECT& area)
             m_dialogStyle = dialog->GetKind();
     CreatePaneControl(parentWindow, area);
     CreateHeaders(parentWindow, area);
+    if (m_layoutKind != 12)
+        return;
+    auto* parent = plat::mfc::CWnd::FromHandle(parentWindow);
+    if (m_verticalScroll && !m_verticalBar) {
+        m_verticalBar = new ScrollBarControl(m_buffer, this, m_verticalScroll);
+        m_verticalBar->Create(area.top, area.left, parent, static_cast<plat::UINT>(GetControlId() + 1), true);
+    }
+    if (m_horizontalScroll && !m_horizontalBar) {
+        m_horizontalBar = new ScrollBarControl(m_buffer, this, m_horizontalScroll);
+        m_horizontalBar->Create(area.top, area.left, parent, static_cast<plat::UINT>(GetControlId() + 2), false);
+    }
+}
+
+void PaneComponent::SetScrollCallbacks(std::function<void(int)> vertical, std::function<void(int)> horizontal)
+{
+    m_verticalScroll = std::move(vertical);
+    m_horizontalScroll = std::move(horizontal);
 }
 
 void PaneComponent::CreateHeaders(plat::HWND parentWindow, const RECT& area)
@@ -206,6 +231,15 @@ void PaneComponent::SetRect(const RECT& rect)
     m_rect = rect;
     if (m_paneControl)
         m_paneControl->SetRect(rect);
+    const int across = plat::GetSystemMetrics(plat::SM_CXVSCROLL), down = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+    if (m_verticalBar) {
+        m_verticalBar->SetRect(RECT { rect.right - across, rect.top, rect.right, rect.bottom });
+        ShowInZOrder(m_verticalBar->m_hWnd, true);
+    }
+    if (m_horizontalBar) {
+        m_horizontalBar->SetRect(RECT { rect.left, rect.bottom - down, rect.right - across, rect.bottom });
+        ShowInZOrder(m_horizontalBar->m_hWnd, true);
+    }
     PlaceHeaders(rect);
 }
 
@@ -278,12 +312,26 @@ StackPaneComponent::StackPaneComponent(IDoubleBuffer* buffer, CNavigationManager
 {
 }
 
+IBarComponent* StackPaneComponent::CreateToolbar(const ToolbarFactoryTool& tool) { return tool.CreateInStackPane(*this); }
+
 bool StackPaneComponent::AddComponent(DialogComponent* component, int position)
 {
     bool accepted = m_stack && m_stack->Insert(position, component);
     if (accepted && component)
         m_placed.push_back(component);
     return accepted;
+}
+
+void PaneComponent::OnChildHover(Component* child)
+{
+    if (m_layout)
+        m_layout->HighlightItemRow(child, true);
+}
+
+void PaneComponent::OnChildLeave(Component* child)
+{
+    if (m_layout)
+        m_layout->HighlightItemRow(child, false);
 }
 
 } // namespace qelan

@@ -3,6 +3,7 @@
 // pages. Scroll bars and toolbars of the main dialog's panes are not built.
 #include "components/Component.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@ class PaneLayoutManager;
 class VerticalStackPaneLayoutManager;
 class DialogComponent;
 class PaneHeaderTabControl;
+class IBarComponent;
+class ToolbarFactoryTool;
+class ScrollBarControl;
 
 class IPane : public IStatefulWidget<ItemList> {
 public:
@@ -39,9 +43,13 @@ public:
     virtual void CreatePaneControl(plat::HWND parentWindow, const RECT& area);
     virtual bool AddComponent(Component* component, int position);
     virtual void Redraw();
+    // A toolbar of the kind that fits this pane, at the tool's position; null when refused.
+    virtual IBarComponent* CreateToolbar(const ToolbarFactoryTool& tool);
 
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
+    void OnChildHover(Component* child) override;
+    void OnChildLeave(Component* child) override;
     void Navigate(INavigate* from, int direction) override;
     bool TakeFocus(INavigate* from, int direction) override;
 
@@ -59,6 +67,10 @@ public:
     void ArrangeChildren();
     PaneLayoutManager* GetLayoutManager() const { return m_layout; }
     PaneControl* GetPaneControl() const { return m_paneControl; }
+    // A scrolling container (layout 12) gets a scroll bar for each callback set before Create:
+    // the vertical one along its right edge, the horizontal one along its bottom.
+    void SetScrollCallbacks(std::function<void(int)> vertical, std::function<void(int)> horizontal);
+    ScrollBarControl* GetScrollBar(bool vertical) const { return vertical ? m_verticalBar : m_horizontalBar; }
     int GetLayoutKind() const { return m_layoutKind; }
     int GetDialogStyle() const { return m_dialogStyle; }
     void SetDialogStyle(int style) { m_dialogStyle = style; }
@@ -80,6 +92,9 @@ private:
     std::map<short, std::wstring> m_tabTitles;
     std::map<short, int> m_tabIcons;
     std::map<short, PaneHeaderTabControl*> m_headers; // owned through the control list
+    std::function<void(int)> m_verticalScroll, m_horizontalScroll;
+    ScrollBarControl* m_verticalBar { nullptr };   // owned through the control list
+    ScrollBarControl* m_horizontalBar { nullptr }; // owned through the control list
     std::map<short, PaneComponent*> m_tabPanes;       // owned through the child list
     short m_selectedTab { -1 };
     short m_tabCount { 0 };
@@ -91,6 +106,7 @@ public:
                        IDialog* dialog);
     bool AddComponent(DialogComponent* component, int position);
     using PaneComponent::AddComponent;
+    IBarComponent* CreateToolbar(const ToolbarFactoryTool& tool) override;
     VerticalStackPaneLayoutManager* Stack() const { return m_stack; }
 
 private:

@@ -189,7 +189,7 @@ Gp::SizeF BaseButtonControl::MeasureText(Gp::Font* font, const std::wstring& tex
 
 void BaseButtonControl::OnClicked()
 {
-    // Tooltips are not built: nothing to hide.
+    HideTooltip();
     m_click(); // an empty callable throws std::bad_function_call
 }
 
@@ -325,8 +325,9 @@ plat::LRESULT BaseButtonControl::OnFocusMsg(plat::WPARAM, plat::LPARAM)
     return 0;
 }
 
-plat::LRESULT BaseButtonControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
+plat::LRESULT BaseButtonControl::OnHoverMsg(plat::WPARAM, plat::LPARAM l)
 {
+    OnPointerOver(true);
     if (m_mouseState == 0 || m_mouseState == 3)
         return 1;
     m_mouseState = 0;
@@ -334,11 +335,15 @@ plat::LRESULT BaseButtonControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
         m_owner->SetMouseState(0);
     m_dirty = 1;
     Redraw();
+    plat::POINT at = PointOf(l);
+    plat::ClientToScreen(m_hWnd, &at);
+    ShowTooltip(this, at);
     return 1;
 }
 
 plat::LRESULT BaseButtonControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
 {
+    OnPointerOver(false);
     if (m_mouseState != 0)
         return 1;
     m_mouseState = 2;
@@ -346,6 +351,7 @@ plat::LRESULT BaseButtonControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
         m_owner->SetMouseState(2);
     m_dirty = 1;
     Redraw();
+    HideTooltip();
     return 1;
 }
 

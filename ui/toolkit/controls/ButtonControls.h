@@ -48,6 +48,9 @@ public:
 
 protected:
     int RuleState() const;
+    // Told of the pointer arriving (true) or leaving before the button's own handling; tiles and
+    // cards tell their container.
+    virtual void OnPointerOver(bool) { }
     plat::LRESULT OnMouseMoveMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnButtonDownMsg(plat::WPARAM, plat::LPARAM);
     plat::LRESULT OnRButtonDownMsg(plat::WPARAM, plat::LPARAM);

@@ -120,6 +120,18 @@ void Control::NavigateByTab()
     Navigate(this, shift ? kShiftTab : kTab);
 }
 
+void Control::ShowTooltip(plat::mfc::CWnd* window, plat::POINT screenPoint)
+{
+    if (m_owner)
+        m_owner->CreateTooltip(window, screenPoint);
+}
+
+void Control::HideTooltip()
+{
+    if (m_owner)
+        m_owner->DestroyTooltip();
+}
+
 void Control::ShowMouseState(int state)
 {
     m_mouseState = state;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace plat::mfc {
+class CWnd;
+}
+
 namespace qelan {
 
 class Component;
@@ -41,6 +45,9 @@ public:
     virtual void PostSetVisible(bool visible) { SetVisibleFlag(visible); }
     virtual void Redraw();
     virtual int GetContentWidth() { return 0; }
+    // The owner component's tooltip, opened at a screen point for `window` and closed again.
+    virtual void ShowTooltip(plat::mfc::CWnd* window, plat::POINT screenPoint);
+    virtual void HideTooltip();
     virtual void LoadSkin() = 0;
     virtual void ApplyVisibility() { }
     // The row's marks (3 and 4 of the row states); the control is drawn again with them.

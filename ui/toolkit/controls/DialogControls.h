@@ -14,11 +14,10 @@ namespace Gp = plat::Gdiplus;
 
 class PaneLayoutManager;
 
-// The hover area over a row's info symbol; it paints nothing. Tooltips are not built yet, so
-// it only keeps the text and its place.
 class Tooltip;
 
-// Shows its text in a tooltip while the pointer rests on it (an empty text never shows one).
+// The hover area over a row's info symbol; it paints nothing. Shows its text in a tooltip while
+// the pointer rests on it (an empty text never shows one).
 class InfoIconControl : public plat::mfc::CButton {
 public:
     InfoIconControl(plat::mfc::CWnd* owner, const std::wstring& text);

@@ -223,6 +223,7 @@ void BaseEditControl::TextUpdated()
 
 void BaseEditControl::OnSetFocusNotify()
 {
+    HideTooltip();
     Redraw();
     if (Exists() && plat::GetFocus() != m_hWnd)
         plat::SetFocus(m_hWnd);
@@ -251,11 +252,14 @@ plat::LRESULT BaseEditControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
     return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
 }
 
-plat::LRESULT BaseEditControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
+plat::LRESULT BaseEditControl::OnHoverMsg(plat::WPARAM, plat::LPARAM l)
 {
     if (m_mouseState == 0)
         return 0;
     ShowMouseState(0);
+    plat::POINT at = PointOf(l);
+    plat::ClientToScreen(m_hWnd, &at);
+    ShowTooltip(this, at);
     return 0;
 }
 
@@ -264,6 +268,7 @@ plat::LRESULT BaseEditControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
     if (m_mouseState != 0)
         return 0;
     ShowMouseState(2);
+    HideTooltip();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "components/MainComponents.h"
 #include "components/Panes.h"
 #include "controls/DialogControls.h"
+#include "controls/RangeControls.h"
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
@@ -11,6 +12,7 @@
 #include "windows/Navigation.h"
 #include "windows/Tooltip.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 
@@ -19,6 +21,8 @@ namespace qelan {
 namespace {
 
 constexpr int kMainTemplate = 3000;
+constexpr plat::UINT kSifDisableNoScroll = 0x8; // the platform layer has no name for it
+constexpr plat::UINT kMsgReleasePopups = plat::WM_USER + 96;
 
 // The shared action of both expand/collapse buttons.
 class CExpandCollapseAction : public ExpandCollapseCallback {
@@ -90,6 +94,7 @@ std::wstring FormatPlacement(const plat::RECT& r)
 
 BEGIN_MESSAGE_MAP(MainDialog, MainWindow)
 ON_MESSAGE(plat::WM_CLOSE, OnCloseMsg)
+ON_MESSAGE(kMsgReleasePopups, OnReleasePopupsMsg)
 END_MESSAGE_MAP()
 
 MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
@@ -100,14 +105,22 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
     , m_onBeforeOk(onBeforeOk)
     , m_onCancel(onCancel)
 {
-    m_graphics = std::make_unique<CGraphicsManager>(nullptr);
+    // A dialog that scrolls keeps its whole content in the back buffer and shows a band of it.
+    if (GetMetrics().scrollHeight > 0)
+        m_graphics = std::make_unique<CScrollGraphicsManager>(nullptr);
+    else
+        m_graphics = std::make_unique<CGraphicsManager>(nullptr);
     m_navigation = std::make_unique<CNavigationManager>(nullptr);
     m_navigation->SetNavigateLayout(&m_layout);
+    if (GetMetrics().scrollHeight > 0)
+        m_navigation->SetScrollIntoView([this](IDraw* element) { return ScrollIntoView(*element->GetRect()); });
     m_root = std::make_unique<Drawable>(m_graphics->GetDoubleBuffer());
     IDoubleBuffer* buffer = m_graphics->GetDoubleBuffer();
     CNavigationManager* navigation = m_navigation.get();
     m_headerPane = new PaneComponent(buffer, navigation, 16, nullptr, 1, this);
     m_containerPane = new PaneComponent(buffer, navigation, 22, nullptr, 12, this);
+    if (GetMetrics().scrollHeight > 0)
+        m_containerPane->SetScrollCallbacks([this](int amount) { ScrollVertical(amount); }, nullptr);
     for (int i = 0; i < 4; ++i)
         m_tablePanes[i] = new PaneComponent(buffer, navigation, 17 + i, m_containerPane, 2 + i, this);
     if (GetMetrics().scrollHeight > 0)
@@ -151,6 +164,7 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
 MainDialog::~MainDialog()
 {
     ClosePopup(plat::POINT { 0, 0 }, false);
+    OnReleasePopupsMsg(0, 0);
     delete m_headerPane;
     if (m_scrollContainerPane)
         delete m_scrollContainerPane; // owns the button bar
@@ -287,6 +301,10 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     case plat::WM_LBUTTONDOWN:
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN:
+        // A press inside the open pop-up is its own.
+        if (m_popup && m_popup->m_hWnd
+            && (message->hwnd == m_popup->m_hWnd || plat::IsChild(m_popup->m_hWnd, message->hwnd)))
+            break;
         if (ClosePopup(plat::POINT { 0, 0 }, false))
             return true;
         break;
@@ -302,8 +320,47 @@ bool MainDialog::PreTranslateMessage(plat::MSG* message)
     return MainWindow::PreTranslateMessage(message);
 }
 
+void MainDialog::ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback)
+{
+    ClosePopup(plat::POINT { 0, 0 }, false);
+    if (!m_hWnd || !callback)
+        return;
+    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
+    if (!popup->Open(std::move(items), callback))
+        return;
+    m_popup = std::move(popup);
+}
+
+plat::LRESULT MainDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
+{
+    for (auto& popup : m_closedPopups)
+        if (popup->m_hWnd && plat::IsWindow(popup->m_hWnd))
+            popup->DestroyWindow();
+    m_closedPopups.clear();
+    return 0;
+}
+
 bool MainDialog::ClosePopup(plat::POINT screenPoint, bool testPoint)
 {
+    if (m_popup) {
+        if (testPoint && m_popup->m_hWnd) {
+            plat::RECT r { 0, 0, 0, 0 };
+            plat::GetWindowRect(m_popup->m_hWnd, &r);
+            if (plat::PtInRect(&r, screenPoint))
+                return false;
+        }
+        // A pick closes the pop-up from inside its own list: the window goes now, the objects
+        // after this message.
+        if (m_popup->m_hWnd)
+            m_popup->ShowWindow(plat::SW_HIDE);
+        m_closedPopups.push_back(std::move(m_popup));
+        if (m_hWnd) {
+            PostMessage(kMsgReleasePopups);
+            if (m_initialised)
+                RurorContent();
+        }
+        return true;
+    }
     if (m_infoWindowOpen && m_infoWindow) {
         if (testPoint && m_infoWindow->m_hWnd) {
             plat::RECT r { 0, 0, 0, 0 };
@@ -350,6 +407,11 @@ void MainDialog::CentreOnWorkArea()
     plat::UINT flags = plat::SWP_SHOWWINDOW | plat::SWP_NOZORDER;
     if (v > 0 || m_horizontalOverflow > 0) {
         m_resizing = true;
+        if (v > 0 && !m_verticalScroll && m_containerPane->GetPaneControl()) {
+            m_verticalScroll = std::make_unique<ScrollArea>();
+            m_verticalScroll->content = m_containerPane->GetPaneControl()->m_hWnd;
+            m_verticalScroll->visible = v;
+        }
         if (v > 0)
             height = m_layout.NonClientHeight() + v + ScaleY(21) + ScaleY(35);
         if (m_horizontalOverflow > 0)
@@ -459,21 +521,122 @@ void MainDialog::SetExpanded(bool expanded)
     buffer->HoldDrawing(true);
     m_expandSouthEast->SetValue(expanded);
     m_expandSouthWest->SetValue(expanded);
+    int keep = VerticalScrollPosition();
+    ScrollVertical(-keep); // the layout works on the unscrolled windows
     m_layout.SetExpanded(expanded);
+    if (m_verticalScroll && m_horizontalOverflow == 0) {
+        plat::RECT client { 0, 0, 0, 0 };
+        GetClientRect(&client);
+        LayOutScrolled(client.right - client.left);
+        ScrollVertical(keep);
+    }
     buffer->HoldDrawing(false);
     m_graphics->SetDrawingEnabledFlag(true);
     RurorContent(); // draws everything once and presents it
 }
 
+int MainDialog::FullClientHeight() { return m_layout.GetMinHeight() - m_layout.NonClientHeight(); }
+
+int MainDialog::VerticalScrollLimit() const
+{
+    return m_verticalScroll ? std::max(0, m_verticalScroll->extent - m_verticalScroll->visible) : 0;
+}
+
+void MainDialog::UpdateScrollRange()
+{
+    const RECT* root = m_root->GetRect();
+    m_verticalScroll->extent = (root->bottom - root->top) - ScaleY(35) - ScaleY(21);
+    ScrollBarControl* bar = m_containerPane->GetScrollBar(true);
+    if (!bar || !bar->m_hWnd)
+        return;
+    plat::SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS | kSifDisableNoScroll;
+    info.nMin = 0;
+    info.nMax = m_verticalScroll->extent - 1;
+    info.nPage = static_cast<plat::UINT>(m_verticalScroll->visible);
+    info.nPos = m_verticalScroll->position;
+    bar->SetScrollInfo(&info, true);
+}
+
+void MainDialog::LayOutScrolled(int width)
+{
+    int keep = m_verticalScroll->position;
+    ScrollVertical(-keep);
+    int full = FullClientHeight();
+    m_root->SetRect(plat::RECT { 0, 0, width, full });
+    m_graphics->ResizeBuffer(m_root.get());
+    UpdateScrollRange();
+    if (m_layout.IsAttached())
+        m_layout.ApplyContainerSize(width, full);
+    // The bar's frame stays under the visible band; as a component it stands at the bottom of
+    // the content, so the bar inside it is placed at the frame's top.
+    if (m_scrollContainerPane) {
+        int h = m_buttonPane->GetLayoutManager() ? m_buttonPane->GetLayoutManager()->GetPreferredHeight() : 0;
+        m_scrollContainerPane->Component::SetRect(plat::RECT { 0, full - h, width, full });
+        if (PaneControl* bar = m_buttonPane->GetPaneControl()) {
+            RECT r = *m_buttonPane->GetRect();
+            bar->SetRect(RECT { 0, 0, 0, 0 });
+            bar->SetRect(r);
+        }
+    }
+    ScrollVertical(keep);
+}
+
+bool MainDialog::ScrollIntoView(const plat::RECT& r)
+{
+    if (!m_verticalScroll)
+        return false;
+    const RECT* root = m_root->GetRect();
+    if (r.bottom <= ScaleY(21) || r.top >= root->bottom - ScaleY(35))
+        return false; // in the fixed header or button bar
+    int top = ScaleY(21) + m_verticalScroll->position, bottom = top + m_verticalScroll->visible;
+    if (r.bottom > bottom)
+        return ScrollVertical(r.bottom - bottom) != 0;
+    if (r.top < top)
+        return ScrollVertical(r.top - top) != 0;
+    return false;
+}
+
+int MainDialog::ScrollVertical(int amount)
+{
+    if (!m_verticalScroll)
+        return 0;
+    ScrollArea& area = *m_verticalScroll;
+    int target = std::clamp(area.position + amount, 0, VerticalScrollLimit());
+    int applied = target - area.position;
+    if (applied == 0)
+        return 0;
+    area.position = target;
+    if (ScrollBarControl* bar = m_containerPane->GetScrollBar(true); bar && bar->m_hWnd)
+        bar->SetScrollPos(target, true);
+    // The windows inside the content move up by what was applied (down for a negative amount).
+    for (plat::HWND child = plat::GetWindow(area.content, plat::GW_CHILD); child;
+         child = plat::GetWindow(child, plat::GW_HWNDNEXT)) {
+        plat::RECT r { 0, 0, 0, 0 };
+        plat::GetWindowRect(child, &r);
+        plat::POINT at { r.left, r.top };
+        plat::ScreenToClient(area.content, &at);
+        plat::SetWindowPos(child, nullptr, at.x, at.y - applied, 0, 0,
+                           plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    }
+    m_graphics->Scroll(applied, true);
+    return 1;
+}
+
 void MainDialog::OnClientResizing(const plat::RECT& client)
 {
+    if (m_verticalScroll && m_horizontalOverflow == 0) {
+        LayOutScrolled(client.right - client.left);
+        return;
+    }
     m_root->SetRect(plat::RECT { 0, 0, client.right - client.left, client.bottom - client.top });
     m_graphics->ResizeBuffer(nullptr);
 }
 
 void MainDialog::OnClientResized(const plat::RECT& client)
 {
-    if (m_layout.IsAttached())
+    if (m_layout.IsAttached() && !m_verticalScroll)
         m_layout.ApplyContainerSize(client.right - client.left, client.bottom - client.top);
     m_graphics->Present(nullptr);
 }

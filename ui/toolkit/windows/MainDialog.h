@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qelan {
 
@@ -21,6 +22,7 @@ class InfoWindow;
 class PaneComponent;
 class PushButtonComponent;
 class RollOverComponent;
+class DropDownPopup;
 class ExpandCollapseButtonComponent;
 class IExpandCollapse;
 
@@ -54,12 +56,16 @@ public:
 
     // MainWindow
     bool CanResize() override { return m_horizontalOverflow == 0; }
+    int ScrollVertical(int amount) override;
     void ExecuteCommand(const std::string& command) override;
 
     // IMainDialog
     bool ExchangeFramePainting(bool on) override;
     void ShowInfoWindow(const std::wstring& text, plat::POINT screenPoint, Component* source) override;
     void CloseAnyPopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
+    // A drop-down list under the request's control (a kind 7 pop-up); a pick reaches the callback.
+    void ShowDropDownList(const ActionEvent& request, ItemList items, ItemsChangedCallback* callback) override;
+    void ClosePopup() override { ClosePopup(plat::POINT { 0, 0 }, false); }
     int ShowModal() override;
     void Close() override { CloseFromAnyThread(); }
     void SetOkEnabled(bool enabled) override;
@@ -90,13 +96,34 @@ public:
     CNavigationManager* NavigationManager() const { return m_navigation.get(); }
     PaneComponent* Pane(int which) const;
     bool IsScrolled() const { return m_resizing; }
+    // In scrolled mode: how far the content is scrolled down, and how far it can go.
+    int VerticalScrollPosition() const { return m_verticalScroll ? m_verticalScroll->position : 0; }
+    int VerticalScrollLimit() const;
     bool IsInitialised() const { return m_initialised; }
     InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
+    DropDownPopup* OpenPopup() const { return m_popup.get(); }
     // The window factories' destroy functions delete through here.
     void DeleteThis() { delete this; }
 
 private:
+    // The content scrolled vertically in scrolled mode: the windows inside the container move,
+    // the back buffer keeps the whole content and shows the band at `position`.
+    struct ScrollArea {
+        plat::HWND content { nullptr };
+        int visible { 0 };
+        int extent { 0 };
+        int position { 0 };
+    };
     plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
+    plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
+    // The client height that holds the whole content.
+    int FullClientHeight();
+    // Lays the content out at its full height: the button bar's frame keeps its place under the
+    // visible band while the bar is drawn at the bottom of the back buffer.
+    void LayOutScrolled(int width);
+    void UpdateScrollRange();
+    // Scrolls so that `r` (content coordinates) lies in the visible band; true when it scrolled.
+    bool ScrollIntoView(const plat::RECT& r);
     void CentreOnWorkArea();
     int Execute(ItemsActionCallback* callback);
 
@@ -121,9 +148,12 @@ private:
     std::unique_ptr<CGraphicsManager> m_graphics;
     std::unique_ptr<CNavigationManager> m_navigation;
     std::unique_ptr<InfoWindow> m_infoWindow;
+    std::unique_ptr<DropDownPopup> m_popup;
+    std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
     bool m_infoWindowOpen { false };
     std::unique_ptr<Drawable> m_root;
     bool m_resizing { false };
+    std::unique_ptr<ScrollArea> m_verticalScroll;
     int m_horizontalOverflow { 0 };
     std::function<void(const std::string&)> m_commandHandler;
     DECLARE_MESSAGE_MAP()

@@ -650,7 +650,7 @@ void SettingsDialog::ShowDropDownList(const ActionEvent& request, ItemList items
     ClosePopup();
     if (!m_hWnd || !callback)
         return;
-    auto popup = std::make_unique<DropDownPopup>(this, request.controlRect);
+    auto popup = std::make_unique<DropDownPopup>(this, this, request.controlRect);
     if (!popup->Open(std::move(items), callback))
         return;
     m_popup = std::move(popup);
@@ -813,8 +813,9 @@ void StackedSettingsDialog::PopulateContent()
 
 // Drop-down pop-up.
 
-DropDownPopup::DropDownPopup(SettingsDialog* owner, const plat::RECT& anchor)
-    : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, owner, false)
+DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat::RECT& anchor)
+    : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, parent, false)
+    , m_parent(parent)
     , m_owner(owner)
     , m_anchorWidth(anchor.right - anchor.left)
 {
@@ -827,7 +828,7 @@ bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
         return false;
     if (auto* layout = m_layout.get())
         layout->SetMinimumWidth(m_anchorWidth);
-    return CreateIndirect(&m_template, m_owner);
+    return CreateIndirect(&m_template, m_parent);
 }
 
 bool DropDownPopup::OnInitDialog()

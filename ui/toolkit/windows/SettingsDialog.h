@@ -300,18 +300,20 @@ public:
 class DualPaneSettingsDialogLayoutManager;
 class IListBoxComponent;
 
-// The drop-down pop-up of a settings dialog: a kind 7 stacked dialog without button bar holding
-// one drop-down list (position 101, id 100). Escape asks its owner to close it.
+// The drop-down pop-up of a settings dialog or of the main dialog: a kind 7 stacked dialog
+// without button bar holding one drop-down list (position 101, id 100). Escape asks its owner
+// to close it.
 class DropDownPopup : public StackedSettingsDialog {
 public:
-    DropDownPopup(SettingsDialog* owner, const plat::RECT& anchor);
+    DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat::RECT& anchor);
     bool Open(ItemList items, ItemsChangedCallback* callback);
     void OnCloseButton() override;
     bool OnInitDialog() override;
     IListBoxComponent* List() const { return m_list; }
 
 private:
-    SettingsDialog* m_owner;
+    plat::mfc::CWnd* m_parent;
+    IDialog* m_owner;
     IListBoxComponent* m_list { nullptr };
     int m_anchorWidth { 0 };
 };

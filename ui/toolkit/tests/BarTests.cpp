@@ -1,0 +1,244 @@
+// Bars: a toolbar row of a settings dialog (caption widths, layout, hiding, ids, clicks, the
+// tooltip of a shortened caption, its picture against goldens), a toolbar of image buttons in
+// a pane of the main dialog (right-aligned, the arrow walk), and navigation buttons.
+#include "MainSample.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/Bars.h"
+#include "components/Panes.h"
+#include "controls/BarControls.h"
+#include "controls/DialogControls.h"
+#include "graphics/DoubleBuffer.h"
+#include "graphics/Dpi.h"
+#include "windows/Navigation.h"
+#include "windows/Tooltip.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qelan {
+namespace {
+
+using test::ActionCallback;
+using test::PumpModal;
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+plat::RECT WindowRect(plat::HWND h)
+{
+    plat::RECT r { 0, 0, 0, 0 };
+    plat::GetWindowRect(h, &r);
+    return r;
+}
+
+plat::POINT CentreOf(plat::HWND h)
+{
+    plat::RECT r = WindowRect(h);
+    return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+}
+
+void RestAt(plat::POINT p)
+{
+    plat::ui::MouseMove(p);
+    PumpModal();
+    plat::ui::AdvanceClock(1);
+    PumpModal();
+}
+
+PushButtonComponent* ButtonOf(IBarComponent* bar, unsigned id)
+{
+    return dynamic_cast<PushButtonComponent*>(bar->GetButton(id));
+}
+
+using ToolkitBars = test::ToolkitTest;
+
+TEST_F(ToolkitBars, ToolbarRowLaysOutCaptionButtonsAndShowsTheTooltipOfAShortenedOne)
+{
+    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Templates", 3100, L"Templates", plat::RECT {},
+                                                          plat::RECT {}, nullptr, true);
+    IPane* content = dialog->GetPane(7);
+    IBarComponent* bar = CreateToolbar(content, 101, 5);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(dynamic_cast<ToolbarDialogComponent*>(bar), nullptr) << "a stack pane takes a toolbar row";
+    EXPECT_EQ(CreateToolbar(content, 55, 6), nullptr) << "a stack pane refuses every position but 101";
+    ActionCallback clicks[3];
+    const wchar_t* captions[] = { L"Cut", L"Import", L"Export all the templates" };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(CreateBarPushButton(bar, 10 + i, Item(0, 0, captions[i]), &clicks[i]), nullptr);
+    ActionCallback other;
+    EXPECT_EQ(CreateBarPushButton(bar, 11, Item(0, 0, L"Again"), &other), nullptr) << "the id is taken";
+    bar->GetButton(12)->SetName(L"Export all the templates");
+    bar->GetButton(10)->SetName(L"Cut");
+    EXPECT_EQ(CreateBarPushButton(nullptr, 13, Item(0, 0, L"None"), &other), nullptr);
+
+    std::string png = (m_root.tmp() / "toolbar_row_96.png").string();
+    std::string dump;
+    test::RunModal(*dialog, [&] {
+        PumpModal();
+        auto* cut = dynamic_cast<ToolbarPushButtonControl*>(ButtonOf(bar, 10)->GetControl());
+        auto* import = ButtonOf(bar, 11)->GetControl();
+        auto* all = dynamic_cast<ToolbarPushButtonControl*>(ButtonOf(bar, 12)->GetControl());
+        ASSERT_NE(cut, nullptr);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(cut->GetWidth(), ScaleX(50)) << "a short caption takes the least width";
+        EXPECT_EQ(all->GetWidth(), ScaleX(80)) << "a long one the most, shortened";
+        EXPECT_FALSE(cut->WantsTooltip());
+        EXPECT_TRUE(all->WantsTooltip());
+        RECT row = *dynamic_cast<Component*>(bar)->GetRect();
+        // Side by side from the row's left edge, between the insets.
+        RECT a = *cut->GetRect(), b = *import->GetRect(), c = *all->GetRect();
+        EXPECT_EQ(a.left, row.left);
+        EXPECT_EQ(b.left, a.right);
+        EXPECT_EQ(c.left, b.right);
+        EXPECT_EQ(a.top, row.top + 3);
+        EXPECT_EQ(a.bottom, row.bottom - 4);
+        EXPECT_GE(b.right - b.left, ScaleX(50));
+        EXPECT_LE(b.right - b.left, ScaleX(80));
+        dump = plat::ui::DumpTree(dialog->m_hWnd);
+        ASSERT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+
+        // Hiding closes the gap; showing opens it again.
+        bar->HideButton(11);
+        EXPECT_EQ(all->GetRect()->left, a.right);
+        EXPECT_FALSE(plat::IsWindowVisible(import->ControlWindow()));
+        bar->ShowButton(11);
+        EXPECT_EQ(all->GetRect()->left, b.right);
+        EXPECT_TRUE(plat::IsWindowVisible(import->ControlWindow()));
+
+        // Only the shortened caption opens its tooltip.
+        RestAt(CentreOf(cut->m_hWnd));
+        EXPECT_EQ(ButtonOf(bar, 10)->OpenTooltip(), nullptr);
+        RestAt(CentreOf(all->m_hWnd));
+        ASSERT_NE(ButtonOf(bar, 12)->OpenTooltip(), nullptr);
+        EXPECT_EQ(ButtonOf(bar, 12)->OpenTooltip()->Text(), L"Export all the templates");
+        plat::ui::Click(CentreOf(all->m_hWnd));
+        PumpModal();
+        EXPECT_EQ(ButtonOf(bar, 12)->OpenTooltip(), nullptr) << "the click closes it";
+        dialog->OnCancelRequest();
+    });
+    EXPECT_EQ(clicks[0].calls, 0);
+    EXPECT_EQ(clicks[2].calls, 1);
+    EXPECT_EQ(clicks[2].lastDialog, static_cast<IDialog*>(static_cast<ISettingsDialog*>(dialog.get())));
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(kGoldens + "toolbar_row_96.txt", std::ios::binary) << dump;
+        std::ofstream(kGoldens + "toolbar_row_96.png", std::ios::binary) << ReadAll(png);
+        return;
+    }
+    EXPECT_EQ(dump, ReadAll(kGoldens + "toolbar_row_96.txt"));
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "toolbar_row_96.png' null: 2>&1"),
+              "0");
+}
+
+TEST_F(ToolkitBars, ToolbarInAPaneSitsRightAlignedAndTheArrowsWalkItsButtons)
+{
+    // A north-west table pane of its own, holding only the toolbar at the right of its lower band.
+    plat::mfc::CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
+                                nullptr, 0));
+    CGraphicalResourceManager::Create(nullptr);
+    auto graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
+    auto navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
+    auto pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
+    IBarComponent* bar = CreateToolbar(pane.get(), 22, 30);
+    ASSERT_NE(bar, nullptr);
+    auto* toolbar = dynamic_cast<ToolbarComponent*>(bar);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->IsRightAligned());
+    EXPECT_FALSE(dynamic_cast<ToolbarComponent*>(CreateToolbar(pane.get(), 21, 31))->IsRightAligned());
+    ActionCallback clicks;
+    for (int id : { 40, 42, 41 })
+        ASSERT_NE(CreateBarPushButton(bar, id, Item(0, 0, L""), &clicks), nullptr);
+    pane->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+    pane->ArrangeChildren();
+    pane->SetRect(RECT { 0, 0, 700, 300 });
+    PumpModal();
+
+    RECT area = *toolbar->GetRect();
+    ASSERT_GT(area.right - area.left, 3 * ScaleX(86));
+    RECT r40 = *ButtonOf(bar, 40)->GetRect(), r41 = *ButtonOf(bar, 41)->GetRect(), r42 = *ButtonOf(bar, 42)->GetRect();
+    EXPECT_EQ(r42.right, area.right) << "the highest id is rightmost";
+    EXPECT_EQ(r41.right, r42.left);
+    EXPECT_EQ(r40.right, r41.left);
+    EXPECT_EQ(r40.top, area.top + 3);
+    auto* bitmap = dynamic_cast<BitmapButtonControl*>(ButtonOf(bar, 40)->GetControl());
+    ASSERT_NE(bitmap, nullptr) << "a toolbar in a pane holds image buttons";
+    bar->HideButton(41);
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r42.left) << "the gap closes towards the right edge";
+    bar->ShowButton(41);
+    EXPECT_EQ(ButtonOf(bar, 40)->GetRect()->right, r41.left);
+
+    plat::HWND parent = plat::GetParent(bitmap->m_hWnd);
+    plat::SetFocus(plat::GetDlgItem(parent, 40));
+    std::vector<int> focused { plat::GetDlgCtrlID(plat::GetFocus()) };
+    for (int key : { plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_UP, plat::VK_DOWN, plat::VK_LEFT,
+                     plat::VK_LEFT, plat::VK_LEFT }) {
+        plat::ui::PressKey(key);
+        PumpModal();
+        focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+    }
+    // Right walks on and wraps from the last to the first; Up and Down stay; Left stops at the
+    // first.
+    EXPECT_EQ(focused, (std::vector<int> { 40, 41, 42, 40, 40, 40, 40, 40, 40 }));
+    auto* first = static_cast<INavigate*>(ButtonOf(bar, 40));
+    EXPECT_FALSE(toolbar->TakeFocus(first, kTab)) << "Tab leaves the bar";
+    EXPECT_FALSE(toolbar->TakeFocus(first, kShiftTab));
+    EXPECT_TRUE(toolbar->TakeFocus(nullptr, kTab)) << "entering takes the first button";
+    ASSERT_TRUE(plat::ui::ClickControl(parent, 42));
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
+    pane.reset();
+    navigation.reset();
+    graphics.reset();
+    window.DestroyWindow();
+}
+
+TEST_F(ToolkitBars, NavigationButtonsShowTheirSymbolAndReportClicks)
+{
+    plat::mfc::CWnd window; // a window of the toolkit's kind reflects the buttons' clicks to them
+    ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 20, 20, 320, 80 },
+                                nullptr, 0));
+    plat::HWND host = window.m_hWnd;
+    CGraphicalResourceManager::Create(nullptr);
+    ActionCallback clicks;
+    struct Row {
+        int kind;
+        const wchar_t* symbol;
+    } rows[] = { { 0, L"|<" }, { 1, L"<" }, { 2, L">" }, { 3, L">|" }, { 7, L"" } };
+    int x = 0;
+    std::vector<std::unique_ptr<NavigationButtonComponent>> buttons;
+    for (const Row& r : rows) {
+        auto button = std::make_unique<NavigationButtonComponent>(nullptr, nullptr, 90 + r.kind, nullptr, &clicks, r.kind);
+        button->CreateAt(host, RECT { x, 10, x + 40, 34 });
+        button->SetValue({ Item(5, 0, L"page 5") });
+        ASSERT_NE(button->GetControl(), nullptr);
+        EXPECT_EQ(button->GetControl()->GetItem().text, r.symbol) << r.kind << ": the value never shows";
+        std::unique_ptr<plat::Gdiplus::Font> font(CGraphicalResourceManager::GetInstance()->GetFont(48, 5, 2));
+        int measured = static_cast<int>(button->GetControl()->MeasureText(font.get(), r.symbol).Width);
+        EXPECT_EQ(button->GetControl()->GetWidth(), *r.symbol ? measured + 2 : 0) << r.kind;
+        EXPECT_EQ(button->GetValue().size(), 1u);
+        buttons.push_back(std::move(button));
+        x += 50;
+    }
+    PumpModal();
+    for (const Row& r : rows)
+        ASSERT_TRUE(plat::ui::ClickControl(host, 90 + r.kind));
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 5) << "an empty symbol still reports clicks";
+    buttons[1]->SetEnabled(false);
+    EXPECT_FALSE(plat::IsWindowEnabled(buttons[1]->GetControl()->m_hWnd));
+    buttons.clear();
+    window.DestroyWindow();
+}
+
+} // namespace
+} // namespace qelan

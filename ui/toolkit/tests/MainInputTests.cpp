@@ -1,0 +1,373 @@
+// The main dialog driven by injected pointer moves and keys: hover lights the roll-over frames
+// and opens the owner's tooltip, the caption drags the window, the arrows walk pane to pane.
+#include "MainSample.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/Panes.h"
+#include "controls/DialogControls.h"
+#include "controls/RangeControls.h"
+#include "graphics/Dpi.h"
+#include "graphics/Metrics.h"
+#include "components/ListComponents.h"
+#include "controls/ListControls.h"
+#include "windows/Tooltip.h"
+
+namespace qelan {
+namespace {
+
+using test::MainSample;
+using test::RunMainModal;
+
+class ToolkitMainInput : public test::ToolkitTest {
+protected:
+    void TearDown() override
+    {
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        ResetScreenDpi();
+        InitializeMetrics(4);
+        ToolkitTest::TearDown();
+    }
+    static plat::RECT WindowRect(plat::HWND h)
+    {
+        plat::RECT r { 0, 0, 0, 0 };
+        plat::GetWindowRect(h, &r);
+        return r;
+    }
+    // The centre of control `id` inside pane `pane` of the dialog, on the screen.
+    static plat::POINT Centre(MainDialog& d, int pane, int id)
+    {
+        plat::POINT p { 0, 0 };
+        EXPECT_TRUE(plat::ui::ControlCentre(d.Pane(pane)->GetPaneControl()->m_hWnd, id, p)) << pane << "/" << id;
+        return p;
+    }
+    // Moves the pointer there and lets it rest long enough for a hover.
+    static void RestAt(plat::POINT p)
+    {
+        plat::ui::MouseMove(p);
+        test::PumpModal();
+        plat::ui::AdvanceClock(1);
+        test::PumpModal();
+    }
+    static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    static plat::POINT CentreOf(plat::HWND h)
+    {
+        plat::RECT r = WindowRect(h);
+        return plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+};
+
+TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsTooltip)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true); // the tiles of the lower tables show
+        test::PumpModal();
+        auto* southWest = d.Pane(4);
+        auto frameOf = [&](int position) {
+            for (Component* c : southWest->Children())
+                if (auto* r = dynamic_cast<RollOverComponent*>(c); r && r->Position() == position)
+                    return r->GetControl();
+            return static_cast<RollOverControl*>(nullptr);
+        };
+        ASSERT_NE(frameOf(68), nullptr);
+        // Over the second card (column 2): its column's frame lights, the others stay dark.
+        Component* card = ComponentOf(sample.cards[1]);
+        RestAt(Centre(d, 4, card->GetId() * 256 + 6));
+        EXPECT_TRUE(frameOf(68)->IsHot());
+        EXPECT_FALSE(frameOf(67)->IsHot());
+        EXPECT_EQ(card->Controls()[0]->GetMouseState(), 0);
+        // On to a tile of column 3 (the third tile of the first row): the light moves with it.
+        Component* tile = ComponentOf(sample.tiles[3]);
+        RestAt(Centre(d, 4, tile->GetControlId()));
+        EXPECT_FALSE(frameOf(68)->IsHot());
+        EXPECT_TRUE(frameOf(69)->IsHot());
+        EXPECT_EQ(card->Controls()[0]->GetMouseState(), 2);
+        tile->SetName(L"Paper kinds");
+        RestAt(plat::POINT { Centre(d, 4, tile->GetControlId()).x + 5, Centre(d, 4, tile->GetControlId()).y });
+        EXPECT_EQ(tile->OpenTooltip(), nullptr) << "a tile never opens its owner's tooltip";
+        // The edit of a spinner tile opens its owner's tooltip and closes it when left.
+        Component* copies = nullptr;
+        for (Component* c : southWest->Children())
+            if (c->GetId() == 86)
+                copies = c;
+        ASSERT_NE(copies, nullptr);
+        copies->SetName(L"Number of copies");
+        RestAt(Centre(d, 4, 86 * 256 + 2));
+        ASSERT_NE(copies->OpenTooltip(), nullptr);
+        EXPECT_EQ(copies->OpenTooltip()->Text(), L"Number of copies");
+
+        // A named push button: its tooltip opens at the pointer, shows after half a second, and
+        // the dialog stops repainting its frame while it is open.
+        Component* help = nullptr;
+        for (Component* c : d.Pane(1)->Children())
+            if (c->GetId() == 61)
+                help = c;
+        ASSERT_NE(help, nullptr);
+        help->SetName(L"Opens the help");
+        plat::POINT at = Centre(d, 1, 61);
+        RestAt(at);
+        EXPECT_FALSE(frameOf(69)->IsHot()) << "leaving the tile put its frame out";
+        EXPECT_EQ(copies->OpenTooltip(), nullptr);
+        Tooltip* tip = help->OpenTooltip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->Text(), L"Opens the help");
+        EXPECT_FALSE(d.PaintsFrame());
+        EXPECT_FALSE(plat::IsWindowVisible(tip->m_hWnd));
+        plat::ui::AdvanceClock(kTooltipDelayMs);
+        test::PumpModal();
+        EXPECT_TRUE(plat::IsWindowVisible(tip->m_hWnd));
+        plat::RECT t = WindowRect(tip->m_hWnd);
+        EXPECT_EQ(t.left, at.x + 3);
+        EXPECT_EQ(t.top, at.y + 4 + 3);
+        EXPECT_EQ(help->Controls()[0]->GetMouseState(), 0);
+        // Resting again opens no second tooltip; leaving closes it and gives the frame back.
+        RestAt(plat::POINT { at.x + 1, at.y });
+        EXPECT_EQ(help->OpenTooltip(), tip);
+        RestAt(Centre(d, 4, card->GetId() * 256 + 6));
+        EXPECT_EQ(help->OpenTooltip(), nullptr);
+        EXPECT_TRUE(d.PaintsFrame());
+        EXPECT_EQ(help->Controls()[0]->GetMouseState(), 2);
+        // A click closes the tooltip before the callback runs.
+        RestAt(at);
+        ASSERT_NE(help->OpenTooltip(), nullptr);
+        plat::ui::Click(at);
+        test::PumpModal();
+        EXPECT_EQ(help->OpenTooltip(), nullptr);
+        EXPECT_EQ(sample.helpCallback.calls, 1);
+    });
+}
+
+TEST_F(ToolkitMainInput, ArrowsWalkThroughTheCardsAndOnToTheNextPane)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::vector<int> focused;
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 70 * 256 + 6));
+        focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        for (int key : { plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_RIGHT, plat::VK_LEFT,
+                         plat::VK_LEFT, plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP, plat::VK_UP }) {
+            plat::ui::PressKey(key);
+            test::PumpModal();
+            focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+        d.SetExpanded(true);
+        test::PumpModal();
+        plat::SetFocus(plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 6));
+        focused.push_back(-1);
+        for (int key : { plat::VK_DOWN, plat::VK_DOWN, plat::VK_RIGHT, plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP,
+                         plat::VK_UP, plat::VK_UP }) {
+            plat::ui::PressKey(key);
+            test::PumpModal();
+            focused.push_back(plat::GetDlgCtrlID(plat::GetFocus()));
+        }
+    });
+    auto card = [](int id) { return id * 256 + 6; };
+    auto tile = [](int id) { return id * 256 + 4; };
+    // Collapsed: card to card, from the last card on to the south-east pane and back; Up and
+    // Down find nothing beyond the cards and keep the focus.
+    std::vector<int> expected { card(70), card(71), card(72), card(73), card(90), card(90), card(73), card(72),
+                                card(72), card(72), card(72), card(72) };
+    // Expanded: down the second column through its tiles, right to the spinner tile of the third
+    // column, and up that column to its card.
+    for (int id : { -1, tile(81), tile(85), 86 * 256 + 2, 86 * 256 + 2, 86 * 256 + 2, tile(82), card(72), card(72) })
+        expected.push_back(id);
+    EXPECT_EQ(focused, expected);
+}
+
+TEST_F(ToolkitMainInput, CaptionDragMovesTheWindowWithoutResizingIt)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT before = WindowRect(d.m_hWnd);
+        plat::RECT drag = d.GetPartRect(MainWindow::kDrag, before);
+        plat::POINT grip { before.left + (drag.left + drag.right) / 2, before.top + (drag.top + drag.bottom) / 2 };
+        ASSERT_EQ(plat::SendMessageW(d.m_hWnd, plat::WM_NCHITTEST, 0, plat::MAKELPARAM(grip.x, grip.y)), plat::HTCAPTION);
+        plat::ui::MouseButton(grip, plat::ui::Button::Left, true);
+        plat::ui::MouseMove(plat::POINT { grip.x - 40, grip.y + 25 });
+        plat::ui::MouseMove(plat::POINT { grip.x - 70, grip.y + 30 });
+        plat::ui::MouseButton(plat::POINT { grip.x - 70, grip.y + 30 }, plat::ui::Button::Left, false);
+        test::PumpModal();
+        plat::RECT after = WindowRect(d.m_hWnd);
+        EXPECT_EQ(after.left, before.left - 70);
+        EXPECT_EQ(after.top, before.top + 30);
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_EQ(d.GetPlacement(), FormatPlacement(after)) << "the placement text follows the move";
+        // A press on the close button drags nothing.
+        plat::RECT c = d.GetPartRect(MainWindow::kClose, after);
+        plat::POINT close { after.left + (c.left + c.right) / 2, after.top + (c.top + c.bottom) / 2 };
+        sample.cancelCallback.answer = 1;
+        plat::ui::MouseButton(close, plat::ui::Button::Left, true);
+        plat::ui::MouseMove(plat::POINT { close.x - 200, close.y + 200 });
+        test::PumpModal();
+        EXPECT_EQ(WindowRect(d.m_hWnd).left, after.left);
+        EXPECT_EQ(WindowRect(d.m_hWnd).top, after.top);
+        plat::ui::MouseButton(plat::POINT { close.x - 200, close.y + 200 }, plat::ui::Button::Left, false);
+        test::PumpModal();
+    });
+}
+
+TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonBar)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 1024, 640 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 1024, 600 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    const int v = GetMetrics().scrollHeight;
+    ASSERT_GT(v, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::string before = (m_root.tmp() / "scrolled_top.png").string(), after = (m_root.tmp() / "scrolled_down.png").string();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        ASSERT_TRUE(d.IsScrolled());
+        d.SetExpanded(true); // more rows than the band shows
+        test::PumpModal();
+        ScrollBarControl* bar = d.Pane(12)->GetScrollBar(true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(plat::IsWindowVisible(bar->m_hWnd));
+        int limit = d.VerticalScrollLimit();
+        ASSERT_GT(limit, 75);
+        plat::RECT frame = WindowRect(d.m_hWnd);
+        plat::HWND card = plat::GetDlgItem(d.Pane(4)->GetPaneControl()->m_hWnd, 71 * 256 + 6);
+        plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
+        plat::RECT card0 = WindowRect(card), ok0 = WindowRect(ok);
+        EXPECT_LE(ok0.bottom, frame.bottom) << "the button bar shows under the band";
+        EXPECT_GT(ok0.top, frame.bottom - 35 - 4);
+        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, before));
+        // One wheel notch towards the user scrolls three lines of 25 pixels.
+        plat::ui::Wheel(CentreOf(card), -120);
+        test::PumpModal();
+        EXPECT_EQ(d.VerticalScrollPosition(), 75);
+        EXPECT_EQ(WindowRect(card).top, card0.top - 75);
+        EXPECT_EQ(WindowRect(ok).top, ok0.top) << "the button bar stays";
+        EXPECT_EQ(WindowRect(d.m_hWnd).bottom, frame.bottom) << "the window keeps its size";
+        ASSERT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, after));
+        // Far past the end stops at the limit; back past the start at 0.
+        d.ScrollVertical(100000);
+        EXPECT_EQ(d.VerticalScrollPosition(), limit);
+        EXPECT_EQ(d.ScrollVertical(1), 0);
+        d.ScrollVertical(-100000);
+        EXPECT_EQ(d.VerticalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(card).top, card0.top);
+        // Scrolled down, a click on a card still reaches that card, and collapsing keeps the
+        // position within the shorter content.
+        d.ScrollVertical(40);
+        int calls = sample.cardCallback.calls;
+        plat::ui::Click(CentreOf(card));
+        test::PumpModal();
+        EXPECT_EQ(sample.cardCallback.calls, calls + 1);
+        // Keys that move the focus below the band scroll the focused tile into view, and back up.
+        d.ScrollVertical(-100000);
+        plat::SetFocus(card);
+        plat::RECT band = WindowRect(d.Pane(12)->GetPaneControl()->m_hWnd);
+        for (int i = 0; i < 2; ++i) {
+            plat::ui::PressKey(plat::VK_DOWN);
+            test::PumpModal();
+        }
+        plat::HWND focus = plat::GetFocus();
+        EXPECT_EQ(plat::GetDlgCtrlID(focus), 85 * 256 + 4) << "the second row's tile of the column";
+        EXPECT_GT(d.VerticalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(focus).bottom, band.bottom) << "its bottom meets the band's";
+        for (int i = 0; i < 2; ++i) {
+            plat::ui::PressKey(plat::VK_UP);
+            test::PumpModal();
+        }
+        EXPECT_EQ(plat::GetFocus(), card);
+        EXPECT_GE(WindowRect(card).top, band.top);
+        d.SetExpanded(false);
+        test::PumpModal();
+        EXPECT_LE(d.VerticalScrollPosition(), d.VerticalScrollLimit());
+        EXPECT_LT(d.VerticalScrollLimit(), limit);
+    });
+    // The band moved: the pictures differ below the header and agree in the caption.
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
+    EXPECT_NE(ae, "0");
+}
+
+// What a combo box hands the dialog: it keeps the pick and asks the dialog to close the pop-up.
+class PickAndClose : public ItemsChangedCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ChangeEvent<ItemList>* event) override
+    {
+        picks.push_back(event->newValue.empty() ? L"" : event->newValue.front().text);
+        dialog->ClosePopup();
+        return 0;
+    }
+    std::vector<std::wstring> picks;
+    IDialog* dialog { nullptr };
+};
+
+TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideClosesIt)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    ItemList entries { Item(1, 0, L"Roll 1", true), Item(2, 0, L"Roll 2"), Item(3, 0, L"Sheet") };
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        auto list = [&]() -> plat::mfc::CListBox* {
+            auto* drop = d.OpenPopup() ? dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List()) : nullptr;
+            return drop ? drop->List() : nullptr;
+        };
+        // Keys pick the row after the selected one; the pick closes the pop-up.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(list(), nullptr);
+        EXPECT_EQ(list()->GetCount(), 3);
+        plat::RECT shown = WindowRect(d.OpenPopup()->m_hWnd);
+        EXPECT_EQ(shown.top, request.controlRect.bottom);
+        EXPECT_EQ(shown.right, request.controlRect.right);
+        EXPECT_EQ(plat::GetFocus(), list()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::ui::PressKey(plat::VK_RETURN);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        // A click on a row picks it: the press inside the pop-up is the pop-up's own.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(list(), nullptr);
+        plat::RECT row {};
+        list()->SendMessage(plat::LB_GETITEMRECT, 2, reinterpret_cast<plat::LPARAM>(&row));
+        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+        plat::ClientToScreen(list()->m_hWnd, &p);
+        plat::ui::MouseMove(p);
+        plat::ui::Click(p);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        // A press on a button of the dialog closes the pop-up and goes no further.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(1)->GetPaneControl()->m_hWnd, 61)); // Help
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        EXPECT_EQ(sample.helpCallback.calls, 0);
+        // A non-client press inside the pop-up keeps it; Escape closes it and leaves the dialog.
+        d.ShowDropDownList(request, entries, &pick);
+        test::PumpModal();
+        plat::RECT popup = WindowRect(d.OpenPopup()->m_hWnd);
+        EXPECT_FALSE(d.ClosePopup(plat::POINT { popup.left + 2, popup.top + 2 }, true));
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        plat::ui::PressKey(plat::VK_ESCAPE);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        EXPECT_FALSE(d.IsEnding());
+    });
+    EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Roll 2", L"Sheet" }));
+}
+
+} // namespace
+} // namespace qelan
