@@ -21,32 +21,7 @@ namespace {
 using test::MainSample;
 using test::RunMainModal;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
-
-// The dump and picture of `window` equal the goldens NAME.txt and NAME.png; QEL_UPDATE_GOLDENS=1
-// writes them instead.
-void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name)
-{
-    std::string dump = plat::ui::DumpTree(window);
-    std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(dump, ReadAll(kGoldens + name + ".txt")) << name;
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
-}
+using test::ExpectGoldens;
 
 class ToolkitMainDialog : public test::ToolkitTest {
 protected:
