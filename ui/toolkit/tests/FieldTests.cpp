@@ -404,7 +404,6 @@ TEST_F(ToolkitFields, DialogFieldsTakeInput)
     auto* secret = f.Row<EditBoxDialogComponent>(f.secret);
     auto* copies = f.Row<SpinnerDialogComponent>(f.copies);
     auto* density = f.Row<SliderDialogComponent>(f.density);
-    std::string png = (m_root.tmp() / "fields.png").string();
     std::string tree;
     RunModal(*f.dialog, [&] {
         PumpModal();
@@ -502,15 +501,14 @@ TEST_F(ToolkitFields, DialogFieldsTakeInput)
         ASSERT_EQ(f.sliderCallback.calls.size(), 2u);
         EXPECT_EQ(std::tie(f.sliderCallback.calls[1].oldValue, f.sliderCallback.calls[1].newValue), std::make_tuple(4, 5));
 
-        EXPECT_TRUE(plat::ui::SaveWindowPng(f.dialog->m_hWnd, png));
+        ExpectGoldens(f.dialog->m_hWnd, m_root.tmp().string(), "fields_96");
         tree = plat::ui::DumpTree(f.dialog->m_hWnd);
         f.dialog->OnCancelRequest();
     });
     EXPECT_NE(tree.find("\"Plans?12\""), std::string::npos) << tree;
     EXPECT_NE(tree.find("\"13\""), std::string::npos) << tree;
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
     if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        plat::test::RunShell("cp '" + m_root.tmp().string() + "/fields_96.png" + "' '" + keep + "'");
 }
 
 TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
@@ -701,7 +699,6 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
 {
     ComboDialog d;
     EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
-    std::string png = (m_root.tmp() / "combos.png").string();
     RunModal(*d.dialog, [&] {
         PumpModal();
         auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
@@ -742,12 +739,11 @@ TEST_F(ToolkitCombos, DialogRowsReportChoices)
         d.plain->SetState(3);
         EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
 
-        EXPECT_TRUE(plat::ui::SaveWindowPng(d.dialog->m_hWnd, png));
+        ExpectGoldens(d.dialog->m_hWnd, m_root.tmp().string(), "combos_96");
         d.dialog->OnCancelRequest();
     });
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
     if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        plat::test::RunShell("cp '" + m_root.tmp().string() + "/combos_96.png" + "' '" + keep + "'");
 }
 
 } // namespace
@@ -925,7 +921,6 @@ TEST_F(ToolkitLists, DropDownListInADialog)
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->ItemHeight(), ScaleY(18));
     EXPECT_EQ(drop->GetPreferredHeight(), static_cast<int>(11.0f * ScaleY(18))); // more than eleven: it scrolls
-    std::string png = (m_root.tmp() / "dropdown.png").string();
     RunModal(*dialog, [&] {
         PumpModal();
         ListBoxControl* list = drop->List();
@@ -939,7 +934,7 @@ TEST_F(ToolkitLists, DropDownListInADialog)
         plat::ClientToScreen(list->m_hWnd, &p);
         plat::ui::MouseMove(p);
         PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "dropdown_96");
         plat::ui::Click(p);
         PumpModal();
         dialog->OnCancelRequest();
@@ -947,7 +942,7 @@ TEST_F(ToolkitLists, DropDownListInADialog)
     ASSERT_EQ(picked.calls.size(), 1u);
     EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
     if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        plat::test::RunShell("cp '" + m_root.tmp().string() + "/dropdown_96.png" + "' '" + keep + "'");
 }
 
 // What a combo box hands the dialog: it records the pick and asks the dialog to close the pop-up.
@@ -1094,7 +1089,6 @@ TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
     auto* table = dynamic_cast<MultiColumnListComponent*>(
         CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
     ASSERT_NE(table, nullptr);
-    std::string png = (m_root.tmp() / "table.png").string();
     RunModal(*dialog, [&] {
         PumpModal();
         MultiColumnListControl* list = table->List();
@@ -1112,7 +1106,7 @@ TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
         plat::ui::PressKey(plat::VK_DOWN);
         PumpModal();
         EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
+        ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "table_96");
         // New rows keep the selection by the first column.
         table->SetValue({ rows[2], rows[0] });
         EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
@@ -1120,7 +1114,7 @@ TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
     });
     EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
     if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        plat::test::RunShell("cp '" + m_root.tmp().string() + "/table_96.png" + "' '" + keep + "'");
 }
 
 } // namespace
@@ -1359,6 +1353,7 @@ TEST_F(ComposedHost, PostedItemsEqualPlainOnes)
     std::vector<Gp::ARGB> expected = buffer->Bitmap()->Pixels();
     std::string referencePng = Path("reference.png");
     buffer->SaveToPng(Wide(referencePng));
+    ExpectPngGolden(referencePng, "composed_96");
 
     ComposedImageComponent& posted = Make();
     std::thread producer([&] {
@@ -1558,7 +1553,6 @@ TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
     auto* positions = sample.positions;
     ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
 
-    std::string png = (m_root.tmp() / "dualpane.png").string();
     std::string tree;
     int result = RunModal(dialog, [&] {
         PumpModal();
@@ -1593,7 +1587,7 @@ TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
         plat::ui::Click(p);
         ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
         PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.m_hWnd, png));
+        ExpectGoldens(dialog.m_hWnd, m_root.tmp().string(), "dualpane_96");
         tree = plat::ui::DumpTree(dialog.m_hWnd);
         dialog.OnOkRequest();
     });
@@ -1618,9 +1612,8 @@ TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
     EXPECT_EQ(positionPressed.calls, 1);
     EXPECT_EQ(ok.calls, 1);
     EXPECT_NE(tree.find("\"Plan B\""), std::string::npos) << tree;
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
     if (const char* keep = std::getenv("QEL_KEEP_DUAL_PNG")) {
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+        plat::test::RunShell("cp '" + m_root.tmp().string() + "/dualpane_96.png" + "' '" + keep + "'");
         std::ofstream(std::string(keep) + ".txt") << tree;
     }
 }

@@ -1,9 +1,10 @@
 #include "ToolkitTestSupport.h"
 
+#include "plat/test/Background.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace qelan::test {
 
@@ -52,14 +53,6 @@ std::string Hex(plat::COLORREF c)
     return text;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 namespace {
 
 const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
@@ -75,7 +68,7 @@ bool Updating()
 void ExpectPngGolden(const std::string& png, const std::string& name)
 {
     if (Updating()) {
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
         return;
     }
     std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
@@ -90,7 +83,7 @@ void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string&
     if (Updating())
         std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
     else
-        EXPECT_EQ(dump, ReadAll(kGoldens + name + ".txt")) << name;
+        EXPECT_EQ(dump, plat::test::ReadAll(kGoldens + name + ".txt")) << name;
     ExpectPngGolden(png, name);
 }
 

@@ -28,7 +28,6 @@ protected:
 std::string PixelOf(const std::string& path, int x, int y);
 std::string Hex(plat::COLORREF c);
 
-std::string ReadAll(const std::string& path);
 // The dump and picture of `window` equal the goldens NAME.txt and NAME.png of tests/golden;
 // QEL_UPDATE_GOLDENS=1 writes them instead. The picture is kept in `dir`.
 void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name);

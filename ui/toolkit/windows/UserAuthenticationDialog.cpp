@@ -118,16 +118,18 @@ bool UserAuthenticationDialog::OnInitDialog()
     m_windowRect = plat::RECT { 0, 0, width, height };
     // The anchor's x inside the window splits the top edge into edge and mark colours.
     m_markColumn = m_anchor.x - m_position.x + width;
+    // A new bitmap is not cleared: the pixels the edges leave out (the corners, the anchor's
+    // column) get the background colour.
     m_topEdge.Create(width, 1);
-    for (int c = 1; c < width; ++c)
-        if (c != m_markColumn)
-            m_topEdge.SetPixel(c, 0, c < m_markColumn ? m_edgeColour : m_markColour);
     m_bottomEdge.Create(width, 1);
-    for (int c = 1; c < width; ++c)
-        m_bottomEdge.SetPixel(c, 0, m_edgeColour);
+    for (int c = 0; c < width; ++c) {
+        bool unmarked = c == 0 || c == m_markColumn;
+        m_topEdge.SetPixel(c, 0, unmarked ? m_backgroundColour : c < m_markColumn ? m_edgeColour : m_markColour);
+        m_bottomEdge.SetPixel(c, 0, c == 0 ? m_backgroundColour : m_edgeColour);
+    }
     m_sideEdge.Create(1, height);
-    for (int r = 1; r < height; ++r)
-        m_sideEdge.SetPixel(0, r, m_edgeColour);
+    for (int r = 0; r < height; ++r)
+        m_sideEdge.SetPixel(0, r, r == 0 ? m_backgroundColour : m_edgeColour);
 
     m_resetImages[0] = LoadResetImage(3052, m_backgroundColour);
     m_resetImages[1] = LoadResetImage(3053, m_backgroundColour);
@@ -211,8 +213,8 @@ plat::HBRUSH UserAuthenticationDialog::OnCtlColor(plat::mfc::CDC* dc, plat::mfc:
 {
     if (kind != 4 && kind != 6) // the dialog and its statics
         return nullptr;
-    plat::SetTextColor(dc->GetSafeHdc(), m_textColour);
-    plat::SetBkColor(dc->GetSafeHdc(), m_backgroundColour);
+    plat::SetTextColor(dc->m_hDC, m_textColour);
+    plat::SetBkColor(dc->m_hDC, m_backgroundColour);
     return m_backgroundBrush;
 }
 
