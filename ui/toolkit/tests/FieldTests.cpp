@@ -697,53 +697,58 @@ struct ComboDialog {
 
 TEST_F(ToolkitCombos, DialogRowsReportChoices)
 {
-    ComboDialog d;
-    EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
-    RunModal(*d.dialog, [&] {
-        PumpModal();
-        auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
-        auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
-        ASSERT_NE(plainRow->Combo(), nullptr);
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        ComboDialog d;
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
+        RunModal(*d.dialog, [&] {
+            PumpModal();
+            auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
+            auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
+            ASSERT_NE(plainRow->Combo(), nullptr);
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
 
-        // Down in the closed box picks the next entry; the callback sees old and new.
-        plat::SetFocus(plainRow->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_DOWN);
-        PumpModal();
-        ASSERT_EQ(d.plainCallback.calls.size(), 1u);
-        EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
-        EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
+            // Down in the closed box picks the next entry; the callback sees old and new.
+            plat::SetFocus(plainRow->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_DOWN);
+            PumpModal();
+            ASSERT_EQ(d.plainCallback.calls.size(), 1u);
+            EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
+            EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
 
-        // A refusal keeps the stored entry; the box shows the new one until the user goes back.
-        d.sortedCallback.answer = 1;
-        plat::SetFocus(sortedRow->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
-        PumpModal();
-        EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
-        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
-        plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
-        PumpModal();
-        EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
+            // A refusal keeps the stored entry; the box shows the new one until the user goes back.
+            d.sortedCallback.answer = 1;
+            plat::SetFocus(sortedRow->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
+            PumpModal();
+            EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
+            EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
+            plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
+            PumpModal();
+            EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
 
-        // Setting values: unknown entries clear the stored one; an empty list leaves the box.
-        d.plain->SetValue({});
-        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
-        d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
-        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
-        EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
-        d.plain->SetState(3);
-        EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
+            // Setting values: unknown entries clear the stored one; an empty list leaves the box.
+            d.plain->SetValue({});
+            EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
+            d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
+            EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
+            EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
+            d.plain->SetState(3);
+            EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
 
-        ExpectGoldens(d.dialog->m_hWnd, m_root.tmp().string(), "combos_96");
-        d.dialog->OnCancelRequest();
-    });
-    if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
-        plat::test::RunShell("cp '" + m_root.tmp().string() + "/combos_96.png" + "' '" + keep + "'");
+            ExpectGoldens(d.dialog->m_hWnd, m_root.tmp().string(), "combos_" + std::to_string(dpi));
+            d.dialog->OnCancelRequest();
+        });
+        if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/combos_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 } // namespace
@@ -1078,43 +1083,48 @@ TEST(ToolkitTables, ClickSelectionRules)
 
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 {
-    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
-                                                          nullptr, true);
-    RowsRecorder changed;
-    MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
-    RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
-                   { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
-                   { { L"notes.txt", L"12", L"held" }, 0, L"" } };
-    auto* table = dynamic_cast<MultiColumnListComponent*>(
-        CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
-    ASSERT_NE(table, nullptr);
-    RunModal(*dialog, [&] {
-        PumpModal();
-        MultiColumnListControl* list = table->List();
-        ASSERT_NE(list, nullptr);
-        RECT r {};
-        list->GetItemRect(1, &r, 0);
-        plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        plat::ClientToScreen(list->m_hWnd, &p);
-        plat::ui::MouseMove(p);
-        plat::ui::Click(p);
-        PumpModal();
-        ASSERT_EQ(changed.calls.size(), 1u);
-        EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
-        EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
-        plat::ui::PressKey(plat::VK_DOWN);
-        PumpModal();
-        EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
-        ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "table_96");
-        // New rows keep the selection by the first column.
-        table->SetValue({ rows[2], rows[0] });
-        EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
-        dialog->OnCancelRequest();
-    });
-    EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
-    if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
-        plat::test::RunShell("cp '" + m_root.tmp().string() + "/table_96.png" + "' '" + keep + "'");
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
+                                                              nullptr, true);
+        RowsRecorder changed;
+        MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
+        RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
+                       { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
+                       { { L"notes.txt", L"12", L"held" }, 0, L"" } };
+        auto* table = dynamic_cast<MultiColumnListComponent*>(
+            CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
+        ASSERT_NE(table, nullptr);
+        RunModal(*dialog, [&] {
+            PumpModal();
+            MultiColumnListControl* list = table->List();
+            ASSERT_NE(list, nullptr);
+            RECT r {};
+            list->GetItemRect(1, &r, 0);
+            plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            plat::ClientToScreen(list->m_hWnd, &p);
+            plat::ui::MouseMove(p);
+            plat::ui::Click(p);
+            PumpModal();
+            ASSERT_EQ(changed.calls.size(), 1u);
+            EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
+            EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
+            plat::ui::PressKey(plat::VK_DOWN);
+            PumpModal();
+            EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
+            ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "table_" + std::to_string(dpi));
+            // New rows keep the selection by the first column.
+            table->SetValue({ rows[2], rows[0] });
+            EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
+            dialog->OnCancelRequest();
+        });
+        EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
+        if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/table_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "ToolkitTestSupport.h"
 
+#include "graphics/Dpi.h"
+#include "graphics/Metrics.h"
+
 #include "plat/test/Background.h"
 
 #include <cstdio>
@@ -64,6 +67,15 @@ bool Updating()
 }
 
 } // namespace
+
+void UseScreenDpi(int dpi)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].dpi = static_cast<plat::UINT>(dpi);
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+}
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
 {
