@@ -39,6 +39,20 @@ Interface* InPane(IWidget* parent, unsigned position, int id, Args&&... args)
     return static_cast<Interface*>(component.release());
 }
 
+// Builds a child of a container tile at a position code; a refused child is deleted.
+template<typename Kind, typename Interface, typename... Args>
+Interface* InTile(IWidget* parent, int position, int id, Args&&... args)
+{
+    auto* tile = dynamic_cast<ContainerTileComponent*>(parent);
+    if (!tile)
+        return nullptr;
+    std::unique_ptr<Kind> component(new (std::nothrow) Kind(tile->GetDoubleBuffer(), tile->GetNavigationManager(), id,
+                                                            tile, std::forward<Args>(args)...));
+    if (!component || !tile->AddComponentAt(component.get(), position))
+        return nullptr;
+    return static_cast<Interface*>(component.release());
+}
+
 } // namespace
 
 IRadioButtonDialogComponent* CreateRadioButtonDialogComponent(IWidget* parent, unsigned position, int id,
@@ -164,6 +178,41 @@ IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, in
                                           TextChangedCallback* callback)
 {
     return InPane<EditBoxComponent, IEditBoxComponent>(parent, position, id, text, callback);
+}
+
+IContainerTile* CreateContainerTileComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                             ItemsActionCallback* callback)
+{
+    return InPane<ContainerTileComponent, IContainerTile>(parent, position, id, items, callback);
+}
+
+IStaticContent* CreateStaticContentComponent(IWidget* tile, int position, int id, ItemList items)
+{
+    return InTile<StaticContentComponent, IStaticContent>(tile, position, id, items);
+}
+
+ICheckBox* CreateCheckBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback)
+{
+    return InTile<CheckBoxComponent, ICheckBox>(tile, position, id, items, callback);
+}
+
+IComboBox* CreateComboBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback)
+{
+    return InTile<ComboBoxComponent, IComboBox>(tile, position, id, items, callback);
+}
+
+IInkDetailsComponent* CreateInkDetailsDialogComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
+                                                      std::vector<InkDetailsEntry> entries, bool symbolicBlack,
+                                                      std::array<std::wstring, 4> names)
+{
+    return InPane<InkDetailsComponent, IInkDetailsComponent>(parent, position, id, inks, std::move(entries),
+                                                             symbolicBlack, std::move(names));
+}
+
+IWarningComponent* CreateWarningComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                          ItemsActionCallback* callback)
+{
+    return InPane<WarningComponent, IWarningComponent>(parent, position, id, items, callback);
 }
 
 IComboBoxDialogComponent* CreateComboBoxDialogComponent(IWidget* parent, unsigned position, int id,

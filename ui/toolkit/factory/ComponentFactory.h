@@ -6,13 +6,17 @@
 #include "components/AnnotatedComponents.h"
 #include "components/ComboComponents.h"
 #include "components/ComposedImage.h"
+#include "components/ContainerTile.h"
 #include "components/DynamicText.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
+#include "components/InkDetails.h"
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/MainComponents.h"
 #include "components/TableComponents.h"
+#include "components/TileValueComponents.h"
+#include "components/WarningComponent.h"
 
 #include <string>
 
@@ -99,6 +103,21 @@ IAnnotatedComposedImageButton* CreateAnnotatedComposedImageButtonComponent(IWidg
 IAnnotatedComposedImage* CreateAnnotatedImageComponent(IWidget* parent, unsigned position, int id, Item item);
 IEditBoxComponent* CreateEditBoxComponent(IWidget* parent, unsigned position, int id, std::wstring text,
                                           TextChangedCallback* callback);
+
+// Container tiles in a pane, and their children at position codes 117..121 of the tile; a
+// refused child is deleted and null answered. The tile's callback may be null.
+IContainerTile* CreateContainerTileComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                             ItemsActionCallback* callback);
+IStaticContent* CreateStaticContentComponent(IWidget* tile, int position, int id, ItemList items);
+ICheckBox* CreateCheckBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
+IComboBox* CreateComboBoxComponent(IWidget* tile, int position, int id, ItemList items, ItemsChangedCallback* callback);
+// The ink details row (inks: black 1, black 2, cyan, magenta, yellow; names: black, cyan,
+// magenta, yellow) and the warning bubble, each in a pane.
+IInkDetailsComponent* CreateInkDetailsDialogComponent(IWidget* parent, unsigned position, int id, const InkLevels& inks,
+                                                      std::vector<InkDetailsEntry> entries, bool symbolicBlack,
+                                                      std::array<std::wstring, 4> names);
+IWarningComponent* CreateWarningComponent(IWidget* parent, unsigned position, int id, ItemList items,
+                                          ItemsActionCallback* callback);
 
 // The main dialog's components, each in a plain pane; the callbacks stay the caller's. A toggle
 // tile and an expand/collapse button need their callback.

@@ -3,6 +3,7 @@
 #include "components/Panes.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/GraphicalResourceManager.h"
+#include "windows/UserAuthenticationDialog.h"
 
 #include <new>
 
@@ -11,6 +12,12 @@ namespace qelan {
 namespace {
 
 plat::mfc::CWnd* OwnerOf(IDialog* parent) { return dynamic_cast<plat::mfc::CWnd*>(parent); }
+
+IUserAuthenticationDialog* RunUserName(UserAuthenticationDialog& dialog)
+{
+    dialog.DoModal(); // OK, Cancel and a closed window all leave the dialog's name
+    return new (std::nothrow) UserAuthentication(dialog.GetName(), dialog.GetName() != dialog.GetInitialName());
+}
 
 } // namespace
 
@@ -25,6 +32,39 @@ void InitializeGraphicalResources(const wchar_t* resourceModule)
 }
 
 void ReleaseGraphicalResources() { CGraphicalResourceManager::Release(); }
+
+IAboutDialog* CreateAboutDialog(int imageId, const std::wstring& text, const std::wstring& title,
+                                ItemsActionCallback* okCallback, IDialog* parent)
+{
+    return new (std::nothrow) AboutDialog(imageId, text, -1, title, okCallback, OwnerOf(parent));
+}
+
+IAboutDialog* CreateAboutDialog(int imageId, const std::wstring& text, const std::wstring& title,
+                                ItemsActionCallback* okCallback, IDialog* parent, const wchar_t* resourceModule)
+{
+    InitializeGraphicalResources(resourceModule);
+    return CreateAboutDialog(imageId, text, title, okCallback, parent);
+}
+
+void DestroyDialog(IDialog* dialog) { delete dialog; }
+
+IUserAuthenticationDialog* CreateUserAuthenticationDialog(const std::wstring& label, const std::wstring& userName,
+                                                          const std::wstring& defaultUserName, plat::POINT anchor)
+{
+    UserAuthenticationDialog dialog(label, userName, defaultUserName, anchor);
+    return RunUserName(dialog);
+}
+
+IUserAuthenticationDialog* CreateUserAuthenticationDialog(const std::wstring& label, const std::wstring& userName,
+                                                          const std::wstring& defaultUserName,
+                                                          const std::wstring& okText, const std::wstring& cancelText,
+                                                          plat::POINT anchor, plat::POINT placement)
+{
+    UserAuthenticationDialog dialog(label, userName, defaultUserName, okText, cancelText, anchor, placement);
+    return RunUserName(dialog);
+}
+
+void DestroyUserAuthenticationDialog(IUserAuthenticationDialog* result) { delete result; }
 
 IMainDialog* CreateMainDialog(bool showLogo, const std::wstring& captionText, int iconId, const std::wstring& title,
                               ItemsActionCallback* onOk, ItemsActionCallback* onBeforeOk, ItemsActionCallback* onCancel,

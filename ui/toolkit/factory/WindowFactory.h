@@ -2,8 +2,10 @@
 // The window factories: each top-level one first sets up the calling thread's skin resources
 // (colour mode from the high-contrast setting); the matching destroy functions accept null, and
 // those of top-level windows release the thread's resources again.
+#include "windows/AboutDialog.h"
 #include "windows/MainDialog.h"
 #include "windows/SettingsDialog.h"
+#include "windows/UserAuthentication.h"
 
 #include <string>
 
@@ -32,6 +34,22 @@ IWarningDialog* CreateWarningDialog(const std::wstring& title, const std::wstrin
                                     const std::wstring& buttonText, ItemsActionCallback* callback, IDialog* parent);
 void DestroyWarningDialog(IWarningDialog* dialog);
 void DestroyErrorDialog(IErrorDialog* dialog);
+
+// The about box (no window icon); the second form first sets up the thread's skin resources.
+IAboutDialog* CreateAboutDialog(int imageId, const std::wstring& text, const std::wstring& title,
+                                ItemsActionCallback* okCallback, IDialog* parent);
+IAboutDialog* CreateAboutDialog(int imageId, const std::wstring& text, const std::wstring& title,
+                                ItemsActionCallback* okCallback, IDialog* parent, const wchar_t* resourceModule);
+void DestroyDialog(IDialog* dialog);
+
+// Run the user-name prompt modally on the calling thread; the result belongs to the caller.
+IUserAuthenticationDialog* CreateUserAuthenticationDialog(const std::wstring& label, const std::wstring& userName,
+                                                          const std::wstring& defaultUserName, plat::POINT anchor);
+IUserAuthenticationDialog* CreateUserAuthenticationDialog(const std::wstring& label, const std::wstring& userName,
+                                                          const std::wstring& defaultUserName,
+                                                          const std::wstring& okText, const std::wstring& cancelText,
+                                                          plat::POINT anchor, plat::POINT placement);
+void DestroyUserAuthenticationDialog(IUserAuthenticationDialog* result);
 
 void InitializeGraphicalResources(const wchar_t* resourceModule);
 void ReleaseGraphicalResources();

@@ -399,118 +399,121 @@ void ClickWindow(plat::HWND window, int yPercent = 50)
 
 TEST_F(ToolkitFields, DialogFieldsTakeInput)
 {
-    FieldDialog f;
-    auto* name = f.Row<EditBoxDialogComponent>(f.name);
-    auto* secret = f.Row<EditBoxDialogComponent>(f.secret);
-    auto* copies = f.Row<SpinnerDialogComponent>(f.copies);
-    auto* density = f.Row<SliderDialogComponent>(f.density);
-    std::string png = (m_root.tmp() / "fields.png").string();
-    std::string tree;
-    RunModal(*f.dialog, [&] {
-        PumpModal();
-        ASSERT_NE(name->Edit(), nullptr);
-        ASSERT_NE(copies->Spin(), nullptr);
-        ASSERT_NE(density->Slider(), nullptr);
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        FieldDialog f;
+        auto* name = f.Row<EditBoxDialogComponent>(f.name);
+        auto* secret = f.Row<EditBoxDialogComponent>(f.secret);
+        auto* copies = f.Row<SpinnerDialogComponent>(f.copies);
+        auto* density = f.Row<SliderDialogComponent>(f.density);
+        std::string tree;
+        RunModal(*f.dialog, [&] {
+            PumpModal();
+            ASSERT_NE(name->Edit(), nullptr);
+            ASSERT_NE(copies->Spin(), nullptr);
+            ASSERT_NE(density->Slider(), nullptr);
 
-        // Typing: every change asks the callback with the old and the new text.
-        ClickWindow(name->Edit()->m_hWnd);
-        ASSERT_EQ(plat::GetFocus(), name->Edit()->m_hWnd) << plat::ui::DumpTree(f.dialog->m_hWnd);
-        plat::ui::TypeText(L"s");
-        PumpModal();
-        EXPECT_EQ(f.name->GetValue(), L"Plans");
-        f.nameCallback.answer = kRefuseText; // refused: the stored text comes back
-        plat::ui::TypeText(L"!");
-        PumpModal();
-        EXPECT_EQ(f.name->GetValue(), L"Plans");
-        f.nameCallback.answer = 1; // anything but 2 accepts
-        plat::ui::TypeText(L"?");
-        PumpModal();
-        ASSERT_EQ(f.nameCallback.calls.size(), 3u);
-        EXPECT_EQ(std::tie(f.nameCallback.calls[0].oldValue, f.nameCallback.calls[0].newValue),
-                  std::make_tuple(L"Plan", L"Plans"));
-        EXPECT_EQ(f.nameCallback.calls[1].newValue, L"Plans!");
-        EXPECT_EQ(f.nameCallback.calls[2].oldValue, L"Plans");
-        EXPECT_EQ(f.name->GetValue(), L"Plans?");
-        f.name->SetTextLimit(8);
-        plat::ui::TypeText(L"12345");
-        PumpModal();
-        EXPECT_EQ(f.name->GetValue(), L"Plans?12");
+            // Typing: every change asks the callback with the old and the new text.
+            ClickWindow(name->Edit()->m_hWnd);
+            ASSERT_EQ(plat::GetFocus(), name->Edit()->m_hWnd) << plat::ui::DumpTree(f.dialog->m_hWnd);
+            plat::ui::TypeText(L"s");
+            PumpModal();
+            EXPECT_EQ(f.name->GetValue(), L"Plans");
+            f.nameCallback.answer = kRefuseText; // refused: the stored text comes back
+            plat::ui::TypeText(L"!");
+            PumpModal();
+            EXPECT_EQ(f.name->GetValue(), L"Plans");
+            f.nameCallback.answer = 1; // anything but 2 accepts
+            plat::ui::TypeText(L"?");
+            PumpModal();
+            ASSERT_EQ(f.nameCallback.calls.size(), 3u);
+            EXPECT_EQ(std::tie(f.nameCallback.calls[0].oldValue, f.nameCallback.calls[0].newValue),
+                      std::make_tuple(L"Plan", L"Plans"));
+            EXPECT_EQ(f.nameCallback.calls[1].newValue, L"Plans!");
+            EXPECT_EQ(f.nameCallback.calls[2].oldValue, L"Plans");
+            EXPECT_EQ(f.name->GetValue(), L"Plans?");
+            f.name->SetTextLimit(8);
+            plat::ui::TypeText(L"12345");
+            PumpModal();
+            EXPECT_EQ(f.name->GetValue(), L"Plans?12");
 
-        // Password: masked, shown and masked again with the same text.
-        ClickWindow(secret->Edit()->m_hWnd);
-        plat::ui::TypeText(L"4711");
-        PumpModal();
-        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
-        ASSERT_NE(secret->ShowHideButton(), nullptr);
-        ClickWindow(secret->ShowHideButton()->m_hWnd);
-        PumpModal();
-        EXPECT_TRUE(secret->PlainTextShown());
-        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), 0);
-        EXPECT_EQ(secret->ShowHideButton()->GetItem().values.at(0), 206);
-        ClickWindow(secret->ShowHideButton()->m_hWnd);
-        PumpModal();
-        EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
-        EXPECT_EQ(f.secret->GetValue(), L"4711");
+            // Password: masked, shown and masked again with the same text.
+            ClickWindow(secret->Edit()->m_hWnd);
+            plat::ui::TypeText(L"4711");
+            PumpModal();
+            EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+            ASSERT_NE(secret->ShowHideButton(), nullptr);
+            ClickWindow(secret->ShowHideButton()->m_hWnd);
+            PumpModal();
+            EXPECT_TRUE(secret->PlainTextShown());
+            EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), 0);
+            EXPECT_EQ(secret->ShowHideButton()->GetItem().values.at(0), 206);
+            ClickWindow(secret->ShowHideButton()->m_hWnd);
+            PumpModal();
+            EXPECT_EQ(secret->Edit()->SendMessage(plat::EM_GETPASSWORDCHAR), L'*');
+            EXPECT_EQ(f.secret->GetValue(), L"4711");
 
-        // Spinner 10..20 at 15.
-        IntEditControl* field = copies->Edit();
-        ClickWindow(field->m_hWnd);
-        field->SetSel(0, -1);
-        plat::ui::TypeText(L"1"); // may become 1x: kept, nothing reported
-        PumpModal();
-        EXPECT_EQ(field->GetText(), L"1");
-        EXPECT_TRUE(f.spinCallback.calls.empty());
-        plat::ui::TypeText(L"2");
-        PumpModal();
-        EXPECT_EQ(copies->StoredValue(), 12);
-        field->SetSel(0, -1);
-        plat::ui::TypeText(L"25"); // past the maximum: the stored value comes back
-        PumpModal();
-        EXPECT_EQ(field->GetText(), L"12");
-        f.spinCallback.answer = 1; // a veto puts the stored value back
-        field->SetSel(0, -1);
-        plat::ui::TypeText(L"18");
-        PumpModal();
-        EXPECT_EQ(field->GetText(), L"12");
-        EXPECT_EQ(copies->StoredValue(), 12);
-        f.spinCallback.answer = 0;
-        ClickWindow(copies->Spin()->m_hWnd, 25); // the up arrow
-        PumpModal();
-        EXPECT_EQ(field->GetText(), L"13");
-        EXPECT_EQ(f.copies->GetValue(), 13);
-        EXPECT_NE(plat::GetFocus(), field->m_hWnd);
-        ASSERT_EQ(f.spinCallback.calls.size(), 3u);
-        EXPECT_EQ(std::tie(f.spinCallback.calls[0].oldValue, f.spinCallback.calls[0].newValue), std::make_tuple(15, 12));
-        EXPECT_EQ(std::tie(f.spinCallback.calls[1].oldValue, f.spinCallback.calls[1].newValue), std::make_tuple(12, 18));
-        EXPECT_EQ(std::tie(f.spinCallback.calls[2].oldValue, f.spinCallback.calls[2].newValue), std::make_tuple(12, 13));
-        f.copies->SetValue(30); // outside the range: ignored
-        EXPECT_EQ(f.copies->GetValue(), 13);
+            // Spinner 10..20 at 15.
+            IntEditControl* field = copies->Edit();
+            ClickWindow(field->m_hWnd);
+            field->SetSel(0, -1);
+            plat::ui::TypeText(L"1"); // may become 1x: kept, nothing reported
+            PumpModal();
+            EXPECT_EQ(field->GetText(), L"1");
+            EXPECT_TRUE(f.spinCallback.calls.empty());
+            plat::ui::TypeText(L"2");
+            PumpModal();
+            EXPECT_EQ(copies->StoredValue(), 12);
+            field->SetSel(0, -1);
+            plat::ui::TypeText(L"25"); // past the maximum: the stored value comes back
+            PumpModal();
+            EXPECT_EQ(field->GetText(), L"12");
+            f.spinCallback.answer = 1; // a veto puts the stored value back
+            field->SetSel(0, -1);
+            plat::ui::TypeText(L"18");
+            PumpModal();
+            EXPECT_EQ(field->GetText(), L"12");
+            EXPECT_EQ(copies->StoredValue(), 12);
+            f.spinCallback.answer = 0;
+            ClickWindow(copies->Spin()->m_hWnd, 25); // the up arrow
+            PumpModal();
+            EXPECT_EQ(field->GetText(), L"13");
+            EXPECT_EQ(f.copies->GetValue(), 13);
+            EXPECT_NE(plat::GetFocus(), field->m_hWnd);
+            ASSERT_EQ(f.spinCallback.calls.size(), 3u);
+            EXPECT_EQ(std::tie(f.spinCallback.calls[0].oldValue, f.spinCallback.calls[0].newValue), std::make_tuple(15, 12));
+            EXPECT_EQ(std::tie(f.spinCallback.calls[1].oldValue, f.spinCallback.calls[1].newValue), std::make_tuple(12, 18));
+            EXPECT_EQ(std::tie(f.spinCallback.calls[2].oldValue, f.spinCallback.calls[2].newValue), std::make_tuple(12, 13));
+            f.copies->SetValue(30); // outside the range: ignored
+            EXPECT_EQ(f.copies->GetValue(), 13);
 
-        // Slider: Left and Right move the thumb and report each step; Tab and Up never move it,
-        // Up moves the focus to the row above.
-        plat::SetFocus(density->Slider()->m_hWnd);
-        plat::ui::PressKey(plat::VK_RIGHT);
-        plat::ui::PressKey(plat::VK_RIGHT);
-        PumpModal();
-        plat::ui::PressKey(plat::VK_TAB);
-        PumpModal();
-        plat::SetFocus(density->Slider()->m_hWnd);
-        plat::ui::PressKey(plat::VK_UP);
-        PumpModal();
-        EXPECT_EQ(plat::GetFocus(), field->m_hWnd);
-        EXPECT_EQ(f.density->GetValue(), 5);
-        ASSERT_EQ(f.sliderCallback.calls.size(), 2u);
-        EXPECT_EQ(std::tie(f.sliderCallback.calls[1].oldValue, f.sliderCallback.calls[1].newValue), std::make_tuple(4, 5));
+            // Slider: Left and Right move the thumb and report each step; Tab and Up never move it,
+            // Up moves the focus to the row above.
+            plat::SetFocus(density->Slider()->m_hWnd);
+            plat::ui::PressKey(plat::VK_RIGHT);
+            plat::ui::PressKey(plat::VK_RIGHT);
+            PumpModal();
+            plat::ui::PressKey(plat::VK_TAB);
+            PumpModal();
+            plat::SetFocus(density->Slider()->m_hWnd);
+            plat::ui::PressKey(plat::VK_UP);
+            PumpModal();
+            EXPECT_EQ(plat::GetFocus(), field->m_hWnd);
+            EXPECT_EQ(f.density->GetValue(), 5);
+            ASSERT_EQ(f.sliderCallback.calls.size(), 2u);
+            EXPECT_EQ(std::tie(f.sliderCallback.calls[1].oldValue, f.sliderCallback.calls[1].newValue), std::make_tuple(4, 5));
 
-        EXPECT_TRUE(plat::ui::SaveWindowPng(f.dialog->m_hWnd, png));
-        tree = plat::ui::DumpTree(f.dialog->m_hWnd);
-        f.dialog->OnCancelRequest();
-    });
-    EXPECT_NE(tree.find("\"Plans?12\""), std::string::npos) << tree;
-    EXPECT_NE(tree.find("\"13\""), std::string::npos) << tree;
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
-    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+            ExpectGoldens(f.dialog->m_hWnd, m_root.tmp().string(), "fields_" + std::to_string(dpi));
+            tree = plat::ui::DumpTree(f.dialog->m_hWnd);
+            f.dialog->OnCancelRequest();
+        });
+        EXPECT_NE(tree.find("\"Plans?12\""), std::string::npos) << tree;
+        EXPECT_NE(tree.find("\"13\""), std::string::npos) << tree;
+        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/fields_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 TEST_F(ToolkitFields, ValuesBeforeCreateReachTheControls)
@@ -699,55 +702,58 @@ struct ComboDialog {
 
 TEST_F(ToolkitCombos, DialogRowsReportChoices)
 {
-    ComboDialog d;
-    EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
-    std::string png = (m_root.tmp() / "combos.png").string();
-    RunModal(*d.dialog, [&] {
-        PumpModal();
-        auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
-        auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
-        ASSERT_NE(plainRow->Combo(), nullptr);
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        ComboDialog d;
+        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") })); // before the control: the stored entry
+        RunModal(*d.dialog, [&] {
+            PumpModal();
+            auto* plainRow = dynamic_cast<ComboRowComponent*>(d.plain);
+            auto* sortedRow = dynamic_cast<ComboRowComponent*>(d.sorted);
+            ASSERT_NE(plainRow->Combo(), nullptr);
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(2, 0, L"Alpha") }));
 
-        // Down in the closed box picks the next entry; the callback sees old and new.
-        plat::SetFocus(plainRow->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_DOWN);
-        PumpModal();
-        ASSERT_EQ(d.plainCallback.calls.size(), 1u);
-        EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
-        EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
+            // Down in the closed box picks the next entry; the callback sees old and new.
+            plat::SetFocus(plainRow->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_DOWN);
+            PumpModal();
+            ASSERT_EQ(d.plainCallback.calls.size(), 1u);
+            EXPECT_EQ(d.plainCallback.calls[0].oldValue, (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_EQ(d.plainCallback.calls[0].newValue, (ItemList { Item(3, 0, L"Letter") }));
+            EXPECT_EQ(plainRow->StoredSelection().text, L"Letter");
 
-        // A refusal keeps the stored entry; the box shows the new one until the user goes back.
-        d.sortedCallback.answer = 1;
-        plat::SetFocus(sortedRow->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
-        PumpModal();
-        EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
-        EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
-        plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
-        PumpModal();
-        EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
+            // A refusal keeps the stored entry; the box shows the new one until the user goes back.
+            d.sortedCallback.answer = 1;
+            plat::SetFocus(sortedRow->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_DOWN); // Alpha -> Mu (sorted order)
+            PumpModal();
+            EXPECT_EQ(sortedRow->StoredSelection().text, L"Alpha");
+            EXPECT_EQ(d.sorted->GetValue(), (ItemList { Item(3, 0, L"Mu") }));
+            plat::ui::PressKey(plat::VK_UP); // back to the stored one: nothing reported
+            PumpModal();
+            EXPECT_EQ(d.sortedCallback.calls.size(), 1u);
 
-        // Setting values: unknown entries clear the stored one; an empty list leaves the box.
-        d.plain->SetValue({});
-        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
-        d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
-        EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
-        EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
-        EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
-        EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
-        d.plain->SetState(3);
-        EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
+            // Setting values: unknown entries clear the stored one; an empty list leaves the box.
+            d.plain->SetValue({});
+            EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(3, 0, L"Letter") }));
+            d.plain->SetValue({ Item(9, 0, L"Tabloid") }); // the box goes back to the entry the program chose last
+            EXPECT_EQ(plainRow->StoredSelection(), Item::Default());
+            EXPECT_EQ(d.plain->GetValue(), (ItemList { Item(2, 0, L"A3") }));
+            EXPECT_GE(plainRow->GetPreferredValueWidth(), ScaleX(80));
+            EXPECT_LE(plainRow->GetPreferredValueWidth(), ScaleX(300));
+            d.plain->SetState(3);
+            EXPECT_EQ(plainRow->Combo()->InnerFrameColor(), CGraphicalResourceManager::GetInstance()->GetColor(24, 3, 2));
 
-        EXPECT_TRUE(plat::ui::SaveWindowPng(d.dialog->m_hWnd, png));
-        d.dialog->OnCancelRequest();
-    });
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
-    if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+            ExpectGoldens(d.dialog->m_hWnd, m_root.tmp().string(), "combos_" + std::to_string(dpi));
+            d.dialog->OnCancelRequest();
+        });
+        if (const char* keep = std::getenv("QEL_KEEP_COMBO_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/combos_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 } // namespace
@@ -913,41 +919,45 @@ namespace {
 
 TEST_F(ToolkitLists, DropDownListInADialog)
 {
-    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Pick", 3100, L"Pick", plat::RECT {}, plat::RECT {},
-                                                          nullptr, true);
-    ItemList entries;
-    for (int i = 0; i < 14; ++i)
-        entries.push_back(Item(i + 1, 3100, L"Entry " + std::to_wstring(i + 1), i == 2));
-    ItemsCallback picked;
-    auto* drop = dynamic_cast<DropDownListComponent*>(
-        CreateDropDownListComponent(dialog->GetPane(7), 101, 100, entries, &picked));
-    ASSERT_NE(drop, nullptr);
-    EXPECT_EQ(drop->ItemHeight(), ScaleY(18));
-    EXPECT_EQ(drop->GetPreferredHeight(), static_cast<int>(11.0f * ScaleY(18))); // more than eleven: it scrolls
-    std::string png = (m_root.tmp() / "dropdown.png").string();
-    RunModal(*dialog, [&] {
-        PumpModal();
-        ListBoxControl* list = drop->List();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->RowCount(), 14);
-        RECT row {};
-        list->SendMessage(plat::LB_GETITEMRECT, 3, reinterpret_cast<plat::LPARAM>(&row)); // the selected row 2 is on top
-        EXPECT_EQ(row.bottom - row.top, ScaleY(18));
-        EXPECT_NE(list->GetBottomLineColor(true, false), list->GetBottomLineColor(false, false));
-        plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
-        plat::ClientToScreen(list->m_hWnd, &p);
-        plat::ui::MouseMove(p);
-        PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
-        plat::ui::Click(p);
-        PumpModal();
-        dialog->OnCancelRequest();
-    });
-    ASSERT_EQ(picked.calls.size(), 1u);
-    EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
-    if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Pick", 3100, L"Pick", plat::RECT {}, plat::RECT {},
+                                                              nullptr, true);
+        ItemList entries;
+        for (int i = 0; i < 14; ++i)
+            entries.push_back(Item(i + 1, 3100, L"Entry " + std::to_wstring(i + 1), i == 2));
+        ItemsCallback picked;
+        auto* drop = dynamic_cast<DropDownListComponent*>(
+            CreateDropDownListComponent(dialog->GetPane(7), 101, 100, entries, &picked));
+        ASSERT_NE(drop, nullptr);
+        EXPECT_EQ(drop->ItemHeight(), ScaleY(18));
+        EXPECT_EQ(drop->GetPreferredHeight(), static_cast<int>(11.0f * ScaleY(18))); // more than eleven: it scrolls
+        RunModal(*dialog, [&] {
+            PumpModal();
+            ListBoxControl* list = drop->List();
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->RowCount(), 14);
+            RECT row {};
+            list->SendMessage(plat::LB_GETITEMRECT, 3, reinterpret_cast<plat::LPARAM>(&row)); // the selected row 2 is on top
+            EXPECT_EQ(row.bottom - row.top, ScaleY(18));
+            EXPECT_NE(list->GetBottomLineColor(true, false), list->GetBottomLineColor(false, false));
+            plat::POINT p { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+            plat::ClientToScreen(list->m_hWnd, &p);
+            plat::ui::MouseMove(p);
+            PumpModal();
+            ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "dropdown_" + std::to_string(dpi));
+            plat::ui::Click(p);
+            PumpModal();
+            dialog->OnCancelRequest();
+        });
+        ASSERT_EQ(picked.calls.size(), 1u);
+        EXPECT_EQ(picked.calls[0].newValue.at(0).text, L"Entry 4");
+        if (const char* keep = std::getenv("QEL_KEEP_LIST_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/dropdown_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 // What a combo box hands the dialog: it records the pick and asks the dialog to close the pop-up.
@@ -1083,44 +1093,48 @@ TEST(ToolkitTables, ClickSelectionRules)
 
 TEST_F(ToolkitLists, MultiColumnListSelectsAndKeepsSelectionByKey)
 {
-    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
-                                                          nullptr, true);
-    RowsRecorder changed;
-    MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
-    RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
-                   { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
-                   { { L"notes.txt", L"12", L"held" }, 0, L"" } };
-    auto* table = dynamic_cast<MultiColumnListComponent*>(
-        CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
-    ASSERT_NE(table, nullptr);
-    std::string png = (m_root.tmp() / "table.png").string();
-    RunModal(*dialog, [&] {
-        PumpModal();
-        MultiColumnListControl* list = table->List();
-        ASSERT_NE(list, nullptr);
-        RECT r {};
-        list->GetItemRect(1, &r, 0);
-        plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        plat::ClientToScreen(list->m_hWnd, &p);
-        plat::ui::MouseMove(p);
-        plat::ui::Click(p);
-        PumpModal();
-        ASSERT_EQ(changed.calls.size(), 1u);
-        EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
-        EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
-        plat::ui::PressKey(plat::VK_DOWN);
-        PumpModal();
-        EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog->m_hWnd, png));
-        // New rows keep the selection by the first column.
-        table->SetValue({ rows[2], rows[0] });
-        EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
-        dialog->OnCancelRequest();
-    });
-    EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
-    if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        auto dialog = std::make_unique<StackedSettingsDialog>(0, 0, L"Jobs", 3100, L"Jobs", plat::RECT {}, plat::RECT {},
+                                                              nullptr, true);
+        RowsRecorder changed;
+        MultipleItem header { { L"Name", L"Pages", L"State" }, 0, L"" };
+        RowList rows { { { L"plan.pdf", L"4", L"printed" }, 0, L"" },
+                       { { L"site.tif", L"1", L"waiting" }, 3100, L"" },
+                       { { L"notes.txt", L"12", L"held" }, 0, L"" } };
+        auto* table = dynamic_cast<MultiColumnListComponent*>(
+            CreateMultiColumnListComponent(dialog->GetPane(7), 101, 4, header, 0, rows, &changed, 0));
+        ASSERT_NE(table, nullptr);
+        RunModal(*dialog, [&] {
+            PumpModal();
+            MultiColumnListControl* list = table->List();
+            ASSERT_NE(list, nullptr);
+            RECT r {};
+            list->GetItemRect(1, &r, 0);
+            plat::POINT p { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            plat::ClientToScreen(list->m_hWnd, &p);
+            plat::ui::MouseMove(p);
+            plat::ui::Click(p);
+            PumpModal();
+            ASSERT_EQ(changed.calls.size(), 1u);
+            EXPECT_TRUE(changed.calls[0].first.empty()); // the old value is always empty
+            EXPECT_EQ(changed.calls[0].second, (RowList { rows[1] }));
+            plat::ui::PressKey(plat::VK_DOWN);
+            PumpModal();
+            EXPECT_EQ(list->Selected(), (std::set<int> { 2 }));
+            ExpectGoldens(dialog->m_hWnd, m_root.tmp().string(), "table_" + std::to_string(dpi));
+            // New rows keep the selection by the first column.
+            table->SetValue({ rows[2], rows[0] });
+            EXPECT_EQ(list->Selected(), (std::set<int> { 0 }));
+            dialog->OnCancelRequest();
+        });
+        EXPECT_EQ(changed.calls.size(), 2u); // the move reported, the new rows not
+        if (const char* keep = std::getenv("QEL_KEEP_TABLE_PNG"))
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/table_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+    }
+    UseScreenDpi(96);
 }
 
 } // namespace
@@ -1359,6 +1373,7 @@ TEST_F(ComposedHost, PostedItemsEqualPlainOnes)
     std::vector<Gp::ARGB> expected = buffer->Bitmap()->Pixels();
     std::string referencePng = Path("reference.png");
     buffer->SaveToPng(Wide(referencePng));
+    ExpectPngGolden(referencePng, "composed_96");
 
     ComposedImageComponent& posted = Make();
     std::thread producer([&] {
@@ -1534,95 +1549,98 @@ class ToolkitDualPane : public ToolkitFields {
 
 TEST_F(ToolkitDualPane, EveryFieldTakesInputAndReportsOldAndNew)
 {
-    CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    DualPaneSample sample;
-    DualPaneSettingsDialog& dialog = *sample.dialog;
-    EXPECT_TRUE(dialog.GetPane(6));
-    EXPECT_EQ(dialog.GetPane(7), nullptr);
-    auto& ok = sample.ok;
-    auto& nameChanged = sample.nameChanged;
-    auto& copiesChanged = sample.copiesChanged;
-    auto& densityChanged = sample.densityChanged;
-    auto& sizeChanged = sample.sizeChanged;
-    auto& printerChanged = sample.printerChanged;
-    auto& rollChosen = sample.rollChosen;
-    auto& jobChosen = sample.jobChosen;
-    auto& positionPressed = sample.positionPressed;
-    auto* name = sample.name;
-    auto* copies = sample.copies;
-    auto* density = sample.density;
-    auto* size = sample.size;
-    auto* printer = sample.printer;
-    auto* rollList = sample.rollList;
-    auto* jobs = sample.jobs;
-    auto* positions = sample.positions;
-    ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
+    for (int dpi : { 96, 144 }) {
+        CGraphicalResourceManager::Release(); // fonts and images of this DPI
+        UseScreenDpi(dpi);
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        DualPaneSample sample;
+        DualPaneSettingsDialog& dialog = *sample.dialog;
+        EXPECT_TRUE(dialog.GetPane(6));
+        EXPECT_EQ(dialog.GetPane(7), nullptr);
+        auto& ok = sample.ok;
+        auto& nameChanged = sample.nameChanged;
+        auto& copiesChanged = sample.copiesChanged;
+        auto& densityChanged = sample.densityChanged;
+        auto& sizeChanged = sample.sizeChanged;
+        auto& printerChanged = sample.printerChanged;
+        auto& rollChosen = sample.rollChosen;
+        auto& jobChosen = sample.jobChosen;
+        auto& positionPressed = sample.positionPressed;
+        auto* name = sample.name;
+        auto* copies = sample.copies;
+        auto* density = sample.density;
+        auto* size = sample.size;
+        auto* printer = sample.printer;
+        auto* rollList = sample.rollList;
+        auto* jobs = sample.jobs;
+        auto* positions = sample.positions;
+        ASSERT_TRUE(name && sample.pin && copies && density && size && printer && rollList && jobs && positions);
 
-    std::string png = (m_root.tmp() / "dualpane.png").string();
-    std::string tree;
-    int result = RunModal(dialog, [&] {
-        PumpModal();
-        auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
-        ClickWindow(nameRow->Edit()->m_hWnd);
-        plat::ui::TypeText(L" B");
-        PumpModal();
-        nameChanged.answer = kRefuseText; // a veto puts the shown text back
-        plat::ui::TypeText(L"!");
-        PumpModal();
-        EXPECT_EQ(name->GetValue(), L"Plan B");
-        nameChanged.answer = 0;
+        std::string tree;
+        int result = RunModal(dialog, [&] {
+            PumpModal();
+            auto* nameRow = dynamic_cast<EditBoxDialogComponent*>(name);
+            ClickWindow(nameRow->Edit()->m_hWnd);
+            plat::ui::TypeText(L" B");
+            PumpModal();
+            nameChanged.answer = kRefuseText; // a veto puts the shown text back
+            plat::ui::TypeText(L"!");
+            PumpModal();
+            EXPECT_EQ(name->GetValue(), L"Plan B");
+            nameChanged.answer = 0;
 
-        auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
-        ClickWindow(copiesRow->Spin()->m_hWnd, 25);
-        plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
-        plat::ui::PressKey(plat::VK_LEFT);
-        plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_DOWN);
-        plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
-        plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
-        PumpModal();
-        RECT row {};
-        rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
-        plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
-        plat::ClientToScreen(rollList->List()->m_hWnd, &p);
-        plat::ui::MouseMove(p);
-        plat::ui::Click(p);
-        jobs->List()->GetItemRect(0, &row, 0);
-        p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
-        plat::ClientToScreen(jobs->List()->m_hWnd, &p);
-        plat::ui::Click(p);
-        ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
-        PumpModal();
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog.m_hWnd, png));
-        tree = plat::ui::DumpTree(dialog.m_hWnd);
-        dialog.OnOkRequest();
-    });
-    EXPECT_EQ(result, 0);
-    ASSERT_GE(nameChanged.calls.size(), 3u);
-    EXPECT_EQ(std::make_tuple(nameChanged.calls[0].oldValue, nameChanged.calls[0].newValue),
-              std::make_tuple(std::wstring(L"Plan"), std::wstring(L"Plan ")));
-    EXPECT_EQ(nameChanged.calls[2].newValue, L"Plan B!");
-    ASSERT_EQ(copiesChanged.calls.size(), 1u);
-    EXPECT_EQ(std::make_tuple(copiesChanged.calls[0].oldValue, copiesChanged.calls[0].newValue), std::make_tuple(1, 2));
-    ASSERT_EQ(densityChanged.calls.size(), 1u);
-    EXPECT_EQ(std::make_tuple(densityChanged.calls[0].oldValue, densityChanged.calls[0].newValue), std::make_tuple(5, 4));
-    ASSERT_EQ(sizeChanged.calls.size(), 1u);
-    EXPECT_EQ(sizeChanged.calls[0].newValue.at(0).text, L"A3");
-    ASSERT_EQ(printerChanged.calls.size(), 1u);
-    EXPECT_EQ(printerChanged.calls[0].oldValue.at(0).text, L"Plotter B");
-    EXPECT_EQ(printerChanged.calls[0].newValue.at(0).text, L"Plotter A");
-    ASSERT_EQ(rollChosen.calls.size(), 1u);
-    EXPECT_EQ(rollChosen.calls[0].newValue.at(0).text, L"Roll 2: photo");
-    ASSERT_EQ(jobChosen.calls.size(), 1u);
-    EXPECT_EQ(jobChosen.calls[0].second.at(0).texts.at(0), L"plan.pdf");
-    EXPECT_EQ(positionPressed.calls, 1);
-    EXPECT_EQ(ok.calls, 1);
-    EXPECT_NE(tree.find("\"Plan B\""), std::string::npos) << tree;
-    EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png + "' >/dev/null"), 0);
-    if (const char* keep = std::getenv("QEL_KEEP_DUAL_PNG")) {
-        plat::test::RunShell("cp '" + png + "' '" + keep + "'");
-        std::ofstream(std::string(keep) + ".txt") << tree;
+            auto* copiesRow = dynamic_cast<SpinnerDialogComponent*>(copies);
+            ClickWindow(copiesRow->Spin()->m_hWnd, 25);
+            plat::SetFocus(dynamic_cast<SliderDialogComponent*>(density)->Slider()->m_hWnd);
+            plat::ui::PressKey(plat::VK_LEFT);
+            plat::SetFocus(dynamic_cast<ComboRowComponent*>(size)->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_DOWN);
+            plat::SetFocus(dynamic_cast<ComboRowComponent*>(printer)->Combo()->m_hWnd);
+            plat::ui::PressKey(plat::VK_UP); // sorted: Plotter B -> Plotter A
+            PumpModal();
+            RECT row {};
+            rollList->List()->SendMessage(plat::LB_GETITEMRECT, 1, reinterpret_cast<plat::LPARAM>(&row));
+            plat::POINT p { (row.left + row.right) / 3, (row.top + row.bottom) / 2 };
+            plat::ClientToScreen(rollList->List()->m_hWnd, &p);
+            plat::ui::MouseMove(p);
+            plat::ui::Click(p);
+            jobs->List()->GetItemRect(0, &row, 0);
+            p = plat::POINT { (row.left + row.right) / 2, (row.top + row.bottom) / 2 };
+            plat::ClientToScreen(jobs->List()->m_hWnd, &p);
+            plat::ui::Click(p);
+            ClickWindow(positions->ButtonAt(0, 2)->Button()->m_hWnd);
+            PumpModal();
+            ExpectGoldens(dialog.m_hWnd, m_root.tmp().string(), "dualpane_" + std::to_string(dpi));
+            tree = plat::ui::DumpTree(dialog.m_hWnd);
+            dialog.OnOkRequest();
+        });
+        EXPECT_EQ(result, 0);
+        ASSERT_GE(nameChanged.calls.size(), 3u);
+        EXPECT_EQ(std::make_tuple(nameChanged.calls[0].oldValue, nameChanged.calls[0].newValue),
+                  std::make_tuple(std::wstring(L"Plan"), std::wstring(L"Plan ")));
+        EXPECT_EQ(nameChanged.calls[2].newValue, L"Plan B!");
+        ASSERT_EQ(copiesChanged.calls.size(), 1u);
+        EXPECT_EQ(std::make_tuple(copiesChanged.calls[0].oldValue, copiesChanged.calls[0].newValue), std::make_tuple(1, 2));
+        ASSERT_EQ(densityChanged.calls.size(), 1u);
+        EXPECT_EQ(std::make_tuple(densityChanged.calls[0].oldValue, densityChanged.calls[0].newValue), std::make_tuple(5, 4));
+        ASSERT_EQ(sizeChanged.calls.size(), 1u);
+        EXPECT_EQ(sizeChanged.calls[0].newValue.at(0).text, L"A3");
+        ASSERT_EQ(printerChanged.calls.size(), 1u);
+        EXPECT_EQ(printerChanged.calls[0].oldValue.at(0).text, L"Plotter B");
+        EXPECT_EQ(printerChanged.calls[0].newValue.at(0).text, L"Plotter A");
+        ASSERT_EQ(rollChosen.calls.size(), 1u);
+        EXPECT_EQ(rollChosen.calls[0].newValue.at(0).text, L"Roll 2: photo");
+        ASSERT_EQ(jobChosen.calls.size(), 1u);
+        EXPECT_EQ(jobChosen.calls[0].second.at(0).texts.at(0), L"plan.pdf");
+        EXPECT_EQ(positionPressed.calls, 1);
+        EXPECT_EQ(ok.calls, 1);
+        EXPECT_NE(tree.find("\"Plan B\""), std::string::npos) << tree;
+        if (const char* keep = std::getenv("QEL_KEEP_DUAL_PNG")) {
+            plat::test::RunShell("cp '" + m_root.tmp().string() + "/dualpane_" + std::to_string(dpi) + ".png" + "' '" + keep + "'");
+            std::ofstream(std::string(keep) + ".txt") << tree;
+        }
     }
+    UseScreenDpi(96);
 }
 
 } // namespace

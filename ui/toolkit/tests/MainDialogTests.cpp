@@ -10,10 +10,10 @@
 #include "graphics/Metrics.h"
 #include "plat/test/TempRoot.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <fstream>
-#include <sstream>
 
 namespace qelan {
 namespace {
@@ -21,32 +21,7 @@ namespace {
 using test::MainSample;
 using test::RunMainModal;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
-
-// The dump and picture of `window` equal the goldens NAME.txt and NAME.png; QEL_UPDATE_GOLDENS=1
-// writes them instead.
-void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name)
-{
-    std::string dump = plat::ui::DumpTree(window);
-    std::string png = dir + "/" + name + ".png";
-    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
-    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
-        std::ofstream(kGoldens + name + ".png", std::ios::binary) << ReadAll(png);
-        return;
-    }
-    EXPECT_EQ(dump, ReadAll(kGoldens + name + ".txt")) << name;
-    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
-    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
-}
+using test::ExpectGoldens;
 
 class ToolkitMainDialog : public test::ToolkitTest {
 protected:
@@ -86,7 +61,7 @@ TEST_F(ToolkitMainDialog, CollapsedAndExpandedMatchGoldensAt96And144Dpi)
     for (int dpi : { 96, 144 }) {
         UseScreen(dpi, dpi == 96 ? 1280 : 1920, dpi == 96 ? 1024 : 1440);
         ASSERT_EQ(GetMetrics().scrollHeight, 0) << "the screen fits the dialog";
-        MainSample sample;
+        MainSample sample(true);
         MainDialog& d = sample.Dialog();
         int result = RunMainModal(d, [&] {
             test::PumpModal();
@@ -205,6 +180,47 @@ TEST_F(ToolkitMainDialog, CloseFromAnotherThreadIsTheCancelRequest)
     closer.join();
     EXPECT_EQ(sample.cancelCallback.calls, 1);
     EXPECT_EQ(result, 1);
+}
+
+// The presentation layer sends WM_USER with a command string from its own thread: the command
+// runs on the dialog's thread while the sender waits, so the sender's string may go right after.
+TEST_F(ToolkitMainDialog, CommandSentFromAnotherThreadRunsOnTheDialogsThread)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    std::vector<std::string> commands;
+    std::vector<std::thread::id> threads;
+    d.SetCommandHandler([&](const std::string& command) {
+        commands.push_back(command);
+        threads.push_back(std::this_thread::get_id());
+    });
+    std::atomic<plat::HWND> window { nullptr };
+    std::atomic<int> answered { 0 };
+    std::thread sender([&] {
+        while (!window.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const char* text : { "startUpdateThread", "showStatus" }) {
+            std::string command = text;
+            plat::SendMessageW(window.load(), plat::WM_USER, reinterpret_cast<plat::WPARAM>(command.c_str()), 0);
+            command.assign(command.size(), 'x'); // the dialog is done with it
+            ++answered;
+        }
+    });
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        commands.clear(); // the dialog's own start command
+        threads.clear();
+        window = d.m_hWnd;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered.load() < 2 && std::chrono::steady_clock::now() < until) {
+            test::PumpModal();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    sender.join();
+    EXPECT_EQ(commands, (std::vector<std::string> { "startUpdateThread", "showStatus" }));
+    for (std::thread::id id : threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST_F(ToolkitMainDialog, SmallWorkAreaTakesTheScrolledSize)

@@ -8,9 +8,22 @@ namespace {
 
 Item Choice(const wchar_t* text) { return Item(1, 0, text); }
 
+ItemList CheckItems(const wchar_t* on, const wchar_t* off, bool checked)
+{
+    return { Item(0, 0, on, checked), Item(1, 0, off, !checked) };
+}
+
+ItemList ComboItems(std::initializer_list<const wchar_t*> texts, std::size_t selected)
+{
+    ItemList items;
+    for (const wchar_t* text : texts)
+        items.push_back(Item(static_cast<int>(items.size()), 0, text, items.size() == selected));
+    return items;
+}
+
 } // namespace
 
-MainSample::MainSample()
+MainSample::MainSample(bool full)
 {
     dialog = CreateMainDialog(true, L"Printing Preferences\rQX-2 Series", 3100, L"Printing Preferences", &okCallback,
                               &beforeOkCallback, &cancelCallback, nullptr);
@@ -26,7 +39,15 @@ MainSample::MainSample()
     CreateInfoAreaDialogComponent(northWest, 24, 62,
                                   Item(0, 3100, L"<B>Ink</B><BR>Cyan 80%<BR>Magenta 55%<BR>Yellow 30%<BR>Black 90%"), 0);
     tiles.push_back(CreateToggleTileComponent(northWest, 25, 63, L"Preview", Choice(L"On"), &tileCallback));
-    CreateInfoAreaDialogComponent(northWest, 26, 64, Item(0, 0, L"A4 portrait, 1 copy"), 0);
+    if (full) {
+        InkLevels inks;
+        inks.levels = { 90, -1, 80, 55, 30 };
+        inks.low[4] = true;
+        inkDetails = CreateInkDetailsDialogComponent(northWest, 26, 64, inks, {}, false,
+                                                     { L"Black", L"Cyan", L"Magenta", L"Yellow" });
+    } else {
+        CreateInfoAreaDialogComponent(northWest, 26, 64, Item(0, 0, L"A4 portrait, 1 copy"), 0);
+    }
 
     CreateInfoAreaDialogComponent(dialog->GetPane(3), 29, 65,
                                   Item(0, 3022, L"<B>Paper low</B><BR>The roll is almost used up.<BR>Load paper soon."), 1);
@@ -42,6 +63,18 @@ MainSample::MainSample()
                                                   Choice(L"On"), &tileCallback));
     CreateSpinnerTileComponent(southWest, 52, 86, L"Copies", 1, 99, 1, &spinCallback);
     CreateSpinnerTileComponent(southWest, 53, 87, L"Scale %", 10, 400, 100, &spinCallback);
+    // Two rows of container tiles: an icon beside a check box over a combo box, or three lines.
+    const wchar_t* containerTitles[] = { L"Roll 1", L"Roll 2", L"Sheet", L"Tray", L"Output", L"Stack", L"Cut", L"Dry" };
+    for (int i = 0; i < (full ? 8 : 0); ++i) {
+        IContainerTile* tile = CreateContainerTileComponent(southWest, static_cast<unsigned>(54 + i), 100 + 10 * i,
+                                                            { Item(0, 0, containerTitles[i]) }, &containerCallback);
+        containers.push_back(tile);
+        CreateStaticContentComponent(tile, 118, 101 + 10 * i, { Item(0, 3022, L"") });
+        checkBoxes.push_back(CreateCheckBoxComponent(tile, 119, 102 + 10 * i, CheckItems(L"Auto", L"Manual", i % 2 == 0),
+                                                     &valueCallback));
+        comboBoxes.push_back(CreateComboBoxComponent(tile, 120, 104 + 10 * i,
+                                                     ComboItems({ L"Plain", L"Photo", L"Film" }, i % 3), &valueCallback));
+    }
 
     IWidget* southEast = dialog->GetPane(5);
     cards.push_back(CreatePresetCardComponent(southEast, 81, 90, L"Finishing", 3100, Item(9, 0, L"Preset"), &cardCallback));
@@ -53,6 +86,16 @@ MainSample::MainSample()
                                                   Choice(L"Off"), &tileCallback));
     CreateSpinnerTileComponent(southEast, 77, 97, L"Sets", 1, 20, 1, &spinCallback);
     CreateSpinnerTileComponent(southEast, 78, 98, L"Offset mm", 0, 50, 5, &spinCallback);
+    for (int i = 0; i < (full ? 2 : 0); ++i) {
+        IContainerTile* tile = CreateContainerTileComponent(southEast, static_cast<unsigned>(79 + i), 200 + 10 * i,
+                                                            { Item(0, 0, i == 0 ? L"Sorter" : L"Folder") },
+                                                            &containerCallback);
+        containers.push_back(tile);
+        CreateStaticContentComponent(tile, 118, 201 + 10 * i, { Item(0, 3021, L"") });
+        checkBoxes.push_back(CreateCheckBoxComponent(tile, 119, 202 + 10 * i, CheckItems(L"On", L"Off", i == 0),
+                                                     &valueCallback));
+        CreateStaticContentComponent(tile, 120, 203 + 10 * i, { Item(0, 0, i == 0 ? L"4 bins" : L"Z-fold") });
+    }
 }
 
 MainSample::~MainSample() { DestroyMainDialog(dialog); }

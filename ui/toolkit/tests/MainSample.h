@@ -1,8 +1,10 @@
 #pragma once
 // The main dialog the tests build through the factory functions alone: header with the
-// template button and a push button, three tiles and a note in the north-west, an alert in the
+// template button and a push button, two notes and a tile in the north-west, an alert in the
 // north-east, four preset cards over eight tiles in the south-west, a card with a two-part head
-// over six tiles in the south-east, and OK/Cancel.
+// over six tiles in the south-east, and OK/Cancel. The full sample has the ink details instead
+// of the second note and two more rows of tiles in each table (container tiles with check and
+// combo boxes): twenty-four tiles.
 #include "SampleDialog.h"
 
 #include "factory/ComponentFactory.h"
@@ -40,8 +42,24 @@ public:
     int calls { 0 };
 };
 
+// Accepts every proposed list and keeps the last one.
+class AcceptCallback : public ItemsChangedCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>* source, ChangeEvent<ItemList>* event) override
+    {
+        ++calls;
+        last = event->newValue;
+        this->source = source;
+        return answer;
+    }
+    int calls { 0 };
+    int answer { 0 };
+    ItemList last;
+    IStatefulWidget<ItemList>* source { nullptr };
+};
+
 struct MainSample {
-    MainSample();
+    explicit MainSample(bool full = false);
     ~MainSample();
     MainSample(const MainSample&) = delete;
     MainSample& operator=(const MainSample&) = delete;
@@ -50,10 +68,16 @@ struct MainSample {
     ActionCallback okCallback, beforeOkCallback, cancelCallback, cardCallback, templateCallback, helpCallback;
     CycleCallback tileCallback;
     SpinCallback spinCallback;
+    AcceptCallback valueCallback;
+    ActionCallback containerCallback;
     std::vector<std::string> commands;
     IMainDialog* dialog { nullptr };
     std::vector<IToggleTile*> tiles;
     std::vector<IPresetCard*> cards;
+    std::vector<IContainerTile*> containers;
+    std::vector<ICheckBox*> checkBoxes;
+    std::vector<IComboBox*> comboBoxes;
+    IInkDetailsComponent* inkDetails { nullptr };
     ITemplateButton* templateButton { nullptr };
 };
 

@@ -1,7 +1,8 @@
 // Shows the sample settings dialog (or, given "dual", the dual-pane dialog with its job name box
-// focused) and runs the driver script named by QEL_UI_SCRIPT in its modal loop ("png", "serve"
+// focused, or, given "main", the main sample expanded) and runs the driver script named by QEL_UI_SCRIPT in its modal loop ("png", "serve"
 // and the rest), so that tests can look at it on an X display.
 #include "DualPaneSample.h"
+#include "MainSample.h"
 #include "SampleDialog.h"
 
 #include "graphics/GraphicalResourceManager.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-int ShowWithScript(qelan::SettingsDialog& dialog, const std::function<void()>& before)
+int ShowWithScript(qelan::Window& dialog, const std::function<int()>& show, const std::function<void()>& before)
 {
     int status = 0;
-    qelan::test::RunModal(dialog, [&] {
+    qelan::test::RunModalWith(dialog, show, [&] {
         qelan::test::PumpModal();
         before();
         qelan::test::PumpModal();
@@ -39,10 +40,14 @@ int main(int argc, char** argv)
     int status = 0;
     if (argc > 1 && std::string(argv[1]) == "dual") {
         qelan::test::DualPaneSample sample;
-        status = ShowWithScript(*sample.dialog, [&] { sample.FocusName(); });
+        status = ShowWithScript(*sample.dialog, [&] { return sample.dialog->ShowModal(); }, [&] { sample.FocusName(); });
+    } else if (argc > 1 && std::string(argv[1]) == "main") {
+        qelan::test::MainSample sample(true);
+        qelan::MainDialog& d = sample.Dialog();
+        status = ShowWithScript(d, [&] { return d.ShowModal(); }, [&] { d.SetExpanded(true); });
     } else {
         qelan::test::SampleDialog sample;
-        status = ShowWithScript(*sample.dialog, [] { });
+        status = ShowWithScript(*sample.dialog, [&] { return sample.dialog->ShowModal(); }, [] { });
     }
     qelan::CGraphicalResourceManager::Release();
     return status;

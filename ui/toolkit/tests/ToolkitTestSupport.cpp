@@ -1,6 +1,13 @@
 #include "ToolkitTestSupport.h"
 
+#include "graphics/Dpi.h"
+#include "graphics/Metrics.h"
+
+#include "plat/test/Background.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace qelan::test {
 
@@ -47,6 +54,49 @@ std::string Hex(plat::COLORREF c)
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     return text;
+}
+
+namespace {
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
+
+bool Updating()
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
+    return update && std::string(update) == "1";
+}
+
+} // namespace
+
+void UseScreenDpi(int dpi)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].dpi = static_cast<plat::UINT>(dpi);
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+}
+
+void ExpectPngGolden(const std::string& png, const std::string& name)
+{
+    if (Updating()) {
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
+        return;
+    }
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name)
+{
+    std::string dump = plat::ui::DumpTree(window);
+    std::string png = dir + "/" + name + ".png";
+    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    if (Updating())
+        std::ofstream(kGoldens + name + ".txt", std::ios::binary) << dump;
+    else
+        EXPECT_EQ(dump, plat::test::ReadAll(kGoldens + name + ".txt")) << name;
+    ExpectPngGolden(png, name);
 }
 
 } // namespace qelan::test

@@ -28,4 +28,12 @@ protected:
 std::string PixelOf(const std::string& path, int x, int y);
 std::string Hex(plat::COLORREF c);
 
+// The dump and picture of `window` equal the goldens NAME.txt and NAME.png of tests/golden;
+// QEL_UPDATE_GOLDENS=1 writes them instead. The picture is kept in `dir`.
+void ExpectGoldens(plat::HWND window, const std::string& dir, const std::string& name);
+// The default screen with a monitor of `dpi`, the toolkit's scale and metrics following it.
+void UseScreenDpi(int dpi);
+// The picture file `png` equals the golden NAME.png (written instead under QEL_UPDATE_GOLDENS=1).
+void ExpectPngGolden(const std::string& png, const std::string& name);
+
 } // namespace qelan::test

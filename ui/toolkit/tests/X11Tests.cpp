@@ -21,39 +21,49 @@ using plat::test::ReadAll;
 using plat::test::RunShell;
 using plat::test::WaitFor;
 
-TEST(ToolkitX11, SettingsDialogOnXvfbEqualsHeadless)
+// The probe's dialog of `mode` ("" the settings dialog) on Xvfb, read back with xwd, equals its
+// headless picture.
+void ExpectDisplayEqualsHeadless(const std::string& mode, const std::string& title)
 {
     if (RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
     plat::test::TempRoot root;
     std::string dir = root.tmp().string();
     std::string probe = std::string(QEL_TEST_BIN_DIR) + "/qelan_toolkit_probe";
+    std::string args = mode.empty() ? "" : " " + mode;
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << ReadAll(dir + "/xvfb.log");
     std::string env = xvfb.env();
 
     std::ofstream(dir + "/x.script") << "serve " << dir << "/ready " << dir << "/done\npng " << dir << "/x.png\n";
-    Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "' >'" + dir
-                     + "/x.log' 2>&1");
+    Background shown(env + "QEL_UI_BACKEND=x11 QEL_UI_SCRIPT='" + dir + "/x.script' '" + probe + "'" + args + " >'"
+                     + dir + "/x.log' 2>&1");
     // The probe runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
-    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    WaitFor([&] { return std::filesystem::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(300));
     ASSERT_TRUE(std::filesystem::exists(dir + "/ready")) << ReadAll(dir + "/x.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::string wid = CaptureShell(env + "xdotool search --name '^Print quality$' | head -1");
+    std::string wid = CaptureShell(env + "xdotool search --name '^" + title + "$' | head -1");
     wid.erase(wid.find_last_not_of(" \n") + 1);
     ASSERT_FALSE(wid.empty()) << ReadAll(dir + "/x.log");
     ASSERT_EQ(RunShell(env + "xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
                        + "/x.xwd' '" + dir + "/xwd.png'"),
               0);
     std::ofstream(dir + "/done") << "done\n";
-    ASSERT_TRUE(WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
 
     std::ofstream(dir + "/h.script") << "png " << dir << "/h.png\n";
-    ASSERT_EQ(RunShell("QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "' >'" + dir + "/h.log' 2>&1"), 0)
+    ASSERT_EQ(RunShell("QEL_UI_SCRIPT='" + dir + "/h.script' '" + probe + "'" + args + " >'" + dir + "/h.log' 2>&1"), 0)
         << ReadAll(dir + "/h.log");
     std::string ae = CaptureShell("compare -metric AE '" + dir + "/xwd.png' '" + dir + "/h.png' null: 2>&1");
     EXPECT_EQ(ae, "0") << "the display differs from the headless picture";
+    if (const char* keep = std::getenv("QEL_KEEP_X11_PNG"))
+        RunShell("cp '" + dir + "/xwd.png' '" + keep + mode + ".png'");
 }
+
+TEST(ToolkitX11, SettingsDialogOnXvfbEqualsHeadless) { ExpectDisplayEqualsHeadless("", "Print quality"); }
+
+// The main sample, expanded: every kind of tile, the cards, the ink details and the alert.
+TEST(ToolkitX11, MainDialogOnXvfbEqualsHeadless) { ExpectDisplayEqualsHeadless("main", "Printing Preferences"); }
 
 TEST(ToolkitX11, DualPaneDialogTakesTypedTextAsHeadless)
 {

@@ -16,7 +16,7 @@ namespace Gp = plat::Gdiplus;
 
 namespace {
 
-enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture };
+enum class Art { Fallback, Box, Radio, Icon, Close, Help, Marker, Logo, Banner, Picture, Reset, ResetPressed };
 
 struct Block {
     int base;
@@ -28,7 +28,7 @@ struct Block {
 
 // 178: check box, 200: radio button, 3005: the last fall-back, 3100: window icon; the main
 // window's logo (100), close button (106) and caption picture (112); the message dialogs' icons
-// (3021, 3022) and close button (124); the about box's pictures (3052, 3053).
+// (3021, 3022) and close button (124); the user-name prompt's reset button (3052, pressed 3053).
 constexpr Block kBlocks[] = {
     { 3005, 1, 16, Art::Fallback },
     { 178, 6, 13, Art::Box },
@@ -46,8 +46,8 @@ constexpr Block kBlocks[] = {
     { 3021, 1, 16, Art::Icon },
     { 3022, 1, 16, Art::Marker },
     { 124, 4, 16, Art::Close },
-    { 3052, 1, 96, Art::Picture, 64 },
-    { 3053, 1, 120, Art::Picture, 40 },
+    { 3052, 1, 20, Art::Reset },
+    { 3053, 1, 20, Art::ResetPressed },
 };
 
 // Offsets of the two-state blocks: 0 clear, 1 clear pressed, 2 clear disabled, 3 marked,
@@ -120,6 +120,15 @@ void Paint(Gp::Graphics& g, Art art, int offset, int size, int height)
             Gp::SolidBrush band(Gp::Color(0xFF000000u | ((0x60u - t / 2) << 16) | ((0x90u - t / 2) << 8) | 0xB0u));
             g.FillRectangle(&band, x, 0, 40, height);
         }
+        break;
+    }
+    case Art::Reset:
+    case Art::ResetPressed: {
+        // A left arrow: back to the default name.
+        g.Clear(Gp::Color(art == Art::ResetPressed ? 0xFFC4C462u : 0xFFECECE3u));
+        g.DrawRectangle(&pen, 0, 0, size - 1, size - 1);
+        const Gp::PointF arrow[] = { { 4, 10 }, { 10, 4 }, { 10, 8 }, { 16, 8 }, { 16, 12 }, { 10, 12 }, { 10, 16 } };
+        g.FillPolygon(&markBrush, arrow, 7);
         break;
     }
     case Art::Picture: {

@@ -907,18 +907,7 @@ bool DualPaneSettingsDialog::OnInitDialog()
     static_cast<IWindow*>(this)->SetClosable(m_closableFlag);
     m_buttonPane->ArrangeChildren();
     m_dualLayout->FitWindow(m_hWnd);
-    // Centred on the parent window, or on the work area without one.
-    plat::RECT own {}, around {};
-    plat::GetWindowRect(m_hWnd, &own);
-    plat::HWND parent = plat::GetParent(m_hWnd);
-    plat::MONITORINFO info;
-    if (parent)
-        plat::GetWindowRect(parent, &around);
-    else if (plat::GetMonitorInfoW(plat::MonitorFromWindow(m_hWnd, plat::MONITOR_DEFAULTTONEAREST), &info))
-        around = info.rcWork;
-    int w = own.right - own.left, h = own.bottom - own.top;
-    plat::SetWindowPos(m_hWnd, nullptr, (around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, 0, 0,
-                       plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    CentreOnParent();
     Show(true);
     m_savedFramePainting = m_paintsFrame;
     m_navigation->FocusInitial();

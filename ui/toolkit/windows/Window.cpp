@@ -138,6 +138,21 @@ bool Window::OnInitDialog()
     return true;
 }
 
+void Window::CentreOnParent()
+{
+    plat::RECT own {}, around {};
+    plat::GetWindowRect(m_hWnd, &own);
+    plat::HWND parent = plat::GetParent(m_hWnd);
+    plat::MONITORINFO info;
+    if (parent)
+        plat::GetWindowRect(parent, &around);
+    else if (plat::GetMonitorInfoW(plat::MonitorFromWindow(m_hWnd, plat::MONITOR_DEFAULTTONEAREST), &info))
+        around = info.rcWork;
+    int w = own.right - own.left, h = own.bottom - own.top;
+    plat::SetWindowPos(m_hWnd, nullptr, (around.left + around.right - w) / 2, (around.top + around.bottom - h) / 2, 0, 0,
+                       plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
 bool Window::PreTranslateMessage(plat::MSG* message)
 {
     if (message->message == plat::WM_KEYDOWN

@@ -53,6 +53,8 @@ public:
     void SetFramePainting(bool on) override;
 
     void Show(bool show);
+    // Centres the window on its parent window, or on the work area without one.
+    void CentreOnParent();
     // Waits until the window has been initialised, then sends WM_CLOSE.
     LRESULT CloseFromAnyThread();
 

@@ -1,0 +1,244 @@
+#include "components/WarningComponent.h"
+
+#include "controls/ButtonControls.h"
+#include "controls/StaticControls.h"
+#include "graphics/Dpi.h"
+
+#include "plat/Sync.h"
+#include "plat/mfc/AfxWnd.h"
+
+namespace qelan {
+
+namespace {
+
+// Asks the title's window (on the window's thread) to lay the bubble out again.
+constexpr plat::UINT kMsgRelayout = plat::WM_USER + 61;
+
+const std::wstring& TextAt(const ItemList& items, std::size_t i)
+{
+    static const std::wstring empty;
+    return i < items.size() ? items[i].text : empty;
+}
+
+bool SameList(const ItemList& a, const ItemList& b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()); }
+
+} // namespace
+
+// The title's window also carries the component's layout requests from other threads.
+class WarningTitleControl : public StaticTextControl {
+public:
+    WarningTitleControl(IDoubleBuffer* host, WarningComponent* owner, const std::wstring& text)
+        : StaticTextControl(host, owner, text, 4, false)
+        , m_warning(owner)
+    {
+    }
+
+protected:
+    plat::LRESULT OnRelayout(plat::WPARAM, plat::LPARAM)
+    {
+        m_warning->SetRect(*m_warning->GetRect());
+        return 1;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    WarningComponent* m_warning;
+};
+
+BEGIN_MESSAGE_MAP(WarningTitleControl, StaticTextControl)
+ON_MESSAGE(kMsgRelayout, OnRelayout)
+END_MESSAGE_MAP()
+
+WarningComponent::WarningComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                                   const ItemList& items, ItemsActionCallback* callback)
+    : Component(buffer, navigation, id, parent, nullptr)
+    , m_items(items)
+    , m_callback(callback)
+{
+    m_controlId = id * 256 + 4;
+    m_created = plat::CreateSemaphoreW(0, 1, nullptr);
+}
+
+WarningComponent::~WarningComponent()
+{
+    if (m_created)
+        plat::CloseHandle(m_created);
+}
+
+StaticTextControl* WarningComponent::Title() const { return m_title; }
+
+ItemList WarningComponent::GetValue()
+{
+    std::lock_guard lock(m_lock);
+    return m_items;
+}
+
+void WarningComponent::SetValue(ItemList items)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (SameList(items, m_items))
+            return;
+        m_items = items;
+    }
+    if (m_title)
+        m_title->SetText(TextAt(items, 0));
+    if (m_message)
+        m_message->SetText(TextAt(items, 1));
+}
+
+void WarningComponent::PostValue(ItemList items)
+{
+    std::lock_guard lock(m_lock);
+    if (SameList(items, m_items))
+        return;
+    m_items = items;
+    // Each control keeps its own copy; its window takes it on its thread.
+    if (m_title)
+        m_title->PostSetText(TextAt(m_items, 0));
+    if (m_message)
+        m_message->PostSetText(TextAt(m_items, 1));
+}
+
+void WarningComponent::Refresh()
+{
+    SetRect(m_rect);
+    if (m_title)
+        m_title->Redraw();
+    if (m_button)
+        m_button->Redraw();
+    if (m_message)
+        m_message->Redraw();
+}
+
+template<typename F>
+void WarningComponent::StoreAndLayOut(F store)
+{
+    {
+        std::lock_guard lock(m_lock);
+        store();
+    }
+    SetRect(m_rect);
+}
+
+template<typename F>
+void WarningComponent::WhenCreated(F store)
+{
+    plat::WaitForSingleObject(m_created, plat::INFINITE);
+    {
+        std::lock_guard lock(m_lock);
+        store();
+    }
+    PostRelayout();
+    plat::ReleaseSemaphore(m_created, 1, nullptr);
+}
+
+void WarningComponent::PostRelayout()
+{
+    if (m_title && m_title->m_hWnd)
+        m_title->PostMessage(kMsgRelayout);
+}
+
+void WarningComponent::PostRefresh()
+{
+    WhenCreated([] {});
+    plat::WaitForSingleObject(m_created, plat::INFINITE);
+    if (m_title)
+        m_title->PostRedraw();
+    if (m_button)
+        m_button->PostRedraw();
+    if (m_message)
+        m_message->PostRedraw();
+    plat::ReleaseSemaphore(m_created, 1, nullptr);
+}
+
+void WarningComponent::SetAnchor(plat::POINT anchor)
+{
+    StoreAndLayOut([&] { m_anchor = anchor; });
+}
+
+void WarningComponent::SetAnchorWhenCreated(plat::POINT anchor)
+{
+    WhenCreated([&] { m_anchor = anchor; });
+}
+
+void WarningComponent::SetAnchorOffsetX(int offset)
+{
+    StoreAndLayOut([&] { m_offsetX = offset; });
+}
+
+void WarningComponent::SetAnchorOffsetXWhenCreated(int offset)
+{
+    WhenCreated([&] { m_offsetX = offset; });
+}
+
+void WarningComponent::SetAnchorOffsetY(int offset)
+{
+    StoreAndLayOut([&] { m_offsetY = offset; });
+}
+
+void WarningComponent::SetAnchorOffsetYWhenCreated(int offset)
+{
+    WhenCreated([&] { m_offsetY = offset; });
+}
+
+void WarningComponent::SetRect(const RECT& r)
+{
+    Component::SetRect(r);
+    int sx = 0, sy = 0;
+    {
+        std::lock_guard lock(m_lock);
+        sx = m_offsetX + m_anchor.x;
+        sy = m_offsetY + m_anchor.y;
+    }
+    const int w = ScaleX(180), h = ScaleY(20), b = ScaleY(16);
+    int left = sx != 0 && r.left + sx + 165 <= r.right ? r.left + sx - 20 : r.right - w - 5;
+    if (left < r.left)
+        left = r.left + 20;
+    const int right = left + w;
+    const int hm = m_message ? m_message->GetPreferredHeight(w) : 0;
+    int top = r.top + 5;
+    if (sy != 0) {
+        int half = (hm + h) / 2;
+        if (r.top + sy + 5 + half <= r.bottom)
+            top = r.top + sy - half;
+    }
+    if (top < r.top)
+        top = r.top + 5;
+    if (m_title)
+        m_title->SetRect(RECT { left, top, right, top + h });
+    if (m_button)
+        m_button->SetRect(RECT { right - 5 - b, top + 2, right - 5, top + 2 + b });
+    if (m_message)
+        m_message->SetRect(RECT { left, top + h, right, top + h + 4 + hm });
+}
+
+void WarningComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    plat::mfc::CWnd* parent = plat::mfc::CWnd::FromHandle(parentWindow);
+    ItemList items = GetValue();
+    auto* title = new WarningTitleControl(m_buffer, this, TextAt(items, 0));
+    title->Create(area, parent, static_cast<plat::UINT>(m_id * 256 + 1));
+    auto* button = new BitmapButtonControl(m_buffer, this, Item(184, 184, L""), [this] { OnDismissClicked(); });
+    button->Create(area.top, area.left, parent, static_cast<plat::UINT>(m_id * 256 + 2), 0);
+    button->SetImageKind(8);
+    auto* message = new StaticTextControl(m_buffer, this, TextAt(items, 1), 5, false);
+    message->Create(area, parent, static_cast<plat::UINT>(m_id * 256 + 3));
+    {
+        std::lock_guard lock(m_lock);
+        m_title = title, m_button = button, m_message = message;
+        items = m_items; // a value posted while the controls were being made
+    }
+    title->SetText(TextAt(items, 0));
+    message->SetText(TextAt(items, 1));
+    plat::ReleaseSemaphore(m_created, 1, nullptr);
+}
+
+void WarningComponent::OnDismissClicked()
+{
+    ActionEvent event; // all rectangles zero, no dialog
+    event.source = this;
+    m_callback->Execute(this, &event);
+}
+
+} // namespace qelan

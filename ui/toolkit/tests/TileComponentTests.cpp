@@ -1,0 +1,327 @@
+// Container tiles with their children (placement by position code, forwarded clicks, the focus
+// walk), the check and combo boxes' proposals with veto, the ink details' measures, and the
+// warning bubble fed from another thread; the main sample shows them all (its goldens).
+#include "MainSample.h"
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/DialogControls.h"
+#include "controls/EditControls.h"
+#include "controls/StaticControls.h"
+#include "graphics/Dpi.h"
+
+#include <atomic>
+#include <thread>
+
+namespace qelan {
+namespace {
+
+using test::MainSample;
+using test::ToolkitTest;
+
+// A tile child that records what reaches it and may take the focus.
+class Probe : public Component, public ITileChild {
+public:
+    Probe(Component* tile, int id, bool focusable = true)
+        : Component(nullptr, nullptr, id, tile, nullptr)
+        , m_focusable(focusable)
+    {
+    }
+    void Create(plat::HWND, const RECT&) override { }
+    bool TakeFocus(INavigate* from, int direction) override
+    {
+        offers.push_back(direction);
+        froms.push_back(from);
+        return m_focusable;
+    }
+    void OnClick(plat::POINT p) override { clicks.push_back(p); }
+    std::vector<int> offers;
+    std::vector<INavigate*> froms;
+    std::vector<plat::POINT> clicks;
+
+private:
+    bool m_focusable;
+};
+
+class ToolkitTiles : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    }
+    ContainerTileComponent tile { nullptr, nullptr, 40, nullptr, { Item(0, 0, L"Roll") }, nullptr };
+};
+
+// Without a control the caption band counts 0: the inner area is the rectangle less 1 a side.
+TEST_F(ToolkitTiles, ChildrenTakeTheirPlacesByPositionCode)
+{
+    const int c = ScaleX(12) + 22; // 34 at 96 dpi
+    struct Case {
+        const char* name;
+        std::vector<int> positions;
+        std::map<int, RECT> expected;
+    } cases[] = {
+        { "icon and two lines",
+          { 118, 119, 120 },
+          { { 118, { 11, 21, 11 + c, 119 } }, { 119, { 11 + c + 1, 21, 209, 21 + 49 } }, { 120, { 11 + c + 1, 119 - 49, 209, 119 } } } },
+        { "a third line splits 30/30/40 and shortens the icon column",
+          { 118, 119, 120, 121 },
+          { { 118, { 11, 21, 11 + c, 21 + c } },
+            { 119, { 11 + c + 1, 21, 209, 21 + 29 } },
+            { 120, { 17, 21 + 29, 209, 119 - 27 } },
+            { 121, { 17, 119 - 39, 209, 119 } } } },
+        { "the whole inner area", { 117 }, { { 117, { 11, 21, 209, 119 } } } },
+        { "unknown codes as the whole", { 130 }, { { 130, { 11, 21, 209, 119 } } } },
+    };
+    for (const Case& k : cases) {
+        ContainerTileComponent t(nullptr, nullptr, 40, nullptr, {}, nullptr);
+        for (int p : k.positions)
+            ASSERT_TRUE(t.AddComponentAt(new Probe(&t, p), p)) << k.name;
+        for (int round = 0; round < 3; ++round)
+            t.SetRect(RECT { 10, 20, 210, 120 });
+        ASSERT_EQ(t.ChildRects().size(), k.expected.size()) << k.name << ": one rectangle per position";
+        for (auto& [position, r] : k.expected) {
+            const RECT& got = t.ChildRects().at(position);
+            EXPECT_TRUE(SameRect(got, r)) << k.name << " " << position << ": " << got.left << "," << got.top << ","
+                                          << got.right << "," << got.bottom;
+            EXPECT_TRUE(SameRect(*t.ChildAt(position)->GetRect(), r)) << k.name;
+        }
+    }
+}
+
+TEST_F(ToolkitTiles, TheWholeAreaIsForOneChildOnly)
+{
+    struct Case {
+        int first, second;
+        bool secondTaken;
+    } cases[] = { { 117, 118, false }, { 118, 117, false }, { 118, 119, true }, { 119, 119, true } };
+    for (Case k : cases) {
+        ContainerTileComponent t(nullptr, nullptr, 40, nullptr, {}, nullptr);
+        auto* a = new Probe(&t, 1);
+        auto* b = new Probe(&t, 2);
+        EXPECT_TRUE(t.AddComponentAt(a, k.first));
+        EXPECT_EQ(t.AddComponentAt(b, k.second), k.secondTaken) << k.first << " then " << k.second;
+        EXPECT_EQ(t.ChildAt(k.second), k.secondTaken ? b : (k.first == k.second ? a : nullptr));
+    }
+}
+
+TEST_F(ToolkitTiles, ClicksReachTheChildStrictlyUnderThePoint)
+{
+    auto* icon = new Probe(&tile, 1);
+    auto* line = new Probe(&tile, 2);
+    tile.AddComponentAt(icon, 118);
+    tile.AddComponentAt(line, 119);
+    tile.SetRect(RECT { 10, 20, 210, 120 });
+    const int c = ScaleX(12) + 22;
+    // Points in the tile control's client coordinates (the tile's corner is 10, 20).
+    tile.OnContainerClick(plat::POINT { 5, 30 });      // inside the icon column
+    tile.OnContainerClick(plat::POINT { c + 1, 30 });  // on the icon column's right edge
+    tile.OnContainerClick(plat::POINT { c + 3, 10 });  // inside the first line
+    tile.OnContainerClick(plat::POINT { 150, 80 });    // below the first line: nobody
+    ASSERT_EQ(icon->clicks.size(), 1u);
+    EXPECT_EQ(icon->clicks[0].x, 15);
+    EXPECT_EQ(icon->clicks[0].y, 50);
+    ASSERT_EQ(line->clicks.size(), 1u);
+    EXPECT_EQ(line->clicks[0].x, 10 + c + 3);
+}
+
+TEST_F(ToolkitTiles, FocusWalksTheLinesAndLeavesAtTheEnds)
+{
+    Probe* at[4] {};
+    int positions[] = { 118, 119, 120, 121 };
+    for (int i = 0; i < 4; ++i) {
+        at[i] = new Probe(&tile, i, positions[i] != 118);
+        tile.AddComponentAt(at[i], positions[i]);
+    }
+    struct Case {
+        int from; // position, 0: none
+        int direction;
+        bool answer;
+        int offered; // position offered, 0: none
+    } cases[] = {
+        { 119, kTab, true, 120 },      { 120, kTab, true, 121 },      { 121, kTab, false, 0 },
+        { 119, kShiftTab, false, 0 },  { 120, kShiftTab, true, 119 }, { 121, kShiftTab, true, 120 },
+        { 119, kDown, false, 0 },      { 120, kRight, false, 0 },
+        { 0, kTab, false, 0 }, // no control: nothing takes it
+    };
+    for (Case k : cases) {
+        for (Probe* p : at)
+            p->offers.clear();
+        INavigate* from = k.from ? static_cast<INavigate*>(tile.ChildAt(k.from)) : nullptr;
+        EXPECT_EQ(tile.TakeFocus(from, k.direction), k.answer) << k.from << " " << k.direction;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(at[i]->offers.size(), positions[i] == k.offered ? 1u : 0u) << k.from << " " << k.direction;
+    }
+}
+
+// Proposals go to the callback first; a refusal leaves the items as they were.
+TEST_F(ToolkitTiles, ComboBoxSelectsStepsAndProposesTypedText)
+{
+    test::AcceptCallback callback;
+    ItemList items { Item(0, 0, L"Plain", true), Item(1, 0, L"Photo"), Item(2, 0, L"Film") };
+    ComboBoxComponent combo(nullptr, nullptr, 50, nullptr, items, &callback);
+    EXPECT_EQ(combo.GetCurrentItem().text, L"Plain");
+
+    struct Step {
+        int direction;
+        int answer;
+        const wchar_t* current;
+        int calls;
+    } steps[] = {
+        { kUp, 0, L"Plain", 1 },    // the first stays the first (still proposed)
+        { kDown, 0, L"Photo", 2 },  { kRight, 0, L"Film", 3 },
+        { kDown, 0, L"Film", 3 },   // no next: nothing proposed
+        { kLeft, 1, L"Film", 4 },   // refused
+    };
+    for (Step s : steps) {
+        callback.answer = s.answer;
+        combo.StepSelection(s.direction);
+        EXPECT_EQ(combo.GetCurrentItem().text, s.current) << s.direction;
+        EXPECT_EQ(callback.calls, s.calls) << s.direction;
+    }
+    int selected = 0;
+    for (const Item& item : combo.GetValue())
+        selected += item.selected;
+    EXPECT_EQ(selected, 1);
+
+    callback.answer = 0;
+    EXPECT_TRUE(combo.OnTextCommitted(L"Canvas", 3));
+    ASSERT_EQ(callback.last.size(), 4u);
+    EXPECT_EQ(callback.last.back().text, L"Canvas");
+    EXPECT_TRUE(callback.last.back().selected);
+    EXPECT_EQ(combo.GetValue().size(), 3u) << "the presenter stores an accepted text";
+    callback.answer = 2;
+    EXPECT_FALSE(combo.OnTextCommitted(L"Canvas", 1));
+
+    // The pop-up's pick: the last item of the new list.
+    DropDownListValueSelectionCallback pick([&](const Item& item) { combo.SelectItem(item); });
+    callback.answer = 0;
+    ChangeEvent<ItemList> event { items, { Item(1, 0, L"Photo"), Item(0, 0, L"Plain") }, 0 };
+    EXPECT_EQ(pick.Execute(nullptr, &event), 0);
+    EXPECT_EQ(combo.GetCurrentItem().text, L"Plain");
+    DropDownListValueSelectionCallback unbound(nullptr);
+    EXPECT_THROW(unbound.Execute(nullptr, &event), std::bad_function_call);
+}
+
+TEST_F(ToolkitTiles, InkDetailsMeasureTheirEntries)
+{
+    struct Case {
+        std::size_t entries;
+        int height;
+    } cases[] = { { 0, 165 }, { 1, 210 }, { 2, 210 }, { 3, 255 }, { 4, 255 } };
+    for (Case k : cases) {
+        InkDetailsBackgroundControl control(nullptr, nullptr, InkLevels {}, std::vector<InkDetailsEntry>(k.entries),
+                                            false, {});
+        EXPECT_EQ(control.GetContentHeight(), k.height) << k.entries;
+        // Before any paint the last bar is -1: the entry columns decide.
+        EXPECT_EQ(control.MeasureTextWidth(), 100 + 15 + 2 * (100 + 2 * 12 + 24)) << k.entries;
+    }
+}
+
+// The main sample's tiles: a click on a check box proposes the other item; a refusal puts the
+// mark back. The tile lies over its children's windows, so every click is also the tile's: it
+// runs the tile's callback and leaves the focus on the tile.
+TEST_F(ToolkitTiles, CheckBoxInATileProposesAndMayBeRefused)
+{
+    ToolkitTest::TearDown(); // the sample makes the thread's resources itself
+    ToolkitTest::SetUp();
+    MainSample sample(true);
+    MainDialog& d = sample.Dialog();
+    test::RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true);
+        test::PumpModal();
+        auto* box = dynamic_cast<CheckBoxComponent*>(sample.checkBoxes[1]); // "Manual", unchecked
+        ASSERT_NE(box, nullptr);
+        plat::HWND pane = d.Pane(4)->GetPaneControl()->m_hWnd;
+        EXPECT_FALSE(box->GetControl()->IsChecked());
+        ASSERT_TRUE(plat::ui::ClickControl(pane, 112));
+        test::PumpModal();
+        EXPECT_EQ(sample.valueCallback.calls, 1);
+        EXPECT_TRUE(box->GetControl()->IsChecked());
+        EXPECT_EQ(box->GetLabelText(), L"Auto");
+        EXPECT_TRUE(box->GetValue()[0].selected);
+
+        sample.valueCallback.answer = 1;
+        ASSERT_TRUE(plat::ui::ClickControl(pane, 112));
+        test::PumpModal();
+        EXPECT_EQ(sample.valueCallback.calls, 2);
+        EXPECT_FALSE(sample.valueCallback.last[0].selected) << "the proposal: unchecked";
+        EXPECT_TRUE(box->GetControl()->IsChecked()) << "refused: the mark comes back";
+        EXPECT_EQ(box->GetLabelText(), L"Auto");
+
+        auto* tile = dynamic_cast<ContainerTileComponent*>(sample.containers[1]);
+        plat::RECT r {};
+        plat::GetWindowRect(tile->GetControl()->m_hWnd, &r);
+        plat::ui::Click(plat::POINT { r.left + 20, r.top + 5 }); // the caption band
+        test::PumpModal();
+        EXPECT_EQ(sample.containerCallback.calls, 3);
+        EXPECT_EQ(plat::GetFocus(), tile->GetControl()->m_hWnd);
+    });
+}
+
+// Texts and anchors set from another thread while the window's thread creates and shows the
+// bubble: the other thread's strings are gone by the time the window takes them.
+TEST_F(ToolkitTiles, WarningTakesTextsAndAnchorFromAnotherThread)
+{
+    test::SampleDialog sample;
+    StackedSettingsDialog& d = *sample.dialog;
+    test::ActionCallback dismissed;
+    test::RunModal(d, [&] {
+        test::PumpModal();
+        auto* warning = new WarningComponent(d.GraphicsManager()->GetDoubleBuffer(), d.NavigationManager(), 15,
+                                             d.ContentPane(), { Item(0, 0, L"Old") }, &dismissed);
+        std::atomic<bool> posted { false };
+        std::thread other([&] {
+            {
+                std::wstring title = L"Proof differs", message = L"Colours outside the printer's gamut.";
+                warning->PostValue({ Item(0, 0, title), Item(1, 0, message) });
+                title.assign(40, L'x'); // the caller's memory changes at once
+                message.clear();
+            }
+            warning->SetAnchorWhenCreated(plat::POINT { 40, 60 });
+            warning->SetAnchorOffsetXWhenCreated(10);
+            warning->PostRefresh();
+            posted = true;
+        });
+        plat::RECT area { 20, 40, 420, 240 };
+        plat::HWND pane = d.ContentPane()->GetPaneControl()->m_hWnd;
+        warning->CreateAt(pane, area);
+        warning->SetRect(area);
+        while (!posted)
+            test::PumpModal();
+        other.join();
+        test::PumpModal();
+        EXPECT_EQ(warning->Title()->GetText(), L"Proof differs");
+        EXPECT_EQ(warning->Message()->GetText(), L"Colours outside the printer's gamut.");
+        // Anchor 40 + 10 from the left, 165 fit before the right edge: the bubble starts 20 left of it.
+        const RECT& title = *warning->Title()->GetRect();
+        EXPECT_EQ(title.left, 20 + 50 - 20);
+        EXPECT_EQ(title.right - title.left, ScaleX(180));
+        // On the window's thread: the bubble hugs the right edge without an anchor or when the
+        // anchor is less than 165 from it, and never starts left of the area's edge plus 20.
+        struct Case {
+            plat::POINT anchor;
+            int left;
+        } cases[] = { { { 0, 0 }, 420 - ScaleX(180) - 5 }, { { 300, 0 }, 420 - ScaleX(180) - 5 }, { { 10, 0 }, 40 } };
+        warning->SetAnchorOffsetX(0);
+        for (Case k : cases) {
+            warning->SetAnchor(k.anchor);
+            EXPECT_EQ(warning->Title()->GetRect()->left, k.left) << k.anchor.x;
+            EXPECT_EQ(warning->Title()->GetRect()->top, 45) << k.anchor.x;
+        }
+        warning->SetValue({ Item(0, 0, L"Only a title") });
+        EXPECT_EQ(warning->Message()->GetText(), L"");
+        warning->Refresh();
+        EXPECT_TRUE(plat::ui::ClickControl(pane, 15 * 256 + 2));
+        test::PumpModal();
+        EXPECT_EQ(dismissed.calls, 1);
+        EXPECT_TRUE(warning->IsVisible()) << "the bubble does not hide itself";
+    });
+}
+
+} // namespace
+} // namespace qelan
