@@ -12,6 +12,12 @@ if(QEL_BUILD_FUZZ)
     message(FATAL_ERROR "QEL_BUILD_FUZZ needs clang (configure.sh fuzz)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link -Wno-unknown-warning-option)
+  # Clang links the sanitizer runtime into programs only: a shared library takes its symbols from
+  # the program that loads it, so the libraries' --no-undefined is lifted here.
+  foreach(lang C CXX)
+    string(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY " -Wl,-z,undefs")
+    string(APPEND CMAKE_${lang}_CREATE_SHARED_MODULE " -Wl,-z,undefs")
+  endforeach()
   file(WRITE ${QEL_FUZZ_MANIFEST} "")
   add_custom_target(qel_fuzz_targets)
 endif()

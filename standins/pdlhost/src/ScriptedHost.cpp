@@ -659,13 +659,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
         // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
-        // a strip of every plane. A frame past kMaxBufferBytes is not rendered.
+        // a strip of every plane. A frame past the script's maxBufferBytes is not rendered.
         {
             const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
             const uint64_t colour = m_script.colorMode != 0 && tiffOutput() ? w * h * 3 : 0;
             const uint64_t strip = w * 4 * uint64_t(stripLines);
-            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > kMaxBufferBytes || colour > kMaxBufferBytes
-                || strip > kMaxBufferBytes) {
+            const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
+            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > most || colour > most || strip > most) {
                 note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
                     (unsigned long long)h);
                 fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
