@@ -248,7 +248,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "halftone-cell") {
             HalftoneCellScript cell;
             long long w = 0, h = 0, v = 0;
-            if (!(args >> w >> h) || w < 1 || h < 1 || w * h > 65536)
+            if (!(args >> w >> h) || w < 1 || h < 1 || w > 0xFFFF || h > 0xFFFF || w * h > 65536)
                 return fail("halftone-cell W H ORDER... (W x H up to 65536)");
             cell.width = uint16_t(w), cell.height = uint16_t(h);
             std::vector<bool> seen(size_t(w * h), false);
