@@ -53,7 +53,12 @@ function(qel_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${QEL_PROGRAM_EXPORTS})
     qel_warnings(${name})
     add_dependencies(qel_fuzz_targets ${name})
-    file(APPEND ${QEL_FUZZ_MANIFEST} "${name} ${corpus}\n")
+    # One line per target: its name and seed corpus ("-": none).
+    if(corpus)
+      file(APPEND ${QEL_FUZZ_MANIFEST} "${name} ${corpus}\n")
+    else()
+      file(APPEND ${QEL_FUZZ_MANIFEST} "${name} -\n")
+    endif()
   endif()
   if(QEL_BUILD_TESTS AND corpus)
     qel_test(${name}_corpus SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tools/fuzz/CorpusTest.cpp

@@ -25,7 +25,7 @@ fuzzwork=$(mktemp -d)
 # A target reads its committed corpus and adds what it finds to a scratch folder (the first one
 # named); a crash, a leak, an input running over 20 s or over 2 GB ends it with a failure.
 fuzz_one() {
-  local name=$1 corpus=$2 dir=$fuzzwork/$1
+  local name=$1 corpus=${2#-} dir=$fuzzwork/$1
   mkdir -p "$dir/new"
   if ! ASAN_OPTIONS="detect_leaks=1" \
        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
@@ -37,7 +37,7 @@ fuzz_one() {
 }
 export -f fuzz_one
 export fuzzwork QEL_FUZZ_SECONDS
-xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "${1:-}"' < build-fuzz/fuzz/targets.txt
+xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' < build-fuzz/fuzz/targets.txt
 rm -rf "$fuzzwork"
 
 echo "== ThreadSanitizer: threaded suites"
