@@ -2,6 +2,7 @@
 # Installs what is needed, builds everything and runs all tests:
 #   every test under AddressSanitizer + UBSan (build-asan),
 #   the suites labelled "threaded" also under ThreadSanitizer (build-tsan),
+#   every fuzz target for a short fixed time from its seed corpus (build-fuzz, clang),
 #   the optimised deliverables and the benchmarks warning-free, with the main job as a smoke
 #   run (build).
 set -euo pipefail
@@ -17,6 +18,29 @@ cmake --build build-asan --parallel "$jobs"
 ASAN_OPTIONS="detect_leaks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --no-tests=error
+
+echo "== Fuzz targets: ${QEL_FUZZ_SECONDS:=20} s each from the seed corpus, any finding fails"
+bash scripts/configure.sh fuzz >/dev/null
+cmake --build build-fuzz --parallel "$jobs" --target qel_fuzz_targets
+fuzzwork=$(mktemp -d)
+# A target reads its committed corpus and adds what it finds to a scratch folder (the first one
+# named); a crash, a leak, an input running over 20 s or over 2 GB ends it with a failure. A fixed
+# seed makes a run repeat the one before it as far as the time lets it go.
+fuzz_one() {
+  local name=$1 corpus=${2#-} dir=$fuzzwork/$1
+  mkdir -p "$dir/new"
+  if ! ASAN_OPTIONS="detect_leaks=1" \
+       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+       "build-fuzz/fuzz/$name" -seed=1 -max_total_time="$QEL_FUZZ_SECONDS" -timeout=20 -rss_limit_mb=2048 \
+       -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" ${corpus:+"$corpus"} >"$dir/log" 2>&1; then
+    tail -n 60 "$dir/log"; echo "fuzz target $name: finding kept in $dir" >&2; return 1
+  fi
+  echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$') runs, clean"
+}
+export -f fuzz_one
+export fuzzwork QEL_FUZZ_SECONDS
+xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' < build-fuzz/fuzz/targets.txt
+rm -rf "$fuzzwork"
 
 echo "== ThreadSanitizer: threaded suites"
 bash scripts/configure.sh tsan >/dev/null

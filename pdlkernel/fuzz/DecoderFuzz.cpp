@@ -27,6 +27,9 @@ void fuzzLineDecoder(int code, const uint8_t* data, size_t size)
     qz::ImageDescriptor image { bits, 0, bpl, out.data() };
     d->setParameters(1 + (size & 1), 1, 8, (size >> 1) & 1);
     d->setOutput(&image, lines);
+    // As the TIFF interpreter does: the codec is reset once its output is bound (a CCITT reference
+    // line takes the output's width).
+    d->resetCodec();
     d->startBlock(static_cast<int32_t>(size), static_cast<int32_t>(lines));
     size_t at = 0;
     uint32_t status = qz::kInputUsedUp;

@@ -27,6 +27,10 @@ namespace {
 
 const std::wstring SetName = L"template";
 constexpr unsigned ArchiveFlags = boost::archive::no_header;
+// The archive library checks a closing tag against the name it expects by reading the expected
+// name as long as the closing one, past its end when the file's name is longer; the XML parser
+// has already matched every closing tag to its opening one.
+constexpr unsigned ReadFlags = ArchiveFlags | boost::archive::no_xml_tag_checking;
 
 void Log(const wchar_t* message, int level) { LogClient::Log(GetLogger(), L"DataModel", message, level); }
 
@@ -155,7 +159,7 @@ SettingsTree TemplateConfig::ReadArchive(const std::string& text)
             throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
         std::istringstream in(text);
         SettingsTree tree;
-        boost::archive::xml_iarchive archive(in, ArchiveFlags);
+        boost::archive::xml_iarchive archive(in, ReadFlags);
         archive >> boost::serialization::make_nvp("config", tree);
         return tree;
     } catch (const std::exception&) {

@@ -62,6 +62,9 @@ void PatternScaler::scaleScreened(int pixelType, const uint8_t* const* planes, u
             m_scalor->setOutputBuffer(&out);
             m_scalor->forwardParameters(nullptr);
         }
+    // The blocks are this call's: the scalor keeps no pointer to them past it.
+    m_scalor->setInputBuffer(nullptr);
+    m_scalor->setOutputBuffer(nullptr);
 }
 
 } // namespace qz::patterns

@@ -251,7 +251,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "halftone-cell") {
             HalftoneCellScript cell;
             long long w = 0, h = 0, v = 0;
-            if (!(args >> w >> h) || w < 1 || h < 1 || w * h > 65536)
+            if (!(args >> w >> h) || w < 1 || h < 1 || w > 0xFFFF || h > 0xFFFF || w * h > 65536)
                 return fail("halftone-cell W H ORDER... (W x H up to 65536)");
             cell.width = uint16_t(w), cell.height = uint16_t(h);
             std::vector<bool> seen(size_t(w * h), false);
@@ -664,13 +664,13 @@ void ScriptedHost::renderAndSecure(int32_t id)
         }
         const int32_t stripLines = m_section && m_section->stripLines > 0 ? m_section->stripLines : m_script.stripLines;
         // What the frame would take in the host: the page (1-bit, and RGB for a colour TIFF) and
-        // a strip of every plane. A frame past kMaxBufferBytes is not rendered.
+        // a strip of every plane. A frame past the script's maxBufferBytes is not rendered.
         {
             const uint64_t w = (uint64_t(frame.tag.image_width) + 31) / 32 * 32, h = frame.tag.image_height;
             const uint64_t colour = m_script.colorMode != 0 && tiffOutput() ? w * h * 3 : 0;
             const uint64_t strip = w * 4 * uint64_t(stripLines);
-            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > kMaxBufferBytes || colour > kMaxBufferBytes
-                || strip > kMaxBufferBytes) {
+            const uint64_t most = std::min(m_script.maxBufferBytes, kMaxBufferBytes);
+            if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > most || colour > most || strip > most) {
                 note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
                     (unsigned long long)h);
                 fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,

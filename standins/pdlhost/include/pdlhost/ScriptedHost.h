@@ -107,6 +107,8 @@ struct Script {
     // section without its own: a SIZE x SIZE cell whose levels ink one more pixel each up to
     // INKED pixels (0: none).
     int32_t ditherCellMethod { 0 };
+    // The most bytes the host takes for one page or strip buffer; a larger frame is not rendered.
+    uint64_t maxBufferBytes { uint64_t(1) << 30 };
 };
 
 // Reads a script; false with a message on a bad line.
@@ -127,7 +129,7 @@ public:
     // the script aborted it or asked the kernel to exit), and per page that could not be written.
     const std::vector<std::string>& failures() const { return m_failures; }
 
-    // The most bytes the host takes for one page or strip buffer; a larger frame is not rendered.
+    // The most bytes the host takes for one page or strip buffer unless the script says less.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
 
     int pilSeekSectionData(long long offset, int origin) override;

@@ -1,0 +1,33 @@
+// libFuzzer target: one section of the language QEL_FUZZ_EMULATION through the kernel library as
+// the stand-in host drives it (settings, data in blocks, frames accepted, rendered in strips and
+// secured), at 100 dpi; the host renders pages of up to 32 MiB (a larger one it secures unrendered,
+// as it does past 1 GiB), so that one input stays fast. The first input byte picks the colour mode
+// of the section (bit 0: contone images handed to the kernel, bits 1-2: colour mode 0-3). With
+// QEL_FUZZ_TRACE set the host's trace goes to standard error.
+#include "pdlhost/ScriptedHost.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    pdlhost::Script script;
+    script.colorModeSupported = 1;
+    script.maxBufferBytes = 32u << 20;
+    pdlhost::Section section;
+    section.emulation = QEL_FUZZ_EMULATION;
+    section.resolution = 100;
+    section.ditherAtInterpretation = data[0] & 1 ? 0 : 1;
+    section.colorMode = (data[0] >> 1) & 3;
+    section.data.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    script.sections.push_back(std::move(section));
+    pdlhost::ScriptedHost host(std::move(script));
+    if (std::getenv("QEL_FUZZ_TRACE"))
+        host.setTraceSink(&std::cerr);
+    host.run();
+    return 0;
+}
