@@ -222,9 +222,11 @@ TEST_F(MfcTest, ModalDialogExchangesDataAndKeepsEnterAndEscape)
 class WaitingDialog : public CDialog {
 public:
     std::atomic<int> ticks { 0 };
+    std::atomic<HWND> shown { nullptr }; // set once the timer runs
     bool OnInitDialog() override
     {
         SetTimer(1, 500);
+        shown = m_hWnd;
         return CDialog::OnInitDialog();
     }
     void OnTimer(UINT_PTR id)
@@ -249,14 +251,21 @@ TEST_F(MfcTest, DoModalWaitsForTimerAndInputAndEndsOnlyByEndDialog)
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return !returned;
         };
+        bool allSteps = false;
         [&] {
+            // The clock moves only once the dialog's timer is set, however slowly the dialog comes up.
+            ASSERT_TRUE(plat::test::WaitFor([&] { return dialog.shown.load() != nullptr; }, std::chrono::seconds(60)))
+                << "no dialog";
             ASSERT_TRUE(idleWhileRunning()) << "ended on an empty queue";
             ui::AdvanceClock(500);
             ASSERT_TRUE(plat::test::WaitFor([&] { return dialog.ticks == 1; }, std::chrono::seconds(10)));
             ASSERT_TRUE(idleWhileRunning()) << "ended after the timer";
-            ui::ClickControl(dialog.m_hWnd, IDOK); // set before the tick the wait saw
-
+            ui::ClickControl(dialog.shown, IDOK);
+            allSteps = true;
         }();
+        // A failed step leaves the loop waiting: end it, so that the test fails instead of hanging.
+        if (!allSteps && dialog.shown.load())
+            PostMessageW(dialog.shown, WM_COMMAND, IDCANCEL, 0);
         personDone = true;
     });
     INT_PTR result = dialog.DoModal();

@@ -189,8 +189,8 @@ INT_PTR WaitingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         ++g_ticks;
         return TRUE_;
     }
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        EndDialog(dialog, 7);
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam) == IDOK ? 7 : 0);
         return TRUE_;
     }
     return FALSE_;
@@ -219,6 +219,7 @@ TEST_F(WinThreads, ModalLoopWaitsForTimerAndInputAndEndsOnlyByEndDialog)
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             return !returned;
         };
+        bool allSteps = false;
         [&] {
             ASSERT_TRUE(idleWhileRunning()) << "ended on an empty queue";
             ui::AdvanceClock(500);
@@ -236,7 +237,11 @@ TEST_F(WinThreads, ModalLoopWaitsForTimerAndInputAndEndsOnlyByEndDialog)
             ASSERT_TRUE(idleWhileRunning()) << "ended after the input";
             EXPECT_FALSE(IsWindowEnabled(owner));
             ui::ClickControl(dialog, IDOK);
+            allSteps = true;
         }();
+        // A failed step leaves the loop waiting: end it, so that the test fails instead of hanging.
+        if (!allSteps)
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         personDone = true;
     });
     INT_PTR result = RunModalLoop(dialog, owner);

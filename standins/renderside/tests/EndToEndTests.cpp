@@ -512,8 +512,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, EndToEndUserAbort,
         // not cancelled, the pages are deleted as they come.
         AbortCase { "AccountingBeforeProcessing", "ui.accounting = abort\n", { "--ticket-generation", "no" },
             "ui OnClosed accounting 1", false },
+        // The pages after the second come slowly enough that the abort finds the rendering side
+        // still sending, also when the processor's start-up takes seconds on a busy machine.
         AbortCase { "SoftProofAfterPage2", "ui.softproof = abort\nui.softproof.after_page = 2\n",
-            { "--ticket-generation", "yes", "--soft-proof", "always", "--page-delay", "1500" },
+            { "--ticket-generation", "yes", "--soft-proof", "always", "--page-delay", "5000" },
             "ui OnClosed softproof 1", true }),
     [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
