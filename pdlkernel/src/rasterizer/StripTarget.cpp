@@ -99,9 +99,11 @@ void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint
     line[last] |= uint8_t(tileRow[j] & tail);
 }
 
-// Replaces columns c0 .. c1 (c0 >= 0) of `line` under the set bits of an expanded mask row by
-// the bits of an expanded tile row (by paper without one): the partial bytes at the ends under
-// masks, 8-byte words in between, both byte phases running along their periods.
+// Replaces columns c0 .. c1 (c0 >= 0) of `line` under the set bits of an expanded mask row (every
+// column with kSolid) by the bits of an expanded tile row (by paper without kTile): the partial
+// bytes at the ends under edge masks, 8-byte words in between, the byte phases running along
+// their periods.
+template <bool kSolid, bool kTile>
 void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
     const uint8_t* tileRow, uint32_t tilePeriod, uint32_t jt, int64_t c0, int64_t c1)
 {
@@ -110,8 +112,14 @@ void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPer
         if (j >= period)
             j -= period;
     };
+    auto step = [&](uint32_t n) {
+        if (!kSolid)
+            advance(jm, n, maskPeriod);
+        if (kTile)
+            advance(jt, n, tilePeriod);
+    };
     auto put = [&](int64_t at, uint8_t edge) {
-        const uint8_t m = uint8_t(maskRow[jm] & edge), t = tileRow ? tileRow[jt] : uint8_t(0);
+        const uint8_t m = kSolid ? edge : uint8_t(maskRow[jm] & edge), t = kTile ? tileRow[jt] : uint8_t(0);
         line[at] = uint8_t((line[at] & ~m) | (t & m));
     };
     int64_t b = c0 >> 3;
@@ -122,26 +130,25 @@ void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPer
         return;
     }
     put(b, head);
-    advance(jm, 1, maskPeriod);
-    if (tileRow)
-        advance(jt, 1, tilePeriod);
+    step(1);
     for (++b; b + 8 <= last; b += 8) {
-        uint64_t d, m, t = 0;
-        std::memcpy(&d, line + b, 8);
-        std::memcpy(&m, maskRow + jm, 8);
-        if (tileRow) {
+        uint64_t t = 0;
+        if (kTile)
             std::memcpy(&t, tileRow + jt, 8);
-            advance(jt, 8, tilePeriod);
+        if (kSolid) {
+            std::memcpy(line + b, &t, 8);
+        } else {
+            uint64_t d, m;
+            std::memcpy(&d, line + b, 8);
+            std::memcpy(&m, maskRow + jm, 8);
+            d = (d & ~m) | (t & m);
+            std::memcpy(line + b, &d, 8);
         }
-        d = (d & ~m) | (t & m);
-        std::memcpy(line + b, &d, 8);
-        advance(jm, 8, maskPeriod);
+        step(8);
     }
     for (; b < last; ++b) {
         put(b, 0xFF);
-        advance(jm, 1, maskPeriod);
-        if (tileRow)
-            advance(jt, 1, tilePeriod);
+        step(1);
     }
     put(last, tail);
 }
@@ -271,6 +278,13 @@ void StripTarget::setPattern(const PatternView& view)
     m_tiled = false;
     m_pattern = &view;
     m_tiles[kMask] = view.mask;
+    // A mask whose rows are whole bytes of set bits (the opaque inks'): every column replaced.
+    const Tile& mask = view.mask;
+    m_solidMask = mask.width % 8 == 0 && int64_t(mask.height) * mask.bytesPerRow <= 4096;
+    for (int32_t y = 0; m_solidMask && y < mask.height; ++y) {
+        const uint8_t* row = mask.data + size_t(y) * size_t(mask.bytesPerRow);
+        m_solidMask = std::all_of(row, row + mask.width / 8, [](uint8_t b) { return b == 0xFF; });
+    }
     for (int p = 0; p <= kMask; ++p) {
         if (p < kMask)
             m_tiles[p] = tiles[p];
@@ -309,11 +323,21 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
         const Tile& t = m_tiles[p];
         const Expanded* te = !t.data ? nullptr : (m_expandedOf[p] >= 0 ? &m_expanded[m_expandedOf[p]] : expanded(p));
         if (me && (te || !t.data)) {
+            const uint8_t* tileRow = te ? te->rows.data() + size_t(rowPhase(p, row)) * te->stride : nullptr;
+            const uint32_t jt = te ? bytePhase(p, *te, c0 >> 3) : 0, tp = te ? te->period : 1;
+            if (m_solidMask) {
+                if (te)
+                    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, tp, jt, c0, c1);
+                else
+                    replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+                continue;
+            }
             const uint8_t* maskRow = me->rows.data() + size_t(rowPhase(kMask, row)) * me->stride;
             const uint32_t jm = bytePhase(kMask, *me, c0 >> 3);
-            const uint8_t* tileRow = te ? te->rows.data() + size_t(rowPhase(p, row)) * te->stride : nullptr;
-            const uint32_t jt = te ? bytePhase(p, *te, c0 >> 3) : 0;
-            replaceExpandedSpan(line, maskRow, me->period, jm, tileRow, te ? te->period : 1, jt, c0, c1);
+            if (te)
+                replaceExpandedSpan<false, true>(line, maskRow, me->period, jm, tileRow, tp, jt, c0, c1);
+            else
+                replaceExpandedSpan<false, false>(line, maskRow, me->period, jm, nullptr, 1, 0, c0, c1);
             continue;
         }
         // A mask or tile too large to widen: pixel by pixel, the column phases running.

@@ -99,6 +99,7 @@ private:
     Tile m_tiles[5] {};
     bool m_tiled { false };
     const PatternView* m_pattern { nullptr };
+    bool m_solidMask { false }; // every bit of the pattern's mask set
     Expanded m_expanded[kExpandedSlots];
     int m_expandedOf[5] { -1, -1, -1, -1, -1 }; // slot of each tile, -1 until painted
     int m_nextSlot { 0 };
