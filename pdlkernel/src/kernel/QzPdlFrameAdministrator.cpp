@@ -716,6 +716,9 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
 {
     auto* v = static_cast<VectorStrip*>(context);
     renderImagesBefore(*v->images, index);
+    // Most elements of a page miss most strips: their ink is not made ready.
+    if (v->rasterizer->missesStrip(index, *v->target))
+        return;
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
     e.modes.spanEndExclusive = 1;

@@ -145,6 +145,19 @@ void drawWideContour(const ThinLineContext& c, const int32_t* p, int32_t n, cons
 
 } // namespace
 
+bool Rasterizer::missesStrip(int32_t index, const StripTarget& target) const
+{
+    if (!m_state || index < 0 || index >= m_count)
+        return true;
+    const ElementState& s = m_state[index];
+    if (!s.bounded)
+        return false;
+    if (s.started) // a polygon: drawn while edges are left
+        return !s.edges;
+    const int64_t reach = int64_t(s.reach); // 0 for polygons
+    return s.lastLine + reach < target.geometry().firstRow || s.firstLine - reach > target.lastRow();
+}
+
 int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget& target)
 {
     if (!m_state || index < 0 || index >= m_count)

@@ -64,6 +64,9 @@ public:
     // The same for element `index` of the frame, handed again for every strip (its points may
     // live elsewhere between strips; they must be the same points).
     int renderElement(int32_t index, const RasterElement& e, StripTarget& target);
+    // True when element `index`, as an earlier strip found it, draws nothing in the target's rows
+    // (renderElement would leave them alone): its ink need not be made ready.
+    bool missesStrip(int32_t index, const StripTarget& target) const;
 
 private:
     struct ElementState {

@@ -35,6 +35,9 @@ void StripTarget::setTiles(const Tile (&tiles)[4])
 {
     m_tiled = false;
     m_pattern = nullptr;
+    m_tiles[kMask] = Tile {};
+    m_expandedOf[kMask] = -1;
+    m_rowPhase[kMask] = RowPhase {};
     for (int p = 0; p < 4; ++p) {
         m_expandedOf[p] = -1;
         m_rowPhase[p] = RowPhase {};
@@ -95,6 +98,62 @@ void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint
     }
     line[last] |= uint8_t(tileRow[j] & tail);
 }
+
+// Replaces columns c0 .. c1 (c0 >= 0) of `line` under the set bits of an expanded mask row (every
+// column with kSolid) by the bits of an expanded tile row (by paper without kTile): the partial
+// bytes at the ends under edge masks, 8-byte words in between, the byte phases running along
+// their periods.
+template <bool kSolid, bool kTile>
+void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
+    const uint8_t* tileRow, uint32_t tilePeriod, uint32_t jt, int64_t c0, int64_t c1)
+{
+    auto advance = [](uint32_t& j, uint32_t n, uint32_t period) {
+        j += n;
+        if (j >= period)
+            j -= period;
+    };
+    auto step = [&](uint32_t n) {
+        if (!kSolid)
+            advance(jm, n, maskPeriod);
+        if (kTile)
+            advance(jt, n, tilePeriod);
+    };
+    auto put = [&](int64_t at, uint8_t edge) {
+        const uint8_t m = kSolid ? edge : uint8_t(maskRow[jm] & edge), t = kTile ? tileRow[jt] : uint8_t(0);
+        line[at] = uint8_t((line[at] & ~m) | (t & m));
+    };
+    int64_t b = c0 >> 3;
+    const int64_t last = c1 >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (c0 & 7)), tail = uint8_t(0xFF00u >> ((c1 & 7) + 1));
+    if (b == last) {
+        put(b, uint8_t(head & tail));
+        return;
+    }
+    put(b, head);
+    step(1);
+    for (++b; b + 8 <= last; b += 8) {
+        uint64_t t = 0;
+        if (kTile)
+            std::memcpy(&t, tileRow + jt, 8);
+        if (kSolid) {
+            std::memcpy(line + b, &t, 8);
+        } else {
+            uint64_t d, m;
+            std::memcpy(&d, line + b, 8);
+            std::memcpy(&m, maskRow + jm, 8);
+            d = (d & ~m) | (t & m);
+            std::memcpy(line + b, &d, 8);
+        }
+        step(8);
+    }
+    for (; b < last; ++b) {
+        put(b, 0xFF);
+        step(1);
+    }
+    put(last, tail);
+}
+
+bool bitOf(const uint8_t* row, uint32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
 } // namespace
 
@@ -161,21 +220,27 @@ inline uint32_t StripTarget::rowPhase(int plane, int64_t row)
     return r.y;
 }
 
+inline uint32_t StripTarget::bytePhase(int plane, const Expanded& e, int64_t byte)
+{
+    // From the last span's when the two are less than a period apart.
+    RowPhase& r = m_rowPhase[plane];
+    const int64_t d = byte - r.byte;
+    uint32_t j = 0;
+    if (r.byteValid && d > -int64_t(e.period) && d < int64_t(e.period)) {
+        const int64_t k = int64_t(r.j) + d;
+        j = uint32_t(k < 0 ? k + e.period : (k >= int64_t(e.period) ? k - e.period : k));
+    } else {
+        j = phaseOf(byte, e.period);
+    }
+    r.byte = byte, r.j = j, r.byteValid = true;
+    return j;
+}
+
 void StripTarget::tileBits(uint8_t* line, int64_t row, int64_t c0, int64_t c1, int plane)
 {
     const Tile& t = m_tiles[plane];
     if (const Expanded* e = m_expandedOf[plane] >= 0 ? &m_expanded[m_expandedOf[plane]] : expanded(plane)) {
-        // The byte phase from the last span's when the two are less than a period apart.
-        RowPhase& r = m_rowPhase[plane];
-        const int64_t b = c0 >> 3, d = b - r.byte;
-        uint32_t j = 0;
-        if (r.byteValid && d > -int64_t(e->period) && d < int64_t(e->period)) {
-            const int64_t k = int64_t(r.j) + d;
-            j = uint32_t(k < 0 ? k + e->period : (k >= int64_t(e->period) ? k - e->period : k));
-        } else {
-            j = phaseOf(b, e->period);
-        }
-        r.byte = b, r.j = j, r.byteValid = true;
+        const uint32_t j = bytePhase(plane, *e, c0 >> 3);
         orExpandedSpan(line, e->rows.data() + size_t(rowPhase(plane, row)) * e->stride, e->period, j, c0, c1);
         return;
     }
@@ -212,8 +277,17 @@ void StripTarget::setPattern(const PatternView& view)
     }
     m_tiled = false;
     m_pattern = &view;
-    for (int p = 0; p < 4; ++p) {
-        m_tiles[p] = tiles[p];
+    m_tiles[kMask] = view.mask;
+    // A mask whose rows are whole bytes of set bits (the opaque inks'): every column replaced.
+    const Tile& mask = view.mask;
+    m_solidMask = mask.width % 8 == 0 && int64_t(mask.height) * mask.bytesPerRow <= 4096;
+    for (int32_t y = 0; m_solidMask && y < mask.height; ++y) {
+        const uint8_t* row = mask.data + size_t(y) * size_t(mask.bytesPerRow);
+        m_solidMask = std::all_of(row, row + mask.width / 8, [](uint8_t b) { return b == 0xFF; });
+    }
+    for (int p = 0; p <= kMask; ++p) {
+        if (p < kMask)
+            m_tiles[p] = tiles[p];
         m_expandedOf[p] = -1;
         m_rowPhase[p] = RowPhase {};
     }
@@ -222,55 +296,68 @@ void StripTarget::setPattern(const PatternView& view)
 void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
 {
     const PatternView& v = *m_pattern;
-    const Tile& mask = v.mask;
-    switch (m_g.colourMode) {
-    case 3:
-    case 4: {
+    const Tile& mask = m_tiles[kMask];
+    if (m_g.colourMode == 3 || m_g.colourMode == 4) {
         const int bytes = m_g.colourMode == 3 ? 1 : 3;
         if (!v.contone || v.contoneWidth <= 0 || v.contoneHeight <= 0 || v.contoneChannels != bytes
             || int64_t(v.contoneBytesPerRow) < int64_t(v.contoneWidth) * bytes)
             return;
-        const int64_t y = (row % v.contoneHeight + v.contoneHeight) % v.contoneHeight;
-        const uint8_t* source = v.contone + size_t(y) * size_t(v.contoneBytesPerRow);
-        uint8_t* line = m_g.planes[0] + offset;
-        for (int64_t c = c0; c <= c1; ++c)
-            if (tileBit(mask, row, c))
-                std::memcpy(line + bytes * c, source + bytes * (c % v.contoneWidth), size_t(bytes));
+        const uint8_t* source = v.contone + size_t(phaseOf(row, uint32_t(v.contoneHeight))) * size_t(v.contoneBytesPerRow);
+        const uint8_t* maskRow = mask.data + size_t(phaseOf(row, uint32_t(mask.height))) * size_t(mask.bytesPerRow);
+        uint8_t* line = m_g.planes[0] + offset + size_t(bytes) * size_t(c0);
+        const uint32_t mw = uint32_t(mask.width), cw = uint32_t(v.contoneWidth);
+        for (uint32_t xm = phaseOf(c0, mw), xc = phaseOf(c0, cw); c0 <= c1; ++c0, line += bytes) {
+            if (bitOf(maskRow, xm))
+                std::memcpy(line, source + size_t(bytes) * xc, size_t(bytes));
+            if (++xm == mw)
+                xm = 0;
+            if (++xc == cw)
+                xc = 0;
+        }
         return;
     }
-    default:
-        break;
-    }
     const int planes = m_g.colourMode == 1 ? 3 : (m_g.colourMode == 2 ? 4 : 1);
+    const Expanded* me = m_expandedOf[kMask] >= 0 ? &m_expanded[m_expandedOf[kMask]] : expanded(kMask);
     for (int p = 0; p < planes; ++p) {
         uint8_t* line = m_g.planes[p] + offset;
         const Tile& t = m_tiles[p];
-        auto one = [&](int64_t c) {
-            if (!tileBit(mask, row, c))
-                return;
-            const uint8_t bit = uint8_t(0x80u >> (c & 7));
-            if (t.data && tileBit(t, row, c))
-                line[c >> 3] |= bit;
-            else
-                line[c >> 3] &= uint8_t(~bit);
-        };
-        int64_t c = c0;
-        // Whole bytes where both tiles are whole bytes wide: the mask picks the tile's bits.
-        if (mask.width % 8 == 0 && (!t.data || t.width % 8 == 0)) {
-            for (; c <= c1 && (c & 7); ++c)
-                one(c);
-            const uint8_t* maskRow
-                = mask.data + size_t((row % mask.height + mask.height) % mask.height) * size_t(mask.bytesPerRow);
-            const uint8_t* tileRow
-                = t.data ? t.data + size_t((row % t.height + t.height) % t.height) * size_t(t.bytesPerRow) : nullptr;
-            for (; c + 7 <= c1; c += 8) {
-                const uint8_t m = maskRow[(c % mask.width) >> 3];
-                const uint8_t b = tileRow ? tileRow[(c % t.width) >> 3] : 0;
-                line[c >> 3] = uint8_t((line[c >> 3] & ~m) | (b & m));
+        const Expanded* te = !t.data ? nullptr : (m_expandedOf[p] >= 0 ? &m_expanded[m_expandedOf[p]] : expanded(p));
+        if (me && (te || !t.data)) {
+            const uint8_t* tileRow = te ? te->rows.data() + size_t(rowPhase(p, row)) * te->stride : nullptr;
+            const uint32_t jt = te ? bytePhase(p, *te, c0 >> 3) : 0, tp = te ? te->period : 1;
+            if (m_solidMask) {
+                if (te)
+                    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, tileRow, tp, jt, c0, c1);
+                else
+                    replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+                continue;
             }
+            const uint8_t* maskRow = me->rows.data() + size_t(rowPhase(kMask, row)) * me->stride;
+            const uint32_t jm = bytePhase(kMask, *me, c0 >> 3);
+            if (te)
+                replaceExpandedSpan<false, true>(line, maskRow, me->period, jm, tileRow, tp, jt, c0, c1);
+            else
+                replaceExpandedSpan<false, false>(line, maskRow, me->period, jm, nullptr, 1, 0, c0, c1);
+            continue;
         }
-        for (; c <= c1; ++c)
-            one(c);
+        // A mask or tile too large to widen: pixel by pixel, the column phases running.
+        const uint8_t* maskRow = mask.data + size_t(phaseOf(row, uint32_t(mask.height))) * size_t(mask.bytesPerRow);
+        const uint8_t* tileRow = t.data ? t.data + size_t(phaseOf(row, uint32_t(t.height))) * size_t(t.bytesPerRow) : nullptr;
+        const uint32_t mw = uint32_t(mask.width), tw = t.data ? uint32_t(t.width) : 1;
+        uint32_t xm = phaseOf(c0, mw), xt = phaseOf(c0, tw);
+        for (int64_t c = c0; c <= c1; ++c) {
+            if (bitOf(maskRow, xm)) {
+                const uint8_t bit = uint8_t(0x80u >> (c & 7));
+                if (tileRow && bitOf(tileRow, xt))
+                    line[c >> 3] |= bit;
+                else
+                    line[c >> 3] &= uint8_t(~bit);
+            }
+            if (++xm == mw)
+                xm = 0;
+            if (++xt == tw)
+                xt = 0;
+        }
     }
 }
 

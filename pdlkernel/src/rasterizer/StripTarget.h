@@ -86,17 +86,22 @@ private:
     static bool tileBit(const Tile& t, int64_t row, int64_t column);
     const Expanded* expanded(int plane);
     uint32_t rowPhase(int plane, int64_t row);
+    uint32_t bytePhase(int plane, const Expanded& e, int64_t byte);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };
     uint8_t m_grey { 0 };
     uint8_t m_rgb[3] {};
-    Tile m_tiles[4] {};
+    // The tiles of planes 0 to 3 and, at kMask, the mask of the current pattern; widened,
+    // row and byte phases kept alike for all five.
+    static constexpr int kMask = 4;
+    Tile m_tiles[5] {};
     bool m_tiled { false };
     const PatternView* m_pattern { nullptr };
+    bool m_solidMask { false }; // every bit of the pattern's mask set
     Expanded m_expanded[kExpandedSlots];
-    int m_expandedOf[4] { -1, -1, -1, -1 }; // slot of each plane's tile, -1 until painted
+    int m_expandedOf[5] { -1, -1, -1, -1, -1 }; // slot of each tile, -1 until painted
     int m_nextSlot { 0 };
     struct RowPhase {
         int64_t row { 0 };
@@ -106,7 +111,7 @@ private:
         int64_t byte { 0 };
         uint32_t j { 0 };
     };
-    RowPhase m_rowPhase[4]; // the tile row and byte phase of each plane's last span
+    RowPhase m_rowPhase[5]; // the tile row and byte phase of each tile's last span
 };
 
 } // namespace qz::raster

@@ -179,3 +179,135 @@ TEST(StripTargetTiles, TilesTakenInTurnAndRewrittenInPlace)
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(after.bits[size_t(p)], expected[size_t(p)]) << "plane " << p;
 }
+
+namespace {
+
+// Opaque patterns against the model: inside the painted rows and columns, under a set bit of the
+// mask, plane p takes the bit of its tile (paper without one); every other pixel keeps its noise.
+std::string replaced(const Strip& before, const Strip& after, const TileData& mask, const TileData* const (&tiles)[4],
+    int64_t row0, int64_t row1, int64_t c0, int64_t c1)
+{
+    for (int p = 0; p < before.planes; ++p)
+        for (int64_t r = before.firstRow; r < before.firstRow + before.rows; ++r)
+            for (int64_t c = 0; c < before.width; ++c) {
+                bool want = before.at(p, r, c);
+                if (r >= row0 && r <= row1 && c >= c0 && c <= c1 && mask.at(r, c))
+                    want = tiles[p] && tiles[p]->at(r, c);
+                if (after.at(p, r, c) != want)
+                    return "plane " + std::to_string(p) + " row " + std::to_string(r) + " column " + std::to_string(c);
+            }
+    return {};
+}
+
+StripTarget::PatternView viewOf(const TileData& mask, const TileData* const (&tiles)[4])
+{
+    StripTarget::PatternView view;
+    for (int p = 0; p < 4; ++p)
+        if (tiles[p])
+            view.planes[p] = tiles[p]->tile();
+    view.mask = mask.tile();
+    return view;
+}
+
+} // namespace
+
+// Tile and mask widths that are and are not whole bytes, spans starting and ending inside a
+// byte, on four planes: two sharing a tile, one with a tile of another width, one without.
+TEST(StripTargetPatterns, ReplacedUnderTheMaskForEveryWidthAndOffset)
+{
+    const int64_t starts[] = { 0, 1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 129 };
+    const int64_t lengths[] = { 1, 2, 7, 8, 9, 15, 17, 63, 64, 65, 72, 73, 140, 300 };
+    // Width 8 all ones: the mask of an opaque screened ink.
+    for (int32_t maskWidth : { 8, 1, 3, 13, 24, 67 })
+        for (int32_t width = 1; width <= 70; width += width < 17 ? 1 : 7) {
+            TileData mask(maskWidth, 3, uint64_t(maskWidth) * 7 + 1);
+            if (maskWidth == 8)
+                std::fill(mask.bits.begin(), mask.bits.end(), uint8_t(0xFF));
+            const TileData tile(width, 5, uint64_t(width) * 131), other(width * 2 + 1, 2, uint64_t(width) + 5);
+            const TileData* const tiles[4] = { &tile, nullptr, &other, &tile };
+            const StripTarget::PatternView view = viewOf(mask, tiles);
+            for (int64_t start : starts)
+                for (int64_t length : lengths) {
+                    Strip before(301, 1000 + width, 2, 2, uint64_t(start * 1000 + length));
+                    Strip after(301, 1000 + width, 2, 2, uint64_t(start * 1000 + length));
+                    after.target.setPattern(view);
+                    const int64_t row = after.firstRow + length % 2;
+                    after.target.mergeSpan(row, start, length);
+                    ASSERT_EQ(replaced(before, after, mask, tiles, row, row, start, std::min<int64_t>(start + length - 1, 300)), "")
+                        << "mask width " << maskWidth << ", tile " << width << ", span " << start << "+" << length;
+                }
+        }
+}
+
+// Rectangles and spans in any row order (the phases kept from span to span must follow), one
+// plane's tile and a mask too wide to widen, painted pixel by pixel.
+TEST(StripTargetPatterns, RowsInAnyOrderAndTilesTooWideToWiden)
+{
+    struct Case {
+        int32_t maskWidth, tileWidth, tileHeight;
+    };
+    const Case cases[] = { { 8, 12, 7 }, { 5, 20, 3 }, { 8, 4001, 300 }, { 4001, 9, 300 } };
+    for (const Case& k : cases) {
+        TileData mask(k.maskWidth, k.maskWidth == 8 ? 1 : 300, 3);
+        if (k.maskWidth == 8)
+            std::fill(mask.bits.begin(), mask.bits.end(), uint8_t(0xFF));
+        const TileData tile(k.tileWidth, k.tileHeight, 4);
+        const TileData* const tiles[4] = { &tile };
+        const StripTarget::PatternView view = viewOf(mask, tiles);
+        Strip before(301, 100, 12, 0, 9), after(301, 100, 12, 0, 9);
+        Strip expected(301, 100, 12, 0, 9);
+        after.target.setPattern(view);
+        after.target.mergeRect(95, 103, 5, 250);
+        // Rows going up and down, spans overlapping and far apart.
+        const int64_t spans[][3] = { { 105, 3, 90 }, { 104, 40, 200 }, { 106, 250, 60 }, { 111, 0, 301 }, { 104, 130, 9 } };
+        for (const auto& s : spans)
+            after.target.mergeSpan(s[0], s[1], s[2]);
+        // The model painted in the same order, span by span.
+        auto paint = [&](int64_t row0, int64_t row1, int64_t c0, int64_t c1) {
+            for (int64_t r = std::max<int64_t>(row0, 100); r <= std::min<int64_t>(row1, 111); ++r)
+                for (int64_t c = c0; c <= std::min<int64_t>(c1, 300); ++c)
+                    if (mask.at(r, c)) {
+                        uint8_t& b = expected.bits[0][size_t(r - 100) * 38 + size_t(c / 8)];
+                        const uint8_t bit = uint8_t(0x80u >> (c % 8));
+                        b = uint8_t(tile.at(r, c) ? b | bit : b & ~bit);
+                    }
+        };
+        paint(95, 103, 5, 254);
+        for (const auto& s : spans)
+            paint(s[0], s[0], s[1], s[1] + s[2] - 1);
+        EXPECT_EQ(after.bits[0], expected.bits[0]) << "mask width " << k.maskWidth << ", tile " << k.tileWidth;
+    }
+}
+
+// Grey and RGB strips: under the mask a pixel takes the contone pattern's value, in the page's
+// phase; spans starting anywhere in the pattern.
+TEST(StripTargetPatterns, ContoneUnderTheMask)
+{
+    for (int mode : { 3, 4 }) {
+        const int channels = mode == 3 ? 1 : 3;
+        const int32_t width = 301, cw = 7, ch = 3;
+        const TileData mask(11, 2, 21);
+        const std::vector<uint8_t> contone = Bytes { 5 }.take(size_t(cw * channels) * ch);
+        StripTarget::PatternView view;
+        view.mask = mask.tile();
+        view.contone = contone.data(), view.contoneWidth = cw, view.contoneHeight = ch;
+        view.contoneBytesPerRow = cw * channels, view.contoneChannels = channels;
+        std::vector<uint8_t> line = Bytes { 6 }.take(size_t(width * channels) * 2), expected = line;
+        StripTarget target;
+        StripTarget::Geometry g;
+        g.colourMode = mode, g.width = width, g.lineBytes = width * channels, g.firstRow = 50, g.rows = 2;
+        g.planes[0] = line.data();
+        ASSERT_TRUE(target.attach(g));
+        target.setPattern(view);
+        const int64_t spans[][3] = { { 50, 0, 301 }, { 51, 13, 100 }, { 51, 290, 40 } };
+        for (const auto& s : spans) {
+            target.mergeSpan(s[0], s[1], s[2]);
+            for (int64_t c = s[1]; c < std::min<int64_t>(s[1] + s[2], width); ++c)
+                if (mask.at(s[0], c))
+                    for (int k = 0; k < channels; ++k)
+                        expected[size_t((s[0] - 50) * width + c) * size_t(channels) + size_t(k)]
+                            = contone[size_t(s[0] % ch) * size_t(cw * channels) + size_t(c % cw) * size_t(channels) + size_t(k)];
+        }
+        EXPECT_EQ(line, expected) << "mode " << mode;
+    }
+}
