@@ -347,6 +347,13 @@ void NavigationButtonComponent::OnEnabledChanged()
         m_control->SetEnabled(m_enabled);
 }
 
+void NavigationButtonComponent::PostSetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_control)
+        m_control->PostSetEnabled(enabled);
+}
+
 void NavigationButtonComponent::OnClicked()
 {
     if (!m_callback)

@@ -93,6 +93,33 @@ IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position,
     return InStack<AlertDialogComponent, IDialogComponent>(parent, position, id);
 }
 
+IMediaStatusDialogComponent* CreateMediaStatusDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<MediaStatusDialogComponent, IMediaStatusDialogComponent>(parent, position, id);
+}
+
+IConsumableStatusDialogComponent* CreateConsumableStatusDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<ConsumableStatusDialogComponent, IConsumableStatusDialogComponent>(parent, position, id);
+}
+
+INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position, int id,
+                                             const std::map<int, ItemsActionCallback*>& callbacks)
+{
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<NavigationBarComponent> bar(new (std::nothrow) NavigationBarComponent(
+        pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, callbacks));
+    if (!bar)
+        return nullptr;
+    if (!pane->AddComponent(bar.get(), static_cast<int>(position))) {
+        bar->DiscardButtons(); // they are the pane's children, which would keep them
+        return nullptr;
+    }
+    return bar.release();
+}
+
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item)
 {
     return InStack<AlertAreaDialogComponent, IAlertAreaDialogComponent>(parent, position, id, item);

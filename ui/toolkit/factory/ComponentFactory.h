@@ -12,6 +12,8 @@
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/MainComponents.h"
+#include "components/NavigationBar.h"
+#include "components/StatusComponents.h"
 #include "components/TableComponents.h"
 
 #include <string>
@@ -33,6 +35,11 @@ IDynamicTextDialogComponent* CreateDynamicTextDialogComponent(IWidget* parent, u
 IHeaderDialogComponent* CreateHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IGroupHeaderDialogComponent* CreateGroupHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position, int id);
+IMediaStatusDialogComponent* CreateMediaStatusDialogComponent(IWidget* parent, unsigned position, int id);
+IConsumableStatusDialogComponent* CreateConsumableStatusDialogComponent(IWidget* parent, unsigned position, int id);
+// In a pane: one navigation button for each kind 0-3 that has a callback.
+INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position, int id,
+                                             const std::map<int, ItemsActionCallback*>& callbacks);
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.
