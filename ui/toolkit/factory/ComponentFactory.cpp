@@ -120,6 +120,13 @@ INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position,
     return bar.release();
 }
 
+IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback)
+{
+    if (!callback)
+        return nullptr;
+    return InPane<MenuButtonComponent, IMenuButton>(parent, position, id, Item(0, 0, L""), callback);
+}
+
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item)
 {
     return InStack<AlertAreaDialogComponent, IAlertAreaDialogComponent>(parent, position, id, item);

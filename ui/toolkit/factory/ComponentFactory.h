@@ -12,6 +12,7 @@
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/MainComponents.h"
+#include "components/MenuButton.h"
 #include "components/NavigationBar.h"
 #include "components/StatusComponents.h"
 #include "components/TableComponents.h"
@@ -40,6 +41,8 @@ IConsumableStatusDialogComponent* CreateConsumableStatusDialogComponent(IWidget*
 // In a pane: one navigation button for each kind 0-3 that has a callback.
 INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position, int id,
                                              const std::map<int, ItemsActionCallback*>& callbacks);
+// In a pane: a menu-row button with the default item; null for a null callback.
+IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.
