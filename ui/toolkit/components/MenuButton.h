@@ -9,36 +9,35 @@ class MenuButtonControl;
 
 class IMenuButton : public IStatefulWidget<ItemList> {
 public:
-  // Any state but 0 and 4 enables the button.
-  virtual void SetState(int state) = 0;
-  virtual void SetItemText(const std::wstring &text) = 0;
-  virtual ~IMenuButton() = default;
+    // Any state but 0 and 4 enables the button.
+    virtual void SetState(int state) = 0;
+    virtual void SetItemText(const std::wstring& text) = 0;
+    virtual ~IMenuButton() = default;
 };
 
 class MenuButtonComponent : public PushButtonComponent, public IMenuButton {
 public:
-  // The callback is told of every click; it must not be null.
-  MenuButtonComponent(IDoubleBuffer *buffer, CNavigationManager *navigation,
-                      int id, Component *parent, const Item &item,
-                      ItemsActionCallback *callback);
-  ItemList GetValue() override { return {m_item}; }
-  void SetValue(ItemList items) override;
-  void SetState(int state) override;
-  void SetItemText(const std::wstring &text) override;
-  void Create(plat::HWND parentWindow, const RECT &area) override;
-  // The layout rectangle narrowed to the control's width, so the pane sees the
-  // caption's.
-  const RECT *GetRect() override;
-  int GetMenuState() const { return m_menuState; }
+    // The callback is told of every click; it must not be null.
+    MenuButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
+                        const Item& item, ItemsActionCallback* callback);
+    ItemList GetValue() override { return { m_item }; }
+    void SetValue(ItemList items) override;
+    void SetState(int state) override;
+    void SetItemText(const std::wstring& text) override;
+    void Create(plat::HWND parentWindow, const RECT& area) override;
+    // The layout rectangle narrowed to the control's width, so the pane sees the
+    // caption's.
+    const RECT* GetRect() override;
+    int GetMenuState() const { return m_menuState; }
 
 protected:
-  void OnEnabledChanged() override;
+    void OnEnabledChanged() override;
 
 private:
-  void OnMenuClicked();
-  ItemsActionCallback *m_callback;
-  int m_menuState{5};
-  RECT m_measured{0, 0, 0, 0};
+    void OnMenuClicked();
+    ItemsActionCallback* m_callback;
+    int m_menuState { 5 };
+    RECT m_measured { 0, 0, 0, 0 };
 };
 
 } // namespace qelan

@@ -127,6 +127,18 @@ IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int i
     return InPane<MenuButtonComponent, IMenuButton>(parent, position, id, Item(0, 0, L""), callback);
 }
 
+ILayoutButton* CreateLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* click,
+                                           ItemsActionCallback* rightClick)
+{
+    return InPane<LayoutButtonComponent, ILayoutButton>(parent, position, id, click, rightClick);
+}
+
+ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* first,
+                                               ItemsActionCallback* second)
+{
+    return InPane<DualLayoutButtonComponent, ILayoutButton>(parent, position, id, first, second);
+}
+
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item)
 {
     return InStack<AlertAreaDialogComponent, IAlertAreaDialogComponent>(parent, position, id, item);

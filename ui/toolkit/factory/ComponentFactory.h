@@ -12,6 +12,7 @@
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/MainComponents.h"
+#include "components/LayoutButton.h"
 #include "components/MenuButton.h"
 #include "components/NavigationBar.h"
 #include "components/StatusComponents.h"
@@ -43,6 +44,12 @@ INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position,
                                              const std::map<int, ItemsActionCallback*>& callbacks);
 // In a pane: a menu-row button with the default item; null for a null callback.
 IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
+// In a pane: a layout card told of left and right clicks, or a dual card told of a click on
+// either half.
+ILayoutButton* CreateLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* click,
+                                           ItemsActionCallback* rightClick);
+ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* first,
+                                               ItemsActionCallback* second);
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.
