@@ -139,6 +139,24 @@ ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned positio
     return InPane<DualLayoutButtonComponent, ILayoutButton>(parent, position, id, first, second);
 }
 
+IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path)
+{
+    return InPane<ImageComponent, IImage>(parent, position, id, path);
+}
+
+IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style)
+{
+    return InPane<StaticTextComponent, IStaticText>(parent, position, id, text, style);
+}
+
+IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                             ItemsActionCallback* callback)
+{
+    if (!callback)
+        return nullptr;
+    return InPane<ClickableTextComponent, IClickableText>(parent, position, id, text, callback);
+}
+
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item)
 {
     return InStack<AlertAreaDialogComponent, IAlertAreaDialogComponent>(parent, position, id, item);

@@ -16,6 +16,7 @@
 #include "components/MenuButton.h"
 #include "components/NavigationBar.h"
 #include "components/StatusComponents.h"
+#include "components/TextAndImageComponents.h"
 #include "components/TableComponents.h"
 
 #include <string>
@@ -50,6 +51,12 @@ ILayoutButton* CreateLayoutButtonComponent(IWidget* parent, unsigned position, i
                                            ItemsActionCallback* rightClick);
 ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* first,
                                                ItemsActionCallback* second);
+// In a pane: a picture from a file, a text in a static text style, a text that reports clicks
+// (null for a null callback).
+IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path);
+IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style);
+IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                             ItemsActionCallback* callback);
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.

@@ -7,6 +7,9 @@
 #include "components/Panes.h"
 #include "controls/ButtonControls.h"
 #include "controls/LayoutButtonControls.h"
+#include "controls/PassiveControls.h"
+#include "controls/StaticControls.h"
+#include "controls/TextLinkControls.h"
 #include "factory/ComponentFactory.h"
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace qelan {
 namespace {
@@ -300,6 +304,67 @@ TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
     EXPECT_EQ(
         plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "layout_buttons_96.png' null: 2>&1"),
         "0");
+}
+
+struct EventRecorder : ItemsActionCallback {
+    int Execute(IStatefulWidget<ItemList>* source, ActionEvent* e) override
+    {
+        ++calls;
+        event = *e;
+        value = source ? source->GetValue() : ItemList {};
+        return 0;
+    }
+    int calls { 0 };
+    ActionEvent event;
+    ItemList value;
+};
+
+TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
+{
+    EventRecorder clicks;
+    EXPECT_EQ(CreateClickableTextComponent(pane.get(), 21, 70, L"More", nullptr), nullptr) << "a null callback";
+    IClickableText* link = CreateClickableTextComponent(pane.get(), 21, 70, L"More", &clicks);
+    IStaticText* text = CreateStaticTextComponent(pane.get(), 22, 71, L"Ready", 2);
+    IImage* image = CreateImageComponent(pane.get(), 20, 72, L"/nonexistent/a.png");
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(CreateStaticTextComponent(nullptr, 22, 73, L"x", 0), nullptr);
+    link->SetValue({});
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"More") })) << "an empty list keeps the text";
+    link->SetValue({ Item(4, 2, L"Details") });
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"Details") }));
+    Show();
+
+    auto* linkControl = dynamic_cast<ClickableTextComponent*>(link)->GetControl();
+    auto* textControl = dynamic_cast<StaticTextComponent*>(text)->GetControl();
+    ASSERT_NE(linkControl, nullptr);
+    ASSERT_NE(textControl, nullptr);
+    ASSERT_NE(dynamic_cast<ImageComponent*>(image)->GetControl(), nullptr) << "a missing file still makes the control";
+    EXPECT_EQ(image->GetValue(), L"/nonexistent/a.png");
+    EXPECT_EQ(linkControl->GetText(), L"Details");
+    link->SetText(L"Less");
+    EXPECT_EQ(linkControl->GetText(), L"Less");
+
+    text->SetValue(L"Busy");
+    wchar_t shown[40] = {};
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Busy");
+    std::thread([&] { text->SetTextAsync(L"Done"); }).join();
+    EXPECT_EQ(text->GetValue(), L"Done");
+    PumpModal();
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Done") << "the posted text arrives on the window's thread";
+
+    plat::POINT centre;
+    ASSERT_TRUE(plat::ui::ControlCentre(plat::GetParent(linkControl->m_hWnd), 70, centre));
+    plat::ui::Click(centre);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
+    EXPECT_EQ(clicks.event.componentRect, (RECT { 0, 0, 0, 0 })) << "the event carries only the dialog";
+    EXPECT_EQ(clicks.event.controlRect, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(clicks.event.parentArea, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(clicks.value, (ItemList { Item(0, 0, L"Less") }));
 }
 
 } // namespace
