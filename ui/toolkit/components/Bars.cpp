@@ -1,5 +1,6 @@
 #include "components/Bars.h"
 
+#include "components/ButtonEvent.h"
 #include "components/Panes.h"
 #include "controls/BarControls.h"
 #include "graphics/Dpi.h"
@@ -347,19 +348,18 @@ void NavigationButtonComponent::OnEnabledChanged()
         m_control->SetEnabled(m_enabled);
 }
 
+void NavigationButtonComponent::PostSetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_control)
+        m_control->PostSetEnabled(enabled);
+}
+
 void NavigationButtonComponent::OnClicked()
 {
     if (!m_callback)
         return;
-    ActionEvent event;
-    if (m_parent) {
-        event.parentArea = *m_parent->GetRect();
-        event.parentArea.top += 105;
-    }
-    event.componentRect = m_rect;
-    if (m_control && m_control->m_hWnd)
-        plat::GetWindowRect(m_control->m_hWnd, &event.controlRect);
-    event.dialog = GetDialog();
+    ActionEvent event = ButtonClickEvent(*this, m_rect, m_control ? m_control->m_hWnd : nullptr);
     event.source = static_cast<IStatefulWidget<ItemList>*>(this);
     m_callback->Execute(this, &event);
 }

@@ -161,6 +161,8 @@ public:
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     NavigationButtonControl* GetControl() const { return m_control; }
+    // Any thread: stores the enabled flag without its hook and posts the change to the control.
+    void PostSetEnabled(bool enabled);
     // "|<", "<", ">", ">|"; empty for any other kind.
     static std::wstring Symbol(int kind);
 

@@ -18,6 +18,7 @@ public:
     void SetItems(std::vector<Item> items);
     void SetMaxItems(int count);
     const std::vector<Item>& Items() const { return m_items; }
+    int MaxItems() const { return m_maxItems; }
     void LoadSkin() override;
     void SetRect(const RECT& rect) override { PlaceRect(rect); }
 

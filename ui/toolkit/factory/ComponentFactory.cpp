@@ -107,6 +107,70 @@ IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position,
     return InStack<AlertDialogComponent, IDialogComponent>(parent, position, id);
 }
 
+IMediaStatusDialogComponent* CreateMediaStatusDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<MediaStatusDialogComponent, IMediaStatusDialogComponent>(parent, position, id);
+}
+
+IConsumableStatusDialogComponent* CreateConsumableStatusDialogComponent(IWidget* parent, unsigned position, int id)
+{
+    return InStack<ConsumableStatusDialogComponent, IConsumableStatusDialogComponent>(parent, position, id);
+}
+
+INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position, int id,
+                                             const std::map<int, ItemsActionCallback*>& callbacks)
+{
+    auto* pane = dynamic_cast<PaneComponent*>(parent);
+    if (!pane)
+        return nullptr;
+    std::unique_ptr<NavigationBarComponent> bar(new (std::nothrow) NavigationBarComponent(
+        pane->GetDoubleBuffer(), pane->GetNavigationManager(), id, pane, callbacks));
+    if (!bar)
+        return nullptr;
+    if (!pane->AddComponent(bar.get(), static_cast<int>(position))) {
+        bar->DiscardButtons(); // they are the pane's children, which would keep them
+        return nullptr;
+    }
+    return bar.release();
+}
+
+IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback)
+{
+    if (!callback)
+        return nullptr;
+    return InPane<MenuButtonComponent, IMenuButton>(parent, position, id, Item(0, 0, L""), callback);
+}
+
+ILayoutButton* CreateLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* click,
+                                           ItemsActionCallback* rightClick)
+{
+    return InPane<LayoutButtonComponent, ILayoutButton>(parent, position, id, click, rightClick);
+}
+
+ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* first,
+                                               ItemsActionCallback* second)
+{
+    return InPane<DualLayoutButtonComponent, ILayoutButton>(parent, position, id, first, second);
+}
+
+IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path)
+{
+    return InPane<ImageComponent, IImage>(parent, position, id, path);
+}
+
+IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style)
+{
+    return InPane<StaticTextComponent, IStaticText>(parent, position, id, text, style);
+}
+
+IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                             ItemsActionCallback* callback)
+{
+    if (!callback)
+        return nullptr;
+    return InPane<ClickableTextComponent, IClickableText>(parent, position, id, text, callback);
+}
+
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item)
 {
     return InStack<AlertAreaDialogComponent, IAlertAreaDialogComponent>(parent, position, id, item);

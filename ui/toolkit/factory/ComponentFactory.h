@@ -14,6 +14,11 @@
 #include "components/JobNameButton.h"
 #include "components/ListComponents.h"
 #include "components/MainComponents.h"
+#include "components/LayoutButton.h"
+#include "components/MenuButton.h"
+#include "components/NavigationBar.h"
+#include "components/StatusComponents.h"
+#include "components/TextAndImageComponents.h"
 #include "components/TableComponents.h"
 #include "components/TileValueComponents.h"
 #include "components/WarningComponent.h"
@@ -37,6 +42,25 @@ IDynamicTextDialogComponent* CreateDynamicTextDialogComponent(IWidget* parent, u
 IHeaderDialogComponent* CreateHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IGroupHeaderDialogComponent* CreateGroupHeaderDialogComponent(IWidget* parent, unsigned position, int id);
 IDialogComponent* CreateAlertDialogComponent(IWidget* parent, unsigned position, int id);
+IMediaStatusDialogComponent* CreateMediaStatusDialogComponent(IWidget* parent, unsigned position, int id);
+IConsumableStatusDialogComponent* CreateConsumableStatusDialogComponent(IWidget* parent, unsigned position, int id);
+// In a pane: one navigation button for each kind 0-3 that has a callback.
+INavigationBar* CreateNavigationBarComponent(IWidget* parent, unsigned position, int id,
+                                             const std::map<int, ItemsActionCallback*>& callbacks);
+// In a pane: a menu-row button with the default item; null for a null callback.
+IMenuButton* CreateMenuButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* callback);
+// In a pane: a layout card told of left and right clicks, or a dual card told of a click on
+// either half.
+ILayoutButton* CreateLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* click,
+                                           ItemsActionCallback* rightClick);
+ILayoutButton* CreateDualLayoutButtonComponent(IWidget* parent, unsigned position, int id, ItemsActionCallback* first,
+                                               ItemsActionCallback* second);
+// In a pane: a picture from a file, a text in a static text style, a text that reports clicks
+// (null for a null callback).
+IImage* CreateImageComponent(IWidget* parent, unsigned position, int id, std::wstring path);
+IStaticText* CreateStaticTextComponent(IWidget* parent, unsigned position, int id, std::wstring text, int style);
+IClickableText* CreateClickableTextComponent(IWidget* parent, unsigned position, int id, std::wstring text,
+                                             ItemsActionCallback* callback);
 IAlertAreaDialogComponent* CreateAlertAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item);
 // In a plain pane (a button bar): a push button with the default item (id 0, value 0, empty
 // text) whose click runs the callback.

@@ -1,0 +1,79 @@
+#include "components/MenuButton.h"
+
+#include "components/ButtonEvent.h"
+
+#include "controls/ButtonControls.h"
+
+namespace qelan {
+
+MenuButtonComponent::MenuButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
+                                         Component* parent, const Item& item, ItemsActionCallback* callback)
+    : PushButtonComponent(buffer, navigation, id, parent, item, {})
+    , m_callback(callback)
+{
+    m_action = [this] { OnMenuClicked(); };
+}
+
+void MenuButtonComponent::SetValue(ItemList items)
+{
+    if (!items.empty())
+        SetItem(items.front());
+}
+
+void MenuButtonComponent::SetItemText(const std::wstring& text)
+{
+    m_item.text = text;
+    if (m_button)
+        m_button->SetItem(m_item);
+}
+
+void MenuButtonComponent::SetState(int state)
+{
+    m_menuState = state;
+    if (!m_button)
+        return;
+    m_button->SetDrawState(state);
+    m_enabled = state != 0 && state != 4;
+    OnEnabledChanged();
+    m_button->SetEnabled(IsEnabled());
+}
+
+void MenuButtonComponent::OnEnabledChanged()
+{
+    if (!m_button)
+        return;
+    m_button->SetEnabled(m_enabled);
+    m_menuState = IsEnabled() ? 5 : 4;
+    m_button->SetDrawState(m_menuState);
+}
+
+void MenuButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
+{
+    if (m_button)
+        return;
+    auto* control = new MenuButtonControl(m_buffer, this, m_item, [this] { m_action(); });
+    m_button = control;
+    control->Create(area.top, area.left, plat::mfc::CWnd::FromHandle(parentWindow),
+                    static_cast<plat::UINT>(GetControlId()));
+    control->SetEnabled(IsEnabled());
+    m_menuState = IsEnabled() ? 5 : 4;
+    control->SetDrawState(m_menuState);
+}
+
+const RECT* MenuButtonComponent::GetRect()
+{
+    m_measured = m_rect;
+    if (m_button)
+        m_measured.right = m_measured.left + m_button->GetWidth();
+    return &m_measured;
+}
+
+void MenuButtonComponent::OnMenuClicked()
+{
+    if (!m_callback)
+        return;
+    ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
+    m_callback->Execute(this, &event);
+}
+
+} // namespace qelan

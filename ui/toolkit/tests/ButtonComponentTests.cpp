@@ -1,0 +1,371 @@
+// Menu-row buttons (caption width, state rule, clicks) and layout buttons.
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/LayoutButton.h"
+#include "components/MenuButton.h"
+#include "components/Panes.h"
+#include "controls/ButtonControls.h"
+#include "controls/LayoutButtonControls.h"
+#include "controls/PassiveControls.h"
+#include "controls/StaticControls.h"
+#include "controls/TextLinkControls.h"
+#include "factory/ComponentFactory.h"
+#include "graphics/DoubleBuffer.h"
+#include "graphics/Dpi.h"
+#include "windows/Navigation.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace qelan {
+namespace {
+
+using test::ActionCallback;
+using test::PumpModal;
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/toolkit/tests/golden/";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+plat::POINT ScreenPoint(plat::HWND h, int x, int y)
+{
+    plat::RECT r { 0, 0, 0, 0 };
+    plat::GetWindowRect(h, &r);
+    return plat::POINT { r.left + x, r.top + y };
+}
+
+// A north-west table pane in a plain window of its own.
+class ToolkitButtonComponents : public test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        test::ToolkitTest::SetUp();
+        ASSERT_TRUE(window.CreateEx(0, L"ToolkitPlain", L"", plat::WS_POPUP | plat::WS_VISIBLE, RECT { 0, 0, 700, 300 },
+                                    nullptr, 0));
+        CGraphicalResourceManager::Create(nullptr);
+        graphics = std::make_unique<CGraphicsManager>(window.m_hWnd);
+        navigation = std::make_unique<CNavigationManager>(window.m_hWnd);
+        pane = std::make_unique<PaneComponent>(graphics->GetDoubleBuffer(), navigation.get(), 17, nullptr, 2, nullptr);
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        navigation.reset();
+        graphics.reset();
+        window.DestroyWindow();
+        test::ToolkitTest::TearDown();
+    }
+    void Show()
+    {
+        pane->CreateAt(window.m_hWnd, RECT { 0, 0, 0, 0 });
+        pane->ArrangeChildren();
+        pane->SetRect(RECT { 0, 0, 700, 300 });
+        PumpModal();
+    }
+
+    plat::mfc::CWnd window;
+    std::unique_ptr<CGraphicsManager> graphics;
+    std::unique_ptr<CNavigationManager> navigation;
+    std::unique_ptr<PaneComponent> pane;
+};
+
+TEST_F(ToolkitButtonComponents, MenuButtonFollowsItsCaptionAndKnowsOnlyEnabledOrDisabled)
+{
+    ActionCallback clicks;
+    EXPECT_EQ(CreateMenuButtonComponent(pane.get(), 21, 50, nullptr), nullptr) << "a null callback";
+    EXPECT_EQ(CreateMenuButtonComponent(nullptr, 21, 50, &clicks), nullptr);
+    IMenuButton* menu = CreateMenuButtonComponent(pane.get(), 21, 50, &clicks);
+    ASSERT_NE(menu, nullptr);
+    auto* component = dynamic_cast<MenuButtonComponent*>(menu);
+    EXPECT_EQ(menu->GetValue(), (ItemList { Item(0, 0, L"") })) << "the default item";
+    menu->SetItemText(L"Print");
+    menu->SetState(4); // before the control: stored only
+    EXPECT_EQ(component->GetMenuState(), 4);
+    EXPECT_TRUE(component->IsEnabled());
+    Show();
+    auto* control = dynamic_cast<MenuButtonControl*>(component->GetControl());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetItem().text, L"Print");
+    EXPECT_EQ(component->GetMenuState(), 5) << "creation takes the widget's enabled flag";
+    EXPECT_EQ(plat::GetDlgCtrlID(control->m_hWnd), 50);
+    RECT r = *component->GetRect();
+    EXPECT_EQ(r.right - r.left, control->GetWidth()) << "the pane sees the caption's width";
+    EXPECT_LT(control->GetWidth(), ScaleX(86));
+
+    struct Row {
+        int state;
+        bool enabled;
+        int drawState;
+    } rows[] = { { 1, true, 5 }, { 0, false, 4 }, { 5, true, 5 }, { 4, false, 4 }, { 3, true, 5 }, { 6, true, 5 } };
+    for (const Row& row : rows) {
+        menu->SetState(row.state);
+        EXPECT_EQ(component->IsEnabled(), row.enabled) << row.state;
+        EXPECT_EQ(plat::IsWindowEnabled(control->m_hWnd) != 0, row.enabled) << row.state;
+        EXPECT_EQ(control->GetDrawState(), row.drawState) << row.state;
+        EXPECT_EQ(component->GetMenuState(), row.drawState) << row.state;
+    }
+
+    menu->SetValue({ Item(3, 0, L"Print all") });
+    EXPECT_EQ(control->GetItem().text, L"Print all");
+    EXPECT_EQ(menu->GetValue().front().id, 3);
+    menu->SetValue({});
+    EXPECT_EQ(menu->GetValue().front().id, 3) << "an empty list changes nothing";
+
+    ASSERT_TRUE(plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50));
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
+    menu->SetState(0);
+    plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 50);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1) << "a disabled button reports nothing";
+}
+
+TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
+{
+    // A 200 x 100 image: at most 130 wide, then at most the available height tall.
+    struct ImageRow {
+        RECT button;
+        int alignment;
+        RECT drawn;
+    } images[] = {
+        { RECT { 0, 0, 300, 120 }, 4, RECT { 165, 27, 295, 92 } }, // 130 x 65, centred
+        { RECT { 0, 0, 300, 120 }, 3, RECT { 165, 5, 295, 70 } },
+        { RECT { 0, 0, 300, 120 }, 5, RECT { 165, 50, 295, 115 } },
+        { RECT { 0, 0, 300, 50 }, 4, RECT { 215, 5, 295, 45 } }, // available height 40: 80 x 40
+        { RECT { 10, 20, 310, 70 }, 7, RECT { 225, 25, 305, 65 } },
+    };
+    for (const ImageRow& r : images)
+        EXPECT_EQ(LayoutButtonControl::ImageBox(r.button, 200, 100, r.alignment), r.drawn) << r.alignment;
+
+    struct LinesRow {
+        int lines, alignment;
+        RECT placed;
+    } lines[] = {
+        { 2, 4, RECT { 5, 34, 95, 66 } }, // centred block of two
+        { 9, 4, RECT { 5, 2, 95, 98 } }, // more than fit: as many as fit
+        { 2, 5, RECT { 5, 67, 95, 100 } }, // the last line ends one pixel above the bottom
+        { 2, 3, RECT { 5, 0, 95, 100 } }, // at the top: the area itself
+        { 0, 4, RECT { 5, 50, 95, 50 } },
+    };
+    for (const LinesRow& r : lines)
+        EXPECT_EQ(LayoutButtonControl::PlaceLines(RECT { 5, 0, 95, 100 }, r.lines, 16, r.alignment), r.placed)
+            << r.lines << " " << r.alignment;
+
+    LayoutButtonControl card(
+        nullptr, nullptr, [] {}, nullptr);
+    card.SetRect(RECT { 0, 0, 300, 120 });
+    struct OverlayRow {
+        int position, left;
+    } overlays[] = { { 3, 5 }, { 4, 41 }, { 5, 77 }, { 6, 113 }, { 1, 5 }, { 9, 5 } };
+    for (const OverlayRow& r : overlays)
+        EXPECT_EQ(card.OverlayRect(r.position), (RECT { r.left, 87, r.left + 24, 111 })) << r.position;
+
+    DualLayoutButtonControl dual(nullptr, nullptr, [] {});
+    dual.SetRect(RECT { 40, 10, 141, 60 }); // W = 101: the halves meet at x = 50
+    struct HitRow {
+        plat::POINT p;
+        int part;
+    } hits[] = { { { 0, 0 }, 2 },    { { 49, 49 }, 2 }, { { 50, 0 }, 3 }, { { 100, 20 }, 3 },
+                 { { 101, 20 }, 1 }, { { 20, 50 }, 1 }, { { -1, 5 }, 1 } };
+    for (const HitRow& r : hits)
+        EXPECT_EQ(dual.HitTest(r.p), r.part) << r.p.x << "," << r.p.y;
+    EXPECT_EQ(dual.HotPart(), 0) << "never entered";
+}
+
+TEST_F(ToolkitButtonComponents, LayoutButtonsKeepTheirFaceAndReportLeftRightAndHalfClicks)
+{
+    ActionCallback left, right, first, second;
+    ILayoutButton* card = CreateLayoutButtonComponent(pane.get(), 21, 60, &left, &right);
+    ILayoutButton* dual = CreateDualLayoutButtonComponent(pane.get(), 22, 61, &first, &second);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(dual, nullptr);
+    EXPECT_EQ(CreateLayoutButtonComponent(nullptr, 21, 62, &left, &right), nullptr);
+
+    card->SetTitle(L"Portrait");
+    card->SetImage(3100, 5);
+    card->SetDescription(L"Old", 3);
+    card->SetValue({ Item(0, 0, L"Landscape") });
+    EXPECT_EQ(card->GetValue(), (ItemList { Item(0, 0, L"Landscape"), Item(0, 0, L"Old") })) << "one item: the title";
+    card->SetValue({ Item(0, 0, L"Landscape"), Item(0, 0, L"Pages side by side on a wide sheet of paper"), Item() });
+    card->SetIcon(5, 12);
+    card->SetIcon(5, 13);
+    card->SetIcon(3, 3100);
+    dual->SetValue({ Item(0, 0, L"ignored") });
+    EXPECT_TRUE(dual->GetValue().empty());
+    Show();
+
+    auto* cardComponent = dynamic_cast<LayoutButtonComponent*>(card);
+    LayoutButtonControl* control = cardComponent->GetControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Overlays(), (std::map<int, int> { { 3, 3100 }, { 5, 13 } })) << "one icon per place";
+    wchar_t text[80] = {};
+    plat::GetWindowTextW(control->m_hWnd, text, 80);
+    EXPECT_EQ(std::wstring(text), L"Pages side by side on a wide sheet of paper") << "the text set last";
+    card->SetTitle(L"Landscape");
+    plat::GetWindowTextW(control->m_hWnd, text, 80);
+    EXPECT_EQ(std::wstring(text), L"Landscape");
+
+    // The description's alignment came from the image's (5): its lines end one pixel above the
+    // description area.
+    {
+        Gp::Bitmap surface(400, 200);
+        Gp::Graphics g(&surface);
+        control->SetRect(RECT { 10, 10, 330, 140 });
+        control->LoadSkin();
+        RECT r = *control->GetRect();
+        auto placed = control->PlaceDescription(&g, RECT { 0, 0, 0, 0 });
+        ASSERT_FALSE(placed.empty());
+        EXPECT_EQ(placed.back().box.bottom, r.bottom - 5 - ScaleY(38) - 1);
+    }
+
+    plat::HWND host = plat::GetParent(control->m_hWnd);
+    ASSERT_TRUE(plat::ui::ClickControl(host, 60));
+    plat::POINT centre;
+    ASSERT_TRUE(plat::ui::ControlCentre(host, 60, centre));
+    plat::ui::Click(centre, plat::ui::Button::Right);
+    PumpModal();
+    EXPECT_EQ(left.calls, 1);
+    EXPECT_EQ(right.calls, 1);
+
+    auto* dualControl
+        = dynamic_cast<DualLayoutButtonControl*>(dynamic_cast<LayoutButtonComponent*>(dual)->GetControl());
+    ASSERT_NE(dualControl, nullptr);
+    RECT d = *dualControl->GetRect();
+    int w = d.right - d.left, h = d.bottom - d.top;
+    plat::ui::MouseMove(ScreenPoint(dualControl->m_hWnd, 2, h / 2));
+    PumpModal();
+    EXPECT_EQ(dualControl->HotPart(), 2);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, 2, h / 2));
+    PumpModal();
+    plat::ui::MouseMove(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2));
+    PumpModal();
+    EXPECT_EQ(dualControl->HotPart(), 3);
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w - 2, h / 2));
+    plat::ui::Click(ScreenPoint(dualControl->m_hWnd, w / 2, h / 2));
+    plat::ui::Click(centre, plat::ui::Button::Right);
+    PumpModal();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 2) << "x = W / 2 is the right half";
+    EXPECT_EQ(right.calls, 2);
+}
+
+TEST_F(ToolkitButtonComponents, LayoutButtonPicture)
+{
+    CGraphicalResourceManager::GetInstance()->SetColorMode(1);
+    ActionCallback left, right, first, second;
+    ILayoutButton* card = CreateLayoutButtonComponent(pane.get(), 21, 60, &left, &right);
+    ILayoutButton* dual = CreateDualLayoutButtonComponent(pane.get(), 22, 61, &first, &second);
+    card->SetTitle(L"Landscape");
+    card->SetImage(3100, 4);
+    card->SetDescription(L"<B>Landscape</B> pages side by side on one wide sheet of paper, turned for binding", 4);
+    card->SetIcon(3, 3100);
+    card->SetIcon(6, 3100);
+    dual->SetDescription(L"Left or right", 3);
+    Show();
+    LayoutButtonControl* control = dynamic_cast<LayoutButtonComponent*>(card)->GetControl();
+    LayoutButtonControl* dualControl = dynamic_cast<LayoutButtonComponent*>(dual)->GetControl();
+    plat::HWND host = plat::GetParent(control->m_hWnd);
+    control->SetRect(RECT { 10, 10, 330, 140 });
+    dualControl->SetRect(RECT { 340, 10, 560, 140 });
+    plat::ui::MouseMove(ScreenPoint(dualControl->m_hWnd, 200, 60));
+    PumpModal();
+    ASSERT_EQ(static_cast<DualLayoutButtonControl*>(dualControl)->HotPart(), 3);
+    {
+        // Bold markup costs no characters: what is drawn is the text once, in order.
+        Gp::Bitmap surface(400, 200);
+        Gp::Graphics g(&surface);
+        std::wstring joined;
+        for (const auto& line : control->PlaceDescription(&g, RECT { 200, 40, 320, 110 }))
+            joined += (joined.empty() ? L"" : L" ") + line.text;
+        EXPECT_EQ(joined, L"Landscape pages side by side on one wide sheet of paper, turned for binding");
+    }
+    graphics->GetDoubleBuffer()->Resize(pane.get());
+    pane->Redraw();
+    PumpModal();
+
+    std::string png = (m_root.tmp() / "layout_buttons_96.png").string();
+    std::string dump = plat::ui::DumpTree(host);
+    graphics->GetDoubleBuffer()->SaveToPng(std::wstring(png.begin(), png.end()));
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::ofstream(kGoldens + "layout_buttons_96.txt", std::ios::binary) << dump;
+        std::ofstream(kGoldens + "layout_buttons_96.png", std::ios::binary) << ReadAll(png);
+        return;
+    }
+    EXPECT_EQ(dump, ReadAll(kGoldens + "layout_buttons_96.txt"));
+    EXPECT_EQ(
+        plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + "layout_buttons_96.png' null: 2>&1"),
+        "0");
+}
+
+struct EventRecorder : ItemsActionCallback {
+    int Execute(IStatefulWidget<ItemList>* source, ActionEvent* e) override
+    {
+        ++calls;
+        event = *e;
+        value = source ? source->GetValue() : ItemList {};
+        return 0;
+    }
+    int calls { 0 };
+    ActionEvent event;
+    ItemList value;
+};
+
+TEST_F(ToolkitButtonComponents, TextAndImageComponentsForwardTheirValues)
+{
+    EventRecorder clicks;
+    EXPECT_EQ(CreateClickableTextComponent(pane.get(), 21, 70, L"More", nullptr), nullptr) << "a null callback";
+    IClickableText* link = CreateClickableTextComponent(pane.get(), 21, 70, L"More", &clicks);
+    IStaticText* text = CreateStaticTextComponent(pane.get(), 22, 71, L"Ready", 2);
+    IImage* image = CreateImageComponent(pane.get(), 20, 72, L"/nonexistent/a.png");
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(CreateStaticTextComponent(nullptr, 22, 73, L"x", 0), nullptr);
+    link->SetValue({});
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"More") })) << "an empty list keeps the text";
+    link->SetValue({ Item(4, 2, L"Details") });
+    EXPECT_EQ(link->GetValue(), (ItemList { Item(0, 0, L"Details") }));
+    Show();
+
+    auto* linkControl = dynamic_cast<ClickableTextComponent*>(link)->GetControl();
+    auto* textControl = dynamic_cast<StaticTextComponent*>(text)->GetControl();
+    ASSERT_NE(linkControl, nullptr);
+    ASSERT_NE(textControl, nullptr);
+    ASSERT_NE(dynamic_cast<ImageComponent*>(image)->GetControl(), nullptr) << "a missing file still makes the control";
+    EXPECT_EQ(image->GetValue(), L"/nonexistent/a.png");
+    EXPECT_EQ(linkControl->GetText(), L"Details");
+    link->SetText(L"Less");
+    EXPECT_EQ(linkControl->GetText(), L"Less");
+
+    text->SetValue(L"Busy");
+    wchar_t shown[40] = {};
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Busy");
+    std::thread([&] { text->SetTextAsync(L"Done"); }).join();
+    EXPECT_EQ(text->GetValue(), L"Done");
+    PumpModal();
+    plat::GetWindowTextW(textControl->m_hWnd, shown, 40);
+    EXPECT_EQ(std::wstring(shown), L"Done") << "the posted text arrives on the window's thread";
+
+    plat::POINT centre;
+    ASSERT_TRUE(plat::ui::ControlCentre(plat::GetParent(linkControl->m_hWnd), 70, centre));
+    plat::ui::Click(centre);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
+    EXPECT_EQ(clicks.event.componentRect, (RECT { 0, 0, 0, 0 })) << "the event carries only the dialog";
+    EXPECT_EQ(clicks.event.controlRect, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(clicks.event.parentArea, (RECT { 0, 0, 0, 0 }));
+    EXPECT_EQ(clicks.value, (ItemList { Item(0, 0, L"Less") }));
+}
+
+} // namespace
+} // namespace qelan
