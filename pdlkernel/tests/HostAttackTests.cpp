@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +218,14 @@ TEST_F(HostAttack, SectionsThatFailSayWhyOnStandardErrorAndTheExitStatusShowsIt)
     header.resize(128, ' ');
     header += "\r\nrtype: 1\r\nrpelcnt: 150,90\r\n";
     header.push_back(char(26));
+    // A CALS header (records of 128 bytes) declaring 70,900,040 lines of 750 pixels, then one
+    // white line (V0) and the end of the block: the lines the data leaves out are not drawn one by
+    // one, the host refuses the page at once.
+    std::string longCals;
+    for (const char* record : { "srcdocid: NONE", "rtype: 1", "rpelcnt: 000750,70900040", "rdensty: 0200" })
+        longCals += std::string(record) + std::string(128 - std::strlen(record), ' ');
+    longCals.resize(2048, ' ');
+    longCals += "\x80\x08\x00\x80"s;
     const std::string hpgl2 = "IN;SP1;PA0,0;PD1000,1000;PG;";
     // A JPEG (written by ImageMagick) cut in half.
     const fs::path jpeg = root.path() / "whole.jpg";
@@ -233,6 +242,7 @@ TEST_F(HostAttack, SectionsThatFailSayWhyOnStandardErrorAndTheExitStatusShowsIt)
         { "5,000 directories", "emulation=7", directoryChain(5000), "" },
         { "header-only TIFF", "emulation=7", "II*"s + '\0' + "\x08\0\0\0"s, "" },
         { "header-only CALS", "emulation=1", header, "" },
+        { "CALS of 70,900,040 lines", "emulation=4", longCals, "more than the host holds" },
         { "1 MB of NUL as CC", "emulation=0", std::string(1 << 20, '\0'), "" },
         { "HP-GL/2 given as TIFF", "emulation=7", hpgl2, "" },
         { "unknown emulation", "emulation=99", hpgl2, "no interpreter" },

@@ -147,6 +147,9 @@ private:
         image.width = uint32_t(h.pixels);
         image.length = uint32_t(h.lines);
         image.compression = 4;
+        // Lines past the end of the data stay white without being drawn: a header alone can
+        // declare millions of lines.
+        image.padRows = false;
         const uint32_t density = h.density <= 1 ? 0 : uint32_t(h.density);
         image.resolutionX = image.resolutionY = density;
         if (m_interpreter.settings().supportOrientation) {

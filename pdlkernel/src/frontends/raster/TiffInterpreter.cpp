@@ -392,6 +392,7 @@ int TiffInterpreter::beginDirect(const DirectImage& image)
     }
     m_rotation = image.rotation;
     m_mirror = image.mirror;
+    m_padRows = image.padRows;
     m_direct = 1;
     return checkImage() && beginImage();
 }
@@ -698,7 +699,7 @@ bool TiffInterpreter::finishUnit()
         if (!takeRows())
             return false;
     }
-    if (!m_aborted && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
+    if (!m_aborted && m_padRows && unitRowsLeft() > 0 && !blankRows(unitRowsLeft()))
         return false;
     if (m_layoutMode == 2 && !m_aborted) {
         m_tileColumn += m_tileWidth;
@@ -821,6 +822,7 @@ void TiffInterpreter::resetImage()
     m_rotation = m_mirror = 0;
     m_info = TiffDocumentInfo {};
     m_direct = 0;
+    m_padRows = true;
     m_colorMapReceived = 0;
     m_paletteSize = 0;
     m_layoutMode = 0;

@@ -104,6 +104,9 @@ public:
         uint32_t tileWidth { 0 }, tileLength { 0 }; // 0: one strip
         uint32_t resolutionX { 0 }, resolutionY { 0 }; // dots per inch; 0 the device's
         uint16_t rotation { 0 }, mirror { 0 };
+        // Rows the data does not reach are drawn blank, or left out (a declared length then
+        // costs nothing).
+        bool padRows { true };
     };
     int beginDirect(const DirectImage& image);
     // A piece of the current strip or tile; remaining as for imageData (null, 0, 0 ends it).
@@ -249,6 +252,7 @@ private:
     int m_unitEnded { 0 };
     int m_bandActive { 0 };
     int m_placed { 0 };
+    bool m_padRows { true };
     std::vector<uint8_t> m_bitReverse;
     std::vector<uint8_t> m_scratch;
 };
