@@ -4,8 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+namespace {
+
+// A whole scaled size in 32 bits: past them the largest, which the sink refuses as too big;
+// negative or not a number 0.
+int32_t ScaledSide(float v)
+{
+    if (v >= 0.0f && v < 2147483648.0f)
+        return int32_t(v);
+    return v >= 0.0f ? INT32_MAX : 0;
+}
+
+} // namespace
 
 namespace raster {
 
@@ -334,9 +348,10 @@ int TiffInterpreter::beginImage()
         m_sink.documentInfo(info);
     }
     const bool turned = m_rotation == 1 || m_rotation == 3;
-    const float w = std::ceil(float(m_width) * m_band.scaleX), l = std::ceil(float(m_length) * m_band.scaleY);
+    const int32_t w = ScaledSide(std::ceil(float(m_width) * m_band.scaleX));
+    const int32_t l = ScaledSide(std::ceil(float(m_length) * m_band.scaleY));
     // The page is as wide as the image's rows and as long as its column (turned: the other way).
-    if (m_sink.imageSize(int32_t(turned ? l : w), int32_t(turned ? w : l)))
+    if (m_sink.imageSize(turned ? l : w, turned ? w : l))
         setStatus(kMessage);
     return 1;
 }
@@ -591,9 +606,9 @@ bool TiffInterpreter::drawBand()
         m_placed = 1;
         m_sink.announceImage();
         m_sink.turnBands(m_rotation, m_mirror, m_width, m_length);
-        const auto round = [](float v) { return int32_t(std::lround(v)); };
         // Image rows run along the page's lines, its columns across them.
-        r = m_sink.placeImage(m_width, m_length, round(float(m_length) * band.scaleY), round(float(m_width) * band.scaleX), out);
+        r = m_sink.placeImage(m_width, m_length, ScaledSide(std::round(float(m_length) * band.scaleY)),
+            ScaledSide(std::round(float(m_width) * band.scaleX)), out);
         if (r == 0 && (m_rotation || m_mirror) && m_sink.orientation(m_rotation, m_mirror))
             setStatus(kMessage);
     }
