@@ -67,7 +67,7 @@ public:
     void ArrangeChildren();
     PaneLayoutManager* GetLayoutManager() const { return m_layout; }
     PaneControl* GetPaneControl() const { return m_paneControl; }
-    // A scrolling container (layout 12) gets a scroll bar for each callback set before Create:
+    // The scrolling container pane gets a scroll bar for each callback set before Create:
     // the vertical one along its right edge, the horizontal one along its bottom.
     void SetScrollCallbacks(std::function<void(int)> vertical, std::function<void(int)> horizontal);
     ScrollBarControl* GetScrollBar(bool vertical) const { return vertical ? m_verticalBar : m_horizontalBar; }
