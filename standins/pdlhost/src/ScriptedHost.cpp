@@ -435,6 +435,7 @@ void ScriptedHost::startSection()
     m_emptyLeft = s.emptyReads;
     m_blocks = 0;
     m_abortSent = false;
+    m_pageRefused = false;
     m_sectionFirstPage = m_pages;
     m_sectionErrors = 0;
     m_sectionReason.clear();
@@ -509,6 +510,11 @@ void ScriptedHost::pilPoll(int)
         m_toSecure.clear();
         for (int32_t id : ids)
             renderAndSecure(id);
+        if (m_pageRefused && !m_abortSent && m_running) {
+            m_abortSent = true;
+            note("abort (page refused)");
+            m_kernel.pdlAbortSection();
+        }
         return;
     }
     if (m_running && m_section) {
@@ -673,8 +679,12 @@ void ScriptedHost::renderAndSecure(int32_t id)
             if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || w / 8 * h > most || colour > most || strip > most) {
                 note("secured %d (page of %llux%llu pixels refused)", id, (unsigned long long)frame.tag.image_width,
                     (unsigned long long)h);
-                fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
-                    (unsigned long long)frame.tag.image_width, (unsigned long long)h);
+                // The section cannot come to a page: it is aborted, once, rather than rendered
+                // frame by frame into refusals.
+                if (!m_pageRefused)
+                    fail("section %zu: a page of %llu x %llu pixels is more than the host holds", m_next,
+                        (unsigned long long)frame.tag.image_width, (unsigned long long)h);
+                m_pageRefused = true;
                 m_pagePartial = frame.partial;
                 m_kernel.pdlFrameSecured(id);
                 if (!frame.partial) {

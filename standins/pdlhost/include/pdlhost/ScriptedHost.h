@@ -175,7 +175,7 @@ private:
     std::string m_sectionReason;
     bool m_sectionStopped { false };
     bool m_sectionFailed { false }; // a line for the section is in m_failures
-    bool m_pageRefused { false };
+    bool m_pageRefused { false }; // a frame of this section was too large to hold
     size_t m_next { 0 }; // next section to start
     bool m_running { false };
     const Section* m_section { nullptr };
