@@ -114,8 +114,11 @@ TEST_F(KernelHost, ScriptedPagesBecomeFramesInProtocolOrder)
         (std::vector<std::string> { "section 1", "schedule 1 final box=0,2,64,40 image=64x40 copies=1", "accept 1",
             "secure 1", "secured 1", "page 1 written", "schedule 2 final box=0,0,32,8 image=32x8 copies=1", "accept 2",
             "secure 2", "secured 2", "page 2 written", "end of section", "exit", "stopped" }));
-    // Frame 1 is 40 lines in strips of 16: three strips rendered before it is secured.
-    EXPECT_EQ(count(r.trace, "rendered 1"), 3);
+    // Frame 1 is 40 lines in strips of 16: three strips rendered before it is secured, each
+    // named as it goes.
+    EXPECT_EQ(only(r.trace, { "rendered 1" }),
+        (std::vector<std::string> { "rendered 1 (lines 0-15 of 40)", "rendered 1 (lines 16-31 of 40)",
+            "rendered 1 (lines 32-39 of 40)" }));
 
     int w = 0, h = 0;
     const auto page = readPbm(file("page-1.pbm"), w, h);

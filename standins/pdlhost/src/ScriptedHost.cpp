@@ -608,7 +608,14 @@ void ScriptedHost::pilFrameTransformed(double scale, int id, int minX, int minY,
     note("transformed %d scale=%.2f box=%d,%d,%d,%d", id, scale, minX, minY, maxX, maxY);
 }
 
-void ScriptedHost::pilFrameRendered(int id, int, int, int, int) { note("rendered %d", id); }
+void ScriptedHost::pilFrameRendered(int id, int, int, int, int)
+{
+    // The strip being rendered, so a long page shows its progress line by line.
+    if (m_strip.count > 0)
+        note("rendered %d (lines %d-%d of %d)", id, m_strip.first, m_strip.first + m_strip.count - 1, m_strip.lines);
+    else
+        note("rendered %d", id);
+}
 
 void ScriptedHost::pilSecureFrame(int id)
 {
@@ -769,7 +776,9 @@ void ScriptedHost::renderAndSecure(int32_t id)
             rp.nbCmms = int32_t(m_cmmEntries.size());
             rp.cmms = m_cmmEntries.empty() ? nullptr : m_cmmEntries.data();
             const auto rasterStart = std::chrono::steady_clock::now();
+            m_strip = { first, count, lines };
             m_kernel.pdlRenderFrameExtended(rp);
+            m_strip = {};
             const auto encodeStart = std::chrono::steady_clock::now();
             m_rasterizeSeconds += std::chrono::duration<double>(encodeStart - rasterStart).count();
             if (kept) {

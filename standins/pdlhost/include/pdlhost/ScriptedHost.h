@@ -183,6 +183,10 @@ private:
     int32_t m_emptyLeft { 0 };
     int32_t m_blocks { 0 };
     bool m_abortSent { false };
+    // The strip the kernel renders now (count 0 outside a render call).
+    struct StripInProgress {
+        int32_t first { 0 }, count { 0 }, lines { 0 };
+    } m_strip;
     bool m_exitSent { false };
     int32_t m_nextId { 1 };
     std::vector<Offered> m_offered; // offered, not yet accepted
