@@ -114,7 +114,9 @@ void PaintButton(HWND h, HDC dc, ButtonState& st)
     if (push) {
         FillRect(dc, &r, GetSysColorBrush(st.pushed ? COLOR_3DLIGHT : COLOR_BTNFACE));
         FrameRect(dc, &r, GetSysColorBrush(type == BS_DEFPUSHBUTTON || st.focused ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
-    } else if (background) {
+    } else if (background && type != BS_GROUPBOX) {
+        // A group box frames the controls inside it: it paints its frame and label only, never
+        // over what lies within.
         FillRect(dc, &r, background);
     }
     std::wstring text = WindowText(h);
