@@ -640,11 +640,45 @@ PushButtonComponent::PushButtonComponent(IDoubleBuffer* buffer, CNavigationManag
 {
 }
 
+void PushButtonComponent::SetValue(ItemList items)
+{
+    if (!items.empty())
+        SetItem(items.front());
+}
+
 void PushButtonComponent::SetItem(const Item& item)
 {
     m_item = item;
     if (m_button)
         m_button->SetItem(item);
+}
+
+void PushButtonComponent::SetItemText(const std::wstring& text)
+{
+    m_item.text = text;
+    if (m_button)
+        m_button->SetItem(m_item);
+}
+
+void PushButtonComponent::SetState(int state)
+{
+    m_state = state;
+    if (m_button)
+        m_button->SetDrawState(state);
+}
+
+void PushButtonComponent::SetEnabledAsync(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_button)
+        m_button->PostSetEnabled(enabled);
+}
+
+void PushButtonComponent::SetFocus()
+{
+    m_focusOnCreate = true;
+    if (m_button && m_button->m_hWnd)
+        m_button->SetFocus();
 }
 
 void PushButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
@@ -653,6 +687,32 @@ void PushButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
         return;
     m_button = new PushButtonControl(m_buffer, this, m_item, [this] { m_action(); });
     m_button->Create(area.top, area.left, Wnd(parentWindow), static_cast<plat::UINT>(GetControlId()), 0);
+    if (m_focusOnCreate && m_button->m_hWnd)
+        m_button->SetFocus();
+}
+
+const RECT* PushButtonComponent::GetRect()
+{
+    m_measured = m_rect;
+    if (m_button)
+        m_measured.right = m_measured.left + m_button->GetWidth();
+    return &m_measured;
+}
+
+int PushButtonComponent::GetWidth() { return m_button ? m_button->GetWidth() : ScaleX(86); }
+
+int PushButtonComponent::GetHeight() { return m_button ? m_button->GetHeight() : ScaleX(24); }
+
+void PushButtonComponent::Redraw()
+{
+    if (m_button)
+        m_button->Redraw();
+}
+
+void PushButtonComponent::PostRedraw()
+{
+    if (m_button)
+        m_button->PostRedraw();
 }
 
 void PushButtonComponent::SetRect(const RECT& rect)

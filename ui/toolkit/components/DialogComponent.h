@@ -177,9 +177,16 @@ private:
     std::vector<std::uint16_t> m_imageIds;
 };
 
-class IPushButton : public virtual IWidget {
+class IPushButton : public IStatefulWidget<ItemList> {
 public:
     virtual void SetItem(const Item& item) = 0;
+    virtual void SetItemText(const std::wstring& text) = 0;
+    // The draw state (0 and 4 also disable the control).
+    virtual void SetState(int state) = 0;
+    // From any thread: the flag now, the control through its own queue.
+    virtual void SetEnabledAsync(bool enabled) = 0;
+    // The keyboard focus now, or once the control is created.
+    virtual void SetFocus() = 0;
 };
 
 class IButtonDialogComponent : public virtual IDialogComponent, public IStatefulWidget<ItemList> {
@@ -312,10 +319,23 @@ class PushButtonComponent : public Component, public IPushButton {
 public:
     PushButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                         const Item& item, std::function<void()> action);
+    ItemList GetValue() override { return { m_item }; }
+    void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
+    void SetItemText(const std::wstring& text) override;
+    void SetState(int state) override;
+    void SetEnabledAsync(bool enabled) override;
+    void SetFocus() override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
+    // The layout rectangle with the control's own width, so the pane's layout sees the button's.
+    const RECT* GetRect() override;
     int GetPreferredWidth(plat::Gdiplus::Graphics* graphics) override;
+    virtual int GetWidth();
+    virtual int GetHeight();
+    // Paints now, or (from another thread) through the control's queue.
+    void Redraw();
+    void PostRedraw();
     PushButtonControl* GetControl() const { return m_button; }
 
 protected:
@@ -325,6 +345,8 @@ protected:
     PushButtonControl* m_button { nullptr };
     Item m_item;
     std::function<void()> m_action;
+    RECT m_measured { 0, 0, 0, 0 };
+    bool m_focusOnCreate { false };
 };
 
 } // namespace qelan

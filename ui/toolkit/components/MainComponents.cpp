@@ -555,6 +555,32 @@ void TemplateButtonComponent::SetItem(const Item& item)
         m_button->SetItem(item);
 }
 
+void TemplateButtonComponent::SetValue(ItemList items)
+{
+    if (!items.empty())
+        SetItem(items.front());
+}
+
+void TemplateButtonComponent::SetItemText(const std::wstring& text)
+{
+    m_item.text = text;
+    if (m_button)
+        m_button->SetItem(m_item);
+}
+
+void TemplateButtonComponent::SetEnabledAsync(bool enabled)
+{
+    m_enabled = enabled;
+    if (m_button)
+        m_button->PostSetEnabled(enabled);
+}
+
+void TemplateButtonComponent::SetFocus()
+{
+    if (m_button && m_button->m_hWnd)
+        m_button->SetFocus();
+}
+
 void TemplateButtonComponent::SetState(int state)
 {
     m_buttonState = state;

@@ -216,8 +216,13 @@ class TemplateButtonComponent : public Component, public ITemplateButton {
 public:
     TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                             ItemsActionCallback* callback, const Item& item);
+    ItemList GetValue() override { return { m_item }; }
+    void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
+    void SetItemText(const std::wstring& text) override;
     void SetState(int state) override;
+    void SetEnabledAsync(bool enabled) override;
+    void SetFocus() override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     int GetPreferredWidth(plat::Gdiplus::Graphics* graphics) override;

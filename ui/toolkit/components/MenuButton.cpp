@@ -14,19 +14,6 @@ MenuButtonComponent::MenuButtonComponent(IDoubleBuffer* buffer, CNavigationManag
     m_action = [this] { OnMenuClicked(); };
 }
 
-void MenuButtonComponent::SetValue(ItemList items)
-{
-    if (!items.empty())
-        SetItem(items.front());
-}
-
-void MenuButtonComponent::SetItemText(const std::wstring& text)
-{
-    m_item.text = text;
-    if (m_button)
-        m_button->SetItem(m_item);
-}
-
 void MenuButtonComponent::SetState(int state)
 {
     m_menuState = state;
@@ -60,20 +47,12 @@ void MenuButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
     control->SetDrawState(m_menuState);
 }
 
-const RECT* MenuButtonComponent::GetRect()
-{
-    m_measured = m_rect;
-    if (m_button)
-        m_measured.right = m_measured.left + m_button->GetWidth();
-    return &m_measured;
-}
-
 void MenuButtonComponent::OnMenuClicked()
 {
     if (!m_callback)
         return;
     ActionEvent event = ButtonClickEvent(*this, *GetRect(), m_button ? m_button->m_hWnd : nullptr);
-    m_callback->Execute(this, &event);
+    m_callback->Execute(static_cast<IMenuButton*>(this), &event);
 }
 
 } // namespace qelan

@@ -20,14 +20,11 @@ public:
     // The callback is told of every click; it must not be null.
     MenuButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
                         const Item& item, ItemsActionCallback* callback);
-    ItemList GetValue() override { return { m_item }; }
-    void SetValue(ItemList items) override;
+    ItemList GetValue() override { return PushButtonComponent::GetValue(); }
+    void SetValue(ItemList items) override { PushButtonComponent::SetValue(std::move(items)); }
     void SetState(int state) override;
-    void SetItemText(const std::wstring& text) override;
+    void SetItemText(const std::wstring& text) override { PushButtonComponent::SetItemText(text); }
     void Create(plat::HWND parentWindow, const RECT& area) override;
-    // The layout rectangle narrowed to the control's width, so the pane sees the
-    // caption's.
-    const RECT* GetRect() override;
     int GetMenuState() const { return m_menuState; }
 
 protected:
@@ -37,7 +34,6 @@ private:
     void OnMenuClicked();
     ItemsActionCallback* m_callback;
     int m_menuState { 5 };
-    RECT m_measured { 0, 0, 0, 0 };
 };
 
 } // namespace qelan

@@ -129,6 +129,54 @@ TEST_F(ToolkitButtonComponents, MenuButtonFollowsItsCaptionAndKnowsOnlyEnabledOr
     EXPECT_EQ(clicks.calls, 1) << "a disabled button reports nothing";
 }
 
+TEST_F(ToolkitButtonComponents, PushButtonStateFocusAndMeasuredWidth)
+{
+    ActionCallback clicks;
+    IPushButton* button = CreatePushButtonComponent(pane.get(), 22, 51, &clicks);
+    ASSERT_NE(button, nullptr);
+    auto* component = dynamic_cast<PushButtonComponent*>(button);
+    ASSERT_NE(component, nullptr);
+    button->SetItemText(L"Apply");
+    button->SetFocus(); // before the control: taken when it is created
+    EXPECT_EQ(component->GetWidth(), ScaleX(86));
+    EXPECT_EQ(component->GetHeight(), ScaleX(24));
+    Show();
+    PushButtonControl* control = component->GetControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetItem().text, L"Apply");
+    EXPECT_EQ(plat::GetFocus(), control->m_hWnd) << "focus asked for before creation";
+    const RECT r = *component->GetRect();
+    EXPECT_EQ(r.right - r.left, control->GetWidth()) << "the layout sees the control's own width";
+    EXPECT_EQ(button->GetValue().front().text, L"Apply");
+
+    // Draw states: 0 and 4 also disable the control; other states change its look only.
+    struct Row {
+        int state;
+        bool enabled;
+    } rows[] = { { 1, true }, { 0, false }, { 5, false }, { 4, false } };
+    for (const Row& row : rows) {
+        button->SetState(row.state);
+        EXPECT_EQ(plat::IsWindowEnabled(control->m_hWnd) != 0, row.enabled) << row.state;
+    }
+    button->SetState(5);
+    component->SetEnabled(true);
+    EXPECT_TRUE(plat::IsWindowEnabled(control->m_hWnd));
+
+    // From another thread: the flag at once, the control once its queue runs.
+    std::thread([&] { button->SetEnabledAsync(false); }).join();
+    EXPECT_FALSE(component->IsEnabled());
+    PumpModal();
+    EXPECT_FALSE(plat::IsWindowEnabled(control->m_hWnd));
+    plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 51);
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 0) << "a disabled button reports nothing";
+    button->SetEnabledAsync(true);
+    PumpModal();
+    ASSERT_TRUE(plat::ui::ClickControl(plat::GetParent(control->m_hWnd), 51));
+    PumpModal();
+    EXPECT_EQ(clicks.calls, 1);
+}
+
 TEST(LayoutButtonGeometry, ImageLinesOverlaysAndHalves)
 {
     // A 200 x 100 image: at most 130 wide, then at most the available height tall.
