@@ -369,5 +369,77 @@ TEST_F(ToolkitMainInput, DropDownPopupOpensUnderItsControlAndAPressOutsideCloses
     EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Roll 2", L"Sheet" }));
 }
 
+
+// A header close callback that keeps its pop-up open (non-zero) and counts the requests.
+class KeepOpen : public ItemsActionCallback {
+public:
+    int Execute(IStatefulWidget<ItemList>*, ActionEvent*) override { return ++calls, 1; }
+    int calls { 0 };
+};
+
+TEST_F(ToolkitMainInput, SettingsListPopupsCarryHeaderInformationAndList)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    PickAndClose pick;
+    pick.dialog = &d;
+    KeepOpen keep;
+    ItemList entries { Item(1, 0, L"Plain paper", true), Item(2, 0, L"Tracing paper"), Item(3, 0, L"Film") };
+    auto* templateButton = dynamic_cast<TemplateButtonComponent*>(sample.templateButton);
+    ASSERT_NE(templateButton, nullptr);
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        plat::RECT own = WindowRect(d.m_hWnd);
+        ActionEvent request;
+        request.parentArea = own;
+        request.controlRect = plat::RECT { own.left + 40, own.top + 120, own.left + 240, own.top + 142 };
+        const IDialogHeaderProperties header(Item(0, 3021, L"Media type"), nullptr, nullptr);
+
+        // A template pop-up: its button shows state 1 until the pop-up goes; the close button
+        // of a header without close callback closes the pop-up and leaves the dialog.
+        d.OpenTemplatePopup(header, request, sample.templateButton, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        EXPECT_EQ(d.OpenPopup()->Kind(), 3);
+        EXPECT_EQ(templateButton->GetControl()->GetDrawState(), 1);
+        d.OpenPopup()->OnCloseButton();
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+        EXPECT_EQ(templateButton->GetControl()->GetDrawState(), 5);
+        EXPECT_FALSE(d.IsEnding());
+
+        // Kind 0: the information area above the list; its picture.
+        d.OpenInfoListPopup(header, request, Item(0, 0, L"Loaded on roll 1"), entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        EXPECT_EQ(d.OpenPopup()->Kind(), 0);
+        EXPECT_NE(d.OpenPopup()->InfoArea(), nullptr);
+        test::ExpectGoldens(d.OpenPopup()->m_hWnd, m_root.tmp().string(), "settings_list_popup_96");
+        // A pick through the list reaches the callback, which closes the pop-up.
+        auto* list = dynamic_cast<ListBoxComponent*>(d.OpenPopup()->List());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->List(), nullptr);
+        plat::SetFocus(list->List()->m_hWnd);
+        plat::ui::PressKey(plat::VK_DOWN);
+        plat::ui::PressKey(plat::VK_RETURN);
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+
+        // A header's own close callback decides: non-zero keeps the pop-up.
+        d.OpenListPopup(IDialogHeaderProperties(Item(0, 0, L"Copies"), &keep, nullptr), request, entries, &pick);
+        test::PumpModal();
+        ASSERT_NE(d.OpenPopup(), nullptr);
+        EXPECT_EQ(d.OpenPopup()->Kind(), 1);
+        d.OpenPopup()->OnCloseButton();
+        test::PumpModal();
+        EXPECT_EQ(keep.calls, 1);
+        EXPECT_NE(d.OpenPopup(), nullptr);
+        d.CloseAnyPopup();
+        test::PumpModal();
+        EXPECT_EQ(d.OpenPopup(), nullptr);
+    });
+    EXPECT_EQ(pick.picks, (std::vector<std::wstring> { L"Tracing paper" }));
+}
+
 } // namespace
 } // namespace qelan

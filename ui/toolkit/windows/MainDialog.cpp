@@ -2,6 +2,7 @@
 
 #include "components/DialogComponent.h"
 #include "components/MainComponents.h"
+#include "components/MenuButton.h"
 #include "components/Panes.h"
 #include "controls/DialogControls.h"
 #include "controls/RangeControls.h"
@@ -331,6 +332,50 @@ void MainDialog::ShowDropDownList(const ActionEvent& request, ItemList items, It
     m_popup = std::move(popup);
 }
 
+namespace {
+// The close button of a settings-list pop-up whose header brings no close callback: the pop-up
+// goes, the dialog stays (a non-zero answer).
+class SettingsListCloseCallback : public ItemsActionCallback {
+public:
+    explicit SettingsListCloseCallback(MainDialog* dialog)
+        : m_dialog(dialog)
+    {
+    }
+    int Execute(IStatefulWidget<ItemList>*, ActionEvent*) override
+    {
+        m_dialog->ClosePopup(plat::POINT { 0, 0 }, false);
+        return 2;
+    }
+
+private:
+    MainDialog* m_dialog;
+};
+} // namespace
+
+void MainDialog::OpenSettingsListPopup(int kind, const IDialogHeaderProperties& header, const ActionEvent& event,
+                                       const Item* info, ItemList items, ItemsChangedCallback* selection,
+                                       ItemDeleteCallback* deleteCallback, IWidget* source)
+{
+    ClosePopup(plat::POINT { 0, 0 }, false);
+    if (!m_hWnd)
+        return;
+    if (!m_settingsListClose)
+        m_settingsListClose = std::make_unique<SettingsListCloseCallback>(this);
+    const IDialogHeaderProperties shown(*header.GetItem(),
+                                        header.GetCloseCallback() ? header.GetCloseCallback() : m_settingsListClose.get(),
+                                        header.GetFirstCallback());
+    auto popup = std::make_unique<DropDownPopup>(this, this, kind, shown, event.parentArea, event.controlRect);
+    if (!popup->OpenList(info, std::move(items), selection, deleteCallback))
+        return;
+    m_popup = std::move(popup);
+    if (kind == 4)
+        if ((m_popupMenuButton = dynamic_cast<IMenuButton*>(source)) != nullptr)
+            m_popupMenuButton->SetState(1);
+    if (kind == 3)
+        if ((m_popupTemplateButton = dynamic_cast<ITemplateButton*>(source)) != nullptr)
+            m_popupTemplateButton->SetState(1);
+}
+
 plat::LRESULT MainDialog::OnReleasePopupsMsg(WPARAM, LPARAM)
 {
     for (auto& popup : m_closedPopups)
@@ -354,6 +399,12 @@ bool MainDialog::ClosePopup(plat::POINT screenPoint, bool testPoint)
         if (m_popup->m_hWnd)
             m_popup->ShowWindow(plat::SW_HIDE);
         m_closedPopups.push_back(std::move(m_popup));
+        if (m_popupMenuButton)
+            m_popupMenuButton->SetState(5);
+        if (m_popupTemplateButton)
+            m_popupTemplateButton->SetState(5);
+        m_popupMenuButton = nullptr;
+        m_popupTemplateButton = nullptr;
         if (m_hWnd) {
             PostMessage(kMsgReleasePopups);
             if (m_initialised)

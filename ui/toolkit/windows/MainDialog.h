@@ -25,6 +25,7 @@ class RollOverComponent;
 class DropDownPopup;
 class ExpandCollapseButtonComponent;
 class IExpandCollapse;
+class IMenuButton;
 
 // "_:t:T_l:L_b:B_r:R"; false for any other text (keys missing, extra colons, trailing
 // characters after a number, an empty rectangle).
@@ -81,6 +82,9 @@ public:
     bool IsExpanded() override;
     void SetCaptionText(const std::wstring& text) override { SetCaption(text); }
     void SetDrawingEnabled(bool enabled) override;
+    void OpenSettingsListPopup(int kind, const IDialogHeaderProperties& header, const ActionEvent& event,
+                               const Item* info, ItemList items, ItemsChangedCallback* selection,
+                               ItemDeleteCallback* deleteCallback, IWidget* source) override;
 
     // Its value is always empty.
     ItemList GetValue() override { return {}; }
@@ -150,6 +154,9 @@ private:
     std::unique_ptr<InfoWindow> m_infoWindow;
     std::unique_ptr<DropDownPopup> m_popup;
     std::vector<std::unique_ptr<DropDownPopup>> m_closedPopups; // hidden, destroyed after the message
+    std::unique_ptr<ItemsActionCallback> m_settingsListClose;  // closes the pop-up, keeps the dialog
+    IMenuButton* m_popupMenuButton { nullptr };                 // shows state 1 while its pop-up is open
+    ITemplateButton* m_popupTemplateButton { nullptr };
     bool m_infoWindowOpen { false };
     std::unique_ptr<Drawable> m_root;
     bool m_resizing { false };

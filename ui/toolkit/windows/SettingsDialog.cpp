@@ -811,7 +811,15 @@ void StackedSettingsDialog::PopulateContent()
         m_layout->RegisterPane(7, m_contentPane);
 }
 
-// Drop-down pop-up.
+// Pop-ups.
+
+namespace {
+int HeaderIcon(const IDialogHeaderProperties& header)
+{
+    const Item* item = header.GetItem();
+    return item->values.empty() ? 0 : item->values.front();
+}
+} // namespace
 
 DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat::RECT& anchor)
     : StackedSettingsDialog(7, 0, L"", 0, L"", plat::RECT {}, anchor, parent, false)
@@ -821,14 +829,42 @@ DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat
 {
 }
 
-bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
+DropDownPopup::DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, int kind, const IDialogHeaderProperties& header,
+                             const plat::RECT& placement, const plat::RECT& anchor)
+    : StackedSettingsDialog(kind, HeaderIcon(header), header.GetItem()->text, HeaderIcon(header),
+                            header.GetItem()->text, placement, anchor, parent, false)
+    , m_parent(parent)
+    , m_owner(owner)
+    , m_anchorWidth(anchor.right - anchor.left)
 {
-    m_list = CreateDropDownListComponent(m_contentPane, 101, 100, std::move(items), callback);
-    if (!m_list)
-        return false;
+    if (header.GetFirstCallback())
+        SetCaptionButtonCallback(1, header.GetFirstCallback());
+    SetCaptionButtonCallback(3, header.GetCloseCallback());
+}
+
+bool DropDownPopup::CreateWindow()
+{
     if (auto* layout = m_layout.get())
         layout->SetMinimumWidth(m_anchorWidth);
     return CreateIndirect(&m_template, m_parent);
+}
+
+bool DropDownPopup::Open(ItemList items, ItemsChangedCallback* callback)
+{
+    m_list = CreateDropDownListComponent(m_contentPane, 101, 100, std::move(items), callback);
+    return m_list && CreateWindow();
+}
+
+bool DropDownPopup::OpenList(const Item* info, ItemList items, ItemsChangedCallback* selection,
+                             ItemDeleteCallback* deleteCallback)
+{
+    if (info) {
+        m_info = CreateAlertAreaDialogComponent(m_contentPane, 101, 80, *info);
+        if (!m_info)
+            return false;
+    }
+    m_list = CreateListBoxComponent(m_contentPane, 101, 100, m_kind, selection, deleteCallback, std::move(items));
+    return m_list && CreateWindow();
 }
 
 bool DropDownPopup::OnInitDialog()
@@ -841,7 +877,9 @@ bool DropDownPopup::OnInitDialog()
 
 void DropDownPopup::OnCloseButton()
 {
-    m_owner->ClosePopup();
+    // A header's close callback may keep the pop-up open (non-zero); otherwise it goes.
+    if (m_kind == 7 || Request(m_closeCallback) == 0)
+        m_owner->ClosePopup();
 }
 
 // Dual-pane settings dialog.

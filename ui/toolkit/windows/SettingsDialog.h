@@ -24,6 +24,8 @@ class SettingsDialogLayoutManager;
 class IPane;
 class IPushButton;
 class PushButtonComponent;
+class IAlertAreaDialogComponent;
+using ItemDeleteCallback = ICallback<ItemList, ChangeEvent<Item>>;
 class DropDownPopup;
 
 class IDialog {
@@ -39,6 +41,28 @@ public:
 };
 
 class IExpandCollapse;
+
+// The header of a settings-list pop-up: its title, icon, and the callbacks of its help (first)
+// and close buttons (null: none, respectively the owner's plain closing).
+class IDialogHeaderProperties {
+public:
+    IDialogHeaderProperties(Item item, ItemsActionCallback* closeCallback, ItemsActionCallback* firstCallback)
+        : m_item(std::move(item))
+        , m_closeCallback(closeCallback)
+        , m_firstCallback(firstCallback)
+    {
+    }
+    virtual ~IDialogHeaderProperties() = default;
+    // Its text is the title, its first image id the icon (0 without one).
+    const Item* GetItem() const { return &m_item; }
+    ItemsActionCallback* GetCloseCallback() const { return m_closeCallback; }
+    ItemsActionCallback* GetFirstCallback() const { return m_firstCallback; }
+
+private:
+    Item m_item;
+    ItemsActionCallback* m_closeCallback;
+    ItemsActionCallback* m_firstCallback;
+};
 
 // The main dialog as its creator sees it.
 class IMainDialog : public IDialog {
@@ -66,6 +90,61 @@ public:
     virtual bool IsExpanded() = 0;
     virtual void SetCaptionText(const std::wstring& text) = 0;
     virtual void SetDrawingEnabled(bool enabled) = 0;
+
+    // A settings-list pop-up of `kind` (0 to 4) placed by the event's parent area and control
+    // rectangle: the header, the information band when `info` is given (its first value is its
+    // icon), then the list; a pick reaches `selection`, a deletion `deleteCallback`. An
+    // open pop-up is closed first. The menu or template button given as `source` shows state 1
+    // until the pop-up closes.
+    virtual void OpenSettingsListPopup(int /*kind*/, const IDialogHeaderProperties& /*header*/,
+                                       const ActionEvent& /*event*/, const Item* /*info*/, ItemList /*items*/, ItemsChangedCallback* /*selection*/,
+                                       ItemDeleteCallback* /*deleteCallback*/, IWidget* /*source*/)
+    {
+    }
+    // The header built from a title, an icon and its two callbacks.
+    void OpenPopupWithHeader(int kind, const ActionEvent& event, const std::wstring& title, ItemList items,
+                             ItemsChangedCallback* selection, IWidget* source, ItemsActionCallback* firstCallback,
+                             ItemsActionCallback* closeCallback, int iconId, const Item* info)
+    {
+        Item item(0, static_cast<std::uint16_t>(iconId), title, false, false, true);
+        OpenSettingsListPopup(kind, IDialogHeaderProperties(item, closeCallback, firstCallback), event, info,
+                              std::move(items), selection, nullptr, source);
+    }
+    void OpenListPopup(const IDialogHeaderProperties& header, const ActionEvent& event, ItemList items,
+                       ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback = nullptr)
+    {
+        OpenSettingsListPopup(1, header, event, nullptr, std::move(items), selection, deleteCallback, nullptr);
+    }
+    // The information band's item with `icon` as its picture.
+    void OpenInfoListPopup(const IDialogHeaderProperties& header, const ActionEvent& event, const Item& info, int icon,
+                           ItemList items, ItemsChangedCallback* selection)
+    {
+        Item shown = info;
+        if (shown.values.empty())
+            shown.values.push_back(0);
+        shown.values.front() = static_cast<std::uint16_t>(icon);
+        OpenSettingsListPopup(0, header, event, &shown, std::move(items), selection, nullptr, nullptr);
+    }
+    void OpenInfoListPopup(const IDialogHeaderProperties& header, const ActionEvent& event, const Item& info,
+                           ItemList items, ItemsChangedCallback* selection)
+    {
+        OpenSettingsListPopup(0, header, event, &info, std::move(items), selection, nullptr, nullptr);
+    }
+    void OpenMenuPopup(const IDialogHeaderProperties& header, const ActionEvent& event, ItemList items,
+                       ItemsChangedCallback* selection)
+    {
+        OpenSettingsListPopup(4, header, event, nullptr, std::move(items), selection, nullptr, event.source);
+    }
+    void OpenListPopup(const IDialogHeaderProperties& header, const ActionEvent& event, IWidget* source,
+                       ItemList items, ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback = nullptr)
+    {
+        OpenSettingsListPopup(2, header, event, nullptr, std::move(items), selection, deleteCallback, source);
+    }
+    void OpenTemplatePopup(const IDialogHeaderProperties& header, const ActionEvent& event, IWidget* source,
+                           ItemList items, ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback = nullptr)
+    {
+        OpenSettingsListPopup(3, header, event, nullptr, std::move(items), selection, deleteCallback, source);
+    }
 };
 
 class ISettingsDialog : public IDialog, public virtual IStatefulWidget<ItemList> {
@@ -303,18 +382,28 @@ class IListBoxComponent;
 // The drop-down pop-up of a settings dialog or of the main dialog: a kind 7 stacked dialog
 // without button bar holding one drop-down list (position 101, id 100). Escape asks its owner
 // to close it.
+// A pop-up of a dialog: kind 7 is a drop-down list under its control, kinds 0 to 4 a settings
+// list with a header (title, icon, help and close buttons), an optional information area and the
+// list (a menu list for kind 4).
 class DropDownPopup : public StackedSettingsDialog {
 public:
     DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, const plat::RECT& anchor);
+    DropDownPopup(plat::mfc::CWnd* parent, IDialog* owner, int kind, const IDialogHeaderProperties& header,
+                  const plat::RECT& placement, const plat::RECT& anchor);
     bool Open(ItemList items, ItemsChangedCallback* callback);
+    // Kinds 0 to 4: the information band (id 80) when `info` is given, then the list (id 100).
+    bool OpenList(const Item* info, ItemList items, ItemsChangedCallback* selection, ItemDeleteCallback* deleteCallback);
     void OnCloseButton() override;
     bool OnInitDialog() override;
     IListBoxComponent* List() const { return m_list; }
+    IAlertAreaDialogComponent* InfoArea() const { return m_info; }
 
 private:
+    bool CreateWindow();
     plat::mfc::CWnd* m_parent;
     IDialog* m_owner;
     IListBoxComponent* m_list { nullptr };
+    IAlertAreaDialogComponent* m_info { nullptr };
     int m_anchorWidth { 0 };
 };
 
