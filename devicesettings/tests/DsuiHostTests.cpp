@@ -130,6 +130,40 @@ TEST_F(DsuiHostTest, MissingDataFileLeavesThePageAsItWas)
         << Log();
 }
 
+// The command line: --help on standard output, a wrong word named (exit 2), a failure in words
+// (exit 1).
+TEST_F(DsuiHostTest, CommandLineAndExitStatus)
+{
+    const std::string printer = "'" + Add(Model("QW7000")) + "'";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string said; // standard output for status 0, else standard error
+    };
+    const Case cases[] = {
+        { "--help", 0, "usage: qeldsuihost title|init|connect|configure PRINTER [--rows ID,ID,...]\n" },
+        { "init " + printer + " --rows=OTHER_ID", 0, "OTHER_ID 7 (unchanged)\n" },
+        { "", 2, "qeldsuihost: no command given\nusage: qeldsuihost" },
+        { "title", 2, "qeldsuihost: no printer given\n" },
+        { "print " + printer, 2, "qeldsuihost: unknown command print (title, init, connect or configure)\n" },
+        { "title " + printer + " extra", 2, "qeldsuihost: unexpected argument extra\n" },
+        { "init " + printer + " --rows", 2, "qeldsuihost: --rows needs a value\n" },
+        { "init " + printer + " --row OTHER_ID", 2, "qeldsuihost: unknown option --row\n" },
+        { "title 'No Such Printer'", 1,
+            "qeldsuihost: cannot open printer \"No Such Printer\": no such printer, or not a valid printer name\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const plat::test::ShellRun run
+            = plat::test::RunShellCaptured(std::string(QEL_BIN_DIR) + "/qeldsuihost " + c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
+        if (c.status != 0) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 // The committed pack is what the generator writes.
 TEST(DsuiPack, CommittedPackIsTheGeneratorsOutput)
 {

@@ -9,6 +9,20 @@
 
 namespace plat::test {
 
+namespace {
+
+std::string ReadStream(FILE* stream)
+{
+    std::string text;
+    std::array<char, 4096> buf {};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), stream)) > 0)
+        text.append(buf.data(), n);
+    return text;
+}
+
+} // namespace
+
 TempRoot::TempRoot()
 {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qeltest-XXXXXX").string();
@@ -43,16 +57,34 @@ int RunShell(const std::string& command)
 
 std::string CaptureShell(const std::string& command)
 {
-    std::string out;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p)
-        return out;
-    std::array<char, 4096> buf {};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
+        return {};
+    std::string out = ReadStream(p);
     ::pclose(p);
     return out;
+}
+
+ShellRun RunShellCaptured(const std::string& command)
+{
+    ShellRun run;
+    std::string errName = (std::filesystem::temp_directory_path() / "qelstderr-XXXXXX").string();
+    const int errFile = ::mkstemp(errName.data());
+    if (errFile < 0)
+        return run;
+    ::close(errFile);
+    FILE* p = ::popen(("(" + command + ") 2>'" + errName + "'").c_str(), "r");
+    if (p) {
+        run.out = ReadStream(p);
+        const int status = ::pclose(p);
+        run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (FILE* e = std::fopen(errName.c_str(), "rb")) {
+        run.err = ReadStream(e);
+        std::fclose(e);
+    }
+    ::unlink(errName.c_str());
+    return run;
 }
 
 } // namespace plat::test

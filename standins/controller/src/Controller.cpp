@@ -188,7 +188,7 @@ std::optional<Fixture> Fixture::Parse(const std::string& text, std::string& erro
         if (w.empty())
             continue;
         auto fail = [&] {
-            error = "line " + std::to_string(number) + ": " + line;
+            error = "line " + std::to_string(number) + " not understood: " + line;
             return std::nullopt;
         };
         const std::string& key = w[0];
@@ -321,7 +321,10 @@ std::optional<Fixture> Fixture::Load(const std::string& path, std::string& error
     }
     std::stringstream s;
     s << in.rdbuf();
-    return Parse(s.str(), error);
+    auto fixture = Parse(s.str(), error);
+    if (!fixture)
+        error = path + ", " + error;
+    return fixture;
 }
 
 Controller::Controller(Fixture fixture) : m_fixture(std::move(fixture))

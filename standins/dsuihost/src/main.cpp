@@ -7,13 +7,17 @@
 //
 // connect and configure run OnInitDlg first, then the dialog's export; a script
 // named by QEL_UI_SCRIPT drives the dialog (run from a timer once the dialog is
-// up).
+// up). Exit status: 0 done, 1 a step failed (library, export, printer, script), 2 a wrong
+// command line.
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dsui/DeviceSettingsPage.h"
+#include "plat/CommandLine.h"
+#include "plat/Errors.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
@@ -57,16 +61,12 @@ std::vector<std::string> Split(const std::string& text)
     return parts;
 }
 
-int Usage()
-{
-    std::fputs("usage: qeldsuihost title|init|connect|configure PRINTER [--rows "
-               "ID,...]\n",
-        stderr);
-    return 1;
-}
+const char* const kUsage = "qeldsuihost title|init|connect|configure PRINTER [--rows ID,ID,...]\n"
+                           "  Calls the device-settings page's exports of qelkpx2dsui.so beside the program\n"
+                           "  for PRINTER and prints what they wrote.";
 
 bool g_scriptRan = false;
-int g_scriptStatus = 0;
+bool g_scriptFailed = false;
 
 // Runs the script once a window is active (the modal dialog).
 void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
@@ -77,35 +77,31 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     plat::KillTimer(nullptr, id);
     std::string error;
     if (!plat::ui::RunScriptFile(error)) {
-        std::fprintf(stderr, "script: %s\n", error.c_str());
-        g_scriptStatus = 2;
+        std::fprintf(stderr, "qeldsuihost: the script failed: %s\n", error.c_str());
+        g_scriptFailed = true;
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(const plat::Args& args)
 {
-    if (argc < 3)
-        return Usage();
-    const std::string command = argv[1];
+    if (args.positional.size() < 2)
+        throw plat::UsageError(args.positional.empty() ? "no command given" : "no printer given");
+    if (args.positional.size() > 2)
+        throw plat::UsageError("unexpected argument " + args.positional[2]);
+    const std::string& command = args.positional[0];
+    if (command != "title" && command != "init" && command != "connect" && command != "configure")
+        throw plat::UsageError("unknown command " + command + " (title, init, connect or configure)");
     std::vector<std::string> rowIds(std::begin(DefaultRows), std::end(DefaultRows));
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
-            rowIds = Split(argv[++i]);
-        else
-            return Usage();
-    }
+    if (const auto rows = args.Option("rows"))
+        rowIds = Split(*rows);
 
     const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
     if (!self)
-        return 2;
-    const std::wstring libraryPath = plat::FromUtf8((self->parent_path() / "qelkpx2dsui.so").string());
-    plat::HMODULE library = plat::LoadLibraryExW(libraryPath.c_str(), 0);
-    if (!library) {
-        std::fputs("qelkpx2dsui.so not loaded\n", stderr);
-        return 2;
-    }
+        throw std::runtime_error("cannot find the program's own folder");
+    const std::string libraryPath = (self->parent_path() / "qelkpx2dsui.so").string();
+    plat::HMODULE library = plat::LoadLibraryExW(plat::FromUtf8(libraryPath).c_str(), 0);
+    if (!library)
+        throw std::runtime_error("cannot load " + libraryPath);
     using Title = void (*)(plat::HANDLE, wchar_t*, int);
     using PageCall = void (*)(dsui::DeviceSettingsPage**);
     auto title = reinterpret_cast<Title>(plat::GetProcAddress(library, "GetDeviceSettingsTitle"));
@@ -113,23 +109,25 @@ int main(int argc, char** argv)
     auto connect = reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnConnectDlg"));
     auto configure = reinterpret_cast<PageCall>(plat::GetProcAddress(library, "OnConfigureDlg"));
     if (!title || !init || !connect || !configure) {
-        std::fputs("an export is missing\n", stderr);
-        return 2;
+        plat::FreeLibrary(library);
+        throw std::runtime_error(libraryPath
+            + " lacks an export (GetDeviceSettingsTitle, OnInitDlg, OnConnectDlg, OnConfigureDlg)");
     }
 
-    const std::wstring printerName = plat::FromUtf8(argv[2]);
+    const std::wstring printerName = plat::FromUtf8(args.positional[1]);
     plat::HANDLE printer = nullptr;
     if (!plat::OpenPrinterW(printerName.c_str(), &printer, nullptr)) {
-        std::fputs("printer not opened\n", stderr);
-        return 2;
+        const std::string why = plat::ErrorText(static_cast<plat::LONG>(plat::GetLastError()));
+        plat::FreeLibrary(library);
+        throw std::runtime_error("cannot open printer \"" + args.positional[1] + "\": " + why);
     }
 
-    int status = 0;
+    int status = plat::ExitOk;
     if (command == "title") {
         wchar_t buffer[260] = L"(unchanged)";
         title(printer, buffer, 260);
         std::printf("title: %s\n", Shown(buffer).c_str());
-    } else if (command == "init" || command == "connect" || command == "configure") {
+    } else {
         std::vector<dsui::DeviceSettingsItem> rows(rowIds.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             std::memset(&rows[r], 0, sizeof rows[r]);
@@ -155,11 +153,14 @@ int main(int argc, char** argv)
         for (const auto& row : rows)
             std::printf("%s %u %s\n", Shown(plat::ReadUtf16Field(row.elementId, 260)).c_str(), row.elementEnabled,
                 Shown(plat::ReadUtf16Field(row.elementText, 260)).c_str());
-        status = g_scriptStatus;
-    } else {
-        status = Usage();
+        if (g_scriptFailed)
+            status = plat::ExitFailed;
     }
     plat::ClosePrinter(printer);
     plat::FreeLibrary(library);
     return status;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return plat::RunProgram(argc, argv, "qeldsuihost", kUsage, "rows=", Run); }

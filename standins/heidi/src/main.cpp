@@ -3,59 +3,42 @@
 // Plays the CAD program: loads the plug-in, gives its device a plotter definition on the
 // scripted printer, starts a document, plots one synthetic image over a grey page and writes
 // the page as PNG and every escape as a line "escape CODE in=N out=N result=N [text=T]".
+// Exit status: 0 done, 1 a failure (plug-in, files), 2 a wrong command line.
 #include "heidi/HostSession.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+
+#include "plat/CommandLine.h"
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: qelheidihost PLUGIN [--driver legacy|new|zero|silent] [--ism N] [--ole N] "
-                 "[--mode 0|1|7] [--key] [--png FILE] [--log FILE]\n";
-    return 2;
-}
+const char* const kUsage
+    = "qelheidihost PLUGIN [--driver legacy|new|zero|silent] [--ism N] [--ole N] [--mode 0|1|7] [--key]\n"
+      "                    [--png FILE] [--log FILE]\n"
+      "  Plots one synthetic image through the plug-in on a scripted printer; writes the page as PNG\n"
+      "  and one line per escape (standard output without --log).";
 
-bool ToInt(const char* text, int& value)
+int Run(const plat::Args& args)
 {
-    try {
-        std::size_t used = 0;
-        value = std::stoi(text, &used);
-        return used == std::strlen(text);
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc < 2)
-        return Usage();
-    std::string plugin = argv[1], driver = "new", png, log;
-    int ism = 3, ole = 3, mode = 7;
-    bool key = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (arg == "--key")
-            key = true;
-        else if ((arg == "--driver" || arg == "--png" || arg == "--log") && (v = next()))
-            (arg == "--driver" ? driver : arg == "--png" ? png : log) = v;
-        else if ((arg == "--ism" || arg == "--ole" || arg == "--mode") && (v = next())
-                 && ToInt(v, arg == "--ism" ? ism : arg == "--ole" ? ole : mode))
-            continue;
-        else
-            return Usage();
-    }
+    if (args.positional.empty())
+        throw plat::UsageError("no plug-in given");
+    if (args.positional.size() > 1)
+        throw plat::UsageError("unexpected argument " + args.positional[1]);
+    const std::string plugin = args.positional[0];
+    const std::string driver = args.Option("driver").value_or("new");
+    const std::string png = args.Option("png").value_or(""), log = args.Option("log").value_or("");
+    const auto number = [&](const char* name, int otherwise) {
+        const auto text = args.Option(name);
+        return text ? static_cast<int>(plat::ParseNumberArg(std::string("--") + name, *text, 0, 127)) : otherwise;
+    };
+    const int ism = number("ism", 3), ole = number("ole", 3), mode = number("mode", 7);
+    const bool key = args.Flag("key");
     if (mode != 0 && mode != 1 && mode != 7)
-        return Usage();
+        throw plat::UsageError("--mode " + std::to_string(mode) + ": not 0, 1 or 7");
 
     auto printer = std::make_shared<heidi::ScriptedPrinter>();
     if (driver == "legacy")
@@ -67,7 +50,7 @@ int main(int argc, char** argv)
     else if (driver == "silent")
         printer->kind = heidi::ScriptedPrinter::Kind::Silent;
     else
-        return Usage();
+        throw plat::UsageError("--driver " + driver + ": not legacy, new, zero or silent");
     for (int level = 0; level < 6; ++level) {
         printer->ismRange[level][0] = 1 + level / 2;
         printer->ismRange[level][1] = 8;
@@ -80,10 +63,8 @@ int main(int argc, char** argv)
 
     heidi::HostSession host(printer);
     std::string error;
-    if (!host.Load(plugin, error)) {
-        std::cerr << "qelheidihost: " << error << "\n";
-        return 1;
-    }
+    if (!host.Load(plugin, error))
+        throw std::runtime_error(error);
     host.device->ism_quality = static_cast<std::int8_t>(ism);
     host.device->ole_quality = static_cast<std::int8_t>(ole);
     host.device->current_renderer_options().m_color_system = 1;
@@ -105,11 +86,14 @@ int main(int argc, char** argv)
     int status = 0;
     if (!png.empty() && !host.SavePng(png)) {
         std::cerr << "qelheidihost: cannot write " << png << "\n";
-        status = 1;
+        status = plat::ExitFailed;
     }
     std::ofstream logFile;
-    if (!log.empty())
+    if (!log.empty()) {
         logFile.open(log);
+        if (!logFile)
+            throw std::runtime_error("cannot write " + log);
+    }
     std::ostream& out = log.empty() ? std::cout : logFile;
     for (const auto& e : printer->Log()) {
         out << "escape " << e.code << " in=" << e.input.size() << " out=" << e.outSize << " result=" << e.result;
@@ -121,4 +105,11 @@ int main(int argc, char** argv)
     for (const auto& r : host.handler->reports)
         out << "error " << r.argument() << "\n";
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return plat::RunProgram(argc, argv, "qelheidihost", kUsage, "driver= ism= ole= mode= key png= log=", Run);
 }

@@ -33,12 +33,38 @@ TEST(HeidiHostProgram, PlotsThroughThePlugInAndWritesPageAndEscapes)
     EXPECT_EQ(plat::test::RunShell("pngcheck -q '" + png.string() + "' > /dev/null"), 0);
 }
 
-TEST(HeidiHostProgram, RefusesBadArgumentsAndMissingPlugIns)
+// The command line: --help on standard output, a wrong word named (exit 2), a failure in words (exit 1).
+TEST(HeidiHostProgram, CommandLineAndExitStatus)
 {
     plat::test::TempRoot root;
-    EXPECT_EQ(plat::test::RunShell(kHost + " > /dev/null 2>&1"), 2);
-    EXPECT_EQ(plat::test::RunShell(kHost + " " + kPlugIn + " --mode 3 > /dev/null 2>&1"), 2);
-    EXPECT_EQ(plat::test::RunShell(kHost + " '" + (root.path() / "none.so").string() + "' > /dev/null 2>&1"), 1);
+    const std::string none = (root.path() / "none.so").string();
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string said; // on standard output for --help, else on standard error
+    };
+    const Case cases[] = {
+        { "--help", 0, "usage: qelheidihost PLUGIN [--driver legacy|new|zero|silent]" },
+        { "", 2, "qelheidihost: no plug-in given\nusage: qelheidihost" },
+        { kPlugIn + " extra", 2, "qelheidihost: unexpected argument extra\n" },
+        { kPlugIn + " --mode 3", 2, "qelheidihost: --mode 3: not 0, 1 or 7\n" },
+        { kPlugIn + " --ism x", 2, "qelheidihost: --ism x: not a number (0 to 127)\n" },
+        { kPlugIn + " --ole", 2, "qelheidihost: --ole needs a value\n" },
+        { kPlugIn + " --driver fancy", 2, "qelheidihost: --driver fancy: not legacy, new, zero or silent\n" },
+        { kPlugIn + " --colour red", 2, "qelheidihost: unknown option --colour\n" },
+        { kPlugIn + " --key=yes", 2, "qelheidihost: --key takes no value\n" },
+        { "'" + none + "'", 1, "qelheidihost: " + none },
+        { kPlugIn + " --log '" + (root.path() / "no" / "log.txt").string() + "'", 1, "qelheidihost: cannot write " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const plat::test::ShellRun run = plat::test::RunShellCaptured(kHost + " " + c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
 }
 
 } // namespace

@@ -291,6 +291,24 @@ std::string TruxPrinter::ReplyFor(const std::string& command) const
     return reply;
 }
 
+namespace {
+
+// Why a listener could not be opened, in words.
+std::string ListenFailure(const std::string& address, std::uint16_t port, int code)
+{
+    std::string why;
+    if (code == plat::net::WSAEADDRINUSE)
+        why = "the port is in use";
+    else if (code == plat::net::WSAHOST_NOT_FOUND || code == plat::net::WSANO_DATA)
+        why = "not a numeric address";
+    else
+        why = "not allowed, or not an address of this machine (a port below 1024 needs root or a network "
+              "namespace of its own)";
+    return "cannot listen on " + address + ":" + std::to_string(port) + ": " + why;
+}
+
+} // namespace
+
 bool TruxPrinter::ServeHttp(std::uint16_t port, std::string& error)
 {
     auto listener = std::make_unique<Listener>();
@@ -298,7 +316,7 @@ bool TruxPrinter::ServeHttp(std::uint16_t port, std::string& error)
     listener->socket = plat::net::ListenTcp(m_address, port, code);
     listener->stop = ::eventfd(0, EFD_CLOEXEC);
     if (!listener->socket.Valid() || listener->stop < 0) {
-        error = "cannot listen on " + m_address + ":" + std::to_string(port) + " (" + std::to_string(code) + ")";
+        error = ListenFailure(m_address, port, code);
         return false;
     }
     Listener& ref = *listener;
@@ -323,7 +341,7 @@ bool TruxPrinter::ServeHttps(std::uint16_t port, const std::filesystem::path& ch
     listener->socket = plat::net::ListenTcp(m_address, port, code);
     listener->stop = ::eventfd(0, EFD_CLOEXEC);
     if (!listener->socket.Valid() || listener->stop < 0) {
-        error = "cannot listen on " + m_address + ":" + std::to_string(port) + " (" + std::to_string(code) + ")";
+        error = ListenFailure(m_address, port, code);
         return false;
     }
     Listener& ref = *listener;

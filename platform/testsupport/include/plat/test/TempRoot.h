@@ -29,4 +29,12 @@ int RunShell(const std::string& command);
 // Runs a shell command and returns what it printed on standard output.
 std::string CaptureShell(const std::string& command);
 
+// A shell command's exit status (-1 when it could not run or was killed) and what it wrote.
+struct ShellRun {
+    int status { -1 };
+    std::string out;
+    std::string err;
+};
+ShellRun RunShellCaptured(const std::string& command);
+
 } // namespace plat::test
