@@ -2,7 +2,9 @@
 // list, the message path and the spy generator's formats.
 #include "InterfaceSpy.h"
 #include "KernelMessages.h"
+#include "ByteStream.h"
 #include "QzBlockInputStream.h"
+#include "QzFileInputStream.h"
 #include "QzPdlFrameAdministrator.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlPostProcessTransfo.h"
@@ -551,7 +553,7 @@ TEST_F(KernelFrame, DitheringMethodsReachTheFrontEndsAsHalftoneCells)
 
 namespace {
 
-struct QuietPil final : IPil {
+struct QuietPil : IPil {
     int pilSeekSectionData(long long, int) override { return 1; }
     long long pilTellSectionData() override { return 0; }
     int pilReadData(void**) override { return 0; }
@@ -566,6 +568,117 @@ struct QuietPil final : IPil {
     void pilSectionAborted() override { }
     void pilPoll(int) override { }
 };
+
+// A section file the host serves by seeking: reads of at most 4096 bytes from the position.
+struct FilePil final : QuietPil {
+    std::vector<uint8_t> bytes;
+    long long position { 0 };
+    int seeks { 0 }; // the host's seeks
+
+    int pilSeekSectionData(long long offset, int origin) override
+    {
+        const long long to = (origin == 0 ? 0 : origin == 1 ? position : (long long)bytes.size()) + offset;
+        if (to < 0 || to > (long long)bytes.size())
+            return 1;
+        position = to;
+        ++seeks;
+        return 0;
+    }
+    long long pilTellSectionData() override { return position; }
+    int pilReadSectionData(void* buffer, int size) override
+    {
+        const long long n = std::min<long long>(size, (long long)bytes.size() - position);
+        if (n <= 0)
+            return -1;
+        std::memcpy(buffer, bytes.data() + position, size_t(n));
+        position += n;
+        return int(n);
+    }
+};
+
+// The seeking byte stream over the kernel's file input: each block is the input's window at
+// base + offset, nothing is kept, the window lives in the kernel partition, the base follows
+// setOrigin and the seeks others make through the input.
+TEST_F(KernelFrame, FileByteStreamSeeksTheSectionFile)
+{
+    FilePil pil;
+    for (int i = 0; i < 10000; ++i)
+        pil.bytes.push_back(uint8_t(i * 7 + i / 251));
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));
+    const int32_t before = core->available(qz::kKernel);
+    {
+        QzFileInputStream input(core.get());
+        ASSERT_TRUE(input.valid());
+        EXPECT_LE(core->available(qz::kKernel), before - QzFileInputStream::kBuffer);
+        input.attach(&pil);
+        raster::FileByteStream stream(input);
+
+        enum Op { Get, Read, Origin, PushBack, SeekInput, Discard };
+        struct Step {
+            Op op;
+            uint64_t value;      // offset, count or file position
+            uint32_t n;          // Read: bytes wanted
+            int64_t at;          // the file position of the bytes given, -1 for none
+            uint32_t length;     // Get: the contiguous bytes there
+            bool hostSeek;       // the host was asked to seek
+            const char* what;
+        };
+        const Step steps[] = {
+            { Get, 0, 0, 0, 4096, false, "the first window, read where the host is" },
+            { Get, 100, 0, 100, 3996, false, "inside the window" },
+            { Get, 5000, 0, 5000, 4096, true, "elsewhere: the host seeks" },
+            { Read, 9090, 12, 9090, 0, false, "12 bytes across two windows, joined; read on" },
+            { Read, 0, 33, -1, 0, false, "more than the look-ahead area" },
+            { Origin, 8, 0, -1, 0, false, "offset 8 becomes 0" },
+            { Get, 0, 0, 8, 4096, true, "from the new origin" },
+            { PushBack, 3, 0, -1, 0, true, "another's relative seek moves the base" },
+            { Get, 0, 0, 5, 4096, false, "the base followed it" },
+            { SeekInput, 2000, 0, -1, 0, false, "another's absolute seek sets the base" },
+            { Get, 10, 0, 2010, 2091, false, "from file position 2000, inside the window" },
+            { Get, 8000, 0, -1, 0, true, "past the end: end of data" },
+            { Origin, 8000, 0, -1, 0, false, "an origin past the end" },
+            { Get, 0, 0, -1, 0, false, "reads nothing again" },
+            { SeekInput, 0, 0, -1, 0, true, "back to the start" },
+            { Discard, 0, 0, -1, 0, true, "the rest is dropped: the end" },
+            { Get, 0, 0, -1, 0, false, "nothing after it" },
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            stream.clearFlags(~0u);
+            const int seeksBefore = pil.seeks;
+            const uint8_t* data = nullptr;
+            uint32_t length = 0;
+            switch (step.op) {
+            case Get: {
+                const bool got = stream.getBlock(step.value, data, length);
+                EXPECT_EQ(got, step.at >= 0);
+                if (got) {
+                    EXPECT_EQ(length, step.length);
+                }
+                break;
+            }
+            case Read: data = stream.readBytes(step.value, step.n); break;
+            case Origin: EXPECT_TRUE(stream.setOrigin(step.value)); break;
+            case PushBack: EXPECT_EQ(input.pushBack(int32_t(step.value)), 0); break;
+            case SeekInput: EXPECT_EQ(input.seek(int64_t(step.value), 0), 0u); break;
+            case Discard: stream.discardInput(); break;
+            }
+            if (step.op == Get || step.op == Read) {
+                ASSERT_EQ(data != nullptr, step.at >= 0);
+                if (data) {
+                    const uint32_t n = step.op == Read ? step.n : length;
+                    EXPECT_EQ(std::vector<uint8_t>(data, data + n),
+                        std::vector<uint8_t>(pil.bytes.begin() + step.at, pil.bytes.begin() + step.at + n));
+                } else {
+                    EXPECT_EQ(stream.flags() & raster::ByteStream::kEnd, step.n > 32 ? 0u : raster::ByteStream::kEnd);
+                }
+            }
+            EXPECT_EQ(pil.seeks > seeksBefore, step.hostSeek);
+            EXPECT_EQ(stream.heldBytes(), 0u);
+        }
+    }
+    EXPECT_EQ(core->available(qz::kKernel), before);
+}
 
 TEST_F(KernelFrame, FrameNotOfferedIsNotEntered)
 {

@@ -46,6 +46,35 @@ protected:
     ~QzInputStream() = default;
 };
 
+// A section the host can seek (a file): reading goes through a buffered window; a seek inside the
+// window only moves the read position, any other refills the window from the host.
+class QzSeekableInputStream : public QzInputStream {
+public:
+    // Told of the seeks others make through the stream.
+    class SeekListener {
+    public:
+        // relative: offset from the read position before the seek; else the new file position.
+        virtual void onInputSeek(int64_t offset, bool relative) = 0;
+
+    protected:
+        ~SeekListener() = default;
+    };
+
+    // origin 0 from the start, 1 from the read position, 2 from the end: 0 done, 0x40000 refused
+    // (the read position stays).
+    virtual uint32_t seek(int64_t offset, int origin) = 0;
+    // The file position of the next byte read.
+    virtual int64_t tell() = 0;
+    // The next byte read in the window; available() gives how many follow it there.
+    virtual const uint8_t* bufferPosition() = 0;
+    // Moves the read position by n (at most what available() gave) without reading.
+    virtual void skip(int32_t n) = 0;
+    virtual void setSeekListener(SeekListener* listener) = 0;
+
+protected:
+    ~QzSeekableInputStream() = default;
+};
+
 struct HostRequest {
     int32_t code { 0 };
     alignas(8) uint8_t answer[520] {};

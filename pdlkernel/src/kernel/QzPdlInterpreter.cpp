@@ -3,6 +3,7 @@
 #include "AutomateRegistry.h"
 #include "KernelMessages.h"
 #include "QzBlockInputStream.h"
+#include "QzFileInputStream.h"
 #include "QzPdlMemoryManager.h"
 #include "QzPdlRdl.h"
 #include "QzPdlSectionContext.h"
@@ -31,8 +32,7 @@ QzPdlInterpreter::QzPdlInterpreter(const QzPdlSectionContext& context, QzPdlMemo
     : m_context(context), m_core(core)
 {
     m_message.resetItems();
-    // A seekable section file is read through the host's read operation like blocks: no automate
-    // built here works on the file stream.
+    // A seekable TIFF section gets the file stream when its automate is made (prepare).
     m_stream.reset(new (std::nothrow) QzBlockInputStream(core));
     if (!m_stream)
         qz::assertFailed("QZ_PDL : Creation of blis failed", "../src/Interp", __LINE__);
@@ -77,13 +77,27 @@ void QzPdlInterpreter::prepare(QzPdlRdl* link, FullHandler full, void* handler, 
     m_aborted = aborted;
     m_exitRequested = exitRequested;
     resetPage();
+    // Only the TIFF automate seeks: in a seekable section it reads the file where it needs it
+    // instead of keeping what it has read; the other automates read blocks.
+    m_automate.reset();
+    m_file.reset();
+    if (m_context.randomAccess() && m_language == qz::kTiff) {
+        m_file.reset(new (std::nothrow) QzFileInputStream(m_core));
+        if (!m_file || !m_file->valid()) {
+            m_file.reset();
+            qz::assertFailed("QZ_PDL : Creation of fis failed", "../src/Interp", __LINE__);
+        } else {
+            m_file->attach(pil);
+        }
+    }
     QzAutomateFactory factory = qz::automateFactory(m_language);
-    if (!factory || !m_stream) {
+    if (!factory || !input()) {
         qz::message(1, "QZ_PDL : no interpreter available for this language");
         return;
     }
     QzAutomateArgs args;
-    args.blocks = m_stream.get();
+    args.blocks = input();
+    args.file = m_file.get();
     QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), args.memoryManager, m_core);
     args.host = hostThunk;
     args.record = &m_message;
@@ -157,7 +171,8 @@ void QzPdlInterpreter::drain()
     if (m_drained)
         return;
     m_drained = true;
-    if (m_ended || !m_pil)
+    // A seekable section is not read to its end.
+    if (m_ended || !m_pil || m_file)
         return;
     uint8_t scratch[kBlock];
     for (;;) {
@@ -178,6 +193,13 @@ void QzPdlInterpreter::bypass()
 {
     qz::message(1, "QZ_PDL : section is bypassed");
     drain();
+}
+
+QzInputStream* QzPdlInterpreter::input() const
+{
+    if (m_file)
+        return m_file.get();
+    return m_stream.get();
 }
 
 int QzPdlInterpreter::addBlock()
@@ -216,14 +238,14 @@ void QzPdlInterpreter::pushBackAfterError(int32_t count, bool minusOne)
 {
     if (count == 0 && minusOne) {
         uint8_t b = 0;
-        m_stream->getByte(b);
+        input()->getByte(b);
         return;
     }
     if (count >= 1 && count <= 4096 && m_language != qz::kCc) {
         const int32_t n = minusOne ? count - 1 : count;
-        if (n > 0 && m_stream->pushBack(n) != 0) {
+        if (n > 0 && input()->pushBack(n) != 0) {
             uint8_t b = 0;
-            while (m_stream->getByte(b) == 0) { }
+            while (input()->getByte(b) == 0) { }
         }
     }
 }
@@ -285,7 +307,8 @@ int QzPdlInterpreter::step()
         return 2;
     }
     if (r & qzstep::kMoreInput) {
-        const int added = m_ended ? 1 : addBlock();
+        // The file stream has all of the section: asking for more is its end.
+        const int added = m_ended || m_file ? 1 : addBlock();
         if (added == 1) {
             // A raster or JPEG front-end whose image data the end cut off answers the end with a
             // data error.
@@ -451,7 +474,7 @@ uint32_t QzPdlInterpreter::answer(HostRequest& r)
         r.setWord(1, m_context.hp2().nativeResolution);
         return 0;
     case 25: r.setWord(1, std::max(m_context.maxImageWidthWithRotation(), 35000)); return 0;
-    case 26: r.setWord(1, 2); return 0;
+    case 26: r.setWord(1, m_file ? 0 : 2); return 0;
     case 29: r.setWord(1, (l == qz::kHp2 || l == qz::kCc) ? m_context.penPriority() : 0); return 0;
     case 30:
         r.setPointer((l == qz::kHp || ((l == qz::kHp2 || l == qz::kCc) && m_context.penPriority() == 0))

@@ -11,6 +11,7 @@ class QzPdlSectionContext;
 class QzPdlMemoryManager;
 class QzPdlRdl;
 class QzBlockInputStream;
+class QzFileInputStream;
 
 class QzPdlInterpreter {
 public:
@@ -48,6 +49,7 @@ private:
     void bypass();
     // 0 block added, 1 end of section, 2 failure, 3 abort or exit while no data was ready.
     int addBlock();
+    QzInputStream* input() const;
     int handleMessage();
     void takePageSize(int32_t width, int32_t length);
     void pushBackAfterError(int32_t count, bool minusOne);
@@ -57,6 +59,8 @@ private:
     std::unique_ptr<QuorbAutomate> m_automate;
     QzMessageRecord m_message;
     std::unique_ptr<QzBlockInputStream> m_stream;
+    // A seekable TIFF section is read through the file stream instead of the blocks.
+    std::unique_ptr<QzFileInputStream> m_file;
     IPil* m_pil { nullptr };
     QzPdlRdl* m_link { nullptr };
     FullHandler m_full { nullptr };

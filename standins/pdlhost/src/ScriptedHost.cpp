@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pdlhost {
@@ -28,6 +31,19 @@ bool readFile(const std::string& path, std::string& out)
     std::ostringstream s;
     s << in.rdbuf();
     out = s.str();
+    return true;
+}
+
+// A section's data file joins other data: its bytes are held from then on.
+bool holdDataFile(Section& section)
+{
+    if (section.dataFile.empty())
+        return true;
+    std::string content;
+    if (!readFile(section.dataFile, content))
+        return false;
+    section.data = std::move(content) + section.data;
+    section.dataFile.clear();
     return true;
 }
 
@@ -133,6 +149,7 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
                 else if (key == "fusion") section->fusion = int32_t(v);
                 else if (key == "orientation") section->supportOrientation = int32_t(v);
                 else if (key == "strip" && v >= 1 && v <= 4096) section->stripLines = int32_t(v);
+                else if (key == "random-access" && (v == 0 || v == 1)) section->randomAccess = int32_t(v);
                 else return fail("unknown section key");
             }
         } else if (command == "font-file") {
@@ -142,11 +159,22 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
         } else if (command == "data" || command == "data-file" || command == "boxes") {
             if (!section)
                 return fail("data outside a section");
+            const std::string path = (!rest.empty() && rest[0] != '/') ? baseDir + "/" + rest : rest;
+            std::error_code notRegular;
+            if (command == "data-file" && section->data.empty() && section->dataFile.empty()
+                && std::filesystem::is_regular_file(path, notRegular)) {
+                // Read from the file when the section runs.
+                if (!std::ifstream(path, std::ios::binary))
+                    return fail("cannot read the data file");
+                section->dataFile = path;
+                continue;
+            }
+            if (!holdDataFile(*section))
+                return fail("cannot read the data file");
             if (command == "data") {
                 section->data += rest + "\n";
             } else if (command == "data-file") {
                 std::string content;
-                const std::string path = (!rest.empty() && rest[0] != '/') ? baseDir + "/" + rest : rest;
                 if (!readFile(path, content))
                     return fail("cannot read the data file");
                 section->data += content;
@@ -312,7 +340,14 @@ bool parseScript(const std::string& text, const std::string& baseDir, Script& ou
 
 ScriptedHost::ScriptedHost(Script script) : m_script(std::move(script)) { }
 
-ScriptedHost::~ScriptedHost() = default;
+ScriptedHost::~ScriptedHost() { closeSectionFile(); }
+
+void ScriptedHost::closeSectionFile()
+{
+    if (m_sectionFile >= 0)
+        ::close(m_sectionFile);
+    m_sectionFile = -1;
+}
 
 void ScriptedHost::note(const char* format, ...)
 {
@@ -432,6 +467,14 @@ void ScriptedHost::startSection()
     const Section& s = m_script.sections[m_next++];
     m_section = &s;
     m_position = 0;
+    closeSectionFile();
+    m_sectionSize = s.data.size();
+    if (!s.dataFile.empty()) {
+        // A file that cannot be read now gives an empty section.
+        struct stat status {};
+        m_sectionFile = ::open(s.dataFile.c_str(), O_RDONLY | O_CLOEXEC);
+        m_sectionSize = m_sectionFile >= 0 && ::fstat(m_sectionFile, &status) == 0 ? size_t(status.st_size) : 0;
+    }
     m_emptyLeft = s.emptyReads;
     m_blocks = 0;
     m_abortSent = false;
@@ -447,6 +490,10 @@ void ScriptedHost::startSection()
     m_resolution = s.resolution > 0 ? s.resolution : 300;
     settings.inputtray = s.inputTray;
     settings.maximumPlotLength = s.maximumPlotLength;
+    if (s.randomAccess == 1) {
+        settings.is_random_access = 1;
+        std::snprintf(settings.section_name, sizeof settings.section_name, "%s", s.dataFile.c_str());
+    }
     m_kernel.pdlHandleSettings(&settings, sizeof settings);
     QZ_PDL_SECTION_CONTEXT context {};
     context.global.colorMode = s.colorMode;
@@ -547,15 +594,22 @@ int ScriptedHost::pilReadSectionData(void* buffer, int size)
 {
     if (!m_section || !buffer || size <= 0)
         return -1;
-    if (m_emptyLeft > 0) {
+    if (m_emptyLeft > 0 && m_section->randomAccess != 1) {
         --m_emptyLeft;
         note("read none");
         return 0;
     }
-    if (m_position >= m_section->data.size())
+    if (m_position >= m_sectionSize)
         return -1;
-    const size_t n = std::min<size_t>({ size_t(size), size_t(4092), m_section->data.size() - m_position });
-    std::memcpy(buffer, m_section->data.data() + m_position, n);
+    size_t n = std::min<size_t>({ size_t(size), size_t(4092), m_sectionSize - m_position });
+    if (m_sectionFile >= 0) {
+        const ssize_t got = ::pread(m_sectionFile, buffer, n, off_t(m_position));
+        if (got <= 0)
+            return -1;
+        n = size_t(got);
+    } else {
+        std::memcpy(buffer, m_section->data.data() + m_position, n);
+    }
     m_position += n;
     ++m_blocks;
     m_emptyLeft = m_section->emptyReadsBetween;
@@ -566,9 +620,9 @@ int ScriptedHost::pilSeekSectionData(long long offset, int origin)
 {
     if (!m_section)
         return 1;
-    const long long base = origin == 0 ? 0 : (origin == 1 ? (long long)m_position : (long long)m_section->data.size());
+    const long long base = origin == 0 ? 0 : (origin == 1 ? (long long)m_position : (long long)m_sectionSize);
     const long long to = base + offset;
-    if (to < 0 || to > (long long)m_section->data.size())
+    if (to < 0 || to > (long long)m_sectionSize)
         return 1;
     m_position = size_t(to);
     return 0;
@@ -583,7 +637,7 @@ int ScriptedHost::pilReadData(void** buffer)
     return 0;
 }
 
-int ScriptedHost::pilIsEndOfSectionReached() { return !m_section || m_position >= m_section->data.size(); }
+int ScriptedHost::pilIsEndOfSectionReached() { return !m_section || m_position >= m_sectionSize; }
 
 void ScriptedHost::pilReportError(uint32_t error)
 {
@@ -629,6 +683,7 @@ void ScriptedHost::pilEndOfSection()
     endOfSection();
     m_running = false;
     m_section = nullptr;
+    closeSectionFile();
 }
 
 void ScriptedHost::pilSectionAborted() { note("aborted"); }

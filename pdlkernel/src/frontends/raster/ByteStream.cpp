@@ -166,6 +166,57 @@ void MemoryByteStream::discardInput()
     m_origin = m_heldFrom = m_read;
 }
 
+FileByteStream::FileByteStream(QzSeekableInputStream& input) : m_input(input), m_base(input.tell())
+{
+    m_input.setSeekListener(this);
+}
+
+FileByteStream::~FileByteStream() { m_input.setSeekListener(nullptr); }
+
+bool FileByteStream::getBlock(uint64_t offset, const uint8_t*& data, uint32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    if (offset > uint64_t(INT64_MAX - m_base)) {
+        m_flags |= kEnd;
+        return false;
+    }
+    m_ownSeek = true;
+    const uint32_t sought = m_input.seek(m_base + int64_t(offset), 0);
+    m_ownSeek = false;
+    const int32_t available = sought == 0 ? m_input.available(0x7FFFFFFF) : -1;
+    if (available <= 0) {
+        m_flags |= kEnd;
+        return false;
+    }
+    data = m_input.bufferPosition();
+    length = uint32_t(available);
+    return true;
+}
+
+bool FileByteStream::setOrigin(uint64_t offset)
+{
+    // Past the end too: every later read then ends the data rather than reading the old bytes
+    // again.
+    m_base = offset > uint64_t(INT64_MAX - m_base) ? INT64_MAX : m_base + int64_t(offset);
+    return true;
+}
+
+void FileByteStream::discardInput()
+{
+    m_ownSeek = true;
+    if (m_input.seek(0, 2) == 0)
+        m_base = m_input.tell();
+    m_ownSeek = false;
+}
+
+void FileByteStream::onInputSeek(int64_t offset, bool relative)
+{
+    if (m_ownSeek)
+        return;
+    m_base = relative ? m_base + offset : offset;
+}
+
 bool BufferByteStream::getBlock(uint64_t offset, const uint8_t*& data, uint32_t& length)
 {
     data = nullptr;

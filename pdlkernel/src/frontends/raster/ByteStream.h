@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class QzInputStream;
+#include "QuorbAutomate.h"
 
 namespace raster {
 
@@ -103,6 +103,34 @@ private:
     uint64_t m_read { 0 };      // absolute position just past the last byte read from the input
     size_t m_held { 0 };
     size_t m_peak { 0 };
+};
+
+// Over a section the host can seek: each block is the input's window at the offset, so nothing is
+// kept; the input is sought there. Offsets count from a base file position, which follows the
+// seeks others make through the input.
+class FileByteStream final : public ByteStream, private QzSeekableInputStream::SeekListener {
+public:
+    // Offset 0 is the input's position now.
+    explicit FileByteStream(QzSeekableInputStream& input);
+    ~FileByteStream() override;
+    FileByteStream(const FileByteStream&) = delete;
+    FileByteStream& operator=(const FileByteStream&) = delete;
+
+    // The block is valid until the next call that reads or seeks the input.
+    bool getBlock(uint64_t offset, const uint8_t*& data, uint32_t& length) override;
+    bool setOrigin(uint64_t offset) override;
+    void releaseBefore(uint64_t) override { }
+    // Moves to the end of the section.
+    void discardInput() override;
+    // The file position of offset 0.
+    int64_t base() const { return m_base; }
+
+private:
+    void onInputSeek(int64_t offset, bool relative) override;
+
+    QzSeekableInputStream& m_input;
+    int64_t m_base;
+    bool m_ownSeek { false };
 };
 
 // Over bytes in memory (tests, fuzzing): everything is there from the start.

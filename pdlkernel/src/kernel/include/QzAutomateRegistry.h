@@ -5,6 +5,8 @@
 
 struct QzAutomateArgs {
     QzInputStream* blocks { nullptr };
+    // A seekable section (random access): the same stream as `blocks`, for front-ends that seek.
+    QzSeekableInputStream* file { nullptr };
     PtrOf<IMemoryManager> memoryManager;
     HostCallback host { nullptr };
     QzMessageRecord* record { nullptr };

@@ -37,6 +37,10 @@ struct Section {
     // HP-GL/2 default page size in millimetres (0: the automate's own).
     int32_t widthMm { 0 }, lengthMm { 0 };
     std::string data;
+    // A section whose only data is one data file reads it from the file, never holding it whole.
+    std::string dataFile;
+    // 1: the section is seekable for the kernel (a file); it is never answered "no data yet".
+    int32_t randomAccess { 0 };
     int32_t emptyReads { 0 }; // "no data yet" answers before the first block
     int32_t emptyReadsBetween { 0 }; // ... and before every further block
     int32_t abortAfterBlocks { -1 }; // pdlAbortSection at the poll after this many blocks
@@ -155,6 +159,7 @@ private:
     };
 
     void startSection();
+    void closeSectionFile();
     void renderAndSecure(int32_t id);
     void writePage();
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -180,6 +185,8 @@ private:
     bool m_running { false };
     const Section* m_section { nullptr };
     size_t m_position { 0 };
+    size_t m_sectionSize { 0 };
+    int m_sectionFile { -1 }; // the open data file of a file section
     int32_t m_emptyLeft { 0 };
     int32_t m_blocks { 0 };
     bool m_abortSent { false };

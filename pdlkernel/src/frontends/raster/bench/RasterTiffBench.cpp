@@ -1,12 +1,19 @@
 // An A0 page at 600 dpi (19,866 x 28,087 pixels) as a one-strip Group 4 TIFF, read from a
 // forward-only input in 4 KB blocks and converted band by band: pages per second, the most bytes
 // the stream held and the largest band, both bounded by the band budget, not by the page.
+// Uncompressed grey TIFFs of 6, 25 and 100 MB, directory first or last, rendered by qelpdlrender
+// (a process of its own) as a plain or a seekable section: the host's peak memory.
+#include "ChildRun.h"
 #include "CcittCompressor.h"
 #include "MemorySink.h"
 #include "QuorbAutomate.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
@@ -146,6 +153,90 @@ void BM_A0Group4Page(benchmark::State& state)
     state.counters["max_rss_kb"] = double(usage.ru_maxrss);
 }
 BENCHMARK(BM_A0Group4Page)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+
+// The grey images, one folder for the run (QEL_BENCH_KEEP=1 keeps it).
+struct GreyFiles {
+    fs::path dir;
+    std::map<std::pair<int64_t, bool>, fs::path> files;
+    GreyFiles()
+    {
+        char pattern[] = "/tmp/qelpk-grey-tiff-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~GreyFiles()
+    {
+        if (!std::getenv("QEL_BENCH_KEEP"))
+            fs::remove_all(dir);
+    }
+
+    // side x side pixels of 8-bit grey at 300 dpi in one strip, the directory before or after it.
+    const fs::path& file(int64_t side, bool directoryLast)
+    {
+        auto& path = files[{ side, directoryLast }];
+        if (!path.empty())
+            return path;
+        path = dir / ("grey-" + std::to_string(side) + (directoryLast ? "-last.tif" : "-first.tif"));
+        const uint32_t w = uint32_t(side), dataBytes = w * w, entries = 10, ifdBytes = 2 + 12 * entries + 4;
+        const uint32_t ifd = directoryLast ? 8 + dataBytes : 8, resolution = ifd + ifdBytes;
+        const uint32_t data = directoryLast ? 8 : resolution + 8;
+        std::vector<uint8_t> head = { 'I', 'I', 42, 0 };
+        put32(head, ifd);
+        std::vector<uint8_t> directory;
+        put16(directory, uint16_t(entries));
+        const uint32_t tags[entries][3] = { { 256, 4, w }, { 257, 4, w }, { 258, 3, 8 }, { 259, 3, 1 }, { 262, 3, 1 },
+            { 273, 4, data }, { 278, 4, w }, { 279, 4, dataBytes }, { 282, 5, resolution }, { 283, 5, resolution } };
+        for (const auto& t : tags) {
+            put16(directory, uint16_t(t[0]));
+            put16(directory, uint16_t(t[1]));
+            put32(directory, 1);
+            put32(directory, t[2]);
+        }
+        put32(directory, 0);
+        put32(directory, 300);
+        put32(directory, 1);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        if (!directoryLast)
+            out.write(reinterpret_cast<const char*>(directory.data()), std::streamsize(directory.size()));
+        std::vector<char> row(w);
+        for (uint32_t y = 0; y < w; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                row[x] = char((x + y) * 255 / (2 * w));
+            out.write(row.data(), std::streamsize(w));
+        }
+        if (directoryLast)
+            out.write(reinterpret_cast<const char*>(directory.data()), std::streamsize(directory.size()));
+        return path;
+    }
+};
+
+// Args: image side in pixels (2450: 6 MB, 5000: 25 MB, 10000: 100 MB), directory last, seekable
+// section. The page goes out as a Group 4 TIFF coded strip by strip.
+void BM_GreyTiffPeakThroughHost(benchmark::State& state)
+{
+    static GreyFiles files;
+    const fs::path& tif = files.file(state.range(0), state.range(1) != 0);
+    const fs::path script = files.dir / "script.txt", trace = files.dir / "trace.txt";
+    std::ofstream(script) << "output " << (files.dir / "page.tif").string()
+                          << "\nsection emulation=tiff resolution=300 random-access=" << state.range(2)
+                          << "\ndata-file " << tif.string() << "\n";
+    benchsupport::Run run;
+    for (auto _ : state) {
+        run = benchsupport::run(
+            std::string(QEL_BIN_DIR) + "/qelpdlrender " + script.string() + " " + trace.string() + " 2>/dev/null");
+        if (run.status != 0)
+            state.SkipWithError("qelpdlrender failed");
+    }
+    state.counters["peak_MB"] = run.maxRssMb;
+    state.counters["file_MB"] = double(fs::file_size(tif)) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_GreyTiffPeakThroughHost)
+    ->ArgNames({ "side", "dir_last", "seekable" })
+    ->ArgsProduct({ { 2450, 5000, 10000 }, { 0, 1 }, { 0, 1 } })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

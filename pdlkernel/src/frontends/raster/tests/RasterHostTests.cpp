@@ -123,6 +123,61 @@ TEST_F(RasterHost, TiffPagesEqualTheirSource)
         expectPage(page, reference, "tiff page");
 }
 
+// A seekable section is read where the decoder asks, nothing kept: a grey image whose directory
+// follows its data (as tiffcp writes it), one in strips, and two images in one file give the page
+// the directory-first file gives, read as blocks or by seeking.
+TEST_F(RasterHost, SeekableSectionsRenderDirectoryLastTiffsAlike)
+{
+    pktest::TiffImage image;
+    image.width = 301;
+    image.height = 217;
+    image.bitsPerSample = 8;
+    image.photometric = 1;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            image.data.push_back(uint8_t((x * 255 / image.width + (y % 40 < 3 ? 128 : 0)) & 0xFF));
+    const fs::path first = root.path() / "first.tif", last = root.path() / "last.tif",
+                   strips = root.path() / "strips.tif", two = root.path() / "two.tif";
+    pktest::writeTiff(first.string(), image);
+    sh("tiffcp " + q(first) + " " + q(last));
+    sh("tiffcp -r 16 " + q(first) + " " + q(strips));
+    sh("tiffcp " + q(first) + " " + q(strips) + " " + q(two));
+    const std::vector<uint8_t> lastBytes = readBytes(last.string());
+    ASSERT_GE(lastBytes.size(), 8u);
+    const uint32_t directory = uint32_t(lastBytes[4]) | uint32_t(lastBytes[5]) << 8 | uint32_t(lastBytes[6]) << 16
+        | uint32_t(lastBytes[7]) << 24;
+    ASSERT_GT(directory, image.data.size()) << "tiffcp wrote the directory before the data";
+
+    std::vector<Pbm> reference;
+    expectClean(render(7, 300, first, reference));
+    ASSERT_EQ(reference.size(), 1u);
+    ASSERT_NE(std::count(reference[0].rows.begin(), reference[0].rows.end(), 0), std::ptrdiff_t(reference[0].rows.size()));
+    struct Case {
+        fs::path file;
+        const char* keys;
+        size_t pages;
+    };
+    const Case cases[] = {
+        { first, " random-access=1", 1 },
+        { last, "", 1 },
+        { last, " random-access=1", 1 },
+        { strips, " random-access=1", 1 },
+        { two, "", 2 },
+        { two, " random-access=1", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + c.keys);
+        std::vector<Pbm> pages;
+        expectClean(render(7, 300, c.file, pages, "", c.keys));
+        ASSERT_EQ(pages.size(), c.pages);
+        for (const Pbm& page : pages) {
+            EXPECT_EQ(page.width, reference[0].width);
+            EXPECT_EQ(page.height, reference[0].height);
+            EXPECT_TRUE(page.rows == reference[0].rows);
+        }
+    }
+}
+
 // The eight orientations written with tiffset: the page is the image as ImageMagick turns it
 // upright, in strips and in tiles.
 TEST_F(RasterHost, TiffOrientationsEqualImageMagickAutoOrient)
