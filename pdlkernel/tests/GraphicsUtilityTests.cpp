@@ -375,6 +375,13 @@ struct Recorder final : DeferredTarget {
     {
         return calls.push_back("start " + pt(p) + (odd ? " odd" : " even")), 0;
     }
+    bool deviceClip(float (&rect)[4]) const override
+    {
+        std::copy(std::begin(clip), std::end(clip), std::begin(rect));
+        return clipped;
+    }
+    bool clipped { false };
+    float clip[4] {};
 };
 
 TEST(DeferredAutomates, StackRunsLastPushedFirstAndRefusesOverflow)
@@ -454,6 +461,48 @@ TEST(DeferredAutomates, PolygonOutlineAndHatchFills)
     // A zero spacing has no hatch frame: nothing is drawn.
     rec.calls.clear();
     fill.setup(&rec, &square, LinearPart {}, { 0, 0 }, 0, 0);
+    EXPECT_EQ(fill.step(), deferred::kFinished);
+    EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST(DeferredAutomates, HatchFillsStopAtTheTargetsArea)
+{
+    // A rectangle 450 million units tall hatched every 10 units on a page 1,000 units tall: only
+    // the lines that can reach the page are drawn (two more each side), however large the figure.
+    Storage storage { 1 << 20 };
+    PolygonBuffer tall(storage.view());
+    tall.start();
+    for (FloatPoint p : { FloatPoint { 0, 0 }, FloatPoint { 300, 0 }, FloatPoint { 300, 4.5e8f }, FloatPoint { 0, 4.5e8f } })
+        tall.addVertex(p, true);
+    Recorder rec;
+    rec.clipped = true;
+    const float page[4] = { 0, 0, 1000, 1000 };
+    std::copy(std::begin(page), std::end(page), std::begin(rec.clip));
+    for (bool gapped : { false, true }) {
+        SCOPED_TRACE(gapped ? "with gaps" : "plain");
+        rec.calls.clear();
+        PolygonFillAutomate fill;
+        PolygonFillWithGapsAutomate gaps;
+        Automate* automate = &fill;
+        if (gapped) {
+            gaps.setup(&rec, &tall, LinearPart {}, { 0, 0 }, 0, 10, 0, nullptr);
+            automate = &gaps;
+        } else
+            fill.setup(&rec, &tall, LinearPart {}, { 0, 0 }, 0, 10);
+        int steps = 0;
+        while (automate->step() != deferred::kFinished && ++steps < 1000) { }
+        ASSERT_LT(steps, 1000);
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.front(), "start 0,0 even");
+        EXPECT_EQ(rec.calls[rec.calls.size() - 2], "start 0,1020 even") << "the last line two past the page";
+        EXPECT_EQ(rec.calls.size(), 2u * 103);
+    }
+    // A page the figure does not reach: nothing.
+    const float away[4] = { 0, -5000, 1000, -4000 };
+    std::copy(std::begin(away), std::end(away), std::begin(rec.clip));
+    rec.calls.clear();
+    PolygonFillAutomate fill;
+    fill.setup(&rec, &tall, LinearPart {}, { 0, 0 }, 0, 10);
     EXPECT_EQ(fill.step(), deferred::kFinished);
     EXPECT_TRUE(rec.calls.empty());
 }

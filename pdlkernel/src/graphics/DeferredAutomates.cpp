@@ -182,10 +182,34 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
         return;
     }
     gapSort(m_edges, [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
-    m_firstLine = int32_t(std::floor(m_edges.front().y0));
-    m_endLine = m_firstLine;
+    double first = std::floor(m_edges.front().y0), end = first;
     for (const Edge& e : m_edges)
-        m_endLine = std::max(m_endLine, int32_t(std::ceil(e.y1)));
+        end = std::max(end, double(std::ceil(e.y1)));
+    // Only the lines that can reach the target's area are drawn: a figure far larger than the
+    // page would otherwise be hatched line by line outside it. The spacing is at least the pen's
+    // width, so two more lines on each side cover any ink reaching in.
+    float clip[4];
+    if (target && target->deviceClip(clip)) {
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (const FloatPoint corner : { FloatPoint { clip[0], clip[1] }, FloatPoint { clip[2], clip[1] },
+                 FloatPoint { clip[0], clip[3] }, FloatPoint { clip[2], clip[3] } }) {
+            FloatPoint line;
+            inverse.transformPoint(corner, line);
+            low = std::min(low, double(line.y));
+            high = std::max(high, double(line.y));
+        }
+        if (std::isfinite(low) && std::isfinite(high)) {
+            first = std::max(first, std::floor(low) - 2);
+            end = std::min(end, std::ceil(high) + 3); // the end is the first line not drawn
+        }
+    }
+    if (!(first < end) || !std::isfinite(first) || !std::isfinite(end)) {
+        m_edges.clear();
+        return;
+    }
+    constexpr double kLimit = 2147483647.0;
+    m_firstLine = int32_t(std::clamp(first, -kLimit, kLimit));
+    m_endLine = int32_t(std::clamp(end, -kLimit, kLimit));
     m_line = m_firstLine;
 }
 
@@ -246,16 +270,16 @@ void PolygonFillWithGapsAutomate::setup(DeferredTarget* target, const PolygonBuf
         for (int i = 0; i < gapCount; ++i)
             m_fractions[i] = gaps[i] / sum;
     }
-    m_position = m_cycle = float(m_firstLine);
+    m_position = m_cycle = double(m_firstLine);
     m_at = 0;
     m_parity = (m_firstLine & 1) ? 1 : 0;
 }
 
 uint32_t PolygonFillWithGapsAutomate::step()
 {
-    if (m_position >= float(m_endLine))
+    if (m_position >= double(m_endLine))
         return deferred::kFinished;
-    const uint32_t r = drawLine(m_position, m_parity != 0);
+    const uint32_t r = drawLine(float(m_position), m_parity != 0);
     m_position += m_fractions[m_at];
     if (++m_at >= m_count) {
         m_at = 0;
@@ -263,6 +287,6 @@ uint32_t PolygonFillWithGapsAutomate::step()
         m_cycle += 1;
         m_position = m_cycle;
     }
-    dropEnded(m_position);
+    dropEnded(float(m_position));
     return r;
 }

@@ -20,6 +20,13 @@ public:
     virtual uint32_t lineToDeviceContinuing(const FloatPoint& device) = 0;
     virtual uint32_t moveToDeviceRestartingPattern(const FloatPoint& device, const FloatPoint& phase, bool odd,
         bool forward) = 0;
+    // The device area (x0, y0, x1, y1) outside which drawing leaves no mark; false when the
+    // target has none.
+    virtual bool deviceClip(float (&rect)[4]) const
+    {
+        (void)rect;
+        return false;
+    }
 
 protected:
     ~DeferredTarget() = default;
@@ -114,7 +121,8 @@ public:
     uint32_t step() override;
 
 private:
-    float m_position { 0 }, m_cycle { 0 };
+    // In double: far from the anchor a float step of a fraction of a line would not move.
+    double m_position { 0 }, m_cycle { 0 };
     float m_fractions[20] {};
     uint8_t m_count { 1 }, m_at { 0 };
     int32_t m_parity { 0 };

@@ -292,6 +292,14 @@ uint32_t VurnLight::setDrawMode(uint8_t mode)
     return flags;
 }
 
+bool VurnLight::deviceClip(float (&rect)[4]) const
+{
+    if (!(m_pageRect[2] > m_pageRect[0] && m_pageRect[3] > m_pageRect[1]))
+        return false;
+    std::copy(std::begin(m_pageRect), std::end(m_pageRect), std::begin(rect));
+    return true;
+}
+
 uint32_t VurnLight::setRect(float x0, float y0, float x1, float y1)
 {
     uint32_t flags = flushPath();

@@ -72,6 +72,8 @@ public:
     uint32_t lineToDevicePatterned(const FloatPoint& device) { return patterned(device, false); }
     uint32_t lineToDeviceContinuing(const FloatPoint& device) override { return patterned(device, true); }
     uint32_t moveToDeviceRestartingPattern(const FloatPoint& device, const FloatPoint& phase, bool odd, bool forward) override;
+    // The page rectangle, once one is set.
+    bool deviceClip(float (&rect)[4]) const override;
     // Relative and physical moves and draws (label strokes, tick marks, relative plotting).
     uint32_t moveToRelative(const FloatPoint& p);
     uint32_t lineToRelative(const FloatPoint& p);

@@ -141,7 +141,8 @@ uint32_t AnalysisLayer::take()
     return s;
 }
 
-uint32_t AnalysisLayer::setPageArea(const FloatRect& r) { return m_vurn.flushPath() | m_list.setPageArea(r); }
+// Through the graphics layer, which hands it to the box and keeps it as the area its fills reach.
+uint32_t AnalysisLayer::setPageArea(const FloatRect& r) { return m_vurn.setRect(r.x0, r.y0, r.x1, r.y1); }
 
 uint32_t AnalysisLayer::setPlotClip(const FloatRect& r) { return m_vurn.flushPath() | m_box.SetPlotClip(r); }
 
