@@ -5,6 +5,8 @@ qel_test(qelui_view_tests THREADED
     ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../tests/UiTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiDialogTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MorvuiTileTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/WarningDialogTests.cpp
   LIBS qelui_dialog
   DEPENDS qelkpx2kvr qel_naming_sibling)
 
