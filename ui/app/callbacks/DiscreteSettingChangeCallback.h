@@ -1,7 +1,7 @@
 #pragma once
 // The settings list of one discrete setting: applies the chosen entry's value through the
 // presenter, closes the list and releases the entries. Executed at most once.
-#include "callbacks/DiscreteChoice.h"
+#include "windows/DiscreteChoice.h"
 #include "components/Widget.h"
 
 #include <string>

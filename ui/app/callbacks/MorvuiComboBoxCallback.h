@@ -1,6 +1,6 @@
 #pragma once
 // A combo box of a setting window: remembers the picked choice and tells the window.
-#include "callbacks/DiscreteChoice.h"
+#include "windows/DiscreteChoice.h"
 #include "components/Widget.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The callback of a radio-button group: keeps the buttons exclusive, narrates their state and
 // writes the chosen entry's value into the window's target.
-#include "callbacks/DiscreteChoice.h"
+#include "windows/DiscreteChoice.h"
 #include "components/Widget.h"
 
 #include <vector>
