@@ -415,3 +415,17 @@ bool MorvuiPresenter::UpdateCustomPreset(const std::wstring& presetSettingName, 
 }
 
 void MorvuiPresenter::ShowUserName(std::wstring name) { m_dialog->SetUserName(name); }
+
+bool MorvuiPresenter::DeleteCustomPreset(const std::wstring& presetSettingName, int entryId)
+{
+    PresetPresenter* presetPresenter = FindSubPresenter(presetSettingName);
+    if (!presetPresenter) {
+        UiLog::Write(1, kShortSource, L"Cannot retrieve preset presenter");
+        return false;
+    }
+    try {
+        return m_model->DeleteCustomPreset(presetSettingName, presetPresenter->GetEntryCustomName(entryId).c_str());
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}

@@ -193,6 +193,8 @@ public:
     void OpenUserAuthentication(Anchor anchor);
     bool ApplyPreset(const std::wstring& presetSettingName, int presetId);
     bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName);
+    // Deletes the custom preset of a preset list entry; false without preset presenter or model.
+    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId);
     void ShowUserName(std::wstring name);
 
     // The names the contradiction check uses: the preset card of a setting's preset group is
