@@ -1,0 +1,2 @@
+list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MorvuiPresenter.cpp)
