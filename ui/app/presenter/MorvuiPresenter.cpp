@@ -102,6 +102,8 @@ bool MorvuiPresenter::IsTileApplicable(const std::wstring&) const { return true;
 void MorvuiPresenter::ToggleBooleanSetting(const std::wstring&, Anchor) {}
 bool MorvuiPresenter::OpenDestinationWindow(Anchor) { return true; }
 std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager*, Anchor) { return 0; }
+void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring&, const std::vector<std::wstring>&, Anchor) {}
+void MorvuiPresenter::OpenDiscreteSettingWindow(int, const std::wstring&, Anchor) {}
 void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*) {}
 int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*) { return 1; }
 void MorvuiPresenter::OpenHelpMenu(Anchor) {}
