@@ -1,5 +1,7 @@
 #include "CallbackTestSupport.h"
 
+#include "UiTestSupport.h"
+
 #include <mutex>
 
 namespace callback_test {
@@ -21,6 +23,12 @@ plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT 
 }
 
 } // namespace
+
+ui_test::UiFolder& SharedUiFolder()
+{
+    static ui_test::UiFolder folder(true);
+    return folder;
+}
 
 LogRecorder::LogRecorder()
     : m_log(&Record)

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+namespace ui_test {
+class UiFolder;
+}
+
 namespace callback_test {
+
+// The UI library's folder with the text manager, one per process: the text manager stays loaded
+// once it is, so every test reads its language documents from this folder.
+ui_test::UiFolder& SharedUiFolder();
 
 struct LogLine {
     std::wstring source;

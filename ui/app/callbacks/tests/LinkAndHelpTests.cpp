@@ -192,7 +192,7 @@ TEST(HelpCallback, LanguageCodes)
 TEST(HelpCallback, HelpGoesToTheViewerAsOneFileAndTopic)
 {
     LogRecorder log;
-    ui_test::UiFolder folder(false);
+    ui_test::UiFolder& folder = callback_test::SharedUiFolder();
     const std::wstring base = plat::FromUtf8(folder.path().string()) + L"/";
     const std::pair<int, const wchar_t*> rows[] = { { 17, L"EN_US" }, { 16, L"EN_US" }, { 25, L"EN_US" },
                                                     { 1, L"DE_DE" },  { 2, L"DA_DK" },  { 8, L"JA_JP" } };
