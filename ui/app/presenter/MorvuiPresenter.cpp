@@ -2,6 +2,11 @@
 
 #include "model/Model.h"
 
+#include <stdexcept>
+
+#include "core/UiLog.h"
+#include "presetui/PresetPresenter.h"
+
 MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
     : m_model(model), m_dialog(dialog), m_mode(mode)
 {
@@ -110,6 +115,19 @@ void MorvuiPresenter::OpenHelpMenu(Anchor) {}
 void MorvuiPresenter::OpenUserAuthentication(Anchor) {}
 bool MorvuiPresenter::ApplyPreset(const std::wstring&, int) { return false; }
 bool MorvuiPresenter::UpdateCustomPreset(const std::wstring&, const std::wstring&) { return false; }
+bool MorvuiPresenter::DeleteCustomPreset(const std::wstring& presetSettingName, int entryId)
+{
+    PresetPresenter* presetPresenter = FindSubPresenter(presetSettingName);
+    if (!presetPresenter) {
+        UiLog::Write(1, L"MorvuiPresenter", L"Cannot retrieve preset presenter");
+        return false;
+    }
+    try {
+        return m_model->DeleteCustomPreset(presetSettingName, presetPresenter->GetEntryCustomName(entryId).c_str());
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
 void MorvuiPresenter::ShowUserName(std::wstring) {}
 void MorvuiPresenter::RunStatusUpdate() {}
 vexa::IAccountingConfig* MorvuiPresenter::GetAccountingConfig() const { return nullptr; }

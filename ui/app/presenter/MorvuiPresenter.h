@@ -187,6 +187,8 @@ public:
     void OpenUserAuthentication(Anchor anchor);
     bool ApplyPreset(const std::wstring& presetSettingName, int presetId);
     bool UpdateCustomPreset(const std::wstring& presetSettingName, const std::wstring& presetName);
+    // Deletes the custom preset of a preset list entry; false without preset presenter or model.
+    bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId);
     void ShowUserName(std::wstring name);
 
 protected:

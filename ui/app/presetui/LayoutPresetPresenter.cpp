@@ -8,12 +8,6 @@
 
 namespace {
 
-// Printer models whose shift is always offered.
-bool IsShiftModel(int printerModel)
-{
-    return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
-}
-
 // Alignment (0 top left ... 8 bottom right) as the vertical and horizontal marks it shows.
 struct AlignmentMarks {
     const wchar_t* vertical;
@@ -52,7 +46,7 @@ const std::vector<std::uint16_t>& LayoutPresetPresenter::GetCardIcons()
             Add(L"shift");
         AddScaleIcons(values);
         const int printerModel = m_model && m_model->GetPrinterConfig() ? m_model->GetPrinterConfig()->GetPrinterModel() : 0;
-        if (values.at(L"shiftEnabled") == 0 && !IsShiftModel(printerModel))
+        if (values.at(L"shiftEnabled") == 0 && !IsBaseTypeModel(printerModel))
             Add(L"scale.printerdefault");
     } catch (const std::out_of_range&) {
         LogFailure(L" Layout preset presenter", L"Setting value retrieval failed");

@@ -61,8 +61,9 @@ int FindPresetListEntry(const PresetListEntries& entries, const qelan::Item& ite
 class PresetList {
 public:
     // Builds the lines of `entryIds` (item ids from firstItemId on) and opens the list window.
+    // A null click event stands for an empty one.
     PresetList(const std::wstring& family, const std::vector<int>& entryIds, MorvuiPresenter* presenter,
-        MorvuiDialog* dialog, const qelan::ActionEvent& clickEvent, int firstItemId);
+        MorvuiDialog* dialog, const qelan::ActionEvent* clickEvent, int firstItemId);
     ~PresetList();
     PresetList(const PresetList&) = delete;
     PresetList& operator=(const PresetList&) = delete;

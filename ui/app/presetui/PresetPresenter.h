@@ -53,6 +53,12 @@ public:
     virtual std::wstring MakeUniqueCustomName(const std::wstring& proposed);
 
     const std::wstring& GetFamilyName() const { return m_familyName; }
+    // The printer models (48 to 50, 54 to 69) whose shift is always offered and whose printer
+    // reports custom media by their base media type.
+    static bool IsBaseTypeModel(int printerModel)
+    {
+        return (printerModel >= 48 && printerModel <= 50) || (printerModel >= 54 && printerModel <= 69);
+    }
     PresetModel* GetPresetModel() const { return m_presetModel; }
 
 protected:

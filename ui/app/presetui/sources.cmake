@@ -5,3 +5,7 @@ list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LayoutPresetPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MediaPresetPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FinishingPresetPresenter.cpp)
+list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PresetCard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresetList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TemplatePresenter.cpp)
