@@ -15,6 +15,8 @@ public:
     // Takes over the choices.
     DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter, std::vector<DiscreteChoice*> entries,
                                   MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
+    DiscreteSettingChangeCallback(std::wstring name, MorvuiPresenter* presenter, DiscreteChoices entries,
+                                  MorvuiDialog* dialog, const qelan::ActionEvent& anchor);
     ~DiscreteSettingChangeCallback() override;
     DiscreteSettingChangeCallback(const DiscreteSettingChangeCallback&) = delete;
     DiscreteSettingChangeCallback& operator=(const DiscreteSettingChangeCallback&) = delete;

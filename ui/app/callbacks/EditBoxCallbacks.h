@@ -8,9 +8,7 @@
 
 class HandlingPresenter;
 
-using EditBoxCallback = qelan::ICallback<std::wstring, qelan::ChangeEvent<std::wstring>>;
-
-class MorvuiEditBoxCallback : public EditBoxCallback {
+class MorvuiEditBoxCallback : public qelan::ICallback<std::wstring, qelan::ChangeEvent<std::wstring>> {
 public:
     // The last accepted text.
     virtual std::wstring GetText() const = 0;
@@ -62,7 +60,7 @@ private:
     std::wstring m_text;
 };
 
-class MorvuiStringEditBoxCallback : public EditBoxCallback {
+class MorvuiStringEditBoxCallback : public qelan::ICallback<std::wstring, qelan::ChangeEvent<std::wstring>> {
 public:
     MorvuiStringEditBoxCallback(int maxLength, std::wstring initial, HandlingPresenter* listener);
     int Execute(qelan::IStatefulWidget<std::wstring>* source, qelan::ChangeEvent<std::wstring>* event) override;

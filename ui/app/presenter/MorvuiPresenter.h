@@ -185,6 +185,10 @@ public:
     void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
     bool OpenDestinationWindow(Anchor anchor);
     std::uint8_t OpenColorWindow(ResourceManager* resourceManager, Anchor anchor);
+    // The window of a composed tile; the settings list (kind 1) of a discrete setting.
+    void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
+        Anchor anchor);
+    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor);
 
     // Refresh, menus and small operations.
     void OpenAccountingWindow(const qelan::ActionEvent* event);
