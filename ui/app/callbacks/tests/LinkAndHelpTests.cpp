@@ -124,13 +124,13 @@ TEST(LinkHost, OpenableLinksAreHttpToAProperHost)
 TEST(LinkHost, PrinterLinkOfABadHostIsEmptyAndLogged)
 {
     LogRecorder log;
-    EXPECT_EQ(BuildPrinterLink(L"printer.example.com", L"Plans A&B", false, L"Test"),
+    EXPECT_EQ(BuildCheckedPrinterLink(L"printer.example.com", L"Plans A&B", false, L"Test"),
               L"http://printer.example.com/home.jsp?openPT=Plans%20A%26B");
-    EXPECT_EQ(BuildPrinterLink(L"fe80::1", L"", true, L"Test"), L"https://[fe80::1]/home.jsp?openPT=");
+    EXPECT_EQ(BuildCheckedPrinterLink(L"fe80::1", L"", true, L"Test"), L"https://[fe80::1]/home.jsp?openPT=");
     EXPECT_TRUE(log.Messages(L"Test").empty());
     for (const wchar_t* host : { L"evil.example/x", L"user@evil.example", L"printer#", L"printer?", L"a b" }) {
         log.Clear();
-        EXPECT_EQ(BuildPrinterLink(host, L"Folder", false, L"Test"), L"") << Narrow(host);
+        EXPECT_EQ(BuildCheckedPrinterLink(host, L"Folder", false, L"Test"), L"") << Narrow(host);
         EXPECT_EQ(log.Messages(L"Test").size(), 1u) << Narrow(host);
     }
 }
@@ -171,7 +171,7 @@ TEST(LinkHost, AnIndependentUrlReaderFindsTheHostThatWasChecked)
     }
     std::vector<std::wstring> addresses;
     for (const std::wstring& host : accepted)
-        addresses.push_back(BuildPrinterLink(host, L"Plans A&B", false, L"Test"));
+        addresses.push_back(BuildCheckedPrinterLink(host, L"Plans A&B", false, L"Test"));
     for (std::wstring host : refused) {
         BuildPrinterHomePageAddress(host, L"Plans A&B", false); // without the check
         addresses.push_back(host);
