@@ -116,6 +116,12 @@ public:
     {
         UpdateDynamicPreset(preset, values, texts, apply);
     }
+    // The printer configuration's interface has no device state, no Pivtray naming and no
+    // Pivtray name: the model answers 2 (a device with all its functions), 0 (no Pivtray
+    // naming) and the empty name.
+    int GetDeviceState() const { return 2; }
+    int GetPivtrayNaming() const { return 0; }
+    std::wstring GetPivtrayName() const { return {}; }
     // The observers of the dependency handler that can tell a listener of their changes.
     std::vector<vexa::ISettingChangeNotifier*> GetSettingChangeNotifiers();
     // Applies the named preset of a preset setting (a custom preset's name, or the name of a

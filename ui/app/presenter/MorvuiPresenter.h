@@ -2,6 +2,7 @@
 // The common base of the driver dialog's and the soft-proof window's presenters: builds the
 // tiles of the UI definition into the main dialog, carries every setting change to the model,
 // refreshes the tiles that show what changed, and answers the main dialog's text commands.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,7 +24,6 @@ class HelpCallback;
 class HyperlinkCallback;
 class PrinterInfoCallback;
 class PrinterInkInfoCallback;
-class EmptyCallback;
 class AccountingCallback;
 class DependentChangeHandler;
 class HelpSubMenu;
@@ -39,6 +39,12 @@ class CQelanTableColumn;
 namespace vexa {
 class IAccountingConfig;
 } // namespace vexa
+
+// A callback that does nothing, for the places of the dialog where one is required.
+class EmptyCallback final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override { return 0; }
+};
 
 // What the tile builders need while they walk one table of the UI definition.
 struct TileLoadContext {
@@ -116,6 +122,10 @@ public:
 
     // The main dialog's text commands: "updateAccountingStatus", "startUpdateThread".
     void OnCommand(const std::string& command);
+    // Keeps the status-update thread from sending any more and joins it, serving what it sends
+    // meanwhile. Runs on the dialog's thread; the derived presenters call it first in their
+    // destructors, while the dialog they embed still exists (the destructor here calls it too).
+    void StopStatusUpdate();
 
     // Queries of the model.
     bool IsFoldingActive() const;
@@ -175,6 +185,10 @@ public:
     void ToggleBooleanSetting(const std::wstring& name, Anchor anchor);
     bool OpenDestinationWindow(Anchor anchor);
     std::uint8_t OpenColorWindow(ResourceManager* resourceManager, Anchor anchor);
+    // The window of a composed tile; the settings list (kind 1) of a discrete setting.
+    void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
+        Anchor anchor);
+    void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor);
 
     // Refresh, menus and small operations.
     void OpenAccountingWindow(const qelan::ActionEvent* event);
@@ -186,6 +200,17 @@ public:
     // Deletes the custom preset of a preset list entry; false without preset presenter or model.
     bool DeleteCustomPreset(const std::wstring& presetSettingName, int entryId);
     void ShowUserName(std::wstring name);
+
+    // The names the contradiction check uses: the preset card of a setting's preset group is
+    // brought up to date, an overruled setting's tile is marked, a restore is done (the pending
+    // change handler reports the commit through OnChangesApplied afterwards).
+    void SyncPresetOfSetting(const std::wstring& name) { RefreshPresetOf(name); }
+    void HighlightTile(const std::wstring& name) { MarkTileFirstItem(name); }
+    void OnSettingWindowApplied() {}
+
+    // Texts and icons of the model's language.
+    std::wstring Text(const std::wstring& key) const;
+    std::uint16_t Icon(const std::wstring& key) const;
 
 protected:
     // The body of the status-update thread: waits for the accounting downloads, then sends
@@ -227,4 +252,6 @@ protected:
     std::map<std::wstring, HelpCallback*> m_helpCallbacks;
     std::map<int, std::wstring> m_stateSettings;
     std::thread m_updateThread;
+    std::atomic<bool> m_stopUpdate { false };
+    std::atomic<bool> m_updateDone { false };
 };
