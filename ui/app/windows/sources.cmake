@@ -1,0 +1,4 @@
+list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/DynamicPresenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListWindowChoices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingWindowHelper.cpp)
