@@ -1,5 +1,7 @@
 #include "windows/SettingWindowHelper.h"
 
+#include "callbacks/HelpCallback.h"
+#include "callbacks/Narration.h"
 #include "components/Panes.h"
 #include "components/TableComponents.h"
 #include "core/UiLog.h"
@@ -30,39 +32,18 @@ private:
     const wchar_t* m_source;
 };
 
-// The help caption button: the window's help topic in the window's language.
-class HelpAction : public qelan::ItemsActionCallback {
-public:
-    HelpAction(int language, std::wstring topic) : m_language(language), m_topic(std::move(topic)) { }
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(3, L"HelpCallback", L"Executing event");
-        return 0;
-    }
-
-private:
-    int m_language;
-    std::wstring m_topic;
-};
-
-std::wstring Narration(const ResourceManager* resources, const std::wstring& text, const wchar_t* control,
-                       const wchar_t* on, const wchar_t* off, bool state)
+std::wstring CheckBoxNarration(ResourceManager* resources, const std::wstring& text, bool checked)
 {
-    if (!resources)
-        return text;
-    return text + L" " + resources->Text(control) + L" " + resources->Text(state ? on : off);
+    std::wstring narration;
+    BuildCheckBoxNarration(resources, narration, checked, text);
+    return narration;
 }
 
-std::wstring CheckBoxNarration(const ResourceManager* resources, const std::wstring& text, bool checked)
+std::wstring RadioNarration(ResourceManager* resources, const std::wstring& text, bool selected)
 {
-    return Narration(resources, text, L"text.narration.checkboxControl", L"text.narration.checkboxcontrolChecked",
-                     L"text.narration.checkboxControlUnchecked", checked);
-}
-
-std::wstring RadioNarration(const ResourceManager* resources, const std::wstring& text, bool selected)
-{
-    return Narration(resources, text, L"text.narration.radioControl", L"text.narration.radiocontrolSelected",
-                     L"text.narration.radioControlUnselected", selected);
+    std::wstring narration;
+    BuildRadioNarration(resources, narration, selected, text);
+    return narration;
 }
 
 // The text a check box or radio row is narrated with: its label, else its first choice's text.
@@ -94,7 +75,7 @@ SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpT
                                          const std::wstring& okText, qelan::ItemsActionCallback* okAction)
     : m_language(language)
     , m_resources(ResourceManager::GetInstance(language))
-    , m_helpCallback(std::make_unique<HelpAction>(language, helpTopic))
+    , m_helpCallback(std::make_unique<HelpCallback>(language, helpTopic))
 {
     int kind = showIcon ? 0 : 1;
     int icon = showIcon ? iconId : -1;
