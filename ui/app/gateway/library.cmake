@@ -3,7 +3,7 @@
 add_library(qel_uigateway_api INTERFACE)
 target_include_directories(qel_uigateway_api INTERFACE ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(qel_uigateway_api INTERFACE qelplat_core)
-target_link_libraries(qelui_dialog PUBLIC qel_uigateway_api)
+target_link_libraries(qelui_dialog PUBLIC qel_uigateway_api qel_units)
 
 # The user-interface library bin/qelkpx2ui.so: the dialogs behind the gateway. Its exports are
 # GetClass and GetColorFromResource, nothing else (exports.map).

@@ -274,26 +274,31 @@ TEST_F(GatewayTest, MessageBoxes)
         std::int32_t kind;
         std::uint32_t flags;
         int answer;
-        int result;
         plat::UINT type;
     };
     const Row rows[] = {
-        { 1, plat::MB_OKCANCEL, plat::IDCANCEL, plat::IDCANCEL, plat::MB_OKCANCEL | plat::MB_ICONERROR },
-        { 2, 0, plat::IDOK, plat::IDOK, plat::MB_ICONINFORMATION },
-        { 0, 0, plat::IDCANCEL, 1, plat::MB_ICONWARNING },
+        { 1, plat::MB_OKCANCEL, plat::IDCANCEL, plat::MB_OKCANCEL | plat::MB_ICONERROR },
+        { 2, 0, plat::IDOK, plat::MB_ICONINFORMATION },
+        { 7, plat::MB_OKCANCEL, plat::IDOK, plat::MB_OKCANCEL | plat::MB_ICONINFORMATION },
     };
     auto* gateway = new CMorvui();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
         plat::ui::ClearRecords();
         plat::ui::QueueMessageBoxAnswer(row.answer);
-        EXPECT_EQ(gateway->ShowMessageBox(row.kind, L"Caption", L"Text", row.flags), row.result);
+        EXPECT_EQ(gateway->ShowMessageBox(row.kind, L"Caption", L"Text", row.flags), row.answer);
         const auto boxes = plat::ui::ShownBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.size(), 1u);
+        if (boxes.empty())
+            continue;
         EXPECT_EQ(boxes[0].caption, L"Caption");
         EXPECT_EQ(boxes[0].text, L"Text");
         EXPECT_EQ(boxes[0].type, row.type);
     }
+    // Kind 0 is the library's own warning box, not a system box; it answers 1 whatever happens.
+    plat::ui::ClearRecords();
+    EXPECT_EQ(gateway->ShowMessageBox(0, L"Caption", L"Text", 0), 1);
+    EXPECT_TRUE(plat::ui::ShownBoxes().empty());
     gateway->Release();
 }
 
