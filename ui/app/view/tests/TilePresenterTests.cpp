@@ -203,6 +203,13 @@ TEST_P(TilePresenterTest, ComposedTilesSummariseTheirSettings)
         EXPECT_EQ(tiles.GetTileTitle(L"scaling", true), L"Automatic\r\n100.000%");
         EXPECT_EQ(tiles.GetTileIcon(L"scaling", false), icon(L"icon.scaling.auto"));
     }
+    // Scaled to a page size: the size's name on one line.
+    if (TrySet(mode, 2) && Find(L"scalingPageSize") && Find(L"scalingPageOrientation")) {
+        const std::wstring title = tiles.GetTileTitle(L"scaling", false);
+        EXPECT_FALSE(title.empty());
+        EXPECT_EQ(title.find(L"<BR/>"), std::wstring::npos) << std::string(title.begin(), title.end());
+        EXPECT_EQ(tiles.GetTileIcon(L"scaling", false), icon(L"icon.scaling.auto"));
+    }
     // Stamping: none, centre alone, a corner with the location.
     SettingStrategy* stamp = Find(L"stampingStamp");
     SettingStrategy* position = Find(L"stampingPosition");
