@@ -218,6 +218,33 @@ TEST_F(MorvuiDialogTest, ComposedAndNumericTilesByKind)
     EXPECT_EQ(dialog->GetTileCount(2), 1);
 }
 
+// A composed or destination tile the toolkit refuses is an error the presenter hears of.
+TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
+{
+    auto dialog = Make();
+    std::vector<std::unique_ptr<MorvuiTile>> full;
+    for (int i = 0; i < 2; ++i)
+        full.emplace_back(dialog->AddDiscreteTile(5, 80 + i, L"Tile", Choice(L"On"), &tileAction, true));
+    for (bool container : { false, true }) {
+        LogRecorder log;
+        try {
+            dialog->AddComposedTile(5, 90, L"Cut", Choice(L"Standard"), &tileAction, container, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const MorvuiException& e) {
+            EXPECT_STREQ(e.what(), "Morvui composed tile could not be created.");
+        }
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"),
+                  (Lines { L"Adding composed tile", L"Invalid column for tile position definition!",
+                           L"ZWK tile creation failed", L"Could not create composed tile" }));
+    }
+    LogRecorder log;
+    EXPECT_THROW(dialog->AddDestinationTile(5, 91, L"Destination", Choice(L"Inbox"), {}, {}, {}, &combo, &firstCheck,
+                                            nullptr, L"", true),
+                 MorvuiException);
+    EXPECT_EQ(log.Messages(L"MorvuiDialog").back(), L"Could not create composed tile");
+    EXPECT_EQ(dialog->GetTileCount(5), 2);
+}
+
 // The modal result: OK 0, Cancel 1, closed through Dispose from another thread 2.
 TEST_F(MorvuiDialogTest, ShowMapsHowTheDialogEnded)
 {
