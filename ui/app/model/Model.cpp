@@ -135,6 +135,37 @@ bool Model::SaveCustomPreset(const std::wstring& preset, const std::wstring& nam
     }
 }
 
+bool Model::ApplyPreset(const std::wstring& presetSetting, const std::wstring& presetName)
+{
+    PresetModel* model = m_presetModels.at(presetSetting).get();
+    if (!model)
+        return false;
+    if (model->GetCustomPresets().count(presetName)) {
+        model->SetValue(model->GetCustomValue());
+        model->SetCustomPresetName(presetName);
+    } else {
+        const std::vector<int> ids = model->GetSupportedValues();
+        const auto named = std::find_if(ids.begin(), ids.end(), [&](int id) { return model->ValueToName(id) == presetName; });
+        if (named == ids.end()) {
+            UiLog::Write(1, kSource, L"Cannot apply the requested preset: " + presetName);
+            return false;
+        }
+        model->SetValue(*named);
+        model->SetCustomPresetName(L"");
+    }
+    model->ApplyPreset();
+    return true;
+}
+
+std::vector<vexa::ISettingChangeNotifier*> Model::GetSettingChangeNotifiers()
+{
+    std::vector<vexa::ISettingChangeNotifier*> notifiers;
+    if (vexa::IDependencyHandler* handler = GetDependencyHandler())
+        for (vexa::Base* observer : handler->GetObservers())
+            notifiers.push_back(observer);
+    return notifiers;
+}
+
 bool Model::DeleteCustomPreset(const std::wstring& preset, const wchar_t* name)
 {
     PresetModel* model = m_presetModels.at(preset).get();

@@ -20,6 +20,7 @@ class IImageSettings;
 class IOriginalSettings;
 class IFinishingSettings;
 class IPrintSettings;
+class ISettingChangeNotifier;
 } // namespace vexa
 
 class Model {
@@ -94,6 +95,44 @@ public:
     bool IsSettingAvailable(SettingStrategy* strategy) const;
     bool IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const;
     bool IsFoldingOn() const;
+
+    // The names the dialogs use for the operations above.
+    vexa::IPrinterConfig* GetSettings() const { return m_printerConfig; }
+    bool IsSettingApplicable(SettingStrategy* strategy) const { return IsSettingAvailable(strategy); }
+    bool CheckTicketGeneration(bool checkTicket, bool checkFolderAssistant) const
+    {
+        return IsAllowedByJobOptions(checkTicket, checkFolderAssistant);
+    }
+    bool IsResolutionUndefined() const { return m_resolutionHasSpecialValue; }
+    std::vector<std::wstring> GetTileSettingNames(const std::wstring& name) const { return GetComposedSettings(name); }
+    std::wstring GetCompositeName(const std::wstring& name) const { return GetComposedSettingId(name); }
+    Changes ApplySettingValue(const std::wstring& name, int value, const DynamicValue& companion1,
+        const DynamicValue& companion2)
+    {
+        return UpdateSettingValue(name, value, companion1, companion2);
+    }
+    void ResetPredefinedPreset(const std::wstring& preset, const std::map<std::wstring, int>& values,
+        const std::map<std::wstring, DynamicValue>& texts, bool apply)
+    {
+        UpdateDynamicPreset(preset, values, texts, apply);
+    }
+    // The printer configuration's interface has no device state, no Pivtray naming and no
+    // Pivtray name: the model answers 2 (a device with all its functions), 0 (no Pivtray
+    // naming) and the empty name.
+    int GetDeviceState() const { return 2; }
+    int GetPivtrayNaming() const { return 0; }
+    std::wstring GetPivtrayName() const { return {}; }
+    // The observers of the dependency handler that can tell a listener of their changes.
+    std::vector<vexa::ISettingChangeNotifier*> GetSettingChangeNotifiers();
+    // Applies the named preset of a preset setting (a custom preset's name, or the name of a
+    // predefined one); throws std::out_of_range for a preset setting that is not registered,
+    // false when it has no preset model.
+    bool ApplyPreset(const std::wstring& presetSetting, const std::wstring& presetName);
+    // Saves the family's values as the custom preset of that key (SaveCustomPreset).
+    bool UpdateCustomPreset(const std::wstring& presetSetting, const std::wstring& presetKey)
+    {
+        return SaveCustomPreset(presetSetting, presetKey);
+    }
     bool IsLegendOn() const;
     bool IsAutomaticRotationOn() const;
 

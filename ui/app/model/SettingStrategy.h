@@ -57,6 +57,17 @@ public:
 
     const std::wstring& GetSettingName() const { return m_settingName; }
 
+    // The names the dialogs use: the effective value, the value the user asked for, the current
+    // dynamic entry (the companion of the dynamic value), the preset group and whether the
+    // setting stays out of it.
+    int GetValue() { return GetComputedValue(); }
+    int GetRequestedValue() { return GetUserValue(); }
+    DynamicValue GetCompanionValue() { return GetComputedDynamicValue(); }
+    const std::wstring& GetPresetGroup() const { return GetPresetName(); }
+    bool IsPresetExcluded() const { return BypassesPresetTracking(); }
+    bool IsDynamicValue(int value, bool special) { return SelectsDynamicValue(value, special); }
+    void RestorePrevious() { RestorePreviousValue(); }
+
 protected:
     DynamicValue m_dynamicValue;
     DynamicValue m_previousDynamicValue;
@@ -72,6 +83,9 @@ public:
     using SettingStrategy::SettingStrategy;
     virtual std::vector<int> GetAllowedValues() = 0;
     virtual std::vector<DynamicValue> GetDynamicValues() { return {}; }
+
+    std::vector<int> GetSupportedValues() { return GetAllowedValues(); }
+    std::wstring GetValueName(int value) { return ValueToText(value); }
 };
 
 class NumericSettingStrategy : public SettingStrategy {

@@ -116,9 +116,14 @@ public:
         m_presetSetting->deletePreset(text);
         m_customPresets.erase(text);
     }
+    // An id the family offers but whose preset the printer's pool lacks is not available.
     bool IsValueAvailable(int id) override
     {
-        return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
+        try {
+            return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
+        } catch (const typename vexa::PresetPool<E>::PresetPoolException&) {
+            return false;
+        }
     }
     bool IsCustomPresetAvailable(const wchar_t* name) override
     {

@@ -1,0 +1,16 @@
+#pragma once
+// A check box of a setting window: writes its state into the creator's flag and gives the box
+// its narration text.
+#include "components/Widget.h"
+
+class ResourceManager;
+
+class MorvuiCheckBoxCallback : public qelan::ItemsChangedCallback {
+public:
+    MorvuiCheckBoxCallback(bool* checkState, ResourceManager* resources);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
+
+protected:
+    bool* m_checkState;
+    ResourceManager* m_resources;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A combo box of a setting window: remembers the picked choice and tells the window.
+#include "windows/DiscreteChoice.h"
+#include "components/Widget.h"
+
+#include <vector>
+
+class HandlingPresenter;
+class ResourceManager;
+
+class MorvuiComboBoxCallback : public qelan::ItemsChangedCallback {
+public:
+    // The choices stay the creator's.
+    MorvuiComboBoxCallback(std::vector<DiscreteChoice*> entries, ResourceManager* resources,
+                           HandlingPresenter* listener);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event) override;
+
+    // The last choice picked; null until one matched.
+    DiscreteChoice* GetSelected() const { return m_selected; }
+
+protected:
+    std::vector<DiscreteChoice*> m_entries;
+    DiscreteChoice* m_selected { nullptr };
+    HandlingPresenter* m_listener;
+    ResourceManager* m_resources;
+};
+
+class ResolutionComboBoxCallback : public MorvuiComboBoxCallback {
+public:
+    using MorvuiComboBoxCallback::MorvuiComboBoxCallback;
+};

@@ -1,0 +1,46 @@
+#include "callbacks/TileCallbacks.h"
+
+#include "core/UiLog.h"
+#include "presenter/MorvuiPresenter.h"
+
+BooleanTileCallback::BooleanTileCallback(std::wstring name, MorvuiPresenter* presenter)
+    : m_name(std::move(name))
+    , m_presenter(presenter)
+{
+}
+
+int BooleanTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
+{
+    UiLog::Write(3, L"BooleanTileCallback", L"Executing event");
+    m_presenter->ToggleBooleanSetting(m_name, event);
+    return 0;
+}
+
+ComposedTileCallback::ComposedTileCallback(std::wstring composedName, std::vector<std::wstring> settingNames,
+                                           MorvuiPresenter* presenter)
+    : m_name(std::move(composedName))
+    , m_settingNames(std::move(settingNames))
+    , m_presenter(presenter)
+{
+}
+
+int ComposedTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
+{
+    UiLog::Write(3, L"ComposedTileCallback", L"Executing event");
+    std::vector<std::wstring> names = m_settingNames;
+    m_presenter->OpenComposedSettingWindow(m_name, names, event);
+    return 0;
+}
+
+DiscreteTileCallback::DiscreteTileCallback(std::wstring name, MorvuiPresenter* presenter)
+    : m_name(std::move(name))
+    , m_presenter(presenter)
+{
+}
+
+int DiscreteTileCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
+{
+    UiLog::Write(3, L"DiscreteTileCallback", L"Executing event");
+    m_presenter->OpenDiscreteSettingWindow(1, m_name, event);
+    return 0;
+}

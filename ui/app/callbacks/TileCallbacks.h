@@ -1,0 +1,40 @@
+#pragma once
+// The callbacks of the main dialog's tiles: a click toggles a two-value setting or opens the
+// window or list of the tile's setting.
+#include "components/Widget.h"
+
+#include <string>
+#include <vector>
+
+class MorvuiPresenter;
+
+class BooleanTileCallback : public qelan::ItemsActionCallback {
+public:
+    BooleanTileCallback(std::wstring name, MorvuiPresenter* presenter);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    std::wstring m_name;
+    MorvuiPresenter* m_presenter;
+};
+
+class ComposedTileCallback : public qelan::ItemsActionCallback {
+public:
+    ComposedTileCallback(std::wstring composedName, std::vector<std::wstring> settingNames, MorvuiPresenter* presenter);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    std::wstring m_name;
+    std::vector<std::wstring> m_settingNames;
+    MorvuiPresenter* m_presenter;
+};
+
+class DiscreteTileCallback : public qelan::ItemsActionCallback {
+public:
+    DiscreteTileCallback(std::wstring name, MorvuiPresenter* presenter);
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    std::wstring m_name;
+    MorvuiPresenter* m_presenter;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// What the callback tests share: the log lines the UI library writes, and widgets that record
+// what a callback gives them.
+#include "components/DialogComponent.h"
+#include "components/Widget.h"
+#include "core/UiLog.h"
+
+#include <string>
+#include <vector>
+
+namespace ui_test {
+class UiFolder;
+}
+
+namespace callback_test {
+
+// The UI library's folder with the text manager, one per process: the text manager stays loaded
+// once it is, so every test reads its language documents from this folder.
+ui_test::UiFolder& SharedUiFolder();
+
+struct LogLine {
+    std::wstring source;
+    std::wstring message;
+    int level;
+};
+
+// Puts a recording binding in place of the library's while it lives.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    const std::vector<LogLine>& Lines() const;
+    // The messages (without the "<MORVUI> " prefix) of one source, in order.
+    std::vector<std::wstring> Messages(const std::wstring& source) const;
+    void Clear();
+
+private:
+    UiLog m_log;
+    UiLog* m_previous;
+};
+
+template<typename T>
+class RecordingWidget : public virtual qelan::IStatefulWidget<T>, public qelan::Widget {
+public:
+    T GetValue() override { return value; }
+    void SetValue(T v) override
+    {
+        value = std::move(v);
+        ++setCount;
+    }
+    const std::wstring& Text() const { return m_text; }
+
+    T value {};
+    int setCount { 0 };
+};
+
+// A list widget that is also a dialog row with a label.
+class LabelledListWidget : public RecordingWidget<qelan::ItemList>, public virtual qelan::IDialogComponent {
+public:
+    explicit LabelledListWidget(std::wstring label) : m_label(std::move(label)) {}
+    void SetState(int) override {}
+    void SetIcon(int) override {}
+    void SetLabel(const std::wstring& text, bool) override { m_label = text; }
+    void SetVerticalCentering(bool) override {}
+    std::wstring GetLabel() override { return m_label; }
+    void SetInfoText(const std::wstring&) override {}
+
+private:
+    std::wstring m_label;
+};
+
+} // namespace callback_test

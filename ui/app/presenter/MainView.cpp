@@ -1,0 +1,404 @@
+// The main view of the presenter: the tiles of the UI definition's two tables and the
+// information area.
+#include "presenter/MorvuiPresenter.h"
+
+#include <functional>
+
+#include "accounting/IAccountingConfig.h"
+#include "callbacks/HyperlinkCallback.h"
+#include "callbacks/TileCallbacks.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/DynamicDeviceConfig.h"
+#include "device/PrinterStatus.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presetui/TemplatePresenter.h"
+#include "resources/NumberText.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+#include "view/MorvuiDialog.h"
+#include "view/MorvuiTile.h"
+#include "view/MorvuiTilePresenter.h"
+
+namespace {
+
+const wchar_t kSource[] = L"Morvui Presenter";
+const wchar_t kShortSource[] = L"MorvuiPresenter";
+const wchar_t kNotApplicableIcon[] = L"icon.qjtSetting.NOT_APPLICABLE";
+
+// The printer models that show the printer's base address and always offer the link.
+bool IsBaseAddressModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
+
+std::wstring HostName(Model* model)
+{
+    vexa::IPrinterConfig* config = model->GetSettings();
+    vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
+    const wchar_t* host = device ? device->getHostName() : nullptr;
+    return host ? host : L"";
+}
+
+const vexa::IPrinterStatus* PrinterStatus(Model* model)
+{
+    vexa::IPrinterConfig* config = model->GetSettings();
+    return config ? config->GetPrinterStatus() : nullptr;
+}
+
+int PrinterModel(Model* model)
+{
+    vexa::IPrinterConfig* config = model->GetSettings();
+    return config ? config->GetPrinterModel() : 0;
+}
+
+// The setting names of a tile; a missing collection is logged and thrown.
+std::vector<std::wstring> SettingNames(const ui::CQelanTile& tile)
+{
+    LtXmlLib20::CSmartPtr<LtXmlLib20::CstringCol> names = tile.GetSettingID();
+    if (!names) {
+        UiLog::Write(0, kShortSource, L"Setting collection object is NULL");
+        throw MorvuiException("Setting collection object is NULL");
+    }
+    std::vector<std::wstring> result;
+    for (const std::wstring& name : *names)
+        result.push_back(name);
+    return result;
+}
+
+// The tile content: item id 1 with the text and icon, flags 0, 0, 1, 1.
+qelan::Item TileItem(const std::wstring& text, std::uint16_t icon)
+{
+    return qelan::Item(1, icon, text, false, false, true);
+}
+
+// A spinner change of a numeric tile, written through the presenter.
+class SpinnerChange final : public qelan::IntChangedCallback {
+public:
+    SpinnerChange(std::wstring name, MorvuiPresenter* presenter) : m_name(std::move(name)), m_presenter(presenter) {}
+    int Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>* event) override
+    {
+        if (event)
+            m_presenter->HandleSettingChange(m_name, event->newValue, nullptr);
+        return 0;
+    }
+
+private:
+    std::wstring m_name;
+    MorvuiPresenter* m_presenter;
+};
+
+} // namespace
+
+void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, MorvuiPresenter* presenter)
+{
+    if (LtXmlLib20::CSmartPtr<ui::CUIDefinition> definition = model->GetUIDefinition()) {
+        TileLoadContext southWest { dialogArea, model, presenter, 0 };
+        if (auto table = definition->GetSouthWestTable())
+            for (const auto column : *table->GetColumn())
+                LoadColumn(southWest, *column);
+        TileLoadContext southEast { dialogArea, model, presenter, 4 };
+        if (auto table = definition->GetSouthEastTable())
+            for (const auto column : *table->GetColumn())
+                LoadColumn(southEast, *column);
+    }
+    std::wstring texts[5];
+    GetPrinterInfoTexts(model, texts[0], texts[1], texts[2], texts[3], texts[4]);
+    std::wstring host = HostName(model);
+    const int naming = model->GetPivtrayNaming();
+    const wchar_t* linkKey = naming != 0 ? L"text.general.vtq.link" : L"text.general.pivtrayNaming.NOT_APPLICABLE";
+    vexa::IPrinterConfig* config = model->GetSettings();
+    std::wstring status;
+    if (config && config->HasBackchannel())
+        status = Text(host.empty() ? L"text.general.vtq.nolink" : linkKey);
+    else
+        status = Text(L"text.general.backChannelNotSupported");
+    if (m_mode == 1 && !host.empty()) {
+        vexa::IAccountingConfig* accounting = GetAccountingConfig();
+        if (accounting && accounting->GetDownloadStatus() == 1) {
+            status = ResourceManager::FormatText(
+                Text(L"text.general.error.cannotRetrieveAccountingConfiguration"), { host });
+            host.clear();
+        }
+    }
+    // The printer-information callback of the pane would keep the host name; the pane itself is
+    // not built here.
+    const bool linkOffered = !host.empty() && (IsBaseAddressModel(PrinterModel(model)) || naming != 0);
+    const vexa::IPrinterStatus* printerStatus = PrinterStatus(model);
+    const int connection = printerStatus ? printerStatus->getConnectionState() : 0;
+    const bool connected = connection == 1 || connection == 2 || (connection == 0 && !host.empty());
+    dialogArea->BuildInfoArea(texts[0], texts[1], texts[2], texts[3], texts[4], status,
+        linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, nullptr, IsAccountingDownloadRunning(), connected);
+    if (m_mode == 0 && m_templatePresenter)
+        m_templatePresenter->CreateTemplateButton();
+    UpdateDestinationTile();
+    VerifyDependencies(L"");
+    std::function<void(const std::string&)> handler = [this](const std::string& command) { OnCommand(command); };
+    dialogArea->SetCommandHandler(handler);
+}
+
+void MorvuiPresenter::LoadColumn(TileLoadContext& context, const ui::CQelanTableColumn& column)
+{
+    if (auto tiles = column.GetTile())
+        for (const auto tile : *tiles)
+            LoadTile(context, *tile);
+    ++context.column;
+}
+
+void MorvuiPresenter::LoadTile(TileLoadContext& context, const ui::CQelanTile& tile)
+{
+    const int visibility = static_cast<int>(tile.GetVisibility());
+    const bool shown = (visibility == 0 && m_mode == 0) || (visibility == 1 && m_mode == 1) || visibility == 2;
+    if (!shown)
+        return;
+    switch (static_cast<int>(tile.GetType())) {
+    case 0:
+        LoadBooleanTile(context, tile);
+        break;
+    case 1:
+        LoadNumericTile(context, tile);
+        break;
+    case 2:
+        LoadDiscreteTile(context, tile, false);
+        break;
+    case 3:
+        LoadStringTile(context, tile);
+        break;
+    case 4:
+        LoadComposedTile(context, tile);
+        break;
+    default:
+        UiLog::Write(1, kShortSource, L"Cannot load tile of unknown type");
+        break;
+    }
+}
+
+void MorvuiPresenter::LoadBooleanTile(TileLoadContext& context, const ui::CQelanTile& tile)
+{
+    UiLog::Write(3, kSource, L"Adding bool tile");
+    LoadDiscreteTile(context, tile, true);
+}
+
+void MorvuiPresenter::LoadDiscreteTile(TileLoadContext& context, const ui::CQelanTile& tile, bool boolean)
+{
+    UiLog::Write(3, kSource, boolean ? L"Adding boolean tile" : L"Adding discrete tile");
+    const std::vector<std::wstring> names = SettingNames(tile);
+    const std::wstring name = names.empty() ? L"" : names.back();
+    const int id = m_model->GetSettingId(name);
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(name));
+    if (!strategy || id == 0)
+        return;
+    if (strategy->GetSupportedValues().empty()) {
+        UiLog::Write(3, kSource, L"Discrete tile creation skipped -> not enough supported values");
+        return;
+    }
+    std::unique_ptr<qelan::ItemsActionCallback> callback;
+    if (boolean)
+        callback = std::make_unique<BooleanTileCallback>(name, this);
+    else
+        callback = std::make_unique<DiscreteTileCallback>(name, this);
+    const bool applicable = m_model->IsSettingApplicable(strategy);
+    std::wstring text;
+    std::uint16_t icon = 0;
+    if (applicable) {
+        text = TileValueText(name);
+        icon = MorvuiTilePresenter(*m_model).GetValueIcon(name, ResourceManager::GetInstance(m_model->GetLanguage()));
+    } else {
+        text = GetNotApplicableText();
+        icon = Icon(kNotApplicableIcon);
+    }
+    MorvuiTile* added = context.dialog->AddDiscreteTile(context.column, id, Text(L"text." + name),
+        TileItem(text, icon), callback.get(), applicable);
+    if (!added)
+        return;
+    if (boolean)
+        added->SetBooleanCallback(callback.release());
+    else
+        added->SetDiscreteCallback(callback.release());
+    AddTile(name, added);
+}
+
+void MorvuiPresenter::LoadNumericTile(TileLoadContext& context, const ui::CQelanTile& tile)
+{
+    UiLog::Write(3, kSource, L"Adding numeric tile");
+    const std::vector<std::wstring> names = SettingNames(tile);
+    const std::wstring name = names.empty() ? L"" : names.back();
+    const int id = m_model->GetSettingId(name);
+    auto* strategy = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(name));
+    if (!strategy || id == 0)
+        return;
+    const std::wstring title = Text(L"text." + name);
+    if (m_model->IsSettingApplicable(strategy)) {
+        auto callback = std::make_unique<SpinnerChange>(name, this);
+        const std::wstring narration = name == L"copies" ? Text(L"text.narration.nbCopiesButton") : L"";
+        MorvuiTile* added = context.dialog->AddNumericTile(context.column, id, title, strategy->GetMinimum(),
+            strategy->GetMaximum(), strategy->GetValue(), callback.get(), narration, true);
+        if (!added)
+            return;
+        added->SetNumericCallback(callback.release());
+        added->SetEnabled(true);
+        AddTile(name, added);
+        return;
+    }
+    auto callback = std::make_unique<DiscreteTileCallback>(name, this);
+    MorvuiTile* added = context.dialog->AddDiscreteTile(context.column, id, title,
+        TileItem(GetNotApplicableText(), Icon(kNotApplicableIcon)), callback.get(), false);
+    if (!added)
+        return;
+    added->SetDiscreteCallback(callback.release());
+    added->SetEnabled(false);
+    AddTile(name, added);
+}
+
+void MorvuiPresenter::LoadStringTile(TileLoadContext&, const ui::CQelanTile&)
+{
+    UiLog::Write(3, kSource, L"Adding string tile (not supported yet)");
+}
+
+void MorvuiPresenter::LoadComposedTile(TileLoadContext& context, const ui::CQelanTile& tile)
+{
+    const std::vector<std::wstring> members = SettingNames(tile);
+    const std::wstring composed = tile.GetComposedSettingID();
+    const int id = m_model->GetSettingId(composed);
+    if (id == 0)
+        return;
+    const bool softProof = m_mode == 1;
+    MorvuiTilePresenter tiles(*m_model);
+    std::uint16_t icon = tiles.GetTileIcon(composed, softProof);
+    std::map<std::wstring, std::wstring> values;
+    bool anyApplicable = false;
+    for (const std::wstring& member : members)
+        if (SettingStrategy* strategy = m_model->GetStrategy(member)) {
+            values[member] = std::to_wstring(strategy->GetValue());
+            anyApplicable = m_model->IsSettingApplicable(strategy) || anyApplicable;
+        }
+    std::wstring text;
+    if (anyApplicable) {
+        text = tiles.GetTileTitle(composed, softProof);
+    } else {
+        text = GetNotApplicableText();
+        icon = Icon(kNotApplicableIcon);
+    }
+    const std::wstring title = Text(L"text." + composed);
+    const qelan::Item content = TileItem(text, icon);
+    bool enabled = anyApplicable;
+    if (composed == L"docBoxDestination" && m_model->GetPivtrayNaming() == 2) {
+        if (anyApplicable) {
+            LoadDestinationTile(context, composed, id, title, content, values,
+                Text(L"text.narration.pivtrayNameSetting") + L" " + Text(L"text.narration.pivtrayNameList"));
+            return;
+        }
+        enabled = false;
+    } else if (composed == L"folding") {
+        if (HasFoldingValues())
+            LoadFoldingTile(context, composed, id, title, content, values);
+        return;
+    } else if (composed == L"stamping" && !IsStampingAvailable()) {
+        return;
+    }
+    auto callback = std::make_unique<ComposedTileCallback>(composed, members, this);
+    MorvuiTile* added = context.dialog->AddComposedTile(context.column, id, title, content, callback.get(),
+        composed == L"docBoxDestination", enabled);
+    if (!added)
+        return;
+    added->SetComposedCallback(callback.release());
+    AddTile(composed, added);
+}
+
+void MorvuiPresenter::LoadDestinationTile(TileLoadContext& context, const std::wstring& composedName, int id,
+    const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&,
+    const std::wstring& narration)
+{
+    auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName"));
+    SettingStrategy* destination = m_model->GetStrategy(L"docBoxDestination");
+    if (!pivtray || !destination)
+        return;
+    // The destination tile's check-box and combo-box callbacks come with the driver dialog's
+    // destination handling; the tile is built with the empty callback in their place.
+    const bool applicable = m_model->IsSettingApplicable(destination);
+    MorvuiTile* added = context.dialog->AddDestinationTile(context.column, id, title, content,
+        BuildPivtrayNameItems(pivtray->GetAllowedTexts(), pivtray->GetText()), BuildDestinationItems(*m_model),
+        BuildSecondDestinationItems(*m_model), nullptr, nullptr, nullptr, narration, applicable);
+    if (!added)
+        return;
+    added->SetEnabled(applicable);
+    AddTile(composedName, added);
+}
+
+void MorvuiPresenter::LoadFoldingTile(TileLoadContext& context, const std::wstring& composedName, int id,
+    const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&)
+{
+    // The folding window comes with a later set of setting windows: the tile opens the composed
+    // setting window of "folding" like any composed tile.
+    auto callback = std::make_unique<ComposedTileCallback>(composedName, m_model->GetTileSettingNames(composedName), this);
+    MorvuiTile* added = context.dialog->AddComposedTile(context.column, id, title, content, callback.get(), false,
+        m_model->CheckTicketGeneration(true, false));
+    if (!added)
+        return;
+    added->SetComposedCallback(callback.release());
+    AddTile(composedName, added);
+}
+
+void MorvuiPresenter::GetPrinterInfoTexts(Model*, std::wstring&, std::wstring&, std::wstring&, std::wstring&,
+    std::wstring&)
+{
+    // The printer-information pane's content strategies come with the information pane; without
+    // a strategy the texts stay as they are.
+}
+
+std::wstring MorvuiPresenter::BuildPrinterLink() const
+{
+    std::wstring host = HostName(m_model);
+    std::wstring folder = m_model->GetPivtrayName();
+    if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName")))
+        folder = pivtray->GetText();
+    const vexa::IPrinterStatus* status = PrinterStatus(m_model);
+    const bool secure = status && status->getSslState() == 0;
+    if (IsBaseAddressModel(PrinterModel(m_model)))
+        BuildPrinterAddress(host, secure);
+    else
+        BuildPrinterHomePageAddress(host, folder, secure);
+    return host;
+}
+
+void MorvuiPresenter::UpdatePrinterLink()
+{
+    if (m_hyperlinkCallback)
+        m_hyperlinkCallback->SetLink(BuildPrinterLink());
+}
+
+void MorvuiPresenter::UpdateDestinationTile()
+{
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(m_model->GetStrategy(L"docBoxDestination"));
+    MorvuiTile* tile = FindTile(L"docBoxDestination");
+    if (!destination || !tile || !m_model->IsSettingApplicable(destination))
+        return;
+    const int state = m_model->GetDeviceState();
+    if (state == 0 || state == 3 || state == 1) {
+        if (tile->IsEnabled()) {
+            tile->SetEnableLock(true);
+            tile->SetEnabled(false);
+            if (state == 1)
+                tile->SetSecondCheckBoxEnabled(true);
+        }
+        return;
+    }
+    if (destination->GetSupportedValues().size() == 1) {
+        if (tile->IsEnabled())
+            tile->SetEnabled(false);
+    } else if (!tile->IsEnabled()) {
+        tile->SetEnabled(true);
+    }
+}
+
+bool MorvuiPresenter::HasFoldingValues() const
+{
+    auto* folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"folding"));
+    return folding && folding->GetSupportedValues().size() >= 2;
+}
+
+bool MorvuiPresenter::IsStampingAvailable() const
+{
+    auto* stamp = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"stampingStamp"));
+    auto* behavior = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"stampBehavior"));
+    return stamp && stamp->GetSupportedValues().size() >= 2 && behavior
+        && (GetUserConfigValue() || behavior->GetValue() != 0);
+}

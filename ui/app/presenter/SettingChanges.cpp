@@ -1,0 +1,369 @@
+// Setting changes of the presenter: the write through the model, the preset that follows it, the
+// handler of the dependent changes, and the refresh of the tiles and preset cards.
+#include "presenter/MorvuiPresenter.h"
+
+#include "core/UiLog.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presenter/DependentChangeHandler.h"
+#include "presetui/FinishingPresetPresenter.h"
+#include "presetui/LayoutPresetPresenter.h"
+#include "presetui/PresetCard.h"
+#include "presetui/PresetPresenter.h"
+#include "presetui/TemplatePresenter.h"
+#include "resources/ResourceManager.h"
+#include "view/MorvuiDialog.h"
+#include "view/MorvuiTile.h"
+#include "view/MorvuiTilePresenter.h"
+#include "windows/DependencyVerifier.h"
+
+namespace {
+
+const wchar_t kSource[] = L"Morvui Presenter";
+const wchar_t kShortSource[] = L"MorvuiPresenter";
+const wchar_t kMediaSizeKey[] = L"text.mediaSize.";
+
+DynamicValue Companion(int id, const wchar_t* text)
+{
+    return text ? DynamicValue { id, text } : DynamicValue {};
+}
+
+} // namespace
+
+PresetPresenter* MorvuiPresenter::BoundPresetPresenter(SettingStrategy* strategy) const
+{
+    if (!strategy || strategy->IsPresetExcluded())
+        return nullptr;
+    return FindSubPresenter(strategy->GetPresetGroup());
+}
+
+void MorvuiPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
+    const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
+{
+    SettingStrategy* strategy = m_model->GetStrategy(name);
+    if (!strategy) {
+        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy");
+        return;
+    }
+    if (!m_model->IsSettingApplicable(strategy))
+        return;
+    PresetPresenter* preset = BoundPresetPresenter(strategy);
+    if (!preset) {
+        ApplySettingValue(name, value, anchor, {}, {});
+        VerifyDependencies(name);
+        return;
+    }
+    if (value == strategy->GetRequestedValue() && !strategy->IsDynamicValue(value, true))
+        return;
+    const std::wstring group = strategy->GetPresetGroup();
+    const std::wstring title = preset->GetCardCaption();
+    const std::vector<std::uint16_t> icons = preset->GetCardIcons();
+    ApplySettingValue(name, value, anchor, Companion(companionId1, companionText1),
+        Companion(companionId2, companionText2));
+    VerifyDependencies(name);
+    SyncPresetModel(group, preset->SelectsDynamicPreset(), true);
+    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+        RefreshPresetTile(group);
+}
+
+void MorvuiPresenter::HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor)
+{
+    SettingStrategy* strategy = m_model->GetStrategy(name);
+    if (!strategy) {
+        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy");
+        return;
+    }
+    if (!m_model->IsSettingApplicable(strategy))
+        return;
+    PresetPresenter* preset = BoundPresetPresenter(strategy);
+    if (!preset) {
+        ApplySettingText(name, text, anchor);
+        VerifyDependencies(name);
+        return;
+    }
+    if (TextStrategy::Hash(text) == strategy->GetRequestedValue())
+        return;
+    const std::wstring group = strategy->GetPresetGroup();
+    const std::wstring title = preset->GetCardCaption();
+    const std::vector<std::uint16_t> icons = preset->GetCardIcons();
+    ApplySettingText(name, text, anchor);
+    VerifyDependencies(name);
+    SyncPresetModel(group, preset->SelectsDynamicPreset(), true);
+    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+        RefreshPresetTile(group);
+}
+
+void MorvuiPresenter::ApplySettingValue(const std::wstring& name, int value, Anchor anchor,
+    const DynamicValue& companion1, const DynamicValue& companion2)
+{
+    UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
+    const Model::Changes changes = m_model->ApplySettingValue(name, value, companion1, companion2);
+    delete m_pendingChange;
+    m_pendingChange = nullptr;
+    CreateChangeHandler(name, changes, anchor);
+}
+
+void MorvuiPresenter::ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor)
+{
+    UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
+    const Model::Changes changes = m_model->UpdateSettingValue(name, text);
+    delete m_pendingChange;
+    m_pendingChange = nullptr;
+    CreateChangeHandler(name, changes, anchor);
+}
+
+void MorvuiPresenter::CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes,
+    Anchor anchor)
+{
+    SettingStrategy* strategy = m_model->GetStrategy(name);
+    PresetModel* preset = strategy ? nullptr : m_model->FindPredefinedPreset(name);
+    if (!strategy && !preset)
+        return;
+    delete m_pendingChange;
+    m_pendingChange = new DependentChangeHandler(strategy, preset, this, m_dialog, m_model, changes,
+        m_model->GetLanguage());
+    m_pendingChange->Process(anchor);
+}
+
+void MorvuiPresenter::VerifyDependencies(const std::wstring& name)
+{
+    {
+        DependencyVerifierChain chain(m_model, this);
+        chain.Run(name);
+        UpdateStampingTile();
+    }
+}
+
+// ---- tiles ----
+
+std::wstring MorvuiPresenter::TileValueText(const std::wstring& name) const
+{
+    const std::wstring text
+        = MorvuiTilePresenter(*m_model).GetValueText(name, ResourceManager::GetInstance(m_model->GetLanguage()));
+    return text.rfind(kMediaSizeKey, 0) == 0 ? Text(text) : text;
+}
+
+void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool afterChange)
+{
+    if (MorvuiTile* tile = FindTile(name)) {
+        const int state = !enabled ? 0 : afterChange ? 1 : 2;
+        MorvuiTilePresenter tiles(*m_model);
+        const bool softProof = m_mode == 1;
+        if (tile->IsDiscreteTile()) {
+            tile->SetToggleValue(TileValueText(name),
+                tiles.GetValueIcon(name, ResourceManager::GetInstance(m_model->GetLanguage())), state);
+        } else if (tile->IsComposedToggleTile()) {
+            tile->SetToggleValue(tiles.GetTileTitle(name, softProof), tiles.GetTileIcon(name, softProof), state);
+        } else if (tile->IsNumericTile()) {
+            if (SettingStrategy* strategy = m_model->GetStrategy(name))
+                tile->SetSpinnerValue(strategy->GetValue(), state);
+        } else if (tile->IsContainerTile()) {
+            tile->SetContainerValue(tiles.GetTileTitle(name, softProof), tiles.GetTileIcon(name, softProof));
+            tile->SetEnabled(enabled);
+            if (name == L"docBoxDestination" && afterChange) {
+                tile->SetFirstCheckBoxItems(BuildDestinationItems(*m_model));
+                const qelan::ItemList second = BuildSecondDestinationItems(*m_model);
+                if (!second.empty())
+                    tile->SetSecondCheckBoxItems(second);
+            }
+        }
+    }
+    if (m_templatePresenter)
+        m_templatePresenter->SetTemplateName(L"");
+}
+
+void MorvuiPresenter::UpdateTileAndComposite(const std::wstring& name)
+{
+    const MorvuiTile* tile = FindTile(name);
+    UpdateTile(name, tile ? tile->IsEnabled() : true, true);
+    const std::wstring composite = m_model->GetCompositeName(name);
+    if (composite != name) {
+        const MorvuiTile* compositeTile = FindTile(composite);
+        UpdateTile(composite, compositeTile ? compositeTile->IsEnabled() : true, true);
+    }
+    VerifyDependencies(name);
+}
+
+void MorvuiPresenter::ReloadAllTiles(Model* model)
+{
+    for (const auto& [name, tile] : m_tiles) {
+        if (tile->IsDiscreteTile() || tile->IsComposedToggleTile()) {
+            UpdateTile(name, IsTileApplicable(name), false);
+        } else if (tile->IsNumericTile()) {
+            if (SettingStrategy* strategy = model->GetStrategy(name))
+                tile->SetSpinnerValue(strategy->GetValue(), 2);
+        }
+    }
+    for (const auto& [name, card] : m_presetCards)
+        if (PresetPresenter* preset = FindSubPresenter(name))
+            card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
+    VerifyDependencies(L"");
+}
+
+bool MorvuiPresenter::IsTileApplicable(const std::wstring& name) const
+{
+    if (name == L"collate") {
+        SettingStrategy* copies = m_model->GetStrategy(L"copies");
+        return !copies || copies->GetValue() != 1;
+    }
+    if (name == L"docBoxDestination") {
+        const int state = m_model->GetDeviceState();
+        return state == 1 || state == 2;
+    }
+    if (name == L"colorMode")
+        return m_mode != 1;
+    if (name == L"stamping") {
+        if (m_mode == 1)
+            return false;
+        SettingStrategy* behavior = m_model->GetStrategy(L"stampBehavior");
+        return !behavior || behavior->GetValue() == 2;
+    }
+    return true;
+}
+
+// ---- presets ----
+
+void MorvuiPresenter::SyncAndRefreshPreset(const std::wstring& group, PresetPresenter* preset, bool apply)
+{
+    const PresetCard* card = FindPresetCard(group);
+    const std::wstring title = card ? card->GetCaption() : preset->GetCardCaption();
+    const std::vector<std::uint16_t> icons = preset->GetCardIcons();
+    SyncPresetModel(group, preset->SelectsDynamicPreset(), apply);
+    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+        RefreshPresetTile(group);
+}
+
+void MorvuiPresenter::RefreshPresetOf(const std::wstring& name)
+{
+    SettingStrategy* strategy = m_model->GetStrategy(name);
+    if (PresetPresenter* preset = BoundPresetPresenter(strategy))
+        SyncAndRefreshPreset(strategy->GetPresetGroup(), preset, false);
+}
+
+void MorvuiPresenter::RefreshPresetTile(const std::wstring& group)
+{
+    PresetPresenter* preset = FindSubPresenter(group);
+    PresetCard* card = FindPresetCard(group);
+    if (!preset || !card)
+        return;
+    if (card->IsEnabled())
+        card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
+    else
+        card->Update(GetNotApplicableText(), {}, preset->CanSaveCustomPreset());
+}
+
+void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset, bool apply)
+{
+    PresetModel* preset = m_model->FindPredefinedPreset(presetName);
+    if (!preset) {
+        UiLog::Write(1, kShortSource, L"Cannot retrieve preset model");
+        return;
+    }
+    if (reset) {
+        m_model->ResetPredefinedPreset(presetName, preset->GetComputedValues(), preset->GetComputedDynamicValues(),
+            apply);
+    } else {
+        const DynamicValue current = preset->GetMatchingPreset();
+        m_model->UpdatePredefinedPreset(presetName, current.id, current.name, apply);
+    }
+}
+
+void MorvuiPresenter::UpdateLayoutTiles()
+{
+    bool rotation = false;
+    SettingStrategy* rotationStrategy = m_model->GetStrategy(L"rotation");
+    if (MorvuiTile* tile = FindTile(L"rotation"); tile && rotationStrategy) {
+        rotation = m_model->IsSettingApplicable(rotationStrategy);
+        if (rotation)
+            tile->SetToggleValue(TileValueText(L"rotation"),
+                MorvuiTilePresenter(*m_model).GetValueIcon(L"rotation",
+                    ResourceManager::GetInstance(m_model->GetLanguage())),
+                2);
+        else
+            tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
+        tile->SetEnabled(rotation);
+    }
+    if (MorvuiTile* tile = FindTile(L"positioning")) {
+        MorvuiTilePresenter tiles(*m_model);
+        if (rotation)
+            tile->SetToggleValue(tiles.GetTileTitle(L"positioning", true), tiles.GetTileIcon(L"positioning", true), 2);
+        else
+            tile->SetToggleValue(GetNotApplicableText(), Icon(L"icon.qjtSetting.NOT_APPLICABLE"), 0);
+        tile->SetEnabled(rotation);
+    }
+    if (PresetPresenter* preset = FindSubPresenter(L"layoutPreset")) {
+        if (PresetCard* card = FindPresetCard(L"layoutPreset")) {
+            const std::wstring title = card->GetCaption();
+            const std::vector<std::uint16_t> icons = preset->GetCardIcons();
+            card->SetEnabled(rotation);
+            SyncPresetModel(L"layoutPreset", preset->SelectsDynamicPreset(), false);
+            if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
+                RefreshPresetTile(L"layoutPreset");
+        } else {
+            SyncAndRefreshPreset(L"layoutPreset", preset, false);
+        }
+    }
+}
+
+void MorvuiPresenter::RefreshImagePreset()
+{
+    if (PresetPresenter* preset = FindSubPresenter(L"imagePreset"))
+        SyncAndRefreshPreset(L"imagePreset", preset, false);
+}
+
+void MorvuiPresenter::RefreshLayoutPreset()
+{
+    // The layout preset presenter reads its values and title from its model when asked.
+    if (dynamic_cast<LayoutPresetPresenter*>(FindSubPresenter(L"layoutPreset")))
+        RefreshPresetTile(L"layoutPreset");
+}
+
+void MorvuiPresenter::RefreshFinishingPreset()
+{
+    if (dynamic_cast<FinishingPresetPresenter*>(FindSubPresenter(L"finishingPreset")))
+        RefreshPresetTile(L"finishingPreset");
+    if (MorvuiTile* tile = FindTile(L"folding")) {
+        MorvuiTilePresenter tiles(*m_model);
+        tile->SetToggleValue(tiles.GetTileTitle(L"folding", true),
+            tiles.GetValueIcon(L"folding", ResourceManager::GetInstance(m_model->GetLanguage())), 2);
+    }
+}
+
+void MorvuiPresenter::UpdateStampingTile()
+{
+    MorvuiTile* tile = FindTile(L"stamping");
+    if (!tile)
+        return;
+    SettingStrategy* behavior = m_model->GetStrategy(L"stampBehavior");
+    tile->SetEnabled(behavior && m_model->IsSettingApplicable(behavior) && m_mode != 1
+        && (GetUserConfigValue() || behavior->GetValue() == 2));
+}
+
+// ---- small operations ----
+
+void MorvuiPresenter::ToggleBooleanSetting(const std::wstring& name, Anchor anchor)
+{
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(name));
+    if (!strategy)
+        return;
+    const std::vector<int> values = strategy->GetSupportedValues();
+    if (values.size() != 2) {
+        UiLog::Write(1, kSource, L"Boolean tile does not have exactly two values!");
+        return;
+    }
+    const int value = strategy->GetValue() == values[0] ? values[1] : values[0];
+    HandleSettingChange(name, value, anchor);
+}
+
+bool MorvuiPresenter::OpenDestinationWindow(Anchor anchor)
+{
+    ToggleBooleanSetting(L"docBoxDestination", anchor);
+    return true;
+}
+
+std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager*, Anchor)
+{
+    // The colour-management window comes with a later set of setting windows.
+    UiLog::Write(1, kShortSource, L"The colour management window is not available");
+    return 0;
+}

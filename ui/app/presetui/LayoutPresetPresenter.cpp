@@ -1,0 +1,168 @@
+#include "presetui/LayoutPresetPresenter.h"
+
+#include <stdexcept>
+
+#include "model/Model.h"
+#include "presets/PresetModel.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+// Alignment (0 top left ... 8 bottom right) as the vertical and horizontal marks it shows.
+struct AlignmentMarks {
+    const wchar_t* vertical;
+    const wchar_t* horizontal;
+};
+constexpr AlignmentMarks kAlignmentMarks[] = {
+    { L"align.top", L"align.left" }, { L"align.top", nullptr }, { L"align.top", L"align.right" },
+    { nullptr, L"align.left" }, { nullptr, nullptr }, { nullptr, L"align.right" },
+    { L"align.bottom", L"align.left" }, { L"align.bottom", nullptr }, { L"align.bottom", L"align.right" },
+};
+
+} // namespace
+
+LayoutPresetPresenter::LayoutPresetPresenter(PresetModel* presetModel, int language, Model* model)
+    : PresetPresenter(L"layoutPreset", presetModel, language), m_model(model)
+{
+    Follow(model, { L"mediaPreset" });
+}
+
+void LayoutPresetPresenter::Add(const wchar_t* part)
+{
+    m_cardIcons.push_back(Icon(std::wstring(L"icon.layoutPreset.card.") + part));
+}
+
+const std::vector<std::uint16_t>& LayoutPresetPresenter::GetCardIcons()
+{
+    m_cardIcons.clear();
+    try {
+        const std::map<std::wstring, int> values = m_presetModel->GetValues();
+        AddMediaIcons(values);
+        AddAlignmentIcons(values);
+        AddRotationIcons(values);
+        const int h = values.at(L"shiftHorizontal");
+        const int v = values.at(L"shiftVertical");
+        if (!((h == 0 || h == -1) && (v == 0 || v == -1)))
+            Add(L"shift");
+        AddScaleIcons(values);
+        const int printerModel = m_model && m_model->GetPrinterConfig() ? m_model->GetPrinterConfig()->GetPrinterModel() : 0;
+        if (values.at(L"shiftEnabled") == 0 && !IsBaseTypeModel(printerModel))
+            Add(L"scale.printerdefault");
+    } catch (const std::out_of_range&) {
+        LogFailure(L" Layout preset presenter", L"Setting value retrieval failed");
+        m_cardIcons.assign(1, Icon(L"icon.layoutPreset.card.default"));
+    }
+    return m_cardIcons;
+}
+
+void LayoutPresetPresenter::AddMediaIcons(const std::map<std::wstring, int>& values)
+{
+    const int defaults = values.at(L"usePrinterDefaults");
+    const int leading = values.at(L"leadingStrip");
+    const int leadingEnabled = values.at(L"leadingStripEnabled");
+    const int trailing = values.at(L"trailingStrip");
+    const int trailingEnabled = values.at(L"trailingStripEnabled");
+    const int cut = values.at(L"cutMethod");
+    const int strip = defaults > 0 ? (leadingEnabled != 0 ? leading : 0) : leading;
+    const wchar_t* paper = strip != 0 ? L"paper.strip" : L"paper";
+    if (trailing != 0 && !(defaults > 0 && trailingEnabled == 0)) {
+        Add(paper);
+        Add(cut == 0 ? L"engine.trailing.cut" : cut == 3 ? L"engine.trailing.printerdefaultcut" : L"engine.trailing");
+    } else {
+        Add(L"engine");
+        Add(paper);
+        if (cut == 0)
+            Add(L"cut");
+        else if (cut == 3)
+            Add(L"printerdefaultcut");
+    }
+}
+
+void LayoutPresetPresenter::AddAlignmentIcons(const std::map<std::wstring, int>& values)
+{
+    const int enabled = values.at(L"alignmentEnabled");
+    const int alignment = values.at(L"alignment");
+    const int defaults = values.at(L"usePrinterDefaults");
+    if (!(defaults != 0 && enabled < 1) && alignment >= 0 && alignment < 9) {
+        const AlignmentMarks& marks = kAlignmentMarks[alignment];
+        if (marks.vertical)
+            Add(marks.vertical);
+        if (marks.horizontal)
+            Add(marks.horizontal);
+    }
+    if (enabled == 0)
+        Add(L"scale.printerdefault");
+}
+
+void LayoutPresetPresenter::AddRotationIcons(const std::map<std::wstring, int>& values)
+{
+    switch (values.at(L"rotation")) {
+    case 0:
+        Add(L"image");
+        break;
+    case 1:
+        Add(L"image.rotated");
+        Add(L"rotate.90");
+        break;
+    case 2:
+        Add(L"image.rotated");
+        Add(L"rotate.180");
+        break;
+    case 3:
+        Add(L"image.rotated");
+        Add(L"rotate.270");
+        break;
+    case 4:
+        if (m_model && m_model->IsLegendOn() && m_model->IsFoldingOn()) {
+            Add(L"image");
+            Add(L"rotate.auto");
+            m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.quality.auto"));
+        } else if (!(m_model && m_model->IsAutomaticRotationOn())) {
+            Add(L"image.mediasaving");
+            Add(L"mediasaving");
+        } else {
+            Add(L"image");
+            Add(L"rotate.auto");
+        }
+        break;
+    case 5:
+    case 6:
+        Add(L"image");
+        Add(L"rotate.auto");
+        break;
+    case 7:
+        Add(L"image.mediasaving");
+        Add(L"mediasaving");
+        break;
+    case 8:
+        Add(L"image");
+        Add(L"rotate.productive");
+        break;
+    case 9:
+        Add(L"image");
+        Add(L"rotate.printerdefault");
+        break;
+    default:
+        break;
+    }
+}
+
+void LayoutPresetPresenter::AddScaleIcons(const std::map<std::wstring, int>& values)
+{
+    const int mode = values.at(L"scaleMode");
+    if (mode == 3) {
+        Add(L"scale.printerdefault");
+        return;
+    }
+    Add(L"scalebox");
+    if (mode == 1) {
+        Add(L"scale.max");
+    } else if (mode == 0) {
+        const int x = values.at(L"scaleXCustom");
+        const int y = values.at(L"scaleYCustom");
+        if (y == x || y == -1000)
+            Add(x == 100000 ? L"scale.100" : L"scale.any");
+        else
+            Add(L"scale.anisotropic");
+    }
+}

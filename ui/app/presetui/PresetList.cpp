@@ -1,0 +1,147 @@
+#include "presetui/PresetList.h"
+
+#include <stdexcept>
+
+#include "core/UiLog.h"
+#include "device/Media.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetPresenter.h"
+#include "settings/IPrinterConfig.h"
+#include "view/MorvuiDialog.h"
+
+namespace {
+
+const wchar_t* const kChangeSource = L"DiscreteSettingChangeCallback";
+constexpr int kCustomMediaType = 1; // MEDIA_TYPE_ENUM CUSTOM
+constexpr int kCustomMediaSize = 2; // FORMAT_ID_ENUM CUSTOM
+
+// The MEDIA_TYPE_ENUM value of a text; -1 for a text that names none.
+int MediaTypeOfText(const std::wstring& text)
+{
+    for (int value = 0;; ++value) {
+        std::wstring name;
+        try {
+            name = EnumerationText(L"MEDIA_TYPE_ENUM", value);
+        } catch (...) { // the enumeration's invalid-value error: past its last value
+            return -1;
+        }
+        if (name == text)
+            return value;
+    }
+}
+
+} // namespace
+
+int FindPresetListEntry(const PresetListEntries& entries, const qelan::Item& item)
+{
+    int entryId = 0;
+    for (const PresetListEntry* entry : entries)
+        if (entry && entry->item == item)
+            entryId = entry->entryId;
+    return entryId;
+}
+
+int DeletePresetListEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::Item>* event)
+{
+    UiLog::Write(3, kChangeSource, L"Executing event");
+    if (!event || !m_presenter || !m_entries)
+        return 2;
+    if (!m_presenter->DeleteCustomPreset(m_family, FindPresetListEntry(*m_entries, event->newValue)))
+        return 2;
+    m_presenter->RefreshPresetTile(m_family);
+    return 0;
+}
+
+int SelectPresetListEntryCallback::ResolveMediaType(int dynamicId, const std::wstring& name) const
+{
+    Model* model = m_presenter->GetModel();
+    vexa::IPrinterConfig* config = model ? model->GetPrinterConfig() : nullptr;
+    if (!config || !PresetPresenter::IsBaseTypeModel(config->GetPrinterModel()) || !model->HasResolutionSpecialValue()
+        || dynamicId != 1 || name.empty())
+        return kCustomMediaType;
+    auto* types = dynamic_cast<MediaTypeStrategy*>(model->GetStrategy(L"mediaType"));
+    if (!types)
+        return kCustomMediaType;
+    for (const DynamicValue& entry : types->GetDynamicValues()) {
+        if (entry.name != name)
+            continue;
+        const vexa::IMedia* media = types->FindDynamicEntry(entry.id);
+        if (!media)
+            continue;
+        const int value = MediaTypeOfText(media->getQjtName() ? media->getQjtName() : L"");
+        if (value >= 0)
+            return value;
+    }
+    UiLog::Write(2, L"DiscreteSettingChangeCallback::Execute", L"Failed setting proper dynamic media type");
+    return kCustomMediaType;
+}
+
+int SelectPresetListEntryCallback::Execute(
+    qelan::IStatefulWidget<qelan::ItemList>*, qelan::ChangeEvent<qelan::ItemList>* event)
+{
+    UiLog::Write(3, kChangeSource, L"Executing event");
+    if (!event || event->newValue.empty() || !m_presenter || !m_entries)
+        return 0;
+    const int entryId = FindPresetListEntry(*m_entries, event->newValue.front());
+    m_presenter->SelectPreset(m_family, entryId, &m_clickEvent);
+
+    if (PresetPresenter* presetPresenter = m_presenter->FindSubPresenter(m_family)) {
+        int dynamicId = 0;
+        std::wstring name;
+        if (presetPresenter->GetEntryMediaType(entryId, dynamicId, name))
+            m_presenter->HandleSettingChange(
+                L"mediaType", ResolveMediaType(dynamicId, name), &m_clickEvent, dynamicId, name.c_str());
+        if (presetPresenter->GetEntryMediaSize(entryId, dynamicId, name))
+            m_presenter->HandleSettingChange(L"mediaSize", kCustomMediaSize, &m_clickEvent, dynamicId, name.c_str());
+    }
+    if (m_family == L"finishingPreset")
+        m_presenter->RefreshLayoutPreset();
+    if (m_dialog)
+        m_dialog->CloseList();
+    return 0;
+}
+
+PresetList::PresetList(const std::wstring& family, const std::vector<int>& entryIds, MorvuiPresenter* presenter,
+    MorvuiDialog* dialog, const qelan::ActionEvent* clickEvent, int firstItemId)
+{
+    PresetPresenter* presetPresenter = presenter ? presenter->FindSubPresenter(family) : nullptr;
+    if (!presetPresenter) {
+        UiLog::Write(0, L"PresetList", L"Preset list creation failed");
+        return;
+    }
+    const qelan::ActionEvent event = clickEvent ? *clickEvent : qelan::ActionEvent {};
+    try {
+        int itemId = firstItemId;
+        for (int entryId : entryIds) {
+            const std::wstring caption = presetPresenter->GetEntryCaption(entryId);
+            const bool enabled = presetPresenter->IsEntryEnabled(entryId);
+            const bool deletable = presetPresenter->IsEntryDeletable(entryId);
+            const bool selected = presetPresenter->IsEntrySelected(entryId);
+            const std::uint16_t icon = presetPresenter->GetEntryIcon(entryId);
+            m_entries.push_back(
+                new PresetListEntry { qelan::Item(itemId++, icon, caption, selected, deletable, enabled), entryId });
+        }
+        m_selectCallback = new SelectPresetListEntryCallback(family, presenter, dialog, &m_entries, event);
+        m_deleteCallback = new DeletePresetListEntryCallback(family, presenter, &m_entries);
+        if (!dialog)
+            return;
+        std::vector<qelan::Item*> items;
+        for (PresetListEntry* entry : m_entries)
+            items.push_back(&entry->item);
+        dialog->OpenDiscreteSettingWindow(
+            2, L"Preset", items, event, m_selectCallback, m_deleteCallback, 0, qelan::Item {}, nullptr);
+    } catch (const std::out_of_range&) {
+        UiLog::Write(3, L"PresetList", L"Preset list creation failed");
+    }
+}
+
+PresetList::~PresetList()
+{
+    delete m_selectCallback;
+    delete m_deleteCallback;
+    for (PresetListEntry* entry : m_entries)
+        delete entry;
+    m_entries.clear();
+}

@@ -1,0 +1,5 @@
+list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MorvuiTile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MorvuiDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MorvuiTilePresenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MorvuiWarningDialog.cpp)
