@@ -5,6 +5,7 @@
 
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
+#include "settings/Exceptions.h"
 
 namespace preset_test {
 
@@ -20,18 +21,49 @@ plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT)
 
 } // namespace
 
-PresetUi::PresetUi(const std::wstring& printerModel)
+vexa::Feeder& FeederConfig::Load(int source, int kind, int size, int type, int state, int orientation)
+{
+    m_feeders.erase(source);
+    vexa::Feeder& feeder = m_feeders.emplace(source, vexa::Feeder(kind, source)).first->second;
+    feeder.setMediaSize(size);
+    feeder.setMediaType(type);
+    feeder.setState(state);
+    feeder.setOrientation(orientation);
+    return feeder;
+}
+
+vexa::IFeeder* FeederConfig::GetFeeder(int source)
+{
+    const auto found = m_feeders.find(source);
+    if (found == m_feeders.end())
+        throw vexa::ObjectNotFoundInCollection();
+    return &found->second;
+}
+
+const vexa::IPrinterConfig::IntList& FeederConfig::GetMediaSizesForMediaType(int type, int flags)
+{
+    const auto found = m_sizesForType.find(type);
+    return found == m_sizesForType.end() ? m_printer->GetMediaSizesForMediaType(type, flags) : found->second;
+}
+
+PresetUi::PresetUi(const std::wstring& printerModel, bool feeders)
 {
     namespace fs = std::filesystem;
     fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2langEN_US.xml", m_folder.path() / "qelkpx2langEN_US.xml");
     ResourceManager::DestroyInstance();
     m_printer = std::make_unique<ui_test::DataModelPrinter>(printerModel);
-    m_model = std::make_unique<PrintSettingsModel>(m_printer->Config(), m_printer->NewSettings());
+    vexa::IPrinterConfig* config = m_printer->Config();
+    if (feeders) {
+        m_feeders = std::make_unique<FeederConfig>(config);
+        config = m_feeders.get();
+    }
+    m_model = std::make_unique<PrintSettingsModel>(config, m_printer->NewSettings());
 }
 
 PresetUi::~PresetUi()
 {
     m_model.reset();
+    m_feeders.reset();
     m_printer.reset();
     ResourceManager::DestroyInstance();
 }
