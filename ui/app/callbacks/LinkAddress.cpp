@@ -148,7 +148,7 @@ bool IsOpenableLink(const std::wstring& address)
     return rest.empty() || (rest.front() == L':' && IsPort(rest.substr(1)));
 }
 
-std::wstring BuildPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
+std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
                               const std::wstring& source)
 {
     if (!IsLinkHost(host)) {

@@ -14,5 +14,5 @@ bool IsOpenableLink(const std::wstring& address);
 
 // The printer's home-page address for the host and folder; the empty text, and a log line with
 // the source, when the host is no link host.
-std::wstring BuildPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
+std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
                               const std::wstring& source);

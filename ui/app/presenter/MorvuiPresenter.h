@@ -12,6 +12,7 @@
 
 #include "components/Widget.h"
 #include "settings/SettingChangeNotifier.h"
+#include "windows/DiscreteChoice.h"
 
 class Model;
 class MorvuiDialog;
@@ -19,6 +20,7 @@ class MorvuiTile;
 class SettingStrategy;
 class PresetPresenter;
 class PresetCard;
+class PresetList;
 class TemplatePresenter;
 class HelpCallback;
 class HyperlinkCallback;
@@ -189,6 +191,24 @@ public:
     void OpenComposedSettingWindow(const std::wstring& composedName, const std::vector<std::wstring>& settingNames,
         Anchor anchor);
     void OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor);
+    // The plain value list of a setting, opened by setting windows.
+    void OpenValueListWindow(int kind, const std::wstring& settingName, Anchor anchor);
+    void OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor);
+    void OpenPrintAreaWindow(Anchor anchor);
+    // The windows of the composed settings; true when the window changed settings.
+    bool OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenScalingWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor);
+    bool OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor);
+    // Replaces the open preset list by a new one (null when it could not be made).
+    PresetList* ShowPresetList(const std::wstring& presetSettingName, const std::vector<int>& presetIds,
+        Anchor anchor);
+    // The help action of a setting's windows, made on first use; null without help topic.
+    HelpCallback* GetHelpCallback(const std::wstring& settingName);
+    // The list window of a setting's choices (the soft-proof mode list has a header item).
+    void OpenListWindow(int kind, const std::wstring& settingName, DiscreteChoices choices, Anchor anchor);
 
     // Refresh, menus and small operations.
     void OpenAccountingWindow(const qelan::ActionEvent* event);

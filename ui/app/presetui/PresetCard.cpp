@@ -34,7 +34,8 @@ int SavePresetCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan:
     const std::wstring& name = event->newValue;
     if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c == L' '; }))
         return 1;
-    if (!m_presenter || !m_presenter->UpdateCustomPreset(m_family, name))
+    PresetPresenter* presetPresenter = m_presenter ? m_presenter->FindSubPresenter(m_family) : nullptr;
+    if (!presetPresenter || !m_presenter->UpdateCustomPreset(m_family, presetPresenter->MakeUniqueCustomName(name)))
         return 1;
     m_presenter->RefreshPresetTile(m_family);
     return 0;

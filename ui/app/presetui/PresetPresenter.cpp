@@ -13,6 +13,19 @@ const wchar_t* const kSource = L" Preset presenter";
 // The name under which the device reports its default fold template.
 const wchar_t* const kDefaultFoldTemplate = L"95a162ff-4aef-4655-8ae6-4b749851cc5d";
 
+// The data model's availability test; a preset it cannot find (an offered id without preset
+// behind it) is left out of the list rather than ending the list build.
+template <class F>
+bool IsOffered(F&& available)
+{
+    try {
+        return available();
+    } catch (const std::exception& error) {
+        UiLog::WriteNarrow(2, kSource, error.what());
+        return false;
+    }
+}
+
 } // namespace
 
 PresetPresenter::PresetPresenter(std::wstring familyName, PresetModel* presetModel, int language)
@@ -87,7 +100,7 @@ void PresetPresenter::AddPredefinedEntries(int& nextId)
     const int custom = m_presetModel->GetCustomValue();
     const int dynamic = m_presetModel->GetDynamicValue();
     for (int value : m_presetModel->GetSupportedValues()) {
-        if (value == custom || value == dynamic || !m_presetModel->IsValueAvailable(value))
+        if (value == custom || value == dynamic || !IsOffered([&] { return m_presetModel->IsValueAvailable(value); }))
             continue;
         m_entries.push_back(nextId);
         m_predefinedEntries[nextId] = value;
@@ -100,7 +113,7 @@ void PresetPresenter::AddDynamicEntries(int&) { }
 void PresetPresenter::AddCustomEntries(int& nextId)
 {
     for (const auto& [name, valid] : m_presetModel->GetCustomPresets()) {
-        if (!m_presetModel->IsCustomPresetAvailable(name.c_str()))
+        if (!IsOffered([&] { return m_presetModel->IsCustomPresetAvailable(name.c_str()); }))
             continue;
         m_entries.push_back(nextId);
         m_customEntries[nextId] = { name, valid };

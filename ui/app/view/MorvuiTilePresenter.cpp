@@ -1,14 +1,728 @@
 #include "view/MorvuiTilePresenter.h"
 
-std::wstring MorvuiTilePresenter::GetValueText(const std::wstring&, ResourceManager*) const { return {}; }
-unsigned short MorvuiTilePresenter::GetValueIcon(const std::wstring&, ResourceManager*) const { return 0; }
-std::wstring MorvuiTilePresenter::GetSettingValueText(const std::wstring&, ResourceManager*, const std::wstring&) const
+#include "core/UiLog.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "resources/NumberText.h"
+#include "resources/ResourceManager.h"
+
+#include "device/Feeder.h"
+#include "device/Media.h"
+#include "device/PrinterStatus.h"
+#include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+namespace {
+
+const wchar_t* const kMediaSizeKeyPrefix = L"text.mediaSize.";
+const wchar_t* const kCrLf = L"\r\n";
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::wstring Text(ResourceManager* resources, const std::wstring& key) { return resources->GetText(key.c_str()); }
+
+// A dynamic entry's name, or its text when the name is itself a media-size text key.
+std::wstring ResolvedName(ResourceManager* resources, const std::wstring& name)
 {
+    return StartsWith(name, kMediaSizeKeyPrefix) ? Text(resources, name) : name;
+}
+
+// Printer models whose cut-size tile shows no strips.
+bool IsStriplessModel(int model) { return (model >= 48 && model <= 50) || (model >= 54 && model <= 69); }
+
+// The feeder of a media source, or null when the printer has none.
+vexa::IFeeder* FeederOf(vexa::IPrinterConfig* config, int source)
+{
+    if (!config)
+        return nullptr;
+    try {
+        return config->GetFeeder(source);
+    } catch (const vexa::ObjectNotFoundInCollection&) {
+        return nullptr;
+    }
+}
+
+// Inch conversions of the cut length: hundredths of an inch, halves away from zero.
+double MicronToInch(int microns) { return std::round(microns / 254.0) / 100.0; }
+
+std::wstring FixedText(double value, int decimals)
+{
+    wchar_t text[64] = {};
+    std::swprintf(text, std::size(text), L"%.*f", decimals, value);
+    return text;
+}
+
+// Rounded up (mode 1) or down (mode 2) at the decimals; a hair of tolerance keeps 1.2 at 1.2.
+double Rounded(double value, int mode, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    if (mode == 1)
+        return std::ceil(scaled - 1e-9) / scale;
+    if (mode == 2)
+        return std::floor(scaled + 1e-9) / scale;
+    return value;
+}
+
+// The value's text when it lies in the range, the bound's text when it misses it by at most the
+// tolerance, and nothing otherwise.
+std::wstring FormatClamped(double value, double minimum, double maximum, double tolerance, int decimals)
+{
+    if (value >= minimum && value <= maximum)
+        return FixedText(value, decimals);
+    if (value < minimum && minimum - value <= tolerance)
+        return FixedText(minimum, decimals);
+    if (value > maximum && value - maximum <= tolerance)
+        return FixedText(maximum, decimals);
     return {};
 }
-std::wstring MorvuiTilePresenter::GetMediaSourceText(ResourceManager*, int) const { return {}; }
-unsigned short MorvuiTilePresenter::GetTileIcon(const std::wstring&, bool) const { return 0; }
-std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring&, bool) const { return {}; }
-std::vector<qelan::Item> BuildDestinationItems(Model&) { return {}; }
-std::vector<qelan::Item> BuildSecondDestinationItems(Model&) { return {}; }
-std::vector<qelan::Item> BuildPivtrayNameItems(const std::vector<std::wstring>&, const std::wstring&) { return {}; }
+
+// What the composed rules read of the model, with the resource manager of its language.
+class ComposedRules {
+public:
+    ComposedRules(Model& model, const MorvuiTilePresenter& tiles)
+        : m_model(model)
+        , m_tiles(tiles)
+        , m_resources(ResourceManager::GetInstance(model.GetLanguage()))
+    {
+    }
+
+    SettingStrategy* Find(const wchar_t* name) const { return m_model.GetStrategy(name); }
+    template<class T>
+    T* As(const wchar_t* name) const
+    {
+        return dynamic_cast<T*>(Find(name));
+    }
+    static int Value(SettingStrategy* strategy) { return strategy->GetComputedValue(); }
+    // The value of a setting, `missing` when it does not exist.
+    int ValueOr(const wchar_t* name, int missing) const
+    {
+        SettingStrategy* strategy = Find(name);
+        return strategy ? Value(strategy) : missing;
+    }
+    std::wstring ValueName(SettingStrategy* strategy) const { return strategy->ValueToText(Value(strategy)); }
+    std::wstring ValueText(const wchar_t* name) const
+    {
+        SettingStrategy* strategy = Find(name);
+        return strategy ? m_tiles.GetSettingValueText(name, m_resources, ValueName(strategy)) : std::wstring();
+    }
+    std::wstring Text(const std::wstring& key) const { return ::Text(m_resources, key); }
+    std::wstring Format(const wchar_t* key, std::vector<std::wstring> args) const
+    {
+        return ResourceManager::FormatText(Text(key), std::move(args));
+    }
+    std::wstring UnitText() const { return Text(m_model.IsMetric() ? L"text.general.mm" : L"text.general.inch"); }
+    std::wstring Length(int microns) const { return m_model.FormatLength(microns, 1); }
+    bool UsesPrinterDefaults() const { return ValueOr(L"usePrinterDefaults", 0) > 0; }
+    bool Applicable(SettingStrategy* strategy) const { return m_model.IsSettingAvailable(strategy); }
+    int Language() const { return m_resources->GetLanguage(); }
+    Model& GetModel() const { return m_model; }
+    ResourceManager* Resources() const { return m_resources; }
+
+    // Icon keys; the empty key when the rule forms none.
+    std::wstring CutSizeIcon() const;
+    std::wstring PositioningIcon() const;
+    std::wstring ScalingIcon(bool softProof) const;
+    std::wstring QualityIcon() const;
+    std::wstring DestinationIcon() const;
+    std::wstring FoldingIcon() const;
+    // Rules that may give no icon at all (0): false then.
+    bool MediaSourceIcon(std::wstring& key) const;
+    bool StampingIcon(std::wstring& key) const;
+    bool ColorModeIcon(std::wstring& key) const;
+
+    std::wstring CutSizeTitle() const;
+    std::wstring PositioningTitle() const;
+    std::wstring ScalingTitle(bool softProof) const;
+    std::wstring QualityTitle() const;
+    std::wstring DestinationTitle() const;
+    std::wstring MediaSourceTitle() const;
+    std::wstring StampingTitle() const;
+    std::wstring ColorModeTitle() const;
+    std::wstring FoldingTitle() const;
+
+private:
+    bool ContentDecidesQuality() const;
+    std::wstring ScaleText(int factor) const;
+    std::wstring ScalingPageSizeText(int format, int orientation) const;
+
+    Model& m_model;
+    const MorvuiTilePresenter& m_tiles;
+    ResourceManager* m_resources;
+};
+
+std::wstring ComposedRules::CutSizeIcon() const
+{
+    SettingStrategy* cutMethod = Find(L"cutMethod");
+    bool printerDefault = false;
+    if (UsesPrinterDefaults()) {
+        // A strip-enabled setting that is missing counts as off.
+        printerDefault = ValueOr(L"leadingStripEnabled", 0) == 0 || ValueOr(L"trailingStripEnabled", 0) == 0;
+        if (!printerDefault && cutMethod)
+            printerDefault = Value(cutMethod) == 3;
+    }
+    if (printerDefault)
+        return L"icon.printerDefault";
+    if (!cutMethod)
+        return {};
+    return L"icon.cutMethod." + ValueName(cutMethod) + L"."
+        + (ValueOr(L"leadingStrip", 0) != 0 ? L"LeadingEdge" : L"NoLeadingEdge") + L"."
+        + (ValueOr(L"trailingStrip", 0) != 0 ? L"TrailingEdge" : L"NoTrailingEdge");
+}
+
+std::wstring ComposedRules::CutSizeTitle() const
+{
+    std::wstring title;
+    auto* cutMethod = As<CutMethodStrategy>(L"cutMethod");
+    auto* cutLength = As<CutLengthStrategy>(L"cutLength");
+    if (cutMethod && cutLength) {
+        std::wstring length, unit;
+        if (Value(cutMethod) == 2) {
+            if (m_model.IsMetric()) {
+                length = Length(Value(cutLength));
+            } else {
+                const double minimum = Rounded(MicronToInch(cutLength->GetMinimum()), 1, 1);
+                const double maximum = Rounded(MicronToInch(cutLength->GetMaximum()), 2, 1);
+                length = FormatClamped(MicronToInch(Value(cutLength)), minimum, maximum, 0.1, 1);
+            }
+            unit = L" " + UnitText();
+        } else {
+            length = ValueText(L"cutMethod");
+        }
+        title = Format(L"text.general.cutSize.tile", { length, unit }) + kCrLf;
+    }
+    auto* leading = As<LeadingStripStrategy>(L"leadingStrip");
+    auto* trailing = As<TrailingStripStrategy>(L"trailingStrip");
+    vexa::IPrinterConfig* config = m_model.GetPrinterConfig();
+    if (!leading || !trailing || (config && IsStriplessModel(config->GetPrinterModel())))
+        return title;
+    int lead = Value(leading);
+    int trail = Value(trailing);
+    SettingStrategy* leadEnabled = Find(L"leadingStripEnabled");
+    SettingStrategy* trailEnabled = Find(L"trailingStripEnabled");
+    const bool leadOn = !leadEnabled || Value(leadEnabled) != 0;
+    const bool trailOn = !trailEnabled || Value(trailEnabled) != 0;
+    if (UsesPrinterDefaults()) {
+        if (leadEnabled && !leadOn)
+            lead = 0;
+        if (trailEnabled && !trailOn)
+            trail = 0;
+    }
+    if (lead != 0 && trail != 0)
+        title += Text(L"text.leadingAndTailingStrips");
+    else if (lead != 0)
+        title += Format(L"text.leadingStrip_value", { Length(lead), UnitText() });
+    else if (trail != 0)
+        title += Format(L"text.trailingStrip_value", { Length(trail), UnitText() });
+    else
+        title += Text(!leadOn && !trailOn ? L"text.printerDefaultStrip" : L"text.noStrip");
+    return title;
+}
+
+std::wstring ComposedRules::PositioningIcon() const
+{
+    if (UsesPrinterDefaults() && ValueOr(L"alignmentEnabled", 1) == 0)
+        return L"icon.alignment.PRINTER_DEFAULT";
+    if (SettingStrategy* alignment = Find(L"alignment"))
+        return L"icon.alignment." + ValueName(alignment);
+    return {};
+}
+
+std::wstring ComposedRules::PositioningTitle() const
+{
+    const bool defaults = UsesPrinterDefaults();
+    const bool alignmentOff = ValueOr(L"alignmentEnabled", 1) == 0;
+    const bool shiftOn = ValueOr(L"shiftEnabled", 1) != 0;
+    std::wstring title;
+    if (As<AlignmentStrategy>(L"alignment"))
+        title = (defaults && alignmentOff ? Text(L"text.alignment.printerdefault") : ValueText(L"alignment")) + kCrLf;
+    SettingStrategy* vertical = Find(L"shiftVertical");
+    SettingStrategy* horizontal = Find(L"shiftHorizontal");
+    if (!vertical || !horizontal)
+        return title;
+    if (!shiftOn)
+        return defaults ? title + Text(L"text.positioning.printerDefault") : title;
+    const int v = Value(vertical);
+    const int h = Value(horizontal);
+    if (v == 0 && h == 0)
+        title += Text(L"text.positioning.noShift");
+    else if (v != 0 && h != 0)
+        title += Text(L"text.positioning.shift");
+    else if (h != 0)
+        title += Format(L"text.positioning.horizontalShift", { Length(h), UnitText() });
+    else
+        title += Format(L"text.positioning.verticalShift", { Length(v), UnitText() });
+    return title;
+}
+
+std::wstring ComposedRules::ScalingIcon(bool softProof) const
+{
+    const std::wstring custom = L"icon.scaling.custom";
+    auto* mode = As<ScaleModeStrategy>(L"scaleMode");
+    if (!mode)
+        return custom;
+    SettingStrategy* xs = Find(L"scaleXCustom");
+    SettingStrategy* ys = Find(L"scaleYCustom");
+    switch (Value(mode)) {
+    case 3:
+        return L"icon.scaling.printerdefault";
+    case 1:
+        if (softProof && xs && ys) {
+            const int x = Value(xs), y = Value(ys);
+            return x == 100000 && (y == x || y == -1000) ? L"icon.scaling.none" : custom;
+        }
+        return L"icon.scaling.auto";
+    case 2:
+        return L"icon.scaling.auto";
+    default: {
+        if (!xs || !ys)
+            return custom;
+        const int x = Value(xs), y = Value(ys);
+        return (x == 100000 && y == x) || y == -1000 ? L"icon.scaling.none" : custom;
+    }
+    }
+}
+
+// A scale factor (thousandths of a percent) with as many decimals as it needs, in the language's
+// decimal form.
+std::wstring ComposedRules::ScaleText(int factor) const
+{
+    const int precision = factor % 10 != 0 ? 3 : factor % 100 != 0 ? 2 : 1;
+    std::wostringstream out;
+    out << std::fixed << std::setprecision(precision) << static_cast<float>(factor) / 1000.0f;
+    std::wstring text = out.str();
+    if (text.size() > 1 && text.compare(text.size() - 2, 2, L".0") == 0)
+        text.erase(text.size() - 2);
+    return LocalizeDecimalSeparator(text, Language());
+}
+
+// The scaling page size's name: its text as a media size, in either orientation.
+std::wstring ComposedRules::ScalingPageSizeText(int format, int /*orientation*/) const
+{
+    return m_tiles.GetSettingValueText(L"mediaSize", m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+}
+
+std::wstring ComposedRules::ScalingTitle(bool softProof) const
+{
+    auto* mode = As<ScaleModeStrategy>(L"scaleMode");
+    if (!mode)
+        return {};
+    const int m = Value(mode);
+    SettingStrategy* xs = Find(L"scaleXCustom");
+    SettingStrategy* ys = Find(L"scaleYCustom");
+    std::wostringstream out;
+    out << std::fixed << std::setprecision(3);
+    if (m == 3 && UsesPrinterDefaults()) {
+        out << Text(L"text.scale.printerdefault");
+    } else if (m == 1) {
+        if (xs) {
+            if (softProof)
+                out << Format(L"text.scaling.auto", { L"" }) << kCrLf << static_cast<float>(Value(xs)) / 1000.0f
+                    << L"%";
+            else
+                out << Format(L"text.scaling.auto", { Text(L"text.scaling.tomedia") });
+        }
+    } else if (m == 2) {
+        SettingStrategy* orientation = Find(L"scalingPageOrientation");
+        SettingStrategy* size = Find(L"scalingPageSize");
+        if (orientation && size) {
+            std::wstring text = ScalingPageSizeText(Value(size), Value(orientation));
+            for (std::size_t at; (at = text.find(L"<BR/>")) != std::wstring::npos;)
+                text.replace(at, 5, L" ");
+            out << text;
+        }
+    } else if (xs && ys) {
+        const int x = Value(xs), y = Value(ys);
+        if (x == 100000 && y == 100000) {
+            out << Text(L"text.scaling.none");
+        } else {
+            const bool anisotropic = static_cast<float>(x) != static_cast<float>(y) && y != -1000;
+            if (anisotropic)
+                out << Format(L"text.scaling.custom.aniso", { ScaleText(x), ScaleText(y) });
+            else
+                out << Format(L"text.scaling.custom.iso", { ScaleText(x) });
+        }
+    }
+    std::wstring title = out.str();
+    if (title.size() > 2 && title.compare(title.size() - 3, 3, L".0%") == 0)
+        title.erase(title.size() - 3, 2);
+    return LocalizeDecimalSeparator(title, Language());
+}
+
+bool ComposedRules::ContentDecidesQuality() const
+{
+    auto* content = As<PrintContentStrategy>(L"printContent");
+    return !(content && content->GetAllowedValues().size() == 1 && Value(content) == 0);
+}
+
+std::wstring ComposedRules::QualityIcon() const
+{
+    const bool content = ContentDecidesQuality();
+    SettingStrategy* strategy = Find(content ? L"printContent" : L"printQuality");
+    if (!strategy)
+        return {};
+    return (content ? L"icon.quality." : L"icon.printQuality.") + ValueName(strategy);
+}
+
+std::wstring ComposedRules::QualityTitle() const
+{
+    SettingStrategy* content = Find(L"printContent");
+    SettingStrategy* quality = Find(L"printQuality");
+    if (!content || !quality || !Find(L"resolution"))
+        return {};
+    const bool contentDecides = ContentDecidesQuality();
+    SettingStrategy* first = contentDecides ? content : quality;
+    std::wstring title = Applicable(first) ? ValueText(contentDecides ? L"printContent" : L"printQuality")
+                                           : Text(L"text.qjtSetting.NOT_APPLICABLE");
+    return title + kCrLf + ValueText(L"resolution");
+}
+
+std::wstring ComposedRules::DestinationIcon() const
+{
+    SettingStrategy* destination = Find(L"docBoxDestination");
+    return destination ? L"icon.docBoxDestination." + ValueName(destination) : std::wstring();
+}
+
+std::wstring ComposedRules::DestinationTitle() const
+{
+    // The model names no Pivtray here: the title is the destination's value text.
+    if (!As<DocBoxDestinationStrategy>(L"docBoxDestination"))
+        return {};
+    return ValueText(L"docBoxDestination");
+}
+
+bool ComposedRules::MediaSourceIcon(std::wstring& key) const
+{
+    SettingStrategy* source = Find(L"mediaSource");
+    if (!source)
+        return false;
+    key = L"icon.mediaSource." + ValueName(source);
+    const int value = Value(source);
+    if (value == 0 || value == 7)
+        return true;
+    // A source without a feeder keeps the plain key.
+    if (vexa::IFeeder* feeder = FeederOf(m_model.GetPrinterConfig(), value)) {
+        if (feeder->getKind() == 1)
+            key += feeder->getOrientation() == 1 ? L".LANDSCAPE" : L".PORTRAIT";
+        if (feeder->getState() == 3)
+            key += L".empty";
+        else if (feeder->getCondition() == 2)
+            key += L"S";
+    }
+    return true;
+}
+
+std::wstring ComposedRules::MediaSourceTitle() const
+{
+    SettingStrategy* source = Find(L"mediaSource");
+    return source ? m_tiles.GetMediaSourceText(m_resources, Value(source)) : std::wstring();
+}
+
+bool ComposedRules::StampingIcon(std::wstring& key) const
+{
+    auto* stamp = As<StampingStrategy>(L"stampingStamp");
+    auto* position = As<StampPositionStrategy>(L"stampingPosition");
+    auto* location = As<StampLocationStrategy>(L"stampingLocation");
+    if (!stamp || !position || !location)
+        return false;
+    const bool outside = Value(location) != 0;
+    if (Value(stamp) == 0)
+        key = L"icon.stamping.none";
+    else if (Value(position) == 1)
+        key = outside ? L"icon.stamp24.tlo" : L"icon.stamp24.tli";
+    else
+        key = outside ? L"icon.stamp24.blo" : L"icon.stamp24.bli";
+    return true;
+}
+
+std::wstring ComposedRules::StampingTitle() const
+{
+    static const wchar_t* const kPositionKeys[] = {
+        L"text.alignment.BOTTOM_LEFT", L"text.alignment.TOP_LEFT", L"text.alignment.BOTTOM_RIGHT",
+        L"text.alignment.TOP_RIGHT",   L"text.alignment.CENTER",   L"text.alignment.TOP",
+        L"text.alignment.BOTTOM",      L"text.alignment.LEFT",     L"text.alignment.RIGHT",
+    };
+    auto* stamp = As<StampingStrategy>(L"stampingStamp");
+    auto* position = As<StampPositionStrategy>(L"stampingPosition");
+    auto* location = As<StampLocationStrategy>(L"stampingLocation");
+    if (!stamp || !position || !location)
+        return {};
+    if (Value(stamp) == 0)
+        return Text(L"text.stamp.none");
+    const int p = Value(position);
+    if (p == 4)
+        return Text(L"text.alignment.CENTER");
+    const std::wstring where = Text(Value(location) != 0 ? L"text.stamp.outsidePage" : L"text.stamp.insidePage");
+    const std::wstring positionText = p >= 0 && p <= 8 ? Text(kPositionKeys[p]) : std::wstring();
+    return positionText + L" - " + where;
+}
+
+bool ComposedRules::ColorModeIcon(std::wstring& key) const
+{
+    SettingStrategy* mode = Find(L"colorMode");
+    if (!mode)
+        return false;
+    key = L"icon.colorMode." + ValueName(mode);
+    return true;
+}
+
+std::wstring ComposedRules::ColorModeTitle() const
+{
+    SettingStrategy* mode = Find(L"colorMode");
+    SettingStrategy* feel = Find(L"colorFeel");
+    SettingStrategy* intent = Find(L"renderingIntent");
+    if (!mode || !feel || !intent)
+        return {};
+    if (Value(feel) == 0 || Value(mode) != 0)
+        return ValueText(L"colorMode");
+    if (Value(feel) == 7)
+        return Applicable(intent) ? ValueText(L"renderingIntent") : ValueText(L"colorMode");
+    return Applicable(feel) ? ValueText(L"colorFeel") : ValueText(L"colorMode");
+}
+
+std::wstring ComposedRules::FoldingIcon() const
+{
+    SettingStrategy* folding = Find(L"folding");
+    if (!folding)
+        return {};
+    return Value(folding) != 0 ? L"icon.folding.1" : L"icon.folding.0";
+}
+
+std::wstring ComposedRules::FoldingTitle() const
+{
+    SettingStrategy* folding = Find(L"folding");
+    if (!folding)
+        return {};
+    const bool on = Value(folding) != 0;
+    if (auto* method = As<FoldMethodStrategy>(L"foldMethod")) {
+        if (!on)
+            return Text(L"text.folding.list.noFold");
+        if (!As<FoldOptionStrategy>(L"foldOption"))
+            return {};
+        std::wstring title = ValueText(L"foldMethod");
+        if (Value(method) != 4)
+            title += L"\n" + ValueText(L"foldOption");
+        return title;
+    }
+    if (folding->SelectsDynamicValue(on ? 1 : 0, false)) {
+        const std::wstring program = folding->GetComputedDynamicValue().name;
+        return program == FoldingStrategy::kPrinterDefaultProgram ? Text(L"text.finishingPreset.DEFAULTFOLDTEMPLATE")
+                                                                  : program;
+    }
+    if (folding->SelectsDynamicValue(1, false))
+        return Text(L"text.folding.list.noFold");
+    return Text(on ? L"text.folding.1" : L"text.folding.0");
+}
+
+const wchar_t* const kComposedNames[] = {
+    L"cutSize", L"positioning", L"scaling", L"quality", L"docBoxDestination",
+    L"mediaSource", L"stamping", L"colorMode", L"folding",
+};
+
+int ComposedIndex(const std::wstring& name)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kComposedNames)); ++i)
+        if (name == kComposedNames[i])
+            return i;
+    return -1;
+}
+
+qelan::Item CheckItem(int id, const std::wstring& label)
+{
+    return qelan::Item(id, 0, label, false, false, true);
+}
+
+} // namespace
+
+std::wstring MorvuiTilePresenter::GetSettingValueText(const std::wstring& settingName, ResourceManager* resources,
+                                                      const std::wstring& valueName) const
+{
+    return Text(resources, L"text." + settingName + L"." + valueName);
+}
+
+std::wstring MorvuiTilePresenter::GetValueText(const std::wstring& settingName, ResourceManager* resources) const
+{
+    SettingStrategy* strategy = m_model->GetStrategy(settingName);
+    if (!strategy)
+        return {};
+    if (!m_model->IsSettingAvailable(strategy))
+        return Text(resources, L"text.qjtSetting.NOT_APPLICABLE");
+    const int current = strategy->GetComputedValue();
+    const int requested = strategy->GetUserValue();
+    auto valueText = [&](int value) {
+        return GetSettingValueText(settingName, resources, strategy->ValueToText(value));
+    };
+    if (current == requested) {
+        if (strategy->SelectsDynamicValue(current, true))
+            return strategy->GetComputedDynamicValue().name;
+        return valueText(current);
+    }
+    std::wstring text = strategy->SelectsDynamicValue(requested, true) ? strategy->GetDynamicValue().name
+                                                                       : valueText(requested);
+    text += kCrLf;
+    text += strategy->SelectsDynamicValue(current, true)
+        ? ResolvedName(resources, strategy->GetComputedDynamicValue().name)
+        : valueText(current);
+    return text;
+}
+
+unsigned short MorvuiTilePresenter::GetValueIcon(const std::wstring& settingName, ResourceManager* resources) const
+{
+    SettingStrategy* strategy = m_model->GetStrategy(settingName);
+    if (!strategy)
+        return 0;
+    std::wstring valueName = strategy->ValueToText(strategy->GetComputedValue());
+    if (settingName == L"mediaSize" || settingName == L"mediaType") {
+        auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(strategy);
+        if (!discrete)
+            return 0;
+        vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+        bool loaded = false;
+        if (!discrete->GetDynamicValues().empty()) {
+            const std::wstring chosen = strategy->GetComputedDynamicValue().name;
+            auto named = [&chosen](const auto* entry) {
+                const wchar_t* name = entry ? entry->getName() : nullptr;
+                return name && chosen == name;
+            };
+            if (config) {
+                const auto& types = config->GetDynamicMediaTypesForMediaSize(0, 0);
+                const auto& sizes = config->GetDynamicMediaSizesForMediaType(0, 0);
+                loaded = std::any_of(types.begin(), types.end(), named)
+                    || std::any_of(sizes.begin(), sizes.end(), named);
+            }
+        } else if (config) {
+            // The setting's own value against the loaded media of its kind.
+            auto contains = [](const vexa::IPrinterConfig::IntList& list, int value) {
+                return std::find(list.begin(), list.end(), value) != list.end();
+            };
+            if (dynamic_cast<MediaTypeStrategy*>(strategy))
+                loaded = contains(config->GetMediaTypesForMediaSize(0, 0), strategy->GetComputedValue());
+            else if (dynamic_cast<MediaSizeStrategy*>(strategy))
+                loaded = contains(config->GetMediaSizesForMediaType(0, 0), strategy->GetComputedValue());
+        }
+        valueName = loaded ? L"LOADED" : L"ANY";
+    }
+    return resources->GetIconId((L"icon." + settingName + L"." + valueName).c_str());
+}
+
+std::wstring MorvuiTilePresenter::GetMediaSourceText(ResourceManager* resources, int sourceId) const
+{
+    const std::wstring source =
+        GetSettingValueText(L"mediaSource", resources, EnumerationText(L"MEDIA_SOURCE_ENUM", sourceId));
+    if (sourceId == 0 || sourceId == 7)
+        return source;
+    vexa::IFeeder* feeder = FeederOf(m_model->GetPrinterConfig(), sourceId);
+    if (!feeder)
+        return {};
+    const int format = feeder->getMediaSize();
+    const std::wstring size = format == 2
+        ? ResolvedName(resources, feeder->getMediaSizeName())
+        : GetSettingValueText(L"mediaSize", resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+    const int type = feeder->getMediaType();
+    const std::wstring media = type == 1
+        ? std::wstring(feeder->getMediaTypeText())
+        : GetSettingValueText(L"mediaType", resources, EnumerationText(L"MEDIA_TYPE_ENUM", type));
+    std::wstring text = source + L" - " + size + L" " + media;
+    if (feeder->getKind() == 1)
+        text += L" "
+            + Text(resources, feeder->getOrientation() == 1 ? L"text.feederOrientation.LANDSCAPE"
+                                                            : L"text.feederOrientation.PORTRAIT");
+    return text;
+}
+
+unsigned short MorvuiTilePresenter::GetTileIcon(const std::wstring& compositeName, bool softProof) const
+{
+    ComposedRules rules(*m_model, *this);
+    std::wstring key;
+    bool hasIcon = true;
+    switch (ComposedIndex(compositeName)) {
+    case 0: key = rules.CutSizeIcon(); break;
+    case 1: key = rules.PositioningIcon(); break;
+    case 2: key = rules.ScalingIcon(softProof); break;
+    case 3: key = rules.QualityIcon(); break;
+    case 4: key = rules.DestinationIcon(); break;
+    case 5: hasIcon = rules.MediaSourceIcon(key); break;
+    case 6: hasIcon = rules.StampingIcon(key); break;
+    case 7: hasIcon = rules.ColorModeIcon(key); break;
+    case 8: key = rules.FoldingIcon(); break;
+    default: hasIcon = false; break;
+    }
+    // A rule that forms no key asks for the empty one, which the icon table lacks.
+    const unsigned short icon = hasIcon ? rules.Resources()->GetIconId(key.c_str()) : 0;
+    if (icon == 0)
+        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile icon for provided composed setting");
+    return icon;
+}
+
+std::wstring MorvuiTilePresenter::GetTileTitle(const std::wstring& compositeName, bool softProof) const
+{
+    ComposedRules rules(*m_model, *this);
+    std::wstring title;
+    switch (ComposedIndex(compositeName)) {
+    case 0: title = rules.CutSizeTitle(); break;
+    case 1: title = rules.PositioningTitle(); break;
+    case 2: title = rules.ScalingTitle(softProof); break;
+    case 3: title = rules.QualityTitle(); break;
+    case 4: title = rules.DestinationTitle(); break;
+    case 5: title = rules.MediaSourceTitle(); break;
+    case 6: title = rules.StampingTitle(); break;
+    case 7: title = rules.ColorModeTitle(); break;
+    case 8: title = rules.FoldingTitle(); break;
+    default: break;
+    }
+    if (title.empty())
+        UiLog::Write(1, L"MorvuiTilePresenter", L"Cannot create tile title for provided composed setting");
+    return title;
+}
+
+std::vector<qelan::Item> BuildDestinationItems(Model& model)
+{
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(L"docBoxDestination"));
+    if (!destination)
+        return {};
+    ResourceManager* resources = ResourceManager::GetInstance(model.GetLanguage());
+    const std::wstring label =
+        MorvuiTilePresenter(model).GetSettingValueText(L"docBoxDestination", resources, destination->ValueToText(2));
+    std::vector<qelan::Item> items { CheckItem(0, label), CheckItem(1, label) };
+    const int value = destination->GetComputedValue();
+    items[value == 1 || value == 3 ? 1 : 0].selected = true;
+    return items;
+}
+
+std::vector<qelan::Item> BuildSecondDestinationItems(Model& model)
+{
+    auto* destination = dynamic_cast<DocBoxDestinationStrategy*>(model.GetStrategy(L"docBoxDestination"));
+    if (!destination)
+        return {};
+    const std::vector<int> supported = destination->GetAllowedValues();
+    if (std::find(supported.begin(), supported.end(), 3) == supported.end())
+        return {};
+    vexa::IPrinterConfig* config = model.GetPrinterConfig();
+    const vexa::IPrinterStatus* status = config ? config->GetPrinterStatus() : nullptr;
+    if (!status)
+        return {};
+    const int connection = status->getConnectionState();
+    if ((connection != 1 && connection != 2) || !status->getHandlerFlag())
+        return {};
+    ResourceManager* resources = ResourceManager::GetInstance(model.GetLanguage());
+    const std::wstring label =
+        MorvuiTilePresenter(model).GetSettingValueText(L"docBoxDestination", resources, destination->ValueToText(3));
+    std::vector<qelan::Item> items { CheckItem(3, label), CheckItem(1, label) };
+    items[destination->GetComputedValue() == 3 ? 0 : 1].selected = true;
+    return items;
+}
+
+std::vector<qelan::Item> BuildPivtrayNameItems(const std::vector<std::wstring>& names, const std::wstring& current)
+{
+    std::vector<qelan::Item> items;
+    int id = 0;
+    for (const std::wstring& name : names)
+        items.push_back(qelan::Item(id++, 0, name, name == current, false, true));
+    return items;
+}

@@ -74,12 +74,12 @@ public:
                                                         const std::vector<DiscreteChoice*>& choices,
                                                         const DiscreteChoice* selectedChoice, bool centreLabel);
     qelan::IEditBoxDialogComponent* AddEditBox(int id, const std::wstring& label, const std::wstring& text,
-                                               qelan::TextChangedCallback* callback, const std::wstring& unitText,
+                                               qelan::TextChangedCallback* callback, const std::wstring& hint,
                                                const std::wstring& name, const std::wstring& narration);
     void AddTableButtons(int id, int imageId, std::uint16_t rows, std::uint16_t columns,
                          const std::vector<TableButton>& buttons, const std::wstring& label);
-    void AddMultiColumnList(int id, int columns, qelan::RowList rows, qelan::RowsChangedCallback* callback,
-                            const std::vector<int>& columnWidths);
+    void AddMultiColumnList(int id, qelan::MultipleItem header, int columns, qelan::RowList rows,
+                            qelan::RowsChangedCallback* callback);
 
     // Controls by id; an unknown id, or a widget of another kind, is ignored.
     void DisableControl(int id) { SetControlEnabled(id, false); }

@@ -1,0 +1,12 @@
+# The preset presenters, cards and list against the data model of shipped printers, with the
+# built text manager and the English texts.
+qel_test(qelui_presetui_tests
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetPresenterTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MediaPresetPresenterTests.cpp
+  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
+target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests)

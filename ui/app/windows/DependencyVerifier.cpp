@@ -1,0 +1,287 @@
+#include "windows/DependencyVerifier.h"
+
+#include <algorithm>
+
+#include "device/DynamicDeviceConfig.h"
+#include "device/Feeder.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetCard.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+#include "view/MorvuiTile.h"
+
+namespace {
+
+constexpr int kAnySource = 0;
+constexpr int kManualFeed = 7;
+constexpr int kContinuousRoll = 0;
+constexpr int kSoftProofMode = 1;
+
+template<class S>
+S* StrategyOf(Model* model, const wchar_t* name)
+{
+    return dynamic_cast<S*>(model->GetStrategy(name));
+}
+
+bool IsRestricted(Model* model)
+{
+    vexa::IPrinterConfig* config = model->GetSettings();
+    if (!config)
+        return false;
+    int code = config->GetPrinterModel();
+    return (code >= 48 && code <= 50) || (code >= 54 && code <= 69);
+}
+
+} // namespace
+
+bool MustResetScaleToMediaWidth(Model* model, MorvuiPresenter* presenter)
+{
+    if (!IsRestricted(model) || presenter->GetMode() == kSoftProofMode)
+        return false;
+    SettingStrategy* scaleMode = model->GetStrategy(L"scaleMode");
+    auto* mediaSize = StrategyOf<MediaSizeStrategy>(model, L"mediaSize");
+    if (!scaleMode || scaleMode->GetValue() != 1 || !mediaSize)
+        return false;
+    int size = mediaSize->SettingStrategy::GetValue();
+    if (size == 0)
+        return true;
+    if (size != 1)
+        return false;
+    vexa::IPrinterConfig* config = model->GetSettings();
+    if (!config)
+        return false;
+    // Copies: each list is the configuration's buffer until its next call.
+    std::vector<std::int32_t> sizes = config->GetMediaSizesForMediaType(0, 0);
+    std::size_t dynamicSizes = config->GetDynamicMediaSizesForMediaType(0, 0).size();
+    return sizes.size() >= 2 || (sizes.size() == 1 && sizes.front() == 2 && dynamicSizes != 1);
+}
+
+dependencyVerifierBase::dependencyVerifierBase(Model* model, MorvuiPresenter* presenter, std::wstring settingName,
+                                               bool verifyOnEveryChange)
+    : m_model(model), m_presenter(presenter), m_settingName(std::move(settingName)),
+      m_verifyOnEveryChange(verifyOnEveryChange)
+{
+}
+
+dependencyVerifierBase::~dependencyVerifierBase() { m_next = nullptr; }
+
+void dependencyVerifierBase::SetSetting(const wchar_t* name, int value)
+{
+    m_model->UpdateSettingValue(name, value);
+}
+
+void dependencyVerifierBase::Refresh(const wchar_t* name) { m_presenter->UpdateTile(name, true, true); }
+
+void dependencyVerifierBase::RefreshLegend(bool withDefaults)
+{
+    bool shown = m_presenter->IsFoldingActive();
+    if (withDefaults)
+        shown = shown && !m_presenter->IsFolderAssistantActive() && !m_presenter->IsUsePrinterDefaultsOn();
+    m_presenter->UpdateTile(L"legendPosition", shown, true);
+}
+
+bool dependencyVerifierBase::IsRestrictedPrinterModel() const { return IsRestricted(m_model); }
+
+void dependencyVerifierBase::DisableTileOrCard(const wchar_t* name)
+{
+    if (MorvuiTile* tile = m_presenter->FindTile(name))
+        tile->SetEnabled(false, false);
+    else if (PresetCard* card = m_presenter->FindPresetCard(name))
+        card->SetEnabled(false);
+}
+
+void dependencyVerifierBase::VerifyMediaSourceDependents()
+{
+    auto* source = StrategyOf<DiscreteSettingStrategy>(m_model, L"mediaSource");
+    if (!source)
+        return;
+    int value = source->GetValue();
+    if (MorvuiTile* cutSize = m_presenter->FindTile(L"cutSize")) {
+        bool allowed = value == kAnySource;
+        if (value != kAnySource && value != kManualFeed) {
+            vexa::IPrinterConfig* config = m_model->GetSettings();
+            vexa::IFeeder* feeder = config ? config->GetFeeder(value) : nullptr;
+            allowed = feeder && feeder->getKind() == kContinuousRoll;
+        }
+        if (m_model->CheckTicketGeneration(true, false)) {
+            if (allowed && !cutSize->IsEnabled())
+                cutSize->SetEnabled(true, false);
+            else if (!allowed && cutSize->IsEnabled())
+                cutSize->SetEnabled(false, false);
+        }
+    }
+    if (value != kManualFeed)
+        return;
+    auto* mediaSize = StrategyOf<MediaSizeStrategy>(m_model, L"mediaSize");
+    if (mediaSize && mediaSize->SettingStrategy::GetValue() == 1) {
+        SetSetting(L"mediaSize", 0);
+        Refresh(L"mediaSize");
+    }
+    if (m_presenter->GetMode() == kSoftProofMode && mediaSize && mediaSize->GetRequestedValue() == 1)
+        mediaSize->SetValue(0);
+}
+
+void dependencyVerifierBase::ApplySoftProofRestrictions()
+{
+    if (MorvuiTile* colorMode = m_presenter->FindTile(L"colorMode")) {
+        auto* colorFeel = StrategyOf<DiscreteSettingStrategy>(m_model, L"colorFeel");
+        colorMode->SetEnabled(colorFeel && colorFeel->GetSupportedValues().size() >= 2, false);
+    }
+    if (MorvuiTile* stamping = m_presenter->FindTile(L"stamping"))
+        stamping->SetEnabled(false, false);
+    if (!IsRestrictedPrinterModel())
+        return;
+    for (const wchar_t* name : { L"rotation", L"mirror", L"scaling", L"layoutPreset" })
+        DisableTileOrCard(name);
+    auto* scaleMode = StrategyOf<SettingStrategy>(m_model, L"scaleMode");
+    if (!scaleMode || scaleMode->GetValue() != 1)
+        return;
+    DisableTileOrCard(L"mediaSize");
+    DisableTileOrCard(L"mediaPreset");
+    vexa::IPrinterConfig* config = m_model->GetSettings();
+    vexa::IDynamicDeviceConfig* device = config ? config->GetDynamicDeviceConfig() : nullptr;
+    const wchar_t* host = device ? device->getHostName() : nullptr;
+    if (host && *host)
+        DisableTileOrCard(L"mediaSource");
+}
+
+void dependencyVerifierPrintArea::Verify()
+{
+    SettingStrategy* printArea = m_model->GetStrategy(L"printArea");
+    SettingStrategy* stamp = m_model->GetStrategy(L"stampingStamp");
+    SettingStrategy* location = m_model->GetStrategy(L"stampingLocation");
+    if (!printArea || !stamp || !location)
+        return;
+    if (printArea->GetValue() != 1 || stamp->GetValue() == 0 || location->GetValue() != 1)
+        return;
+    SetSetting(L"stampingLocation", 0);
+    Refresh(L"stamping");
+    m_presenter->RefreshPresetTile(L"imagePreset");
+}
+
+void dependencyVerifierCopies::Verify()
+{
+    SettingStrategy* copies = m_model->GetStrategy(L"copies");
+    MorvuiTile* collate = m_presenter->FindTile(L"collate");
+    if (!copies || !collate)
+        return;
+    bool wanted = copies->GetValue() != 1;
+    if (collate->IsEnabled() != wanted)
+        collate->SetEnabled(wanted, false);
+}
+
+void dependencyVerifierMediaSource::Verify()
+{
+    RefreshLegend(true);
+    VerifyMediaSourceDependents();
+}
+
+void dependencyVerifierMediaType::Verify()
+{
+    RefreshLegend(false);
+    m_presenter->RefreshLayoutPreset();
+    VerifyMediaSourceDependents();
+}
+
+void dependencyVerifierMediaSize::Verify()
+{
+    if (MustResetScaleToMediaWidth(m_model, m_presenter)) {
+        SetSetting(L"scaleMode", 0);
+        Refresh(L"scaleMode");
+        Refresh(L"scaling");
+    }
+    RefreshLegend(false);
+    VerifyMediaSourceDependents();
+}
+
+void dependencyVerifierOutputDelivery::Verify()
+{
+    auto* delivery = StrategyOf<DiscreteSettingStrategy>(m_model, L"outputDelivery");
+    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    MorvuiTile* foldingTile = m_presenter->FindTile(L"folding");
+    if (!delivery || !folding || !foldingTile)
+        return;
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    std::wstring shown = foldingTile->GetText();
+    bool noFold = shown == resources->Text(L"text.folding.0") || shown == resources->Text(L"text.folding.list.noFold");
+    int value = delivery->GetValue();
+    if (!noFold && value == 0)
+        Refresh(L"folding");
+    if (noFold && m_presenter->GetConnectOption2() && (value == 1 || value == 2)) {
+        std::vector<int> supported = delivery->GetSupportedValues();
+        if (std::find(supported.begin(), supported.end(), 0) != supported.end()) {
+            delivery->SetValue(0);
+            Refresh(L"outputDelivery");
+        }
+    }
+    RefreshLegend(false);
+    m_presenter->RefreshLayoutPreset();
+}
+
+void dependencyVerifierFolding::Verify()
+{
+    SettingStrategy* delivery = m_model->GetStrategy(L"outputDelivery");
+    SettingStrategy* folding = m_model->GetStrategy(L"folding");
+    MorvuiTile* deliveryTile = m_presenter->FindTile(L"outputDelivery");
+    if (delivery && folding && deliveryTile) {
+        ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+        std::wstring key = L"text.outputDelivery.";
+        try {
+            key += delivery->ValueToText(delivery->GetValue());
+        } catch (...) {
+            key += std::to_wstring(delivery->GetValue());
+        }
+        if (deliveryTile->GetText() != resources->Text(key.c_str()))
+            Refresh(L"outputDelivery");
+    }
+    RefreshLegend(false);
+}
+
+void dependencyVerifierFoldMethod::Verify() { Refresh(L"folding"); }
+
+void dependencyVerifierFoldOption::Verify() { Refresh(L"folding"); }
+
+void dependencyVerifierScaleMode::Verify()
+{
+    if (!MustResetScaleToMediaWidth(m_model, m_presenter))
+        return;
+    SetSetting(L"scaleMode", 0);
+    Refresh(L"scaleMode");
+    Refresh(L"scaling");
+}
+
+DependencyVerifierChain::DependencyVerifierChain(Model* model, MorvuiPresenter* presenter)
+    : m_model(model), m_presenter(presenter)
+{
+    m_verifiers.push_back(std::make_unique<dependencyVerifierPrintArea>(model, presenter, L"printArea", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierCopies>(model, presenter, L"copies", true));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaSource>(model, presenter, L"mediaSource", true));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaType>(model, presenter, L"mediaType", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierMediaSize>(model, presenter, L"mediaSize", false));
+    m_verifiers.push_back(
+        std::make_unique<dependencyVerifierOutputDelivery>(model, presenter, L"outputDelivery", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierFolding>(model, presenter, L"folding", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierFoldMethod>(model, presenter, L"foldMethod", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierFoldOption>(model, presenter, L"foldOption", false));
+    m_verifiers.push_back(std::make_unique<dependencyVerifierScaleMode>(model, presenter, L"scaleMode", false));
+    for (std::size_t i = 0; i + 1 < m_verifiers.size(); ++i)
+        m_verifiers[i]->SetNext(m_verifiers[i + 1].get());
+}
+
+DependencyVerifierChain::~DependencyVerifierChain() = default;
+
+void DependencyVerifierChain::Run(const std::wstring& name)
+{
+    for (dependencyVerifierBase* verifier = m_verifiers.front().get(); verifier; verifier = verifier->GetNext()) {
+        if (verifier->GetSettingName() == name) {
+            verifier->Verify();
+            break;
+        }
+        if (verifier->VerifiesOnEveryChange() && name.empty())
+            verifier->Verify();
+    }
+    if (m_presenter->GetMode() == kSoftProofMode)
+        m_verifiers.front()->ApplySoftProofRestrictions();
+}

@@ -1,0 +1,244 @@
+#include "windows/ListWindowChoices.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/Feeder.h"
+#include "device/Media.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "resources/ResourceManager.h"
+#include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+const wchar_t kSource[] = L"Morvui Presenter";
+constexpr int kManualFeed = 7;
+
+DiscreteSettingStrategy* DiscreteStrategy(Model& model, const std::wstring& name)
+{
+    DiscreteSettingStrategy* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
+    if (!strategy) {
+        UiLog::Write(0, kSource, L"Discrete setting info/resource manager creation failed");
+        throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
+    }
+    return strategy;
+}
+
+DiscreteSettingStrategy* DiscreteStrategyLogged(Model& model, const std::wstring& name)
+{
+    UiLog::Write(3, kSource, L"Creating discrete setting window");
+    return DiscreteStrategy(model, name);
+}
+
+std::unique_ptr<DiscreteChoice> Choice(int id, std::uint16_t icon, std::wstring text, bool selected, int value,
+                                       int overrideValue = -1)
+{
+    qelan::Item item(id, icon, std::move(text), selected);
+    return std::make_unique<DiscreteChoice>(std::move(item), value, overrideValue);
+}
+
+std::wstring ValueName(SettingStrategy& strategy, int value)
+{
+    try {
+        return strategy.ValueToText(value);
+    } catch (...) {
+        return std::to_wstring(value);
+    }
+}
+
+bool IsRestrictedPrinterModel(int code) { return (code >= 48 && code <= 50) || (code >= 54 && code <= 69); }
+
+// Custom media type position (from 1) -> the media type its name stands for (1 when none).
+std::map<int, int> CustomTypeMap(MediaTypeStrategy& strategy)
+{
+    std::map<std::wstring, int> byName;
+    for (int v = 0; v < 1024; ++v) {
+        try {
+            byName.emplace(EnumerationText(L"MEDIA_TYPE_ENUM", v), v);
+        } catch (...) {
+            break;
+        }
+    }
+    std::map<int, int> map;
+    for (const DynamicValue& entry : strategy.GetDynamicValues()) {
+        auto it = byName.find(entry.name);
+        map[entry.id] = it == byName.end() ? 1 : it->second;
+    }
+    return map;
+}
+
+template<class List>
+bool HasName(const List& list, const std::wstring& name)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto* entry) {
+        return entry && entry->getName() && name == entry->getName();
+    });
+}
+
+} // namespace
+
+qelan::ItemList ItemsOf(const DiscreteChoices& choices)
+{
+    qelan::ItemList items;
+    for (const auto& choice : choices)
+        if (choice && choice->item)
+            items.push_back(*choice->item);
+    return items;
+}
+
+std::wstring ListHeaderText(const ResourceManager& resources, const std::wstring& settingName, bool fallback)
+{
+    std::wstring header = resources.Text((L"text.general." + settingName + L".listHeader").c_str());
+    if (header.empty() && fallback)
+        header = resources.Text((L"text." + settingName).c_str());
+    return header;
+}
+
+DiscreteChoices BuildValueListChoices(Model& model, ResourceManager& resources, const std::wstring& settingName)
+{
+    DiscreteSettingStrategy* strategy = DiscreteStrategyLogged(model, settingName);
+    DiscreteChoices choices;
+    int current = strategy->GetComputedValue();
+    int position = 0;
+    for (int v : strategy->GetAllowedValues()) {
+        int id = kFirstListItemId + position++;
+        if (strategy->SelectsDynamicValue(v, false)) {
+            UiLog::Write(2, kSource, L"Discrete setting - dynamic strategy value not hanfdled !!!");
+            continue;
+        }
+        std::wstring name = ValueName(*strategy, v);
+        choices.push_back(Choice(id, resources.GetIconId((L"icon." + settingName + L"." + name).c_str()),
+                                 resources.Text((L"text." + settingName + L"." + name).c_str()), v == current, v));
+    }
+    return choices;
+}
+
+DiscreteChoices BuildDiscreteSettingChoices(Model& model, ResourceManager& resources, const std::wstring& settingName)
+{
+    vexa::IPrinterConfig* config = model.GetPrinterConfig();
+    std::vector<std::int32_t> loadedTypes, loadedSizes;
+    vexa::IPrinterConfig::DynamicMediaTypes printerTypes;
+    if (config) {
+        loadedTypes = config->GetMediaTypesForMediaSize(0, 0);
+        loadedSizes = config->GetMediaSizesForMediaType(0, 0);
+        printerTypes = config->GetDynamicMediaTypesForMediaSize(0, 0);
+    }
+    auto* mediaSource = dynamic_cast<MediaSourceStrategy*>(model.GetStrategy(L"mediaSource"));
+    // A model without a media source strategy has no manual feed to consider.
+    bool manualFeed = settingName == L"mediaSize" && mediaSource && mediaSource->GetComputedValue() == kManualFeed;
+    DiscreteSettingStrategy* strategy = DiscreteStrategyLogged(model, settingName);
+
+    std::map<int, int> overrides;
+    auto* mediaType = dynamic_cast<MediaTypeStrategy*>(strategy);
+    if (config && IsRestrictedPrinterModel(config->GetPrinterModel()) && model.HasResolutionSpecialValue()
+        && settingName == L"mediaType" && mediaType)
+        overrides = CustomTypeMap(*mediaType);
+    std::vector<int> values = overrides.empty() ? strategy->GetAllowedValues() : std::vector<int> { 0, 1 };
+
+    bool isSize = settingName == L"mediaSize", isType = settingName == L"mediaType";
+    int current = strategy->GetComputedValue();
+    DiscreteChoices choices;
+    int n = 0;
+    for (int v : values) {
+        if (manualFeed && v == 1) {
+            ++n;
+            continue;
+        }
+        if (strategy->SelectsDynamicValue(v, false)) {
+            std::vector<DynamicValue> entries = strategy->GetDynamicValues();
+            vexa::IPrinterConfig::DynamicMediaSizes printerSizes;
+            if (config)
+                printerSizes = config->GetDynamicMediaSizesForMediaType(0, 0);
+            if (isSize && !entries.empty()) {
+                std::vector<DynamicValue> merged;
+                for (const auto* size : printerSizes) {
+                    std::wstring name = size && size->getName() ? size->getName() : L"";
+                    int id = 1;
+                    for (const DynamicValue& entry : entries)
+                        if (entry.name == name)
+                            id = entry.id;
+                    merged.push_back({ id, name });
+                }
+                for (const DynamicValue& entry : entries)
+                    if (!HasName(printerSizes, entry.name))
+                        merged.push_back(entry);
+                entries = std::move(merged);
+            }
+            DynamicValue chosen = strategy->GetComputedDynamicValue();
+            for (const DynamicValue& entry : entries) {
+                bool loaded = HasName(printerTypes, entry.name) || HasName(printerSizes, entry.name);
+                std::wstring icon = L"icon." + settingName + (loaded ? L".LOADED" : L".0");
+                std::wstring text = entry.name;
+                if (text.rfind(L"text.mediaSize.", 0) == 0)
+                    text = resources.Text(entry.name.c_str());
+                auto over = overrides.find(entry.id);
+                choices.push_back(Choice(entry.id, resources.GetIconId(icon.c_str()), std::move(text),
+                                         entry.id == chosen.id && entry.name == chosen.name, isSize ? 2 : 1,
+                                         over == overrides.end() ? -1 : over->second));
+                ++n;
+            }
+            ++n;
+            continue;
+        }
+        std::wstring name = ValueName(*strategy, v);
+        std::wstring suffix = name;
+        bool inSizes = std::find(loadedSizes.begin(), loadedSizes.end(), v) != loadedSizes.end();
+        bool inTypes = std::find(loadedTypes.begin(), loadedTypes.end(), v) != loadedTypes.end();
+        if ((isSize && inSizes && name != L"ANY_LOADED") || (isType && inTypes))
+            suffix = L"LOADED";
+        else if (isSize || isType)
+            suffix = L"ANY";
+        choices.push_back(Choice(kFirstListItemId + n,
+                                 resources.GetIconId((L"icon." + settingName + L"." + suffix).c_str()),
+                                 resources.Text((L"text." + settingName + L"." + name).c_str()), v == current, v));
+        ++n;
+    }
+    return choices;
+}
+
+std::wstring MediaSourceIconKey(Model& model, int value, const std::wstring& valueName)
+{
+    std::wstring key = L"icon.mediaSource." + valueName;
+    vexa::IPrinterConfig* config = model.GetPrinterConfig();
+    if (!config)
+        return key;
+    vexa::IFeeder* feeder = nullptr;
+    try {
+        feeder = config->GetFeeder(value);
+    } catch (const vexa::ObjectNotFoundInCollection&) {
+        return key;
+    }
+    if (!feeder)
+        return key;
+    if (feeder->getKind() == 1)
+        key += feeder->getOrientation() == 1 ? L".LANDSCAPE" : L".PORTRAIT";
+    if (feeder->getState() == 3)
+        key += L".empty";
+    else if (feeder->getCondition() == 2)
+        key += L"S";
+    return key;
+}
+
+DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources,
+                                        const std::function<std::wstring(int)>& sourceText)
+{
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
+    UiLog::Write(3, kSource, L"Creating media source window");
+    if (!strategy)
+        DiscreteStrategy(model, L"mediaSource");
+    int current = strategy->GetComputedValue();
+    DiscreteChoices choices;
+    for (int v : strategy->GetAllowedValues()) {
+        std::wstring text = sourceText ? sourceText(v) : std::wstring();
+        if (text.empty())
+            continue;
+        std::wstring key = MediaSourceIconKey(model, v, ValueName(*strategy, v));
+        choices.push_back(Choice(kFirstListItemId + v, resources.GetIconId(key.c_str()), std::move(text), v == current, v));
+    }
+    return choices;
+}

@@ -1,0 +1,268 @@
+// The presenter's window-opening operations: the composed settings' windows, the list windows
+// of discrete settings, the print-area window, the preset list and the setting windows' help.
+#include <typeinfo>
+
+#include "callbacks/DiscreteSettingChangeCallback.h"
+#include "callbacks/HelpCallback.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "definition/XMLManager.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presenter/MorvuiPresenter.h"
+#include "presetui/PresetList.h"
+#include "presetui/PresetPresenter.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+#include "view/MorvuiDialog.h"
+#include "view/MorvuiTilePresenter.h"
+#include "windows/ListWindowChoices.h"
+
+namespace {
+
+const wchar_t kSource[] = L"MorvuiPresenter";
+const wchar_t kListSource[] = L"Morvui Presenter";
+
+const qelan::ActionEvent& Placement(Anchor anchor)
+{
+    static const qelan::ActionEvent none {};
+    return anchor ? *anchor : none;
+}
+
+// value -> text of "text.<name>.<suffix of the value>" for each supported value.
+template<class Suffix>
+std::map<int, std::wstring> ValueTexts(DiscreteSettingStrategy& strategy, const std::wstring& name,
+                                       ResourceManager& resources, Suffix suffix)
+{
+    std::map<int, std::wstring> texts;
+    for (int v : strategy.GetSupportedValues())
+        texts[v] = resources.Text((L"text." + name + L"." + suffix(v)).c_str());
+    return texts;
+}
+
+} // namespace
+
+void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName,
+                                                const std::vector<std::wstring>& settingNames, Anchor anchor)
+{
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    std::wstring presetName = L"noPreset";
+    PresetPresenter* preset = nullptr;
+    std::wstring caption;
+    std::vector<std::uint16_t> icons;
+    if (!settingNames.empty())
+        if (SettingStrategy* strategy = m_model->GetStrategy(settingNames.front())) {
+            presetName = strategy->GetPresetGroup();
+            preset = FindSubPresenter(presetName);
+            if (preset) {
+                caption = preset->GetCardCaption();
+                icons = preset->GetCardIcons();
+            }
+        }
+
+    bool changed = false;
+    if (composedName == L"cutSize")
+        changed = OpenCutSizeWindow(resources, anchor);
+    else if (composedName == L"positioning")
+        changed = OpenPositioningWindow(resources, anchor);
+    else if (composedName == L"scaling")
+        changed = OpenScalingWindow(resources, anchor);
+    else if (composedName == L"quality")
+        changed = OpenQualityWindow(resources, anchor);
+    else if (composedName == L"docBoxDestination")
+        changed = OpenDestinationWindow(anchor) || true;
+    else if (composedName == L"mediaSource")
+        OpenMediaSourceWindow(resources, anchor);
+    else if (composedName == L"stamping")
+        changed = OpenStampingWindow(resources, anchor);
+    else if (composedName == L"colorMode")
+        changed = OpenColorWindow(resources, anchor) != 0;
+    else if (composedName == L"inkdetails")
+        changed = OpenInkDetailsWindow(resources, anchor);
+    else {
+        UiLog::Write(1, kSource, L"The specified composed setting is not supported");
+        return;
+    }
+    if (!changed)
+        return;
+    UpdateTile(composedName, true, true);
+    if (!preset)
+        return;
+    SyncPresetModel(presetName, preset->SelectsDynamicPreset(), false);
+    if (preset->GetCardCaption() != caption || preset->GetCardIcons() != icons)
+        RefreshPresetTile(presetName);
+}
+
+namespace {
+
+// The setting windows behind these composed tiles come with a later set of windows: nothing
+// opens and nothing changes.
+bool WindowNotAvailable(const wchar_t* message)
+{
+    UiLog::Write(1, kSource, message);
+    return false;
+}
+
+} // namespace
+
+bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The cut size window is not available");
+}
+
+bool MorvuiPresenter::OpenPositioningWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The positioning window is not available");
+}
+
+bool MorvuiPresenter::OpenScalingWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The scaling window is not available");
+}
+
+bool MorvuiPresenter::OpenQualityWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The quality window is not available");
+}
+
+bool MorvuiPresenter::OpenStampingWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The stamping window is not available");
+}
+
+bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager*, Anchor)
+{
+    return WindowNotAvailable(L"The ink details window is not available");
+}
+
+void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
+{
+    SettingStrategy* printArea = m_model->GetStrategy(L"printArea");
+    SettingStrategy* margins = m_model->GetStrategy(L"margins");
+    SettingStrategy* preserve = m_model->GetStrategy(L"preserveContent");
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    vexa::IPrinterConfig* config = m_model->GetSettings();
+    int topMargin = config ? config->GetTopMargin() / 1000 : 0;
+    if (!printArea || !margins || !preserve)
+        return;
+    auto* printAreaStrategy = dynamic_cast<PrintAreaStrategy*>(printArea);
+    auto* marginsStrategy = dynamic_cast<MarginsStrategy*>(margins);
+    auto* preserveStrategy = dynamic_cast<PreserveBorderStrategy*>(preserve);
+    if (!printAreaStrategy || !marginsStrategy || !preserveStrategy) {
+        UiLog::Write(1, kSource, L"Cannot load print setting strategy");
+        return;
+    }
+    auto printAreas = ValueTexts(*printAreaStrategy, L"printArea", *resources,
+                                 [&](int v) { return printAreaStrategy->ValueToText(v); });
+    auto marginTexts = ValueTexts(*marginsStrategy, L"margins", *resources,
+                                  [](int v) { return std::wstring(v != 0 ? L"ON" : L"OFF"); });
+    auto preserveTexts = ValueTexts(*preserveStrategy, L"preserveContent", *resources,
+                                    [](int v) { return std::wstring(v == 1 ? L"yes" : L"no"); });
+    bool applicable = m_model->IsSettingApplicable(printArea);
+    std::wstring title = resources->Text(L"text.printArea");
+    int chosenArea = -1, chosenMargins = -1, chosenPreserve = -1;
+    int result = m_dialog->OpenPrintAreaWindow(printAreas, printArea->GetValue(), marginTexts, margins->GetValue(),
+                                               preserveTexts, preserve->GetValue(), title, chosenArea,
+                                               chosenMargins, chosenPreserve, topMargin, Placement(anchor),
+                                               applicable);
+    if (result != 0 || chosenArea == -1 || chosenMargins == -1)
+        return;
+    m_liveUpdate = false;
+    HandleSettingChange(L"printArea", chosenArea, anchor);
+    HandleSettingChange(L"margins", chosenMargins, anchor);
+    if (chosenPreserve != -1 && chosenPreserve != 0)
+        HandleSettingChange(L"preserveContent", chosenPreserve, anchor);
+    m_liveUpdate = true;
+    UpdateTile(L"margins", true, true);
+}
+
+PresetList* MorvuiPresenter::ShowPresetList(const std::wstring& presetSettingName, const std::vector<int>& presetIds,
+                                            Anchor anchor)
+{
+    m_windowPresenter.reset();
+    std::shared_ptr<PresetList> list;
+    try {
+        list = std::make_shared<PresetList>(presetSettingName, presetIds, this, m_dialog, anchor, kFirstListItemId);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_windowPresenter = list;
+    return list.get();
+}
+
+HelpCallback* MorvuiPresenter::GetHelpCallback(const std::wstring& settingName)
+{
+    auto it = m_helpCallbacks.find(settingName);
+    if (it == m_helpCallbacks.end()) {
+        std::wstring topic = XMLManager::FindHelpId(settingName, m_model->GetUIDefinition());
+        if (topic.empty())
+            return nullptr;
+        it = m_helpCallbacks.emplace(settingName, new HelpCallback(m_model->GetLanguage(), topic)).first;
+    }
+    return it->second;
+}
+
+// ---- list windows ----
+
+namespace {
+
+// Hands the choices to a new change callback that owns them and opens the dialog's list.
+void OpenList(MorvuiPresenter& presenter, MorvuiDialog& dialog, std::unique_ptr<qelan::ItemsChangedCallback>& slot,
+              int kind, const std::wstring& name, const std::wstring& header, DiscreteChoices choices, Anchor anchor,
+              unsigned short iconId, const qelan::Item& current, qelan::ItemsActionCallback* help)
+{
+    std::vector<qelan::Item*> items;
+    for (const auto& choice : choices)
+        items.push_back(choice->item.get());
+    slot.reset();
+    try {
+        slot = std::make_unique<DiscreteSettingChangeCallback>(name, &presenter, std::move(choices), &dialog,
+                                                               Placement(anchor));
+    } catch (const std::bad_alloc&) {
+        UiLog::Write(3, kListSource, L"Discrete setting change callback handler creation failed");
+        throw MorvuiException("Cannot create a new Discrete Setting Change Callback handler.");
+    }
+    dialog.OpenDiscreteSettingWindow(kind, header, std::move(items), Placement(anchor), slot.get(), nullptr, iconId,
+                                     current, help);
+}
+
+} // namespace
+
+void MorvuiPresenter::OpenValueListWindow(int kind, const std::wstring& settingName, Anchor anchor)
+{
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    DiscreteChoices choices = BuildValueListChoices(*m_model, *resources, settingName);
+    OpenListWindow(kind, settingName, std::move(choices), anchor);
+}
+
+void MorvuiPresenter::OpenDiscreteSettingWindow(int kind, const std::wstring& settingName, Anchor anchor)
+{
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    DiscreteChoices choices = BuildDiscreteSettingChoices(*m_model, *resources, settingName);
+    OpenListWindow(kind, settingName, std::move(choices), anchor);
+}
+
+void MorvuiPresenter::OpenListWindow(int kind, const std::wstring& settingName, DiscreteChoices choices, Anchor anchor)
+{
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    if (settingName == L"softProofMode") {
+        std::wstring header = resources->Text(L"text.general.preview");
+        m_currentItem = std::make_unique<qelan::Item>(0, resources->GetIconId(L"icon.general.infoHeaderIcon"),
+                                                      resources->Text(L"text.general.softproofmode.listHeader"));
+        OpenList(*this, *m_dialog, m_windowCallback, kind, settingName, header, std::move(choices), anchor,
+                 resources->GetIconId(L"icon.preview.listdialog"), *m_currentItem, m_mainHelpCallback.get());
+        return;
+    }
+    OpenList(*this, *m_dialog, m_windowCallback, kind, settingName, ListHeaderText(*resources, settingName, true),
+             std::move(choices), anchor, 0, qelan::Item(), GetHelpCallback(settingName));
+}
+
+void MorvuiPresenter::OpenMediaSourceWindow(ResourceManager* resourceManager, Anchor anchor)
+{
+    MorvuiTilePresenter tiles(*m_model);
+    DiscreteChoices choices = BuildMediaSourceChoices(
+        *m_model, *resourceManager, [&](int v) { return tiles.GetMediaSourceText(resourceManager, v); });
+    OpenList(*this, *m_dialog, m_windowCallback, 1, L"mediaSource",
+             ListHeaderText(*resourceManager, L"mediaSource", false), std::move(choices), anchor, 0, qelan::Item(),
+             GetHelpCallback(L"mediaSource"));
+}

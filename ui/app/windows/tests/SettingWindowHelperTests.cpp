@@ -1,0 +1,209 @@
+// The setting window frame on the headless window system: its rows and ids, its footer
+// buttons and their results, a frame without window, and its picture.
+#include <gtest/gtest.h>
+
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "factory/ComponentFactory.h"
+#include "graphics/GraphicalResourceManager.h"
+#include "resources/ResourceManager.h"
+#include "windows/SettingWindowHelper.h"
+
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+
+namespace {
+
+using qelan::test::PumpModal;
+using qelan::test::RunModalWith;
+
+class SettingWindowFrame : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        windows_test::UiFolderWithTexts();
+        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+        anchor.controlRect = plat::RECT { 200, 200, 320, 240 };
+    }
+    void TearDown() override
+    {
+        ResourceManager::DestroyInstance();
+        ToolkitTest::TearDown();
+    }
+    static qelan::SettingsDialog& WindowOf(SettingWindowHelper& frame)
+    {
+        return *dynamic_cast<qelan::SettingsDialog*>(frame.GetWindow());
+    }
+    // Runs the frame modally; `script` runs inside the loop with the window shown.
+    static int Run(SettingWindowHelper& frame, std::function<void(qelan::SettingsDialog&)> script)
+    {
+        qelan::SettingsDialog& window = WindowOf(frame);
+        return RunModalWith(window, [&frame] { return frame.ShowModal(); }, [&window, &script] {
+            PumpModal();
+            script(window);
+            PumpModal();
+        });
+    }
+    // Clicks the control of the id anywhere in the window's tree.
+    static void ClickControl(plat::HWND root, int id)
+    {
+        std::vector<plat::HWND> todo { root };
+        while (!todo.empty()) {
+            plat::HWND h = todo.back();
+            todo.pop_back();
+            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+                if (plat::GetDlgCtrlID(c) == id) {
+                    plat::RECT r;
+                    plat::GetWindowRect(c, &r);
+                    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+                    return;
+                }
+                todo.push_back(c);
+            }
+        }
+        ADD_FAILURE() << "no control " << id;
+    }
+    static qelan::Item Entry(int id, const wchar_t* text, bool selected = false)
+    {
+        return qelan::Item(id, 0, text, selected);
+    }
+
+    qelan::ActionEvent anchor;
+    qelan::test::ItemsCallback changes;
+    qelan::test::ActionCallback pressed;
+};
+
+TEST_F(SettingWindowFrame, FooterButtonsAndTheCloseButtonGiveTheWindowResult)
+{
+    struct Row {
+        const char* what;
+        std::function<void(qelan::SettingsDialog&)> close;
+        int result;
+    };
+    const Row rows[] = {
+        { "OK", [](qelan::SettingsDialog& w) { ClickControl(w.m_hWnd, plat::IDOK); }, 0 },
+        { "Cancel", [](qelan::SettingsDialog& w) { ClickControl(w.m_hWnd, plat::IDCANCEL); }, 1 },
+        { "caption close", [](qelan::SettingsDialog& w) { w.OnCloseButton(); }, 1 },
+    };
+    for (const Row& row : rows) {
+        SettingWindowHelper frame(17, L"scaling", L"Scaling", anchor, -1, false, false, L"", nullptr);
+        ASSERT_NE(frame.GetWindow(), nullptr);
+        EXPECT_EQ(Run(frame, row.close), row.result) << row.what;
+    }
+}
+
+TEST_F(SettingWindowFrame, FooterTexts)
+{
+    struct Row {
+        bool closeOnly;
+        std::wstring okText;
+        std::wstring first, second; // captions of buttons 0 and 1; none: no button
+        bool hasOk;
+    };
+    const Row rows[] = {
+        { false, L"", L"OK", L"Cancel", true },
+        { false, L"Save", L"Save", L"Cancel", true },
+        { true, L"", L"", L"Close", false },
+    };
+    for (const Row& row : rows) {
+        SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, row.closeOnly, row.okText, nullptr);
+        qelan::SettingsDialog& window = WindowOf(frame);
+        EXPECT_EQ(window.GetButton(0) != nullptr, row.hasOk);
+        ASSERT_NE(window.GetButton(1), nullptr);
+        std::string dump;
+        Run(frame, [&dump](qelan::SettingsDialog& w) {
+            dump = plat::ui::DumpTree(w.m_hWnd);
+            w.OnCancelRequest();
+        });
+        if (!row.first.empty()) {
+            EXPECT_NE(dump.find(plat::ToUtf8(row.first)), std::string::npos) << dump;
+        }
+        EXPECT_NE(dump.find(plat::ToUtf8(row.second)), std::string::npos) << dump;
+        if (row.closeOnly) {
+            EXPECT_EQ(dump.find("OK"), std::string::npos) << dump;
+        }
+    }
+}
+
+TEST_F(SettingWindowFrame, ControlIdsAndReadBack)
+{
+    SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+    frame.AddSmallMargin(0);
+    frame.AddSmallMargin(0);
+    frame.AddMargin(8005);
+    frame.AddMargin(0);
+    EXPECT_NE(frame.GetControl(SettingWindowHelper::kFirstOwnId), nullptr);
+    EXPECT_NE(frame.GetControl(SettingWindowHelper::kFirstOwnId + 1), nullptr);
+    EXPECT_NE(frame.GetControl(8005), nullptr);
+    EXPECT_EQ(frame.GetControl(SettingWindowHelper::kFirstOwnId + 2), nullptr) << "8005 used up an id of the frame";
+    EXPECT_NE(frame.GetControl(SettingWindowHelper::kFirstOwnId + 3), nullptr);
+
+    DiscreteChoice on(Entry(1, L"Mirror"), 1), off(Entry(0, L"Mirror"), 0);
+    qelan::ICheckBoxDialogComponent* one = frame.AddCheckBox(8100, L"", &changes, { &on }, nullptr, false);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->GetValue().size(), 0u);
+    EXPECT_FALSE(frame.IsChecked(8100));
+    frame.SetChecked(8100, { *on.item });
+    EXPECT_TRUE(frame.IsChecked(8100));
+    qelan::ICheckBoxDialogComponent* two = frame.AddCheckBox(8101, L"Both", &changes, { &off, &on }, &on, true);
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(frame.IsChecked(8101));
+
+    DiscreteChoice a(Entry(9000, L"Roll 1"), 1), b(Entry(9001, L"Roll 2"), 2);
+    frame.AddComboBox({ &a, &b }, 8200, &changes, b.item.get(), L"Source", true);
+    EXPECT_EQ(frame.GetSelectedItem(8200), *b.item);
+    frame.SetComboBoxItems(8200, { Entry(9000, L"Roll 1", true), Entry(9001, L"Roll 2") });
+    EXPECT_EQ(frame.GetSelectedItem(8200), *a.item);
+    frame.AddEditBox(8300, L"Width", L"210", nullptr, L"", L"width", L"");
+    EXPECT_EQ(frame.GetText(8300), L"210");
+    frame.SetText(8300, L"297");
+    EXPECT_EQ(frame.GetText(8300), L"297");
+
+    // Operations on an id of another kind, or of no control, answer empty values.
+    EXPECT_EQ(frame.GetSelectedItem(8300), SettingWindowHelper::EmptyItem());
+    EXPECT_EQ(frame.GetText(8200), L"");
+    EXPECT_FALSE(frame.IsChecked(8200));
+    EXPECT_EQ(frame.GetControl(4242), nullptr);
+    frame.DisableControl(4242);
+    frame.DisableControl(8200);
+    EXPECT_FALSE(frame.GetControl(8200)->IsEnabled());
+    frame.EnableControl(8200);
+    EXPECT_TRUE(frame.GetControl(8200)->IsEnabled());
+}
+
+TEST_F(SettingWindowFrame, ACheckBoxWithoutLabelNeedsAChoiceToNarrate)
+{
+    SettingWindowHelper frame(17, L"", L"Frame", anchor, -1, false, false, L"", nullptr);
+    EXPECT_THROW(frame.AddCheckBox(3, L"", &changes, {}, nullptr, false), std::out_of_range);
+    EXPECT_NE(frame.AddCheckBox(4, L"Label", &changes, {}, nullptr, false), nullptr);
+    EXPECT_FALSE(frame.IsChecked(4));
+}
+
+TEST_F(SettingWindowFrame, Picture)
+{
+    SettingWindowHelper frame(17, L"scaling", L"Scaling", anchor, -1, false, false, L"", nullptr);
+    frame.AddGroupHeader(8100, L"Size");
+    DiscreteChoice fit(Entry(9000, L"Fit to media width"), 1), custom(Entry(9001, L"Custom"), 0);
+    frame.AddRadioButtons(8101, L"Scale", &changes, { &fit }, &fit, false);
+    frame.AddRadioButtons(8106, L"", &changes, { &custom }, nullptr, false);
+    frame.AddSmallMargin(0);
+    DiscreteChoice mirror(Entry(1, L"Mirror image"), 1);
+    frame.AddCheckBox(8102, L"Mirror", &changes, { &mirror }, &mirror, false);
+    DiscreteChoice a4(Entry(9000, L"A4"), 1), a3(Entry(9001, L"A3"), 2);
+    frame.AddComboBox({ &a4, &a3 }, 8103, &changes, a3.item.get(), L"Page size", true);
+    frame.AddEditBox(8104, L"Width", L"210", nullptr, L"", L"", L"");
+    frame.AddMargin(0);
+    frame.AddButton(8105, &pressed, L"Restore defaults");
+    std::string png = (m_root.tmp() / "frame.png").string();
+    int result = Run(frame, [&png](qelan::SettingsDialog& w) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(w.m_hWnd, png));
+        w.OnCancelRequest();
+    });
+    EXPECT_EQ(result, 1);
+    windows_test::ExpectPngGolden(png, "setting_window_frame");
+}
+
+} // namespace
