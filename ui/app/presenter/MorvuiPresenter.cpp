@@ -429,8 +429,3 @@ bool MorvuiPresenter::DeleteCustomPreset(const std::wstring& presetSettingName, 
         return false;
     }
 }
-
-// The setting windows of the presenter are built in their own folder; until then the tile
-// callbacks reach these.
-void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring&, const std::vector<std::wstring>&, Anchor) {}
-void MorvuiPresenter::OpenDiscreteSettingWindow(int, const std::wstring&, Anchor) {}
