@@ -15,6 +15,7 @@
 #include "view/MorvuiDialog.h"
 #include "presetui/PresetPresenter.h"
 #include "view/MorvuiTile.h"
+#include "windows/MainDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,14 @@ std::chrono::steady_clock::time_point g_deadline;
 
 void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 {
-    if (g_tick() || std::chrono::steady_clock::now() > g_deadline) {
+    // The tick may run a modal window of its own, whose loop fires this timer again.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    const bool finished = g_tick();
+    running = false;
+    if (finished || std::chrono::steady_clock::now() > g_deadline) {
         plat::KillTimer(nullptr, id);
         g_running->Dispose();
     }
@@ -371,6 +379,77 @@ TEST_F(PresenterTest, ToggleBooleanSettingNeedsExactlyTwoValues)
     EXPECT_EQ(rotation->GetValue(), value);
     EXPECT_EQ(presenter->applied, applied);
     EXPECT_EQ(DevMode(), before);
+}
+
+// ---- dependent changes ----
+
+int g_answer = 0;
+bool g_answered = false;
+
+// The control of that id anywhere below a window.
+plat::HWND FindControl(plat::HWND parent, int id)
+{
+    for (plat::HWND w = plat::GetWindow(parent, plat::GW_CHILD); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
+        if (plat::GetDlgCtrlID(w) == id)
+            return w;
+        if (plat::HWND found = FindControl(w, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Inside the contradiction window's modal loop: clicks the answer on the top-level window that
+// is not the main dialog.
+void AnswerTick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    auto* main = dynamic_cast<qelan::MainDialog*>(g_running->GetMainDialog());
+    for (plat::HWND w = plat::GetTopWindow(nullptr); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
+        if (!main || w == main->m_hWnd || !plat::IsWindowVisible(w))
+            continue;
+        if (plat::HWND button = FindControl(w, g_answer)) {
+            plat::RECT r {};
+            plat::GetWindowRect(button, &r);
+            plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+            plat::KillTimer(nullptr, id);
+            g_answered = true;
+            return;
+        }
+    }
+}
+
+// On this printer a media type of 10 is overruled by the data model (its mark is 0): the
+// contradiction window asks, Cancel restores the previous values, OK keeps the change.
+TEST_F(PresenterTest, OverruledChangeIsConfirmedOrRestored)
+{
+    for (const int answer : { plat::IDCANCEL, plat::IDOK }) {
+        SCOPED_TRACE(answer);
+        auto presenter = MakePresenter();
+        SettingStrategy* mediaType = Strategy(L"mediaType");
+        const int before = mediaType->GetValue();
+        ASSERT_NE(before, 10);
+        g_answer = answer;
+        g_answered = false;
+        int after = -1;
+        EXPECT_TRUE(RunDialogUntil(*presenter, [&] {
+            const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 5, AnswerTick);
+            qelan::ActionEvent anchor;
+            presenter->HandleSettingChange(L"mediaType", 10, &anchor);
+            plat::KillTimer(nullptr, timer);
+            after = mediaType->GetValue();
+            return true;
+        }));
+        EXPECT_TRUE(g_answered);
+        ASSERT_NE(presenter->GetPendingChange(), nullptr);
+        EXPECT_TRUE(presenter->GetPendingChange()->Concerns(L"mediaType"));
+        EXPECT_EQ(presenter->applied, 1);
+        if (answer == plat::IDCANCEL)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_NE(after, before);
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
+            false, nullptr, nullptr, 17);
+    }
 }
 
 // ---- refresh ----
