@@ -99,6 +99,30 @@ TEST_F(PreferencesDialog, CancelLeavesTheBytesUnchanged)
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(real.string()) + " " + Quote(untouched.string())), 0);
 }
 
+// The dialog speaks the language stored for the user: the OK and Cancel labels as the language
+// documents give them.
+TEST_F(PreferencesDialog, LanguageOfTheDialog)
+{
+    struct Row {
+        const char* index;
+        const char* code;
+    };
+    const Row rows[] = { { "17", "EN_US" }, { "1", "DE_DE" }, { "8", "JA_JP" } };
+    const fs::path tree = m_root.path() / "dialog.tree";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const std::string out
+            = Run(kCancel, std::string("--language ") + row.index + " --tree " + Quote(tree.string()));
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        std::string cancel = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"text.general.cancel\"])' "
+            + Quote(kSource + "/data/languages/qelkpx2lang" + row.code + ".xml"));
+        while (!cancel.empty() && cancel.back() == '\n')
+            cancel.pop_back();
+        ASSERT_FALSE(cancel.empty());
+        EXPECT_NE(ReadFile(tree).find("Button 2 \"" + cancel + "\""), std::string::npos) << ReadFile(tree);
+    }
+}
+
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 {
     const std::string out = plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter)
