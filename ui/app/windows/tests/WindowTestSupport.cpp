@@ -20,7 +20,7 @@ ui_test::UiFolder& UiFolderWithTexts()
 {
     static ui_test::UiFolder* folder = [] {
         auto* made = new ui_test::UiFolder(true);
-        made->WriteLanguage("EN_US", {
+        const std::vector<std::pair<std::string, std::string>> texts {
             { "text.general.ok", "OK" },
             { "text.general.cancel", "Cancel" },
             { "text.general.close", "Close" },
@@ -33,7 +33,31 @@ ui_test::UiFolder& UiFolderWithTexts()
             { "text.general.mediaType.listHeader", "Choose the media type" },
             { "text.mediaSource", "Paper source" },
             { "text.mediaType", "Media type" },
-        });
+            { "text.folding.0", "No folding" },
+            { "text.folding.list.noFold", "Flat" },
+            { "text.folding.1", "Fold" },
+            { "text.finishingPreset.FOLD_DELIVERED", "Folded" },
+            { "text.outputDelivery.TDT", "top tray" },
+            { "text.outputDelivery.BACK_OUTPUT", "back output" },
+            { "text.mirror.Off", "no mirror" },
+            { "text.mirror.On", "mirror" },
+            { "text.collate.ON", "collated" },
+            { "text.collate.OFF", "not collated" },
+            { "text.scaleMode.SCALE_CUSTOM", "custom scale" },
+            { "text.scaleMode.SCALE_TO_MEDIA_WIDTH", "media width" },
+            { "text.general.title.warning", "Warning" },
+            { "text.general.contradiction.mediaNotTDTable", "This media cannot go to the {0}." },
+            { "text.general.contradiction.mediaNotFoldable", "This media cannot be folded." },
+            { "text.general.contradiction.foldDeactivated", "Folding becomes {0}." },
+            { "text.general.contradiction.OneSettingToBeOverruled", "{0} becomes {1}." },
+            { "text.general.contradiction.TwoSettingsToBeOverruled", "{0} and {1} become {2} and {3}." },
+            { "text.general.contradiction.GenericToBeOverruledMessage", "Several settings change." },
+        };
+        // The same table in every language, whatever the printer's user configuration selects.
+        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
+                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
+                                  "EN_US" })
+            made->WriteLanguage(code, texts);
         return made;
     }();
     return *folder;
@@ -107,6 +131,30 @@ std::vector<int> ListStrategy::GetAllowedValues()
     for (const auto& entry : m_values)
         values.push_back(entry.first);
     return values;
+}
+
+} // namespace windows_test
+
+#include "PresenterFake.h"
+
+namespace windows_test {
+
+FakeToggle& RecordingPresenter::Tile(const std::wstring& name, bool enabled, std::wstring text)
+{
+    m_toggles.push_back(std::make_unique<FakeToggle>(std::move(text)));
+    FakeToggle& toggle = *m_toggles.back();
+    toggle.SetEnabled(enabled);
+    toggle.changes = 0;
+    AddTile(name, new MorvuiTile(&toggle, MorvuiTile::kDiscrete));
+    return toggle;
+}
+
+std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
+{
+    std::vector<std::wstring> names;
+    for (const Update& update : updates)
+        names.push_back(update.name);
+    return names;
 }
 
 } // namespace windows_test
