@@ -33,6 +33,8 @@ ui_test::UiFolder& UiFolderWithTexts()
             { "text.general.mediaType.listHeader", "Choose the media type" },
             { "text.mediaSource", "Paper source" },
             { "text.mediaType", "Media type" },
+            { "text.mediaSize.ANY", "any size" },
+            { "text.mediaSize.A0", "A0" },
             { "text.folding.0", "No folding" },
             { "text.folding.list.noFold", "Flat" },
             { "text.folding.1", "Fold" },
