@@ -24,21 +24,7 @@ namespace {
 using ui_test::DataModelPrinter;
 using namespace windows_test;
 
-struct Printer {
-    explicit Printer(const wchar_t* name)
-        : folder(UiFolderWithTexts()), printer(name), model(printer.Config(), printer.NewSettings()),
-          presenter(&model, 0)
-    {
-    }
-    ~Printer() { ResourceManager::DestroyInstance(); }
-    SettingStrategy* S(const wchar_t* name) { return model.GetStrategy(name); }
-    std::wstring Text(const wchar_t* key) { return ResourceManager::GetInstance(model.GetLanguage())->Text(key); }
-
-    ui_test::UiFolder& folder;
-    DataModelPrinter printer;
-    PrintSettingsModel model;
-    RecordingPresenter presenter;
-};
+using Printer = ShippedPrinter;
 
 TEST(ContradictionCheck, Messages)
 {

@@ -19,33 +19,7 @@ using ui_test::DataModelPrinter;
 using namespace windows_test;
 using Names = std::vector<std::wstring>;
 
-struct Printer {
-    explicit Printer(const wchar_t* name, int mode = 0)
-        : folder(UiFolderWithTexts()), printer(name), config(printer.Config()), model(&config, printer.NewSettings()),
-          presenter(&model, mode)
-    {
-    }
-    ~Printer() { ResourceManager::DestroyInstance(); }
-    SettingStrategy& Strategy(const wchar_t* name)
-    {
-        SettingStrategy* strategy = model.GetStrategy(name);
-        if (!strategy)
-            throw std::runtime_error("no strategy");
-        return *strategy;
-    }
-    void Set(const wchar_t* name, int value)
-    {
-        Strategy(name).SetValue(value);
-        ASSERT_EQ(Strategy(name).GetValue(), value) << plat::ToUtf8(name) << " refused " << value;
-    }
-    void Run(const std::wstring& name) { DependencyVerifierChain(&model, &presenter).Run(name); }
-
-    ui_test::UiFolder& folder;
-    DataModelPrinter printer;
-    ConfigOverlay config;
-    PrintSettingsModel model;
-    RecordingPresenter presenter;
-};
+using Printer = ShippedPrinter;
 
 TEST(DependencyVerifierChain, TheChainsOrder)
 {
@@ -135,7 +109,7 @@ TEST(DependencyVerifiers, AnInkedAreaTakesTheStampInsideThePage)
         p.Set(L"stampingStamp", row.stamp);
         p.Set(L"stampingLocation", row.location);
         p.Run(L"printArea");
-        EXPECT_EQ(p.Strategy(L"stampingLocation").GetValue(), row.locationAfter);
+        EXPECT_EQ(p.S(L"stampingLocation")->GetValue(), row.locationAfter);
         EXPECT_EQ(p.presenter.UpdatedNames(), row.updates);
     }
 }
@@ -153,7 +127,7 @@ TEST(DependencyVerifiers, ManualFeedTakesAnyLoadedBack)
         p.Set(L"mediaSource", row.source);
         p.Set(L"mediaSize", 1);
         p.Run(L"mediaSource");
-        EXPECT_EQ(p.Strategy(L"mediaSize").GetValue(), row.sizeAfter) << "source " << row.source;
+        EXPECT_EQ(p.S(L"mediaSize")->GetValue(), row.sizeAfter) << "source " << row.source;
         Names names = p.presenter.UpdatedNames();
         EXPECT_EQ(std::count(names.begin(), names.end(), L"mediaSize"), row.refreshed ? 1 : 0) << "source " << row.source;
     }
@@ -230,7 +204,7 @@ TEST(DependencyVerifiers, ScaleToMediaWidthOnRestrictedModels)
             p.config.dynamicSizes = sizes;
             EXPECT_EQ(MustResetScaleToMediaWidth(&p.model, &p.presenter), row.reset);
             p.Run(verifier);
-            EXPECT_EQ(p.Strategy(L"scaleMode").GetValue(), row.reset ? 0 : row.scale);
+            EXPECT_EQ(p.S(L"scaleMode")->GetValue(), row.reset ? 0 : row.scale);
             Names names = p.presenter.UpdatedNames();
             EXPECT_EQ(std::count(names.begin(), names.end(), L"scaling"), row.reset ? 1 : 0);
         }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DataModelFixture.h"
+#include "WindowTestSupport.h"
 #include "presenter/MorvuiPresenter.h"
 #include "view/MorvuiTile.h"
 
@@ -35,7 +37,7 @@ public:
         bool enabled;
         bool operator==(const Update&) const = default;
     };
-    RecordingPresenter(Model* model, int mode) : MorvuiPresenter(model, nullptr, mode) { }
+    RecordingPresenter(Model* model, int mode, MorvuiDialog* dialog = nullptr) : MorvuiPresenter(model, dialog, mode) { }
 
     int Run() override { return 0; }
     void SelectPreset(const std::wstring&, int, Anchor) override { }
@@ -51,6 +53,23 @@ public:
 
 private:
     std::vector<std::unique_ptr<FakeToggle>> m_toggles;
+};
+
+// A shipped printer with its print-settings model (over a configuration a test may overlay)
+// and a recording presenter; the texts of the tests are in place before anything reads one.
+struct ShippedPrinter {
+    explicit ShippedPrinter(const wchar_t* name, int mode = 0);
+    ~ShippedPrinter();
+    SettingStrategy* S(const wchar_t* name) const { return model.GetStrategy(name); }
+    // Sets the value; a failure when the data model keeps another.
+    void Set(const wchar_t* name, int value);
+    void Run(const std::wstring& verifierName);
+
+    ui_test::UiFolder& folder;
+    ui_test::DataModelPrinter printer;
+    ConfigOverlay config;
+    PrintSettingsModel model;
+    RecordingPresenter presenter;
 };
 
 } // namespace windows_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "plat/test/Background.h"
@@ -20,6 +21,9 @@ ui_test::UiFolder& UiFolderWithTexts()
 {
     static ui_test::UiFolder* folder = [] {
         auto* made = new ui_test::UiFolder(true);
+        // The UI definition lies beside the UI library.
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
+                                   made->path() / "qelkpx2uischema.xml");
         const std::vector<std::pair<std::string, std::string>> texts {
             { "text.general.ok", "OK" },
             { "text.general.cancel", "Cancel" },
@@ -35,6 +39,14 @@ ui_test::UiFolder& UiFolderWithTexts()
             { "text.mediaType", "Media type" },
             { "text.mediaSize.ANY", "any size" },
             { "text.mediaSize.A0", "A0" },
+            { "text.mediaSize.ANY_LOADED", "any loaded size" },
+            { "text.mediaSize.A1", "A1" },
+            { "text.mediaSize.A2", "A2" },
+            { "text.mediaSize.A3", "A3" },
+            { "text.mediaSize.A4", "A4" },
+            { "text.mediaSize.B1", "B1" },
+            { "text.mediaSize.B2", "B2" },
+            { "text.mediaSize.B3", "B3" },
             { "text.folding.0", "No folding" },
             { "text.folding.list.noFold", "Flat" },
             { "text.folding.1", "Fold" },
@@ -138,6 +150,8 @@ std::vector<int> ListStrategy::GetAllowedValues()
 } // namespace windows_test
 
 #include "PresenterFake.h"
+#include "plat/Text.h"
+#include "windows/DependencyVerifier.h"
 
 namespace windows_test {
 
@@ -151,6 +165,27 @@ FakeToggle& RecordingPresenter::Tile(const std::wstring& name, bool enabled, std
     return toggle;
 }
 
+ShippedPrinter::ShippedPrinter(const wchar_t* name, int mode)
+    : folder(UiFolderWithTexts()), printer(name), config(printer.Config()), model(&config, printer.NewSettings()),
+      presenter(&model, mode)
+{
+}
+
+ShippedPrinter::~ShippedPrinter() { ResourceManager::DestroyInstance(); }
+
+void ShippedPrinter::Set(const wchar_t* name, int value)
+{
+    SettingStrategy* strategy = S(name);
+    ASSERT_NE(strategy, nullptr) << plat::ToUtf8(name);
+    strategy->SetValue(value);
+    ASSERT_EQ(strategy->GetValue(), value) << plat::ToUtf8(name) << " refused " << value;
+}
+
+void ShippedPrinter::Run(const std::wstring& verifierName)
+{
+    DependencyVerifierChain(&model, &presenter).Run(verifierName);
+}
+
 std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
 {
     std::vector<std::wstring> names;
@@ -160,3 +195,17 @@ std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
 }
 
 } // namespace windows_test
+
+namespace {
+
+// The UI folder is made before any test makes a platform root of its own, so that it does not
+// lie inside (and go with) a test's temporary folder.
+class UiFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { windows_test::UiFolderWithTexts(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_uiFolder
+    = ::testing::AddGlobalTestEnvironment(new UiFolderEnvironment);
+
+} // namespace
