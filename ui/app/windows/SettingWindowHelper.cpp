@@ -3,8 +3,8 @@
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
 #include "components/Panes.h"
+#include "driver/DriverActions.h"
 #include "components/TableComponents.h"
-#include "core/UiLog.h"
 #include "factory/ComponentFactory.h"
 #include "factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
@@ -17,20 +17,6 @@ constexpr int kOkPosition = 94;
 constexpr int kCancelPosition = 95;
 constexpr int kHelpButton = 1;
 constexpr int kCloseButton = 0;
-
-// A footer or caption button's action: logged, and the window ends with the button.
-class WindowButtonAction : public qelan::ItemsActionCallback {
-public:
-    explicit WindowButtonAction(const wchar_t* source) : m_source(source) { }
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(3, m_source, L"Executing event");
-        return 0;
-    }
-
-private:
-    const wchar_t* m_source;
-};
 
 std::wstring CheckBoxNarration(ResourceManager* resources, const std::wstring& text, bool checked)
 {
@@ -83,9 +69,9 @@ SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpT
                                                   anchor.dialog);
     if (!m_window)
         return;
-    m_cancelAction = std::make_unique<WindowButtonAction>(L"CancelAction");
+    m_cancelAction = std::make_unique<DriverCancelAction>();
     if (!okAction) {
-        m_okAction = std::make_unique<WindowButtonAction>(L"OKAction");
+        m_okAction = std::make_unique<DriverOKAction>();
         okAction = m_okAction.get();
     }
     m_window->SetCaptionButtonVisible(kHelpButton, true);
