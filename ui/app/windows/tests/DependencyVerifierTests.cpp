@@ -146,6 +146,7 @@ TEST(DependencyVerifiers, TheCutSizeTileFollowsTheFeeder)
         { L"QW7000", 7, true, false, false },  // manual feed
         { L"RCX700", 1, false, true, false }, // a roll
         { L"RCX700", 8, true, false, false }, // a cut-sheet tray
+        { L"RCX700", 2, true, false, false }, // a roll the printer does not report
         { L"QW7000", 7, true, true, true },   // without ticket generation the tile keeps its state
     };
     for (const Row& row : rows) {
