@@ -2,6 +2,7 @@
 
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
+#include "components/Bars.h"
 #include "components/Panes.h"
 #include "driver/DriverActions.h"
 #include "components/TableComponents.h"
@@ -333,6 +334,52 @@ void SettingWindowHelper::AddMultiColumnList(int id, qelan::MultipleItem header,
                                                               std::move(rows), callback, 0)
                       : nullptr;
     Register(id, dynamic_cast<qelan::IWidget*>(list));
+}
+
+void SettingWindowHelper::AddTable(int id, const std::wstring& label, qelan::MultipleItem columns, int columnCount,
+                                   qelan::RowList rows, qelan::RowsChangedCallback* callback)
+{
+    qelan::IPane* pane = Content();
+    auto* table = pane ? qelan::CreateTableDialogComponent(pane, kStackPosition, id, std::move(columns), columnCount,
+                                                           std::move(rows), label, callback)
+                       : nullptr;
+    Register(id, dynamic_cast<qelan::IWidget*>(table));
+}
+
+void SettingWindowHelper::AddToolbar(int id, std::map<int, ToolbarButton> buttons)
+{
+    qelan::IPane* pane = Content();
+    qelan::IBarComponent* bar = pane ? qelan::CreateToolbar(pane, static_cast<int>(kStackPosition), id) : nullptr;
+    if (!bar)
+        return;
+    for (const auto& [buttonId, button] : buttons) {
+        qelan::IPushButton* made = qelan::CreateBarPushButton(bar, buttonId, button.item, button.callback);
+        if (!made)
+            continue;
+        made->SetName(button.name);
+        Register(buttonId, made);
+    }
+    Register(id, bar);
+}
+
+void SettingWindowHelper::AddInkDetails(int id, const qelan::InkLevels& inks,
+                                        std::vector<qelan::InkDetailsEntry> entries, bool symbolicBlack)
+{
+    qelan::IPane* pane = Content();
+    if (!pane)
+        return;
+    std::array<std::wstring, 4> names { Text(L"text.general.inkdetails.black"), Text(L"text.general.inkdetails.cyan"),
+                                        Text(L"text.general.inkdetails.magenta"),
+                                        Text(L"text.general.inkdetails.yellow") };
+    auto* details = qelan::CreateInkDetailsDialogComponent(pane, kStackPosition, id, inks, std::move(entries),
+                                                           symbolicBlack, names);
+    if (!details)
+        return;
+    Register(id, details);
+    if (qelan::IPushButton* ok = m_window->GetButton(0))
+        ok->SetVisible(false);
+    if (qelan::IPushButton* close = m_window->GetButton(1))
+        close->SetItem(qelan::Item(0, 0, Text(L"text.general.close")));
 }
 
 void SettingWindowHelper::SetControlEnabled(int id, bool enabled)
