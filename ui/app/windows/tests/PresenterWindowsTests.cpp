@@ -15,6 +15,8 @@
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
+#include "presetui/PresetCard.h"
+#include "windows/DependencyVerifier.h"
 #include "windows/Presenter.h"
 
 namespace {
@@ -130,6 +132,26 @@ TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)
     EXPECT_THROW(presenter->OpenDiscreteSettingWindow(1, L"copies", nullptr), MorvuiException);
     EXPECT_THROW(presenter->OpenValueListWindow(1, L"noSuchSetting", nullptr), MorvuiException);
     EXPECT_NO_THROW(presenter->OpenValueListWindow(1, L"mirror", nullptr));
+}
+
+// In the soft-proof window of a restricted printer model, a name without a tile disables its
+// preset card.
+TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
+{
+    RecordingPresenter softProof(&p->model, 1, dialog.get());
+    p->config.printerModel = 57;
+    p->Set(L"scaleMode", 1);
+    softProof.CreatePresetCard(L"mediaPreset", 1, false);
+    softProof.CreatePresetCard(L"layoutPreset", 3, false);
+    softProof.CreatePresetCard(L"imagePreset", 2, false);
+    for (const wchar_t* name : { L"mediaPreset", L"layoutPreset", L"imagePreset" }) {
+        ASSERT_NE(softProof.FindPresetCard(name), nullptr) << plat::ToUtf8(name);
+        softProof.FindPresetCard(name)->SetEnabled(true);
+    }
+    DependencyVerifierChain(&p->model, &softProof).Run(L"collate");
+    EXPECT_FALSE(softProof.FindPresetCard(L"mediaPreset")->IsEnabled());
+    EXPECT_FALSE(softProof.FindPresetCard(L"layoutPreset")->IsEnabled());
+    EXPECT_TRUE(softProof.FindPresetCard(L"imagePreset")->IsEnabled());
 }
 
 } // namespace
