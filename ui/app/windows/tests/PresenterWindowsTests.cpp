@@ -95,6 +95,7 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
         { L"scaling", L"The scaling window is not available", false },
         { L"cutSize", L"The cut size window is not available", false },
         { L"mediaSource", L"", false },
+        { L"docBoxDestination", L"", true },
     };
     for (const Row& row : rows) {
         LogCapture log;
