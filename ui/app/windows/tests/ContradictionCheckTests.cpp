@@ -181,21 +181,7 @@ protected:
         if (!top)
             return;
         EXPECT_TRUE(plat::ui::SaveWindowPng(top, s_png));
-        std::vector<plat::HWND> todo { top };
-        while (!todo.empty()) {
-            plat::HWND h = todo.back();
-            todo.pop_back();
-            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-                if (plat::GetDlgCtrlID(c) == s_answer) {
-                    plat::RECT r;
-                    plat::GetWindowRect(c, &r);
-                    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                    s_answered = true;
-                    return;
-                }
-                todo.push_back(c);
-            }
-        }
+        s_answered = ClickControlInTree(top, s_answer);
     }
 
     static inline int s_answer { 0 };

@@ -47,24 +47,9 @@ protected:
             PumpModal();
         });
     }
-    // Clicks the control of the id anywhere in the window's tree.
     static void ClickControl(plat::HWND root, int id)
     {
-        std::vector<plat::HWND> todo { root };
-        while (!todo.empty()) {
-            plat::HWND h = todo.back();
-            todo.pop_back();
-            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-                if (plat::GetDlgCtrlID(c) == id) {
-                    plat::RECT r;
-                    plat::GetWindowRect(c, &r);
-                    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                    return;
-                }
-                todo.push_back(c);
-            }
-        }
-        ADD_FAILURE() << "no control " << id;
+        EXPECT_TRUE(windows_test::ClickControlInTree(root, id)) << "no control " << id;
     }
     static qelan::Item Entry(int id, const wchar_t* text, bool selected = false)
     {

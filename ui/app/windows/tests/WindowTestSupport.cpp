@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
 
@@ -79,6 +80,25 @@ ui_test::UiFolder& UiFolderWithTexts()
         return made;
     }();
     return *folder;
+}
+
+bool ClickControlInTree(plat::HWND root, int id)
+{
+    std::vector<plat::HWND> todo { root };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id) {
+                plat::RECT r;
+                plat::GetWindowRect(c, &r);
+                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+                return true;
+            }
+            todo.push_back(c);
+        }
+    }
+    return false;
 }
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
