@@ -4,29 +4,17 @@
 #include "resources/ResourceManager.h"
 #include "view/MorvuiDialog.h"
 
-namespace {
-
-struct MenuEntry {
-    int id;
-    const wchar_t* key;
-};
-
-constexpr MenuEntry kEntries[] = {
-    { kHelpMenuOnlineHelp, L"text.menu.onlinehelp" },
-    { kHelpMenuVideos, L"text.howto.video.link" },
-    { kHelpMenuSupport, L"text.menu.support" },
-    { kHelpMenuAbout, L"text.menu.about" },
-};
-
-} // namespace
-
 HelpSubMenu::HelpSubMenu(ResourceManager* resources, Model* model, MorvuiDialog* dialog)
     : m_model(model)
     , m_dialog(dialog)
     , m_resources(resources)
+    , m_entries(BuildMenuItems(resources, {
+                                              { kHelpMenuOnlineHelp, L"text.menu.onlinehelp" },
+                                              { kHelpMenuVideos, L"text.howto.video.link" },
+                                              { kHelpMenuSupport, L"text.menu.support" },
+                                              { kHelpMenuAbout, L"text.menu.about" },
+                                          }))
 {
-    for (const MenuEntry& entry : kEntries)
-        m_entries.emplace_back(entry.id, 0, resources ? resources->Text(entry.key) : std::wstring());
     m_callback = std::make_unique<MorvuiHelpSubMenuCallback>(m_model, m_dialog, m_entries, m_anchor);
 }
 

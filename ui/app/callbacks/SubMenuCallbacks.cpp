@@ -33,6 +33,15 @@ void LogMissingWindow(const wchar_t* window)
 
 } // namespace
 
+qelan::ItemList BuildMenuItems(ResourceManager* resources,
+                               std::initializer_list<std::pair<int, const wchar_t*>> idsAndKeys)
+{
+    qelan::ItemList items;
+    for (const auto& [id, key] : idsAndKeys)
+        items.emplace_back(id, 0, resources ? resources->Text(key) : std::wstring());
+    return items;
+}
+
 MorvuiHelpSubMenuCallback::MorvuiHelpSubMenuCallback(Model* model, MorvuiDialog* dialog, const qelan::ItemList&,
                                                      const qelan::ActionEvent& anchor)
     : m_model(model)

@@ -3,6 +3,9 @@
 // chosen item.
 #include "components/Widget.h"
 
+#include <initializer_list>
+#include <utility>
+
 class Model;
 class MorvuiDialog;
 class MorvuiPresenter;
@@ -17,6 +20,12 @@ inline constexpr int kOptionsMenuRegionalSettings = 8310;
 inline constexpr int kOptionsMenuAdvancedOptions = 8311;
 inline constexpr int kOptionsMenuTemplate = 8312;
 inline constexpr int kOptionsMenuCustomPageSize = 8313;
+
+// The items of a menu list: each id with the text of its key, the value list [0] and the usual
+// flags; a missing text leaves the item's text empty.
+class ResourceManager;
+qelan::ItemList BuildMenuItems(ResourceManager* resources,
+                               std::initializer_list<std::pair<int, const wchar_t*>> idsAndKeys);
 
 class MorvuiHelpSubMenuCallback : public qelan::ItemsChangedCallback {
 public:

@@ -6,6 +6,7 @@
 
 #include "accounting/IAccountingConfig.h"
 #include "callbacks/HyperlinkCallback.h"
+#include "callbacks/LinkAddress.h"
 #include "callbacks/TileCallbacks.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
@@ -352,11 +353,12 @@ std::wstring MorvuiPresenter::BuildPrinterLink() const
         folder = pivtray->GetText();
     const vexa::IPrinterStatus* status = PrinterStatus(m_model);
     const bool secure = status && status->getSslState() == 0;
+    // A host that is no host name or IP address gives no link (logged).
+    if (host.empty())
+        return host;
     if (IsBaseAddressModel(PrinterModel(m_model)))
-        BuildPrinterAddress(host, secure);
-    else
-        BuildPrinterHomePageAddress(host, folder, secure);
-    return host;
+        return BuildCheckedPrinterAddress(host, secure, kShortSource);
+    return BuildCheckedPrinterLink(host, folder, secure, kShortSource);
 }
 
 void MorvuiPresenter::UpdatePrinterLink()

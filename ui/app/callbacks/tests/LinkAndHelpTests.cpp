@@ -6,9 +6,14 @@
 #include "callbacks/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "callbacks/LinkAddress.h"
+#include "resources/NumberText.h"
 
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
+#include "plat/test/TempRoot.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -119,14 +124,71 @@ TEST(LinkHost, OpenableLinksAreHttpToAProperHost)
 TEST(LinkHost, PrinterLinkOfABadHostIsEmptyAndLogged)
 {
     LogRecorder log;
-    EXPECT_EQ(BuildPrinterLink(L"printer.example.com", L"Plans A&B", false, L"Test"),
+    EXPECT_EQ(BuildCheckedPrinterLink(L"printer.example.com", L"Plans A&B", false, L"Test"),
               L"http://printer.example.com/home.jsp?openPT=Plans%20A%26B");
-    EXPECT_EQ(BuildPrinterLink(L"fe80::1", L"", true, L"Test"), L"https://[fe80::1]/home.jsp?openPT=");
+    EXPECT_EQ(BuildCheckedPrinterLink(L"fe80::1", L"", true, L"Test"), L"https://[fe80::1]/home.jsp?openPT=");
+    EXPECT_EQ(BuildCheckedPrinterAddress(L"10.1.2.3", true, L"Test"), L"https://10.1.2.3");
+    EXPECT_EQ(BuildCheckedPrinterAddress(L"fe80::1", false, L"Test"), L"http://[fe80::1]");
     EXPECT_TRUE(log.Messages(L"Test").empty());
     for (const wchar_t* host : { L"evil.example/x", L"user@evil.example", L"printer#", L"printer?", L"a b" }) {
         log.Clear();
-        EXPECT_EQ(BuildPrinterLink(host, L"Folder", false, L"Test"), L"") << Narrow(host);
-        EXPECT_EQ(log.Messages(L"Test").size(), 1u) << Narrow(host);
+        EXPECT_EQ(BuildCheckedPrinterLink(host, L"Folder", false, L"Test"), L"") << Narrow(host);
+        EXPECT_EQ(BuildCheckedPrinterAddress(host, true, L"Test"), L"") << Narrow(host);
+        EXPECT_EQ(log.Messages(L"Test").size(), 2u) << Narrow(host);
+    }
+}
+
+// The host Python's URL splitter reads from each address, one per line.
+std::vector<std::string> HostsByPython(const std::vector<std::wstring>& addresses)
+{
+    plat::test::TempRoot root;
+    const auto file = root.path() / "links.txt";
+    {
+        std::ofstream out(file);
+        for (const std::wstring& address : addresses)
+            out << Narrow(address) << '\n';
+    }
+    std::string output = plat::test::CaptureShell(
+        "python3 -c 'import sys, urllib.parse\nfor line in open(sys.argv[1], encoding=\"utf-8\"):\n"
+        "    print(urllib.parse.urlsplit(line.rstrip(\"\\n\")).hostname)' '"
+        + file.string() + "'");
+    std::vector<std::string> hosts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        hosts.push_back(line);
+    return hosts;
+}
+
+// What the checked hosts give is what a URL reader finds as the host; what the check refuses
+// would have sent the link to another host.
+TEST(LinkHost, AnIndependentUrlReaderFindsTheHostThatWasChecked)
+{
+    std::vector<std::wstring> accepted;
+    std::vector<std::wstring> refused;
+    for (const HostRow& row : kHosts) {
+        std::wstring host = row.host;
+        if (row.accepted)
+            accepted.push_back(host);
+        else if (host.find_first_of(L"/@#?") != std::wstring::npos)
+            refused.push_back(host);
+    }
+    std::vector<std::wstring> addresses;
+    for (const std::wstring& host : accepted)
+        addresses.push_back(BuildCheckedPrinterLink(host, L"Plans A&B", false, L"Test"));
+    for (std::wstring host : refused) {
+        BuildPrinterHomePageAddress(host, L"Plans A&B", false); // without the check
+        addresses.push_back(host);
+    }
+    std::vector<std::string> hosts = HostsByPython(addresses);
+    ASSERT_EQ(hosts.size(), addresses.size());
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+        std::string expected = Narrow(accepted[i]);
+        for (char& c : expected)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(hosts[i], expected) << Narrow(addresses[i]);
+    }
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_NE(hosts[accepted.size() + i], Narrow(refused[i])) << Narrow(addresses[accepted.size() + i]);
     }
 }
 
