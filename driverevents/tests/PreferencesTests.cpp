@@ -11,6 +11,7 @@
 #include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "uigateway/IMorvui.h"
+#include "uigateway/ScriptedGateway.h"
 
 namespace {
 
@@ -44,8 +45,10 @@ protected:
         m_bin = m_root->path() / "bin";
         fs::create_directories(m_bin);
         for (const char* file : { "qeluihost", "qelkpx2.so", "qelkpx2mui.so", "qelkpx2dm.so", "qelkpx2log.so", "qelkpx2kvr.so",
-                 "qelkpx2ui.so", "qelkpx2langEN_US.xml" })
+                 "qelkpx2langEN_US.xml" })
             fs::copy_file(BinProgram(file), m_bin / file);
+        // The dialog's answer comes from the script: the scripted gateway under the library's name.
+        fs::copy_file(uigateway_test::kScriptedGateway, m_bin / "qelkpx2ui.so");
         m_trace = m_root->path() / "trace";
     }
     void TearDown() override { m_root.reset(); }
@@ -134,7 +137,7 @@ TEST_F(PreferencesTest, NoticeBeforeTheDialog)
 }
 
 // The notice alone, for the facts a printer configuration gives: which code, which caption,
-// which tokens. The text manager and the gateway are the deliverable and the stand-in of bin/.
+// which tokens. The text manager is the deliverable of bin/, the gateway the scripted one.
 class NoticeTest : public muitest::MuiTest {
 protected:
     void SetUp() override
@@ -144,7 +147,7 @@ protected:
         const fs::path script = m_root->path() / "script";
         std::ofstream(script) << "trace = " << m_trace.string() << "\n";
         ::setenv("QEL_STANDIN_SCRIPT", script.c_str(), 1);
-        m_ui = plat::LoadLibraryExW(plat::FromUtf8(BinProgram("qelkpx2ui.so")).c_str(), 0);
+        m_ui = plat::LoadLibraryExW(uigateway_test::kScriptedGateway.wstring().c_str(), 0);
         ASSERT_NE(m_ui, nullptr);
         auto getClass = reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(m_ui, "GetClass"));
         ASSERT_NE(getClass, nullptr);

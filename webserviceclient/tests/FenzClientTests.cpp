@@ -23,6 +23,7 @@
 #include "BccomLibrary.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
+#include "uigateway/ScriptedGateway.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -572,8 +573,11 @@ TEST(FenzRefresh, ThroughTheDataModel)
     ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.162 --type sz"), 0);
     const fs::path trace = root.path() / "trace";
     std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
-    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' "
-        + bin + "/qeluihost preferences Plotter 2>&1");
+    // The dialog's answer comes from the script: the deliverables with the scripted gateway.
+    const fs::path own = root.path() / "bin";
+    uigateway_test::InstallWithScriptedGateway(own);
+    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' '"
+        + (own / "qeluihost").string() + "' preferences Plotter 2>&1");
     EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
 
     std::string id = RunShell(bin + "/qelplat data get Plotter UniqueID");

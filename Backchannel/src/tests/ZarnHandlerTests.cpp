@@ -22,6 +22,7 @@
 #include "bccom/ZARNBackchannelHandler.h"
 #include "plat/test/TempRoot.h"
 #include "zarnprinter/ZarnPrinter.h"
+#include "uigateway/ScriptedGateway.h"
 
 namespace fs = std::filesystem;
 
@@ -531,8 +532,11 @@ TEST(ZarnRefresh, ThroughTheDataModel)
     ASSERT_EQ(plat::test::RunShell(bin + "/qelplat data set Plotter HostName 127.0.0.189 --type sz"), 0);
     const fs::path trace = root.path() / "trace";
     std::ofstream(root.path() / "script") << "ui.driver = cancel\ntrace = " << trace.string() << "\n";
-    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' "
-        + bin + "/qeluihost preferences Plotter 2>&1");
+    // The dialog's answer comes from the script: the deliverables with the scripted gateway.
+    const fs::path own = root.path() / "bin";
+    uigateway_test::InstallWithScriptedGateway(own);
+    const std::string out = plat::test::CaptureShell("QEL_STANDIN_SCRIPT='" + (root.path() / "script").string() + "' '"
+        + (own / "qeluihost").string() + "' preferences Plotter 2>&1");
     EXPECT_EQ(out.substr(0, 10), "result: 2\n") << out;
     const auto requests = printer.Requests();
     for (const char* line : { "GET model", "GET feeder.count", "GET feeder.3", "GET media.count", "GET state",

@@ -21,6 +21,7 @@
 #include "plat/test/TempRoot.h"
 #include "standin/JobFiles.h"
 #include "standin/test/Shell.h"
+#include "uigateway/ScriptedGateway.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +111,8 @@ protected:
         return text;
     }
 
-    // The deliverables side by side in a folder of the root, as installed, with the fixture
+    // The deliverables side by side in a folder of the root, as installed, with the scripted
+    // user-interface library (the windows answer from the script), the fixture
     // back-channel library in place of the real one (the connected printer configuration loads
     // it beside the data model and answers from the fixture printers) and the scripted tessel
     // manager in place of the real one (the inked area comes from the script). Hard links where
@@ -118,20 +120,9 @@ protected:
     void InstallDeliverables()
     {
         m_bin = m_root->path() / "bin";
-        for (const auto& entry : fs::recursive_directory_iterator(kBin)) {
-            const fs::path target = m_bin / fs::relative(entry.path(), kBin);
-            if (entry.path().filename() == "qelkpx2bccom.so" || entry.path().filename() == "qelkpx2tesselmng.so")
-                continue;
-            if (entry.is_directory()) {
-                fs::create_directories(target);
-                continue;
-            }
-            fs::create_directories(target.parent_path());
-            std::error_code error;
-            fs::create_hard_link(entry.path(), target, error);
-            if (error)
-                fs::copy_file(entry.path(), target);
-        }
+        uigateway_test::InstallWithScriptedGateway(m_bin, [](const fs::path& name) {
+            return name == "qelkpx2bccom.so" || name == "qelkpx2tesselmng.so";
+        });
         fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", m_bin / "qelkpx2bccom.so");
         fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "tesselmng" / "qelkpx2tesselmng.so",
             m_bin / "qelkpx2packaging" / "qelkpx2tesselmng.so");

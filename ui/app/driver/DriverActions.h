@@ -1,0 +1,71 @@
+#pragma once
+// The small actions of the driver dialog: OK and Cancel (also used by the setting windows),
+// the page-setup button, the buttons and links that open a secondary window, the soft-proof
+// button, and the menu buttons. Each logs "Executing event" (the
+// menu button "Launching menu request action") with its class as the source, and returns 0.
+#include <string>
+
+#include "components/Widget.h"
+
+class DriverPresenter;
+class MorvuiPresenter;
+
+class DriverOKAction final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+};
+
+class DriverCancelAction final : public qelan::ItemsActionCallback {
+public:
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+};
+
+class PageSetupCallback final : public qelan::ItemsActionCallback {
+public:
+    explicit PageSetupCallback(DriverPresenter* presenter) : m_presenter(presenter) {}
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    DriverPresenter* m_presenter;
+};
+
+// Kind 0 print area, 1 custom page sizes, 2 custom page sizes from the page-setup list,
+// 3 legend position.
+class OpenSecWindowCallback final : public qelan::ItemsActionCallback {
+public:
+    OpenSecWindowCallback(int kind, DriverPresenter* presenter) : m_kind(kind), m_presenter(presenter) {}
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    int m_kind;
+    DriverPresenter* m_presenter;
+};
+
+class SoftProofModeCallback final : public qelan::ItemsActionCallback {
+public:
+    SoftProofModeCallback(DriverPresenter* presenter, std::wstring settingName)
+        : m_presenter(presenter), m_settingName(std::move(settingName))
+    {
+    }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    DriverPresenter* m_presenter;
+    std::wstring m_settingName;
+};
+
+// Kind 0 options menu (the driver presenter only), 1 help menu, 2 user authentication; the
+// secondary presenter is served before the primary one.
+class MenuCallback final : public qelan::ItemsActionCallback {
+public:
+    MenuCallback(MorvuiPresenter* primary, MorvuiPresenter* secondary, int kind)
+        : m_primary(primary), m_secondary(secondary), m_kind(kind)
+    {
+    }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    MorvuiPresenter* m_primary;
+    MorvuiPresenter* m_secondary;
+    int m_kind;
+};

@@ -1,0 +1,470 @@
+#include "driver/DriverPresenter.h"
+
+#include "accounting/IAccountingConfig.h"
+#include "callbacks/OptionsSubMenu.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "driver/DriverModel.h"
+#include "driver/PaperSizeText.h"
+#include "families/IOriginalSettings.h"
+#include "model/CustomPageSizeConfig.h"
+#include "model/Model.h"
+#include "model/SettingStrategy.h"
+#include "presetui/PresetList.h"
+#include "presetui/PresetPresenter.h"
+#include "resources/ResourceManager.h"
+#include "settings/DependencyHandler.h"
+#include "settings/IPrinterConfig.h"
+#include "units/CustomPageSize.h"
+#include "units/UserDefinedPageSize.h"
+
+namespace {
+
+const wchar_t* const kSource = L"DriverPresenter";
+constexpr int kFirstPresetListItem = 9000;
+
+const wchar_t* LegendPositionKey(int position, bool enabled)
+{
+    if (!enabled)
+        return L"text.legendPosition.dontCare";
+    switch (position) {
+    case 2:
+        return L"text.legendPosition.topLeft";
+    case 3:
+        return L"text.legendPosition.topRight";
+    case 4:
+        return L"text.legendPosition.bottomLeft";
+    case 5:
+        return L"text.legendPosition.bottomRight";
+    default:
+        return L"text.legendPosition.dontCare";
+    }
+}
+
+std::wstring PrinterModelKey(Model* model)
+{
+    vexa::IPrinterConfig* config = model ? model->GetPrinterConfig() : nullptr;
+    return config ? EnumerationText(L"PRINTER_MODEL_ENUM", config->GetPrinterModel()) : L"";
+}
+
+} // namespace
+
+DriverPresenter::DriverPresenter(DriverModel* model, std::wstring caption)
+    : MorvuiPresenter(model, &m_dialog, 0)
+    , m_caption(std::move(caption))
+    , m_driverModel(model)
+    , m_dialog(m_caption.c_str(), PrinterModelKey(model), L"", false, &m_okAction, &m_cancelAction, &m_optionsMenu,
+          &m_helpMenu, &m_userMenu, model->GetLanguage())
+{
+    UiLog::Write(3, kSource, L"Creating Driver Presenter");
+    CreateSubPresenters();
+    BuildMainView(model, &m_dialog, this);
+    CreateSpecificContent();
+}
+
+DriverPresenter::~DriverPresenter()
+{
+    DeleteSubPresenters();
+    m_presetList.reset();
+}
+
+std::wstring DriverPresenter::Text(const std::wstring& key) const
+{
+    const ResourceManager* texts = ResourceManager::GetInstance(m_driverModel->GetLanguage());
+    const wchar_t* text = texts ? texts->GetText(key.c_str()) : nullptr;
+    return text ? text : L"";
+}
+
+SettingStrategy* DriverPresenter::Strategy(const wchar_t* name, const wchar_t* missing) const
+{
+    SettingStrategy* strategy = m_driverModel->GetStrategy(name);
+    if (!strategy && missing)
+        UiLog::Write(1, kSource, missing);
+    return strategy;
+}
+
+int DriverPresenter::ValueOf(const wchar_t* name, int fallback) const
+{
+    SettingStrategy* strategy = m_driverModel->GetStrategy(name);
+    return strategy ? strategy->GetComputedValue() : fallback;
+}
+
+bool DriverPresenter::IsLegendLinkEnabled() const
+{
+    return m_driverModel->IsFoldingOn() && !IsFolderAssistantActive() && !IsUsePrinterDefaultsOn();
+}
+
+void DriverPresenter::CreateSpecificContent()
+{
+    if (vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig()) {
+        if (user->GetExpandCollapse() == 1)
+            Expand();
+        else
+            Collapse();
+    }
+    SettingStrategy* size = Strategy(L"pageSize", L"Cannot retrieve page size");
+    SettingStrategy* orientation = Strategy(L"pageOrientation", L"Cannot retrieve page orientation");
+    SettingStrategy* scaleX = Strategy(L"scaleXCustom", L"Cannot retrieve scaling");
+    SettingStrategy* scaleY = Strategy(L"scaleYCustom", L"Cannot retrieve scaling");
+    SettingStrategy* softProof = Strategy(L"softProofMode", L"Cannot retrieve scaling");
+    SettingStrategy* legend = Strategy(L"legendPosition", L"Cannot retrieve legend position");
+
+    if (size && orientation && legend) {
+        const bool enabled = IsLegendLinkEnabled();
+        if (HasFoldingChoice())
+            m_dialog.AddLegendLink(FormatLegendLinkText(legend->GetComputedValue(), enabled), &m_legendWindow, enabled);
+        m_dialog.AddPageSetupButton(&m_pageSetup, orientation->GetComputedValue() == 0,
+            FormatPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
+    } else {
+        UiLog::Write(1, kSource, L"Data model entries are invalid");
+    }
+    if (scaleX && scaleY)
+        m_dialog.AddScalingTile(scaleX->GetComputedValue() / 1000.f, scaleY->GetComputedValue() / 1000.f,
+            ValueOf(L"scaleMode", 0) == 1, FormatPrintAreaText(), &m_printAreaWindow);
+    if (softProof) {
+        const bool enabled = m_driverModel->IsSettingAvailable(softProof);
+        m_dialog.AddSoftProofButton(&m_softProofMode, FormatSoftProofText(softProof->GetComputedValue(), enabled), enabled);
+    }
+}
+
+int DriverPresenter::Run()
+{
+    UiLog::Write(3, kSource, L"Running Driver Presenter");
+    const int result = m_dialog.Run();
+    if (result != 0)
+        return result;
+    vexa::IPrinterConfig* config = m_driverModel->GetPrinterConfig();
+    if (ValueOf(L"ticketGeneration", 0) != 0) {
+        if (vexa::IAccountingConfig* accounting = config->GetAccountingConfig())
+            if (accounting->IsAccountingRequired())
+                accounting->StoreValues();
+    }
+    if (vexa::IUserConfig* user = config->GetUserConfig())
+        user->SetExpandCollapse(IsExpanded() ? 1 : 0);
+    return 0;
+}
+
+void DriverPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
+    const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
+{
+    MorvuiPresenter::HandleSettingChange(
+        name, value, anchor, companionId1, companionText1, companionId2, companionText2);
+    SettingStrategy* strategy = m_driverModel->GetStrategy(name);
+    if (strategy && m_driverModel->IsSettingAvailable(strategy))
+        UpdateTile(name, true, true);
+}
+
+void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor)
+{
+    if (vexa::IDependencyHandler* handler = m_driverModel->GetDependencyHandler())
+        handler->ClearMarks();
+    PresetPresenter* presenter = FindSubPresenter(presetSettingName);
+    if (!m_driverModel->FindPredefinedPreset(presetSettingName) || !presenter) {
+        UiLog::Write(1, kSource, L"Cannot retrieve preset model");
+        return;
+    }
+    if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
+        return;
+    std::map<std::wstring, int> before;
+    for (const auto& [name, strategy] : m_driverModel->GetStrategies())
+        before[name] = strategy->GetComputedValue();
+    if (presenter->IsDynamicEntry(presetId))
+        m_driverModel->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
+            presenter->GetEntryDynamicValues(presetId), true);
+    else
+        m_driverModel->UpdatePredefinedPreset(
+            presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
+    RefreshPresetTile(presetSettingName);
+    bool scaling = false;
+    bool stamp = false;
+    for (const auto& [name, strategy] : m_driverModel->GetStrategies()) {
+        const auto old = before.find(name);
+        if (old == before.end() || old->second == strategy->GetComputedValue())
+            continue;
+        if (presetSettingName != L"finishingPreset" && presetSettingName != L"mediaPreset")
+            UpdateTileAndComposite(name);
+        VerifyDependencies(name);
+        scaling = scaling || name == L"scaleXCustom" || name == L"scaleYCustom" || name == L"scaleMode";
+        stamp = stamp || name == L"stampingStamp" || name == L"stampingLocation";
+    }
+    if (scaling)
+        UpdateScaling();
+    // A stamp at location 1 and a print area of 1 are never left together after a preset.
+    if (stamp && ValueOf(L"printArea", 0) == 1 && ValueOf(L"stampingStamp", 0) != 0
+        && ValueOf(L"stampingLocation", 0) == 1)
+        m_driverModel->UpdateSettingValue(L"printArea", 0);
+}
+
+void DriverPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)
+{
+    PresetPresenter* presenter = FindSubPresenter(presetSettingName);
+    if (!presenter) {
+        UiLog::Write(0, kSource, L"Preset model information could not be retrieved");
+        return;
+    }
+    m_presetList.reset();
+    m_presetList = std::make_shared<PresetList>(
+        presetSettingName, presenter->GetEntries(), this, &m_dialog, event, kFirstPresetListItem);
+}
+
+void DriverPresenter::RefreshAllTiles()
+{
+    MorvuiPresenter::RefreshAllTiles();
+    UpdateTile(L"pageSize", true, true);
+    UpdateTile(L"printArea", true, true);
+    if (m_driverModel->IsAllowedByJobOptions(true, false)) {
+        UpdateTile(L"softProofMode", true, true);
+        UpdateTile(L"legendPosition", IsLegendLinkEnabled(), true);
+    }
+}
+
+void DriverPresenter::TakeValueSnapshot()
+{
+    MorvuiPresenter::TakeValueSnapshot();
+    for (const wchar_t* name : { L"softProofMode", L"pageSize" })
+        if (SettingStrategy* strategy = m_driverModel->GetStrategy(name))
+            m_valueSnapshot.emplace(name, strategy->GetComputedValue());
+}
+
+void DriverPresenter::UpdateScaling()
+{
+    SettingStrategy* x = m_driverModel->GetStrategy(L"scaleXCustom");
+    SettingStrategy* y = m_driverModel->GetStrategy(L"scaleYCustom");
+    SettingStrategy* mode = m_driverModel->GetStrategy(L"scaleMode");
+    if (x && y && mode)
+        m_dialog.UpdateScalingTile(
+            x->GetComputedValue() / 1000.f, y->GetComputedValue() / 1000.f, mode->GetComputedValue() == 1);
+}
+
+void DriverPresenter::UpdateTile(const std::wstring& name, bool enabled, bool afterChange)
+{
+    MorvuiPresenter::UpdateTile(name, enabled, afterChange);
+    if (name == L"softProofMode") {
+        if (SettingStrategy* strategy = m_driverModel->GetStrategy(name)) {
+            const bool editable = m_driverModel->IsSettingAvailable(strategy);
+            m_dialog.UpdateSoftProofButton(FormatSoftProofText(strategy->GetComputedValue(), editable), editable);
+        }
+    } else if (name == L"scaleXCustom" || name == L"scaleYCustom" || name == L"scaleMode") {
+        if (IsLiveUpdate())
+            UpdateScaling();
+    } else if (name == L"pageSize") {
+        SettingStrategy* size = m_driverModel->GetStrategy(L"pageSize");
+        SettingStrategy* orientation = m_driverModel->GetStrategy(L"pageOrientation");
+        if (size && orientation)
+            m_dialog.UpdatePageSetupButton(orientation->GetComputedValue() == 0,
+                FormatPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
+    } else if (name == L"scalingPageSize") {
+        SettingStrategy* size = m_driverModel->GetStrategy(L"scalingPageSize");
+        SettingStrategy* orientation = m_driverModel->GetStrategy(L"scalingPageOrientation");
+        if (size && orientation)
+            m_dialog.UpdatePageSetupButton(orientation->GetComputedValue() == 0,
+                FormatScalingPageSetupText(orientation->GetComputedValue(), size->GetComputedValue()));
+    } else if (name == L"printArea" || name == L"margins" || name == L"stamping") {
+        if (IsLiveUpdate())
+            m_dialog.UpdatePrintAreaLink(FormatPrintAreaText());
+    } else if (name == L"legendPosition") {
+        if (!m_driverModel->GetStrategy(name))
+            return;
+        bool on = true;
+        if (SettingStrategy* ticket = m_driverModel->GetStrategy(L"ticketGeneration"))
+            on = ticket->GetComputedValue() != 0;
+        if (ValueOf(L"usePrinterDefaults", 0) != 0)
+            on = false;
+        else if (on) {
+            SettingStrategy* assistant = m_driverModel->GetStrategy(L"folderAssistantSetting");
+            if (assistant && assistant->GetUserValue() == 1)
+                on = false;
+            else
+                on = ValueOf(L"folding", 0) == 1;
+        }
+        m_dialog.UpdateLegendLink(GetLegendLinkText(on), on);
+    }
+}
+
+std::wstring DriverPresenter::FormatPageSetupText(int orientation, int pageSize) const
+{
+    const PaperSizeText texts(*m_driverModel);
+    std::wstring size;
+    vexa::IOriginalSettings* original = m_driverModel->GetOriginalSettings();
+    if (pageSize == kCustomPageSizeFormat) {
+        if (original && original->getCustomPageSize())
+            size = texts.FormatDimensions(*original->getCustomPageSize(), orientation);
+    } else if (pageSize == kUserDefinedPageSizeFormat) {
+        if (original && original->getUserDefinedPageSize())
+            size = texts.FormatUserDefined(*original->getUserDefinedPageSize());
+    } else {
+        size = texts.FormatName(pageSize, orientation);
+    }
+    return Text(L"text.general.pageSetup") + L":\r\n" + size;
+}
+
+std::wstring DriverPresenter::FormatScalingPageSetupText(int orientation, int pageSize) const
+{
+    const PaperSizeText texts(*m_driverModel);
+    std::wstring size;
+    vexa::IOriginalSettings* original = m_driverModel->GetOriginalSettings();
+    if (pageSize == kCustomPageSizeFormat) {
+        if (original && original->getCustomScalingPageSize())
+            size = texts.FormatDimensions(*original->getCustomScalingPageSize(), orientation);
+    } else if (pageSize == kUserDefinedPageSizeFormat) {
+        if (original && original->getUserDefinedScalingPageSize())
+            size = texts.FormatUserDefined(*original->getUserDefinedScalingPageSize());
+    } else {
+        size = texts.FormatName(pageSize, orientation);
+    }
+    return Text(L"text.general.pageSetup") + L":\r\n" + size;
+}
+
+std::wstring DriverPresenter::FormatLegendLinkText(int position, bool enabled) const
+{
+    return Text(L"text.legendPosition.link") + Text(LegendPositionKey(position, enabled));
+}
+
+std::wstring DriverPresenter::GetLegendLinkText(bool enabled) const
+{
+    SettingStrategy* legend = m_driverModel->GetStrategy(L"legendPosition");
+    return legend ? FormatLegendLinkText(legend->GetComputedValue(), enabled) : L"";
+}
+
+std::wstring DriverPresenter::FormatSoftProofText(int mode, bool enabled) const
+{
+    const std::wstring value = enabled ? Text(L"text.softProofMode." + EnumerationText(L"SOFT_PROOF_MODE_ENUM", mode))
+                                       : GetNotApplicableText();
+    return Text(L"text.general.preview") + L":\r\n" + value;
+}
+
+std::wstring DriverPresenter::FormatPrintAreaText() const
+{
+    SettingStrategy* printArea = m_driverModel->GetStrategy(L"printArea");
+    SettingStrategy* margins = m_driverModel->GetStrategy(L"margins");
+    if (!printArea || !margins)
+        return {};
+    return Text(L"text.printArea") + L": "
+        + Text(margins->GetComputedValue() == 1 ? L"text.printArea.withMargin" : L"text.printArea.noMargin") + L", "
+        + Text(printArea->GetComputedValue() == 1 ? L"text.printArea.removeWhite" : L"text.printArea.keepWhite");
+}
+
+PageSizeEntries DriverPresenter::BuildPageSetupEntries() const
+{
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(L"pageSize"));
+    SettingStrategy* orientation = m_driverModel->GetStrategy(L"pageOrientation");
+    if (!size || !orientation) {
+        UiLog::Write(0, L"Morvui Presenter", L"Discrete setting info/resource manager creation failed");
+        throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
+    }
+    const PaperSizeText texts(*m_driverModel);
+    PageSizeEntries entries;
+    int counter = kFirstPageSizeEntryId;
+    const int currentOrientation = orientation->GetComputedValue();
+    const int currentSize = size->GetComputedValue();
+    for (int format : size->GetAllowedValues()) {
+        if (format == kCustomPageSizeFormat || format == kUserDefinedPageSizeFormat)
+            continue;
+        for (int side : { 0, 1 })
+            AddStandardPageSizeEntry(texts, entries, counter, side, currentOrientation, format, currentSize);
+    }
+    vexa::IOriginalSettings* original = m_driverModel->GetOriginalSettings();
+    vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig();
+    if (user) {
+        vexa::ICustomPageSizeConfig& store = user->GetCustomPageSizeConfig();
+        const std::wstring currentName
+            = original && original->getCustomPageSize() && original->getCustomPageSize()->GetName()
+            ? original->getCustomPageSize()->GetName()
+            : L"";
+        std::vector<std::wstring> names = store.GetSharedNames();
+        const std::vector<std::wstring>& local = store.GetLocalNames();
+        names.insert(names.end(), local.begin(), local.end());
+        for (const std::wstring& name : names) {
+            vexa::ICustomPageSize* custom = nullptr;
+            try {
+                custom = store.GetCustomPageSize(name.c_str());
+            } catch (const std::exception&) {
+                custom = nullptr;
+            }
+            if (!custom)
+                continue;
+            for (int side : { 0, 1 })
+                AddCustomPageSizeEntry(
+                    texts, entries, *custom, counter, side, currentOrientation, currentSize, currentName, name);
+        }
+    }
+    if (currentSize == kUserDefinedPageSizeFormat && original && original->getUserDefinedPageSize())
+        entries.push_back(CreatePageSizeEntry(counter, PaperSizeText::GetOrientationIcon(0),
+            texts.FormatUserDefined(*original->getUserDefinedPageSize()), true, kUserDefinedPageSizeFormat, 0, L"", 0));
+    return entries;
+}
+
+void DriverPresenter::OpenPageSetupList(const qelan::ActionEvent* anchor)
+{
+    UiLog::Write(3, L"Morvui Presenter", L"Creating page setup list");
+    PageSizeEntries entries = BuildPageSetupEntries();
+    qelan::ItemList items;
+    for (const auto& entry : entries)
+        items.push_back(*entry->item);
+    m_pageSetupChange.reset();
+    m_pageSetupChange = std::make_unique<PageSetupChangeCallback>(this, std::move(entries));
+    m_dialog.OpenPageSetupList(
+        items, m_pageSetupChange.get(), &m_customPageSizesFromList, anchor ? *anchor : qelan::ActionEvent {});
+}
+
+void DriverPresenter::ClosePageSetupList() { m_dialog.ClosePageSetupList(); }
+
+void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::wstring name)
+{
+    try {
+        if (formatId == kCustomPageSizeFormat) {
+            if (name.empty()) {
+                UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
+            } else {
+                vexa::IUserConfig* user = m_driverModel->GetPrinterConfig()->GetUserConfig();
+                vexa::ICustomPageSize* found = user ? user->GetCustomPageSizeConfig().GetCustomPageSize(name.c_str()) : nullptr;
+                vexa::IOriginalSettings* original = m_driverModel->GetOriginalSettings();
+                vexa::ICustomPageSize* target = original ? original->getCustomPageSize() : nullptr;
+                if (!found)
+                    throw vexa::CustomPageSizeNotFound();
+                if (target) {
+                    target->SetName(found->GetName());
+                    target->SetWidth(found->GetWidth());
+                    target->SetLength(found->GetLength());
+                    target->SetIndex(found->GetIndex());
+                }
+            }
+        }
+        HandleSettingChange(L"pageSize", formatId, nullptr);
+        HandleSettingChange(L"pageOrientation", orientation, nullptr);
+        m_dialog.UpdatePageSetupButton(orientation == 0, FormatPageSetupText(orientation, formatId));
+    } catch (const vexa::CustomPageSizeNotFound&) {
+        UiLog::Write(1, kSource, L"Invalid custom page size name provided!");
+    }
+}
+
+void DriverPresenter::OpenPrintArea(const qelan::ActionEvent*)
+{
+    UiLog::Write(1, kSource, L"The print area window is not available");
+}
+
+void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent*)
+{
+    UiLog::Write(1, kSource, L"The custom page sizes window is not available");
+}
+
+void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anchor)
+{
+    ClosePageSetupList();
+    OpenCustomPageSizes(anchor);
+}
+
+void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent*)
+{
+    UiLog::Write(1, kSource, L"The legend position window is not available");
+}
+
+void DriverPresenter::OpenOptionsMenu(const qelan::ActionEvent* anchor)
+{
+    if (!m_optionsSubMenu)
+        m_optionsSubMenu = std::make_unique<OptionsSubMenu>(
+            ResourceManager::GetInstance(m_driverModel->GetLanguage()), m_driverModel, &m_dialog, this);
+    m_optionsSubMenu->SetAnchor(anchor ? *anchor : qelan::ActionEvent {});
+    m_optionsSubMenu->Open();
+}

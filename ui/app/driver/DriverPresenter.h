@@ -1,0 +1,86 @@
+#pragma once
+// The presenter of the printing-preferences dialog: builds the dialog, the tiles of the UI
+// definition and the driver's own components, answers their events, and runs the dialog. Every
+// change goes at once into the caller's print settings; the run's result decides whether the
+// caller keeps them.
+#include <memory>
+#include <string>
+
+#include "driver/DriverActions.h"
+#include "driver/DriverDialog.h"
+#include "driver/PageSetupList.h"
+#include "presenter/MorvuiPresenter.h"
+
+class DriverModel;
+class OptionsSubMenu;
+class PaperSizeText;
+class SettingStrategy;
+
+class DriverPresenter final : public MorvuiPresenter {
+public:
+    DriverPresenter(DriverModel* model, std::wstring caption);
+    ~DriverPresenter() override;
+
+    // 0 OK, 1 Cancel, 2 closed by the program, 3 otherwise.
+    int Run() override;
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
+        const wchar_t* companionText1 = nullptr, int companionId2 = 0, const wchar_t* companionText2 = nullptr) override;
+    void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) override;
+    void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) override;
+    void RefreshAllTiles() override;
+    void TakeValueSnapshot() override;
+    void OnChangesApplied() override {}
+    void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override;
+
+    // The page-setup list.
+    void OpenPageSetupList(const qelan::ActionEvent* anchor);
+    void ClosePageSetupList();
+    // The entries of the list for the current page setup, ids from 500.
+    PageSizeEntries BuildPageSetupEntries() const;
+    // Format 2 first selects the custom page size of that name; then page size and orientation.
+    void ApplyCustomPageSize(int formatId, int orientation, std::wstring name);
+
+    // Secondary windows and the options menu.
+    void OpenPrintArea(const qelan::ActionEvent* anchor);
+    void OpenCustomPageSizes(const qelan::ActionEvent* anchor);
+    void OpenCustomPageSizesFromList(const qelan::ActionEvent* anchor);
+    void OpenLegendPosition(const qelan::ActionEvent* anchor);
+    void OpenOptionsMenu(const qelan::ActionEvent* anchor);
+
+    // Texts of the driver components.
+    std::wstring FormatPageSetupText(int orientation, int pageSize) const;
+    std::wstring FormatScalingPageSetupText(int orientation, int pageSize) const;
+    std::wstring FormatLegendLinkText(int position, bool enabled) const;
+    std::wstring GetLegendLinkText(bool enabled) const;
+    std::wstring FormatSoftProofText(int mode, bool enabled) const;
+    std::wstring FormatPrintAreaText() const;
+
+    DriverDialog& GetDriverDialog() { return m_dialog; }
+    DriverModel* GetDriverModel() const { return m_driverModel; }
+    PageSetupChangeCallback* GetPageSetupChange() const { return m_pageSetupChange.get(); }
+
+private:
+    void CreateSpecificContent();
+    SettingStrategy* Strategy(const wchar_t* name, const wchar_t* missing) const;
+    std::wstring Text(const std::wstring& key) const;
+    int ValueOf(const wchar_t* name, int fallback) const;
+    bool IsLegendLinkEnabled() const;
+    void UpdateScaling();
+
+    std::wstring m_caption;
+    DriverOKAction m_okAction;
+    DriverCancelAction m_cancelAction;
+    MenuCallback m_optionsMenu { this, nullptr, 0 };
+    MenuCallback m_helpMenu { this, nullptr, 1 };
+    MenuCallback m_userMenu { this, nullptr, 2 };
+    DriverModel* m_driverModel;
+    DriverDialog m_dialog;
+    PageSetupCallback m_pageSetup { this };
+    OpenSecWindowCallback m_printAreaWindow { 0, this };
+    OpenSecWindowCallback m_legendWindow { 3, this };
+    OpenSecWindowCallback m_customPageSizesFromList { 2, this };
+    std::unique_ptr<PageSetupChangeCallback> m_pageSetupChange;
+    SoftProofModeCallback m_softProofMode { this, L"softProofMode" };
+    std::unique_ptr<OptionsSubMenu> m_optionsSubMenu;
+    std::shared_ptr<void> m_presetList;
+};

@@ -1,0 +1,70 @@
+#include "gateway/UIManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "driver/DriverModel.h"
+#include "driver/DriverPresenter.h"
+#include "graphics/Metrics.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "view/MorvuiWarningDialog.h"
+
+namespace {
+
+// A driver script named by QEL_UI_SCRIPT (plat/UiDriver.h) runs on the dialog's thread once the
+// dialog is up, so that a test or a person without a screen drives the real dialog.
+thread_local bool t_scriptRan = false;
+
+void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    if (t_scriptRan || !plat::GetActiveWindow())
+        return;
+    t_scriptRan = true;
+    plat::KillTimer(nullptr, id);
+    std::string error;
+    if (!plat::ui::RunScriptFile(error)) {
+        UiLog::WriteNarrow(0, L"UIManager", error.c_str());
+        std::fprintf(stderr, "UI script: %s\n", error.c_str());
+    }
+}
+
+} // namespace
+
+std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig,
+    const std::wstring& caption, std::int32_t mode)
+{
+    UiLog::Write(3, L"UIManager", L"Running the Driver UI");
+    std::int32_t result = 3;
+    try {
+        if (!printSettings || !printerConfig)
+            throw MorvuiException("No print settings or printer configuration for the driver dialog");
+        auto model = std::make_unique<DriverModel>(printSettings, printerConfig, mode);
+        auto presenter = std::make_unique<DriverPresenter>(model.get(), caption);
+        plat::UINT_PTR script = 0;
+        if (std::getenv("QEL_UI_SCRIPT")) {
+            t_scriptRan = false;
+            script = plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
+        }
+        result = presenter->Run();
+        if (script && !t_scriptRan)
+            plat::KillTimer(nullptr, script);
+        presenter.reset();
+        model.reset();
+    } catch (const MorvuiException& error) {
+        UiLog::WriteNarrow(1, L"UIManager (deep trace driver mode)", error.what());
+        result = 3;
+    }
+    return result;
+}
+
+void UIManager::ShowWarningBox(const std::wstring& caption, const std::wstring& text, int language)
+{
+    qelan::InitializeMetrics(4);
+    MorvuiWarningDialog box(caption.c_str(), text.c_str(), language);
+    box.Show();
+}
