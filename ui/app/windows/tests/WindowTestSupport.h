@@ -133,12 +133,18 @@ public:
     {
     }
     int current { 0 };
+    int previous { 0 };
+    int restored { 0 };
     std::vector<DynamicValue> entries;
     DynamicValue chosen;
 
     int GetComputedValue() override { return current; }
-    int GetPreviousValue() override { return current; }
-    void RestorePreviousValue() override { }
+    int GetPreviousValue() override { return previous; }
+    void RestorePreviousValue() override
+    {
+        current = previous;
+        ++restored;
+    }
     int GetUserValue() override { return current; }
     void SetValue(int value) override { current = value; }
     std::wstring ValueToText(int value) override;
