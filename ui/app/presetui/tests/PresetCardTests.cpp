@@ -279,6 +279,10 @@ TEST_F(PresetCards, SavingFromTheCardAndDeletingFromTheList)
         EXPECT_FALSE(job->IsCustomEntry(id));
     // Gone: the same line a second time is refused.
     EXPECT_EQ(list.GetDeleteCallback()->Execute(nullptr, &remove), 2);
+    // An empty choice applies nothing.
+    qelan::ChangeEvent<qelan::ItemList> none { {}, {}, 0 };
+    EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &none), 0);
+    EXPECT_TRUE(presenter->applied.empty());
 }
 
 TEST_F(PresetCards, ADisabledCardShowsNotApplicableAndACardWithoutIdHasNoWidget)
