@@ -26,7 +26,8 @@ using preset_test::kEnglish;
 using preset_test::LogLines;
 using preset_test::PresetUi;
 
-const wchar_t* const kFamilies[] = { L"jobPreset", L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset" };
+// In the order of the driver dialog's card places 0 to 4.
+const wchar_t* const kFamilies[] = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
 
 // The main presenter as the driver dialog's: a chosen entry is applied and its card refreshed;
 // a click on a card opens its list.
