@@ -60,6 +60,26 @@ public:
         ShowPresetList(family, FindSubPresenter(family)->GetEntries(), event);
     }
     void OnChangesApplied() override { }
+    void HandleSettingChange(const std::wstring& name, int value, Anchor, int companionId, const wchar_t* companionText,
+        int, const wchar_t*) override
+    {
+        changes.push_back({ name, value, companionId, companionText ? companionText : L"" });
+    }
+    // Puts a presenter of the test's own in place of the family's.
+    void Replace(const std::wstring& family, PresetPresenter* presets)
+    {
+        delete m_subPresenters[family];
+        m_subPresenters[family] = presets;
+    }
+
+    struct Change {
+        std::wstring name;
+        int value;
+        int companionId;
+        std::wstring companionText;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> changes;
 
 
     std::vector<int> applied;
@@ -303,6 +323,45 @@ TEST_F(PresetCards, ADisabledCardShowsNotApplicableAndACardWithoutIdHasNoWidget)
         EXPECT_EQ(none.GetCaption(), L"");
         EXPECT_EQ(log.Count(L"PresetCard|<MORVUI> Preset card creation failed"), 1);
     });
+}
+
+// A media presenter whose first entry is a medium the printer names.
+class NamedMedia final : public PresetPresenter {
+public:
+    explicit NamedMedia(PresetModel* presets) : PresetPresenter(L"mediaPreset", presets, kEnglish) { }
+    bool GetEntryMediaType(int id, int& value, std::wstring& name) override { return Named(id, 1, L"Glossy", value, name); }
+    bool GetEntryMediaSize(int id, int& value, std::wstring& name) override { return Named(id, 3, L"Banner", value, name); }
+
+private:
+    static bool Named(int id, int dynamicId, const wchar_t* text, int& value, std::wstring& name)
+    {
+        if (id != 0)
+            return false;
+        value = dynamicId;
+        name = text;
+        return true;
+    }
+};
+
+TEST_F(PresetCards, ChoosingANamedMediumSetsItsTypeAndSizeAsCustomWithTheirNames)
+{
+    presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
+    PresetPresenter* media = presenter->FindSubPresenter(L"mediaPreset");
+    PresetList list(L"mediaPreset", media->GetEntries(), presenter.get(), nullptr, nullptr, 9000);
+    ASSERT_GE(list.GetEntries().size(), 2u);
+    LogLines log;
+    // Another line: nothing named.
+    qelan::ChangeEvent<qelan::ItemList> other { {}, { list.GetEntries()[1]->item }, 0 };
+    EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &other), 0);
+    EXPECT_TRUE(presenter->changes.empty());
+    // The named medium: type CUSTOM (1) and size CUSTOM (2) with the printer's entries; QW7000
+    // reports custom media by name only, so no standard type is looked for.
+    qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
+    EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
+    EXPECT_EQ(presenter->changes, (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" },
+                                      { L"mediaSize", 2, 3, L"Banner" } }));
+    EXPECT_EQ(presenter->applied, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ(log.Count(L"Failed setting proper dynamic media type"), 0);
 }
 
 } // namespace
