@@ -120,7 +120,7 @@ protected:
     {
         ToolkitTest::SetUp();
         qelan::test::UseScreenDpi(96);
-        ui = std::make_unique<PresetUi>();
+        ui = std::make_unique<PresetUi>(Printer());
         dialog = std::make_unique<MorvuiDialog>(L"Presets", L"", L"", 0, &ok, nullptr, &cancel, false, false, &help,
             nullptr, kEnglish);
         presenter = std::make_unique<CardPresenter>(&ui->model(), dialog.get());
@@ -132,6 +132,7 @@ protected:
         ui.reset();
         ToolkitTest::TearDown();
     }
+    virtual const wchar_t* Printer() const { return L"QW7000"; }
     qelan::MainDialog& Main() { return *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()); }
     int RunDialog(std::function<void()> script)
     {
@@ -343,25 +344,48 @@ private:
     }
 };
 
-TEST_F(PresetCards, ChoosingANamedMediumSetsItsTypeAndSizeAsCustomWithTheirNames)
+// A printer that reports custom media by their base type (TC52, with the printer deciding the
+// resolution).
+class PresetCardsOnABaseTypePrinter : public PresetCards {
+protected:
+    const wchar_t* Printer() const override { return L"TC52"; }
+};
+
+// Chooses the line of the named medium, after another line, and gives the log lines.
+void ChooseNamedMedium(CardPresenter& presenter, Model& model, int& warnings)
 {
-    presenter->Replace(L"mediaPreset", new NamedMedia(ui->model().FindPredefinedPreset(L"mediaPreset")));
-    PresetPresenter* media = presenter->FindSubPresenter(L"mediaPreset");
-    PresetList list(L"mediaPreset", media->GetEntries(), presenter.get(), nullptr, nullptr, 9000);
-    ASSERT_GE(list.GetEntries().size(), 2u);
+    presenter.Replace(L"mediaPreset", new NamedMedia(model.FindPredefinedPreset(L"mediaPreset")));
+    // Two lines, whatever the printer lists (TC52 offers no predefined media preset).
+    PresetList list(L"mediaPreset", { 0, 1 }, &presenter, nullptr, nullptr, 9000);
+    ASSERT_EQ(list.GetEntries().size(), 2u);
     LogLines log;
     // Another line: nothing named.
     qelan::ChangeEvent<qelan::ItemList> other { {}, { list.GetEntries()[1]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &other), 0);
-    EXPECT_TRUE(presenter->changes.empty());
-    // The named medium: type CUSTOM (1) and size CUSTOM (2) with the printer's entries; QW7000
-    // reports custom media by name only, so no standard type is looked for.
+    EXPECT_TRUE(presenter.changes.empty());
+    // The named medium: type CUSTOM (1) and size CUSTOM (2) with the printer's entries.
     qelan::ChangeEvent<qelan::ItemList> named { {}, { list.GetEntries()[0]->item }, 0 };
     EXPECT_EQ(list.GetSelectCallback()->Execute(nullptr, &named), 0);
-    EXPECT_EQ(presenter->changes, (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" },
-                                      { L"mediaSize", 2, 3, L"Banner" } }));
-    EXPECT_EQ(presenter->applied, (std::vector<int> { 1, 0 }));
-    EXPECT_EQ(log.Count(L"Failed setting proper dynamic media type"), 0);
+    EXPECT_EQ(presenter.changes, (std::vector<CardPresenter::Change> { { L"mediaType", 1, 1, L"Glossy" },
+                                     { L"mediaSize", 2, 3, L"Banner" } }));
+    EXPECT_EQ(presenter.applied, (std::vector<int> { 1, 0 }));
+    warnings = log.Count(L"DiscreteSettingChangeCallback::Execute|<MORVUI> Failed setting proper dynamic media type");
+}
+
+TEST_F(PresetCards, ChoosingANamedMediumSetsItsTypeAndSizeAsCustomWithTheirNames)
+{
+    // QW7000 reports custom media by name only: no standard type is looked for.
+    int warnings = -1;
+    ChooseNamedMedium(*presenter, ui->model(), warnings);
+    EXPECT_EQ(warnings, 0);
+}
+
+TEST_F(PresetCardsOnABaseTypePrinter, ANamedMediumWithoutBaseTypeStaysCustomAndIsLogged)
+{
+    ASSERT_TRUE(ui->model().HasResolutionSpecialValue());
+    int warnings = -1;
+    ChooseNamedMedium(*presenter, ui->model(), warnings);
+    EXPECT_EQ(warnings, 1);
 }
 
 } // namespace
