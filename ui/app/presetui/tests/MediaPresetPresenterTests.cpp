@@ -173,6 +173,7 @@ TEST(MediaPresetPresenter, CardPictureFollowsTheMediaSource)
     const Row rows[] = {
         { 0, 0, nullptr },
         { 1, 0, nullptr },
+        { 2, 0, nullptr }, // no feeder at that source
         { 8, 1, L"icon.mediaPreset.card.sheet.LANDSCAPE" },
         { 8, 0, L"icon.mediaPreset.card.sheet.PORTRAIT" },
     };
