@@ -4,6 +4,7 @@
 // refreshes the tiles that show what changed, and answers the main dialog's text commands.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -244,6 +245,10 @@ protected:
     void SyncAndRefreshPreset(const std::wstring& group, PresetPresenter* presetPresenter, bool apply);
     // The preset presenter of a preset-bound setting, else null.
     PresetPresenter* BoundPresetPresenter(SettingStrategy* strategy) const;
+    // The rule of a change: a setting outside presets is always written; a preset-bound one only
+    // when `differs`, and its preset follows.
+    void HandleChange(const std::wstring& name, const std::function<bool(SettingStrategy&)>& differs,
+        const std::function<void(bool presetBound)>& write);
 
     std::map<std::wstring, PresetPresenter*> m_subPresenters;
     std::map<std::wstring, int> m_valueSnapshot;
