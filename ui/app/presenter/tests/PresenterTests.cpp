@@ -207,6 +207,28 @@ TEST_F(PresenterTest, TilesFollowTheWindowsVisibility)
     EXPECT_NE(softProof->FindTile(L"mediaSource"), nullptr);
 }
 
+// Without ticket generation the ticket settings are not applicable: a numeric setting shows a
+// disabled discrete tile with the not-applicable text, and a change of its value behind the
+// dialog refreshes none of its tiles.
+TEST_F(PresenterTest, SettingsThatAreNotApplicableShowItAndStayUnrefreshed)
+{
+    ASSERT_NE(m_model->GetStrategy(L"ticketGeneration"), nullptr);
+    m_model->UpdateSettingValue(L"ticketGeneration", 0);
+    ASSERT_FALSE(m_model->IsSettingApplicable(Strategy(L"copies")));
+    auto presenter = MakePresenter();
+    MorvuiTile* copies = presenter->FindTile(L"copies");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_TRUE(copies->IsDiscreteTile());
+    EXPECT_EQ(copies->GetText(), presenter->GetNotApplicableText());
+
+    presenter->TakeValueSnapshot();
+    m_model->UpdateSettingValue(L"copies", Strategy(L"copies")->GetValue() + 1);
+    presenter->updates.clear();
+    presenter->RefreshAllTiles();
+    for (const TileUpdate& update : presenter->updates)
+        EXPECT_NE(update.name, L"copies");
+}
+
 TEST_F(PresenterTest, UpdateTileShowsTheStateOfItsArguments)
 {
     auto presenter = MakePresenter();
