@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/Widget.h"
+#include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
 #include "windows/DiscreteChoice.h"
 
@@ -235,8 +236,9 @@ public:
 
 protected:
     // The body of the status-update thread: waits for the accounting downloads, then sends
-    // "updateAccountingStatus" to the dialog.
-    void RunStatusUpdate();
+    // "updateAccountingStatus" to the dialog's window (its handle taken on the dialog's thread
+    // when the thread started: the platform refuses a send to a window that is gone).
+    void RunStatusUpdate(plat::HWND window);
     vexa::IAccountingConfig* GetAccountingConfig() const;
     // The value text of the tile presenter with the "text.mediaSize." rule applied.
     std::wstring TileValueText(const std::wstring& name) const;
