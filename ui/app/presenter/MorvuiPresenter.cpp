@@ -1,5 +1,6 @@
 #include "presenter/MorvuiPresenter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -395,8 +396,11 @@ bool MorvuiPresenter::ApplyPreset(const std::wstring& presetSettingName, int pre
         return false;
     }
     std::wstring name;
+    const std::vector<int>& entries = presenter->GetEntries();
     try {
-        if (presenter->IsCustomEntry(presetId))
+        if (std::find(entries.begin(), entries.end(), presetId) == entries.end())
+            name.clear();
+        else if (presenter->IsCustomEntry(presetId))
             name = presenter->GetEntryCustomName(presetId);
         else if (PresetModel* model = presenter->GetPresetModel())
             name = model->ValueToName(presenter->GetEntryValue(presetId));

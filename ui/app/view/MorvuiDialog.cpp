@@ -30,21 +30,6 @@ qelan::Item LineItem(int id, std::uint16_t value, const std::wstring& text)
     return qelan::Item(id, value, text, false, false, true);
 }
 
-// The actions the dialog itself hands out: they log and accept; the window that owns the button
-// ends itself.
-class LoggingAction : public qelan::ItemsActionCallback {
-public:
-    explicit LoggingAction(const wchar_t* source) : m_source(source) {}
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(3, m_source, L"Executing event");
-        return 0;
-    }
-
-private:
-    const wchar_t* m_source;
-};
-
 } // namespace
 
 MorvuiDialog::MorvuiDialog(const wchar_t* title, std::wstring printerModelKey, std::wstring userName, int userMenu,
@@ -57,7 +42,6 @@ MorvuiDialog::MorvuiDialog(const wchar_t* title, std::wstring printerModelKey, s
     , m_okAction(okAction)
     , m_secondAction(secondAction)
     , m_cancelAction(cancelAction)
-    , m_ownCancelAction(std::make_unique<LoggingAction>(L"CancelAction"))
     , m_accountingPageWanted(accountingPage)
     , m_accountingComplete(accountingComplete)
     , m_printerModelKey(std::move(printerModelKey))
@@ -434,8 +418,8 @@ int MorvuiDialog::ShowContradictionDialog(const std::wstring& title, const std::
                                           const plat::RECT& placement, const plat::RECT& anchor)
 {
     qelan::ISettingsDialog* window = qelan::CreateStackedSettingsDialog(6, 0, title, placement, anchor, m_mainDialog);
-    LoggingAction okAction(L"OKAction");
-    LoggingAction cancelAction(L"CancelAction");
+    DriverOKAction okAction;
+    DriverCancelAction cancelAction;
     if (!window)
         return 2;
     ResourceManager* resources = ResourceManager::GetInstance(m_language);
@@ -496,7 +480,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
     if (qelan::IPane* page = infoPane->GetTab(printerPage)) {
         qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0);
         m_printerLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1203, printerCallback,
-                                                                   m_ownCancelAction.get());
+                                                                   &m_ownCancelAction);
         if (m_printerLayoutButton) {
             SetPrinterStatus(statusText, iconKey1, iconKey2, iconKey3, iconKey4);
             m_printerLayoutButton->SetImage(
@@ -510,7 +494,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
     if (qelan::IPane* page = infoPane->GetTab(m_accountingPageIndex)) {
         qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0);
         m_accountingLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1207, accountingCallback,
-                                                                      m_ownCancelAction.get());
+                                                                      &m_ownCancelAction);
         if (m_accountingLayoutButton) {
             UpdateAccountingStatus(true, m_accountingComplete, downloading);
             m_accountingLayoutButton->SetImage(resources->GetIconId(L"icon.accounting.large"), 5);

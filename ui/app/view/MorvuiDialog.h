@@ -3,6 +3,7 @@
 // tiles placed by column into the two tile panes, the information pane (printer and accounting
 // pages), the list and small modal windows of the main dialog, the modal run and the close on
 // request. Base of the driver dialog and the soft-proof dialog.
+#include "driver/DriverActions.h"
 #include "view/MorvuiTile.h"
 
 #include "components/LayoutButton.h"
@@ -135,7 +136,7 @@ private:
     qelan::ItemsActionCallback* m_okAction { nullptr };
     qelan::ItemsActionCallback* m_secondAction { nullptr };
     qelan::ItemsActionCallback* m_cancelAction { nullptr };
-    std::unique_ptr<qelan::ItemsActionCallback> m_ownCancelAction;
+    DriverCancelAction m_ownCancelAction;
     qelan::ILayoutButton* m_printerLayoutButton { nullptr };
     qelan::ILayoutButton* m_accountingLayoutButton { nullptr };
     bool m_accountingPageWanted { false };

@@ -1,6 +1,7 @@
 #include "view/MorvuiTilePresenter.h"
 
 #include "core/UiLog.h"
+#include "driver/PaperSizeText.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
@@ -302,10 +303,13 @@ std::wstring ComposedRules::ScaleText(int factor) const
     return LocalizeDecimalSeparator(text, Language());
 }
 
-// The scaling page size's name: its text as a media size, in either orientation.
-std::wstring ComposedRules::ScalingPageSizeText(int format, int /*orientation*/) const
+// The scaling page size's name in the orientation. The model keeps no custom or user-defined
+// scaling page size, so those two show the format's text as a media size.
+std::wstring ComposedRules::ScalingPageSizeText(int format, int orientation) const
 {
-    return m_tiles.GetSettingValueText(L"mediaSize", m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+    if (format == 2 || format == 81)
+        return m_tiles.GetSettingValueText(L"mediaSize", m_resources, EnumerationText(L"FORMAT_ID_ENUM", format));
+    return PaperSizeText(m_model).FormatName(format, orientation);
 }
 
 std::wstring ComposedRules::ScalingTitle(bool softProof) const
@@ -391,10 +395,15 @@ std::wstring ComposedRules::DestinationIcon() const
 
 std::wstring ComposedRules::DestinationTitle() const
 {
-    // The model names no Pivtray here: the title is the destination's value text.
-    if (!As<DocBoxDestinationStrategy>(L"docBoxDestination"))
+    auto* destination = As<DocBoxDestinationStrategy>(L"docBoxDestination");
+    if (!destination)
         return {};
-    return ValueText(L"docBoxDestination");
+    if (m_model.GetPivtrayNaming() == 0)
+        return ValueText(L"docBoxDestination");
+    std::wstring title = m_model.GetPivtrayName() + kCrLf;
+    if (Value(destination) != 1)
+        title += ValueText(L"docBoxDestination");
+    return title;
 }
 
 bool ComposedRules::MediaSourceIcon(std::wstring& key) const

@@ -1,0 +1,442 @@
+// The main dialog wrapper on a headless screen with the shipped English texts: tile places by
+// column, the destination and composed tiles, the information pane, the modal run's results,
+// commands from another thread, the contradiction window, and the picture of a filled dialog.
+#include "ViewTestSupport.h"
+
+#include "core/MorvuiException.h"
+#include "resources/ResourceManager.h"
+#include "view/MorvuiDialog.h"
+
+#include "components/LayoutButton.h"
+#include "components/Panes.h"
+#include "controls/DialogControls.h"
+#include "controls/PaneHeaderTab.h"
+#include "plat/UiDriver.h"
+#include "plat/Window.h"
+#include "windows/MainDialog.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using view_test::CountingAction;
+using view_test::CountingChange;
+using view_test::LogRecorder;
+using view_test::Pump;
+using view_test::RunWithScript;
+using Lines = std::vector<std::wstring>;
+
+qelan::Item Choice(const wchar_t* text, std::uint16_t icon = 0) { return qelan::Item(1, icon, text); }
+
+class SpinCallback : public qelan::IntChangedCallback {
+public:
+    int Execute(qelan::IStatefulWidget<int>*, qelan::ChangeEvent<int>*) override { return 0; }
+};
+
+class MorvuiDialogTest : public view_test::ViewTest {
+protected:
+    // The presenter always gives the dialog a command handler (the toolkit calls it once the
+    // window is initialised).
+    std::unique_ptr<MorvuiDialog> Make(bool userMenu = false)
+    {
+        auto dialog = std::make_unique<MorvuiDialog>(L"Printing preferences", L"QW4000", L"jdoe", userMenu ? 1 : 0,
+                                                     &ok, nullptr, &cancel, true, true, &help, &user, 17);
+        std::function<void(const std::string&)> ignore = [](const std::string&) {};
+        dialog->SetCommandHandler(ignore);
+        return dialog;
+    }
+    static qelan::MainDialog& Main(MorvuiDialog& dialog)
+    {
+        return *dynamic_cast<qelan::MainDialog*>(dialog.GetMainDialog());
+    }
+    static std::wstring Text(const wchar_t* key) { return ResourceManager::GetInstance(17)->GetText(key); }
+    // Shows the dialog, runs the script inside its loop and cancels a dialog left open.
+    static int Run(MorvuiDialog& dialog, std::function<void()> script)
+    {
+        return RunWithScript([&dialog] { return dialog.Show(); },
+                             [&dialog, script] {
+                                 Pump();
+                                 script();
+                                 Pump();
+                                 qelan::MainDialog& main = Main(dialog);
+                                 if (plat::IsWindow(main.m_hWnd) && !main.IsEnding())
+                                     plat::SendMessageW(main.m_hWnd, plat::WM_CLOSE, 0, 0);
+                             },
+                             [&dialog] { return Main(dialog).IsInitialised(); });
+    }
+    // The caption of an item-list widget's first item.
+    static std::wstring FirstText(qelan::IStatefulWidget<qelan::ItemList>* widget)
+    {
+        qelan::ItemList items = widget->GetValue();
+        return items.empty() ? std::wstring() : items.front().text;
+    }
+
+    CountingAction ok, cancel, help, user, tileAction;
+    CountingChange combo, firstCheck, secondCheck;
+    SpinCallback spin;
+};
+
+// Each column hands out its positions in turn; a full column gives position 0, which the
+// toolkit refuses: the handle comes back without a component and the count stays.
+TEST_F(MorvuiDialogTest, TilesTakeTheirColumnsPositionsInTurn)
+{
+    ASSERT_TRUE(ResourceManager::GetInstance(17)->IsBound());
+    ASSERT_EQ(Text(L"text.general.ok"), L"OK");
+    auto dialog = Make();
+    const struct {
+        int column;
+        int pane;
+        int places;
+    } rows[] = { { 0, 4, 4 }, { 1, 4, 4 }, { 2, 4, 4 }, { 3, 4, 4 }, { 4, 5, 4 }, { 5, 5, 2 } };
+    std::vector<std::unique_ptr<MorvuiTile>> tiles;
+    for (const auto& row : rows) {
+        EXPECT_EQ(dialog->GetTilePaneIndex(row.column), row.pane) << row.column;
+        for (int i = 0; i < row.places; ++i) {
+            tiles.emplace_back(dialog->AddDiscreteTile(row.column, 100 + row.column * 10 + i, L"Tile", Choice(L"On"),
+                                                       &tileAction, true));
+            ASSERT_NE(tiles.back(), nullptr);
+            EXPECT_NE(tiles.back()->GetToggle(), nullptr) << "column " << row.column << " tile " << i;
+            EXPECT_EQ(dialog->GetTileCount(row.column), i + 1);
+        }
+        LogRecorder log;
+        std::unique_ptr<MorvuiTile> extra(
+            dialog->AddDiscreteTile(row.column, 99, L"Extra", Choice(L"On"), &tileAction, true));
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(extra->GetToggle(), nullptr);
+        EXPECT_EQ(extra->GetText(), L"");
+        EXPECT_TRUE(extra->IsEnabled());
+        extra->SetEnabled(false);
+        extra->SetToggleValue(L"x", 0, 1);
+        EXPECT_EQ(dialog->GetTileCount(row.column), row.places);
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"),
+                  (Lines { L"Adding discrete tile", L"Invalid column for tile position definition!",
+                           L"ZWK tile creation failed" }));
+    }
+    LogRecorder log;
+    EXPECT_EQ(dialog->AddDiscreteTile(6, 1, L"Tile", Choice(L"On"), &tileAction, true), nullptr);
+    EXPECT_EQ(dialog->AddNumericTile(7, 1, L"Copies", 1, 99, 1, &spin, L"", true), nullptr);
+    EXPECT_EQ(dialog->AddComposedTile(6, 1, L"Cut", Choice(L"On"), &tileAction, false, true), nullptr);
+    EXPECT_EQ(log.Messages(L"MorvuiDialog"), Lines(3, L"Invalid column, cannot add tile"));
+    EXPECT_EQ(dialog->GetTileCount(6), 0);
+}
+
+// The destination tile needs its combo-box and first check-box callbacks; its first check box is
+// narrated by its label and state, and a second check box exists only with a second list.
+TEST_F(MorvuiDialogTest, DestinationTileNeedsItsCallbacksAndNarratesItsCheckBox)
+{
+    const qelan::ItemList names { qelan::Item(0, 0, L"Bin A", true), qelan::Item(1, 0, L"Bin B") };
+    EXPECT_EQ(Text(L"text.narration.checkboxControl"), L"check box");
+    EXPECT_EQ(Text(L"text.general.ok"), L"OK");
+    {
+        auto dialog = Make();
+        const qelan::ItemList checks { qelan::Item(0, 0, L"Direct", true) };
+        LogRecorder log;
+        EXPECT_EQ(dialog->AddDestinationTile(0, 50, L"Destination", Choice(L"Inbox"), names, checks, {}, nullptr,
+                                             &firstCheck, nullptr, L", list", true),
+                  nullptr);
+        EXPECT_EQ(dialog->AddDestinationTile(0, 50, L"Destination", Choice(L"Inbox"), names, checks, {}, &combo,
+                                             nullptr, nullptr, L", list", true),
+                  nullptr);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(dialog->GetTileCount(0), 0);
+    }
+    const struct {
+        qelan::ItemList first;
+        qelan::ItemList second;
+        std::string narration;
+    } rows[] = {
+        { { qelan::Item(0, 0, L"Direct", true), qelan::Item(1, 0, L"Direct") }, {},
+          "DestinationDirect check box checked" },
+        { { qelan::Item(0, 0, L"Direct"), qelan::Item(1, 0, L"Inbox", true) }, {},
+          "DestinationInbox check box not checked" },
+        { { qelan::Item(0, 0, L"Direct") }, { qelan::Item(3, 0, L"Password", true), qelan::Item(1, 0, L"Password") },
+          "DestinationDirect check box not checked" },
+        { {}, {}, "Destination check box not checked" },
+    };
+    for (const auto& row : rows) {
+        auto dialog = Make();
+        std::unique_ptr<MorvuiTile> tile(dialog->AddDestinationTile(0, 50, L"Destination", Choice(L"Inbox", 3100),
+                                                                    names, row.first, row.second, &combo, &firstCheck,
+                                                                    &secondCheck, L", list", false));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->IsContainerTile());
+        EXPECT_EQ(dialog->GetTileCount(0), 1);
+        ASSERT_EQ(tile->GetWidgets().size(), row.second.empty() ? 1u : 2u);
+        // The value line shows the current item's icon without its text.
+        qelan::ItemList line = tile->GetStaticContent()->GetValue();
+        ASSERT_EQ(line.size(), 1u);
+        EXPECT_EQ(line[0].text, L"");
+        EXPECT_EQ(line[0].values, std::vector<std::uint16_t> { 3100 });
+        EXPECT_FALSE(tile->GetWidgets()[0]->IsEnabled()) << "the first check box is created disabled";
+        EXPECT_FALSE(tile->GetContainer()->IsEnabled());
+        tile->SetEnabled(true);
+        for (qelan::IWidget* widget : tile->GetWidgets())
+            EXPECT_TRUE(widget->IsEnabled());
+        tile->SetSecondCheckBoxEnabled(false);
+        EXPECT_EQ(tile->GetWidgets().back()->IsEnabled(), row.second.empty());
+        std::string dump;
+        Run(*dialog, [&] { dump = plat::ui::DumpTree(Main(*dialog).m_hWnd); });
+        EXPECT_NE(dump.find(row.narration), std::string::npos) << row.narration << "\n" << dump;
+        EXPECT_NE(dump.find("Destination, list"), std::string::npos) << "the combo box's narration";
+    }
+}
+
+TEST_F(MorvuiDialogTest, ComposedAndNumericTilesByKind)
+{
+    auto dialog = Make();
+    std::unique_ptr<MorvuiTile> toggle(
+        dialog->AddComposedTile(1, 60, L"Cut", Choice(L"Standard"), &tileAction, false, true));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->IsComposedToggleTile());
+    EXPECT_EQ(toggle->GetText(), L"Standard");
+    toggle->SetToggleValue(L"Synchro", 0, 2);
+    EXPECT_EQ(toggle->GetText(), L"Synchro");
+
+    std::unique_ptr<MorvuiTile> container(
+        dialog->AddComposedTile(1, 61, L"Quality", Choice(L"Best", 3100), &tileAction, true, true));
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsContainerTile());
+    ASSERT_EQ(container->GetWidgets().size(), 2u) << "the container and its value line";
+    EXPECT_EQ(container->GetWidgets()[0], dynamic_cast<qelan::IWidget*>(container->GetContainer()));
+    container->SetContainerValue(L"Draft", 3022);
+    qelan::ItemList line = container->GetStaticContent()->GetValue();
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].text, L"Draft");
+    EXPECT_EQ(line[0].id, 1);
+    container->SetToggleValue(L"", 0, 0);
+    EXPECT_FALSE(container->GetContainer()->IsEnabled()) << "state 0 disables a container's widgets";
+
+    std::unique_ptr<MorvuiTile> numeric(
+        dialog->AddNumericTile(2, 62, L"Copies", 1, 99, 3, &spin, L"Copies, spinner", true));
+    ASSERT_NE(numeric, nullptr);
+    EXPECT_TRUE(numeric->IsNumericTile());
+    numeric->SetEnabled(false);
+    EXPECT_FALSE(numeric->GetSpinner()->IsEnabled());
+    EXPECT_EQ(dialog->GetTileCount(1), 2);
+    EXPECT_EQ(dialog->GetTileCount(2), 1);
+}
+
+// A composed or destination tile the toolkit refuses is an error the presenter hears of.
+TEST_F(MorvuiDialogTest, RefusedComposedTilesThrow)
+{
+    auto dialog = Make();
+    std::vector<std::unique_ptr<MorvuiTile>> full;
+    for (int i = 0; i < 2; ++i)
+        full.emplace_back(dialog->AddDiscreteTile(5, 80 + i, L"Tile", Choice(L"On"), &tileAction, true));
+    for (bool container : { false, true }) {
+        LogRecorder log;
+        try {
+            dialog->AddComposedTile(5, 90, L"Cut", Choice(L"Standard"), &tileAction, container, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const MorvuiException& e) {
+            EXPECT_STREQ(e.what(), "Morvui composed tile could not be created.");
+        }
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"),
+                  (Lines { L"Adding composed tile", L"Invalid column for tile position definition!",
+                           L"ZWK tile creation failed", L"Could not create composed tile" }));
+    }
+    LogRecorder log;
+    EXPECT_THROW(dialog->AddDestinationTile(5, 91, L"Destination", Choice(L"Inbox"), {}, {}, {}, &combo, &firstCheck,
+                                            nullptr, L"", true),
+                 MorvuiException);
+    EXPECT_EQ(log.Messages(L"MorvuiDialog").back(), L"Could not create composed tile");
+    EXPECT_EQ(dialog->GetTileCount(5), 2);
+}
+
+// The modal result: OK 0, Cancel 1, closed through Dispose from another thread 2.
+TEST_F(MorvuiDialogTest, ShowMapsHowTheDialogEnded)
+{
+    {
+        auto dialog = Make();
+        LogRecorder log;
+        const int result = Run(*dialog, [&] {
+            Main(*dialog).OnOkRequest();
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ok.calls, 1);
+        EXPECT_EQ(log.Messages(L"MorvuiDialog").front(), L"Performing show operation on ZWK");
+    }
+    {
+        auto dialog = Make();
+        EXPECT_EQ(Run(*dialog, [] {}), 1);
+        EXPECT_FALSE(dialog->IsDisposed());
+    }
+    {
+        auto dialog = Make();
+        std::thread closer;
+        const int result = Run(*dialog, [&] {
+            closer = std::thread([&] { dialog->Dispose(); });
+            for (int i = 0; i < 2000 && plat::IsWindow(Main(*dialog).m_hWnd); ++i) {
+                Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        closer.join();
+        EXPECT_EQ(result, 2);
+        EXPECT_TRUE(dialog->IsDisposed());
+    }
+}
+
+// A command sent from another thread runs on the dialog's thread while the sender waits.
+TEST_F(MorvuiDialogTest, CommandsFromAnotherThreadRunOnTheDialogsThread)
+{
+    auto dialog = Make();
+    std::vector<std::string> commands;
+    std::vector<std::thread::id> threads;
+    std::function<void(const std::string&)> handler = [&](const std::string& command) {
+        commands.push_back(command);
+        threads.push_back(std::this_thread::get_id());
+    };
+    dialog->SetCommandHandler(handler);
+    EXPECT_FALSE(handler) << "the argument is emptied";
+    std::atomic<bool> sent { false };
+    std::thread sender;
+    Run(*dialog, [&] {
+        sender = std::thread([&] {
+            std::string command = "updateAccountingStatus";
+            dialog->SendCommand(command.c_str());
+            command.assign(command.size(), 'x'); // the dialog is done with it
+            sent = true;
+        });
+        for (int i = 0; i < 5000 && !sent; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    sender.join();
+    ASSERT_EQ(commands, (std::vector<std::string> { "startUpdateThread", "updateAccountingStatus" }));
+    EXPECT_EQ(threads[1], std::this_thread::get_id());
+}
+
+TEST_F(MorvuiDialogTest, InformationPaneShowsPrinterAndAccountingStatus)
+{
+    auto dialog = Make();
+    dialog->BuildInfoArea(L"Ready", L"icon.general.infoHeaderIcon", L"", L"", L"", L"Printer information", nullptr,
+                          &tileAction, &tileAction, false, false);
+    qelan::ILayoutButton* printer = dialog->GetPrinterLayoutButton();
+    qelan::ILayoutButton* accounting = dialog->GetAccountingLayoutButton();
+    ASSERT_TRUE(printer && accounting);
+    EXPECT_EQ(printer->GetValue()[1].text, L"Ready");
+    EXPECT_EQ(accounting->GetValue()[1].text,
+              Text(L"text.accounting.complete") + L" " + Text(L"text.accounting.complete.descr"))
+        << "built with the complete flag";
+    dialog->SetPrinterStatus(L"Printing", L"", L"", L"", L"");
+    EXPECT_EQ(printer->GetValue()[1].text, L"Printing");
+
+    auto* info = dynamic_cast<qelan::PaneComponent*>(dialog->GetMainDialog()->GetPane(3));
+    ASSERT_NE(info, nullptr);
+    const int page = dialog->GetAccountingPageIndex();
+    const struct {
+        bool available, complete, downloading;
+        std::wstring text;
+        bool icon;
+    } rows[] = {
+        { true, true, true, Text(L"text.accounting.download.info"), false },
+        { false, true, false, Text(L"text.accounting.no.info"), false },
+        { true, false, false, Text(L"text.accounting.incomplete") + L" " + Text(L"text.accounting.incomplete.descr"),
+          true },
+        { true, true, false, Text(L"text.accounting.complete") + L" " + Text(L"text.accounting.complete.descr"),
+          false },
+    };
+    Run(*dialog, [&] {
+        ASSERT_NE(info->GetHeader(page), nullptr);
+        for (const auto& row : rows) {
+            dialog->UpdateAccountingStatus(row.available, row.complete, row.downloading);
+            EXPECT_EQ(accounting->GetValue()[1].text, row.text);
+            EXPECT_EQ(info->GetHeader(page)->IconShown(), row.icon) << row.available << row.complete;
+            EXPECT_EQ(dialog->IsAccountingComplete(), row.complete);
+            if (row.icon) {
+                EXPECT_EQ(info->GetSelectedTabIndex(), page) << "the incomplete page is shown";
+            }
+        }
+    });
+}
+
+TEST_F(MorvuiDialogTest, ListWindowsOpenOnlyWithItems)
+{
+    auto dialog = Make();
+    qelan::Item first(0, 0, L"Plain paper"), second(1, 0, L"Photo paper");
+    Run(*dialog, [&] {
+        LogRecorder log;
+        dialog->OpenDiscreteSettingWindow(1, L"Media type", {}, qelan::ActionEvent {}, &combo, nullptr, 0, first,
+                                          nullptr);
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"), Lines { L"Opening up discrete setting window" });
+        EXPECT_EQ(Main(*dialog).OpenPopup(), nullptr);
+        dialog->OpenDiscreteSettingWindow(0, L"Media type", { &first, &second }, qelan::ActionEvent {}, &combo,
+                                          nullptr, 0, second, nullptr);
+        Pump();
+        EXPECT_NE(Main(*dialog).OpenPopup(), nullptr);
+        log.Clear();
+        dialog->CloseSubMenuList();
+        EXPECT_EQ(log.Messages(L"MorvuiDialog"), Lines { L"closeSubMenuList" });
+    });
+}
+
+// The contradiction window answers 0 for OK and 1 for Cancel.
+TEST_F(MorvuiDialogTest, ContradictionWindowAnswersOkOrCancel)
+{
+    auto dialog = Make();
+    for (plat::UINT button : { plat::IDOK, plat::IDCANCEL }) {
+        int answer = -1;
+        Run(*dialog, [&] {
+            answer = RunWithScript(
+                [&] { return dialog->ShowContradictionDialog(L"Conflict", L"The media type does not fit.",
+                                                             plat::RECT {}, plat::RECT {}); },
+                [&] {
+                    Pump();
+                    plat::HWND window = plat::GetActiveWindow();
+                    ASSERT_NE(window, Main(*dialog).m_hWnd);
+                    const std::string dump = plat::ui::DumpTree(window);
+                    EXPECT_NE(dump.find("The media type does not fit."), std::string::npos) << dump;
+                    plat::SendMessageW(window, plat::WM_COMMAND, button, 0);
+                });
+        });
+        EXPECT_EQ(answer, button == plat::IDOK ? 0 : 1);
+    }
+}
+
+// A filled dialog: menu buttons, information pane, preset cards, template button and tiles of
+// every kind in both tile panes.
+TEST_F(MorvuiDialogTest, FilledDialogMatchesItsGolden)
+{
+    auto dialog = Make(true);
+    ResourceManager* texts = ResourceManager::GetInstance(17);
+    auto icon = [texts](const wchar_t* key) { return texts->GetIconId(key); };
+    dialog->BuildInfoArea(L"Ready", L"", L"", L"", L"", L"QW4000 on the network", nullptr, &tileAction, &tileAction,
+                          false, false);
+    const wchar_t* cards[] = { L"Job", L"Media", L"Layout", L"Image", L"Finishing" };
+    for (int kind = 0; kind < 5; ++kind)
+        ASSERT_NE(dialog->AddPresetCard(kind, 70 + kind, cards[kind], qelan::Item(kind, 0, L"Default"), nullptr, 3100,
+                                        kind == 1, &tileAction),
+                  nullptr);
+    dialog->AddTemplateButton(&tileAction, nullptr);
+    dialog->UpdateTemplateButton(L"Template: Default", false);
+    std::vector<std::unique_ptr<MorvuiTile>> tiles;
+    auto add = [&tiles](MorvuiTile* tile) {
+        ASSERT_NE(tile, nullptr);
+        tiles.emplace_back(tile);
+    };
+    add(dialog->AddDiscreteTile(0, 300, L"Color mode", Choice(L"Grayscale", icon(L"icon.colorMode.GRAYSCALE")),
+                                &tileAction, true));
+    add(dialog->AddNumericTile(0, 301, L"Copies", 1, 99, 2, &spin, L"", true));
+    add(dialog->AddComposedTile(1, 302, L"Cut size", Choice(L"Standard", icon(L"icon.printerDefault")), &tileAction,
+                                false, true));
+    add(dialog->AddComposedTile(1, 303, L"Quality", Choice(L"Lines and text", 3100), &tileAction, true, true));
+    add(dialog->AddDestinationTile(2, 304, L"Destination", Choice(L"Inbox", 3100),
+                                   { qelan::Item(0, 0, L"Bin A", true), qelan::Item(1, 0, L"Bin B") },
+                                   { qelan::Item(0, 0, L"Print directly", true), qelan::Item(1, 0, L"Print directly") },
+                                   {}, &combo, &firstCheck, nullptr, L"", true));
+    add(dialog->AddDiscreteTile(3, 305, L"Mirror", Choice(L"Off"), &tileAction, false));
+    add(dialog->AddDiscreteTile(4, 306, L"Output", Choice(L"Top"), &tileAction, true));
+    add(dialog->AddNumericTile(5, 307, L"Sets", 1, 20, 1, &spin, L"", true));
+    dialog->SetTilePanesOption();
+    dialog->Expand();
+    Run(*dialog, [&] {
+        EXPECT_TRUE(dialog->IsExpanded());
+        view_test::ExpectWindowGolden(Main(*dialog).m_hWnd, m_root.tmp().string(), "morvui_dialog_96");
+    });
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "ViewTestSupport.h"
+
+#include "core/UiLog.h"
+#include "resources/ResourceManager.h"
+
+#include "graphics/Dpi.h"
+#include "graphics/GraphicalResourceManager.h"
+#include "graphics/Metrics.h"
+#include "plat/UiDriver.h"
+#include "plat/Window.h"
+#include "plat/mfc/AfxWnd.h"
+#include "plat/test/Background.h"
+#include "plat/test/TempRoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace plat::mfc {
+bool WalkPreTranslate(MSG* message);
+}
+
+namespace view_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_linesLock;
+std::vector<LogLine> g_lines;
+
+plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT level)
+{
+    std::lock_guard lock(g_linesLock);
+    std::wstring text = message ? message : L"";
+    const std::wstring prefix = L"<MORVUI> ";
+    if (text.rfind(prefix, 0) == 0)
+        text.erase(0, prefix.size());
+    g_lines.push_back({ caller ? caller : L"", text, level });
+    return 1;
+}
+
+std::function<void()> g_script;
+std::function<bool()> g_ready;
+
+// Runs the script once the window is ready for it; the timer may fire while the window is still
+// being made (a message pumped during creation).
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    if (g_ready && !g_ready()) {
+        plat::SetTimer(nullptr, 0, 10, Tick);
+        plat::ui::AdvanceClock(10);
+        return;
+    }
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    g_ready = nullptr;
+    if (script)
+        script();
+}
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/view/tests/golden/";
+
+} // namespace
+
+LogRecorder::LogRecorder()
+    : m_log(std::make_unique<UiLog>(&Record))
+{
+    Clear();
+    m_previous = UiLog::Replace(m_log.get());
+}
+
+LogRecorder::~LogRecorder() { UiLog::Replace(m_previous); }
+
+std::vector<LogLine> LogRecorder::Lines() const
+{
+    std::lock_guard lock(g_linesLock);
+    return g_lines;
+}
+
+std::vector<std::wstring> LogRecorder::Messages(const std::wstring& source) const
+{
+    std::vector<std::wstring> messages;
+    for (const LogLine& line : Lines())
+        if (line.source == source)
+            messages.push_back(line.message);
+    return messages;
+}
+
+void LogRecorder::Clear()
+{
+    std::lock_guard lock(g_linesLock);
+    g_lines.clear();
+}
+
+namespace {
+
+// Made before the first test, outside every test's own root, and removed after the last.
+class UiFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder = std::make_unique<ui_test::UiFolder>(true);
+        for (const auto& entry : fs::directory_iterator(fs::path(QEL_SOURCE_DIR) / "data/languages"))
+            fs::copy_file(entry.path(), folder->path() / entry.path().filename());
+    }
+    void TearDown() override
+    {
+        ResourceManager::DestroyInstance();
+        folder.reset();
+    }
+    std::unique_ptr<ui_test::UiFolder> folder;
+};
+
+UiFolderEnvironment* const g_environment =
+    static_cast<UiFolderEnvironment*>(::testing::AddGlobalTestEnvironment(new UiFolderEnvironment));
+
+} // namespace
+
+ui_test::UiFolder& SharedUiFolder() { return *g_environment->folder; }
+
+void ViewTest::SetUp()
+{
+    SharedUiFolder();
+    ResourceManager::DestroyInstance();
+    plat::ui::UseVirtualClock(1000);
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    qelan::InitializeMetrics(4);
+    qelan::SetOwnResourcePack((std::wstring(QEL_SOURCE_DIR L"") + L"/data/ui/qelkpx2ui.so.res").c_str());
+}
+
+void ViewTest::TearDown()
+{
+    qelan::CGraphicalResourceManager::Release();
+    for (plat::HWND h = plat::GetTopWindow(nullptr); h; h = plat::GetTopWindow(nullptr))
+        if (!plat::DestroyWindow(h))
+            break;
+    plat::ui::PumpUntilIdle();
+    ResourceManager::DestroyInstance();
+}
+
+void Pump()
+{
+    for (int round = 0; round < 100; ++round) {
+        plat::MSG m;
+        bool any = false;
+        while (plat::PeekMessageW(&m, nullptr, 0, 0, plat::PM_REMOVE)) {
+            any = true;
+            if (!plat::mfc::WalkPreTranslate(&m)) {
+                plat::TranslateMessage(&m);
+                plat::DispatchMessageW(&m);
+            }
+        }
+        if (plat::ui::PumpUntilIdle() == 0 && !any)
+            return;
+    }
+}
+
+int RunWithScript(std::function<int()> show, std::function<void()> script, std::function<bool()> ready)
+{
+    g_script = std::move(script);
+    g_ready = std::move(ready);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
+    plat::ui::AdvanceClock(10);
+    const int result = show();
+    plat::KillTimer(nullptr, timer);
+    g_script = nullptr;
+    g_ready = nullptr;
+    return result;
+}
+
+void ExpectWindowGolden(plat::HWND window, const std::string& dir, const std::string& name)
+{
+    const std::string png = dir + "/" + name + ".png";
+    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
+        return;
+    }
+    const std::string ae =
+        plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+} // namespace view_test
