@@ -263,6 +263,25 @@ TEST_P(TilePresenterTest, ComposedTilesSummariseTheirSettings)
                                            L"Cannot create tile title for provided composed setting" }));
 }
 
+// A custom cut length in the model's unit: whole millimetres, or inches with one decimal.
+TEST_P(TilePresenterTest, CustomCutLengthInTheModelsUnit)
+{
+    for (bool inches : { false, true }) {
+        if (inches) {
+            model->SetInchUnits();
+            model = std::make_unique<PrintSettingsModel>(printer->Config(), printer->NewSettings());
+        }
+        ASSERT_EQ(model->IsMetric(), !inches);
+        MorvuiTilePresenter tiles(*model);
+        if (!TrySet(Find(L"usePrinterDefaults"), 0) || !TrySet(Find(L"cutMethod"), 2)
+            || !TrySet(Find(L"cutLength"), 500000))
+            continue;
+        const std::wstring title = tiles.GetTileTitle(L"cutSize", false);
+        const std::wstring length = inches ? L"19.7 " + Text(L"text.general.inch") : L"500 " + Text(L"text.general.mm");
+        EXPECT_EQ(title.rfind(length + L"\r\n", 0), 0u) << std::string(title.begin(), title.end());
+    }
+}
+
 // A language with a decimal comma shows its own separator in the scale factor.
 TEST_P(TilePresenterTest, ScaleFactorsUseTheLanguagesDecimalSeparator)
 {
