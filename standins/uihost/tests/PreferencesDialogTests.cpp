@@ -123,6 +123,21 @@ TEST_F(PreferencesDialog, LanguageOfTheDialog)
     }
 }
 
+// Without the text manager beside the UI library the dialog cannot be made: the gateway answers
+// 3 with the log line, the preferences entry reports a dialog that was not confirmed, and the
+// host goes on.
+TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
+{
+    const fs::path own = m_root.path() / "nokvr";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2kvr.so"; });
+    const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
+        + " preferences " + Quote(kPrinter) + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+    EXPECT_NE(log.find("FATAL: KVR could not be created."), std::string::npos) << log;
+}
+
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 {
     const std::string out = plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter)
