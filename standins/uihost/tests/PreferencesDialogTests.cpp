@@ -123,6 +123,55 @@ TEST_F(PreferencesDialog, LanguageOfTheDialog)
     }
 }
 
+// Without the text manager beside the UI library the dialog cannot be made: the gateway answers
+// 3 with the log line, the preferences entry reports a dialog that was not confirmed, and the
+// host goes on.
+TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
+{
+    const fs::path own = m_root.path() / "nokvr";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2kvr.so"; });
+    const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
+        + " preferences " + Quote(kPrinter) + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+    EXPECT_NE(log.find("FATAL: KVR could not be created."), std::string::npos) << log;
+}
+
+// A UI definition that is missing or cannot be read: the dialog opens without the tiles of the
+// definition, the loader's lines are logged, and Cancel ends it as usual.
+TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
+{
+    struct Row {
+        const char* name;
+        const char* content; // null: no file
+    };
+    const Row rows[] = { { "missing", nullptr }, { "malformed", "<ui:definition><tile>" } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path own = m_root.path() / row.name;
+        uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2uischema.xml"; });
+        if (row.content)
+            std::ofstream(own / "qelkpx2uischema.xml") << row.content;
+        fs::remove(m_root.tmp() / "qel_kpx2.log");
+        const fs::path script = m_root.path() / "cancel.script";
+        const fs::path tree = m_root.path() / "bare.tree";
+        // Without tiles the dialog is only as wide as its button bar's left end: Cancel is reached
+        // at the left of the bar.
+        std::ofstream(script) << "clickpart 21 40 51\n";
+        const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
+            + " preferences " + Quote(kPrinter) + " --tree " + Quote(tree.string()) + " --script " + Quote(script.string())
+            + " 2>&1");
+        EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+        const std::string dump = ReadFile(tree);
+        EXPECT_NE(dump.find("Button 1101 \"Page setup:"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("\"Media type\""), std::string::npos) << dump;
+        const std::string log
+            = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+        EXPECT_NE(log.find("Could not load XML definitions"), std::string::npos) << log;
+    }
+}
+
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
 {
     const std::string out = plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter)
