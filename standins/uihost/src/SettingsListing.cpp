@@ -15,6 +15,8 @@
 #include "resources/ResourceManager.h"
 #include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
+#include "device/IUserConfig.h"
+#include <stdexcept>
 
 namespace {
 
@@ -160,4 +162,64 @@ int ListSettings(const std::wstring& printer, int language)
     }
     object->Release();
     return status;
+}
+
+namespace {
+
+// The data model of the printer beside the program, for one call.
+template <class F>
+bool WithDataModel(const std::wstring& printer, F&& use)
+{
+    const auto self = plat::ModuleFilePath(plat::GetModuleHandleW(nullptr));
+    if (!self)
+        return false;
+    const fs::path folder = self->parent_path();
+    plat::ScopedLibrary uiLibrary(folder / "qelkpx2ui.so");
+    plat::ScopedLibrary dm(folder / "qelkpx2dm.so");
+    auto getClass = dm.Export<GetClassFn>("GetClass");
+    if (!uiLibrary.get() || !getClass)
+        return false;
+    vexa::IDataModel* object = getClass(printer.c_str());
+    if (!object)
+        return false;
+    bool done = false;
+    try {
+        use(*object);
+        done = true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "data model: %s\n", failure.what());
+    }
+    object->Release();
+    return done;
+}
+
+} // namespace
+
+std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode)
+{
+    std::map<std::wstring, std::wstring> values;
+    WithDataModel(printer, [&](vexa::IDataModel& object) {
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(false, false, false, false);
+        vexa::IPrintSettings* settings
+            = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        PrintSettingsModel model(config, settings);
+        for (const auto& [name, strategy] : model.GetStrategies()) {
+            if (auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(strategy.get()))
+                values[name] = pivtray->GetText();
+            else
+                values[name] = strategy->ValueToText(strategy->GetComputedValue());
+        }
+    });
+    return values;
+}
+
+bool StoreUserLanguage(const std::wstring& printer, int language)
+{
+    return WithDataModel(printer, [&](vexa::IDataModel& object) {
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(false, false, false, false);
+        vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
+        if (!user)
+            throw std::runtime_error("no user configuration");
+        user->SetLanguage(language);
+    });
 }

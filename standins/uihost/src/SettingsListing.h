@@ -1,8 +1,20 @@
 #pragma once
 // `qeluihost settings PRINTER`: every tile of the UI definition with its texts, value, entries
 // and icon, from the printer's default DEVMODE through the data-model library beside the program.
+#include <cstdint>
 #include <string>
 
 // language: the UI language index, or -1 for the one of the printer's user configuration.
 // 0 done, 2 a step failed.
 int ListSettings(const std::wstring& printer, int language);
+
+#include <map>
+#include <vector>
+
+// Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
+// texts, numbers as written). Empty when the data model cannot read it.
+std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode);
+
+// Stores the printer's UI language for the user (the printer configuration's user
+// configuration); false when the data model cannot be reached.
+bool StoreUserLanguage(const std::wstring& printer, int language);

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
@@ -29,11 +33,12 @@ const char* const kUsage
       "  qeluihost caps NAME CODE [--spooler]\n"
       "  qeluihost driver-event init|delete [--config-file F]\n"
       "  qeluihost upgrade NAME [--level N]\n"
-      "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section]\n"
+      "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
+      "      [--language N]\n"
       "  qeluihost settings NAME [--language N]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
-                             "language= level= config-file= spooler no-section";
+                             "language= level= config-file= spooler no-section script= png= tree=";
 
 // The command's words do not fit it.
 int Usage()
@@ -48,6 +53,7 @@ struct Args {
     std::string language { "-1" };
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile, driverName { "qelkpx2 Driver" };
+    std::string script, png, tree;
     bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
 };
 
@@ -72,6 +78,9 @@ Args FromCommandLine(const plat::Args& parsed)
     take("ready-file", args.readyFile);
     take("go-file", args.goFile);
     take("language", args.language);
+    take("script", args.script);
+    take("png", args.png);
+    take("tree", args.tree);
     take("level", args.level);
     args.hasConfigFile = take("config-file", args.configFile);
     args.replaceDriver = parsed.Flag("replace-driver");
@@ -288,6 +297,35 @@ bool ValidLanguage(const std::string& text)
     return !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The driver script handed to the dialog, in a file of its own (mkstemp) removed afterwards.
+class ScriptFile {
+public:
+    explicit ScriptFile(const std::string& text)
+    {
+        std::string name = (fs::temp_directory_path() / "qeluihost-script-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            return;
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (written)
+            m_path = name;
+        else
+            ::unlink(name.c_str());
+    }
+    ~ScriptFile()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 int Preferences(const Args& args, plat::HMODULE driver)
 {
     if (args.positional.size() != 2)
@@ -307,6 +345,34 @@ int Preferences(const Args& args, plat::HMODULE driver)
     if (validate)
         validate(printer.get(), nullptr, reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr);
     const std::vector<plat::BYTE> before = bytes;
+    if (args.language != "-1" && !StoreUserLanguage(Wide(args.positional[1]), std::atoi(args.language.c_str()))) {
+        std::fputs("qeluihost: the language could not be stored\n", stderr);
+        return plat::ExitFailed;
+    }
+    // The dialog runs the driver script of QEL_UI_SCRIPT once it is up: the picture and the
+    // tree first, then the given script (which ends the dialog with OK or Cancel).
+    std::optional<ScriptFile> combined;
+    if (!args.script.empty() || !args.png.empty() || !args.tree.empty()) {
+        std::string text;
+        if (!args.png.empty())
+            text += "png " + args.png + "\n";
+        if (!args.tree.empty())
+            text += "dump " + args.tree + "\n";
+        if (!args.script.empty()) {
+            std::ifstream in(args.script, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "qeluihost: %s: no such script\n", args.script.c_str());
+                return plat::ExitFailed;
+            }
+            text += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        combined.emplace(text);
+        if (combined->path().empty()) {
+            std::fputs("qeluihost: the script could not be written\n", stderr);
+            return plat::ExitFailed;
+        }
+        ::setenv("QEL_UI_SCRIPT", combined->path().c_str(), 1);
+    }
     plat::CRITICAL_SECTION section;
     plat::InitializeCriticalSection(&section);
     plat::EnterCriticalSection(&section);
@@ -332,6 +398,17 @@ int Preferences(const Args& args, plat::HMODULE driver)
     }
     if (dm)
         plat::FreeLibrary(dm);
+    if (bytes != before) {
+        // The settings that the dialog changed, as the data model reads both DEVMODEs.
+        const auto old = SettingValues(Wide(args.positional[1]), before);
+        const auto now = SettingValues(Wide(args.positional[1]), bytes);
+        for (const auto& [name, value] : now) {
+            const auto found = old.find(name);
+            if (found != old.end() && found->second != value)
+                std::printf("changed: %s %s -> %s\n", plat::ToUtf8(name).c_str(), plat::ToUtf8(found->second).c_str(),
+                    plat::ToUtf8(value).c_str());
+        }
+    }
     if (args.hasOutput) {
         std::ofstream out(args.output, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -148,13 +148,32 @@ bool IsOpenableLink(const std::wstring& address)
     return rest.empty() || (rest.front() == L':' && IsPort(rest.substr(1)));
 }
 
-std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
-                              const std::wstring& source)
+namespace {
+
+bool CheckHost(const std::wstring& host, const std::wstring& source)
 {
-    if (!IsLinkHost(host)) {
-        UiLog::Write(1, source, L"The printer's host is no host name or IP address; no link is made: " + host);
+    if (IsLinkHost(host))
+        return true;
+    UiLog::Write(1, source, L"The printer's host is no host name or IP address; no link is made: " + host);
+    return false;
+}
+
+} // namespace
+
+std::wstring BuildCheckedPrinterAddress(const std::wstring& host, bool secure, const std::wstring& source)
+{
+    if (!CheckHost(host, source))
         return {};
-    }
+    std::wstring address = host;
+    BuildPrinterAddress(address, secure);
+    return address;
+}
+
+std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
+                                     const std::wstring& source)
+{
+    if (!CheckHost(host, source))
+        return {};
     std::wstring address = host;
     BuildPrinterHomePageAddress(address, folder, secure);
     return address;

@@ -12,7 +12,8 @@ bool IsLinkHost(const std::wstring& host);
 // port, then nothing or a path, query or fragment starting with '/', '?' or '#'; no user part.
 bool IsOpenableLink(const std::wstring& address);
 
-// The printer's home-page address for the host and folder; the empty text, and a log line with
-// the source, when the host is no link host.
+// The printer's base address, or its home-page address for the folder; the empty text, and a
+// log line with the source, when the host is no link host.
+std::wstring BuildCheckedPrinterAddress(const std::wstring& host, bool secure, const std::wstring& source);
 std::wstring BuildCheckedPrinterLink(const std::wstring& host, const std::wstring& folder, bool secure,
-                              const std::wstring& source);
+                                     const std::wstring& source);

@@ -65,6 +65,7 @@ DriverPresenter::DriverPresenter(DriverModel* model, std::wstring caption)
 
 DriverPresenter::~DriverPresenter()
 {
+    StopStatusUpdate();
     DeleteSubPresenters();
     m_presetList.reset();
 }

@@ -6,8 +6,10 @@
 
 #include "accounting/IAccountingConfig.h"
 #include "callbacks/HyperlinkCallback.h"
+#include "callbacks/LinkAddress.h"
 #include "callbacks/TileCallbacks.h"
 #include "core/MorvuiException.h"
+#include "driver/DestinationCallbacks.h"
 #include "core/UiLog.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterStatus.h"
@@ -307,18 +309,23 @@ void MorvuiPresenter::LoadDestinationTile(TileLoadContext& context, const std::w
     const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&,
     const std::wstring& narration)
 {
+    ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
+    auto first = std::make_unique<DestinationCheckboxCallback>(m_model, this, title, resources, 0);
+    auto second = std::make_unique<DestinationCheckboxCallback>(m_model, this, title, resources, 1);
+    auto combo = std::make_unique<DestinationComboboxCallback>(m_model, this, m_model->GetDeviceState());
     auto* pivtray = dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(L"pivtrayName"));
     SettingStrategy* destination = m_model->GetStrategy(L"docBoxDestination");
     if (!pivtray || !destination)
         return;
-    // The destination tile's check-box and combo-box callbacks come with the driver dialog's
-    // destination handling; the tile is built with the empty callback in their place.
     const bool applicable = m_model->IsSettingApplicable(destination);
-    MorvuiTile* added = context.dialog->AddDestinationTile(context.column, id, title, content,
-        BuildPivtrayNameItems(pivtray->GetAllowedTexts(), pivtray->GetText()), BuildDestinationItems(*m_model),
-        BuildSecondDestinationItems(*m_model), nullptr, nullptr, nullptr, narration, applicable);
+    MorvuiTile* added = context.dialog->AddDestinationTile(context.column, id, title, content, combo->BuildNameItems(),
+        BuildDestinationItems(*m_model), BuildSecondDestinationItems(*m_model), combo.get(), first.get(), second.get(),
+        narration, applicable);
     if (!added)
         return;
+    added->SetDestinationCheckBoxCallback(first.release());
+    added->SetSecondDestinationCheckBoxCallback(second.release());
+    added->SetDestinationComboBoxCallback(combo.release());
     added->SetEnabled(applicable);
     AddTile(composedName, added);
 }
@@ -352,11 +359,12 @@ std::wstring MorvuiPresenter::BuildPrinterLink() const
         folder = pivtray->GetText();
     const vexa::IPrinterStatus* status = PrinterStatus(m_model);
     const bool secure = status && status->getSslState() == 0;
+    // A host that is no host name or IP address gives no link (logged).
+    if (host.empty())
+        return host;
     if (IsBaseAddressModel(PrinterModel(m_model)))
-        BuildPrinterAddress(host, secure);
-    else
-        BuildPrinterHomePageAddress(host, folder, secure);
-    return host;
+        return BuildCheckedPrinterAddress(host, secure, kShortSource);
+    return BuildCheckedPrinterLink(host, folder, secure, kShortSource);
 }
 
 void MorvuiPresenter::UpdatePrinterLink()

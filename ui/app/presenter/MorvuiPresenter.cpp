@@ -1,5 +1,6 @@
 #include "presenter/MorvuiPresenter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "device/IUserConfig.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
+#include "plat/WinUser.h"
 #include "plat/Window.h"
 #include "presenter/DependentChangeHandler.h"
 #include "presetui/FinishingPresetPresenter.h"
@@ -224,16 +226,18 @@ void MorvuiPresenter::OnCommand(const std::string& command)
         }
         m_stopUpdate = false;
         m_updateDone = false;
-        m_updateThread = std::thread(&MorvuiPresenter::RunStatusUpdate, this);
+        m_updateThread = std::thread(&MorvuiPresenter::RunStatusUpdate, this, m_dialog->GetWindowHandle());
     }
 }
 
-void MorvuiPresenter::RunStatusUpdate()
+void MorvuiPresenter::RunStatusUpdate(plat::HWND window)
 {
     if (vexa::IAccountingConfig* accounting = GetAccountingConfig())
         accounting->WaitingAccountingInfoDownload();
-    if (!m_stopUpdate)
-        m_dialog->SendCommand("updateAccountingStatus");
+    static const char command[] = "updateAccountingStatus";
+    // The dialog's handler runs on the dialog's thread while this one waits.
+    if (!m_stopUpdate && window)
+        plat::SendMessageW(window, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
     m_updateDone = true;
 }
 
@@ -395,8 +399,11 @@ bool MorvuiPresenter::ApplyPreset(const std::wstring& presetSettingName, int pre
         return false;
     }
     std::wstring name;
+    const std::vector<int>& entries = presenter->GetEntries();
     try {
-        if (presenter->IsCustomEntry(presetId))
+        if (std::find(entries.begin(), entries.end(), presetId) == entries.end())
+            name.clear();
+        else if (presenter->IsCustomEntry(presetId))
             name = presenter->GetEntryCustomName(presetId);
         else if (PresetModel* model = presenter->GetPresetModel())
             name = model->ValueToName(presenter->GetEntryValue(presetId));

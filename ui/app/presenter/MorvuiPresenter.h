@@ -4,6 +4,7 @@
 // refreshes the tiles that show what changed, and answers the main dialog's text commands.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "components/Widget.h"
+#include "plat/Window.h"
 #include "settings/SettingChangeNotifier.h"
 #include "windows/DiscreteChoice.h"
 
@@ -234,8 +236,9 @@ public:
 
 protected:
     // The body of the status-update thread: waits for the accounting downloads, then sends
-    // "updateAccountingStatus" to the dialog.
-    void RunStatusUpdate();
+    // "updateAccountingStatus" to the dialog's window (its handle taken on the dialog's thread
+    // when the thread started: the platform refuses a send to a window that is gone).
+    void RunStatusUpdate(plat::HWND window);
     vexa::IAccountingConfig* GetAccountingConfig() const;
     // The value text of the tile presenter with the "text.mediaSize." rule applied.
     std::wstring TileValueText(const std::wstring& name) const;
@@ -244,6 +247,10 @@ protected:
     void SyncAndRefreshPreset(const std::wstring& group, PresetPresenter* presetPresenter, bool apply);
     // The preset presenter of a preset-bound setting, else null.
     PresetPresenter* BoundPresetPresenter(SettingStrategy* strategy) const;
+    // The rule of a change: a setting outside presets is always written; a preset-bound one only
+    // when `differs`, and its preset follows.
+    void HandleChange(const std::wstring& name, const std::function<bool(SettingStrategy&)>& differs,
+        const std::function<void(bool presetBound)>& write);
 
     std::map<std::wstring, PresetPresenter*> m_subPresenters;
     std::map<std::wstring, int> m_valueSnapshot;

@@ -2,6 +2,8 @@
 // handler of the dependent changes, and the refresh of the tiles and preset cards.
 #include "presenter/MorvuiPresenter.h"
 
+#include <functional>
+
 #include "core/UiLog.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
@@ -37,8 +39,8 @@ PresetPresenter* MorvuiPresenter::BoundPresetPresenter(SettingStrategy* strategy
     return FindSubPresenter(strategy->GetPresetGroup());
 }
 
-void MorvuiPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
-    const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
+void MorvuiPresenter::HandleChange(const std::wstring& name, const std::function<bool(SettingStrategy&)>& differs,
+    const std::function<void(bool presetBound)>& write)
 {
     SettingStrategy* strategy = m_model->GetStrategy(name);
     if (!strategy) {
@@ -49,77 +51,70 @@ void MorvuiPresenter::HandleSettingChange(const std::wstring& name, int value, A
         return;
     PresetPresenter* preset = BoundPresetPresenter(strategy);
     if (!preset) {
-        ApplySettingValue(name, value, anchor, {}, {});
+        write(false);
         VerifyDependencies(name);
         return;
     }
-    if (value == strategy->GetRequestedValue() && !strategy->IsDynamicValue(value, true))
+    if (!differs(*strategy))
         return;
     const std::wstring group = strategy->GetPresetGroup();
     const std::wstring title = preset->GetCardCaption();
     const std::vector<std::uint16_t> icons = preset->GetCardIcons();
-    ApplySettingValue(name, value, anchor, Companion(companionId1, companionText1),
-        Companion(companionId2, companionText2));
+    write(true);
     VerifyDependencies(name);
     SyncPresetModel(group, preset->SelectsDynamicPreset(), true);
     if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
         RefreshPresetTile(group);
 }
 
+void MorvuiPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
+    const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
+{
+    HandleChange(
+        name,
+        [&](SettingStrategy& strategy) {
+            return value != strategy.GetRequestedValue() || strategy.IsDynamicValue(value, true);
+        },
+        [&](bool presetBound) {
+            // Companions go with a setting its preset follows only.
+            if (presetBound)
+                ApplySettingValue(name, value, anchor, Companion(companionId1, companionText1),
+                    Companion(companionId2, companionText2));
+            else
+                ApplySettingValue(name, value, anchor, {}, {});
+        });
+}
+
 void MorvuiPresenter::HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor)
 {
-    SettingStrategy* strategy = m_model->GetStrategy(name);
-    if (!strategy) {
-        UiLog::Write(1, kShortSource, L"Cannot retrieve setting strategy");
-        return;
-    }
-    if (!m_model->IsSettingApplicable(strategy))
-        return;
-    PresetPresenter* preset = BoundPresetPresenter(strategy);
-    if (!preset) {
-        ApplySettingText(name, text, anchor);
-        VerifyDependencies(name);
-        return;
-    }
-    if (TextStrategy::Hash(text) == strategy->GetRequestedValue())
-        return;
-    const std::wstring group = strategy->GetPresetGroup();
-    const std::wstring title = preset->GetCardCaption();
-    const std::vector<std::uint16_t> icons = preset->GetCardIcons();
-    ApplySettingText(name, text, anchor);
-    VerifyDependencies(name);
-    SyncPresetModel(group, preset->SelectsDynamicPreset(), true);
-    if (preset->GetCardCaption() != title || preset->GetCardIcons() != icons)
-        RefreshPresetTile(group);
+    HandleChange(
+        name, [&](SettingStrategy& strategy) { return TextStrategy::Hash(text) != strategy.GetRequestedValue(); },
+        [&](bool) { ApplySettingText(name, text, anchor); });
 }
 
 void MorvuiPresenter::ApplySettingValue(const std::wstring& name, int value, Anchor anchor,
     const DynamicValue& companion1, const DynamicValue& companion2)
 {
     UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
-    const Model::Changes changes = m_model->ApplySettingValue(name, value, companion1, companion2);
-    delete m_pendingChange;
-    m_pendingChange = nullptr;
-    CreateChangeHandler(name, changes, anchor);
+    CreateChangeHandler(name, m_model->ApplySettingValue(name, value, companion1, companion2), anchor);
 }
 
 void MorvuiPresenter::ApplySettingText(const std::wstring& name, const wchar_t* text, Anchor anchor)
 {
     UiLog::Write(3, kSource, L"Handling setting (" + name + L")");
-    const Model::Changes changes = m_model->UpdateSettingValue(name, text);
-    delete m_pendingChange;
-    m_pendingChange = nullptr;
-    CreateChangeHandler(name, changes, anchor);
+    CreateChangeHandler(name, m_model->UpdateSettingValue(name, text), anchor);
 }
 
 void MorvuiPresenter::CreateChangeHandler(const std::wstring& name, const std::map<SettingStrategy*, int>& changes,
     Anchor anchor)
 {
+    // The handler of the previous change goes first, whether or not a new one is made.
+    delete m_pendingChange;
+    m_pendingChange = nullptr;
     SettingStrategy* strategy = m_model->GetStrategy(name);
     PresetModel* preset = strategy ? nullptr : m_model->FindPredefinedPreset(name);
     if (!strategy && !preset)
         return;
-    delete m_pendingChange;
     m_pendingChange = new DependentChangeHandler(strategy, preset, this, m_dialog, m_model, changes,
         m_model->GetLanguage());
     m_pendingChange->Process(anchor);

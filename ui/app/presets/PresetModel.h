@@ -116,14 +116,9 @@ public:
         m_presetSetting->deletePreset(text);
         m_customPresets.erase(text);
     }
-    // An id the family offers but whose preset the printer's pool lacks is not available.
     bool IsValueAvailable(int id) override
     {
-        try {
-            return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
-        } catch (const typename vexa::PresetPool<E>::PresetPoolException&) {
-            return false;
-        }
+        return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
     }
     bool IsCustomPresetAvailable(const wchar_t* name) override
     {

@@ -1,5 +1,6 @@
 #include "presetui/LayoutPresetPresenter.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "model/Model.h"
@@ -17,6 +18,21 @@ constexpr AlignmentMarks kAlignmentMarks[] = {
     { L"align.top", L"align.left" }, { L"align.top", nullptr }, { L"align.top", L"align.right" },
     { nullptr, L"align.left" }, { nullptr, nullptr }, { nullptr, L"align.right" },
     { L"align.bottom", L"align.left" }, { L"align.bottom", nullptr }, { L"align.bottom", L"align.right" },
+};
+
+// Rotation (ROTATION_ENUM) as the picture and mark it shows; RO_AUTO (4) depends on the model.
+constexpr int kAutoRotation = 4;
+constexpr const wchar_t* kRotationParts[][2] = {
+    { L"image", nullptr },                   // RO_0
+    { L"image.rotated", L"rotate.90" },      // RO_90
+    { L"image.rotated", L"rotate.180" },     // RO_180
+    { L"image.rotated", L"rotate.270" },     // RO_270
+    { nullptr, nullptr },                    // RO_AUTO
+    { L"image", L"rotate.auto" },            // RO_SHORT_EDGE_FIRST
+    { L"image", L"rotate.auto" },            // RO_LONG_EDGE_FIRST
+    { L"image.mediasaving", L"mediasaving" }, // RO_MEDIA_SAVING
+    { L"image", L"rotate.productive" },      // RO_PRODUCTIVE
+    { L"image", L"rotate.printerdefault" },  // RO_PRINTER_DEFAULT
 };
 
 } // namespace
@@ -96,55 +112,25 @@ void LayoutPresetPresenter::AddAlignmentIcons(const std::map<std::wstring, int>&
 
 void LayoutPresetPresenter::AddRotationIcons(const std::map<std::wstring, int>& values)
 {
-    switch (values.at(L"rotation")) {
-    case 0:
-        Add(L"image");
-        break;
-    case 1:
-        Add(L"image.rotated");
-        Add(L"rotate.90");
-        break;
-    case 2:
-        Add(L"image.rotated");
-        Add(L"rotate.180");
-        break;
-    case 3:
-        Add(L"image.rotated");
-        Add(L"rotate.270");
-        break;
-    case 4:
+    const int rotation = values.at(L"rotation");
+    if (rotation == kAutoRotation) {
         if (m_model && m_model->IsLegendOn() && m_model->IsFoldingOn()) {
             Add(L"image");
             Add(L"rotate.auto");
             m_cardIcons.push_back(Icon(L"icon.imagePreset.card.print.quality.auto"));
-        } else if (!(m_model && m_model->IsAutomaticRotationOn())) {
-            Add(L"image.mediasaving");
-            Add(L"mediasaving");
-        } else {
-            Add(L"image");
-            Add(L"rotate.auto");
+            return;
         }
-        break;
-    case 5:
-    case 6:
-        Add(L"image");
-        Add(L"rotate.auto");
-        break;
-    case 7:
-        Add(L"image.mediasaving");
-        Add(L"mediasaving");
-        break;
-    case 8:
-        Add(L"image");
-        Add(L"rotate.productive");
-        break;
-    case 9:
-        Add(L"image");
-        Add(L"rotate.printerdefault");
-        break;
-    default:
-        break;
+        const bool mediaSaving = !(m_model && m_model->IsAutomaticRotationOn());
+        for (const wchar_t* part : kRotationParts[mediaSaving ? 7 : 5])
+            if (part)
+                Add(part);
+        return;
     }
+    if (rotation < 0 || rotation >= static_cast<int>(std::size(kRotationParts)))
+        return;
+    for (const wchar_t* part : kRotationParts[rotation])
+        if (part)
+            Add(part);
 }
 
 void LayoutPresetPresenter::AddScaleIcons(const std::map<std::wstring, int>& values)

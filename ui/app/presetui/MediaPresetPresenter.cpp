@@ -29,6 +29,17 @@ bool Holds(const List& list, const Entry* entry)
     return entry && std::any_of(list.begin(), list.end(), [&](const Entry* e) { return e && (e == entry || e->equals(*entry)); });
 }
 
+// The named medium of an entry, if it has one.
+bool TakeNamed(const std::map<int, DynamicValue>& named, int id, int& value, std::wstring& name)
+{
+    const auto entry = named.find(id);
+    if (entry == named.end())
+        return false;
+    value = entry->second.id;
+    name = entry->second.name;
+    return true;
+}
+
 } // namespace
 
 MediaPresetPresenter::MediaPresetPresenter(PresetModel* presetModel, int language, Model* model)
@@ -140,22 +151,12 @@ const std::map<std::wstring, int>& MediaPresetPresenter::GetEntryComputedValues(
 
 bool MediaPresetPresenter::GetEntryMediaType(int id, int& value, std::wstring& name)
 {
-    const auto entry = m_dynamicEntries.find(id);
-    if (entry == m_dynamicEntries.end())
-        return false;
-    value = entry->second.id;
-    name = entry->second.name;
-    return true;
+    return TakeNamed(m_dynamicEntries, id, value, name);
 }
 
 bool MediaPresetPresenter::GetEntryMediaSize(int id, int& value, std::wstring& name)
 {
-    const auto entry = m_dynamicMediaSizes.find(id);
-    if (entry == m_dynamicMediaSizes.end())
-        return false;
-    value = entry->second.id;
-    name = entry->second.name;
-    return true;
+    return TakeNamed(m_dynamicMediaSizes, id, value, name);
 }
 
 std::wstring MediaPresetPresenter::SizeText(int size) const

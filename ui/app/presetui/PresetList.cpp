@@ -48,8 +48,14 @@ int DeletePresetListEntryCallback::Execute(qelan::IStatefulWidget<qelan::ItemLis
     UiLog::Write(3, kChangeSource, L"Executing event");
     if (!event || !m_presenter || !m_entries)
         return 2;
-    if (!m_presenter->DeleteCustomPreset(m_family, FindPresetListEntry(*m_entries, event->newValue)))
+    try {
+        if (!m_presenter->DeleteCustomPreset(m_family, FindPresetListEntry(*m_entries, event->newValue)))
+            return 2;
+    } catch (const std::exception& error) {
+        // A line of the list's snapshot whose preset is gone meanwhile (deleted twice).
+        UiLog::WriteNarrow(2, kChangeSource, error.what());
         return 2;
+    }
     m_presenter->RefreshPresetTile(m_family);
     return 0;
 }

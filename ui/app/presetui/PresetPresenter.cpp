@@ -150,8 +150,11 @@ bool PresetPresenter::IsEntrySelected(int id)
 {
     try {
         if (const auto custom = m_customEntries.find(id); custom != m_customEntries.end()) {
+            // The data model keeps the last custom name after a predefined preset is chosen: the
+            // name counts only while the custom value is the current one.
             const wchar_t* current = m_presetModel->GetCustomPresetName();
-            return custom->second.name == (current ? current : L"");
+            return m_presetModel->GetCurrentValue() == m_presetModel->GetCustomValue()
+                && custom->second.name == (current ? current : L"");
         }
         if (const auto dynamic = m_dynamicEntries.find(id); dynamic != m_dynamicEntries.end())
             return m_presetModel->IsCurrentDynamicEntry(dynamic->second);

@@ -565,6 +565,12 @@ void MorvuiDialog::SendCommand(const char* command)
         plat::SendMessageW(dialog->m_hWnd, plat::WM_USER, reinterpret_cast<plat::WPARAM>(command), 0);
 }
 
+plat::HWND MorvuiDialog::GetWindowHandle() const
+{
+    auto* dialog = dynamic_cast<qelan::MainDialog*>(m_mainDialog);
+    return dialog ? dialog->m_hWnd : nullptr;
+}
+
 void MorvuiDialog::Dispose()
 {
     Log(3, L"Disposing Morvui Dialog");

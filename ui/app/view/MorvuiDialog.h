@@ -93,6 +93,10 @@ public:
     // command needs to live only until the call returns. `handler` is emptied.
     void SetCommandHandler(std::function<void(const std::string&)>& handler);
     void SendCommand(const char* command);
+    // The main dialog's window, null while it has none. Read it on the dialog's thread: another
+    // thread sends to the handle it was given, which the platform refuses once the window is
+    // gone.
+    plat::HWND GetWindowHandle() const;
     // From another thread: marks the dialog disposed and closes it.
     void Dispose();
     // 0 OK, 1 Cancel, 2 closed by Dispose, 3 otherwise. Throws without a main dialog.

@@ -9,6 +9,7 @@
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/PresetCard.h"
 #include "resources/ResourceManager.h"
+#include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiTile.h"
 
@@ -101,8 +102,14 @@ void dependencyVerifierBase::VerifyMediaSourceDependents()
     if (MorvuiTile* cutSize = m_presenter->FindTile(L"cutSize")) {
         bool allowed = value == kAnySource;
         if (value != kAnySource && value != kManualFeed) {
+            // A source the printer reports no feeder for is no roll: no cut size.
             vexa::IPrinterConfig* config = m_model->GetSettings();
-            vexa::IFeeder* feeder = config ? config->GetFeeder(value) : nullptr;
+            vexa::IFeeder* feeder = nullptr;
+            try {
+                feeder = config ? config->GetFeeder(value) : nullptr;
+            } catch (const vexa::ObjectNotFoundInCollection&) {
+                feeder = nullptr;
+            }
             allowed = feeder && feeder->getKind() == kContinuousRoll;
         }
         if (m_model->CheckTicketGeneration(true, false)) {

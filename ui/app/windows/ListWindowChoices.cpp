@@ -19,20 +19,19 @@ namespace {
 const wchar_t kSource[] = L"Morvui Presenter";
 constexpr int kManualFeed = 7;
 
-DiscreteSettingStrategy* DiscreteStrategy(Model& model, const std::wstring& name)
+[[noreturn]] void RefuseSetting()
 {
-    DiscreteSettingStrategy* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
-    if (!strategy) {
-        UiLog::Write(0, kSource, L"Discrete setting info/resource manager creation failed");
-        throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
-    }
-    return strategy;
+    UiLog::Write(0, kSource, L"Discrete setting info/resource manager creation failed");
+    throw MorvuiException("Discrete setting information could not be retrieved or resource manager creation failed");
 }
 
 DiscreteSettingStrategy* DiscreteStrategyLogged(Model& model, const std::wstring& name)
 {
     UiLog::Write(3, kSource, L"Creating discrete setting window");
-    return DiscreteStrategy(model, name);
+    auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
+    if (!strategy)
+        RefuseSetting();
+    return strategy;
 }
 
 std::unique_ptr<DiscreteChoice> Choice(int id, std::uint16_t icon, std::wstring text, bool selected, int value,
@@ -230,7 +229,7 @@ DiscreteChoices BuildMediaSourceChoices(Model& model, ResourceManager& resources
     auto* strategy = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(L"mediaSource"));
     UiLog::Write(3, kSource, L"Creating media source window");
     if (!strategy)
-        DiscreteStrategy(model, L"mediaSource");
+        RefuseSetting();
     int current = strategy->GetComputedValue();
     DiscreteChoices choices;
     for (int v : strategy->GetAllowedValues()) {

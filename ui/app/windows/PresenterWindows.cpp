@@ -1,7 +1,5 @@
 // The presenter's window-opening operations: the composed settings' windows, the list windows
 // of discrete settings, the print-area window, the preset list and the setting windows' help.
-#include <typeinfo>
-
 #include "callbacks/DiscreteSettingChangeCallback.h"
 #include "callbacks/HelpCallback.h"
 #include "core/MorvuiException.h"
@@ -40,6 +38,34 @@ std::map<int, std::wstring> ValueTexts(DiscreteSettingStrategy& strategy, const 
     return texts;
 }
 
+// The window of each composed setting; the answer tells whether settings were changed.
+struct ComposedWindow {
+    const wchar_t* name;
+    bool (*open)(MorvuiPresenter&, ResourceManager*, Anchor);
+};
+
+const ComposedWindow kComposedWindows[] = {
+    { L"cutSize", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenCutSizeWindow(r, a); } },
+    { L"positioning", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenPositioningWindow(r, a); } },
+    { L"scaling", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenScalingWindow(r, a); } },
+    { L"quality", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenQualityWindow(r, a); } },
+    // The two-value setting switches to its other value: always a change.
+    { L"docBoxDestination",
+      [](MorvuiPresenter& p, ResourceManager*, Anchor a) {
+          p.OpenDestinationWindow(a);
+          return true;
+      } },
+    // The list writes the choice itself.
+    { L"mediaSource",
+      [](MorvuiPresenter& p, ResourceManager* r, Anchor a) {
+          p.OpenMediaSourceWindow(r, a);
+          return false;
+      } },
+    { L"stamping", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
+    { L"colorMode", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
+    { L"inkdetails", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
+};
+
 } // namespace
 
 void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName,
@@ -60,29 +86,15 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
             }
         }
 
-    bool changed = false;
-    if (composedName == L"cutSize")
-        changed = OpenCutSizeWindow(resources, anchor);
-    else if (composedName == L"positioning")
-        changed = OpenPositioningWindow(resources, anchor);
-    else if (composedName == L"scaling")
-        changed = OpenScalingWindow(resources, anchor);
-    else if (composedName == L"quality")
-        changed = OpenQualityWindow(resources, anchor);
-    else if (composedName == L"docBoxDestination")
-        changed = OpenDestinationWindow(anchor) || true;
-    else if (composedName == L"mediaSource")
-        OpenMediaSourceWindow(resources, anchor);
-    else if (composedName == L"stamping")
-        changed = OpenStampingWindow(resources, anchor);
-    else if (composedName == L"colorMode")
-        changed = OpenColorWindow(resources, anchor) != 0;
-    else if (composedName == L"inkdetails")
-        changed = OpenInkDetailsWindow(resources, anchor);
-    else {
+    const ComposedWindow* window = nullptr;
+    for (const ComposedWindow& row : kComposedWindows)
+        if (composedName == row.name)
+            window = &row;
+    if (!window) {
         UiLog::Write(1, kSource, L"The specified composed setting is not supported");
         return;
     }
+    bool changed = window->open(*this, resources, anchor);
     if (!changed)
         return;
     UpdateTile(composedName, true, true);

@@ -2,9 +2,10 @@
 
 #include "callbacks/HelpCallback.h"
 #include "callbacks/Narration.h"
+#include "components/Bars.h"
 #include "components/Panes.h"
+#include "driver/DriverActions.h"
 #include "components/TableComponents.h"
-#include "core/UiLog.h"
 #include "factory/ComponentFactory.h"
 #include "factory/WindowFactory.h"
 #include "resources/ResourceManager.h"
@@ -17,20 +18,6 @@ constexpr int kOkPosition = 94;
 constexpr int kCancelPosition = 95;
 constexpr int kHelpButton = 1;
 constexpr int kCloseButton = 0;
-
-// A footer or caption button's action: logged, and the window ends with the button.
-class WindowButtonAction : public qelan::ItemsActionCallback {
-public:
-    explicit WindowButtonAction(const wchar_t* source) : m_source(source) { }
-    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
-    {
-        UiLog::Write(3, m_source, L"Executing event");
-        return 0;
-    }
-
-private:
-    const wchar_t* m_source;
-};
 
 std::wstring CheckBoxNarration(ResourceManager* resources, const std::wstring& text, bool checked)
 {
@@ -83,9 +70,9 @@ SettingWindowHelper::SettingWindowHelper(int language, const std::wstring& helpT
                                                   anchor.dialog);
     if (!m_window)
         return;
-    m_cancelAction = std::make_unique<WindowButtonAction>(L"CancelAction");
+    m_cancelAction = std::make_unique<DriverCancelAction>();
     if (!okAction) {
-        m_okAction = std::make_unique<WindowButtonAction>(L"OKAction");
+        m_okAction = std::make_unique<DriverOKAction>();
         okAction = m_okAction.get();
     }
     m_window->SetCaptionButtonVisible(kHelpButton, true);
@@ -347,6 +334,52 @@ void SettingWindowHelper::AddMultiColumnList(int id, qelan::MultipleItem header,
                                                               std::move(rows), callback, 0)
                       : nullptr;
     Register(id, dynamic_cast<qelan::IWidget*>(list));
+}
+
+void SettingWindowHelper::AddTable(int id, const std::wstring& label, qelan::MultipleItem columns, int columnCount,
+                                   qelan::RowList rows, qelan::RowsChangedCallback* callback)
+{
+    qelan::IPane* pane = Content();
+    auto* table = pane ? qelan::CreateTableDialogComponent(pane, kStackPosition, id, std::move(columns), columnCount,
+                                                           std::move(rows), label, callback)
+                       : nullptr;
+    Register(id, dynamic_cast<qelan::IWidget*>(table));
+}
+
+void SettingWindowHelper::AddToolbar(int id, std::map<int, ToolbarButton> buttons)
+{
+    qelan::IPane* pane = Content();
+    qelan::IBarComponent* bar = pane ? qelan::CreateToolbar(pane, static_cast<int>(kStackPosition), id) : nullptr;
+    if (!bar)
+        return;
+    for (const auto& [buttonId, button] : buttons) {
+        qelan::IPushButton* made = qelan::CreateBarPushButton(bar, buttonId, button.item, button.callback);
+        if (!made)
+            continue;
+        made->SetName(button.name);
+        Register(buttonId, made);
+    }
+    Register(id, bar);
+}
+
+void SettingWindowHelper::AddInkDetails(int id, const qelan::InkLevels& inks,
+                                        std::vector<qelan::InkDetailsEntry> entries, bool symbolicBlack)
+{
+    qelan::IPane* pane = Content();
+    if (!pane)
+        return;
+    std::array<std::wstring, 4> names { Text(L"text.general.inkdetails.black"), Text(L"text.general.inkdetails.cyan"),
+                                        Text(L"text.general.inkdetails.magenta"),
+                                        Text(L"text.general.inkdetails.yellow") };
+    auto* details = qelan::CreateInkDetailsDialogComponent(pane, kStackPosition, id, inks, std::move(entries),
+                                                           symbolicBlack, names);
+    if (!details)
+        return;
+    Register(id, details);
+    if (qelan::IPushButton* ok = m_window->GetButton(0))
+        ok->SetVisible(false);
+    if (qelan::IPushButton* close = m_window->GetButton(1))
+        close->SetItem(qelan::Item(0, 0, Text(L"text.general.close")));
 }
 
 void SettingWindowHelper::SetControlEnabled(int id, bool enabled)

@@ -14,6 +14,7 @@
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
 #include "components/ImageDialogComponent.h"
+#include "components/InkDetails.h"
 #include "components/ListComponents.h"
 #include "windows/SettingsDialog.h"
 #include "windows/DiscreteChoice.h"
@@ -33,6 +34,13 @@ public:
         qelan::Item item;
         qelan::ItemsActionCallback* callback { nullptr };
         bool visible { true };
+    };
+
+    // One button of a toolbar.
+    struct ToolbarButton {
+        qelan::Item item;
+        qelan::ItemsActionCallback* callback { nullptr };
+        std::wstring name;
     };
 
     // `anchor` places the window at the control that opened it (its dialog becomes the owner).
@@ -80,6 +88,13 @@ public:
                          const std::vector<TableButton>& buttons, const std::wstring& label);
     void AddMultiColumnList(int id, qelan::MultipleItem header, int columns, qelan::RowList rows,
                             qelan::RowsChangedCallback* callback);
+    void AddTable(int id, const std::wstring& label, qelan::MultipleItem columns, int columnCount, qelan::RowList rows,
+                  qelan::RowsChangedCallback* callback);
+    // Each button is registered under its id, then the bar under `id`.
+    void AddToolbar(int id, std::map<int, ToolbarButton> buttons);
+    // The ink levels; the window then has a single Close button.
+    void AddInkDetails(int id, const qelan::InkLevels& inks, std::vector<qelan::InkDetailsEntry> entries,
+                       bool symbolicBlack);
 
     // Controls by id; an unknown id, or a widget of another kind, is ignored.
     void DisableControl(int id) { SetControlEnabled(id, false); }

@@ -9,6 +9,9 @@ qel_test(qelui_windows_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterBaseTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ListWindowChoicesTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SettingWindowHelperTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DependencyVerifierTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ContradictionCheckTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PresenterWindowsTests.cpp
   LIBS qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_windows_tests)

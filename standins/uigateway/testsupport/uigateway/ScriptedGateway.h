@@ -11,15 +11,15 @@ inline const std::filesystem::path kScriptedGateway
     = std::filesystem::path(QEL_TEST_BIN_DIR) / "uigateway" / "qelkpx2ui.so";
 
 // Hard links of bin/'s files (copies where links cannot be made) under `folder`, keeping
-// sub-folders, then the scripted gateway. Files named in `skip` are left out.
+// sub-folders. Files named in `skip` are left out.
 template <class Skip>
-void InstallWithScriptedGateway(const std::filesystem::path& folder, Skip&& skip)
+void InstallDeliverables(const std::filesystem::path& folder, Skip&& skip)
 {
     namespace fs = std::filesystem;
     const fs::path bin = QEL_BIN_DIR;
     for (const auto& entry : fs::recursive_directory_iterator(bin)) {
         const fs::path target = folder / fs::relative(entry.path(), bin);
-        if (entry.path().filename() == "qelkpx2ui.so" || skip(entry.path().filename()))
+        if (skip(entry.path().filename()))
             continue;
         if (entry.is_directory()) {
             fs::create_directories(target);
@@ -31,7 +31,14 @@ void InstallWithScriptedGateway(const std::filesystem::path& folder, Skip&& skip
         if (error)
             fs::copy_file(entry.path(), target);
     }
-    fs::copy_file(kScriptedGateway, folder / "qelkpx2ui.so");
+}
+
+// The same with the scripted gateway in place of bin/qelkpx2ui.so.
+template <class Skip>
+void InstallWithScriptedGateway(const std::filesystem::path& folder, Skip&& skip)
+{
+    InstallDeliverables(folder, [&](const std::filesystem::path& name) { return name == "qelkpx2ui.so" || skip(name); });
+    std::filesystem::copy_file(kScriptedGateway, folder / "qelkpx2ui.so");
 }
 
 inline void InstallWithScriptedGateway(const std::filesystem::path& folder)

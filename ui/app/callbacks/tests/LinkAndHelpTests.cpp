@@ -127,11 +127,14 @@ TEST(LinkHost, PrinterLinkOfABadHostIsEmptyAndLogged)
     EXPECT_EQ(BuildCheckedPrinterLink(L"printer.example.com", L"Plans A&B", false, L"Test"),
               L"http://printer.example.com/home.jsp?openPT=Plans%20A%26B");
     EXPECT_EQ(BuildCheckedPrinterLink(L"fe80::1", L"", true, L"Test"), L"https://[fe80::1]/home.jsp?openPT=");
+    EXPECT_EQ(BuildCheckedPrinterAddress(L"10.1.2.3", true, L"Test"), L"https://10.1.2.3");
+    EXPECT_EQ(BuildCheckedPrinterAddress(L"fe80::1", false, L"Test"), L"http://[fe80::1]");
     EXPECT_TRUE(log.Messages(L"Test").empty());
     for (const wchar_t* host : { L"evil.example/x", L"user@evil.example", L"printer#", L"printer?", L"a b" }) {
         log.Clear();
         EXPECT_EQ(BuildCheckedPrinterLink(host, L"Folder", false, L"Test"), L"") << Narrow(host);
-        EXPECT_EQ(log.Messages(L"Test").size(), 1u) << Narrow(host);
+        EXPECT_EQ(BuildCheckedPrinterAddress(host, true, L"Test"), L"") << Narrow(host);
+        EXPECT_EQ(log.Messages(L"Test").size(), 2u) << Narrow(host);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "callbacks/MorvuiComboBoxCallback.h"
 #include "callbacks/MorvuiRadioCallbackEx.h"
 #include "callbacks/Narration.h"
+#include "model/Model.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
 #include "windows/HandlingPresenter.h"
@@ -24,10 +25,22 @@ using callback_test::LabelledListWidget;
 using callback_test::LogRecorder;
 using callback_test::RecordingWidget;
 
+// A model without printer: language 0, no strategies.
+class BareModel : public Model {
+public:
+    BareModel() : Model(nullptr) {}
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+};
+
 // Records the presenter operations the list callback calls.
 class FakePresenter : public MorvuiPresenter {
 public:
-    FakePresenter() : MorvuiPresenter(nullptr, nullptr, 0) {}
+    FakePresenter() : MorvuiPresenter(&BareModelOf(), nullptr, 0) {}
+    static BareModel& BareModelOf()
+    {
+        static BareModel model;
+        return model;
+    }
     int Run() override { return 0; }
     void SelectPreset(const std::wstring&, int, Anchor) override {}
     void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override {}

@@ -19,6 +19,9 @@
 #include "plat/test/TempRoot.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,45 @@
 namespace {
 
 using callback_test::LogRecorder;
+
+// Runs `script` once from a timer inside the modal loop that `show` enters; a window still open
+// afterwards is cancelled so that a failing script cannot hang the test.
+std::function<void()> g_script;
+
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script();
+    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+void RunScripted(const std::function<void()>& show, std::function<void()> script)
+{
+    g_script = std::move(script);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
+    plat::ui::AdvanceClock(10);
+    show();
+    plat::KillTimer(nullptr, timer);
+    g_script = nullptr;
+}
+
+// The picture equals tests/golden/NAME.png (`compare -metric AE` 0); QEL_UPDATE_GOLDENS=1
+// writes the golden instead.
+void ExpectGolden(const std::string& png, const std::string& name)
+{
+    const std::string golden = std::string(QEL_SOURCE_DIR) + "/ui/app/callbacks/tests/golden/" + name + ".png";
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+        std::filesystem::copy_file(png, golden, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    std::string differing = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1");
+    EXPECT_EQ(differing, "0") << png << " against " << golden;
+}
 
 // A model without printer: language 0, no strategies.
 class BareModel : public Model {
@@ -207,6 +249,29 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
     menu.GetCallback()->Execute(nullptr, &unknown);
     EXPECT_EQ(
         log.Messages(L"MorvuiSubMenuCallback"), (std::vector<std::wstring> { L"Executing event", L"Executing event" }));
+}
+
+TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)
+{
+    LogRecorder log;
+    plat::test::TempRoot pictures;
+    const std::string png = (pictures.path() / "about.png").string();
+    HelpSubMenu menu(m_resources, &m_model, m_dialog.get());
+    bool shown = false;
+    RunScripted(
+        [&] {
+            qelan::ChangeEvent<qelan::ItemList> event { {}, { qelan::Item(8322, 0, L"About") } };
+            menu.GetCallback()->Execute(nullptr, &event);
+        },
+        [&] {
+            plat::HWND about = plat::GetActiveWindow();
+            shown = about && plat::IsWindowVisible(about);
+            ASSERT_TRUE(plat::ui::SaveWindowPng(about, png));
+            plat::ui::PressKey(plat::VK_RETURN);
+        });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(log.Messages(L"OKAction"), std::vector<std::wstring> { L"Executing event" }) << "closed by its OK action";
+    ExpectGolden(png, "about_dialog");
 }
 
 TEST_F(SubMenuTest, AboutVersionAndContent)

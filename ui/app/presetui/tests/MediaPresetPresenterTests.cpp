@@ -135,6 +135,19 @@ TEST(MediaPresetPresenter, AppliedLoadedMediumIsSelectedAndNamedOnTheCard)
     EXPECT_EQ(presenter.GetCardIcons(), std::vector<std::uint16_t> { PresetUi::Icon(
                                             L"icon.mediaPreset.card." + media.presets->ValueToName(current)) });
 
+    // Type ANY is never a combination the printer offers.
+    media.ui.feeders().Offer(0, { kA0, kA1 });
+    EXPECT_FALSE(presenter.IsMediaCombinationSupported(kA1, 0));
+    EXPECT_TRUE(presenter.IsMediaCombinationSupported(kA1, paper));
+
+    // The same medium from roll 1 rather than from any source: the family's own caption.
+    model.UpdateSettingValue(L"mediaSource", 1);
+    ASSERT_EQ(model.GetStrategy(L"mediaSource")->GetComputedValue(), 1);
+    EXPECT_FALSE(presenter.SelectsDynamicPreset());
+    EXPECT_EQ(presenter.GetCardCaption(),
+        PresetUi::Text((L"text.mediaPreset." + media.presets->GetCurrentValueName()).c_str()));
+    model.UpdateSettingValue(L"mediaSource", 0);
+
     // The printer no longer offers the size with the type: the family's own caption.
     media.ui.feeders().Offer(paper, { kA0 });
     EXPECT_FALSE(presenter.SelectsDynamicPreset());
@@ -160,6 +173,7 @@ TEST(MediaPresetPresenter, CardPictureFollowsTheMediaSource)
     const Row rows[] = {
         { 0, 0, nullptr },
         { 1, 0, nullptr },
+        { 2, 0, nullptr }, // no feeder at that source
         { 8, 1, L"icon.mediaPreset.card.sheet.LANDSCAPE" },
         { 8, 0, L"icon.mediaPreset.card.sheet.PORTRAIT" },
     };

@@ -5,6 +5,7 @@
 
 #include "core/UiLog.h"
 #include "resources/ResourceManager.h"
+#include "device/IUserConfig.h"
 #include "settings/Exceptions.h"
 
 namespace preset_test {
@@ -49,10 +50,14 @@ const vexa::IPrinterConfig::IntList& FeederConfig::GetMediaSizesForMediaType(int
 PresetUi::PresetUi(const std::wstring& printerModel, bool feeders)
 {
     namespace fs = std::filesystem;
-    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2langEN_US.xml", m_folder.path() / "qelkpx2langEN_US.xml");
+    for (const char* file : { "qelkpx2langEN_US.xml", "qelkpx2uischema.xml" })
+        fs::copy_file(fs::path(QEL_BIN_DIR) / file, m_folder.path() / file);
     ResourceManager::DestroyInstance();
     m_printer = std::make_unique<ui_test::DataModelPrinter>(printerModel);
     vexa::IPrinterConfig* config = m_printer->Config();
+    // The user reads English.
+    if (vexa::IUserConfig* user = config->GetUserConfig())
+        user->SetLanguage(kEnglish);
     if (feeders) {
         m_feeders = std::make_unique<FeederConfig>(config);
         config = m_feeders.get();

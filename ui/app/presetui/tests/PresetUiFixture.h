@@ -1,6 +1,6 @@
 #pragma once
-// The preset UI's tests: a folder that plays the UI library's (the built text manager and the
-// English texts beside it), a printer of a shipped model with the data model loaded by path, and
+// The preset UI's tests: a folder that plays the UI library's (the built text manager, the
+// English texts and the UI definition beside it), a printer of a shipped model with the data model loaded by path, and
 // the model of its default print settings.
 #include <map>
 #include <memory>

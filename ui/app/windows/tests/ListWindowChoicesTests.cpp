@@ -261,7 +261,7 @@ TEST(DiscreteSettingChoices, CustomMediaSizesMergeWithThePrintersSizes)
         EXPECT_EQ(choices[i]->value, rows[i].value);
         EXPECT_EQ(choices[i]->overrideValue, -1);
     }
-    EXPECT_EQ(anyText, L"") << "no text for this key in the test's table";
+    EXPECT_EQ(anyText, L"any size");
 }
 
 TEST(DiscreteSettingChoices, ASettingWithoutDiscreteStrategyIsRefusedAndLogged)

@@ -47,24 +47,9 @@ protected:
             PumpModal();
         });
     }
-    // Clicks the control of the id anywhere in the window's tree.
     static void ClickControl(plat::HWND root, int id)
     {
-        std::vector<plat::HWND> todo { root };
-        while (!todo.empty()) {
-            plat::HWND h = todo.back();
-            todo.pop_back();
-            for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-                if (plat::GetDlgCtrlID(c) == id) {
-                    plat::RECT r;
-                    plat::GetWindowRect(c, &r);
-                    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                    return;
-                }
-                todo.push_back(c);
-            }
-        }
-        ADD_FAILURE() << "no control " << id;
+        EXPECT_TRUE(windows_test::ClickControlInTree(root, id)) << "no control " << id;
     }
     static qelan::Item Entry(int id, const wchar_t* text, bool selected = false)
     {
@@ -180,6 +165,33 @@ TEST_F(SettingWindowFrame, ACheckBoxWithoutLabelNeedsAChoiceToNarrate)
     EXPECT_THROW(frame.AddCheckBox(3, L"", &changes, {}, nullptr, false), std::out_of_range);
     EXPECT_NE(frame.AddCheckBox(4, L"Label", &changes, {}, nullptr, false), nullptr);
     EXPECT_FALSE(frame.IsChecked(4));
+}
+
+TEST_F(SettingWindowFrame, InkDetailsLeaveOneCloseButtonAndToolbarButtonsAreControls)
+{
+    SettingWindowHelper frame(17, L"inkdetails", L"Ink details", anchor, -1, false, false, L"", nullptr);
+    qelan::InkLevels inks;
+    inks.levels = { 80, -1, 45, 10, 100 };
+    inks.low[3] = true;
+    frame.AddInkDetails(8400, inks, {}, false);
+    std::map<int, SettingWindowHelper::ToolbarButton> buttons;
+    buttons[8401] = { qelan::Item(8401, 3100, L"Import"), &pressed, L"Import" };
+    buttons[8402] = { qelan::Item(8402, 3100, L"Export"), &pressed, L"Export" };
+    frame.AddToolbar(8403, buttons);
+    EXPECT_NE(frame.GetControl(8400), nullptr);
+    EXPECT_NE(frame.GetControl(8401), nullptr);
+    EXPECT_NE(frame.GetControl(8402), nullptr);
+    EXPECT_NE(frame.GetControl(8403), nullptr);
+    std::string dump;
+    int result = Run(frame, [&](qelan::SettingsDialog& w) {
+        dump = plat::ui::DumpTree(w.m_hWnd);
+        ClickControl(w.m_hWnd, plat::IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(dump.find("Close"), std::string::npos) << dump;
+    std::size_t ok = dump.find("\"OK\"");
+    ASSERT_NE(ok, std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(ok, dump.find('\n', ok) - ok).find("hidden") != std::string::npos, true) << dump;
 }
 
 TEST_F(SettingWindowFrame, Picture)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "plat/UiDriver.h"
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
 
@@ -20,7 +22,10 @@ ui_test::UiFolder& UiFolderWithTexts()
 {
     static ui_test::UiFolder* folder = [] {
         auto* made = new ui_test::UiFolder(true);
-        made->WriteLanguage("EN_US", {
+        // The UI definition lies beside the UI library.
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
+                                   made->path() / "qelkpx2uischema.xml");
+        const std::vector<std::pair<std::string, std::string>> texts {
             { "text.general.ok", "OK" },
             { "text.general.cancel", "Cancel" },
             { "text.general.close", "Close" },
@@ -33,10 +38,67 @@ ui_test::UiFolder& UiFolderWithTexts()
             { "text.general.mediaType.listHeader", "Choose the media type" },
             { "text.mediaSource", "Paper source" },
             { "text.mediaType", "Media type" },
-        });
+            { "text.general.inkdetails.black", "Black" },
+            { "text.general.inkdetails.cyan", "Cyan" },
+            { "text.general.inkdetails.magenta", "Magenta" },
+            { "text.general.inkdetails.yellow", "Yellow" },
+            { "text.mediaSize.ANY", "any size" },
+            { "text.mediaSize.A0", "A0" },
+            { "text.mediaSize.ANY_LOADED", "any loaded size" },
+            { "text.mediaSize.A1", "A1" },
+            { "text.mediaSize.A2", "A2" },
+            { "text.mediaSize.A3", "A3" },
+            { "text.mediaSize.A4", "A4" },
+            { "text.mediaSize.B1", "B1" },
+            { "text.mediaSize.B2", "B2" },
+            { "text.mediaSize.B3", "B3" },
+            { "text.folding.0", "No folding" },
+            { "text.folding.list.noFold", "Flat" },
+            { "text.folding.1", "Fold" },
+            { "text.finishingPreset.FOLD_DELIVERED", "Folded" },
+            { "text.outputDelivery.TDT", "top tray" },
+            { "text.outputDelivery.BACK_OUTPUT", "back output" },
+            { "text.mirror.Off", "no mirror" },
+            { "text.mirror.On", "mirror" },
+            { "text.collate.ON", "collated" },
+            { "text.collate.OFF", "not collated" },
+            { "text.scaleMode.SCALE_CUSTOM", "custom scale" },
+            { "text.scaleMode.SCALE_TO_MEDIA_WIDTH", "media width" },
+            { "text.general.title.warning", "Warning" },
+            { "text.general.contradiction.mediaNotTDTable", "This media cannot go to the {0}." },
+            { "text.general.contradiction.mediaNotFoldable", "This media cannot be folded." },
+            { "text.general.contradiction.foldDeactivated", "Folding becomes {0}." },
+            { "text.general.contradiction.OneSettingToBeOverruled", "{0} becomes {1}." },
+            { "text.general.contradiction.TwoSettingsToBeOverruled", "{0} and {1} become {2} and {3}." },
+            { "text.general.contradiction.GenericToBeOverruledMessage", "Several settings change." },
+        };
+        // The same table in every language, whatever the printer's user configuration selects.
+        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
+                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
+                                  "EN_US" })
+            made->WriteLanguage(code, texts);
         return made;
     }();
     return *folder;
+}
+
+bool ClickControlInTree(plat::HWND root, int id)
+{
+    std::vector<plat::HWND> todo { root };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id) {
+                plat::RECT r;
+                plat::GetWindowRect(c, &r);
+                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+                return true;
+            }
+            todo.push_back(c);
+        }
+    }
+    return false;
 }
 
 void ExpectPngGolden(const std::string& png, const std::string& name)
@@ -110,3 +172,64 @@ std::vector<int> ListStrategy::GetAllowedValues()
 }
 
 } // namespace windows_test
+
+#include "PresenterFake.h"
+#include "plat/Text.h"
+#include "windows/DependencyVerifier.h"
+
+namespace windows_test {
+
+FakeToggle& RecordingPresenter::Tile(const std::wstring& name, bool enabled, std::wstring text)
+{
+    m_toggles.push_back(std::make_unique<FakeToggle>(std::move(text)));
+    FakeToggle& toggle = *m_toggles.back();
+    toggle.SetEnabled(enabled);
+    toggle.changes = 0;
+    AddTile(name, new MorvuiTile(&toggle, MorvuiTile::kDiscrete));
+    return toggle;
+}
+
+ShippedPrinter::ShippedPrinter(const wchar_t* name, int mode)
+    : folder(UiFolderWithTexts()), printer(name), config(printer.Config()), model(&config, printer.NewSettings()),
+      presenter(&model, mode)
+{
+}
+
+ShippedPrinter::~ShippedPrinter() { ResourceManager::DestroyInstance(); }
+
+void ShippedPrinter::Set(const wchar_t* name, int value)
+{
+    SettingStrategy* strategy = S(name);
+    ASSERT_NE(strategy, nullptr) << plat::ToUtf8(name);
+    strategy->SetValue(value);
+    ASSERT_EQ(strategy->GetValue(), value) << plat::ToUtf8(name) << " refused " << value;
+}
+
+void ShippedPrinter::Run(const std::wstring& verifierName)
+{
+    DependencyVerifierChain(&model, &presenter).Run(verifierName);
+}
+
+std::vector<std::wstring> RecordingPresenter::UpdatedNames() const
+{
+    std::vector<std::wstring> names;
+    for (const Update& update : updates)
+        names.push_back(update.name);
+    return names;
+}
+
+} // namespace windows_test
+
+namespace {
+
+// The UI folder is made before any test makes a platform root of its own, so that it does not
+// lie inside (and go with) a test's temporary folder.
+class UiFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { windows_test::UiFolderWithTexts(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_uiFolder
+    = ::testing::AddGlobalTestEnvironment(new UiFolderEnvironment);
+
+} // namespace

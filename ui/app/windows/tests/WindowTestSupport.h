@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "plat/WinUser.h"
 #include "core/UiLog.h"
 
 namespace windows_test {
 
 // The process's UI folder (created once) with the EN_US texts the setting-window tests show.
 ui_test::UiFolder& UiFolderWithTexts();
+
+// Clicks the centre of the control of the id anywhere in the window's tree; false when there is
+// none.
+bool ClickControlInTree(plat::HWND root, int id);
 
 // The picture file equals the golden NAME.png of this folder's tests (QEL_UPDATE_GOLDENS=1
 // writes it instead).
@@ -133,12 +138,18 @@ public:
     {
     }
     int current { 0 };
+    int previous { 0 };
+    int restored { 0 };
     std::vector<DynamicValue> entries;
     DynamicValue chosen;
 
     int GetComputedValue() override { return current; }
-    int GetPreviousValue() override { return current; }
-    void RestorePreviousValue() override { }
+    int GetPreviousValue() override { return previous; }
+    void RestorePreviousValue() override
+    {
+        current = previous;
+        ++restored;
+    }
     int GetUserValue() override { return current; }
     void SetValue(int value) override { current = value; }
     std::wstring ValueToText(int value) override;

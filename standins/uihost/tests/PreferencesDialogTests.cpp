@@ -1,0 +1,183 @@
+// `qeluihost preferences` through the real user-interface library on the demo printer of the
+// main job: a driver script drives the dialog; OK writes the scripted change into the DEVMODE
+// and nothing else, Cancel leaves its bytes as the caller gave them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "plat/test/TempRoot.h"
+#include "uigateway/ScriptedGateway.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = QEL_BIN_DIR;
+const std::string kSource = QEL_SOURCE_DIR;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// Points of the dialog as the script reaches them: a percentage of a pane that is a child of
+// the dialog (21 the button bar, 22 the panes of the tiles).
+const char* const kShowMore = "clickpart 22 5 95\npump\n";
+const char* const kCopiesUp = "clickpart 22 63 67\npump\n";
+const char* const kOk = "clickpart 21 84 51\n";
+const char* const kCancel = "clickpart 21 94 51\n";
+// A click on the empty north-west pane: the spinner gives up the focus and commits first.
+const char* const kElsewhere = "clickpart 22 30 50\npump\n";
+
+class PreferencesDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
+                      + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " --port "
+                      + Quote((m_root.path() / "out.prn").string()) + " >/dev/null"),
+            0);
+    }
+
+    // Runs the preferences with the script; the program's output.
+    std::string Run(const std::string& script, const std::string& options)
+    {
+        const fs::path file = m_root.path() / "dialog.script";
+        std::ofstream(file) << script;
+        // A dialog the script does not end is ended by the time-out, never left hanging.
+        return plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter) + " --script "
+            + Quote(file.string()) + " " + options + " 2>&1");
+    }
+
+    const std::string kPrinter = "Demo Roll Printer";
+    plat::test::TempRoot m_root;
+};
+
+TEST_F(PreferencesDialog, OkWritesTheTypedCopiesAndNothingElse)
+{
+    const fs::path png = m_root.path() / "dialog.png";
+    const fs::path tree = m_root.path() / "dialog.tree";
+    const std::string out = Run(std::string(kShowMore) + kCopiesUp + kCopiesUp + kElsewhere + kOk,
+        "--png " + Quote(png.string()) + " --tree " + Quote(tree.string()));
+    EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("refused fields: 0x0\n"), std::string::npos) << out;
+    // The one change, read back from the DEVMODE through the data model.
+    EXPECT_NE(out.find("changed: copies 1 -> 3\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
+    // The picture is a PNG of the whole dialog; the tree holds the driver's own components.
+    EXPECT_EQ(plat::test::CaptureShell("identify -format '%m %w' " + Quote(png.string())), "PNG 913") << out;
+    const std::string dump = ReadFile(tree);
+    for (const char* line : { "Button 1101 \"Page setup:", "Button 1103 \"Preview:", "Button 1 \"OK\"",
+             "Button 2 \"Cancel\"", "name=\"Copies\"" })
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+}
+
+// Cancel after a change: the DEVMODE's bytes are those a dialog that never touched them gives
+// back (the scripted gateway's Cancel).
+TEST_F(PreferencesDialog, CancelLeavesTheBytesUnchanged)
+{
+    const fs::path real = m_root.path() / "real.devmode";
+    const std::string out = Run(std::string(kShowMore) + kCopiesUp + kElsewhere + kCancel, "--output " + Quote(real.string()));
+    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("changed:"), std::string::npos) << out;
+
+    const fs::path own = m_root.path() / "scripted";
+    uigateway_test::InstallWithScriptedGateway(own);
+    std::ofstream(m_root.path() / "standin.script") << "ui.driver = cancel\n";
+    const fs::path untouched = m_root.path() / "untouched.devmode";
+    ASSERT_EQ(plat::test::RunShell("QEL_STANDIN_SCRIPT=" + Quote((m_root.path() / "standin.script").string()) + " "
+                  + Quote((own / "qeluihost").string()) + " preferences " + Quote(kPrinter) + " --output "
+                  + Quote(untouched.string()) + " >/dev/null 2>&1"),
+        0);
+    EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(real.string()) + " " + Quote(untouched.string())), 0);
+}
+
+// The dialog speaks the language stored for the user: the OK and Cancel labels as the language
+// documents give them.
+TEST_F(PreferencesDialog, LanguageOfTheDialog)
+{
+    struct Row {
+        const char* index;
+        const char* code;
+    };
+    const Row rows[] = { { "17", "EN_US" }, { "1", "DE_DE" }, { "8", "JA_JP" } };
+    const fs::path tree = m_root.path() / "dialog.tree";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const std::string out
+            = Run(kCancel, std::string("--language ") + row.index + " --tree " + Quote(tree.string()));
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        std::string cancel = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"text.general.cancel\"])' "
+            + Quote(kSource + "/data/languages/qelkpx2lang" + row.code + ".xml"));
+        while (!cancel.empty() && cancel.back() == '\n')
+            cancel.pop_back();
+        ASSERT_FALSE(cancel.empty());
+        EXPECT_NE(ReadFile(tree).find("Button 2 \"" + cancel + "\""), std::string::npos) << ReadFile(tree);
+    }
+}
+
+// Without the text manager beside the UI library the dialog cannot be made: the gateway answers
+// 3 with the log line, the preferences entry reports a dialog that was not confirmed, and the
+// host goes on.
+TEST_F(PreferencesDialog, WithoutTheTextManagerTheDialogFails)
+{
+    const fs::path own = m_root.path() / "nokvr";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2kvr.so"; });
+    const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
+        + " preferences " + Quote(kPrinter) + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    const std::string log = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+    EXPECT_NE(log.find("FATAL: KVR could not be created."), std::string::npos) << log;
+}
+
+// A UI definition that is missing or cannot be read: the dialog opens without the tiles of the
+// definition, the loader's lines are logged, and Cancel ends it as usual.
+TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
+{
+    struct Row {
+        const char* name;
+        const char* content; // null: no file
+    };
+    const Row rows[] = { { "missing", nullptr }, { "malformed", "<ui:definition><tile>" } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path own = m_root.path() / row.name;
+        uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2uischema.xml"; });
+        if (row.content)
+            std::ofstream(own / "qelkpx2uischema.xml") << row.content;
+        fs::remove(m_root.tmp() / "qel_kpx2.log");
+        const fs::path script = m_root.path() / "cancel.script";
+        const fs::path tree = m_root.path() / "bare.tree";
+        // Without tiles the dialog is only as wide as its button bar's left end: Cancel is reached
+        // at the left of the bar.
+        std::ofstream(script) << "clickpart 21 40 51\n";
+        const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
+            + " preferences " + Quote(kPrinter) + " --tree " + Quote(tree.string()) + " --script " + Quote(script.string())
+            + " 2>&1");
+        EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+        const std::string dump = ReadFile(tree);
+        EXPECT_NE(dump.find("Button 1101 \"Page setup:"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("\"Media type\""), std::string::npos) << dump;
+        const std::string log
+            = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
+        EXPECT_NE(log.find("Could not load XML definitions"), std::string::npos) << log;
+    }
+}
+
+TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
+{
+    const std::string out = plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " preferences " + Quote(kPrinter)
+        + " --script " + Quote((m_root.path() / "missing.script").string()) + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("no such script"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "driver/DestinationCallbacks.h"
+
+#include "callbacks/Narration.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "device/PivtrayConfig.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "presenter/MorvuiPresenter.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+const std::wstring kDestination = L"docBoxDestination";
+const std::wstring kPivtrayName = L"pivtrayName";
+} // namespace
+
+const qelan::Item* FindSelectedItem(const qelan::ItemList& items)
+{
+    for (const qelan::Item& item : items)
+        if (item.selected)
+            return &item;
+    return items.empty() ? nullptr : &items.front();
+}
+
+DestinationCheckboxCallback::DestinationCheckboxCallback(
+    Model* model, MorvuiPresenter* opener, std::wstring label, ResourceManager* texts, int kind)
+    : m_model(model), m_opener(opener), m_label(std::move(label)), m_texts(texts), m_kind(kind)
+{
+}
+
+int DestinationCheckboxCallback::Execute(
+    qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event)
+{
+    UiLog::Write(3, L"DestinationCheckboxCallback", L"Executing event");
+    const qelan::Item* chosen = event ? FindSelectedItem(event->newValue) : nullptr;
+    if (!chosen || !m_model)
+        return 0;
+    m_model->UpdateSettingValue(kDestination, chosen->id);
+    if (m_opener)
+        m_opener->UpdateTile(kDestination, true, true);
+    if (m_kind != 0 || !source)
+        return 0;
+    std::wstring narration;
+    BuildCheckBoxNarration(m_texts, narration, chosen == &event->newValue.front(), chosen->text);
+    source->SetText(m_label + narration);
+    return 0;
+}
+
+DestinationComboboxCallback::DestinationComboboxCallback(Model* model, MorvuiPresenter* opener, int destinationMode)
+    : m_model(model), m_opener(opener), m_destinationMode(destinationMode)
+{
+}
+
+int DestinationComboboxCallback::Execute(
+    qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ChangeEvent<qelan::ItemList>* event)
+{
+    UiLog::Write(3, L"DestinationComboboxCallback", L"Executing event");
+    const qelan::Item* chosen = event ? FindSelectedItem(event->newValue) : nullptr;
+    if (!chosen || !m_model)
+        return 0;
+    if (event->reason == kTypingEvent)
+        return chosen->text.size() >= kNameLimit ? 2 : 0;
+
+    std::wstring name = chosen->text.empty() ? m_model->GetPivtrayName() : chosen->text;
+    if (name.size() > kNameLimit)
+        name.resize(kNameLimit);
+    vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+    if (vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr) {
+        // Through the interface: the store's class lives in the data-model library.
+        vexa::IPivtrayConfig& remembered = user->GetPivtrayConfig();
+        remembered.AddName(name);
+    }
+    const qelan::Item* before = FindSelectedItem(event->oldValue);
+    if (before && before->text == chosen->text)
+        return 0;
+    m_model->UpdateSettingValue(kPivtrayName, name.c_str());
+    if (source)
+        source->SetValue(BuildNameItems());
+    if (m_opener) {
+        if (m_destinationMode == 2)
+            m_opener->UpdateTile(kDestination, true, true);
+        m_opener->UpdatePrinterLink();
+    }
+    return 0;
+}
+
+qelan::ItemList DestinationComboboxCallback::BuildNameItems() const
+{
+    qelan::ItemList items;
+    auto* strategy = m_model ? dynamic_cast<PivtrayNameStrategy*>(m_model->GetStrategy(kPivtrayName)) : nullptr;
+    if (!strategy)
+        return items;
+    const std::wstring current = strategy->GetText();
+    int id = 0;
+    for (const std::wstring& name : strategy->GetAllowedTexts())
+        items.emplace_back(id++, 0, name, name == current);
+    return items;
+}

@@ -1,0 +1,243 @@
+// The driver dialog's own logic on a printer of a shipped model: the page-setup list and its
+// choice, the texts of the driver components, and the destination tile's name list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "../../tests/DataModelFixture.h"
+#include "../../tests/UiTestSupport.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "driver/DestinationCallbacks.h"
+#include "driver/DriverModel.h"
+#include "driver/DriverPresenter.h"
+#include "driver/PaperSizeText.h"
+#include "model/SettingStrategy.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+#include "units/UserDefinedPageSize.h"
+
+namespace {
+
+std::vector<std::wstring> g_lines;
+
+plat::ULONGLONG Record(const wchar_t*, const wchar_t* message, plat::INT)
+{
+    g_lines.push_back(message ? message : L"");
+    return 1;
+}
+
+bool Logged(const std::wstring& message)
+{
+    return std::find(g_lines.begin(), g_lines.end(), L"<MORVUI> " + message) != g_lines.end();
+}
+
+// A UI folder with the texts the driver components use, a printer of the demo model in the
+// given language, and the driver dialog's model and presenter over its default settings.
+class DriverTest : public ::testing::Test {
+protected:
+    void Open(int language)
+    {
+        const std::vector<std::pair<std::string, std::string>> texts = {
+            { "text.scaling.custom.iso", "{0} %" }, { "text.scaling.custom.aniso", "{0} x {1} %" },
+            { "text.general.auto", "Auto" }, { "text.legendPosition.link", "Legend: " },
+            { "text.legendPosition.dontCare", "any" }, { "text.legendPosition.topLeft", "top left" },
+            { "text.legendPosition.bottomRight", "bottom right" }, { "text.general.mm", "mm" },
+            { "text.general.inch", "in" }, { "text.general.pageSetup", "Page setup" },
+        };
+        m_folder.WriteLanguage("EN_US", texts);
+        m_folder.WriteLanguage("DE_DE", texts);
+        m_printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
+        m_printer->Config()->GetUserConfig()->SetLanguage(language);
+        m_settings = m_printer->NewSettings();
+        m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
+        m_presenter = std::make_unique<DriverPresenter>(m_model.get(), L"Printing preferences");
+    }
+    void SetUp() override
+    {
+        g_lines.clear();
+        m_previous = UiLog::Replace(&m_log);
+    }
+    void TearDown() override
+    {
+        m_presenter.reset();
+        m_model.reset();
+        ResourceManager::DestroyInstance();
+        m_printer.reset();
+        UiLog::Replace(m_previous);
+    }
+    int Value(const wchar_t* name) const { return m_model->GetStrategy(name)->GetComputedValue(); }
+
+    ui_test::UiFolder m_folder { true };
+    std::unique_ptr<ui_test::DataModelPrinter> m_printer;
+    vexa::IPrintSettings* m_settings { nullptr };
+    std::unique_ptr<DriverModel> m_model;
+    std::unique_ptr<DriverPresenter> m_presenter;
+    UiLog m_log { &Record };
+    UiLog* m_previous { nullptr };
+};
+
+TEST_F(DriverTest, PageSetupListHasEveryStandardFormatTwiceAndMarksTheCurrentSetup)
+{
+    Open(17);
+    const PageSizeEntries entries = m_presenter->BuildPageSetupEntries();
+    auto* size = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"pageSize"));
+    ASSERT_NE(size, nullptr);
+    std::vector<int> formats;
+    for (int value : size->GetAllowedValues())
+        if (value != kCustomPageSizeFormat && value != kUserDefinedPageSizeFormat)
+            formats.push_back(value);
+    ASSERT_FALSE(formats.empty());
+    ASSERT_GE(entries.size(), formats.size() * 2);
+    int selected = 0;
+    for (std::size_t i = 0; i < formats.size() * 2; ++i) {
+        SCOPED_TRACE(i);
+        const PageSizeListEntry& entry = *entries[i];
+        EXPECT_EQ(entry.item->id, kFirstPageSizeEntryId + static_cast<int>(i));
+        EXPECT_EQ(entry.values.at(L"pageSize"), std::to_wstring(formats[i / 2]));
+        EXPECT_EQ(entry.values.at(L"pageOrientation"), std::to_wstring(i % 2));
+        EXPECT_EQ(entry.values.count(L"pageSizeName"), 0u);
+        EXPECT_FALSE(entry.item->text.empty());
+        const bool current = formats[i / 2] == Value(L"pageSize") && static_cast<int>(i % 2) == Value(L"pageOrientation");
+        EXPECT_EQ(entry.item->selected, current);
+        selected += entry.item->selected;
+    }
+    EXPECT_EQ(selected, 1);
+}
+
+TEST_F(DriverTest, ChoosingAnEntrySetsSizeAndOrientationAndAnUnknownChoiceNothing)
+{
+    Open(17);
+    m_presenter->OpenPageSetupList(nullptr);
+    PageSetupChangeCallback* choice = m_presenter->GetPageSetupChange();
+    ASSERT_NE(choice, nullptr);
+    // The landscape entry of a format other than the current one.
+    const PageSizeListEntry* target = nullptr;
+    for (const auto& entry : choice->GetEntries())
+        if (entry->values.at(L"pageOrientation") == L"1" && entry->values.at(L"pageSize") != std::to_wstring(Value(L"pageSize")))
+            target = entry.get();
+    ASSERT_NE(target, nullptr);
+    // The entries go with the first choice: keep what the second opening is to find.
+    const std::map<std::wstring, std::wstring> wanted = target->values;
+    const int format = std::stoi(wanted.at(L"pageSize"));
+
+    qelan::ChangeEvent<qelan::ItemList> unknown;
+    unknown.newValue = { qelan::Item(4711, 0, L"no such entry") };
+    const int sizeBefore = Value(L"pageSize");
+    EXPECT_EQ(choice->Execute(nullptr, &unknown), 0);
+    EXPECT_TRUE(Logged(L"Value arguments are invalid"));
+    EXPECT_EQ(Value(L"pageSize"), sizeBefore);
+    EXPECT_TRUE(choice->GetEntries().empty()) << "one choice per opening";
+
+    m_presenter->OpenPageSetupList(nullptr);
+    choice = m_presenter->GetPageSetupChange();
+    const PageSizeListEntry* again = nullptr;
+    for (const auto& entry : choice->GetEntries())
+        if (entry->values == wanted)
+            again = entry.get();
+    ASSERT_NE(again, nullptr);
+    qelan::ChangeEvent<qelan::ItemList> picked;
+    picked.newValue = { *again->item };
+    EXPECT_EQ(choice->Execute(nullptr, &picked), 0);
+    EXPECT_EQ(Value(L"pageSize"), format);
+    EXPECT_EQ(Value(L"pageOrientation"), 1);
+    EXPECT_FALSE(m_presenter->GetDriverDialog().IsPageSetupListOpen());
+}
+
+TEST_F(DriverTest, AnUnknownCustomPageSizeChangesNothing)
+{
+    Open(17);
+    const int orientation = Value(L"pageOrientation");
+    for (const wchar_t* name : { L"", L"No such size" }) {
+        g_lines.clear();
+        m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, 1 - orientation, name);
+        EXPECT_TRUE(Logged(L"Invalid custom page size name provided!")) << name;
+    }
+    // A missing name is logged and the standard setting goes on; an unknown one stops.
+    EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
+    m_presenter->ApplyCustomPageSize(kCustomPageSizeFormat, orientation, L"No such size");
+    EXPECT_EQ(Value(L"pageOrientation"), 1 - orientation);
+}
+
+TEST_F(DriverTest, ScalingTexts)
+{
+    struct Row {
+        int language;
+        float x, y;
+        bool automatic;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        { 17, 100.f, 100.f, false, L"100 %" },
+        { 17, 100.5f, 100.f, false, L"100.5 x 100 %" },
+        { 1, 100.5f, 100.f, false, L"100,5 x 100 %" },
+        { 17, 50.f, 75.f, true, L"Auto %" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        Open(row.language);
+        EXPECT_EQ(m_presenter->GetDriverDialog().FormatScalingText(row.x, row.y, row.automatic), row.text);
+        m_presenter.reset();
+        m_model.reset();
+        ResourceManager::DestroyInstance();
+        m_printer.reset();
+    }
+}
+
+TEST_F(DriverTest, LegendLinkTexts)
+{
+    Open(17);
+    struct Row {
+        int position;
+        bool enabled;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        { 2, true, L"Legend: top left" }, { 5, true, L"Legend: bottom right" }, { 1, true, L"Legend: any" },
+        { 6, true, L"Legend: any" }, { 2, false, L"Legend: any" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(m_presenter->FormatLegendLinkText(row.position, row.enabled), row.text) << row.position;
+}
+
+TEST_F(DriverTest, UserDefinedSizeShowsWidthBeforeLength)
+{
+    Open(17);
+    const PaperSizeText texts(*m_model);
+    vexa::UserDefinedPageSize size(L"Poster", 500000.9, 700000.0);
+    const std::wstring unit = m_model->IsMetric() ? L"mm" : L"in";
+    EXPECT_EQ(texts.FormatUserDefined(size),
+        L"Poster<BR/>(" + m_model->FormatLength(500000, 2) + L"x" + m_model->FormatLength(700000, 2) + L" " + unit + L")");
+    EXPECT_TRUE(texts.FormatName(4711, 0).empty());
+}
+
+TEST(DestinationItems, SelectedOrFirst)
+{
+    EXPECT_EQ(FindSelectedItem({}), nullptr);
+    const qelan::ItemList none = { qelan::Item(3, 0, L"a"), qelan::Item(4, 0, L"b") };
+    EXPECT_EQ(FindSelectedItem(none)->id, 3);
+    const qelan::ItemList second = { qelan::Item(3, 0, L"a"), qelan::Item(4, 0, L"b", true) };
+    EXPECT_EQ(FindSelectedItem(second)->id, 4);
+}
+
+TEST_F(DriverTest, TypedPivtrayNamesStopAtTwentyCharacters)
+{
+    Open(17);
+    DestinationComboboxCallback combo(m_model.get(), m_presenter.get(), 0);
+    struct Row {
+        std::wstring text;
+        int answer;
+    };
+    const Row rows[] = { { std::wstring(19, L'n'), 0 }, { std::wstring(20, L'n'), 2 }, { L"", 0 } };
+    for (const Row& row : rows) {
+        qelan::ChangeEvent<qelan::ItemList> typing;
+        typing.reason = DestinationComboboxCallback::kTypingEvent;
+        typing.newValue = { qelan::Item(0, 0, row.text, true) };
+        EXPECT_EQ(combo.Execute(nullptr, &typing), row.answer) << row.text.size();
+    }
+}
+
+} // namespace

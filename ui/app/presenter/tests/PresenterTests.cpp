@@ -1,0 +1,623 @@
+// The presenter against the data model of a shipped printer and a headless main dialog: tiles
+// built from the UI definition, the change rules, the tile refresh and the status-update thread.
+#include "presenter/DependentChangeHandler.h"
+#include "presenter/MorvuiPresenter.h"
+
+#include "DataModelFixture.h"
+#include "core/UiLog.h"
+#include "graphics/GraphicalResourceManager.h"
+#include "model/Model.h"
+#include "model/Strategies.h"
+#include "plat/Loader.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "plat/Window.h"
+#include "view/MorvuiDialog.h"
+#include "presetui/PresetPresenter.h"
+#include "view/MorvuiTile.h"
+#include "windows/MainDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// ---- the log lines of the UI library ----
+
+std::mutex g_logMutex;
+std::vector<std::pair<std::wstring, std::wstring>> g_lines;
+
+plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT)
+{
+    std::lock_guard lock(g_logMutex);
+    std::wstring text = message ? message : L"";
+    const std::wstring prefix = L"<MORVUI> ";
+    if (text.rfind(prefix, 0) == 0)
+        text.erase(0, prefix.size());
+    g_lines.emplace_back(caller ? caller : L"", text);
+    return 1;
+}
+
+class LogRecorder {
+public:
+    LogRecorder() : m_log(&Record), m_previous(UiLog::Replace(&m_log)) { Clear(); }
+    ~LogRecorder() { UiLog::Replace(m_previous); }
+    void Clear()
+    {
+        std::lock_guard lock(g_logMutex);
+        g_lines.clear();
+    }
+    bool Has(const std::wstring& message) const
+    {
+        std::lock_guard lock(g_logMutex);
+        for (const auto& [source, text] : g_lines)
+            if (text == message)
+                return true;
+        return false;
+    }
+
+private:
+    UiLog m_log;
+    UiLog* m_previous;
+};
+
+// ---- a presenter of the tests ----
+
+struct TileUpdate {
+    std::wstring name;
+    bool enabled;
+    bool afterChange;
+    bool operator==(const TileUpdate&) const = default;
+};
+
+class TestPresenter final : public MorvuiPresenter {
+public:
+    TestPresenter(Model* model, MorvuiDialog* dialog, int mode, bool presets)
+        : MorvuiPresenter(model, dialog, mode)
+    {
+        if (presets)
+            CreateSubPresenters();
+        BuildMainView(model, dialog, this);
+    }
+    ~TestPresenter() override
+    {
+        StopStatusUpdate();
+        DeleteSubPresenters();
+    }
+
+    int Run() override { return GetDialog()->Show(); }
+    void SelectPreset(const std::wstring&, int, Anchor) override {}
+    void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override {}
+    void OnChangesApplied() override { ++applied; }
+    void UpdateTile(const std::wstring& name, bool enabled, bool afterChange) override
+    {
+        updates.push_back({ name, enabled, afterChange });
+        MorvuiPresenter::UpdateTile(name, enabled, afterChange);
+    }
+
+    int applied { 0 };
+    std::vector<TileUpdate> updates;
+};
+
+class PresenterTest : public ::testing::Test {
+protected:
+    explicit PresenterTest(const wchar_t* printerModel = L"QW7000")
+        : m_printer(printerModel), m_ui(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2ui.so")
+    {
+        plat::ui::UseVirtualClock(1000);
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+        m_settings = m_printer.NewSettings();
+        m_model = std::make_unique<PrintSettingsModel>(m_printer.Config(), m_settings);
+        m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
+            false, nullptr, nullptr, 17);
+    }
+    ~PresenterTest() override
+    {
+        m_dialog.reset();
+        m_model.reset();
+        qelan::CGraphicalResourceManager::Release();
+        plat::ui::PumpUntilIdle();
+    }
+
+    std::unique_ptr<TestPresenter> MakePresenter(int mode = 0, bool presets = true)
+    {
+        return std::make_unique<TestPresenter>(m_model.get(), m_dialog.get(), mode, presets);
+    }
+    SettingStrategy* Strategy(const std::wstring& name) const
+    {
+        SettingStrategy* strategy = m_model->GetStrategy(name);
+        EXPECT_NE(strategy, nullptr) << std::string(name.begin(), name.end());
+        return strategy;
+    }
+    std::vector<std::uint8_t> DevMode() const { return m_printer.DevModeOf(m_settings); }
+
+    EmptyCallback m_ok;
+    EmptyCallback m_cancel;
+    ui_test::DataModelPrinter m_printer;
+    plat::ScopedLibrary m_ui;
+    vexa::IPrintSettings* m_settings { nullptr };
+    std::unique_ptr<PrintSettingsModel> m_model;
+    std::unique_ptr<MorvuiDialog> m_dialog;
+    LogRecorder m_log;
+};
+
+// ---- running the dialog ----
+
+std::function<bool()> g_tick;
+MorvuiDialog* g_running = nullptr;
+std::chrono::steady_clock::time_point g_deadline;
+
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    // The tick may run a modal window of its own, whose loop fires this timer again.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    const bool finished = g_tick();
+    running = false;
+    if (finished || std::chrono::steady_clock::now() > g_deadline) {
+        plat::KillTimer(nullptr, id);
+        g_running->Dispose();
+    }
+}
+
+// Runs the presenter's dialog on the real clock; `tick` runs on the dialog's thread every few
+// milliseconds until it answers true, then the dialog closes. False when it never did.
+bool RunDialogUntil(TestPresenter& presenter, std::function<bool()> tick)
+{
+    plat::ui::UseRealClock();
+    g_tick = std::move(tick);
+    g_running = presenter.GetDialog();
+    g_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 2, Tick);
+    presenter.Run();
+    plat::KillTimer(nullptr, timer);
+    g_tick = nullptr;
+    return std::chrono::steady_clock::now() <= g_deadline;
+}
+
+// ---- tiles ----
+
+TEST_F(PresenterTest, TilesFollowTheWindowsVisibility)
+{
+    ASSERT_TRUE(m_model->GetUIDefinition());
+    {
+        auto driver = MakePresenter(0);
+        EXPECT_NE(driver->FindTile(L"outputDelivery"), nullptr); // DriverOnly
+        EXPECT_NE(driver->FindTile(L"mediaSource"), nullptr);    // DriverAndSoftproof
+        ASSERT_NE(driver->FindTile(L"scaling"), nullptr);         // composed, under its composed name
+        EXPECT_TRUE(driver->FindTile(L"scaling")->IsComposedToggleTile());
+        ASSERT_NE(driver->FindTile(L"copies"), nullptr);
+        EXPECT_TRUE(driver->FindTile(L"copies")->IsNumericTile());
+        EXPECT_EQ(driver->FindTile(L"scaleMode"), nullptr);
+    }
+    m_dialog = std::make_unique<MorvuiDialog>(L"Preview", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false,
+        nullptr, nullptr, 17);
+    auto softProof = MakePresenter(1);
+    EXPECT_EQ(softProof->FindTile(L"outputDelivery"), nullptr);
+    EXPECT_EQ(softProof->FindTile(L"copies"), nullptr);
+    EXPECT_NE(softProof->FindTile(L"mediaSource"), nullptr);
+}
+
+// Without ticket generation the ticket settings are not applicable: a numeric setting shows a
+// disabled discrete tile with the not-applicable text, and a change of its value behind the
+// dialog refreshes none of its tiles.
+TEST_F(PresenterTest, SettingsThatAreNotApplicableShowItAndStayUnrefreshed)
+{
+    ASSERT_NE(m_model->GetStrategy(L"ticketGeneration"), nullptr);
+    m_model->UpdateSettingValue(L"ticketGeneration", 0);
+    ASSERT_FALSE(m_model->IsSettingApplicable(Strategy(L"copies")));
+    auto presenter = MakePresenter();
+    MorvuiTile* copies = presenter->FindTile(L"copies");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_TRUE(copies->IsDiscreteTile());
+    EXPECT_EQ(copies->GetText(), presenter->GetNotApplicableText());
+
+    presenter->TakeValueSnapshot();
+    m_model->UpdateSettingValue(L"copies", Strategy(L"copies")->GetValue() + 1);
+    presenter->updates.clear();
+    presenter->RefreshAllTiles();
+    for (const TileUpdate& update : presenter->updates)
+        EXPECT_NE(update.name, L"copies");
+}
+
+TEST_F(PresenterTest, UpdateTileShowsTheStateOfItsArguments)
+{
+    auto presenter = MakePresenter();
+    MorvuiTile* tile = presenter->FindTile(L"mediaSource");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->GetToggle(), nullptr);
+    // The toggle's draw style of tile states 0, 1 and 2, read while the dialog shows it.
+    const struct {
+        bool enabled;
+        bool afterChange;
+        int style;
+    } cases[] = { { false, false, 4 }, { false, true, 4 }, { true, true, 2 }, { true, false, 5 } };
+    std::vector<int> styles;
+    EXPECT_TRUE(RunDialogUntil(*presenter, [&] {
+        for (const auto& c : cases) {
+            presenter->UpdateTile(L"mediaSource", c.enabled, c.afterChange);
+            styles.push_back(tile->GetToggle()->GetState());
+        }
+        // A name without tile changes no tile and is no failure.
+        presenter->UpdateTile(L"noSuchSetting", true, true);
+        return true;
+    }));
+    ASSERT_EQ(styles.size(), std::size(cases));
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        EXPECT_EQ(styles[i], cases[i].style) << i;
+}
+
+TEST_F(PresenterTest, StateNotificationsRefreshOnlyTheQualityTile)
+{
+    auto presenter = MakePresenter();
+    const struct {
+        int state;
+        int result;
+        std::vector<TileUpdate> updates;
+    } cases[] = { { 0, -1, {} }, { 1, 0, { { L"quality", true, true } } }, { 7, 0, {} } };
+    for (const auto& c : cases) {
+        presenter->updates.clear();
+        EXPECT_EQ(presenter->RefreshTileById(c.state), c.result) << c.state;
+        EXPECT_EQ(presenter->updates, c.updates) << c.state;
+    }
+}
+
+TEST_F(PresenterTest, SnapshotHoldsTheMembersOfEveryTileAndIsRewritten)
+{
+    auto presenter = MakePresenter();
+    presenter->TakeValueSnapshot();
+    const auto values = presenter->GetValueSnapshot();
+    const auto companions = presenter->GetCompanionSnapshot();
+    for (const wchar_t* name : { L"scaleMode", L"scaleXCustom", L"mediaSource", L"copies" }) {
+        ASSERT_TRUE(values.count(name)) << std::string(name, name + std::wcslen(name));
+        EXPECT_EQ(values.at(name), Strategy(name)->GetValue());
+    }
+    presenter->TakeValueSnapshot();
+    EXPECT_EQ(presenter->GetValueSnapshot(), values);
+    EXPECT_EQ(presenter->GetCompanionSnapshot(), companions);
+}
+
+TEST_F(PresenterTest, SubPresentersFollowThePresetModelsAndAliasesHoldCutMethod)
+{
+    auto presenter = MakePresenter();
+    for (const wchar_t* family : { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" })
+        EXPECT_EQ(presenter->FindSubPresenter(family) != nullptr, m_model->FindPredefinedPreset(family) != nullptr);
+    EXPECT_EQ(presenter->FindSubPresenter(L"noPreset"), nullptr);
+    EXPECT_EQ(presenter->ResolveTileAlias(L"cutMethod"), L"cutSize");
+    EXPECT_EQ(presenter->ResolveTileAlias(L"copies"), L"copies");
+}
+
+// ---- setting changes ----
+
+TEST_F(PresenterTest, PresetBoundSettingAtItsRequestedValueWritesNothing)
+{
+    auto presenter = MakePresenter();
+    SettingStrategy* rotation = Strategy(L"rotation");
+    ASSERT_NE(presenter->FindSubPresenter(rotation->GetPresetGroup()), nullptr);
+    ASSERT_FALSE(rotation->IsPresetExcluded());
+    const int requested = rotation->GetRequestedValue();
+    ASSERT_FALSE(rotation->IsDynamicValue(requested, true));
+    const auto before = DevMode();
+    presenter->updates.clear();
+    m_log.Clear();
+    presenter->HandleSettingChange(L"rotation", requested, nullptr);
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+    EXPECT_TRUE(presenter->updates.empty());
+    EXPECT_FALSE(m_log.Has(L"Handling setting (rotation)"));
+    EXPECT_EQ(DevMode(), before);
+}
+
+TEST_F(PresenterTest, PresetBoundSettingWithAnotherValueIsWrittenAndItsDependantsHandled)
+{
+    auto presenter = MakePresenter();
+    auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"rotation"));
+    ASSERT_NE(rotation, nullptr);
+    int other = rotation->GetRequestedValue();
+    for (int v : rotation->GetSupportedValues())
+        if (v != rotation->GetRequestedValue())
+            other = v;
+    ASSERT_NE(other, rotation->GetRequestedValue());
+    presenter->HandleSettingChange(L"rotation", other, nullptr);
+    EXPECT_EQ(rotation->GetRequestedValue(), other);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->GetPendingChange()->GetChangedSetting(), rotation);
+    EXPECT_EQ(presenter->applied, 1);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (rotation)"));
+}
+
+TEST_F(PresenterTest, SettingOutsidePresetsIsWrittenEvenUnchanged)
+{
+    auto presenter = MakePresenter();
+    SettingStrategy* copies = Strategy(L"copies");
+    ASSERT_EQ(copies->GetPresetGroup(), L"noPreset");
+    presenter->HandleSettingChange(L"copies", copies->GetValue(), nullptr);
+    ASSERT_NE(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 1);
+    EXPECT_TRUE(m_log.Has(L"Handling setting (copies)"));
+    // A second change replaces the handler.
+    presenter->HandleSettingChange(L"copies", 3, nullptr);
+    EXPECT_EQ(copies->GetValue(), 3);
+    EXPECT_EQ(presenter->applied, 2);
+}
+
+TEST_F(PresenterTest, ChangeOfAnUnknownSettingIsLoggedAndIgnored)
+{
+    auto presenter = MakePresenter();
+    presenter->HandleSettingChange(L"noSuchSetting", 1, nullptr);
+    presenter->HandleTextSettingChange(L"noSuchSetting", L"x", nullptr);
+    EXPECT_TRUE(m_log.Has(L"Cannot retrieve setting strategy"));
+    EXPECT_EQ(presenter->GetPendingChange(), nullptr);
+    EXPECT_EQ(presenter->applied, 0);
+}
+
+TEST_F(PresenterTest, CollateIsApplicableOnlyWithMoreThanOneCopy)
+{
+    auto presenter = MakePresenter();
+    for (const auto& [copies, applicable] : { std::pair { 1, false }, { 2, true }, { 7, true } }) {
+        presenter->HandleSettingChange(L"copies", copies, nullptr);
+        ASSERT_EQ(Strategy(L"copies")->GetValue(), copies);
+        EXPECT_EQ(presenter->IsTileApplicable(L"collate"), applicable) << copies;
+    }
+    // Soft-proof rules: no colour mode tile, no stamping tile.
+    EXPECT_TRUE(presenter->IsTileApplicable(L"colorMode"));
+    m_dialog = std::make_unique<MorvuiDialog>(L"Preview", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false, false,
+        nullptr, nullptr, 17);
+    presenter.reset();
+    auto softProof = MakePresenter(1);
+    EXPECT_FALSE(softProof->IsTileApplicable(L"colorMode"));
+    EXPECT_FALSE(softProof->IsTileApplicable(L"stamping"));
+}
+
+TEST_F(PresenterTest, ToggleBooleanSettingNeedsExactlyTwoValues)
+{
+    auto presenter = MakePresenter();
+    auto* mirror = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"mirror"));
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_EQ(mirror->GetSupportedValues().size(), 2u);
+    const int first = mirror->GetValue();
+    presenter->ToggleBooleanSetting(L"mirror", nullptr);
+    EXPECT_NE(mirror->GetValue(), first);
+    presenter->ToggleBooleanSetting(L"mirror", nullptr);
+    EXPECT_EQ(mirror->GetValue(), first);
+
+    auto* rotation = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"rotation"));
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_GE(rotation->GetSupportedValues().size(), 3u);
+    const int value = rotation->GetValue();
+    const auto before = DevMode();
+    const int applied = presenter->applied;
+    presenter->ToggleBooleanSetting(L"rotation", nullptr);
+    EXPECT_TRUE(m_log.Has(L"Boolean tile does not have exactly two values!"));
+    EXPECT_EQ(rotation->GetValue(), value);
+    EXPECT_EQ(presenter->applied, applied);
+    EXPECT_EQ(DevMode(), before);
+}
+
+// ---- dependent changes ----
+
+int g_answer = 0;
+bool g_answered = false;
+
+// The control of that id anywhere below a window.
+plat::HWND FindControl(plat::HWND parent, int id)
+{
+    for (plat::HWND w = plat::GetWindow(parent, plat::GW_CHILD); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
+        if (plat::GetDlgCtrlID(w) == id)
+            return w;
+        if (plat::HWND found = FindControl(w, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Inside the contradiction window's modal loop: clicks the answer on the top-level window that
+// is not the main dialog.
+void AnswerTick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    auto* main = dynamic_cast<qelan::MainDialog*>(g_running->GetMainDialog());
+    for (plat::HWND w = plat::GetTopWindow(nullptr); w; w = plat::GetWindow(w, plat::GW_HWNDNEXT)) {
+        if (!main || w == main->m_hWnd || !plat::IsWindowVisible(w))
+            continue;
+        if (plat::HWND button = FindControl(w, g_answer)) {
+            plat::RECT r {};
+            plat::GetWindowRect(button, &r);
+            plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+            plat::KillTimer(nullptr, id);
+            g_answered = true;
+            return;
+        }
+    }
+}
+
+// On this printer a media type of 10 is overruled by the data model (its mark is 0): the
+// contradiction window asks, Cancel restores the previous values, OK keeps the change.
+TEST_F(PresenterTest, OverruledChangeIsConfirmedOrRestored)
+{
+    for (const int answer : { plat::IDCANCEL, plat::IDOK }) {
+        SCOPED_TRACE(answer);
+        auto presenter = MakePresenter();
+        SettingStrategy* mediaType = Strategy(L"mediaType");
+        const int before = mediaType->GetValue();
+        ASSERT_NE(before, 10);
+        g_answer = answer;
+        g_answered = false;
+        int after = -1;
+        EXPECT_TRUE(RunDialogUntil(*presenter, [&] {
+            const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 5, AnswerTick);
+            qelan::ActionEvent anchor;
+            presenter->HandleSettingChange(L"mediaType", 10, &anchor);
+            plat::KillTimer(nullptr, timer);
+            after = mediaType->GetValue();
+            return true;
+        }));
+        EXPECT_TRUE(g_answered);
+        ASSERT_NE(presenter->GetPendingChange(), nullptr);
+        EXPECT_TRUE(presenter->GetPendingChange()->Concerns(L"mediaType"));
+        EXPECT_EQ(presenter->applied, 1);
+        if (answer == plat::IDCANCEL)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_NE(after, before);
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
+            false, nullptr, nullptr, 17);
+    }
+}
+
+// ---- refresh ----
+
+TEST_F(PresenterTest, RefreshAllTilesRefreshesWhatChangedBehindTheDialog)
+{
+    auto presenter = MakePresenter();
+    presenter->TakeValueSnapshot();
+    presenter->updates.clear();
+    presenter->RefreshAllTiles();
+    // Nothing changed: only what the dependency verifiers refresh on every pass.
+    const std::vector<TileUpdate> verified = presenter->updates;
+
+    // A member of the composed "scaling" tile changes in the model alone.
+    auto* scaleMode = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"scaleMode"));
+    ASSERT_NE(scaleMode, nullptr);
+    int other = scaleMode->GetValue();
+    for (int v : scaleMode->GetSupportedValues())
+        if (v != scaleMode->GetValue())
+            other = v;
+    ASSERT_NE(other, scaleMode->GetValue());
+    m_model->UpdateSettingValue(L"scaleMode", other);
+    presenter->updates.clear();
+    presenter->RefreshAllTiles();
+    // The composed tile, then the setting's own name, then what the verifiers refresh anyway.
+    std::vector<TileUpdate> expected { { L"scaling", true, true }, { L"scaleMode", true, true } };
+    expected.insert(expected.end(), verified.begin(), verified.end());
+    EXPECT_EQ(presenter->updates, expected);
+}
+
+TEST_F(PresenterTest, RefreshAllTilesTakesAMissingSnapshotValueAsZero)
+{
+    auto presenter = MakePresenter();
+    // No snapshot: every setting whose value is not 0 counts as changed.
+    presenter->RefreshAllTiles();
+    EXPECT_TRUE(presenter->GetValueSnapshot().count(L"copies"));
+    EXPECT_EQ(presenter->GetValueSnapshot().at(L"copies"), 0);
+    bool copiesRefreshed = false;
+    for (const TileUpdate& u : presenter->updates)
+        copiesRefreshed = copiesRefreshed || u.name == L"copies";
+    EXPECT_EQ(copiesRefreshed, Strategy(L"copies")->GetValue() != 0);
+}
+
+// ---- presets and small operations ----
+
+TEST_F(PresenterTest, PresetOperationsNeedThePresetPresenter)
+{
+    auto presenter = MakePresenter(0, false);
+    m_log.Clear();
+    EXPECT_FALSE(presenter->ApplyPreset(L"jobPreset", 4));
+    EXPECT_TRUE(m_log.Has(L"Cannot retrieve preset presenter"));
+    EXPECT_FALSE(presenter->UpdateCustomPreset(L"jobPreset", L"Mine"));
+}
+
+TEST_F(PresenterTest, ApplyPresetAppliesTheEntryOfTheId)
+{
+    auto presenter = MakePresenter();
+    PresetPresenter* layout = presenter->FindSubPresenter(L"layoutPreset");
+    ASSERT_NE(layout, nullptr);
+    PresetModel* model = layout->GetPresetModel();
+    const std::vector<int> entries = layout->GetEntries();
+    bool applied = false;
+    for (int entry : entries) {
+        if (layout->IsCustomEntry(entry) || layout->IsDynamicEntry(entry) || !layout->IsEntryValid(entry))
+            continue;
+        const int value = layout->GetEntryValue(entry);
+        if (value == model->GetCurrentValue())
+            continue;
+        EXPECT_TRUE(presenter->ApplyPreset(L"layoutPreset", entry));
+        EXPECT_EQ(model->GetCurrentValue(), value);
+        applied = true;
+        break;
+    }
+    EXPECT_TRUE(applied);
+    // An id that names no entry applies nothing.
+    EXPECT_FALSE(presenter->ApplyPreset(L"layoutPreset", 99999));
+}
+
+TEST_F(PresenterTest, PasswordPrintIsCheckedOnlyForPasswordPrinting)
+{
+    auto presenter = MakePresenter();
+    auto* destination = dynamic_cast<DiscreteSettingStrategy*>(Strategy(L"docBoxDestination"));
+    ASSERT_NE(destination, nullptr);
+    for (int value : destination->GetSupportedValues()) {
+        m_model->UpdateSettingValue(L"docBoxDestination", value);
+        // Without a stored password the password window would have to confirm; it is not
+        // there, so nothing is confirmed.
+        EXPECT_EQ(presenter->CheckPasswordPrint(nullptr), destination->GetValue() == 3 ? 2 : 1) << value;
+    }
+}
+
+// ---- the status-update thread ----
+
+// The thread's command reaches the dialog through the cross-thread send while the dialog runs;
+// the dialog's own "startUpdateThread" starts it.
+TEST_F(PresenterTest, StatusUpdateReachesTheRunningDialog)
+{
+    auto presenter = MakePresenter();
+    ASSERT_FALSE(m_dialog->IsAccountingComplete());
+    // Without accounting information the status reads complete.
+    EXPECT_TRUE(RunDialogUntil(*presenter, [&] { return m_dialog->IsAccountingComplete(); }));
+    EXPECT_TRUE(m_dialog->IsAccountingComplete());
+}
+
+// Stopping the thread on the dialog's thread while the dialog's window still receives: a send
+// that passed the stop test is served, so the stop never waits forever; and a presenter closed
+// right after the start lets its thread end without reaching a destroyed dialog.
+TEST_F(PresenterTest, StoppingTheStatusUpdateServesOrSkipsItsSend)
+{
+    for (int round = 0; round < 5; ++round) {
+        auto presenter = MakePresenter();
+        EXPECT_TRUE(RunDialogUntil(*presenter, [&] {
+            for (int start = 0; start < 10; ++start) {
+                presenter->OnCommand("startUpdateThread");
+                presenter->StopStatusUpdate();
+            }
+            // A second start joins the first thread itself.
+            presenter->OnCommand("startUpdateThread");
+            presenter->OnCommand("startUpdateThread");
+            return true;
+        }));
+        presenter.reset();
+        m_dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"QW7000", L"", 0, &m_ok, nullptr, &m_cancel, false,
+            false, nullptr, nullptr, 17);
+    }
+}
+
+// A printer whose resolution reports its special value: the presenter listens to the observer of
+// state 1 and refreshes the quality tile when it calls.
+class ResolutionPresenterTest : public PresenterTest {
+protected:
+    ResolutionPresenterTest() : PresenterTest(L"TC76") {}
+};
+
+TEST_F(ResolutionPresenterTest, QualityObserverRefreshesTheQualityTile)
+{
+    ASSERT_TRUE(m_model->IsResolutionUndefined());
+    vexa::ISettingChangeNotifier* quality = nullptr;
+    for (vexa::ISettingChangeNotifier* notifier : m_model->GetSettingChangeNotifiers())
+        if (notifier->getState() == 1)
+            quality = notifier;
+    ASSERT_NE(quality, nullptr);
+    auto presenter = MakePresenter();
+    presenter->updates.clear();
+    quality->notifyAll();
+    EXPECT_EQ(presenter->updates, (std::vector<TileUpdate> { { L"quality", true, true } }));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The presenter's window operations on a shipped printer: a list window opened in a running
+// main dialog, looked at and picked from; the composed-setting dispatch; the help of setting
+// windows; the print-area window.
+#include <gtest/gtest.h>
+
+#include "PresenterFake.h"
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "callbacks/HelpCallback.h"
+#include "core/MorvuiException.h"
+#include "model/Strategies.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "resources/ResourceManager.h"
+#include "view/MorvuiDialog.h"
+#include "presetui/PresetCard.h"
+#include "windows/DependencyVerifier.h"
+#include "windows/Presenter.h"
+
+namespace {
+
+using namespace windows_test;
+
+class PresenterWindows : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        p = std::make_unique<ShippedPrinter>(L"QW7000");
+        dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"", L"", 0, nullptr, nullptr, nullptr, false, false,
+                                                nullptr, nullptr, p->model.GetLanguage());
+        presenter = std::make_unique<RecordingPresenter>(&p->model, 0, dialog.get());
+    }
+    void TearDown() override
+    {
+        presenter.reset();
+        dialog.reset();
+        p.reset();
+        ToolkitTest::TearDown();
+    }
+    // Runs the main dialog modally with `script` inside its loop.
+    void RunDialog(std::function<void()> script)
+    {
+        auto* window = dynamic_cast<qelan::Window*>(dialog->GetMainDialog());
+        ASSERT_NE(window, nullptr);
+        qelan::test::RunModalWith(*window, [this] { return dialog->Show(); }, [script] {
+            qelan::test::PumpModal();
+            script();
+            qelan::test::PumpModal();
+        });
+    }
+
+    std::unique_ptr<ShippedPrinter> p;
+    std::unique_ptr<MorvuiDialog> dialog;
+    std::unique_ptr<RecordingPresenter> presenter;
+};
+
+// The media sizes' list under a tile: "any loaded", "any", and the sizes with A0 loaded; the
+// arrow key and Enter pick the size after the current one, which the model then holds.
+TEST_F(PresenterWindows, AMediaSizePickedInItsListWindow)
+{
+    p->config.loadedSizes = vexa::IPrinterConfig::IntList { 3 };
+    ASSERT_EQ(p->S(L"mediaSize")->GetValue(), 0);
+    std::string png = (m_root.tmp() / "list.png").string();
+    RunDialog([&] {
+        plat::RECT frame;
+        plat::GetWindowRect(dynamic_cast<qelan::Window*>(dialog->GetMainDialog())->m_hWnd, &frame);
+        qelan::ActionEvent anchor;
+        anchor.controlRect = plat::RECT { frame.left + 40, frame.top + 120, frame.left + 240, frame.top + 160 };
+        presenter->OpenDiscreteSettingWindow(1, L"mediaSize", &anchor);
+        qelan::test::PumpModal();
+        plat::HWND popup = plat::GetForegroundWindow();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(plat::ui::SaveWindowPng(popup, png));
+        plat::ui::PressKey(plat::VK_DOWN);
+        qelan::test::PumpModal();
+        plat::ui::PressKey(plat::VK_RETURN);
+        qelan::test::PumpModal();
+    });
+    ExpectPngGolden(png, "media_size_list");
+    EXPECT_EQ(p->S(L"mediaSize")->GetValue(), 3);
+}
+
+TEST_F(PresenterWindows, ComposedSettingDispatch)
+{
+    struct Row {
+        const wchar_t* composed;
+        std::wstring log; // level 1, empty: none
+        bool refreshed;   // the composed tile
+    };
+    const Row rows[] = {
+        { L"noSuchSetting", L"The specified composed setting is not supported", false },
+        { L"scaling", L"The scaling window is not available", false },
+        { L"cutSize", L"The cut size window is not available", false },
+        { L"mediaSource", L"", false },
+        { L"docBoxDestination", L"", true },
+    };
+    for (const Row& row : rows) {
+        LogCapture log;
+        presenter->updates.clear();
+        presenter->OpenComposedSettingWindow(row.composed, { L"mediaSize" }, nullptr);
+        if (!row.log.empty()) {
+            EXPECT_TRUE(log.Has(row.log, 1)) << plat::ToUtf8(row.composed);
+        }
+        std::vector<std::wstring> names = presenter->UpdatedNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), row.composed), row.refreshed ? 1 : 0)
+            << plat::ToUtf8(row.composed);
+    }
+}
+
+TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
+{
+    HelpCallback* scaling = presenter->GetHelpCallback(L"scaling");
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_EQ(presenter->GetHelpCallback(L"scaling"), scaling);
+    EXPECT_NE(presenter->GetHelpCallback(L"mediaType"), scaling);
+    EXPECT_EQ(presenter->GetHelpCallback(L"noSuchSetting"), nullptr);
+    EXPECT_EQ(presenter->GetHelpCallback(L"noSuchSetting"), nullptr);
+}
+
+TEST_F(PresenterWindows, APrintAreaWindowThatIsNotConfirmedWritesNothing)
+{
+    int before = p->S(L"printArea")->GetValue();
+    presenter->OpenPrintAreaWindow(nullptr);
+    EXPECT_EQ(p->S(L"printArea")->GetValue(), before);
+    EXPECT_TRUE(presenter->updates.empty());
+}
+
+TEST_F(PresenterWindows, ASettingWithoutListIsRefusedAndTheLastListStays)
+{
+    EXPECT_THROW(presenter->OpenDiscreteSettingWindow(1, L"copies", nullptr), MorvuiException);
+    EXPECT_THROW(presenter->OpenValueListWindow(1, L"noSuchSetting", nullptr), MorvuiException);
+    EXPECT_NO_THROW(presenter->OpenValueListWindow(1, L"mirror", nullptr));
+}
+
+// In the soft-proof window of a restricted printer model, a name without a tile disables its
+// preset card.
+TEST_F(PresenterWindows, SoftProofRestrictionsReachPresetCards)
+{
+    RecordingPresenter softProof(&p->model, 1, dialog.get());
+    p->config.printerModel = 57;
+    p->Set(L"scaleMode", 1);
+    softProof.CreatePresetCard(L"mediaPreset", 1, false);
+    softProof.CreatePresetCard(L"layoutPreset", 3, false);
+    softProof.CreatePresetCard(L"imagePreset", 2, false);
+    for (const wchar_t* name : { L"mediaPreset", L"layoutPreset", L"imagePreset" }) {
+        ASSERT_NE(softProof.FindPresetCard(name), nullptr) << plat::ToUtf8(name);
+        softProof.FindPresetCard(name)->SetEnabled(true);
+    }
+    DependencyVerifierChain(&p->model, &softProof).Run(L"collate");
+    EXPECT_FALSE(softProof.FindPresetCard(L"mediaPreset")->IsEnabled());
+    EXPECT_FALSE(softProof.FindPresetCard(L"layoutPreset")->IsEnabled());
+    EXPECT_TRUE(softProof.FindPresetCard(L"imagePreset")->IsEnabled());
+}
+
+} // namespace
