@@ -389,15 +389,16 @@ void MorvuiDialog::OpenSubMenuList(const qelan::ItemList& entries, qelan::ItemsC
                                    const qelan::ActionEvent& placement)
 {
     Log(3, L"openSubMenuList");
-    // The toolkit's list pop-up carries no header; the menu's header item "Menu" has no place.
-    if (m_mainDialog)
-        m_mainDialog->ShowDropDownList(placement, entries, callback);
+    if (!m_mainDialog)
+        return;
+    const qelan::IDialogHeaderProperties header(LineItem(0, 0, L"Menu"), nullptr, nullptr);
+    m_mainDialog->OpenMenuPopup(header, placement, entries, callback);
 }
 
-void MorvuiDialog::OpenDiscreteSettingWindow(int type, const std::wstring& /*title*/, std::vector<qelan::Item*> items,
+void MorvuiDialog::OpenDiscreteSettingWindow(int type, const std::wstring& title, std::vector<qelan::Item*> items,
                                              const qelan::ActionEvent& anchor, qelan::ItemsChangedCallback* selection,
-                                             qelan::ItemDeleteCallback* /*second*/, unsigned short /*iconId*/,
-                                             const qelan::Item& current, qelan::ItemsActionCallback* /*help*/)
+                                             qelan::ItemDeleteCallback* second, unsigned short iconId,
+                                             const qelan::Item& current, qelan::ItemsActionCallback* help)
 {
     Log(3, L"Opening up discrete setting window");
     qelan::ItemList list;
@@ -406,12 +407,21 @@ void MorvuiDialog::OpenDiscreteSettingWindow(int type, const std::wstring& /*tit
             list.push_back(*item);
     if (list.empty() || !m_mainDialog)
         return;
-    if (type == 0) {
-        for (qelan::Item& item : list)
-            item.selected = item == current;
+    const qelan::IDialogHeaderProperties header(LineItem(0, iconId, title), nullptr, help);
+    switch (type) {
+    case 0: // the current choice shown above the list
+        m_mainDialog->OpenInfoListPopup(header, anchor, current, std::move(list), selection);
+        break;
+    case 2:
+        m_mainDialog->OpenListPopup(header, anchor, anchor.source, std::move(list), selection, second);
+        break;
+    case 3:
+        m_mainDialog->OpenTemplatePopup(header, anchor, anchor.source, std::move(list), selection, second);
+        break;
+    default:
+        m_mainDialog->OpenListPopup(header, anchor, std::move(list), selection);
+        break;
     }
-    // Every kind opens as the main dialog's list pop-up under the anchor.
-    m_mainDialog->ShowDropDownList(anchor, std::move(list), selection);
 }
 
 int MorvuiDialog::ShowContradictionDialog(const std::wstring& title, const std::wstring& message,
