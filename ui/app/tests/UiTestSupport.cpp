@@ -1,8 +1,10 @@
 #include "UiTestSupport.h"
 
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
+#include "core/UiLog.h"
 #include "plat/Text.h"
 
 namespace ui_test {
@@ -31,6 +33,62 @@ void UiFolder::WriteLanguage(const std::string& code, const std::vector<std::pai
     for (const auto& [id, text] : texts)
         out << "  <PTXT ID=\"" << id << "\">" << text << "</PTXT>\n";
     out << "</DOC>\n";
+}
+
+namespace {
+
+std::mutex g_linesLock;
+std::vector<LogLine> g_lines;
+
+plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT level)
+{
+    std::lock_guard lock(g_linesLock);
+    std::wstring text = message ? message : L"";
+    const std::wstring prefix = L"<MORVUI> ";
+    if (text.rfind(prefix, 0) == 0)
+        text.erase(0, prefix.size());
+    g_lines.push_back({ caller ? caller : L"", text, level });
+    return 1;
+}
+
+} // namespace
+
+LogRecorder::LogRecorder()
+    : m_log(std::make_unique<UiLog>(&Record))
+{
+    Clear();
+    m_previous = UiLog::Replace(m_log.get());
+}
+
+LogRecorder::~LogRecorder() { UiLog::Replace(m_previous); }
+
+std::vector<LogLine> LogRecorder::Lines() const
+{
+    std::lock_guard lock(g_linesLock);
+    return g_lines;
+}
+
+std::vector<std::wstring> LogRecorder::Messages(const std::wstring& source) const
+{
+    std::vector<std::wstring> messages;
+    for (const LogLine& line : Lines())
+        if (line.source == source)
+            messages.push_back(line.message);
+    return messages;
+}
+
+bool LogRecorder::Has(const std::wstring& message) const
+{
+    for (const LogLine& line : Lines())
+        if (line.message == message)
+            return true;
+    return false;
+}
+
+void LogRecorder::Clear()
+{
+    std::lock_guard lock(g_linesLock);
+    g_lines.clear();
 }
 
 } // namespace ui_test

@@ -2,12 +2,15 @@
 // A folder that plays the UI library's folder: an empty module under the name qelkpx2ui.so,
 // loaded while the object lives, so that the UI code finds its siblings there.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plat/Loader.h"
 #include "plat/test/TempRoot.h"
+
+class UiLog;
 
 namespace ui_test {
 
@@ -29,6 +32,33 @@ private:
     plat::test::TempRoot m_root;
     fs::path m_folder;
     plat::HMODULE m_module { nullptr };
+};
+
+// One line the UI library logged: its source, the message without the "<MORVUI> " prefix, the
+// library's level.
+struct LogLine {
+    std::wstring source;
+    std::wstring message;
+    int level;
+};
+
+// Binds the UI library's log to a recorder while it lives (one at a time).
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    // The messages of one source, in order.
+    std::vector<std::wstring> Messages(const std::wstring& source) const;
+    bool Has(const std::wstring& message) const;
+    void Clear();
+
+private:
+    std::unique_ptr<UiLog> m_log;
+    UiLog* m_previous { nullptr };
 };
 
 } // namespace ui_test

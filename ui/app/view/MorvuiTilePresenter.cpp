@@ -6,6 +6,7 @@
 #include "model/Strategies.h"
 #include "resources/NumberText.h"
 #include "resources/ResourceManager.h"
+#include "windows/ListWindowChoices.h"
 
 #include "device/Feeder.h"
 #include "device/Media.h"
@@ -411,19 +412,10 @@ bool ComposedRules::MediaSourceIcon(std::wstring& key) const
     SettingStrategy* source = Find(L"mediaSource");
     if (!source)
         return false;
-    key = L"icon.mediaSource." + ValueName(source);
     const int value = Value(source);
-    if (value == 0 || value == 7)
-        return true;
-    // A source without a feeder keeps the plain key.
-    if (vexa::IFeeder* feeder = FeederOf(m_model.GetPrinterConfig(), value)) {
-        if (feeder->getKind() == 1)
-            key += feeder->getOrientation() == 1 ? L".LANDSCAPE" : L".PORTRAIT";
-        if (feeder->getState() == 3)
-            key += L".empty";
-        else if (feeder->getCondition() == 2)
-            key += L"S";
-    }
+    // Any source and the manual feed show their plain picture; a feeder shows its state.
+    key = value == 0 || value == 7 ? L"icon.mediaSource." + ValueName(source)
+                                   : MediaSourceIconKey(m_model, value, ValueName(source));
     return true;
 }
 

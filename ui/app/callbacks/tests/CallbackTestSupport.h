@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ui_test {
-class UiFolder;
-}
+#include "../../tests/UiTestSupport.h"
 
 namespace callback_test {
 
@@ -18,29 +16,8 @@ namespace callback_test {
 // once it is, so every test reads its language documents from this folder.
 ui_test::UiFolder& SharedUiFolder();
 
-struct LogLine {
-    std::wstring source;
-    std::wstring message;
-    int level;
-};
-
-// Puts a recording binding in place of the library's while it lives.
-class LogRecorder {
-public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    const std::vector<LogLine>& Lines() const;
-    // The messages (without the "<MORVUI> " prefix) of one source, in order.
-    std::vector<std::wstring> Messages(const std::wstring& source) const;
-    void Clear();
-
-private:
-    UiLog m_log;
-    UiLog* m_previous;
-};
+using ui_test::LogLine;
+using ui_test::LogRecorder;
 
 template<typename T>
 class RecordingWidget : public virtual qelan::IStatefulWidget<T>, public qelan::Widget {

@@ -173,7 +173,8 @@ TEST_F(SubMenuTest, EachOpeningUsesItsOwnAnchor)
         EXPECT_EQ(help.GetCallback()->GetAnchor().controlRect.left, left);
         EXPECT_EQ(options.GetCallback()->GetAnchor().controlRect.left, left + 1);
     }
-    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                   [](const auto& line) { return line.message == L"openSubMenuList"; }),
         4);
 }

@@ -4,6 +4,7 @@
 #include "presenter/MorvuiPresenter.h"
 
 #include "DataModelFixture.h"
+#include "UiTestSupport.h"
 #include "core/UiLog.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "model/Model.h"
@@ -30,42 +31,7 @@ namespace {
 
 // ---- the log lines of the UI library ----
 
-std::mutex g_logMutex;
-std::vector<std::pair<std::wstring, std::wstring>> g_lines;
-
-plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT)
-{
-    std::lock_guard lock(g_logMutex);
-    std::wstring text = message ? message : L"";
-    const std::wstring prefix = L"<MORVUI> ";
-    if (text.rfind(prefix, 0) == 0)
-        text.erase(0, prefix.size());
-    g_lines.emplace_back(caller ? caller : L"", text);
-    return 1;
-}
-
-class LogRecorder {
-public:
-    LogRecorder() : m_log(&Record), m_previous(UiLog::Replace(&m_log)) { Clear(); }
-    ~LogRecorder() { UiLog::Replace(m_previous); }
-    void Clear()
-    {
-        std::lock_guard lock(g_logMutex);
-        g_lines.clear();
-    }
-    bool Has(const std::wstring& message) const
-    {
-        std::lock_guard lock(g_logMutex);
-        for (const auto& [source, text] : g_lines)
-            if (text == message)
-                return true;
-        return false;
-    }
-
-private:
-    UiLog m_log;
-    UiLog* m_previous;
-};
+using ui_test::LogRecorder;
 
 // ---- a presenter of the tests ----
 

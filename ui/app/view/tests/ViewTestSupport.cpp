@@ -27,20 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_linesLock;
-std::vector<LogLine> g_lines;
-
-plat::ULONGLONG Record(const wchar_t* caller, const wchar_t* message, plat::INT level)
-{
-    std::lock_guard lock(g_linesLock);
-    std::wstring text = message ? message : L"";
-    const std::wstring prefix = L"<MORVUI> ";
-    if (text.rfind(prefix, 0) == 0)
-        text.erase(0, prefix.size());
-    g_lines.push_back({ caller ? caller : L"", text, level });
-    return 1;
-}
-
 std::function<void()> g_script;
 std::function<bool()> g_ready;
 
@@ -64,36 +50,6 @@ void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/view/tests/golden/";
 
 } // namespace
-
-LogRecorder::LogRecorder()
-    : m_log(std::make_unique<UiLog>(&Record))
-{
-    Clear();
-    m_previous = UiLog::Replace(m_log.get());
-}
-
-LogRecorder::~LogRecorder() { UiLog::Replace(m_previous); }
-
-std::vector<LogLine> LogRecorder::Lines() const
-{
-    std::lock_guard lock(g_linesLock);
-    return g_lines;
-}
-
-std::vector<std::wstring> LogRecorder::Messages(const std::wstring& source) const
-{
-    std::vector<std::wstring> messages;
-    for (const LogLine& line : Lines())
-        if (line.source == source)
-            messages.push_back(line.message);
-    return messages;
-}
-
-void LogRecorder::Clear()
-{
-    std::lock_guard lock(g_linesLock);
-    g_lines.clear();
-}
 
 namespace {
 

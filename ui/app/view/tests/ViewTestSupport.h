@@ -19,29 +19,8 @@ class UiLog;
 
 namespace view_test {
 
-struct LogLine {
-    std::wstring source;
-    std::wstring message;
-    int level;
-};
-
-// Binds the UI log to a recorder while it lives.
-class LogRecorder {
-public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    std::vector<LogLine> Lines() const;
-    // The messages of one source, in order.
-    std::vector<std::wstring> Messages(const std::wstring& source) const;
-    void Clear();
-
-private:
-    std::unique_ptr<UiLog> m_log;
-    UiLog* m_previous { nullptr };
-};
+using ui_test::LogLine;
+using ui_test::LogRecorder;
 
 // The process's UI folder with the text manager and the shipped language documents. The text
 // manager stays loaded once loaded, so the folder it was loaded from lives as long as the process.
