@@ -91,6 +91,15 @@ int DriverPresenter::ValueOf(const wchar_t* name, int fallback) const
     return strategy ? strategy->GetComputedValue() : fallback;
 }
 
+bool DriverPresenter::FolderIsTheOnlyDeposit() const
+{
+    auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_driverModel->GetStrategy(L"outputDelivery"));
+    if (!deposit)
+        return false;
+    const std::vector<int> values = deposit->GetAllowedValues();
+    return values.size() == 1 && values.front() == 3;
+}
+
 bool DriverPresenter::IsLegendLinkEnabled() const
 {
     return m_driverModel->IsFoldingOn() && !IsFolderAssistantActive() && !IsUsePrinterDefaultsOn();
@@ -103,6 +112,15 @@ void DriverPresenter::CreateSpecificContent()
             Expand();
         else
             Collapse();
+    }
+    // The preset cards; a printer whose only deposit is the folder has no finishing card.
+    const wchar_t* const cards[] = { L"mediaPreset", L"layoutPreset", L"imagePreset", L"finishingPreset", L"jobPreset" };
+    for (short position = 0; position < 5; ++position) {
+        if (position == 3 && FolderIsTheOnlyDeposit()) {
+            UiLog::Write(3, L"DriverPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
+            continue;
+        }
+        CreatePresetCard(cards[position], position, true);
     }
     SettingStrategy* size = Strategy(L"pageSize", L"Cannot retrieve page size");
     SettingStrategy* orientation = Strategy(L"pageOrientation", L"Cannot retrieve page orientation");

@@ -64,6 +64,8 @@ private:
     SettingStrategy* Strategy(const wchar_t* name, const wchar_t* missing) const;
     std::wstring Text(const std::wstring& key) const;
     int ValueOf(const wchar_t* name, int fallback) const;
+    // The finishing family allows the folder deposit (3) alone.
+    bool FolderIsTheOnlyDeposit() const;
     bool IsLegendLinkEnabled() const;
     void UpdateScaling();
 

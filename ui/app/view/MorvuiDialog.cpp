@@ -303,12 +303,16 @@ qelan::IPresetCard* MorvuiDialog::AddPresetCard(int kind, int value, const std::
     qelan::IWidget* pane = GetPane(kind == 4 ? 5 : 4);
     if (!pane)
         return nullptr;
+    // The card's picture is the first of its item's icons; the toolkit's card has no saveable
+    // state of its own, the save road is the card's callback.
+    (void)flag;
+    (void)cardFlag;
+    const int picture = item.values.empty() ? 0 : item.values.front();
     qelan::IPresetCard* card =
-        qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title, flag, item, callback);
+        qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title, picture, item, callback);
     if (!card)
         return nullptr;
     card->SetEnabled(true);
-    card->SetSelected(cardFlag);
     return card;
 }
 
