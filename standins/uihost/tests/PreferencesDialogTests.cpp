@@ -3,10 +3,12 @@
 // and nothing else, Cancel leaves its bytes as the caller gave them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
@@ -156,9 +158,9 @@ TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
         fs::remove(m_root.tmp() / "qel_kpx2.log");
         const fs::path script = m_root.path() / "cancel.script";
         const fs::path tree = m_root.path() / "bare.tree";
-        // Without tiles the dialog is only as wide as its button bar's left end: Cancel is reached
-        // at the left of the bar.
-        std::ofstream(script) << "clickpart 21 40 51\n";
+        // Without the definition's tiles the dialog still holds its preset cards and the page
+        // setup: Cancel sits where it always does.
+        std::ofstream(script) << kCancel;
         const std::string out = plat::test::CaptureShell("QEL_MORVO_LOG=3 timeout 120 " + Quote((own / "qeluihost").string())
             + " preferences " + Quote(kPrinter) + " --tree " + Quote(tree.string()) + " --script " + Quote(script.string())
             + " 2>&1");
@@ -179,5 +181,51 @@ TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)
     EXPECT_NE(out.find("no such script"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
 }
+
+
+// The dialog of every shipped model in three languages, as a person sees it: the picture and the
+// tree of windows equal the goldens (QEL_UPDATE_GOLDENS=1 writes them).
+class PreferencesGoldens : public ::testing::TestWithParam<const char*> {
+protected:
+    plat::test::TempRoot m_root;
+};
+
+TEST_P(PreferencesGoldens, DialogOfTheModelInThreeLanguages)
+{
+    const std::string model = GetParam();
+    const std::string printer = "Golden " + model;
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
+                  + Quote(kSource + "/data/printers/" + model + ".xml") + " --port "
+                  + Quote((m_root.path() / "out.prn").string()) + " >/dev/null"),
+        0);
+    const fs::path script = m_root.path() / "dialog.script";
+    std::ofstream(script) << kCancel;
+    const std::string goldens = kSource + "/standins/uihost/tests/golden/";
+    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
+    for (const auto& [index, code] : { std::pair { "17", "en_us" }, std::pair { "1", "de_de" }, std::pair { "8", "ja_jp" } }) {
+        SCOPED_TRACE(code);
+        const std::string name = "preferences_" + model + "_" + code;
+        const fs::path png = m_root.path() / (name + ".png");
+        const fs::path tree = m_root.path() / (name + ".txt");
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+            + Quote(printer) + " --script " + Quote(script.string()) + " --language " + index + " --png "
+            + Quote(png.string()) + " --tree " + Quote(tree.string()) + " 2>&1");
+        ASSERT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        if (update) {
+            fs::copy_file(png, goldens + name + ".png", fs::copy_options::overwrite_existing);
+            fs::copy_file(tree, goldens + name + ".txt", fs::copy_options::overwrite_existing);
+            continue;
+        }
+        EXPECT_EQ(ReadFile(tree), ReadFile(goldens + name + ".txt"));
+        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
+                      + Quote(goldens + name + ".png") + " null: 2>&1"),
+            "0")
+            << "picture " << png;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedModels, PreferencesGoldens,
+    ::testing::Values("QW4000", "QW7000", "RCX700", "RMX1050", "TC52", "TC76"));
 
 } // namespace
