@@ -16,7 +16,7 @@ main=(
 )
 test=(
   clang libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
-  pngcheck pango1.0-tools imagemagick xvfb x11-apps xdotool
+  pngcheck pango1.0-tools imagemagick xvfb x11-apps x11-xserver-utils xdotool
   libxml2-utils libpaper-utils qpdf libjpeg-turbo-progs unzip hp2xx
   python3 python3-zeep diffutils uuid-runtime iproute2 procps xxd iputils-ping curl graphviz
   tshark python3-impacket netpbm poppler-utils

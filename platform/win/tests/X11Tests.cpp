@@ -120,7 +120,9 @@ TEST_P(WinX11, XdotoolDrivesTheSameTreeAndPixelsAsHeadless)
 
 // Punctuation, shifted and non-ASCII characters typed on the display arrive as typed. The edit
 // is focused by the program, not by a click, and the pointer is off the window: the keys reach
-// it only because the focused window holds the X input focus.
+// it only because the focused window holds the X input focus. "ü" is first given a free keycode
+// (a change of the keyboard map the program must read again): bound by xdotool itself, the
+// binding would be taken back while a busy program may still be reading the map.
 TEST(WinX11Keyboard, XdotoolTypesEveryCharacterIntoTheFocusedEdit)
 {
     if (DisplayToolsMissing())
@@ -129,8 +131,11 @@ TEST(WinX11Keyboard, XdotoolTypesEveryCharacterIntoTheFocusedEdit)
     ProbeOnDisplay x;
     std::string why;
     ASSERT_TRUE(x.Start(96, "clickid 101\nkey 35\n", why)) << why;
-    std::ofstream(x.dir + "/type.sh") << "xdotool mousemove 1590 1190 && sleep 0.2 && xdotool type --delay 100 '"
-                                      << typed << "' && sleep 0.5\n";
+    std::ofstream(x.dir + "/type.sh")
+        << "free=$(xmodmap -pke | awk 'NF == 3 { print $2; exit }') && [ -n \"$free\" ]"
+           " && xmodmap -e \"keycode $free = udiaeresis Udiaeresis\" && sleep 0.5"
+           " && xdotool mousemove 1590 1190 && sleep 0.2 && xdotool type --delay 100 '"
+        << typed << "' && sleep 0.5\n";
     ASSERT_EQ(RunShell(x.Env(96) + "LC_ALL=C.UTF-8 sh '" + x.dir + "/type.sh'"), 0);
     std::string focus = CaptureShell(x.xvfb.env() + "xdotool getwindowfocus");
     focus.erase(focus.find_last_not_of(" \n") + 1);
