@@ -93,9 +93,9 @@ public:
     // command needs to live only until the call returns. `handler` is emptied.
     void SetCommandHandler(std::function<void(const std::string&)>& handler);
     void SendCommand(const char* command);
-    // The main dialog's window, null while it has none. Read it on the dialog's thread: another
-    // thread sends to the handle it was given, which the platform refuses once the window is
-    // gone.
+    // The main dialog's window, null while it has none. Read only on the dialog's thread, which
+    // clears it as the window closes; a thread that sends commands keeps its own copy of the
+    // handle, and the platform refuses a send once the window is gone.
     plat::HWND GetWindowHandle() const;
     // From another thread: marks the dialog disposed and closes it.
     void Dispose();

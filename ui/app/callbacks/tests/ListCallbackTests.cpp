@@ -81,7 +81,7 @@ qelan::Item Entry(int id, const wchar_t* text, bool selected = false)
     return item;
 }
 
-struct ChoiceSpec {
+struct ChoiceRow {
     qelan::Item item;
     int value;
     int overrideValue;
@@ -90,7 +90,7 @@ struct ChoiceSpec {
 struct ListRow {
     const char* what;
     const wchar_t* setting;
-    std::vector<ChoiceSpec> choices;
+    std::vector<ChoiceRow> choices;
     qelan::ItemList oldList;
     qelan::Item chosen;
     std::optional<int> applied; // the value handed on, none when nothing is applied
@@ -134,8 +134,8 @@ TEST(DiscreteSettingChangeCallback, ChoicesAppliedAndRefused)
         log.Clear();
         FakePresenter presenter;
         DiscreteChoices choices;
-        for (const ChoiceSpec& spec : row.choices)
-            choices.push_back(std::make_unique<DiscreteChoice>(spec.item, spec.value, spec.overrideValue));
+        for (const ChoiceRow& choice : row.choices)
+            choices.push_back(std::make_unique<DiscreteChoice>(choice.item, choice.value, choice.overrideValue));
         qelan::ActionEvent anchor;
         anchor.controlRect.left = 77;
         DiscreteSettingChangeCallback callback(row.setting, &presenter, std::move(choices), nullptr, anchor);

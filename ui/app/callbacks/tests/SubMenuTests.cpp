@@ -278,7 +278,7 @@ TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)
 TEST_F(SubMenuTest, AboutVersionAndContent)
 {
     EXPECT_EQ(MorvuiHelpSubMenuCallback::AboutVersion(), L"2.21.0 Build 2024.2.21.0");
-    // Part 9 is missing from the document: its text is empty, its line break
+    // Paragraph 9 is missing from the language document: its text is empty, its line break
     // stays.
     EXPECT_EQ(MorvuiHelpSubMenuCallback::AboutContent(0), L"P1\n\nP2\n\nP3\n\nP5\nP6\n\nP10\nP8\nP7");
 }
