@@ -133,6 +133,7 @@ INT_PTR RunModalLoop(HWND window, HWND owner, ModalFilter filter, void* context)
     if (IsWindow(window) && !IsWindowVisible(window))
         ShowWindow(window, SW_SHOW);
     INT_PTR result = -1;
+    ui::ContinueScriptInModalLoop(window);
     for (;;) {
         auto w = Find(window);
         if (!w)

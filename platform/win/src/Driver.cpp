@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace plat::ui {
 
@@ -136,118 +138,166 @@ bool SaveWindowPng(HWND window, const std::string& path)
     return surface && gfx::SavePng(*surface, path);
 }
 
+namespace {
+
+// One line of a driver script. False with `error` set on a bad line.
+bool RunLine(const std::string& line, int number, std::string& error)
+{
+    if (line.empty() || line[0] == '#')
+        return true;
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    auto bad = [&](const char* why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    std::istringstream args(rest);
+    if (command == "click" || command == "move") {
+        POINT p;
+        if (!(args >> p.x >> p.y))
+            return bad("needs X Y");
+        command == "click" ? Click(p) : MouseMove(p);
+    } else if (command == "clickid") {
+        int id;
+        if (!(args >> id))
+            return bad("needs a control id");
+        if (!ClickControl(ScriptTarget(), id))
+            return bad("no such control");
+    } else if (command == "clickpart") {
+        // A point of a control given in percent of its width and height.
+        int id, px, py;
+        if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
+            return bad("needs ID X% Y%");
+        RECT r;
+        HWND control = GetDlgItem(ScriptTarget(), id);
+        if (!control || !GetWindowRect(control, &r))
+            return bad("no such control");
+        Click(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
+    } else if (command == "key") {
+        int vk;
+        if (!(args >> vk) || vk <= 0 || vk > 255)
+            return bad("needs a virtual key 1-255");
+        PressKey(vk);
+    } else if (command == "type") {
+        TypeText(FromUtf8(rest));
+    } else if (command == "advance") {
+        std::uint64_t ms;
+        if (!(args >> ms))
+            return bad("needs milliseconds");
+        AdvanceClock(ms);
+    } else if (command == "pump") {
+        PumpUntilIdle();
+    } else if (command == "dump") {
+        if (rest.empty())
+            return bad("needs a file");
+        PumpUntilIdle();
+        std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+        out << DumpTree(ScriptTarget());
+        if (!out)
+            return bad("cannot write the file");
+    } else if (command == "png") {
+        if (rest.empty())
+            return bad("needs a file");
+        PumpUntilIdle();
+        if (!SaveWindowPng(ScriptTarget(), rest))
+            return bad("cannot save the picture");
+    } else if (command == "serve") {
+        // Input from elsewhere (a display): announce the controls' centres in READY, then
+        // take messages until DONE exists (at most 60 seconds).
+        std::string ready, done;
+        if (!(args >> ready >> done))
+            return bad("needs READY DONE files");
+        PumpUntilIdle();
+        {
+            std::ofstream out(ready + ".tmp", std::ios::binary | std::ios::trunc);
+            HWND target = ScriptTarget();
+            for (HWND c = GetWindow(target, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                RECT r;
+                GetWindowRect(c, &r);
+                out << GetDlgCtrlID(c) << ' ' << (r.left + r.right) / 2 << ' ' << (r.top + r.bottom) / 2 << '\n';
+            }
+        }
+        std::rename((ready + ".tmp").c_str(), ready.c_str());
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until && !std::ifstream(done)) {
+            MSG m;
+            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+                    TranslateMessage(&m);
+                    DispatchMessageW(&m);
+                }
+            }
+        }
+    } else if (command == "answer") {
+        int answer;
+        if (!(args >> answer))
+            return bad("needs a number");
+        QueueMessageBoxAnswer(answer);
+    } else if (command == "file") {
+        QueueFileDialogAnswer(FromUtf8(rest));
+    } else {
+        return bad("unknown command");
+    }
+    // Input is taken as a person gives it: each step lands before the next.
+    if (command == "click" || command == "move" || command == "clickid" || command == "clickpart" || command == "key"
+        || command == "type")
+        PumpUntilIdle();
+    return true;
+}
+
+// The script running on this thread. A line whose input opens a modal window does not return
+// until that window ends; the window's modal loop goes on with the following lines
+// (ContinueScriptInModalLoop), so a script drives the windows a click opens as a person would.
+struct ScriptRun {
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    std::string error;
+    bool failed = false;
+};
+
+thread_local ScriptRun* t_script = nullptr;
+
+template <typename Done>
+void RunLines(ScriptRun& run, Done done)
+{
+    while (!run.failed && run.next < run.lines.size() && !done()) {
+        std::size_t index = run.next++;
+        if (!RunLine(run.lines[index], static_cast<int>(index + 1), run.error))
+            run.failed = true;
+    }
+}
+
+} // namespace
+
+void ContinueScriptInModalLoop(HWND window)
+{
+    if (!t_script)
+        return;
+    RunLines(*t_script, [window] {
+        auto w = Find(window);
+        if (!w)
+            return true;
+        std::lock_guard lock(Sys().mutex);
+        return w->modalEnded;
+    });
+}
+
 bool RunScript(const std::string& text, std::string& error)
 {
+    ScriptRun run;
     std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        std::string rest;
-        std::getline(words >> std::ws, rest);
-        auto bad = [&](const char* why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        };
-        std::istringstream args(rest);
-        if (command == "click" || command == "move") {
-            POINT p;
-            if (!(args >> p.x >> p.y))
-                return bad("needs X Y");
-            command == "click" ? Click(p) : MouseMove(p);
-        } else if (command == "clickid") {
-            int id;
-            if (!(args >> id))
-                return bad("needs a control id");
-            if (!ClickControl(ScriptTarget(), id))
-                return bad("no such control");
-        } else if (command == "clickpart") {
-            // A point of a control given in percent of its width and height.
-            int id, px, py;
-            if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
-                return bad("needs ID X% Y%");
-            RECT r;
-            HWND control = GetDlgItem(ScriptTarget(), id);
-            if (!control || !GetWindowRect(control, &r))
-                return bad("no such control");
-            Click(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
-        } else if (command == "key") {
-            int vk;
-            if (!(args >> vk) || vk <= 0 || vk > 255)
-                return bad("needs a virtual key 1-255");
-            PressKey(vk);
-        } else if (command == "type") {
-            TypeText(FromUtf8(rest));
-        } else if (command == "advance") {
-            std::uint64_t ms;
-            if (!(args >> ms))
-                return bad("needs milliseconds");
-            AdvanceClock(ms);
-        } else if (command == "pump") {
-            PumpUntilIdle();
-        } else if (command == "dump") {
-            if (rest.empty())
-                return bad("needs a file");
-            PumpUntilIdle();
-            std::ofstream out(rest, std::ios::binary | std::ios::trunc);
-            out << DumpTree(ScriptTarget());
-            if (!out)
-                return bad("cannot write the file");
-        } else if (command == "png") {
-            if (rest.empty())
-                return bad("needs a file");
-            PumpUntilIdle();
-            if (!SaveWindowPng(ScriptTarget(), rest))
-                return bad("cannot save the picture");
-        } else if (command == "serve") {
-            // Input from elsewhere (a display): announce the controls' centres in READY, then
-            // take messages until DONE exists (at most 60 seconds).
-            std::string ready, done;
-            if (!(args >> ready >> done))
-                return bad("needs READY DONE files");
-            PumpUntilIdle();
-            {
-                std::ofstream out(ready + ".tmp", std::ios::binary | std::ios::trunc);
-                HWND target = ScriptTarget();
-                for (HWND c = GetWindow(target, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                    RECT r;
-                    GetWindowRect(c, &r);
-                    out << GetDlgCtrlID(c) << ' ' << (r.left + r.right) / 2 << ' ' << (r.top + r.bottom) / 2 << '\n';
-                }
-            }
-            std::rename((ready + ".tmp").c_str(), ready.c_str());
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (std::chrono::steady_clock::now() < until && !std::ifstream(done)) {
-                MSG m;
-                if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
-                    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-                    if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
-                        TranslateMessage(&m);
-                        DispatchMessageW(&m);
-                    }
-                }
-            }
-        } else if (command == "answer") {
-            int answer;
-            if (!(args >> answer))
-                return bad("needs a number");
-            QueueMessageBoxAnswer(answer);
-        } else if (command == "file") {
-            QueueFileDialogAnswer(FromUtf8(rest));
-        } else {
-            return bad("unknown command");
-        }
-        // Input is taken as a person gives it: each step lands before the next.
-        if (command == "click" || command == "move" || command == "clickid" || command == "clickpart" || command == "key"
-            || command == "type")
-            PumpUntilIdle();
-    }
-    return true;
+    for (std::string line; std::getline(in, line);)
+        run.lines.push_back(line);
+    ScriptRun* outer = std::exchange(t_script, &run);
+    RunLines(run, [] { return false; });
+    t_script = outer;
+    if (run.failed)
+        error = run.error;
+    return !run.failed;
 }
 
 bool RunScriptFile(std::string& error)

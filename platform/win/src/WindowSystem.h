@@ -195,3 +195,9 @@ void NotifyBackendActivated(HWND window);
 namespace plat::win {
 inline void SetError(LONG code) { SetLastError(static_cast<DWORD>(code)); }
 } // namespace plat::win
+
+namespace plat::ui {
+// The modal loop of `window` goes on with the driver script running on this thread (if any)
+// until the script ends or the window's modal run has ended.
+void ContinueScriptInModalLoop(HWND window);
+} // namespace plat::ui

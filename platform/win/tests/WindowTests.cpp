@@ -332,6 +332,41 @@ TEST_F(WinWindows, NestedModalLoopsDisableTheirOwners)
     EXPECT_EQ(m.wParam, 4u);
 }
 
+TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
+{
+    HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+    Child(main, 1, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Open");
+    Child(main, 3, RECT { 70, 10, 120, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Other");
+    HWND inner = TopLevel(L"Inner", WS_POPUP, RECT { 20, 20, 180, 90 }, main);
+    Child(inner, 2, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"OK");
+    std::vector<std::string> log;
+    Recorder::Get().On(WM_COMMAND, [&](HWND h, WPARAM w, LPARAM) -> LRESULT {
+        int id = LOWORD(w);
+        if (h == main && id == 1) {
+            log.push_back("inner opens");
+            log.push_back("inner returned " + std::to_string(RunModalLoop(inner, main)));
+            DestroyWindow(inner);
+        } else if (h == inner && id == 2) {
+            log.push_back("inner OK");
+            EndDialog(inner, 5);
+        } else if (h == main && id == 3) {
+            log.push_back(std::string("other, main ") + (IsWindowEnabled(main) ? "enabled" : "disabled"));
+        }
+        return 0;
+    });
+    SetActiveWindow(main);
+    std::string error;
+    EXPECT_TRUE(ui::RunScript("clickid 1\nclickid 2\nclickid 3\n", error)) << error;
+    std::vector<std::string> expected { "inner opens", "inner OK", "inner returned 5", "other, main enabled" };
+    EXPECT_EQ(log, expected);
+
+    // A bad line ends the script with its line number; nothing after it runs.
+    log.clear();
+    EXPECT_FALSE(ui::RunScript("# comment\nclickid 99\nclickid 3\n", error));
+    EXPECT_EQ(error, "line 2: no such control");
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(WinWindows, MessageBoxesAnswerFromTheScript)
 {
     ui::QueueMessageBoxAnswer(IDNO);

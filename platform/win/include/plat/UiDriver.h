@@ -102,7 +102,9 @@ void ClearRecords();
 // "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH", "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
 // display, until the file DONE exists), on the calling
-// thread against the active top-level window. Returns false on the first bad line.
+// thread against the active top-level window. A line whose input opens a modal window returns
+// once that window ends: the window's modal loop runs the following lines meanwhile, so the
+// script drives nested windows in order. Returns false on the first bad line.
 bool RunScript(const std::string& text, std::string& error);
 // RunScript of the file named by QEL_UI_SCRIPT, when set; true otherwise.
 bool RunScriptFile(std::string& error);
