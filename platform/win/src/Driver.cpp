@@ -95,6 +95,57 @@ HWND ScriptTarget()
     return h ? h : GetActiveWindow();
 }
 
+// The first visible control with the id below `root`, breadth first.
+HWND FindVisibleControl(HWND root, int id)
+{
+    std::vector<HWND> pending { root };
+    while (!pending.empty()) {
+        HWND h = pending.front();
+        pending.erase(pending.begin());
+        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c))
+                continue;
+            if (GetDlgCtrlID(c) == id)
+                return c;
+            pending.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+// A control of the script's window by id: a child, else the first visible one deeper down
+// (skinned dialogs put their controls on panes), else one of another visible top-level window
+// of the thread (drop-down lists and other pop-ups that do not take the activation).
+HWND ScriptControl(int id)
+{
+    HWND root = ScriptTarget();
+    if (HWND child = GetDlgItem(root, id))
+        return child;
+    if (HWND found = FindVisibleControl(root, id))
+        return found;
+    const DWORD thread = GetWindowThreadProcessId(root, nullptr);
+    for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT))
+        if (top != root && IsWindowVisible(top) && GetWindowThreadProcessId(top, nullptr) == thread)
+            if (HWND found = FindVisibleControl(top, id))
+                return found;
+    return nullptr;
+}
+
+bool ControlRect(int id, RECT& r)
+{
+    HWND control = ScriptControl(id);
+    return control && GetWindowRect(control, &r);
+}
+
+// A click as a person makes it: what the press posts is handled before the button comes up.
+void ScriptClick(POINT p)
+{
+    MouseMove(p);
+    MouseButton(p, Button::Left, true);
+    PumpUntilIdle();
+    MouseButton(p, Button::Left, false);
+}
+
 } // namespace
 
 int PumpUntilIdle()
@@ -159,23 +210,24 @@ bool RunLine(const std::string& line, int number, std::string& error)
         POINT p;
         if (!(args >> p.x >> p.y))
             return bad("needs X Y");
-        command == "click" ? Click(p) : MouseMove(p);
+        command == "click" ? ScriptClick(p) : MouseMove(p);
     } else if (command == "clickid") {
         int id;
         if (!(args >> id))
             return bad("needs a control id");
-        if (!ClickControl(ScriptTarget(), id))
+        RECT r;
+        if (!ControlRect(id, r))
             return bad("no such control");
+        ScriptClick(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
     } else if (command == "clickpart") {
         // A point of a control given in percent of its width and height.
         int id, px, py;
         if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
             return bad("needs ID X% Y%");
         RECT r;
-        HWND control = GetDlgItem(ScriptTarget(), id);
-        if (!control || !GetWindowRect(control, &r))
+        if (!ControlRect(id, r))
             return bad("no such control");
-        Click(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
+        ScriptClick(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
     } else if (command == "key") {
         int vk;
         if (!(args >> vk) || vk <= 0 || vk > 255)
@@ -196,6 +248,18 @@ bool RunLine(const std::string& line, int number, std::string& error)
         PumpUntilIdle();
         std::ofstream out(rest, std::ios::binary | std::ios::trunc);
         out << DumpTree(ScriptTarget());
+        if (!out)
+            return bad("cannot write the file");
+    } else if (command == "dumpall") {
+        // Every visible top-level window of the thread, from the top.
+        if (rest.empty())
+            return bad("needs a file");
+        PumpUntilIdle();
+        std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+        const DWORD thread = GetWindowThreadProcessId(ScriptTarget(), nullptr);
+        for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT))
+            if (IsWindowVisible(top) && GetWindowThreadProcessId(top, nullptr) == thread)
+                out << DumpTree(top);
         if (!out)
             return bad("cannot write the file");
     } else if (command == "png") {

@@ -336,7 +336,10 @@ TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
 {
     HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
     Child(main, 1, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Open");
-    Child(main, 3, RECT { 70, 10, 120, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Other");
+    // "Other" lies on a pane, as skinned dialogs place their controls; a hidden twin comes first.
+    HWND pane = Child(main, 9, RECT { 60, 0, 200, 40 }, WS_VISIBLE | WS_CHILD);
+    Child(pane, 3, RECT { 60, 10, 70, 30 }, WS_CHILD, WC_BUTTON, L"Hidden");
+    Child(pane, 3, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"Other");
     HWND inner = TopLevel(L"Inner", WS_POPUP, RECT { 20, 20, 180, 90 }, main);
     Child(inner, 2, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD, WC_BUTTON, L"OK");
     std::vector<std::string> log;
@@ -349,7 +352,7 @@ TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
         } else if (h == inner && id == 2) {
             log.push_back("inner OK");
             EndDialog(inner, 5);
-        } else if (h == main && id == 3) {
+        } else if (h == pane && id == 3) {
             log.push_back(std::string("other, main ") + (IsWindowEnabled(main) ? "enabled" : "disabled"));
         }
         return 0;

@@ -81,6 +81,30 @@ TEST_F(PreferencesDialog, OkWritesTheTypedCopiesAndNothingElse)
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
+// A pick in a drop-down list of the dialog (the tile's list, the page-setup list) writes that
+// one setting. The dialog comes back as the user left it, so the page-setup row, which does not
+// open the lower tiles, runs first.
+TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
+{
+    const struct {
+        const char* what;
+        std::string script;
+        const char* change;
+    } rows[] = {
+        { "page size from the page-setup list", "clickid 1101\npump\nclickpart 25602 50 25\npump\n",
+          "changed: pageSize E -> D\n" },
+        { "media type from its tile", std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 40\npump\n",
+          "changed: mediaType ANY -> PLAINPAPER_75G\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string out = Run(row.script + kOk, "");
+        EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(row.change), std::string::npos) << out;
+        EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
+    }
+}
+
 // Cancel after a change: the DEVMODE's bytes are those a dialog that never touched them gives
 // back (the scripted gateway's Cancel).
 TEST_F(PreferencesDialog, CancelLeavesTheBytesUnchanged)

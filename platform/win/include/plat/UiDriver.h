@@ -98,8 +98,11 @@ std::vector<ShellCall> ShellCalls();
 void ClearRecords();
 
 // Runs a driver script: one command a line ("click X Y", "move X Y", "clickid ID",
-// "clickpart ID X% Y%" (a point of a control), "key VK", "type TEXT",
-// "advance MS", "pump", "dump FILE", "png FILE", "answer N", "file PATH", "serve READY DONE":
+// "clickpart ID X% Y%" (a point of a control; a control is a child of the window, else the
+// first visible one with the id deeper down or in another visible top-level window of the
+// thread, such as a drop-down list), "key VK", "type TEXT",
+// "advance MS", "pump", "dump FILE", "dumpall FILE" (every visible top-level window of the
+// thread), "png FILE", "answer N", "file PATH", "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
 // display, until the file DONE exists), on the calling
 // thread against the active top-level window. A line whose input opens a modal window returns
