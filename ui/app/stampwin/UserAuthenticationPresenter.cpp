@@ -1,6 +1,7 @@
 #include "stampwin/UserAuthenticationPresenter.h"
 
 #include "callbacks/HelpCallback.h"
+#include "components/Panes.h"
 #include "core/UiLog.h"
 #include "driver/DriverActions.h"
 #include "factory/ComponentFactory.h"
