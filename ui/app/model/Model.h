@@ -169,7 +169,7 @@ private:
 };
 
 // The model of one print-settings object, initialised in the driver dialog's order.
-class PrintSettingsModel final : public Model {
+class PrintSettingsModel : public Model {
 public:
     PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings);
     vexa::IDependencyHandler* GetDependencyHandler() override;
