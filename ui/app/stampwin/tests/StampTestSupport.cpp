@@ -10,7 +10,6 @@
 #include "plat/test/Background.h"
 #include "resources/ResourceManager.h"
 #include "roots/IPrintSettings.h"
-#include "settings/DependencyHandler.h"
 #include "view/MorvuiDialog.h"
 
 namespace stamp_test {
@@ -129,20 +128,6 @@ void ExpectGolden(const std::string& png, const std::string& name)
         = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
     EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
 }
-
-OpenModel::OpenModel(vexa::IPrinterConfig* config, vexa::IPrintSettings* settings)
-    : Model(config), m_settings(settings)
-{
-    vexa::IJobSettings* job = settings->GetJobSettings();
-    InitJobSettings(job);
-    InitMediaSettings(job, settings->GetMediaSettings());
-    InitLayoutSettings(job, settings->GetLayoutSettings());
-    InitImageSettings(job, settings->GetImageSettings());
-    InitOriginalSettings(settings->GetOriginalSettings());
-    InitFinishingSettings(job, settings->GetFinishingSettings());
-}
-
-vexa::IDependencyHandler* OpenModel::GetDependencyHandler() { return m_settings->GetDependencyHandler(); }
 
 void WritingPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1,
                                            const wchar_t* text1, int id2, const wchar_t* text2)

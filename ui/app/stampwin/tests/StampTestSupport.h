@@ -31,14 +31,10 @@ bool ClickControl(plat::HWND root, int id);
 void ExpectGolden(const std::string& png, const std::string& name);
 
 // The print-settings model with its strategies open to replacement.
-class OpenModel final : public Model {
+class OpenModel final : public PrintSettingsModel {
 public:
-    OpenModel(vexa::IPrinterConfig* config, vexa::IPrintSettings* settings);
-    vexa::IDependencyHandler* GetDependencyHandler() override;
+    using PrintSettingsModel::PrintSettingsModel;
     using Model::File;
-
-private:
-    vexa::IPrintSettings* m_settings;
 };
 
 // A presenter that records the settings it is asked to write, then writes them.
