@@ -37,7 +37,8 @@ public:
     using Model::File;
 };
 
-// A presenter that records the settings it is asked to write, then writes them.
+// A presenter that records the settings it is asked to write (then writes them) and the tiles
+// it is asked to refresh.
 class WritingPresenter final : public MorvuiPresenter {
 public:
     WritingPresenter(Model* model, MorvuiDialog* dialog) : MorvuiPresenter(model, dialog, 0) { }
@@ -45,12 +46,13 @@ public:
     void SelectPreset(const std::wstring&, int, Anchor) override { }
     void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override { }
     void OnChangesApplied() override { }
-    void UpdateTile(const std::wstring&, bool, bool) override { }
+    void UpdateTile(const std::wstring& name, bool, bool) override { tiles.push_back(name); }
     void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1, const wchar_t* text1,
                              int id2, const wchar_t* text2) override;
     void HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor) override;
 
     std::vector<std::wstring> written;
+    std::vector<std::wstring> tiles; // refreshed
 };
 
 // A QW7000 with its print settings, model and presenter (the dialog is optional).

@@ -90,11 +90,13 @@ TEST_F(StampWindow, TheStampBoxSwitchesTheOtherControls)
     EXPECT_TRUE(Enabled(*w, kOptions));
 
     std::vector<bool> afterTick, afterClear;
+    std::string ticked;
     int result = RunScripted([&] { return w->Show(); }, [&](plat::HWND window) {
         EXPECT_TRUE(ClickControl(window, ControlOf(kStamp)));
         qelan::test::PumpModal();
         for (int id : kFollowers)
             afterTick.push_back(Enabled(*w, id));
+        ticked = plat::ui::DumpTree(window);
         EXPECT_TRUE(ClickControl(window, ControlOf(kStamp)));
         qelan::test::PumpModal();
         for (int id : kFollowers)
@@ -102,6 +104,8 @@ TEST_F(StampWindow, TheStampBoxSwitchesTheOtherControls)
     });
     EXPECT_EQ(afterTick, std::vector<bool>(std::size(kFollowers), true));
     EXPECT_EQ(afterClear, std::vector<bool>(std::size(kFollowers), false));
+    // The box's narration follows its state.
+    EXPECT_NE(ticked.find("\"Print a stamp check box checked\""), std::string::npos) << ticked;
     EXPECT_EQ(w->GetStamping(), 0);
     EXPECT_FALSE(w->Close(result));
 }
@@ -319,29 +323,39 @@ TEST_F(StampWindow, AWindowWithoutItsSettingsWritesNothingBack)
 }
 
 // The window opened from the stamp tile: stored values shown, a position button clicked, OK;
-// the tile's answer tells that settings changed.
+// the tile is refreshed. Opened again and cancelled, the tile is left alone.
 TEST_F(StampWindow, OpenedFromItsTileShowsTheStoredValuesAndTakesAClick)
 {
     Store(L"stampingStamp", 1);
     Store(L"stampingPosition", 3);
     Store(L"stampingFontSize", 2);
     Store(L"stampingFontColor", 1);
+    const std::vector<std::wstring> members = p->model->GetTileSettingNames(L"stamping");
+    ASSERT_FALSE(members.empty());
+    auto openFromTile = [&] {
+        p->presenter->OpenComposedSettingWindow(L"stamping", members, &anchor);
+        return 0;
+    };
     std::string png = (m_root.tmp() / "stamp.png").string();
-    bool changed = false;
-    RunScripted(
-        [&] {
-            changed = p->presenter->OpenStampingWindow(resources, &anchor);
-            return 0;
-        },
-                [&](plat::HWND window) {
-                    EXPECT_TRUE(plat::ui::SaveWindowPng(window, png));
-                    EXPECT_TRUE(ClickControl(window, 8815));
-                    qelan::test::PumpModal();
-                    EXPECT_TRUE(ClickControl(window, plat::IDOK));
-                });
-    EXPECT_TRUE(changed);
+    RunScripted(openFromTile, [&](plat::HWND window) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(window, png));
+        EXPECT_TRUE(ClickControl(window, 8815));
+        qelan::test::PumpModal();
+        EXPECT_TRUE(ClickControl(window, plat::IDOK));
+    });
     EXPECT_EQ(p->S(L"stampingPosition")->GetValue(), 6);
+    EXPECT_EQ(std::count(p->presenter->tiles.begin(), p->presenter->tiles.end(), L"stamping"), 1);
     ExpectGolden(png, "stamp_window");
+
+    p->presenter->tiles.clear();
+    const std::vector<std::uint8_t> before = p->DevMode();
+    RunScripted(openFromTile, [&](plat::HWND window) {
+        EXPECT_TRUE(ClickControl(window, 8809));
+        qelan::test::PumpModal();
+        EXPECT_TRUE(ClickControl(window, plat::IDCANCEL));
+    });
+    EXPECT_EQ(p->DevMode(), before);
+    EXPECT_EQ(std::count(p->presenter->tiles.begin(), p->presenter->tiles.end(), L"stamping"), 0);
 }
 
 TEST_F(StampWindow, FontAndGreyLevelTexts)
