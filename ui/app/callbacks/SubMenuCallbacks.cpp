@@ -8,6 +8,7 @@
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
+#include "stampwin/SupportWindow.h"
 #include "view/MorvuiDialog.h"
 
 namespace {
@@ -64,9 +65,12 @@ int MorvuiHelpSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*,
     case kHelpMenuVideos:
         HyperlinkCallback::Open(kHowToVideosAddress, kHelpSource);
         break;
-    case kHelpMenuSupport:
-        UiLog::Write(1, kHelpSource, L"The support window is not available");
+    case kHelpMenuSupport: {
+        HyperlinkCallback downloads(kDriverDownloadsAddress);
+        HyperlinkCallback support(kSupportAddress);
+        ShowSupportWindow(ResourceManager::GetInstance(m_model->GetLanguage()), &downloads, &support, m_anchor);
         break;
+    }
     case kHelpMenuAbout:
         ShowAbout();
         break;

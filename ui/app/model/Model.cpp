@@ -192,6 +192,12 @@ SettingStrategy* Model::GetStrategy(const std::wstring& name) const
 void Model::InitJobSettings(vexa::IJobSettings* job)
 {
     UiLog::Write(3, kSource, L"Initializing job settings");
+    auto textOf = [](const vexa::ISetting<const wchar_t*>* setting) {
+        const wchar_t* text = setting ? setting->getComputedValue() : nullptr;
+        return std::wstring(text ? text : L"");
+    };
+    m_loggedUserName = textOf(job->getLoggedUser());
+    m_fullyQualifiedLoggedUserName = textOf(job->getFullyQualifiedLoggedUser());
     try {
         File(std::make_unique<ReverseOrderStrategy>(L"reverseOrder", Traits(kJob, false, false, false), job->getPageOrder(),
             ReverseOrderStrategy::Options { L"PAGEORDER_ENUM" }));
@@ -800,4 +806,11 @@ void Model::SetMetricUnits()
 bool Model::HasBackchannel() const
 {
     return m_printerConfig && m_printerConfig->HasBackchannel();
+}
+
+std::wstring Model::GetFullyQualifiedUserName() const
+{
+    auto* given = dynamic_cast<FullyQualifiedGivenUserNameStrategy*>(GetStrategy(L"fullyQualifiedGivenUserName"));
+    std::wstring name = given ? given->GetValue() : std::wstring();
+    return name.empty() ? m_fullyQualifiedLoggedUserName : name;
 }

@@ -136,6 +136,14 @@ public:
     bool IsLegendOn() const;
     bool IsAutomaticRotationOn() const;
 
+    // The user names the job settings held when the job family was read.
+    const std::wstring& GetLoggedUserName() const { return m_loggedUserName; }
+    const std::wstring& GetFullyQualifiedLoggedUserName() const { return m_fullyQualifiedLoggedUserName; }
+    // The name the job goes under before the user changes it.
+    const std::wstring& GetInitialUserName() const { return m_fullyQualifiedLoggedUserName; }
+    // The given user name, or the fully qualified logged name when none is given.
+    std::wstring GetFullyQualifiedUserName() const;
+
 protected:
     void File(std::unique_ptr<SettingStrategy> strategy);
     PresetModel::Strategies Tracked(std::initializer_list<const wchar_t*> names) const;
@@ -156,10 +164,12 @@ private:
     int m_units { 0 };
     LtXmlLib20::CSmartPtr<ui::CUIDefinition> m_uiDefinition;
     bool m_resolutionHasSpecialValue { false };
+    std::wstring m_loggedUserName;
+    std::wstring m_fullyQualifiedLoggedUserName;
 };
 
 // The model of one print-settings object, initialised in the driver dialog's order.
-class PrintSettingsModel final : public Model {
+class PrintSettingsModel : public Model {
 public:
     PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings);
     vexa::IDependencyHandler* GetDependencyHandler() override;

@@ -24,6 +24,7 @@
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
+#include "stampwin/UserAuthenticationPresenter.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 
@@ -385,10 +386,10 @@ void MorvuiPresenter::OpenHelpMenu(Anchor anchor)
     m_helpMenuPresenter->Open();
 }
 
-void MorvuiPresenter::OpenUserAuthentication(Anchor)
+void MorvuiPresenter::OpenUserAuthentication(Anchor anchor)
 {
-    // The switch-user window comes with a later set of windows.
-    UiLog::Write(1, kShortSource, L"The user authentication window is not available");
+    UserAuthenticationPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, this, anchor);
+    window.Apply(window.ShowModal());
 }
 
 bool MorvuiPresenter::ApplyPreset(const std::wstring& presetSettingName, int presetId)

@@ -11,6 +11,7 @@
 #include "presetui/PresetList.h"
 #include "presetui/PresetPresenter.h"
 #include "resources/ResourceManager.h"
+#include "stampwin/StampingWindowPresenter.h"
 #include "settings/IPrinterConfig.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTilePresenter.h"
@@ -137,9 +138,10 @@ bool MorvuiPresenter::OpenQualityWindow(ResourceManager*, Anchor)
     return WindowNotAvailable(L"The quality window is not available");
 }
 
-bool MorvuiPresenter::OpenStampingWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The stamping window is not available");
+    StampingWindowPresenter window(resourceManager, m_model, this, anchor);
+    return window.Close(window.Show());
 }
 
 bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager*, Anchor)

@@ -91,6 +91,13 @@ ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::ws
 
 void DestroySettingsDialog(ISettingsDialog* dialog) { delete dialog; }
 
+ISettingsDialog* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
+                                               const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent)
+{
+    return new (std::nothrow)
+        StackedSettingsDialog3b(kind, iconId, title, iconId, title, placement, anchor, OwnerOf(parent), true);
+}
+
 ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,
                                                      int windowIconId, const std::wstring& windowTitle,
                                                      const plat::RECT& placement, const plat::RECT& anchor,

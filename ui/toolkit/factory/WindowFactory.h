@@ -19,6 +19,9 @@ void DestroyMainDialog(IMainDialog* dialog);
 ISettingsDialog* CreateStackedSettingsDialog(int kind, int iconId, const std::wstring& title,
                                              const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
 void DestroySettingsDialog(ISettingsDialog* dialog);
+// The same with a third button (index 2) whose callback may keep the dialog open.
+ISettingsDialog* CreateStackedSettingsDialog3b(int kind, int iconId, const std::wstring& title,
+                                               const plat::RECT& placement, const plat::RECT& anchor, IDialog* parent);
 ISettingsDialog* CreateTopLevelStackedSettingsDialog(int kind, int headerIconId, const std::wstring& captionTitle,
                                                      int windowIconId, const std::wstring& windowTitle,
                                                      const plat::RECT& placement, const plat::RECT& anchor,

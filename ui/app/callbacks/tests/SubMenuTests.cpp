@@ -96,7 +96,9 @@ protected:
                 { "text.general.about.content.part2", "P2" }, { "text.general.about.content.part3", "P3" },
                 { "text.general.about.content.part5", "P5" }, { "text.general.about.content.part6", "P6" },
                 { "text.general.about.content.part7", "P7" }, { "text.general.about.content.part8", "P8" },
-                { "text.general.about.content.part10", "P10" } });
+                { "text.general.about.content.part10", "P10" },
+                { "text.general.support.printerDriverSupportLink", "Printer driver" },
+                { "text.general.support.printerSupportLink", "Printer" } });
         m_resources = ResourceManager::GetInstance(0);
         m_dialog = std::make_unique<MorvuiDialog>(
             L"Printing preferences", L"", L"", 0, nullptr, nullptr, nullptr, false, false, nullptr, nullptr, 0);
@@ -192,7 +194,6 @@ TEST_F(SubMenuTest, HelpMenuClosesTheListThenActs)
     const MenuRow rows[] = {
         { 8320, L"HelpCallback", L"Opening help", L"help" },
         { 8323, nullptr, nullptr, L"open" },
-        { 8321, L"MorvuiHelpSubMenuCallback", L"The support window is not available", nullptr },
         { 4711, L"MorvuiSubMenuCallback", L"Executing event", nullptr },
     };
     HelpSubMenu menu(m_resources, &m_model, m_dialog.get());
@@ -225,6 +226,39 @@ TEST_F(SubMenuTest, HelpMenuClosesTheListThenActs)
     qelan::ChangeEvent<qelan::ItemList> empty;
     EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &empty), 0);
     EXPECT_GE(IndexOf(log, L"MorvuiDialog", L"closeSubMenuList"), 0) << "an empty choice still closes the list";
+}
+
+// The support entry shows the support window; its first link opens the driver downloads page,
+// its second the support page.
+TEST_F(SubMenuTest, SupportEntryShowsTheSupportWindowWithItsTwoPages)
+{
+    struct Row {
+        int linkCell; // the link's window id: the row's id times 256, plus its place in the row
+        const std::wstring& address;
+    };
+    const Row rows[] = { { 9051 * 256 + 3, kDriverDownloadsAddress }, { 9051 * 256 + 4, kSupportAddress } };
+    HelpSubMenu menu(m_resources, &m_model, m_dialog.get());
+    for (const Row& row : rows) {
+        plat::ui::ClearRecords();
+        bool shown = false;
+        RunScripted(
+            [&] {
+                qelan::ChangeEvent<qelan::ItemList> event { {}, { qelan::Item(8321, 0, L"") } };
+                menu.GetCallback()->Execute(nullptr, &event);
+            },
+            [&] {
+                plat::HWND support = plat::GetActiveWindow();
+                shown = support && plat::IsWindowVisible(support);
+                plat::POINT centre;
+                const plat::HWND content = plat::GetDlgItem(support, 20);
+                ASSERT_TRUE(plat::ui::ControlCentre(content, row.linkCell, centre)) << plat::ui::DumpTree(support);
+                plat::ui::Click(centre);
+            });
+        EXPECT_TRUE(shown);
+        auto calls = plat::ui::ShellCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].target, row.address);
+    }
 }
 
 TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)

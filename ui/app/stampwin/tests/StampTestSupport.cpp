@@ -1,0 +1,175 @@
+#include "StampTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "plat/UiDriver.h"
+#include "plat/test/Background.h"
+#include "resources/ResourceManager.h"
+#include "roots/IPrintSettings.h"
+#include "view/MorvuiDialog.h"
+
+namespace stamp_test {
+
+namespace {
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/stampwin/tests/golden/";
+
+std::function<void(plat::HWND)> g_script;
+
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script(plat::GetActiveWindow());
+    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+} // namespace
+
+ui_test::UiFolder& Folder()
+{
+    static ui_test::UiFolder* folder = [] {
+        auto* made = new ui_test::UiFolder(true);
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
+                                   made->path() / "qelkpx2uischema.xml");
+        const std::vector<std::pair<std::string, std::string>> texts {
+            { "text.general.ok", "OK" },
+            { "text.general.cancel", "Cancel" },
+            { "text.general.close", "Close" },
+            { "text.narration.checkboxControl", "check box" },
+            { "text.narration.checkboxcontrolChecked", "checked" },
+            { "text.narration.checkboxControlUnchecked", "not checked" },
+            { "text.stamping", "Stamp" },
+            { "text.stamping.stamp", "Print a stamp" },
+            { "text.stamping.options", "Stamp options" },
+            { "text.general.position", "Position" },
+            { "text.stamp.outsideBorder", "Outside the page border" },
+            { "text.general.content", "Text" },
+            { "text.stamping.insertField", "Fields" },
+            { "text.stamping.addField", "Insert field" },
+            { "text.general.font", "Font" },
+            { "text.general.fontSize", "Font size" },
+            { "text.settings.stamping.greyLevel", "Grey level" },
+            { "text.settings.stamping.black", "Black" },
+            { "text.settings.stamping.grey", "Grey" },
+            { "text.settings.stamping.darkgrey", "Dark grey" },
+            { "text.settings.stamping.lightgrey", "Light grey" },
+            { "text.menu.support", "Support" },
+            { "text.general.support.website", "Our website answers most questions." },
+            { "text.general.support.supportPages", "The support pages hold drivers, manuals and contacts." },
+            { "text.general.support.link", "Support pages" },
+            { "text.general.support.printerDriverSupportLink", "Printer driver" },
+            { "text.general.support.printerSupportLink", "Printer" },
+            { "text.menu.userAuthentication.SwitchUser", "Switch user" },
+            { "text.menu.userAuthentication.FullyQualifiedName_alt", "User name" },
+            { "text.menu.userAuthentication.reset", "Reset" },
+        };
+        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
+                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
+                                  "EN_US" })
+            made->WriteLanguage(code, texts);
+        return made;
+    }();
+    return *folder;
+}
+
+int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script)
+{
+    g_script = std::move(script);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
+    plat::ui::AdvanceClock(10);
+    int result = show();
+    plat::KillTimer(nullptr, timer);
+    g_script = nullptr;
+    return result;
+}
+
+plat::HWND FindControl(plat::HWND root, int id)
+{
+    std::vector<plat::HWND> todo { root };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id)
+                return c;
+            todo.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+bool ClickControl(plat::HWND root, int id)
+{
+    plat::HWND control = FindControl(root, id);
+    if (!control)
+        return false;
+    plat::RECT r;
+    plat::GetWindowRect(control, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    return true;
+}
+
+void ExpectGolden(const std::string& png, const std::string& name)
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
+        return;
+    }
+    std::string ae
+        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+void WritingPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int id1,
+                                           const wchar_t* text1, int id2, const wchar_t* text2)
+{
+    written.push_back(name);
+    MorvuiPresenter::HandleSettingChange(name, value, anchor, id1, text1, id2, text2);
+}
+
+void WritingPresenter::HandleTextSettingChange(const std::wstring& name, const wchar_t* text, Anchor anchor)
+{
+    written.push_back(name);
+    MorvuiPresenter::HandleTextSettingChange(name, text, anchor);
+}
+
+Printer::Printer(bool withDialog)
+    : folder(Folder()), printer(L"QW7000"), settings(printer.NewSettings()),
+      model(std::make_unique<OpenModel>(printer.Config(), settings))
+{
+    if (withDialog)
+        dialog = std::make_unique<MorvuiDialog>(L"Preferences", L"", L"", 1, nullptr, nullptr, nullptr, false, false,
+                                                nullptr, nullptr, model->GetLanguage());
+    presenter = std::make_unique<WritingPresenter>(model.get(), dialog.get());
+}
+
+Printer::~Printer()
+{
+    presenter.reset();
+    dialog.reset();
+    model.reset();
+    ResourceManager::DestroyInstance();
+}
+
+} // namespace stamp_test
+
+namespace {
+
+// The folder is made before any test makes a platform root of its own.
+class FolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { stamp_test::Folder(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
+
+} // namespace
