@@ -1,0 +1,288 @@
+// The cut-size and positioning windows on shipped printers: what OK writes (and what an
+// untouched length box leaves alone), Cancel, the controls that follow other controls, and
+// their pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LengthWindowSupport.h"
+#include "SampleDialog.h"
+#include "ToolkitTestSupport.h"
+
+#include "components/Component.h"
+#include "components/DialogComponent.h"
+#include "controls/ButtonControls.h"
+#include "lengthwin/CutSizePresenter.h"
+#include "lengthwin/PositioningWindowPresenter.h"
+#include "lengthwin/WindowFrame.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+using namespace lengthwin_test;
+
+bool Has(const std::vector<std::wstring>& names, const std::wstring& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool Visible(SettingWindowHelper& frame, int id)
+{
+    auto* component = dynamic_cast<qelan::Component*>(frame.GetControl(id));
+    return component && component->IsVisible();
+}
+
+bool Enabled(SettingWindowHelper& frame, int id)
+{
+    qelan::IWidget* widget = frame.GetControl(id);
+    return widget && widget->IsEnabled();
+}
+
+// The draw state of a picture button of a shown window.
+int DrawState(SettingWindowHelper& frame, int id)
+{
+    auto* button = dynamic_cast<qelan::PushButtonComponent*>(frame.GetControl(id));
+    return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
+}
+
+class LengthWindows : public qelan::test::ToolkitTest {
+protected:
+    // Opens the cut-size window, runs `script` in it and applies the result.
+    bool RunCut(Printer& p, std::function<void(CutSizePresenter&, plat::HWND)> script, int* result = nullptr)
+    {
+        CutSizePresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
+                                p.presenter.get(), &anchor);
+        int shown = RunFrame(window.Frame(), [&] { return window.Show(); },
+                             [&](plat::HWND w) { script(window, w); });
+        if (result)
+            *result = shown;
+        return window.ApplyResult(shown);
+    }
+    bool RunPositioning(Printer& p, std::function<void(PositioningWindowPresenter&, plat::HWND)> script)
+    {
+        PositioningWindowPresenter window(p.presenter.get(), ResourceManager::GetInstance(p.model->GetLanguage()),
+                                          p.model.get(), &anchor);
+        int shown = RunFrame(window.Frame(), [&] { return window.ShowModal(); },
+                             [&](plat::HWND w) { script(window, w); });
+        return window.ApplyResult(shown);
+    }
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    }
+    std::string Dir() const { return m_root.tmp().string(); }
+
+    qelan::ActionEvent anchor { {}, {}, plat::RECT { 200, 200, 320, 240 }, nullptr, nullptr };
+};
+
+// OK on a window whose length boxes were not edited leaves every stored length exactly as it
+// was, also one the box shows rounded (whole millimetres, inches with two decimals).
+TEST_F(LengthWindows, AnUntouchedLengthBoxWritesNothing)
+{
+    struct Row {
+        const char* what;
+        bool metric;
+        const wchar_t* setting;
+        int stored;
+    };
+    const Row rows[] = {
+        { "cut length, mm", true, L"cutLength", 1234567 },
+        { "cut length, in", false, L"cutLength", 1200000 },
+        { "leading strip, mm", true, L"leadingStrip", 12345 },
+        { "trailing strip, in", false, L"trailingStrip", 3000 },
+        { "horizontal shift, mm", true, L"shiftHorizontal", 12345 },
+        { "vertical shift, in", false, L"shiftVertical", -3000 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Printer p(L"QW7000", row.metric);
+        p.Set(L"cutMethod", 2);
+        p.Set(row.setting, row.stored);
+        const std::vector<std::uint8_t> before = p.DevMode();
+        const bool shift = std::wstring(row.setting).starts_with(L"shift");
+        bool changed = shift ? RunPositioning(p, [](auto&, plat::HWND w) { Click(w, plat::IDOK); })
+                             : RunCut(p, [](auto&, plat::HWND w) { Click(w, plat::IDOK); });
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(p.S(row.setting)->GetValue(), row.stored);
+        EXPECT_FALSE(Has(p.presenter->Written(), row.setting));
+        EXPECT_TRUE(p.DevMode() == before);
+    }
+}
+
+// Editing one strip writes that strip alone, with the tile refresh off, and tells the opener.
+TEST_F(LengthWindows, AnEditedStripIsWrittenAlone)
+{
+    struct Row {
+        bool metric;
+        const wchar_t* typed;
+        int written;
+    };
+    const Row rows[] = { { true, L"25", 25000 }, { false, L"0.5", 12700 } };
+    for (const Row& row : rows) {
+        Printer p(L"QW7000", row.metric);
+        bool changed = RunCut(p, [&](auto&, plat::HWND w) {
+            Type(w, CutSizePresenter::kTrailingStrip, row.typed);
+            Click(w, plat::IDOK);
+        });
+        EXPECT_TRUE(changed);
+        ASSERT_EQ(p.presenter->writes.size(), 1u);
+        EXPECT_EQ(p.presenter->writes[0], std::make_pair(std::wstring(L"trailingStrip"), false));
+        EXPECT_TRUE(p.presenter->IsLiveUpdate());
+        EXPECT_EQ(p.S(L"trailingStrip")->GetValue(), row.written);
+        EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"cutMethod" });
+    }
+}
+
+TEST_F(LengthWindows, CancelLeavesTheSettings)
+{
+    Printer p(L"QW7000");
+    const std::vector<std::uint8_t> before = p.DevMode();
+    int result = -1;
+    EXPECT_FALSE(RunCut(
+        p,
+        [](auto&, plat::HWND w) {
+            Pick(w, CutSizePresenter::kCutMethod, 2);
+            Type(w, CutSizePresenter::kLeadingStrip, L"40");
+            Click(w, plat::IDCANCEL);
+        },
+        &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(RunPositioning(p, [](auto&, plat::HWND w) {
+        Click(w, PositioningWindowPresenter::kFirstButton);
+        Type(w, PositioningWindowPresenter::kVerticalShift, L"40");
+        Click(w, plat::IDCANCEL);
+    }));
+    EXPECT_TRUE(p.presenter->writes.empty());
+    EXPECT_TRUE(p.DevMode() == before);
+}
+
+// The cut length is enabled only while CUSTOM is picked; OK writes the method, the data model
+// keeps it, and the window's picture.
+TEST_F(LengthWindows, TheCutLengthFollowsTheCustomMethod)
+{
+    Printer p(L"QW7000");
+    ASSERT_EQ(p.S(L"cutMethod")->GetValue(), 0);
+    bool changed = RunCut(p, [&](CutSizePresenter& window, plat::HWND w) {
+        EXPECT_TRUE(Visible(window.Frame(), CutSizePresenter::kCutLength));
+        EXPECT_FALSE(Enabled(window.Frame(), CutSizePresenter::kCutLength));
+        ExpectGolden(w, Dir(), "cut_size");
+        Pick(w, CutSizePresenter::kCutMethod, 2);
+        EXPECT_TRUE(Enabled(window.Frame(), CutSizePresenter::kCutLength));
+        Pick(w, CutSizePresenter::kCutMethod, -1);
+        EXPECT_FALSE(Enabled(window.Frame(), CutSizePresenter::kCutLength));
+        Pick(w, CutSizePresenter::kCutMethod, 1);
+        Type(w, CutSizePresenter::kCutLength, L"1000");
+        Click(w, plat::IDOK);
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(p.presenter->Written(), (std::vector<std::wstring> { L"cutMethod", L"cutLength" }));
+    EXPECT_EQ(p.S(L"cutMethod")->GetValue(), 2);
+    EXPECT_EQ(p.S(L"cutLength")->GetValue(), 1000000);
+}
+
+// A printer without custom cut still gets the window for its strips, without the length row.
+TEST_F(LengthWindows, WithoutCustomCutTheLengthRowIsHidden)
+{
+    Printer p(L"QW4000");
+    CutSizePresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(),
+                            &anchor);
+    EXPECT_EQ(window.GetKind(), 0);
+    EXPECT_FALSE(window.IsCustomCutAvailable());
+    EXPECT_FALSE(Visible(window.Frame(), CutSizePresenter::kCutLength));
+    EXPECT_TRUE(Visible(window.Frame(), CutSizePresenter::kLeadingStrip));
+    EXPECT_FALSE(window.ApplyResult(2));
+}
+
+// With the printer's defaults in use, a strip or alignment handed to the printer has its box
+// checked and its controls disabled; unchecking enables them and OK writes the enabled flag.
+TEST_F(LengthWindows, PrinterDefaultBoxesHandBackTheirControls)
+{
+    {
+        Printer p(L"QW7000");
+        p.Set(L"usePrinterDefaults", 1);
+        p.Set(L"leadingStripEnabled", 0);
+        p.Set(L"trailingStripEnabled", 1);
+        bool changed = RunCut(p, [&](CutSizePresenter& window, plat::HWND w) {
+            EXPECT_TRUE(window.Frame().IsChecked(CutSizePresenter::kLeadingDefault));
+            EXPECT_FALSE(window.Frame().IsChecked(CutSizePresenter::kTrailingDefault));
+            EXPECT_FALSE(Enabled(window.Frame(), CutSizePresenter::kLeadingStrip));
+            Click(w, CutSizePresenter::kLeadingDefault);
+            EXPECT_TRUE(Enabled(window.Frame(), CutSizePresenter::kLeadingStrip));
+            Click(w, plat::IDOK);
+        });
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(p.presenter->Written(), std::vector<std::wstring> { L"leadingStripEnabled" });
+        EXPECT_EQ(p.S(L"leadingStripEnabled")->GetValue(), 1);
+    }
+    {
+        Printer p(L"QW7000");
+        p.Set(L"usePrinterDefaults", 1);
+        p.Set(L"alignmentEnabled", 0);
+        bool changed = RunPositioning(p, [&](PositioningWindowPresenter& window, plat::HWND w) {
+            EXPECT_TRUE(window.Frame().IsChecked(PositioningWindowPresenter::kAlignmentDefault));
+            EXPECT_FALSE(Enabled(window.Frame(), PositioningWindowPresenter::kFirstButton + 4));
+            Click(w, PositioningWindowPresenter::kAlignmentDefault);
+            EXPECT_TRUE(Enabled(window.Frame(), PositioningWindowPresenter::kFirstButton + 4));
+            Click(w, plat::IDOK);
+        });
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(p.S(L"alignmentEnabled")->GetValue(), 1);
+    }
+}
+
+// The selected alignment shows draw state 1; a click moves it; OK writes the alignment and
+// an edited shift.
+TEST_F(LengthWindows, AlignmentButtonsAndAnEditedShift)
+{
+    Printer p(L"QW7000");
+    p.Set(L"alignment", 7);
+    bool changed = RunPositioning(p, [&](PositioningWindowPresenter& window, plat::HWND w) {
+        for (int n = 0; n < 9; ++n)
+            EXPECT_EQ(DrawState(window.Frame(), PositioningWindowPresenter::kFirstButton + n), n == 7 ? 1 : 5) << n;
+        ExpectGolden(w, Dir(), "positioning");
+        Click(w, PositioningWindowPresenter::kFirstButton);
+        EXPECT_EQ(DrawState(window.Frame(), PositioningWindowPresenter::kFirstButton), 1);
+        EXPECT_EQ(DrawState(window.Frame(), PositioningWindowPresenter::kFirstButton + 7), 5);
+        Type(w, PositioningWindowPresenter::kHorizontalShift, L"-20");
+        Click(w, plat::IDOK);
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(p.presenter->Written(), (std::vector<std::wstring> { L"alignment", L"shiftHorizontal" }));
+    EXPECT_EQ(p.S(L"alignment")->GetValue(), 0);
+    EXPECT_EQ(p.S(L"shiftHorizontal")->GetValue(), -20000);
+    EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"alignment" });
+}
+
+TEST(LengthTexts, InchRowTexts)
+{
+    struct Row {
+        int microns;
+        const wchar_t* minimum;
+        const wchar_t* maximum;
+    };
+    const Row rows[] = {
+        { 26670, L"1.1", L"1.0" },
+        { 25400, L"1.0", L"1.0" },
+        { 0, L"0.0", L"0.0" },
+        { 18000000, L"708.7", L"708.6" },
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(lengthwin::InchMinimumText(row.microns), row.minimum) << row.microns;
+        EXPECT_EQ(lengthwin::InchMaximumText(row.microns), row.maximum) << row.microns;
+    }
+    struct Clamp {
+        int microns;
+        const wchar_t* text;
+    };
+    // Range [1.1 ... 2.0] in.
+    const Clamp clamps[] = {
+        { 38100, L"1.5" }, { 25400, L"1.1" }, { 22860, L"" }, { 53340, L"2.0" }, { 55880, L"" },
+    };
+    for (const Clamp& clamp : clamps)
+        EXPECT_EQ(lengthwin::InchClampedText(clamp.microns, 26670, 50800), clamp.text) << clamp.microns;
+}
+
+} // namespace
