@@ -8,6 +8,7 @@ qel_test(qelui_lengthwin_tests
     ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LengthWindowSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LengthWindowTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ColorLegendTests.cpp
   LIBS qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_lengthwin_tests)
