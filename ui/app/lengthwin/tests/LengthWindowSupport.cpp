@@ -51,6 +51,20 @@ plat::HWND FindControl(plat::HWND root, int id)
     return nullptr;
 }
 
+std::function<void(plat::HWND)> g_openedScript;
+
+void RunOpenedScript(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    auto script = std::move(g_openedScript);
+    g_openedScript = nullptr;
+    if (!script)
+        return;
+    qelan::test::PumpModal();
+    script(plat::GetForegroundWindow());
+    qelan::test::PumpModal();
+}
+
 } // namespace
 
 ui_test::UiFolder& Folder()
@@ -168,6 +182,17 @@ int RunFrame(SettingWindowHelper& frame, std::function<int()> show, std::functio
         script(window->m_hWnd);
         qelan::test::PumpModal();
     });
+}
+
+void RunOpening(std::function<void()> open, std::function<void(plat::HWND)> script)
+{
+    g_openedScript = std::move(script);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, RunOpenedScript);
+    plat::ui::AdvanceClock(10);
+    open();
+    plat::KillTimer(nullptr, timer);
+    EXPECT_FALSE(g_openedScript) << "no window ran the script";
+    g_openedScript = nullptr;
 }
 
 void Click(plat::HWND root, int id)

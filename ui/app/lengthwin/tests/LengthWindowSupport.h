@@ -58,6 +58,9 @@ struct Printer {
 
 // Runs the frame's window modally; `script` runs inside the loop with the window shown.
 int RunFrame(SettingWindowHelper& frame, std::function<int()> show, std::function<void(plat::HWND)> script);
+// Runs `open`, which shows a window modally; `script` runs once inside its loop with the
+// foreground window.
+void RunOpening(std::function<void()> open, std::function<void(plat::HWND)> script);
 // Clicks the control of the id anywhere in the window's tree.
 void Click(plat::HWND root, int id);
 // Clicks into the edit box, selects its text and types `text`.

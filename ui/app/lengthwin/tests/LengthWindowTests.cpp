@@ -256,6 +256,36 @@ TEST_F(LengthWindows, AlignmentButtonsAndAnEditedShift)
     EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"alignment" });
 }
 
+// The composed tiles open these windows; a change refreshes the tile, an untouched OK does not.
+TEST_F(LengthWindows, TheComposedTilesOpenTheWindows)
+{
+    struct Row {
+        const wchar_t* tile;
+        const wchar_t* setting;
+        int edited; // control typed into, 0: none
+        bool refreshed;
+        std::size_t writes; // the positioning window writes its alignment again
+    };
+    const Row rows[] = {
+        { L"cutSize", L"cutMethod", CutSizePresenter::kLeadingStrip, true, 1 },
+        { L"cutSize", L"cutMethod", 0, false, 0 },
+        { L"positioning", L"alignment", PositioningWindowPresenter::kVerticalShift, true, 2 },
+        { L"positioning", L"alignment", 0, false, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.tile) + (row.edited ? " edited" : " untouched"));
+        Printer p(L"QW7000");
+        RunOpening([&] { p.presenter->OpenComposedSettingWindow(row.tile, { row.setting }, &anchor); },
+                   [&](plat::HWND w) {
+                       if (row.edited)
+                           Type(w, row.edited, L"7");
+                       Click(w, plat::IDOK);
+                   });
+        EXPECT_EQ(Has(p.presenter->tiles, row.tile), row.refreshed);
+        EXPECT_EQ(p.presenter->writes.size(), row.writes);
+    }
+}
+
 TEST(LengthTexts, InchRowTexts)
 {
     struct Row {
