@@ -243,10 +243,8 @@ bool CutSizePresenter::ApplyResult(int result)
             if (!strip->checkCallback)
                 continue;
             strip->enabled = !strip->useDefault;
-            if (strip->enabled != strip->enabledBefore) {
-                lengthwin::WriteValue(*m_opener, strip->enabledName, strip->enabled ? 1 : 0, m_anchor, kSource);
-                changed = true;
-            }
+            changed |= lengthwin::WriteEnabledFlag(*m_opener, strip->enabledName, strip->enabled,
+                                                   strip->enabledBefore, m_anchor, kSource);
         }
         m_opener->SetLiveUpdate(true);
         if (changed)

@@ -212,17 +212,13 @@ bool PositioningWindowPresenter::ApplyResult(int result)
         WriteShift(m_vertical, changed);
         if (m_alignmentCheck) {
             m_alignmentEnabled = !m_alignmentUseDefault;
-            if (m_alignmentEnabled != m_alignmentEnabledBefore) {
-                lengthwin::WriteValue(*m_opener, L"alignmentEnabled", m_alignmentEnabled ? 1 : 0, m_anchor, kSource);
-                changed = true;
-            }
+            changed |= lengthwin::WriteEnabledFlag(*m_opener, L"alignmentEnabled", m_alignmentEnabled,
+                                                   m_alignmentEnabledBefore, m_anchor, kSource);
         }
         if (m_shiftCheck) {
             m_shiftEnabled = !m_shiftUseDefault;
-            if (m_shiftEnabled != m_shiftEnabledBefore) {
-                lengthwin::WriteValue(*m_opener, L"shiftEnabled", m_shiftEnabled ? 1 : 0, m_anchor, kSource);
-                changed = true;
-            }
+            changed |= lengthwin::WriteEnabledFlag(*m_opener, L"shiftEnabled", m_shiftEnabled, m_shiftEnabledBefore,
+                                                   m_anchor, kSource);
         }
         m_opener->SetLiveUpdate(true);
         if (changed)

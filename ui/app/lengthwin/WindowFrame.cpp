@@ -66,6 +66,15 @@ bool WriteValue(MorvuiPresenter& opener, const std::wstring& name, int value, An
     }
 }
 
+bool WriteEnabledFlag(MorvuiPresenter& opener, const wchar_t* name, bool enabled, bool enabledBefore, Anchor anchor,
+                      const wchar_t* source)
+{
+    if (enabled == enabledBefore)
+        return false;
+    WriteValue(opener, name, enabled ? 1 : 0, anchor, source);
+    return true;
+}
+
 std::wstring InchMinimumText(int microns) { return OneDecimal(ToTenths(MicronsToInches(microns), true)); }
 
 std::wstring InchMaximumText(int microns) { return OneDecimal(ToTenths(MicronsToInches(microns), false)); }

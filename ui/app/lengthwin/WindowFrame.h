@@ -29,6 +29,12 @@ std::wstring TextOf(ResourceManager* resources, const std::wstring& key);
 bool WriteValue(MorvuiPresenter& opener, const std::wstring& name, int value, Anchor anchor,
                 const wchar_t* source);
 
+// The enabled setting of a group that a "printer default" box governs: enabled is the box
+// unchecked; written when it differs from the value the window opened with. True when it
+// differed.
+bool WriteEnabledFlag(MorvuiPresenter& opener, const wchar_t* name, bool enabled, bool enabledBefore, Anchor anchor,
+                      const wchar_t* source);
+
 // The inch texts of a length row, one decimal, "." as separator: the minimum rounded up, the
 // maximum rounded down, a value within them (a bound when it lies at most 0.1 outside, else
 // empty).

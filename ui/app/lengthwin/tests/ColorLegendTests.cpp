@@ -3,12 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LengthWindowSupport.h"
-#include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "components/DialogComponent.h"
-#include "controls/ButtonControls.h"
 #include "lengthwin/ColorManagementPresenter.h"
 #include "lengthwin/LegendPositionWindow.h"
 #include "plat/UiDriver.h"
@@ -19,31 +14,8 @@ namespace {
 using namespace lengthwin_test;
 using Ids = ColorManagementPresenter;
 
-bool Visible(SettingWindowHelper& frame, int id)
-{
-    auto* component = dynamic_cast<qelan::Component*>(frame.GetControl(id));
-    return component && component->IsVisible();
-}
-
-bool Enabled(SettingWindowHelper& frame, int id)
-{
-    qelan::IWidget* widget = frame.GetControl(id);
-    return widget && widget->IsEnabled();
-}
-
-int DrawState(SettingWindowHelper& frame, int id)
-{
-    auto* button = dynamic_cast<qelan::PushButtonComponent*>(frame.GetControl(id));
-    return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
-}
-
-class ColorAndLegend : public qelan::test::ToolkitTest {
+class ColorAndLegend : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    }
     bool RunColor(Printer& p, std::function<void(ColorManagementPresenter&, plat::HWND)> script,
                   int* result = nullptr)
     {
@@ -61,9 +33,6 @@ protected:
                                     p.S(L"legendPosition")->GetValue(), anchor, p.model->GetLanguage());
         return RunFrame(window.Frame(), [&] { return window.Run(); }, [&](plat::HWND w) { script(window, w); });
     }
-    std::string Dir() const { return m_root.tmp().string(); }
-
-    qelan::ActionEvent anchor { {}, {}, plat::RECT { 200, 200, 320, 240 }, nullptr, nullptr };
 };
 
 // Without a choice among the advanced options (one colour feel, one rendering intent) no window

@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "SampleDialog.h"
+#include "components/Component.h"
+#include "components/DialogComponent.h"
+#include "controls/ButtonControls.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/test/Background.h"
@@ -170,6 +173,30 @@ void Printer::Set(const wchar_t* name, int value)
     ASSERT_NE(strategy, nullptr) << plat::ToUtf8(name);
     strategy->SetValue(value);
     ASSERT_EQ(strategy->GetValue(), value) << plat::ToUtf8(name) << " refused " << value;
+}
+
+void WindowTest::SetUp()
+{
+    ToolkitTest::SetUp();
+    qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+}
+
+bool Visible(SettingWindowHelper& frame, int id)
+{
+    auto* component = dynamic_cast<qelan::Component*>(frame.GetControl(id));
+    return component && component->IsVisible();
+}
+
+bool Enabled(SettingWindowHelper& frame, int id)
+{
+    qelan::IWidget* widget = frame.GetControl(id);
+    return widget && widget->IsEnabled();
+}
+
+int DrawState(SettingWindowHelper& frame, int id)
+{
+    auto* button = dynamic_cast<qelan::PushButtonComponent*>(frame.GetControl(id));
+    return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
 }
 
 int RunFrame(SettingWindowHelper& frame, std::function<int()> show, std::function<void(plat::HWND)> script)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataModelFixture.h"
+#include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "model/Model.h"
 #include "presenter/MorvuiPresenter.h"
@@ -55,6 +56,21 @@ struct Printer {
     std::unique_ptr<PrintSettingsModel> model;
     std::unique_ptr<RecordingPresenter> presenter;
 };
+
+// A root of its own, the skin in colour, and the tile the windows open at.
+class WindowTest : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override;
+    std::string Dir() const { return m_root.tmp().string(); }
+
+    qelan::ActionEvent anchor { {}, {}, plat::RECT { 200, 200, 320, 240 }, nullptr, nullptr };
+};
+
+// A control's state by id; false (or -1) without such a control.
+bool Visible(SettingWindowHelper& frame, int id);
+bool Enabled(SettingWindowHelper& frame, int id);
+// The draw state of a picture button of a shown window.
+int DrawState(SettingWindowHelper& frame, int id);
 
 // Runs the frame's window modally; `script` runs inside the loop with the window shown.
 int RunFrame(SettingWindowHelper& frame, std::function<int()> show, std::function<void(plat::HWND)> script);

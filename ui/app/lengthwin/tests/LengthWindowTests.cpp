@@ -6,12 +6,7 @@
 #include <algorithm>
 
 #include "LengthWindowSupport.h"
-#include "SampleDialog.h"
-#include "ToolkitTestSupport.h"
 
-#include "components/Component.h"
-#include "components/DialogComponent.h"
-#include "controls/ButtonControls.h"
 #include "lengthwin/CutSizePresenter.h"
 #include "lengthwin/PositioningWindowPresenter.h"
 #include "lengthwin/WindowFrame.h"
@@ -28,26 +23,7 @@ bool Has(const std::vector<std::wstring>& names, const std::wstring& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool Visible(SettingWindowHelper& frame, int id)
-{
-    auto* component = dynamic_cast<qelan::Component*>(frame.GetControl(id));
-    return component && component->IsVisible();
-}
-
-bool Enabled(SettingWindowHelper& frame, int id)
-{
-    qelan::IWidget* widget = frame.GetControl(id);
-    return widget && widget->IsEnabled();
-}
-
-// The draw state of a picture button of a shown window.
-int DrawState(SettingWindowHelper& frame, int id)
-{
-    auto* button = dynamic_cast<qelan::PushButtonComponent*>(frame.GetControl(id));
-    return button && button->GetControl() ? button->GetControl()->GetDrawState() : -1;
-}
-
-class LengthWindows : public qelan::test::ToolkitTest {
+class LengthWindows : public WindowTest {
 protected:
     // Opens the cut-size window, runs `script` in it and applies the result.
     bool RunCut(Printer& p, std::function<void(CutSizePresenter&, plat::HWND)> script, int* result = nullptr)
@@ -68,14 +44,6 @@ protected:
                              [&](plat::HWND w) { script(window, w); });
         return window.ApplyResult(shown);
     }
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    }
-    std::string Dir() const { return m_root.tmp().string(); }
-
-    qelan::ActionEvent anchor { {}, {}, plat::RECT { 200, 200, 320, 240 }, nullptr, nullptr };
 };
 
 // OK on a window whose length boxes were not edited leaves every stored length exactly as it
