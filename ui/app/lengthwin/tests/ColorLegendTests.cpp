@@ -4,6 +4,8 @@
 
 #include "LengthWindowSupport.h"
 
+#include "driver/DriverModel.h"
+#include "driver/DriverPresenter.h"
 #include "lengthwin/ColorManagementPresenter.h"
 #include "lengthwin/LegendPositionWindow.h"
 #include "plat/UiDriver.h"
@@ -179,6 +181,29 @@ TEST_F(ColorAndLegend, LegendCancelLeavesThePosition)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(p.S(L"legendPosition")->GetValue(), 3);
     EXPECT_TRUE(p.DevMode() == before);
+}
+
+// The driver dialog's legend link opens the window on the current position; OK writes the
+// corner into the print settings.
+TEST_F(ColorAndLegend, TheLegendLinkOpensTheWindow)
+{
+    ui_test::DataModelPrinter printer((Folder(), L"QW7000"));
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    auto model = std::make_unique<DriverModel>(settings, printer.Config(), 0);
+    auto driver = std::make_unique<DriverPresenter>(model.get(), L"Printing preferences");
+    model->GetStrategy(L"legendPosition")->SetValue(2);
+    RunOpening([&] { driver->OpenLegendPosition(&anchor); },
+               [](plat::HWND w) {
+                   Click(w, LegendPositionWindow::ButtonId(5));
+                   Click(w, plat::IDOK);
+               });
+    EXPECT_EQ(model->GetStrategy(L"legendPosition")->GetValue(), 5);
+    const std::vector<std::uint8_t> written = printer.DevModeOf(settings);
+    driver.reset();
+    model.reset();
+    ResourceManager::DestroyInstance();
+    PrintSettingsModel readBack(printer.Config(), printer.SettingsFrom(written));
+    EXPECT_EQ(readBack.GetStrategy(L"legendPosition")->GetValue(), 5);
 }
 
 } // namespace

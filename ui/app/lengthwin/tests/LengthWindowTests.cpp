@@ -228,25 +228,29 @@ TEST_F(LengthWindows, AlignmentButtonsAndAnEditedShift)
 TEST_F(LengthWindows, TheComposedTilesOpenTheWindows)
 {
     struct Row {
+        const wchar_t* printer;
         const wchar_t* tile;
         const wchar_t* setting;
-        int edited; // control typed into, 0: none
+        std::function<void(plat::HWND)> change; // null: none
         bool refreshed;
         std::size_t writes; // the positioning window writes its alignment again
     };
+    const auto type = [](int id) { return [id](plat::HWND w) { Type(w, id, L"7"); }; };
     const Row rows[] = {
-        { L"cutSize", L"cutMethod", CutSizePresenter::kLeadingStrip, true, 1 },
-        { L"cutSize", L"cutMethod", 0, false, 0 },
-        { L"positioning", L"alignment", PositioningWindowPresenter::kVerticalShift, true, 2 },
-        { L"positioning", L"alignment", 0, false, 1 },
+        { L"QW7000", L"cutSize", L"cutMethod", type(CutSizePresenter::kLeadingStrip), true, 1 },
+        { L"QW7000", L"cutSize", L"cutMethod", nullptr, false, 0 },
+        { L"QW7000", L"positioning", L"alignment", type(PositioningWindowPresenter::kVerticalShift), true, 2 },
+        { L"QW7000", L"positioning", L"alignment", nullptr, false, 1 },
+        { L"RCX700", L"colorMode", L"colorMode", [](plat::HWND w) { Pick(w, 8000, 1); }, true, 1 },
+        { L"RCX700", L"colorMode", L"colorMode", nullptr, false, 0 },
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(plat::ToUtf8(row.tile) + (row.edited ? " edited" : " untouched"));
-        Printer p(L"QW7000");
+        SCOPED_TRACE(plat::ToUtf8(row.tile) + (row.change ? " changed" : " untouched"));
+        Printer p(row.printer);
         RunOpening([&] { p.presenter->OpenComposedSettingWindow(row.tile, { row.setting }, &anchor); },
                    [&](plat::HWND w) {
-                       if (row.edited)
-                           Type(w, row.edited, L"7");
+                       if (row.change)
+                           row.change(w);
                        Click(w, plat::IDOK);
                    });
         EXPECT_EQ(Has(p.presenter->tiles, row.tile), row.refreshed);
