@@ -101,6 +101,8 @@ TEST_F(LengthWindows, AnEditedStripIsWrittenAlone)
         EXPECT_TRUE(p.presenter->IsLiveUpdate());
         EXPECT_EQ(p.S(L"trailingStrip")->GetValue(), row.written);
         EXPECT_EQ(p.presenter->updated, std::vector<std::wstring> { L"cutMethod" });
+        PrintSettingsModel readBack(p.printer.Config(), p.printer.SettingsFrom(p.DevMode()));
+        EXPECT_EQ(readBack.GetStrategy(L"trailingStrip")->GetValue(), row.written);
     }
 }
 
