@@ -153,6 +153,34 @@ TEST_F(LengthWindows, TheCutLengthFollowsTheCustomMethod)
     EXPECT_EQ(p.S(L"cutLength")->GetValue(), 1000000);
 }
 
+// The boxes show lengths in the user's units: whole millimetres, or inches with one decimal.
+// The cut window's inch texts use '.', the shifts the language's separator (',' for the
+// printer's default language).
+TEST_F(LengthWindows, LengthsShowInTheUsersUnits)
+{
+    struct Row {
+        bool metric;
+        const wchar_t* cutLength;
+        const wchar_t* shift;
+    };
+    const Row rows[] = { { true, L"1189", L"-13" }, { false, L"46.8", L"-0,5" } };
+    for (const Row& row : rows) {
+        Printer p(L"QW7000", row.metric);
+        p.Set(L"shiftVertical", -12700);
+        CutSizePresenter cut(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(), p.presenter.get(),
+                             &anchor);
+        EXPECT_EQ(cut.Frame().GetText(CutSizePresenter::kCutLength), row.cutLength);
+        PositioningWindowPresenter positioning(p.presenter.get(), ResourceManager::GetInstance(p.model->GetLanguage()),
+                                               p.model.get(), &anchor);
+        EXPECT_EQ(positioning.Frame().GetText(PositioningWindowPresenter::kVerticalShift), row.shift);
+        if (!row.metric)
+            RunCut(p, [&](auto&, plat::HWND w) {
+                ExpectGolden(w, Dir(), "cut_size_inch");
+                Click(w, plat::IDCANCEL);
+            });
+    }
+}
+
 // A printer without custom cut still gets the window for its strips, without the length row.
 TEST_F(LengthWindows, WithoutCustomCutTheLengthRowIsHidden)
 {
