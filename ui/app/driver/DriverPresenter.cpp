@@ -8,6 +8,7 @@
 #include "driver/DriverModel.h"
 #include "driver/PaperSizeText.h"
 #include "families/IOriginalSettings.h"
+#include "lengthwin/LegendPositionWindow.h"
 #include "model/CustomPageSizeConfig.h"
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
@@ -474,9 +475,15 @@ void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anch
     OpenCustomPageSizes(anchor);
 }
 
-void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent*)
+void DriverPresenter::OpenLegendPosition(const qelan::ActionEvent* anchor)
 {
-    UiLog::Write(1, kSource, L"The legend position window is not available");
+    SettingStrategy* legend = Strategy(L"legendPosition", L"Cannot retrieve legend position");
+    if (!legend)
+        return;
+    static const qelan::ActionEvent none {};
+    LegendPositionWindow window(this, m_driverModel, Text(L"text.legendPosition.title"), legend->GetValue(),
+                                anchor ? *anchor : none, m_driverModel->GetLanguage());
+    window.Run();
 }
 
 void DriverPresenter::OpenOptionsMenu(const qelan::ActionEvent* anchor)

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/UiLog.h"
+#include "lengthwin/ColorManagementPresenter.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/DependentChangeHandler.h"
@@ -356,9 +357,8 @@ bool MorvuiPresenter::OpenDestinationWindow(Anchor anchor)
     return true;
 }
 
-std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager*, Anchor)
+std::uint8_t MorvuiPresenter::OpenColorWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    // The colour-management window comes with a later set of setting windows.
-    UiLog::Write(1, kShortSource, L"The colour management window is not available");
-    return 0;
+    ColorManagementPresenter window(resourceManager, m_model, this, anchor);
+    return window.ApplyResult(window.Show()) ? 1 : 0;
 }

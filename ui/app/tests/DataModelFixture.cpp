@@ -65,6 +65,11 @@ vexa::IPrintSettings* DataModelPrinter::NewSettings() const
     return m_object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(m_defaults.data()));
 }
 
+vexa::IPrintSettings* DataModelPrinter::SettingsFrom(const std::vector<std::uint8_t>& devMode) const
+{
+    return m_object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+}
+
 std::vector<std::uint8_t> DataModelPrinter::DevModeOf(vexa::IPrintSettings* settings) const
 {
     std::vector<std::uint8_t> written = m_defaults;

@@ -25,6 +25,8 @@ public:
     vexa::IPrinterConfig* Config() const { return m_config; }
     // New print settings from the default DEVMODE.
     vexa::IPrintSettings* NewSettings() const;
+    // Print settings read from DEVMODE bytes the settings wrote.
+    vexa::IPrintSettings* SettingsFrom(const std::vector<std::uint8_t>& devMode) const;
     // The DEVMODE the settings write.
     std::vector<std::uint8_t> DevModeOf(vexa::IPrintSettings* settings) const;
     const std::vector<std::uint8_t>& DefaultDevMode() const { return m_defaults; }

@@ -5,6 +5,8 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
+#include "lengthwin/CutSizePresenter.h"
+#include "lengthwin/PositioningWindowPresenter.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
@@ -118,14 +120,16 @@ bool WindowNotAvailable(const wchar_t* message)
 
 } // namespace
 
-bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The cut size window is not available");
+    CutSizePresenter window(resourceManager, m_model, this, anchor);
+    return window.ApplyResult(window.Show());
 }
 
-bool MorvuiPresenter::OpenPositioningWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenPositioningWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The positioning window is not available");
+    PositioningWindowPresenter window(this, resourceManager, m_model, anchor);
+    return window.ApplyResult(window.ShowModal());
 }
 
 bool MorvuiPresenter::OpenScalingWindow(ResourceManager*, Anchor)

@@ -1,0 +1,209 @@
+// The colour-management and legend-position windows on shipped printers: which rows show and
+// which are enabled, what OK writes and what Cancel leaves, and their pictures.
+#include <gtest/gtest.h>
+
+#include "LengthWindowSupport.h"
+
+#include "driver/DriverModel.h"
+#include "driver/DriverPresenter.h"
+#include "lengthwin/ColorManagementPresenter.h"
+#include "lengthwin/LegendPositionWindow.h"
+#include "plat/UiDriver.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+using namespace lengthwin_test;
+using Ids = ColorManagementPresenter;
+
+class ColorAndLegend : public WindowTest {
+protected:
+    bool RunColor(Printer& p, std::function<void(ColorManagementPresenter&, plat::HWND)> script,
+                  int* result = nullptr)
+    {
+        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
+                                        p.presenter.get(), &anchor);
+        int shown = RunFrame(window.Frame(), [&] { return window.Show(); },
+                             [&](plat::HWND w) { script(window, w); });
+        if (result)
+            *result = shown;
+        return window.ApplyResult(shown);
+    }
+    int RunLegend(Printer& p, std::function<void(LegendPositionWindow&, plat::HWND)> script)
+    {
+        LegendPositionWindow window(p.presenter.get(), p.model.get(), L"Legend position",
+                                    p.S(L"legendPosition")->GetValue(), anchor, p.model->GetLanguage());
+        return RunFrame(window.Frame(), [&] { return window.Run(); }, [&](plat::HWND w) { script(window, w); });
+    }
+};
+
+// Without a choice among the advanced options (one colour feel, one rendering intent) no window
+// is built; in the soft-proof window no list opens either, and nothing is written.
+TEST_F(ColorAndLegend, ColourWithoutAdvancedChoicesBuildsNoWindow)
+{
+    Printer p(L"QW7000", true, 1);
+    ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
+                                    p.presenter.get(), &anchor);
+    EXPECT_FALSE(window.HasAdvancedChoices());
+    EXPECT_EQ(window.GetKind(), 1);
+    EXPECT_EQ(window.Frame().GetControl(Ids::kColorMode), nullptr);
+    EXPECT_EQ(window.Show(), 2);
+    EXPECT_FALSE(window.ApplyResult(2));
+    EXPECT_TRUE(p.presenter->writes.empty());
+}
+
+// The advanced rows show only with COLOR, at once when COLOR is picked; OK writes only what was
+// picked, the colour mode last and with the tile refresh on.
+TEST_F(ColorAndLegend, AdvancedRowsFollowTheColourModeAndOnlyPicksAreWritten)
+{
+    Printer p(L"RCX700");
+    p.Set(L"colorMode", 1);
+    bool changed = RunColor(p, [&](ColorManagementPresenter& window, plat::HWND w) {
+        for (int id : { Ids::kAdvancedLabel, Ids::kColorFeel, Ids::kRgbProfile, Ids::kRenderingIntent })
+            EXPECT_FALSE(Visible(window.Frame(), id)) << id;
+        Pick(w, Ids::kColorMode, -1);
+        for (int id : { Ids::kAdvancedLabel, Ids::kColorFeel, Ids::kRgbProfile, Ids::kRenderingIntent })
+            EXPECT_TRUE(Visible(window.Frame(), id)) << id;
+        // Enhanced colour (7) lets the profile and intent be chosen; another feel does not.
+        EXPECT_TRUE(Enabled(window.Frame(), Ids::kRgbProfile));
+        Pick(w, Ids::kColorFeel, 1);
+        EXPECT_FALSE(Enabled(window.Frame(), Ids::kRgbProfile));
+        EXPECT_FALSE(Enabled(window.Frame(), Ids::kRenderingIntent));
+        Click(w, plat::IDOK);
+    });
+    EXPECT_TRUE(changed);
+    const std::vector<std::pair<std::wstring, bool>> expected { { L"colorFeel", false }, { L"colorMode", true } };
+    EXPECT_EQ(p.presenter->writes, expected);
+    EXPECT_EQ(p.S(L"colorMode")->GetValue(), 0);
+    EXPECT_EQ(p.S(L"colorFeel")->GetValue(), 2);
+}
+
+TEST_F(ColorAndLegend, ColourOkUntouchedAndCancelWriteNothing)
+{
+    Printer p(L"RCX700");
+    const std::vector<std::uint8_t> before = p.DevMode();
+    EXPECT_FALSE(RunColor(p, [&](ColorManagementPresenter&, plat::HWND w) {
+        ExpectGolden(w, Dir(), "colour_management");
+        Click(w, plat::IDOK);
+    }));
+    int result = -1;
+    EXPECT_FALSE(RunColor(
+        p,
+        [](ColorManagementPresenter&, plat::HWND w) {
+            Pick(w, Ids::kColorMode, 1);
+            Pick(w, Ids::kRenderingIntent, 1);
+            Click(w, plat::IDCANCEL);
+        },
+        &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(p.presenter->writes.empty());
+    EXPECT_TRUE(p.DevMode() == before);
+}
+
+// Without job-ticket generation the advanced lists are disabled; in the soft-proof window the
+// colour mode cannot be changed.
+TEST_F(ColorAndLegend, ColourControlsThatCannotBeChanged)
+{
+    {
+        Printer p(L"RCX700");
+        p.Set(L"ticketGeneration", 0);
+        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
+                                        p.presenter.get(), &anchor);
+        for (int id : { Ids::kColorFeel, Ids::kRgbProfile, Ids::kRenderingIntent })
+            EXPECT_FALSE(Enabled(window.Frame(), id)) << id;
+        EXPECT_TRUE(Enabled(window.Frame(), Ids::kColorMode));
+    }
+    {
+        Printer p(L"RCX700", true, 1);
+        ColorManagementPresenter window(ResourceManager::GetInstance(p.model->GetLanguage()), p.model.get(),
+                                        p.presenter.get(), &anchor);
+        EXPECT_FALSE(Enabled(window.Frame(), Ids::kColorMode));
+        EXPECT_TRUE(Enabled(window.Frame(), Ids::kColorFeel));
+    }
+}
+
+// The check box and the corners: what each opening shows, what the clicks make of it and what
+// OK writes.
+TEST_F(ColorAndLegend, LegendPositions)
+{
+    struct Row {
+        const char* what;
+        int initial;
+        std::vector<int> clicks; // control ids
+        int written;
+    };
+    const int box = LegendPositionWindow::kCheckBox;
+    const auto button = [](int kind) { return LegendPositionWindow::ButtonId(kind); };
+    const Row rows[] = {
+        { "don't care, then checked", 0, { box }, 5 },
+        { "top right, cleared and checked again", 3, { box, box }, 3 },
+        { "top right, cleared", 3, { box }, 0 },
+        { "auto-detect kept", 1, {}, 1 },
+        { "top left, then bottom left", 2, { button(2), button(4) }, 4 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Printer p(L"QW7000");
+        p.Set(L"legendPosition", row.initial);
+        int result = RunLegend(p, [&](LegendPositionWindow& window, plat::HWND w) {
+            SettingWindowHelper& frame = window.Frame();
+            EXPECT_EQ(frame.IsChecked(box), row.initial != 0);
+            for (int kind = 2; kind <= 5; ++kind) {
+                EXPECT_EQ(Enabled(frame, button(kind)), row.initial != 0) << kind;
+                // A disabled button draws state 4.
+                EXPECT_EQ(DrawState(frame, button(kind)), row.initial == 0 ? 4 : kind == row.initial ? 1 : 5) << kind;
+            }
+            for (int id : row.clicks)
+                Click(w, id);
+            if (row.written != 0) {
+                for (int kind = 2; kind <= 5; ++kind)
+                    EXPECT_EQ(DrawState(frame, button(kind)), kind == row.written ? 1 : 5) << kind << " at the end";
+            }
+            Click(w, plat::IDOK);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(p.S(L"legendPosition")->GetValue(), row.written);
+        EXPECT_EQ(p.presenter->tiles, std::vector<std::wstring> { L"legendPosition" });
+    }
+}
+
+TEST_F(ColorAndLegend, LegendCancelLeavesThePosition)
+{
+    Printer p(L"QW7000");
+    p.Set(L"legendPosition", 3);
+    const std::vector<std::uint8_t> before = p.DevMode();
+    int result = RunLegend(p, [&](LegendPositionWindow&, plat::HWND w) {
+        ExpectGolden(w, Dir(), "legend_position");
+        Click(w, LegendPositionWindow::ButtonId(4));
+        Click(w, LegendPositionWindow::kCheckBox);
+        Click(w, plat::IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(p.S(L"legendPosition")->GetValue(), 3);
+    EXPECT_TRUE(p.DevMode() == before);
+}
+
+// The driver dialog's legend link opens the window on the current position; OK writes the
+// corner into the print settings.
+TEST_F(ColorAndLegend, TheLegendLinkOpensTheWindow)
+{
+    ui_test::DataModelPrinter printer((Folder(), L"QW7000"));
+    vexa::IPrintSettings* settings = printer.NewSettings();
+    auto model = std::make_unique<DriverModel>(settings, printer.Config(), 0);
+    auto driver = std::make_unique<DriverPresenter>(model.get(), L"Printing preferences");
+    model->GetStrategy(L"legendPosition")->SetValue(2);
+    RunOpening([&] { driver->OpenLegendPosition(&anchor); },
+               [](plat::HWND w) {
+                   Click(w, LegendPositionWindow::ButtonId(5));
+                   Click(w, plat::IDOK);
+               });
+    EXPECT_EQ(model->GetStrategy(L"legendPosition")->GetValue(), 5);
+    const std::vector<std::uint8_t> written = printer.DevModeOf(settings);
+    driver.reset();
+    model.reset();
+    ResourceManager::DestroyInstance();
+    PrintSettingsModel readBack(printer.Config(), printer.SettingsFrom(written));
+    EXPECT_EQ(readBack.GetStrategy(L"legendPosition")->GetValue(), 5);
+}
+
+} // namespace
