@@ -8,6 +8,7 @@ qel_test(qelui_optionswin_tests
     ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/OptionsTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/AdvancedOptionsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RegionalSettingsTests.cpp
   LIBS qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_optionswin_tests)
