@@ -8,6 +8,7 @@
 
 #include "OptionsTestSupport.h"
 
+#include "components/AnnotatedComponents.h"
 #include "device/IUserConfig.h"
 #include "model/SettingStrategy.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
@@ -197,6 +198,12 @@ TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
         window->Apply(result);
         StopAnswering(answering);
         EXPECT_EQ(WarningsAnswered(), row.warnings);
+        if (row.after.count(L"softProofMode")) {
+            // The dialog's preview button is usable exactly when there is a preview.
+            qelan::IWidget* preview = p->presenter->GetDriverDialog().GetSoftProofButton();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->IsEnabled(), row.after.at(L"softProofMode") != 2);
+        }
         if (row.close == plat::IDCANCEL) {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(p->DevMode(), devmode);
