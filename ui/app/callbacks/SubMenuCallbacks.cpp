@@ -5,6 +5,8 @@
 #include "core/UiLog.h"
 #include "factory/WindowFactory.h"
 #include "model/Model.h"
+#include "optionswin/AdvancedOptionsPresenter.h"
+#include "optionswin/RegionalSettingsPresenter.h"
 #include "presetui/TemplatePresenter.h"
 #include "resources/ResourceManager.h"
 #include "resources/UiConstants.h"
@@ -129,12 +131,18 @@ int MorvuiOptionsSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList
     if (event->newValue.empty())
         return 0;
     switch (event->newValue.front().id) {
-    case kOptionsMenuRegionalSettings:
-        LogMissingWindow(L"regional settings");
+    case kOptionsMenuRegionalSettings: {
+        RegionalSettingsPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, m_presenter,
+                                         m_anchor);
+        window.Apply(window.ShowModal());
         break;
-    case kOptionsMenuAdvancedOptions:
-        LogMissingWindow(L"advanced options");
+    }
+    case kOptionsMenuAdvancedOptions: {
+        AdvancedOptionsPresenter window(ResourceManager::GetInstance(m_model->GetLanguage()), m_model, m_presenter,
+                                        m_anchor);
+        window.Apply(window.ShowModal());
         break;
+    }
     case kOptionsMenuTemplate: {
         TemplatePresenter templates(m_presenter, m_dialog, m_model, m_model->GetLanguage());
         templates.ShowTemplateWindow(m_anchor);

@@ -24,6 +24,7 @@
 #include "settings/DependencyHandler.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
+#include "units/PageSizeFiltering.h"
 
 namespace {
 
@@ -801,6 +802,33 @@ void Model::SetMetricUnits()
 {
     if (vexa::IUserConfig* user = User(m_printerConfig))
         user->SetUnits(0);
+}
+
+int Model::GetStoredLanguage() const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user ? user->GetLanguage() : 0;
+}
+
+bool Model::GetPageSizeFilter(int group) const
+{
+    vexa::IUserConfig* user = User(m_printerConfig);
+    return user && static_cast<const vexa::IPageSizeFiltering&>(user->GetPageSizeFilter()).IsAdmitted(group);
+}
+
+void Model::SetPageSizeFilter(int group, bool on)
+{
+    if (vexa::IUserConfig* user = User(m_printerConfig)) {
+        vexa::PageSizeFiltering& stored = user->GetPageSizeFilter();
+        static_cast<vexa::IPageSizeFiltering&>(stored).SetAdmitted(group, on);
+        const vexa::PageSizeFiltering& filter = stored;
+        user->SetPageSizeFilter(filter);
+    }
+}
+
+unsigned Model::GetQJTUserNameConvention() const
+{
+    return m_printerConfig ? m_printerConfig->GetQJTUserNameConvention() : 0;
 }
 
 bool Model::HasBackchannel() const

@@ -91,6 +91,13 @@ public:
     void SetInchUnits();
     void SetMetricUnits();
     bool HasBackchannel() const;
+    // The language index stored in the user configuration (0 without one).
+    int GetStoredLanguage() const;
+    // One group (0 to 10) of the page-size filter; the setter stores the whole filter.
+    bool GetPageSizeFilter(int group) const;
+    void SetPageSizeFilter(int group, bool on);
+    // The printer's convention for user names in job tickets (0 without a printer).
+    unsigned GetQJTUserNameConvention() const;
 
     bool IsSettingAvailable(SettingStrategy* strategy) const;
     bool IsAllowedByJobOptions(bool checkTicketGeneration, bool checkFolderAssistant) const;

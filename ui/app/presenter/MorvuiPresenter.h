@@ -123,6 +123,7 @@ public:
     const std::map<std::wstring, int>& GetValueSnapshot() const { return m_valueSnapshot; }
     const std::map<std::wstring, std::wstring>& GetCompanionSnapshot() const { return m_companionSnapshot; }
     DependentChangeHandler* GetPendingChange() const { return m_pendingChange; }
+    TemplatePresenter* GetTemplatePresenter() const { return m_templatePresenter.get(); }
 
     // The main dialog's text commands: "updateAccountingStatus", "startUpdateThread".
     void OnCommand(const std::string& command);

@@ -85,7 +85,7 @@ public:
     int GetNumberOfTrays() const { return m_device.fixedDeviceConfig().numberOfTrays(); }
     int GetDestinationMode() const { return dynamicConfig().getDestinationMode(); }
     unsigned GetPivtrayNaming() const;
-    unsigned GetQJTUserNameConvention() const;
+    unsigned GetQJTUserNameConvention() const override;
     // Points; the widest page the loaded media allow, at most the document's page width.
     double GetMaxPageWidth() override;
     void connect(const wchar_t* hostName);

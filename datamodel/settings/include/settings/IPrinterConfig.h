@@ -144,6 +144,8 @@ public:
     virtual std::wstring GetPrinterModelName() { return {}; }
     // The number of media in the printer's catalog as the last connection left it.
     virtual int GetMediaCatalogSize() const { return 0; }
+    // How job tickets name the user (the printer settings' QJTUserNameConvention).
+    virtual unsigned GetQJTUserNameConvention() const { return 0; }
 
 private:
     static const IntList& EmptyInts()

@@ -263,21 +263,39 @@ TEST_F(SubMenuTest, SupportEntryShowsTheSupportWindowWithItsTwoPages)
 
 TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
 {
-    const MenuRow rows[] = {
-        { 8310, L"MorvuiSubMenuCallback", L"The regional settings window is not available", nullptr },
-        { 8311, L"MorvuiSubMenuCallback", L"The advanced options window is not available", nullptr },
+    struct Row {
+        int id;
+        const wchar_t* source;
+        const wchar_t* message; // logged after the list closed; null: none
+        const char* window;     // the title of the window that opens; null: none
+    };
+    const Row rows[] = {
+        { 8310, nullptr, nullptr, "Regional settings" },
+        { 8311, nullptr, nullptr, "Advanced options" },
         { 8312, L"TemplatePresenter", L"The template window is not available", nullptr },
         { 8313, L"MorvuiSubMenuCallback", L"The custom page sizes window is not available", nullptr },
     };
     OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);
-    for (const MenuRow& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         LogRecorder log;
+        std::string shown;
         qelan::ChangeEvent<qelan::ItemList> event { {}, { qelan::Item(row.id, 0, L"") } };
-        EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &event), 0);
+        RunScripted([&] { EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &event), 0); },
+            [&] {
+                if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+                    shown = plat::ui::DumpTree(open);
+            });
         int closed = IndexOf(log, L"MorvuiDialog", L"closeSubMenuList");
         ASSERT_GE(closed, 0);
-        EXPECT_GT(IndexOf(log, row.source, row.message), closed);
+        if (row.message) {
+            EXPECT_GT(IndexOf(log, row.source, row.message), closed);
+        }
+        if (row.window) {
+            EXPECT_NE(shown.find(row.window), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
     }
     LogRecorder log;
     qelan::ChangeEvent<qelan::ItemList> unknown { {}, { qelan::Item(4711, 0, L"") } };

@@ -1,0 +1,86 @@
+#pragma once
+// The regional settings window: units, language of the user interface and the groups of
+// standard page sizes that the page-size lists offer. Nothing is stored before OK; the
+// filter then applies to the open dialog at once, language and units from its next opening.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "callbacks/MorvuiCheckBoxCallback.h"
+#include "callbacks/MorvuiComboBoxCallback.h"
+#include "callbacks/MorvuiRadioCallbackEx.h"
+#include "windows/SettingWindowHelper.h"
+
+class Model;
+class MorvuiPresenter;
+class ResourceManager;
+
+namespace regional_ids {
+inline constexpr int kMillimetres = 8200;
+inline constexpr int kInches = 8201;
+inline constexpr int kLanguage = 8202;
+inline constexpr int kFilterTitle = 8209;
+// The check box of page-size group g is kFirstGroup + g.
+inline constexpr int kFirstGroup = 8250;
+inline constexpr int kGroupCount = 11;
+} // namespace regional_ids
+
+// Destroys the entries of [first, last), skipping null ones; the pointers stay as they are.
+void DestroyChoiceEntries(DiscreteChoice* const* first, DiscreteChoice* const* last);
+
+class RegionalSettingsPresenter {
+public:
+    // The check box of one page-size group: keeps the group's flag and at least one group checked.
+    class PageSizeFilteringCheckBoxCallback : public MorvuiCheckBoxCallback {
+    public:
+        PageSizeFilteringCheckBoxCallback(bool* flag, ResourceManager* texts, RegionalSettingsPresenter* presenter);
+        int Execute(qelan::IStatefulWidget<qelan::ItemList>* source,
+                    qelan::ChangeEvent<qelan::ItemList>* event) override;
+
+    private:
+        RegionalSettingsPresenter* m_presenter;
+    };
+
+    // One row of the language list: the language's own name and its language index.
+    struct LanguageChoice {
+        const wchar_t* name;
+        int language;
+    };
+    static const std::array<LanguageChoice, 19> kLanguageChoices;
+
+    RegionalSettingsPresenter(ResourceManager* texts, Model* model, MorvuiPresenter* opener,
+                              const qelan::ActionEvent& placement);
+    ~RegionalSettingsPresenter();
+    RegionalSettingsPresenter(const RegionalSettingsPresenter&) = delete;
+    RegionalSettingsPresenter& operator=(const RegionalSettingsPresenter&) = delete;
+
+    // 0 OK, 1 Cancel, 2 no window.
+    int ShowModal();
+    // Stores the choices when `result` is 0; releases entries and callbacks whatever the result.
+    bool Apply(int result);
+    // With exactly one offered group checked its box is disabled; otherwise every box is enabled.
+    void UpdatePageSizeGroupChecks();
+
+    SettingWindowHelper& Window() { return m_window; }
+    // The position in the language list of a stored language index; -1 when it has none.
+    static int LanguagePosition(int language);
+
+private:
+    void BuildContent();
+    void Release();
+
+    Model* m_model;
+    MorvuiPresenter* m_opener;
+    ResourceManager* m_texts;
+    SettingWindowHelper m_window;
+    std::vector<DiscreteChoice*> m_unitEntries;
+    std::vector<DiscreteChoice*> m_languageEntries;
+    std::vector<DiscreteChoice*> m_filterEntries;
+    std::unique_ptr<MorvuiRadioCallbackEx> m_unitsCallback;
+    std::unique_ptr<MorvuiComboBoxCallback> m_languageCallback;
+    std::vector<std::unique_ptr<PageSizeFilteringCheckBoxCallback>> m_filterCallbacks;
+    int m_metric { -1 };
+    bool m_filterFlags[regional_ids::kGroupCount] {};
+    std::vector<bool*> m_filterFlagPointers;
+};

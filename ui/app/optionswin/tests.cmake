@@ -1,0 +1,17 @@
+# The options windows on shipped printers with the driver dialog's model and presenter, run
+# modally on the headless window system and compared with the goldens in tests/golden.
+qel_test(qelui_optionswin_tests
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/OptionsTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AdvancedOptionsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RegionalSettingsTests.cpp
+  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
+if(TARGET qelui_optionswin_tests)
+  target_include_directories(qelui_optionswin_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests ${CMAKE_SOURCE_DIR}/ui/app/windows/tests)
+endif()

@@ -1,0 +1,283 @@
+// The advanced options window on a shipped printer: the controls it shows and their enabled
+// state, the switches that follow job tickets, full raster and printer defaults, what OK
+// writes back and that Cancel writes nothing, and its picture.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "OptionsTestSupport.h"
+
+#include "components/AnnotatedComponents.h"
+#include "device/IUserConfig.h"
+#include "model/SettingStrategy.h"
+#include "optionswin/AdvancedOptionsPresenter.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+using namespace options_test;
+using namespace advanced_ids;
+
+class AdvancedOptions : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        Fresh();
+    }
+    // A new printer with known values where the window decides on them.
+    void Fresh(const wchar_t* printer = L"QW7000")
+    {
+        p.reset();
+        p = std::make_unique<DriverPrinter>(printer, 17);
+        p->config.convention = 1;
+        p->Set(L"ticketGeneration", 1);
+        p->Set(L"usePrinterDefaults", 0);
+        p->Set(L"fullRasterMode", 0);
+        ResetWarnings();
+    }
+    void TearDown() override
+    {
+        p.reset();
+        ToolkitTest::TearDown();
+    }
+    std::unique_ptr<AdvancedOptionsPresenter> Open()
+    {
+        return std::make_unique<AdvancedOptionsPresenter>(ResourceManager::GetInstance(p->model->GetLanguage()),
+                                                          p->model.get(), p->presenter.get(), qelan::ActionEvent {});
+    }
+
+    std::unique_ptr<DriverPrinter> p;
+};
+
+// A printer model code outside the restricted models (QW7000's): the printer-defaults box stays
+// usable on a printer that takes the values which leave decisions to the printer.
+constexpr int kUnrestrictedModel = 6;
+
+enum class Shown { Absent, Enabled, Disabled };
+
+Shown StateOf(SettingWindowHelper& frame, int id)
+{
+    qelan::IWidget* control = frame.GetControl(id);
+    return !control ? Shown::Absent : control->IsEnabled() ? Shown::Enabled : Shown::Disabled;
+}
+
+TEST_F(AdvancedOptions, ControlsShownAndEnabledFollowThePrinterAndTheSettings)
+{
+    constexpr Shown A = Shown::Absent, E = Shown::Enabled, D = Shown::Disabled;
+    struct Row {
+        const char* what;
+        std::map<const wchar_t*, int> settings;
+        std::optional<int> printerModel;
+        unsigned convention;
+        std::map<int, Shown> expected;
+    };
+    const Row rows[] = {
+        { "tickets on", {}, {}, 1,
+          { { kTicketGeneration, E }, { kExcludeEmptyFeeders, E }, { kExtra180, E }, { kLineThickening, E },
+            { kUsePrinterDefaults, E }, { kPrioritizeAccount, E }, { kRequireUserAuthentication, E },
+            { kFullRasterOff, E }, { kFullRasterOn, E } } },
+        { "tickets off", { { L"ticketGeneration", 0 } }, {}, 1,
+          { { kTicketGeneration, E }, { kExcludeEmptyFeeders, D }, { kExtra180, D }, { kRequireUserAuthentication, D },
+            { kUsePrinterDefaults, D }, { kLineThickening, E }, { kPrioritizeAccount, E } } },
+        { "printer defaults", { { L"usePrinterDefaults", 1 } }, {}, 1,
+          { { kExcludeEmptyFeeders, D }, { kExtra180, E }, { kUsePrinterDefaults, E } } },
+        { "full raster", { { L"fullRasterMode", 1 } }, {}, 1, { { kLineThickening, D }, { kFullRasterOn, E } } },
+        { "restricted model", {}, 48, 1,
+          { { kTicketGeneration, A }, { kUsePrinterDefaults, D }, { kFullRasterOff, D }, { kFullRasterOn, D },
+            { kExtra180, D }, { kPrioritizeAccount, D }, { kExcludeEmptyFeeders, D }, { kLineThickening, E },
+            { kRequireUserAuthentication, E } } },
+        { "no user names in tickets", {}, {}, 0, { { kRequireUserAuthentication, A }, { kTicketGeneration, E } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh();
+        for (const auto& [name, value] : row.settings)
+            p->Set(name, value);
+        p->config.printerModel = row.printerModel;
+        p->config.convention = row.convention;
+        auto window = Open();
+        for (const auto& [id, state] : row.expected)
+            EXPECT_EQ(StateOf(window->Window(), id), state) << id;
+        // The rotation radios follow tickets and printer defaults whenever the group is there.
+        if (window->Window().GetControl(kMediaSaving)) {
+            const bool free = p->Value(L"ticketGeneration") != 0 && p->Value(L"usePrinterDefaults") == 0;
+            EXPECT_EQ(IsEnabled(window->Window(), kMediaSaving), free);
+            EXPECT_EQ(IsEnabled(window->Window(), kProductive), free);
+        }
+        window->Apply(1);
+    }
+}
+
+TEST_F(AdvancedOptions, ClicksSwitchTheControlsThatDependOnThem)
+{
+    auto window = Open();
+    SettingWindowHelper& w = window->Window();
+    const std::vector<std::uint8_t> before = p->DevMode();
+    const int result = RunWindow(w, [&](plat::HWND h) {
+        Click(h, kFullRasterOn);
+        EXPECT_FALSE(IsEnabled(w, kLineThickening)) << "full raster has no line thickening";
+        Click(h, kFullRasterOff);
+        EXPECT_TRUE(IsEnabled(w, kLineThickening));
+
+        Click(h, kTicketGeneration); // off
+        for (int id : { kExcludeEmptyFeeders, kExtra180, kRequireUserAuthentication, kUsePrinterDefaults })
+            EXPECT_FALSE(IsEnabled(w, id)) << id;
+        Click(h, kTicketGeneration); // on again
+        for (int id : { kExcludeEmptyFeeders, kExtra180, kRequireUserAuthentication, kUsePrinterDefaults })
+            EXPECT_TRUE(IsEnabled(w, id)) << id;
+
+        AnswerNextWarning();
+        Click(h, kUsePrinterDefaults); // on: the no-preview warning, then feeders are the printer's
+        EXPECT_EQ(WarningsAnswered(), 1);
+        EXPECT_FALSE(IsEnabled(w, kExcludeEmptyFeeders));
+        Click(h, kTicketGeneration);
+        Click(h, kTicketGeneration);
+        EXPECT_FALSE(IsEnabled(w, kExcludeEmptyFeeders)) << "printer defaults still checked";
+        EXPECT_TRUE(IsEnabled(w, kExtra180));
+        Click(h, kUsePrinterDefaults); // off: no warning
+        EXPECT_TRUE(IsEnabled(w, kExcludeEmptyFeeders));
+        Click(h, plat::IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(WarningsAnswered(), 1);
+    window->Apply(result);
+    EXPECT_EQ(p->DevMode(), before) << "Cancel writes nothing";
+}
+
+TEST_F(AdvancedOptions, OkWritesTheWindowsValuesBackAndCancelNothing)
+{
+    struct Row {
+        const char* what;
+        const wchar_t* printer; // TC76 takes the values that leave a decision to the printer
+        std::map<const wchar_t*, int> before;
+        std::vector<int> clicks;
+        int close;
+        std::map<const wchar_t*, int> after; // settings read back
+        int warnings;                         // no-preview warnings and job-ticket notices
+    };
+    const Row rows[] = {
+        { "cancel", L"QW7000", { { L"softProofMode", 1 } }, { kFullRasterOn, kPrioritizeAccount, kExtra180, kTicketGeneration },
+          plat::IDCANCEL, {}, 0 },
+        { "untouched", L"QW7000", { { L"softProofMode", 1 } }, {}, plat::IDOK, { { L"softProofMode", 0 } }, 0 },
+        { "switches", L"QW7000", {}, { kLineThickening, kPrioritizeAccount, kExtra180 }, plat::IDOK,
+          { { L"fullRasterMode", 0 }, { L"piroritizeAccount", 1 }, { L"extra180rotation", 1 },
+            { L"lineThickening", 1 }, { L"softProofMode", 0 } },
+          0 },
+        { "full raster", L"QW7000", {}, { kFullRasterOn }, plat::IDOK, { { L"fullRasterMode", 1 } }, 0 },
+        { "printer defaults on", L"TC76", { { L"rotation", 4 } }, { kUsePrinterDefaults }, plat::IDOK,
+          { { L"usePrinterDefaults", 1 }, { L"softProofMode", 2 }, { L"rotation", 9 } }, 1 },
+        { "tickets off", L"QW7000", {}, { kTicketGeneration }, plat::IDOK, { { L"ticketGeneration", 0 } }, 1 },
+        { "tickets off and on again", L"QW7000", {}, { kTicketGeneration, kTicketGeneration }, plat::IDOK,
+          { { L"ticketGeneration", 1 } }, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh(row.printer);
+        p->config.printerModel = kUnrestrictedModel;
+        for (const auto& [name, value] : row.before)
+            p->Set(name, value);
+        p->Set(L"extra180rotation", 0);
+        p->Set(L"lineThickening", 0);
+        p->Set(L"piroritizeAccount", 0);
+        const std::vector<std::uint8_t> devmode = p->DevMode();
+        const bool excludeEmpty = p->User().GetExcludeEmptyFeeders();
+        auto window = Open();
+        const int result = RunWindow(window->Window(), [&](plat::HWND h) {
+            for (int id : row.clicks) {
+                const plat::UINT_PTR answering = id == kUsePrinterDefaults ? AnswerNextWarning() : 0;
+                Click(h, id);
+                StopAnswering(answering);
+            }
+            Click(h, row.close);
+        });
+        const plat::UINT_PTR answering = AnswerNextWarning();
+        window->Apply(result);
+        StopAnswering(answering);
+        EXPECT_EQ(WarningsAnswered(), row.warnings);
+        if (row.after.count(L"softProofMode")) {
+            // The dialog's preview button is usable exactly when there is a preview.
+            qelan::IWidget* preview = p->presenter->GetDriverDialog().GetSoftProofButton();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->IsEnabled(), row.after.at(L"softProofMode") != 2);
+        }
+        if (row.close == plat::IDCANCEL) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(p->DevMode(), devmode);
+            EXPECT_EQ(p->User().GetExcludeEmptyFeeders(), excludeEmpty);
+        }
+        for (const auto& [name, value] : row.after)
+            EXPECT_EQ(p->Value(name), value) << plat::ToUtf8(name);
+    }
+}
+
+TEST_F(AdvancedOptions, StoredSwitchesOfTheUserReachTheUserConfiguration)
+{
+    const bool exclude = p->User().GetExcludeEmptyFeeders();
+    const bool authentication = p->User().GetRequireUserAuthentication();
+    auto window = Open();
+    const int result = RunWindow(window->Window(), [&](plat::HWND h) {
+        Click(h, kExcludeEmptyFeeders);
+        Click(h, kRequireUserAuthentication);
+        Click(h, plat::IDOK);
+    });
+    window->Apply(result);
+    EXPECT_EQ(p->User().GetExcludeEmptyFeeders(), !exclude);
+    EXPECT_EQ(p->User().GetRequireUserAuthentication(), !authentication);
+}
+
+TEST_F(AdvancedOptions, SwitchingPrinterDefaultsOffResetsWhatThePrinterWasToDecide)
+{
+    // The values that stand for "the printer decides", where the printer accepts them.
+    const std::map<const wchar_t*, int> printerDecides {
+        { L"rotation", 9 }, { L"scaleMode", 3 }, { L"printQuality", 34 }, { L"colorFeel", 8 },
+        { L"cutMethod", 3 }, { L"leadingStripEnabled", 0 }, { L"trailingStripEnabled", 0 },
+    };
+    Fresh(L"TC76");
+    p->config.printerModel = kUnrestrictedModel;
+    p->Set(L"usePrinterDefaults", 1);
+    std::set<const wchar_t*> accepted;
+    for (const auto& [name, value] : printerDecides) {
+        if (!p->model->GetStrategy(name))
+            continue;
+        p->model->UpdateSettingValue(name, value);
+        if (p->Value(name) == value)
+            accepted.insert(name);
+    }
+    ASSERT_GE(accepted.size(), 3u);
+    auto window = Open();
+    const int result = RunWindow(window->Window(), [&](plat::HWND h) {
+        Click(h, kUsePrinterDefaults);
+        Click(h, plat::IDOK);
+    });
+    window->Apply(result);
+    EXPECT_EQ(p->Value(L"usePrinterDefaults"), 0);
+    for (const wchar_t* name : accepted) {
+        SettingStrategy* s = p->model->GetStrategy(name);
+        const bool strip = std::wstring(name).find(L"StripEnabled") != std::wstring::npos;
+        EXPECT_EQ(s->GetComputedValue(), strip ? 1 : s->GetDefaultValue()) << plat::ToUtf8(name);
+    }
+    EXPECT_EQ(p->Value(L"alignmentEnabled"), 1);
+    EXPECT_EQ(p->Value(L"shiftEnabled"), 1);
+}
+
+TEST_F(AdvancedOptions, Picture)
+{
+    auto window = Open();
+    const std::string png = (m_root.tmp() / "advanced.png").string();
+    const std::string warning = (m_root.tmp() / "nopreview.png").string();
+    RunWindow(window->Window(), [&](plat::HWND h) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(h, png));
+        AnswerNextWarning(warning);
+        Click(h, kUsePrinterDefaults);
+        Click(h, plat::IDCANCEL);
+    });
+    window->Apply(1);
+    ExpectGolden(png, "advanced_options");
+    ExpectGolden(warning, "no_preview_warning");
+}
+
+} // namespace

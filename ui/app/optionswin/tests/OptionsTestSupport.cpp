@@ -1,0 +1,251 @@
+#include "OptionsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "SampleDialog.h"
+#include "device/IUserConfig.h"
+#include "model/SettingStrategy.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/test/Background.h"
+#include "resources/ResourceManager.h"
+
+namespace options_test {
+
+namespace {
+
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/optionswin/tests/golden/";
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+const Texts kTexts {
+    { "text.general.ok", "OK" },
+    { "text.general.cancel", "Cancel" },
+    { "text.narration.checkboxControl", "check box" },
+    { "text.narration.checkboxcontrolChecked", "checked" },
+    { "text.narration.checkboxControlUnchecked", "not checked" },
+    { "text.narration.radioControl", "radio button" },
+    { "text.narration.radiocontrolSelected", "selected" },
+    { "text.narration.radioControlUnselected", "not selected" },
+    { "text.general.advancedOptions", "Advanced options" },
+    { "text.general.dataProcessing", "Data processing" },
+    { "text.advancedOptions.fullRasterOff", "Vector data" },
+    { "text.advancedOptions.fullRasterOn", "Full raster" },
+    { "text.general.options.Troubleshooting", "Troubleshooting" },
+    { "text.general.options.excludeEmptyFeeders", "Exclude empty feeders" },
+    { "text.general.options.Extra180rotation", "Extra 180 degree rotation" },
+    { "text.general.options.LineThickening", "Line thickening" },
+    { "text.Qjt.enabled", "Generate job tickets" },
+    { "text.advanced.trobleshooting.useprinterbehavior", "Use printer defaults" },
+    { "text.general.options.AccPrio", "Prioritize accounting" },
+    { "text.advanced.trobleshooting.ofa", "Folder assistant" },
+    { "text.general.options.RequireUserAuthentication", "Require user authentication" },
+    { "text.general.automaticRotationBehavior", "Automatic rotation" },
+    { "text.automaticRotationBehavior.MEDIA_SAVING", "Media saving" },
+    { "text.automaticRotationBehavior.PRODUCTIVE", "Productive" },
+    { "text.stampBehavior.title", "Stamps" },
+    { "text.stampBehavior.none", "No stamp" },
+    { "text.stampBehavior.mandatory", "Mandatory stamp" },
+    { "text.stampBehavior.optional", "Optional stamp" },
+    { "text.general.title.warning", "Warning" },
+    { "text.general.warning.noPreview", "There is no preview." },
+    { "text.QjtImportantInformation.title", "Job tickets" },
+    { "text.QjtImportantInformation.deactivatedMessage", "Job tickets are off." },
+    { "text.QjtImportantInformation.activatedMessage", "Job tickets are on." },
+    { "text.menu.regionalSettings", "Regional settings" },
+    { "text.preferences.dialog.localization.message", "Takes effect at the next opening" },
+    { "text.general.units", "Units" },
+    { "text.general.mm", "Millimetres" },
+    { "text.general.inch", "Inches" },
+    { "text.general.language", "Language" },
+    { "text.general.regional.PageSizeFiltering", "Page sizes offered" },
+    { "text.general.regional.isoA", "ISO A" },
+    { "text.general.regional.isoB", "ISO B" },
+    { "text.general.regional.Ansi", "ANSI" },
+    { "text.general.regional.Archi", "Architectural" },
+    { "text.general.regional.JIS", "JIS" },
+    { "text.general.regional.Japan", "Japanese" },
+    { "text.general.regional.AdditionalAsianSizes", "Other Asian sizes" },
+    { "text.general.regional.DIN", "DIN" },
+    { "text.general.regional.Photo", "Photo" },
+    { "text.general.regional.Other", "Other" },
+    { "text.general.regional.Poster", "Poster" },
+    { "text.general.pageSetup", "Page setup" },
+};
+
+// The window of the control `id` in the tree: a dialog row's control has the window id
+// id * 256 + 2, a footer button its own id.
+plat::HWND FindControl(plat::HWND root, int id)
+{
+    std::vector<plat::HWND> todo { root };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            const int windowId = plat::GetDlgCtrlID(c);
+            if (windowId == id * 256 + 2 || (id < 256 && windowId == id))
+                return c;
+            todo.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+bool ClickIn(plat::HWND root, int id)
+{
+    plat::HWND control = FindControl(root, id);
+    if (!control)
+        return false;
+    plat::RECT r;
+    plat::GetWindowRect(control, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    return true;
+}
+
+std::string g_warningPng;
+int g_warnings = 0;
+
+void AnswerWarning(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    qelan::test::PumpModal();
+    plat::HWND top = plat::GetForegroundWindow();
+    if (!top)
+        return;
+    if (!g_warningPng.empty()) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(top, g_warningPng));
+    }
+    // The warning's one button has the id 1.
+    if (ClickIn(top, 1))
+        ++g_warnings;
+}
+
+} // namespace
+
+ui_test::UiFolder& UiFolderWithTexts()
+{
+    static ui_test::UiFolder* folder = [] {
+        auto* made = new ui_test::UiFolder(true);
+        std::filesystem::copy_file(std::filesystem::path(QEL_BIN_DIR) / "qelkpx2uischema.xml",
+                                   made->path() / "qelkpx2uischema.xml");
+        Texts german;
+        for (const auto& [key, text] : kTexts)
+            german.emplace_back(key, "DE:" + text);
+        for (const char* code : { "CS_CZ", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP", "KO_KR",
+                                  "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW", "EN_US" })
+            made->WriteLanguage(code, kTexts);
+        made->WriteLanguage("DE_DE", german);
+        return made;
+    }();
+    return *folder;
+}
+
+DriverPrinter::DriverPrinter(const wchar_t* name, int language)
+    : printer((UiFolderWithTexts(), name))
+    , config(printer.Config())
+    , settings(printer.NewSettings())
+{
+    User().SetLanguage(language);
+    Reopen();
+}
+
+DriverPrinter::~DriverPrinter()
+{
+    presenter.reset();
+    model.reset();
+    ResourceManager::DestroyInstance();
+}
+
+void DriverPrinter::Reopen()
+{
+    presenter.reset();
+    model.reset();
+    ResourceManager::DestroyInstance();
+    model = std::make_unique<DriverModel>(settings, &config, 0);
+    presenter = std::make_unique<DriverPresenter>(model.get(), L"Printing preferences");
+}
+
+int DriverPrinter::Value(const wchar_t* name) const
+{
+    SettingStrategy* strategy = model->GetStrategy(name);
+    EXPECT_NE(strategy, nullptr) << plat::ToUtf8(name);
+    return strategy ? strategy->GetComputedValue() : -1;
+}
+
+void DriverPrinter::Set(const wchar_t* name, int value)
+{
+    model->UpdateSettingValue(name, value);
+    ASSERT_EQ(Value(name), value) << plat::ToUtf8(name) << " refused " << value;
+}
+
+int RunWindow(SettingWindowHelper& frame, const std::function<void(plat::HWND)>& script)
+{
+    auto* window = dynamic_cast<qelan::Window*>(frame.GetWindow());
+    EXPECT_NE(window, nullptr);
+    if (!window)
+        return -1;
+    return qelan::test::RunModalWith(*window, [&frame] { return frame.ShowModal(); }, [window, &script] {
+        qelan::test::PumpModal();
+        script(window->m_hWnd);
+        qelan::test::PumpModal();
+    });
+}
+
+void Click(plat::HWND window, int id)
+{
+    EXPECT_TRUE(ClickIn(window, id)) << "no control " << id;
+    qelan::test::PumpModal();
+}
+
+bool IsEnabled(SettingWindowHelper& frame, int id)
+{
+    qelan::IWidget* control = frame.GetControl(id);
+    EXPECT_NE(control, nullptr) << "no control " << id;
+    return control && control->IsEnabled();
+}
+
+plat::UINT_PTR AnswerNextWarning(const std::string& png)
+{
+    g_warningPng = png;
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, &AnswerWarning);
+    plat::ui::AdvanceClock(10);
+    return timer;
+}
+
+void StopAnswering(plat::UINT_PTR timer) { plat::KillTimer(nullptr, timer); }
+
+int WarningsAnswered() { return g_warnings; }
+
+void ResetWarnings() { g_warnings = 0; }
+
+void ExpectGolden(const std::string& png, const std::string& name)
+{
+    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(kGoldens);
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
+        return;
+    }
+    std::string ae = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+} // namespace options_test
+
+namespace {
+
+// The UI folder is made before any test makes a platform root of its own, so that it does not
+// lie inside (and go with) a test's temporary folder.
+class UiFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { options_test::UiFolderWithTexts(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_uiFolder
+    = ::testing::AddGlobalTestEnvironment(new UiFolderEnvironment);
+
+} // namespace
