@@ -1,0 +1,1 @@
+// Folding window tests.
