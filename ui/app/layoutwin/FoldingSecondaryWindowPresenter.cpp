@@ -202,7 +202,7 @@ bool FoldingSecondaryWindowPresenter::AddLengthBox(int id, const wchar_t* labelK
         Text(m_model->IsMetric() ? L"text.general.mm" : L"text.general.inch"), L"", L"");
     m_frame.SetControlName(id, RangeText(setting));
     box.atOpening = value;
-    box.shownText = text;
+    box.untouchedText = box.callback->GetText();
     return true;
 }
 
@@ -357,11 +357,11 @@ void FoldingSecondaryWindowPresenter::OnBindingEdgeTyped(const std::wstring& tex
 }
 
 void FoldingSecondaryWindowPresenter::ApplyLength(const wchar_t* setting, const std::wstring& text,
-    const std::wstring& shownText, int atOpening, bool& changed)
+    const std::wstring& untouchedText, int atOpening, bool& changed)
 {
     // A box left as it was shown writes nothing: its text is the stored length cut to whole
     // millimetres or tenths of an inch, and reading it back would overwrite the exact value.
-    if (text == shownText)
+    if (text == untouchedText)
         return;
     const int parsed = m_model->ParseLength(text);
     if (parsed == atOpening)
@@ -384,10 +384,9 @@ bool FoldingSecondaryWindowPresenter::Commit(int result)
                 m_presenter->HandleSettingChange(combo->setting, combo->callback->GetSelected()->value, &m_anchor);
                 changed = true;
             }
-        if (m_width.callback)
-            ApplyLength(L"foldPackageWidth", m_frame.GetText(kWidth), m_width.shownText, m_width.atOpening, changed);
-        if (m_length.callback)
-            ApplyLength(L"foldPackageLength", m_frame.GetText(kLength), m_length.shownText, m_length.atOpening, changed);
+        for (auto [setting, box] : { std::pair { L"foldPackageWidth", &m_width }, std::pair { L"foldPackageLength", &m_length } })
+            if (box->callback)
+                ApplyLength(setting, box->callback->GetText(), box->untouchedText, box->atOpening, changed);
         if (!m_bindingEdgeText.empty())
             ApplyLength(L"bindingEdge", m_bindingEdgeText, m_bindingEdgeShown, m_bindingEdgeAtOpening, changed);
         if (!m_punchText.empty())

@@ -113,7 +113,7 @@ private:
     };
     struct LengthBox {
         int atOpening { 0 };
-        std::wstring shownText; // the text the box was given when the window opened
+        std::wstring untouchedText; // the callback's text until the user edits the box
         std::unique_ptr<MorvuiEditBoxCallback> callback;
     };
 
@@ -129,8 +129,8 @@ private:
     void FilterCombo(int id, Combo& combo, Keep keep);
     std::wstring ValueName(const wchar_t* setting, int value) const;
     std::wstring Text(const std::wstring& key) const;
-    void ApplyLength(const wchar_t* setting, const std::wstring& text, const std::wstring& shownText, int atOpening,
-        bool& changed);
+    void ApplyLength(const wchar_t* setting, const std::wstring& text, const std::wstring& untouchedText,
+        int atOpening, bool& changed);
     void Release();
 
     Model* m_model;

@@ -135,11 +135,13 @@ bool Pick(SettingWindowHelper& frame, int comboId, int itemId)
     if (!row || !row->Combo())
         return false;
     plat::SetFocus(row->Combo()->m_hWnd);
-    for (int key : { plat::VK_HOME, plat::VK_UP }) {
-        if (row->StoredSelection().id == itemId)
-            return true;
-        plat::ui::PressKey(key);
+    // Up to the first entry, then down to the one wanted; every step is a choice the window hears.
+    for (int i = 0; i < 100 && row->StoredSelection().id != itemId; ++i) {
+        const int before = row->StoredSelection().id;
+        plat::ui::PressKey(plat::VK_UP);
         qelan::test::PumpModal();
+        if (row->StoredSelection().id == before)
+            break;
     }
     for (int i = 0; i < 100 && row->StoredSelection().id != itemId; ++i) {
         plat::ui::PressKey(plat::VK_DOWN);

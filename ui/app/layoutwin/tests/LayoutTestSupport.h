@@ -20,9 +20,26 @@ namespace layout_test {
 // The process's UI folder with the texts of these windows in every language.
 ui_test::UiFolder& Folder();
 
+// Records the setting changes it carries out.
 class TestPresenter final : public MorvuiPresenter {
 public:
+    struct Change {
+        std::wstring name;
+        int value;
+        int newId;
+        std::wstring newText;
+        int oldId;
+        std::wstring oldText;
+        bool operator==(const Change&) const = default;
+    };
     TestPresenter(Model* model, MorvuiDialog* dialog) : MorvuiPresenter(model, dialog, 0) {}
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int newId, const wchar_t* newText,
+        int oldId, const wchar_t* oldText) override
+    {
+        changes.push_back({ name, value, newId, newText ? newText : L"", oldId, oldText ? oldText : L"" });
+        MorvuiPresenter::HandleSettingChange(name, value, anchor, newId, newText, oldId, oldText);
+    }
+    std::vector<Change> changes;
     int Run() override { return 0; }
     void SelectPreset(const std::wstring&, int, Anchor) override {}
     void OpenPresetCard(const std::wstring&, const qelan::ActionEvent*) override {}
