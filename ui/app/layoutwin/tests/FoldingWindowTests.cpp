@@ -353,6 +353,23 @@ TEST_F(FoldingWindow, FoldProgramList)
     EXPECT_EQ(f.folding->value, 0);
 }
 
+// With fold methods the tile opens the folding window; its OK writes what was chosen.
+TEST_F(FoldingWindow, TheTileOpensTheWindowWithFoldMethods)
+{
+    FolderPrinter f;
+    FoldingPresenterCallback tile(&f.dialog, &f.model, &f.presenter);
+    qelan::ActionEvent click;
+    std::string title;
+    layout_test::RunOpening([&] { return tile.Execute(nullptr, &click); }, [&](plat::HWND w) {
+        title = plat::ui::DumpTree(w).substr(0, 40);
+        Click(w, W::kFolding);
+        Click(w, plat::IDOK);
+    });
+    EXPECT_NE(title.find("\"Folding\""), std::string::npos) << title;
+    EXPECT_EQ(f.folding->value, 0);
+    EXPECT_EQ(f.width->writes + f.length->writes, 0);
+}
+
 // Without fold methods and fold programs, each click on the tile switches folding.
 TEST_F(FoldingWindow, TheTileTogglesFoldingWithoutProgramsOrMethods)
 {

@@ -129,6 +129,35 @@ int RunWindow(SettingWindowHelper& frame, std::function<int()> show, std::functi
     });
 }
 
+namespace {
+
+std::function<void(plat::HWND)> g_openingScript;
+
+void OpeningTick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    auto script = std::move(g_openingScript);
+    g_openingScript = nullptr;
+    qelan::test::PumpModal();
+    plat::HWND window = plat::GetForegroundWindow();
+    if (script && window)
+        script(window);
+    qelan::test::PumpModal();
+}
+
+} // namespace
+
+int RunOpening(std::function<int()> run, std::function<void(plat::HWND)> script)
+{
+    g_openingScript = std::move(script);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, OpeningTick);
+    plat::ui::AdvanceClock(10);
+    const int result = run();
+    plat::KillTimer(nullptr, timer);
+    g_openingScript = nullptr;
+    return result;
+}
+
 bool Pick(SettingWindowHelper& frame, int comboId, int itemId)
 {
     auto* row = dynamic_cast<qelan::ComboRowComponent*>(frame.GetControl(comboId));

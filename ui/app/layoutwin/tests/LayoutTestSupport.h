@@ -64,6 +64,9 @@ struct Printer {
 
 // Runs the frame's window through `show` with `script` inside its modal loop; `show`'s answer.
 int RunWindow(SettingWindowHelper& frame, std::function<int()> show, std::function<void(plat::HWND)> script);
+// Runs `run` (which opens a modal window of its own) with `script` inside the modal loop; the
+// window is then the foreground window. `run`'s answer.
+int RunOpening(std::function<int()> run, std::function<void(plat::HWND)> script);
 // Picks the entry of that id in a combo box as the user does (keys); false when it cannot.
 bool Pick(SettingWindowHelper& frame, int comboId, int itemId);
 // Types the text into an edit box in place of its text, then leaves the box.

@@ -287,6 +287,27 @@ TEST_F(ScalingWindow, StandardSizesAgreeWithPaperconf)
     window.Close(1);
 }
 
+// The composed tile "scaling" opens the window; OK writes the mode chosen.
+TEST_F(ScalingWindow, TheComposedTileOpensIt)
+{
+    Printer p(L"QW7000");
+    p.S(L"scaleMode")->SetValue(1);
+    std::string title;
+    layout_test::RunOpening(
+        [&] {
+            p.presenter->OpenComposedSettingWindow(L"scaling", { L"scaleMode", L"scaleXCustom", L"scaleYCustom" },
+                &anchor);
+            return 0;
+        },
+        [&](plat::HWND w) {
+            title = plat::ui::DumpTree(w).substr(0, 40);
+            Click(w, P::kFirstModeId + 1); // custom factors, the second group on this printer
+            Click(w, plat::IDOK);
+        });
+    EXPECT_NE(title.find("\"Scaling\""), std::string::npos) << title;
+    EXPECT_EQ(p.S(L"scaleMode")->GetValue(), 0);
+}
+
 TEST_F(ScalingWindow, Picture)
 {
     Printer p(L"QW7000");
