@@ -9,6 +9,7 @@
 
 #include "components/ComboComponents.h"
 #include "components/Component.h"
+#include "device/IUserConfig.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "layoutwin/FoldingSecondaryWindowPresenter.h"
@@ -106,8 +107,8 @@ public:
 // A printer whose folder offers everything: folding on, DIN cross fold with a binding strip onto
 // the stacker, printer defaults used, package and edges that are no whole millimetres.
 struct FolderPrinter {
-    explicit FolderPrinter(bool withMethods = true)
-        : printer(L"QW7000"), model(printer.Config()),
+    explicit FolderPrinter(bool withMethods = true, int units = 0)
+        : printer(L"QW7000"), model((printer.Config()->GetUserConfig()->SetUnits(units), printer.Config())),
           dialog(L"Preferences", L"", L"", 0, nullptr, nullptr, nullptr, false, false, nullptr, nullptr,
               model.GetLanguage()),
           presenter(&model, &dialog)
@@ -284,6 +285,26 @@ TEST_F(FoldingWindow, TypedLengths)
         EXPECT_EQ(f.length->value, 300000);
         EXPECT_EQ(f.binding->value, 1);
     }
+}
+
+// In inches the boxes show tenths; a typed width is written, the boxes left alone write nothing.
+TEST_F(FoldingWindow, LengthsInInches)
+{
+    FolderPrinter f(true, 1);
+    W window(&f.model, &f.presenter, qelan::ActionEvent {});
+    int result = RunWindow(window.GetFrame(), [&] { return window.ShowModal(); }, [&](plat::HWND h) {
+        SettingWindowHelper& frame = window.GetFrame();
+        EXPECT_EQ(frame.GetText(W::kWidth), L"8.3");
+        EXPECT_EQ(frame.GetText(W::kBindingEdge), L"0.8");
+        Type(frame, W::kWidth, L"8.5", W::kLength);
+        Click(h, plat::IDOK);
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_TRUE(window.Commit(result));
+    EXPECT_EQ(f.width->value, 215900);
+    EXPECT_EQ(f.length->value, 297300);
+    EXPECT_EQ(f.edge->value, 20400);
+    EXPECT_EQ(f.length->writes + f.edge->writes + f.punchEdge->writes, 0);
 }
 
 TEST_F(FoldingWindow, Picture)

@@ -95,21 +95,24 @@ TEST_F(ScalingWindow, FactorTextsAndTheKeptAspect)
 TEST_F(ScalingWindow, ControlsFollowTheMode)
 {
     struct Row {
-        int printerModel; // 0: the QW7000's own
+        const wchar_t* printer;
+        int printerModel; // 0: the printer's own
         int mode;
         bool x, y, keep, list;
     };
     const Row rows[] = {
-        { 0, 0, true, true, true, false },
-        { 0, 1, false, false, false, false },
-        { 0, 2, false, false, false, true },
-        { 0, 3, false, false, false, false },
-        { 57, 0, true, false, false, false },
+        { L"QW7000", 0, 0, true, true, true, false },
+        { L"QW7000", 0, 1, false, false, false, false },
+        { L"QW7000", 0, 2, false, false, false, true },
+        { L"QW7000", 57, 0, true, false, false, false },
+        // With printer defaults used, TC52 offers the printer's scaling as a fourth mode.
+        { L"TC52", 0, 3, false, false, false, false },
     };
     for (const Row& row : rows) {
-        Printer p(L"QW7000");
+        Printer p(row.printer);
         if (row.printerModel)
             p.config.printerModel = row.printerModel;
+        p.S(L"usePrinterDefaults")->SetValue(1);
         SetFactor(p, L"scaleXCustom", 100000);
         SetFactor(p, L"scaleYCustom", 150000); // aspect not kept
         auto* modes = dynamic_cast<DiscreteSettingStrategy*>(p.S(L"scaleMode"));
@@ -121,14 +124,15 @@ TEST_F(ScalingWindow, ControlsFollowTheMode)
                 offered.push_back(mode);
         }
         auto at = std::find(offered.begin(), offered.end(), row.mode);
-        if (at == offered.end())
-            continue; // the printer does not offer it
+        ASSERT_NE(at, offered.end()) << plat::ToUtf8(row.printer) << " offers no mode " << row.mode;
         const int index = static_cast<int>(at - offered.begin());
         const int other = row.mode == 1 ? 0 : 1;
         p.S(L"scaleMode")->SetValue(other);
         P window(Texts(p), p.model.get(), p.presenter.get(), anchor);
         int result = RunWindow(window.GetFrame(), [&] { return window.Show(); }, [&](plat::HWND w) {
-            Click(w, index < 3 ? P::kFirstModeId + index : P::kFourthModeId);
+            const int group = index < 3 ? P::kFirstModeId + index : P::kFourthModeId;
+            Click(w, group);
+            EXPECT_TRUE(Enabled(window, group)) << row.mode;
             EXPECT_EQ(Enabled(window, P::kXFactor), row.x) << row.mode;
             EXPECT_EQ(Enabled(window, P::kYFactor), row.y) << row.mode;
             EXPECT_EQ(Enabled(window, P::kKeepAspect), row.keep) << row.mode;
