@@ -10,6 +10,7 @@
 #include "callbacks/TileCallbacks.h"
 #include "core/MorvuiException.h"
 #include "driver/DestinationCallbacks.h"
+#include "layoutwin/FoldingPresenterCallback.h"
 #include "core/UiLog.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterStatus.h"
@@ -333,9 +334,7 @@ void MorvuiPresenter::LoadDestinationTile(TileLoadContext& context, const std::w
 void MorvuiPresenter::LoadFoldingTile(TileLoadContext& context, const std::wstring& composedName, int id,
     const std::wstring& title, const qelan::Item& content, const std::map<std::wstring, std::wstring>&)
 {
-    // The folding window comes with a later set of setting windows: the tile opens the composed
-    // setting window of "folding" like any composed tile.
-    auto callback = std::make_unique<ComposedTileCallback>(composedName, m_model->GetTileSettingNames(composedName), this);
+    auto callback = std::make_unique<FoldingPresenterCallback>(context.dialog, m_model, this);
     MorvuiTile* added = context.dialog->AddComposedTile(context.column, id, title, content, callback.get(), false,
         m_model->CheckTicketGeneration(true, false));
     if (!added)

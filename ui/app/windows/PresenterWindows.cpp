@@ -5,6 +5,8 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
+#include "layoutwin/FoldingPresenterCallback.h"
+#include "layoutwin/ScalingWindowPresenter.h"
 #include "lengthwin/CutSizePresenter.h"
 #include "lengthwin/PositioningWindowPresenter.h"
 #include "model/Model.h"
@@ -67,6 +69,7 @@ const ComposedWindow kComposedWindows[] = {
     { L"stamping", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenStampingWindow(r, a); } },
     { L"colorMode", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenColorWindow(r, a) != 0; } },
     { L"inkdetails", [](MorvuiPresenter& p, ResourceManager* r, Anchor a) { return p.OpenInkDetailsWindow(r, a); } },
+    { L"folding", [](MorvuiPresenter& p, ResourceManager*, Anchor a) { return FoldingPresenterCallback::OpenFoldingWindow(p, a); } },
 };
 
 } // namespace
@@ -132,9 +135,9 @@ bool MorvuiPresenter::OpenPositioningWindow(ResourceManager* resourceManager, An
     return window.ApplyResult(window.ShowModal());
 }
 
-bool MorvuiPresenter::OpenScalingWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenScalingWindow(ResourceManager* resources, Anchor anchor)
 {
-    return WindowNotAvailable(L"The scaling window is not available");
+    return ScalingWindowPresenter::Open(*this, resources, anchor);
 }
 
 bool MorvuiPresenter::OpenQualityWindow(ResourceManager*, Anchor)

@@ -168,6 +168,12 @@ void SettingWindowHelper::AddHeader(int id, const std::wstring& text)
             header->SetLabel(text, false);
 }
 
+void SettingWindowHelper::AddLabel(int id, const std::wstring& text)
+{
+    qelan::IPane* pane = Content();
+    Register(id, pane ? qelan::CreateStaticTextDialogComponent(pane, kStackPosition, id, text, 2) : nullptr);
+}
+
 void SettingWindowHelper::AddGroupHeader(int id, const std::wstring& caption)
 {
     qelan::IPane* pane = Content();

@@ -66,6 +66,8 @@ public:
     void AddSmallMargin(int id);
     void AddMargin(int id);
     void AddHeader(int id, const std::wstring& text);
+    // A text row registered under the id, so that it can be shown and hidden.
+    void AddLabel(int id, const std::wstring& text);
     void AddGroupHeader(int id, const std::wstring& caption);
     void AddImage(int id, std::uint16_t imageId);
     void AddButton(int id, qelan::ItemsActionCallback* callback, const std::wstring& text);

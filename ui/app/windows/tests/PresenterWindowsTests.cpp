@@ -92,7 +92,6 @@ TEST_F(PresenterWindows, ComposedSettingDispatch)
     };
     const Row rows[] = {
         { L"noSuchSetting", L"The specified composed setting is not supported", false },
-        { L"scaling", L"The scaling window is not available", false },
         { L"mediaSource", L"", false },
         { L"docBoxDestination", L"", true },
     };

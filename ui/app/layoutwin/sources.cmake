@@ -1,0 +1,4 @@
+list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FoldingPresenterCallback.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FoldingSecondaryWindowPresenter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScalingWindowPresenter.cpp)
