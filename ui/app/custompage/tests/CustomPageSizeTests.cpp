@@ -16,6 +16,7 @@
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "callbacks/SubMenuCallbacks.h"
 #include "custompage/CustomPageSizePresenter.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
@@ -78,6 +79,27 @@ void AnswerNextQuestion(int id)
     g_question.clear();
     g_answer = id;
     plat::SetTimer(nullptr, 0, 10, AnswerQuestion);
+    plat::ui::AdvanceClock(10);
+}
+
+// The next window shown gives its caption and is closed with its Close button.
+std::wstring g_caption;
+void CloseWindowShown(plat::HWND, plat::UINT, plat::UINT_PTR timer, plat::DWORD)
+{
+    plat::KillTimer(nullptr, timer);
+    plat::HWND window = plat::GetActiveWindow();
+    if (!window)
+        return;
+    qelan::test::PumpModal();
+    wchar_t caption[128] = {};
+    plat::GetWindowTextW(window, caption, 128);
+    g_caption = caption;
+    ClickIn(window, plat::IDCANCEL);
+}
+void CloseNextWindow()
+{
+    g_caption.clear();
+    plat::SetTimer(nullptr, 0, 10, CloseWindowShown);
     plat::ui::AdvanceClock(10);
 }
 
@@ -240,6 +262,8 @@ TEST_F(CustomPageSizes, ChangingAsksFirstAndDeletingSeveralAsksWithTheCount)
         EXPECT_EQ(m_window->Save(), row.answer == 1);
         EXPECT_NE(g_question.find("Replace Poster (500 x 700 mm)"), std::string::npos) << g_question;
         EXPECT_EQ(Store().GetCustomPageSize(L"Poster")->GetWidth(), row.width);
+        // Nothing saved yet in this opening after No: the driver keeps its standard size.
+        EXPECT_EQ(Value(L"pageSize") == 2, row.answer == 1);
     }
 
     // One size goes without a question.
@@ -410,6 +434,66 @@ TEST_F(CustomPageSizes, WindowPictureAndCloseGivesCancel)
         ::pclose(pipe);
     }
     EXPECT_EQ(out, "0") << "kept in " << png;
+}
+
+TEST_F(CustomPageSizes, OpensFromThePageSetupAndTheOptionsMenu)
+{
+    Add(L"Poster", 500000, 700000);
+    OpenWindow();
+    m_window.reset();
+    const std::vector<std::uint8_t> before = m_printer->DevModeOf(m_settings);
+    CloseNextWindow();
+    m_driver->OpenCustomPageSizes(nullptr);
+    EXPECT_EQ(g_caption, L"Custom page sizes");
+
+    MorvuiOptionsSubMenuCallback menu(m_model.get(), m_driver.get(), &m_driver->GetDriverDialog(), {}, {});
+    qelan::ChangeEvent<qelan::ItemList> chosen { {}, { qelan::Item(8313, 0, L"") } };
+    CloseNextWindow();
+    EXPECT_EQ(menu.Execute(nullptr, &chosen), 0);
+    EXPECT_EQ(g_caption, L"Custom page sizes");
+    EXPECT_EQ(m_printer->DevModeOf(m_settings), before) << "closing the window changes no setting";
+}
+
+TEST_F(CustomPageSizes, ImportingPastTheLimitAsksWithThePlacesLeft)
+{
+    const fs::path folder = m_root.path() / "files";
+    fs::create_directories(folder);
+    const fs::path file = folder / "ten.cpsz";
+    Names ten;
+    for (int i = 0; i < 10; ++i) {
+        const std::wstring name = L"File " + std::to_wstring(i);
+        Add(name.c_str(), 300000 + i * 1000, 400000);
+        ten.insert(name);
+    }
+    Store().Export(file.wstring().c_str());
+    Store().DeleteLocal(ten);
+    for (int i = 0; i < 555; ++i)
+        Add((L"Held " + std::to_wstring(i)).c_str(), 300000, 400000 + i * 1000);
+    OpenWindow();
+
+    // 555 held: room for all ten, no question.
+    g_question.clear();
+    plat::ui::QueueFileDialogAnswer(file.wstring());
+    m_window->Import();
+    EXPECT_TRUE(g_question.empty());
+    EXPECT_EQ(Store().GetCount(), 565u);
+
+    // 560 held: the question names the maximum and the five places left.
+    Store().DeleteLocal(ten);
+    for (int i = 555; i < 560; ++i)
+        Add((L"Held " + std::to_wstring(i)).c_str(), 300000, 400000 + i * 1000);
+    struct Row {
+        int answer;
+        unsigned count;
+    };
+    for (const Row& row : { Row { 2, 560 }, Row { 1, 565 } }) {
+        SCOPED_TRACE(row.answer);
+        plat::ui::QueueFileDialogAnswer(file.wstring());
+        AnswerNextQuestion(row.answer);
+        m_window->Import();
+        EXPECT_NE(g_question.find("At most 565 sizes; 5 places left. Import?"), std::string::npos) << g_question;
+        EXPECT_EQ(Store().GetCount(), row.count);
+    }
 }
 
 } // namespace
