@@ -35,7 +35,7 @@ CustomPageSizesSecondaryDialog::CustomPageSizesSecondaryDialog(int iconId, const
                                                                plat::mfc::CWnd* parent)
     : SettingsDialog(0, iconId, title, iconId, title, plat::RECT {}, plat::RECT {}, parent, true)
 {
-    BuildContent(iconId);
+    BuildContent();
     SetButtonBarVisible(true);
     AddButton(0, okCallback, 94);
     SetButtonText(0, okText);
@@ -49,13 +49,13 @@ CustomPageSizesSecondaryDialog::CustomPageSizesSecondaryDialog(int iconId, const
                                                                plat::mfc::CWnd* parent)
     : SettingsDialog(0, iconId, title, iconId, title, plat::RECT {}, plat::RECT {}, parent, true)
 {
-    BuildContent(iconId);
+    BuildContent();
     SetButtonBarVisible(true);
     AddButton(1, buttonCallback, 95);
     SetButtonText(1, buttonText);
 }
 
-void CustomPageSizesSecondaryDialog::BuildContent(int)
+void CustomPageSizesSecondaryDialog::BuildContent()
 {
     m_contentPane = new CustomPageSizesPaneComponent(m_graphics->GetDoubleBuffer(), m_navigation.get(),
                                                      static_cast<ISettingsDialog*>(this));

@@ -39,7 +39,7 @@ public:
     void DeleteThis() { delete this; }
 
 private:
-    void BuildContent(int iconId);
+    void BuildContent();
     void SetButtonText(int index, const std::wstring& text);
 };
 

@@ -496,4 +496,32 @@ TEST_F(CustomPageSizes, ImportingPastTheLimitAsksWithThePlacesLeft)
     }
 }
 
+TEST_F(CustomPageSizes, LengthsInTheUsersUnits)
+{
+    struct Row {
+        int units;
+        const wchar_t* width;
+        const wchar_t* length;
+        double storedWidth, storedLength;
+        const wchar_t* cell;
+    };
+    const Row rows[] = {
+        { 0, L"210", L"297", 210000, 297000, L"210 mm" },
+        { 1, L"8.5", L"11", 215900, 279400, L"8.50 in" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.units);
+        m_printer->Config()->GetUserConfig()->SetUnits(row.units);
+        OpenWindow();
+        Type(row.width, row.length, L"Size");
+        EXPECT_TRUE(Enabled(CustomPageSizeView::kSave));
+        ASSERT_TRUE(m_window->Save());
+        EXPECT_EQ(Store().GetCustomPageSize(L"Size")->GetWidth(), row.storedWidth);
+        EXPECT_EQ(Store().GetCustomPageSize(L"Size")->GetLength(), row.storedLength);
+        EXPECT_EQ(m_window->BuildRows().at(0).texts.at(1), row.cell);
+        Store().DeleteLocal(Names { L"Size" });
+        CloseWindow();
+    }
+}
+
 } // namespace
