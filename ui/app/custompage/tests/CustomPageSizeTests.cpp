@@ -327,6 +327,13 @@ TEST_F(CustomPageSizes, SharingMovesOnlyTheSizesOfTheOtherKind)
     // Unsharing what is not shared moves nothing.
     m_window->UnShare();
     EXPECT_EQ(Local(), std::vector<std::wstring> { L"Mine" });
+    // A list event without selected rows leaves the selection and the buttons.
+    CustomPageSizeListCallback list(m_window.get());
+    qelan::ChangeEvent<qelan::RowList> none;
+    EXPECT_EQ(list.Execute(nullptr, &none), 0);
+    EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, true, false }));
+    m_window->Share();
+    EXPECT_TRUE(Local().empty()) << "the remembered selection was kept";
 }
 
 TEST_F(CustomPageSizes, WithoutTheRightNoShareButtonAndTheStoreRefuses)
