@@ -11,5 +11,5 @@ qel_test(qelui_custompage_tests
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_custompage_tests)
   target_include_directories(qelui_custompage_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests
-    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests ${CMAKE_CURRENT_LIST_DIR}/../windows/tests)
 endif()

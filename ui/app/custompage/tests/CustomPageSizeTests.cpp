@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataModelFixture.h"
+#include "WindowTestSupport.h"
 #include "SampleDialog.h"
 #include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
@@ -103,6 +104,52 @@ void CloseNextWindow()
     plat::ui::AdvanceClock(10);
 }
 
+// The user configuration of a user who may not write the printer's shared data, over one who
+// may: the window's own rules for such a user, on sizes the store holds shared.
+class UserWithoutRight : public vexa::IUserConfig {
+public:
+    explicit UserWithoutRight(vexa::IUserConfig* inner) : m_inner(inner) { }
+    bool CanWriteSharedData() override { return false; }
+    int GetLanguage() override { return m_inner->GetLanguage(); }
+    void SetLanguage(int language) override { m_inner->SetLanguage(language); }
+    int GetExpandCollapse() override { return m_inner->GetExpandCollapse(); }
+    void SetExpandCollapse(int state) override { m_inner->SetExpandCollapse(state); }
+    vexa::ICustomPageSizeConfig& GetCustomPageSizeConfig() override { return m_inner->GetCustomPageSizeConfig(); }
+    const vexa::ICustomPageSizeConfig& GetCustomPageSizeConfig() const override
+    {
+        return static_cast<const vexa::IUserConfig*>(m_inner)->GetCustomPageSizeConfig();
+    }
+    int GetUnits() override { return m_inner->GetUnits(); }
+    void SetUnits(int units) override { m_inner->SetUnits(units); }
+    vexa::PageSizeFiltering& GetPageSizeFilter() override { return m_inner->GetPageSizeFilter(); }
+    void SetPageSizeFilter(const vexa::PageSizeFiltering& filter) override { m_inner->SetPageSizeFilter(filter); }
+    bool IsRemotePrinter() override { return m_inner->IsRemotePrinter(); }
+    vexa::ITemplateConfig& GetTemplateConfig() override { return m_inner->GetTemplateConfig(); }
+    bool GetExcludeEmptyFeeders() override { return m_inner->GetExcludeEmptyFeeders(); }
+    void SetExcludeEmptyFeeders(bool exclude) override { m_inner->SetExcludeEmptyFeeders(exclude); }
+    bool GetRequireUserAuthentication() override { return m_inner->GetRequireUserAuthentication(); }
+    void SetRequireUserAuthentication(bool require) override { m_inner->SetRequireUserAuthentication(require); }
+    vexa::PivtrayConfig& GetPivtrayConfig() override { return m_inner->GetPivtrayConfig(); }
+    std::wstring GetPasswordDigest() const override { return m_inner->GetPasswordDigest(); }
+    void SetPasswordDigest(const std::wstring& digest) override { m_inner->SetPasswordDigest(digest); }
+    void SetDestination(int destination) override { m_inner->SetDestination(destination); }
+    int GetDestination() const override { return m_inner->GetDestination(); }
+    void SetAccountingWindowFlag(std::uint8_t flag) override { m_inner->SetAccountingWindowFlag(flag); }
+    std::uint8_t GetAccountingWindowFlag() const override { return m_inner->GetAccountingWindowFlag(); }
+
+private:
+    vexa::IUserConfig* m_inner;
+};
+
+class PrinterWithoutRight : public windows_test::ConfigOverlay {
+public:
+    explicit PrinterWithoutRight(vexa::IPrinterConfig* inner) : ConfigOverlay(inner), m_user(inner->GetUserConfig()) { }
+    vexa::IUserConfig* GetUserConfig() override { return &m_user; }
+
+private:
+    UserWithoutRight m_user;
+};
+
 const std::vector<std::pair<std::string, std::string>> kTexts = {
     { "text.general.mm", "mm" }, { "text.general.inch", "in" }, { "text.general.close", "Close" },
     { "text.general.yes", "Yes" }, { "text.general.no", "No" }, { "text.general.ok", "OK" },
@@ -141,10 +188,10 @@ protected:
         m_printer->Config()->GetUserConfig()->SetLanguage(17);
     }
     // The driver dialog's model and presenter, and the window's presenter over them.
-    void OpenWindow()
+    void OpenWindow(vexa::IPrinterConfig* config = nullptr)
     {
         m_settings = m_printer->NewSettings();
-        m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
+        m_model = std::make_unique<DriverModel>(m_settings, config ? config : m_printer->Config(), 0);
         m_driver = std::make_unique<DriverPresenter>(m_model.get(), L"Printing preferences");
         m_window = std::make_unique<CustomPageSizePresenter>(m_model.get(), m_driver.get(), qelan::ActionEvent {}, true);
         ASSERT_NE(m_window->GetView(), nullptr);
@@ -529,6 +576,40 @@ TEST_F(CustomPageSizes, LengthsInTheUsersUnits)
         Store().DeleteLocal(Names { L"Size" });
         CloseWindow();
     }
+}
+
+TEST_F(CustomPageSizes, AUserWithoutTheRightSeesPadlocksAndDeletesOnlyPersonalSizes)
+{
+    Add(L"Mine", 500000, 700000);
+    Add(L"Ours", 700000, 900000);
+    Add(L"Theirs", 800000, 900000);
+    Store().Share(Names { L"Ours", L"Theirs" });
+    PrinterWithoutRight printer(m_printer->Config());
+    OpenWindow(&printer);
+    ASSERT_FALSE(m_window->MayWriteShared());
+    EXPECT_EQ(m_window->GetView()->GetButton(CustomPageSizeView::kShare), nullptr);
+    const qelan::RowList rows = m_window->BuildRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].image, CustomPageSizePresenter::kSharedLockedImage);
+    EXPECT_EQ(rows[2].image, CustomPageSizePresenter::kPersonalLockedImage);
+
+    // One shared size: its values and Save, no Delete; shared ones only: no Delete either.
+    Select({ L"Ours" });
+    EXPECT_EQ(m_window->GetView()->GetNameText(), L"Ours");
+    EXPECT_TRUE(Enabled(CustomPageSizeView::kSave));
+    EXPECT_FALSE(Enabled(CustomPageSizeView::kDelete));
+    Select({ L"Ours", L"Theirs" });
+    EXPECT_FALSE(Enabled(CustomPageSizeView::kDelete));
+
+    // A mixed selection removes only the personal size, without a question for one size.
+    Select({ L"Mine", L"Ours", L"Theirs" });
+    EXPECT_TRUE(Enabled(CustomPageSizeView::kDelete));
+    g_question.clear();
+    m_window->Delete();
+    EXPECT_TRUE(g_question.empty());
+    EXPECT_FALSE(Store().Exists(L"Mine"));
+    EXPECT_EQ(Shared(), (std::vector<std::wstring> { L"Ours", L"Theirs" }));
+    CloseWindow();
 }
 
 } // namespace
