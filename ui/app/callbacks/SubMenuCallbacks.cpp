@@ -3,6 +3,7 @@
 #include "callbacks/HelpCallback.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
+#include "driver/DriverPresenter.h"
 #include "factory/WindowFactory.h"
 #include "model/Model.h"
 #include "optionswin/AdvancedOptionsPresenter.h"
@@ -149,7 +150,10 @@ int MorvuiOptionsSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList
         break;
     }
     case kOptionsMenuCustomPageSize:
-        LogMissingWindow(L"custom page sizes");
+        if (auto* driver = dynamic_cast<DriverPresenter*>(m_presenter))
+            driver->OpenCustomPageSizes(&m_anchor);
+        else
+            LogMissingWindow(L"custom page sizes");
         break;
     default:
         UiLog::Write(3, kMenuSource, L"Executing event");

@@ -4,6 +4,7 @@
 #include "callbacks/OptionsSubMenu.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "custompage/CustomPageSizePresenter.h"
 #include "device/IUserConfig.h"
 #include "driver/DriverModel.h"
 #include "driver/PaperSizeText.h"
@@ -464,9 +465,10 @@ void DriverPresenter::OpenPrintArea(const qelan::ActionEvent*)
     UiLog::Write(1, kSource, L"The print area window is not available");
 }
 
-void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent*)
+void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent* anchor)
 {
-    UiLog::Write(1, kSource, L"The custom page sizes window is not available");
+    CustomPageSizePresenter window(m_driverModel, this, anchor ? *anchor : qelan::ActionEvent {}, true);
+    window.ApplyResult(window.ShowModal());
 }
 
 void DriverPresenter::OpenCustomPageSizesFromList(const qelan::ActionEvent* anchor)

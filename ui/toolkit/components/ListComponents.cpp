@@ -187,8 +187,17 @@ void MultiColumnListComponent::Create(plat::HWND parentWindow, const RECT& area)
         m_buffer, this, area, header, m_columns, m_rows, [this](RowList& selected) { OnSelection(selected); }, true);
     if (!m_list)
         return;
+    if (!m_percentages.empty())
+        m_list->SetColumnWidthPercentages(m_percentages);
     m_list->Create(area, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_list->SetSelection(m_selection);
+}
+
+void MultiColumnListComponent::SetColumnWidthPercentages(std::vector<int> percentages)
+{
+    m_percentages = std::move(percentages);
+    if (m_list)
+        m_list->SetColumnWidthPercentages(m_percentages);
 }
 
 int MultiColumnListComponent::GetPreferredValueWidth() { return std::clamp(m_list ? 0 : 120, 80, 300); }

@@ -96,6 +96,8 @@ public:
     void DestroyControls() override;
     void OnStateChanged(int) override { }
     MultiColumnListControl* List() const { return m_list; }
+    // Column widths in per cent of the list's width, kept for the control made later.
+    void SetColumnWidthPercentages(std::vector<int> percentages);
 
 protected:
     void OnSelection(RowList& selected);
@@ -107,6 +109,7 @@ protected:
     std::vector<int> m_selection;
     int m_columns { 1 };
     int m_noHeader { 0 };
+    std::vector<int> m_percentages;
 };
 
 } // namespace qelan
