@@ -20,6 +20,7 @@ class IDynamicMediaSizeDescription;
 class IFeeder;
 class IMedia;
 class IPrinterStatus;
+class IPropertiesMapping;
 class IUserConfig;
 
 class IPrintSystemConfig {
@@ -144,6 +145,9 @@ public:
     virtual std::wstring GetPrinterModelName() { return {}; }
     // The number of media in the printer's catalog as the last connection left it.
     virtual int GetMediaCatalogSize() const { return 0; }
+    // Which print contents, qualities and resolutions the printer model offers on a medium;
+    // null when there is none.
+    virtual IPropertiesMapping* GetPropertiesMapping() const { return nullptr; }
 
 private:
     static const IntList& EmptyInts()
