@@ -5,6 +5,8 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
+#include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/QualityWindowPresenter.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
 #include "presenter/MorvuiPresenter.h"
@@ -132,9 +134,10 @@ bool MorvuiPresenter::OpenScalingWindow(ResourceManager*, Anchor)
     return WindowNotAvailable(L"The scaling window is not available");
 }
 
-bool MorvuiPresenter::OpenQualityWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The quality window is not available");
+    QualityWindowPresenter window(resourceManager, m_model, this, Placement(anchor));
+    return window.Apply(window.Show());
 }
 
 bool MorvuiPresenter::OpenStampingWindow(ResourceManager*, Anchor)
@@ -142,9 +145,10 @@ bool MorvuiPresenter::OpenStampingWindow(ResourceManager*, Anchor)
     return WindowNotAvailable(L"The stamping window is not available");
 }
 
-bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The ink details window is not available");
+    InkDetailsPresenter window(resourceManager, m_model, this, Placement(anchor));
+    return window.Apply(window.Run());
 }
 
 void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)
