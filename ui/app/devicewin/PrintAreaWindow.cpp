@@ -9,6 +9,7 @@
 
 namespace {
 
+// The panes are stack panes: the information band of a stack pane is the toolkit's alert area.
 constexpr unsigned kStackPosition = 101;
 constexpr int kHelpButton = 1;
 const wchar_t kHelpTopic[] = L"M130247";
@@ -131,10 +132,9 @@ void PrintAreaWindow::BuildDocumentPane()
         return;
     ResourceManager& r = *m_resources;
     pane->SetTitle(r.Text(L"text.printarea.tab.document"));
-    qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, kMarginsInfo,
-                                         qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_marginsInfo),
-                                         0);
-    qelan::CreateStaticTextDialogComponent(pane, kStackPosition, kQuestion, L"<BR/>" + r.Text(L"text.margins.question"),
+    qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, kMarginsInfo,
+                                          qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_marginsInfo));
+    qelan::CreateStaticTextDialogComponent(pane, kStackPosition, kQuestion, L"\n" + r.Text(L"text.margins.question"),
                                            2);
     auto entry = m_margins.begin();
     if (m_margins.size() >= 2) {
@@ -168,11 +168,10 @@ void PrintAreaWindow::BuildPrintoutPane()
     m_printoutPane = pane;
     ResourceManager& r = *m_resources;
     pane->SetTitle(r.Text(L"text.printarea.tab.printout"));
-    qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, kPrintAreaInfo,
-                                         qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_printAreaInfo),
-                                         0);
+    qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, kPrintAreaInfo,
+                                          qelan::Item(0, r.GetIconId(L"icon.general.infoHeaderIcon"), m_printAreaInfo));
     qelan::CreateStaticTextDialogComponent(pane, kStackPosition, kQuestion,
-                                           L"<BR/>" + r.Text(L"text.printArea.question"), 2);
+                                           L"\n" + r.Text(L"text.printArea.question"), 2);
     auto first = m_printAreas.begin();
     if (m_printAreas.size() >= 2) {
         auto second = std::next(first);

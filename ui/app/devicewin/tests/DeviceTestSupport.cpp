@@ -87,6 +87,7 @@ const std::vector<std::pair<std::string, std::string>>& Texts()
         { "text.printQuality.printQuality", "Quality" },
         { "text.resolution", "Resolution" },
         { "text.qjtSetting.NOT_APPLICABLE", "not applicable" },
+        { "text.printQuality.NOT_APPLICABLE", "printer decides" },
         { "text.resolution.RES_AUTO", "automatic" },
         { "text.resolution.RES_200dpi", "200 dpi" },
         { "text.resolution.RES_300dpi", "300 dpi" },
