@@ -95,6 +95,24 @@ TEST_F(DeviceWindows, InkDetailsOfAnEmptyRoll)
     EXPECT_FALSE(entries[0].available);
 }
 
+// Lengths follow the user's units: whole feet (metres times 3.28, cut) in inches.
+TEST_F(DeviceWindows, InkDetailsLengthsInFeet)
+{
+    DeviceSetup setup(L"RCX700", L"attention");
+    setup.model.SetInchUnits();
+    // The units are read when a model is made.
+    PrintSettingsModel model(setup.printer.Config(), setup.printer.Settings());
+    ASSERT_FALSE(model.IsMetric());
+    WindowPresenter presenter(&model, &setup.dialog, 0);
+    ResourceManager* resources = ResourceManager::GetInstance(model.GetLanguage());
+    InkDetailsPresenter window(resources, &model, &presenter, qelan::ActionEvent {});
+    const auto& entries = window.GetFeederEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].title, L"Roll 1 - A0   <16 ft");
+    EXPECT_EQ(entries[1].title, L"Roll 2 - A1   82 ft");
+    EXPECT_EQ(entries[2].title, L"Tray 1 - A4");
+}
+
 // ---- print area ----
 
 // Radios are found by their narration, which begins with their own choice.
@@ -286,6 +304,17 @@ TEST_F(DeviceWindows, PickedQualityBringsItsResolution)
         EXPECT_NE(shownResolution, -1) << "the new list selects its default";
         EXPECT_EQ(resolution->GetComputedValue(), shownResolution);
     }
+}
+
+// Opened from the soft-proof window, the resolution cannot be changed.
+TEST_F(DeviceWindows, QualityWindowOfTheSoftProofKeepsTheResolution)
+{
+    DeviceSetup setup(L"QW7000", L"", 1);
+    QualityWindowPresenter window(ResourceManager::GetInstance(setup.model.GetLanguage()), &setup.model,
+                                  &setup.presenter, qelan::ActionEvent {});
+    qelan::IWidget* resolution = window.Window().GetControl(QualityWindowPresenter::kResolutionId);
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_FALSE(resolution->IsEnabled());
 }
 
 // A printer whose resolutions follow the medium: the priority label, the quality box, and a
