@@ -10,41 +10,11 @@
 #include "plat/WinUser.h"
 #include "presenter/MorvuiPresenter.h"
 #include "resources/ResourceManager.h"
+#include "resources/UiConstants.h"
 #include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 
 namespace {
-
-struct CodeKey {
-    int code;
-    const wchar_t* key;
-};
-
-constexpr CodeKey kConditionTextKeys[] = {
-    { 3, L"text.general.waitingformedia" },
-    { 4, L"text.general.userintervention" },
-    { 5, L"text.general.userintervention" },
-    { 6, L"text.general.printerInfo.switchedOff" },
-    { 7, L"text.general.printerInfo.warmingUp" },
-    { 8, L"text.general.printerInfo.doorOpen" },
-    { 9, L"text.general.printerInfo.paperJam" },
-    { 10, L"text.general.outoftoner" },
-};
-
-constexpr CodeKey kStateIconKeys[] = {
-    { 1, L"icon.status.printer.attention" },
-    { 2, L"icon.status.printer.ready" },
-    { 3, L"icon.status.printer.inactive" },
-};
-
-template<std::size_t N>
-const wchar_t* KeyOf(const CodeKey (&table)[N], int code)
-{
-    for (const CodeKey& row : table)
-        if (row.code == code)
-            return row.key;
-    return nullptr;
-}
 
 bool HasCondition(const PrinterConditions& conditions, std::initializer_list<int> codes)
 {
@@ -105,8 +75,9 @@ std::wstring PrinterStatusAvailableStrategy::GetStatusText(const PrinterConditio
             auto found = conditions.find(level);
             if (found == conditions.end())
                 continue;
-            if (const wchar_t* detailKey = KeyOf(kConditionTextKeys, found->second))
-                detail = resources.Text(detailKey);
+            const std::wstring detailKey = ui_const::AttentionTextKey(found->second);
+            if (!detailKey.empty())
+                detail = resources.Text(detailKey.c_str());
             break;
         }
     return ComposeStatusText(resources.Text(key.c_str()), detail);
@@ -136,8 +107,7 @@ std::wstring PrinterStatusAvailableStrategy::GetRollIcon(vexa::IPrinterConfig& c
 
 std::wstring PrinterStatusAvailableStrategy::GetStateIcon(ResourceManager&)
 {
-    const wchar_t* key = KeyOf(kStateIconKeys, m_printerState);
-    return key ? key : L"";
+    return ui_const::StatusIconKey(m_printerState);
 }
 
 std::wstring PrinterStatusAvailableStrategy::GetSecurityIcon(vexa::IPrinterConfig& config)

@@ -15,6 +15,7 @@
 #include "plat/WinUser.h"
 #include "plat/test/Background.h"
 #include "plat/test/TestPrinter.h"
+#include "graphics/GraphicalResourceManager.h"
 #include "resources/ResourceManager.h"
 
 namespace device_test {
@@ -209,6 +210,19 @@ DeviceSetup::DeviceSetup(const std::wstring& model, const std::wstring& host, in
 }
 
 DeviceSetup::~DeviceSetup() { ResourceManager::DestroyInstance(); }
+
+void DeviceTest::SetUp()
+{
+    ToolkitTest::SetUp();
+    UiFolderWithTexts();
+    qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+}
+
+void DeviceTest::TearDown()
+{
+    ResourceManager::DestroyInstance();
+    ToolkitTest::TearDown();
+}
 
 namespace {
 

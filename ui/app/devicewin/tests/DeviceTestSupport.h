@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolkitTestSupport.h"
 #include "UiTestSupport.h"
 #include "model/DataModel.h"
 #include "model/Model.h"
@@ -71,6 +72,13 @@ struct DeviceSetup {
     PrintSettingsModel model;
     MorvuiDialog dialog;
     WindowPresenter presenter;
+};
+
+// The toolkit's test frame with the skin's colours; the text manager goes with each test.
+class DeviceTest : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // Runs `open` (which shows a modal window) and, once a window is active, `script` with it.

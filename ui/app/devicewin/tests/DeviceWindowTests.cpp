@@ -24,20 +24,7 @@ namespace {
 
 using namespace device_test;
 
-class DeviceWindows : public qelan::test::ToolkitTest {
-protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        UiFolderWithTexts();
-        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    }
-    void TearDown() override
-    {
-        ResourceManager::DestroyInstance();
-        ToolkitTest::TearDown();
-    }
-};
+class DeviceWindows : public DeviceTest { };
 
 // ---- ink details ----
 

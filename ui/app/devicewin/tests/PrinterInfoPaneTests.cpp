@@ -16,20 +16,7 @@ namespace {
 
 using namespace device_test;
 
-class PrinterInfoPane : public qelan::test::ToolkitTest {
-protected:
-    void SetUp() override
-    {
-        ToolkitTest::SetUp();
-        UiFolderWithTexts();
-        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
-    }
-    void TearDown() override
-    {
-        ResourceManager::DestroyInstance();
-        ToolkitTest::TearDown();
-    }
-};
+class PrinterInfoPane : public DeviceTest { };
 
 TEST_F(PrinterInfoPane, StatusTextByHostStateAndConditions)
 {
