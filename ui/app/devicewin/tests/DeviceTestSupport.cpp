@@ -252,48 +252,54 @@ void WithWindow(const std::function<void()>& open, std::function<void(plat::HWND
     g_script = nullptr;
 }
 
-void Click(plat::HWND root, int id)
+namespace {
+
+// The first window below the root (depth first) that the test accepts; null when none does.
+plat::HWND FindInTree(plat::HWND root, const std::function<bool(plat::HWND)>& accept)
 {
     std::vector<plat::HWND> todo { root };
     while (!todo.empty()) {
         plat::HWND h = todo.back();
         todo.pop_back();
         for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            if (plat::GetDlgCtrlID(c) == id) {
-                plat::RECT r;
-                plat::GetWindowRect(c, &r);
-                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                plat::ui::PumpUntilIdle();
-                return;
-            }
+            if (accept(c))
+                return c;
             todo.push_back(c);
         }
     }
-    ADD_FAILURE() << "no control " << id;
+    return nullptr;
+}
+
+void ClickCentre(plat::HWND window)
+{
+    plat::RECT r;
+    plat::GetWindowRect(window, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    plat::ui::PumpUntilIdle();
+}
+
+} // namespace
+
+void Click(plat::HWND root, int id)
+{
+    if (plat::HWND found = FindInTree(root, [id](plat::HWND c) { return plat::GetDlgCtrlID(c) == id; }))
+        ClickCentre(found);
+    else
+        ADD_FAILURE() << "no control " << id;
 }
 
 void ClickLabelled(plat::HWND root, const std::wstring& label)
 {
-    std::vector<plat::HWND> todo { root };
-    while (!todo.empty()) {
-        plat::HWND h = todo.back();
-        todo.pop_back();
-        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
-            wchar_t text[256] = {};
-            plat::GetWindowTextW(c, text, 256);
-            wchar_t kind[64] = {};
-            plat::GetClassNameW(c, kind, 64);
-            if (std::wstring(kind) == L"Button" && std::wstring(text).rfind(label, 0) == 0) {
-                plat::RECT r;
-                plat::GetWindowRect(c, &r);
-                plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-                plat::ui::PumpUntilIdle();
-                return;
-            }
-            todo.push_back(c);
-        }
-    }
-    ADD_FAILURE() << "no button " << plat::ToUtf8(label);
+    plat::HWND found = FindInTree(root, [&label](plat::HWND c) {
+        wchar_t text[256] = {}, kind[64] = {};
+        plat::GetWindowTextW(c, text, 256);
+        plat::GetClassNameW(c, kind, 64);
+        return std::wstring(kind) == L"Button" && std::wstring(text).rfind(label, 0) == 0;
+    });
+    if (found)
+        ClickCentre(found);
+    else
+        ADD_FAILURE() << "no button " << plat::ToUtf8(label);
 }
 
 void ExpectGolden(plat::HWND window, const std::string& name)
