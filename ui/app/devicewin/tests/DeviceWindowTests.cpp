@@ -82,6 +82,21 @@ TEST_F(DeviceWindows, InkDetailsOfAnEmptyRoll)
     EXPECT_FALSE(entries[0].available);
 }
 
+// Sizes and types the printer defines itself: a size name that is a text key is translated,
+// other names are shown as they are.
+TEST_F(DeviceWindows, InkDetailsOfThePrintersOwnMedia)
+{
+    DeviceSetup setup(L"RCX700", L"custom");
+    ResourceManager* resources = ResourceManager::GetInstance(setup.model.GetLanguage());
+    InkDetailsPresenter window(resources, &setup.model, &setup.presenter, qelan::ActionEvent {});
+    const auto& entries = window.GetFeederEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].title, L"Roll 1 - A0   30 m");
+    EXPECT_EQ(entries[0].detail, L"Plain paper (custom)");
+    EXPECT_EQ(entries[1].title, L"Roll 2 - 36 in   0 m");
+    EXPECT_EQ(entries[1].detail, L"Film (custom)");
+}
+
 // Lengths follow the user's units: whole feet (metres times 3.28, cut) in inches.
 TEST_F(DeviceWindows, InkDetailsLengthsInFeet)
 {
