@@ -308,6 +308,33 @@ TEST_F(DeviceWindows, PickedQualityBringsItsResolution)
     }
 }
 
+// Without job tickets a setting that needs them cannot be edited: its box offers the one
+// not-applicable entry, disabled, and OK writes nothing.
+TEST_F(DeviceWindows, QualityWindowOfSettingsThatCannotBeEdited)
+{
+    DeviceSetup setup(L"QW7000", L"");
+    if (!setup.model.GetStrategy(L"ticketGeneration"))
+        GTEST_SKIP() << "no ticket generation on this model";
+    setup.model.UpdateSettingValue(L"ticketGeneration", 0);
+    SettingStrategy* quality = setup.model.GetStrategy(L"printQuality");
+    ASSERT_NE(quality, nullptr);
+    if (setup.model.IsSettingApplicable(quality))
+        GTEST_SKIP() << "the quality does not need job tickets";
+    QualityWindowPresenter window(ResourceManager::GetInstance(setup.model.GetLanguage()), &setup.model,
+                                  &setup.presenter, qelan::ActionEvent {});
+    ASSERT_EQ(window.QualityEntries().size(), 1u);
+    EXPECT_EQ(window.QualityEntries()[0]->item->text, TextOf("text.qjtSetting.NOT_APPLICABLE"));
+    qelan::IWidget* box = window.Window().GetControl(QualityWindowPresenter::kQualityId);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsEnabled());
+    const int before = quality->GetComputedValue();
+    int result = -1;
+    WithWindow([&] { result = window.Show(); }, [](plat::HWND w) { Click(w, plat::IDOK); });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(window.Apply(result));
+    EXPECT_EQ(quality->GetComputedValue(), before);
+}
+
 // Opened from the soft-proof window, the resolution cannot be changed.
 TEST_F(DeviceWindows, QualityWindowOfTheSoftProofKeepsTheResolution)
 {
