@@ -17,6 +17,13 @@ public:
 
     // The last choice picked; null until one matched.
     DiscreteChoice* GetSelected() const { return m_selected; }
+    // Replaces the choices (they stay the creator's) and forgets the picked one.
+    void SetEntries(std::vector<DiscreteChoice*> entries)
+    {
+        m_entries = std::move(entries);
+        m_selected = nullptr;
+    }
+    void SetSelected(DiscreteChoice* choice) { m_selected = choice; }
 
 protected:
     std::vector<DiscreteChoice*> m_entries;

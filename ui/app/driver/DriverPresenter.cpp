@@ -460,10 +460,7 @@ void DriverPresenter::ApplyCustomPageSize(int formatId, int orientation, std::ws
     }
 }
 
-void DriverPresenter::OpenPrintArea(const qelan::ActionEvent*)
-{
-    UiLog::Write(1, kSource, L"The print area window is not available");
-}
+void DriverPresenter::OpenPrintArea(const qelan::ActionEvent* anchor) { OpenPrintAreaWindow(anchor); }
 
 void DriverPresenter::OpenCustomPageSizes(const qelan::ActionEvent* anchor)
 {

@@ -12,6 +12,7 @@
 #include "driver/DestinationCallbacks.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "core/UiLog.h"
+#include "devicewin/PrinterInfoPane.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/PrinterStatus.h"
 #include "model/Model.h"
@@ -122,14 +123,15 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
             host.clear();
         }
     }
-    // The printer-information callback of the pane would keep the host name; the pane itself is
-    // not built here.
+    if (m_printerInfoCallback)
+        m_printerInfoCallback->SetHostName(host);
     const bool linkOffered = !host.empty() && (IsBaseAddressModel(PrinterModel(model)) || naming != 0);
     const vexa::IPrinterStatus* printerStatus = PrinterStatus(model);
     const int connection = printerStatus ? printerStatus->getConnectionState() : 0;
     const bool connected = connection == 1 || connection == 2 || (connection == 0 && !host.empty());
     dialogArea->BuildInfoArea(texts[0], texts[1], texts[2], texts[3], texts[4], status,
-        linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, nullptr, IsAccountingDownloadRunning(), connected);
+        linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, m_printerInkInfoCallback.get(),
+        IsAccountingDownloadRunning(), connected);
     if (m_mode == 0 && m_templatePresenter)
         m_templatePresenter->CreateTemplateButton();
     UpdateDestinationTile();
@@ -343,11 +345,16 @@ void MorvuiPresenter::LoadFoldingTile(TileLoadContext& context, const std::wstri
     AddTile(composedName, added);
 }
 
-void MorvuiPresenter::GetPrinterInfoTexts(Model*, std::wstring&, std::wstring&, std::wstring&, std::wstring&,
-    std::wstring&)
+void MorvuiPresenter::GetPrinterInfoTexts(Model* model, std::wstring& text1, std::wstring& text2, std::wstring& text3,
+    std::wstring& text4, std::wstring& text5)
 {
-    // The printer-information pane's content strategies come with the information pane; without
-    // a strategy the texts stay as they are.
+    ResourceManager* resources = ResourceManager::GetInstance(model->GetLanguage());
+    PrinterInfoTexts texts = ComputePrinterInfoTexts(model->GetSettings(), *resources);
+    text1 = std::move(texts.status);
+    text2 = std::move(texts.toner);
+    text3 = std::move(texts.roll);
+    text4 = std::move(texts.state);
+    text5 = std::move(texts.security);
 }
 
 std::wstring MorvuiPresenter::BuildPrinterLink() const

@@ -9,6 +9,7 @@
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
 #include "core/UiLog.h"
+#include "devicewin/PrinterInfoPane.h"
 #include "device/IUserConfig.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
@@ -41,6 +42,8 @@ MorvuiPresenter::MorvuiPresenter(Model* model, MorvuiDialog* dialog, int mode)
 {
     m_hyperlinkCallback = std::make_shared<HyperlinkCallback>(BuildPrinterLink());
     m_emptyCallback = std::make_shared<EmptyCallback>();
+    m_printerInfoCallback = std::make_shared<PrinterInfoCallback>(model, this, BuildPrinterLink());
+    m_printerInkInfoCallback = std::make_shared<PrinterInkInfoCallback>(model, this);
     m_templatePresenter = std::make_shared<TemplatePresenter>(this, dialog, model, model->GetLanguage());
     m_mainHelpCallback = std::make_shared<HelpCallback>(model->GetLanguage(), kMainHelpTopic);
     UiLog::Write(3, kSource, L"Constructing the Morvui Presenter");

@@ -2,6 +2,7 @@
 
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "devicewin/PrintAreaWindow.h"
 #include "resources/ResourceManager.h"
 
 #include "components/Panes.h"
@@ -459,17 +460,20 @@ int MorvuiDialog::ShowContradiction(const std::wstring& title, const std::wstrin
     return ShowContradictionDialog(title, message, anchor.parentArea, anchor.controlRect);
 }
 
-int MorvuiDialog::OpenPrintAreaWindow(std::map<int, std::wstring>, int printArea, std::map<int, std::wstring>,
-                                      int margin, std::map<int, std::wstring>, int preserveContent,
-                                      const std::wstring&, int& chosenPrintArea, int& chosenMargin,
-                                      int& chosenPreserveContent, int, const qelan::ActionEvent&, bool)
+int MorvuiDialog::OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, int printArea,
+                                      std::map<int, std::wstring> margins, int margin,
+                                      std::map<int, std::wstring> preserveContents, int preserveContent,
+                                      const std::wstring& title, int& chosenPrintArea, int& chosenMargin,
+                                      int& chosenPreserveContent, int topMargin, const qelan::ActionEvent& anchor,
+                                      bool applicable)
 {
-    // This build has no print-area window: nothing opens and the values stay as they are.
-    Log(2, L"Print area window is not available");
-    chosenPrintArea = printArea;
-    chosenMargin = margin;
-    chosenPreserveContent = preserveContent;
-    return 2;
+    PrintAreaWindow window(title, std::move(printAreas), printArea, std::move(margins), margin,
+                           std::move(preserveContents), preserveContent, topMargin, anchor, m_language, applicable);
+    const int result = window.Run();
+    chosenPrintArea = window.GetPrintArea();
+    chosenMargin = window.GetMargins();
+    chosenPreserveContent = window.GetPreserveContent();
+    return result;
 }
 
 void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstring& iconKey1,

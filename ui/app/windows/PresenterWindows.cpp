@@ -5,6 +5,8 @@
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "definition/XMLManager.h"
+#include "devicewin/InkDetailsPresenter.h"
+#include "devicewin/QualityWindowPresenter.h"
 #include "layoutwin/FoldingPresenterCallback.h"
 #include "layoutwin/ScalingWindowPresenter.h"
 #include "lengthwin/CutSizePresenter.h"
@@ -140,9 +142,10 @@ bool MorvuiPresenter::OpenScalingWindow(ResourceManager* resources, Anchor ancho
     return ScalingWindowPresenter::Open(*this, resources, anchor);
 }
 
-bool MorvuiPresenter::OpenQualityWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenQualityWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The quality window is not available");
+    QualityWindowPresenter window(resourceManager, m_model, this, Placement(anchor));
+    return window.Apply(window.Show());
 }
 
 bool MorvuiPresenter::OpenStampingWindow(ResourceManager* resourceManager, Anchor anchor)
@@ -151,9 +154,10 @@ bool MorvuiPresenter::OpenStampingWindow(ResourceManager* resourceManager, Ancho
     return window.Close(window.Show());
 }
 
-bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager*, Anchor)
+bool MorvuiPresenter::OpenInkDetailsWindow(ResourceManager* resourceManager, Anchor anchor)
 {
-    return WindowNotAvailable(L"The ink details window is not available");
+    InkDetailsPresenter window(resourceManager, m_model, this, Placement(anchor));
+    return window.Apply(window.Run());
 }
 
 void MorvuiPresenter::OpenPrintAreaWindow(Anchor anchor)

@@ -35,10 +35,29 @@ void InkDetailsComponent::Create(plat::HWND parentWindow, const RECT& area)
     m_control->CreateAt(area, plat::mfc::CWnd::FromHandle(parentWindow), static_cast<plat::UINT>(GetControlId()));
 }
 
-int InkDetailsComponent::GetPreferredValueWidth() { return m_control ? m_control->MeasureTextWidth() : 0; }
+// A stack pane measures its rows before it creates them: until the picture exists, its size follows
+// from its bars and entries (the text column is measured once it draws).
+int InkDetailsComponent::GetPreferredValueWidth() { return m_control ? m_control->MeasureTextWidth() : UnbuiltWidth(); }
 
-int InkDetailsComponent::GetTotalWidth() { return m_control ? m_control->MeasureTextWidth() : 0; }
+int InkDetailsComponent::GetTotalWidth() { return m_control ? m_control->MeasureTextWidth() : UnbuiltWidth(); }
 
-int InkDetailsComponent::GetPreferredHeight() { return m_control ? m_control->GetContentHeight() : 0; }
+int InkDetailsComponent::GetPreferredHeight()
+{
+    if (m_control)
+        return m_control->GetContentHeight();
+    const int rows = static_cast<int>((m_entries.size() + 1) / 2);
+    return (ScaleY(5) + ScaleY(40)) * rows + ScaleY(165);
+}
+
+int InkDetailsComponent::UnbuiltWidth() const
+{
+    int bars = 0;
+    for (int level : m_inks.levels)
+        bars += level != -1 ? 1 : 0;
+    const int w = ScaleX(40), s = ScaleX(12) + 12;
+    const int barsWidth = 100 + (bars > 4 ? ScaleX(10) + ScaleX(90) : 0) + 2 * w * bars;
+    const int entriesWidth = m_entries.empty() ? 0 : 100 + 15 + 2 * (2 * 12 + s + ScaleX(150));
+    return barsWidth > entriesWidth ? barsWidth : entriesWidth;
+}
 
 } // namespace qelan

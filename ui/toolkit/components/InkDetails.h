@@ -23,6 +23,8 @@ public:
     InkDetailsBackgroundControl* GetControl() const { return m_control; }
 
 private:
+    int UnbuiltWidth() const;
+
     InkDetailsBackgroundControl* m_control { nullptr };
     InkLevels m_inks;
     std::vector<InkDetailsEntry> m_entries;

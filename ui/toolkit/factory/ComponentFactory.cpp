@@ -269,6 +269,10 @@ IInkDetailsComponent* CreateInkDetailsDialogComponent(IWidget* parent, unsigned 
                                                       std::vector<InkDetailsEntry> entries, bool symbolicBlack,
                                                       std::array<std::wstring, 4> names)
 {
+    // In a settings window's stack pane the picture is one of its rows.
+    if (dynamic_cast<StackPaneComponent*>(parent))
+        return InStack<InkDetailsComponent, IInkDetailsComponent>(parent, position, id, inks, std::move(entries),
+                                                                  symbolicBlack, std::move(names));
     return InPane<InkDetailsComponent, IInkDetailsComponent>(parent, position, id, inks, std::move(entries),
                                                              symbolicBlack, std::move(names));
 }

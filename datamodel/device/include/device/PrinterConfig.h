@@ -120,7 +120,7 @@ public:
     bool HasBackchannel() const override { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
     bool GetNonEmptyFeederSeen() const override { return m_device.getNonStandardFeederSeen(); }
     bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }
-    IPropertiesMapping* GetPropertiesMapping() const { return PropertiesMapping::instance(); }
+    IPropertiesMapping* GetPropertiesMapping() const override { return PropertiesMapping::instance(); }
     const IInkSettings* GetInkSettings() const { return &dynamicConfig().getInkSettings(); }
 
     DeviceConfig& deviceConfig() { return m_device; }

@@ -20,6 +20,7 @@ class IDynamicMediaSizeDescription;
 class IFeeder;
 class IMedia;
 class IPrinterStatus;
+class IPropertiesMapping;
 class IUserConfig;
 
 class IPrintSystemConfig {
@@ -146,6 +147,9 @@ public:
     virtual int GetMediaCatalogSize() const { return 0; }
     // How job tickets name the user (the printer settings' QJTUserNameConvention).
     virtual unsigned GetQJTUserNameConvention() const { return 0; }
+    // Which print contents, qualities and resolutions the printer model offers on a medium;
+    // null when there is none.
+    virtual IPropertiesMapping* GetPropertiesMapping() const { return nullptr; }
 
 private:
     static const IntList& EmptyInts()

@@ -121,7 +121,16 @@ TEST_F(PresenterWindows, HelpCallbacksAreMadeOncePerSetting)
 TEST_F(PresenterWindows, APrintAreaWindowThatIsNotConfirmedWritesNothing)
 {
     int before = p->S(L"printArea")->GetValue();
+    // Cancelled as soon as it is up.
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, [](plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD) {
+        if (plat::HWND window = plat::GetActiveWindow()) {
+            plat::KillTimer(nullptr, id);
+            ClickControlInTree(window, plat::IDCANCEL);
+        }
+    });
+    plat::ui::AdvanceClock(10);
     presenter->OpenPrintAreaWindow(nullptr);
+    plat::KillTimer(nullptr, timer);
     EXPECT_EQ(p->S(L"printArea")->GetValue(), before);
     EXPECT_TRUE(presenter->updates.empty());
 }

@@ -1,0 +1,112 @@
+#pragma once
+// What the printer information pane of the main dialogs shows: a status text and four icon keys
+// (ink, roll, printer state, connection security) computed from the printer configuration as
+// it stood when the dialog opened, and the pane's two links (the printer's web page, the ink
+// details window).
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "components/Widget.h"
+
+class Model;
+class MorvuiPresenter;
+class ResourceManager;
+
+namespace vexa {
+class IPrinterConfig;
+} // namespace vexa
+
+// Condition level -> condition code, in level order.
+using PrinterConditions = std::multimap<std::int32_t, std::int32_t>;
+
+class PrinterInfoPaneContentStrategy {
+public:
+    PrinterInfoPaneContentStrategy(std::wstring hostName, int printerState)
+        : m_hostName(std::move(hostName)), m_printerState(printerState)
+    {
+    }
+    virtual ~PrinterInfoPaneContentStrategy() = default;
+    virtual std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) = 0;
+    virtual std::wstring GetTonerIcon(const PrinterConditions&, ResourceManager&) { return {}; }
+    virtual std::wstring GetRollIcon(vexa::IPrinterConfig&, ResourceManager&) { return {}; }
+    virtual std::wstring GetStateIcon(ResourceManager&) { return {}; }
+    virtual std::wstring GetSecurityIcon(vexa::IPrinterConfig&) { return {}; }
+
+    const std::wstring& GetHostName() const { return m_hostName; }
+    int GetPrinterState() const { return m_printerState; }
+
+protected:
+    // The host, ": ", the status; then two line breaks and the detail when there is one.
+    std::wstring ComposeStatusText(const std::wstring& status, const std::wstring& detail) const;
+
+    std::wstring m_hostName;
+    int m_printerState { 0 };
+};
+
+class NoHostnameStrategy final : public PrinterInfoPaneContentStrategy {
+public:
+    using PrinterInfoPaneContentStrategy::PrinterInfoPaneContentStrategy;
+    std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) override;
+};
+
+class PrinterStatusNotAvailableStrategy final : public PrinterInfoPaneContentStrategy {
+public:
+    using PrinterInfoPaneContentStrategy::PrinterInfoPaneContentStrategy;
+    std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) override;
+};
+
+class PrinterStatusAvailableStrategy final : public PrinterInfoPaneContentStrategy {
+public:
+    using PrinterInfoPaneContentStrategy::PrinterInfoPaneContentStrategy;
+    std::wstring GetStatusText(const PrinterConditions& conditions, ResourceManager& resources) override;
+    std::wstring GetTonerIcon(const PrinterConditions& conditions, ResourceManager& resources) override;
+    std::wstring GetRollIcon(vexa::IPrinterConfig& config, ResourceManager& resources) override;
+    std::wstring GetStateIcon(ResourceManager& resources) override;
+    std::wstring GetSecurityIcon(vexa::IPrinterConfig& config) override;
+};
+
+// No host name: NoHostnameStrategy; a reported state: PrinterStatusAvailableStrategy; else
+// PrinterStatusNotAvailableStrategy. The caller owns the result.
+PrinterInfoPaneContentStrategy* CreatePrinterInfoPaneContentStrategy(const std::wstring& hostName, int printerState);
+void DestroyPrinterInfoPaneContentStrategy(PrinterInfoPaneContentStrategy* strategy);
+
+// The five texts of the pane, in the order status text, ink icon, roll icon, state icon,
+// security icon; all empty without a printer configuration.
+struct PrinterInfoTexts {
+    std::wstring status, toner, roll, state, security;
+};
+PrinterInfoTexts ComputePrinterInfoTexts(vexa::IPrinterConfig* config, ResourceManager& resources);
+
+// The host name of the printer's dynamic device configuration; empty when none is known.
+std::wstring PrinterHostName(vexa::IPrinterConfig* config);
+
+// The printer's web page. Opens the given address when the printer offers its folder link, else
+// "http://" and the host name; nothing without a host name.
+class PrinterInfoCallback final : public qelan::ItemsActionCallback {
+public:
+    PrinterInfoCallback(Model* model, MorvuiPresenter* presenter, std::wstring address)
+        : m_model(model), m_presenter(presenter), m_address(std::move(address))
+    {
+    }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+    void SetHostName(std::wstring host) { m_hostName = std::move(host); }
+    void SetAddress(std::wstring address) { m_address = std::move(address); }
+
+private:
+    Model* m_model;
+    MorvuiPresenter* m_presenter;
+    std::wstring m_address;
+    std::wstring m_hostName;
+};
+
+// The ink details window, for printers spoken to through the web-service back channel.
+class PrinterInkInfoCallback final : public qelan::ItemsActionCallback {
+public:
+    PrinterInkInfoCallback(Model* model, MorvuiPresenter* presenter) : m_model(model), m_presenter(presenter) { }
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>* source, qelan::ActionEvent* event) override;
+
+private:
+    Model* m_model;
+    MorvuiPresenter* m_presenter;
+};

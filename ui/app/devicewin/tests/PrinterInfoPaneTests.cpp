@@ -1,0 +1,133 @@
+// The printer information pane's texts from conditions and from the device configuration the
+// back-channel stand-in reported, and the pane's two links.
+#include <gtest/gtest.h>
+
+#include "DeviceTestSupport.h"
+#include "ToolkitTestSupport.h"
+
+#include "graphics/GraphicalResourceManager.h"
+
+#include "devicewin/PrinterInfoPane.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "resources/ResourceManager.h"
+
+namespace {
+
+using namespace device_test;
+
+class PrinterInfoPane : public DeviceTest { };
+
+TEST_F(PrinterInfoPane, StatusTextByHostStateAndConditions)
+{
+    struct Row {
+        const char* what;
+        std::wstring host;
+        int state;
+        PrinterConditions conditions;
+        std::wstring status;
+        std::wstring toner;
+    };
+    const std::wstring br = L"<BR/><BR/>";
+    const Row rows[] = {
+        { "no host, whatever the state", L"", 2, { { 3, 8 } }, TextOf("text.general.noPrinterInfo"), L"" },
+        { "host, no state", L"p1", 0, {},
+          L"p1: " + TextOf("text.general.noPrinterInfoStatus.unreachable") + br + TextOf("text.general.noPrinterInfo"),
+          L"" },
+        { "level 2 wins over level 0", L"p1", 1, { { 0, 9 }, { 2, 8 } },
+          L"p1: " + TextOf("text.general.printerstatus.1") + br + TextOf("text.general.printerInfo.doorOpen"),
+          L"icon.status.toner.ready" },
+        { "level 1 is not consulted", L"p1", 1, { { 1, 9 } }, L"p1: " + TextOf("text.general.printerstatus.1"),
+          L"icon.status.toner.ready" },
+        { "code 11 has no text", L"p1", 1, { { 3, 11 } }, L"p1: " + TextOf("text.general.printerstatus.1"),
+          L"icon.status.toner.ready" },
+        { "details only for attention", L"p1", 2, { { 3, 4 } }, L"p1: " + TextOf("text.general.printerstatus.2"),
+          L"icon.status.toner.ready" },
+        { "an ink condition at any level", L"p1", 2, { { 1, 12 } }, L"p1: " + TextOf("text.general.printerstatus.2"),
+          L"icon.status.toner.empty" },
+    };
+    ResourceManager& resources = *ResourceManager::GetInstance(17);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PrinterInfoPaneContentStrategy* strategy = CreatePrinterInfoPaneContentStrategy(row.host, row.state);
+        EXPECT_EQ(strategy->GetStatusText(row.conditions, resources), row.status);
+        EXPECT_EQ(strategy->GetTonerIcon(row.conditions, resources), row.toner);
+        EXPECT_EQ(strategy->GetStateIcon(resources).empty(), row.host.empty() || row.state == 0);
+        DestroyPrinterInfoPaneContentStrategy(strategy);
+    }
+}
+
+// The printers the stand-in plays: what the pane shows of each.
+TEST_F(PrinterInfoPane, TextsFromTheReportedDeviceConfiguration)
+{
+    struct Row {
+        std::wstring host;
+        std::wstring status;
+        PrinterInfoTexts icons;
+    };
+    const std::wstring br = L"<BR/><BR/>";
+    const Row rows[] = {
+        { L"", TextOf("text.general.noPrinterInfo"), {} },
+        { L"silent",
+          L"silent: " + TextOf("text.general.noPrinterInfoStatus.unreachable") + br + TextOf("text.general.noPrinterInfo"),
+          {} },
+        // Ink state 3 is no ink condition; no roll is empty.
+        { L"attention", L"attention: " + TextOf("text.general.printerstatus.1") + br
+              + TextOf("text.general.printerInfo.doorOpen"),
+          { L"", L"icon.status.toner.ready", L"icon.status.roll.ready", L"icon.status.printer.attention",
+            L"icon.status.printer.ssl.enabled" } },
+        { L"ready", L"ready: " + TextOf("text.general.printerstatus.2"),
+          { L"", L"icon.status.toner.ready", L"icon.status.roll.empty", L"icon.status.printer.ready",
+            L"icon.status.printer.ssl.disabled" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.host));
+        DevicePrinter printer(L"RCX700", row.host);
+        PrinterInfoTexts texts = ComputePrinterInfoTexts(printer.Config(), *ResourceManager::GetInstance(17));
+        EXPECT_EQ(texts.status, row.status);
+        EXPECT_EQ(texts.toner, row.icons.toner);
+        EXPECT_EQ(texts.roll, row.icons.roll);
+        EXPECT_EQ(texts.state, row.icons.state);
+        EXPECT_EQ(texts.security, row.icons.security);
+        ResourceManager::DestroyInstance();
+    }
+}
+
+TEST_F(PrinterInfoPane, WebLinkOpensTheHostOnlyWhenThereIsOne)
+{
+    DeviceSetup setup(L"RCX700", L"ready");
+    for (const std::wstring host : { L"", L"ready" }) {
+        plat::ui::ClearRecords();
+        PrinterInfoCallback callback(&setup.model, &setup.presenter, L"https://ignored/");
+        callback.SetHostName(host);
+        EXPECT_EQ(callback.Execute(nullptr, nullptr), 0);
+        const auto calls = plat::ui::ShellCalls();
+        if (host.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].target, L"http://ready");
+        }
+    }
+}
+
+// Only the web-service back channel has ink details: the others open nothing.
+TEST_F(PrinterInfoPane, InkLinkOpensTheWindowOnlyForTheWebServiceProtocol)
+{
+    {
+        DeviceSetup setup(L"QW7000", L"");
+        PrinterInkInfoCallback callback(&setup.model, &setup.presenter);
+        EXPECT_EQ(callback.Execute(nullptr, nullptr), 0); // returns without a window
+    }
+    DeviceSetup setup(L"RCX700", L"attention");
+    PrinterInkInfoCallback callback(&setup.model, &setup.presenter);
+    bool shown = false;
+    WithWindow([&] { EXPECT_EQ(callback.Execute(nullptr, nullptr), 0); },
+               [&](plat::HWND window) {
+                   shown = true;
+                   Click(window, plat::IDCANCEL);
+               });
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
