@@ -247,6 +247,12 @@ void MorvuiPresenter::RefreshPresetTile(const std::wstring& group)
         card->Update(GetNotApplicableText(), {}, preset->CanSaveCustomPreset());
 }
 
+void MorvuiPresenter::RefreshPresetTiles()
+{
+    for (const auto& [family, preset] : m_subPresenters)
+        RefreshPresetTile(family);
+}
+
 void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset, bool apply)
 {
     PresetModel* preset = m_model->FindPredefinedPreset(presetName);
