@@ -130,7 +130,7 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
     dialogArea->BuildInfoArea(texts[0], texts[1], texts[2], texts[3], texts[4], status,
         linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, nullptr, IsAccountingDownloadRunning(), connected);
     if (m_mode == 0 && m_templatePresenter)
-        m_templatePresenter->CreateTemplateButton();
+        m_templatePresenter->Initialize();
     UpdateDestinationTile();
     VerifyDependencies(L"");
     std::function<void(const std::string&)> handler = [this](const std::string& command) { OnCommand(command); };

@@ -164,7 +164,7 @@ void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
         }
     }
     if (m_templatePresenter)
-        m_templatePresenter->SetTemplateName(L"");
+        m_templatePresenter->UpdateTitle(L"");
 }
 
 void MorvuiPresenter::UpdateTileAndComposite(const std::wstring& name)

@@ -232,7 +232,6 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
     const MenuRow rows[] = {
         { 8310, L"MorvuiSubMenuCallback", L"The regional settings window is not available", nullptr },
         { 8311, L"MorvuiSubMenuCallback", L"The advanced options window is not available", nullptr },
-        { 8312, L"TemplatePresenter", L"The template window is not available", nullptr },
         { 8313, L"MorvuiSubMenuCallback", L"The custom page sizes window is not available", nullptr },
     };
     OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);
@@ -250,6 +249,26 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
     menu.GetCallback()->Execute(nullptr, &unknown);
     EXPECT_EQ(
         log.Messages(L"MorvuiSubMenuCallback"), (std::vector<std::wstring> { L"Executing event", L"Executing event" }));
+}
+
+// The template entry runs the template window modally; it closes, and the menu returns.
+TEST_F(SubMenuTest, TemplateEntryOpensTheTemplateWindow)
+{
+    OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);
+    std::wstring title;
+    RunScripted(
+        [&] {
+            qelan::ChangeEvent<qelan::ItemList> event { {}, { qelan::Item(8312, 0, L"") } };
+            EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &event), 0);
+        },
+        [&] {
+            plat::HWND window = plat::GetActiveWindow();
+            ASSERT_TRUE(window && plat::IsWindowVisible(window));
+            wchar_t text[64] {};
+            plat::GetWindowTextW(window, text, 64);
+            title = text;
+        });
+    EXPECT_EQ(title, L"Template");
 }
 
 TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)
