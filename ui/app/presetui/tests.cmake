@@ -39,3 +39,17 @@ qel_test(qelui_presetui_card_tests
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
 target_include_directories(qelui_presetui_card_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
   ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
+
+# The job templates on the main dialog and the template window, drawn headless.
+qel_test(qelui_presetui_template_tests
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
+    ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/SampleDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PresetUiFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TemplatePresenterTests.cpp
+  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qelkvr_languages qel_naming_sibling qelui_definition_file)
+target_include_directories(qelui_presetui_template_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/app/tests
+  ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
