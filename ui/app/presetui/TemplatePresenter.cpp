@@ -342,8 +342,6 @@ void TemplatePresenter::SelectTemplate(const std::wstring& name, bool isFactoryD
 
 void TemplatePresenter::SaveTemplate(const std::wstring& name)
 {
-    if (name.empty())
-        return;
     TemplateEntry entry = m_templates.GetTemplate(name);
     if (IsAdministrator() || !entry.IsShared())
         entry.Save();
