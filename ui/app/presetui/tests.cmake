@@ -15,7 +15,7 @@ target_include_directories(qelui_presetui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/a
 # The finishing presets of a printer connected through the back-channel stand-in. A program of
 # its own: the data-model library is loaded from a folder beside the stand-in, and a process
 # keeps the first library of that name it loaded.
-qel_test(qelui_presetui_connected_tests
+qel_test(qelui_presetui_connected_tests THREADED
   SOURCES
     ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
     ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
@@ -41,7 +41,7 @@ target_include_directories(qelui_presetui_card_tests PRIVATE ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
 
 # The job templates on the main dialog and the template window, drawn headless.
-qel_test(qelui_presetui_template_tests
+qel_test(qelui_presetui_template_tests THREADED
   SOURCES
     ${CMAKE_SOURCE_DIR}/ui/app/tests/DataModelFixture.cpp
     ${CMAKE_SOURCE_DIR}/ui/app/tests/UiTestSupport.cpp
