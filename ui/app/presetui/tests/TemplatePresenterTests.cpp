@@ -18,6 +18,9 @@
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
 #include "presetui/TemplatePresenter.h"
+#include "components/ListComponents.h"
+#include "components/MainComponents.h"
+#include "controls/ListControls.h"
 #include "view/MorvuiDialog.h"
 #include "view/MorvuiTile.h"
 #include "windows/MainDialog.h"
@@ -280,7 +283,23 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
     qelan::test::RunModalWith(
         *dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog()), [this] { return dialog->Show(); }, [&] {
             qelan::test::PumpModal();
-            T().ShowTemplateList(qelan::ActionEvent {});
+            // A click on the template button opens the list.
+            auto* button = dynamic_cast<qelan::TemplateButtonComponent*>(dialog->GetTemplateButton());
+            ASSERT_NE(button, nullptr);
+            plat::RECT r {};
+            plat::GetWindowRect(button->GetControl()->m_hWnd, &r);
+            const plat::POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            plat::ui::MouseMove(centre);
+            plat::ui::MouseButton(centre, plat::ui::Button::Left, true);
+            qelan::test::PumpModal();
+            plat::ui::MouseButton(centre, plat::ui::Button::Left, false);
+            qelan::test::PumpModal();
+            qelan::DropDownPopup* popup = dynamic_cast<qelan::MainDialog*>(dialog->GetMainDialog())->OpenPopup();
+            ASSERT_NE(popup, nullptr);
+            auto* list = dynamic_cast<qelan::ListBoxComponent*>(popup->List());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->List()->GetCount(), 3);
+            ExpectPicture(popup->m_hWnd, m_root.tmp().string(), "template_list_96");
             ASSERT_NE(T().GetSelectionCallback(), nullptr);
             qelan::ChangeEvent<qelan::ItemList> pick { {}, { T().ListItems()[2] }, 0 };
             T().GetSelectionCallback()->Execute(nullptr, &pick);
