@@ -362,6 +362,15 @@ TEST_F(TemplatesWithoutRight, SharedTemplatesAreLeftAlone)
     EXPECT_TRUE(Store().IsShared(L"Site"));
     Store().Share({ L"Mine" });
     EXPECT_FALSE(Store().IsShared(L"Mine")) << "the store refuses";
+
+    // Of two selected only the user's template can go: no question, and the shared one stays.
+    InWindow([&] {
+        Select({ L"Site", L"Mine" });
+        T().DeleteSelected();
+        EXPECT_TRUE(g_confirmations.empty());
+        EXPECT_FALSE(Store().Exists(L"Mine"));
+        EXPECT_TRUE(Store().IsShared(L"Site"));
+    });
 }
 
 // The window's buttons and rows for an administrator and for anyone else, and which buttons the
