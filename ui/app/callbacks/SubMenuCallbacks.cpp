@@ -146,7 +146,7 @@ int MorvuiOptionsSubMenuCallback::Execute(qelan::IStatefulWidget<qelan::ItemList
     }
     case kOptionsMenuTemplate: {
         TemplatePresenter templates(m_presenter, m_dialog, m_model, m_model->GetLanguage());
-        templates.ShowTemplateWindow(m_anchor);
+        templates.ShowManageWindow(m_anchor);
         break;
     }
     case kOptionsMenuCustomPageSize:

@@ -433,7 +433,9 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
                 // A fold-details group without one of these settings: the rest is left out.
             }
         }
+        vexa::IFoldProgramSetting* foldProgram = finishing->getFoldProgram();
         m_presetModels[L"finishingPreset"] = std::make_unique<FinishingPresetModel>(finishing->getFinishingPreset(),
+            foldProgram, foldProgram ? foldProgram->getAllowedValues() : std::vector<vexa::IFoldProgram*> {},
             Tracked({ L"outputDelivery", L"folding", L"foldMethod", L"foldOption", L"foldDeposit", L"binding",
                 L"bindingEdge", L"bindingEdgeForPunch", L"foldPackageWidth", L"foldPackageLength" }),
             defaults);
@@ -683,6 +685,15 @@ PrintSettingsModel::PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa
 vexa::IDependencyHandler* PrintSettingsModel::GetDependencyHandler()
 {
     return m_settings->GetDependencyHandler();
+}
+
+void PrintSettingsModel::ApplyDefaultTemplate()
+{
+    try {
+        m_settings->ResetToDefaults();
+    } catch (const vexa::InvalidValue&) {
+        UiLog::Write(1, kSource, L"Cannot apply the default template, continue with the current value");
+    }
 }
 
 // ---- lengths ----

@@ -86,6 +86,9 @@ public:
     bool GetExcludeEmptyFeeders() const;
     void SetExcludeEmptyFeeders(bool exclude);
     bool CanWriteSharedData() const;
+    // Puts the factory default settings in place; a model without settings of its own does
+    // nothing.
+    virtual void ApplyDefaultTemplate() { }
     bool IsNetworkPrinter() const;
     void SetLanguage(int language);
     void SetInchUnits();
@@ -180,6 +183,7 @@ class PrintSettingsModel : public Model {
 public:
     PrintSettingsModel(vexa::IPrinterConfig* printerConfig, vexa::IPrintSettings* settings);
     vexa::IDependencyHandler* GetDependencyHandler() override;
+    void ApplyDefaultTemplate() override;
 
 private:
     vexa::IPrintSettings* m_settings;

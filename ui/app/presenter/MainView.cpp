@@ -133,7 +133,7 @@ void MorvuiPresenter::BuildMainView(Model* model, MorvuiDialog* dialogArea, Morv
         linkOffered ? m_hyperlinkCallback.get() : nullptr, nullptr, m_printerInkInfoCallback.get(),
         IsAccountingDownloadRunning(), connected);
     if (m_mode == 0 && m_templatePresenter)
-        m_templatePresenter->CreateTemplateButton();
+        m_templatePresenter->Initialize();
     UpdateDestinationTile();
     VerifyDependencies(L"");
     std::function<void(const std::string&)> handler = [this](const std::string& command) { OnCommand(command); };

@@ -101,6 +101,8 @@ public:
     void CreateSubPresenters();
     void DeleteSubPresenters();
     PresetPresenter* FindSubPresenter(const std::wstring& name) const;
+    // Every preset card from its family's current preset (after the settings changed at once).
+    void RefreshPresetTiles();
     void CreatePresetCard(const std::wstring& name, short id, bool flag);
     // Replaces (and deletes) the card stored under the name.
     void SetPresetCard(const std::wstring& name, PresetCard* card);

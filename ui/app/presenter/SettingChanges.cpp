@@ -165,7 +165,7 @@ void MorvuiPresenter::UpdateTile(const std::wstring& name, bool enabled, bool af
         }
     }
     if (m_templatePresenter)
-        m_templatePresenter->SetTemplateName(L"");
+        m_templatePresenter->UpdateTitle(L"");
 }
 
 void MorvuiPresenter::UpdateTileAndComposite(const std::wstring& name)
@@ -246,6 +246,12 @@ void MorvuiPresenter::RefreshPresetTile(const std::wstring& group)
         card->Update(preset->GetCardCaption(), preset->GetCardIcons(), preset->CanSaveCustomPreset());
     else
         card->Update(GetNotApplicableText(), {}, preset->CanSaveCustomPreset());
+}
+
+void MorvuiPresenter::RefreshPresetTiles()
+{
+    for (const auto& [family, preset] : m_subPresenters)
+        RefreshPresetTile(family);
 }
 
 void MorvuiPresenter::SyncPresetModel(const std::wstring& presetName, bool reset, bool apply)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/Media.h"
 #include "device/Preset.h"
 #include "dm/CEnumerations.h"
 #include "model/SettingStrategy.h"
@@ -194,13 +195,61 @@ private:
     bool m_anyLoadedFeeder { false };
 };
 
-// Finishing: the family's own preset enumeration; its dynamic presets (fold programs) are the
-// folding strategy's.
+// Finishing: the family's own preset enumeration, with the printer's fold programs as its
+// dynamic presets (numbered from 1 in the fold-program setting's order, none skipped but null).
 class FinishingPresetModel final : public FamilyPresetModel<dm::CEnumerations::FINISHING_PRESET_ENUM> {
 public:
-    FinishingPresetModel(vexa::IPresetSetting<dm::CEnumerations::FINISHING_PRESET_ENUM>* setting, Strategies strategies,
+    using Id = dm::CEnumerations::FINISHING_PRESET_ENUM;
+    static constexpr int kDynamic = 6;
+
+    FinishingPresetModel(vexa::IPresetSetting<Id>* setting, vexa::ISetting<vexa::IFoldProgram*>* foldProgramSetting,
+        const std::vector<vexa::IFoldProgram*>& foldPrograms, Strategies strategies,
         const vexa::ISetting<bool>* usePrinterDefaults)
-        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2)
+        : FamilyPresetModel(setting, std::move(strategies), usePrinterDefaults, L"FINISHING_PRESET_ENUM", 2),
+          m_foldProgramSetting(foldProgramSetting)
     {
+        int number = 1;
+        for (vexa::IFoldProgram* program : foldPrograms) {
+            if (!program)
+                continue;
+            m_dynamicPresets.push_back({ number, program->getName() ? program->getName() : L"" });
+            m_foldPrograms[number++] = program;
+        }
     }
+    int GetDynamicValue() const override { return kDynamic; }
+    std::wstring GetCurrentDynamicName() override
+    {
+        const vexa::IFoldProgram* program = m_foldProgramSetting ? m_foldProgramSetting->getComputedValue() : nullptr;
+        return program && program->getName() ? program->getName() : L"";
+    }
+    bool IsCurrentDynamicEntry(const DynamicValue& entry) override
+    {
+        const vexa::IFoldProgram* program = m_foldProgramSetting ? m_foldProgramSetting->getComputedValue() : nullptr;
+        const auto found = m_foldPrograms.find(entry.id);
+        return program && GetCurrentValue() == kDynamic && found != m_foldPrograms.end() && found->second == program;
+    }
+    const DynamicValue& GetMatchingPreset() override
+    {
+        try {
+            return FamilyPresetModel::GetMatchingPreset();
+        } catch (const vexa::IPreset<Id>::DynamicPresetIsMatching&) {
+            m_matchingPreset = { kDynamic, GetCurrentDynamicName() };
+            return m_matchingPreset;
+        }
+    }
+    // The name as given: the finishing family numbers no names.
+    bool SaveCustomPreset(const std::wstring& name) override
+    {
+        try {
+            m_presetSetting->savePreset(name);
+        } catch (const vexa::IPresetSetting<Id>::InvalidSaving&) {
+            return false;
+        }
+        m_customPresets[name] = true;
+        return true;
+    }
+
+private:
+    vexa::ISetting<vexa::IFoldProgram*>* m_foldProgramSetting;
+    std::map<int, vexa::IFoldProgram*> m_foldPrograms;
 };

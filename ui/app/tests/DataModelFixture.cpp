@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "plat/Registry.h"
+#include "plat/Spooler.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "plat/test/TestPrinter.h"
@@ -32,9 +34,36 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model)
 {
     if (plat::InitStore() != 0)
         throw std::runtime_error("no store");
+    Load(plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml")), QEL_BIN_DIR,
+        false);
+}
+
+DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring& host)
+{
+    if (plat::InitStore() != 0)
+        throw std::runtime_error("no store");
     const std::wstring printer
         = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
-    const std::wstring path = plat::FromUtf8(std::string(QEL_BIN_DIR) + "/qelkpx2dm.dll");
+    {
+        plat::PrinterHandle handle;
+        const std::u16string text = plat::ToUtf16(host);
+        if (handle.Open(printer.c_str(), plat::PRINTER_ALL_ACCESS) != plat::ERROR_SUCCESS
+            || plat::SetPrinterDataW(handle.get(), L"HostName", plat::REG_SZ,
+                   reinterpret_cast<const plat::BYTE*>(text.c_str()),
+                   static_cast<plat::DWORD>((text.size() + 1) * sizeof(char16_t)))
+                != plat::ERROR_SUCCESS)
+            throw std::runtime_error("no host name");
+    }
+    const fs::path folder = m_root.path() / "drv";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(QEL_BIN_DIR) / "qelkpx2dm.so", folder / "qelkpx2dm.so");
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", folder / "qelkpx2bccom.so");
+    Load(printer, folder, true);
+}
+
+void DataModelPrinter::Load(const std::wstring& printer, const fs::path& folder, bool connect)
+{
+    const std::wstring path = plat::FromUtf8((folder / "qelkpx2dm.dll").string());
     m_library = plat::LoadLibraryExW(path.c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!m_library)
         throw std::runtime_error("qelkpx2dm did not load");
@@ -49,7 +78,7 @@ DataModelPrinter::DataModelPrinter(const std::wstring& model)
     m_object = getClass(printer.c_str());
     if (!m_object)
         throw std::runtime_error("no data-model object");
-    m_config = m_object->CreatePrinterConfig(false, false, false, false);
+    m_config = m_object->CreatePrinterConfig(connect, false, connect, false);
 }
 
 DataModelPrinter::~DataModelPrinter()

@@ -18,6 +18,10 @@ class DataModelPrinter {
 public:
     // model: the name of a settings document in data/printers ("QW7000").
     explicit DataModelPrinter(const std::wstring& model);
+    // A printer whose host name is `host`, connected through the back-channel stand-in (loaded
+    // beside a copy of the data-model library); the stand-in answers from the fixture printers
+    // of QEL_BCCOM_STANDIN_FIXTURES.
+    DataModelPrinter(const std::wstring& model, const std::wstring& host);
     ~DataModelPrinter();
     DataModelPrinter(const DataModelPrinter&) = delete;
     DataModelPrinter& operator=(const DataModelPrinter&) = delete;
@@ -35,6 +39,8 @@ public:
     static std::vector<std::wstring> ShippedModels();
 
 private:
+    void Load(const std::wstring& printer, const std::filesystem::path& folder, bool connect);
+
     plat::test::TempRoot m_root;
     plat::HMODULE m_library { nullptr };
     vexa::IDataModel* m_object { nullptr };

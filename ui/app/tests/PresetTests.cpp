@@ -38,10 +38,16 @@ TEST(PresetModels, ListMatchSaveAndDeleteInEveryFamily)
             ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
             ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
             ASSERT_TRUE(model.SaveCustomPreset(family, L"Plans"));
-            const std::map<std::wstring, bool> expected = { { L"Plans", true }, { L"Plans(1)", true }, { L"Plans(2)", true } };
+            // The finishing family numbers no names: saving again replaces the preset.
+            const bool numbered = std::wstring(family) != L"finishingPreset";
+            const std::map<std::wstring, bool> expected = numbered
+                ? std::map<std::wstring, bool> { { L"Plans", true }, { L"Plans(1)", true }, { L"Plans(2)", true } }
+                : std::map<std::wstring, bool> { { L"Plans", true } };
             EXPECT_EQ(presets->GetCustomPresets(), expected);
-            EXPECT_TRUE(model.DeleteCustomPreset(family, L"Plans(1)"));
-            EXPECT_EQ(presets->GetCustomPresets().count(L"Plans(1)"), 0u);
+            if (numbered) {
+                EXPECT_TRUE(model.DeleteCustomPreset(family, L"Plans(1)"));
+                EXPECT_EQ(presets->GetCustomPresets().count(L"Plans(1)"), 0u);
+            }
         }
         // A new model reads the custom presets back from the store.
         PrintSettingsModel again(printer.Config(), printer.NewSettings());
@@ -50,6 +56,11 @@ TEST(PresetModels, ListMatchSaveAndDeleteInEveryFamily)
         std::vector<std::wstring> names;
         for (const auto& [name, valid] : presets->GetCustomPresets())
             names.push_back(name);
+        if (std::wstring(family) == L"finishingPreset") {
+            EXPECT_EQ(names, (std::vector<std::wstring> { L"Plans" }));
+            again.DeleteCustomPreset(family, L"Plans");
+            continue;
+        }
         EXPECT_EQ(names, (std::vector<std::wstring> { L"Plans", L"Plans(2)" }));
         again.DeleteCustomPreset(family, L"Plans");
         again.DeleteCustomPreset(family, L"Plans(2)");

@@ -272,7 +272,6 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
     const Row rows[] = {
         { 8310, nullptr, nullptr, "Regional settings" },
         { 8311, nullptr, nullptr, "Advanced options" },
-        { 8312, L"TemplatePresenter", L"The template window is not available", nullptr },
         { 8313, L"MorvuiSubMenuCallback", L"The custom page sizes window is not available", nullptr },
     };
     OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);
@@ -302,6 +301,26 @@ TEST_F(SubMenuTest, OptionsMenuClosesTheListThenActs)
     menu.GetCallback()->Execute(nullptr, &unknown);
     EXPECT_EQ(
         log.Messages(L"MorvuiSubMenuCallback"), (std::vector<std::wstring> { L"Executing event", L"Executing event" }));
+}
+
+// The template entry runs the template window modally; it closes, and the menu returns.
+TEST_F(SubMenuTest, TemplateEntryOpensTheTemplateWindow)
+{
+    OptionsSubMenu menu(m_resources, &m_model, m_dialog.get(), nullptr);
+    std::wstring title;
+    RunScripted(
+        [&] {
+            qelan::ChangeEvent<qelan::ItemList> event { {}, { qelan::Item(8312, 0, L"") } };
+            EXPECT_EQ(menu.GetCallback()->Execute(nullptr, &event), 0);
+        },
+        [&] {
+            plat::HWND window = plat::GetActiveWindow();
+            ASSERT_TRUE(window && plat::IsWindowVisible(window));
+            wchar_t text[64] {};
+            plat::GetWindowTextW(window, text, 64);
+            title = text;
+        });
+    EXPECT_EQ(title, L"Template");
 }
 
 TEST_F(SubMenuTest, AboutDialogShowsVersionAndContentAndClosesOnAKey)

@@ -6,6 +6,7 @@
 
 #include "PresetUiFixture.h"
 #include "plat/Text.h"
+#include "presetui/FinishingPresetPresenter.h"
 #include "presetui/ImagePresetPresenter.h"
 #include "presetui/JobPresetPresenter.h"
 #include "presetui/LayoutPresetPresenter.h"
@@ -58,6 +59,7 @@ public:
     const wchar_t* GetCustomPresetName() override { return customName.c_str(); }
     std::vector<int> GetSupportedValues() override { return m_supported; }
     int GetCustomValue() const override { return m_custom; }
+    int GetDynamicValue() const override { return dynamicValue < 0 ? m_custom : dynamicValue; }
     std::wstring GetCurrentDynamicName() override { return dynamicName; }
     void SetValue(int id) override { current = id; }
     void SetCustomPresetName(const std::wstring& name) override { customName = name; }
@@ -72,6 +74,7 @@ public:
     int current { 0 };
     std::wstring customName;
     std::wstring dynamicName;
+    int dynamicValue { -1 };
     bool saveBlocked { false };
     int unavailable { -1 };
 
@@ -325,6 +328,79 @@ TEST(PresetListLines, ALineIsFoundByItsItemTheLastEqualLineWinning)
         EXPECT_EQ(FindPresetListEntry(entries, row.item), row.entry) << plat::ToUtf8(row.item.text);
     for (PresetListEntry* entry : entries)
         delete entry;
+}
+
+// The finishing family's own captions and pictures: on a printer whose list offers folded
+// delivery but no top delivery every other delivery reads "flat, no folding"; a fold program
+// that is the preset names the card; the default fold template is named by its text.
+TEST_F(PresetRules, FinishingCaptionsAndPictures)
+{
+    const std::wstring guid = L"95a162ff-4aef-4655-8ae6-4b749851cc5d";
+    // A text key, or a caption as it stands.
+    const auto shown = [](const std::wstring& key) {
+        return key.starts_with(L"text.") ? PresetUi::Text(key.c_str()) : key;
+    };
+    struct Row {
+        const char* name;
+        std::vector<int> supported; // FINISHING_PRESET_ENUM: 0 TOP, 1 FLAT, 3 LRT, 5 FOLD, 11 PRINTER_DEFAULT
+        int current;
+        std::wstring customName, dynamicName;
+        std::vector<std::wstring> entryCaptions, entryIcons;
+        std::wstring cardCaption, cardIcon;
+    };
+    const std::wstring noFold = L"text.finishingPreset.FLAT_DELIVERED_NO_FOLD";
+    const Row rows[] = {
+        { "folded delivery without top delivery", { 1, 5, 3, 11, 2, 6 }, 1, L"", L"",
+            { noFold, L"text.finishingPreset.FOLD_DELIVERED", noFold, L"text.finishingPreset.PRINTER_DEFAULT" },
+            { L"icon.finishingPreset.entry.no.fold", L"icon.finishingPreset.entry.FOLD_DELIVERED",
+                L"icon.finishingPreset.entry.no.fold", L"icon.finishingPreset.entry.PRINTER_DEFAULT" },
+            noFold, L"icon.finishingPreset.card.no.fold" },
+        { "top delivery offered", { 0, 1, 5 }, 1, L"", L"",
+            { L"text.finishingPreset.TOP_DELIVERED", L"text.finishingPreset.FLAT_DELIVERED",
+                L"text.finishingPreset.FOLD_DELIVERED" },
+            { L"icon.finishingPreset.entry.TOP_DELIVERED", L"icon.finishingPreset.entry.FLAT_DELIVERED",
+                L"icon.finishingPreset.entry.FOLD_DELIVERED" },
+            L"text.finishingPreset.FLAT_DELIVERED", L"icon.finishingPreset.card.FLAT_DELIVERED" },
+        { "a custom preset under the rule", { 1, 5, 2 }, 2, L"Mine", L"", { noFold, L"text.finishingPreset.FOLD_DELIVERED" },
+            { L"icon.finishingPreset.entry.no.fold", L"icon.finishingPreset.entry.FOLD_DELIVERED" }, noFold,
+            L"icon.finishingPreset.card.no.fold" },
+        { "a fold program as the preset under the rule", { 1, 5 }, 6, L"", L"DIN fold",
+            { noFold, L"text.finishingPreset.FOLD_DELIVERED" },
+            { L"icon.finishingPreset.entry.no.fold", L"icon.finishingPreset.entry.FOLD_DELIVERED" }, L"DIN fold",
+            L"icon.finishingPreset.card.FOLD_DELIVERED" },
+        { "the default fold template under a predefined preset", { 0, 1 }, 1, L"", guid,
+            { L"text.finishingPreset.TOP_DELIVERED", L"text.finishingPreset.FLAT_DELIVERED" },
+            { L"icon.finishingPreset.entry.TOP_DELIVERED", L"icon.finishingPreset.entry.FLAT_DELIVERED" },
+            L"text.finishingPreset.DEFAULTFOLDTEMPLATE", L"icon.finishingPreset.card.FLAT_DELIVERED" },
+        { "a name one character longer than the template's", { 0, 1 }, 1, L"", guid + L"x",
+            { L"text.finishingPreset.TOP_DELIVERED", L"text.finishingPreset.FLAT_DELIVERED" },
+            { L"icon.finishingPreset.entry.TOP_DELIVERED", L"icon.finishingPreset.entry.FLAT_DELIVERED" },
+            L"text.finishingPreset.FLAT_DELIVERED", L"icon.finishingPreset.card.FLAT_DELIVERED" },
+    };
+    ASSERT_EQ(ui.model().GetStrategy(L"folding")->GetComputedValue(), 0) << "the rows expect folding off";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeFamily finishing(L"FINISHING_PRESET_ENUM", 2, row.supported);
+        finishing.dynamicValue = 6;
+        finishing.current = row.current;
+        finishing.customName = row.customName;
+        finishing.dynamicName = row.dynamicName;
+        FinishingPresetPresenter presenter(&finishing, kEnglish, &ui.model());
+        std::vector<std::wstring> captions, expectedCaptions;
+        std::vector<std::uint16_t> icons, expectedIcons;
+        for (int id : presenter.GetEntries()) {
+            captions.push_back(presenter.GetEntryCaption(id));
+            icons.push_back(presenter.GetEntryIcon(id));
+        }
+        for (const std::wstring& key : row.entryCaptions)
+            expectedCaptions.push_back(shown(key));
+        for (const std::wstring& key : row.entryIcons)
+            expectedIcons.push_back(PresetUi::Icon(key));
+        EXPECT_EQ(captions, expectedCaptions);
+        EXPECT_EQ(icons, expectedIcons);
+        EXPECT_EQ(presenter.GetCardCaption(), shown(row.cardCaption));
+        EXPECT_EQ(presenter.GetCardIcons(), std::vector<std::uint16_t> { PresetUi::Icon(row.cardIcon) });
+    }
 }
 
 } // namespace

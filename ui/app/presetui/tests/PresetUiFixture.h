@@ -128,8 +128,9 @@ private:
 
 class PresetUi {
 public:
-    // feeders: the model reads the printer configuration through a FeederConfig.
-    explicit PresetUi(const std::wstring& printerModel = L"QW7000", bool feeders = false);
+    // feeders: the model reads the printer configuration through a FeederConfig. host: the
+    // printer is connected to that fixture printer of the back-channel stand-in.
+    explicit PresetUi(const std::wstring& printerModel = L"QW7000", bool feeders = false, const std::wstring& host = L"");
     ~PresetUi();
 
     Model& model() { return *m_model; }
