@@ -461,7 +461,7 @@ bool AdvancedOptionsPresenter::Apply(int result)
         else if (m_ticketGeneration && !m_ticketGenerationAtOpen)
             ShowTicketNotice(L"text.QjtImportantInformation.activatedMessage");
         if (TemplatePresenter* templates = m_opener->GetTemplatePresenter())
-            templates->SetTemplateName(L"");
+            templates->UpdateTitle(L"");
     }
     Release();
     return true;

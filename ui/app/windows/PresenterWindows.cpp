@@ -113,18 +113,6 @@ void MorvuiPresenter::OpenComposedSettingWindow(const std::wstring& composedName
         RefreshPresetTile(presetName);
 }
 
-namespace {
-
-// The setting windows behind these composed tiles come with a later set of windows: nothing
-// opens and nothing changes.
-bool WindowNotAvailable(const wchar_t* message)
-{
-    UiLog::Write(1, kSource, message);
-    return false;
-}
-
-} // namespace
-
 bool MorvuiPresenter::OpenCutSizeWindow(ResourceManager* resourceManager, Anchor anchor)
 {
     CutSizePresenter window(resourceManager, m_model, this, anchor);
