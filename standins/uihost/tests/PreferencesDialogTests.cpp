@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
@@ -102,6 +103,45 @@ TEST_F(PreferencesDialog, PicksInTheDropDownListsWriteTheirSetting)
         EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
         EXPECT_NE(out.find(row.change), std::string::npos) << out;
         EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
+    }
+}
+
+// A setting window opened from its tile runs modally inside the dialog; the script goes on in it.
+// Its OK writes the typed factor (the aspect kept: both axes), its Cancel nothing, even when the
+// dialog itself ends with OK. Each row runs on a printer of its own: the dialog comes back as
+// the user left it.
+TEST_F(PreferencesDialog, ScalingWindowFromItsTileWritesOnlyOnOk)
+{
+    const std::string typeFactor = std::string(kShowMore)
+        + "clickid 79108\npump\nclickid 2074370\nkey 35\nkey 8\nkey 8\nkey 8\nkey 8\nkey 8\ntype 150\n"
+          "clickid 2074626\npump\n";
+    const struct {
+        const char* printer;
+        const char* windowButton; // 1 OK, 2 Cancel of the scaling window
+        std::vector<std::string> changes;
+    } rows[] = {
+        { "Scaling OK", "clickid 1\npump\n", { "changed: scaleXCustom 100 -> 150\n", "changed: scaleYCustom 100 -> 150\n" } },
+        { "Scaling Cancel", "clickid 2\npump\n", {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.printer);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
+                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        const fs::path script = m_root.path() / "scaling.script";
+        const fs::path png = m_root.path() / "scaling.png";
+        std::ofstream(script) << typeFactor << "png " << png.string() << "\n" << row.windowButton << kOk;
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+            + Quote(row.printer) + " --script " + Quote(script.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+        std::size_t changes = 0;
+        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
+            ++changes;
+        EXPECT_EQ(changes, row.changes.size()) << out;
+        for (const std::string& change : row.changes)
+            EXPECT_NE(out.find(change), std::string::npos) << out;
+        // The picture taken inside the window is the window's own, not the dialog's.
+        EXPECT_EQ(plat::test::CaptureShell("identify -format '%m %w' " + Quote(png.string())), "PNG 300") << out;
     }
 }
 
