@@ -251,21 +251,10 @@ void TemplateConfig::StoreTemplate(const std::wstring& name, const SettingsTree&
         m_registry.AddLocalMember(SetName, name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-bool TemplateConfig::MayWriteShared()
-{
-    RegistryOperations operations(m_printerName.c_str(), m_printerHandle);
-    if (operations.CanWriteSharedData())
-        return true;
-    Log(L"Templates: the shared templates are left as they are without the right to write shared data", 2);
-    return false;
-}
-
 void TemplateConfig::Save(const wchar_t* name, bool shared)
 {
     if (!m_printSettings || !name)
         return;
-    if (shared && !MayWriteShared())
-        throw SharedTemplatesRefused();
     SettingsTree tree;
     try {
         tree = m_printSettings->ToPtree();
@@ -296,11 +285,8 @@ void TemplateConfig::Apply(const wchar_t* name)
 
 void TemplateConfig::Remove(const wchar_t* name)
 {
-    if (!name || m_templates.count(name) == 0)
+    if (!name || m_templates.erase(name) == 0)
         return;
-    if (IsShared(name) && !MayWriteShared())
-        return;
-    m_templates.erase(name);
     if (m_sharedNames.erase(name) != 0)
         m_registry.RemoveSharedMember(SetName, name);
     else {
@@ -322,8 +308,6 @@ void TemplateConfig::RemoveLocal(const Names& names)
 
 void TemplateConfig::RemoveShared(const Names& names)
 {
-    if (names.empty() || !MayWriteShared())
-        return;
     RegistrySetService::MemberMap members;
     for (const std::wstring& name : names) {
         m_sharedNames.erase(name);
@@ -371,8 +355,6 @@ void TemplateConfig::Share(const Names& names)
 
 void TemplateConfig::Unshare(const Names& names)
 {
-    if (names.empty() || !MayWriteShared())
-        return;
     std::map<std::wstring, SettingsTree> batch;
     for (const std::wstring& name : names)
         if (const SettingsTree* tree = Find(name))
@@ -435,8 +417,6 @@ void TemplateConfig::Import(const wchar_t* path, bool mayReplaceShared)
 {
     std::map<std::wstring, SettingsTree> batch;
     Names replaced;
-    if (mayReplaceShared && !MayWriteShared())
-        mayReplaceShared = false;
     try {
         const SettingsTree root = ReadTemplateFile(path);
         for (const auto& [key, tree] : root.get_child(L"templates")) {

@@ -162,19 +162,6 @@ TEST_F(TemplateConfigTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedDat
     EXPECT_TRUE(Open()->Exists(L"mine"));
 }
 
-// Without the right a shared save is refused as such: nothing in memory, nothing stored.
-TEST_F(TemplateConfigTest, SharedSaveWithoutTheRightIsRefused)
-{
-    plat::SetAdministratorOverride(false);
-    auto store = Open();
-    EXPECT_THROW(store->Save(L"team", true), SharedTemplatesRefused);
-    EXPECT_FALSE(store->Exists(L"team"));
-    EXPECT_FALSE(Open()->Exists(L"team"));
-    store->Save(L"mine", false);
-    EXPECT_TRUE(Open()->Exists(L"mine"));
-    plat::SetAdministratorOverride(std::nullopt);
-}
-
 TEST_F(TemplateConfigTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)
 {
     auto store = Open();

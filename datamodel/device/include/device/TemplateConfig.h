@@ -44,12 +44,6 @@ public:
     const char* what() const noexcept override { return "no more can be added"; }
 };
 
-// A change of the printer's shared templates by a user without the right to write its shared data.
-class SharedTemplatesRefused : public ConfigExceptions {
-public:
-    const char* what() const noexcept override { return "the shared templates cannot be changed"; }
-};
-
 class ITemplateConfig {
 public:
     using Names = std::set<std::wstring>;
@@ -98,9 +92,6 @@ public:
     const Names& GetLocalTemplates() const override { return m_localNames; }
     const Names& GetSharedTemplates() const override { return m_sharedNames; }
     bool IsShared(const wchar_t* name) const override;
-    // Shared: SharedTemplatesRefused without the right to write the printer's shared data. The
-    // other changes of shared templates (Remove, RemoveShared, Unshare, an import that replaces
-    // them) leave them as they are without that right, logged.
     void Save(const wchar_t* name, bool shared) override;
     void Apply(const wchar_t* name) override;
     void Remove(const wchar_t* name) override;
@@ -132,8 +123,6 @@ public:
     static std::wstring DecodeName(const std::wstring& key);
 
 private:
-    // The right to write the printer's shared data; logged when missing.
-    bool MayWriteShared();
     void AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
     bool MatchesStored(const SettingsTree& current, const SettingsTree& stored);
     void LoadFromRegistry();
