@@ -28,3 +28,12 @@ bool Gate::WaitOpen(std::chrono::milliseconds timeout) const
     std::unique_lock lock(m_mutex);
     return m_opened.wait_for(lock, timeout, [this] { return m_open; });
 }
+
+bool Gate::Acquire(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_opened.wait_for(lock, timeout, [this] { return m_open; }))
+        return false;
+    m_open = false;
+    return true;
+}
