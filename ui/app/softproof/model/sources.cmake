@@ -1,4 +1,5 @@
 list(APPEND QELUI_DIALOG_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/PagesManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AutobehaviourManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoftProofModel.cpp)
 # The layout decision module's interface; the module itself is loaded at run time.
