@@ -9,7 +9,7 @@
 #include "gateway/CommunicationChannel.h"
 #include "gateway/JobWindows.h"
 #include "gateway/MorvuiCommuncationManager.h"
-#include "gateway/PagesManager.h"
+#include "softproof/model/PagesManager.h"
 #include "uigateway/IMorvui.h"
 
 class CMorvui final : public IMorvui {

@@ -159,7 +159,7 @@ void MorvuiCommuncationManager::Run()
                     if (!channel.pageQueue.empty())
                         first = channel.pageQueue.front();
                 }
-                if (!softProofOpen && first == m_pages->GetCurrentPage()) {
+                if (!softProofOpen && static_cast<std::int32_t>(first) == m_pages->GetStartPage()) {
                     display.RunSoftProofUI(m_documentSettings, m_printerName, m_mode == morvui_mode::SoftProofWithAccounting,
                         m_pages);
                     // The presenter opens the ready gate once built; a window thread that ends

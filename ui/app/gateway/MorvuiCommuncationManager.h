@@ -14,7 +14,7 @@
 
 #include "gateway/CommunicationChannel.h"
 #include "gateway/JobWindows.h"
-#include "gateway/PagesManager.h"
+#include "softproof/model/PagesManager.h"
 #include "uigateway/IMorvui.h"
 
 class MorvuiCommuncationManager {

@@ -1,7 +1,6 @@
 list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Gate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommunicationChannel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PagesManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JobWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MorvuiDisplayManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MorvuiCommuncationManager.cpp
