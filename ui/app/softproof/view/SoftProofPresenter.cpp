@@ -56,7 +56,7 @@ private:
 
 SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort& pages, std::function<void()> ready,
     std::wstring title, bool withAccounting)
-    : MorvuiPresenter(model.GetSettingsModel(), &m_dialog, 0)
+    : MorvuiPresenter(model.GetSettingsModel(), &m_dialog, 1)
     , m_proofModel(model)
     , m_title(std::move(title))
     , m_dialog(m_title.c_str(), PrinterModelKey(*model.GetSettingsModel()),
