@@ -18,7 +18,12 @@
 
 namespace {
 const wchar_t* const kSource = L"SoftProofModel";
+
+void LogFailedEvaluation()
+{
+    UiLog::Write(0, L"SoftProofModel [IXOR]", L"IXOR Could not treat the requested operation.");
 }
+} // namespace
 
 SoftProofModel::SoftProofModel(vexa::IDocumentSettings* documentSettings, vexa::IPrinterConfig* printerConfig)
     : Model(printerConfig)
@@ -158,8 +163,10 @@ void SoftProofModel::EvaluateWarnings()
         const std::int32_t kind = m_autobehaviour.Evaluate(page, GetPrinterConfig());
         WriteBackWarning(page, kind);
     } catch (const std::exception& failure) {
-        UiLog::Write(0, L"SoftProofModel [IXOR]", L"IXOR Could not treat the requested operation.");
+        LogFailedEvaluation();
         UiLog::WriteNarrow(0, L"[IXOR]", failure.what());
+    } catch (...) {
+        LogFailedEvaluation();
     }
 }
 

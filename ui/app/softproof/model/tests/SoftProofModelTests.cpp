@@ -345,6 +345,45 @@ TEST_F(SoftProofModelTest, WithoutTheLayoutLibraryThereIsNoModel)
     EXPECT_EQ(Count(log, L"AutobehaviourManager", L"Cannot launch IXOR"), 1);
 }
 
+// A printer configuration that answers only its supported media sizes.
+class MediaSizesConfig final : public vexa::IPrinterConfig {
+public:
+    IntList GetSupportedMediaSizes(int filter) override
+    {
+        filters.push_back(filter);
+        return sizes;
+    }
+    int GetPrinterModel() override { return 0; }
+    vexa::IFeeder* GetFeeder(int) override { throw vexa::ObjectNotFoundInCollection(); }
+
+    IntList sizes;
+    std::vector<int> filters;
+};
+
+TEST_F(SoftProofModelTest, ThePrinterIsAsWideAsItsWidestKnownFormat)
+{
+    struct Case {
+        const char* name;
+        vexa::IPrinterConfig::IntList sizes;
+        std::int32_t width;
+    };
+    // 3 is A0 (841 x 1189 mm), 4 A1, 7 A4; 9999 and -5 are no formats.
+    const Case cases[] = {
+        { "widest wins", { 7, 3, 4 }, 841000 },
+        { "unknown ids skipped", { 9999, 7, -5 }, 210000 },
+        { "all unknown", { 9999, -5 }, 0 },
+        { "none", {}, 0 },
+    };
+    Start(kFakeLayout);
+    MediaSizesConfig config;
+    SoftProofModel model(m_document, &config);
+    for (const Case& c : cases) {
+        config.sizes = c.sizes;
+        EXPECT_EQ(model.GetPrinterWidth(), c.width) << c.name;
+    }
+    EXPECT_EQ(config.filters, std::vector<int>(std::size(cases), 0));
+}
+
 // The window's thread switches pages while the communication thread asks what the preview needs.
 TEST_F(SoftProofModelTest, TwoThreadsShareTheModel)
 {
