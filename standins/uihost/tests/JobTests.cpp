@@ -1,0 +1,102 @@
+// `qeluihost job`: the processor's side of a print job on the scripted gateway, which answers as
+// its script says and traces every call and the thumbnail images it reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "plat/test/TempRoot.h"
+#include "uigateway/ScriptedGateway.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = QEL_BIN_DIR;
+const std::string kSource = QEL_SOURCE_DIR;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+class JobCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
+                      + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        uigateway_test::InstallWithScriptedGateway(m_own);
+    }
+
+    // Runs the job on the scripted gateway; the program's output (the trace in m_trace).
+    std::string Run(const std::string& script, const std::string& options, int* status = nullptr)
+    {
+        const fs::path file = m_root.path() / "standin.script";
+        std::ofstream(file) << script << "trace = " << m_trace.string() << "\n";
+        const std::string command = "QEL_STANDIN_SCRIPT=" + Quote(file.string()) + " timeout 120 "
+            + Quote((m_own / "qeluihost").string()) + " job " + Quote(kPrinter) + " " + options;
+        const plat::test::ShellRun run = plat::test::RunShellCaptured(command);
+        if (status)
+            *status = run.status;
+        return run.out + run.err;
+    }
+
+    const std::string kPrinter = "Demo Roll Printer";
+    plat::test::TempRoot m_root;
+    const fs::path m_own = m_root.path() / "own";
+    const fs::path m_trace = m_root.path() / "trace.txt";
+};
+
+// Each answer of the window reaches the program once; the thumbnails it writes are TIFF images
+// the gateway reads back at their size.
+TEST_F(JobCommand, AnswersAndThumbnails)
+{
+    struct Row {
+        const char* name;
+        std::string script;
+        std::string options;
+        std::string answer;
+    };
+    const Row rows[] = {
+        { "soft proof submitted", "ui.softproof = submit\nui.softproof.wait_thumbnails = 1\n", "--mode 1",
+            "OnClosed soft proof: 0 at " },
+        { "soft proof aborted", "ui.softproof = abort\n", "--mode 2", "OnClosed soft proof: 1 at " },
+        { "soft proof closed on request", "ui.softproof = never\n", "--mode 1 --signal", "OnClosed soft proof: 0 at " },
+        { "accounting aborted", "ui.accounting = abort\n", "--mode 0", "OnClosed accounting: 1 at " },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_trace);
+        const std::string out = Run(row.script, row.options);
+        EXPECT_NE(out.find(row.answer), std::string::npos) << out;
+        EXPECT_EQ(out.find("OnClosed", out.find("OnClosed") + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("released at "), std::string::npos) << out;
+        const std::string trace = ReadFile(m_trace);
+        for (const char* page : { "1", "2", "3" })
+            EXPECT_NE(trace.find(std::string("ui PageEvent ") + page), std::string::npos) << trace;
+        if (row.options == "--mode 1") {
+            EXPECT_NE(trace.find("ui ThumbnailReady 3"), std::string::npos) << trace;
+            EXPECT_NE(trace.find("width=60 height=84"), std::string::npos) << trace;
+        }
+    }
+}
+
+TEST_F(JobCommand, NoAnswerInTimeFails)
+{
+    int status = 0;
+    const std::string out = Run("ui.softproof = never\n", "--timeout 1", &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("no answer in time"), std::string::npos) << out;
+    Run("", "--mode 7", &status);
+    EXPECT_EQ(status, 2);
+}
+
+} // namespace
