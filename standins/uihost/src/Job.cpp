@@ -1,6 +1,7 @@
 #include "Job.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,8 @@ int RunJob(const std::wstring& printer, const JobOptions& options)
     if (!self)
         return plat::ExitFailed;
     const fs::path folder = self->parent_path();
+    if (!options.script.empty())
+        ::setenv("QEL_UI_SCRIPT", options.script.c_str(), 1);
     plat::ScopedLibrary dm(folder / "qelkpx2dm.so");
     auto convert = dm.Export<Convert>("XWBConvertDevMode");
     auto dataModelClass = dm.Export<DataModelClass>("GetClass");

@@ -13,6 +13,8 @@ struct JobOptions {
     int pageDelay { 0 };
     // How long to wait for the first answer, seconds.
     int timeout { 60 };
+    // A driver script for the job's windows (QEL_UI_SCRIPT); empty for none.
+    std::string script;
 };
 
 // 0 done (an answer came); plat::ExitFailed when a step failed or no answer came in time.

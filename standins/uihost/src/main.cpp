@@ -37,7 +37,8 @@ const char* const kUsage
       "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
       "      [--language N]\n"
       "  qeluihost settings NAME [--language N]\n"
-      "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--page-delay MS] [--timeout S]";
+      "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--page-delay MS] [--timeout S]\n"
+      "      [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
                              "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
@@ -105,6 +106,7 @@ Args FromCommandLine(const plat::Args& parsed)
     number("page-delay", args.job.pageDelay, 0, 60000);
     number("timeout", args.job.timeout, 1, 3600);
     args.job.signal = parsed.Flag("signal");
+    args.job.script = args.script;
     return args;
 }
 

@@ -99,4 +99,26 @@ TEST_F(JobCommand, NoAnswerInTimeFails)
     EXPECT_EQ(status, 2);
 }
 
+// The real library: the soft-proof window opens over the job's three pages, and the script's
+// OK or Cancel is the answer the program hears, once.
+TEST_F(JobCommand, RealSoftProofWindowAnswers)
+{
+    struct Row {
+        const char* button;
+        const char* answer;
+    };
+    for (const Row& row : { Row { "1", "OnClosed soft proof: 0 at " }, Row { "2", "OnClosed soft proof: 1 at " } }) {
+        SCOPED_TRACE(row.button);
+        const fs::path script = m_root.path() / "window.script";
+        const fs::path tree = m_root.path() / "window.txt";
+        std::ofstream(script) << "pump\ndumpall " << tree.string() << "\nclickid " << row.button << "\n";
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
+            + " job " + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(row.answer), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
+        EXPECT_NE(ReadFile(tree).find("\"Preview - Demo Roll Printer\""), std::string::npos) << ReadFile(tree);
+    }
+}
+
 } // namespace

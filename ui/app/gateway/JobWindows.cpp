@@ -3,6 +3,7 @@
 #include "accounting/AccountingPresenter.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
+#include "gateway/UIManager.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
 #include "softproof/model/PagesManager.h"
@@ -19,7 +20,11 @@ public:
               nullptr, nullptr)
     {
     }
-    int Run() override { return m_presenter.RunInJob(); }
+    int Run() override
+    {
+        UiScriptRunner script;
+        return m_presenter.RunInJob();
+    }
     void Close() override { m_presenter.Stop(); }
 
 private:
@@ -61,7 +66,11 @@ public:
         , m_presenter(m_binding, m_pages, [&gates] { gates.ready.Open(); }, Caption(m_model, printerName), secondMode)
     {
     }
-    int Run() override { return m_presenter.Run(); }
+    int Run() override
+    {
+        UiScriptRunner script;
+        return m_presenter.Run();
+    }
     void Close() override { m_presenter.Stop(); }
     void ThumbnailReady(std::uint32_t page) override
     {
