@@ -1,11 +1,10 @@
 #include "gateway/Gate.h"
 
+// Notified under the lock: a waiter that owns the gate may destroy it as soon as it sees it open.
 void Gate::Open()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-    }
+    std::lock_guard lock(m_mutex);
+    m_open = true;
     m_opened.notify_all();
 }
 

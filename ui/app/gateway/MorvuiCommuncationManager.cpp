@@ -1,5 +1,7 @@
 #include "gateway/MorvuiCommuncationManager.h"
 
+#include <condition_variable>
+
 #include "core/UiLog.h"
 #include "device/IUserConfig.h"
 #include "gateway/MorvuiDisplayManager.h"
@@ -13,7 +15,27 @@ constexpr int kEnglishUs = 17;
 
 enum Outcome : std::int32_t { kSubmit = 0, kCancelled = 1, kClosedOnRequest = 2, kNoOutcome = 3 };
 
+// Threads left running by Abandon.
+struct AbandonedThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running { 0 };
+};
+
+AbandonedThreads& Abandoned()
+{
+    static AbandonedThreads threads;
+    return threads;
+}
+
 } // namespace
+
+bool MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::milliseconds timeout)
+{
+    AbandonedThreads& threads = Abandoned();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, timeout, [&threads] { return threads.running == 0; });
+}
 
 MorvuiCommuncationManager::MorvuiCommuncationManager(ICloseCallback* accountingCallback,
     ICloseCallback* softProofCallback, CommunicationChannel* channel, PagesManager* pages,
@@ -71,6 +93,10 @@ bool MorvuiCommuncationManager::Abandon(
     {
         std::lock_guard lock(m_callbacksMutex);
         if (!m_finished) {
+            {
+                std::lock_guard count(Abandoned().mutex);
+                ++Abandoned().running;
+            }
             m_abandoned = true;
             m_ownedChannel = std::move(channel);
             m_ownedPages = std::move(pages);
@@ -284,5 +310,9 @@ void MorvuiCommuncationManager::Run()
     if (abandoned) {
         ownedDisplay.reset();
         delete this;
+        AbandonedThreads& threads = Abandoned();
+        std::lock_guard lock(threads.mutex);
+        --threads.running;
+        threads.ended.notify_all();
     }
 }

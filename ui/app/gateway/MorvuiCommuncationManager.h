@@ -6,6 +6,7 @@
 // Outcomes: 0 submit, 1 cancelled by the user, 2 closed on request, 3 no outcome (the window
 // failed or the job was stopped); all but 0 abort the job.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
     // frees them and this object when it ends; true. False when the thread has ended meanwhile:
     // the caller keeps everything and destroys this object as usual.
     bool Abandon(std::unique_ptr<CommunicationChannel> channel, std::unique_ptr<PagesManager> pages);
+
+    // Waits until every thread left running by Abandon has ended; false when the time was up.
+    static bool WaitForAbandonedThreads(std::chrono::milliseconds timeout);
 
     bool IsStopRequested() const { return m_stopRequested; }
     // True once the thread has ended (or never started).

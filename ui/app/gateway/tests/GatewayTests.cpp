@@ -482,7 +482,7 @@ TEST_F(JobTest, ReleaseWhileAWindowIsOpenReturnsWithinItsTimeOut)
             EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 3 });
         } else {
             window->Finish(0); // the abandoned thread ends on its own, without calling back
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
             EXPECT_TRUE(callback.Threads().empty());
         }
     }
