@@ -55,13 +55,7 @@ AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& t
     qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
 }
 
-AccountingDialog::~AccountingDialog()
-{
-    if (m_topLevel)
-        DestroyTopLevel();
-    else
-        Destroy();
-}
+AccountingDialog::~AccountingDialog() { Destroy(); }
 
 std::wstring AccountingDialog::Text(const wchar_t* key) const { return m_texts ? m_texts->Text(key) : std::wstring(); }
 
@@ -225,6 +219,10 @@ void AccountingDialog::Dispose(unsigned waitMilliseconds)
 
 void AccountingDialog::Destroy()
 {
+    if (m_topLevel) {
+        DestroyTopLevel();
+        return;
+    }
     m_components.clear();
     m_headerArea = nullptr;
     qelan::DestroySettingsDialog(m_dialog);
@@ -237,4 +235,5 @@ void AccountingDialog::DestroyTopLevel()
     m_headerArea = nullptr;
     qelan::DestroyTopLevelSettingsDialog(m_dialog);
     m_dialog = nullptr;
+    m_topLevel = false;
 }
