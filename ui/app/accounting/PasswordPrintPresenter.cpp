@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "callbacks/HelpCallback.h"
+#include "components/DialogComponent.h"
 #include "components/FieldComponents.h"
 #include "components/MainComponents.h"
 #include "components/Panes.h"
@@ -125,7 +126,8 @@ PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstr
     m_dialog->SetCaptionButtonVisible(1, true);
     m_dialog->SetCaptionButtonCallback(1, m_helpAction.get());
     qelan::IPane* pane = m_dialog->GetPane(kContentPane);
-    m_headerArea = qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, m_nextId, m_header, 0);
+    // The header band of a stacked window: icon and text of the header item.
+    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, m_header);
     if (m_headerArea)
         ++m_nextId;
     qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
