@@ -1,6 +1,7 @@
 #include "accounting/AccountingDialog.h"
 
 #include "callbacks/HelpCallback.h"
+#include "components/DialogComponent.h"
 #include "components/ComboComponents.h"
 #include "components/FieldComponents.h"
 #include "components/MainComponents.h"
@@ -49,19 +50,14 @@ AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& t
     m_dialog->SetCaptionButtonVisible(1, true);
     m_dialog->SetCaptionButtonCallback(1, m_helpAction.get());
     qelan::IPane* pane = m_dialog->GetPane(kContentPane);
-    m_headerArea = qelan::CreateInfoAreaDialogComponent(pane, kStackPosition, m_nextId, m_header, 0);
+    // The header band of a stacked window: icon and text of the header item.
+    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, m_header);
     if (m_headerArea)
         ++m_nextId;
     qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
 }
 
-AccountingDialog::~AccountingDialog()
-{
-    if (m_topLevel)
-        DestroyTopLevel();
-    else
-        Destroy();
-}
+AccountingDialog::~AccountingDialog() { Destroy(); }
 
 std::wstring AccountingDialog::Text(const wchar_t* key) const { return m_texts ? m_texts->Text(key) : std::wstring(); }
 
@@ -198,7 +194,7 @@ void AccountingDialog::SetCompletionText(bool complete)
 {
     m_header.text = Text(complete ? L"text.accounting.complete.descr" : L"text.accounting.incomplete");
     if (m_headerArea)
-        m_headerArea->SetItem(m_header);
+        m_headerArea->SetValue({ m_header });
 }
 
 int AccountingDialog::RunModal(bool inJob)
@@ -225,6 +221,10 @@ void AccountingDialog::Dispose(unsigned waitMilliseconds)
 
 void AccountingDialog::Destroy()
 {
+    if (m_topLevel) {
+        DestroyTopLevel();
+        return;
+    }
     m_components.clear();
     m_headerArea = nullptr;
     qelan::DestroySettingsDialog(m_dialog);
@@ -237,4 +237,5 @@ void AccountingDialog::DestroyTopLevel()
     m_headerArea = nullptr;
     qelan::DestroyTopLevelSettingsDialog(m_dialog);
     m_dialog = nullptr;
+    m_topLevel = false;
 }

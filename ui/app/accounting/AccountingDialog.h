@@ -13,7 +13,7 @@
 namespace qelan {
 class IDialog;
 class IDialogComponent;
-class IInfoAreaDialogComponent;
+class IAlertAreaDialogComponent;
 class ISettingsDialog;
 } // namespace qelan
 
@@ -79,6 +79,6 @@ private:
     std::map<std::wstring, int> m_status;
     int m_language;
     ResourceManager* m_texts { nullptr };
-    qelan::IInfoAreaDialogComponent* m_headerArea { nullptr };
+    qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
 };

@@ -17,7 +17,7 @@ class IPrinterConfig;
 namespace qelan {
 class IDialog;
 class IEditBoxDialogComponent;
-class IInfoAreaDialogComponent;
+class IAlertAreaDialogComponent;
 class ISettingsDialog;
 } // namespace qelan
 
@@ -105,7 +105,7 @@ private:
     bool m_topLevel { false };
     int m_language;
     ResourceManager* m_texts { nullptr };
-    qelan::IInfoAreaDialogComponent* m_headerArea { nullptr };
+    qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
     qelan::IEditBoxDialogComponent* m_passwordBox { nullptr };
     std::wstring m_warning;
