@@ -4,6 +4,7 @@
 // asks (inked area, clipping, cut length, printer width). The window's thread and the
 // communication thread both use it: every operation on the document's settings holds the
 // model's mutex, which is always the innermost lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -24,7 +25,8 @@ public:
     SoftProofModel(vexa::IDocumentSettings* documentSettings, vexa::IPrinterConfig* printerConfig);
     ~SoftProofModel() override;
 
-    // The current page's dependency handler.
+    // The current page's dependency handler; taken without the mutex, so the strategies being
+    // built under it can ask for it.
     vexa::IDependencyHandler* GetDependencyHandler() override;
     // The default template on the current page's settings.
     void ApplyDefaultTemplate() override;
@@ -67,7 +69,8 @@ private:
     vexa::IPageSettings* CurrentPage();
 
     vexa::IDocumentSettings* m_documentSettings;
-    std::uint32_t m_currentPage { 1 };
+    // Written under the mutex; atomic because GetDependencyHandler reads it without.
+    std::atomic<std::uint32_t> m_currentPage { 1 };
     AutobehaviourManager m_autobehaviour;
     mutable std::mutex m_mutex;
 };
