@@ -1,0 +1,12 @@
+# The page preview: its element tree against a recording picture and the real composed image
+# drawn headless against goldens; the thumbnail file check; the settings thumbnail chain.
+qel_test(qelui_preview_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewElementTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewGoldenTests.cpp
+    ${CMAKE_SOURCE_DIR}/ui/toolkit/tests/ToolkitTestSupport.cpp
+  LIBS qelui_dialog TIFF::TIFF)
+if(TARGET qelui_preview_tests)
+  target_include_directories(qelui_preview_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
+endif()
