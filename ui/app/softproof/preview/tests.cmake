@@ -10,3 +10,14 @@ qel_test(qelui_preview_tests
 if(TARGET qelui_preview_tests)
   target_include_directories(qelui_preview_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui/toolkit/tests)
 endif()
+
+# The settings thumbnail chain, on a model without strategies and on a shipped printer's settings.
+qel_test(qelui_thumbnail_settings_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/DataModelFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ThumbnailSettingsTests.cpp
+  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  DEPENDS qelkpx2dm qelkpx2log qelui_definition_file)
+if(TARGET qelui_thumbnail_settings_tests)
+  target_include_directories(qelui_thumbnail_settings_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+endif()
