@@ -29,6 +29,14 @@ void PagePreview::ShowPage(const std::wstring& thumbnailPath, const PagePreviewR
                            int widestMediaWidth, bool fromWorker)
 {
     Clear(fromWorker);
+    Build(thumbnailPath, r, language, metric, widestMediaWidth);
+    m_container.DrawAll(fromWorker);
+}
+
+void PagePreview::Build(const std::wstring& thumbnailPath, const PagePreviewRecord& r, int language, bool metric,
+                        int widestMediaWidth)
+{
+    DropPage();
     auto keep = [this](auto element) {
         auto* raw = element.get();
         m_elements.push_back(std::move(element));
@@ -67,7 +75,6 @@ void PagePreview::ShowPage(const std::wstring& thumbnailPath, const PagePreviewR
         int cutLength = r.mediaLength + r.leadingStrip + r.trailingStrip;
         m_media->AddChild(keep(std::make_unique<HelperCut>(span.top, span.bottom, red, cutLength, language, metric)));
     }
-    m_container.DrawAll(fromWorker);
 }
 
 } // namespace qelui::preview

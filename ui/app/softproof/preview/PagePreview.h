@@ -49,6 +49,10 @@ public:
     // thumbnail file that is missing or unsafe to decode is left out; the rest is drawn.
     void ShowPage(const std::wstring& thumbnailPath, const PagePreviewRecord& record, int language, bool metric,
                   int widestMediaWidth, bool fromWorker);
+    // The two halves of ShowPage after Clear: the page's elements, laid out, and their drawing.
+    void Build(const std::wstring& thumbnailPath, const PagePreviewRecord& record, int language, bool metric,
+               int widestMediaWidth);
+    void DrawAll(bool fromWorker) { m_container.DrawAll(fromWorker); }
     // Clears the picture and drops the page's elements.
     void Clear(bool fromWorker);
 

@@ -15,9 +15,11 @@ endif()
 qel_test(qelui_thumbnail_settings_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/DataModelFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ThumbnailSettingsTests.cpp
-  LIBS qelui_dialog qelplat_store_testsupport qelplat_store
+  LIBS qelui_dialog qelplat_store_testsupport qelplat_store TIFF::TIFF
   DEPENDS qelkpx2dm qelkpx2log qelui_definition_file)
 if(TARGET qelui_thumbnail_settings_tests)
-  target_include_directories(qelui_thumbnail_settings_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+  target_include_directories(qelui_thumbnail_settings_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests)
 endif()

@@ -2,6 +2,9 @@
 // then the groups read through the strategies of a shipped printer's real settings.
 #include "softproof/preview/ThumbnailSettings.h"
 
+#include "PreviewTestSupport.h"
+#include "softproof/preview/PagePreviewComposer.h"
+
 #include "DataModelFixture.h"
 #include "model/Model.h"
 #include "model/SettingStrategy.h"
@@ -231,6 +234,67 @@ TEST_F(ThumbnailStrategies, PrintArea)
         EXPECT_EQ(std::make_tuple(s.printAreaWidth, s.printAreaLength), std::make_tuple(c.width, c.length))
             << c.pageSize << " " << c.orientation;
     }
+}
+
+class Port final : public SoftProofModelPort {
+public:
+    explicit Port(Model& model) : m_model(model) {}
+    Model* GetSettingsModel() override { return &m_model; }
+    void SelectPage(std::uint32_t) override {}
+    std::uint32_t GetCurrentPage() override { return 2; }
+    bool HasWarning(int) override { return false; }
+    void EvaluateWarnings() override {}
+    std::map<std::wstring, int> GetValueIds() override { return {}; }
+    std::map<std::wstring, std::wstring> GetValueTexts() override { return {}; }
+    int GetPrinterWidth() override { return 914000; }
+    int GetInkedWidth() override { return 123000; }
+    int GetInkedLength() override { return 456000; }
+
+private:
+    Model& m_model;
+};
+
+TEST(ThumbnailSettings, PreviewRecordOfTheSettings)
+{
+    ThumbnailSettings s;
+    s.mediaWidth = 1, s.mediaLength = 2, s.scaleX = 3, s.scaleY = 4, s.alignment = 5, s.rotation = 6, s.mirror = true;
+    s.shiftHorizontal = 7, s.shiftVertical = 8, s.leadingStrip = 9, s.trailingStrip = 10, s.sheetFed = true;
+    s.printAreaWidth = 11, s.printAreaLength = 12, s.pageFlags = { true, false, false, true }, s.foldingOn = true;
+    s.foldPackageWidth = 13, s.foldPackageLength = 14, s.topOfPacketPosition = 3, s.topOfPacketFlag = true;
+    PagePreviewRecord r = PagePreviewRecordOf(s);
+    EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.scaleX, r.scaleY, r.alignment, r.rotation, r.mirror),
+              std::make_tuple(1, 2, 3.0f, 4.0f, 5, 6, true));
+    EXPECT_EQ(std::make_tuple(r.shiftX, r.shiftY, r.leadingStrip, r.trailingStrip, r.sheetMedia),
+              std::make_tuple(7, 8, 9, 10, true));
+    EXPECT_EQ(std::make_tuple(r.imageWidth, r.imageLength), std::make_tuple(11, 12));
+    EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipTrailingEdge, r.clipFirstSide, r.clipSecondSide),
+              std::make_tuple(true, false, false, true));
+    EXPECT_EQ(std::make_tuple(r.foldActive, r.packetWidth, r.packetLength, r.packetCorner, r.packetVisible),
+              std::make_tuple(true, 13, 14, 3, true));
+}
+
+// The window's composer draws the page from the current settings: the inked area as the image
+// on a roll as wide as the page's media.
+TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
+{
+    Set(L"mediaSource", 0);
+    Set(L"mediaSize", 7);
+    Set(L"printArea", 1);
+    Port port(model);
+    PagePreviewComposer composer(nullptr, port, pages, 0);
+    preview_test::RecordingImage image;
+    composer.Clear(image, false);
+    composer.Compose(image, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
+    composer.Draw(image, false);
+    const PagePreviewRecord& r = composer.LastRecord();
+    EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength),
+              std::make_tuple(914000, 210000, 123000, 456000));
+    EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipFirstSide), std::make_tuple(true, true));
+    ASSERT_FALSE(image.calls.empty());
+    EXPECT_EQ(image.calls.front(), "clear");
+    EXPECT_EQ(image.calls.back(), "redraw");
+    // The roll's paper and its top and bottom outline reach back to the printer.
+    EXPECT_EQ(image.Starting("rect 14,").size(), 3u);
 }
 
 } // namespace
