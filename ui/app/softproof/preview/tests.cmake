@@ -1,6 +1,6 @@
 # The page preview: its element tree against a recording picture and the real composed image
 # drawn headless against goldens; the thumbnail file check; the settings thumbnail chain.
-qel_test(qelui_preview_tests
+qel_test(qelui_preview_tests THREADED
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PreviewElementTests.cpp

@@ -7,6 +7,8 @@
 #include "components/ComposedImage.h"
 #include "graphics/DoubleBuffer.h"
 #include "graphics/Dpi.h"
+#include "controls/ComposedImageControl.h"
+#include "plat/UiDriver.h"
 
 #include "plat/Text.h"
 #include "plat/mfc/AfxWnd.h"
@@ -14,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -52,10 +57,26 @@ protected:
             host.DestroyWindow();
         ToolkitTest::TearDown();
     }
-    void Expect(const PagePreviewRecord& record, const std::string& name)
+    void Expect(const PagePreviewRecord& record, const std::string& name, bool fromWorker = false)
     {
         PagePreview preview(picture.get(), nullptr);
-        preview.ShowPage(plat::FromUtf8(thumbnail), record, 0, true, 914400, false);
+        if (!fromWorker) {
+            preview.ShowPage(plat::FromUtf8(thumbnail), record, 0, true, 914400, false);
+        } else {
+            // Another thread builds and posts while this one, the window's, serves the posts.
+            std::atomic<bool> done { false };
+            std::thread worker([&] {
+                preview.ShowPage(plat::FromUtf8(thumbnail), record, 0, true, 914400, true);
+                done = true;
+            });
+            while (!done.load()) {
+                plat::ui::PumpUntilIdle();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            worker.join();
+            plat::ui::PumpUntilIdle();
+            picture->Redraw();
+        }
         std::string png = (m_root.tmp() / (name + ".png")).string();
         manager->GetDoubleBuffer()->SaveToPng(plat::FromUtf8(png));
         if (const char* keep = std::getenv("QEL_KEEP_PREVIEW_PNG"))
@@ -76,14 +97,19 @@ protected:
 };
 
 // A 36 in printer: an A1 page on a 24 in roll with strips, clipped at its leading edge.
-TEST_F(PreviewGolden, RollPage)
+PagePreviewRecord RollRecord()
 {
     PagePreviewRecord r;
     r.mediaWidth = 609600, r.mediaLength = 841000, r.leadingStrip = 50000, r.trailingStrip = 80000;
     r.imageWidth = 594000, r.imageLength = 900000, r.alignment = 0, r.rotation = 0;
     r.clipLeadingEdge = true;
-    Expect(r, "preview_roll");
+    return r;
 }
+
+TEST_F(PreviewGolden, RollPage) { Expect(RollRecord(), "preview_roll"); }
+
+// The same page drawn from another thread through the posting forms gives the same picture.
+TEST_F(PreviewGolden, RollPageFromAnotherThread) { Expect(RollRecord(), "preview_roll", true); }
 
 // An A2 sheet, turned a quarter and mirrored, standing free of the printer.
 TEST_F(PreviewGolden, SheetPage)
