@@ -22,6 +22,7 @@
 #include "plat/CommandLine.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "device/IUserConfig.h"
 #include "roots/IDocumentSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "uigateway/IMorvui.h"
@@ -139,6 +140,10 @@ int RunJob(const std::wstring& printer, const JobOptions& options)
         if (!gateway || !config || !document)
             throw std::runtime_error("no gateway, printer configuration or document settings");
         gateway->SetModule(ui);
+        // The processor asks for the accounting dialog in the user configuration first.
+        if (options.mode == morvui_mode::Accounting)
+            if (vexa::IUserConfig* user = config->GetUserConfig())
+                user->SetAccountingWindowFlag(1);
         gateway->OpenSoftProofUI(options.mode, document, config, printer.c_str(), &callback);
         for (int page = 1; page <= options.pages; ++page) {
             if (options.pageDelay > 0)

@@ -99,25 +99,33 @@ TEST_F(JobCommand, NoAnswerInTimeFails)
     EXPECT_EQ(status, 2);
 }
 
-// The real library: the soft-proof window opens over the job's three pages, and the script's
-// OK or Cancel is the answer the program hears, once.
-TEST_F(JobCommand, RealSoftProofWindowAnswers)
+// The real library: the soft-proof window over the job's three pages, or the accounting window,
+// and the script's OK or Cancel is the answer the program hears, once.
+TEST_F(JobCommand, RealWindowsAnswer)
 {
     struct Row {
+        const char* mode;
         const char* button;
         const char* answer;
+        const char* caption;
     };
-    for (const Row& row : { Row { "1", "OnClosed soft proof: 0 at " }, Row { "2", "OnClosed soft proof: 1 at " } }) {
-        SCOPED_TRACE(row.button);
+    const Row rows[] = {
+        { "1", "1", "OnClosed soft proof: 0 at ", "\"Preview - Demo Roll Printer\"" },
+        { "1", "2", "OnClosed soft proof: 1 at ", "\"Preview - Demo Roll Printer\"" },
+        { "0", "1", "OnClosed accounting: 0 at ", "\"Accounting - qeluihost job\"" },
+        { "0", "2", "OnClosed accounting: 1 at ", "\"Accounting - qeluihost job\"" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + row.button);
         const fs::path script = m_root.path() / "window.script";
         const fs::path tree = m_root.path() / "window.txt";
         std::ofstream(script) << "pump\ndumpall " << tree.string() << "\nclickid " << row.button << "\n";
         const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
-            + " job " + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+            + " job " + Quote(kPrinter) + " --mode " + row.mode + " --timeout 60 --script " + Quote(script.string()));
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find(row.answer), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
-        EXPECT_NE(ReadFile(tree).find("\"Preview - Demo Roll Printer\""), std::string::npos) << ReadFile(tree);
+        EXPECT_NE(ReadFile(tree).find(row.caption), std::string::npos) << ReadFile(tree);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gateway/JobWindows.h"
 
 #include "accounting/AccountingPresenter.h"
+#include "accounting/PasswordPrintPresenter.h"
 #include "core/MorvuiException.h"
 #include "core/UiLog.h"
 #include "gateway/UIManager.h"
@@ -29,6 +30,23 @@ public:
 
 private:
     AccountingPresenter m_presenter;
+};
+
+class PasswordWindow final : public IJobDialog {
+public:
+    PasswordWindow(vexa::IPrinterConfig* printerConfig, const std::wstring& title)
+        : m_presenter(printerConfig, title, nullptr)
+    {
+    }
+    int Run() override
+    {
+        UiScriptRunner script;
+        return m_presenter.RunInJob();
+    }
+    void Close() override { m_presenter.Stop(); }
+
+private:
+    PasswordPrintPresenter m_presenter;
 };
 
 // The job's pages as the soft-proof presenter reads them.
@@ -105,10 +123,7 @@ public:
     std::unique_ptr<IJobDialog> MakePasswordDialog(vexa::IPrinterConfig* printerConfig,
         const std::wstring& destinationText) override
     {
-        (void)printerConfig;
-        (void)destinationText;
-        // Until the print-password window is part of the library, a job that needs it aborts.
-        throw MorvuiException("The print-password window is not available");
+        return std::make_unique<PasswordWindow>(printerConfig, destinationText);
     }
     std::unique_ptr<ISoftProofWindow> MakeSoftProof(vexa::IDocumentSettings* documentSettings,
         vexa::IPrinterConfig* printerConfig, WindowGates& gates, const std::wstring& printerName, PagesManager* pages,
