@@ -129,4 +129,28 @@ TEST_F(JobCommand, RealWindowsAnswer)
     }
 }
 
+// The real document processor, fed by the rendering side, with the soft proof of this library:
+// OK submits the three pages (the output file is written), Cancel aborts the job (none).
+TEST_F(JobCommand, ProcessorJobWithSoftProof)
+{
+    const std::string page = kSource + "/data/samples/page-100b.hpgl";
+    // The processor draws the window through fontconfig, whose process-wide caches stay.
+    const fs::path suppressions = m_root.path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig\n";
+    for (const auto& [button, submitted] : { std::pair { "1", true }, std::pair { "2", false } }) {
+        SCOPED_TRACE(button);
+        const fs::path script = m_root.path() / "proof.script";
+        const fs::path output = m_root.path() / (std::string("out") + button + ".plt");
+        std::ofstream(script) << "pump\nclickid " << button << "\n";
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("LSAN_OPTIONS=suppressions="
+            + Quote(suppressions.string()) + " QEL_UI_SCRIPT=" + Quote(script.string()) + " timeout 180 "
+            + Quote(kBin + "/qelrenderside") + " --printer " + Quote(kPrinter) + " --output " + Quote(output.string())
+            + " --soft-proof always --ticket-generation yes --timeout 90 " + Quote(page) + " " + Quote(page) + " "
+            + Quote(page));
+        EXPECT_NE(run.out.find("processor: ended (exit code 0)"), std::string::npos) << run.out << run.err;
+        EXPECT_NE(run.out.find("posted: page 3"), std::string::npos) << run.out;
+        EXPECT_EQ(fs::exists(output), submitted) << run.out;
+    }
+}
+
 } // namespace
