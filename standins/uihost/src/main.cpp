@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "Job.h"
 #include "SettingsListing.h"
 #include "driverevents/DriverEvents.h"
 #include "plat/Loader.h"
@@ -35,10 +36,13 @@ const char* const kUsage
       "  qeluihost upgrade NAME [--level N]\n"
       "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
       "      [--language N]\n"
-      "  qeluihost settings NAME [--language N]";
+      "  qeluihost settings NAME [--language N]\n"
+      "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--page-delay MS] [--timeout S]\n"
+      "      [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
-                             "language= level= config-file= spooler no-section script= png= tree=";
+                             "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
+                             "timeout=";
 
 // The command's words do not fit it.
 int Usage()
@@ -54,6 +58,7 @@ struct Args {
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile, driverName { "qelkpx2 Driver" };
     std::string script, png, tree;
+    JobOptions job;
     bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
 };
 
@@ -86,6 +91,22 @@ Args FromCommandLine(const plat::Args& parsed)
     args.replaceDriver = parsed.Flag("replace-driver");
     args.spooler = parsed.Flag("spooler");
     args.noSection = parsed.Flag("no-section");
+    const auto number = [&](const char* name, int& into, int low, int high) {
+        std::string text;
+        if (!take(name, text))
+            return;
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end || value < low || value > high)
+            throw plat::UsageError(std::string("--") + name + " out of range");
+        into = static_cast<int>(value);
+    };
+    number("mode", args.job.mode, 0, 2);
+    number("pages", args.job.pages, 1, 999);
+    number("page-delay", args.job.pageDelay, 0, 60000);
+    number("timeout", args.job.timeout, 1, 3600);
+    args.job.signal = parsed.Flag("signal");
+    args.job.script = args.script;
     return args;
 }
 
@@ -421,11 +442,16 @@ int Dispatch(const plat::Args& parsed)
     const Args args = FromCommandLine(parsed);
     const std::string& command = args.positional[0];
     static const char* const commands[] = { "add-printer", "print", "upgrade", "driver-event", "caps", "preferences",
-        "settings" };
+        "settings", "job" };
     if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
         throw plat::UsageError("unknown command " + command);
     if (command == "settings" && (args.positional.size() != 2 || !ValidLanguage(args.language)))
         throw plat::UsageError("settings needs a printer name and --language a language index");
+    if (command == "job") {
+        if (args.positional.size() != 2)
+            throw plat::UsageError("job needs a printer name");
+        return RunJob(Wide(args.positional[1]), args.job);
+    }
     plat::HMODULE driver = LoadDriver();
     if (!driver) {
         std::fputs("qeluihost: qelkpx2mui.so not loaded\n", stderr);

@@ -15,34 +15,25 @@ namespace {
 
 const std::wstring kSource = L"Morvui gateway";
 constexpr int kEnglishUs = 17;
-// The answers of a closed window.
-constexpr std::int32_t kSubmit = 0;
-constexpr std::int32_t kAbort = 1;
-constexpr int kPasswordPrint = 3;
-
-// The accounting window shows the accounting dialog when the processor asked for it in the
-// user configuration, and the password dialog for a password-protected document box without a
-// stored password. Without a user configuration it has nothing to show; a configuration that
-// cannot be read counts as needing a window.
-bool NeedsAccountingWindow(vexa::IPrinterConfig* printerConfig)
-{
-    try {
-        vexa::IUserConfig* user = printerConfig ? printerConfig->GetUserConfig() : nullptr;
-        if (!user)
-            return false;
-        return user->GetAccountingWindowFlag() != 0
-            || (user->GetDestination() == kPasswordPrint && user->GetPasswordDigest().empty());
-    } catch (...) {
-        return true;
-    }
-}
 
 } // namespace
 
-CMorvui::CMorvui() { UiLog::Write(3, kSource, L"Starting session"); }
+CMorvui::CMorvui(JobThreadOptions options) : m_options(std::move(options))
+{
+    UiLog::Write(3, kSource, L"Starting session");
+}
 
 CMorvui::~CMorvui()
 {
+    if (m_manager && !m_manager->Stop()) {
+        // A window that does not close keeps its thread, and that thread the job's state.
+        std::unique_ptr<CommunicationChannel> channel = std::move(m_channel);
+        std::unique_ptr<PagesManager> pages = std::move(m_pagesManager);
+        MorvuiCommuncationManager* manager = m_manager.get();
+        if (manager->Abandon(std::move(channel), std::move(pages)))
+            (void)m_manager.release();
+    }
+    m_manager.reset();
     {
         std::lock_guard lock(m_answersMutex);
         for (std::thread& thread : m_answers)
@@ -72,12 +63,12 @@ std::int32_t CMorvui::OpenDriverUI(vexa::IPrintSettings* printSettings, vexa::IP
 }
 
 void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* documentSettings,
-    vexa::IPrinterConfig* printerConfig, const wchar_t*, ICloseCallback* callback)
+    vexa::IPrinterConfig* printerConfig, const wchar_t* printerName, ICloseCallback* callback)
 {
     UiLog::Write(3, kSource, L"Opening SoftProof UI");
     if (!m_pagesManager) {
         m_pagesManager = std::make_unique<PagesManager>();
-        m_pagesManager->SetUniqueId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
+        m_pagesManager->SetDocumentId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
     }
     if (!m_channel)
         m_channel = std::make_unique<CommunicationChannel>();
@@ -87,24 +78,22 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
     else
         m_channel->softProofRequestGate.Open();
 
-    // The accounting and soft-proof windows are not part of this library yet. An accounting
-    // request that needs neither of its dialogs is answered "submit", as the accounting window
-    // answers when it has nothing to show; any request that needs a window is answered "abort",
-    // so that no job is submitted unseen. The answer comes on a thread of its own, as a closing
-    // window's does.
-    std::int32_t answer = kAbort;
-    if (accounting && !NeedsAccountingWindow(printerConfig)) {
-        UiLog::Write(3, kSource, L"Neither the accounting nor the password window is needed");
-        answer = kSubmit;
-    } else {
-        UiLog::Write(0, kSource,
-            accounting ? L"The accounting window cannot be made, the job is aborted"
-                       : L"The soft proof window cannot be made, the job is aborted");
-    }
-    if (!callback)
+    if (!m_manager) {
+        m_manager = std::make_unique<MorvuiCommuncationManager>(accounting ? callback : nullptr,
+            accounting ? nullptr : callback, m_channel.get(), m_pagesManager.get(), printerConfig, documentSettings,
+            mode, printerName ? printerName : L"", m_options);
         return;
+    }
+    if (accounting) {
+        m_manager->SetAccountingCallback(callback);
+        return;
+    }
+    if (m_manager->SetSoftProofCallback(callback) || !callback)
+        return;
+    // The job's thread has ended: the new callback hears its result at once.
+    const std::int32_t result = m_manager->GetResult();
     std::lock_guard lock(m_answersMutex);
-    m_answers.emplace_back([callback, answer] { callback->OnClosed(answer); });
+    m_answers.emplace_back([callback, result] { callback->OnClosed(result); });
 }
 
 void CMorvui::PageEvent(std::uint32_t pageNumber)
@@ -119,7 +108,7 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
 {
     if (!m_pagesManager || !m_channel)
         return;
-    const std::optional<std::wstring> uniqueId = m_pagesManager->GetUniqueId();
+    const std::optional<std::wstring> uniqueId = m_pagesManager->GetDocumentId();
     if (!uniqueId) {
         UiLog::Write(1, kSource, L"Cannot add thumbnail, invalid UUID supplied");
         return;
@@ -130,7 +119,7 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
         return;
     }
     UiLog::Write(3, kSource, std::wstring(L"Registering thumbnail for: ") + path);
-    m_pagesManager->SetThumbnail(pageNumber, path);
+    m_pagesManager->SetThumbnailPath(pageNumber, path);
     m_channel->PushThumbnail(pageNumber);
 }
 
@@ -138,7 +127,7 @@ void CMorvui::SetCurrentPage(std::uint32_t pageNumber)
 {
     if (!m_pagesManager)
         m_pagesManager = std::make_unique<PagesManager>();
-    m_pagesManager->SetCurrentPage(pageNumber);
+    m_pagesManager->SetStartPage(static_cast<std::int32_t>(pageNumber));
 }
 
 void CMorvui::DocumentComplete()

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "gateway/CommunicationChannel.h"
-#include "gateway/PagesManager.h"
+#include "gateway/JobWindows.h"
+#include "gateway/MorvuiCommuncationManager.h"
+#include "softproof/model/PagesManager.h"
 #include "uigateway/IMorvui.h"
 
 class CMorvui final : public IMorvui {
 public:
-    CMorvui();
+    explicit CMorvui(JobThreadOptions options = {});
 
     void SetModule(plat::HMODULE module) override;
     plat::HMODULE GetModule() override;
@@ -34,6 +36,7 @@ public:
     // The job's state, for the windows and for tests; null until made.
     PagesManager* GetPagesManager() const { return m_pagesManager.get(); }
     CommunicationChannel* GetChannel() const { return m_channel.get(); }
+    MorvuiCommuncationManager* GetCommunicationManager() const { return m_manager.get(); }
 
 protected:
     ~CMorvui() override;
@@ -42,7 +45,9 @@ private:
     plat::HMODULE m_module { nullptr };
     std::unique_ptr<PagesManager> m_pagesManager;
     std::unique_ptr<CommunicationChannel> m_channel;
-    // Threads that tell a caller its window could not be made; joined before the gateway goes.
+    std::unique_ptr<MorvuiCommuncationManager> m_manager;
+    JobThreadOptions m_options;
+    // Threads that answer a soft-proof request made after the job's thread ended; joined before the gateway goes.
     std::mutex m_answersMutex;
     std::vector<std::thread> m_answers;
 };

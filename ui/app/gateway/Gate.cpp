@@ -1,11 +1,10 @@
 #include "gateway/Gate.h"
 
+// Notified under the lock: a waiter that owns the gate may destroy it as soon as it sees it open.
 void Gate::Open()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-    }
+    std::lock_guard lock(m_mutex);
+    m_open = true;
     m_opened.notify_all();
 }
 
@@ -27,4 +26,13 @@ bool Gate::WaitOpen(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
     return m_opened.wait_for(lock, timeout, [this] { return m_open; });
+}
+
+bool Gate::Acquire(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_opened.wait_for(lock, timeout, [this] { return m_open; }))
+        return false;
+    m_open = false;
+    return true;
 }

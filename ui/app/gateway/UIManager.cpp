@@ -35,6 +35,20 @@ void RunScriptWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
 
 } // namespace
 
+UiScriptRunner::UiScriptRunner()
+{
+    if (std::getenv("QEL_UI_SCRIPT")) {
+        t_scriptRan = false;
+        m_timer = plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
+    }
+}
+
+UiScriptRunner::~UiScriptRunner()
+{
+    if (m_timer && !t_scriptRan)
+        plat::KillTimer(nullptr, m_timer);
+}
+
 std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::IPrinterConfig* printerConfig,
     const std::wstring& caption, std::int32_t mode)
 {
@@ -45,14 +59,10 @@ std::int32_t UIManager::RunDriverUI(vexa::IPrintSettings* printSettings, vexa::I
             throw MorvuiException("No print settings or printer configuration for the driver dialog");
         auto model = std::make_unique<DriverModel>(printSettings, printerConfig, mode);
         auto presenter = std::make_unique<DriverPresenter>(model.get(), caption);
-        plat::UINT_PTR script = 0;
-        if (std::getenv("QEL_UI_SCRIPT")) {
-            t_scriptRan = false;
-            script = plat::SetTimer(nullptr, 0, 20, &RunScriptWhenUp);
+        {
+            UiScriptRunner script;
+            result = presenter->Run();
         }
-        result = presenter->Run();
-        if (script && !t_scriptRan)
-            plat::KillTimer(nullptr, script);
         presenter.reset();
         model.reset();
     } catch (const MorvuiException& error) {

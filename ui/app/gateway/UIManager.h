@@ -8,6 +8,20 @@ class IPrintSettings;
 class IPrinterConfig;
 } // namespace vexa
 
+// While it lives, the driver script named by QEL_UI_SCRIPT (plat/UiDriver.h) runs on the calling
+// thread once a window of that thread is active, so that tests and a host without a screen drive
+// the windows of the library. Nothing without the variable.
+class UiScriptRunner {
+public:
+    UiScriptRunner();
+    ~UiScriptRunner();
+    UiScriptRunner(const UiScriptRunner&) = delete;
+    UiScriptRunner& operator=(const UiScriptRunner&) = delete;
+
+private:
+    std::uintptr_t m_timer { 0 };
+};
+
 class UIManager {
 public:
     virtual ~UIManager() = default;

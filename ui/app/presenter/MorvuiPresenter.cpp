@@ -4,7 +4,9 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "accounting/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
+#include "accounting/PasswordPrintPresenter.h"
 #include "callbacks/HelpCallback.h"
 #include "callbacks/HelpSubMenu.h"
 #include "callbacks/HyperlinkCallback.h"
@@ -361,9 +363,18 @@ void MorvuiPresenter::OpenAccountingWindow(const qelan::ActionEvent*)
 {
     if (IsAccountingDownloadRunning() || !HasAccountingInfo())
         return;
-    // The accounting window comes with the job windows; the status is read again.
-    UiLog::Write(1, kShortSource, L"The accounting window is not available");
-    m_dialog->UpdateAccountingStatus(HasAccountingInfo(), IsAccountingComplete(), false);
+    const int language = m_model->GetLanguage();
+    ResourceManager* texts = ResourceManager::GetInstance(language);
+    AccountingPresenter accounting(GetAccountingConfig(), m_mode == 1, false,
+                                   texts ? texts->Text(L"text.general.accounting") : std::wstring(), language, this,
+                                   m_dialog ? m_dialog->GetMainDialog() : nullptr);
+    const int result = accounting.RunFromWindow();
+    if (result == 0)
+        accounting.CommitValues();
+    else if (result == 1)
+        accounting.RevertValues();
+    if (m_dialog)
+        m_dialog->UpdateAccountingStatus(HasAccountingInfo(), IsAccountingComplete(), false);
 }
 
 int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*)
@@ -375,9 +386,11 @@ int MorvuiPresenter::CheckPasswordPrint(const qelan::ActionEvent*)
     vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
     if (user && !user->GetPasswordDigest().empty())
         return 1;
-    // The password window comes with the job windows: no password can be entered.
-    UiLog::Write(1, kShortSource, L"The password window is not available");
-    return 2;
+    ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
+    PasswordPrintPresenter password(config, texts ? texts->Text(L"text.docBoxDestination.PASSWORD_PRINT") : std::wstring(),
+                                    m_dialog ? m_dialog->GetMainDialog() : nullptr);
+    // The OK action stored the digest; a window that ended otherwise stored nothing.
+    return password.RunFromWindow() == 0 ? 0 : 2;
 }
 
 void MorvuiPresenter::OpenHelpMenu(Anchor anchor)

@@ -546,6 +546,8 @@ void SettingsDialog::Close()
     CloseFromAnyThread();
 }
 
+bool SettingsDialog::CloseWithin(unsigned milliseconds) { return CloseFromAnyThread(milliseconds); }
+
 plat::LRESULT SettingsDialog::OnCloseMsg(WPARAM w, LPARAM l)
 {
     SetFramePainting(m_savedFramePainting);

@@ -151,6 +151,9 @@ class ISettingsDialog : public IDialog, public virtual IStatefulWidget<ItemList>
 public:
     virtual int ShowModal() = 0;
     virtual void Close() = 0;
+    // Close from another thread, waiting at most `milliseconds` for the window to come up;
+    // false when it did not (nothing is sent then).
+    virtual bool CloseWithin(unsigned milliseconds) = 0;
     virtual void SetOkEnabled(bool enabled) = 0;
     virtual void RequestForeground() = 0;
     virtual void SetClosable(bool closable) = 0;
@@ -264,6 +267,7 @@ public:
     // ISettingsDialog
     int ShowModal() override;
     void Close() override;
+    bool CloseWithin(unsigned milliseconds) override;
     void SetOkEnabled(bool enabled) override;
     void RequestForeground() override { SetForegroundOnFirstShow(true); }
     void SetClosable(bool closable) override;

@@ -124,6 +124,14 @@ LRESULT Window::CloseFromAnyThread()
     return plat::SendMessageW(m_hWnd, plat::WM_CLOSE, 0, 0);
 }
 
+bool Window::CloseFromAnyThread(unsigned milliseconds)
+{
+    if (plat::WaitForSingleObject(m_initSemaphore, milliseconds) != plat::WAIT_OBJECT_0)
+        return false;
+    plat::PostMessageW(m_hWnd, plat::WM_CLOSE, 0, 0);
+    return true;
+}
+
 bool Window::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -57,6 +57,9 @@ public:
     void CentreOnParent();
     // Waits until the window has been initialised, then sends WM_CLOSE.
     LRESULT CloseFromAnyThread();
+    // The same giving up after `milliseconds`; WM_CLOSE is posted, so the caller never waits
+    // for the window's thread.
+    bool CloseFromAnyThread(unsigned milliseconds);
 
     bool OnInitDialog() override;
     bool PreTranslateMessage(plat::MSG* message) override;

@@ -1,7 +1,9 @@
-// The gateway: its session, the job state the processor's calls build, the windows it cannot
-// make yet, its message boxes, and the exports of the built library.
+// The gateway: its session, the job state the processor's calls build, the job's communication
+// thread with its windows and callbacks, the print-cancelled warning, its message boxes, and the
+// exports of the built library.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +19,8 @@
 #include "settings/IPrinterConfig.h"
 #include "../../tests/DataModelFixture.h"
 #include "gateway/CMorvui.h"
+#include "gateway/PrintCancelledWarning.h"
+#include "resources/ResourceManager.h"
 #include "plat/Loader.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
@@ -111,10 +115,11 @@ public:
         m_threads.insert(std::this_thread::get_id());
         m_changed.notify_all();
     }
-    std::vector<std::int32_t> Answers()
+    // The answers once there are `count` of them, or after 10 s.
+    std::vector<std::int32_t> Answers(std::size_t count = 1)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return !m_answers.empty(); });
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this, count] { return m_answers.size() >= count; });
         return m_answers;
     }
     std::set<std::thread::id> Threads()
@@ -147,9 +152,132 @@ TEST_F(GatewayTest, SessionOfAGatewayThatOnlyKeptItsModule)
     }
 }
 
-TEST_F(GatewayTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniqueId)
+// A job's windows for the tests: each soft-proof window opens the ready gate when built (unless
+// told to fail first), records what it is told, and ends when the test finishes it or, if it
+// honours close requests, when it is told to close.
+class FakeSoftProof final : public ISoftProofWindow {
+public:
+    FakeSoftProof(bool honoursClose, std::atomic<int>& closeRequests)
+        : m_closeRequests(closeRequests), m_honoursClose(honoursClose)
+    {
+    }
+    int Run() override
+    {
+        m_running.Open();
+        m_done.WaitOpen(std::chrono::seconds(20));
+        return m_result;
+    }
+    void Close() override
+    {
+        m_closeRequests++;
+        if (m_honoursClose)
+            Finish(2);
+    }
+    void ThumbnailReady(std::uint32_t page) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_thumbnails.push_back(page);
+    }
+    void RefreshPages() override { m_refreshes++; }
+    void Finish(int result)
+    {
+        m_result = result;
+        m_done.Open();
+    }
+    std::vector<std::uint32_t> Thumbnails()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_thumbnails;
+    }
+
+    Gate m_running;
+    std::atomic<int>& m_closeRequests;
+    std::atomic<int> m_refreshes { 0 };
+
+private:
+    bool m_honoursClose;
+    std::atomic<int> m_result { 3 };
+    Gate m_done;
+    std::mutex m_mutex;
+    std::vector<std::uint32_t> m_thumbnails;
+};
+
+class FakeDialog final : public IJobDialog {
+public:
+    explicit FakeDialog(int result) : m_result(result) {}
+    int Run() override { return m_result; }
+    void Close() override {}
+
+private:
+    int m_result;
+};
+
+class FakeWindows final : public IJobWindows {
+public:
+    // Accounting dialog: its result, or -1 to fail while it is built.
+    int accountingResult { 0 };
+    bool softProofFails { false };
+    bool honoursClose { true };
+    // Close requests the windows got; outlives them.
+    std::atomic<int> closeRequests { 0 };
+
+    std::unique_ptr<IJobDialog> MakeAccountingDialog(vexa::IPrinterConfig*, const std::wstring&, int, bool) override
+    {
+        if (accountingResult < 0)
+            throw MorvuiException("accounting configuration unreadable");
+        return std::make_unique<FakeDialog>(accountingResult);
+    }
+    std::unique_ptr<IJobDialog> MakePasswordDialog(vexa::IPrinterConfig*, const std::wstring&) override
+    {
+        return std::make_unique<FakeDialog>(0);
+    }
+    std::unique_ptr<ISoftProofWindow> MakeSoftProof(vexa::IDocumentSettings*, vexa::IPrinterConfig*,
+        WindowGates& gates, const std::wstring&, PagesManager* pages, bool) override
+    {
+        m_firstPage = pages->GetPages().empty() ? 0 : pages->GetPages().back().GetNumber();
+        if (softProofFails)
+            throw MorvuiException("soft proof model unreadable");
+        auto window = std::make_unique<FakeSoftProof>(honoursClose, closeRequests);
+        m_window = window.get();
+        m_built.Open();
+        gates.ready.Open();
+        return window;
+    }
+    // The soft-proof window once it runs; null when none came in time.
+    FakeSoftProof* Window()
+    {
+        if (!m_built.WaitOpen(std::chrono::seconds(10)) || !m_window.load()->m_running.WaitOpen(std::chrono::seconds(10)))
+            return nullptr;
+        return m_window;
+    }
+    bool Built() const { return m_built.IsOpen(); }
+
+    std::atomic<std::uint32_t> m_firstPage { 0 };
+
+private:
+    Gate m_built;
+    std::atomic<FakeSoftProof*> m_window { nullptr };
+};
+
+class JobTest : public GatewayTest {
+protected:
+    CMorvui* NewGateway(std::chrono::milliseconds releaseTimeout = std::chrono::seconds(5))
+    {
+        JobThreadOptions options;
+        options.pollPeriod = std::chrono::milliseconds(1);
+        options.releaseTimeout = releaseTimeout;
+        options.windows = m_win.get();
+        options.printCancelledWarning = [this](int, vexa::IPrinterConfig*) { m_warnings++; };
+        return new CMorvui(options);
+    }
+
+    std::unique_ptr<FakeWindows> m_win { std::make_unique<FakeWindows>() };
+    std::atomic<int> m_warnings { 0 };
+};
+
+TEST_F(JobTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniqueId)
 {
-    auto* gateway = new CMorvui();
+    auto* gateway = NewGateway();
     gateway->PageEvent(5);
     gateway->ThumbnailReady(5);
     gateway->DocumentComplete();
@@ -159,113 +287,242 @@ TEST_F(GatewayTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniq
 
     gateway->SetCurrentPage(3);
     ASSERT_NE(gateway->GetPagesManager(), nullptr);
-    EXPECT_EQ(gateway->GetPagesManager()->GetCurrentPage(), 3u);
+    EXPECT_EQ(gateway->GetPagesManager()->GetStartPage(), 3);
     EXPECT_EQ(gateway->GetChannel(), nullptr);
 
     Document document(L"job7");
     Callback callback;
     gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
-    EXPECT_FALSE(gateway->GetPagesManager()->GetUniqueId());
+    EXPECT_FALSE(gateway->GetPagesManager()->GetDocumentId());
     gateway->PageEvent(3);
     gateway->ThumbnailReady(3);
     EXPECT_EQ(Count(L"Cannot add thumbnail, invalid UUID supplied"), 1);
-    EXPECT_EQ(gateway->GetChannel()->thumbnailsPending, 0);
-    EXPECT_EQ(gateway->GetChannel()->pagesPending, 1);
+    EXPECT_EQ(gateway->GetPagesManager()->GetPages().size(), 1u);
     gateway->Release();
 }
 
-TEST_F(GatewayTest, PagesThumbnailsAndTheQueues)
+TEST_F(JobTest, PagesAndThumbnailPaths)
 {
-    auto* gateway = new CMorvui();
+    auto* gateway = NewGateway();
     Document document(L"job7");
     Callback callback;
     gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
+    gateway->SetCurrentPage(9); // the window stays shut
     for (std::uint32_t page : { 1u, 2u, 3u })
         gateway->PageEvent(page);
     gateway->ThumbnailReady(2);
 
-    const std::vector<PagesManager::Page> pages = gateway->GetPagesManager()->GetPages();
+    const std::vector<ProofPage> pages = gateway->GetPagesManager()->GetPages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(fs::path(pages[1].thumbnail), m_root.tmp() / "job7_2_thumb_gl.qelkpx2");
-    EXPECT_TRUE(pages[0].thumbnail.empty());
-    EXPECT_EQ(Count(L"Registering thumbnail for: " + pages[1].thumbnail), 1);
+    EXPECT_EQ(fs::path(pages[1].GetThumbnailPath()), m_root.tmp() / "job7_2_thumb_gl.qelkpx2");
+    EXPECT_TRUE(pages[0].GetThumbnailPath().empty());
+    EXPECT_EQ(Count(L"Registering thumbnail for: " + pages[1].GetThumbnailPath()), 1);
 
-    // A page never announced: the caller hears it, and nothing is queued.
+    // A page never announced: the caller hears it.
     EXPECT_THROW(gateway->ThumbnailReady(9), MorvuiException);
     EXPECT_EQ(Count(L"Requested page does not exist!"), 1);
-
-    CommunicationChannel& channel = *gateway->GetChannel();
-    EXPECT_EQ(channel.pagesPending, 3);
-    EXPECT_EQ(channel.thumbnailsPending, 1);
-    EXPECT_EQ(channel.TakePage(), 1u);
-    EXPECT_EQ(channel.TakePage(), 2u);
-    EXPECT_EQ(channel.TakeThumbnail(), 2u);
-    EXPECT_FALSE(channel.TakeThumbnail());
-    EXPECT_EQ(channel.pagesPending, 1);
-
-    EXPECT_FALSE(channel.documentCompleteGate.IsOpen());
     gateway->DocumentComplete();
-    EXPECT_TRUE(channel.documentCompleteGate.IsOpen());
     EXPECT_TRUE(gateway->GetPagesManager()->IsDocumentComplete());
-    EXPECT_FALSE(channel.closeRequestGate.IsOpen());
-    gateway->Signal();
-    EXPECT_TRUE(channel.closeRequestGate.IsOpen());
     gateway->Release();
+    EXPECT_FALSE(m_win->Built());
 }
 
-// The job's windows are not made by this library yet: each request opens its gate and is
-// answered once, on another thread: "submit" for an accounting request that needs neither the
-// accounting nor the password dialog, "abort" whenever a window would be needed, so that no job
-// is submitted unseen or left waiting.
-TEST_F(GatewayTest, WindowRequestsAreAnsweredWithoutAWindow)
+TEST(CommunicationChannel, QueuesAreFifoAndCounted)
 {
+    CommunicationChannel channel;
+    for (std::uint32_t page : { 4u, 5u })
+        channel.PushPage(page);
+    channel.PushThumbnail(5);
+    EXPECT_EQ(channel.pagesPending, 2);
+    EXPECT_EQ(channel.TakePage(), 4u);
+    EXPECT_EQ(channel.TakeThumbnail(), 5u);
+    EXPECT_FALSE(channel.TakeThumbnail());
+    EXPECT_EQ(channel.pagesPending, 1);
+    EXPECT_EQ(channel.thumbnailsPending, 0);
+}
+
+TEST(GateTest, AcquireIsABinarySemaphoreFreedOnAnotherThread)
+{
+    Gate gate(true);
+    EXPECT_TRUE(gate.Acquire(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(gate.Acquire(std::chrono::milliseconds(5)));
+    std::thread other([&gate] { gate.Open(); });
+    EXPECT_TRUE(gate.Acquire(std::chrono::seconds(10)));
+    other.join();
+    EXPECT_FALSE(gate.IsOpen());
+}
+
+// One job from request to callbacks: which window opens, what each callback hears.
+TEST_F(JobTest, WindowsAndTheirOutcomes)
+{
+    enum class End { Ok, Cancel, Signal, None };
+    struct Row {
+        const char* name;
+        bool accounting;           // an accounting request first
+        int accountingResult;      // -1: the window fails while it is built
+        bool softProof;            // a soft-proof request (mode 2 when with accounting)
+        bool softProofFails;
+        End end;
+        std::vector<std::int32_t> accountingAnswers;
+        std::vector<std::int32_t> softProofAnswers;
+    };
+    const Row rows[] = {
+        { "soft proof OK", false, 0, true, false, End::Ok, {}, { 0 } },
+        { "soft proof cancelled", false, 0, true, false, End::Cancel, {}, { 1 } },
+        { "soft proof closed on request", false, 0, true, false, End::Signal, {}, { 2 } },
+        { "presenter fails before ready", false, 0, true, true, End::None, {}, { 3 } },
+        { "accounting confirmed, soft proof OK", true, 0, true, false, End::Ok, { 0 }, { 0 } },
+        { "accounting cancelled", true, 1, true, false, End::None, { 1 }, { 1 } },
+        { "accounting alone confirmed", true, 0, false, false, End::None, { 0 }, {} },
+        { "accounting fails before any dialog", true, -1, false, false, End::None, { 1 }, {} },
+    };
     ui_test::DataModelPrinter printer(L"QW4000");
     vexa::IUserConfig* user = printer.Config()->GetUserConfig();
     ASSERT_NE(user, nullptr);
-    const std::wstring accountingLine = L"The accounting window cannot be made, the job is aborted";
-    const std::wstring softProofLine = L"The soft proof window cannot be made, the job is aborted";
-    struct Row {
-        const char* name;
-        std::int32_t mode;
-        bool withConfig;
-        std::uint8_t accountingFlag;
-        int destination;
-        const wchar_t* digest;
-        std::int32_t answer;
-        std::wstring line;
-    };
-    const Row rows[] = {
-        { "accounting, nothing to show", morvui_mode::Accounting, true, 0, 0, L"", 0,
-            L"Neither the accounting nor the password window is needed" },
-        { "accounting dialog asked for", morvui_mode::Accounting, true, 1, 0, L"", 1, accountingLine },
-        { "password print without password", morvui_mode::Accounting, true, 0, 3, L"", 1, accountingLine },
-        { "password print with a password", morvui_mode::Accounting, true, 0, 3, L"ab12", 0,
-            L"Neither the accounting nor the password window is needed" },
-        { "accounting without configuration", morvui_mode::Accounting, false, 0, 0, L"", 0,
-            L"Neither the accounting nor the password window is needed" },
-        { "soft proof", morvui_mode::SoftProof, true, 0, 0, L"", 1, softProofLine },
-        { "soft proof with accounting", morvui_mode::SoftProofWithAccounting, true, 0, 0, L"", 1, softProofLine },
-    };
+    user->SetAccountingWindowFlag(1);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        user->SetAccountingWindowFlag(row.accountingFlag);
-        user->SetDestination(row.destination);
-        user->SetPasswordDigest(row.digest);
         ClearLines();
-        auto* gateway = new CMorvui();
+        m_warnings = 0;
+        m_win = std::make_unique<FakeWindows>();
+        m_win->accountingResult = row.accountingResult;
+        m_win->softProofFails = row.softProofFails;
+        auto* gateway = NewGateway();
         Document document(L"job1");
-        Callback callback;
-        gateway->OpenSoftProofUI(
-            row.mode, &document, row.withConfig ? printer.Config() : nullptr, L"Plotter", &callback);
-        EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { row.answer });
-        EXPECT_EQ(callback.Threads().count(std::this_thread::get_id()), 0u);
-        const bool accounting = row.mode == morvui_mode::Accounting;
-        EXPECT_EQ(gateway->GetChannel()->accountingRequestGate.IsOpen(), accounting);
-        EXPECT_EQ(gateway->GetChannel()->softProofRequestGate.IsOpen(), !accounting);
-        EXPECT_EQ(Count(row.line), 1);
+        Callback accounting;
+        Callback softProof;
+        if (row.accounting)
+            gateway->OpenSoftProofUI(morvui_mode::Accounting, &document, printer.Config(), L"Plotter", &accounting);
+        if (row.accounting && row.accountingResult == 0) {
+            EXPECT_EQ(accounting.Answers(), std::vector<std::int32_t> { 0 }); // at once, before the soft proof
+        }
+        if (row.softProof) {
+            gateway->OpenSoftProofUI(row.accounting ? morvui_mode::SoftProofWithAccounting : morvui_mode::SoftProof,
+                &document, printer.Config(), L"Plotter", &softProof);
+            // The window opens at the current page: earlier page events are dropped.
+            gateway->SetCurrentPage(3);
+            for (std::uint32_t page : { 1u, 2u, 3u })
+                gateway->PageEvent(page);
+        }
+        FakeSoftProof* window = row.softProof && !row.softProofFails && row.accountingResult == 0
+            ? m_win->Window()
+            : nullptr;
+        if (window) {
+            EXPECT_EQ(m_win->m_firstPage, 3u);
+            if (row.end == End::Ok)
+                window->Finish(0);
+            if (row.end == End::Cancel)
+                window->Finish(1);
+            if (row.end == End::Signal)
+                gateway->Signal();
+        }
+        if (!row.softProofAnswers.empty()) {
+            EXPECT_EQ(softProof.Answers(row.softProofAnswers.size()), row.softProofAnswers);
+        }
+        EXPECT_EQ(accounting.Answers(row.accountingAnswers.size()), row.accountingAnswers);
+        if (row.end == End::Signal) {
+            EXPECT_EQ(m_warnings, 1);
+            EXPECT_EQ(m_win->closeRequests, 1);
+        }
         gateway->Release();
-        EXPECT_EQ(callback.Answers().size(), 1u);
+        // Nothing more after the job's end.
+        EXPECT_EQ(softProof.Answers(0).size(), row.softProofAnswers.size());
+        EXPECT_EQ(accounting.Answers(0).size(), row.accountingAnswers.size());
+        if (row.accountingResult < 0) {
+            EXPECT_EQ(Count(L"The accounting window failed, the job is aborted"), 1);
+        }
     }
+}
+
+TEST_F(JobTest, ThumbnailsReachOnlyAnOpenWindowAndDocumentCompleteRefreshes)
+{
+    auto* gateway = NewGateway();
+    Document document(L"job3");
+    Callback callback;
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
+    gateway->SetCurrentPage(2);
+    gateway->PageEvent(1);
+    gateway->ThumbnailReady(1); // before the window: dropped
+    gateway->PageEvent(2);
+    FakeSoftProof* window = m_win->Window();
+    ASSERT_NE(window, nullptr);
+    gateway->ThumbnailReady(2);
+    gateway->PageEvent(3);
+    gateway->DocumentComplete();
+    for (int i = 0; i < 1000 && (window->Thumbnails().empty() || window->m_refreshes < 2); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(window->Thumbnails(), std::vector<std::uint32_t> { 2 });
+    EXPECT_GE(window->m_refreshes, 2); // page 3 and the document's end
+    window->Finish(0);
+    EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 0 });
+    gateway->Release();
+}
+
+// Release with a window open: a window that closes when told lets the job report "no outcome"
+// before Release returns; one that never closes is left behind when the time is up, and its
+// callback is never called.
+TEST_F(JobTest, ReleaseWhileAWindowIsOpenReturnsWithinItsTimeOut)
+{
+    for (bool honours : { true, false }) {
+        SCOPED_TRACE(honours ? "window closes" : "window stays");
+        m_win = std::make_unique<FakeWindows>();
+        m_win->honoursClose = honours;
+        auto* gateway = NewGateway(std::chrono::milliseconds(300));
+        Document document(L"job5");
+        Callback callback;
+        gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
+        gateway->PageEvent(1);
+        FakeSoftProof* window = m_win->Window();
+        ASSERT_NE(window, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        gateway->Release();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_GE(m_win->closeRequests, 1);
+        if (honours) {
+            EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 3 });
+        } else {
+            window->Finish(0); // the abandoned thread ends on its own, without calling back
+            EXPECT_TRUE(MorvuiCommuncationManager::WaitForAbandonedThreads(std::chrono::seconds(10)));
+            EXPECT_TRUE(callback.Threads().empty());
+        }
+    }
+}
+
+// A soft-proof request after the job's thread has ended hears that thread's result at once,
+// on another thread.
+TEST_F(JobTest, ALateSoftProofRequestHearsTheResultAtOnce)
+{
+    auto* gateway = NewGateway();
+    Document document(L"job6");
+    Callback first;
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &first);
+    gateway->PageEvent(1);
+    ASSERT_NE(m_win->Window(), nullptr);
+    m_win->Window()->Finish(1);
+    EXPECT_EQ(first.Answers(), std::vector<std::int32_t> { 1 });
+    for (int i = 0; i < 1000 && !gateway->GetCommunicationManager()->HasEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Callback late;
+    gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &late);
+    EXPECT_EQ(late.Answers(), std::vector<std::int32_t> { 1 });
+    EXPECT_EQ(late.Threads().count(std::this_thread::get_id()), 0u);
+    gateway->Release();
+    EXPECT_EQ(first.Answers().size(), 1u);
+}
+
+TEST_F(GatewayTest, PrintCancelledWarningTexts)
+{
+    ui_test::DataModelPrinter printer(L"QW4000");
+    const PrintCancelledTexts texts = BuildPrintCancelledTexts(17, printer.Config());
+    ResourceManager::Lease resources(17);
+    EXPECT_EQ(texts.message, resources.Text(L"text.general.preview.printCancelled") + L"<BR/>"
+            + resources.Text(L"text.general.preview.noDataWillBeSent"));
+    EXPECT_EQ(texts.title, resources.Text(L"text.printerModel.QW4000") + L" - "
+            + resources.Text(L"text.general.title.warning"));
+    // Without a printer the model's text is empty: the title starts with the separator.
+    const PrintCancelledTexts bare = BuildPrintCancelledTexts(17, nullptr);
+    EXPECT_EQ(bare.title.rfind(L" - ", 0), 0u);
+    EXPECT_EQ(bare.message, texts.message);
 }
 
 TEST_F(GatewayTest, MessageBoxes)

@@ -516,6 +516,14 @@ TEST_F(PresenterTest, ApplyPresetAppliesTheEntryOfTheId)
     EXPECT_FALSE(presenter->ApplyPreset(L"layoutPreset", 99999));
 }
 
+// Cancels the window open when the timer fires.
+void CancelActiveWindow(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
 TEST_F(PresenterTest, PasswordPrintIsCheckedOnlyForPasswordPrinting)
 {
     auto presenter = MakePresenter();
@@ -523,9 +531,11 @@ TEST_F(PresenterTest, PasswordPrintIsCheckedOnlyForPasswordPrinting)
     ASSERT_NE(destination, nullptr);
     for (int value : destination->GetSupportedValues()) {
         m_model->UpdateSettingValue(L"docBoxDestination", value);
-        // Without a stored password the password window would have to confirm; it is not
-        // there, so nothing is confirmed.
+        // Without a stored password the password window asks; cancelled, nothing is confirmed.
+        const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, CancelActiveWindow);
+        plat::ui::AdvanceClock(10);
         EXPECT_EQ(presenter->CheckPasswordPrint(nullptr), destination->GetValue() == 3 ? 2 : 1) << value;
+        plat::KillTimer(nullptr, timer);
     }
 }
 

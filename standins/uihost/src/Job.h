@@ -1,0 +1,21 @@
+#pragma once
+// `qeluihost job PRINTER`: plays the document processor on the user-interface library beside
+// the program: the window request, the pages with their thumbnails, then the document's end or
+// a close request; prints every close answer and when it came.
+#include <string>
+
+struct JobOptions {
+    int mode { 1 };
+    int pages { 3 };
+    // Close request (Signal) in place of DocumentComplete.
+    bool signal { false };
+    // Pause before each page, milliseconds.
+    int pageDelay { 0 };
+    // How long to wait for the first answer, seconds.
+    int timeout { 60 };
+    // A driver script for the job's windows (QEL_UI_SCRIPT); empty for none.
+    std::string script;
+};
+
+// 0 done (an answer came); plat::ExitFailed when a step failed or no answer came in time.
+int RunJob(const std::wstring& printer, const JobOptions& options);

@@ -1,0 +1,156 @@
+// `qeluihost job`: the processor's side of a print job on the scripted gateway, which answers as
+// its script says and traces every call and the thumbnail images it reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "plat/test/TempRoot.h"
+#include "uigateway/ScriptedGateway.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = QEL_BIN_DIR;
+const std::string kSource = QEL_SOURCE_DIR;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+class JobCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(kPrinter)
+                      + " --data-file " + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        uigateway_test::InstallWithScriptedGateway(m_own);
+    }
+
+    // Runs the job on the scripted gateway; the program's output (the trace in m_trace).
+    std::string Run(const std::string& script, const std::string& options, int* status = nullptr)
+    {
+        const fs::path file = m_root.path() / "standin.script";
+        std::ofstream(file) << script << "trace = " << m_trace.string() << "\n";
+        const std::string command = "QEL_STANDIN_SCRIPT=" + Quote(file.string()) + " timeout 120 "
+            + Quote((m_own / "qeluihost").string()) + " job " + Quote(kPrinter) + " " + options;
+        const plat::test::ShellRun run = plat::test::RunShellCaptured(command);
+        if (status)
+            *status = run.status;
+        return run.out + run.err;
+    }
+
+    const std::string kPrinter = "Demo Roll Printer";
+    plat::test::TempRoot m_root;
+    const fs::path m_own = m_root.path() / "own";
+    const fs::path m_trace = m_root.path() / "trace.txt";
+};
+
+// Each answer of the window reaches the program once; the thumbnails it writes are TIFF images
+// the gateway reads back at their size.
+TEST_F(JobCommand, AnswersAndThumbnails)
+{
+    struct Row {
+        const char* name;
+        std::string script;
+        std::string options;
+        std::string answer;
+    };
+    const Row rows[] = {
+        { "soft proof submitted", "ui.softproof = submit\nui.softproof.wait_thumbnails = 1\n", "--mode 1",
+            "OnClosed soft proof: 0 at " },
+        { "soft proof aborted", "ui.softproof = abort\n", "--mode 2", "OnClosed soft proof: 1 at " },
+        { "soft proof closed on request", "ui.softproof = never\n", "--mode 1 --signal", "OnClosed soft proof: 0 at " },
+        { "accounting aborted", "ui.accounting = abort\n", "--mode 0", "OnClosed accounting: 1 at " },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_trace);
+        const std::string out = Run(row.script, row.options);
+        EXPECT_NE(out.find(row.answer), std::string::npos) << out;
+        EXPECT_EQ(out.find("OnClosed", out.find("OnClosed") + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("released at "), std::string::npos) << out;
+        const std::string trace = ReadFile(m_trace);
+        for (const char* page : { "1", "2", "3" })
+            EXPECT_NE(trace.find(std::string("ui PageEvent ") + page), std::string::npos) << trace;
+        if (row.options == "--mode 1") {
+            EXPECT_NE(trace.find("ui ThumbnailReady 3"), std::string::npos) << trace;
+            EXPECT_NE(trace.find("width=60 height=84"), std::string::npos) << trace;
+        }
+    }
+}
+
+TEST_F(JobCommand, NoAnswerInTimeFails)
+{
+    int status = 0;
+    const std::string out = Run("ui.softproof = never\n", "--timeout 1", &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("no answer in time"), std::string::npos) << out;
+    Run("", "--mode 7", &status);
+    EXPECT_EQ(status, 2);
+}
+
+// The real library: the soft-proof window over the job's three pages, or the accounting window,
+// and the script's OK or Cancel is the answer the program hears, once.
+TEST_F(JobCommand, RealWindowsAnswer)
+{
+    struct Row {
+        const char* mode;
+        const char* button;
+        const char* answer;
+        const char* caption;
+    };
+    const Row rows[] = {
+        { "1", "1", "OnClosed soft proof: 0 at ", "\"Preview - Demo Roll Printer\"" },
+        { "1", "2", "OnClosed soft proof: 1 at ", "\"Preview - Demo Roll Printer\"" },
+        { "0", "1", "OnClosed accounting: 0 at ", "\"Accounting - qeluihost job\"" },
+        { "0", "2", "OnClosed accounting: 1 at ", "\"Accounting - qeluihost job\"" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + row.button);
+        const fs::path script = m_root.path() / "window.script";
+        const fs::path tree = m_root.path() / "window.txt";
+        std::ofstream(script) << "pump\ndumpall " << tree.string() << "\nclickid " << row.button << "\n";
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost")
+            + " job " + Quote(kPrinter) + " --mode " + row.mode + " --timeout 60 --script " + Quote(script.string()));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(row.answer), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
+        EXPECT_NE(ReadFile(tree).find(row.caption), std::string::npos) << ReadFile(tree);
+    }
+}
+
+// The real document processor, fed by the rendering side, with the soft proof of this library:
+// OK submits the three pages (the output file is written), Cancel aborts the job (none).
+TEST_F(JobCommand, ProcessorJobWithSoftProof)
+{
+    const std::string page = kSource + "/data/samples/page-100b.hpgl";
+    // The processor draws the window through fontconfig, whose process-wide caches stay.
+    const fs::path suppressions = m_root.path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig\n";
+    for (const auto& [button, submitted] : { std::pair { "1", true }, std::pair { "2", false } }) {
+        SCOPED_TRACE(button);
+        const fs::path script = m_root.path() / "proof.script";
+        const fs::path output = m_root.path() / (std::string("out") + button + ".plt");
+        std::ofstream(script) << "pump\nclickid " << button << "\n";
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("LSAN_OPTIONS=suppressions="
+            + Quote(suppressions.string()) + " QEL_UI_SCRIPT=" + Quote(script.string()) + " timeout 180 "
+            + Quote(kBin + "/qelrenderside") + " --printer " + Quote(kPrinter) + " --output " + Quote(output.string())
+            + " --soft-proof always --ticket-generation yes --timeout 90 " + Quote(page) + " " + Quote(page) + " "
+            + Quote(page));
+        EXPECT_NE(run.out.find("processor: ended (exit code 0)"), std::string::npos) << run.out << run.err;
+        EXPECT_NE(run.out.find("posted: page 3"), std::string::npos) << run.out;
+        EXPECT_EQ(fs::exists(output), submitted) << run.out;
+    }
+}
+
+} // namespace

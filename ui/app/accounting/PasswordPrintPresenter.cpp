@@ -1,0 +1,339 @@
+#include "accounting/PasswordPrintPresenter.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "callbacks/HelpCallback.h"
+#include "components/DialogComponent.h"
+#include "components/FieldComponents.h"
+#include "components/MainComponents.h"
+#include "components/Panes.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "driver/DriverActions.h"
+#include "factory/ComponentFactory.h"
+#include "factory/WindowFactory.h"
+#include "presenter/MorvuiPresenter.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+constexpr int kContentPane = 7;
+constexpr unsigned kStackPosition = 101;
+const wchar_t kHelpTopic[] = L"GUID-524FE0FE-68A4-4356-BA4C-BBAB92D01F8F";
+const wchar_t kDialogSource[] = L"PasswordPrintDialog";
+
+int LanguageOf(vexa::IPrinterConfig* config)
+{
+    vexa::IUserConfig* user = config ? config->GetUserConfig() : nullptr;
+    return user ? user->GetLanguage() : 0;
+}
+
+} // namespace
+
+// ---- rules and digest ----
+
+bool password_print::IsAllowed(wchar_t c)
+{
+    if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))
+        return true;
+    return c != 0 && std::wstring_view(kSpecials).find(c) != std::wstring_view::npos;
+}
+
+bool password_print::Sha512Hex(const std::wstring& password, std::wstring& digest)
+{
+    // One byte per character: every allowed character lies below 256.
+    std::string bytes;
+    bytes.reserve(password.size());
+    for (wchar_t c : password)
+        bytes.push_back(static_cast<char>(static_cast<unsigned>(c) & 0xFFu));
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha512(), nullptr) != 1
+        || EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1
+        || EVP_DigestFinal_ex(context.get(), out, &length) != 1 || length != 64)
+        return false;
+    static const wchar_t hex[] = L"0123456789abcdef";
+    std::wstring text;
+    text.reserve(2 * length);
+    for (unsigned i = 0; i < length; ++i) {
+        text.push_back(hex[out[i] >> 4]);
+        text.push_back(hex[out[i] & 0x0F]);
+    }
+    digest = std::move(text);
+    return true;
+}
+
+// ---- callbacks ----
+
+int PasswordPrintOkAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*)
+{
+    UiLog::Write(3, L"PasswordPrintOkAction", L"Executing event");
+    if (!m_presenter->IsValid())
+        return 2;
+    return m_presenter->StorePassword() ? 0 : 2;
+}
+
+int PasswordPrintEditBoxCallback::Execute(qelan::IStatefulWidget<std::wstring>*,
+                                          qelan::ChangeEvent<std::wstring>* event)
+{
+    if (!event || event->reason != 1)
+        return 0;
+    UiLog::Write(3, L"PasswordPrintEditBoxCallback", L"Executing event");
+    m_lastText = event->newValue;
+    m_presenter->OnPasswordChanged(m_lastText);
+    return 0;
+}
+
+int PasswordPrintAction::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent* event)
+{
+    UiLog::Write(3, L"PasswordPrintAction", L"Executing event");
+    return m_presenter->CheckPasswordPrint(event);
+}
+
+// ---- view ----
+
+PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstring& title,
+                                         qelan::ItemsActionCallback* okAction, int language)
+    : m_header(0, 0, title, false, false, true)
+    , m_okAction(okAction)
+    , m_title(title)
+    , m_language(language)
+    , m_texts(ResourceManager::GetInstance(language))
+    , m_helpAction(std::make_unique<HelpCallback>(language, kHelpTopic))
+{
+    m_header.values = { m_texts ? m_texts->GetIconId(L"icon.general.infoHeaderIcon") : std::uint16_t(0) };
+    const int icon = m_texts ? m_texts->GetIconId(L"icon.status.printer.ssl.enabled") : 0;
+    if (parent) {
+        m_dialog = qelan::CreateStackedSettingsDialog(0, icon, title, {}, {}, parent);
+    } else {
+        m_dialog = qelan::CreateTopLevelStackedSettingsDialog(0, icon, title, icon, title, {}, {}, nullptr);
+        m_topLevel = true;
+        if (m_dialog)
+            m_dialog->RequestForeground();
+    }
+    if (!m_dialog)
+        return;
+    m_cancelAction = std::make_unique<DriverCancelAction>();
+    m_dialog->SetCaptionButtonVisible(2, false);
+    m_dialog->SetCaptionButtonVisible(3, true);
+    m_dialog->SetCaptionButtonCallback(3, m_cancelAction.get());
+    m_dialog->SetCaptionButtonVisible(1, true);
+    m_dialog->SetCaptionButtonCallback(1, m_helpAction.get());
+    qelan::IPane* pane = m_dialog->GetPane(kContentPane);
+    // The header band of a stacked window: icon and text of the header item.
+    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, m_header);
+    if (m_headerArea)
+        ++m_nextId;
+    qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
+}
+
+PasswordPrintDialog::~PasswordPrintDialog() { Destroy(); }
+
+std::wstring PasswordPrintDialog::Text(const wchar_t* key) const
+{
+    return m_texts ? m_texts->Text(key) : std::wstring();
+}
+
+void PasswordPrintDialog::AddPasswordBox(const std::wstring& label, qelan::TextChangedCallback* callback)
+{
+    qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr;
+    if (pane)
+        m_passwordBox = qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, m_nextId, label, L"", callback);
+    if (!m_passwordBox) {
+        UiLog::Write(1, kDialogSource, L"Could not create ZWK object");
+        return;
+    }
+    ++m_nextId;
+}
+
+void PasswordPrintDialog::AddMargin()
+{
+    if (qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr)
+        qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 1);
+}
+
+void PasswordPrintDialog::SetOkEnabled(bool enabled)
+{
+    // Without a password box only cancel can end the window.
+    m_okEnabled = enabled && m_passwordBox;
+    if (!m_dialog)
+        return;
+    if (qelan::IPushButton* ok = m_dialog->GetButton(0))
+        ok->SetEnabled(m_okEnabled);
+}
+
+void PasswordPrintDialog::UpdateWarnings(bool lengthOk, bool charactersOk)
+{
+    const std::wstring warning1 = ResourceManager::FormatText(Text(L"text.general.password.warning1"), { L"4" });
+    const std::wstring warning2 = Text(L"text.general.password.warning2") + password_print::kAllowedText;
+    m_warning.clear();
+    if (lengthOk && charactersOk) {
+        if (m_passwordBox) {
+            m_passwordBox->SetName(L"");
+            m_passwordBox->HideTooltip();
+        }
+        SetOkEnabled(true);
+        return;
+    }
+    if (!lengthOk)
+        m_warning += warning1 + (charactersOk ? L"" : L"\n");
+    if (!charactersOk)
+        m_warning += warning2 + (lengthOk ? L"" : L"\n");
+    if (m_passwordBox) {
+        m_passwordBox->SetName(m_warning);
+        m_passwordBox->ShowTooltip();
+    }
+    SetOkEnabled(false);
+}
+
+int PasswordPrintDialog::RunModal(bool inJob)
+{
+    if (!m_dialog)
+        return 3;
+    m_dialog->SetButtonBarVisible(true);
+    m_dialog->AddButton(0, m_okAction, 94);
+    m_dialog->AddButton(1, m_cancelAction.get(), 95);
+    if (qelan::IPushButton* ok = m_dialog->GetButton(0))
+        ok->SetItem(qelan::Item(0, 0, Text(L"text.general.ok")));
+    SetOkEnabled(m_okEnabled);
+    if (qelan::IPushButton* cancel = m_dialog->GetButton(1))
+        cancel->SetItem(qelan::Item(0, 0, Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel")));
+    const int result = m_dialog->ShowModal();
+    return result == 0 || result == 1 ? result : 3;
+}
+
+void PasswordPrintDialog::Dispose(unsigned waitMilliseconds)
+{
+    UiLog::Write(3, kDialogSource, L"Disposing PasswordPrintDialog");
+    if (m_dialog && !m_dialog->CloseWithin(waitMilliseconds))
+        UiLog::Write(1, kDialogSource, L"The password window did not come up: not closed");
+}
+
+void PasswordPrintDialog::Destroy()
+{
+    if (m_topLevel) {
+        DestroyTopLevel();
+        return;
+    }
+    m_passwordBox = nullptr;
+    m_headerArea = nullptr;
+    qelan::DestroySettingsDialog(m_dialog);
+    m_dialog = nullptr;
+}
+
+void PasswordPrintDialog::DestroyTopLevel()
+{
+    m_passwordBox = nullptr;
+    m_headerArea = nullptr;
+    qelan::DestroyTopLevelSettingsDialog(m_dialog);
+    m_dialog = nullptr;
+    m_topLevel = false;
+}
+
+// ---- presenter ----
+
+PasswordPrintPresenter::PasswordPrintPresenter(vexa::IPrinterConfig* config, const std::wstring& title,
+                                               qelan::IDialog* parent)
+    : m_okAction(this)
+    , m_view(parent, title, &m_okAction, LanguageOf(config))
+    , m_config(config)
+{
+}
+
+PasswordPrintPresenter::~PasswordPrintPresenter()
+{
+    m_view.Destroy();
+    m_editCallback.reset();
+}
+
+void PasswordPrintPresenter::BuildContent()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_editCallback = std::make_unique<PasswordPrintEditBoxCallback>(this);
+    ResourceManager* texts = ResourceManager::GetInstance(LanguageOf(m_config));
+    m_view.AddPasswordBox(texts ? texts->Text(L"text.general.password") : std::wstring(), m_editCallback.get());
+    for (int i = 0; i < 4; ++i)
+        m_view.AddMargin();
+}
+
+int PasswordPrintPresenter::Run(bool inJob)
+{
+    BuildContent();
+    int result = 1;
+    if (m_guard.BeginRun())
+        result = m_view.RunModal(inJob);
+    m_guard.EndRun();
+    if (m_guard.IsCloseRequested() && result == 0)
+        result = 1;
+    return result;
+}
+
+int PasswordPrintPresenter::RunFromWindow()
+{
+    const int result = Run(false);
+    m_view.Destroy();
+    return result;
+}
+
+int PasswordPrintPresenter::RunInJob()
+{
+    const int result = Run(true);
+    m_view.DestroyTopLevel();
+    return result;
+}
+
+void PasswordPrintPresenter::Stop()
+{
+    UiLog::Write(3, L"PasswordPrintPresenter", L"Stopping PasswordPrintPresenter");
+    m_guard.RequestClose([this](unsigned wait) { m_view.Dispose(wait); });
+}
+
+void PasswordPrintPresenter::OnPasswordChanged(const std::wstring& text)
+{
+    m_password = text;
+    const auto [lengthOk, charactersOk] = Validate();
+    m_view.UpdateWarnings(lengthOk, charactersOk);
+}
+
+std::pair<bool, bool> PasswordPrintPresenter::Validate() const
+{
+    bool charactersOk = true;
+    for (wchar_t c : m_password)
+        charactersOk = charactersOk && password_print::IsAllowed(c);
+    return { m_password.size() >= password_print::kMinimumLength, charactersOk };
+}
+
+bool PasswordPrintPresenter::IsValid() const
+{
+    const auto [lengthOk, charactersOk] = Validate();
+    return lengthOk && charactersOk;
+}
+
+std::pair<bool, std::wstring> PasswordPrintPresenter::HashPassword(const std::wstring& password) const
+{
+    std::wstring digest;
+    const bool ok = m_hash(password, digest) && digest.size() == 128;
+    return { ok, ok ? digest : std::wstring() };
+}
+
+bool PasswordPrintPresenter::StorePassword()
+{
+    auto [ok, text] = HashPassword(m_password);
+    vexa::IUserConfig* user = m_config ? m_config->GetUserConfig() : nullptr;
+    if (!ok || !user) {
+        // Never an earlier or an empty digest: the job would go on under a password nobody chose.
+        UiLog::Write(1, L"PasswordPrintPresenter", L"The password digest could not be computed: nothing stored");
+        return false;
+    }
+    m_digest = std::move(text);
+    user->SetPasswordDigest(m_digest);
+    return true;
+}

@@ -1,0 +1,682 @@
+// The accounting and print-password windows, run headless: rows that wait for their parent,
+// refused values, the values stored on OK, close requests from another thread, the stored
+// digest against sha512sum, and the windows' pictures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "DataModelFixture.h"
+#include "ToolkitTestSupport.h"
+#include "UiTestSupport.h"
+#include "accounting/AccountingExceptions.h"
+#include "accounting/AccountingPresenter.h"
+#include "accounting/IAccountingConfig.h"
+#include "accounting/PasswordPrintPresenter.h"
+#include "components/DialogComponent.h"
+#include "device/IUserConfig.h"
+#include "graphics/GraphicalResourceManager.h"
+#include "plat/Text.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "plat/test/Background.h"
+#include "plat/test/TempRoot.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/accounting/tests/golden/";
+
+// ---- a small accounting configuration ----
+
+struct FieldSpec {
+    std::wstring id;
+    int type;
+    int required;
+    std::wstring depends;
+    std::vector<std::wstring> choices; // an enumeration's, or the only texts a text field takes
+    bool clear { false };
+};
+
+class FakeField final : public vexa::IField {
+public:
+    explicit FakeField(FieldSpec spec) : m_spec(std::move(spec)), m_caption(L"Cap " + m_spec.id) { }
+    const wchar_t* GetCaption() const override { return m_caption.c_str(); }
+    const wchar_t* GetId() const override { return m_spec.id.c_str(); }
+    int GetType() const override { return m_spec.type; }
+    int GetMetadataType() const override { return m_spec.type == TypeEnum ? MetadataEnum : MetadataText; }
+    int GetRequired() const override { return m_spec.required; }
+    const std::vector<std::wstring>& GetEnumValues() const override
+    {
+        if (m_spec.type != TypeEnum)
+            throw vexa::InvalidEnumValues();
+        return m_spec.choices;
+    }
+    bool HasDependsField() const override { return !m_spec.depends.empty(); }
+    const wchar_t* GetDependsField() const override { return m_spec.depends.c_str(); }
+    void SetCurrentValue(const wchar_t* value) override
+    {
+        const std::wstring text = value ? value : L"";
+        if (!text.empty() && !m_spec.choices.empty()
+            && std::find(m_spec.choices.begin(), m_spec.choices.end(), text) == m_spec.choices.end()) {
+            m_value.clear();
+            throw vexa::InvalidCurrentValue();
+        }
+        m_value = text;
+    }
+    const wchar_t* GetCurrentValue() const override { return m_value.c_str(); }
+    const wchar_t* GetCurrentValueId() const override { return m_value.c_str(); }
+    bool IsEmpty() const override { return m_value.empty(); }
+    bool HasClear() const override { return m_spec.clear; }
+    const std::vector<std::wstring>& GetDependentFields() const override { return m_dependents; }
+    void Reset() override { m_value.clear(); }
+
+    FieldSpec m_spec;
+    std::wstring m_caption;
+    std::wstring m_value;
+    std::vector<std::wstring> m_dependents;
+};
+
+class FakeConfig final : public vexa::IAccountingConfig {
+public:
+    explicit FakeConfig(const std::vector<FieldSpec>& specs)
+    {
+        for (const FieldSpec& spec : specs)
+            m_fields.push_back(std::make_unique<FakeField>(spec));
+        for (auto& field : m_fields) {
+            m_ids.push_back(field->GetId());
+            if (field->m_spec.depends.empty())
+                m_roots.push_back(field->GetId());
+            else
+                Find(field->m_spec.depends)->m_dependents.push_back(field->m_spec.id);
+        }
+    }
+    void Initialize() override { }
+    void StoreValues() override
+    {
+        ++stores;
+        for (auto& field : m_fields)
+            stored[field->m_spec.id] = field->m_value;
+    }
+    void RestoreValues() override
+    {
+        for (auto& field : m_fields)
+            field->m_value = committed[field->m_spec.id];
+    }
+    void CommitValues() override
+    {
+        for (auto& field : m_fields)
+            committed[field->m_spec.id] = field->m_value;
+    }
+    int GetDownloadStatus() const override { return 0; }
+    int GetSubmissionMode() const override { return 1; }
+    bool IsAccountingRequired() const override { return true; }
+    bool IsAlwaysRequiredFieldEmpty() const override
+    {
+        for (auto& field : m_fields)
+            if (field->m_spec.required == vexa::IField::RequiredAlways && field->m_value.empty())
+                return true;
+        return false;
+    }
+    bool HasClearFields() const override { return false; }
+    vexa::ITicketEncoding* GetTicketEncoding() const override { return nullptr; }
+    vexa::IField* GetField(const wchar_t* id) const override
+    {
+        if (FakeField* field = Find(id))
+            return field;
+        throw vexa::FieldNotFound();
+    }
+    const std::vector<const wchar_t*>& GetFieldIds() const override { return m_ids; }
+    const std::vector<const wchar_t*>& GetTopLevelFieldIds() const override { return m_roots; }
+    const std::vector<const wchar_t*>& GetAlwaysRequiredFieldIds() const override { return m_none; }
+    const std::vector<const wchar_t*>& GetFilledOptionalFieldIds() override { return m_none; }
+    void WaitingAccountingInfoDownload() override { }
+    bool IsDownloading() const override { return false; }
+
+    FakeField* Find(const std::wstring& id) const
+    {
+        for (auto& field : m_fields)
+            if (field->m_spec.id == id)
+                return field.get();
+        return nullptr;
+    }
+
+    std::map<std::wstring, std::wstring> stored, committed;
+    int stores { 0 };
+
+private:
+    std::vector<std::unique_ptr<FakeField>> m_fields;
+    std::vector<const wchar_t*> m_ids, m_roots, m_none;
+};
+
+using F = vexa::IField;
+
+// project (list) <- task (mandatory list) <- note (text); project <- pin (password).
+std::vector<FieldSpec> ChainSpecs()
+{
+    return {
+        { L"project", F::TypeEnum, F::RequiredNo, L"", { L"Bridge", L"Tunnel" } },
+        { L"task", F::TypeEnum, F::RequiredAlways, L"project", { L"Design", L"Survey" } },
+        { L"note", F::TypeText, F::RequiredNo, L"task", {} },
+        { L"pin", F::TypePassword, F::RequiredNo, L"project", {} },
+    };
+}
+
+// ---- running windows ----
+
+std::function<void(plat::HWND)> g_script;
+
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    plat::KillTimer(nullptr, id);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script(plat::GetActiveWindow());
+    // A window still open is cancelled, so that a failing script cannot hang the test.
+    if (plat::HWND open = plat::GetActiveWindow(); open && plat::IsWindowVisible(open))
+        plat::PostMessageW(open, plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+int RunScripted(const std::function<int()>& show, std::function<void(plat::HWND)> script)
+{
+    g_script = std::move(script);
+    plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 10, Tick);
+    plat::ui::AdvanceClock(10);
+    const int result = show();
+    plat::KillTimer(nullptr, timer);
+    g_script = nullptr;
+    return result;
+}
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+        plat::ui::PumpUntilIdle();
+}
+
+plat::HWND FindControl(plat::HWND root, int id)
+{
+    std::vector<plat::HWND> todo { root };
+    while (!todo.empty()) {
+        plat::HWND h = todo.back();
+        todo.pop_back();
+        for (plat::HWND c = plat::GetWindow(h, plat::GW_CHILD); c; c = plat::GetWindow(c, plat::GW_HWNDNEXT)) {
+            if (plat::GetDlgCtrlID(c) == id)
+                return c;
+            todo.push_back(c);
+        }
+    }
+    return nullptr;
+}
+
+// Clicks the OK button as a user does, so that its action decides.
+void PressOk(plat::HWND window)
+{
+    Pump();
+    plat::HWND ok = FindControl(window, plat::IDOK);
+    ASSERT_NE(ok, nullptr);
+    plat::RECT r;
+    plat::GetWindowRect(ok, &r);
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    Pump();
+}
+
+void ExpectGolden(plat::HWND window, const std::string& name)
+{
+    Pump();
+    const std::string png = (fs::temp_directory_path() / ("qel_accounting_" + name + ".png")).string();
+    ASSERT_TRUE(plat::ui::SaveWindowPng(window, png));
+    const char* update = std::getenv("QEL_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        std::ofstream(kGoldens + name + ".png", std::ios::binary) << plat::test::ReadAll(png);
+        return;
+    }
+    const std::string ae
+        = plat::test::CaptureShell("compare -metric AE '" + png + "' '" + kGoldens + name + ".png' null: 2>&1");
+    EXPECT_EQ(ae, "0") << "pixels differ from " << name << ".png (kept in " << png << ")";
+}
+
+ui_test::UiFolder& Folder()
+{
+    static ui_test::UiFolder* folder = [] {
+        auto* made = new ui_test::UiFolder(true);
+        const std::vector<std::pair<std::string, std::string>> texts {
+            { "text.general.accounting", "Accounting" },
+            { "text.accounting.complete.descr", "The accounting is complete." },
+            { "text.accounting.incomplete", "Fill in the marked fields." },
+            { "text.accounting.first.define", "First define" },
+            { "text.accounting.cancel.print", "Cancel print" },
+            { "text.general.ok", "OK" },
+            { "text.general.cancel", "Cancel" },
+            { "text.general.accounting.onDeviceFieldTypeMessage", "Entered at the printer" },
+            { "text.general.accounting.clearFieldTypeMessage", "Entered for each job" },
+            { "text.general.accounting.tooltip.mandatory", "Mandatory" },
+            { "text.general.accounting.tooltip.invalid", "Invalid" },
+            { "text.docBoxDestination.PASSWORD_PRINT", "Password print" },
+            { "text.general.password", "Password" },
+            { "text.general.password.warning1", "At least {0} characters." },
+            { "text.general.password.warning2", "Allowed:" },
+        };
+        for (const char* code : { "CS_CZ", "DE_DE", "DA_DK", "ES_ES", "FI_FI", "FR_FR", "HU_HU", "IT_IT", "JA_JP",
+                                  "KO_KR", "NL_NL", "NO_NO", "PL_PL", "PT_PT", "RU_RU", "SV_SE", "ZH_CN", "ZH_TW",
+                                  "EN_US" })
+            made->WriteLanguage(code, texts);
+        return made;
+    }();
+    return *folder;
+}
+
+class FolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Folder(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FolderEnvironment);
+
+class WindowTest : public qelan::test::ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        Folder();
+        ToolkitTest::SetUp();
+        plat::ui::UseVirtualClock(1000);
+        qelan::CGraphicalResourceManager::Create(nullptr)->SetColorMode(1);
+    }
+    void TearDown() override
+    {
+        ResourceManager::DestroyInstance();
+        ToolkitTest::TearDown();
+    }
+};
+
+// ---- accounting ----
+
+class Accounting : public WindowTest {
+protected:
+    std::unique_ptr<AccountingPresenter> Make(bool jobMode, bool completionRequired = false)
+    {
+        auto presenter = std::make_unique<AccountingPresenter>(&config, jobMode, completionRequired, L"Accounting",
+                                                               0, nullptr, nullptr);
+        presenter->Build();
+        return presenter;
+    }
+    int Status(AccountingPresenter& p, const wchar_t* name) { return p.GetView().GetStatus(name); }
+    bool Enabled(AccountingPresenter& p, const wchar_t* name) { return p.GetView().GetComponent(name)->IsEnabled(); }
+
+    FakeConfig config { ChainSpecs() };
+};
+
+TEST_F(Accounting, DependentRowsWaitUntilTheirParentHoldsAnAcceptedValue)
+{
+    auto p = Make(true);
+    // Nothing chosen: the whole subtree waits, the mandatory task keeps its marker code first.
+    for (const wchar_t* name : { L"task", L"note", L"pin" }) {
+        EXPECT_EQ(Status(*p, name), AccountingPresenter::Waiting) << name;
+        EXPECT_FALSE(Enabled(*p, name)) << name;
+    }
+    EXPECT_TRUE(Enabled(*p, L"project"));
+    EXPECT_EQ(p->GetView().GetHeaderText(), L"Fill in the marked fields.");
+
+    struct Step {
+        const wchar_t* field;
+        const wchar_t* value;
+        int task, note, pin; // expected statuses afterwards
+    };
+    const Step steps[] = {
+        { L"project", L"Bridge", AccountingPresenter::MandatoryMissing, AccountingPresenter::Waiting,
+          AccountingPresenter::Accepted },
+        { L"task", L"Design", AccountingPresenter::Mandatory, AccountingPresenter::Accepted,
+          AccountingPresenter::Accepted },
+        // A refused parent value and an emptied parent: everything below waits again.
+        { L"project", L"Harbour", AccountingPresenter::Waiting, AccountingPresenter::Waiting,
+          AccountingPresenter::Waiting },
+        // The task kept its value while it waited: it shows again, and its dependent follows.
+        { L"project", L"Tunnel", AccountingPresenter::Mandatory, AccountingPresenter::Accepted,
+          AccountingPresenter::Accepted },
+        { L"project", L"", AccountingPresenter::Waiting, AccountingPresenter::Waiting, AccountingPresenter::Waiting },
+    };
+    for (const Step& s : steps) {
+        p->ApplyFieldValue(s.field, s.value);
+        SCOPED_TRACE(std::wstring(s.field) + L"=" + s.value);
+        EXPECT_EQ(Status(*p, L"task"), s.task);
+        EXPECT_EQ(Status(*p, L"note"), s.note);
+        EXPECT_EQ(Status(*p, L"pin"), s.pin);
+        EXPECT_EQ(Enabled(*p, L"task"), s.task != AccountingPresenter::Waiting);
+        EXPECT_EQ(Enabled(*p, L"note"), s.note != AccountingPresenter::Waiting);
+    }
+    EXPECT_EQ(Status(*p, L"project"), AccountingPresenter::Accepted);
+    // The waiting list row tells which field comes first; the refused value left the list empty.
+    auto* task = dynamic_cast<qelan::IStatefulWidget<qelan::ItemList>*>(p->GetView().GetComponent(L"task"));
+    ASSERT_NE(task, nullptr);
+    ASSERT_FALSE(task->GetValue().empty());
+    EXPECT_EQ(task->GetValue().front().text, L"First define: Cap project");
+}
+
+TEST_F(Accounting, AppliedValuesGiveTheStatusOfTheirRow)
+{
+    struct Case {
+        int required;
+        bool jobMode;
+        const wchar_t* value;
+        int status;
+        bool rejected;
+    };
+    const Case cases[] = {
+        { F::RequiredAlways, true, L"", AccountingPresenter::MandatoryMissing, true },
+        { F::RequiredAlways, false, L"", AccountingPresenter::Mandatory, false },
+        { F::RequiredAlways, true, L"Red", AccountingPresenter::Mandatory, false },
+        { F::RequiredAlways, true, L"Blue", AccountingPresenter::MandatoryInvalid, true },
+        { F::RequiredNo, true, L"Red", AccountingPresenter::Accepted, false },
+        { F::RequiredNo, false, L"Blue", AccountingPresenter::OptionalInvalid, true },
+    };
+    for (const Case& c : cases) {
+        FakeConfig one({ { L"colour", F::TypeText, c.required, L"", { L"Red", L"Green" } } });
+        one.Find(L"colour")->m_value = L"Green";
+        AccountingPresenter p(&one, c.jobMode, false, L"Accounting", 0, nullptr, nullptr);
+        p.Build();
+        SCOPED_TRACE(std::wstring(c.value) + (c.jobMode ? L" in job" : L""));
+        p.ApplyFieldValue(L"colour", c.value);
+        EXPECT_EQ(p.GetView().GetStatus(L"colour"), c.status);
+        EXPECT_EQ(p.IsLastEntryRejected(), c.rejected);
+        // A refused value leaves the field and its box empty.
+        const bool refused = c.status == AccountingPresenter::MandatoryInvalid
+            || c.status == AccountingPresenter::OptionalInvalid;
+        EXPECT_EQ(std::wstring(one.Find(L"colour")->GetCurrentValue()), refused ? L"" : c.value);
+        auto* box = dynamic_cast<qelan::IStatefulWidget<std::wstring>*>(p.GetView().GetComponent(L"colour"));
+        ASSERT_NE(box, nullptr);
+        if (refused) {
+            EXPECT_EQ(box->GetValue(), L"");
+        }
+    }
+}
+
+TEST_F(Accounting, EditBoxHandsOverTextsUpTo255CharactersOnLeaving)
+{
+    FakeConfig one({ { L"ref", F::TypeText, F::RequiredNo, L"", {} } });
+    AccountingPresenter p(&one, true, false, L"Accounting", 0, nullptr, nullptr);
+    p.Build();
+    AccountingEditBoxCallback callback(&p, L"ref");
+    struct Case {
+        std::size_t length;
+        int reason;
+        int answer;
+        bool applied;
+    };
+    const Case cases[] = { { 255, 2, 0, true }, { 256, 2, 2, false }, { 10, 3, 0, true }, { 12, 1, 0, false } };
+    for (const Case& c : cases) {
+        one.Find(L"ref")->m_value.clear();
+        qelan::ChangeEvent<std::wstring> event { L"", std::wstring(c.length, L'x'), c.reason };
+        EXPECT_EQ(callback.Execute(nullptr, &event), c.answer) << c.length;
+        EXPECT_EQ(one.Find(L"ref")->m_value.size(), c.applied ? c.length : 0u) << c.length;
+    }
+}
+
+TEST_F(Accounting, ListRowsApplyTheEntryPicked)
+{
+    auto p = Make(true);
+    AccountingComboBoxCallback callback(p.get(), L"project", AccountingComboBoxCallback::Entries({ L"Bridge", L"Tunnel" }));
+    qelan::ChangeEvent<qelan::ItemList> pick { {}, { qelan::Item(2, 0, L"Tunnel", true) } };
+    EXPECT_EQ(callback.Execute(nullptr, &pick), 0);
+    EXPECT_STREQ(config.Find(L"project")->GetCurrentValue(), L"Tunnel");
+    // Nothing matched before: refused and logged.
+    AccountingComboBoxCallback fresh(p.get(), L"project", AccountingComboBoxCallback::Entries({ L"Bridge" }));
+    qelan::ChangeEvent<qelan::ItemList> none { {}, {} };
+    ui_test::LogRecorder log;
+    EXPECT_EQ(fresh.Execute(nullptr, &none), 2);
+    EXPECT_TRUE(log.Has(L"Could not retrieve selected value. Behaviour beyond this point is undefined!"));
+}
+
+TEST_F(Accounting, OnDeviceAndClearFieldsAreReadOnly)
+{
+    struct Case {
+        int required;
+        bool clear;
+        bool jobMode;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        { F::RequiredOnDevice, false, true, true },
+        { F::RequiredOnDevice, false, false, true },
+        { F::RequiredNo, true, false, true },
+        { F::RequiredNo, true, true, false },
+    };
+    for (const Case& c : cases) {
+        FieldSpec spec { L"code", F::TypeText, c.required, L"", {} };
+        spec.clear = c.clear;
+        FakeConfig one({ spec });
+        AccountingPresenter p(&one, c.jobMode, false, L"Accounting", 0, nullptr, nullptr);
+        p.Build();
+        EXPECT_EQ(p.GetView().GetStatus(L"code") == AccountingPresenter::ReadOnly, c.readOnly);
+        EXPECT_EQ(p.GetView().GetComponent(L"code")->IsEnabled(), !c.readOnly);
+    }
+}
+
+TEST_F(Accounting, UnsupportedTypeGetsNoRow)
+{
+    FakeConfig one({ { L"odd", 9, F::RequiredNo, L"", {} }, { L"ref", F::TypeText, F::RequiredNo, L"", {} } });
+    ui_test::LogRecorder log;
+    AccountingPresenter p(&one, true, false, L"Accounting", 0, nullptr, nullptr);
+    p.Build();
+    EXPECT_EQ(p.GetView().GetComponent(L"odd"), nullptr);
+    EXPECT_NE(p.GetView().GetComponent(L"ref"), nullptr);
+    EXPECT_EQ(log.Messages(L"AccountingPresenter"),
+              std::vector<std::wstring> { L"Unsupported field type - field not created." });
+    EXPECT_EQ(p.GetView().GetHeaderText(), L"The accounting is complete.");
+}
+
+TEST_F(Accounting, JobOkStoresTheValuesAndCancelStoresNothing)
+{
+    for (bool ok : { true, false }) {
+        FakeConfig one(ChainSpecs());
+        AccountingPresenter p(&one, true, true, L"Accounting - Job", 0, nullptr, nullptr);
+        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+            p.ApplyFieldValue(L"project", L"Bridge");
+            p.ApplyFieldValue(L"task", L"Survey");
+            if (ok)
+                PressOk(window);
+        });
+        EXPECT_EQ(result, ok ? 0 : 1);
+        EXPECT_EQ(one.stores, ok ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(one.stored, (std::map<std::wstring, std::wstring> {
+                                      { L"project", L"Bridge" }, { L"task", L"Survey" }, { L"note", L"" }, { L"pin", L"" } }));
+        }
+    }
+}
+
+TEST_F(Accounting, OkWaitsForMandatoryFieldsWhenCompletionIsRequired)
+{
+    AccountingPresenter p(&config, true, true, L"Accounting", 0, nullptr, nullptr);
+    int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+        PressOk(window); // refused: the task is missing
+        EXPECT_TRUE(plat::IsWindowVisible(window));
+        p.ApplyFieldValue(L"project", L"Tunnel");
+        p.ApplyFieldValue(L"task", L"Design");
+        PressOk(window);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(config.stores, 1);
+}
+
+TEST_F(Accounting, CloseRequestBeforeTheRunCancelsWithoutShowing)
+{
+    AccountingPresenter p(&config, true, true, L"Accounting", 0, nullptr, nullptr);
+    p.Stop();
+    EXPECT_EQ(p.RunInJob(), 1);
+    EXPECT_EQ(config.stores, 0);
+}
+
+TEST_F(Accounting, CloseRequestFromAnotherThreadEndsTheRunningWindowAsCancel)
+{
+    AccountingPresenter p(&config, true, true, L"Accounting", 0, nullptr, nullptr);
+    std::thread closer;
+    const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND) {
+        closer = std::thread([&] { p.Stop(); });
+        // The window's thread serves the close while the script waits for the request.
+        for (int i = 0; i < 200 && closer.joinable(); ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    closer.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(config.stores, 0);
+    // After the run a close request does nothing and returns at once.
+    p.Stop();
+}
+
+TEST_F(Accounting, WindowPicture)
+{
+    FakeConfig one(ChainSpecs());
+    one.Find(L"project")->m_value = L"Bridge";
+    AccountingPresenter p(&one, true, true, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
+    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) { ExpectGolden(window, "accounting_job"); });
+}
+
+// ---- print password ----
+
+class PasswordPrint : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
+    }
+    void TearDown() override
+    {
+        printer.reset();
+        WindowTest::TearDown();
+    }
+    vexa::IUserConfig* User() const { return printer->Config()->GetUserConfig(); }
+    // What the OK button does after typing `password`: its answer.
+    int TypeAndOk(PasswordPrintPresenter& p, const std::wstring& password)
+    {
+        PasswordPrintEditBoxCallback typing(&p);
+        qelan::ChangeEvent<std::wstring> event { L"", password, 1 };
+        typing.Execute(nullptr, &event);
+        return p.GetOkAction().Execute(nullptr, nullptr);
+    }
+    std::unique_ptr<ui_test::DataModelPrinter> printer;
+};
+
+// sha512sum over the ISO 8859-1 bytes of a UTF-8 text, as iconv converts it.
+std::string Sha512sum(const std::string& utf8)
+{
+    plat::test::TempRoot scratch;
+    const fs::path file = fs::temp_directory_path() / ("qel_pw_" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary) << utf8;
+    std::string out = plat::test::CaptureShell("printf %s \"$(cat '" + file.string()
+                                               + "')\" | iconv -f UTF-8 -t ISO-8859-1 | sha512sum");
+    fs::remove(file);
+    return out.substr(0, out.find(' '));
+}
+
+TEST_F(PasswordPrint, StoredDigestIsSha512OfTheIso88591Bytes)
+{
+    // The sharp s, the quote, the backslash, the shortest length.
+    const char* const passwords[] = { "Ma\xc3\x9f" "stab", "say\"hi\"", "C:\\x\\y", "ab1!" };
+    for (const char* utf8 : passwords) {
+        PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+        p.BuildContent();
+        const std::wstring password = plat::FromUtf8(utf8);
+        ASSERT_EQ(TypeAndOk(p, password), 0) << utf8;
+        const std::string expected = Sha512sum(utf8);
+        ASSERT_EQ(expected.size(), 128u);
+        EXPECT_EQ(plat::ToUtf8(User()->GetPasswordDigest()), expected) << utf8;
+        User()->SetPasswordDigest(L"");
+    }
+}
+
+TEST_F(PasswordPrint, AbcGivesTheStandardVector)
+{
+    PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+    const auto [ok, digest] = p.HashPassword(L"abc");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(digest, L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                      L"2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+}
+
+TEST_F(PasswordPrint, RulesDriveTheWarningsAndTheOkButton)
+{
+    struct Case {
+        const wchar_t* password;
+        bool lengthOk, charactersOk;
+    };
+    const Case cases[] = {
+        { L"", false, true },          { L"ab1", false, true },      { L"ab1#", true, true },
+        { L"ab 1", true, false },      { L"a b", false, false },     { L"\u00dfoo\"\\", true, true },
+        { L"caf\u00e9", true, false },
+    };
+    const std::wstring warning1 = L"At least 4 characters.";
+    const std::wstring warning2 = std::wstring(L"Allowed:") + password_print::kAllowedText;
+    for (const Case& c : cases) {
+        PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+        p.BuildContent();
+        SCOPED_TRACE(c.password);
+        const int answer = TypeAndOk(p, c.password);
+        std::wstring expected;
+        if (!c.lengthOk)
+            expected = warning1 + (c.charactersOk ? L"" : L"\n");
+        if (!c.charactersOk)
+            expected += warning2 + (c.lengthOk ? L"" : L"\n");
+        EXPECT_EQ(p.GetView().GetWarningText(), expected);
+        EXPECT_EQ(p.GetView().IsOkEnabled(), c.lengthOk && c.charactersOk);
+        EXPECT_EQ(answer, c.lengthOk && c.charactersOk ? 0 : 2);
+        EXPECT_EQ(User()->GetPasswordDigest().empty(), answer != 0);
+        User()->SetPasswordDigest(L"");
+    }
+    EXPECT_EQ(std::wstring(password_print::kAllowedText).size(), 70u);
+}
+
+bool FailingHash(const std::wstring&, std::wstring&) { return false; }
+
+TEST_F(PasswordPrint, FailingHashStoresNothingAndKeepsTheWindowOpen)
+{
+    User()->SetPasswordDigest(L"");
+    PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+    p.BuildContent();
+    ASSERT_EQ(TypeAndOk(p, L"good1"), 0); // a first digest was computed and stored
+    const std::wstring first = User()->GetPasswordDigest();
+    ASSERT_EQ(first.size(), 128u);
+    User()->SetPasswordDigest(L"");
+    p.SetHashFunction(&FailingHash);
+    ui_test::LogRecorder log;
+    EXPECT_EQ(TypeAndOk(p, L"other2"), 2);
+    EXPECT_EQ(User()->GetPasswordDigest(), L""); // neither the earlier digest nor an empty one written
+    EXPECT_FALSE(log.Messages(L"PasswordPrintPresenter").empty());
+}
+
+TEST_F(PasswordPrint, JobRunOkStoresCancelDoesNot)
+{
+    for (bool ok : { true, false }) {
+        User()->SetPasswordDigest(L"");
+        PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+        const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+            PasswordPrintEditBoxCallback typing(&p);
+            qelan::ChangeEvent<std::wstring> event { L"", L"secret", 1 };
+            typing.Execute(nullptr, &event);
+            if (ok)
+                PressOk(window);
+        });
+        EXPECT_EQ(result, ok ? 0 : 1);
+        EXPECT_EQ(User()->GetPasswordDigest().size(), ok ? 128u : 0u);
+    }
+}
+
+TEST_F(PasswordPrint, WindowPicture)
+{
+    PasswordPrintPresenter p(printer->Config(), L"Password print", nullptr);
+    RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
+        p.OnPasswordChanged(L"a b");
+        ExpectGolden(window, "password_print_warnings");
+    });
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The communication thread of a print job: polls the job's channel, runs the accounting and
+// soft-proof windows through a display manager, passes events and close requests on and tells
+// the document processor through its close callbacks whether to submit or abort.
+//
+// Outcomes: 0 submit, 1 cancelled by the user, 2 closed on request, 3 no outcome (the window
+// failed or the job was stopped); all but 0 abort the job.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "gateway/CommunicationChannel.h"
+#include "gateway/JobWindows.h"
+#include "softproof/model/PagesManager.h"
+#include "uigateway/IMorvui.h"
+
+class MorvuiCommuncationManager {
+public:
+    MorvuiCommuncationManager(ICloseCallback* accountingCallback, ICloseCallback* softProofCallback,
+        CommunicationChannel* channel, PagesManager* pages, vexa::IPrinterConfig* printerConfig,
+        vexa::IDocumentSettings* documentSettings, std::int32_t mode, std::wstring printerName,
+        JobThreadOptions options = {});
+    // Stops the thread (a running window is told to close) and waits for it. See Stop.
+    ~MorvuiCommuncationManager();
+
+    // Sets the stop flag and waits up to the release time-out for the thread to end. When the
+    // time is up the callbacks are forgotten (no caller code is called afterwards) and false is
+    // returned: the thread is then left running and the caller must keep the channel and the
+    // pages manager, and this object, alive (Abandon).
+    bool Stop();
+    // After a failed Stop: the thread goes on alone, owns the channel and the pages manager and
+    // frees them and this object when it ends; true. False when the thread has ended meanwhile:
+    // the caller keeps everything and destroys this object as usual.
+    bool Abandon(std::unique_ptr<CommunicationChannel> channel, std::unique_ptr<PagesManager> pages);
+
+    // Waits until every thread left running by Abandon has ended; false when the time was up.
+    static bool WaitForAbandonedThreads(std::chrono::milliseconds timeout);
+
+    bool IsStopRequested() const { return m_stopRequested; }
+    // True once the thread has ended (or never started).
+    bool HasEnded() const { return m_done.IsOpen(); }
+    std::int32_t GetResult() const { return m_result; }
+    void SetAccountingCallback(ICloseCallback* callback);
+    // False (nothing stored) once the thread has made its final report.
+    bool SetSoftProofCallback(ICloseCallback* callback);
+
+private:
+    void Run();
+    void CallBack(bool accounting, std::int32_t outcome);
+
+    std::atomic<bool> m_stopRequested { false };
+    std::mutex m_callbacksMutex;
+    ICloseCallback* m_accountingCallback;
+    ICloseCallback* m_softProofCallback;
+    bool m_reported { false };
+    bool m_finished { false };
+    bool m_abandoned { false };
+    std::unique_ptr<CommunicationChannel> m_ownedChannel;
+    std::unique_ptr<PagesManager> m_ownedPages;
+    std::atomic<std::int32_t> m_result { 3 };
+    // Open once the thread has ended.
+    Gate m_done;
+
+    CommunicationChannel* m_channel;
+    PagesManager* m_pages;
+    vexa::IPrinterConfig* m_printerConfig;
+    vexa::IDocumentSettings* m_documentSettings;
+    std::int32_t m_mode;
+    std::wstring m_printerName;
+    JobThreadOptions m_options;
+    std::thread m_thread;
+};

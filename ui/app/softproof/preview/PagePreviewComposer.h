@@ -1,0 +1,76 @@
+#pragma once
+// The soft-proof window's page preview drawn by the preview elements: the current settings are
+// read into a ThumbnailSettings record, turned into the page's preview record and drawn on the
+// window's composed image.
+#include "softproof/preview/PagePreview.h"
+#include "softproof/preview/ThumbnailSettings.h"
+#include "softproof/view/ProofModelPort.h"
+#include "softproof/view/SoftProofDialog.h"
+
+#include <array>
+#include <memory>
+
+namespace qelui::preview {
+
+// The preview record of a page from its settings record: the printed area is the image, the
+// page's four clip flags (top, bottom, left, right) mark its leading and trailing edges and its
+// first and second sides.
+PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& settings);
+
+// The page questions answered by a soft-proof model (any class with GetCurrentPage,
+// GetInkedWidth, GetInkedLength, GetClipping and GetPrinterWidth). The model describes no page
+// media yet: the roll is taken as wide as the printer's widest media, pages as portrait, cut from
+// a roll, without an own page size and without folder flags.
+template<class M>
+class SoftProofThumbnailPages final : public ThumbnailPageSource {
+public:
+    explicit SoftProofThumbnailPages(M& model) : m_model(model) {}
+    int GetCurrentPageIndex() override { return static_cast<int>(m_model.GetCurrentPage()); }
+    std::array<bool, 4> GetPageFlags(int) override
+    {
+        bool top = false, bottom = false, left = false, right = false;
+        m_model.GetClipping(top, bottom, left, right);
+        return { top, bottom, left, right };
+    }
+    std::int32_t GetInkedAreaWidth(int) override { return m_model.GetInkedWidth(); }
+    std::int32_t GetInkedAreaLength(int) override { return m_model.GetInkedLength(); }
+    std::int32_t GetPageMediaWidth(int) override { return static_cast<std::int32_t>(m_model.GetPrinterWidth()); }
+    bool GetPagePageSize(int, bool, std::pair<double, double>&) override { return false; }
+    bool IsPageSheetFed(int) override { return false; }
+    bool IsPageLandscape(int) override { return false; }
+    int GetPageTopCode(int) override { return 0; }
+    bool GetFolderFlagA() override { return false; }
+    bool GetFolderFlagB() override { return false; }
+
+private:
+    M& m_model;
+};
+
+class PagePreviewComposer final : public ProofPreviewComposer {
+public:
+    // presenter: the soft-proof presenter (its cut-size tile follows the media); pages: the page
+    // questions of the model; language of the labels.
+    PagePreviewComposer(MorvuiPresenter* presenter, SoftProofModelPort& model, ThumbnailPageSource& pages,
+                        int language);
+
+    void Clear(qelan::IComposedImage& image, bool fromWorker) override;
+    void Compose(qelan::IComposedImage& image, const std::wstring& thumbnail, const ProofPreviewDescription& description,
+                 int printerWidth, bool metric, bool fromWorker) override;
+    void Draw(qelan::IComposedImage& image, bool fromWorker) override;
+
+    // The record of the last page composed.
+    const PagePreviewRecord& LastRecord() const { return m_record; }
+
+private:
+    PagePreview& PreviewOn(qelan::IComposedImage& image);
+
+    MorvuiPresenter* m_presenter;
+    SoftProofModelPort& m_model;
+    ThumbnailPageSource& m_pages;
+    int m_language;
+    qelan::IComposedImage* m_image { nullptr };
+    std::unique_ptr<PagePreview> m_preview;
+    PagePreviewRecord m_record;
+};
+
+} // namespace qelui::preview

@@ -1,0 +1,300 @@
+// The settings thumbnail record: defaults and the printer's flags on a model without strategies,
+// then the groups read through the strategies of a shipped printer's real settings.
+#include "softproof/preview/ThumbnailSettings.h"
+
+#include "PreviewTestSupport.h"
+#include "softproof/preview/PagePreviewComposer.h"
+
+#include "DataModelFixture.h"
+#include "model/Model.h"
+#include "model/SettingStrategy.h"
+
+#include "device/Feeder.h"
+#include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
+
+#include "plat/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace qelui::preview;
+
+class Pages final : public ThumbnailPageSource {
+public:
+    int current { 2 };
+    std::array<bool, 4> flags { true, false, true, false };
+    bool sheetFed { false }, landscape { false }, flagA { false }, flagB { false };
+    int topCode { 0 };
+    std::vector<int> asked; // the page index of every page question
+
+    int GetCurrentPageIndex() override { return current; }
+    std::array<bool, 4> GetPageFlags(int page) override { return asked.push_back(page), flags; }
+    std::int32_t GetInkedAreaWidth(int page) override { return asked.push_back(page), 123000; }
+    std::int32_t GetInkedAreaLength(int page) override { return asked.push_back(page), 456000; }
+    std::int32_t GetPageMediaWidth(int page) override { return asked.push_back(page), 914000; }
+    bool GetPagePageSize(int page, bool userDefined, std::pair<double, double>& size) override
+    {
+        asked.push_back(page);
+        size = userDefined ? std::pair { 300000.0, 700000.0 } : std::pair { 250000.0, 500000.0 };
+        return true;
+    }
+    bool IsPageSheetFed(int page) override { return asked.push_back(page), sheetFed; }
+    bool IsPageLandscape(int page) override { return asked.push_back(page), landscape; }
+    int GetPageTopCode(int page) override { return asked.push_back(page), topCode; }
+    bool GetFolderFlagA() override { return flagA; }
+    bool GetFolderFlagB() override { return flagB; }
+};
+
+class Printer final : public vexa::IPrinterConfig {
+public:
+    int model { 12 };
+    int GetPrinterModel() override { return model; }
+    vexa::IFeeder* GetFeeder(int) override { throw vexa::ObjectNotFoundInCollection(); }
+};
+
+class NoStrategies final : public Model {
+public:
+    explicit NoStrategies(vexa::IPrinterConfig* config)
+        : Model(config)
+    {
+    }
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+};
+
+TEST(ThumbnailSettings, DefaultsWithoutStrategies)
+{
+    Printer printer;
+    NoStrategies model(&printer);
+    Pages pages;
+    pages.topCode = 1;
+    ThumbnailSettings s;
+    s.mediaWidth = 5, s.scaleX = 1.0f, s.rotation = 0, s.foldPackageLength = 1; // overwritten
+    ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+    EXPECT_EQ(std::make_tuple(s.mediaWidth, s.mediaLength, s.printAreaWidth, s.printAreaLength), std::make_tuple(0, 0, 0, 0));
+    EXPECT_EQ(std::make_tuple(s.scaleX, s.scaleY), std::make_tuple(100.0f, 100.0f));
+    EXPECT_EQ(std::make_tuple(s.alignment, s.rotation, s.mirror, s.sheetFed), std::make_tuple(4, 4, false, false));
+    EXPECT_EQ(std::make_tuple(s.shiftHorizontal, s.shiftVertical, s.leadingStrip, s.trailingStrip),
+              std::make_tuple(0, 0, 0, 0));
+    EXPECT_EQ(std::make_tuple(s.foldPackageWidth, s.foldPackageLength), std::make_tuple(210000, 297000));
+    EXPECT_EQ(s.pageFlags, pages.flags);
+    EXPECT_FALSE(s.foldingOn);
+    EXPECT_FALSE(s.legendOn);
+    EXPECT_FALSE(s.modelGroupFlag);
+    // Neither folder flag: the position follows the page's media, and the flag is set.
+    EXPECT_EQ(s.topOfPacketPosition, 0);
+    EXPECT_TRUE(s.topOfPacketFlag);
+    for (int page : pages.asked)
+        EXPECT_EQ(page, 2); // every page question is about the current page
+}
+
+TEST(ThumbnailSettings, ModelGroupFlag)
+{
+    struct Case {
+        int code;
+        bool group;
+    } cases[] = { { 47, false }, { 48, true }, { 50, true }, { 51, false }, { 53, false },
+                  { 54, true },  { 69, true }, { 70, false } };
+    for (const Case& c : cases) {
+        Printer printer;
+        printer.model = c.code;
+        NoStrategies model(&printer);
+        Pages pages;
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        EXPECT_EQ(s.modelGroupFlag, c.group) << c.code;
+    }
+}
+
+TEST(ThumbnailSettings, TopOfFoldedPacket)
+{
+    struct Case {
+        bool a, b;
+        int topCode;
+        int position;
+        bool flag; // legend is off on this model
+    } cases[] = { { true, false, 1, 0, false }, { false, true, 1, 3, false }, { true, true, 0, 0, false },
+                  { false, false, 1, 0, true }, { false, false, 0, 1, true },  { false, false, 2, 1, true } };
+    for (const Case& c : cases) {
+        Printer printer;
+        NoStrategies model(&printer);
+        Pages pages;
+        pages.flagA = c.a, pages.flagB = c.b, pages.topCode = c.topCode;
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        EXPECT_EQ(s.topOfPacketPosition, c.position) << c.a << c.b << c.topCode;
+        EXPECT_EQ(s.topOfPacketFlag, c.flag) << c.a << c.b << c.topCode;
+    }
+}
+
+TEST(ThumbnailSettings, ChainRunsInItsOrder)
+{
+    Printer printer;
+    NoStrategies model(&printer);
+    ThumbnailSettingsBuilder builder(nullptr, &model, nullptr);
+    const auto& chain = builder.Chain();
+    ASSERT_EQ(chain.size(), 11u);
+    EXPECT_NE(dynamic_cast<thumbnailMediaSource*>(chain.front()), nullptr);
+    EXPECT_NE(dynamic_cast<thumbnailMediaSize*>(chain[1]), nullptr);
+    EXPECT_NE(dynamic_cast<thumbnailTopOfFoldedPacketDrawingPosition*>(chain.back()), nullptr);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->Next(), chain[i + 1]);
+    EXPECT_EQ(chain.back()->Next(), nullptr);
+    // The base object zeroes the record; the groups after it write their own fields only.
+    thumbnailSettingsBase base(nullptr, &model, nullptr);
+    ThumbnailSettings s;
+    base.Fill(s, false);
+    EXPECT_EQ(std::make_tuple(s.scaleX, s.alignment, s.rotation, s.foldPackageWidth, s.topOfPacketPosition),
+              std::make_tuple(0.0f, 0, 0, 0, 0));
+}
+
+// The groups on a shipped printer's settings, values set through the strategies.
+class ThumbnailStrategies : public ::testing::Test {
+protected:
+    ThumbnailStrategies()
+        : printer(L"QW7000"), settings(printer.NewSettings()), model(printer.Config(), settings)
+    {
+    }
+    void Set(const wchar_t* name, int value)
+    {
+        SettingStrategy* s = model.GetStrategy(name);
+        ASSERT_NE(s, nullptr) << plat::ToUtf8(name);
+        try {
+            s->SetValue(value);
+        } catch (const std::exception& e) {
+            FAIL() << plat::ToUtf8(name) << " " << value << ": " << e.what();
+        }
+        ASSERT_EQ(s->GetComputedValue(), value) << plat::ToUtf8(name);
+    }
+    ThumbnailSettings Fill()
+    {
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        return s;
+    }
+    ui_test::DataModelPrinter printer;
+    vexa::IPrintSettings* settings;
+    PrintSettingsModel model;
+    Pages pages;
+};
+
+TEST_F(ThumbnailStrategies, SimpleGroupsReadTheirSettings)
+{
+    Set(L"alignment", 2);
+    Set(L"rotation", 1);
+    Set(L"mirror", 1);
+    ThumbnailSettings s = Fill();
+    EXPECT_EQ(s.alignment, 2);
+    EXPECT_EQ(s.rotation, 1);
+    EXPECT_TRUE(s.mirror);
+    EXPECT_EQ(s.scaleX, 100.0f);
+    EXPECT_EQ(s.foldPackageWidth, model.GetStrategy(L"foldPackageWidth")
+                                      ? model.GetStrategy(L"foldPackageWidth")->GetComputedValue()
+                                      : 210000);
+}
+
+TEST_F(ThumbnailStrategies, MediaFromSourceAndSize)
+{
+    // Any source on a printer without cut-sheet feeders: a roll, the page's media width across,
+    // the format's first dimension along.
+    Set(L"mediaSource", 0);
+    Set(L"mediaSize", 7); // A4: 210 x 297 mm
+    ThumbnailSettings roll = Fill();
+    EXPECT_FALSE(roll.sheetFed);
+    EXPECT_EQ(roll.mediaWidth, 914000);
+    EXPECT_EQ(roll.mediaLength, 210000);
+    // Manual feed is a sheet without asking the printer; a source without a feeder counts as
+    // portrait, so the format's second dimension lies across.
+    Set(L"mediaSource", 7);
+    Set(L"mediaSize", 7);
+    ThumbnailSettings sheet = Fill();
+    EXPECT_TRUE(sheet.sheetFed);
+    EXPECT_EQ(sheet.mediaWidth, 297000);
+    EXPECT_EQ(sheet.mediaLength, 210000);
+}
+
+TEST_F(ThumbnailStrategies, PrintArea)
+{
+    Set(L"printArea", 1);
+    ThumbnailSettings inked = Fill();
+    EXPECT_EQ(std::make_tuple(inked.printAreaWidth, inked.printAreaLength), std::make_tuple(123000, 456000));
+    Set(L"printArea", 0);
+    struct Case {
+        int pageSize, orientation, width, length;
+    } cases[] = { { 7, 0, 297000, 210000 }, { 7, 1, 210000, 297000 }, { 2, 0, 500000, 250000 },
+                  { 2, 1, 250000, 500000 } };
+    for (const Case& c : cases) {
+        Set(L"pageSize", c.pageSize);
+        Set(L"pageOrientation", c.orientation);
+        ThumbnailSettings s = Fill();
+        EXPECT_EQ(std::make_tuple(s.printAreaWidth, s.printAreaLength), std::make_tuple(c.width, c.length))
+            << c.pageSize << " " << c.orientation;
+    }
+}
+
+class Port final : public SoftProofModelPort {
+public:
+    explicit Port(Model& model) : m_model(model) {}
+    Model* GetSettingsModel() override { return &m_model; }
+    void SelectPage(std::uint32_t) override {}
+    std::uint32_t GetCurrentPage() override { return 2; }
+    bool HasWarning(int) override { return false; }
+    void EvaluateWarnings() override {}
+    std::map<std::wstring, int> GetValueIds() override { return {}; }
+    std::map<std::wstring, std::wstring> GetValueTexts() override { return {}; }
+    int GetPrinterWidth() override { return 914000; }
+    int GetInkedWidth() override { return 123000; }
+    int GetInkedLength() override { return 456000; }
+
+private:
+    Model& m_model;
+};
+
+TEST(ThumbnailSettings, PreviewRecordOfTheSettings)
+{
+    ThumbnailSettings s;
+    s.mediaWidth = 1, s.mediaLength = 2, s.scaleX = 3, s.scaleY = 4, s.alignment = 5, s.rotation = 6, s.mirror = true;
+    s.shiftHorizontal = 7, s.shiftVertical = 8, s.leadingStrip = 9, s.trailingStrip = 10, s.sheetFed = true;
+    s.printAreaWidth = 11, s.printAreaLength = 12, s.pageFlags = { true, false, false, true }, s.foldingOn = true;
+    s.foldPackageWidth = 13, s.foldPackageLength = 14, s.topOfPacketPosition = 3, s.topOfPacketFlag = true;
+    PagePreviewRecord r = PagePreviewRecordOf(s);
+    EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.scaleX, r.scaleY, r.alignment, r.rotation, r.mirror),
+              std::make_tuple(1, 2, 3.0f, 4.0f, 5, 6, true));
+    EXPECT_EQ(std::make_tuple(r.shiftX, r.shiftY, r.leadingStrip, r.trailingStrip, r.sheetMedia),
+              std::make_tuple(7, 8, 9, 10, true));
+    EXPECT_EQ(std::make_tuple(r.imageWidth, r.imageLength), std::make_tuple(11, 12));
+    EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipTrailingEdge, r.clipFirstSide, r.clipSecondSide),
+              std::make_tuple(true, false, false, true));
+    EXPECT_EQ(std::make_tuple(r.foldActive, r.packetWidth, r.packetLength, r.packetCorner, r.packetVisible),
+              std::make_tuple(true, 13, 14, 3, true));
+}
+
+// The window's composer draws the page from the current settings: the inked area as the image
+// on a roll as wide as the page's media.
+TEST_F(ThumbnailStrategies, ComposerDrawsThePageOfTheSettings)
+{
+    Set(L"mediaSource", 0);
+    Set(L"mediaSize", 7);
+    Set(L"printArea", 1);
+    Port port(model);
+    PagePreviewComposer composer(nullptr, port, pages, 0);
+    preview_test::RecordingImage image;
+    composer.Clear(image, false);
+    composer.Compose(image, L"/nonexistent/page.tif", ProofPreviewDescription {}, 914000, true, false);
+    composer.Draw(image, false);
+    const PagePreviewRecord& r = composer.LastRecord();
+    EXPECT_EQ(std::make_tuple(r.mediaWidth, r.mediaLength, r.imageWidth, r.imageLength),
+              std::make_tuple(914000, 210000, 123000, 456000));
+    EXPECT_EQ(std::make_tuple(r.clipLeadingEdge, r.clipFirstSide), std::make_tuple(true, true));
+    ASSERT_FALSE(image.calls.empty());
+    EXPECT_EQ(image.calls.front(), "clear");
+    EXPECT_EQ(image.calls.back(), "redraw");
+    // The roll's paper and its top and bottom outline reach back to the printer.
+    EXPECT_EQ(image.Starting("rect 14,").size(), 3u);
+}
+
+} // namespace

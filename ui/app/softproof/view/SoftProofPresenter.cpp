@@ -1,0 +1,390 @@
+#include "softproof/view/SoftProofPresenter.h"
+
+#include "accounting/IAccountingConfig.h"
+#include "callbacks/HelpCallback.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "model/Model.h"
+#include "model/SettingStrategy.h"
+#include "presetui/PresetList.h"
+#include "presetui/PresetPresenter.h"
+#include "resources/ResourceManager.h"
+#include "settings/DependencyHandler.h"
+#include "settings/IPrinterConfig.h"
+
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr const wchar_t* kSource = L"Soft Proof Presenter";
+constexpr const wchar_t* kChangeSource = L"SoftProofPresenter";
+constexpr int kFirstPresetListItem = 9000;
+
+std::wstring PrinterModelKey(Model& model)
+{
+    vexa::IPrinterConfig* config = model.GetPrinterConfig();
+    return config ? EnumerationText(L"PRINTER_MODEL_ENUM", config->GetPrinterModel()) : L"";
+}
+
+// Whole numbers without decimals: 25 and 400, not 25.000.
+std::wstring Percent(int thousandths)
+{
+    std::wostringstream out;
+    out << static_cast<float>(thousandths) / 1000.f;
+    return out.str();
+}
+
+} // namespace
+
+// A navigation-bar or warning-area click: runs its action on the window's thread.
+class SoftProofCallback final : public qelan::ItemsActionCallback {
+public:
+    explicit SoftProofCallback(std::function<void()> action) : m_action(std::move(action)) {}
+    int Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan::ActionEvent*) override
+    {
+        UiLog::Write(3, kSource, L"Executing event of the navigation bar");
+        if (m_action)
+            m_action();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort& pages, std::function<void()> ready,
+    std::wstring title, bool withAccounting)
+    : MorvuiPresenter(model.GetSettingsModel(), &m_dialog, 1)
+    , m_proofModel(model)
+    , m_title(std::move(title))
+    , m_dialog(m_title.c_str(), PrinterModelKey(*model.GetSettingsModel()),
+          model.GetSettingsModel()->GetFullyQualifiedUserName(), 0, &m_okAction, nullptr, &m_cancelAction,
+          model.GetPrinterWidth(), true, true, &m_helpMenu, &m_userMenu, model.GetSettingsModel()->GetLanguage(),
+          model.GetSettingsModel()->IsMetric())
+    , m_pages(pages)
+    , m_withAccounting(withAccounting)
+{
+    CreateSubPresenters();
+    UiLog::Write(3, kSource, L"Creating Soft Proof Presenter");
+    BuildMainView(m_model, &m_dialog, this);
+    CreateSpecificContent();
+    UiLog::Write(3, L"MorvuiDisplayReadyCallback",
+        L"Tell the display gateway that ZWK is ready for displaying the dialog. From this point on, it is safe to "
+        L"close ZWK, not before.");
+    if (ready)
+        ready();
+}
+
+SoftProofPresenter::~SoftProofPresenter()
+{
+    m_stopping = true;
+    StopStatusUpdate();
+    DeleteSubPresenters();
+    m_presetList.reset();
+}
+
+std::wstring SoftProofPresenter::Text(const wchar_t* key) const
+{
+    const ResourceManager* texts = ResourceManager::GetInstance(m_model->GetLanguage());
+    const wchar_t* text = texts ? texts->GetText(key) : nullptr;
+    return text ? text : L"";
+}
+
+void SoftProofPresenter::CreateSpecificContent()
+{
+    bool cardFlag = true;
+    if (vexa::IUserConfig* user = m_model->GetPrinterConfig()->GetUserConfig()) {
+        if (user->GetExpandCollapse() == 1) {
+            Expand();
+            cardFlag = false;
+        } else {
+            Collapse();
+        }
+    }
+    // The model shows page 1 after its construction: its deposit decides the finishing card.
+    bool finishingCard = true;
+    if (auto* deposit = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"outputDelivery"))) {
+        const std::vector<int> values = deposit->GetAllowedValues();
+        if (values.size() == 1 && values.front() == 10)
+            finishingCard = false;
+        else if (values.size() == 1 && values.front() == 3)
+            UiLog::Write(3, L"SoftProofPresenter::createSpecificContent", L"FOLDER is the only available mediaDeposit !");
+    }
+    CreatePresetCard(L"mediaPreset", 0, cardFlag);
+    CreatePresetCard(L"layoutPreset", 1, cardFlag);
+    CreatePresetCard(L"imagePreset", 2, cardFlag);
+    if (finishingCard)
+        CreatePresetCard(L"finishingPreset", 3, true);
+    CreatePresetCard(L"jobPreset", 4, cardFlag);
+
+    m_callbacks[0] = std::make_unique<SoftProofCallback>([this] { GoFirst(); });
+    m_callbacks[1] = std::make_unique<SoftProofCallback>([this] { GoPrevious(); });
+    m_callbacks[2] = std::make_unique<SoftProofCallback>([this] { GoNext(); });
+    m_callbacks[3] = std::make_unique<SoftProofCallback>([this] { GoLast(); });
+    m_callbacks[4] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
+    m_callbacks[5] = std::make_unique<SoftProofCallback>([this] { ToggleWarning(); });
+    m_dialog.BuildPreviewArea(m_callbacks[5].get());
+    m_dialog.BuildNavigation(m_callbacks[0].get(), m_callbacks[1].get(), m_callbacks[2].get(), m_callbacks[3].get(),
+        m_callbacks[4].get(), GetHelpCallback(L"softProof"));
+}
+
+int SoftProofPresenter::Run()
+{
+    UiLog::Write(3, kSource, L"Running Soft Proof Presenter");
+    const std::uint32_t start = m_pages.GetStartPage();
+    UpdateNavigation(start);
+    SelectPage(start);
+    m_ready = true;
+    const int result = m_dialog.Run();
+    if (result != 0)
+        return result;
+    vexa::IPrinterConfig* config = m_model->GetPrinterConfig();
+    if (m_withAccounting)
+        if (vexa::IAccountingConfig* accounting = config->GetAccountingConfig())
+            accounting->StoreValues();
+    if (vexa::IUserConfig* user = config->GetUserConfig())
+        user->SetExpandCollapse(IsExpanded() ? 1 : 0);
+    return 0;
+}
+
+void SoftProofPresenter::Stop()
+{
+    UiLog::Write(3, kSource, L"Stopping Soft Proof Presenter");
+    m_stopping = true;
+    m_dialog.Dispose();
+}
+
+void SoftProofPresenter::GoFirst()
+{
+    const std::uint32_t page = FirstPage(m_pages);
+    SelectPage(page);
+    UpdateNavigation(page);
+}
+
+void SoftProofPresenter::GoPrevious()
+{
+    const std::uint32_t page = PreviousPage(m_pages, m_proofModel.GetCurrentPage());
+    SelectPage(page);
+    UpdateNavigation(page);
+}
+
+void SoftProofPresenter::GoNext()
+{
+    const std::uint32_t page = NextPage(m_pages, m_proofModel.GetCurrentPage());
+    SelectPage(page);
+    UpdateNavigation(page);
+}
+
+void SoftProofPresenter::GoLast()
+{
+    const std::uint32_t page = LastPage(m_pages);
+    SelectPage(page);
+    UpdateNavigation(page);
+}
+
+void SoftProofPresenter::ToggleWarning()
+{
+    const bool shown = !m_warningShown.load();
+    m_warningShown = shown;
+    m_dialog.SetWarningShown(shown);
+}
+
+void SoftProofPresenter::UpdateNavigation(std::uint32_t page, bool fromWorker)
+{
+    m_warningShown = true;
+    m_dialog.UpdateNavigation(static_cast<int>(page), static_cast<int>(m_pages.GetPageNumbers().size()),
+        m_pages.IsDocumentComplete(), fromWorker);
+}
+
+void SoftProofPresenter::SelectPage(std::uint32_t page)
+{
+    if (page == 0)
+        return;
+    std::lock_guard lock(m_pageMutex);
+    m_proofModel.SelectPage(page);
+    DeleteSubPresenters();
+    CreateSubPresenters();
+    RefreshAllTiles();
+    RefreshPresetTiles();
+    RefreshPreview(page, false);
+}
+
+bool SoftProofPresenter::LockPreview(bool fromWorker)
+{
+    constexpr std::chrono::milliseconds kSlice { 10 };
+    if (!fromWorker) {
+        // A worker holding the lock waits on the components' posts at most kPostTimeoutMs each,
+        // so this wait ends even while the window's thread serves nothing.
+        m_previewMutex.lock();
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_previewWait;
+    while (!m_stopping.load()) {
+        if (m_previewMutex.try_lock_for(kSlice))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            UiLog::Write(1, kSource, L"The preview is busy, the refresh is dropped");
+            return false;
+        }
+    }
+    return false;
+}
+
+void SoftProofPresenter::RefreshPreview(std::uint32_t page, bool fromWorker)
+{
+    if (!LockPreview(fromWorker))
+        return;
+    std::unique_lock lock(m_previewMutex, std::adopt_lock);
+    if (m_proofModel.GetCurrentPage() != page || (fromWorker && !IsReady()))
+        return;
+    ProofPreviewDescription description;
+    description.page = page;
+    description.inkedWidth = m_proofModel.GetInkedWidth();
+    description.inkedLength = m_proofModel.GetInkedLength();
+    m_dialog.ClearPreview(fromWorker);
+    const std::wstring thumbnail = m_pages.GetThumbnailPath(page);
+    m_dialog.ComposePagePreview(thumbnail, description, fromWorker);
+    RefreshWarnings(fromWorker);
+    m_dialog.ShowPreview(fromWorker);
+}
+
+std::wstring SoftProofPresenter::WarningText(int kind) const
+{
+    static constexpr const wchar_t* kKeys[6] = { L"text.general.warning.emptyPage", L"text.general.warning.clipped",
+        L"text.general.warning.scaleOOR", L"text.general.warning.mediaRequestType",
+        L"text.general.warning.mediaRequestSize", L"text.general.warning.legendNotOnTop" };
+    std::wstring text = Text(kKeys[kind]);
+    if (kind == 2)
+        if (auto* scale = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(L"scaleXCustom")))
+            text = ResourceManager::FormatText(text, { Percent(scale->GetMinimum()), Percent(scale->GetMaximum()) });
+    return text;
+}
+
+void SoftProofPresenter::RefreshWarnings(bool fromWorker)
+{
+    for (int kind = 0; kind < 6; ++kind) {
+        if (m_proofModel.HasWarning(kind)) {
+            m_dialog.ShowWarning(WarningText(kind), fromWorker, m_warningShown.load());
+            return;
+        }
+    }
+    m_warningShown = false;
+    m_dialog.ClearWarning(fromWorker);
+}
+
+void SoftProofPresenter::HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1,
+    const wchar_t* companionText1, int companionId2, const wchar_t* companionText2)
+{
+    MorvuiPresenter::HandleSettingChange(name, value, anchor, companionId1, companionText1, companionId2, companionText2);
+    if (IsLiveUpdate())
+        OnSettingChanged(name);
+}
+
+void SoftProofPresenter::OnSettingChanged(const std::wstring& name)
+{
+    const std::map<std::wstring, int> ids = m_proofModel.GetValueIds();
+    const std::map<std::wstring, std::wstring> texts = m_proofModel.GetValueTexts();
+    m_proofModel.EvaluateWarnings();
+    RefreshChangedTiles(ids, texts);
+    UpdateTile(name, true, true);
+    SettingStrategy* strategy = m_model->GetStrategy(name);
+    if (strategy && strategy->AffectsSoftProof()) {
+        m_warningShown = true;
+        RefreshPreview(m_proofModel.GetCurrentPage(), false);
+    }
+}
+
+void SoftProofPresenter::RefreshChangedTiles(
+    const std::map<std::wstring, int>& ids, const std::map<std::wstring, std::wstring>& texts)
+{
+    for (const auto& [name, before] : ids) {
+        SettingStrategy* strategy = m_model->GetStrategy(name);
+        if (!strategy)
+            continue;
+        bool changed = strategy->GetComputedValue() != before;
+        if (!changed && strategy->IsDynamicValue(before, false)) {
+            const auto text = texts.find(name);
+            changed = text != texts.end() && text->second != strategy->GetDynamicValue().name;
+        }
+        if (!changed)
+            continue;
+        const std::wstring tile = ResolveTileAlias(name);
+        if (tile == L"cutSize") {
+            UpdateTile(tile, true, true);
+            continue;
+        }
+        // Other tiles follow only while the cut-size tile is there and enabled.
+        MorvuiTile* cutSize = FindTile(L"cutSize");
+        if (cutSize && cutSize->IsEnabled())
+            UpdateTile(tile, true, true);
+    }
+}
+
+void SoftProofPresenter::SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor)
+{
+    if (vexa::IDependencyHandler* handler = m_model->GetDependencyHandler())
+        handler->ClearMarks();
+    const std::map<std::wstring, int> ids = m_proofModel.GetValueIds();
+    const std::map<std::wstring, std::wstring> texts = m_proofModel.GetValueTexts();
+    PresetPresenter* presenter = FindSubPresenter(presetSettingName);
+    if (!m_model->FindPredefinedPreset(presetSettingName) || !presenter) {
+        UiLog::Write(1, kChangeSource, L"Cannot retrieve preset model");
+        return;
+    }
+    if (presenter->IsEntrySelected(presetId) || !presenter->IsEntryValid(presetId))
+        return;
+    if (presenter->IsDynamicEntry(presetId))
+        m_model->UpdateDynamicPreset(presetSettingName, presenter->GetEntryComputedValues(presetId),
+            presenter->GetEntryDynamicValues(presetId), true);
+    else
+        m_model->UpdatePredefinedPreset(
+            presetSettingName, presenter->GetEntryValue(presetId), presenter->GetEntryCustomName(presetId), true);
+    RefreshPresetTile(presetSettingName);
+    const bool preview = presetSettingName == L"mediaPreset" || presetSettingName == L"layoutPreset"
+        || presetSettingName == L"finishingPreset";
+    if (preview)
+        m_proofModel.EvaluateWarnings();
+    bool differs = false;
+    for (const auto& [name, strategy] : m_model->GetStrategies()) {
+        const auto old = ids.find(name);
+        if (old == ids.end() || old->second == strategy->GetComputedValue())
+            continue;
+        differs = true;
+        if (presetSettingName == L"finishingPreset" || presetSettingName == L"mediaPreset") {
+            const std::wstring& family = strategy->GetPresetName();
+            if (family == L"finishingPreset" || family == L"mediaPreset")
+                VerifyDependencies(name);
+            else
+                UpdateTileAndComposite(name);
+        } else {
+            UpdateTileAndComposite(name);
+        }
+    }
+    if (preview) {
+        RefreshChangedTiles(ids, texts);
+        if (differs)
+            RefreshPreview(m_proofModel.GetCurrentPage(), false);
+    }
+}
+
+void SoftProofPresenter::OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event)
+{
+    PresetPresenter* presenter = FindSubPresenter(presetSettingName);
+    if (!presenter) {
+        UiLog::Write(0, kChangeSource, L"Preset model information could not be retrieved");
+        return;
+    }
+    m_presetList.reset();
+    m_presetList = std::make_shared<PresetList>(
+        presetSettingName, presenter->GetEntries(), this, &m_dialog, event, kFirstPresetListItem);
+}
+
+void SoftProofPresenter::OnSettingUpdated(const std::wstring&) { OnSettingWindowApplied(); }
+
+void SoftProofPresenter::OnSettingWindowApplied()
+{
+    m_proofModel.EvaluateWarnings();
+    RefreshPreview(m_proofModel.GetCurrentPage(), false);
+}

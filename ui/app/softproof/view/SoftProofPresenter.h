@@ -1,0 +1,94 @@
+#pragma once
+// The presenter of the soft-proof window. Built and run on the soft-proof thread; the gateway's
+// communication thread calls RefreshPreview (from a worker), UpdateNavigation and Stop meanwhile.
+// Locks in this order: page, preview, then the ready flag and the model's own lock. The preview
+// lock is waited for with a way out: a worker gives up when the presenter stops or its wait runs
+// out, and the components' posts it makes under the lock are bounded, so the window's thread
+// never waits for good.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "driver/DriverActions.h"
+#include "presenter/MorvuiPresenter.h"
+#include "softproof/view/ProofModelPort.h"
+#include "softproof/view/SoftProofDialog.h"
+
+class SoftProofCallback;
+
+class SoftProofPresenter final : public MorvuiPresenter {
+public:
+    // `ready` tells the gateway that the window may now be asked to close (called once, at the
+    // end of construction).
+    SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort& pages, std::function<void()> ready,
+        std::wstring title, bool withAccounting);
+    ~SoftProofPresenter() override;
+
+    // 0 OK, 1 cancel, 2 closed by Stop, 3 otherwise.
+    int Run() override;
+    // Window's thread: the value of a tile changed.
+    void HandleSettingChange(const std::wstring& name, int value, Anchor anchor, int companionId1 = 0,
+        const wchar_t* companionText1 = nullptr, int companionId2 = 0, const wchar_t* companionText2 = nullptr) override;
+    void SelectPreset(const std::wstring& presetSettingName, int presetId, Anchor anchor) override;
+    void OpenPresetCard(const std::wstring& presetSettingName, const qelan::ActionEvent* event) override;
+    void OnChangesApplied() override {}
+    // A setting window has applied its values.
+    void OnSettingUpdated(const std::wstring& name) override;
+
+    // Any thread: ends Run with 2 and lets waiting workers go.
+    void Stop();
+
+    // Navigation (window's thread).
+    void GoFirst();
+    void GoPrevious();
+    void GoNext();
+    void GoLast();
+    void ToggleWarning();
+    // 0 keeps the shown page. Any thread.
+    void UpdateNavigation(std::uint32_t page, bool fromWorker = false);
+    void SelectPage(std::uint32_t page);
+    // Draws page n when it is the one on display (and, from a worker, once Run has shown the
+    // first page). Throws MorvuiException for a page never added.
+    void RefreshPreview(std::uint32_t page, bool fromWorker);
+    void RefreshWarnings(bool fromWorker);
+
+    // Setting and preset changes.
+    void OnSettingChanged(const std::wstring& name);
+    void OnSettingWindowApplied();
+    void RefreshChangedTiles(const std::map<std::wstring, int>& ids, const std::map<std::wstring, std::wstring>& texts);
+
+    bool IsReady() const { return m_ready.load(); }
+    SoftProofDialog& GetSoftProofDialog() { return m_dialog; }
+    SoftProofModelPort& GetProofModel() { return m_proofModel; }
+    // How long a worker waits for the preview lock before it gives up.
+    void SetPreviewWait(std::chrono::milliseconds wait) { m_previewWait = wait; }
+
+private:
+    void CreateSpecificContent();
+    bool LockPreview(bool fromWorker);
+    std::wstring WarningText(int kind) const;
+    std::wstring Text(const wchar_t* key) const;
+
+    SoftProofModelPort& m_proofModel;
+    DriverOKAction m_okAction;
+    DriverCancelAction m_cancelAction;
+    MenuCallback m_helpMenu { this, nullptr, 1 };
+    MenuCallback m_userMenu { this, nullptr, 2 };
+    std::wstring m_title;
+    SoftProofDialog m_dialog;
+    ProofPagesPort& m_pages;
+    std::unique_ptr<SoftProofCallback> m_callbacks[6]; // first, previous, next, last, warning, dialoguette
+    bool m_withAccounting { false };
+    std::atomic<bool> m_warningShown { false };
+    std::atomic<bool> m_ready { false };
+    std::atomic<bool> m_stopping { false };
+    std::mutex m_pageMutex;
+    std::timed_mutex m_previewMutex;
+    std::chrono::milliseconds m_previewWait { 2000 };
+    std::shared_ptr<void> m_presetList;
+};
