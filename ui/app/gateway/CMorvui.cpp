@@ -77,7 +77,7 @@ void CMorvui::OpenSoftProofUI(std::int32_t mode, vexa::IDocumentSettings* docume
     UiLog::Write(3, kSource, L"Opening SoftProof UI");
     if (!m_pagesManager) {
         m_pagesManager = std::make_unique<PagesManager>();
-        m_pagesManager->SetUniqueId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
+        m_pagesManager->SetDocumentId(documentSettings ? documentSettings->GetJobFilePrefix() : nullptr);
     }
     if (!m_channel)
         m_channel = std::make_unique<CommunicationChannel>();
@@ -119,7 +119,7 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
 {
     if (!m_pagesManager || !m_channel)
         return;
-    const std::optional<std::wstring> uniqueId = m_pagesManager->GetUniqueId();
+    const std::optional<std::wstring> uniqueId = m_pagesManager->GetDocumentId();
     if (!uniqueId) {
         UiLog::Write(1, kSource, L"Cannot add thumbnail, invalid UUID supplied");
         return;
@@ -130,7 +130,7 @@ void CMorvui::ThumbnailReady(std::uint32_t pageNumber)
         return;
     }
     UiLog::Write(3, kSource, std::wstring(L"Registering thumbnail for: ") + path);
-    m_pagesManager->SetThumbnail(pageNumber, path);
+    m_pagesManager->SetThumbnailPath(pageNumber, path);
     m_channel->PushThumbnail(pageNumber);
 }
 
@@ -138,7 +138,7 @@ void CMorvui::SetCurrentPage(std::uint32_t pageNumber)
 {
     if (!m_pagesManager)
         m_pagesManager = std::make_unique<PagesManager>();
-    m_pagesManager->SetCurrentPage(pageNumber);
+    m_pagesManager->SetStartPage(static_cast<std::int32_t>(pageNumber));
 }
 
 void CMorvui::DocumentComplete()

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gateway/CommunicationChannel.h"
-#include "gateway/PagesManager.h"
+#include "softproof/model/PagesManager.h"
 #include "uigateway/IMorvui.h"
 
 class CMorvui final : public IMorvui {

@@ -1,6 +1,5 @@
 list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Gate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommunicationChannel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PagesManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMorvui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UIManager.cpp)

@@ -1,6 +1,7 @@
 #include "DataModelFixture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 #include "plat/Registry.h"
@@ -104,6 +105,15 @@ std::vector<std::uint8_t> DataModelPrinter::DevModeOf(vexa::IPrintSettings* sett
     std::vector<std::uint8_t> written = m_defaults;
     settings->ToDevMode(std::as_writable_bytes(std::span(written)));
     return written;
+}
+
+vexa::IDocumentSettings* DataModelPrinter::NewDocument(const fs::path& folder, int pages) const
+{
+    fs::create_directories(folder);
+    for (int page = 1; page <= pages; ++page)
+        std::ofstream(folder / ("job_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_defaults.data()), static_cast<std::streamsize>(m_defaults.size()));
+    return m_object->CreateDocumentSettings(L"job", plat::FromUtf8(folder.string()).c_str(), L"document");
 }
 
 } // namespace ui_test

@@ -34,6 +34,9 @@ public:
     // The DEVMODE the settings write.
     std::vector<std::uint8_t> DevModeOf(vexa::IPrintSettings* settings) const;
     const std::vector<std::uint8_t>& DefaultDevMode() const { return m_defaults; }
+    // New document settings of the job "job" whose pages 1 to `pages` have the default DEVMODE
+    // as their job files in the folder (made when missing).
+    vexa::IDocumentSettings* NewDocument(const std::filesystem::path& folder, int pages) const;
 
     // The shipped models' names.
     static std::vector<std::wstring> ShippedModels();

@@ -159,13 +159,13 @@ TEST_F(GatewayTest, EventsBeforeTheJobAreIgnoredAndAnEarlyCurrentPageKeepsNoUniq
 
     gateway->SetCurrentPage(3);
     ASSERT_NE(gateway->GetPagesManager(), nullptr);
-    EXPECT_EQ(gateway->GetPagesManager()->GetCurrentPage(), 3u);
+    EXPECT_EQ(gateway->GetPagesManager()->GetStartPage(), 3);
     EXPECT_EQ(gateway->GetChannel(), nullptr);
 
     Document document(L"job7");
     Callback callback;
     gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
-    EXPECT_FALSE(gateway->GetPagesManager()->GetUniqueId());
+    EXPECT_FALSE(gateway->GetPagesManager()->GetDocumentId());
     gateway->PageEvent(3);
     gateway->ThumbnailReady(3);
     EXPECT_EQ(Count(L"Cannot add thumbnail, invalid UUID supplied"), 1);
@@ -184,11 +184,11 @@ TEST_F(GatewayTest, PagesThumbnailsAndTheQueues)
         gateway->PageEvent(page);
     gateway->ThumbnailReady(2);
 
-    const std::vector<PagesManager::Page> pages = gateway->GetPagesManager()->GetPages();
+    const std::vector<ProofPage> pages = gateway->GetPagesManager()->GetPages();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(fs::path(pages[1].thumbnail), m_root.tmp() / "job7_2_thumb_gl.qelkpx2");
-    EXPECT_TRUE(pages[0].thumbnail.empty());
-    EXPECT_EQ(Count(L"Registering thumbnail for: " + pages[1].thumbnail), 1);
+    EXPECT_EQ(fs::path(pages[1].GetThumbnailPath()), m_root.tmp() / "job7_2_thumb_gl.qelkpx2");
+    EXPECT_TRUE(pages[0].GetThumbnailPath().empty());
+    EXPECT_EQ(Count(L"Registering thumbnail for: " + pages[1].GetThumbnailPath()), 1);
 
     // A page never announced: the caller hears it, and nothing is queued.
     EXPECT_THROW(gateway->ThumbnailReady(9), MorvuiException);

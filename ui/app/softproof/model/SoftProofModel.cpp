@@ -1,0 +1,181 @@
+#include "softproof/model/SoftProofModel.h"
+
+#include <exception>
+
+#include "core/UiLog.h"
+#include "families/IFinishingSettings.h"
+#include "families/IImageSettings.h"
+#include "families/IJobSettings.h"
+#include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
+#include "roots/IDocumentSettings.h"
+#include "roots/IPageSettings.h"
+#include "settings/Cut.h"
+#include "settings/DependencyHandler.h"
+#include "settings/IPrinterConfig.h"
+#include "units/FormatService.h"
+
+namespace {
+const wchar_t* const kSource = L"SoftProofModel";
+
+void LogFailedEvaluation()
+{
+    UiLog::Write(0, L"SoftProofModel [IXOR]", L"IXOR Could not treat the requested operation.");
+}
+} // namespace
+
+SoftProofModel::SoftProofModel(vexa::IDocumentSettings* documentSettings, vexa::IPrinterConfig* printerConfig)
+    : Model(printerConfig)
+    , m_documentSettings(documentSettings)
+{
+    SelectPage(1);
+}
+
+// The mutex goes first, then the layout decision module, then the Model base.
+SoftProofModel::~SoftProofModel() = default;
+
+vexa::IPageSettings* SoftProofModel::CurrentPage()
+{
+    return m_documentSettings->GetPageSettings(m_currentPage);
+}
+
+vexa::IDependencyHandler* SoftProofModel::GetDependencyHandler()
+{
+    return CurrentPage()->GetDependencyHandler();
+}
+
+void SoftProofModel::ApplyDefaultTemplate()
+{
+    std::lock_guard lock(m_mutex);
+    CurrentPage()->ResetToDefaults();
+}
+
+vexa::IOriginalSettings* SoftProofModel::GetOriginalSettings()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetOriginalSettings();
+}
+
+void SoftProofModel::SelectPage(std::uint32_t page)
+{
+    std::lock_guard lock(m_mutex);
+    UiLog::Write(3, L"Soft Proof Model", L"Constructing the Soft Proof Model");
+    ReleaseStrategies();
+    m_currentPage = page;
+    vexa::IJobSettings* job = m_documentSettings->GetJobSettings();
+    vexa::IPageSettings* settings = CurrentPage();
+    vexa::IMediaSettings* media = settings->GetMediaSettings();
+    vexa::ILayoutSettings* layout = settings->GetLayoutSettings();
+    vexa::IOriginalSettings* original = settings->GetOriginalSettings();
+    vexa::IImageSettings* image = settings->GetImageSettings();
+    vexa::IFinishingSettings* finishing = settings->GetFinishingSettings();
+    InitJobSettings(job);
+    InitMediaSettings(job, media);
+    InitLayoutSettings(job, layout);
+    InitOriginalSettings(original);
+    InitImageSettings(job, image);
+    InitFinishingSettings(job, finishing);
+    ConfigureMediaTypeHandling();
+}
+
+std::uint32_t SoftProofModel::GetCurrentPage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentPage;
+}
+
+std::int32_t SoftProofModel::GetInkedWidth()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetBoundingBox()->GetWidth();
+}
+
+std::int32_t SoftProofModel::GetInkedLength()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetBoundingBox()->GetLength();
+}
+
+void SoftProofModel::GetClipping(bool& top, bool& bottom, bool& left, bool& right)
+{
+    std::lock_guard lock(m_mutex);
+    const vexa::IClippingInformation* clipping = CurrentPage()->GetClippingInformation();
+    top = clipping->GetClipTop();
+    bottom = clipping->GetClipBottom();
+    left = clipping->GetClipLeft();
+    right = clipping->GetClipRight();
+}
+
+std::int32_t SoftProofModel::GetCutLength()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetLayoutSettings()->getCut()->getCutLength()->getComputedValue();
+}
+
+std::int32_t SoftProofModel::GetPrinterWidth()
+{
+    std::lock_guard lock(m_mutex);
+    std::int32_t width = 0;
+    for (int id : GetPrinterConfig()->GetSupportedMediaSizes(0)) {
+        try {
+            const double first = FormatService::GetFormat(id).GetSizeInMicrons().width;
+            if (first > width)
+                width = static_cast<std::int32_t>(first);
+        } catch (const InvalidFormatID&) {
+        }
+    }
+    return width;
+}
+
+std::map<std::wstring, int> SoftProofModel::GetValueIds()
+{
+    std::lock_guard lock(m_mutex);
+    std::map<std::wstring, int> values;
+    for (const auto& [name, strategy] : GetStrategies())
+        values[name] = strategy->GetComputedValue();
+    return values;
+}
+
+std::map<std::wstring, std::wstring> SoftProofModel::GetValueTexts()
+{
+    std::lock_guard lock(m_mutex);
+    std::map<std::wstring, std::wstring> texts;
+    for (const auto& [name, strategy] : GetStrategies())
+        texts[name] = strategy->GetDynamicValue().name;
+    return texts;
+}
+
+bool SoftProofModel::HasWarning(std::int32_t kind)
+{
+    const unsigned bit = ProofWarningBit(kind);
+    if (bit == 0)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetWarnings()->hasAll(bit);
+}
+
+void SoftProofModel::EvaluateWarnings()
+{
+    std::lock_guard lock(m_mutex);
+    try {
+        vexa::IPageSettings* page = CurrentPage();
+        const std::int32_t kind = m_autobehaviour.Evaluate(page, GetPrinterConfig());
+        WriteBackWarning(page, kind);
+    } catch (const std::exception& failure) {
+        LogFailedEvaluation();
+        UiLog::WriteNarrow(0, L"[IXOR]", failure.what());
+    } catch (...) {
+        LogFailedEvaluation();
+    }
+}
+
+void SoftProofModel::WriteBackWarning(vexa::IPageSettings* page, std::int32_t kind)
+{
+    vexa::IWarning* warnings = page->GetWarnings();
+    warnings->clearAll();
+    if (const unsigned bit = ProofWarningBit(kind))
+        warnings->setFlags(bit);
+    else
+        UiLog::Write(1, kSource, L"Cannot write back requested warning type");
+}
