@@ -36,6 +36,7 @@
 #include "plat/test/TempRoot.h"
 #include "resources/ResourceManager.h"
 #include "settings/IPrinterConfig.h"
+#include "softproof/model/SoftProofModel.h"
 #include "softproof/view/SoftProofPresenter.h"
 
 namespace {
@@ -557,3 +558,6 @@ TEST_F(SoftProofTest, WorkerGivesUpThePreviewLockWhenItsWaitRunsOut)
 }
 
 } // namespace
+
+// The window binds the soft-proof model by its operation names.
+template class SoftProofModelBinding<SoftProofModel>;
