@@ -213,7 +213,6 @@ void SoftProofPresenter::SelectPage(std::uint32_t page)
 
 bool SoftProofPresenter::LockPreview(bool fromWorker)
 {
-    constexpr std::chrono::milliseconds kSlice { 10 };
     if (!fromWorker) {
         // A worker holding the lock waits on the components' posts at most kPostTimeoutMs each,
         // so this wait ends even while the window's thread serves nothing.
@@ -222,12 +221,13 @@ bool SoftProofPresenter::LockPreview(bool fromWorker)
     }
     const auto deadline = std::chrono::steady_clock::now() + m_previewWait;
     while (!m_stopping.load()) {
-        if (m_previewMutex.try_lock_for(kSlice))
+        if (m_previewMutex.try_lock())
             return true;
         if (std::chrono::steady_clock::now() >= deadline) {
             UiLog::Write(1, kSource, L"The preview is busy, the refresh is dropped");
             return false;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

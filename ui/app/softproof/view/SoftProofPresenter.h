@@ -88,7 +88,7 @@ private:
     std::atomic<bool> m_ready { false };
     std::atomic<bool> m_stopping { false };
     std::mutex m_pageMutex;
-    std::timed_mutex m_previewMutex;
+    std::mutex m_previewMutex;
     std::chrono::milliseconds m_previewWait { 2000 };
     std::shared_ptr<void> m_presetList;
 };

@@ -1,0 +1,563 @@
+// The soft-proof window on a printer of a shipped model: pages arriving while it is open,
+// navigation, thumbnails for the page on display only, warnings after a setting change, the
+// run's result and the worker's way out of the preview lock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "DataModelFixture.h"
+#include "UiTestSupport.h"
+#include "components/ComposedImage.h"
+#include "core/MorvuiException.h"
+#include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "driver/DriverModel.h"
+#include "graphics/Dpi.h"
+#include "graphics/GraphicalResourceManager.h"
+#include "model/SettingStrategy.h"
+#include "plat/UiDriver.h"
+#include "plat/WinUser.h"
+#include "plat/Window.h"
+#include "plat/test/TempRoot.h"
+#include "resources/ResourceManager.h"
+#include "settings/IPrinterConfig.h"
+#include "softproof/model/SoftProofModel.h"
+#include "softproof/view/SoftProofPresenter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pages as the gateway's pages manager holds them; the thumbnails that were read, in order.
+class FakePages final : public ProofPagesPort {
+public:
+    std::uint32_t GetStartPage() override { return start; }
+    std::vector<std::uint32_t> GetPageNumbers() override
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<std::uint32_t> numbers;
+        for (const auto& [number, path] : m_pages)
+            numbers.push_back(number);
+        return numbers;
+    }
+    bool IsDocumentComplete() override { return complete.load(); }
+    std::wstring GetThumbnailPath(std::uint32_t page) override
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& [number, path] : m_pages) {
+            if (number == page) {
+                composed.push_back(page);
+                return path;
+            }
+        }
+        throw MorvuiException("no such page");
+    }
+
+    void Add(std::uint32_t number, std::wstring path = L"")
+    {
+        std::lock_guard lock(m_lock);
+        m_pages.emplace_back(number, std::move(path));
+    }
+    std::vector<std::uint32_t> Composed()
+    {
+        std::lock_guard lock(m_lock);
+        return composed;
+    }
+
+    std::uint32_t start { 1 };
+    std::atomic<bool> complete { false };
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<std::uint32_t, std::wstring>> m_pages;
+    std::vector<std::uint32_t> composed;
+};
+
+// The page model over the driver's settings: each page has its own warning bits (kinds), and
+// an evaluation marks a page clipped while its orientation is landscape, as the layout decision
+// does for a page wider than the roll.
+class FakeProofModel final : public SoftProofModelPort {
+public:
+    explicit FakeProofModel(DriverModel& model) : m_model(model) {}
+
+    Model* GetSettingsModel() override { return &m_model; }
+    void SelectPage(std::uint32_t page) override { m_page = page; }
+    std::uint32_t GetCurrentPage() override { return m_page.load(); }
+    bool HasWarning(int kind) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = warnings.find(m_page);
+        return found != warnings.end() && found->second.count(kind) != 0;
+    }
+    void EvaluateWarnings() override
+    {
+        std::lock_guard lock(m_lock);
+        ++evaluations;
+        std::set<int>& kinds = warnings[m_page];
+        kinds.clear();
+        if (m_model.GetStrategy(L"pageOrientation")->GetComputedValue() == 1)
+            kinds.insert(1);
+    }
+    std::map<std::wstring, int> GetValueIds() override
+    {
+        std::map<std::wstring, int> ids;
+        for (const auto& [name, strategy] : m_model.GetStrategies())
+            ids[name] = strategy->GetComputedValue();
+        return ids;
+    }
+    std::map<std::wstring, std::wstring> GetValueTexts() override
+    {
+        std::map<std::wstring, std::wstring> texts;
+        for (const auto& [name, strategy] : m_model.GetStrategies())
+            texts[name] = strategy->GetDynamicValue().name;
+        return texts;
+    }
+    int GetPrinterWidth() override { return 914400; }
+    int GetInkedWidth() override
+    {
+        if (onPreview)
+            onPreview();
+        return 594000;
+    }
+    int GetInkedLength() override { return 841000; }
+
+    void SetWarnings(std::uint32_t page, std::set<int> kinds)
+    {
+        std::lock_guard lock(m_lock);
+        warnings[page] = std::move(kinds);
+    }
+
+    int evaluations { 0 };
+    // Runs while the preview lock is held.
+    std::function<void()> onPreview;
+
+private:
+    DriverModel& m_model;
+    std::atomic<std::uint32_t> m_page { 1 };
+    std::mutex m_lock;
+    std::map<std::uint32_t, std::set<int>> warnings;
+};
+
+const std::vector<std::pair<std::string, std::string>> kTexts = {
+    { "text.general.softproof.page", "Page" },
+    { "text.general.softproof.loading", "loading" },
+    { "text.general.softproof.complete", "complete" },
+    { "text.general.title.warning", "Warning" },
+    { "text.general.warning.emptyPage", "The page is empty" },
+    { "text.general.warning.clipped", "The page is clipped" },
+    { "text.general.warning.scaleOOR", "Scale between {0} and {1} %" },
+    { "text.general.warning.mediaRequestType", "Other media type" },
+    { "text.general.warning.mediaRequestSize", "Other media size" },
+    { "text.general.warning.legendNotOnTop", "Legend not on top" },
+    { "text.header.nw.softproof", "Preview" },
+    { "text.header.se", "Job" },
+    { "text.general.preview.firstPage", "First" },
+    { "text.general.preview.previousPage", "Previous" },
+    { "text.general.preview.nextPage", "Next" },
+    { "text.general.preview.lastPage", "Last" },
+};
+
+// A thumbnail of one colour, as the processor writes it (TIFF).
+fs::path WriteThumbnail(const fs::path& folder, int page, const char* colour)
+{
+    const fs::path path = folder / ("job_" + std::to_string(page) + "_thumb_gl.tif");
+    plat::test::CaptureShell("convert -size 60x85 'xc:" + std::string(colour) + "' -compress none '" + path.string()
+        + "' 2>&1");
+    return path;
+}
+
+class SoftProofTest : public ::testing::Test {
+protected:
+    SoftProofTest()
+    {
+        plat::ui::UseRealClock();
+        plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+        qelan::ResetScreenDpi();
+        qelan::SetOwnResourcePack(QEL_SOURCE_DIR L"/data/ui/qelkpx2ui.so.res");
+        m_folder.WriteLanguage("EN_US", kTexts);
+        m_printer = std::make_unique<ui_test::DataModelPrinter>(L"QW7000");
+        m_printer->Config()->GetUserConfig()->SetLanguage(17);
+        m_settings = m_printer->NewSettings();
+        m_model = std::make_unique<DriverModel>(m_settings, m_printer->Config(), 0);
+        m_proof = std::make_unique<FakeProofModel>(*m_model);
+        m_thumbs = m_folder.path() / "thumbs";
+        fs::create_directories(m_thumbs);
+    }
+    ~SoftProofTest() override
+    {
+        m_presenter.reset();
+        m_proof.reset();
+        m_model.reset();
+        ResourceManager::DestroyInstance();
+        qelan::CGraphicalResourceManager::Release();
+        plat::ui::PumpUntilIdle();
+    }
+
+    void AddPages(int count)
+    {
+        static const char* colours[] = { "#c03030", "#30a040", "#3050c0" };
+        for (int page = 1; page <= count; ++page)
+            m_pages.Add(page, WriteThumbnail(m_thumbs, page, colours[(page - 1) % 3]).wstring());
+    }
+    void Make(bool withAccounting = false)
+    {
+        m_presenter = std::make_unique<SoftProofPresenter>(
+            *m_proof, m_pages, [this] { ++m_readySignals; }, L"Preview - Plotter", withAccounting);
+    }
+    SoftProofDialog& Dialog() { return m_presenter->GetSoftProofDialog(); }
+    std::vector<bool> Buttons()
+    {
+        std::vector<bool> enabled;
+        for (int kind = 0; kind < 4; ++kind)
+            enabled.push_back(Dialog().GetNavigationButton(kind)->IsEnabled());
+        return enabled;
+    }
+    int Value(const wchar_t* name) { return m_model->GetStrategy(name)->GetComputedValue(); }
+
+    ui_test::UiFolder m_folder { true };
+    std::unique_ptr<ui_test::DataModelPrinter> m_printer;
+    vexa::IPrintSettings* m_settings { nullptr };
+    std::unique_ptr<DriverModel> m_model;
+    std::unique_ptr<FakeProofModel> m_proof;
+    FakePages m_pages;
+    fs::path m_thumbs;
+    int m_readySignals { 0 };
+    std::unique_ptr<SoftProofPresenter> m_presenter;
+};
+
+// ---- running the window ----
+
+// The dialog's own button as a click on it reaches the dialog.
+void Press(plat::HWND window, int button) { plat::SendMessageW(window, plat::WM_COMMAND, button, 0); }
+
+std::function<bool()> g_tick;
+SoftProofPresenter* g_running = nullptr;
+std::chrono::steady_clock::time_point g_deadline;
+
+void Tick(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
+{
+    static bool running = false;
+    static bool finished = false;
+    if (running)
+        return;
+    if (!g_tick) {
+        finished = false;
+        return;
+    }
+    running = true;
+    if (!finished)
+        finished = g_tick();
+    running = false;
+    if (std::chrono::steady_clock::now() > g_deadline) {
+        plat::KillTimer(nullptr, id);
+        g_running->Stop();
+    }
+}
+
+// Runs the window; `tick` runs on its thread every few milliseconds until it answers true (it
+// has then asked the window to close); a window still open after a minute is stopped. The result.
+int RunWindow(SoftProofPresenter& presenter, std::function<bool()> tick)
+{
+    g_tick = std::move(tick);
+    g_running = &presenter;
+    g_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const plat::UINT_PTR timer = plat::SetTimer(nullptr, 0, 3, Tick);
+    const int result = presenter.Run();
+    plat::KillTimer(nullptr, timer);
+    g_tick = nullptr;
+    Tick(nullptr, 0, 0, 0); // forgets the finished run
+    return result;
+}
+
+// ---- navigation ----
+
+TEST_F(SoftProofTest, NavigationButtonsAndStatusLineFollowThePageAndTheDocument)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t page;
+        bool complete;
+        std::vector<bool> buttons; // first, previous, next, last
+        std::wstring status;
+    };
+    const Row rows[] = {
+        { "first of three, loading", 1, false, { false, false, true, false }, L"Page 1 / 3 (loading) " },
+        { "middle, loading", 2, false, { true, true, true, false }, L"Page 2 / 3 (loading) " },
+        { "middle, complete", 2, true, { true, true, true, true }, L"Page 2 / 3 (complete) " },
+        { "last, complete", 3, true, { true, true, false, false }, L"Page 3 / 3 (complete) " },
+    };
+    AddPages(3);
+    Make();
+    EXPECT_EQ(m_readySignals, 1);
+    EXPECT_EQ(Dialog().GetStatusText(), L" (loading) ");
+    EXPECT_EQ(Buttons(), (std::vector<bool> { false, false, false, false })) << "disabled until the first update";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pages.complete = row.complete;
+        m_presenter->UpdateNavigation(row.page);
+        EXPECT_EQ(Buttons(), row.buttons);
+        EXPECT_EQ(Dialog().GetStatusText(), row.status);
+    }
+    // Page 0 keeps the shown page; the count follows the pages.
+    m_pages.Add(4);
+    m_presenter->UpdateNavigation(0);
+    EXPECT_EQ(Dialog().GetStatusText(), L"Page 3 / 4 (complete) ");
+    EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, true, true }));
+}
+
+TEST_F(SoftProofTest, GoButtonsMoveAmongThePagesInTheirOrder)
+{
+    AddPages(3);
+    m_pages.complete = true;
+    Make();
+    struct Step {
+        void (SoftProofPresenter::*go)();
+        std::uint32_t page;
+    };
+    const Step steps[] = {
+        { &SoftProofPresenter::GoNext, 2 }, { &SoftProofPresenter::GoNext, 3 }, { &SoftProofPresenter::GoNext, 3 },
+        { &SoftProofPresenter::GoFirst, 1 }, { &SoftProofPresenter::GoPrevious, 1 },
+        { &SoftProofPresenter::GoLast, 3 }, { &SoftProofPresenter::GoPrevious, 2 },
+    };
+    for (const Step& step : steps) {
+        (m_presenter.get()->*step.go)();
+        EXPECT_EQ(m_proof->GetCurrentPage(), step.page);
+        EXPECT_EQ(Dialog().GetShownPage(), static_cast<int>(step.page));
+        EXPECT_EQ(m_pages.Composed().back(), step.page) << "the preview shows the page selected";
+    }
+}
+
+// ---- pages and thumbnails arriving while the window is open ----
+
+TEST_F(SoftProofTest, WindowFollowsPagesArrivingAndOkEndsItOnce)
+{
+    m_pages.start = 2;
+    AddPages(2);
+    Make();
+    // Before the run shows its first page, a thumbnail changes nothing.
+    m_presenter->RefreshPreview(1, true);
+    EXPECT_TRUE(m_pages.Composed().empty());
+
+    int stage = 0;
+    std::thread worker;
+    std::atomic<bool> workerDone { false };
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window)
+            return false;
+        switch (stage) {
+        case 0: // opened on the start page, first and previous enabled
+            EXPECT_EQ(m_proof->GetCurrentPage(), 2u);
+            EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 2 (loading) ");
+            EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, false, false }));
+            // The processor adds page 3, then its thumbnail, then completes the document.
+            worker = std::thread([&] {
+                m_pages.Add(3, WriteThumbnail(m_thumbs, 3, "#3050c0").wstring());
+                m_presenter->UpdateNavigation(0, true);
+                m_presenter->RefreshPreview(3, true); // not on display: ignored
+                m_pages.complete = true;
+                m_presenter->UpdateNavigation(0, true);
+                m_presenter->RefreshPreview(2, true); // on display: drawn again
+                workerDone = true;
+            });
+            stage = 1;
+            return false;
+        case 1:
+            if (!workerDone)
+                return false;
+            worker.join();
+            plat::ui::PumpUntilIdle();
+            EXPECT_EQ(Dialog().GetStatusText(), L"Page 2 / 3 (complete) ");
+            EXPECT_EQ(m_pages.Composed(), (std::vector<std::uint32_t> { 2, 2 }));
+            m_presenter->GoNext(); // the next-page button's action
+            stage = 2;
+            return false;
+        case 2:
+            EXPECT_EQ(m_proof->GetCurrentPage(), 3u);
+            EXPECT_EQ(m_pages.Composed().back(), 3u);
+            EXPECT_EQ(Buttons(), (std::vector<bool> { true, true, false, false }));
+            Press(window, plat::IDOK);
+            return true;
+        }
+        return true;
+    });
+    if (worker.joinable())
+        worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stage, 2);
+    EXPECT_TRUE(m_presenter->IsReady());
+}
+
+TEST_F(SoftProofTest, CancelAndStopEndTheRunWithTheirOwnResults)
+{
+    struct Row {
+        const char* name;
+        bool stop;
+        int result;
+    };
+    AddPages(1);
+    for (const Row& row : { Row { "cancel", false, 1 }, Row { "stopped by the host", true, 2 } }) {
+        SCOPED_TRACE(row.name);
+        Make();
+        const int before = m_printer->Config()->GetUserConfig()->GetExpandCollapse();
+        std::thread host; // the communication thread asking the window to close
+        const int result = RunWindow(*m_presenter, [&] {
+            plat::HWND window = Dialog().GetWindowHandle();
+            if (!window)
+                return false;
+            if (row.stop)
+                host = std::thread([this] { m_presenter->Stop(); });
+            else
+                Press(window, plat::IDCANCEL);
+            return true;
+        });
+        if (host.joinable())
+            host.join();
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(m_printer->Config()->GetUserConfig()->GetExpandCollapse(), before);
+        m_presenter.reset();
+    }
+}
+
+// ---- warnings and setting changes ----
+
+TEST_F(SoftProofTest, OnlyTheFirstWarningKindIsShownAndTheAttentionButtonFollowsIt)
+{
+    auto* scale = dynamic_cast<NumericSettingStrategy*>(m_model->GetStrategy(L"scaleXCustom"));
+    ASSERT_NE(scale, nullptr);
+    std::wostringstream scaleText;
+    scaleText << L"Scale between " << scale->GetMinimum() / 1000.f << L" and " << scale->GetMaximum() / 1000.f << L" %";
+    struct Row {
+        const char* name;
+        std::set<int> kinds;
+        std::wstring message; // empty: no warning
+    };
+    const Row rows[] = {
+        { "clipped and legend", { 1, 5 }, L"The page is clipped" },
+        { "empty page wins", { 0, 1, 2 }, L"The page is empty" },
+        { "scale in percent", { 2, 4 }, scaleText.str() },
+        { "media type before size", { 3, 4 }, L"Other media type" },
+        { "none", {}, L"" },
+    };
+    AddPages(1);
+    Make();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_proof->SetWarnings(1, row.kinds);
+        m_presenter->SelectPage(1);
+        EXPECT_EQ(Dialog().GetWarningMessage(), row.message);
+        EXPECT_EQ(Dialog().IsAttentionVisible(), !row.message.empty());
+    }
+    EXPECT_EQ(scaleText.str().find(L".000"), std::wstring::npos);
+}
+
+TEST_F(SoftProofTest, SettingChangedOnPageTwoUpdatesItsWarningAndPreviewWhenItCanBeSeen)
+{
+    AddPages(3);
+    Make();
+    m_presenter->SelectPage(2);
+    ASSERT_EQ(Dialog().GetWarningMessage(), L"");
+    struct Row {
+        const wchar_t* setting;
+        int value;
+        bool redrawn;
+        std::wstring warning;
+    };
+    const int portrait = Value(L"pageOrientation");
+    ASSERT_EQ(portrait, 0);
+    const Row rows[] = {
+        { L"pageOrientation", 1, true, L"The page is clipped" },
+        { L"copies", Value(L"copies") + 1, false, L"The page is clipped" },
+        { L"pageOrientation", 0, true, L"" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.setting, row.setting + wcslen(row.setting)));
+        const std::size_t composed = m_pages.Composed().size();
+        const int evaluations = m_proof->evaluations;
+        m_presenter->HandleSettingChange(row.setting, row.value, nullptr);
+        EXPECT_EQ(Value(row.setting), row.value);
+        EXPECT_EQ(m_proof->evaluations, evaluations + 1);
+        EXPECT_EQ(m_pages.Composed().size(), composed + (row.redrawn ? 1 : 0));
+        if (row.redrawn) {
+            EXPECT_EQ(m_pages.Composed().back(), 2u);
+        }
+        EXPECT_EQ(Dialog().GetWarningMessage(), row.warning);
+        EXPECT_EQ(Dialog().IsAttentionVisible(), !row.warning.empty());
+    }
+    // A setting window that applied values re-evaluates and redraws the page on display.
+    const std::size_t composed = m_pages.Composed().size();
+    m_presenter->OnSettingUpdated(L"cutMethod");
+    EXPECT_EQ(m_pages.Composed().size(), composed + 1);
+}
+
+TEST_F(SoftProofTest, ARefreshOfAPageNeverAddedFailsAndFreesThePreviewLock)
+{
+    AddPages(1);
+    Make();
+    m_proof->SelectPage(7);
+    EXPECT_THROW(m_presenter->RefreshPreview(7, false), MorvuiException);
+    m_presenter->SelectPage(1);
+    EXPECT_EQ(m_pages.Composed().back(), 1u) << "the lock was given back";
+}
+
+// ---- the worker's way out ----
+
+TEST_F(SoftProofTest, WorkerGivesUpThePreviewLockWhenItsWaitRunsOut)
+{
+    AddPages(2);
+    Make();
+    m_presenter->SetPreviewWait(std::chrono::milliseconds(50));
+    struct Row {
+        const char* name;
+        bool stop;
+    };
+    for (const Row& row : { Row { "wait runs out", false } }) {
+        SCOPED_TRACE(row.name);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool inside = false, workerBack = false;
+        m_proof->onPreview = [&] {
+            // The window's thread holds the preview lock until the worker has come back.
+            std::unique_lock guard(lock);
+            inside = true;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(30), [&] { return workerBack; });
+        };
+        std::thread worker([&] {
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return inside; });
+            }
+            if (row.stop)
+                m_presenter->Stop();
+            m_presenter->RefreshPreview(1, true);
+            std::lock_guard guard(lock);
+            workerBack = true;
+            changed.notify_all();
+        });
+        m_presenter->SelectPage(1);
+        worker.join();
+        m_proof->onPreview = nullptr;
+        EXPECT_TRUE(workerBack);
+    }
+}
+
+} // namespace
+
+// The window binds the soft-proof model by its operation names.
+template class SoftProofModelBinding<SoftProofModel>;
