@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kContentPane = 7;
 constexpr unsigned kStackPosition = 101;
 const wchar_t kHelpTopic[] = L"M131757";
 const wchar_t kSource[] = L"AccountingDialog";
@@ -30,31 +29,11 @@ AccountingDialog::AccountingDialog(qelan::IDialog* parent, const std::wstring& t
     , m_texts(ResourceManager::GetInstance(language))
     , m_helpAction(std::make_unique<HelpCallback>(language, kHelpTopic))
 {
-    m_header.values = { m_texts ? m_texts->GetIconId(L"icon.general.infoHeaderIcon") : std::uint16_t(0) };
-    const int windowIcon = m_texts ? m_texts->GetIconId(L"icon.accounting.window") : 0;
-    if (parent) {
-        m_dialog = qelan::CreateStackedSettingsDialog(0, windowIcon, title, {}, {}, parent);
-    } else {
-        const int appIcon = m_texts ? m_texts->GetIconId(L"icon.application.icon") : 0;
-        m_dialog = qelan::CreateTopLevelStackedSettingsDialog(0, windowIcon, title, appIcon, title, {}, {}, nullptr);
-        m_topLevel = true;
-        if (m_dialog)
-            m_dialog->RequestForeground();
-    }
-    if (!m_dialog)
-        return;
-    m_cancelAction = std::make_unique<DriverCancelAction>();
-    m_dialog->SetCaptionButtonVisible(2, false);
-    m_dialog->SetCaptionButtonVisible(3, true);
-    m_dialog->SetCaptionButtonCallback(3, m_cancelAction.get());
-    m_dialog->SetCaptionButtonVisible(1, true);
-    m_dialog->SetCaptionButtonCallback(1, m_helpAction.get());
-    qelan::IPane* pane = m_dialog->GetPane(kContentPane);
-    // The header band of a stacked window: icon and text of the header item.
-    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, m_header);
-    if (m_headerArea)
-        ++m_nextId;
-    qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
+    auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
+    m_header.values = { icon(L"icon.general.infoHeaderIcon") };
+    m_frame = std::make_unique<JobWindowFrame>(parent, title, icon(L"icon.accounting.window"),
+                                               icon(L"icon.application.icon"), m_header, kFirstControlId,
+                                               m_helpAction.get());
 }
 
 AccountingDialog::~AccountingDialog() { Destroy(); }
@@ -74,17 +53,17 @@ qelan::ItemList AccountingDialog::ListItems(const std::wstring& value, const std
 void AccountingDialog::AddTextRow(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
                                   qelan::TextChangedCallback* callback, int kind)
 {
-    qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr;
+    qelan::IPane* pane = m_frame->Content();
+    const int id = m_frame->NextId();
     qelan::IEditBoxDialogComponent* box = nullptr;
     if (pane)
-        box = kind == 3
-            ? qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, m_nextId, caption, value, callback)
-            : qelan::CreateEditBoxDialogComponent(pane, kStackPosition, m_nextId, caption, value, callback, kind);
+        box = kind == 3 ? qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback)
+                        : qelan::CreateEditBoxDialogComponent(pane, kStackPosition, id, caption, value, callback, kind);
     if (!box) {
         UiLog::Write(1, kSource, L"Could not create ZWK object");
         return;
     }
-    ++m_nextId;
+    m_frame->Advance();
     m_components[name] = box;
 }
 
@@ -109,15 +88,15 @@ void AccountingDialog::AddPasswordBox(const std::wstring& name, const std::wstri
 void AccountingDialog::AddComboBox(const std::wstring& name, const std::wstring& caption, const std::wstring& value,
                                    const std::vector<std::wstring>& values, qelan::ItemsChangedCallback* callback)
 {
-    qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr;
+    qelan::IPane* pane = m_frame->Content();
     qelan::IComboBoxDialogComponent* list = nullptr;
     if (pane)
-        list = qelan::CreateComboBoxDialogComponent(pane, kStackPosition, m_nextId, callback, false, false);
+        list = qelan::CreateComboBoxDialogComponent(pane, kStackPosition, m_frame->NextId(), callback, false, false);
     if (!list) {
         UiLog::Write(1, kSource, L"Could not create ZWK object");
         return;
     }
-    ++m_nextId;
+    m_frame->Advance();
     list->SetItems(ListItems(value, values));
     list->SetLabel(caption, false);
     m_components[name] = list;
@@ -125,8 +104,10 @@ void AccountingDialog::AddComboBox(const std::wstring& name, const std::wstring&
 
 void AccountingDialog::AddMargin()
 {
-    if (qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr)
-        qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 1);
+    if (qelan::IPane* pane = m_frame->Content()) {
+        qelan::CreateMarginDialogComponent(pane, kStackPosition, m_frame->NextId(), 1);
+        m_frame->Advance();
+    }
 }
 
 qelan::IDialogComponent* AccountingDialog::GetComponent(const std::wstring& name) const
@@ -193,49 +174,27 @@ void AccountingDialog::SetFieldStatus(const std::wstring& name, int code)
 void AccountingDialog::SetCompletionText(bool complete)
 {
     m_header.text = Text(complete ? L"text.accounting.complete.descr" : L"text.accounting.incomplete");
-    if (m_headerArea)
-        m_headerArea->SetValue({ m_header });
+    m_frame->SetHeader(m_header);
 }
 
 int AccountingDialog::RunModal(bool inJob)
 {
-    if (!m_dialog)
-        return 3;
-    m_dialog->SetButtonBarVisible(true);
-    m_dialog->AddButton(0, m_okAction, 94);
-    m_dialog->AddButton(1, m_cancelAction.get(), 95);
-    if (qelan::IPushButton* ok = m_dialog->GetButton(0))
-        ok->SetItem(qelan::Item(0, 0, Text(L"text.general.ok")));
-    if (qelan::IPushButton* cancel = m_dialog->GetButton(1))
-        cancel->SetItem(qelan::Item(0, 0, Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel")));
-    const int result = m_dialog->ShowModal();
-    return result == 0 || result == 1 ? result : 3;
+    return m_frame->RunModal(m_okAction, Text(L"text.general.ok"),
+                             Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"));
 }
 
 void AccountingDialog::Dispose(unsigned waitMilliseconds)
 {
     UiLog::Write(3, kSource, L"Disposing Accounting Dialog");
-    if (m_dialog && !m_dialog->CloseWithin(waitMilliseconds))
+    if (m_frame->Dialog() && !m_frame->Close(waitMilliseconds))
         UiLog::Write(1, kSource, L"The accounting window did not come up: not closed");
 }
 
+// The frame destroys the window in the form it was created.
 void AccountingDialog::Destroy()
 {
-    if (m_topLevel) {
-        DestroyTopLevel();
-        return;
-    }
     m_components.clear();
-    m_headerArea = nullptr;
-    qelan::DestroySettingsDialog(m_dialog);
-    m_dialog = nullptr;
+    m_frame->Destroy();
 }
 
-void AccountingDialog::DestroyTopLevel()
-{
-    m_components.clear();
-    m_headerArea = nullptr;
-    qelan::DestroyTopLevelSettingsDialog(m_dialog);
-    m_dialog = nullptr;
-    m_topLevel = false;
-}
+void AccountingDialog::DestroyTopLevel() { Destroy(); }

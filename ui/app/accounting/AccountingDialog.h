@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/JobWindowFrame.h"
 #include "components/FieldComponents.h"
 #include "components/Widget.h"
 
@@ -56,7 +57,7 @@ public:
     void Destroy();
     void DestroyTopLevel();
 
-    qelan::ISettingsDialog* GetSettingsDialog() const { return m_dialog; }
+    qelan::ISettingsDialog* GetSettingsDialog() const { return m_frame->Dialog(); }
     qelan::IDialogComponent* GetComponent(const std::wstring& name) const;
     const std::wstring& GetHeaderText() const { return m_header.text; }
     int GetStatus(const std::wstring& name) const;
@@ -68,17 +69,13 @@ private:
                     qelan::TextChangedCallback* callback, int kind);
     std::wstring Text(const wchar_t* key) const;
 
-    int m_nextId { kFirstControlId };
     qelan::Item m_header;
     qelan::ItemsActionCallback* m_okAction;
-    std::unique_ptr<qelan::ItemsActionCallback> m_cancelAction;
     std::wstring m_title;
-    qelan::ISettingsDialog* m_dialog { nullptr };
-    bool m_topLevel { false };
     std::map<std::wstring, qelan::IDialogComponent*> m_components;
     std::map<std::wstring, int> m_status;
     int m_language;
     ResourceManager* m_texts { nullptr };
-    qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
+    std::unique_ptr<JobWindowFrame> m_frame;
 };

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kContentPane = 7;
 constexpr unsigned kStackPosition = 101;
 const wchar_t kHelpTopic[] = L"GUID-524FE0FE-68A4-4356-BA4C-BBAB92D01F8F";
 const wchar_t kDialogSource[] = L"PasswordPrintDialog";
@@ -107,30 +106,11 @@ PasswordPrintDialog::PasswordPrintDialog(qelan::IDialog* parent, const std::wstr
     , m_texts(ResourceManager::GetInstance(language))
     , m_helpAction(std::make_unique<HelpCallback>(language, kHelpTopic))
 {
-    m_header.values = { m_texts ? m_texts->GetIconId(L"icon.general.infoHeaderIcon") : std::uint16_t(0) };
-    const int icon = m_texts ? m_texts->GetIconId(L"icon.status.printer.ssl.enabled") : 0;
-    if (parent) {
-        m_dialog = qelan::CreateStackedSettingsDialog(0, icon, title, {}, {}, parent);
-    } else {
-        m_dialog = qelan::CreateTopLevelStackedSettingsDialog(0, icon, title, icon, title, {}, {}, nullptr);
-        m_topLevel = true;
-        if (m_dialog)
-            m_dialog->RequestForeground();
-    }
-    if (!m_dialog)
-        return;
-    m_cancelAction = std::make_unique<DriverCancelAction>();
-    m_dialog->SetCaptionButtonVisible(2, false);
-    m_dialog->SetCaptionButtonVisible(3, true);
-    m_dialog->SetCaptionButtonCallback(3, m_cancelAction.get());
-    m_dialog->SetCaptionButtonVisible(1, true);
-    m_dialog->SetCaptionButtonCallback(1, m_helpAction.get());
-    qelan::IPane* pane = m_dialog->GetPane(kContentPane);
-    // The header band of a stacked window: icon and text of the header item.
-    m_headerArea = qelan::CreateAlertAreaDialogComponent(pane, kStackPosition, m_nextId, m_header);
-    if (m_headerArea)
-        ++m_nextId;
-    qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 0);
+    auto icon = [this](const wchar_t* key) { return m_texts ? m_texts->GetIconId(key) : std::uint16_t(0); };
+    m_header.values = { icon(L"icon.general.infoHeaderIcon") };
+    const int windowIcon = icon(L"icon.status.printer.ssl.enabled");
+    m_frame = std::make_unique<JobWindowFrame>(parent, title, windowIcon, windowIcon, m_header, kFirstControlId,
+                                               m_helpAction.get());
 }
 
 PasswordPrintDialog::~PasswordPrintDialog() { Destroy(); }
@@ -142,30 +122,31 @@ std::wstring PasswordPrintDialog::Text(const wchar_t* key) const
 
 void PasswordPrintDialog::AddPasswordBox(const std::wstring& label, qelan::TextChangedCallback* callback)
 {
-    qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr;
-    if (pane)
-        m_passwordBox = qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, m_nextId, label, L"", callback);
+    if (qelan::IPane* pane = m_frame->Content())
+        m_passwordBox
+            = qelan::CreatePasswordEditBoxDialogComponent(pane, kStackPosition, m_frame->NextId(), label, L"", callback);
     if (!m_passwordBox) {
         UiLog::Write(1, kDialogSource, L"Could not create ZWK object");
         return;
     }
-    ++m_nextId;
+    m_frame->Advance();
 }
 
 void PasswordPrintDialog::AddMargin()
 {
-    if (qelan::IPane* pane = m_dialog ? m_dialog->GetPane(kContentPane) : nullptr)
-        qelan::CreateMarginDialogComponent(pane, kStackPosition, m_nextId++, 1);
+    if (qelan::IPane* pane = m_frame->Content()) {
+        qelan::CreateMarginDialogComponent(pane, kStackPosition, m_frame->NextId(), 1);
+        m_frame->Advance();
+    }
 }
 
 void PasswordPrintDialog::SetOkEnabled(bool enabled)
 {
     // Without a password box only cancel can end the window.
     m_okEnabled = enabled && m_passwordBox;
-    if (!m_dialog)
-        return;
-    if (qelan::IPushButton* ok = m_dialog->GetButton(0))
-        ok->SetEnabled(m_okEnabled);
+    if (qelan::ISettingsDialog* dialog = m_frame->Dialog())
+        if (qelan::IPushButton* ok = dialog->GetButton(0))
+            ok->SetEnabled(m_okEnabled);
 }
 
 void PasswordPrintDialog::UpdateWarnings(bool lengthOk, bool charactersOk)
@@ -194,47 +175,25 @@ void PasswordPrintDialog::UpdateWarnings(bool lengthOk, bool charactersOk)
 
 int PasswordPrintDialog::RunModal(bool inJob)
 {
-    if (!m_dialog)
-        return 3;
-    m_dialog->SetButtonBarVisible(true);
-    m_dialog->AddButton(0, m_okAction, 94);
-    m_dialog->AddButton(1, m_cancelAction.get(), 95);
-    if (qelan::IPushButton* ok = m_dialog->GetButton(0))
-        ok->SetItem(qelan::Item(0, 0, Text(L"text.general.ok")));
-    SetOkEnabled(m_okEnabled);
-    if (qelan::IPushButton* cancel = m_dialog->GetButton(1))
-        cancel->SetItem(qelan::Item(0, 0, Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel")));
-    const int result = m_dialog->ShowModal();
-    return result == 0 || result == 1 ? result : 3;
+    return m_frame->RunModal(m_okAction, Text(L"text.general.ok"),
+                             Text(inJob ? L"text.accounting.cancel.print" : L"text.general.cancel"), m_okEnabled);
 }
 
 void PasswordPrintDialog::Dispose(unsigned waitMilliseconds)
 {
     UiLog::Write(3, kDialogSource, L"Disposing PasswordPrintDialog");
-    if (m_dialog && !m_dialog->CloseWithin(waitMilliseconds))
+    if (m_frame->Dialog() && !m_frame->Close(waitMilliseconds))
         UiLog::Write(1, kDialogSource, L"The password window did not come up: not closed");
 }
 
+// The frame destroys the window in the form it was created.
 void PasswordPrintDialog::Destroy()
 {
-    if (m_topLevel) {
-        DestroyTopLevel();
-        return;
-    }
     m_passwordBox = nullptr;
-    m_headerArea = nullptr;
-    qelan::DestroySettingsDialog(m_dialog);
-    m_dialog = nullptr;
+    m_frame->Destroy();
 }
 
-void PasswordPrintDialog::DestroyTopLevel()
-{
-    m_passwordBox = nullptr;
-    m_headerArea = nullptr;
-    qelan::DestroyTopLevelSettingsDialog(m_dialog);
-    m_dialog = nullptr;
-    m_topLevel = false;
-}
+void PasswordPrintDialog::DestroyTopLevel() { Destroy(); }
 
 // ---- presenter ----
 

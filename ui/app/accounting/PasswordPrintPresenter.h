@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "accounting/JobWindowFrame.h"
 #include "accounting/WindowCloseGuard.h"
 #include "components/FieldComponents.h"
 #include "components/Widget.h"
@@ -87,7 +88,7 @@ public:
     void Destroy();
     void DestroyTopLevel();
 
-    qelan::ISettingsDialog* GetSettingsDialog() const { return m_dialog; }
+    qelan::ISettingsDialog* GetSettingsDialog() const { return m_frame->Dialog(); }
     qelan::IEditBoxDialogComponent* GetPasswordBox() const { return m_passwordBox; }
     const std::wstring& GetWarningText() const { return m_warning; }
     bool IsOkEnabled() const { return m_okEnabled; }
@@ -96,17 +97,13 @@ private:
     std::wstring Text(const wchar_t* key) const;
     void SetOkEnabled(bool enabled);
 
-    int m_nextId { kFirstControlId };
     qelan::Item m_header;
     qelan::ItemsActionCallback* m_okAction;
-    std::unique_ptr<qelan::ItemsActionCallback> m_cancelAction;
     std::wstring m_title;
-    qelan::ISettingsDialog* m_dialog { nullptr };
-    bool m_topLevel { false };
     int m_language;
     ResourceManager* m_texts { nullptr };
-    qelan::IAlertAreaDialogComponent* m_headerArea { nullptr };
     std::unique_ptr<HelpCallback> m_helpAction;
+    std::unique_ptr<JobWindowFrame> m_frame;
     qelan::IEditBoxDialogComponent* m_passwordBox { nullptr };
     std::wstring m_warning;
     bool m_okEnabled { false };

@@ -1,5 +1,6 @@
 list(APPEND QELUI_DIALOG_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WindowCloseGuard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JobWindowFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AccountingDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AccountingPresenter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PasswordPrintPresenter.cpp)

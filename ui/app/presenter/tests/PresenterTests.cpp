@@ -6,6 +6,8 @@
 #include "DataModelFixture.h"
 #include "UiTestSupport.h"
 #include "core/UiLog.h"
+#include "device/IUserConfig.h"
+#include "settings/IPrinterConfig.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "model/Model.h"
 #include "model/Strategies.h"
@@ -537,6 +539,16 @@ TEST_F(PresenterTest, PasswordPrintIsCheckedOnlyForPasswordPrinting)
         EXPECT_EQ(presenter->CheckPasswordPrint(nullptr), destination->GetValue() == 3 ? 2 : 1) << value;
         plat::KillTimer(nullptr, timer);
     }
+    // A digest stored already: no window asks again.
+    vexa::IUserConfig* user = m_model->GetSettings()->GetUserConfig();
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->GetPasswordDigest().empty());
+    user->SetPasswordDigest(std::wstring(128, L'a'));
+    m_model->UpdateSettingValue(L"docBoxDestination", 3);
+    if (destination->GetValue() == 3) {
+        EXPECT_EQ(presenter->CheckPasswordPrint(nullptr), 1);
+    }
+    user->SetPasswordDigest(L"");
 }
 
 // ---- the status-update thread ----
