@@ -44,6 +44,13 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// LeakSanitizer's own tracer failing as the process ends ("Tracer caught signal"): the tool
+// failed, it reported nothing about the program.
+bool LeakToolFailed(const std::string& output)
+{
+    return Contains(output, "LeakSanitizer has encountered a fatal error") && !Contains(output, "detected memory leaks");
+}
+
 // Nothing of the sanitizers' reports in a process's output.
 void ExpectNoSanitizerReport(const std::string& output)
 {
@@ -684,13 +691,23 @@ TEST_P(EndToEndTicket, FramedTicketAndPagesReachThePrinter)
     const TicketCase& row = GetParam();
     if (row.missing)
         GTEST_SKIP() << row.missing;
-    if (row.printer)
-        UseFixturePrinter(row.printer);
-    AddPrinter(row.model);
     const std::vector<fs::path> pages { kSamples / "page-100b.hpgl", kSamples / "page-64k.hpgl" };
     std::vector<std::string> options { "--ticket-generation", "yes", "--soft-proof", "off", "--job-name", "Plan" };
     options.insert(options.end(), row.renderOptions.begin(), row.renderOptions.end());
-    const Result render = RenderSide(options, pages);
+    // When the leak checker itself fails in the processor, the job runs once more on a new root.
+    Result render;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            TearDown();
+            SetUp();
+        }
+        if (row.printer)
+            UseFixturePrinter(row.printer);
+        AddPrinter(row.model);
+        render = RenderSide(options, pages);
+        if (!LeakToolFailed(render.output))
+            break;
+    }
     EXPECT_EQ(render.status, 0) << render.output << Log();
     ExpectNoSanitizerReport(render.output);
 
