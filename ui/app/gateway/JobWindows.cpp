@@ -10,6 +10,7 @@
 #include "softproof/model/PagesManager.h"
 #include "softproof/model/SoftProofModel.h"
 #include "softproof/view/ProofModelPort.h"
+#include "softproof/preview/PagePreviewComposer.h"
 #include "softproof/view/SoftProofPresenter.h"
 
 namespace {
@@ -81,8 +82,11 @@ public:
         : m_model(documentSettings, printerConfig)
         , m_binding(m_model)
         , m_pages(*pages)
+        , m_thumbnailPages(m_model)
         , m_presenter(m_binding, m_pages, [&gates] { gates.ready.Open(); }, Caption(m_model, printerName), secondMode)
     {
+        m_presenter.GetSoftProofDialog().SetPreviewComposer(std::make_unique<qelui::preview::PagePreviewComposer>(
+            &m_presenter, m_binding, m_thumbnailPages, m_model.GetLanguage()));
     }
     int Run() override
     {
@@ -110,6 +114,7 @@ private:
     SoftProofModel m_model;
     SoftProofModelBinding<SoftProofModel> m_binding;
     PagesBinding m_pages;
+    qelui::preview::SoftProofThumbnailPages<SoftProofModel> m_thumbnailPages;
     SoftProofPresenter m_presenter;
 };
 
