@@ -2,6 +2,7 @@
 // its script says and traces every call and the thumbnail images it reads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,12 +138,34 @@ TEST_F(JobCommand, ProcessorJobWithSoftProof)
     // The processor draws the window through fontconfig, whose process-wide caches stay.
     const fs::path suppressions = m_root.path() / "lsan.supp";
     std::ofstream(suppressions) << "leak:libfontconfig\n";
+    // The processor's program carries none of the drawing libraries' suppressions (the window
+    // comes with the UI library it loads later): their own locks and atomics are invisible to
+    // ThreadSanitizer. The suppressions of the run are kept and the drawing libraries' added.
+    std::string sanitizers;
+#if defined(__SANITIZE_THREAD__)
+    {
+        const fs::path races = m_root.path() / "tsan.supp";
+        std::ofstream out(races);
+        std::string options = std::getenv("TSAN_OPTIONS") ? std::getenv("TSAN_OPTIONS") : "";
+        const std::size_t at = options.find("suppressions=");
+        if (at != std::string::npos) {
+            const std::size_t end = options.find(' ', at);
+            out << ReadFile(options.substr(at + 13, end == std::string::npos ? std::string::npos : end - at - 13));
+            options.erase(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        for (const char* library : { "libfontconfig.so", "libpangoft2-1.0.so", "libpango-1.0.so", "libglib-2.0.so",
+                 "libgobject-2.0.so", "libharfbuzz.so", "libcairo.so" })
+            out << "\nrace:" << library;
+        out << "\n";
+        sanitizers = "TSAN_OPTIONS=" + Quote(options + " suppressions=" + races.string()) + " ";
+    }
+#endif
     for (const auto& [button, submitted] : { std::pair { "1", true }, std::pair { "2", false } }) {
         SCOPED_TRACE(button);
         const fs::path script = m_root.path() / "proof.script";
         const fs::path output = m_root.path() / (std::string("out") + button + ".plt");
         std::ofstream(script) << "pump\nclickid " << button << "\n";
-        const plat::test::ShellRun run = plat::test::RunShellCaptured("LSAN_OPTIONS=suppressions="
+        const plat::test::ShellRun run = plat::test::RunShellCaptured(sanitizers + "LSAN_OPTIONS=suppressions="
             + Quote(suppressions.string()) + " QEL_UI_SCRIPT=" + Quote(script.string()) + " timeout 180 "
             + Quote(kBin + "/qelrenderside") + " --printer " + Quote(kPrinter) + " --output " + Quote(output.string())
             + " --soft-proof always --ticket-generation yes --timeout 90 " + Quote(page) + " " + Quote(page) + " "
