@@ -149,7 +149,7 @@ TEST_F(JobCommand, ProcessorJobWithSoftProof)
         std::string options = std::getenv("TSAN_OPTIONS") ? std::getenv("TSAN_OPTIONS") : "";
         const std::size_t at = options.find("suppressions=");
         if (at != std::string::npos) {
-            const std::size_t end = options.find(' ', at);
+            const std::size_t end = options.find_first_of(" :,", at);
             out << ReadFile(options.substr(at + 13, end == std::string::npos ? std::string::npos : end - at - 13));
             options.erase(at, end == std::string::npos ? std::string::npos : end - at);
         }
