@@ -237,7 +237,7 @@ public:
             return m_matchingPreset;
         }
     }
-    // The name as given: the finishing family numbers no names.
+    // The name unchanged: the finishing family numbers no names.
     bool SaveCustomPreset(const std::wstring& name) override
     {
         try {

@@ -36,7 +36,7 @@ const std::string kGoldens = std::string(QEL_SOURCE_DIR) + "/ui/app/accounting/t
 
 // ---- a small accounting configuration ----
 
-struct FieldSpec {
+struct FieldDefinition {
     std::wstring id;
     int type;
     int required;
@@ -47,25 +47,25 @@ struct FieldSpec {
 
 class FakeField final : public vexa::IField {
 public:
-    explicit FakeField(FieldSpec spec) : m_spec(std::move(spec)), m_caption(L"Cap " + m_spec.id) { }
+    explicit FakeField(FieldDefinition definition) : m_definition(std::move(definition)), m_caption(L"Cap " + m_definition.id) { }
     const wchar_t* GetCaption() const override { return m_caption.c_str(); }
-    const wchar_t* GetId() const override { return m_spec.id.c_str(); }
-    int GetType() const override { return m_spec.type; }
-    int GetMetadataType() const override { return m_spec.type == TypeEnum ? MetadataEnum : MetadataText; }
-    int GetRequired() const override { return m_spec.required; }
+    const wchar_t* GetId() const override { return m_definition.id.c_str(); }
+    int GetType() const override { return m_definition.type; }
+    int GetMetadataType() const override { return m_definition.type == TypeEnum ? MetadataEnum : MetadataText; }
+    int GetRequired() const override { return m_definition.required; }
     const std::vector<std::wstring>& GetEnumValues() const override
     {
-        if (m_spec.type != TypeEnum)
+        if (m_definition.type != TypeEnum)
             throw vexa::InvalidEnumValues();
-        return m_spec.choices;
+        return m_definition.choices;
     }
-    bool HasDependsField() const override { return !m_spec.depends.empty(); }
-    const wchar_t* GetDependsField() const override { return m_spec.depends.c_str(); }
+    bool HasDependsField() const override { return !m_definition.depends.empty(); }
+    const wchar_t* GetDependsField() const override { return m_definition.depends.c_str(); }
     void SetCurrentValue(const wchar_t* value) override
     {
         const std::wstring text = value ? value : L"";
-        if (!text.empty() && !m_spec.choices.empty()
-            && std::find(m_spec.choices.begin(), m_spec.choices.end(), text) == m_spec.choices.end()) {
+        if (!text.empty() && !m_definition.choices.empty()
+            && std::find(m_definition.choices.begin(), m_definition.choices.end(), text) == m_definition.choices.end()) {
             m_value.clear();
             throw vexa::InvalidCurrentValue();
         }
@@ -74,11 +74,11 @@ public:
     const wchar_t* GetCurrentValue() const override { return m_value.c_str(); }
     const wchar_t* GetCurrentValueId() const override { return m_value.c_str(); }
     bool IsEmpty() const override { return m_value.empty(); }
-    bool HasClear() const override { return m_spec.clear; }
+    bool HasClear() const override { return m_definition.clear; }
     const std::vector<std::wstring>& GetDependentFields() const override { return m_dependents; }
     void Reset() override { m_value.clear(); }
 
-    FieldSpec m_spec;
+    FieldDefinition m_definition;
     std::wstring m_caption;
     std::wstring m_value;
     std::vector<std::wstring> m_dependents;
@@ -86,16 +86,16 @@ public:
 
 class FakeConfig final : public vexa::IAccountingConfig {
 public:
-    explicit FakeConfig(const std::vector<FieldSpec>& specs)
+    explicit FakeConfig(const std::vector<FieldDefinition>& definitions)
     {
-        for (const FieldSpec& spec : specs)
-            m_fields.push_back(std::make_unique<FakeField>(spec));
+        for (const FieldDefinition& definition : definitions)
+            m_fields.push_back(std::make_unique<FakeField>(definition));
         for (auto& field : m_fields) {
             m_ids.push_back(field->GetId());
-            if (field->m_spec.depends.empty())
+            if (field->m_definition.depends.empty())
                 m_roots.push_back(field->GetId());
             else
-                Find(field->m_spec.depends)->m_dependents.push_back(field->m_spec.id);
+                Find(field->m_definition.depends)->m_dependents.push_back(field->m_definition.id);
         }
     }
     void Initialize() override { }
@@ -103,17 +103,17 @@ public:
     {
         ++stores;
         for (auto& field : m_fields)
-            stored[field->m_spec.id] = field->m_value;
+            stored[field->m_definition.id] = field->m_value;
     }
     void RestoreValues() override
     {
         for (auto& field : m_fields)
-            field->m_value = committed[field->m_spec.id];
+            field->m_value = committed[field->m_definition.id];
     }
     void CommitValues() override
     {
         for (auto& field : m_fields)
-            committed[field->m_spec.id] = field->m_value;
+            committed[field->m_definition.id] = field->m_value;
     }
     int GetDownloadStatus() const override { return 0; }
     int GetSubmissionMode() const override { return 1; }
@@ -121,7 +121,7 @@ public:
     bool IsAlwaysRequiredFieldEmpty() const override
     {
         for (auto& field : m_fields)
-            if (field->m_spec.required == vexa::IField::RequiredAlways && field->m_value.empty())
+            if (field->m_definition.required == vexa::IField::RequiredAlways && field->m_value.empty())
                 return true;
         return false;
     }
@@ -143,7 +143,7 @@ public:
     FakeField* Find(const std::wstring& id) const
     {
         for (auto& field : m_fields)
-            if (field->m_spec.id == id)
+            if (field->m_definition.id == id)
                 return field.get();
         return nullptr;
     }
@@ -159,7 +159,7 @@ private:
 using F = vexa::IField;
 
 // project (list) <- task (mandatory list) <- note (text); project <- pin (password).
-std::vector<FieldSpec> ChainSpecs()
+std::vector<FieldDefinition> ChainFields()
 {
     return {
         { L"project", F::TypeEnum, F::RequiredNo, L"", { L"Bridge", L"Tunnel" } },
@@ -310,7 +310,7 @@ protected:
     int Status(AccountingPresenter& p, const wchar_t* name) { return p.GetView().GetStatus(name); }
     bool Enabled(AccountingPresenter& p, const wchar_t* name) { return p.GetView().GetComponent(name)->IsEnabled(); }
 
-    FakeConfig config { ChainSpecs() };
+    FakeConfig config { ChainFields() };
 };
 
 TEST_F(Accounting, DependentRowsWaitUntilTheirParentHoldsAnAcceptedValue)
@@ -448,9 +448,9 @@ TEST_F(Accounting, OnDeviceAndClearFieldsAreReadOnly)
         { F::RequiredNo, true, true, false },
     };
     for (const Case& c : cases) {
-        FieldSpec spec { L"code", F::TypeText, c.required, L"", {} };
-        spec.clear = c.clear;
-        FakeConfig one({ spec });
+        FieldDefinition field { L"code", F::TypeText, c.required, L"", {} };
+        field.clear = c.clear;
+        FakeConfig one({ field });
         AccountingPresenter p(&one, c.jobMode, false, L"Accounting", 0, nullptr, nullptr);
         p.Build();
         EXPECT_EQ(p.GetView().GetStatus(L"code") == AccountingPresenter::ReadOnly, c.readOnly);
@@ -474,7 +474,7 @@ TEST_F(Accounting, UnsupportedTypeGetsNoRow)
 TEST_F(Accounting, JobOkStoresTheValuesAndCancelStoresNothing)
 {
     for (bool ok : { true, false }) {
-        FakeConfig one(ChainSpecs());
+        FakeConfig one(ChainFields());
         AccountingPresenter p(&one, true, true, L"Accounting - Job", 0, nullptr, nullptr);
         const int result = RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) {
             p.ApplyFieldValue(L"project", L"Bridge");
@@ -534,7 +534,7 @@ TEST_F(Accounting, CloseRequestFromAnotherThreadEndsTheRunningWindowAsCancel)
 
 TEST_F(Accounting, WindowPicture)
 {
-    FakeConfig one(ChainSpecs());
+    FakeConfig one(ChainFields());
     one.Find(L"project")->m_value = L"Bridge";
     AccountingPresenter p(&one, true, true, L"Accounting - Plans.pdf", 0, nullptr, nullptr);
     RunScripted([&] { return p.RunInJob(); }, [&](plat::HWND window) { ExpectGolden(window, "accounting_job"); });

@@ -512,7 +512,7 @@ TEST_F(SoftProofTest, ARefreshOfAPageNeverAddedFailsAndFreesThePreviewLock)
     m_proof->SelectPage(7);
     EXPECT_THROW(m_presenter->RefreshPreview(7, false), MorvuiException);
     m_presenter->SelectPage(1);
-    EXPECT_EQ(m_pages.Composed().back(), 1u) << "the lock was given back";
+    EXPECT_EQ(m_pages.Composed().back(), 1u) << "the worker released the preview lock";
 }
 
 // ---- the worker's way out ----
