@@ -270,9 +270,14 @@ void MorvuiCommuncationManager::Run()
         pause();
     }
 
-    // A window still open when the gateway stops the job is told to close first.
-    if (!selfStopped && display.GetWindowKind() != 0 && !display.WindowEnded())
-        display.OnCloseRequest();
+    // A window still open when the gateway stops the job is told to close first. One still being
+    // built has published nothing to tell yet: asked again each period until it hears, ends, or
+    // the time is up.
+    if (!selfStopped && display.GetWindowKind() != 0) {
+        const auto deadline = std::chrono::steady_clock::now() + m_options.releaseTimeout;
+        while (!display.WindowEnded() && !display.OnCloseRequest() && std::chrono::steady_clock::now() < deadline)
+            pause();
+    }
     if (!display.WaitForWindow(m_options.releaseTimeout)) {
         UiLog::Write(0, kSource, L"The window did not close; the thread ends without it");
         display.OnCloseRequest();

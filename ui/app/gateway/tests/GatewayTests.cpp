@@ -218,6 +218,8 @@ public:
     int accountingResult { 0 };
     bool softProofFails { false };
     bool honoursClose { true };
+    // How long the soft-proof window takes to be built.
+    std::chrono::milliseconds buildTime { 0 };
     // Close requests the windows got; outlives them.
     std::atomic<int> closeRequests { 0 };
 
@@ -235,6 +237,8 @@ public:
         WindowGates& gates, const std::wstring&, PagesManager* pages, bool) override
     {
         m_firstPage = pages->GetPages().empty() ? 0 : pages->GetPages().back().GetNumber();
+        m_building.Open();
+        std::this_thread::sleep_for(buildTime);
         if (softProofFails)
             throw MorvuiException("soft proof model unreadable");
         auto window = std::make_unique<FakeSoftProof>(honoursClose, closeRequests);
@@ -251,10 +255,13 @@ public:
         return m_window;
     }
     bool Built() const { return m_built.IsOpen(); }
+    // Whether the soft-proof window's building began in time.
+    bool Building() { return m_building.WaitOpen(std::chrono::seconds(10)); }
 
     std::atomic<std::uint32_t> m_firstPage { 0 };
 
 private:
+    Gate m_building;
     Gate m_built;
     std::atomic<FakeSoftProof*> m_window { nullptr };
 };
@@ -443,6 +450,11 @@ TEST_F(JobTest, ThumbnailsReachOnlyAnOpenWindowAndDocumentCompleteRefreshes)
     gateway->SetCurrentPage(2);
     gateway->PageEvent(1);
     gateway->ThumbnailReady(1); // before the window: dropped
+    // The communication thread takes events when it comes round to them: page 2 goes out only
+    // once thumbnail 1 has been taken, so a slow thread cannot find the window open for it.
+    for (int i = 0; i < 2000 && gateway->GetChannel()->thumbnailsPending > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(gateway->GetChannel()->thumbnailsPending, 0);
     gateway->PageEvent(2);
     FakeSoftProof* window = m_win->Window();
     ASSERT_NE(window, nullptr);
@@ -459,26 +471,42 @@ TEST_F(JobTest, ThumbnailsReachOnlyAnOpenWindowAndDocumentCompleteRefreshes)
 }
 
 // Release with a window open: a window that closes when told lets the job report "no outcome"
-// before Release returns; one that never closes is left behind when the time is up, and its
-// callback is never called.
+// before Release returns, also when Release comes while it is still being built; one that never
+// closes is left behind when the time is up, and its callback is never called.
 TEST_F(JobTest, ReleaseWhileAWindowIsOpenReturnsWithinItsTimeOut)
 {
-    for (bool honours : { true, false }) {
-        SCOPED_TRACE(honours ? "window closes" : "window stays");
+    struct Case {
+        const char* name;
+        bool honours;
+        std::chrono::milliseconds buildTime;
+        std::chrono::milliseconds releaseTimeout;
+    };
+    for (const Case& c : { Case { "window closes", true, {}, std::chrono::milliseconds(300) },
+             Case { "window stays", false, {}, std::chrono::milliseconds(300) },
+             Case { "window still being built", true, std::chrono::milliseconds(300), std::chrono::seconds(10) } }) {
+        SCOPED_TRACE(c.name);
         m_win = std::make_unique<FakeWindows>();
-        m_win->honoursClose = honours;
-        auto* gateway = NewGateway(std::chrono::milliseconds(300));
+        m_win->honoursClose = c.honours;
+        m_win->buildTime = c.buildTime;
+        auto* gateway = NewGateway(c.releaseTimeout);
         Document document(L"job5");
         Callback callback;
         gateway->OpenSoftProofUI(morvui_mode::SoftProof, &document, nullptr, L"Plotter", &callback);
         gateway->PageEvent(1);
-        FakeSoftProof* window = m_win->Window();
-        ASSERT_NE(window, nullptr);
+        FakeSoftProof* window = nullptr;
+        if (c.buildTime.count()) {
+            ASSERT_TRUE(m_win->Building());
+        } else {
+            window = m_win->Window();
+            ASSERT_NE(window, nullptr);
+        }
         const auto start = std::chrono::steady_clock::now();
         gateway->Release();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        // Within the time-out: a close request lost while the window was built held Release
+        // for the whole time-out and dropped the answer.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::max(c.releaseTimeout * 8 / 10, std::chrono::milliseconds(3000)));
         EXPECT_GE(m_win->closeRequests, 1);
-        if (honours) {
+        if (c.honours) {
             EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 3 });
         } else {
             window->Finish(0); // the abandoned thread ends on its own, without calling back
