@@ -34,6 +34,28 @@ Pbm readPbm(const fs::path& path)
     return p;
 }
 
+// A grey page (as convert writes it: writing PBM costs it a large allocation per image) as a
+// one-bit page, dark pixels inked.
+Pbm readPgmAsPbm(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    Pbm p;
+    in >> magic >> p.width >> p.height >> maxval;
+    in.get();
+    EXPECT_EQ(magic, "P5") << path;
+    EXPECT_TRUE(maxval > 0 && maxval < 256) << path;
+    const size_t rowBytes = size_t((p.width + 7) / 8);
+    p.rows.assign(rowBytes * size_t(p.height), 0);
+    std::vector<char> row(size_t(p.width));
+    for (int y = 0; y < p.height && in.read(row.data(), std::streamsize(row.size())); ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (int(uint8_t(row[size_t(x)])) * 2 < maxval)
+                p.rows[size_t(y) * rowBytes + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    return p;
+}
+
 // An HP-GL/2 page: a frame and a slanted line drawn with the pen around a one-bit RTL raster of
 // 61 x 23 pixels at the page's resolution, no two quarters of it alike.
 std::string rtlPage()
@@ -87,19 +109,45 @@ protected:
         }
         return pages;
     }
-    // A page cut to what it inks (as ImageMagick's trim finds it), then mirrored (1 top to
-    // bottom, 2 left to right) and turned clockwise by `turns` quarters.
-    Pbm cut(const fs::path& page, int turns = 0, int mirror = 0)
+    // Pages cut to what they ink (as ImageMagick's trim finds it), all in one run of convert.
+    std::vector<Pbm> cut(const std::vector<fs::path>& pages)
     {
-        const fs::path cut = root.path() / "cut.pbm";
-        const char* mirrors[] = { "", " -flip", " -flop" };
-        const std::string turn = turns ? " -rotate " + std::to_string(90 * turns) : "";
-        EXPECT_EQ(plat::test::RunShell("convert " + q(page) + " -bordercolor white -border 1 -trim +repage"
-                      + mirrors[mirror] + turn + " " + q(cut)),
+        std::string files;
+        for (const fs::path& page : pages)
+            files += " " + q(page);
+        const fs::path out = root.path() / "cut-%d.pgm";
+        EXPECT_EQ(plat::test::RunShell(
+                      "convert" + files + " -bordercolor white -border 1 -trim +repage +adjoin " + q(out)),
             0);
-        Pbm p = readPbm(cut);
-        fs::remove(cut);
-        return p;
+        return readAll("cut", pages.size());
+    }
+    // The page cut to what it inks, then mirrored (1 top to bottom, 2 left to right) and turned
+    // clockwise by 0 to 3 quarters: every one of the twelve, indexed by turns * 3 + mirror, made
+    // by one run of convert.
+    std::vector<Pbm> turned(const fs::path& page)
+    {
+        const char* mirrors[] = { "", " -flip", " -flop" };
+        std::string steps;
+        for (int turns = 0; turns < 4; ++turns)
+            for (int mirror = 0; mirror < 3; ++mirror) {
+                const fs::path out = root.path() / ("turned-" + std::to_string(turns * 3 + mirror) + ".pgm");
+                steps += " \\( +clone" + std::string(mirrors[mirror])
+                    + (turns ? " -rotate " + std::to_string(90 * turns) : "") + " -write " + q(out) + " +delete \\)";
+            }
+        EXPECT_EQ(plat::test::RunShell("convert " + q(page) + " -bordercolor white -border 1 -trim +repage" + steps
+                      + " null:"),
+            0);
+        return readAll("turned", 12);
+    }
+    std::vector<Pbm> readAll(const std::string& stem, size_t count)
+    {
+        std::vector<Pbm> pages;
+        for (size_t k = 0; k < count; ++k) {
+            const fs::path file = root.path() / (stem + "-" + std::to_string(k) + ".pgm");
+            pages.push_back(readPgmAsPbm(file));
+            fs::remove(file);
+        }
+        return pages;
     }
 
     plat::test::TempRoot root;
@@ -164,15 +212,12 @@ TEST_F(TurnedImageHost, ImagesTurnAndMirrorWithTheVectorsAroundThem)
             for (int strip : { 1, 256 })
                 variants.push_back({ mixed.what + "-" + std::to_string(strip), mixed.transform, strip });
             const std::vector<fs::path> files = render(base, page.section, mode, variants);
-            const fs::path plain = files[0];
-            ASSERT_GT(cut(plain).width, 40) << base;
-            for (int rotation = 0; rotation < 4; ++rotation)
-                for (int symmetry = 0; symmetry < 3; ++symmetry) {
-                    if (!rotation && !symmetry)
-                        continue;
-                    const size_t k = size_t(rotation * 3 + symmetry);
-                    EXPECT_TRUE(cut(files[k]) == cut(plain, rotation, symmetry)) << variants[k].what;
-                }
+            const std::vector<Pbm> got = cut(files), expected = turned(files[0]);
+            ASSERT_EQ(got.size(), files.size());
+            ASSERT_GT(got[0].width, 40) << base;
+            ASSERT_TRUE(got[0] == expected[0]) << base;
+            for (size_t k = 1; k < 12; ++k)
+                EXPECT_TRUE(got[k] == expected[k]) << variants[k].what;
             for (size_t k = 12; k < 14; ++k)
                 EXPECT_TRUE(readPbm(files[k]) == readPbm(files[5])) << variants[k].what << " in its strips";
         }
