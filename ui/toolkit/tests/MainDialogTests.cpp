@@ -110,6 +110,45 @@ TEST_F(ToolkitMainDialog, ExpandButtonGrowsByTheTableRowsAndCollapseGivesThemBac
     });
 }
 
+// In card mode the cards give up their pictures while the table is open and take them back when it
+// closes; the tiles then start under the shorter or taller cards.
+TEST_F(ToolkitMainDialog, CardModeCardsDropTheirPicturesWhileTheTableIsOpen)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        auto* southWest = d.Pane(4)->GetLayoutManager();
+        southWest->SetCardMode(true);
+        auto cardsShow = [&](bool pictures, int height) {
+            for (IPresetCard* c : sample.cards) {
+                auto* card = dynamic_cast<PresetCardComponent*>(c);
+                ASSERT_NE(card, nullptr);
+                if (card->GetParent() != d.Pane(4))
+                    continue; // the south-east card follows its own table
+                EXPECT_EQ(card->GetControl()->IsImageAreaVisible(), pictures) << card->GetId();
+                plat::RECT r = *card->GetRect();
+                EXPECT_EQ(r.bottom - r.top, height) << card->GetId();
+            }
+        };
+        int collapsed = southWest->GetPreferredHeight();
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(4)->GetPaneControl()->m_hWnd, 33 * 256 + 2));
+        test::PumpModal();
+        ASSERT_TRUE(d.IsExpanded());
+        cardsShow(false, 69);
+        // The shorter cards lift the grid by 167 - 69 while two rows of tiles come in.
+        EXPECT_EQ(southWest->GetPreferredHeight() - collapsed, 2 * 53 + 4 - (167 - 69));
+        plat::RECT tile = *dynamic_cast<Component*>(sample.tiles[1])->GetRect();
+        plat::RECT card = *dynamic_cast<Component*>(sample.cards[0])->GetRect();
+        EXPECT_GT(tile.top, card.bottom) << "the tiles start under the cards";
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(5)->GetPaneControl()->m_hWnd, 34 * 256 + 2));
+        test::PumpModal();
+        ASSERT_FALSE(d.IsExpanded());
+        cardsShow(true, 167);
+        EXPECT_EQ(southWest->GetPreferredHeight(), collapsed);
+    });
+}
+
 TEST_F(ToolkitMainDialog, CloseButtonAsksCancelWhichMayVeto)
 {
     MainSample sample;

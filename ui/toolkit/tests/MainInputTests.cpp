@@ -139,6 +139,82 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
     });
 }
 
+// The frame behind a column has a window of its own at the bottom of the Z order: the gap between
+// card and tiles lights it. Moving on to the column's card keeps it lit on the screen throughout;
+// leaving the column puts it out only when its switch-off timer has run; with the keyboard's focus
+// cues on, a hover leaves it dark.
+TEST_F(ToolkitMainInput, RollOverFrameTakesTheGapsAndGoesOutAfterItsTimer)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true);
+        test::PumpModal();
+        RollOverControl* frame = nullptr;
+        for (Component* c : d.Pane(4)->Children())
+            if (auto* r = dynamic_cast<RollOverComponent*>(c); r && r->Position() == 68)
+                frame = r->GetControl();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->m_hWnd, nullptr);
+        auto* card = dynamic_cast<PresetCardComponent*>(sample.cards[1]);
+        ASSERT_NE(card, nullptr);
+        plat::RECT f = WindowRect(frame->m_hWnd), c = WindowRect(card->GetControl()->m_hWnd);
+        plat::POINT gap { (f.left + f.right) / 2, c.bottom + 10 };
+        ASSERT_EQ(plat::WindowFromPoint(gap), frame->m_hWnd) << "the frame's window takes the gap";
+        ASSERT_EQ(plat::WindowFromPoint(CentreOf(card->GetControl()->m_hWnd)), card->GetControl()->m_hWnd)
+            << "the card lies above the frame";
+        plat::RECT w = WindowRect(d.m_hWnd);
+        std::string png = m_root.tmp().string() + "/frame.png";
+        auto shown = [&](plat::POINT p) {
+            EXPECT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, png));
+            return test::PixelOf(png, p.x - w.left, p.y - w.top);
+        };
+        plat::POINT edge { f.left, gap.y };
+        const std::string darkFill = shown(gap), darkEdge = shown(edge);
+
+        RestAt(gap);
+        EXPECT_TRUE(frame->IsHot());
+        const std::string litFill = shown(gap);
+        EXPECT_NE(litFill, darkFill);
+        EXPECT_NE(shown(edge), darkEdge) << "the bevel is drawn";
+
+        // On to the card: the frame's leave comes first, yet nothing is drawn dark in between.
+        plat::ui::MouseMove(CentreOf(card->GetControl()->m_hWnd));
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), litFill);
+        plat::ui::AdvanceClock(1);
+        test::PumpModal();
+        EXPECT_TRUE(frame->IsHot());
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), litFill) << "the timer finds the frame lit again";
+
+        // Out of the column: dark only once the timer has run.
+        RestAt(Centre(d, 1, 61));
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), litFill);
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), darkFill);
+        EXPECT_EQ(shown(edge), darkEdge);
+
+        // Keyboard navigation puts the light out: a frame lit under the resting pointer goes dark
+        // after the first key, and a paint while the focus cues show never draws it lit.
+        RestAt(gap);
+        ASSERT_TRUE(frame->IsHot());
+        plat::ui::PressKey(plat::VK_TAB);
+        test::PumpModal();
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), darkFill);
+        frame->SetHot(true);
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), darkFill);
+    });
+}
+
 TEST_F(ToolkitMainInput, ArrowsWalkThroughTheCardsAndOnToTheNextPane)
 {
     MainSample sample;
