@@ -49,6 +49,10 @@ protected:
         test::PumpModal();
     }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    void ExpectGoldensAt(MainDialog& d, const std::string& name)
+    {
+        test::ExpectGoldens(d.m_hWnd, m_root.tmp().string(), name);
+    }
     static plat::POINT CentreOf(plat::HWND h)
     {
         plat::RECT r = WindowRect(h);
@@ -367,6 +371,101 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
     // The band moved: the pictures differ below the header and agree in the caption.
     std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
     EXPECT_NE(ae, "0");
+}
+
+// A work area narrower than the dialog: the window takes the work area's width and the tables
+// scroll sideways under the header and the button bar (shifted wheel, limits, a focused element
+// brought into view), the border is not dragged, and the picture shows the band at the limit.
+TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 1000 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 800, 960 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    ASSERT_EQ(GetMetrics().scrollHeight, 0) << "only the width overflows";
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        ASSERT_TRUE(d.IsScrolled());
+        const int band = 800 - 2 * 4;
+        EXPECT_EQ(d.HorizontalOverflow(), band);
+        EXPECT_FALSE(d.CanResize());
+        plat::RECT frame = WindowRect(d.m_hWnd);
+        EXPECT_EQ(frame.right - frame.left, d.Layout().NonClientWidth() + band);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_LE(frame.right, 800);
+        const int full = d.Layout().GetMinWidth() - d.Layout().NonClientWidth();
+        EXPECT_EQ(d.HorizontalScrollLimit(), full - band);
+        ASSERT_GT(d.HorizontalScrollLimit(), 75);
+        EXPECT_EQ(d.Pane(12)->GetScrollBar(true), nullptr);
+        ScrollBarControl* bar = d.Pane(12)->GetScrollBar(false);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(plat::IsWindowVisible(bar->m_hWnd));
+        plat::RECT container = WindowRect(d.Pane(12)->GetPaneControl()->m_hWnd);
+        EXPECT_EQ(container.right - container.left, band);
+        EXPECT_EQ(WindowRect(bar->m_hWnd).bottom, container.bottom) << "the bar lies along the tables' bottom";
+
+        plat::HWND card = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 90 * 256 + 6);
+        plat::HWND help = plat::GetDlgItem(d.Pane(1)->GetPaneControl()->m_hWnd, 61);
+        plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
+        ASSERT_TRUE(card && help && ok);
+        plat::RECT card0 = WindowRect(card), help0 = WindowRect(help), ok0 = WindowRect(ok);
+        EXPECT_LE(ok0.right, container.right) << "the button bar is as wide as the band";
+        EXPECT_LE(help0.right, container.right) << "so is the header";
+
+        // The shifted wheel scrolls three characters of 25 pixels sideways; the plain wheel nothing.
+        plat::ui::Wheel(CentreOf(card), -120);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
+        plat::ui::Key(plat::VK_SHIFT, true);
+        plat::ui::Wheel(CentreOf(card), -120);
+        plat::ui::Key(plat::VK_SHIFT, false);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 75);
+        EXPECT_EQ(WindowRect(card).left, card0.left - 75);
+        EXPECT_EQ(WindowRect(card).top, card0.top);
+        EXPECT_EQ(WindowRect(help).left, help0.left) << "the header stays";
+        EXPECT_EQ(WindowRect(ok).left, ok0.left) << "the button bar stays";
+        EXPECT_EQ(WindowRect(d.m_hWnd).right, frame.right) << "the window keeps its size";
+
+        // Past the end stops at the limit, past the start at 0; a click still reaches the card.
+        d.ScrollHorizontal(100000);
+        EXPECT_EQ(d.HorizontalScrollPosition(), d.HorizontalScrollLimit());
+        EXPECT_EQ(d.ScrollHorizontal(1), 0);
+        EXPECT_EQ(WindowRect(d.Pane(5)->GetPaneControl()->m_hWnd).right, container.left + band)
+            << "the right table ends at the band's right edge";
+        int calls = sample.cardCallback.calls;
+        plat::ui::Click(CentreOf(card));
+        test::PumpModal();
+        EXPECT_EQ(sample.cardCallback.calls, calls + 1);
+        ExpectGoldensAt(d, "main_sideways_96");
+        d.ScrollHorizontal(-100000);
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(card).left, card0.left);
+
+        // Expanded, an element beyond the band's right edge is scrolled in when it takes the focus,
+        // and the expansion keeps the sideways position.
+        d.SetExpanded(true);
+        test::PumpModal();
+        Component* stacker = nullptr;
+        for (Component* c : d.Pane(5)->Children())
+            if (c->GetControlId() == 94 * 256 + 4)
+                stacker = c;
+        ASSERT_NE(stacker, nullptr);
+        plat::HWND stackerWindow = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 94 * 256 + 4);
+        ASSERT_GT(WindowRect(stackerWindow).right, container.left + band);
+        EXPECT_TRUE(d.NavigationManager()->TakeFocus(stacker, 0));
+        EXPECT_EQ(WindowRect(stackerWindow).right, container.left + band) << "its right edge meets the band's";
+        int position = d.HorizontalScrollPosition();
+        EXPECT_GT(position, 0);
+        d.SetExpanded(false);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), position);
+        EXPECT_EQ(WindowRect(card).left, card0.left - position);
+    });
 }
 
 // What a combo box hands the dialog: it keeps the pick and asks the dialog to close the pop-up.
