@@ -428,6 +428,59 @@ TEST_F(ToolkitMainDialog, PlacementRoundTripsAndBadTextsCentre)
     });
 }
 
+// The error and warning dialogs of the factories run modally: they show their texts, a button
+// runs its callback and ends the dialog unless the callback refuses.
+TEST_F(ToolkitMainDialog, ErrorAndWarningDialogsRunModallyAndEndByTheirButtons)
+{
+    struct Case {
+        bool error;
+        int button;          // the one that ends the dialog
+        const char* texts[3]; // in the tree
+    };
+    const Case cases[] = {
+        { true, 1, { "The printer is offline.", "\"Retry\"", "\"Cancel\"" } },
+        { true, 0, { "The printer is offline.", "\"Retry\"", "\"Cancel\"" } },
+        { false, 0, { "Low ink.", "\"OK\"", "\"Warning\"" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.error ? "error, button " : "warning, button ") + std::to_string(c.button));
+        test::ActionCallback first, second;
+        IErrorDialog* error = nullptr;
+        IWarningDialog* warning = nullptr;
+        if (c.error)
+            error = CreateErrorDialog(L"Error", L"The printer is offline.", plat::RECT {}, L"Retry", &first, L"Cancel",
+                                      &second, nullptr);
+        else
+            warning = CreateWarningDialog(L"Warning", L"Low ink.", plat::RECT {}, L"OK", &first, nullptr);
+        auto* dialog = error ? dynamic_cast<SettingsDialog*>(error) : dynamic_cast<SettingsDialog*>(warning);
+        ASSERT_NE(dialog, nullptr);
+        test::ActionCallback& ending = c.button == 0 ? first : second;
+        test::RunModal(*dialog, [&] {
+            test::PumpModal();
+            std::string tree = plat::ui::DumpTree(dialog->m_hWnd);
+            for (const char* text : c.texts)
+                EXPECT_NE(tree.find(text), std::string::npos) << text << "\n" << tree;
+            plat::HWND bar = dialog->ButtonPane()->GetPaneControl()->m_hWnd;
+            int id = dynamic_cast<Component*>(dialog->GetButton(c.button))->GetControlId();
+            ending.answer = 1;
+            ASSERT_TRUE(plat::ui::ClickControl(bar, id));
+            test::PumpModal();
+            EXPECT_EQ(ending.calls, 1);
+            EXPECT_FALSE(dialog->IsEnding()) << "the refusing callback keeps it open";
+            ending.answer = 0;
+            ASSERT_TRUE(plat::ui::ClickControl(bar, id));
+            test::PumpModal();
+            EXPECT_TRUE(dialog->IsEnding());
+        });
+        EXPECT_EQ(ending.calls, 2);
+        EXPECT_EQ((c.button == 0 ? second : first).calls, 0);
+        if (error)
+            DestroyErrorDialog(error);
+        else
+            DestroyWarningDialog(warning);
+    }
+}
+
 TEST_F(ToolkitMainDialog, MainDialogAndTopLevelDialogsReleaseTheThreadsResources)
 {
     {
