@@ -445,6 +445,14 @@ TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
         d.ScrollHorizontal(-100000);
         EXPECT_EQ(d.HorizontalScrollPosition(), 0);
         EXPECT_EQ(WindowRect(card).left, card0.left);
+        // The bar's right arrow scrolls one step of 25 pixels, its left arrow back.
+        plat::RECT b = WindowRect(bar->m_hWnd);
+        plat::ui::Click(plat::POINT { b.right - 4, (b.top + b.bottom) / 2 });
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 25);
+        plat::ui::Click(plat::POINT { b.left + 4, (b.top + b.bottom) / 2 });
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
 
         // Expanded, an element beyond the band's right edge is scrolled in when it takes the focus,
         // and the expansion keeps the sideways position.
