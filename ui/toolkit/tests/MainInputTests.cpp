@@ -476,6 +476,47 @@ TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
     });
 }
 
+// Both ways at once (a work area lower and narrower than the dialog): each scroll bar moves the
+// tables its own way, and at both limits the last tile's corner meets the band's corner, beside
+// the other bar.
+TEST_F(ToolkitMainInput, SmallAndNarrowWorkAreaScrollsBothWays)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 640 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 800, 600 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    ASSERT_GT(GetMetrics().scrollHeight, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true);
+        test::PumpModal();
+        ASSERT_GT(d.HorizontalOverflow(), 0);
+        ScrollBarControl* down = d.Pane(12)->GetScrollBar(true);
+        ScrollBarControl* across = d.Pane(12)->GetScrollBar(false);
+        ASSERT_TRUE(down && across);
+        ASSERT_GT(d.VerticalScrollLimit(), 0);
+        ASSERT_GT(d.HorizontalScrollLimit(), 0);
+        plat::HWND last = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 96 * 256 + 4); // the last tile
+        ASSERT_NE(last, nullptr);
+        plat::RECT last0 = WindowRect(last);
+        EXPECT_EQ(d.ScrollVertical(30), 1);
+        EXPECT_EQ(WindowRect(last).top, last0.top - 30);
+        EXPECT_EQ(WindowRect(last).left, last0.left);
+        EXPECT_EQ(d.ScrollHorizontal(40), 1);
+        EXPECT_EQ(WindowRect(last).top, last0.top - 30);
+        EXPECT_EQ(WindowRect(last).left, last0.left - 40);
+        d.ScrollVertical(100000);
+        d.ScrollHorizontal(100000);
+        EXPECT_EQ(WindowRect(last).top, last0.top - d.VerticalScrollLimit());
+        EXPECT_EQ(WindowRect(last).left, last0.left - d.HorizontalScrollLimit());
+        ExpectGoldensAt(d, "main_both_ways_96");
+    });
+}
+
 // What a combo box hands the dialog: it keeps the pick and asks the dialog to close the pop-up.
 class PickAndClose : public ItemsChangedCallback {
 public:
