@@ -6,6 +6,7 @@
 #include "plat/mfc/AfxWnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qelan {
 
@@ -340,40 +341,135 @@ void ExpandCollapseButtonComponent::OnClicked()
 
 // Roll-over frame.
 
+BEGIN_MESSAGE_MAP(RollOverControl, plat::mfc::CStatic)
+ON_MESSAGE(plat::WM_PAINT, OnPaintMsg)
+ON_MESSAGE(plat::WM_ERASEBKGND, OnEraseMsg)
+ON_MESSAGE(plat::WM_MOUSEMOVE, OnMouseMoveMsg)
+ON_MESSAGE(plat::WM_MOUSEHOVER, OnHoverMsg)
+ON_MESSAGE(plat::WM_MOUSELEAVE, OnLeaveMsg)
+ON_MESSAGE(plat::WM_TIMER, OnTimerMsg)
+END_MESSAGE_MAP()
+
 RollOverControl::RollOverControl(IDoubleBuffer* host, Component* owner)
     : Control(host, owner)
 {
 }
 
+RollOverControl::~RollOverControl()
+{
+    if (m_hWnd && plat::IsWindow(m_hWnd))
+        DestroyWindow();
+}
+
+bool RollOverControl::Create(const RECT& rect, plat::mfc::CWnd* parent, int id)
+{
+    LoadSkin();
+    SetRect(rect);
+    RECT r = ToParentCoordinates(rect);
+    if (!CStatic::Create(L"", plat::WS_CHILD | plat::WS_VISIBLE | plat::SS_NOTIFY | plat::SS_OWNERDRAW, r, parent,
+                         static_cast<plat::UINT>(id)))
+        return false;
+    PlaceWindow(m_rect, plat::HWND_BOTTOM);
+    return true;
+}
+
+void RollOverControl::SetRect(const RECT& rect)
+{
+    if (SameRect(rect, m_rect))
+        return;
+    m_rect = rect;
+    PlaceWindow(rect, plat::HWND_BOTTOM);
+}
+
+void RollOverControl::DrawWithPane()
+{
+    Component* pane = m_owner ? m_owner->GetParent() : nullptr;
+    if (pane)
+        pane->Draw();
+    if (m_host)
+        m_host->Present(this);
+}
+
 void RollOverControl::SetHot(bool hot)
 {
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    m_dirty = 1;
-    if (m_owner)
-        m_owner->Draw();
-    if (m_host && m_owner)
-        m_host->Present(m_owner);
+    if (hot) {
+        if (m_mouseState == 0)
+            return;
+        m_mouseState = 0;
+        m_dirty = 1;
+        DrawWithPane();
+    } else if (m_mouseState != 2) {
+        m_mouseState = 2;
+        if (m_hWnd)
+            SetTimer(kSwitchOffTimer, kSwitchOffMs);
+    }
 }
 
 void RollOverControl::LoadSkin()
 {
-    m_light = Skin()->GetGdiplusColor(65, 1, 2);
-    m_shade = Skin()->GetGdiplusColor(66, 1, 2);
+    m_fill = Skin()->GetGdiplusColor(0x80000031u, 5, m_mouseState);
+    m_light = Skin()->GetGdiplusColor(92, 5, m_mouseState);
+    m_dark = Skin()->GetGdiplusColor(93, 5, m_mouseState);
 }
 
 void RollOverControl::Draw()
 {
-    Gp::Graphics* g = BeginDraw();
-    if (!g || !m_hot)
+    if (!m_visible)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    Gp::Pen light(Gp::Color(m_light), 1.0f), shade(Gp::Color(m_shade), 1.0f);
-    g->DrawLine(&light, m_rect.left, m_rect.top, m_rect.left + w - 1, m_rect.top);
-    g->DrawLine(&light, m_rect.left, m_rect.top, m_rect.left, m_rect.top + h - 1);
-    g->DrawLine(&shade, m_rect.left + w - 1, m_rect.top, m_rect.left + w - 1, m_rect.top + h - 1);
-    g->DrawLine(&shade, m_rect.left, m_rect.top + h - 1, m_rect.left + w - 1, m_rect.top + h - 1);
+    if (IsKeyboardMode() && m_mouseState != 2) {
+        m_mouseState = 2; // keyboard navigation puts the light out
+        m_dirty = 1;
+    }
+    Gp::Graphics* g = PrepareDraw();
+    if (!g)
+        return;
+    FillRect(g, m_rect, m_fill);
+    int x = m_rect.left, y = m_rect.top, r = m_rect.right, b = m_rect.bottom;
+    Gp::Pen light(Gp::Color(m_light), 1.0f), dark(Gp::Color(m_dark), 1.0f);
+    g->DrawLine(&light, x, y, r - 1, y);
+    g->DrawLine(&light, x, y, x, b - 1);
+    g->DrawLine(&dark, x, b - 1, r - 1, b - 1);
+    g->DrawLine(&dark, r - 1, b - 1, r - 1, y);
+    g->DrawLine(&light, x, y + 1, r - 2, y + 1);
+    g->DrawLine(&light, x + 1, y, x + 1, b - 2);
+    g->DrawLine(&dark, x + 1, b - 2, r - 1, b - 2);
+    g->DrawLine(&dark, r - 2, b - 1, r - 2, y + 1);
+}
+
+plat::LRESULT RollOverControl::OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    TrackHover(m_hWnd);
+    plat::POINT p = PointOf(l);
+    if (std::abs(p.x - m_lastMove.x) + std::abs(p.y - m_lastMove.y) > 2)
+        SetKeyboardMode(false); // the pointer moves: the user is on the mouse, as over the buttons
+    m_lastMove = p;
+    return DefWindowProc(plat::WM_MOUSEMOVE, w, l);
+}
+
+plat::LRESULT RollOverControl::OnHoverMsg(plat::WPARAM, plat::LPARAM)
+{
+    if (Component* pane = m_owner ? m_owner->GetParent() : nullptr)
+        pane->OnChildHover(m_owner);
+    return 1;
+}
+
+plat::LRESULT RollOverControl::OnLeaveMsg(plat::WPARAM, plat::LPARAM)
+{
+    if (Component* pane = m_owner ? m_owner->GetParent() : nullptr)
+        pane->OnChildLeave(m_owner);
+    return 1;
+}
+
+plat::LRESULT RollOverControl::OnTimerMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    if (w != kSwitchOffTimer)
+        return DefWindowProc(plat::WM_TIMER, w, l);
+    KillTimer(kSwitchOffTimer);
+    if (m_mouseState == 2) {
+        m_dirty = 1;
+        DrawWithPane();
+    }
+    return 0;
 }
 
 RollOverComponent::RollOverComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
@@ -396,12 +492,12 @@ void RollOverComponent::Redraw()
         m_buffer->Present(this);
 }
 
-void RollOverComponent::Create(plat::HWND, const RECT& area)
+void RollOverComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control)
         return;
     m_control = new RollOverControl(m_buffer, this);
-    m_control->SetRect(area);
+    m_control->Create(area, WindowOf(parentWindow), GetControlId());
 }
 
 void RollOverComponent::SetRect(const RECT& rect)

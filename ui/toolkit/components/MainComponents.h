@@ -133,20 +133,42 @@ private:
     std::wstring m_expandedText { L"Show less..." };
 };
 
-// A bevelled frame drawn while its group is hot; no window.
-class RollOverControl : public Control {
+// A filled, bevelled frame behind a group of the pane's elements, lit while the pointer is over
+// the group. Its window lies at the bottom of the Z order and reports hover and leave of the gaps
+// between the elements to the pane; switching off is drawn 100 ms later, so that moving from one
+// element to the next does not make it flicker.
+class RollOverControl : public plat::mfc::CStatic, public Control {
 public:
+    static constexpr plat::UINT_PTR kSwitchOffTimer = 1;
+    static constexpr plat::UINT kSwitchOffMs = 100;
+
     RollOverControl(IDoubleBuffer* host, Component* owner);
+    ~RollOverControl() override;
+    bool Create(const RECT& rect, plat::mfc::CWnd* parent, int id);
     void SetHot(bool hot);
-    bool IsHot() const { return m_hot; }
+    bool IsHot() const { return m_mouseState == 0; }
     void Draw() override;
     void LoadSkin() override;
+    void SetRect(const RECT& rect) override;
     bool TakeFocus(INavigate*, int) override { return false; }
     bool IsFocusable() override { return false; }
+    plat::HWND ControlWindow() const override { return m_hWnd; }
+
+protected:
+    plat::LRESULT OnPaintMsg(plat::WPARAM w, plat::LPARAM l) { return DefWindowProc(plat::WM_PAINT, w, l); }
+    plat::LRESULT OnEraseMsg(plat::WPARAM, plat::LPARAM) { return 1; }
+    plat::LRESULT OnMouseMoveMsg(plat::WPARAM w, plat::LPARAM l);
+    plat::LRESULT OnHoverMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnLeaveMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnTimerMsg(plat::WPARAM w, plat::LPARAM l);
+    DECLARE_MESSAGE_MAP()
 
 private:
-    bool m_hot { false };
-    Gp::ARGB m_light { 0xFFFFFFFF }, m_shade { 0xFF808080 };
+    // The pane draws again (the frame lies under its elements), then the frame is shown.
+    void DrawWithPane();
+
+    Gp::ARGB m_fill { 0xFF000000 }, m_light { 0xFF000000 }, m_dark { 0xFF000000 };
+    plat::POINT m_lastMove { 0, 0 };
 };
 
 class RollOverComponent : public Component, public IHotFrame {

@@ -203,7 +203,7 @@ void Control::FillRect(Gp::Graphics* g, const RECT& r, Gp::ARGB color)
     g->FillRectangle(&fill, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-void Control::PlaceWindow(const RECT& rect)
+void Control::PlaceWindow(const RECT& rect, plat::HWND zOrder)
 {
     plat::HWND window = ControlWindow();
     if (!window || !plat::IsWindow(window))
@@ -213,8 +213,8 @@ void Control::PlaceWindow(const RECT& rect)
     plat::HWND parent = plat::GetParent(window);
     if (parent)
         plat::GetClientRect(parent, &client);
-    plat::SetWindowPos(window, nullptr, r.left + client.left, r.top + client.top, r.right - r.left, r.bottom - r.top,
-                       plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    plat::SetWindowPos(window, zOrder, r.left + client.left, r.top + client.top, r.right - r.left, r.bottom - r.top,
+                       (zOrder ? 0u : plat::SWP_NOZORDER) | plat::SWP_NOACTIVATE);
 }
 
 bool Control::PlaceRect(const RECT& rect)

@@ -77,8 +77,9 @@ protected:
     plat::Gdiplus::Graphics* BeginDraw() { return m_visible ? PrepareDraw() : nullptr; }
     // Fills the whole of `r` with one colour.
     static void FillRect(plat::Gdiplus::Graphics* g, const RECT& r, plat::Gdiplus::ARGB color);
-    // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window.
-    void PlaceWindow(const RECT& rect);
+    // Moves the window to `rect` (drawing-host coordinates) inside the parent pane's window;
+    // with `zOrder` it also goes there among its siblings.
+    void PlaceWindow(const RECT& rect, plat::HWND zOrder = nullptr);
     bool PlaceRect(const RECT& rect); // stores and places; false when unchanged
     // Copies the native window's image (WM_PRINT with `flags`) into `g`, its client area's
     // top-left corner at (x, y); y < 0 centres it vertically in the control rectangle. Answers

@@ -110,6 +110,45 @@ TEST_F(ToolkitMainDialog, ExpandButtonGrowsByTheTableRowsAndCollapseGivesThemBac
     });
 }
 
+// In card mode the cards give up their pictures while the table is open and take them back when it
+// closes; the tiles then start under the shorter or taller cards.
+TEST_F(ToolkitMainDialog, CardModeCardsDropTheirPicturesWhileTheTableIsOpen)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        auto* southWest = d.Pane(4)->GetLayoutManager();
+        southWest->SetCardMode(true);
+        auto cardsShow = [&](bool pictures, int height) {
+            for (IPresetCard* c : sample.cards) {
+                auto* card = dynamic_cast<PresetCardComponent*>(c);
+                ASSERT_NE(card, nullptr);
+                if (card->GetParent() != d.Pane(4))
+                    continue; // the south-east card follows its own table
+                EXPECT_EQ(card->GetControl()->IsImageAreaVisible(), pictures) << card->GetId();
+                plat::RECT r = *card->GetRect();
+                EXPECT_EQ(r.bottom - r.top, height) << card->GetId();
+            }
+        };
+        int collapsed = southWest->GetPreferredHeight();
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(4)->GetPaneControl()->m_hWnd, 33 * 256 + 2));
+        test::PumpModal();
+        ASSERT_TRUE(d.IsExpanded());
+        cardsShow(false, 69);
+        // The shorter cards lift the grid by 167 - 69 while two rows of tiles come in.
+        EXPECT_EQ(southWest->GetPreferredHeight() - collapsed, 2 * 53 + 4 - (167 - 69));
+        plat::RECT tile = *dynamic_cast<Component*>(sample.tiles[1])->GetRect();
+        plat::RECT card = *dynamic_cast<Component*>(sample.cards[0])->GetRect();
+        EXPECT_GT(tile.top, card.bottom) << "the tiles start under the cards";
+        ASSERT_TRUE(plat::ui::ClickControl(d.Pane(5)->GetPaneControl()->m_hWnd, 34 * 256 + 2));
+        test::PumpModal();
+        ASSERT_FALSE(d.IsExpanded());
+        cardsShow(true, 167);
+        EXPECT_EQ(southWest->GetPreferredHeight(), collapsed);
+    });
+}
+
 TEST_F(ToolkitMainDialog, CloseButtonAsksCancelWhichMayVeto)
 {
     MainSample sample;
@@ -387,6 +426,59 @@ TEST_F(ToolkitMainDialog, PlacementRoundTripsAndBadTextsCentre)
             EXPECT_EQ(now.top, centred.top);
         }
     });
+}
+
+// The error and warning dialogs of the factories run modally: they show their texts, a button
+// runs its callback and ends the dialog unless the callback refuses.
+TEST_F(ToolkitMainDialog, ErrorAndWarningDialogsRunModallyAndEndByTheirButtons)
+{
+    struct Case {
+        bool error;
+        int button;          // the one that ends the dialog
+        const char* texts[3]; // in the tree
+    };
+    const Case cases[] = {
+        { true, 1, { "The printer is offline.", "\"Retry\"", "\"Cancel\"" } },
+        { true, 0, { "The printer is offline.", "\"Retry\"", "\"Cancel\"" } },
+        { false, 0, { "Low ink.", "\"OK\"", "\"Warning\"" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.error ? "error, button " : "warning, button ") + std::to_string(c.button));
+        test::ActionCallback first, second;
+        IErrorDialog* error = nullptr;
+        IWarningDialog* warning = nullptr;
+        if (c.error)
+            error = CreateErrorDialog(L"Error", L"The printer is offline.", plat::RECT {}, L"Retry", &first, L"Cancel",
+                                      &second, nullptr);
+        else
+            warning = CreateWarningDialog(L"Warning", L"Low ink.", plat::RECT {}, L"OK", &first, nullptr);
+        auto* dialog = error ? dynamic_cast<SettingsDialog*>(error) : dynamic_cast<SettingsDialog*>(warning);
+        ASSERT_NE(dialog, nullptr);
+        test::ActionCallback& ending = c.button == 0 ? first : second;
+        test::RunModal(*dialog, [&] {
+            test::PumpModal();
+            std::string tree = plat::ui::DumpTree(dialog->m_hWnd);
+            for (const char* text : c.texts)
+                EXPECT_NE(tree.find(text), std::string::npos) << text << "\n" << tree;
+            plat::HWND bar = dialog->ButtonPane()->GetPaneControl()->m_hWnd;
+            int id = dynamic_cast<Component*>(dialog->GetButton(c.button))->GetControlId();
+            ending.answer = 1;
+            ASSERT_TRUE(plat::ui::ClickControl(bar, id));
+            test::PumpModal();
+            EXPECT_EQ(ending.calls, 1);
+            EXPECT_FALSE(dialog->IsEnding()) << "the refusing callback keeps it open";
+            ending.answer = 0;
+            ASSERT_TRUE(plat::ui::ClickControl(bar, id));
+            test::PumpModal();
+            EXPECT_TRUE(dialog->IsEnding());
+        });
+        EXPECT_EQ(ending.calls, 2);
+        EXPECT_EQ((c.button == 0 ? second : first).calls, 0);
+        if (error)
+            DestroyErrorDialog(error);
+        else
+            DestroyWarningDialog(warning);
+    }
 }
 
 TEST_F(ToolkitMainDialog, MainDialogAndTopLevelDialogsReleaseTheThreadsResources)

@@ -49,6 +49,10 @@ protected:
         test::PumpModal();
     }
     static Component* ComponentOf(IWidget* widget) { return dynamic_cast<Component*>(widget); }
+    void ExpectGoldensAt(MainDialog& d, const std::string& name)
+    {
+        test::ExpectGoldens(d.m_hWnd, m_root.tmp().string(), name);
+    }
     static plat::POINT CentreOf(plat::HWND h)
     {
         plat::RECT r = WindowRect(h);
@@ -136,6 +140,82 @@ TEST_F(ToolkitMainInput, HoverLightsTheRowsFrameAndOpensTheNamedComponentsToolti
         test::PumpModal();
         EXPECT_EQ(help->OpenTooltip(), nullptr);
         EXPECT_EQ(sample.helpCallback.calls, 1);
+    });
+}
+
+// The frame behind a column has a window of its own at the bottom of the Z order: the gap between
+// card and tiles lights it. Moving on to the column's card keeps it lit on the screen throughout;
+// leaving the column puts it out only when its switch-off timer has run; with the keyboard's focus
+// cues on, a hover leaves it dark.
+TEST_F(ToolkitMainInput, RollOverFrameTakesTheGapsAndGoesOutAfterItsTimer)
+{
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true);
+        test::PumpModal();
+        RollOverControl* frame = nullptr;
+        for (Component* c : d.Pane(4)->Children())
+            if (auto* r = dynamic_cast<RollOverComponent*>(c); r && r->Position() == 68)
+                frame = r->GetControl();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->m_hWnd, nullptr);
+        auto* card = dynamic_cast<PresetCardComponent*>(sample.cards[1]);
+        ASSERT_NE(card, nullptr);
+        plat::RECT f = WindowRect(frame->m_hWnd), c = WindowRect(card->GetControl()->m_hWnd);
+        plat::POINT gap { (f.left + f.right) / 2, c.bottom + 10 };
+        ASSERT_EQ(plat::WindowFromPoint(gap), frame->m_hWnd) << "the frame's window takes the gap";
+        ASSERT_EQ(plat::WindowFromPoint(CentreOf(card->GetControl()->m_hWnd)), card->GetControl()->m_hWnd)
+            << "the card lies above the frame";
+        plat::RECT w = WindowRect(d.m_hWnd);
+        std::string png = m_root.tmp().string() + "/frame.png";
+        auto shown = [&](plat::POINT p) {
+            EXPECT_TRUE(plat::ui::SaveWindowPng(d.m_hWnd, png));
+            return test::PixelOf(png, p.x - w.left, p.y - w.top);
+        };
+        plat::POINT edge { f.left, gap.y };
+        const std::string darkFill = shown(gap), darkEdge = shown(edge);
+
+        RestAt(gap);
+        EXPECT_TRUE(frame->IsHot());
+        const std::string litFill = shown(gap);
+        EXPECT_NE(litFill, darkFill);
+        EXPECT_NE(shown(edge), darkEdge) << "the bevel is drawn";
+
+        // On to the card: the frame's leave comes first, yet nothing is drawn dark in between.
+        plat::ui::MouseMove(CentreOf(card->GetControl()->m_hWnd));
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), litFill);
+        plat::ui::AdvanceClock(1);
+        test::PumpModal();
+        EXPECT_TRUE(frame->IsHot());
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), litFill) << "the timer finds the frame lit again";
+
+        // Out of the column: dark only once the timer has run.
+        RestAt(Centre(d, 1, 61));
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), litFill);
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_EQ(shown(gap), darkFill);
+        EXPECT_EQ(shown(edge), darkEdge);
+
+        // Keyboard navigation puts the light out: a frame lit under the resting pointer goes dark
+        // after the first key, and a paint while the focus cues show never draws it lit.
+        RestAt(gap);
+        ASSERT_TRUE(frame->IsHot());
+        plat::ui::PressKey(plat::VK_TAB);
+        test::PumpModal();
+        plat::ui::AdvanceClock(RollOverControl::kSwitchOffMs);
+        test::PumpModal();
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), darkFill);
+        frame->SetHot(true);
+        EXPECT_FALSE(frame->IsHot());
+        EXPECT_EQ(shown(gap), darkFill);
     });
 }
 
@@ -291,6 +371,150 @@ TEST_F(ToolkitMainInput, SmallWorkAreaScrollsTheTablesUnderFixedHeaderAndButtonB
     // The band moved: the pictures differ below the header and agree in the caption.
     std::string ae = plat::test::CaptureShell("compare -metric AE '" + before + "' '" + after + "' null: 2>&1");
     EXPECT_NE(ae, "0");
+}
+
+// A work area narrower than the dialog: the window takes the work area's width and the tables
+// scroll sideways under the header and the button bar (shifted wheel, limits, a focused element
+// brought into view), the border is not dragged, and the picture shows the band at the limit.
+TEST_F(ToolkitMainInput, NarrowWorkAreaScrollsTheTablesSideways)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 1000 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 800, 960 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    ASSERT_EQ(GetMetrics().scrollHeight, 0) << "only the width overflows";
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        ASSERT_TRUE(d.IsScrolled());
+        const int band = 800 - 2 * 4;
+        EXPECT_EQ(d.HorizontalOverflow(), band);
+        EXPECT_FALSE(d.CanResize());
+        plat::RECT frame = WindowRect(d.m_hWnd);
+        EXPECT_EQ(frame.right - frame.left, d.Layout().NonClientWidth() + band);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_LE(frame.right, 800);
+        const int full = d.Layout().GetMinWidth() - d.Layout().NonClientWidth();
+        EXPECT_EQ(d.HorizontalScrollLimit(), full - band);
+        ASSERT_GT(d.HorizontalScrollLimit(), 75);
+        EXPECT_EQ(d.Pane(12)->GetScrollBar(true), nullptr);
+        ScrollBarControl* bar = d.Pane(12)->GetScrollBar(false);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(plat::IsWindowVisible(bar->m_hWnd));
+        plat::RECT container = WindowRect(d.Pane(12)->GetPaneControl()->m_hWnd);
+        EXPECT_EQ(container.right - container.left, band);
+        EXPECT_EQ(WindowRect(bar->m_hWnd).bottom, container.bottom) << "the bar lies along the tables' bottom";
+
+        plat::HWND card = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 90 * 256 + 6);
+        plat::HWND help = plat::GetDlgItem(d.Pane(1)->GetPaneControl()->m_hWnd, 61);
+        plat::HWND ok = plat::GetDlgItem(d.Pane(6)->GetPaneControl()->m_hWnd, plat::IDOK);
+        ASSERT_TRUE(card && help && ok);
+        plat::RECT card0 = WindowRect(card), help0 = WindowRect(help), ok0 = WindowRect(ok);
+        EXPECT_LE(ok0.right, container.right) << "the button bar is as wide as the band";
+        EXPECT_LE(help0.right, container.right) << "so is the header";
+
+        // The shifted wheel scrolls three characters of 25 pixels sideways; the plain wheel nothing.
+        plat::ui::Wheel(CentreOf(card), -120);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
+        plat::ui::Key(plat::VK_SHIFT, true);
+        plat::ui::Wheel(CentreOf(card), -120);
+        plat::ui::Key(plat::VK_SHIFT, false);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 75);
+        EXPECT_EQ(WindowRect(card).left, card0.left - 75);
+        EXPECT_EQ(WindowRect(card).top, card0.top);
+        EXPECT_EQ(WindowRect(help).left, help0.left) << "the header stays";
+        EXPECT_EQ(WindowRect(ok).left, ok0.left) << "the button bar stays";
+        EXPECT_EQ(WindowRect(d.m_hWnd).right, frame.right) << "the window keeps its size";
+
+        // Past the end stops at the limit, past the start at 0; a click still reaches the card.
+        d.ScrollHorizontal(100000);
+        EXPECT_EQ(d.HorizontalScrollPosition(), d.HorizontalScrollLimit());
+        EXPECT_EQ(d.ScrollHorizontal(1), 0);
+        EXPECT_EQ(WindowRect(d.Pane(5)->GetPaneControl()->m_hWnd).right, container.left + band)
+            << "the right table ends at the band's right edge";
+        int calls = sample.cardCallback.calls;
+        plat::ui::Click(CentreOf(card));
+        test::PumpModal();
+        EXPECT_EQ(sample.cardCallback.calls, calls + 1);
+        ExpectGoldensAt(d, "main_sideways_96");
+        d.ScrollHorizontal(-100000);
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
+        EXPECT_EQ(WindowRect(card).left, card0.left);
+        // The bar's right arrow scrolls one step of 25 pixels, its left arrow back.
+        plat::RECT b = WindowRect(bar->m_hWnd);
+        plat::ui::Click(plat::POINT { b.right - 4, (b.top + b.bottom) / 2 });
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 25);
+        plat::ui::Click(plat::POINT { b.left + 4, (b.top + b.bottom) / 2 });
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), 0);
+
+        // Expanded, an element beyond the band's right edge is scrolled in when it takes the focus,
+        // and the expansion keeps the sideways position.
+        d.SetExpanded(true);
+        test::PumpModal();
+        Component* stacker = nullptr;
+        for (Component* c : d.Pane(5)->Children())
+            if (c->GetControlId() == 94 * 256 + 4)
+                stacker = c;
+        ASSERT_NE(stacker, nullptr);
+        plat::HWND stackerWindow = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 94 * 256 + 4);
+        ASSERT_GT(WindowRect(stackerWindow).right, container.left + band);
+        EXPECT_TRUE(d.NavigationManager()->TakeFocus(stacker, 0));
+        EXPECT_EQ(WindowRect(stackerWindow).right, container.left + band) << "its right edge meets the band's";
+        int position = d.HorizontalScrollPosition();
+        EXPECT_GT(position, 0);
+        d.SetExpanded(false);
+        test::PumpModal();
+        EXPECT_EQ(d.HorizontalScrollPosition(), position);
+        EXPECT_EQ(WindowRect(card).left, card0.left - position);
+    });
+}
+
+// Both ways at once (a work area lower and narrower than the dialog): each scroll bar moves the
+// tables its own way, and at both limits the last tile's corner meets the band's corner, beside
+// the other bar.
+TEST_F(ToolkitMainInput, SmallAndNarrowWorkAreaScrollsBothWays)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].rect = plat::RECT { 0, 0, 800, 640 };
+    screen.monitors[0].work = plat::RECT { 0, 0, 800, 600 };
+    plat::ui::ConfigureScreen(screen);
+    ResetScreenDpi();
+    InitializeMetrics(4);
+    ASSERT_GT(GetMetrics().scrollHeight, 0);
+    MainSample sample;
+    MainDialog& d = sample.Dialog();
+    RunMainModal(d, [&] {
+        test::PumpModal();
+        d.SetExpanded(true);
+        test::PumpModal();
+        ASSERT_GT(d.HorizontalOverflow(), 0);
+        ScrollBarControl* down = d.Pane(12)->GetScrollBar(true);
+        ScrollBarControl* across = d.Pane(12)->GetScrollBar(false);
+        ASSERT_TRUE(down && across);
+        ASSERT_GT(d.VerticalScrollLimit(), 0);
+        ASSERT_GT(d.HorizontalScrollLimit(), 0);
+        plat::HWND last = plat::GetDlgItem(d.Pane(5)->GetPaneControl()->m_hWnd, 96 * 256 + 4); // the last tile
+        ASSERT_NE(last, nullptr);
+        plat::RECT last0 = WindowRect(last);
+        EXPECT_EQ(d.ScrollVertical(30), 1);
+        EXPECT_EQ(WindowRect(last).top, last0.top - 30);
+        EXPECT_EQ(WindowRect(last).left, last0.left);
+        EXPECT_EQ(d.ScrollHorizontal(40), 1);
+        EXPECT_EQ(WindowRect(last).top, last0.top - 30);
+        EXPECT_EQ(WindowRect(last).left, last0.left - 40);
+        d.ScrollVertical(100000);
+        d.ScrollHorizontal(100000);
+        EXPECT_EQ(WindowRect(last).top, last0.top - d.VerticalScrollLimit());
+        EXPECT_EQ(WindowRect(last).left, last0.left - d.HorizontalScrollLimit());
+        ExpectGoldensAt(d, "main_both_ways_96");
+    });
 }
 
 // What a combo box hands the dialog: it keeps the pick and asks the dialog to close the pop-up.

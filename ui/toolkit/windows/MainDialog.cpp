@@ -106,15 +106,13 @@ MainDialog::MainDialog(bool showLogo, const std::wstring& captionText, int iconI
     , m_onBeforeOk(onBeforeOk)
     , m_onCancel(onCancel)
 {
-    // A dialog that scrolls keeps its whole content in the back buffer and shows a band of it.
-    if (GetMetrics().scrollHeight > 0)
-        m_graphics = std::make_unique<CScrollGraphicsManager>(nullptr);
-    else
-        m_graphics = std::make_unique<CGraphicsManager>(nullptr);
+    // A dialog that scrolls keeps its whole content in the back buffer and shows a band of it;
+    // whether it scrolls sideways is known only once its panes are measured, so the manager can
+    // always show a band (the whole content when nothing scrolls).
+    m_graphics = std::make_unique<CScrollGraphicsManager>(nullptr);
     m_navigation = std::make_unique<CNavigationManager>(nullptr);
     m_navigation->SetNavigateLayout(&m_layout);
-    if (GetMetrics().scrollHeight > 0)
-        m_navigation->SetScrollIntoView([this](IDraw* element) { return ScrollIntoView(*element->GetRect()); });
+    m_navigation->SetScrollIntoView([this](IDraw* element) { return ScrollIntoView(*element->GetRect()); });
     m_root = std::make_unique<Drawable>(m_graphics->GetDoubleBuffer());
     IDoubleBuffer* buffer = m_graphics->GetDoubleBuffer();
     CNavigationManager* navigation = m_navigation.get();
@@ -465,8 +463,18 @@ void MainDialog::CentreOnWorkArea()
         }
         if (v > 0)
             height = m_layout.NonClientHeight() + v + ScaleY(21) + ScaleY(35);
-        if (m_horizontalOverflow > 0)
+        if (m_horizontalOverflow > 0) {
             width = m_layout.NonClientWidth() + m_horizontalOverflow;
+            if (!m_horizontalScroll && m_containerPane->GetPaneControl()) {
+                m_horizontalScroll = std::make_unique<ScrollArea>();
+                m_horizontalScroll->content = m_containerPane->GetPaneControl()->m_hWnd;
+                m_horizontalScroll->visible = m_horizontalOverflow;
+                m_horizontalScroll->vertical = false;
+                const RECT* root = m_root->GetRect();
+                m_horizontalScroll->extent = root->right - root->left;
+                SetScrollRange(*m_horizontalScroll);
+            }
+        }
     } else {
         flags |= plat::SWP_NOSIZE;
     }
@@ -510,6 +518,32 @@ bool MainDialog::OnInitDialog()
     m_graphics->GetDoubleBuffer()->HoldDrawing(true);
     m_navigation->SetWindow(m_hWnd);
     MainWindow::OnInitDialog();
+    m_layout.RegisterPane(1, m_headerPane);
+    m_layout.RegisterPane(12, m_containerPane);
+    for (int i = 0; i < 4; ++i)
+        m_layout.RegisterPane(2 + i, m_tablePanes[i]);
+    if (m_scrollContainerPane)
+        m_layout.RegisterPane(13, m_scrollContainerPane);
+    m_layout.RegisterPane(6, m_buttonPane);
+    m_layout.MeasureNonClient(m_hWnd);
+
+    // The widths are known before the windows exist, so the container gets its sideways scroll
+    // bar when it is made.
+    plat::RECT work { 0, 0, 0, 0 };
+    m_horizontalOverflow = 0;
+    if (plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0)
+        && work.right - work.left < m_layout.GetMinWidth())
+        m_horizontalOverflow = (work.right - work.left) - 2 * ScaleX(4);
+    int scrollBar = m_horizontalOverflow > 0 ? plat::GetSystemMetrics(plat::SM_CYHSCROLL) + 1 : 0;
+    m_graphics->SetContentWidth(m_horizontalOverflow);
+    m_graphics->SetBottomReserve(scrollBar);
+    if (m_horizontalOverflow > 0) {
+        std::function<void(int)> vertical;
+        if (GetMetrics().scrollHeight > 0)
+            vertical = [this](int amount) { ScrollVertical(amount); };
+        m_containerPane->SetScrollCallbacks(vertical, [this](int amount) { ScrollHorizontal(amount); });
+    }
+
     const RECT provisional { 5, 5, 15, 15 };
     m_headerPane->CreateAt(m_hWnd, provisional);
     m_containerPane->CreateAt(m_hWnd, provisional);
@@ -522,22 +556,6 @@ bool MainDialog::OnInitDialog()
         ? m_scrollContainerPane->GetPaneControl()->m_hWnd
         : m_hWnd;
     m_buttonPane->CreateAt(barParent, provisional);
-
-    m_layout.RegisterPane(1, m_headerPane);
-    m_layout.RegisterPane(12, m_containerPane);
-    for (int i = 0; i < 4; ++i)
-        m_layout.RegisterPane(2 + i, m_tablePanes[i]);
-    if (m_scrollContainerPane)
-        m_layout.RegisterPane(13, m_scrollContainerPane);
-    m_layout.RegisterPane(6, m_buttonPane);
-    m_layout.MeasureNonClient(m_hWnd);
-
-    plat::RECT work { 0, 0, 0, 0 };
-    m_horizontalOverflow = 0;
-    if (plat::SystemParametersInfoW(plat::SPI_GETWORKAREA, 0, &work, 0)
-        && work.right - work.left < m_layout.GetMinWidth())
-        m_horizontalOverflow = (work.right - work.left) - 2 * ScaleX(4);
-    int scrollBar = m_horizontalOverflow > 0 ? plat::GetSystemMetrics(plat::SM_CYHSCROLL) + 1 : 0;
 
     m_layout.Initialise(m_hWnd, m_root.get(), this, m_horizontalOverflow, scrollBar);
     m_containerPane->ArrangeChildren();
@@ -572,15 +590,19 @@ void MainDialog::SetExpanded(bool expanded)
     buffer->HoldDrawing(true);
     m_expandSouthEast->SetValue(expanded);
     m_expandSouthWest->SetValue(expanded);
-    int keep = VerticalScrollPosition();
+    int keep = VerticalScrollPosition(), keepSideways = HorizontalScrollPosition();
     ScrollVertical(-keep); // the layout works on the unscrolled windows
+    ScrollHorizontal(-keepSideways);
     m_layout.SetExpanded(expanded);
-    if (m_verticalScroll && m_horizontalOverflow == 0) {
+    if (m_verticalScroll) {
         plat::RECT client { 0, 0, 0, 0 };
         GetClientRect(&client);
-        LayOutScrolled(client.right - client.left);
+        LayOutScrolled(ContentWidth(client));
         ScrollVertical(keep);
+    } else if (m_horizontalScroll) {
+        LayOutFullWidth();
     }
+    ScrollHorizontal(keepSideways);
     buffer->HoldDrawing(false);
     m_graphics->SetDrawingEnabledFlag(true);
     RurorContent(); // draws everything once and presents it
@@ -593,27 +615,57 @@ int MainDialog::VerticalScrollLimit() const
     return m_verticalScroll ? std::max(0, m_verticalScroll->extent - m_verticalScroll->visible) : 0;
 }
 
+int MainDialog::HorizontalScrollLimit() const
+{
+    return m_horizontalScroll ? std::max(0, m_horizontalScroll->extent - m_horizontalScroll->visible) : 0;
+}
+
 void MainDialog::UpdateScrollRange()
 {
     const RECT* root = m_root->GetRect();
     m_verticalScroll->extent = (root->bottom - root->top) - ScaleY(35) - ScaleY(21);
-    ScrollBarControl* bar = m_containerPane->GetScrollBar(true);
+    SetScrollRange(*m_verticalScroll);
+}
+
+void MainDialog::SetScrollRange(const ScrollArea& area)
+{
+    ScrollBarControl* bar = m_containerPane->GetScrollBar(area.vertical);
     if (!bar || !bar->m_hWnd)
         return;
     plat::SCROLLINFO info {};
     info.cbSize = sizeof info;
     info.fMask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS | kSifDisableNoScroll;
     info.nMin = 0;
-    info.nMax = m_verticalScroll->extent - 1;
-    info.nPage = static_cast<plat::UINT>(m_verticalScroll->visible);
-    info.nPos = m_verticalScroll->position;
+    info.nMax = area.extent - 1;
+    info.nPage = static_cast<plat::UINT>(area.visible);
+    info.nPos = area.position;
     bar->SetScrollInfo(&info, true);
+}
+
+int MainDialog::ContentWidth(const plat::RECT& client) const
+{
+    if (!m_horizontalScroll)
+        return client.right - client.left;
+    const RECT* root = m_root->GetRect();
+    return root->right - root->left;
+}
+
+void MainDialog::LayOutFullWidth()
+{
+    plat::RECT client { 0, 0, 0, 0 };
+    GetClientRect(&client);
+    int width = ContentWidth(client), height = client.bottom - client.top;
+    m_root->SetRect(plat::RECT { 0, 0, width, height });
+    m_graphics->ResizeBuffer(m_root.get());
+    if (m_layout.IsAttached())
+        m_layout.ApplyContainerSize(width, height);
 }
 
 void MainDialog::LayOutScrolled(int width)
 {
-    int keep = m_verticalScroll->position;
+    int keep = m_verticalScroll->position, keepSideways = HorizontalScrollPosition();
     ScrollVertical(-keep);
+    ScrollHorizontal(-keepSideways);
     int full = FullClientHeight();
     m_root->SetRect(plat::RECT { 0, 0, width, full });
     m_graphics->ResizeBuffer(m_root.get());
@@ -632,62 +684,85 @@ void MainDialog::LayOutScrolled(int width)
         }
     }
     ScrollVertical(keep);
+    ScrollHorizontal(keepSideways);
 }
 
 bool MainDialog::ScrollIntoView(const plat::RECT& r)
 {
-    if (!m_verticalScroll)
+    if (!m_verticalScroll && !m_horizontalScroll)
         return false;
     const RECT* root = m_root->GetRect();
     if (r.bottom <= ScaleY(21) || r.top >= root->bottom - ScaleY(35))
         return false; // in the fixed header or button bar
-    int top = ScaleY(21) + m_verticalScroll->position, bottom = top + m_verticalScroll->visible;
-    if (r.bottom > bottom)
-        return ScrollVertical(r.bottom - bottom) != 0;
-    if (r.top < top)
-        return ScrollVertical(r.top - top) != 0;
-    return false;
+    bool scrolled = false;
+    if (m_verticalScroll) {
+        int top = ScaleY(21) + m_verticalScroll->position, bottom = top + m_verticalScroll->visible;
+        if (m_horizontalScroll)
+            bottom -= plat::GetSystemMetrics(plat::SM_CYHSCROLL) + 1;
+        if (r.bottom > bottom)
+            scrolled = ScrollVertical(r.bottom - bottom) != 0;
+        else if (r.top < top)
+            scrolled = ScrollVertical(r.top - top) != 0;
+    }
+    if (m_horizontalScroll) {
+        int left = m_horizontalScroll->position, right = left + m_horizontalOverflow;
+        if (m_verticalScroll)
+            right -= plat::GetSystemMetrics(plat::SM_CXVSCROLL) + 1;
+        if (r.right > right)
+            scrolled = ScrollHorizontal(r.right - right) != 0 || scrolled;
+        else if (r.left < left)
+            scrolled = ScrollHorizontal(r.left - left) != 0 || scrolled;
+    }
+    return scrolled;
 }
 
-int MainDialog::ScrollVertical(int amount)
+int MainDialog::ScrollVertical(int amount) { return ScrollBy(m_verticalScroll.get(), amount); }
+
+int MainDialog::ScrollHorizontal(int amount) { return ScrollBy(m_horizontalScroll.get(), amount); }
+
+int MainDialog::ScrollBy(ScrollArea* scroll, int amount)
 {
-    if (!m_verticalScroll)
+    if (!scroll)
         return 0;
-    ScrollArea& area = *m_verticalScroll;
-    int target = std::clamp(area.position + amount, 0, VerticalScrollLimit());
+    ScrollArea& area = *scroll;
+    int target = std::clamp(area.position + amount, 0, std::max(0, area.extent - area.visible));
     int applied = target - area.position;
     if (applied == 0)
         return 0;
     area.position = target;
-    if (ScrollBarControl* bar = m_containerPane->GetScrollBar(true); bar && bar->m_hWnd)
+    if (ScrollBarControl* bar = m_containerPane->GetScrollBar(area.vertical); bar && bar->m_hWnd)
         bar->SetScrollPos(target, true);
-    // The windows inside the content move up by what was applied (down for a negative amount).
+    // The windows inside the content move up (left) by what was applied (down or right for a
+    // negative amount).
+    int dx = area.vertical ? 0 : applied, dy = area.vertical ? applied : 0;
     for (plat::HWND child = plat::GetWindow(area.content, plat::GW_CHILD); child;
          child = plat::GetWindow(child, plat::GW_HWNDNEXT)) {
         plat::RECT r { 0, 0, 0, 0 };
         plat::GetWindowRect(child, &r);
         plat::POINT at { r.left, r.top };
         plat::ScreenToClient(area.content, &at);
-        plat::SetWindowPos(child, nullptr, at.x, at.y - applied, 0, 0,
+        plat::SetWindowPos(child, nullptr, at.x - dx, at.y - dy, 0, 0,
                            plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
     }
-    m_graphics->Scroll(applied, true);
+    m_graphics->Scroll(applied, area.vertical);
     return 1;
 }
 
 void MainDialog::OnClientResizing(const plat::RECT& client)
 {
-    if (m_verticalScroll && m_horizontalOverflow == 0) {
-        LayOutScrolled(client.right - client.left);
+    if (m_verticalScroll) {
+        LayOutScrolled(ContentWidth(client));
         return;
     }
+    if (m_resizing && m_horizontalOverflow > 0)
+        return; // the content keeps its full width; the window shows a band of it
     m_root->SetRect(plat::RECT { 0, 0, client.right - client.left, client.bottom - client.top });
-    m_graphics->ResizeBuffer(nullptr);
+    m_graphics->ResizeBuffer(m_root.get());
 }
 
 void MainDialog::OnClientResized(const plat::RECT& client)
 {
-    if (m_layout.IsAttached() && !m_verticalScroll)
+    if (m_layout.IsAttached() && !m_resizing)
         m_layout.ApplyContainerSize(client.right - client.left, client.bottom - client.top);
     m_graphics->Present(nullptr);
 }

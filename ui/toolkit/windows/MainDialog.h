@@ -58,6 +58,7 @@ public:
     // MainWindow
     bool CanResize() override { return m_horizontalOverflow == 0; }
     int ScrollVertical(int amount) override;
+    int ScrollHorizontal(int amount) override;
     void ExecuteCommand(const std::string& command) override;
 
     // IMainDialog
@@ -103,6 +104,11 @@ public:
     // In scrolled mode: how far the content is scrolled down, and how far it can go.
     int VerticalScrollPosition() const { return m_verticalScroll ? m_verticalScroll->position : 0; }
     int VerticalScrollLimit() const;
+    // On a work area narrower than the dialog: how far the tables are scrolled sideways, how far
+    // they can go, and the width of the visible band (0 when the dialog fits).
+    int HorizontalScrollPosition() const { return m_horizontalScroll ? m_horizontalScroll->position : 0; }
+    int HorizontalScrollLimit() const;
+    int HorizontalOverflow() const { return m_horizontalOverflow; }
     bool IsInitialised() const { return m_initialised; }
     InfoWindow* OpenInfoWindow() const { return m_infoWindow.get(); }
     DropDownPopup* OpenPopup() const { return m_popup.get(); }
@@ -110,14 +116,21 @@ public:
     void DeleteThis() { delete this; }
 
 private:
-    // The content scrolled vertically in scrolled mode: the windows inside the container move,
-    // the back buffer keeps the whole content and shows the band at `position`.
+    // The content scrolled in scrolled mode: the windows inside the container move, the back
+    // buffer keeps the whole content and shows the band at `position`.
     struct ScrollArea {
         plat::HWND content { nullptr };
         int visible { 0 };
         int extent { 0 };
         int position { 0 };
+        bool vertical { true };
     };
+    int ScrollBy(ScrollArea* area, int amount);
+    void SetScrollRange(const ScrollArea& area);
+    // Resizes the whole content to the client height, keeping its full width (sideways scrolling).
+    void LayOutFullWidth();
+    // The content's width: the client's, or the full width while the dialog scrolls sideways.
+    int ContentWidth(const plat::RECT& client) const;
     plat::LRESULT OnCloseMsg(WPARAM, LPARAM);
     plat::LRESULT OnReleasePopupsMsg(WPARAM, LPARAM);
     // The client height that holds the whole content.
@@ -149,7 +162,7 @@ private:
     ItemsActionCallback* m_onOk { nullptr };
     ItemsActionCallback* m_onBeforeOk { nullptr };
     ItemsActionCallback* m_onCancel { nullptr };
-    std::unique_ptr<CGraphicsManager> m_graphics;
+    std::unique_ptr<CScrollGraphicsManager> m_graphics;
     std::unique_ptr<CNavigationManager> m_navigation;
     std::unique_ptr<InfoWindow> m_infoWindow;
     std::unique_ptr<DropDownPopup> m_popup;
@@ -161,6 +174,7 @@ private:
     std::unique_ptr<Drawable> m_root;
     bool m_resizing { false };
     std::unique_ptr<ScrollArea> m_verticalScroll;
+    std::unique_ptr<ScrollArea> m_horizontalScroll;
     int m_horizontalOverflow { 0 };
     std::function<void(const std::string&)> m_commandHandler;
     DECLARE_MESSAGE_MAP()
