@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,79 @@ std::int64_t SteadyNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The call's deadline on one context: every receive and send waits at most until it, so a printer
+// that drips its answer cannot hold the call past it (the runtime's own bound on a whole message
+// counts whole seconds of the wall clock).
+const char kDeadlineId[] = "qel-deadline";
+
+struct DeadlineState {
+    std::int64_t deadlineMs { 0 };
+    std::size_t (*receive)(struct soap*, char*, std::size_t) { nullptr };
+    int (*send)(struct soap*, const char*, std::size_t) { nullptr };
+};
+
+DeadlineState* Deadline(struct soap* soap) { return static_cast<DeadlineState*>(soap_lookup_plugin(soap, kDeadlineId)); }
+
+// The time left as the runtime's negative microseconds, 0 once the deadline has passed.
+int MicrosecondsLeft(const DeadlineState& s)
+{
+    const std::int64_t left = s.deadlineMs - SteadyNowMs();
+    return left <= 0 ? 0 : static_cast<int>(-std::min<std::int64_t>(left, 2000000) * 1000);
+}
+
+std::size_t DeadlineReceive(struct soap* soap, char* buffer, std::size_t size)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return 0;
+    const int usec = MicrosecondsLeft(*s);
+    if (usec == 0) {
+        soap->errnum = 0;
+        return 0;
+    }
+    soap->recv_timeout = usec;
+    return s->receive(soap, buffer, size);
+}
+
+int DeadlineSend(struct soap* soap, const char* data, std::size_t size)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return SOAP_EOF;
+    const int usec = MicrosecondsLeft(*s);
+    if (usec == 0) {
+        soap->errnum = 0;
+        return SOAP_EOF;
+    }
+    soap->send_timeout = usec;
+    return s->send(soap, data, size);
+}
+
+void DeleteDeadline(struct soap*, struct soap_plugin* p) { delete static_cast<DeadlineState*>(p->data); }
+
+int CopyDeadline(struct soap*, struct soap_plugin* to, struct soap_plugin* from)
+{
+    to->data = new (std::nothrow) DeadlineState(*static_cast<DeadlineState*>(from->data));
+    return to->data ? SOAP_OK : SOAP_EOM;
+}
+
+int CreateDeadline(struct soap* soap, struct soap_plugin* p, void* arg)
+{
+    auto* s = new (std::nothrow) DeadlineState;
+    if (!s)
+        return SOAP_EOM;
+    s->deadlineMs = *static_cast<const std::int64_t*>(arg);
+    s->receive = soap->frecv;
+    s->send = soap->fsend;
+    p->id = kDeadlineId;
+    p->data = s;
+    p->fdelete = DeleteDeadline;
+    p->fcopy = CopyDeadline;
+    soap->frecv = DeadlineReceive;
+    soap->fsend = DeadlineSend;
+    return SOAP_OK;
 }
 
 int VerifyCallback(int, X509_STORE_CTX* store)
@@ -202,6 +277,8 @@ SoapContext::SoapContext()
         m_soap->send_timeout = usec;
         m_soap->recv_timeout = usec;
         m_soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
+        std::int64_t deadline = t_deadlineMs;
+        soap_register_plugin_arg(m_soap, CreateDeadline, &deadline);
     }
 }
 

@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-159.
+// on 127.0.0.150-166 and 189-194.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +21,7 @@
 #include "fenzsoap/FenzLimits.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
+#include "BccomSupport.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
@@ -609,22 +610,48 @@ TEST(FenzRefresh, ThroughTheDataModel)
         "<Left>70</Left><Right>90</Right><Top>30</Top><Bottom>50</Bottom>");
 }
 
-TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
+// Hostile printers: every call returns within its time-out and a second, with its code, and grows
+// the process by less than the bound. Silence and a drip end at the time-out (7); an answer nested
+// past the level bound, a body without end (stopped at the length bound) and a Content-Length
+// that ends inside the envelope are no answer at once: the system request fails and the call
+// answers that the web service did not connect.
+TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
 {
     NEED_ROOT();
-    plat::test::TempRoot root;
-    Printer printer;
-    printer.mode = "silent";
-    Standin standin(157, printer, root.path() / "printer");
-    ASSERT_TRUE(standin.Ready());
+    constexpr long kGrowthBoundKb = 48 * 1024;
+    constexpr std::uint32_t kTimeoutMs = 3000;
+    const struct {
+        const char* mode;
+        std::int32_t code;
+    } rows[] = {
+        { "silent", 7 }, { "drip", 7 }, { "deep", 2 }, { "endless", 2 }, { "short", 2 },
+    };
     Bccom bccom;
-    BackchannelResult result {};
-    SetBackchannelResultDefaults(&result);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(bccom.Call(standin.Address(), 127, result, 3000), 7);
-    // Ends at the time-out; the slack is for a machine busy with other tests, a hang takes far longer.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000 + 4000));
-    bccom.Free(result);
+    {
+        // The libraries' first load is no growth of a call.
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        bccom.Call("127.0.0.189", 127, result, kTimeoutMs); // nobody listens there
+        bccom.Free(result);
+    }
+    int n = 190;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.mode = row.mode;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        const bccomtest::PeakMemory peak;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(bccom.Call(standin.Address(), 127, result, kTimeoutMs), row.code);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 1000));
+        EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
+        EXPECT_EQ(result.printerModel, 0);
+        bccom.Free(result);
+    }
 }
 
 } // namespace
