@@ -17,6 +17,7 @@
 #include "fenzsoap/FenzLimits.h"
 #include "plat/DebugOutput.h"
 #include "plat/TempFolder.h"
+#include "plat/net/Socket.h"
 #include "plat/Text.h"
 #include "soapH.h"
 
@@ -47,6 +48,7 @@ struct DeadlineState {
     std::int64_t deadlineMs { 0 };
     std::size_t (*receive)(struct soap*, char*, std::size_t) { nullptr };
     int (*send)(struct soap*, const char*, std::size_t) { nullptr };
+    SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int) { nullptr };
 };
 
 DeadlineState* Deadline(struct soap* soap) { return static_cast<DeadlineState*>(soap_lookup_plugin(soap, kDeadlineId)); }
@@ -86,6 +88,26 @@ int DeadlineSend(struct soap* soap, const char* data, std::size_t size)
     return s->send(soap, data, size);
 }
 
+// A host name resolves under the deadline (the system resolver cannot be abandoned); the runtime
+// then connects to the address it gave.
+SOAP_SOCKET DeadlineOpen(struct soap* soap, const char* endpoint, const char* host, int port)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return SOAP_INVALID_SOCKET;
+    if (!host || plat::net::Resolve(host, true).error == 0)
+        return s->open(soap, endpoint, host, port);
+    const plat::net::Resolution resolution = plat::net::Resolve(host, false, AF_UNSPEC,
+        plat::net::Deadline(plat::net::Clock::time_point(std::chrono::milliseconds(s->deadlineMs))), nullptr);
+    if (resolution.error != 0 || resolution.addresses.empty()) {
+        soap->errnum = 0;
+        soap_set_receiver_error(soap, "Resolution failed", host, SOAP_TCP_ERROR);
+        return SOAP_INVALID_SOCKET;
+    }
+    const std::string address = resolution.addresses.front().Text();
+    return s->open(soap, endpoint, address.c_str(), port);
+}
+
 void DeleteDeadline(struct soap*, struct soap_plugin* p) { delete static_cast<DeadlineState*>(p->data); }
 
 int CopyDeadline(struct soap*, struct soap_plugin* to, struct soap_plugin* from)
@@ -102,12 +124,14 @@ int CreateDeadline(struct soap* soap, struct soap_plugin* p, void* arg)
     s->deadlineMs = *static_cast<const std::int64_t*>(arg);
     s->receive = soap->frecv;
     s->send = soap->fsend;
+    s->open = soap->fopen;
     p->id = kDeadlineId;
     p->data = s;
     p->fdelete = DeleteDeadline;
     p->fcopy = CopyDeadline;
     soap->frecv = DeadlineReceive;
     soap->fsend = DeadlineSend;
+    soap->fopen = DeadlineOpen;
     return SOAP_OK;
 }
 
