@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -89,13 +90,14 @@ int DeadlineSend(struct soap* soap, const char* data, std::size_t size)
 }
 
 // A host name resolves under the deadline (the system resolver cannot be abandoned); the runtime
-// then connects to the address it gave.
+// then connects to the address it gave. Address literals (an IPv6 one with its zone) go to the
+// runtime as they are: they never ask a name server.
 SOAP_SOCKET DeadlineOpen(struct soap* soap, const char* endpoint, const char* host, int port)
 {
     DeadlineState* s = Deadline(soap);
     if (!s)
         return SOAP_INVALID_SOCKET;
-    if (!host || plat::net::Resolve(host, true).error == 0)
+    if (!host || std::strchr(host, ':') || plat::net::Resolve(host, true).error == 0)
         return s->open(soap, endpoint, host, port);
     const plat::net::Resolution resolution = plat::net::Resolve(host, false, AF_UNSPEC,
         plat::net::Deadline(plat::net::Clock::time_point(std::chrono::milliseconds(s->deadlineMs))), nullptr);
