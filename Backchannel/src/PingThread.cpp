@@ -20,6 +20,7 @@ constexpr const wchar_t* kPrefix = L"    |--> _Th_2.0-BackchannelPingThread::";
 #define LOG4(text) BC_LOG(4, kFn) << (std::wstring(kPrefix) + (text))
 
 using DoPingIPV6Function = int (*)(wchar_t* host, wchar_t* ipv4Out, wchar_t* zoneOut);
+using SetPingCallDeadlineFunction = void (*)(std::int64_t steadyMs);
 
 
 template <std::size_t N>
@@ -105,6 +106,9 @@ plat::DWORD BackchannelPingThread(void* parameter)
     wchar_t zone[4] = {};
     const std::wstring hostText = plat::ReadUtf16Field(data->host, 128);
     std::copy_n(hostText.begin(), std::min<std::size_t>(hostText.size(), 127), host);
+    // A ping library that can bound its name resolution gets the call's deadline.
+    if (auto setDeadline = reinterpret_cast<SetPingCallDeadlineFunction>(plat::GetProcAddress(library, "SetPingCallDeadline")))
+        setDeadline(data->handlerDeadlineMs);
     const int code = doPing(host, ipv4, wantZone ? zone : nullptr);
     host[127] = ipv4[15] = zone[3] = 0;
     // Only a changed host (the zone rule) goes back; the zone and address only when they fit.

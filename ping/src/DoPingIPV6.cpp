@@ -1,15 +1,19 @@
 // qelkpx2bcnet: DoPingIPV6, the back channel's IPv4/IPv6 ping.
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 #include "bccom/CallData.h"
 #include "plat/Registry.h"
 #include "plat/Text.h"
 #include "plat/WinTypes.h"
 #include "plat/net/Icmp.h"
+#include "plat/net/Socket.h"
 
 namespace {
 
@@ -26,8 +30,21 @@ struct Call {
     wchar_t* host;
     wchar_t* ipv4Out;
     wchar_t* zoneOut;
+    std::int64_t deadlineMs { 0 }; // steady-clock milliseconds; 0: none
     bool isName { false };
 };
+
+// The deadline SetPingCallDeadline gave for the next ping of this thread.
+thread_local std::int64_t t_nextDeadlineMs = 0;
+
+// A name under the call's deadline goes to the resolver that can be abandoned; the system
+// resolver (which cannot) only serves a call without one.
+Resolution ResolveHost(const Call& call, const std::string& text)
+{
+    if (call.deadlineMs <= 0)
+        return Resolve(text, false);
+    return Resolve(text, false, AF_UNSPEC, Deadline(Clock::time_point(std::chrono::milliseconds(call.deadlineMs))), nullptr);
+}
 
 std::wstring InterfaceSetting()
 {
@@ -60,7 +77,7 @@ int Echo6(const Call& call, const Address* resolved, const std::string& text)
 {
     Resolution own;
     if (!resolved) {
-        own = Resolve(text, false);
+        own = ResolveHost(call, text);
         if (own.error != 0 || own.addresses.empty())
             return 8;
         resolved = &own.addresses.front();
@@ -95,7 +112,7 @@ int Worker(Call& call)
     const std::wstring wideHost(call.host);
     const std::string host = plat::ToUtf8(wideHost).substr(0, 260);
     call.isName = Resolve(host, true).error == WSAHOST_NOT_FOUND;
-    const Resolution resolution = Resolve(host, false);
+    const Resolution resolution = ResolveHost(call, host);
     if (resolution.error != 0 || resolution.addresses.empty())
         return resolution.error == 0 ? 0 : bccom::PingCodeForResolveError(resolution.error, 0);
     const Address& first = resolution.addresses.front();
@@ -126,12 +143,19 @@ int Worker(Call& call)
 
 } // namespace
 
+// Bounds the name resolution of the next DoPingIPV6 on this thread (steady-clock milliseconds).
+extern "C" QEL_EXPORT void SetPingCallDeadline(std::int64_t steadyMs)
+{
+    t_nextDeadlineMs = steadyMs;
+}
+
 extern "C" QEL_EXPORT int DoPingIPV6(wchar_t* host, wchar_t* ipv4Out, wchar_t* zoneOut)
 {
+    const std::int64_t deadlineMs = std::exchange(t_nextDeadlineMs, 0);
     if (!host)
         return 0;
     try {
-        Call call { host, ipv4Out, zoneOut };
+        Call call { host, ipv4Out, zoneOut, deadlineMs };
         int code = 8;
         std::thread worker([&] {
             try {

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "fenzsoap/FenzLimits.h"
 #include "plat/DebugOutput.h"
 #include "plat/TempFolder.h"
+#include "plat/net/Socket.h"
 #include "plat/Text.h"
 #include "soapH.h"
 
@@ -34,6 +38,103 @@ std::int64_t SteadyNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The call's deadline on one context: every receive and send waits at most until it, so a printer
+// that drips its answer cannot hold the call past it (the runtime's own bound on a whole message
+// counts whole seconds of the wall clock).
+const char kDeadlineId[] = "qel-deadline";
+
+struct DeadlineState {
+    std::int64_t deadlineMs { 0 };
+    std::size_t (*receive)(struct soap*, char*, std::size_t) { nullptr };
+    int (*send)(struct soap*, const char*, std::size_t) { nullptr };
+    SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int) { nullptr };
+};
+
+DeadlineState* Deadline(struct soap* soap) { return static_cast<DeadlineState*>(soap_lookup_plugin(soap, kDeadlineId)); }
+
+// The time left as the runtime's negative microseconds, 0 once the deadline has passed.
+int MicrosecondsLeft(const DeadlineState& s)
+{
+    const std::int64_t left = s.deadlineMs - SteadyNowMs();
+    return left <= 0 ? 0 : static_cast<int>(-std::min<std::int64_t>(left, 2000000) * 1000);
+}
+
+std::size_t DeadlineReceive(struct soap* soap, char* buffer, std::size_t size)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return 0;
+    const int usec = MicrosecondsLeft(*s);
+    if (usec == 0) {
+        soap->errnum = 0;
+        return 0;
+    }
+    soap->recv_timeout = usec;
+    return s->receive(soap, buffer, size);
+}
+
+int DeadlineSend(struct soap* soap, const char* data, std::size_t size)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return SOAP_EOF;
+    const int usec = MicrosecondsLeft(*s);
+    if (usec == 0) {
+        soap->errnum = 0;
+        return SOAP_EOF;
+    }
+    soap->send_timeout = usec;
+    return s->send(soap, data, size);
+}
+
+// A host name resolves under the deadline (the system resolver cannot be abandoned); the runtime
+// then connects to the address it gave. Address literals (an IPv6 one with its zone) go to the
+// runtime as they are: they never ask a name server.
+SOAP_SOCKET DeadlineOpen(struct soap* soap, const char* endpoint, const char* host, int port)
+{
+    DeadlineState* s = Deadline(soap);
+    if (!s)
+        return SOAP_INVALID_SOCKET;
+    if (!host || std::strchr(host, ':') || plat::net::Resolve(host, true).error == 0)
+        return s->open(soap, endpoint, host, port);
+    const plat::net::Resolution resolution = plat::net::Resolve(host, false, AF_UNSPEC,
+        plat::net::Deadline(plat::net::Clock::time_point(std::chrono::milliseconds(s->deadlineMs))), nullptr);
+    if (resolution.error != 0 || resolution.addresses.empty()) {
+        soap->errnum = 0;
+        soap_set_receiver_error(soap, "Resolution failed", host, SOAP_TCP_ERROR);
+        return SOAP_INVALID_SOCKET;
+    }
+    const std::string address = resolution.addresses.front().Text();
+    return s->open(soap, endpoint, address.c_str(), port);
+}
+
+void DeleteDeadline(struct soap*, struct soap_plugin* p) { delete static_cast<DeadlineState*>(p->data); }
+
+int CopyDeadline(struct soap*, struct soap_plugin* to, struct soap_plugin* from)
+{
+    to->data = new (std::nothrow) DeadlineState(*static_cast<DeadlineState*>(from->data));
+    return to->data ? SOAP_OK : SOAP_EOM;
+}
+
+int CreateDeadline(struct soap* soap, struct soap_plugin* p, void* arg)
+{
+    auto* s = new (std::nothrow) DeadlineState;
+    if (!s)
+        return SOAP_EOM;
+    s->deadlineMs = *static_cast<const std::int64_t*>(arg);
+    s->receive = soap->frecv;
+    s->send = soap->fsend;
+    s->open = soap->fopen;
+    p->id = kDeadlineId;
+    p->data = s;
+    p->fdelete = DeleteDeadline;
+    p->fcopy = CopyDeadline;
+    soap->frecv = DeadlineReceive;
+    soap->fsend = DeadlineSend;
+    soap->fopen = DeadlineOpen;
+    return SOAP_OK;
 }
 
 int VerifyCallback(int, X509_STORE_CTX* store)
@@ -202,6 +303,8 @@ SoapContext::SoapContext()
         m_soap->send_timeout = usec;
         m_soap->recv_timeout = usec;
         m_soap->transfer_timeout = static_cast<int>((left + 999) / 1000);
+        std::int64_t deadline = t_deadlineMs;
+        soap_register_plugin_arg(m_soap, CreateDeadline, &deadline);
     }
 }
 

@@ -1,6 +1,6 @@
 // The web-service client and its back-channel handler: the client's rules in tables, then whole
 // refreshes through the real qelkpx2bccom.so and qelkpx2fenzbc.so against the stand-in printer
-// on 127.0.0.150-159.
+// on 127.0.0.150-166 and 189-194.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include "fenzsoap/FenzLimits.h"
 #include "stdsoap2.h"
 #include "BccomLibrary.h"
+#include "BccomSupport.h"
 #include "bccom/BackchannelRecords.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
@@ -156,6 +159,43 @@ TEST(FenzClientRules, UnreachablePrinterGivesAClientWithoutImageSystem)
     EXPECT_EQ(client->getModule(), nullptr);
     client->release();
     fenzbc::SetThreadDeadline(0);
+}
+
+// A printer named by a host name whose name server never answers (on 127.0.0.1, in a mount and
+// network namespace where resolv.conf names it): the client is back at its deadline, without an
+// image system. The outer run makes the namespace and runs this test again inside it.
+TEST(FenzClientRules, SilentNameServerEndsAtTheDeadline)
+{
+    if (!std::getenv("QEL_FENZ_SILENT_NAME_SERVER")) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for a mount and network namespace";
+        plat::test::TempRoot root;
+        const fs::path conf = root.path() / "resolv.conf";
+        std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+        char self[4096] = {};
+        ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string script = "unshare --mount --net sh -c 'ip link set lo up && mount --bind " + conf.string()
+            + " /etc/resolv.conf && QEL_FENZ_SILENT_NAME_SERVER=1 " + std::string(self)
+            + " --gtest_filter=FenzClientRules.SilentNameServerEndsAtTheDeadline'";
+        EXPECT_EQ(std::system(script.c_str()), 0);
+        return;
+    }
+    plat::test::TempRoot root;
+    // The name server: reads what comes and never answers.
+    const int server = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    const auto start = std::chrono::steady_clock::now();
+    fenzbc::SetThreadDeadline(std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count() + 1000);
+    fenzbc::IFenzBasicClient* client = new fenzbc::FenzBasicClient(L"printer.example");
+    EXPECT_EQ(client->getSystemService()->getImageSystem(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000 + 1000));
+    client->release();
+    fenzbc::SetThreadDeadline(0);
+    ::close(server);
 }
 
 // No exception leaves the client: a failure inside a getter or a session call reads as null.
@@ -455,7 +495,7 @@ TEST(FenzRefresh, AutomaticModeFallsBackToTheWebService)
 {
     NEED_ROOT();
     plat::test::TempRoot root;
-    Standin standin(162, Printer {}, root.path() / "printer");
+    Standin standin(163, Printer {}, root.path() / "printer");
     ASSERT_TRUE(standin.Ready());
     Bccom bccom;
     BackchannelResult result {};
@@ -502,13 +542,13 @@ TEST(FenzRefresh, ChangedCertificateFallsBackToPlainHttp)
     NEED_ROOT();
     plat::test::TempRoot root;
     fs::create_directories(root.tmp());
-    Standin standin(160, Printer {}, root.path() / "printer"); // a lone self-signed certificate
+    Standin standin(165, Printer {}, root.path() / "printer"); // a lone self-signed certificate
     ASSERT_TRUE(standin.Ready());
     EXPECT_EQ(standin.OpensslVerdict(), "18"); // openssl refuses it as well
-    const fs::path stored = root.tmp() / "127.0.0.160_certificate.cer";
+    const fs::path stored = root.tmp() / "127.0.0.165_certificate.cer";
     fs::copy_file(standin.Pki() / "leaf.pem", stored); // fetched earlier, from another certificate
     fenzbc::FenzUtils::resetSslStateForTests();
-    fenzbc::FenzBasicClient client(L"127.0.0.160");
+    fenzbc::FenzBasicClient client(L"127.0.0.165");
     EXPECT_NE(client.getSystemService()->getImageSystem(), nullptr);
     EXPECT_FALSE(fs::exists(stored));
     EXPECT_STREQ(client.getSystemService()->getSslStateName(), L"SSL_DISABLED");
@@ -609,22 +649,48 @@ TEST(FenzRefresh, ThroughTheDataModel)
         "<Left>70</Left><Right>90</Right><Top>30</Top><Bottom>50</Bottom>");
 }
 
-TEST(FenzRefresh, SilentPrinterEndsWithinTheTimeOut)
+// Hostile printers: every call returns within its time-out and a second, with its code, and grows
+// the process by less than the bound. Silence and a drip end at the time-out (7); an answer nested
+// past the level bound, a body without end (stopped at the length bound) and a Content-Length
+// that ends inside the envelope are no answer at once: the system request fails and the call
+// answers that the web service did not connect.
+TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
 {
     NEED_ROOT();
-    plat::test::TempRoot root;
-    Printer printer;
-    printer.mode = "silent";
-    Standin standin(157, printer, root.path() / "printer");
-    ASSERT_TRUE(standin.Ready());
+    constexpr long kGrowthBoundKb = 48 * 1024;
+    constexpr std::uint32_t kTimeoutMs = 3000;
+    const struct {
+        const char* mode;
+        std::int32_t code;
+    } rows[] = {
+        { "silent", 7 }, { "drip", 7 }, { "deep", 2 }, { "endless", 2 }, { "short", 2 },
+    };
     Bccom bccom;
-    BackchannelResult result {};
-    SetBackchannelResultDefaults(&result);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(bccom.Call(standin.Address(), 127, result, 3000), 7);
-    // Ends at the time-out; the slack is for a machine busy with other tests, a hang takes far longer.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000 + 4000));
-    bccom.Free(result);
+    {
+        // The libraries' first load is no growth of a call.
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        bccom.Call("127.0.0.189", 127, result, kTimeoutMs); // nobody listens there
+        bccom.Free(result);
+    }
+    int n = 190;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        plat::test::TempRoot root;
+        Printer printer;
+        printer.mode = row.mode;
+        Standin standin(n++, printer, root.path() / "printer");
+        ASSERT_TRUE(standin.Ready());
+        BackchannelResult result {};
+        SetBackchannelResultDefaults(&result);
+        const bccomtest::PeakMemory peak;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(bccom.Call(standin.Address(), 127, result, kTimeoutMs), row.code);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 1000));
+        EXPECT_LT(peak.GrowthKb(), kGrowthBoundKb);
+        EXPECT_EQ(result.printerModel, 0);
+        bccom.Free(result);
+    }
 }
 
 } // namespace

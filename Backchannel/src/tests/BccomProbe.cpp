@@ -2,6 +2,7 @@
 //   qel_bccom_probe LIBRARY HOST DATAFLAGS [httpOnly=1] [useVrt=1] [useFenz=1] [useTrux=1] [printer=NAME] [timeout=MS]
 //                   [module=DIR] [ping=NAME]
 // Tests start it inside network namespaces they make.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,10 +78,13 @@ int main(int argc, char** argv)
     }
     char16_t host[128] = {};
     Put(host, argv[2]);
+    const auto start = std::chrono::steady_clock::now();
     const std::int32_t code = connect(host, &request, &result);
-    std::printf("result=%d host=%s zone=%s ipv4=%s moduleDir=%s conflen=%u\n", code, Get(host, 128).c_str(),
+    const long long tookMs
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::printf("result=%d host=%s zone=%s ipv4=%s moduleDir=%s conflen=%u took=%lld\n", code, Get(host, 128).c_str(),
                 Get(request.ipv6Zone, 4).c_str(), Get(request.ipv4Address, 16).c_str(), Get(request.moduleDir, 260).c_str(),
-                result.accountingConfigurationLength);
+                result.accountingConfigurationLength, tookMs);
     std::fflush(stdout);
     remove(&result);
     ::dlclose(library);

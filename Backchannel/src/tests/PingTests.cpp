@@ -143,3 +143,41 @@ TEST(BccomPing, SilentHostAndLinkLocalZoneInANamespace)
     EXPECT_EQ(Field(output, "result"), "8") << output;
     EXPECT_EQ(Field(output, "zone"), Field(output, "index")) << output;
 }
+
+// A name server that never answers (on 127.0.0.1, in a mount and network namespace where
+// resolv.conf names it): a call for a printer's host name ends within its time-out and a second,
+// through the ping library and through the call's own ping, the certificate fetch of the web
+// service included, with the code of a call that ran out of time (7).
+TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
+{
+    if (!bccomtest::IsRoot())
+        GTEST_SKIP() << "needs a mount and network namespace: run as root";
+    plat::test::TempRoot root;
+    const fs::path conf = root.path() / "resolv.conf";
+    std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+    const fs::path server = root.path() / "silent-dns.py";
+    std::ofstream(server) << "import socket, time\n"
+                             "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                             "s.bind(('127.0.0.1', 53))\n"
+                             "time.sleep(120)\n";
+    const struct {
+        const char* what;
+        const char* options;
+    } rows[] = {
+        { "the ping library", "useFenz=1" },
+        { "the call's own ping", "useFenz=1 ping=no-such-ping.so" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path script = root.path() / "run.sh";
+        std::ofstream(script) << "ip link set lo up && mount --bind '" << conf.string() << "' /etc/resolv.conf || exit 1\n"
+                              << "python3 '" << server.string() << "' & sleep 0.3\n"
+                              << "'" << bccomtest::ProbePath().string() << "' '" << (bccomtest::BinDir() / "qelkpx2bccom.so").string()
+                              << "' printer.example 127 timeout=2000 " << row.options << "\n"
+                              << "kill $!\n";
+        const std::string output = bccomtest::Shell("unshare --mount --net sh '" + script.string() + "' 2>&1");
+        EXPECT_EQ(Field(output, "result"), "7") << output;
+        ASSERT_NE(Field(output, "took"), "?") << output;
+        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 1000) << output;
+    }
+}

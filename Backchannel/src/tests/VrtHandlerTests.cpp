@@ -355,7 +355,7 @@ namespace {
 
 struct ProbeRun {
     std::string output;
-    std::chrono::steady_clock::duration took {};
+    std::chrono::milliseconds took { -1 }; // the call itself, as the program measured it
     long peakKiB { 0 };
     int status { -1 }; // the program's exit status: not 0 after a sanitizer report too
 };
@@ -381,7 +381,6 @@ ProbeRun RunProbe(const std::vector<std::string>& args, const std::vector<std::s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int rc = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -393,9 +392,9 @@ ProbeRun RunProbe(const std::vector<std::string>& args, const std::vector<std::s
     char buffer[512];
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
         run.output.append(buffer, static_cast<std::size_t>(n));
-        if (run.output.find('\n') != std::string::npos && run.took == std::chrono::steady_clock::duration {})
-            run.took = std::chrono::steady_clock::now() - start; // the call is back; the rest is unloading
     }
+    if (const auto at = run.output.find(" took="); at != std::string::npos)
+        run.took = std::chrono::milliseconds(std::atoll(run.output.c_str() + at + 6));
     ::close(out[0]);
     int status = 0;
     rusage usage {};
@@ -441,8 +440,8 @@ TEST(VrtThroughTheFrame, HostileControllersEndAtTheTimeout)
                               "timeout=2000", "module=" + bccomtest::BinDir().string() + "/" },
                             env);
         EXPECT_NE(run.output.find(c.result), std::string::npos) << run.output;
-        // Ends at the time-out; the slack is for a machine busy with other tests.
-        EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 4000));
+        EXPECT_GE(run.took.count(), 0) << run.output;
+        EXPECT_LT(run.took, std::chrono::milliseconds(2000 + 1000));
         EXPECT_EQ(run.status, 0);
         if (c.mode == Hostility::Silent)
             silentPeak = run.peakKiB;

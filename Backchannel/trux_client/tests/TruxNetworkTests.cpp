@@ -375,7 +375,8 @@ TEST_F(TruxNetwork, SilentPrinterEndsSoonAfterTheTimeOut)
 // grows the process by less than the bound: nesting is refused before a tree is built (1: no
 // printer information), a drip or silence ends at the time-out (7; 8 when the media-catalog
 // retrieval was under way), an oversize status reply is refused at the reply bound (the call
-// succeeds without a status).
+// succeeds without a status), a reply cut at its Content-Length reads as no capability (1) at
+// once instead of waiting for the rest.
 TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 {
     using Hostile = standin::TruxPrinter::Hostile;
@@ -392,6 +393,7 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
         { "silence after the request", Hostile::Silent, "GetCapability", 3000, 7 },
         { "silence inside the media catalog", Hostile::Silent, "StartResource", 3000, 8 },
         { "24 MB status replies", Hostile::Oversize, "GetStatus", 10000, 8 },
+        { "a Content-Length of half the reply", Hostile::Short, "GetCapability", 3000, 1 },
     };
     int n = 90;
     for (const auto& row : rows) {
@@ -420,16 +422,16 @@ TEST_F(TruxNetwork, HostilePrinterCallsEndWithinTheirTimeOut)
 // gets six POSTs, and the write answers 101 (the exchange's code 2, after its one retry).
 TEST_F(TruxNetwork, RedirectChainEndsAfterFive)
 {
-    auto printer = Printer(95);
-    printer->SetRedirect("http://127.0.0.95/duvak/ij/command2/port1");
+    auto printer = Printer(96);
+    printer->SetRedirect("http://127.0.0.96/duvak/ij/command2/port1");
     DxrpContext* client = DxrpCreate();
-    ASSERT_EQ(DxrpSetHost(client, Address(95).c_str()), 0);
+    ASSERT_EQ(DxrpSetHost(client, Address(96).c_str()), 0);
     ASSERT_EQ(DxrpSetPath(client, L"/duvak/ij/command2/port1"), 0);
     EXPECT_EQ(DxrpWrite(client, "<cmd/>", 6), 101);
     EXPECT_EQ(printer->Requests(), 6);
     DxrpDestroy(client);
 
-    Communication communication(Address(95));
+    Communication communication(Address(96));
     ASSERT_EQ(communication.openConnection(), 0);
     std::wstring reply;
     EXPECT_EQ(communication.sendCommand(deviceCapabilityCommand(), reply), 2);

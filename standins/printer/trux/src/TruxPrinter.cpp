@@ -485,6 +485,13 @@ void TruxPrinter::Handle(Connection& connection, bool tls)
             havePending = false;
             continue;
         }
+        if (hostile == Hostile::Short) {
+            if (!connection.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pending.size() / 2) + "\r\n\r\n"
+                                  + pending))
+                return;
+            havePending = false;
+            continue;
+        }
         if (hostile == Hostile::Oversize) {
             // The reply's start, then comment padding up to 24 MB, then its end.
             const std::size_t cut = pending.rfind('<');

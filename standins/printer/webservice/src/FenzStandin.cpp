@@ -9,6 +9,9 @@
 // MODE: "normal"; "fault" (every call answers a Server fault); "refuse" (openClientSession answers
 // a session-denied Client fault); "wrong" (every call answers another operation's element);
 // "silent" (connections are accepted and never answered); "slow" (answers after --delay-ms).
+// Hostile answers to every call: "deep" (the answer nests 200000 unknown elements, 1.4 MB);
+// "drip" (the answer one byte a second); "endless" (a chunked body that never ends); "short"
+// (a Content-Length of half the answer, the whole answer sent, the connection held open).
 // The requests are written to the capture folder: <operation>.<n>.http (the HTTP header) and
 // <operation>.<n>.xml (the body). The program runs
 // until it is killed; --ready names a file it creates once both listeners are bound.
@@ -25,6 +28,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <poll.h>
+#include <sys/socket.h>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -132,6 +137,78 @@ std::string FaultXml(const char* code, const char* text, const std::string& deta
         + "</faultstring>" + (detail.empty() ? "" : "<detail>" + detail + "</detail>") + "</SOAP-ENV:Fault>";
 }
 
+// Waits until the peer closes or `ms` pass, reading what it sends.
+void HoldOpen(struct soap* soap, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char sink[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p { soap->socket, POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return;
+        if (::recv(soap->socket, sink, sizeof sink, 0) <= 0)
+            return;
+    }
+}
+
+bool SendAll(struct soap* soap, const std::string& bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::send(soap->socket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The hostile modes' answer to a call whose well-formed answer is `envelope`.
+int AnswerHostile(struct soap* soap, std::string envelope)
+{
+    soap->keep_alive = 0;
+    const auto head = [](const std::string& framing) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n" + framing + "Connection: close\r\n\r\n";
+    };
+    if (g_opt.mode == "deep") {
+        const std::size_t body = envelope.find("<SOAP-ENV:Body>") + 15;
+        const std::size_t open = envelope.find('>', body) + 1; // inside the response element
+        std::string nest;
+        constexpr int kLevels = 200000;
+        nest.reserve(kLevels * 7);
+        for (int i = 0; i < kLevels; ++i)
+            nest += "<a>";
+        for (int i = 0; i < kLevels; ++i)
+            nest += "</a>";
+        envelope.insert(open, nest);
+        SendAll(soap, head("Content-Length: " + std::to_string(envelope.size()) + "\r\n") + envelope);
+    } else if (g_opt.mode == "drip") {
+        const std::string all = head("Content-Length: " + std::to_string(envelope.size()) + "\r\n") + envelope;
+        for (char c : all) {
+            if (!SendAll(soap, std::string(1, c)))
+                break;
+            pollfd p { soap->socket, POLLIN, 0 };
+            if (::poll(&p, 1, 1000) != 0)
+                break; // the peer gave up
+        }
+    } else if (g_opt.mode == "endless") {
+        const std::size_t body = envelope.find("<SOAP-ENV:Body>") + 15;
+        std::ostringstream first;
+        first << std::hex << body << "\r\n" << envelope.substr(0, body) << "\r\n";
+        std::ostringstream block;
+        block << std::hex << 65536 << "\r\n" << std::string(65536, ' ') << "\r\n";
+        if (SendAll(soap, head("Transfer-Encoding: chunked\r\n") + first.str()))
+            while (SendAll(soap, block.str())) {
+            }
+    } else { // short
+        if (SendAll(soap, head("Content-Length: " + std::to_string(envelope.size() / 2) + "\r\n") + envelope))
+            HoldOpen(soap, 30000);
+    }
+    return SOAP_STOP;
+}
+
+bool HostileMode() { return g_opt.mode == "deep" || g_opt.mode == "drip" || g_opt.mode == "endless" || g_opt.mode == "short"; }
+
 // The answer to one call: the operation's fixture unless the mode says otherwise.
 int Answer(struct soap* soap, const char* op)
 {
@@ -151,6 +228,8 @@ int Answer(struct soap* soap, const char* op)
     if (fixture.empty())
         return SendRaw(soap, 500, "Internal Server Error", "text/xml; charset=utf-8",
                        Envelope(FaultXml("Server", "No answer configured", "")));
+    if (HostileMode())
+        return AnswerHostile(soap, Envelope(StripProlog(fixture)));
     return SendRaw(soap, 200, "OK", "text/xml; charset=utf-8", Envelope(StripProlog(fixture)));
 }
 

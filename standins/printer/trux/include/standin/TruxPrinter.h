@@ -47,6 +47,7 @@ public:
         Drip,     // the reply's response comes one byte every 2 s
         Silent,   // the POST is read and never answered; nothing more is answered
         Oversize, // the reply is padded to 24 MB, streamed in 64 KiB chunks
+        Short,    // the reply's Content-Length is half of it; the whole reply is sent
     };
     // How commands of `operation` ("GetCapability", "GetStatus", ...) are answered.
     void SetHostile(Hostile mode, const std::string& operation);
