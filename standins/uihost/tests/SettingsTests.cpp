@@ -1,5 +1,6 @@
 // `qeluihost settings` on the demo printer of the main job: every tile of the UI definition with
-// non-empty texts, in English and in German.
+// non-empty texts, in English and in German, and icons whose images the pack holds; every shipped
+// model with its texts in English.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -134,6 +135,31 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
     const std::string english = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17");
     EXPECT_NE(german, english);
     EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 2);
+}
+
+// Every shipped model's tiles, values and entries have their texts in English.
+TEST(UiHostSettings, EveryShippedModelHasItsTexts)
+{
+    plat::test::TempRoot root;
+    ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qelplat' init >/dev/null"), 0);
+    int models = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/data/printers")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string model = entry.path().stem().string();
+        SCOPED_TRACE(model);
+        ++models;
+        ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' add-printer 'P " + model + "' --data-file '"
+                      + entry.path().string() + "' --port '" + root.path().string() + "/" + model
+                      + ".prn' --driver-name 'qelkpx2 " + model + "' --location '<O>HOSTNAME=localhost<' >/dev/null"),
+            0);
+        const std::string out = plat::test::CaptureShell(
+            "'" + kBin + "/qeluihost' settings 'P " + model + "' --language 17 && echo DONE");
+        ASSERT_NE(out.find("DONE"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\"\""), std::string::npos) << "a text is empty:\n" << out;
+        EXPECT_EQ(out.find("(no strategy)"), std::string::npos) << out;
+    }
+    EXPECT_GE(models, 6);
 }
 
 } // namespace
