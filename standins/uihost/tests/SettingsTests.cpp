@@ -1,12 +1,20 @@
 // `qeluihost settings` on the demo printer of the main job: every tile of the UI definition with
-// non-empty texts, in English and in German.
+// non-empty texts, in English and in German, and icons whose images the pack holds; every shipped
+// model with its texts in English.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "plat/Resources.h"
+#include "plat/Text.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -22,6 +30,78 @@ int CountTiles()
     for (std::size_t at = text.find("<tile>"); at != std::string::npos; at = text.find("<tile>", at + 1))
         ++count;
     return count;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct IconBlock {
+    unsigned id;
+    bool image; // false: a block without image ("-")
+};
+
+// The icon table file: key (letter case aside) to its block.
+std::map<std::string, IconBlock> IconTable()
+{
+    std::map<std::string, IconBlock> table;
+    std::ifstream in(kSource + "/data/ui/qelkpx2uiicons.table");
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        std::string key, offsets;
+        unsigned id = 0;
+        if (fields >> key >> id >> offsets)
+            table[Lower(key)] = { id, offsets != "-" };
+    }
+    return table;
+}
+
+// Every icon the listing names: a key of the table gets its own block, any other key the
+// toolkit's block for unknown keys (200); the pack beside the UI library holds an image for each,
+// so the toolkit never ends at its last fall-back (3005), and every image is a sound PNG.
+void CheckIcons(const std::string& listing, const std::filesystem::path& scratch)
+{
+    const std::map<std::string, IconBlock> table = IconTable();
+    ASSERT_GT(table.size(), 600u);
+    const std::regex line("^ *icon: (.*) ([0-9]+)$");
+    std::set<unsigned> ids;
+    int own = 0;
+    std::istringstream in(listing);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line))
+            continue;
+        const std::string key = m[1];
+        const unsigned id = static_cast<unsigned>(std::stoul(m[2]));
+        auto found = table.find(Lower(key));
+        if (found == table.end()) {
+            EXPECT_EQ(id, 200u) << key;
+        } else {
+            EXPECT_EQ(id, found->second.id) << key;
+            EXPECT_NE(id, 200u) << key;
+            ++own;
+            if (!found->second.image)
+                continue;
+        }
+        ids.insert(id);
+    }
+    EXPECT_GE(own, 10) << "the listing's values name icons of the table";
+    plat::HMODULE pack = plat::LoadResourcePack(plat::FromUtf8(kBin + "/qelkpx2ui.so.res").c_str());
+    ASSERT_NE(pack, nullptr);
+    std::filesystem::create_directories(scratch);
+    for (unsigned id : ids) {
+        plat::HRSRC png = plat::FindResourceExW(pack, L"PNG", plat::MAKEINTRESOURCEW(id), 0);
+        ASSERT_NE(png, nullptr) << "no image in block " << id;
+        const auto* data = static_cast<const char*>(plat::LockResource(plat::LoadResource(pack, png)));
+        std::ofstream(scratch / (std::to_string(id) + ".png"), std::ios::binary)
+            .write(data, plat::SizeofResource(pack, png));
+    }
+    plat::FreeResourcePack(pack);
+    EXPECT_EQ(plat::test::RunShell("cd '" + scratch.string() + "' && pngcheck -q *.png"), 0);
 }
 
 TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
@@ -48,12 +128,38 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
         EXPECT_EQ(out.find("(no strategy)"), std::string::npos) << out;
         // Every value and entry comes with its text key and the icon with its image id.
         EXPECT_TRUE(std::regex_search(out, std::regex("icon: icon\\.mediaType\\.[A-Z_0-9]+ [0-9]+")));
+        CheckIcons(out, root.path() / (std::string("icons") + language));
     }
     // The same key, two languages: German texts where the document has them.
     const std::string german = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 1");
     const std::string english = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17");
     EXPECT_NE(german, english);
     EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 2);
+}
+
+// Every shipped model's tiles, values and entries have their texts in English.
+TEST(UiHostSettings, EveryShippedModelHasItsTexts)
+{
+    plat::test::TempRoot root;
+    ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qelplat' init >/dev/null"), 0);
+    int models = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/data/printers")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string model = entry.path().stem().string();
+        SCOPED_TRACE(model);
+        ++models;
+        ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' add-printer 'P " + model + "' --data-file '"
+                      + entry.path().string() + "' --port '" + root.path().string() + "/" + model
+                      + ".prn' --driver-name 'qelkpx2 " + model + "' --location '<O>HOSTNAME=localhost<' >/dev/null"),
+            0);
+        const std::string out = plat::test::CaptureShell(
+            "'" + kBin + "/qeluihost' settings 'P " + model + "' --language 17 && echo DONE");
+        ASSERT_NE(out.find("DONE"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\"\""), std::string::npos) << "a text is empty:\n" << out;
+        EXPECT_EQ(out.find("(no strategy)"), std::string::npos) << out;
+    }
+    EXPECT_GE(models, 6);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/SettingStrategy.h"
 
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -43,4 +44,16 @@ std::wstring EnumerationText(const wchar_t* enumeration, int value)
         throw LtXmlLib20::CLtInvalidValueException(L"Unknown enumeration value for dm::CEnumerations::"
             + std::wstring(enumeration) + L" [" + std::to_wstring(value) + L"]");
     return it->second[static_cast<std::size_t>(value)];
+}
+
+int EnumerationValue(const wchar_t* enumeration, const wchar_t* text)
+{
+    const auto& table = Enumerations();
+    auto it = table.find(enumeration);
+    if (it == table.end() || !text)
+        return -1;
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+        if (std::wcscmp(it->second[i], text) == 0)
+            return static_cast<int>(i);
+    return -1;
 }

@@ -119,3 +119,5 @@ private:
 // The data-model text of an enumerator; throws the binding's invalid-value error for a number the
 // enumeration does not have.
 std::wstring EnumerationText(const wchar_t* enumeration, int value);
+// The number of the enumerator with that data-model text; -1 when the enumeration has none.
+int EnumerationValue(const wchar_t* enumeration, const wchar_t* text);

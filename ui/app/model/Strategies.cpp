@@ -326,6 +326,22 @@ bool MediaTypeStrategy::SelectsDynamicValue(int value, bool special)
     return value == 1;
 }
 
+std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> MediaTypeStrategy::GetDynamicMediaTypeBases()
+{
+    if (!m_entryBaseTypesBuilt) {
+        m_entryBaseTypes.clear();
+        int id = 0;
+        for (const vexa::IMedia* medium : m_dynamic->getAllowedValues()) {
+            if (!medium)
+                continue;
+            const int base = EnumerationValue(L"MEDIA_TYPE_ENUM", medium->getQjtName());
+            m_entryBaseTypes[++id] = static_cast<dm::CEnumerations::MEDIA_TYPE_ENUM>(base < 0 ? 1 : base);
+        }
+        m_entryBaseTypesBuilt = true;
+    }
+    return m_entryBaseTypes;
+}
+
 // ---- folding ----
 
 FoldingStrategy::FoldingStrategy(std::wstring name, const StrategyTraits& traits,

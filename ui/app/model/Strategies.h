@@ -437,10 +437,15 @@ public:
     void SetDynamicValue(const DynamicValue& value) override;
     bool SelectsDynamicValue(int value, bool special) override;
     dm::CEnumerations::MEDIA_TYPE_ENUM GetValue() const { return m_mediaType->getComputedValue(); }
+    // The base media type of each reported medium, under the ids of GetDynamicValues; a medium
+    // whose base type text is no media type counts as CUSTOM. Built on the first call only.
+    std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> GetDynamicMediaTypeBases();
 
 private:
     vexa::IMediaType* m_mediaType;
     vexa::IPrinterConfig* m_printerConfig;
+    std::map<int, dm::CEnumerations::MEDIA_TYPE_ENUM> m_entryBaseTypes;
+    bool m_entryBaseTypesBuilt { false };
 };
 
 // Folding: on (1) exactly when the media deposit is FOLDER (3); the fold programs are its

@@ -44,6 +44,7 @@ std::string Tile(const std::string& setting)
 struct Variant {
     const char* name;
     std::string xml;
+    bool valid; // the verdict the schema gives
 };
 
 std::vector<Variant> Variants()
@@ -51,26 +52,26 @@ std::vector<Variant> Variants()
     const std::string shipped = ReadFile(kShipped);
     const std::string column = "<column>" + Tile("copies") + "</column>";
     return {
-        { "the shipped file", shipped },
-        { "foreign namespace", Edit(shipped, "http://www.qelkpx2.org/def/ui", "http://www.qelkpx2.org/def/other") },
+        { "the shipped file", shipped, true },
+        { "foreign namespace", Edit(shipped, "http://www.qelkpx2.org/def/ui", "http://www.qelkpx2.org/def/other"), false },
         { "five south-west columns", Edit(shipped, "(<southWestTable>\\s*<collapsable>false</collapsable>)",
-                                         "$1" + column) },
-        { "five tiles in a column", Edit(shipped, "<column>", "<column>" + Tile("copies")) },
-        { "missing collapsable", Edit(shipped, "<collapsable>false</collapsable>", "") },
+                                         "$1" + column), false },
+        { "five tiles in a column", Edit(shipped, "<column>", "<column>" + Tile("copies")), false },
+        { "missing collapsable", Edit(shipped, "<collapsable>false</collapsable>", ""), false },
         { "one column", Edit(shipped, "(<southEastTable>\\s*<collapsable>false</collapsable>\\s*<column>)[\\s\\S]*?</column>",
-                            "$1" + Tile("copies")) },
-        { "lower-case tile kind", Edit(shipped, "DiscreteTile", "discreteTile") },
-        { "unknown visibility", Edit(shipped, "DriverOnly", "Driver") },
+                            "$1" + Tile("copies")), false },
+        { "lower-case tile kind", Edit(shipped, "DiscreteTile", "discreteTile"), false },
+        { "unknown visibility", Edit(shipped, "DriverOnly", "Driver"), false },
         { "child in the target namespace", Edit(shipped, "<collapsable>false</collapsable>",
-                                               "<ui:collapsable>false</ui:collapsable>") },
-        { "tile without settingID", Edit(shipped, "<settingID>mediaSource</settingID>", "") },
+                                               "<ui:collapsable>false</ui:collapsable>"), false },
+        { "tile without settingID", Edit(shipped, "<settingID>mediaSource</settingID>", ""), false },
         { "helpID after composedSettingID", Edit(shipped, "<helpID>M130244</helpID>\\s*<composedSettingID>scaling</composedSettingID>",
-                                                "<composedSettingID>scaling</composedSettingID><helpID>M130244</helpID>") },
-        { "unknown element in a tile", Edit(shipped, "<settingID>copies</settingID>", "<settingID>copies</settingID><note/>") },
-        { "collapsable not a boolean", Edit(shipped, "<collapsable>false</collapsable>", "<collapsable>no</collapsable>") },
-        { "collapsable with blanks", Edit(shipped, "<collapsable>false</collapsable>", "<collapsable> true </collapsable>") },
-        { "blank before a setting id", Edit(shipped, "<settingID>copies</settingID>", "<settingID> copies</settingID>") },
-        { "no south-east table", Edit(shipped, "<southEastTable>[\\s\\S]*</southEastTable>", "") },
+                                                "<composedSettingID>scaling</composedSettingID><helpID>M130244</helpID>"), false },
+        { "unknown element in a tile", Edit(shipped, "<settingID>copies</settingID>", "<settingID>copies</settingID><note/>"), false },
+        { "collapsable not a boolean", Edit(shipped, "<collapsable>false</collapsable>", "<collapsable>no</collapsable>"), false },
+        { "collapsable with blanks", Edit(shipped, "<collapsable>false</collapsable>", "<collapsable> true </collapsable>"), true },
+        { "blank before a setting id", Edit(shipped, "<settingID>copies</settingID>", "<settingID> copies</settingID>"), true },
+        { "no south-east table", Edit(shipped, "<southEastTable>[\\s\\S]*</southEastTable>", ""), false },
     };
 }
 
@@ -98,13 +99,8 @@ TEST(UiDefinition, LoaderAgreesWithXmllint)
         const fs::path file = root.path() / "variant.xml";
         std::ofstream(file, std::ios::binary) << variant.xml;
         const bool expected = XmllintAccepts(file);
+        EXPECT_EQ(expected, variant.valid) << variant.name << ": the schema's verdict";
         EXPECT_EQ(LoaderAccepts(file), expected) << variant.name << " (xmllint: " << expected << ")";
-        if (std::string(variant.name) == "the shipped file") {
-            EXPECT_TRUE(expected);
-        }
-        if (std::string(variant.name) == "five south-west columns") {
-            EXPECT_FALSE(expected);
-        }
     }
 }
 

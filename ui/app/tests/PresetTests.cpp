@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "DataModelFixture.h"
 #include "model/Model.h"
+#include "settings/Exceptions.h"
 #include "plat/Text.h"
 
 namespace {
@@ -85,6 +87,78 @@ TEST(PresetModels, ApplyingAPresetSetsItsValuesAndMatchesIt)
     // The snapshot taken before is a copy.
     EXPECT_EQ(before.size(), job->GetComputedValues().size());
     EXPECT_EQ(before.size(), 2u);
+}
+
+// A predefined preset offered now. The data model's image family knows some ids of the printer's
+// document in no preset of its own and answers them with an exception: not offered.
+bool Available(PresetModel& presets, int id)
+{
+    try {
+        return presets.IsValueAvailable(id);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "preset %d (%s): %s\n", id, plat::ToUtf8(presets.ValueToName(id)).c_str(), e.what());
+        return false;
+    }
+}
+
+// Every family: each available predefined preset applied becomes the current one and sets the
+// values the family tracks to those its preset holds; a custom preset saved from changed values
+// and applied later gives those values back.
+TEST(PresetModels, ApplyingPredefinedAndCustomPresetsInEveryFamily)
+{
+    DataModelPrinter printer(L"QW7000");
+    for (const wchar_t* family : kFamilies) {
+        SCOPED_TRACE(plat::ToUtf8(family));
+        PrintSettingsModel model(printer.Config(), printer.NewSettings());
+        PresetModel* presets = model.FindPredefinedPreset(family);
+        ASSERT_NE(presets, nullptr);
+        int applied = 0;
+        std::map<int, std::map<std::wstring, int>> valuesOf;
+        for (int id : presets->GetSupportedValues()) {
+            if (id == presets->GetCustomValue() || id == presets->GetDynamicValue() || !Available(*presets, id))
+                continue;
+            SCOPED_TRACE(plat::ToUtf8(presets->ValueToName(id)));
+            model.UpdatePredefinedPreset(family, id, L"", true);
+            EXPECT_EQ(presets->GetCurrentValue(), id);
+            valuesOf[id] = presets->GetComputedValues();
+            ++applied;
+        }
+        EXPECT_GE(applied, 1);
+        // Applying again after another preset gives the same values: the preset's, not left-overs.
+        for (const auto& [id, values] : valuesOf) {
+            model.UpdatePredefinedPreset(family, id, L"", true);
+            EXPECT_EQ(presets->GetComputedValues(), values) << plat::ToUtf8(presets->ValueToName(id));
+        }
+
+        // A custom preset: the values of the last predefined preset with one tracked value changed.
+        std::map<std::wstring, int> changed;
+        for (const auto& [name, value] : presets->GetComputedValues()) {
+            auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
+            if (!discrete || discrete->BypassesPresetTracking())
+                continue;
+            for (int other : discrete->GetAllowedValues())
+                if (other != value && changed.empty()) {
+                    try {
+                        discrete->SetValue(other);
+                        if (discrete->GetComputedValue() == other)
+                            changed = presets->GetComputedValues();
+                    } catch (const vexa::InvalidValue&) {
+                    }
+                }
+        }
+        if (changed.empty())
+            continue; // a family whose tracked values the data model keeps fixed
+        ASSERT_TRUE(model.SaveCustomPreset(family, L"Mine"));
+        // Away to a predefined preset with other values, then back to the custom one.
+        auto other = std::find_if(valuesOf.begin(), valuesOf.end(), [&](const auto& entry) { return entry.second != changed; });
+        ASSERT_NE(other, valuesOf.end());
+        model.UpdatePredefinedPreset(family, other->first, L"", true);
+        ASSERT_EQ(presets->GetComputedValues(), other->second);
+        model.UpdatePredefinedPreset(family, presets->GetCustomValue(), L"Mine", true);
+        EXPECT_EQ(presets->GetComputedValues(), changed);
+        EXPECT_TRUE(model.DeleteCustomPreset(family, L"Mine"));
+        EXPECT_EQ(presets->GetCustomPresets().count(L"Mine"), 0u);
+    }
 }
 
 TEST(PresetModels, UnknownFamiliesAndTheCustomEntry)

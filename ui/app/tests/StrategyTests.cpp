@@ -34,6 +34,22 @@ bool RefusedByTheDataModel(const std::wstring& model, const std::wstring& name, 
     return false;
 }
 
+// Settings that the data model's rules change with another and leave when that one is set back:
+// on these models the resolution follows the media type and the print quality.
+bool FollowsByTheDataModel(const std::wstring& model, const std::wstring& name, const std::wstring& follower)
+{
+    struct Row {
+        const wchar_t* model;
+        const wchar_t* name;
+        const wchar_t* follower;
+    };
+    static const Row rows[] = { { L"TC76", L"mediaType", L"resolution" }, { L"TC76", L"printQuality", L"resolution" } };
+    for (const Row& row : rows)
+        if (model == row.model && name == row.name && follower == row.follower)
+            return true;
+    return false;
+}
+
 class EveryModel : public ::testing::TestWithParam<std::wstring> {};
 
 std::string Name(const std::wstring& text)
@@ -69,12 +85,18 @@ TEST_P(EveryModel, StrategiesReadAcceptTheirEntriesAndRestoreTheDevMode)
             EXPECT_EQ(strategy->GetComputedValue(), original);
             EXPECT_TRUE(printer.DevModeOf(settings) == before) << "the DEVMODE differs after setting " << original;
         }
-        // Every entry offered is accepted and reads back.
+        // Every entry offered is accepted and reads back; setting the original value back then
+        // gives the original DEVMODE, but for the settings the data model's rules made follow.
         vexa::IPrintSettings* settings = printer.NewSettings();
         PrintSettingsModel model(printer.Config(), settings);
         auto* discrete = dynamic_cast<DiscreteSettingStrategy*>(model.GetStrategy(name));
         if (!discrete)
             continue;
+        const std::vector<std::uint8_t> before = printer.DevModeOf(settings);
+        const int original = discrete->GetComputedValue();
+        std::map<std::wstring, int> snapshot;
+        for (const auto& [other, strategy] : model.GetStrategies())
+            snapshot[other] = strategy->GetComputedValue();
         for (int value : discrete->GetAllowedValues()) {
             try {
                 discrete->SetValue(value);
@@ -84,6 +106,18 @@ TEST_P(EveryModel, StrategiesReadAcceptTheirEntriesAndRestoreTheDevMode)
                     ADD_FAILURE() << "entry " << value << " refused";
             }
             EXPECT_NO_THROW(discrete->ValueToText(value)) << value;
+            discrete->SetValue(original);
+            if (printer.DevModeOf(settings) != before) {
+                // Only a setting the data model's rules made follow this one may differ.
+                int followers = 0;
+                for (const auto& [other, strategy] : model.GetStrategies())
+                    if (strategy->GetComputedValue() != snapshot.at(other)) {
+                        EXPECT_TRUE(FollowsByTheDataModel(GetParam(), name, other))
+                            << Name(other) << " differs after " << value << " and back";
+                        ++followers;
+                    }
+                EXPECT_GT(followers, 0) << "the DEVMODE differs after " << value << " and back";
+            }
         }
     }
 }
