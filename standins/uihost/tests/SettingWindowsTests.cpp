@@ -5,14 +5,17 @@
 // exported from one printer and imported into another.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 
 namespace {
@@ -112,18 +115,19 @@ protected:
 // it, and what that change writes (in the order the program prints it).
 struct WindowRow {
     const char* window;
+    const char* title;
     std::string open;
     std::string change;
     std::vector<std::string> changes;
 };
 
 const WindowRow kWindowRows[] = {
-    { "stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
-    { "print_area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
+    { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
+    { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
       { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
     // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
     // (both off: always).
-    { "advanced_options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
+    { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
       { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
 };
 
@@ -157,6 +161,48 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
     EXPECT_TRUE(Changes(cancel).empty()) << cancel;
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
+}
+
+// On a real X display (Xvfb) the window, read back with xwd, equals its headless picture.
+TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const WindowRow& row = GetParam();
+    const std::string dir = m_root.tmp().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    AddPrinter("Shown");
+    std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << kWindowCancel << kCancel;
+    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost")
+        + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
+    // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(300));
+    ASSERT_TRUE(fs::exists(dir + "/ready")) << plat::test::ReadAll(dir + "/x.log");
+    std::string window;
+    plat::test::WaitFor(
+        [&] {
+            window = plat::test::CaptureShell(xvfb.env() + "xdotool search --onlyvisible --name '^" + row.title + "$' | head -1");
+            window.erase(window.find_last_not_of(" \n") + 1);
+            return !window.empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(window.empty()) << plat::test::ReadAll(dir + "/x.log");
+    // The window's first picture reaches the server just after it is mapped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const fs::path png = Path("xwd.png");
+    ASSERT_EQ(plat::test::RunShell(xvfb.env() + "xwd -silent -id " + window + " -out " + Quote(dir + "/x.xwd")
+                  + " && convert " + Quote("xwd:" + dir + "/x.xwd") + " " + Quote(png.string())),
+        0);
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
+    EXPECT_NE(plat::test::ReadAll(dir + "/x.log").find("result: 2\n"), std::string::npos) << plat::test::ReadAll(dir + "/x.log");
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        return;
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
+                  + Quote(kGoldens + "window_" + row.window + ".png") + " null: 2>&1"),
+        "0")
+        << "the display differs from the headless picture " << png;
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheDialog, EachWindow, ::testing::ValuesIn(kWindowRows),
