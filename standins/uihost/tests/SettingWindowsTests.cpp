@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -130,6 +131,8 @@ const WindowRow kWindowRows[] = {
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
       { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
 };
+
+void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
 
 class EachWindow : public SettingWindows, public ::testing::WithParamInterface<WindowRow> {
 };
