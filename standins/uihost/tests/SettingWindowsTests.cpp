@@ -112,14 +112,15 @@ protected:
     plat::test::TempRoot m_root;
 };
 
-// A window, how the script opens it from its tile, its link or the options menu, one change in
-// it, and what that change writes (in the order the program prints it).
+// A window, how the script opens it from its tile, its link or a menu, one change in it, what
+// that change writes (in the order the program prints it), and the button that cancels it.
 struct WindowRow {
     const char* window;
     const char* title;
     std::string open;
     std::string change;
     std::vector<std::string> changes;
+    const char* cancel = kWindowCancel;
 };
 
 const WindowRow kWindowRows[] = {
@@ -130,6 +131,8 @@ const WindowRow kWindowRows[] = {
     // (both off: always).
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
       { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
+    // The help menu's support window only shows links: its Close writes nothing.
+    { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
@@ -160,7 +163,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 
     AddPrinter("Cancel");
     const fs::path written = Path("cancel.devmode");
-    const std::string cancel = Run("Cancel", row.open + row.change + kWindowCancel + kOk, "--output " + Quote(written.string()));
+    const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
     EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
     EXPECT_TRUE(Changes(cancel).empty()) << cancel;
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
@@ -176,7 +179,7 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
     AddPrinter("Shown");
-    std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << kWindowCancel << kCancel;
+    std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << row.cancel << kCancel;
     plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost")
         + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
     // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
