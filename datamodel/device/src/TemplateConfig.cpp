@@ -251,10 +251,26 @@ void TemplateConfig::StoreTemplate(const std::wstring& name, const SettingsTree&
         m_registry.AddLocalMember(SetName, name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
+void TemplateConfig::RequireSharedRight()
+{
+    bool allowed = false;
+    try {
+        RegistryOperations operations(m_printerName.c_str(), m_printerHandle);
+        allowed = operations.CanWriteSharedData();
+    } catch (const RegistryOperationFailure&) {
+    }
+    if (allowed)
+        return;
+    Log(L"Templates: the shared templates cannot be changed without the right to write the printer's shared data", 2);
+    throw SharedTemplatesRefused();
+}
+
 void TemplateConfig::Save(const wchar_t* name, bool shared)
 {
     if (!m_printSettings || !name)
         return;
+    if (shared || IsShared(name))
+        RequireSharedRight();
     SettingsTree tree;
     try {
         tree = m_printSettings->ToPtree();
@@ -276,6 +292,8 @@ void TemplateConfig::Apply(const wchar_t* name)
         m_printSettings->ApplyPtree(tree);
         if (VersionOf(tree) != 3)
             Save(name, false);
+    } catch (const SharedTemplatesRefused&) {
+        // Applied; the shared template keeps its older form.
     } catch (const ConstructionFailure&) {
     } catch (const std::exception&) {
         // A stored template is outside data: one the settings refuse is not applied.
@@ -285,8 +303,11 @@ void TemplateConfig::Apply(const wchar_t* name)
 
 void TemplateConfig::Remove(const wchar_t* name)
 {
-    if (!name || m_templates.erase(name) == 0)
+    if (!name || m_templates.count(name) == 0)
         return;
+    if (IsShared(name))
+        RequireSharedRight();
+    m_templates.erase(name);
     if (m_sharedNames.erase(name) != 0)
         m_registry.RemoveSharedMember(SetName, name);
     else {
@@ -308,6 +329,9 @@ void TemplateConfig::RemoveLocal(const Names& names)
 
 void TemplateConfig::RemoveShared(const Names& names)
 {
+    if (names.empty())
+        return;
+    RequireSharedRight();
     RegistrySetService::MemberMap members;
     for (const std::wstring& name : names) {
         m_sharedNames.erase(name);
@@ -341,10 +365,8 @@ void TemplateConfig::StoreTemplates(const std::map<std::wstring, SettingsTree>& 
 
 void TemplateConfig::Share(const Names& names)
 {
-    // Without the right to write the shared data the local copies would be lost.
-    RegistryOperations operations(m_printerName.c_str(), m_printerHandle);
-    if (!operations.CanWriteSharedData())
-        return;
+    // Before the local copies go.
+    RequireSharedRight();
     std::map<std::wstring, SettingsTree> batch;
     for (const std::wstring& name : names)
         if (const SettingsTree* tree = Find(name))
@@ -355,6 +377,7 @@ void TemplateConfig::Share(const Names& names)
 
 void TemplateConfig::Unshare(const Names& names)
 {
+    RequireSharedRight();
     std::map<std::wstring, SettingsTree> batch;
     for (const std::wstring& name : names)
         if (const SettingsTree* tree = Find(name))
@@ -415,6 +438,8 @@ SettingsTree TemplateConfig::ReadTemplateFile(const wchar_t* path)
 
 void TemplateConfig::Import(const wchar_t* path, bool mayReplaceShared)
 {
+    if (mayReplaceShared)
+        RequireSharedRight();
     std::map<std::wstring, SettingsTree> batch;
     Names replaced;
     try {
@@ -453,7 +478,11 @@ void TemplateConfig::UpgradeTemplate(const std::wstring& name, const SettingsTre
 {
     const SettingsTree current = m_printSettings->ToPtree();
     m_printSettings->ApplyPtree(tree);
-    Save(name.c_str(), false);
+    try {
+        Save(name.c_str(), false);
+    } catch (const SharedTemplatesRefused&) {
+        // The shared template keeps its older form; the settings come back all the same.
+    }
     m_printSettings->ApplyPtree(current);
 }
 

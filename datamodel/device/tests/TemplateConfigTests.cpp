@@ -2,7 +2,9 @@
 // with xmllint and read back with the archive library alone; hostile files refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/property_tree/ptree_serialization.hpp>
@@ -13,6 +15,7 @@
 #include "DeviceTestSupport.h"
 #include "device/TemplateConfig.h"
 #include "plat/Administrator.h"
+#include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "registry/RegistrySetService.h"
 
@@ -139,27 +142,90 @@ TEST_F(TemplateConfigTest, OlderTemplatesAreSavedAgainWhenApplied)
     EXPECT_EQ(Open()->Find(L"old")->get<int>(L"Version"), 3);
 }
 
-TEST_F(TemplateConfigTest, ShareKeepsTheLocalCopyWithoutTheRightToWriteSharedData)
+// The shared templates of one printer copied as stored into another's shared data by the
+// platform itself, so that no store has asked the right for the other printer yet (the answer
+// is kept per printer once asked).
+void CopySharedTemplates(const std::wstring& from, const std::wstring& to)
 {
-    // The right to write a printer's shared data is asked once per printer: one printer each.
+    plat::PrinterHandle source;
+    plat::PrinterHandle target;
+    ASSERT_EQ(source.Open(from), plat::ERROR_SUCCESS);
+    ASSERT_EQ(target.Open(to, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+    int copied = 0;
+    for (;; ++copied) {
+        const std::wstring name = RegistrySetService::ValueName(L"template", copied);
+        plat::DWORD type = 0;
+        plat::DWORD needed = 0;
+        if (plat::GetPrinterDataW(source.get(), name.c_str(), &type, nullptr, 0, &needed) != plat::ERROR_MORE_DATA)
+            break;
+        std::vector<plat::BYTE> data(needed);
+        ASSERT_EQ(plat::GetPrinterDataW(source.get(), name.c_str(), &type, data.data(), needed, &needed), plat::ERROR_SUCCESS);
+        ASSERT_EQ(plat::SetPrinterDataW(target.get(), name.c_str(), type, data.data(), needed), plat::ERROR_SUCCESS);
+    }
+    ASSERT_GT(copied, 0);
+}
+
+// An administrator shares; anyone else is refused every change of a shared template and the
+// store stays as it was, in memory and stored; local templates remain theirs to change.
+TEST_F(TemplateConfigTest, SharedTemplatesChangeOnlyWithTheRightToWriteSharedData)
+{
+    plat::SetAdministratorOverride(true);
+    const std::wstring file = File("site.tmpl");
+    {
+        auto store = Open();
+        store->Save(L"mine", false);
+        store->Share({ L"mine" });
+        EXPECT_TRUE(store->IsShared(L"mine"));
+        store->Unshare({ L"mine" });
+        EXPECT_FALSE(Open()->IsShared(L"mine"));
+        m_settings.current = Settings(4, 2);
+        store->Save(L"site", true);
+        store->Export(file.c_str());
+    }
+    const std::wstring seeded = m_printer;
+    m_printer = AddModelPrinter(L"QW7000");
+    CopySharedTemplates(seeded, m_printer);
     plat::SetAdministratorOverride(false);
+
+    using Names = ITemplateConfig::Names;
     auto store = Open();
     store->Save(L"mine", false);
-    store->Share({ L"mine" });
-    EXPECT_TRUE(store->Exists(L"mine"));
-    EXPECT_FALSE(store->IsShared(L"mine"));
-    EXPECT_TRUE(Open()->Exists(L"mine"));
-
-    plat::SetAdministratorOverride(true);
-    m_printer = AddModelPrinter(L"QW7000");
-    auto other = Open();
-    other->Save(L"mine", false);
-    other->Share({ L"mine" });
-    EXPECT_TRUE(other->IsShared(L"mine"));
-    EXPECT_TRUE(Open()->IsShared(L"mine"));
-    other->Unshare({ L"mine" });
-    EXPECT_FALSE(Open()->IsShared(L"mine"));
-    EXPECT_TRUE(Open()->Exists(L"mine"));
+    ASSERT_EQ(store->GetSharedTemplates(), (Names { L"site" }));
+    const struct {
+        const char* what;
+        std::function<void(ITemplateConfig&)> change;
+    } rows[] = {
+        { "save shared", [](ITemplateConfig& s) { s.Save(L"new", true); } },
+        { "save over a shared name", [](ITemplateConfig& s) { s.Save(L"site", false); } },
+        { "remove", [](ITemplateConfig& s) { s.Remove(L"site"); } },
+        { "remove shared", [](ITemplateConfig& s) { s.RemoveShared({ L"site" }); } },
+        { "share", [](ITemplateConfig& s) { s.Share({ L"mine" }); } },
+        { "unshare", [](ITemplateConfig& s) { s.Unshare({ L"site" }); } },
+        { "import replacing shared", [&](ITemplateConfig& s) { s.Import(file.c_str(), true); } },
+    };
+    m_settings.current = Settings(9);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_THROW(row.change(*store), SharedTemplatesRefused);
+        const auto reopened = Open();
+        for (const TemplateConfig* seen : { store.get(), reopened.get() }) {
+            EXPECT_EQ(seen->GetSharedTemplates(), (Names { L"site" }));
+            EXPECT_EQ(seen->GetLocalTemplates(), (Names { L"mine" }));
+            EXPECT_EQ(seen->Find(L"site")->get<int>(L"families.jobSettings.value"), 4);
+        }
+    }
+    // An older shared template is applied all the same and keeps its form.
+    store->Apply(L"site");
+    EXPECT_EQ(m_settings.current.get<int>(L"families.jobSettings.value"), 4);
+    EXPECT_EQ(Open()->Find(L"site")->get<int>(L"Version"), 2);
+    m_settings.current = Settings(9);
+    EXPECT_EQ(std::wstring(store->GetMatchingTemplate()), L"");
+    EXPECT_EQ(m_settings.current.get<int>(L"families.jobSettings.value"), 9) << "the settings come back";
+    // The user's own templates and an import that keeps the shared ones.
+    store->Import(file.c_str(), false);
+    EXPECT_EQ(store->GetLocalTemplates(), (Names { L"mine" }));
+    store->Remove(L"mine");
+    EXPECT_FALSE(Open()->Exists(L"mine"));
 }
 
 TEST_F(TemplateConfigTest, ExportedFileIsWellFormedAndReadsWithTheArchiveLibrary)

@@ -28,6 +28,23 @@ vexa::ITemplateConfig* StoreOf(Model* model)
     return user ? &user->GetTemplateConfig() : nullptr;
 }
 
+// A change the store refuses (shared templates without the right to write the printer's shared
+// data) changes nothing and is logged.
+void LogRefusal()
+{
+    UiLog::Write(1, kSource, L"The shared templates were not changed: no right to write the printer's shared data");
+}
+
+template <class Change>
+void ChangeStore(Change change)
+{
+    try {
+        change();
+    } catch (const vexa::SharedTemplatesRefused&) {
+        LogRefusal();
+    }
+}
+
 qelan::Item PlainItem(int id, std::uint16_t image, const std::wstring& text)
 {
     qelan::Item item(id, image, text);
@@ -52,7 +69,7 @@ void TemplateEntry::Apply()
 void TemplateEntry::Delete()
 {
     if (m_store)
-        m_store->Remove(m_name.c_str());
+        ChangeStore([&] { m_store->Remove(m_name.c_str()); });
 }
 
 void TemplateEntry::Save()
@@ -61,6 +78,8 @@ void TemplateEntry::Save()
         return;
     try {
         m_store->Save(m_name.c_str(), m_isShared);
+    } catch (const vexa::SharedTemplatesRefused&) {
+        LogRefusal();
     } catch (const vexa::ConfigExceptions&) {
     }
 }
@@ -130,25 +149,25 @@ void TemplateModel::ExportAll(const std::wstring& path)
 void TemplateModel::Import(const std::wstring& path, bool replaceShared)
 {
     if (m_store)
-        m_store->Import(path.c_str(), replaceShared);
+        ChangeStore([&] { m_store->Import(path.c_str(), replaceShared); });
 }
 
 void TemplateModel::ShareTemplates(const Names& names)
 {
     if (m_store)
-        m_store->Share(names);
+        ChangeStore([&] { m_store->Share(names); });
 }
 
 void TemplateModel::UnshareTemplates(const Names& names)
 {
     if (m_store)
-        m_store->Unshare(names);
+        ChangeStore([&] { m_store->Unshare(names); });
 }
 
 void TemplateModel::DeleteSharedTemplates(const Names& names)
 {
     if (m_store)
-        m_store->RemoveShared(names);
+        ChangeStore([&] { m_store->RemoveShared(names); });
 }
 
 void TemplateModel::DeleteUserTemplates(const Names& names)

@@ -31,12 +31,15 @@ std::vector<std::wstring> DataModelPrinter::ShippedModels()
     return models;
 }
 
-DataModelPrinter::DataModelPrinter(const std::wstring& model)
+DataModelPrinter::DataModelPrinter(const std::wstring& model, const BeforeLoad& beforeLoad)
 {
     if (plat::InitStore() != 0)
         throw std::runtime_error("no store");
-    Load(plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml")), QEL_BIN_DIR,
-        false);
+    const std::wstring printer
+        = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + L".xml"));
+    if (beforeLoad)
+        beforeLoad(printer);
+    Load(printer, QEL_BIN_DIR, false);
 }
 
 DataModelPrinter::DataModelPrinter(const std::wstring& model, const std::wstring& host)

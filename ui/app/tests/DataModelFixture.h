@@ -3,6 +3,7 @@
 // loaded by path as its callers load it: the printer configuration and print settings from the
 // printer's default DEVMODE.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@ namespace ui_test {
 
 class DataModelPrinter {
 public:
+    // Runs on the installed printer before the data model is loaded.
+    using BeforeLoad = std::function<void(const std::wstring& printer)>;
+
     // model: the name of a settings document in data/printers ("QW7000").
-    explicit DataModelPrinter(const std::wstring& model);
+    explicit DataModelPrinter(const std::wstring& model, const BeforeLoad& beforeLoad = {});
     // A printer whose host name is `host`, connected through the back-channel stand-in (loaded
     // beside a copy of the data-model library); the stand-in answers from the fixture printers
     // of QEL_BCCOM_STANDIN_FIXTURES.

@@ -536,8 +536,13 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     m_pressed = m_clicked = row;
     RECT r = RowRect(row);
     plat::LRESULT result = 0;
+    const plat::HWND self = m_hWnd;
     if (row >= 0 && static_cast<float>(r.top) < GetVisibleRowCount() * static_cast<float>(m_itemHeight))
         result = DefWindowProc(plat::WM_LBUTTONDOWN, w, l);
+    // A pick can open a modal window (a menu entry) whose loop releases the pop-up holding
+    // this list: nothing of it may be touched after.
+    if (!plat::IsWindow(self))
+        return result;
     RECT b = DeleteButtonRect(r);
     int pressed = row >= 0 && p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom ? row : -1;
     if (pressed != m_deletePressed) {

@@ -44,6 +44,13 @@ public:
     const char* what() const noexcept override { return "no more can be added"; }
 };
 
+// A change of the shared templates by a user who may not write the printer's shared data;
+// nothing was changed.
+class SharedTemplatesRefused : public ConfigExceptions {
+public:
+    const char* what() const noexcept override { return "the shared templates cannot be changed"; }
+};
+
 class ITemplateConfig {
 public:
     using Names = std::set<std::wstring>;
@@ -92,10 +99,12 @@ public:
     const Names& GetLocalTemplates() const override { return m_localNames; }
     const Names& GetSharedTemplates() const override { return m_sharedNames; }
     bool IsShared(const wchar_t* name) const override;
+    // Every change of a shared template (saving one, saving under a shared name, removing,
+    // sharing, unsharing, an import that may replace shared ones) needs the right to write the
+    // printer's shared data: without it SharedTemplatesRefused is thrown before anything changes.
     void Save(const wchar_t* name, bool shared) override;
     void Apply(const wchar_t* name) override;
     void Remove(const wchar_t* name) override;
-    // A user who may not write the printer's shared data keeps the local templates.
     void Share(const Names& names) override;
     void Unshare(const Names& names) override;
     void Export(const wchar_t* path) override;
@@ -123,6 +132,8 @@ public:
     static std::wstring DecodeName(const std::wstring& key);
 
 private:
+    // Throws SharedTemplatesRefused (logged) without the right to write the shared data.
+    void RequireSharedRight();
     void AddTemplate(const std::wstring& name, const SettingsTree& tree, bool shared);
     bool MatchesStored(const SettingsTree& current, const SettingsTree& stored);
     void LoadFromRegistry();

@@ -47,13 +47,14 @@ const vexa::IPrinterConfig::IntList& FeederConfig::GetMediaSizesForMediaType(int
     return found == m_sizesForType.end() ? m_printer->GetMediaSizesForMediaType(type, flags) : found->second;
 }
 
-PresetUi::PresetUi(const std::wstring& printerModel, bool feeders, const std::wstring& host)
+PresetUi::PresetUi(const std::wstring& printerModel, bool feeders, const std::wstring& host,
+    const ui_test::DataModelPrinter::BeforeLoad& beforeLoad)
 {
     namespace fs = std::filesystem;
     for (const char* file : { "qelkpx2langEN_US.xml", "qelkpx2uischema.xml" })
         fs::copy_file(fs::path(QEL_BIN_DIR) / file, m_folder.path() / file);
     ResourceManager::DestroyInstance();
-    m_printer = host.empty() ? std::make_unique<ui_test::DataModelPrinter>(printerModel)
+    m_printer = host.empty() ? std::make_unique<ui_test::DataModelPrinter>(printerModel, beforeLoad)
                              : std::make_unique<ui_test::DataModelPrinter>(printerModel, host);
     vexa::IPrinterConfig* config = m_printer->Config();
     // The user reads English.

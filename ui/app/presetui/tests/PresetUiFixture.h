@@ -129,8 +129,10 @@ private:
 class PresetUi {
 public:
     // feeders: the model reads the printer configuration through a FeederConfig. host: the
-    // printer is connected to that fixture printer of the back-channel stand-in.
-    explicit PresetUi(const std::wstring& printerModel = L"QW7000", bool feeders = false, const std::wstring& host = L"");
+    // printer is connected to that fixture printer of the back-channel stand-in. beforeLoad: run
+    // on the installed printer before the data model is loaded (without host).
+    explicit PresetUi(const std::wstring& printerModel = L"QW7000", bool feeders = false, const std::wstring& host = L"",
+        const ui_test::DataModelPrinter::BeforeLoad& beforeLoad = {});
     ~PresetUi();
 
     Model& model() { return *m_model; }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "PresetUiFixture.h"
 #include "SampleDialog.h"
@@ -14,6 +16,7 @@
 #include "device/TemplateConfig.h"
 #include "factory/WindowFactory.h"
 #include "plat/Administrator.h"
+#include "plat/Spooler.h"
 #include "plat/Text.h"
 #include "plat/test/Background.h"
 #include "presenter/MorvuiPresenter.h"
@@ -108,6 +111,53 @@ void ExpectPicture(plat::HWND window, const std::string& dir, const std::string&
         << "pixels differ from " << name << ".png (kept in " << png << ")";
 }
 
+// The administrator right for the data model too, which reads it from the environment of the
+// process (the child runs under QEL_PLATFORM_ADMIN=0).
+class AsAdministrator {
+public:
+    AsAdministrator()
+    {
+        if (const char* value = std::getenv("QEL_PLATFORM_ADMIN"))
+            m_previous = value;
+        ::setenv("QEL_PLATFORM_ADMIN", "1", 1);
+    }
+    ~AsAdministrator()
+    {
+        if (m_previous)
+            ::setenv("QEL_PLATFORM_ADMIN", m_previous->c_str(), 1);
+        else
+            ::unsetenv("QEL_PLATFORM_ADMIN");
+    }
+    AsAdministrator(const AsAdministrator&) = delete;
+    AsAdministrator& operator=(const AsAdministrator&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+// The stored values of a printer's shared templates ("template_0", ...), as the platform holds them.
+using StoredValues = std::vector<std::pair<std::wstring, std::vector<plat::BYTE>>>;
+
+StoredValues SharedTemplateValues(const std::wstring& printer)
+{
+    StoredValues values;
+    plat::PrinterHandle handle;
+    if (handle.Open(printer) != plat::ERROR_SUCCESS)
+        return values;
+    for (int index = 0;; ++index) {
+        const std::wstring name = L"template_" + std::to_wstring(index);
+        plat::DWORD type = 0;
+        plat::DWORD needed = 0;
+        if (plat::GetPrinterDataW(handle.get(), name.c_str(), &type, nullptr, 0, &needed) != plat::ERROR_MORE_DATA)
+            break;
+        std::vector<plat::BYTE> data(needed);
+        if (plat::GetPrinterDataW(handle.get(), name.c_str(), &type, data.data(), needed, &needed) != plat::ERROR_SUCCESS)
+            break;
+        values.emplace_back(name, std::move(data));
+    }
+    return values;
+}
+
 class Templates : public qelan::test::ToolkitTest {
 protected:
     void SetUp() override
@@ -144,6 +194,36 @@ protected:
         host.reset();
         dialog.reset();
         ui.reset();
+    }
+    // The dialog of a printer whose shared templates an administrator saved before the printer's
+    // store was loaded: saved on a printer of their own and copied as stored, since the store
+    // refuses shared changes to anyone else and the right is asked once per printer.
+    void OpenWithShared(std::initializer_list<const wchar_t*> names)
+    {
+        Close();
+        StoredValues values;
+        {
+            AsAdministrator administrator;
+            PresetUi seed(L"QW7000");
+            vexa::ITemplateConfig& store = seed.model().GetPrinterConfig()->GetUserConfig()->GetTemplateConfig();
+            for (const wchar_t* name : names)
+                store.Save(name, true);
+            values = SharedTemplateValues(seed.model().GetPrinterConfig()->GetPrinterName());
+        }
+        ASSERT_FALSE(values.empty());
+        ui = std::make_unique<PresetUi>(L"QW7000", false, L"", [&](const std::wstring& printer) {
+            AsAdministrator administrator;
+            plat::PrinterHandle handle;
+            ASSERT_EQ(handle.Open(printer, plat::PRINTER_ALL_ACCESS), plat::ERROR_SUCCESS);
+            for (const auto& [name, data] : values)
+                ASSERT_EQ(plat::SetPrinterDataW(handle.get(), name.c_str(), plat::REG_BINARY, data.data(),
+                              static_cast<plat::DWORD>(data.size())),
+                    plat::ERROR_SUCCESS);
+        });
+        dialog = std::make_unique<MorvuiDialog>(
+            L"Templates", L"", L"", 0, &ok, nullptr, &cancel, false, false, &help, nullptr, kEnglish);
+        host = std::make_unique<Host>(&ui->model(), dialog.get());
+        ASSERT_TRUE(Store().IsShared(*names.begin()));
     }
 
     static bool Child() { return std::getenv("QEL_TEMPLATES_CHILD") != nullptr; }
@@ -335,7 +415,7 @@ TEST_F(Templates, SavedAppliedAndDeletedFromTheButton)
 // An administrator overwrites a shared template, which stays shared.
 TEST_F(Templates, AnAdministratorOverwritesASharedTemplate)
 {
-    Store().Save(L"Site", true);
+    OpenWithShared({ L"Site" });
     SetCopies(Copies() + 1);
     EXPECT_EQ(Save(L"Site", 3), 0);
     EXPECT_TRUE(Store().IsShared(L"Site"));
@@ -343,11 +423,11 @@ TEST_F(Templates, AnAdministratorOverwritesASharedTemplate)
 }
 
 // Without the right a shared template is neither overwritten nor deleted from the list, and the
-// store itself refuses to share.
+// store itself refuses every shared change; a refusal that reaches the window changes nothing.
 TEST_F(TemplatesWithoutRight, SharedTemplatesAreLeftAlone)
 {
+    OpenWithShared({ L"Site" });
     ASSERT_FALSE(ui->model().CanWriteSharedData());
-    Store().Save(L"Site", true);
     Store().Save(L"Mine", false);
     SetCopies(Copies() + 1);
     EXPECT_EQ(Save(L"Site", 3), 0);
@@ -360,8 +440,19 @@ TEST_F(TemplatesWithoutRight, SharedTemplatesAreLeftAlone)
     EXPECT_FALSE(items[2].action) << "no delete mark on a shared template";
     T().DeleteTemplate(L"Site");
     EXPECT_TRUE(Store().IsShared(L"Site"));
-    Store().Share({ L"Mine" });
-    EXPECT_FALSE(Store().IsShared(L"Mine")) << "the store refuses";
+    EXPECT_THROW(Store().Save(L"Site", false), vexa::SharedTemplatesRefused);
+    EXPECT_THROW(Store().Share({ L"Mine" }), vexa::SharedTemplatesRefused);
+    EXPECT_FALSE(Store().IsShared(L"Mine"));
+    {
+        LogLines log;
+        TemplateModel model(&Store(), &ui->model());
+        model.ShareTemplates({ L"Mine" });
+        model.UnshareTemplates({ L"Site" });
+        model.DeleteSharedTemplates({ L"Site" });
+        EXPECT_EQ(log.Count(L"no right to write the printer's shared data"), 3);
+        EXPECT_EQ(Names(Store().GetSharedTemplates()), (std::vector<std::wstring> { L"Site" }));
+        EXPECT_EQ(Names(Store().GetLocalTemplates()), (std::vector<std::wstring> { L"Mine" }));
+    }
 
     // Of two selected only the user's template can go: no question, and the shared one stays.
     InWindow([&] {
@@ -379,7 +470,7 @@ class WindowCheck : public Templates {
 public:
     void Check(bool administrator)
     {
-        Store().Save(L"Site", true);
+        OpenWithShared({ L"Site" });
         Store().Save(L"Mine", false);
         Store().Save(L"Yours", false);
         const std::vector<int> images = administrator ? std::vector<int> { 5804, 0, 0 } : std::vector<int> { 5810, 5816, 5816 };
@@ -474,8 +565,8 @@ TEST_F(Templates, DeletingSeveralNeedsAConfirmation)
 
 TEST_F(Templates, SharedAndUnsharedFromTheWindow)
 {
+    OpenWithShared({ L"Site" });
     Store().Save(L"Mine", false);
-    Store().Save(L"Site", true);
     InWindow([&] {
         Select({ L"Mine" });
         T().ShareSelected();
@@ -495,8 +586,8 @@ public:
     void Check(bool administrator)
     {
         const fs::path file = m_root.path() / "exported.tmpl";
+        OpenWithShared({ L"Site" });
         Store().Save(L"Plans", false);
-        Store().Save(L"Site", true);
         InWindow([&] {
             T().ExportAll(); // cancelled
             EXPECT_FALSE(fs::exists(file));
@@ -506,9 +597,7 @@ public:
         ASSERT_TRUE(fs::exists(file)) << "the default extension is added";
         EXPECT_EQ(plat::test::RunShell("xmllint --noout '" + file.string() + "'"), 0);
 
-        Close();
-        Open();
-        Store().Save(L"Site", true);
+        OpenWithShared({ L"Site" });
         InWindow([&] {
             T().Import(); // cancelled
             EXPECT_FALSE(Store().Exists(L"Plans"));

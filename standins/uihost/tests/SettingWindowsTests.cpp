@@ -1,0 +1,307 @@
+// The setting windows of the real dialog, opened from their tiles, links and the options menu by
+// a driver script through `qeluihost preferences` on printers of the demo model: each window's
+// picture, the change its OK writes (read back from the DEVMODE through the data model), the
+// bytes its Cancel leaves, the regional settings the next dialog reads, and custom page sizes
+// exported from one printer and imported into another.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/test/Background.h"
+#include "plat/test/TempRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = QEL_BIN_DIR;
+const std::string kSource = QEL_SOURCE_DIR;
+const std::string kGoldens = kSource + "/standins/uihost/tests/golden/";
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// Points of the dialog as the script reaches them: a percentage of a pane that is a child of
+// the dialog (21 the button bar, 22 the panes of the tiles), or a control's id.
+const char* const kShowMore = "clickpart 22 5 95\npump\n";
+const char* const kOk = "clickpart 21 84 51\n";
+const char* const kCancel = "clickpart 21 94 51\n";
+const char* const kWindowOk = "clickid 1\npump\n";
+const char* const kWindowCancel = "clickid 2\npump\n"; // also the Close of the custom page sizes
+
+// An entry of the options menu, as a percentage of the height of the menu's list.
+std::string OptionsMenu(int entry) { return "clickid 1106\npump\nclickpart 25602 50 " + std::to_string(entry) + "\npump\n"; }
+constexpr int kRegionalSettings = 11;
+constexpr int kCustomPageSizes = 57;
+constexpr int kAdvancedOptions = 87;
+
+// The lines "changed: …" of the program's output, without the prefix.
+std::vector<std::string> Changes(const std::string& out)
+{
+    std::vector<std::string> changes;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("changed: ", 0) == 0)
+            changes.push_back(line.substr(9));
+    return changes;
+}
+
+// The line of a tree dump that starts with the text (after its indent); empty when none does.
+std::string Line(const std::string& dump, const std::string& start)
+{
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find_first_not_of(' ') != std::string::npos && line.compare(line.find_first_not_of(' '), start.size(), start) == 0)
+            return line;
+    return {};
+}
+
+class SettingWindows : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0); }
+
+    void AddPrinter(const std::string& printer)
+    {
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
+                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+    }
+
+    // The preferences of the printer with the script; the program's output. `environment` is
+    // put before the program.
+    std::string Run(const std::string& printer, const std::string& script, const std::string& options = "",
+        const std::string& environment = "")
+    {
+        const fs::path file = m_root.path() / "dialog.script";
+        std::ofstream(file) << script;
+        // A dialog the script does not end is ended by the time-out, never left hanging.
+        return plat::test::CaptureShell(environment + " timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+            + Quote(printer) + " --script " + Quote(file.string()) + " " + options + " 2>&1");
+    }
+
+    // The picture equals the golden (QEL_UPDATE_GOLDENS=1 writes it).
+    void ExpectPicture(const fs::path& png, const std::string& name)
+    {
+        ASSERT_TRUE(fs::exists(png)) << name;
+        const std::string golden = kGoldens + name + ".png";
+        if (std::getenv("QEL_UPDATE_GOLDENS")) {
+            fs::copy_file(png, golden, fs::copy_options::overwrite_existing);
+            return;
+        }
+        EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " " + Quote(golden) + " null: 2>&1"),
+            "0")
+            << "picture " << png << " differs from " << golden;
+    }
+
+    fs::path Path(const std::string& name) const { return m_root.path() / name; }
+
+    plat::test::TempRoot m_root;
+};
+
+// A window, how the script opens it from its tile, its link or a menu, one change in it, what
+// that change writes (in the order the program prints it), and the button that cancels it.
+struct WindowRow {
+    const char* window;
+    const char* title;
+    std::string open;
+    std::string change;
+    std::vector<std::string> changes;
+    const char* cancel = kWindowCancel;
+};
+
+const WindowRow kWindowRows[] = {
+    { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
+    { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
+      { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
+    // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
+    // (both off: always).
+    { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
+      { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
+    // The help menu's support window only shows links: its Close writes nothing.
+    { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
+};
+
+void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
+
+class EachWindow : public SettingWindows, public ::testing::WithParamInterface<WindowRow> {
+};
+
+// The window looks as it should; its OK writes exactly the settings changed in it; after its
+// Cancel the dialog's OK gives back the bytes of a dialog that was never touched. Each run has a
+// printer of its own: the dialog comes back as the user left it.
+TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
+{
+    const WindowRow& row = GetParam();
+    const std::string name = row.window;
+    AddPrinter("Untouched");
+    const fs::path untouched = Path("untouched.devmode");
+    const std::string plain = Run("Untouched", kOk, "--output " + Quote(untouched.string()));
+    ASSERT_NE(plain.find("devmode written: yes\n"), std::string::npos) << plain;
+    ASSERT_TRUE(Changes(plain).empty()) << plain;
+
+    const fs::path png = Path(name + ".png");
+    AddPrinter("OK");
+    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + kWindowOk + kOk);
+    EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
+    EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
+    EXPECT_EQ(Changes(ok), row.changes) << ok;
+    ExpectPicture(png, "window_" + name);
+
+    AddPrinter("Cancel");
+    const fs::path written = Path("cancel.devmode");
+    const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
+    EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
+    EXPECT_TRUE(Changes(cancel).empty()) << cancel;
+    EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
+}
+
+// On a real X display (Xvfb) the window, read back with xwd, equals its headless picture.
+TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const WindowRow& row = GetParam();
+    const std::string dir = m_root.tmp().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    AddPrinter("Shown");
+    std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << row.cancel << kCancel;
+    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost")
+        + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
+    // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(300));
+    ASSERT_TRUE(fs::exists(dir + "/ready")) << plat::test::ReadAll(dir + "/x.log");
+    std::string window;
+    plat::test::WaitFor(
+        [&] {
+            window = plat::test::CaptureShell(xvfb.env() + "xdotool search --onlyvisible --name '^" + row.title + "$' | head -1");
+            window.erase(window.find_last_not_of(" \n") + 1);
+            return !window.empty();
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(window.empty()) << plat::test::ReadAll(dir + "/x.log");
+    // The window's first picture reaches the server just after it is mapped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const fs::path png = Path("xwd.png");
+    ASSERT_EQ(plat::test::RunShell(xvfb.env() + "xwd -silent -id " + window + " -out " + Quote(dir + "/x.xwd")
+                  + " && convert " + Quote("xwd:" + dir + "/x.xwd") + " " + Quote(png.string())),
+        0);
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
+    EXPECT_NE(plat::test::ReadAll(dir + "/x.log").find("result: 2\n"), std::string::npos) << plat::test::ReadAll(dir + "/x.log");
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        return;
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE " + Quote(png.string()) + " "
+                  + Quote(kGoldens + "window_" + row.window + ".png") + " null: 2>&1"),
+        "0")
+        << "the display differs from the headless picture " << png;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheDialog, EachWindow, ::testing::ValuesIn(kWindowRows),
+    [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.window); });
+
+// Units, language and the page-size groups chosen in the regional settings are the user's: the
+// open dialog keeps its own, the next one shows page sizes in millimetres and every text in the
+// new language. The one group left checked cannot be unchecked.
+TEST_F(SettingWindows, RegionalSettingsReachTheNextDialog)
+{
+    AddPrinter("Regional");
+    const fs::path window = Path("regional.txt");
+    const fs::path png = Path("regional.png");
+    // Millimetres, the ISO A sizes too, and the first language of the list (Home, Enter).
+    const std::string first = Run("Regional",
+        OptionsMenu(kRegionalSettings) + "dumpall " + window.string() + "\npng " + png.string()
+            + "\nclickid 2099202\npump\nclickid 2112002\npump\nclickid 2099714\npump\nkey 36\nkey 13\npump\n" + kWindowOk
+            + kCancel);
+    EXPECT_NE(first.find("result: 2\ndevmode written: no\n"), std::string::npos) << first;
+    const std::string before = ReadFile(window);
+    EXPECT_NE(Line(before, "Button 2099458 ").find("\"in radio button selected\""), std::string::npos) << before;
+    EXPECT_NE(Line(before, "Button 2112002 ").find("\"ISO A check box not checked\""), std::string::npos) << before;
+    const std::string ansi = Line(before, "Button 2112514 ");
+    EXPECT_NE(ansi.find("\"ANSI check box checked\""), std::string::npos) << before;
+    EXPECT_NE(ansi.find(" disabled"), std::string::npos) << "the only group checked: " << ansi;
+    ExpectPicture(png, "window_regional_settings");
+
+    EXPECT_NE(plat::test::CaptureShell(Quote(kBin + "/qeluihost") + " settings Regional 2>/dev/null").find("\nlanguage: 0\n"),
+        std::string::npos);
+    const fs::path tree = Path("next.tree");
+    const fs::path again = Path("again.txt");
+    const std::string next = Run("Regional",
+        OptionsMenu(kRegionalSettings) + "dumpall " + again.string() + "\n" + kWindowCancel + kCancel,
+        "--tree " + Quote(tree.string()));
+    EXPECT_NE(next.find("result: 2\n"), std::string::npos) << next;
+    const std::string dialog = ReadFile(tree);
+    EXPECT_NE(Line(dialog, "Button 1101 ").find("841x1189 mm"), std::string::npos) << dialog;
+    std::string cancel = plat::test::CaptureShell("xmllint --xpath 'string(//PTXT[@ID=\"text.general.cancel\"])' "
+        + Quote(kSource + "/data/languages/qelkpx2langCS_CZ.xml"));
+    while (!cancel.empty() && cancel.back() == '\n')
+        cancel.pop_back();
+    ASSERT_FALSE(cancel.empty());
+    EXPECT_NE(dialog.find("Button 2 \"" + cancel + "\""), std::string::npos) << dialog;
+    // ISO A stored with ANSI: neither is the only group checked now.
+    const std::string reopened = ReadFile(again);
+    for (const char* control : { "Button 2112002 ", "Button 2112514 " }) {
+        const std::string line = Line(reopened, control);
+        ASSERT_FALSE(line.empty()) << reopened;
+        EXPECT_EQ(line.find(" disabled"), std::string::npos) << line;
+    }
+}
+
+// A size made on one printer, exported, and imported into a second printer of the same model;
+// the second printer's export equals the first one's. A cancelled file dialog imports nothing.
+// The Share button is there for an administrator only.
+TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
+{
+    AddPrinter("Sizes one");
+    AddPrinter("Sizes two");
+    const fs::path exported = Path("sizes.cpsz");
+    const fs::path png = Path("custom_page_sizes.png");
+    const std::string one = Run("Sizes one",
+        OptionsMenu(kCustomPageSizes) + "clickid 8061\ntype 20\nclickid 8063\ntype 30\nclickid 8065\ntype Poster\n"
+            + "clickid 8066\npump\nfile " + Path("sizes").string() + "\nclickid 8074\npump\npng " + png.string() + "\n"
+            + kWindowCancel + kCancel);
+    EXPECT_NE(one.find("result: 2\n"), std::string::npos) << one;
+    ASSERT_TRUE(fs::exists(exported)) << "the default extension is added\n" << one;
+    EXPECT_EQ(plat::test::RunShell("xmllint --noout " + Quote(exported.string())), 0);
+    EXPECT_NE(ReadFile(exported).find("<m_name>Poster</m_name>"), std::string::npos);
+    ExpectPicture(png, "window_custom_page_sizes");
+
+    const fs::path cancelled = Path("cancelled.txt");
+    const fs::path imported = Path("imported.txt");
+    const fs::path again = Path("again.cpsz");
+    const std::string two = Run("Sizes two",
+        OptionsMenu(kCustomPageSizes) + "clickid 8073\npump\ndump " + cancelled.string() + "\nfile " + exported.string()
+            + "\nclickid 8073\npump\ndump " + imported.string() + "\nfile " + again.string() + "\nclickid 8074\npump\n"
+            + kWindowCancel + kCancel);
+    EXPECT_NE(two.find("result: 2\n"), std::string::npos) << two;
+    EXPECT_NE(ReadFile(cancelled).find("selected=-1 rows=0"), std::string::npos) << ReadFile(cancelled);
+    EXPECT_NE(ReadFile(imported).find("rows=1"), std::string::npos) << ReadFile(imported);
+    EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(exported.string()) + " " + Quote(again.string())), 0);
+
+    for (const bool administrator : { true, false }) {
+        SCOPED_TRACE(administrator ? "administrator" : "user");
+        const fs::path window = Path("rights.txt");
+        const std::string out = Run("Sizes two", OptionsMenu(kCustomPageSizes) + "dump " + window.string() + "\n"
+                + kWindowCancel + kCancel,
+            "", administrator ? "" : "QEL_PLATFORM_ADMIN=0");
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(window).find("\"Share\"") != std::string::npos, administrator) << ReadFile(window);
+        EXPECT_NE(ReadFile(window).find("\"Import\""), std::string::npos) << ReadFile(window);
+    }
+}
+
+} // namespace
