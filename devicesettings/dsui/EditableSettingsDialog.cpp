@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dsui/HostNameConnection.h"
+#include "graphics/Metrics.h"
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/WinUser.h"
@@ -24,7 +25,6 @@ constexpr RowIds RowTable[] = { { 1031, 1029, 1030, 1064 }, { 1034, 1032, 1033, 
     { 1050, 1060, 1061, 1073 }, { 1062, 1070, 1071, 1074 } };
 constexpr int StaticIds[] = { 1051, 1052, 1057, 1020, 1021, 1022, 1026, 1027, 1028, 1063, 1082, 1058, 1059 };
 constexpr int CheckIds[] = { 1054, 1055, 1075, 1076, 1077, 1079 };
-constexpr int InfoIconSize = 16; // the small-icon size at 96 dpi
 
 Tree* Child(Tree& node, const wchar_t* path)
 {
@@ -262,6 +262,7 @@ void Dialog::DoDataExchange(plat::mfc::CDataExchange* dx)
 bool Dialog::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    qelan::InitializeMetrics(4);
     try {
         SetWindowText(m_tree.get<std::wstring>(L"Config.title"));
         for (const auto& [key, button] : m_tree.get_child(L"Config.Buttons")) {
@@ -289,10 +290,12 @@ bool Dialog::OnInitDialog()
     const bool feedPreference = m_orientationColumn && m_feedPreferenceFilled;
     Combo(1081).Show(feedPreference);
     Static(1082).Show(feedPreference);
+    m_list.SetButtonImages();
+    const int iconSize = SmallIconSize();
     for (int id : { 1053, 1058, 1059 })
         if (Shown(id)) {
             const plat::RECT r = Placement(id);
-            Move(id, 0, r.top + InfoIconSize - r.bottom, 0, r.left + InfoIconSize - r.right);
+            Move(id, 0, r.top + iconSize - r.bottom, 0, r.left + iconSize - r.right);
         }
     Invalidate(true);
     return true;

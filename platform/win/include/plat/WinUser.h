@@ -429,7 +429,9 @@ void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extra) noexc
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept;
 BOOL GetCursorPos(POINT* point) noexcept;
 BOOL SetCursorPos(int x, int y) noexcept;
+// The current cursor (shown nowhere yet); SetCursor answers the one it replaces.
 HCURSOR SetCursor(HCURSOR cursor) noexcept;
+HCURSOR GetCursor() noexcept;
 
 // Screen: monitors, metrics, colours, settings (configured through plat/UiDriver.h).
 inline constexpr int SM_CXSCREEN = 0;
