@@ -44,6 +44,7 @@ std::optional<int> Count(const Tree& node, const wchar_t* path)
 BEGIN_MESSAGE_MAP(Dialog, plat::mfc::CDialogEx)
 ON_WM_PAINT()
 ON_MESSAGE(plat::WM_CONTEXTMENU, OnContextMenu)
+ON_MESSAGE(plat::WM_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 Dialog::Dialog(Tree& tree, plat::mfc::CWnd* parent)
@@ -472,6 +473,18 @@ plat::LRESULT Dialog::OnContextMenu(plat::WPARAM window, plat::LPARAM point)
     if (!topic.empty())
         plat::HtmlHelpW(reinterpret_cast<plat::HWND>(window), topic.c_str(), 0, 0);
     return 0;
+}
+
+// F1: the topic at the mouse position, for the control that had the focus.
+plat::LRESULT Dialog::OnHelp(plat::WPARAM, plat::LPARAM info)
+{
+    const auto* help = reinterpret_cast<const plat::HELPINFO*>(info);
+    if (help) {
+        const std::wstring topic = HelpTopicAt(help->MousePos);
+        if (!topic.empty())
+            plat::HtmlHelpW(static_cast<plat::HWND>(help->hItemHandle), topic.c_str(), 0, 0);
+    }
+    return 1;
 }
 
 } // namespace EditableDeviceSettings

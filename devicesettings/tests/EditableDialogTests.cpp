@@ -256,21 +256,22 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
         for (int id : { 1027, 1054, 1056, 1 }) {
             plat::POINT centre {};
             ASSERT_TRUE(plat::ui::ControlCentre(dialog, id, centre));
+            // A right click, then F1 with the mouse there.
             plat::SendMessageW(dialog, plat::WM_CONTEXTMENU, reinterpret_cast<plat::WPARAM>(dialog),
                 plat::MAKELPARAM(centre.x, centre.y));
+            plat::SetCursorPos(centre.x, centre.y);
+            plat::ui::PressKey(plat::VK_F1);
+            plat::ui::PumpUntilIdle();
         }
     });
     std::vector<std::string> topics;
     for (const auto& call : plat::ui::ShellCalls())
         if (call.what == L"help")
             topics.push_back(plat::ToUtf8(call.target) + " " + plat::ToUtf8(call.parameters));
-    EXPECT_EQ(topics,
-        (std::vector<std::string> { "/help/qelkpx2EN_US.chm::/"
-                                    "GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0",
-            "/help/qelkpx2EN_US.chm::/"
-            "GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0",
-            "/help/qelkpx2EN_US.chm::/"
-            "GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0" }));
+    const std::string media = "/help/qelkpx2EN_US.chm::/GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0";
+    const std::string finisher = "/help/qelkpx2EN_US.chm::/GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0";
+    const std::string folding = "/help/qelkpx2EN_US.chm::/GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0";
+    EXPECT_EQ(topics, (std::vector<std::string> { media, media, finisher, finisher, folding, folding }));
 }
 
 // A fold program given the name of another: the duplicate message (its texts from the tree) and

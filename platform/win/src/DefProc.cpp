@@ -379,6 +379,7 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             }
             return 0;
         case WM_MOUSEWHEEL:
+        case WM_HELP:
         case WM_CONTEXTMENU: {
             auto w = Find(window);
             if (w && w->parent)

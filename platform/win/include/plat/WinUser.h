@@ -53,6 +53,7 @@ inline constexpr UINT WM_GETOBJECT = 0x003D;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -575,6 +576,18 @@ BOOL EndDialog(HWND window, INT_PTR result) noexcept;
 HANDLE ShellExecuteW(HWND owner, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
                      const wchar_t* directory, int show) noexcept;
 HWND HtmlHelpW(HWND caller, const wchar_t* file, UINT command, DWORD_PTR data) noexcept;
+
+// WM_HELP's lParam: F1 in a dialog sends it to the focus control, whose default processing
+// passes it on to the parent.
+inline constexpr int HELPINFO_WINDOW = 1;
+struct HELPINFO {
+    UINT cbSize { sizeof(HELPINFO) };
+    int iContextType { HELPINFO_WINDOW };
+    int iCtrlId { 0 };
+    HANDLE hItemHandle { nullptr };
+    DWORD_PTR dwContextId { 0 };
+    POINT MousePos {};
+};
 
 } // namespace plat
 
