@@ -20,6 +20,7 @@
 #include "plat/Administrator.h"
 #include "plat/Controls.h"
 #include "plat/Errors.h"
+#include "plat/Icons.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
@@ -147,7 +148,25 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
 {
     EXPECT_EQ(PageHost(), "");
     EXPECT_EQ(Row(0), "1 Unknown");
+    // The dialog as shown: the system's information icon beside the texts.
+    const std::string png = (m_root->tmp() / "hostname.png").string();
+    plat::HICON icon = nullptr;
+    g_action = [&](plat::HWND dialog) {
+        icon = reinterpret_cast<plat::HICON>(
+            plat::SendMessageW(plat::GetDlgItem(dialog, 1002), plat::STM_GETICON, 0, 0));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png));
+    };
+    const plat::HCURSOR arrow = plat::LoadCursorW(nullptr, plat::IDC_ARROW);
+    plat::SetCursor(arrow);
     Connect("type rolls-and-tray\nclickid 1\n");
+    g_action = {};
+    EXPECT_EQ(icon, plat::LoadIconW(nullptr, plat::IDI_ASTERISK));
+    EXPECT_EQ(plat::GetCursor(), arrow); // the wait cursor of the connection is gone
+    const std::string golden = std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/hostname.png";
+    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
+        << "golden " << golden << ", picture " << png;
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/hostname.png'");
     EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
