@@ -55,6 +55,14 @@ void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
 }
 
+// compare's count of differing pixels between a picture and a golden of
+// devicesettings/tests/golden ("0" when equal).
+std::string SameAsGolden(const std::string& png, const std::string& golden)
+{
+    return plat::test::CaptureShell("compare -metric AE '" + png + "' '" + QEL_SOURCE_DIR
+        + "/devicesettings/tests/golden/" + golden + "' null: 2>&1");
+}
+
 class HostNameDialogTest : public ::testing::Test {
 protected:
     // One folder for the suite: a library once loaded keeps its path for the
@@ -162,9 +170,7 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
     g_action = {};
     EXPECT_EQ(icon, plat::LoadIconW(nullptr, plat::IDI_ASTERISK));
     EXPECT_EQ(plat::GetCursor(), arrow); // the wait cursor of the connection is gone
-    const std::string golden = std::string(QEL_SOURCE_DIR) + "/devicesettings/tests/golden/hostname.png";
-    EXPECT_EQ(plat::test::CaptureShell("compare -metric AE '" + png + "' '" + golden + "' null: 2>&1"), "0")
-        << "golden " << golden << ", picture " << png;
+    EXPECT_EQ(SameAsGolden(png, "hostname.png"), "0") << png;
     if (const char* keep = std::getenv("QEL_KEEP_PNG"))
         plat::test::RunShell("cp '" + png + "' '" + keep + "/hostname.png'");
     EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
@@ -236,7 +242,9 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     };
     const auto before = sorted();
     dsui::CopyPageText(L"stale", m_rows[0].elementText);
-    g_action = [](plat::HWND dialog) {
+    const std::string png = (m_root->tmp() / "editable.png").string();
+    g_action = [&](plat::HWND dialog) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png));
         for (int id : { 1029, 1030 }) {
             plat::HWND combo = plat::GetDlgItem(dialog, id);
             plat::SendMessageW(combo, plat::CB_SETCURSEL, 1, 0);
@@ -249,6 +257,7 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     DeviceSettingsPage* page = &m_page;
     OnConfigureDlg(&page);
     EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+    EXPECT_EQ(SameAsGolden(png, "rcx700-page.png"), "0");
     EXPECT_EQ(sorted(), before);
     EXPECT_EQ(Row(0), "1 Unknown");
     EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
@@ -257,49 +266,76 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
     OnConfigureDlg(&page);
     g_action = {};
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/rcx700-page.png'");
     EXPECT_NE(sorted(), before);
     EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
 }
 
 #else
 
+namespace {
+
+// The parent's side of a test on a real X display: the test once more in a
+// child process of this program on an Xvfb display of its own (the display's
+// event thread lives as long as the process), its result read from its output.
+// False in the child, which finds its folder in QEL_DSUI_X11_DIR.
+bool RanInChildOnDisplay(const std::string& dir, const std::string& test)
+{
+    if (std::getenv("QEL_DSUI_X11_DIR"))
+        return false;
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    EXPECT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    if (!xvfb.ok())
+        return true;
+    const std::string output = plat::test::CaptureShell(xvfb.env() + "QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir
+        + "' '" + QEL_TEST_BIN_DIR + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest." + test + " 2>&1");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    // Only the display thread's end may be reported after the test.
+    EXPECT_EQ(output.find("data race"), std::string::npos) << output;
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    return true;
+}
+
+// The control centres on the screen that the platform's "serve" writes, once
+// the file is there.
+std::map<int, std::pair<int, int>> ServedCentres(const std::string& dir)
+{
+    std::map<int, std::pair<int, int>> centre;
+    if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(120)))
+        return centre;
+    std::istringstream in(plat::test::ReadAll(dir + "/ready"));
+    int id, x, y;
+    while (in >> id >> x >> y)
+        centre[id] = { x, y };
+    return centre;
+}
+
+std::string ClickAt(const std::map<int, std::pair<int, int>>& centre, int control)
+{
+    const auto found = centre.find(control);
+    if (found == centre.end())
+        return "false";
+    return "xdotool mousemove " + std::to_string(found->second.first) + " " + std::to_string(found->second.second)
+        + " click 1 && sleep 0.3";
+}
+
+} // namespace
+
 // On a real X display (Xvfb): the platform's script serves the dialog's controls, xdotool
 // clicks into the field, types the host and confirms; the host is stored and shown as with
-// headless input. The dialog runs in a child process of this program (the display's event
-// thread lives as long as the process), whose test result is read from its output.
+// headless input.
 TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
 {
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    const char* child = std::getenv("QEL_DSUI_X11_DIR");
-    if (!child) {
-        const std::string dir = m_root->tmp().string();
-        plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
-        ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
-        const std::string output = plat::test::CaptureShell(xvfb.env()
-            + "QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir + "' '" + QEL_TEST_BIN_DIR
-            + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest.XdotoolTypesTheHostOnAnXDisplay 2>&1");
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-        // Only the display thread's end may be reported after the test.
-        EXPECT_EQ(output.find("data race"), std::string::npos) << output;
-        EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    if (RanInChildOnDisplay(m_root->tmp().string(), "XdotoolTypesTheHostOnAnXDisplay"))
         return;
-    }
-    const std::string dir = child;
+    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
     std::thread input([&] {
-        if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(120)))
-            return;
-        std::map<int, std::pair<int, int>> centre;
-        std::istringstream in(plat::test::ReadAll(dir + "/ready"));
-        int id, x, y;
-        while (in >> id >> x >> y)
-            centre[id] = { x, y };
-        auto click = [&](int control) {
-            const auto [cx, cy] = centre[control];
-            return "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 && sleep 0.3";
-        };
-        plat::test::RunShell(
-            "sh -c '" + click(1000) + " && xdotool type --delay 50 rolls-and-tray && sleep 0.3 && " + click(1) + "'");
+        const auto centre = ServedCentres(dir);
+        plat::test::RunShell("sh -c '" + ClickAt(centre, 1000) + " && xdotool type --delay 50 rolls-and-tray && sleep 0.3 && "
+            + ClickAt(centre, 1) + "'");
         std::ofstream(dir + "/done") << "done\n";
     });
     Connect("serve " + dir + "/ready " + dir + "/done\n");
@@ -308,6 +344,53 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
     EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+}
+
+// The "Editable Settings" dialog of OnConfigureDlg on the display: the window's
+// pixels as xwd reads them and the platform's own picture both equal the golden
+// of the headless test; xdotool's click on Cancel ends it.
+TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGolden)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    if (RanInChildOnDisplay(m_root->tmp().string(), "EditableSettingsOnAnXDisplayAsTheGolden"))
+        return;
+    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
+    g_action = [&](plat::HWND dialog) {
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, dir + "/own.png"));
+        wchar_t title[256] {};
+        plat::GetWindowTextW(dialog, title, 256);
+        std::ofstream(dir + "/title") << plat::ToUtf8(title);
+    };
+    std::string shown;
+    std::thread input([&] {
+        const auto centre = ServedCentres(dir);
+        const std::string title = plat::test::ReadAll(dir + "/title");
+        std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
+        wid.erase(wid.find_last_not_of(" \n") + 1);
+        // The window is drawn once it is mapped: capture until the picture is the golden or
+        // time runs out.
+        plat::test::WaitFor(
+            [&] {
+                plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
+                    + "/x.xwd' '" + dir + "/x.png'");
+                shown = SameAsGolden(dir + "/x.png", "rcx700-page.png");
+                return shown == "0";
+            },
+            std::chrono::seconds(30));
+        plat::test::RunShell("sh -c '" + ClickAt(centre, 2) + "'");
+        std::ofstream(dir + "/done") << "done\n";
+    });
+    g_script = "serve " + dir + "/ready " + dir + "/done\n";
+    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+    DeviceSettingsPage* page = &m_page;
+    OnConfigureDlg(&page);
+    input.join();
+    g_action = {};
+    EXPECT_EQ(shown, "0") << "the display differs from the golden";
+    EXPECT_EQ(SameAsGolden(dir + "/own.png", "rcx700-page.png"), "0");
+    EXPECT_NE(g_dump.find("#32770"), std::string::npos);
 }
 
 #endif
