@@ -189,6 +189,25 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
     }
 }
 
+// OK without edits: the loads of the dialog write into the tree what it held,
+// so the write-back stores what an unedited tree stores (ConfigTreeTest).
+TEST_F(EditableDialogTest, OkWithoutEditsLeavesTheTreeAsBuilt)
+{
+    const struct {
+        const wchar_t* model;
+        const wchar_t* host;
+    } rows[] = { { L"QW7000", L"folder" }, { L"TC52", L"rolls-and-tray" }, { L"RCX700", L"rolls-and-tray" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.model) + " " + plat::ToUtf8(row.host));
+        TearDown();
+        SetUp();
+        Connect(row.model, row.host);
+        const ConfigTree built = m_context->tree();
+        ASSERT_EQ(Run("clickid 1\n"), 1);
+        EXPECT_TRUE(m_context->tree() == built);
+    }
+}
+
 // Edits of a feeder's medium, the belt, a finisher and the fold-program list
 // reach the tree at once; OK stores them through the write-back and a new
 // configuration reads them back.
