@@ -275,11 +275,20 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
         for (int id : { 1027, 1054, 1056, 1 }) {
             plat::POINT centre {};
             ASSERT_TRUE(plat::ui::ControlCentre(dialog, id, centre));
-            // A right click, then F1 with the mouse there.
+            // A right click, then F1 with the mouse there, then the caption's help button.
             plat::SendMessageW(dialog, plat::WM_CONTEXTMENU, reinterpret_cast<plat::WPARAM>(dialog),
                 plat::MAKELPARAM(centre.x, centre.y));
             plat::SetCursorPos(centre.x, centre.y);
             plat::ui::PressKey(plat::VK_F1);
+            plat::ui::PumpUntilIdle();
+            // The caption's help button, then a click on the control.
+            plat::RECT window {};
+            plat::GetWindowRect(dialog, &window);
+            plat::POINT origin {};
+            plat::ClientToScreen(dialog, &origin);
+            const int border = origin.x - window.left, caption = origin.y - window.top - border;
+            plat::ui::Click({ window.right - border - caption - caption / 2, window.top + border + caption / 2 });
+            plat::ui::Click(centre);
             plat::ui::PumpUntilIdle();
         }
     });
@@ -290,7 +299,8 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
     const std::string media = "/help/qelkpx2EN_US.chm::/GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0";
     const std::string finisher = "/help/qelkpx2EN_US.chm::/GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0";
     const std::string folding = "/help/qelkpx2EN_US.chm::/GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0";
-    EXPECT_EQ(topics, (std::vector<std::string> { media, media, finisher, finisher, folding, folding }));
+    EXPECT_EQ(topics,
+        (std::vector<std::string> { media, media, media, finisher, finisher, finisher, folding, folding, folding }));
 }
 
 // A fold program given the name of another: the duplicate message (its texts from the tree) and

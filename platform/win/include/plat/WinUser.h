@@ -132,6 +132,7 @@ inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400; // a help button beside the close button
 inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
@@ -222,6 +223,7 @@ inline constexpr LRESULT HTBOTTOMLEFT = 16;
 inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr LRESULT HTBORDER = 18;
 inline constexpr LRESULT HTCLOSE = 20;
+inline constexpr LRESULT HTHELP = 21;
 inline constexpr LRESULT MA_ACTIVATE = 1;
 inline constexpr LRESULT MA_NOACTIVATE = 3;
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -236,6 +238,8 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
+// The next click names a control, sent WM_HELP (Escape or another button: none).
+inline constexpr WPARAM SC_CONTEXTHELP = 0xF180;
 
 // Virtual keys.
 inline constexpr int VK_LBUTTON = 0x01;
@@ -577,8 +581,8 @@ HANDLE ShellExecuteW(HWND owner, const wchar_t* operation, const wchar_t* file, 
                      const wchar_t* directory, int show) noexcept;
 HWND HtmlHelpW(HWND caller, const wchar_t* file, UINT command, DWORD_PTR data) noexcept;
 
-// WM_HELP's lParam: F1 in a dialog sends it to the focus control, whose default processing
-// passes it on to the parent.
+// WM_HELP's lParam: F1 in a dialog sends it to the focus control, the caption's help button to
+// the control clicked next; default processing passes it on to the parent.
 inline constexpr int HELPINFO_WINDOW = 1;
 struct HELPINFO {
     UINT cbSize { sizeof(HELPINFO) };
