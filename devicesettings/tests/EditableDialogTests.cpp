@@ -14,8 +14,10 @@
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
 #include "dsui/EditableSettingsDialog.h"
+#include "graphics/Dpi.h"
 #include "kvr/IKVR.h"
 #include "plat/Controls.h"
+#include "plat/Gdi.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
@@ -187,6 +189,47 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
         if (const char* keep = std::getenv("QEL_KEEP_PNG"))
             plat::test::RunShell("cp '" + png + "' '" + keep + "/" + row.golden + ".png'");
     }
+}
+
+// At 144 dpi the info icons and the list's button images follow the toolkit's
+// small-icon size: 24 pixels, a button 4 more.
+TEST_F(EditableDialogTest, IconsFollowTheScreenDpi)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].dpi = 144;
+    plat::ui::ConfigureScreen(screen);
+    qelan::ResetScreenDpi();
+    Connect(L"QW7000", L"folder");
+    std::map<int, plat::SIZE> sizes;
+    std::vector<int> images;
+    Run("clickid 2\n", "", [&](plat::HWND dialog) {
+        auto size = [](plat::HWND window) {
+            plat::RECT r {};
+            plat::GetWindowRect(window, &r);
+            return plat::SIZE { r.right - r.left, r.bottom - r.top };
+        };
+        for (int id : { 1053, 1058, 1059 })
+            sizes[id] = size(plat::GetDlgItem(dialog, id));
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        for (int id : { 11, 12, 13, 14 }) {
+            plat::HWND button = plat::GetDlgItem(list, id);
+            sizes[id] = size(button);
+            plat::BITMAP bm {};
+            const auto image = reinterpret_cast<plat::HGDIOBJ>(plat::SendMessageW(button, plat::BM_GETIMAGE, 1, 0));
+            images.push_back(image && plat::GetObjectW(image, sizeof bm, &bm) ? bm.bmWidth : 0);
+        }
+    });
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    for (int id : { 1053, 1058, 1059 }) {
+        EXPECT_EQ(sizes[id].cx, 24) << id;
+        EXPECT_EQ(sizes[id].cy, 24) << id;
+    }
+    for (int id : { 11, 12, 13, 14 }) {
+        EXPECT_EQ(sizes[id].cx, 28) << id;
+        EXPECT_EQ(sizes[id].cy, 28) << id;
+    }
+    EXPECT_EQ(images, (std::vector<int> { 24, 24, 24, 24 }));
 }
 
 // OK without edits: the loads of the dialog write into the tree what it held,
