@@ -3,9 +3,8 @@
 // system colours.
 #include "ControlSupport.h"
 
-#include "plat/Icons.h"
-
 #include "plat/Controls.h"
+#include "plat/Icons.h"
 
 #include <utility>
 #include <algorithm>
@@ -364,20 +363,14 @@ struct StaticState : ControlState {
     WORD iconId { 0 };
     SIZE loadedFor {};
     bool ownsImage { false };
-    ~StaticState() override
+    ~StaticState() override { DropOwnedImage(); }
+    void DropOwnedImage()
     {
         if (ownsImage && image)
             DestroyIcon(image);
+        ownsImage = false;
     }
 };
-
-void DropOwnedImage(StaticState& st)
-{
-    if (st.ownsImage && st.image)
-        DestroyIcon(st.image);
-    st.ownsImage = false;
-}
-
 
 void PaintStatic(HWND h, HDC dc, StaticState& st)
 {
@@ -403,7 +396,7 @@ void PaintStatic(HWND h, HDC dc, StaticState& st)
     }
     if (type == SS_ICON) {
         if (st.iconId && (st.loadedFor.cx != r.right || st.loadedFor.cy != r.bottom)) {
-            DropOwnedImage(st);
+            st.DropOwnedImage();
             const int size = std::min(r.right, r.bottom);
             st.image = size > 0 ? static_cast<HGDIOBJ>(LoadImageW(st.iconModule, MAKEINTRESOURCEW(st.iconId), IMAGE_ICON,
                                                                   size, size, 0))
@@ -466,7 +459,7 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case STM_SETIMAGE: {
         InvalidateRect(h, nullptr, TRUE_);
         HGDIOBJ previous = st->ownsImage ? nullptr : st->image;
-        DropOwnedImage(*st);
+        st->DropOwnedImage();
         st->iconId = 0;
         st->image = reinterpret_cast<HGDIOBJ>(message == STM_SETICON ? wParam : lParam);
         return reinterpret_cast<LRESULT>(previous);
@@ -474,7 +467,6 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case STM_GETICON:
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(st->image);
-
     case WM_ENABLE:
         InvalidateRect(h, nullptr, TRUE_);
         return 0;
@@ -495,7 +487,7 @@ void SetStaticIconResource(HWND h, HINSTANCE module, WORD id)
     auto* st = dynamic_cast<StaticState*>(reinterpret_cast<ControlState*>(GetWindowLongPtrW(h, 0)));
     if (!st)
         return;
-    DropOwnedImage(*st);
+    st->DropOwnedImage();
     st->image = nullptr;
     st->iconModule = module;
     st->iconId = id;

@@ -136,7 +136,7 @@ const std::uint8_t* Resource(HINSTANCE module, const wchar_t* type, const wchar_
     return static_cast<const std::uint8_t*>(LockResource(LoadResource(m, found)));
 }
 
-// The group's image nearest `want` pixels wide (ties: the larger), read.
+// The group's image nearest `want` pixels wide (ties: the larger; `want` 0: the first), read.
 bool ReadGroupIcon(HINSTANCE module, const wchar_t* name, int want, Pixels& px)
 {
     std::size_t size = 0;
@@ -146,18 +146,14 @@ bool ReadGroupIcon(HINSTANCE module, const wchar_t* name, int want, Pixels& px)
     const std::size_t count = Word(group + 4);
     if (count == 0 || size < 6 + count * 14)
         return false;
-    int best = -1, bestWidth = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int width = group[6 + i * 14] ? group[6 + i * 14] : 256;
-        if (want <= 0 && best < 0) {
-            best = static_cast<int>(i), bestWidth = width;
-            break;
-        }
-        const int distance = std::abs(width - want), bestDistance = std::abs(bestWidth - want);
-        if (best < 0 || distance < bestDistance || (distance == bestDistance && width > bestWidth))
-            best = static_cast<int>(i), bestWidth = width;
+    auto width = [&](std::size_t i) { return group[6 + i * 14] ? group[6 + i * 14] : 256; };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < count && want > 0; ++i) {
+        const int distance = std::abs(width(i) - want), bestDistance = std::abs(width(best) - want);
+        if (distance < bestDistance || (distance == bestDistance && width(i) > width(best)))
+            best = i;
     }
-    const WORD id = Word(group + 6 + static_cast<std::size_t>(best) * 14 + 12);
+    const WORD id = Word(group + 6 + best * 14 + 12);
     const std::uint8_t* image = Resource(module, RT_ICON, MAKEINTRESOURCEW(id), size);
     return image && ReadDib(image, size, true, px);
 }
