@@ -93,13 +93,23 @@ protected:
         ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
         ::setenv(
             "QEL_BCCOM_STANDIN_FIXTURES", (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(), 1);
-        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers/RCX700.xml");
+        UsePrinter("RCX700");
+    }
+    // A new printer of `model` behind the page (the driver's data, no host), the page
+    // initialised.
+    void UsePrinter(const std::string& model)
+    {
+        if (m_handle)
+            plat::ClosePrinter(m_handle);
+        m_handle = nullptr;
+        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + ".xml"));
         plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
         ASSERT_NE(m_handle, nullptr);
-        m_rows.resize(3);
+        m_rows.assign(3, DeviceSettingsItem {});
         const wchar_t* ids[] = { L"PRINTER_HOSTNAME_TEXT_ID", L"PRINTER_CONFIG_BTN_ID", L"PRINTER_CONFIG_DESC_ID" };
         for (std::size_t r = 0; r < m_rows.size(); ++r)
             dsui::CopyPageText(ids[r], m_rows[r].elementId);
+        m_page = DeviceSettingsPage {};
         m_page.printerHandle = m_handle;
         m_page.itemRows = m_rows.data();
         m_page.itemCount = static_cast<std::uint32_t>(m_rows.size());
@@ -144,6 +154,15 @@ protected:
     std::vector<DeviceSettingsItem> m_rows;
     DeviceSettingsPage m_page {};
 };
+
+// "Editable Settings" of printers of one roll and a tray, four rolls and a
+// tray, and two rolls and a folder (the drivers' data), and their pictures.
+struct PageModel {
+    const char* model;
+    const char* golden;
+};
+constexpr PageModel PageModels[]
+    = { { "TC76", "tc76-page.png" }, { "RCX700", "rcx700-page.png" }, { "QW7000", "qw7000-page.png" } };
 
 } // namespace
 
@@ -242,9 +261,7 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     };
     const auto before = sorted();
     dsui::CopyPageText(L"stale", m_rows[0].elementText);
-    const std::string png = (m_root->tmp() / "editable.png").string();
-    g_action = [&](plat::HWND dialog) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png));
+    g_action = [](plat::HWND dialog) {
         for (int id : { 1029, 1030 }) {
             plat::HWND combo = plat::GetDlgItem(dialog, id);
             plat::SendMessageW(combo, plat::CB_SETCURSEL, 1, 0);
@@ -257,7 +274,6 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     DeviceSettingsPage* page = &m_page;
     OnConfigureDlg(&page);
     EXPECT_NE(g_dump.find("#32770"), std::string::npos);
-    EXPECT_EQ(SameAsGolden(png, "rcx700-page.png"), "0");
     EXPECT_EQ(sorted(), before);
     EXPECT_EQ(Row(0), "1 Unknown");
     EXPECT_EQ(Row(2).find("1 rolls"), std::string::npos) << Row(2);
@@ -266,10 +282,29 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
     OnConfigureDlg(&page);
     g_action = {};
-    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
-        plat::test::RunShell("cp '" + png + "' '" + keep + "/rcx700-page.png'");
     EXPECT_NE(sorted(), before);
     EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
+}
+
+// "Editable Settings" as OnConfigureDlg shows it for each model of the table: the
+// pictures against goldens, which the same dialogs on an X display equal too.
+TEST_F(HostNameDialogTest, EditableSettingsOfThreeModelsAsTheGoldens)
+{
+    for (const auto& [model, golden] : PageModels) {
+        SCOPED_TRACE(model);
+        UsePrinter(model);
+        const std::string png = (m_root->tmp() / golden).string();
+        g_action = [&](plat::HWND dialog) { EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png)); };
+        g_script = "clickid 2\n";
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        DeviceSettingsPage* page = &m_page;
+        OnConfigureDlg(&page);
+        g_action = {};
+        EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+        EXPECT_EQ(SameAsGolden(png, golden), "0") << png;
+        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+            plat::test::RunShell("cp '" + png + "' '" + keep + "/" + golden + "'");
+    }
 }
 
 #else
@@ -346,51 +381,57 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
 }
 
-// The "Editable Settings" dialog of OnConfigureDlg on the display: the window's
-// pixels as xwd reads them and the platform's own picture both equal the golden
-// of the headless test; xdotool's click on Cancel ends it.
-TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGolden)
+// The "Editable Settings" dialog of OnConfigureDlg on the display, for each model
+// of the table: the window's pixels as xwd reads them and the platform's own
+// picture both equal the goldens of the headless test; xdotool's click on Cancel
+// ends it.
+TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGoldens)
 {
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
         != 0)
         GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
-    if (RanInChildOnDisplay(m_root->tmp().string(), "EditableSettingsOnAnXDisplayAsTheGolden"))
+    if (RanInChildOnDisplay(m_root->tmp().string(), "EditableSettingsOnAnXDisplayAsTheGoldens"))
         return;
-    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
-    g_action = [&](plat::HWND dialog) {
-        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, dir + "/own.png"));
-        wchar_t title[256] {};
-        plat::GetWindowTextW(dialog, title, 256);
-        std::ofstream(dir + "/title") << plat::ToUtf8(title);
-    };
-    std::string shown;
-    std::thread input([&] {
-        const auto centre = ServedCentres(dir);
-        const std::string title = plat::test::ReadAll(dir + "/title");
-        std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
-        wid.erase(wid.find_last_not_of(" \n") + 1);
-        // The window is drawn once it is mapped: capture until the picture is the golden or
-        // time runs out.
-        plat::test::WaitFor(
-            [&] {
-                plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
-                    + "/x.xwd' '" + dir + "/x.png'");
-                shown = SameAsGolden(dir + "/x.png", "rcx700-page.png");
-                return shown == "0";
-            },
-            std::chrono::seconds(30));
-        plat::test::RunShell("sh -c '" + ClickAt(centre, 2) + "'");
-        std::ofstream(dir + "/done") << "done\n";
-    });
-    g_script = "serve " + dir + "/ready " + dir + "/done\n";
-    plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
-    DeviceSettingsPage* page = &m_page;
-    OnConfigureDlg(&page);
-    input.join();
-    g_action = {};
-    EXPECT_EQ(shown, "0") << "the display differs from the golden";
-    EXPECT_EQ(SameAsGolden(dir + "/own.png", "rcx700-page.png"), "0");
-    EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+    for (const auto& [model, golden] : PageModels) {
+        SCOPED_TRACE(model);
+        UsePrinter(model);
+        const std::string dir = std::string(std::getenv("QEL_DSUI_X11_DIR")) + "/" + model;
+        fs::create_directories(dir);
+        g_action = [&](plat::HWND dialog) {
+            EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, dir + "/own.png"));
+            wchar_t title[256] {};
+            plat::GetWindowTextW(dialog, title, 256);
+            std::ofstream(dir + "/title") << plat::ToUtf8(title);
+        };
+        std::string shown;
+        std::thread input([&] {
+            const auto centre = ServedCentres(dir);
+            const std::string title = plat::test::ReadAll(dir + "/title");
+            std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
+            wid.erase(wid.find_last_not_of(" \n") + 1);
+            // The window is drawn once it is mapped: capture until the picture is the golden
+            // or time runs out.
+            plat::test::WaitFor(
+                [&] {
+                    plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
+                        + "/x.xwd' '" + dir + "/x.png'");
+                    shown = SameAsGolden(dir + "/x.png", golden);
+                    return shown == "0";
+                },
+                std::chrono::seconds(30));
+            plat::test::RunShell("sh -c '" + ClickAt(centre, 2) + "'");
+            std::ofstream(dir + "/done") << "done\n";
+        });
+        g_script = "serve " + dir + "/ready " + dir + "/done\n";
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        DeviceSettingsPage* page = &m_page;
+        OnConfigureDlg(&page);
+        input.join();
+        g_action = {};
+        EXPECT_EQ(shown, "0") << "the display differs from the golden";
+        EXPECT_EQ(SameAsGolden(dir + "/own.png", golden), "0");
+        EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+    }
 }
 
 #endif
