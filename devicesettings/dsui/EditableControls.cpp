@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "dsui/HostNameConnection.h"
+#include "graphics/Dpi.h"
 #include "plat/Controls.h"
+#include "plat/Icons.h"
 #include "plat/WinUser.h"
 
 namespace EditableDeviceSettings {
@@ -87,6 +90,46 @@ void ComboBox::OnSelChange() { NotifyChanged(GetDlgCtrlID()); }
 void StaticText::Show(bool show) { ShowControl(*this, show); }
 bool StaticText::IsVisible() const { return Visible(*this); }
 void StaticText::SetEnabled(bool enabled) { Enable(*this, enabled); }
+
+int SmallIconSize() { return qelan::ScaleX(16); }
+
+List::~List()
+{
+    for (plat::HICON icon : m_buttonIcons)
+        plat::DestroyIcon(icon);
+}
+
+void List::SetButtonImages()
+{
+    if (!m_hWnd)
+        return;
+    const int side = SmallIconSize();
+    SetButtonSize(plat::SIZE { side, side });
+    constexpr int Bitmaps[] = { 130, 129, 131, 128 }; // new, remove, up, down
+    plat::HDC screen = plat::GetDC(nullptr);
+    bool complete = true;
+    for (int i = 0; i < 4 && complete; ++i) {
+        plat::mfc::CButton* button = GetButton(i);
+        plat::HBITMAP bitmap = static_cast<plat::HBITMAP>(plat::LoadImageW(
+            dsui::LibraryModule(), plat::MAKEINTRESOURCEW(Bitmaps[i]), plat::IMAGE_BITMAP, side, side, 0));
+        plat::HBITMAP mask = bitmap ? plat::CreateCompatibleBitmap(screen, side, side) : nullptr;
+        plat::ICONINFO info;
+        info.hbmMask = mask;
+        info.hbmColor = bitmap;
+        plat::HICON icon = mask && button ? plat::CreateIconIndirect(&info) : nullptr;
+        for (plat::HBITMAP made : { bitmap, mask })
+            if (made)
+                plat::DeleteObject(made);
+        complete = icon != nullptr;
+        if (icon) {
+            m_buttonIcons.push_back(icon);
+            button->SendMessage(plat::BM_SETIMAGE, plat::IMAGE_ICON, reinterpret_cast<plat::LPARAM>(icon));
+        }
+    }
+    plat::ReleaseDC(nullptr, screen);
+    if (complete)
+        AdjustLayout();
+}
 
 void List::AddItem(const std::wstring& text)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dsui/HostNameConnection.h"
+#include "graphics/Metrics.h"
 #include "plat/Controls.h"
 #include "plat/Gdi.h"
 #include "plat/WinUser.h"
@@ -24,7 +25,6 @@ constexpr RowIds RowTable[] = { { 1031, 1029, 1030, 1064 }, { 1034, 1032, 1033, 
     { 1050, 1060, 1061, 1073 }, { 1062, 1070, 1071, 1074 } };
 constexpr int StaticIds[] = { 1051, 1052, 1057, 1020, 1021, 1022, 1026, 1027, 1028, 1063, 1082, 1058, 1059 };
 constexpr int CheckIds[] = { 1054, 1055, 1075, 1076, 1077, 1079 };
-constexpr int InfoIconSize = 16; // the small-icon size at 96 dpi
 
 Tree* Child(Tree& node, const wchar_t* path)
 {
@@ -44,6 +44,7 @@ std::optional<int> Count(const Tree& node, const wchar_t* path)
 BEGIN_MESSAGE_MAP(Dialog, plat::mfc::CDialogEx)
 ON_WM_PAINT()
 ON_MESSAGE(plat::WM_CONTEXTMENU, OnContextMenu)
+ON_MESSAGE(plat::WM_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 Dialog::Dialog(Tree& tree, plat::mfc::CWnd* parent)
@@ -262,6 +263,7 @@ void Dialog::DoDataExchange(plat::mfc::CDataExchange* dx)
 bool Dialog::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    qelan::InitializeMetrics(4);
     try {
         SetWindowText(m_tree.get<std::wstring>(L"Config.title"));
         for (const auto& [key, button] : m_tree.get_child(L"Config.Buttons")) {
@@ -289,10 +291,12 @@ bool Dialog::OnInitDialog()
     const bool feedPreference = m_orientationColumn && m_feedPreferenceFilled;
     Combo(1081).Show(feedPreference);
     Static(1082).Show(feedPreference);
+    m_list.SetButtonImages();
+    const int iconSize = SmallIconSize();
     for (int id : { 1053, 1058, 1059 })
         if (Shown(id)) {
             const plat::RECT r = Placement(id);
-            Move(id, 0, r.top + InfoIconSize - r.bottom, 0, r.left + InfoIconSize - r.right);
+            Move(id, 0, r.top + iconSize - r.bottom, 0, r.left + iconSize - r.right);
         }
     Invalidate(true);
     return true;
@@ -469,6 +473,18 @@ plat::LRESULT Dialog::OnContextMenu(plat::WPARAM window, plat::LPARAM point)
     if (!topic.empty())
         plat::HtmlHelpW(reinterpret_cast<plat::HWND>(window), topic.c_str(), 0, 0);
     return 0;
+}
+
+// F1: the topic at the mouse position, for the control that had the focus.
+plat::LRESULT Dialog::OnHelp(plat::WPARAM, plat::LPARAM info)
+{
+    const auto* help = reinterpret_cast<const plat::HELPINFO*>(info);
+    if (help) {
+        const std::wstring topic = HelpTopicAt(help->MousePos);
+        if (!topic.empty())
+            plat::HtmlHelpW(static_cast<plat::HWND>(help->hItemHandle), topic.c_str(), 0, 0);
+    }
+    return 1;
 }
 
 } // namespace EditableDeviceSettings

@@ -165,6 +165,7 @@ extern "C" QEL_EXPORT void OnConfigureDlg(DeviceSettingsPage** pagePointer)
         {
             ConfigContext context(*texts.textManager(), *config, help);
             context.BuildConfigTree();
+            plat::mfc::CResourceScope resources(LibraryModule());
             EditableDeviceSettings::Dialog dialog(context.tree());
             if (dialog.DoModal() == 1)
                 context.WriteBackAndStore();

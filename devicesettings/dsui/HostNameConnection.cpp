@@ -9,6 +9,7 @@
 #include "jub/ErrorDescription.h"
 #include "kvr/IKVR.h"
 #include "plat/Controls.h"
+#include "plat/Icons.h"
 #include "plat/Resources.h"
 #include "plat/WinUser.h"
 #include "plat/mfc/AfxControls.h"
@@ -19,6 +20,21 @@ namespace {
 
 constexpr plat::UINT MbTaskModal = 0x2000;
 
+// The system's wait cursor for the life of the object, the previous one back after.
+class WaitCursor {
+public:
+    WaitCursor()
+        : m_previous(plat::SetCursor(plat::LoadCursorW(nullptr, plat::IDC_WAIT)))
+    {
+    }
+    ~WaitCursor() { plat::SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    plat::HCURSOR m_previous;
+};
+
 std::wstring Text(kvr::ITextManager& texts, const wchar_t* key)
 {
     const wchar_t* text = texts.GetText(key);
@@ -26,6 +42,11 @@ std::wstring Text(kvr::ITextManager& texts, const wchar_t* key)
 }
 
 } // namespace
+
+plat::HINSTANCE LibraryModule()
+{
+    return plat::ModuleFromAddress(reinterpret_cast<const void*>(&LibraryModule));
+}
 
 const plat::DialogTemplate* LibraryDialogTemplate(int id)
 {
@@ -35,7 +56,7 @@ const plat::DialogTemplate* LibraryDialogTemplate(int id)
     std::lock_guard guard(lock);
     auto& slot = parsed[id];
     if (!slot) {
-        plat::HMODULE self = plat::ModuleFromAddress(reinterpret_cast<const void*>(&LibraryDialogTemplate));
+        auto* self = static_cast<plat::HMODULE>(LibraryModule());
         plat::HRSRC found = plat::FindResourceExW(self, plat::RT_DIALOG, plat::MAKEINTRESOURCEW(id), 0);
         if (!found)
             return nullptr;
@@ -62,6 +83,8 @@ CConnectDialog::CConnectDialog(std::wstring caption, std::wstring prompt, std::w
 bool CConnectDialog::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    if (plat::HICON icon = plat::LoadIconW(nullptr, plat::IDI_ASTERISK))
+        GetDlgItem(1002)->SendMessage(plat::STM_SETICON, reinterpret_cast<plat::WPARAM>(icon));
     SetWindowText(m_caption);
     GetDlgItem(1003)->SetWindowText(m_prompt);
     GetDlgItem(1004)->SetWindowText(m_hint);
@@ -94,6 +117,7 @@ void HostNameConnection::Run()
 {
     std::wstring entered;
     {
+        plat::mfc::CResourceScope resources(LibraryModule());
         CConnectDialog dialog(Text(m_texts, L"text.deviceSettings.connect"),
             Text(m_texts, L"text.general.error.incorrectHostnameOrIP"),
             Text(m_texts, L"text.deviceSettings.leaveFieldEmptyToDisablePrinterInfo"),
@@ -104,16 +128,23 @@ void HostNameConnection::Run()
     }
     m_binding.reset();
     m_hostName = entered;
-    m_binding = std::make_unique<DataModelBinding>(m_printer, true, false);
-    vexa::PrinterConfig* config = m_binding->printerConfig();
-    if (!config)
-        return;
+    vexa::PrinterConfig* config = nullptr;
+    {
+        // The data model works with the wait cursor shown and no messages pumped.
+        WaitCursor wait;
+        m_binding = std::make_unique<DataModelBinding>(m_printer, true, false);
+        config = m_binding->printerConfig();
+        if (!config)
+            return;
+        if (m_hostName.empty())
+            config->UseXmlDeviceConfig();
+        else
+            config->connect(m_hostName.c_str());
+    }
     if (m_hostName.empty()) {
-        config->UseXmlDeviceConfig();
         m_errorCode = 0;
         return;
     }
-    config->connect(m_hostName.c_str());
     m_errorCode = jub::errorFromPrinterStatus(*config->GetPrinterStatus());
     if (m_errorCode != 0) {
         std::wstring model;

@@ -11,6 +11,9 @@
 
 #include "plat/Administrator.h"
 #include "plat/Errors.h"
+#include "plat/GdiSurface.h"
+#include "plat/Icons.h"
+#include "plat/Resources.h"
 #include "plat/Store.h"
 #include "plat/Text.h"
 #include "plat/test/TempRoot.h"
@@ -178,4 +181,89 @@ TEST(DsuiPack, CommittedPackIsTheGeneratorsOutput)
     fs::remove(fresh);
     EXPECT_FALSE(generated.empty());
     EXPECT_TRUE(committed == generated) << "regenerate devicesettings/qelkpx2dsui.so.res with qel_dsui_make_pack";
+}
+
+// The pack's button bitmaps and info icon as a decoder of ours does not read them: written out
+// as BMP and ICO files, ImageMagick sees their sizes and the same pixels as the platform.
+TEST(DsuiPack, ImagesReadAsTheStandardFormatsSay)
+{
+    const fs::path dir = fs::temp_directory_path() / ("qelkpx2dsui-images-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path packPath = fs::path(QEL_SOURCE_DIR) / "devicesettings/qelkpx2dsui.so.res";
+    plat::HMODULE pack = plat::LoadResourcePack(plat::FromUtf8(packPath.string()).c_str());
+    ASSERT_NE(pack, nullptr);
+    auto data = [&](const wchar_t* type, int id) {
+        plat::HRSRC found = plat::FindResourceExW(pack, type, plat::MAKEINTRESOURCEW(id), 0);
+        if (!found)
+            return std::string();
+        return std::string(static_cast<const char*>(plat::LockResource(plat::LoadResource(pack, found))),
+            plat::SizeofResource(pack, found));
+    };
+    auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i)));
+        return out;
+    };
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    // ImageMagick's straight RGBA bytes against the platform's premultiplied image.
+    auto same = [&](const std::string& file, plat::HGDIOBJ image, int size) {
+        const std::string raw = plat::test::CaptureShell("convert '" + file + "' -depth 8 rgba:- 2>/dev/null");
+        auto surface = plat::gfx::SurfaceOfBitmap(image);
+        if (!surface || surface->Width() != size || raw.size() != std::size_t(size) * size * 4)
+            return std::string("sizes differ: ") + std::to_string(raw.size());
+        for (int i = 0; i < size * size; ++i) {
+            const std::uint32_t p = surface->Pixels()[i];
+            const unsigned a = static_cast<unsigned char>(raw[i * 4 + 3]);
+            if ((p >> 24) != a)
+                return "alpha differs at " + std::to_string(i);
+            for (int c = 0; c < 3; ++c) {
+                const unsigned straight = static_cast<unsigned char>(raw[i * 4 + c]);
+                const unsigned ours = (p >> (16 - 8 * c)) & 0xFF;
+                if (ours != (straight * a + 127) / 255)
+                    return "colour differs at " + std::to_string(i);
+            }
+        }
+        return std::string();
+    };
+    for (int id : { 128, 129, 130, 131 }) {
+        SCOPED_TRACE(id);
+        const std::string dib = data(plat::RT_BITMAP, id);
+        ASSERT_GE(dib.size(), 40U);
+        const std::string bmp = write(std::to_string(id) + ".bmp",
+            "BM" + le(std::uint32_t(14 + dib.size()), 4) + le(0, 4) + le(14 + 40, 4) + dib);
+        EXPECT_EQ(plat::test::CaptureShell("identify -format '%w %h' '" + bmp + "' 2>&1"), "16 16");
+        auto loaded = static_cast<plat::HGDIOBJ>(
+            plat::LoadImageW(pack, plat::MAKEINTRESOURCEW(id), plat::IMAGE_BITMAP, 0, 0, 0));
+        EXPECT_EQ(same(bmp, loaded, 16), "");
+        plat::DeleteObject(loaded);
+    }
+    // The group as an ICO file: the same directory, each entry with the offset of its image.
+    const std::string group = data(plat::RT_GROUP_ICON, 132);
+    ASSERT_GE(group.size(), 6U);
+    const int count = static_cast<unsigned char>(group[4]);
+    ASSERT_EQ(count, 2);
+    std::string directory = group.substr(0, 6), images;
+    for (int i = 0; i < count; ++i) {
+        const std::string entry = group.substr(6 + 14 * i, 14);
+        const int id = static_cast<unsigned char>(entry[12]) | (static_cast<unsigned char>(entry[13]) << 8);
+        const std::string image = data(plat::RT_ICON, id);
+        directory += entry.substr(0, 8) + le(std::uint32_t(image.size()), 4)
+            + le(std::uint32_t(6 + 16 * count + images.size()), 4);
+        images += image;
+    }
+    const std::string ico = write("132.ico", directory + images);
+    EXPECT_EQ(plat::test::CaptureShell("identify -format '%w %h,' '" + ico + "' 2>&1"), "16 16,24 24,");
+    for (auto [index, size] : { std::pair { 0, 16 }, std::pair { 1, 24 } }) {
+        SCOPED_TRACE(size);
+        auto loaded = static_cast<plat::HGDIOBJ>(
+            plat::LoadImageW(pack, plat::MAKEINTRESOURCEW(132), plat::IMAGE_ICON, size, size, 0));
+        EXPECT_EQ(same(ico + "[" + std::to_string(index) + "]", loaded, size), "");
+        plat::DestroyIcon(loaded);
+    }
+    plat::FreeResourcePack(pack);
+    fs::remove_all(dir);
 }

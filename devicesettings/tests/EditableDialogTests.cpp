@@ -14,8 +14,10 @@
 #include "dm/CEnumerations.h"
 #include "dsui/ConfigTree.h"
 #include "dsui/EditableSettingsDialog.h"
+#include "graphics/Dpi.h"
 #include "kvr/IKVR.h"
 #include "plat/Controls.h"
+#include "plat/Gdi.h"
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "plat/WinUser.h"
@@ -189,6 +191,66 @@ TEST_F(EditableDialogTest, CompactedLayoutOfThreeConfigurations)
     }
 }
 
+// At 144 dpi the info icons and the list's button images follow the toolkit's
+// small-icon size: 24 pixels, a button 4 more.
+TEST_F(EditableDialogTest, IconsFollowTheScreenDpi)
+{
+    plat::ui::ScreenConfig screen;
+    screen.monitors[0].dpi = 144;
+    plat::ui::ConfigureScreen(screen);
+    qelan::ResetScreenDpi();
+    Connect(L"QW7000", L"folder");
+    std::map<int, plat::SIZE> sizes;
+    std::vector<int> images;
+    Run("clickid 2\n", "", [&](plat::HWND dialog) {
+        auto size = [](plat::HWND window) {
+            plat::RECT r {};
+            plat::GetWindowRect(window, &r);
+            return plat::SIZE { r.right - r.left, r.bottom - r.top };
+        };
+        for (int id : { 1053, 1058, 1059 })
+            sizes[id] = size(plat::GetDlgItem(dialog, id));
+        plat::HWND list = plat::GetDlgItem(dialog, 1056);
+        for (int id : { 11, 12, 13, 14 }) {
+            plat::HWND button = plat::GetDlgItem(list, id);
+            sizes[id] = size(button);
+            plat::BITMAP bm {};
+            const auto image = reinterpret_cast<plat::HGDIOBJ>(plat::SendMessageW(button, plat::BM_GETIMAGE, 1, 0));
+            images.push_back(image && plat::GetObjectW(image, sizeof bm, &bm) ? bm.bmWidth : 0);
+        }
+    });
+    plat::ui::ConfigureScreen(plat::ui::ScreenConfig {});
+    qelan::ResetScreenDpi();
+    for (int id : { 1053, 1058, 1059 }) {
+        EXPECT_EQ(sizes[id].cx, 24) << id;
+        EXPECT_EQ(sizes[id].cy, 24) << id;
+    }
+    for (int id : { 11, 12, 13, 14 }) {
+        EXPECT_EQ(sizes[id].cx, 28) << id;
+        EXPECT_EQ(sizes[id].cy, 28) << id;
+    }
+    EXPECT_EQ(images, (std::vector<int> { 24, 24, 24, 24 }));
+}
+
+// OK without edits: the loads of the dialog write into the tree what it held,
+// so the write-back stores what an unedited tree stores (ConfigTreeTest).
+TEST_F(EditableDialogTest, OkWithoutEditsLeavesTheTreeAsBuilt)
+{
+    const struct {
+        const wchar_t* model;
+        const wchar_t* host;
+    } rows[] = { { L"QW7000", L"folder" }, { L"TC52", L"rolls-and-tray" }, { L"RCX700", L"rolls-and-tray" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.model) + " " + plat::ToUtf8(row.host));
+        TearDown();
+        SetUp();
+        Connect(row.model, row.host);
+        const ConfigTree built = m_context->tree();
+        ASSERT_EQ(Run("clickid 1\n"), 1);
+        EXPECT_TRUE(m_context->tree() == built);
+    }
+}
+
 // Edits of a feeder's medium, the belt, a finisher and the fold-program list
 // reach the tree at once; OK stores them through the write-back and a new
 // configuration reads them back.
@@ -256,21 +318,32 @@ TEST_F(EditableDialogTest, ContextHelpByArea)
         for (int id : { 1027, 1054, 1056, 1 }) {
             plat::POINT centre {};
             ASSERT_TRUE(plat::ui::ControlCentre(dialog, id, centre));
+            // A right click, then F1 with the mouse there, then the caption's help button.
             plat::SendMessageW(dialog, plat::WM_CONTEXTMENU, reinterpret_cast<plat::WPARAM>(dialog),
                 plat::MAKELPARAM(centre.x, centre.y));
+            plat::SetCursorPos(centre.x, centre.y);
+            plat::ui::PressKey(plat::VK_F1);
+            plat::ui::PumpUntilIdle();
+            // The caption's help button, then a click on the control.
+            plat::RECT window {};
+            plat::GetWindowRect(dialog, &window);
+            plat::POINT origin {};
+            plat::ClientToScreen(dialog, &origin);
+            const int border = origin.x - window.left, caption = origin.y - window.top - border;
+            plat::ui::Click({ window.right - border - caption - caption / 2, window.top + border + caption / 2 });
+            plat::ui::Click(centre);
+            plat::ui::PumpUntilIdle();
         }
     });
     std::vector<std::string> topics;
     for (const auto& call : plat::ui::ShellCalls())
         if (call.what == L"help")
             topics.push_back(plat::ToUtf8(call.target) + " " + plat::ToUtf8(call.parameters));
+    const std::string media = "/help/qelkpx2EN_US.chm::/GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0";
+    const std::string finisher = "/help/qelkpx2EN_US.chm::/GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0";
+    const std::string folding = "/help/qelkpx2EN_US.chm::/GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0";
     EXPECT_EQ(topics,
-        (std::vector<std::string> { "/help/qelkpx2EN_US.chm::/"
-                                    "GUID-E82CADCA-2DB7-4FC7-B65B-4B289DEDE257.html 0 0",
-            "/help/qelkpx2EN_US.chm::/"
-            "GUID-D8E013BE-C11E-4568-A91B-738C8E5D4F44.html 0 0",
-            "/help/qelkpx2EN_US.chm::/"
-            "GUID-79ABE96A-FF7D-4C72-983F-5AFC62F8A7B3.html 0 0" }));
+        (std::vector<std::string> { media, media, media, finisher, finisher, finisher, folding, folding, folding }));
 }
 
 // A fold program given the name of another: the duplicate message (its texts from the tree) and

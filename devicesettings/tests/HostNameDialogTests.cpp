@@ -20,6 +20,7 @@
 #include "plat/Administrator.h"
 #include "plat/Controls.h"
 #include "plat/Errors.h"
+#include "plat/Icons.h"
 #include "plat/Loader.h"
 #include "plat/Spooler.h"
 #include "plat/Store.h"
@@ -54,6 +55,14 @@ void RunWhenUp(plat::HWND, plat::UINT, plat::UINT_PTR id, plat::DWORD)
     EXPECT_TRUE(plat::ui::RunScript(g_script, error)) << error;
 }
 
+// compare's count of differing pixels between a picture and a golden of
+// devicesettings/tests/golden ("0" when equal).
+std::string SameAsGolden(const std::string& png, const std::string& golden)
+{
+    return plat::test::CaptureShell("compare -metric AE '" + png + "' '" + QEL_SOURCE_DIR
+        + "/devicesettings/tests/golden/" + golden + "' null: 2>&1");
+}
+
 class HostNameDialogTest : public ::testing::Test {
 protected:
     // One folder for the suite: a library once loaded keeps its path for the
@@ -84,13 +93,23 @@ protected:
         ASSERT_EQ(plat::InitStore(), plat::ERROR_SUCCESS);
         ::setenv(
             "QEL_BCCOM_STANDIN_FIXTURES", (fs::path(QEL_SOURCE_DIR) / "datamodel/device/tests/printers").c_str(), 1);
-        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers/RCX700.xml");
+        UsePrinter("RCX700");
+    }
+    // A new printer of `model` behind the page (the driver's data, no host), the page
+    // initialised.
+    void UsePrinter(const std::string& model)
+    {
+        if (m_handle)
+            plat::ClosePrinter(m_handle);
+        m_handle = nullptr;
+        m_printer = plat::test::InstallTestPrinter(fs::path(QEL_SOURCE_DIR) / "data/printers" / (model + ".xml"));
         plat::OpenPrinterW(m_printer.c_str(), &m_handle, nullptr);
         ASSERT_NE(m_handle, nullptr);
-        m_rows.resize(3);
+        m_rows.assign(3, DeviceSettingsItem {});
         const wchar_t* ids[] = { L"PRINTER_HOSTNAME_TEXT_ID", L"PRINTER_CONFIG_BTN_ID", L"PRINTER_CONFIG_DESC_ID" };
         for (std::size_t r = 0; r < m_rows.size(); ++r)
             dsui::CopyPageText(ids[r], m_rows[r].elementId);
+        m_page = DeviceSettingsPage {};
         m_page.printerHandle = m_handle;
         m_page.itemRows = m_rows.data();
         m_page.itemCount = static_cast<std::uint32_t>(m_rows.size());
@@ -136,6 +155,15 @@ protected:
     DeviceSettingsPage m_page {};
 };
 
+// "Editable Settings" of printers of one roll and a tray, four rolls and a
+// tray, and two rolls and a folder (the drivers' data), and their pictures.
+struct PageModel {
+    const char* model;
+    const char* golden;
+};
+constexpr PageModel PageModels[]
+    = { { "TC76", "tc76-page.png" }, { "RCX700", "rcx700-page.png" }, { "QW7000", "qw7000-page.png" } };
+
 } // namespace
 
 #ifndef QEL_DSUI_X11
@@ -147,7 +175,23 @@ TEST_F(HostNameDialogTest, AnsweredHostIsStoredAndClearingWorks)
 {
     EXPECT_EQ(PageHost(), "");
     EXPECT_EQ(Row(0), "1 Unknown");
+    // The dialog as shown: the system's information icon beside the texts.
+    const std::string png = (m_root->tmp() / "hostname.png").string();
+    plat::HICON icon = nullptr;
+    g_action = [&](plat::HWND dialog) {
+        icon = reinterpret_cast<plat::HICON>(
+            plat::SendMessageW(plat::GetDlgItem(dialog, 1002), plat::STM_GETICON, 0, 0));
+        EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png));
+    };
+    const plat::HCURSOR arrow = plat::LoadCursorW(nullptr, plat::IDC_ARROW);
+    plat::SetCursor(arrow);
     Connect("type rolls-and-tray\nclickid 1\n");
+    g_action = {};
+    EXPECT_EQ(icon, plat::LoadIconW(nullptr, plat::IDI_ASTERISK));
+    EXPECT_EQ(plat::GetCursor(), arrow); // the wait cursor of the connection is gone
+    EXPECT_EQ(SameAsGolden(png, "hostname.png"), "0") << png;
+    if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+        plat::test::RunShell("cp '" + png + "' '" + keep + "/hostname.png'");
     EXPECT_NE(g_dump.find("Edit 1000 \"\""), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("focus"), std::string::npos) << g_dump;
     EXPECT_NE(g_dump.find("\"Connect\""), std::string::npos) << g_dump;
@@ -242,45 +286,91 @@ TEST_F(HostNameDialogTest, ConfigureCancelStoresNothingAndOkStores)
     EXPECT_NE(Row(2).find("1 rolls"), std::string::npos) << Row(2);
 }
 
+// "Editable Settings" as OnConfigureDlg shows it for each model of the table: the
+// pictures against goldens, which the same dialogs on an X display equal too.
+TEST_F(HostNameDialogTest, EditableSettingsOfThreeModelsAsTheGoldens)
+{
+    for (const auto& [model, golden] : PageModels) {
+        SCOPED_TRACE(model);
+        UsePrinter(model);
+        const std::string png = (m_root->tmp() / golden).string();
+        g_action = [&](plat::HWND dialog) { EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, png)); };
+        g_script = "clickid 2\n";
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        DeviceSettingsPage* page = &m_page;
+        OnConfigureDlg(&page);
+        g_action = {};
+        EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+        EXPECT_EQ(SameAsGolden(png, golden), "0") << png;
+        if (const char* keep = std::getenv("QEL_KEEP_PNG"))
+            plat::test::RunShell("cp '" + png + "' '" + keep + "/" + golden + "'");
+    }
+}
+
 #else
+
+namespace {
+
+// The parent's side of a test on a real X display: the test once more in a
+// child process of this program on an Xvfb display of its own (the display's
+// event thread lives as long as the process), its result read from its output.
+// False in the child, which finds its folder in QEL_DSUI_X11_DIR.
+bool RanInChildOnDisplay(const std::string& dir, const std::string& test)
+{
+    if (std::getenv("QEL_DSUI_X11_DIR"))
+        return false;
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    EXPECT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    if (!xvfb.ok())
+        return true;
+    const std::string output = plat::test::CaptureShell(xvfb.env() + "QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir
+        + "' '" + QEL_TEST_BIN_DIR + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest." + test + " 2>&1");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    // Only the display thread's end may be reported after the test.
+    EXPECT_EQ(output.find("data race"), std::string::npos) << output;
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    return true;
+}
+
+// The control centres on the screen that the platform's "serve" writes, once
+// the file is there.
+std::map<int, std::pair<int, int>> ServedCentres(const std::string& dir)
+{
+    std::map<int, std::pair<int, int>> centre;
+    if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(120)))
+        return centre;
+    std::istringstream in(plat::test::ReadAll(dir + "/ready"));
+    int id, x, y;
+    while (in >> id >> x >> y)
+        centre[id] = { x, y };
+    return centre;
+}
+
+std::string ClickAt(const std::map<int, std::pair<int, int>>& centre, int control)
+{
+    const auto found = centre.find(control);
+    if (found == centre.end())
+        return "false";
+    return "xdotool mousemove " + std::to_string(found->second.first) + " " + std::to_string(found->second.second)
+        + " click 1 && sleep 0.3";
+}
+
+} // namespace
 
 // On a real X display (Xvfb): the platform's script serves the dialog's controls, xdotool
 // clicks into the field, types the host and confirms; the host is stored and shown as with
-// headless input. The dialog runs in a child process of this program (the display's event
-// thread lives as long as the process), whose test result is read from its output.
+// headless input.
 TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
 {
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb or xdotool missing";
-    const char* child = std::getenv("QEL_DSUI_X11_DIR");
-    if (!child) {
-        const std::string dir = m_root->tmp().string();
-        plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
-        ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
-        const std::string output = plat::test::CaptureShell(xvfb.env()
-            + "QEL_UI_BACKEND=x11 QEL_DSUI_X11_DIR='" + dir + "' '" + QEL_TEST_BIN_DIR
-            + "/qel_dsui_x11_tests' --gtest_filter=HostNameDialogTest.XdotoolTypesTheHostOnAnXDisplay 2>&1");
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-        // Only the display thread's end may be reported after the test.
-        EXPECT_EQ(output.find("data race"), std::string::npos) << output;
-        EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    if (RanInChildOnDisplay(m_root->tmp().string(), "XdotoolTypesTheHostOnAnXDisplay"))
         return;
-    }
-    const std::string dir = child;
+    const std::string dir = std::getenv("QEL_DSUI_X11_DIR");
     std::thread input([&] {
-        if (!plat::test::WaitFor([&] { return fs::exists(dir + "/ready"); }, std::chrono::seconds(120)))
-            return;
-        std::map<int, std::pair<int, int>> centre;
-        std::istringstream in(plat::test::ReadAll(dir + "/ready"));
-        int id, x, y;
-        while (in >> id >> x >> y)
-            centre[id] = { x, y };
-        auto click = [&](int control) {
-            const auto [cx, cy] = centre[control];
-            return "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1 && sleep 0.3";
-        };
-        plat::test::RunShell(
-            "sh -c '" + click(1000) + " && xdotool type --delay 50 rolls-and-tray && sleep 0.3 && " + click(1) + "'");
+        const auto centre = ServedCentres(dir);
+        plat::test::RunShell("sh -c '" + ClickAt(centre, 1000) + " && xdotool type --delay 50 rolls-and-tray && sleep 0.3 && "
+            + ClickAt(centre, 1) + "'");
         std::ofstream(dir + "/done") << "done\n";
     });
     Connect("serve " + dir + "/ready " + dir + "/done\n");
@@ -289,6 +379,59 @@ TEST_F(HostNameDialogTest, XdotoolTypesTheHostOnAnXDisplay)
     EXPECT_EQ(PageHost(), "rolls-and-tray");
     EXPECT_EQ(Row(0), "1 rolls-and-tray");
     EXPECT_NE(Row(2).find("2 rolls - 1 trays"), std::string::npos) << Row(2);
+}
+
+// The "Editable Settings" dialog of OnConfigureDlg on the display, for each model
+// of the table: the window's pixels as xwd reads them and the platform's own
+// picture both equal the goldens of the headless test; xdotool's click on Cancel
+// ends it.
+TEST_F(HostNameDialogTest, EditableSettingsOnAnXDisplayAsTheGoldens)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    if (RanInChildOnDisplay(m_root->tmp().string(), "EditableSettingsOnAnXDisplayAsTheGoldens"))
+        return;
+    for (const auto& [model, golden] : PageModels) {
+        SCOPED_TRACE(model);
+        UsePrinter(model);
+        const std::string dir = std::string(std::getenv("QEL_DSUI_X11_DIR")) + "/" + model;
+        fs::create_directories(dir);
+        g_action = [&](plat::HWND dialog) {
+            EXPECT_TRUE(plat::ui::SaveWindowPng(dialog, dir + "/own.png"));
+            wchar_t title[256] {};
+            plat::GetWindowTextW(dialog, title, 256);
+            std::ofstream(dir + "/title") << plat::ToUtf8(title);
+        };
+        std::string shown;
+        std::thread input([&] {
+            const auto centre = ServedCentres(dir);
+            const std::string title = plat::test::ReadAll(dir + "/title");
+            std::string wid = plat::test::CaptureShell("xdotool search --name '^" + title + "$' | head -1");
+            wid.erase(wid.find_last_not_of(" \n") + 1);
+            // The window is drawn once it is mapped: capture until the picture is the golden
+            // or time runs out.
+            plat::test::WaitFor(
+                [&] {
+                    plat::test::RunShell("xwd -silent -id " + wid + " -out '" + dir + "/x.xwd' && convert 'xwd:" + dir
+                        + "/x.xwd' '" + dir + "/x.png'");
+                    shown = SameAsGolden(dir + "/x.png", golden);
+                    return shown == "0";
+                },
+                std::chrono::seconds(30));
+            plat::test::RunShell("sh -c '" + ClickAt(centre, 2) + "'");
+            std::ofstream(dir + "/done") << "done\n";
+        });
+        g_script = "serve " + dir + "/ready " + dir + "/done\n";
+        plat::SetTimer(nullptr, 0, 10, &RunWhenUp);
+        DeviceSettingsPage* page = &m_page;
+        OnConfigureDlg(&page);
+        input.join();
+        g_action = {};
+        EXPECT_EQ(shown, "0") << "the display differs from the golden";
+        EXPECT_EQ(SameAsGolden(dir + "/own.png", golden), "0");
+        EXPECT_NE(g_dump.find("#32770"), std::string::npos);
+    }
 }
 
 #endif

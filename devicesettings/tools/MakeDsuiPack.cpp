@@ -1,12 +1,18 @@
 // Writes the device-settings library's resource pack: the host-name dialog
 // (1001) and the "Editable Settings" dialog (1019) as binary dialog templates
-// in dialog units. Usage: qel_dsui_make_pack OUT.res
+// in dialog units, the list box's button bitmaps 128 to 131 and the info icon
+// 132 (16 and 24 pixels, the system's information icon). Usage:
+// qel_dsui_make_pack OUT.res
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "plat/Controls.h"
+#include "plat/GdiSurface.h"
+#include "plat/Icons.h"
 #include "plat/Resources.h"
 #include "plat/WinUser.h"
 
@@ -236,6 +242,103 @@ Dialog EditableSettingsDialog()
     return d;
 }
 
+// Images: straight (not premultiplied) 0xAARRGGBB pixels, rows top-down.
+struct Image {
+    int size;
+    std::vector<std::uint32_t> argb;
+};
+
+// A 32-bit DIB, rows bottom-up; an icon's has twice the height and the AND
+// mask (set where the image is clear) after the colour rows.
+std::vector<std::uint8_t> Dib(const Image& image, bool icon)
+{
+    Bytes b;
+    const int n = image.size;
+    const DWORD maskStride = (DWORD(n) + 31) / 32 * 4;
+    b.Dword(40);
+    b.Dword(DWORD(n));
+    b.Dword(DWORD(icon ? 2 * n : n));
+    b.Word(1);
+    b.Word(32);
+    b.Dword(0); // BI_RGB
+    b.Dword(DWORD(n) * n * 4 + (icon ? maskStride * n : 0));
+    for (int i = 0; i < 4; ++i)
+        b.Dword(0);
+    for (int y = n - 1; y >= 0; --y)
+        for (int x = 0; x < n; ++x)
+            b.Dword(image.argb[std::size_t(y) * n + x]);
+    std::vector<std::uint8_t> data = b.Take();
+    if (icon)
+        for (int y = n - 1; y >= 0; --y)
+            for (DWORD byte = 0; byte < maskStride; ++byte) {
+                std::uint8_t bits = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int x = int(byte) * 8 + bit;
+                    if (x >= n || (image.argb[std::size_t(y) * n + x] >> 24) == 0)
+                        bits |= std::uint8_t(0x80 >> bit);
+                }
+                data.push_back(bits);
+            }
+    return data;
+}
+
+// A shape in one colour, 4 x 4 samples a pixel; `inside` takes a point in
+// pixel units of a 16-pixel square.
+Image Shape(std::uint32_t rgb, const std::function<bool(double, double)>& inside)
+{
+    Image image { 16, std::vector<std::uint32_t>(256) };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int hits = 0;
+            for (int s = 0; s < 16; ++s)
+                hits += inside(x + (s % 4 + 0.5) / 4, y + (s / 4 + 0.5) / 4);
+            image.argb[std::size_t(y) * 16 + x] = hits ? ((DWORD(hits) * 255 / 16) << 24) | rgb : 0;
+        }
+    return image;
+}
+
+bool Arrow(double x, double y) // pointing up
+{
+    const bool head = y >= 2 && y < 9 && std::fabs(x - 8) <= (y - 2) + 0.5;
+    const bool stem = x >= 6 && x < 10 && y >= 9 && y < 14;
+    return head || stem;
+}
+
+// The system's information icon at `size` pixels, un-premultiplied.
+Image InformationIcon(int size)
+{
+    Image image { size, std::vector<std::uint32_t>(std::size_t(size) * size) };
+    auto icon = static_cast<plat::HICON>(plat::LoadImageW(nullptr, plat::IDI_ASTERISK, plat::IMAGE_ICON, size, size, 0));
+    auto surface = plat::gfx::SurfaceOfBitmap(icon);
+    if (!surface)
+        return image;
+    for (std::size_t i = 0; i < image.argb.size(); ++i) {
+        const std::uint32_t p = surface->Pixels()[i], a = p >> 24;
+        auto ch = [&](int shift) { return a ? ((((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift : 0; };
+        image.argb[i] = (a << 24) | ch(16) | ch(8) | ch(0);
+    }
+    return image;
+}
+
+// RT_GROUP_ICON over the RT_ICON images `firstId`, `firstId` + 1, ...
+std::vector<std::uint8_t> IconGroup(const std::vector<Image>& images, WORD firstId)
+{
+    Bytes b;
+    b.Word(0);
+    b.Word(1);
+    b.Word(WORD(images.size()));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int n = images[i].size;
+        b.Word(WORD(n | (n << 8))); // width, height
+        b.Word(0); // colours, reserved
+        b.Word(1);
+        b.Word(32);
+        b.Dword(DWORD(Dib(images[i], true).size()));
+        b.Word(WORD(firstId + i));
+    }
+    return b.Take();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,5 +350,23 @@ int main(int argc, char** argv)
     plat::ResourcePackWriter pack;
     pack.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(1001), Template(HostNameDialog()));
     pack.Add(plat::RT_DIALOG, plat::MAKEINTRESOURCEW(1019), Template(EditableSettingsDialog()));
+    // The list box's buttons: new 130, remove 129, move up 131, move down 128.
+    const Image plus = Shape(0x2E8B3A, [](double x, double y) {
+        return (x >= 6 && x < 10 && y >= 2 && y < 14) || (x >= 2 && x < 14 && y >= 6 && y < 10);
+    });
+    const Image cross = Shape(0xC8322D, [](double x, double y) {
+        const bool band = std::fabs(x - y) < 1.5 || std::fabs(x + y - 16) < 1.5;
+        return band && x >= 3 && x < 13 && y >= 3 && y < 13;
+    });
+    const Image up = Shape(0x3A5A8C, Arrow);
+    const Image down = Shape(0x3A5A8C, [](double x, double y) { return Arrow(x, 16 - y); });
+    pack.Add(plat::RT_BITMAP, plat::MAKEINTRESOURCEW(128), Dib(down, false));
+    pack.Add(plat::RT_BITMAP, plat::MAKEINTRESOURCEW(129), Dib(cross, false));
+    pack.Add(plat::RT_BITMAP, plat::MAKEINTRESOURCEW(130), Dib(plus, false));
+    pack.Add(plat::RT_BITMAP, plat::MAKEINTRESOURCEW(131), Dib(up, false));
+    const std::vector<Image> info { InformationIcon(16), InformationIcon(24) };
+    pack.Add(plat::RT_GROUP_ICON, plat::MAKEINTRESOURCEW(132), IconGroup(info, 1));
+    for (std::size_t i = 0; i < info.size(); ++i)
+        pack.Add(plat::RT_ICON, plat::MAKEINTRESOURCEW(int(1 + i)), Dib(info[i], true));
     return pack.Write(argv[1]) ? 0 : 2;
 }

@@ -13,6 +13,9 @@ namespace EditableDeviceSettings {
 
 class ControlManager;
 
+// The toolkit's small-icon size: 16 pixels at 96 dpi, scaled to the screen.
+int SmallIconSize();
+
 // The dialog's side of a change report.
 class ChangeListener {
 public:
@@ -93,6 +96,13 @@ public:
     {
         EnableBrowseButton(false);
     }
+    ~List() override;
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+    // The library's bitmaps as the images of the new, remove, move-up and
+    // move-down buttons, at the small-icon size; the first image that cannot
+    // be made ends the work.
+    void SetButtonImages();
     void AddItem(const std::wstring& text);
     int GetLastIndex() const { return m_lastIndex; }
     std::wstring GetItemText() const;
@@ -110,6 +120,7 @@ public:
 private:
     void Touched(int index);
     int m_lastIndex { -1 };
+    std::vector<plat::HICON> m_buttonIcons; // the buttons show them; freed here
 };
 
 class ControlManager {

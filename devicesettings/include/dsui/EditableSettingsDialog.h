@@ -28,6 +28,7 @@ public:
     std::wstring HelpTopicAt(plat::POINT screen) const;
     void OnPaint();
     plat::LRESULT OnContextMenu(plat::WPARAM window, plat::LPARAM point);
+    plat::LRESULT OnHelp(plat::WPARAM, plat::LPARAM info);
 
     struct Grid {
         int left { 0 }, top { 0 }, right { 0 }, headerLine { 0 }, bottom { 0 };

@@ -14,8 +14,10 @@ class ITextManager;
 
 namespace dsui {
 
-// A dialog template of this library's resource pack (the pack beside the
-// library); null when the pack does not hold a well-formed one.
+// This library, whose resources are the pack beside it.
+plat::HINSTANCE LibraryModule();
+// A dialog template of this library's resource pack; null when the pack does
+// not hold a well-formed one.
 const plat::DialogTemplate* LibraryDialogTemplate(int id);
 
 class CConnectDialog : public plat::mfc::CDialogEx {

@@ -1,5 +1,6 @@
 // Dialog objects: creation from templates with the object attached before the first message,
 // the modal loop with PreTranslateMessage, data exchange, the file dialog.
+#include "plat/Loader.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxDialog.h"
 #include "plat/mfc/AfxVSListBox.h"
@@ -52,6 +53,13 @@ CDialog::CDialog(UINT templateId, CWnd* parent)
 {
 }
 
+namespace {
+thread_local HINSTANCE t_resources = nullptr;
+}
+
+HINSTANCE AfxGetResourceHandle() { return t_resources ? t_resources : GetModuleHandleW(nullptr); }
+void AfxSetResourceHandle(HINSTANCE module) { t_resources = module; }
+
 bool CDialog::InitModalIndirect(const DialogTemplate* dialogTemplate, CWnd* parent)
 {
     m_template = dialogTemplate;
@@ -66,7 +74,7 @@ bool CDialog::CreateFrom(const DialogTemplate& t, CWnd* parent, bool)
     if (owner && !(t.style & WS_CHILD))
         owner = GetAncestor(owner, GA_ROOT);
     ui::SetCreateHook(&DialogHookAccess::Hook, this);
-    HWND h = CreateDialogFromTemplate(nullptr, t, owner, nullptr, 0);
+    HWND h = CreateDialogFromTemplate(AfxGetResourceHandle(), t, owner, nullptr, 0);
     ui::SetCreateHook(nullptr, nullptr);
     return h && h == m_hWnd;
 }

@@ -109,15 +109,32 @@ void CVSListBox::Layout()
         return;
     CRect c;
     GetClientRect(&c);
-    int bar = MulDiv(20, GetDpiForWindow(m_hWnd), 96);
+    const SIZE image = GetButtonSize();
+    const int width = image.cx + 4, bar = image.cy + 4;
     int x = c.right;
     for (CButton* b : { &m_down, &m_up, &m_remove, &m_new })
         if (b->GetStyle() & WS_VISIBLE) {
-            x -= bar;
-            b->MoveWindow(x, 0, bar, bar);
+            x -= width;
+            b->MoveWindow(x, 0, width, bar);
         }
     m_list.MoveWindow(0, bar, c.Width(), std::max(0, c.Height() - bar));
     m_list.SetColumnWidth(0, std::max(0, c.Width() - GetSystemMetrics(SM_CXVSCROLL) - 4));
+}
+
+SIZE CVSListBox::GetButtonSize() const
+{
+    if (m_buttonSize.cx > 0 && m_buttonSize.cy > 0)
+        return m_buttonSize;
+    const int side = MulDiv(16, m_hWnd ? GetDpiForWindow(m_hWnd) : 96, 96);
+    return SIZE { side, side };
+}
+
+CButton* CVSListBox::GetButton(int index)
+{
+    CButton* buttons[] = { &m_new, &m_remove, &m_up, &m_down };
+    if (index < 0 || index >= 4 || !buttons[index]->m_hWnd)
+        return nullptr;
+    return buttons[index];
 }
 
 bool CVSListBox::SetStandardButtons(UINT buttons)

@@ -1,6 +1,7 @@
 // The class library over the window system: message maps and their order, reflected
 // notifications, objects attached before the first message, modal dialogs with
 // PreTranslateMessage, data exchange, the scripted file dialog.
+#include "plat/Loader.h"
 #include "plat/UiDriver.h"
 #include "plat/mfc/AfxControls.h"
 #include "plat/mfc/AfxDialog.h"
@@ -410,6 +411,70 @@ TEST_F(MfcTest, EditableListAddsRenamesMovesAndAsksBeforeRemoving)
     std::vector<std::string> expected { "added 1", "up 0", "remove 0", "remove 0" };
     EXPECT_EQ(list.heard, expected);
     dialog.DestroyWindow();
+}
+
+// The buttons in their order and sized to their images; the list below them.
+TEST_F(MfcTest, EditableListButtonsFollowTheirImageSize)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_SETFONT | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 120;
+    t.Add(L"MfcVSListBox", L"", 1056, WS_TABSTOP, 5, 5, 184, 55);
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&t, nullptr));
+    CVSListBox list;
+    EXPECT_EQ(list.GetButton(0), nullptr); // no window yet
+    ASSERT_TRUE(list.SubclassDlgItem(1056, &dialog));
+    CRect client;
+    list.GetClientRect(&client);
+    auto placed = [&](HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        POINT origin { 0, 0 };
+        ClientToScreen(list.m_hWnd, &origin);
+        return CRect(r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y);
+    };
+    struct Row {
+        SIZE image;
+        int side;
+    } rows[] = { { { 0, 0 }, 20 }, { { 24, 24 }, 28 } }; // the default: 16 at 96 dpi
+    for (const auto& r : rows) {
+        if (r.image.cx)
+            list.SetButtonSize(r.image);
+        list.AdjustLayout();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(list.GetButton(i), nullptr) << i;
+            EXPECT_EQ(list.GetButton(i)->GetDlgCtrlID(), 11 + i) << i; // new, remove, up, down
+            const CRect b = placed(list.GetButton(i)->m_hWnd);
+            EXPECT_EQ(b, CRect(client.right - (4 - i) * r.side, 0, client.right - (3 - i) * r.side, r.side)) << i;
+        }
+        EXPECT_EQ(placed(GetWindow(list.m_hWnd, GW_CHILD)).top, r.side);
+    }
+    EXPECT_EQ(list.GetButton(4), nullptr);
+    EXPECT_EQ(list.GetButton(-1), nullptr);
+    dialog.DestroyWindow();
+}
+
+// The thread's resource module: the executable, a library's while a scope lasts.
+TEST_F(MfcTest, ResourceScopeSwitchesTheModuleForItsLife)
+{
+    const HINSTANCE executable = AfxGetResourceHandle();
+    EXPECT_EQ(executable, GetModuleHandleW(nullptr));
+    int library = 0, other = 0;
+    {
+        CResourceScope outer(&library);
+        EXPECT_EQ(AfxGetResourceHandle(), &library);
+        {
+            CResourceScope inner(&other);
+            EXPECT_EQ(AfxGetResourceHandle(), &other);
+            HINSTANCE elsewhere = nullptr;
+            std::thread([&] { elsewhere = AfxGetResourceHandle(); }).join();
+            EXPECT_EQ(elsewhere, executable);
+        }
+        EXPECT_EQ(AfxGetResourceHandle(), &library);
+    }
+    EXPECT_EQ(AfxGetResourceHandle(), executable);
 }
 
 } // namespace

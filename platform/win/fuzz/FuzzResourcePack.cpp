@@ -1,6 +1,8 @@
 // libFuzzer target: a UI resource pack opened by path, each of its blocks looked up by its keys
-// and read whole, and every block parsed as a dialog template as the UI parses its dialogs.
+// and read whole, and every block parsed as a dialog template as the UI parses its dialogs;
+// bitmaps and icon groups are loaded as images, at their own size and scaled.
 #include "plat/Controls.h"
+#include "plat/Icons.h"
 #include "plat/Resources.h"
 
 #include <cstddef>
@@ -55,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plat::DialogTemplate dialog;
         if (bytes)
             (void)plat::ParseDialogTemplate(bytes, length, dialog);
+        const uint16_t type = u16(e + 4);
+        if (type == 2 || type == 14)
+            for (int side : { 0, 20 })
+                if (plat::HANDLE image = plat::LoadImageW(pack, plat::MAKEINTRESOURCEW(u16(e + 6)),
+                        type == 2 ? plat::IMAGE_BITMAP : plat::IMAGE_ICON, side, side, 0))
+                    plat::DeleteObject(static_cast<plat::HGDIOBJ>(image));
     }
     (void)plat::FindResourceW(pack, L"main", L"png");
     plat::FreeResourcePack(pack);

@@ -34,6 +34,8 @@ template <class T> T* State(HWND h, UINT message)
 }
 
 HFONT DefaultControlFont();
+// An icon static's image becomes `module`'s icon `id`, loaded for the control's size.
+void SetStaticIconResource(HWND h, HINSTANCE module, WORD id);
 std::wstring WindowText(HWND h);
 void NotifyParent(HWND control, WORD code);
 // The background brush the parent picks with WM_CTLCOLOR*, the DC's colours set.

@@ -4,6 +4,7 @@
 #include "ControlSupport.h"
 
 #include "plat/Controls.h"
+#include "plat/Icons.h"
 
 #include <utility>
 #include <algorithm>
@@ -74,6 +75,7 @@ namespace {
 
 struct ButtonState : ControlState {
     LRESULT check { BST_UNCHECKED };
+    bool imageIsIcon { false }; // an icon (drawn in place of the text) rather than a bitmap
     bool pushed { false };
     bool tracking { false };
     bool focused { false };
@@ -95,6 +97,26 @@ void DrawCheckMark(HDC dc, RECT box)
     LineTo(dc, box.left + w * 4 / 5, box.top + w / 4);
     SelectObject(dc, old);
     DeleteObject(pen);
+}
+
+// The icon fitted into the client area, centred: its own size when it fits, else shrunk.
+void PaintIcon(HDC dc, const RECT& r, HICON icon)
+{
+    BITMAP bm;
+    if (!icon || !GetObjectW(icon, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int cx = bm.bmWidth, cy = bm.bmHeight;
+    if (cx > w || cy > h) {
+        if (static_cast<long long>(w) * bm.bmHeight <= static_cast<long long>(h) * bm.bmWidth) {
+            cx = w;
+            cy = MulDiv(bm.bmHeight, w, bm.bmWidth);
+        } else {
+            cy = h;
+            cx = MulDiv(bm.bmWidth, h, bm.bmHeight);
+        }
+    }
+    DrawIconEx(dc, r.left + (w - cx) / 2, r.top + (h - cy) / 2, icon, cx, cy, 0, nullptr, DI_NORMAL);
 }
 
 void PaintButton(HWND h, HDC dc, ButtonState& st)
@@ -125,7 +147,13 @@ void PaintButton(HWND h, HDC dc, ButtonState& st)
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     int box = MulDiv(13, gfx::ScreenDpi(), 96);
     if (push) {
-        if (st.image && (style & BS_BITMAP)) {
+        if (st.image && st.imageIsIcon) {
+            RECT inner = r;
+            InflateRect(&inner, -2, -2);
+            if (st.pushed)
+                OffsetRect(&inner, 1, 1);
+            PaintIcon(dc, inner, st.image);
+        } else if (st.image && (style & BS_BITMAP)) {
             BITMAP bm;
             if (GetObjectW(st.image, sizeof bm, &bm)) {
                 HDC mem = CreateCompatibleDC(dc);
@@ -315,6 +343,7 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case BM_SETIMAGE:
         InvalidateRect(h, nullptr, TRUE_);
+        st->imageIsIcon = wParam == IMAGE_ICON;
         return reinterpret_cast<LRESULT>(std::exchange(st->image, reinterpret_cast<HGDIOBJ>(lParam)));
     case BM_GETIMAGE:
         return reinterpret_cast<LRESULT>(st->image);
@@ -328,6 +357,19 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 
 struct StaticState : ControlState {
     HGDIOBJ image { nullptr };
+    // An icon static made from a template: the image is the module's icon, loaded for the
+    // control's size whenever that changes, and owned by the control.
+    HINSTANCE iconModule { nullptr };
+    WORD iconId { 0 };
+    SIZE loadedFor {};
+    bool ownsImage { false };
+    ~StaticState() override { DropOwnedImage(); }
+    void DropOwnedImage()
+    {
+        if (ownsImage && image)
+            DestroyIcon(image);
+        ownsImage = false;
+    }
 };
 
 void PaintStatic(HWND h, HDC dc, StaticState& st)
@@ -350,6 +392,19 @@ void PaintStatic(HWND h, HDC dc, StaticState& st)
     if (type == SS_ETCHEDHORZ) {
         RECT line { r.left, r.top, r.right, r.top + 1 };
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        return;
+    }
+    if (type == SS_ICON) {
+        if (st.iconId && (st.loadedFor.cx != r.right || st.loadedFor.cy != r.bottom)) {
+            st.DropOwnedImage();
+            const int size = std::min(r.right, r.bottom);
+            st.image = size > 0 ? static_cast<HGDIOBJ>(LoadImageW(st.iconModule, MAKEINTRESOURCEW(st.iconId), IMAGE_ICON,
+                                                                  size, size, 0))
+                                : nullptr;
+            st.ownsImage = st.image != nullptr;
+            st.loadedFor = SIZE { r.right, r.bottom };
+        }
+        PaintIcon(dc, r, st.image);
         return;
     }
     if (type == SS_BITMAP) {
@@ -400,9 +455,16 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case STM_SETIMAGE:
+    case STM_SETICON:
+    case STM_SETIMAGE: {
         InvalidateRect(h, nullptr, TRUE_);
-        return reinterpret_cast<LRESULT>(std::exchange(st->image, reinterpret_cast<HGDIOBJ>(lParam)));
+        HGDIOBJ previous = st->ownsImage ? nullptr : st->image;
+        st->DropOwnedImage();
+        st->iconId = 0;
+        st->image = reinterpret_cast<HGDIOBJ>(message == STM_SETICON ? wParam : lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETICON:
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(st->image);
     case WM_ENABLE:
@@ -419,6 +481,19 @@ LRESULT DialogClassProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
+
+void SetStaticIconResource(HWND h, HINSTANCE module, WORD id)
+{
+    auto* st = dynamic_cast<StaticState*>(reinterpret_cast<ControlState*>(GetWindowLongPtrW(h, 0)));
+    if (!st)
+        return;
+    st->DropOwnedImage();
+    st->image = nullptr;
+    st->iconModule = module;
+    st->iconId = id;
+    st->loadedFor = SIZE {};
+    InvalidateRect(h, nullptr, TRUE_);
+}
 
 std::wstring WindowText(HWND h)
 {

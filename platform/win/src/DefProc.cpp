@@ -57,6 +57,8 @@ LRESULT HitTest(HWND window, POINT screen)
         int button = f.caption;
         if ((style & WS_SYSMENU) && x >= w - f.border - button)
             return HTCLOSE;
+        if ((style & WS_SYSMENU) && (exStyle & WS_EX_CONTEXTHELP) && x >= w - f.border - 2 * button)
+            return HTHELP;
         if ((style & WS_SYSMENU) && x < f.border + button)
             return HTSYSMENU;
         return HTCAPTION;
@@ -133,6 +135,45 @@ void TrackMoveSize(HWND window, LRESULT hit, POINT start)
     SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// Context help: the next click names the window under it, which is sent WM_HELP; Escape, the
+// right button or a lost capture end the mode without help.
+void TrackContextHelp(HWND window)
+{
+    SetCapture(window);
+    MSG m;
+    for (;;) {
+        if (GetCapture() != window)
+            break;
+        if (GetMessageW(&m, nullptr, 0, 0) <= 0) {
+            if (m.message == WM_QUIT)
+                PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN) {
+            POINT p { GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam) };
+            if (m.message == WM_LBUTTONDOWN)
+                ClientToScreen(m.hwnd, &p);
+            ReleaseCapture();
+            HWND target = WindowFromPoint(p);
+            if (target && (target == window || IsChild(window, target))) {
+                HELPINFO info;
+                info.iCtrlId = GetDlgCtrlID(target);
+                info.hItemHandle = target;
+                info.MousePos = p;
+                SendMessageW(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            }
+            break;
+        }
+        if (m.message == WM_RBUTTONDOWN || m.message == WM_NCRBUTTONDOWN
+            || (m.message == WM_KEYDOWN && m.wParam == static_cast<WPARAM>(VK_ESCAPE)))
+            break;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    if (GetCapture() == window)
+        ReleaseCapture();
+}
+
 HBRUSH BackgroundBrush(void* value)
 {
     auto v = reinterpret_cast<std::uintptr_t>(value);
@@ -186,9 +227,15 @@ void PaintDefaultFrame(HWND window)
         HGDIOBJ old = SelectObject(dc, font);
         RECT text = cap;
         text.left += ScaleForDpi(6);
+        const bool help = (style & WS_SYSMENU) && (exStyle & WS_EX_CONTEXTHELP);
         if (style & WS_SYSMENU)
-            text.right -= f.caption;
+            text.right -= f.caption * (help ? 2 : 1);
         DrawTextW(dc, title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (help) {
+            // The help button: a question mark left of the close button.
+            RECT mark { cap.right - 2 * f.caption, cap.top, cap.right - f.caption, cap.bottom };
+            DrawTextW(dc, L"?", 1, &mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        }
         if (style & WS_SYSMENU) {
             // The close button: a cross.
             int s = f.caption / 4;
@@ -281,6 +328,8 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
                 TrackMoveSize(window, hit, p);
             else if (hit == HTCLOSE)
                 SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            else if (hit == HTHELP)
+                SendMessageW(window, WM_SYSCOMMAND, SC_CONTEXTHELP, lParam);
             return 0;
         }
         case WM_SETTEXT: {
@@ -340,6 +389,8 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             // A greyed Close in the system menu stops the caption button and Alt+F4 too.
             if ((wParam & 0xFFF0) == SC_CLOSE && SystemCloseEnabled(window))
                 SendMessageW(window, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_CONTEXTHELP)
+                TrackContextHelp(window);
             return 0;
         case WM_SYSKEYDOWN:
             // Alt held when the key went down: the message's context bit.
@@ -379,6 +430,7 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noe
             }
             return 0;
         case WM_MOUSEWHEEL:
+        case WM_HELP:
         case WM_CONTEXTMENU: {
             auto w = Find(window);
             if (w && w->parent)

@@ -237,8 +237,7 @@ bool ParseDialogTemplate(const void* data, std::size_t size, DialogTemplate& out
                 return false;
             item.className = c;
         }
-        WORD textOrdinal;
-        if (!r.NameOrOrdinal(item.text, textOrdinal))
+        if (!r.NameOrOrdinal(item.text, item.textOrdinal))
             return false;
         WORD extra;
         if (!r.Word(extra) || !r.Skip(extra))
@@ -371,6 +370,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
                 return nullptr;
             }
             SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+            if (item.textOrdinal && EqualsNoCase(item.className, L"Static")
+                && (item.style & SS_TYPEMASK) == SS_ICON)
+                SetStaticIconResource(c, instance, item.textOrdinal);
         }
         HWND first = GetNextDlgTabItem(h, nullptr, FALSE_);
         if (SendMessageW(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first && IsWindow(h))

@@ -94,6 +94,14 @@ BOOL IsDialogMessageW(HWND dialog, MSG* message) noexcept
     if (message->message == WM_KEYDOWN) {
         LRESULT code = SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
         int vk = static_cast<int>(message->wParam);
+        if (vk == VK_F1) {
+            HELPINFO info;
+            info.iCtrlId = GetDlgCtrlID(message->hwnd);
+            info.hItemHandle = message->hwnd;
+            GetCursorPos(&info.MousePos);
+            SendMessageW(message->hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            return TRUE_;
+        }
         if (vk == VK_TAB && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
             bool back = GetKeyState(VK_SHIFT) & 0x8000;
             HWND next = GetNextDlgTabItem(dialog, ControlOf(dialog, GetFocus()), back ? TRUE_ : FALSE_);

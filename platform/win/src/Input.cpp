@@ -4,6 +4,7 @@
 
 #include "plat/UiDriver.h"
 
+#include <atomic>
 #include <utility>
 #include <algorithm>
 
@@ -463,9 +464,18 @@ BOOL SetCursorPos(int x, int y) noexcept
     return TRUE_;
 }
 
+namespace {
+std::atomic<HCURSOR> g_cursor { nullptr };
+}
+
 HCURSOR SetCursor(HCURSOR cursor) noexcept
 {
-    return cursor;
+    return g_cursor.exchange(cursor);
+}
+
+HCURSOR GetCursor() noexcept
+{
+    return g_cursor.load();
 }
 
 HWND WindowFromPoint(POINT point) noexcept

@@ -40,6 +40,7 @@ inline constexpr LRESULT BST_PUSHED = 0x4;
 inline constexpr LRESULT BST_FOCUS = 0x8;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WPARAM IMAGE_BITMAP = 0;
+inline constexpr WPARAM IMAGE_ICON = 1;
 
 // Statics.
 inline constexpr DWORD SS_LEFT = 0x0;
@@ -47,12 +48,15 @@ inline constexpr DWORD SS_CENTER = 0x1;
 inline constexpr DWORD SS_RIGHT = 0x2;
 inline constexpr DWORD SS_BLACKRECT = 0x4;
 inline constexpr DWORD SS_OWNERDRAW = 0xD;
+inline constexpr DWORD SS_ICON = 0x3;
 inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_ETCHEDHORZ = 0x10;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
 inline constexpr DWORD SS_NOTIFY = 0x100;
 inline constexpr DWORD SS_CENTERIMAGE = 0x200;
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr WORD STN_CLICKED = 0;
@@ -93,6 +97,7 @@ struct DialogItem {
     DWORD style { 0 };
     DWORD exStyle { 0 };
     short x { 0 }, y { 0 }, cx { 0 }, cy { 0 };
+    WORD textOrdinal { 0 }; // a text given as a resource's ordinal (an icon static's image)
 };
 struct DialogTemplate {
     DWORD style { 0 };

@@ -53,6 +53,7 @@ inline constexpr UINT WM_GETOBJECT = 0x003D;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -131,6 +132,7 @@ inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400; // a help button beside the close button
 inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
@@ -221,6 +223,7 @@ inline constexpr LRESULT HTBOTTOMLEFT = 16;
 inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr LRESULT HTBORDER = 18;
 inline constexpr LRESULT HTCLOSE = 20;
+inline constexpr LRESULT HTHELP = 21;
 inline constexpr LRESULT MA_ACTIVATE = 1;
 inline constexpr LRESULT MA_NOACTIVATE = 3;
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -235,6 +238,8 @@ inline constexpr WPARAM SC_MINIMIZE = 0xF020;
 inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
+// The next click names a control, sent WM_HELP (Escape or another button: none).
+inline constexpr WPARAM SC_CONTEXTHELP = 0xF180;
 
 // Virtual keys.
 inline constexpr int VK_LBUTTON = 0x01;
@@ -429,7 +434,9 @@ void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extra) noexc
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept;
 BOOL GetCursorPos(POINT* point) noexcept;
 BOOL SetCursorPos(int x, int y) noexcept;
+// The current cursor (shown nowhere yet); SetCursor answers the one it replaces.
 HCURSOR SetCursor(HCURSOR cursor) noexcept;
+HCURSOR GetCursor() noexcept;
 
 // Screen: monitors, metrics, colours, settings (configured through plat/UiDriver.h).
 inline constexpr int SM_CXSCREEN = 0;
@@ -573,6 +580,18 @@ BOOL EndDialog(HWND window, INT_PTR result) noexcept;
 HANDLE ShellExecuteW(HWND owner, const wchar_t* operation, const wchar_t* file, const wchar_t* parameters,
                      const wchar_t* directory, int show) noexcept;
 HWND HtmlHelpW(HWND caller, const wchar_t* file, UINT command, DWORD_PTR data) noexcept;
+
+// WM_HELP's lParam: F1 in a dialog sends it to the focus control, the caption's help button to
+// the control clicked next; default processing passes it on to the parent.
+inline constexpr int HELPINFO_WINDOW = 1;
+struct HELPINFO {
+    UINT cbSize { sizeof(HELPINFO) };
+    int iContextType { HELPINFO_WINDOW };
+    int iCtrlId { 0 };
+    HANDLE hItemHandle { nullptr };
+    DWORD_PTR dwContextId { 0 };
+    POINT MousePos {};
+};
 
 } // namespace plat
 

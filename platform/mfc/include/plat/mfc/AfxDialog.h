@@ -12,6 +12,25 @@ namespace plat::mfc {
 void RegisterDialogTemplate(UINT id, const DialogTemplate& dialogTemplate);
 const DialogTemplate* FindDialogTemplate(UINT id);
 
+// The module whose resources the dialogs of this thread draw on (icons named by their
+// templates); by default the executable. CResourceScope switches it for a scope.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
+class CResourceScope {
+public:
+    explicit CResourceScope(HINSTANCE module)
+        : m_previous(AfxGetResourceHandle())
+    {
+        AfxSetResourceHandle(module);
+    }
+    ~CResourceScope() { AfxSetResourceHandle(m_previous); }
+    CResourceScope(const CResourceScope&) = delete;
+    CResourceScope& operator=(const CResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};
+
 class CDataExchange {
 public:
     CDataExchange(CWnd* dialog, bool save)

@@ -26,6 +26,14 @@ public:
     void EnableBrowseButton(bool enable = true) { m_browse = enable; }
     // Hides or shows the buttons (with the window's enabled state).
     void ShowButtons(bool show);
+    // The size of a button's image: a button is that and a margin of 2 pixels around it (by
+    // default 16 × 16 at 96 dpi, scaled). AdjustLayout places the buttons and the list anew.
+    void SetButtonSize(SIZE size) { m_buttonSize = size; }
+    SIZE GetButtonSize() const;
+    void AdjustLayout() { Layout(); }
+    // The buttons in their order: new, remove, move up, move down; null past them or before
+    // the window exists.
+    CButton* GetButton(int index);
 
     int AddItem(const std::wstring& text, DWORD_PTR data = 0, int index = -1);
     bool RemoveItem(int index); // without any notification
@@ -75,6 +83,7 @@ private:
     CListCtrl m_list;
     std::unique_ptr<CEdit> m_edit; // the in-place edit
     CButton m_new, m_remove, m_up, m_down;
+    SIZE m_buttonSize {};
 };
 
 } // namespace plat::mfc
