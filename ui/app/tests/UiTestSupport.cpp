@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -9,8 +10,37 @@
 
 namespace ui_test {
 
+namespace {
+
+// Folders of UI folders that live for the process (never destroyed, so their temporary root is
+// not removed by its destructor): removed when the process exits.
+std::mutex g_exitLock;
+std::vector<fs::path> g_removeAtExit;
+
+void RemoveAtExit()
+{
+    if (std::getenv("QEL_KEEP_TEST_ROOT"))
+        return;
+    std::lock_guard lock(g_exitLock);
+    for (const fs::path& folder : g_removeAtExit) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+}
+
+void RemoveWhenTheProcessEnds(const fs::path& folder)
+{
+    std::lock_guard lock(g_exitLock);
+    if (g_removeAtExit.empty())
+        std::atexit(&RemoveAtExit);
+    g_removeAtExit.push_back(folder);
+}
+
+} // namespace
+
 UiFolder::UiFolder(bool withKvr) : m_folder(m_root.path() / "ui")
 {
+    RemoveWhenTheProcessEnds(m_root.path());
     fs::create_directories(m_folder);
     fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "naming" / "qel_naming_sibling.so", m_folder / "qelkpx2ui.so");
     if (withKvr)
