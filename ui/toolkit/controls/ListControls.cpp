@@ -536,8 +536,14 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     m_pressed = m_clicked = row;
     RECT r = RowRect(row);
     plat::LRESULT result = 0;
-    if (row >= 0 && static_cast<float>(r.top) < GetVisibleRowCount() * static_cast<float>(m_itemHeight))
+    if (row >= 0 && static_cast<float>(r.top) < GetVisibleRowCount() * static_cast<float>(m_itemHeight)) {
+        // The pick's consequences may end the pop-up holding this list (a warning's modal loop
+        // releases the closed pop-ups): then nothing of this object is left to touch.
+        const plat::HWND self = m_hWnd;
         result = DefWindowProc(plat::WM_LBUTTONDOWN, w, l);
+        if (!plat::IsWindow(self))
+            return result;
+    }
     RECT b = DeleteButtonRect(r);
     int pressed = row >= 0 && p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom ? row : -1;
     if (pressed != m_deletePressed) {
