@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "PrinterSettings.h"
 #include "ShippedPrinters.h"
-#include "devmode/DevMode.h"
-#include "model/DataModel.h"
 #include "model/Model.h"
 #include "plat/Loader.h"
-#include "roots/IPrintSettings.h"
 
 namespace {
 
@@ -25,16 +23,11 @@ namespace fs = std::filesystem;
 using bench::ConvertFn;
 using bench::GetClassFn;
 
-struct Printer {
-    vexa::IDataModel* object { nullptr };
-    vexa::IPrinterConfig* config { nullptr };
-    vexa::IPrintSettings* settings { nullptr };
-};
-std::map<std::wstring, Printer> g_printers;
+std::map<std::wstring, bench::PrinterSettings> g_printers;
 
 void OpenModel(benchmark::State& state, const std::wstring& model)
 {
-    const Printer& printer = g_printers.at(model);
+    const bench::PrinterSettings& printer = g_printers.at(model);
     std::size_t strategies = 0;
     for (auto _ : state) {
         PrintSettingsModel ui(printer.config, printer.settings);
@@ -62,20 +55,11 @@ int main(int argc, char** argv)
         std::cerr << "qelkpx2dm.so not usable in " << bin << "\n";
         return 1;
     }
-    std::vector<std::vector<std::uint8_t>> devModes;
     for (const auto& installed : shipped.printers()) {
         const std::wstring& model = installed.model;
-        const std::wstring& name = installed.name;
-        std::vector<std::uint8_t> devMode(devmode::kTotalSize, 0);
-        plat::LONG size = static_cast<plat::LONG>(devMode.size());
-        if (!convert(name.c_str(), nullptr, reinterpret_cast<plat::DEVMODEW*>(devMode.data()), &size, 4))
+        bench::PrinterSettings printer;
+        if (!bench::OpenPrinterSettings(getClass, convert, installed.name, false, printer))
             return 1;
-        Printer printer;
-        printer.object = getClass(name.c_str());
-        if (!printer.object)
-            return 1;
-        printer.config = printer.object->CreatePrinterConfig(false, false, false, false);
-        printer.settings = printer.object->CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         g_printers[model] = printer;
         benchmark::RegisterBenchmark(("BM_OpenUiModel/" + plat::ToUtf8(model)).c_str(),
             [model](benchmark::State& state) { OpenModel(state, model); })

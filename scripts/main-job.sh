@@ -51,12 +51,13 @@ devmode="$out/demo.devmode"
 wrote "$devmode" "DEVMODE of the roll printer written back by the data model (3 copies)"
 
 # The printing preferences of the roll printer, headless: the real dialog of the UI library,
-# driven by a script (the tiles opened, copies raised by two, OK); its picture goes to the job's
-# folder and the settings the dialog changed are read back from the DEVMODE through the data
-# model. With QEL_UI_BACKEND=x11 and no script a person gets the window.
+# driven by a script (the tiles opened, copies raised by two, a media type picked from the media
+# type tile's list, OK); its picture goes to the job's folder and the settings the dialog changed
+# are read back from the DEVMODE through the data model. With QEL_UI_BACKEND=x11 and no script
+# a person gets the window.
 echo "== printing preferences (scripted dialog)"
 prefs="$out/preferences.script"
-printf 'clickpart 22 5 95\npump\nclickpart 22 63 67\npump\nclickpart 22 63 67\npump\nclickpart 22 30 50\npump\npng %s\nclickpart 21 84 51\n' \
+printf 'clickpart 22 5 95\npump\nclickpart 22 63 67\npump\nclickpart 22 63 67\npump\nclickpart 22 30 50\npump\nclickid 51716\npump\nclickpart 25602 50 40\npump\npng %s\nclickpart 21 84 51\n' \
   "$out/preferences.png" > "$prefs"
 # The printer does not answer yet, and the connection notice before the dialog would wait for a
 # person: the host name is set aside while the dialog runs.
@@ -64,7 +65,7 @@ host=$("$qelplat" data get "$printer" HostName 2>/dev/null || true)
 [ -z "$host" ] || "$qelplat" data delete "$printer" HostName
 "$bin/qeluihost" preferences "$printer" --script "$prefs" --output "$out/preferences.devmode"
 [ -z "$host" ] || "$qelplat" data set "$printer" HostName "$host" --type sz
-wrote "$out/preferences.png" "the printing preferences dialog of the roll printer before OK (copies 3)"
+wrote "$out/preferences.png" "the printing preferences dialog of the roll printer before OK (copies 3, media type picked)"
 wrote "$out/preferences.devmode" "DEVMODE written back by the preferences dialog"
 
 # A print job end to end: the rendering side's stand-in starts the document processor and hands

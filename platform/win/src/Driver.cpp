@@ -303,6 +303,15 @@ bool RunLine(const std::string& line, int number, std::string& error)
         QueueMessageBoxAnswer(answer);
     } else if (command == "file") {
         QueueFileDialogAnswer(FromUtf8(rest));
+    } else if (command == "shellcalls") {
+        // The shell and help calls of this module so far, "what target parameters" a line.
+        if (rest.empty())
+            return bad("needs a file");
+        std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+        for (const ShellCall& call : ShellCalls())
+            out << ToUtf8(call.what) << ' ' << ToUtf8(call.target) << ' ' << ToUtf8(call.parameters) << '\n';
+        if (!out)
+            return bad("cannot write the file");
     } else {
         return bad("unknown command");
     }

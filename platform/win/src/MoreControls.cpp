@@ -710,6 +710,11 @@ LRESULT ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SIZE:
+        // A list that grew shows the rows that now fit instead of space below its last row.
+        st->top = std::clamp(st->top, 0, std::max(0, static_cast<int>(st->items.size()) - VisibleCount(h, *st)));
+        InvalidateRect(h, nullptr, TRUE_);
+        return DefWindowProcW(h, message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         st->focused = message == WM_SETFOCUS;

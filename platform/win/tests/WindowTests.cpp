@@ -3,9 +3,15 @@
 // message boxes and dialog templates.
 #include "WinTestSupport.h"
 
+#include "plat/Controls.h"
 #include "plat/Text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 
 using namespace plat;
 using namespace plat::wintest;
@@ -405,6 +411,36 @@ TEST_F(WinWindows, ShellRecordsAndOpensOnlyWebLinks)
     ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls[4].target, L"https://example.com");
     EXPECT_EQ(calls[5].what, L"help");
+
+    // A script writes the records, so a process driven from outside tells what it opened.
+    const std::string file = ::testing::TempDir() + "shellcalls-" + std::to_string(::getpid());
+    std::string error;
+    ASSERT_TRUE(ui::RunScript("shellcalls " + file + "\n", error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    const std::string written { std::istreambuf_iterator<char>(in), {} };
+    std::remove(file.c_str());
+    EXPECT_EQ(written.substr(written.find("open https://example.com \n")), "open https://example.com \nhelp help.chm 0 0\n");
+    EXPECT_FALSE(ui::RunScript("shellcalls\n", error));
+}
+
+// A list whose selection scrolled it while it was small shows its first rows once it has grown
+// to hold them all, instead of space below the last row.
+TEST_F(WinWindows, ListThatGrowsShowsTheRowsThatFit)
+{
+    HWND top = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 300, 300 });
+    HWND list = Child(top, 5, RECT { 0, 0, 200, 1 }, WS_VISIBLE | WS_CHILD, WC_LISTBOX);
+    for (const wchar_t* row : { L"one", L"two", L"three" })
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    SendMessageW(list, LB_SETCURSEL, 2, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 2);
+    const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    // Two rows' room keeps the selection in view; room for all three shows them from the top.
+    SetWindowPos(list, nullptr, 0, 0, 200, 2 * row, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+    SetWindowPos(list, nullptr, 0, 0, 200, 5 * row, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
 }
 
 TEST_F(WinWindows, ScreenScalesMetricsAndSwitchesHighContrast)

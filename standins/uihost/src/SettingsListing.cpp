@@ -199,7 +199,9 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
 {
     std::map<std::wstring, std::wstring> values;
     WithDataModel(printer, [&](vexa::IDataModel& object) {
-        vexa::IPrinterConfig* config = object.CreatePrinterConfig(false, false, false, false);
+        // The printer's device as the dialog sees it (its back channel when it has a host): what
+        // the device offers decides which values the settings can hold.
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
         vexa::IPrintSettings* settings
             = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
         PrintSettingsModel model(config, settings);

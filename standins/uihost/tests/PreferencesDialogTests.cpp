@@ -3,6 +3,8 @@
 // and nothing else, Cancel leaves its bytes as the caller gave them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -236,6 +239,138 @@ TEST_F(PreferencesDialog, WithoutAReadableDefinitionTheDialogHasNoTiles)
             = plat::test::CaptureShell("iconv -f UTF-16LE -t UTF-8 " + Quote((m_root.tmp() / "qel_kpx2.log").string()));
         EXPECT_NE(log.find("Could not load XML definitions"), std::string::npos) << log;
     }
+}
+
+// Help and links of the help menu: the viewer gets the help file of the dialog's language and
+// the topic as one target, the videos entry its web address; nothing else is opened.
+TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
+{
+    const fs::path calls = m_root.path() / "calls.txt";
+    const std::string script = "clickid 1206\npump\nclickpart 25602 50 12\npump\nclickid 1206\npump\nclickpart 25602 50 37\npump\n"
+                               "shellcalls " + calls.string() + "\n" + kCancel;
+    const struct {
+        const char* index;
+        const char* code;
+    } rows[] = { { "17", "EN_US" }, { "1", "DE_DE" }, { "8", "JA_JP" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        fs::remove(calls);
+        const std::string out = Run(script, std::string("--language ") + row.index);
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(calls), "help " + kBin + "/QelKPX2" + row.code + ".chm::/M026238.html 0 0\n"
+                      "open https://www.qelkpx2.org/support/videos \n");
+    }
+}
+
+// The printer's back channel (the stand-in, which talks to no printer) reports a folder with
+// fold programs. A fold program picked with a medium that cannot be folded: the contradiction
+// check names the medium the observers put back and offers to keep the settings as they were.
+// OK keeps the fold (the output delivery follows it), Cancel restores everything.
+TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
+{
+    const fs::path own = m_root.path() / "folder";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+
+    const fs::path warning = m_root.path() / "warning.txt";
+    const fs::path lists = m_root.path() / "lists.txt";
+    // Both panes opened; the catalog's polyester film from the media type's list, then the
+    // first fold program from the folding tile's list.
+    const std::string pick = std::string(kShowMore) + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
+        + "clickid 154372\npump\nclickpart 25602 50 16\npump\ndumpall " + warning.string() + "\n";
+    // The folding tile's list afterwards marks the value the tile holds.
+    const std::string folding = "clickid 154372\npump\ndump " + lists.string() + "\nkey 27\npump\n";
+    // Each row on a printer of its own: the dialog comes back as the user left it.
+    const struct {
+        const char* printer;
+        const char* answer; // the warning's OK or Cancel
+        std::vector<std::string> changes;
+        const char* folded; // the folding list's mark: 0 the first program, 2 no folding
+    } rows[] = {
+        { "Fold OK", "clickid 1\npump\n",
+          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> BACK_OUTPUT\n" }, "selected=0" },
+        { "Fold Cancel", "clickid 2\npump\n", {}, "selected=2" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.printer);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
+                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer)
+                      + " HostName qw7000.local --type sz"),
+            0);
+        const fs::path file = m_root.path() / "fold.script";
+        std::ofstream(file) << pick << row.answer << folding << kOk;
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote((own / "qeluihost").string()) + " preferences "
+            + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: 1\n"), std::string::npos) << out;
+        const std::string box = ReadFile(warning);
+        EXPECT_EQ(box.rfind("#32770 0 \"Warning\"", 0), 0u) << box;
+        EXPECT_NE(box.find("The selected media cannot be folded.\\nPolyester film will be changed to Any media type."),
+            std::string::npos)
+            << box;
+        std::size_t changes = 0;
+        for (std::size_t at = out.find("changed:"); at != std::string::npos; at = out.find("changed:", at + 1))
+            ++changes;
+        EXPECT_EQ(changes, row.changes.size()) << out;
+        for (const std::string& change : row.changes)
+            EXPECT_NE(out.find(change), std::string::npos) << out;
+        EXPECT_NE(ReadFile(lists).find(std::string("ListBox 25602 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
+            << ReadFile(lists);
+    }
+}
+
+// On an X display (Xvfb) the dialog shows the pixels of its headless picture: the screen read
+// back with xwd, cut to the dialog's rectangle, equals the PNG taken without a display.
+TEST_F(PreferencesDialog, OnAnXDisplayTheDialogShowsItsHeadlessPicture)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xwd >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xwd missing";
+    const fs::path headless = m_root.path() / "headless.png";
+    const fs::path tree = m_root.path() / "headless.txt";
+    const std::string out = Run(kCancel, "--png " + Quote(headless.string()) + " --tree " + Quote(tree.string()));
+    ASSERT_NE(out.find("result: 2\n"), std::string::npos) << out;
+    // The first line of the tree: the dialog's rectangle on the screen.
+    const std::string dump = ReadFile(tree);
+    const std::size_t open = dump.find(" (");
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(open != std::string::npos
+        && std::sscanf(dump.c_str() + open, " (%d,%d,%d,%d)", &left, &top, &right, &bottom) == 4)
+        << dump;
+
+    const std::string dir = m_root.tmp().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
+    const fs::path ready = m_root.path() / "ready";
+    const fs::path done = m_root.path() / "done";
+    const fs::path script = m_root.path() / "serve.script";
+    std::ofstream(script) << "serve " << ready.string() << " " << done.string() << "\n" << kCancel;
+    const fs::path log = m_root.path() / "x.log";
+    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost") + " preferences "
+        + Quote(kPrinter) + " --script " + Quote(script.string()) + " >" + Quote(log.string()) + " 2>&1");
+    // Under the sanitizers beside many other tests the dialog may take a while to come up.
+    plat::test::WaitFor([&] { return fs::exists(ready) || !shown.Running(); }, std::chrono::seconds(240));
+    ASSERT_TRUE(fs::exists(ready)) << ReadFile(log);
+    const fs::path shot = m_root.path() / "screen.png";
+    const std::string crop = std::to_string(right - left) + "x" + std::to_string(bottom - top) + "+" + std::to_string(left)
+        + "+" + std::to_string(top);
+    std::string ae;
+    // The server shows what the window system last sent it: read until it matches, within bounds.
+    plat::test::WaitFor(
+        [&] {
+            if (plat::test::RunShell(xvfb.env() + "xwd -silent -root -out " + Quote(dir + "/screen.xwd") + " && convert "
+                    + Quote("xwd:" + dir + "/screen.xwd") + " -crop " + crop + " +repage " + Quote(shot.string()))
+                != 0)
+                return false;
+            ae = plat::test::CaptureShell("compare -metric AE " + Quote(shot.string()) + " " + Quote(headless.string())
+                + " null: 2>&1");
+            return ae == "0";
+        },
+        std::chrono::seconds(30));
+    std::ofstream(done) << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(ae, "0") << "the display differs from the headless picture: " << shot;
+    EXPECT_NE(ReadFile(log).find("result: 2\n"), std::string::npos) << ReadFile(log);
 }
 
 TEST_F(PreferencesDialog, AScriptThatCannotBeReadOpensNothing)

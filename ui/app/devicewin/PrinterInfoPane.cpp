@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "callbacks/HyperlinkCallback.h"
+#include "callbacks/LinkAddress.h"
 #include "core/UiLog.h"
 #include "device/DynamicDeviceConfig.h"
 #include "device/Feeder.h"
@@ -171,10 +173,11 @@ int PrinterInfoCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, qelan
         if (!m_hostName.empty() && !m_address.empty())
             address = m_address;
     } else if (!m_hostName.empty()) {
-        address = L"http://" + m_hostName;
+        // A host that is no host name or IP address gives no address (logged).
+        address = BuildCheckedPrinterAddress(m_hostName, false, L"HyperlinkCallback");
     }
     if (!address.empty())
-        plat::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL);
+        HyperlinkCallback::Open(address, L"HyperlinkCallback");
     return 0;
 }
 

@@ -539,8 +539,8 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     const plat::HWND self = m_hWnd;
     if (row >= 0 && static_cast<float>(r.top) < GetVisibleRowCount() * static_cast<float>(m_itemHeight))
         result = DefWindowProc(plat::WM_LBUTTONDOWN, w, l);
-    // A pick can open a modal window (a menu entry) whose loop releases the pop-up holding
-    // this list: nothing of it may be touched after.
+    // A pick can open a modal window (a menu entry, a warning) whose loop releases the pop-up
+    // holding this list: nothing of it may be touched after.
     if (!plat::IsWindow(self))
         return result;
     RECT b = DeleteButtonRect(r);

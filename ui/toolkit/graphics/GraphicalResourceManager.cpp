@@ -84,8 +84,11 @@ HMODULE OwnResourceModule()
         own.tried = true;
         std::wstring path = own.path;
         if (path.empty()) {
-            if (auto exe = plat::ModuleFilePath(nullptr))
-                path = (exe->parent_path() / "qelkpx2ui.so.res").wstring();
+            // Beside the module that holds the toolkit: the UI library, loaded into a program of
+            // another folder, finds its own pack (a program linking the toolkit is that module).
+            static const int anchor = 0;
+            if (auto file = plat::ModuleFilePath(plat::ModuleFromAddress(&anchor)))
+                path = (file->parent_path() / "qelkpx2ui.so.res").wstring();
         }
         if (!path.empty())
             own.module = plat::LoadResourcePack(path.c_str());

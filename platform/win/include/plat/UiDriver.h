@@ -102,7 +102,8 @@ void ClearRecords();
 // first visible one with the id deeper down or in another visible top-level window of the
 // thread, such as a drop-down list), "key VK", "type TEXT",
 // "advance MS", "pump", "dump FILE", "dumpall FILE" (every visible top-level window of the
-// thread), "png FILE", "answer N", "file PATH", "serve READY DONE":
+// thread), "png FILE", "answer N", "file PATH", "shellcalls FILE" (the shell and help calls
+// recorded so far, "what target parameters" a line), "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
 // display, until the file DONE exists), on the calling
 // thread against the active top-level window. A line whose input opens a modal window returns

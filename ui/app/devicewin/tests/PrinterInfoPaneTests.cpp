@@ -93,20 +93,33 @@ TEST_F(PrinterInfoPane, TextsFromTheReportedDeviceConfiguration)
     }
 }
 
+// The web link opens the printer's host, and only a host name or IP address: a host text with
+// '/', '@' or blanks would send the address elsewhere.
 TEST_F(PrinterInfoPane, WebLinkOpensTheHostOnlyWhenThereIsOne)
 {
     DeviceSetup setup(L"RCX700", L"ready");
-    for (const std::wstring host : { L"", L"ready" }) {
+    const struct {
+        const wchar_t* host;
+        const wchar_t* opened; // null: nothing opens
+    } rows[] = {
+        { L"", nullptr },
+        { L"ready", L"http://ready" },
+        { L"ready/evil", nullptr },
+        { L"user@ready", nullptr },
+        { L"ready evil", nullptr },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.host));
         plat::ui::ClearRecords();
         PrinterInfoCallback callback(&setup.model, &setup.presenter, L"https://ignored/");
-        callback.SetHostName(host);
+        callback.SetHostName(row.host);
         EXPECT_EQ(callback.Execute(nullptr, nullptr), 0);
         const auto calls = plat::ui::ShellCalls();
-        if (host.empty()) {
+        if (!row.opened) {
             EXPECT_TRUE(calls.empty());
         } else {
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].target, L"http://ready");
+            EXPECT_EQ(calls[0].target, row.opened);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -610,20 +611,53 @@ TEST(GatewayLibrary, ExportsOnlyItsTwoNames)
     EXPECT_EQ(exported, (std::set<std::string> { "GetClass", "GetColorFromResource" }));
 }
 
+// The library of bin/ loaded by path under `name`, and its gateway as the preferences entry
+// takes it (the module handed back); both go with the object.
+struct LoadedGateway {
+    explicit LoadedGateway(const wchar_t* name)
+        : module(plat::LoadLibraryExW((std::wstring(L"" QEL_BIN_DIR) + L"/" + name).c_str(),
+              plat::LOAD_WITH_ALTERED_SEARCH_PATH))
+    {
+        auto getClass = module ? reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(module, "GetClass")) : nullptr;
+        gateway = getClass ? getClass() : nullptr;
+        if (gateway)
+            gateway->SetModule(module);
+    }
+    ~LoadedGateway()
+    {
+        if (gateway)
+            gateway->Release();
+        if (module)
+            plat::FreeLibrary(module);
+    }
+    LoadedGateway(const LoadedGateway&) = delete;
+    LoadedGateway& operator=(const LoadedGateway&) = delete;
+
+    plat::HMODULE module;
+    IMorvui* gateway { nullptr };
+};
+
 TEST(GatewayLibrary, LoadsAndGivesAGateway)
 {
     plat::test::TempRoot root;
-    plat::HMODULE module = plat::LoadLibraryExW(
-        (std::wstring(L"" QEL_BIN_DIR) + L"/qelkpx2ui.dll").c_str(), plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-    ASSERT_NE(module, nullptr);
-    auto getClass = reinterpret_cast<MorvuiGetClassFunction>(plat::GetProcAddress(module, "GetClass"));
-    ASSERT_NE(getClass, nullptr);
-    IMorvui* gateway = getClass();
-    ASSERT_NE(gateway, nullptr);
-    gateway->SetModule(module);
-    EXPECT_EQ(gateway->GetModule(), module);
-    gateway->Release();
-    plat::FreeLibrary(module);
+    LoadedGateway library(L"qelkpx2ui.dll");
+    ASSERT_NE(library.module, nullptr);
+    ASSERT_NE(library.gateway, nullptr);
+    EXPECT_EQ(library.gateway->GetModule(), library.module);
+}
+
+// The library loaded into a program of another folder (this test program) finds its own
+// resource pack beside itself: the dialog opens, and the script's Cancel ends it.
+TEST(GatewayLibrary, OpensTheDriverDialogInAProgramOfAnotherFolder)
+{
+    ui_test::DataModelPrinter printer(L"QW7000");
+    const std::filesystem::path script = std::filesystem::temp_directory_path() / "cancel.script";
+    std::ofstream(script) << "clickpart 21 94 51\n";
+    ::setenv("QEL_UI_SCRIPT", script.c_str(), 1);
+    LoadedGateway library(L"qelkpx2ui.so");
+    ASSERT_NE(library.gateway, nullptr);
+    EXPECT_EQ(library.gateway->OpenDriverUI(printer.NewSettings(), printer.Config(), nullptr, 0), morvui_result::Cancelled);
+    ::unsetenv("QEL_UI_SCRIPT");
 }
 
 } // namespace
