@@ -101,7 +101,8 @@ void ClearRecords();
 // "clickpart ID X% Y%" (a point of a control; a control is a child of the window, else the
 // first visible one with the id deeper down or in another visible top-level window of the
 // thread, such as a drop-down list), "key VK", "type TEXT",
-// "advance MS", "pump", "dump FILE", "dumpall FILE" (every visible top-level window of the
+// "advance MS", "pump", "await ID" (take messages until the control is enabled, at most 60
+// seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the
 // thread), "png FILE", "answer N", "file PATH", "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
 // display, until the file DONE exists), on the calling
