@@ -130,6 +130,38 @@ TEST_F(JobCommand, RealWindowsAnswer)
     }
 }
 
+// The soft-proof window of the real library over three pages arriving one by one (page 2 printed
+// on a sheet): once the last page's button comes on the document is complete; the next and
+// previous buttons move between the pages, and each page's window equals its golden
+// (QEL_UPDATE_GOLDENS=1 writes them).
+TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
+{
+    const fs::path script = m_root.path() / "pages.script";
+    const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
+    std::ofstream(script) << "await 1008\npng " << png("page1").string() << "\nclickid 1007\npng "
+                          << png("page2").string() << "\nclickid 1007\npng " << png("page3").string()
+                          << "\nclickid 1006\npng " << png("back").string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --page-delay 300 --sheet 2 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
+    const std::string goldens = kSource + "/standins/uihost/tests/golden/";
+    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
+    const auto differing = [](const fs::path& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a.string()) + " " + Quote(b) + " null: 2>&1");
+    };
+    for (const char* page : { "page1", "page2", "page3" }) {
+        SCOPED_TRACE(page);
+        const std::string golden = goldens + "softproof_" + page + ".png";
+        if (update)
+            fs::copy_file(png(page), golden, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(differing(png(page), golden), "0") << "picture " << png(page);
+    }
+    EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
+    EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
+}
+
 // The real document processor, fed by the rendering side, with the soft proof of this library:
 // OK submits the three pages (the output file is written), Cancel aborts the job (none).
 TEST_F(JobCommand, ProcessorJobWithSoftProof)
