@@ -162,6 +162,42 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
 }
 
+// Page 2 turned by a quarter in the rotation window that its tile opens: the page's preview turns
+// and the layout decision's warning (clipped) appears, on page 2 only.
+TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
+{
+    const fs::path script = m_root.path() / "rotate.script";
+    const fs::path tree = m_root.path() / "rotated.txt";
+    const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
+    // Show more (8450), the rotation tile (77060), its list from the top (Home), 90 degrees.
+    std::ofstream(script) << "await 1008\nclickid 1007\nclickid 8450\nclickid 77060\nkey 36\nclickpart 25602 50 38\n"
+                          << "dumpall " << tree.string() << "\npng " << png("rotated").string() << "\nclickid 1006\npng "
+                          << png("first").string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
+    const std::string dump = ReadFile(tree);
+    EXPECT_NE(dump.find("\"The page will be clipped.\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Button 1014 \"Warning\" (561,284,577,300)\n"), std::string::npos) << "attention shown\n" << dump;
+    const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page2_rotated.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        fs::copy_file(png("rotated"), golden, fs::copy_options::overwrite_existing);
+    const auto compare = [](const std::string& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
+    };
+    EXPECT_EQ(compare(png("rotated").string(), golden), "0") << "picture " << png("rotated");
+    // Page 1 keeps its preview: the preview's part of the window as on its golden.
+    const auto preview = [this](const std::string& from, const char* name) {
+        const std::string to = (m_root.path() / (std::string(name) + "_preview.png")).string();
+        plat::test::RunShell("convert " + Quote(from) + " -crop 598x256+4+85 +repage " + Quote(to));
+        return to;
+    };
+    EXPECT_EQ(compare(preview(png("first").string(), "first"),
+                  preview(kSource + "/standins/uihost/tests/golden/softproof_page1.png", "golden")),
+        "0");
+}
+
 // The real document processor, fed by the rendering side, with the soft proof of this library:
 // OK submits the three pages (the output file is written), Cancel aborts the job (none).
 TEST_F(JobCommand, ProcessorJobWithSoftProof)
