@@ -2,12 +2,14 @@
 // its script says and traces every call and the thumbnail images it reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -196,6 +198,52 @@ TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
     EXPECT_EQ(compare(preview(png("first").string(), "first"),
                   preview(kSource + "/standins/uihost/tests/golden/softproof_page1.png", "golden")),
         "0");
+}
+
+// The soft-proof window on an X display (Xvfb): its pixels as xwd reads them equal the headless
+// picture of the same window and its golden.
+TEST_F(JobCommand, SoftProofOnXvfbEqualsHeadless)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const std::string dir = m_root.path().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadFile(dir + "/xvfb.log");
+    const std::string env = xvfb.env();
+    std::ofstream(dir + "/x.script") << "await 1008\nserve " << dir << "/ready " << dir << "/done\npng " << dir
+                                     << "/h.png\nclickid 1\n";
+    plat::test::Background shown(env + "QEL_UI_BACKEND=x11 timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(dir + "/x.script") + " >" + Quote(dir + "/x.log")
+        + " 2>&1");
+    // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    ASSERT_TRUE(fs::exists(dir + "/ready")) << ReadFile(dir + "/x.log");
+    std::string wid = plat::test::CaptureShell(env + "xdotool search --name '^Preview - Demo Roll Printer$' | head -1");
+    wid.erase(wid.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(wid.empty()) << ReadFile(dir + "/x.log");
+    ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
+    const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page1.png";
+    const auto compare = [](const std::string& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
+    };
+    // The display may take a moment to show the last paint.
+    std::string ae;
+    plat::test::WaitFor(
+        [&] {
+            if (plat::test::RunShell(env + "xwd -silent -id " + wid + " -out " + Quote(dir + "/x.xwd") + " && convert "
+                    + Quote("xwd:" + dir + "/x.xwd") + " " + Quote(dir + "/xwd.png"))
+                != 0)
+                return false;
+            ae = compare(dir + "/xwd.png", golden);
+            return ae == "0";
+        },
+        std::chrono::seconds(15));
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(ae, "0") << "the display differs from the golden";
+    EXPECT_EQ(compare(dir + "/xwd.png", dir + "/h.png"), "0") << "the display differs from the headless picture";
+    EXPECT_NE(ReadFile(dir + "/x.log").find("OnClosed soft proof: 0 at "), std::string::npos) << ReadFile(dir + "/x.log");
 }
 
 // The real document processor, fed by the rendering side, with the soft proof of this library:
