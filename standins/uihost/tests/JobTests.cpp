@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -244,6 +245,50 @@ TEST_F(JobCommand, SoftProofOnXvfbEqualsHeadless)
     EXPECT_EQ(ae, "0") << "the display differs from the golden";
     EXPECT_EQ(compare(dir + "/xwd.png", dir + "/h.png"), "0") << "the display differs from the headless picture";
     EXPECT_NE(ReadFile(dir + "/x.log").find("OnClosed soft proof: 0 at "), std::string::npos) << ReadFile(dir + "/x.log");
+}
+
+// A close request (Signal) while the soft proof is open: the print-cancelled warning waits for
+// the person, and nothing is answered meanwhile; once it is acknowledged the window closes and
+// the processor hears 2 (closed on request), once.
+TEST_F(JobCommand, SignalWarnsThenClosesTheSoftProof)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    const std::string dir = m_root.path().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadFile(dir + "/xvfb.log");
+    const std::string env = xvfb.env();
+    const std::string log = dir + "/signal.log";
+    plat::test::Background job(env + "QEL_UI_BACKEND=x11 timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --signal --timeout 90 >" + Quote(log) + " 2>&1");
+    const auto window = [&env](const std::string& name) {
+        std::string id = plat::test::CaptureShell(env + "xdotool search --name '^" + name + "$' | head -1");
+        id.erase(id.find_last_not_of(" \n") + 1);
+        return id;
+    };
+    std::string warning;
+    plat::test::WaitFor(
+        [&] {
+            warning = window("QW7000 - Warning");
+            return !warning.empty() || !job.Running();
+        },
+        std::chrono::seconds(120));
+    ASSERT_FALSE(warning.empty()) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("OnClosed"), std::string::npos) << ReadFile(log);
+    // OK: the button in the middle of the warning's foot.
+    const std::string geometry = plat::test::CaptureShell(env + "xdotool getwindowgeometry --shell " + warning);
+    const auto value = [&geometry](const char* name) {
+        const std::size_t at = geometry.find(std::string(name) + "=");
+        return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(name) + 1);
+    };
+    ASSERT_GT(value("HEIGHT"), 30) << geometry;
+    ASSERT_EQ(plat::test::RunShell(env + "xdotool mousemove --window " + warning + " " + std::to_string(value("WIDTH") / 2)
+                  + " " + std::to_string(value("HEIGHT") - 22) + " click 1"),
+        0);
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !job.Running(); }, std::chrono::seconds(90)));
+    const std::string out = ReadFile(log);
+    EXPECT_NE(out.find("OnClosed soft proof: 2 at "), std::string::npos) << out;
+    EXPECT_EQ(out.find("OnClosed", out.find("OnClosed") + 1), std::string::npos) << out;
 }
 
 // The real document processor, fed by the rendering side, with the soft proof of this library:
