@@ -98,6 +98,19 @@ iconv -f UTF-16LE -t UTF-8 "$ticket" | head -n 12
 wrote "$output" "the sample pages' job, delivered to the output file chosen at document start"
 wrote "$ticket" "its job ticket in the printer's text language (UTF-16LE)"
 
+# The same pages printed with the soft proof: the document processor opens the preview of the UI
+# library, which follows the pages as they arrive; a script waits for the document to be complete,
+# takes the window's picture (the first page, headless) and submits the job with OK.
+echo "== print the sample pages with the soft proof (scripted window)"
+proof="$out/soft-proof.script"
+printf 'await 1008\npng %s\nclickid 1\n' "$out/soft-proof.png" > "$proof"
+last=$("$qelplat" job list "$printer" | awk -F'\t' 'END { print $1 + 0 }')
+QEL_UI_SCRIPT="$proof" "$bin/qelrenderside" --printer "$printer" --job-name 'Sample pages "P"' \
+  --ticket-generation yes --soft-proof always --output "$out/soft-proof-drawing.prn" "${samples[@]:0:3}"
+"$bin/qeljobchecker" --printer "$printer" --since-job "$last" --framing text "${samples[@]:0:3}"
+wrote "$out/soft-proof.png" "the soft-proof window of that job, its first page, before OK"
+wrote "$out/soft-proof-drawing.prn" "the job submitted from the soft proof"
+
 # The same pages on a printer of the XML command protocol: the job is framed by command
 # documents, and the checker lists their operations in order.
 echo "== print the sample pages on a command-document printer"

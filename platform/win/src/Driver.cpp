@@ -296,6 +296,29 @@ bool RunLine(const std::string& line, int number, std::string& error)
                 }
             }
         }
+    } else if (command == "await") {
+        // Takes messages until the control is there and enabled, as a person waits for a
+        // button that other threads' work turns on (at most 60 seconds).
+        int id;
+        if (!(args >> id))
+            return bad("needs a control id");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            PumpUntilIdle();
+            HWND control = ScriptControl(id);
+            if (control && IsWindowEnabled(control))
+                break;
+            if (std::chrono::steady_clock::now() >= until)
+                return bad("the control stayed disabled");
+            MSG m;
+            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+                    TranslateMessage(&m);
+                    DispatchMessageW(&m);
+                }
+            }
+        }
     } else if (command == "answer") {
         int answer;
         if (!(args >> answer))

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace plat;
@@ -374,6 +375,32 @@ TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
     EXPECT_FALSE(ui::RunScript("# comment\nclickid 99\nclickid 3\n", error));
     EXPECT_EQ(error, "line 2: no such control");
     EXPECT_TRUE(log.empty());
+}
+
+// "await" takes messages until another thread's work has turned the button on; the click then
+// reaches it.
+TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
+{
+    HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
+    HWND button = Child(main, 4, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD | WS_DISABLED, WC_BUTTON, L"Next");
+    std::vector<std::string> log;
+    Recorder::Get().On(WM_APP, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        log.push_back("work done");
+        EnableWindow(button, TRUE_);
+        return 0;
+    });
+    Recorder::Get().On(WM_COMMAND, [&](HWND, WPARAM w, LPARAM) -> LRESULT {
+        log.push_back("clicked " + std::to_string(LOWORD(w)));
+        return 0;
+    });
+    SetActiveWindow(main);
+    std::thread worker([main] { PostMessageW(main, WM_APP, 0, 0); });
+    std::string error;
+    EXPECT_TRUE(ui::RunScript("await 4\nclickid 4\n", error)) << error;
+    worker.join();
+    EXPECT_EQ(log, (std::vector<std::string> { "work done", "clicked 4" }));
+    EXPECT_FALSE(ui::RunScript("await\n", error));
+    EXPECT_EQ(error, "line 1: needs a control id");
 }
 
 TEST_F(WinWindows, MessageBoxesAnswerFromTheScript)

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -33,6 +35,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVMODEW*, plat::LONG*, plat::DWORD);
 using DataModelClass = vexa::IDataModel* (*)(const wchar_t*);
+// The media source of a page printed on a sheet.
+constexpr plat::DWORD kManualFeed = 7;
 
 // Prints each answer with its time since the job began.
 class PrintingCallback final : public ICloseCallback {
@@ -125,9 +129,13 @@ int RunJob(const std::wstring& printer, const JobOptions& options)
     const std::wstring prefix = L"qeluihostjob" + std::to_wstring(::getpid());
     const fs::path jobFolder = fs::temp_directory_path() / plat::ToUtf8(prefix);
     fs::create_directories(jobFolder);
-    for (int page = 1; page <= options.pages; ++page)
+    for (int page = 1; page <= options.pages; ++page) {
+        std::vector<std::uint8_t> own = devMode;
+        if (page == options.sheetPage)
+            std::memcpy(own.data() + offsetof(PlotDevMode, mediaSource), &kManualFeed, sizeof kManualFeed);
         std::ofstream(jobFolder / (plat::ToUtf8(prefix) + "_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(devMode.data()), static_cast<std::streamsize>(devMode.size()));
+            .write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
+    }
 
     int status = 0;
     const Clock::time_point start = Clock::now();

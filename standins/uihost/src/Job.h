@@ -13,6 +13,8 @@ struct JobOptions {
     int pageDelay { 0 };
     // How long to wait for the first answer, seconds.
     int timeout { 60 };
+    // The page printed on a sheet of the manual feed; 0 for none.
+    int sheetPage { 0 };
     // A driver script for the job's windows (QEL_UI_SCRIPT); empty for none.
     std::string script;
 };

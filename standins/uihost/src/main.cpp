@@ -38,11 +38,11 @@ const char* const kUsage
       "      [--language N]\n"
       "  qeluihost settings NAME [--language N]\n"
       "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--page-delay MS] [--timeout S]\n"
-      "      [--script F]";
+      "      [--sheet N] [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
                              "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
-                             "timeout=";
+                             "timeout= sheet=";
 
 // The command's words do not fit it.
 int Usage()
@@ -105,6 +105,7 @@ Args FromCommandLine(const plat::Args& parsed)
     number("pages", args.job.pages, 1, 999);
     number("page-delay", args.job.pageDelay, 0, 60000);
     number("timeout", args.job.timeout, 1, 3600);
+    number("sheet", args.job.sheetPage, 1, 999);
     args.job.signal = parsed.Flag("signal");
     args.job.script = args.script;
     return args;

@@ -2,12 +2,15 @@
 // its script says and traces every call and the thumbnail images it reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
@@ -128,6 +131,164 @@ TEST_F(JobCommand, RealWindowsAnswer)
         EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
         EXPECT_NE(ReadFile(tree).find(row.caption), std::string::npos) << ReadFile(tree);
     }
+}
+
+// The soft-proof window of the real library over three pages arriving one by one (page 2 printed
+// on a sheet): once the last page's button comes on the document is complete; the next and
+// previous buttons move between the pages, and each page's window equals its golden
+// (QEL_UPDATE_GOLDENS=1 writes them).
+TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
+{
+    const fs::path script = m_root.path() / "pages.script";
+    const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
+    std::ofstream(script) << "await 1008\npng " << png("page1").string() << "\nclickid 1007\npng "
+                          << png("page2").string() << "\nclickid 1007\npng " << png("page3").string()
+                          << "\nclickid 1006\npng " << png("back").string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --page-delay 300 --sheet 2 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("OnClosed", run.out.find("OnClosed") + 1), std::string::npos) << run.out;
+    const std::string goldens = kSource + "/standins/uihost/tests/golden/";
+    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
+    const auto differing = [](const fs::path& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a.string()) + " " + Quote(b) + " null: 2>&1");
+    };
+    for (const char* page : { "page1", "page2", "page3" }) {
+        SCOPED_TRACE(page);
+        const std::string golden = goldens + "softproof_" + page + ".png";
+        if (update)
+            fs::copy_file(png(page), golden, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(differing(png(page), golden), "0") << "picture " << png(page);
+    }
+    EXPECT_EQ(differing(png("back"), goldens + "softproof_page2.png"), "0") << "back on page 2";
+    EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
+}
+
+// Page 2 turned by a quarter in the rotation window that its tile opens: the page's preview turns
+// and the layout decision's warning (clipped) appears, on page 2 only.
+TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
+{
+    const fs::path script = m_root.path() / "rotate.script";
+    const fs::path tree = m_root.path() / "rotated.txt";
+    const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
+    // Show more (8450), the rotation tile (77060), its list from the top (Home), 90 degrees.
+    std::ofstream(script) << "await 1008\nclickid 1007\nclickid 8450\nclickid 77060\nkey 36\nclickpart 25602 50 38\n"
+                          << "dumpall " << tree.string() << "\npng " << png("rotated").string() << "\nclickid 1006\npng "
+                          << png("first").string() << "\nclickid 1\n";
+    const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
+    const std::string dump = ReadFile(tree);
+    EXPECT_NE(dump.find("\"The page will be clipped.\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Button 1014 \"Warning\" (561,284,577,300)\n"), std::string::npos) << "attention shown\n" << dump;
+    const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page2_rotated.png";
+    if (std::getenv("QEL_UPDATE_GOLDENS"))
+        fs::copy_file(png("rotated"), golden, fs::copy_options::overwrite_existing);
+    const auto compare = [](const std::string& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
+    };
+    EXPECT_EQ(compare(png("rotated").string(), golden), "0") << "picture " << png("rotated");
+    // Page 1 keeps its preview: the preview's part of the window as on its golden.
+    const auto preview = [this](const std::string& from, const char* name) {
+        const std::string to = (m_root.path() / (std::string(name) + "_preview.png")).string();
+        plat::test::RunShell("convert " + Quote(from) + " -crop 598x256+4+85 +repage " + Quote(to));
+        return to;
+    };
+    EXPECT_EQ(compare(preview(png("first").string(), "first"),
+                  preview(kSource + "/standins/uihost/tests/golden/softproof_page1.png", "golden")),
+        "0");
+}
+
+// The soft-proof window on an X display (Xvfb): its pixels as xwd reads them equal the headless
+// picture of the same window and its golden.
+TEST_F(JobCommand, SoftProofOnXvfbEqualsHeadless)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null")
+        != 0)
+        GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
+    const std::string dir = m_root.path().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadFile(dir + "/xvfb.log");
+    const std::string env = xvfb.env();
+    std::ofstream(dir + "/x.script") << "await 1008\nserve " << dir << "/ready " << dir << "/done\npng " << dir
+                                     << "/h.png\nclickid 1\n";
+    plat::test::Background shown(env + "QEL_UI_BACKEND=x11 timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(dir + "/x.script") + " >" + Quote(dir + "/x.log")
+        + " 2>&1");
+    // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
+    plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(120));
+    ASSERT_TRUE(fs::exists(dir + "/ready")) << ReadFile(dir + "/x.log");
+    std::string wid = plat::test::CaptureShell(env + "xdotool search --name '^Preview - Demo Roll Printer$' | head -1");
+    wid.erase(wid.find_last_not_of(" \n") + 1);
+    ASSERT_FALSE(wid.empty()) << ReadFile(dir + "/x.log");
+    ASSERT_EQ(wid.find_first_not_of("0123456789"), std::string::npos) << wid;
+    const std::string golden = kSource + "/standins/uihost/tests/golden/softproof_page1.png";
+    const auto compare = [](const std::string& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
+    };
+    // The display may take a moment to show the last paint.
+    std::string ae;
+    plat::test::WaitFor(
+        [&] {
+            if (plat::test::RunShell(env + "xwd -silent -id " + wid + " -out " + Quote(dir + "/x.xwd") + " && convert "
+                    + Quote("xwd:" + dir + "/x.xwd") + " " + Quote(dir + "/xwd.png"))
+                != 0)
+                return false;
+            ae = compare(dir + "/xwd.png", golden);
+            return ae == "0";
+        },
+        std::chrono::seconds(15));
+    std::ofstream(dir + "/done") << "done\n";
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !shown.Running(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(ae, "0") << "the display differs from the golden";
+    EXPECT_EQ(compare(dir + "/xwd.png", dir + "/h.png"), "0") << "the display differs from the headless picture";
+    EXPECT_NE(ReadFile(dir + "/x.log").find("OnClosed soft proof: 0 at "), std::string::npos) << ReadFile(dir + "/x.log");
+}
+
+// A close request (Signal) while the soft proof is open: the print-cancelled warning waits for
+// the person, and nothing is answered meanwhile; once it is acknowledged the window closes and
+// the processor hears 2 (closed on request), once.
+TEST_F(JobCommand, SignalWarnsThenClosesTheSoftProof)
+{
+    if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool missing";
+    const std::string dir = m_root.path().string();
+    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    ASSERT_TRUE(xvfb.ok()) << ReadFile(dir + "/xvfb.log");
+    const std::string env = xvfb.env();
+    const std::string log = dir + "/signal.log";
+    plat::test::Background job(env + "QEL_UI_BACKEND=x11 timeout 120 " + Quote(kBin + "/qeluihost") + " job "
+        + Quote(kPrinter) + " --mode 1 --signal --timeout 90 >" + Quote(log) + " 2>&1");
+    const auto window = [&env](const std::string& name) {
+        std::string id = plat::test::CaptureShell(env + "xdotool search --name '^" + name + "$' | head -1");
+        id.erase(id.find_last_not_of(" \n") + 1);
+        return id;
+    };
+    std::string warning;
+    plat::test::WaitFor(
+        [&] {
+            warning = window("QW7000 - Warning");
+            return !warning.empty() || !job.Running();
+        },
+        std::chrono::seconds(120));
+    ASSERT_FALSE(warning.empty()) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("OnClosed"), std::string::npos) << ReadFile(log);
+    // OK: the button in the middle of the warning's foot.
+    const std::string geometry = plat::test::CaptureShell(env + "xdotool getwindowgeometry --shell " + warning);
+    const auto value = [&geometry](const char* name) {
+        const std::size_t at = geometry.find(std::string(name) + "=");
+        return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(name) + 1);
+    };
+    ASSERT_GT(value("HEIGHT"), 30) << geometry;
+    ASSERT_EQ(plat::test::RunShell(env + "xdotool mousemove --window " + warning + " " + std::to_string(value("WIDTH") / 2)
+                  + " " + std::to_string(value("HEIGHT") - 22) + " click 1"),
+        0);
+    ASSERT_TRUE(plat::test::WaitFor([&] { return !job.Running(); }, std::chrono::seconds(90)));
+    const std::string out = ReadFile(log);
+    EXPECT_NE(out.find("OnClosed soft proof: 2 at "), std::string::npos) << out;
+    EXPECT_EQ(out.find("OnClosed", out.find("OnClosed") + 1), std::string::npos) << out;
 }
 
 // The real document processor, fed by the rendering side, with the soft proof of this library:

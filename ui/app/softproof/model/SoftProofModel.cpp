@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/UiLog.h"
+#include "device/Feeder.h"
 #include "families/IFinishingSettings.h"
 #include "families/IImageSettings.h"
 #include "families/IJobSettings.h"
@@ -13,11 +14,15 @@
 #include "roots/IPageSettings.h"
 #include "settings/Cut.h"
 #include "settings/DependencyHandler.h"
+#include "settings/Exceptions.h"
 #include "settings/IPrinterConfig.h"
 #include "units/FormatService.h"
 
 namespace {
 const wchar_t* const kSource = L"SoftProofModel";
+// The roll sources of the media-source setting.
+constexpr std::int32_t kFirstRoll = 1;
+constexpr std::int32_t kLastRoll = 6;
 
 void LogFailedEvaluation()
 {
@@ -126,6 +131,55 @@ std::int32_t SoftProofModel::GetPrinterWidth()
         }
     }
     return width;
+}
+
+std::int32_t SoftProofModel::GetPageMediaWidth()
+{
+    std::int32_t source = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        source = CurrentPage()->GetMediaSettings()->getMediaSource()->getComputedValue();
+        if (source >= kFirstRoll && source <= kLastRoll) {
+            try {
+                const vexa::IFeeder* roll = GetPrinterConfig()->GetFeeder(source);
+                if (roll && roll->getMediaSizeWidth() > 0)
+                    return roll->getMediaSizeWidth();
+            } catch (const vexa::ObjectNotFoundInCollection&) {
+            }
+        }
+    }
+    return GetPrinterWidth();
+}
+
+bool SoftProofModel::GetPageSize(bool userDefined, std::pair<double, double>& size)
+{
+    std::lock_guard lock(m_mutex);
+    const vexa::IOriginalSettings* original = CurrentPage()->GetOriginalSettings();
+    if (userDefined) {
+        const vexa::IUserDefinedPageSize* own = original->getUserDefinedPageSize();
+        if (!own)
+            return false;
+        size = { own->GetWidth(), own->GetLength() };
+    } else {
+        const vexa::ICustomPageSize* own = original->getCustomPageSize();
+        if (!own)
+            return false;
+        size = { own->GetWidth(), own->GetLength() };
+    }
+    return true;
+}
+
+bool SoftProofModel::IsPageSheetFed()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->HasPageOrientation();
+}
+
+bool SoftProofModel::IsPageLandscape()
+{
+    std::lock_guard lock(m_mutex);
+    const vexa::IPageSettings* page = CurrentPage();
+    return page->HasPageOrientation() && page->GetPageOrientation() != 0;
 }
 
 std::map<std::wstring, int> SoftProofModel::GetValueIds()

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "model/Model.h"
 #include "softproof/model/AutobehaviourManager.h"
@@ -48,6 +49,18 @@ public:
     // The widest first dimension, in micrometres, of the printer's supported media sizes that
     // the paper-format table knows; 0 when none.
     std::int32_t GetPrinterWidth();
+
+    // The width, in micrometres, of the roll the current page is printed from: the media the
+    // printer reports on the page's roll; the printer's widest media (GetPrinterWidth) when the
+    // page has no roll of its own (any source, a tray) or the roll reports none.
+    std::int32_t GetPageMediaWidth();
+    // The current page's custom page size (or, with userDefined, its user-defined page size):
+    // width and length in micrometres; false when the page has no such size.
+    bool GetPageSize(bool userDefined, std::pair<double, double>& size);
+    // The media the layout decision chose for the current page: a sheet from a tray, fed turned
+    // (landscape).
+    bool IsPageSheetFed();
+    bool IsPageLandscape();
 
     // Setting name -> current value, and -> text of the current dynamic value, of every strategy.
     std::map<std::wstring, int> GetValueIds();

@@ -18,9 +18,9 @@ namespace qelui::preview {
 PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& settings);
 
 // The page questions answered by a soft-proof model (any class with GetCurrentPage,
-// GetInkedWidth, GetInkedLength, GetClipping and GetPrinterWidth). The model describes no page
-// media yet: the roll is taken as wide as the printer's widest media, pages as portrait, cut from
-// a roll, without an own page size and without folder flags.
+// GetInkedWidth, GetInkedLength, GetClipping, GetPageMediaWidth, GetPageSize, IsPageSheetFed and
+// IsPageLandscape), always for the page the model shows. The device configuration reports no
+// folder flags and no top code: the packet's top is drawn at its default corner.
 template<class M>
 class SoftProofThumbnailPages final : public ThumbnailPageSource {
 public:
@@ -34,10 +34,13 @@ public:
     }
     std::int32_t GetInkedAreaWidth(int) override { return m_model.GetInkedWidth(); }
     std::int32_t GetInkedAreaLength(int) override { return m_model.GetInkedLength(); }
-    std::int32_t GetPageMediaWidth(int) override { return static_cast<std::int32_t>(m_model.GetPrinterWidth()); }
-    bool GetPagePageSize(int, bool, std::pair<double, double>&) override { return false; }
-    bool IsPageSheetFed(int) override { return false; }
-    bool IsPageLandscape(int) override { return false; }
+    std::int32_t GetPageMediaWidth(int) override { return m_model.GetPageMediaWidth(); }
+    bool GetPagePageSize(int, bool userDefined, std::pair<double, double>& size) override
+    {
+        return m_model.GetPageSize(userDefined, size);
+    }
+    bool IsPageSheetFed(int) override { return m_model.IsPageSheetFed(); }
+    bool IsPageLandscape(int) override { return m_model.IsPageLandscape(); }
     int GetPageTopCode(int) override { return 0; }
     bool GetFolderFlagA() override { return false; }
     bool GetFolderFlagB() override { return false; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -15,7 +16,10 @@
 #include "core/MorvuiException.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "device/Feeder.h"
 #include "families/ILayoutSettings.h"
+#include "families/IMediaSettings.h"
+#include "families/IOriginalSettings.h"
 #include "roots/IDocumentSettings.h"
 #include "roots/IPageSettings.h"
 #include "settings/Cut.h"
@@ -354,10 +358,17 @@ public:
         return sizes;
     }
     int GetPrinterModel() override { return 0; }
-    vexa::IFeeder* GetFeeder(int) override { throw vexa::ObjectNotFoundInCollection(); }
+    vexa::IFeeder* GetFeeder(int source) override
+    {
+        const auto found = feeders.find(source);
+        if (found == feeders.end())
+            throw vexa::ObjectNotFoundInCollection();
+        return &found->second;
+    }
 
     IntList sizes;
     std::vector<int> filters;
+    std::map<int, vexa::Feeder> feeders;
 };
 
 TEST_F(SoftProofModelTest, ThePrinterIsAsWideAsItsWidestKnownFormat)
@@ -382,6 +393,71 @@ TEST_F(SoftProofModelTest, ThePrinterIsAsWideAsItsWidestKnownFormat)
         EXPECT_EQ(model.GetPrinterWidth(), c.width) << c.name;
     }
     EXPECT_EQ(config.filters, std::vector<int>(std::size(cases), 0));
+}
+
+// The page's media: the roll it is printed from, its own page sizes, the sheet the layout
+// decision chose.
+TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
+{
+    struct Case {
+        const char* name;
+        std::int32_t source;
+        std::int32_t rollWidth; // of roll 1; -1: roll 1 is not in the device configuration
+        std::int32_t width;
+    };
+    // The printer's widest format is A0 (841 mm).
+    const Case cases[] = {
+        { "roll with its media", 1, 610000, 610000 },
+        { "roll without a width", 1, 0, 841000 },
+        { "roll not configured", 1, -1, 841000 },
+        { "any source", 0, 610000, 841000 },
+        { "manual feed", 7, 610000, 841000 },
+    };
+    Start(kFakeLayout);
+    MediaSizesConfig config;
+    config.sizes = { 7, 3 };
+    SoftProofModel model(m_document, &config);
+    model.SelectPage(2);
+    using E = dm::CEnumerations;
+    auto* source = const_cast<vexa::IDiscreteSetting<E::MEDIA_SOURCE_ENUM>*>(
+        Page(2)->GetMediaSettings()->getMediaSource());
+    for (const Case& c : cases) {
+        config.feeders.clear();
+        if (c.rollWidth >= 0)
+            config.feeders.emplace(1, vexa::Feeder(0, 1)).first->second.setMediaSizeWidth(c.rollWidth);
+        source->setComputedValue(static_cast<E::MEDIA_SOURCE_ENUM>(c.source));
+        EXPECT_EQ(model.GetPageMediaWidth(), c.width) << c.name;
+    }
+
+    vexa::IOriginalSettings* original = Page(2)->GetOriginalSettings();
+    original->getCustomPageSize()->SetWidth(500000.5);
+    original->getCustomPageSize()->SetLength(700000);
+    original->getUserDefinedPageSize()->SetWidth(300000);
+    original->getUserDefinedPageSize()->SetLength(400000);
+    std::pair<double, double> size;
+    ASSERT_TRUE(model.GetPageSize(false, size));
+    EXPECT_EQ(size, (std::pair<double, double> { 500000.5, 700000 }));
+    ASSERT_TRUE(model.GetPageSize(true, size));
+    EXPECT_EQ(size, (std::pair<double, double> { 300000, 400000 }));
+
+    struct Sheet {
+        bool chosen;
+        int orientation;
+        bool sheetFed;
+        bool landscape;
+    };
+    // The orientation means something only when a tray sheet was chosen.
+    for (const Sheet& sheet : { Sheet { false, 0, false, false }, Sheet { false, 1, false, false },
+             Sheet { true, 0, true, false }, Sheet { true, 1, true, true } }) {
+        SCOPED_TRACE(std::to_string(sheet.chosen) + " " + std::to_string(sheet.orientation));
+        Page(2)->SetHasPageOrientation(sheet.chosen);
+        Page(2)->SetPageOrientation(sheet.orientation);
+        EXPECT_EQ(model.IsPageSheetFed(), sheet.sheetFed);
+        EXPECT_EQ(model.IsPageLandscape(), sheet.landscape);
+    }
+    // Page 1 keeps its own.
+    model.SelectPage(1);
+    EXPECT_FALSE(model.IsPageSheetFed());
 }
 
 // The window's thread switches pages while the communication thread asks what the preview needs.
