@@ -267,6 +267,11 @@ PrinterConfig::IntList PrinterConfig::GetOptionalBindingElements() const
     return Ints(m_device.fixedDeviceConfig().optionalBindingElements());
 }
 
+bool PrinterConfig::FindFormatByWidth(int widthInMicrons, int& formatId) const
+{
+    return FormatService::FindFormatForWidth(widthInMicrons, formatId);
+}
+
 int PrinterConfig::GetFallbackFinisherOnFoldOff() const
 {
     const int fallback = m_device.fixedDeviceConfig().fallbackFinisherOnFoldOff();

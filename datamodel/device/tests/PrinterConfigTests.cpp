@@ -92,6 +92,18 @@ TEST_F(PrinterModelTest, FallbackFinisherNeedsTheCdt)
     EXPECT_FALSE(config.IsWidthFoldable(914401));
 }
 
+// The connect options are the accounting flags the configuration was made with.
+TEST_F(PrinterModelTest, ConnectOptionsAreTheAccountingFlags)
+{
+    const std::wstring printer = AddModelPrinter(L"QW4000");
+    for (const auto& [connectAccounting, waitForAccounting] : { std::pair { true, false }, std::pair { false, true } }) {
+        PrinterConfig config(printer.c_str(), nullptr, false, connectAccounting, waitForAccounting);
+        const IPrinterConfig& shared = config;
+        EXPECT_EQ(shared.GetConnectOption1(), connectAccounting);
+        EXPECT_EQ(shared.GetConnectOption2(), waitForAccounting);
+    }
+}
+
 TEST_F(PrinterModelTest, UserPreferencesFallBackToTheSharedData)
 {
     const std::wstring printer = AddModelPrinter(L"QW4000");

@@ -133,8 +133,10 @@ void MediaSettings::build(const PlotDevMode& dm)
         if (catalog.empty() || !Contains(supportedTypes, E::MEDIA_TYPE_ENUM_CUSTOM)) {
             if (Contains(supportedTypes, E::MEDIA_TYPE_ENUM_ANY))
                 types.push_back(E::MEDIA_TYPE_ENUM_ANY);
+            // A feeder loaded with ANY does not list ANY a second time.
             for (std::int32_t loadedType : loadedTypes)
-                types.push_back(static_cast<E::MEDIA_TYPE_ENUM>(loadedType));
+                if (!Contains(types, static_cast<E::MEDIA_TYPE_ENUM>(loadedType)))
+                    types.push_back(static_cast<E::MEDIA_TYPE_ENUM>(loadedType));
             for (E::MEDIA_TYPE_ENUM type : supportedTypes)
                 if (type != E::MEDIA_TYPE_ENUM_ANY && !Contains(loadedTypes, static_cast<std::int32_t>(type)))
                     types.push_back(type);

@@ -83,13 +83,13 @@ TEST_P(RootsConnectedTest, DefaultJobOnTheConnectedPrinter)
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), preset->getComputedValue()), allowed.end());
 }
 
-// The top-tray models build on a printer reporting the top tray; a printer that reports a folder
-// and no top tray leaves them no finishing preset, and the document is refused.
+// The top-tray models build on a printer reporting the top tray, and on one that reports a folder
+// and no top tray: their back output's preset is left.
 INSTANTIATE_TEST_SUITE_P(Models, RootsConnectedTest,
     ::testing::Values(ConnectedCase { "QW4000TopTray", L"QW4000", L"top-tray", true },
         ConnectedCase { "RCX700TopTray", L"RCX700", L"top-tray", true },
         ConnectedCase { "QW7000Folder", L"QW7000", L"folder", true },
         ConnectedCase { "RMX1050Folder", L"RMX1050", L"folder", true },
-        ConnectedCase { "QW4000FolderOnly", L"QW4000", L"folder", false },
-        ConnectedCase { "RCX700FolderOnly", L"RCX700", L"folder", false }),
+        ConnectedCase { "QW4000FolderOnly", L"QW4000", L"folder", true },
+        ConnectedCase { "RCX700FolderOnly", L"RCX700", L"folder", true }),
     [](const ::testing::TestParamInfo<ConnectedCase>& info) { return std::string(info.param.name); });

@@ -158,6 +158,40 @@ TEST(PrinterDocuments, DefaultsAreAllowedValues)
     }
 }
 
+// Every media deposit a document offers has its finishing preset among the offered presets, or
+// the document offers CUSTOM: the finishing preset follows the media deposit, and a deposit
+// without a preset to follow would be refused.
+TEST(PrinterDocuments, EveryMediaDepositHasAFinishingPreset)
+{
+    using D = CEnumerations;
+    const std::map<D::MEDIA_DEPOSIT_ENUM, D::FINISHING_PRESET_ENUM> presetOf {
+        { D::MEDIA_DEPOSIT_ENUM_AUTO, D::FINISHING_PRESET_ENUM_AUTO },
+        { D::MEDIA_DEPOSIT_ENUM_TDT, D::FINISHING_PRESET_ENUM_TOP_DELIVERED },
+        { D::MEDIA_DEPOSIT_ENUM_BACK_OUTPUT, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED },
+        { D::MEDIA_DEPOSIT_ENUM_LOWER_RECEIVING_TRAY, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED_LRT },
+        { D::MEDIA_DEPOSIT_ENUM_EXTERNAL_OUTPUT, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED_EXT },
+        { D::MEDIA_DEPOSIT_ENUM_IRT, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED_IRT },
+        { D::MEDIA_DEPOSIT_ENUM_CDT, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED_CDT },
+        { D::MEDIA_DEPOSIT_ENUM_DOUBLE_DECKER, D::FINISHING_PRESET_ENUM_FLAT_DELIVERED_DOUBLE_DECKER },
+        { D::MEDIA_DEPOSIT_ENUM_FOLDER, D::FINISHING_PRESET_ENUM_FOLD_DELIVERED },
+        { D::MEDIA_DEPOSIT_ENUM_PRINTER_DEFAULT, D::FINISHING_PRESET_ENUM_PRINTER_DEFAULT },
+        { D::MEDIA_DEPOSIT_ENUM_FDT, D::FINISHING_PRESET_ENUM_FRONT_DELIVERED },
+    };
+    for (const fs::path& doc : ShippedDocuments()) {
+        SCOPED_TRACE(doc.filename().string());
+        CSmartPtr<dm::CPrinterSettings> settings = Load(doc);
+        auto finishing = settings->GetEditableSettings()->GetFinishing();
+        const auto presets = Values(*finishing->GetFinishingPresetID()->GetSupportedValue());
+        if (Contains(presets, D::FINISHING_PRESET_ENUM_CUSTOM))
+            continue;
+        for (auto deposit : Values(*finishing->GetMediaDeposit()->GetSupportedValue())) {
+            const auto preset = presetOf.find(deposit);
+            ASSERT_NE(preset, presetOf.end()) << deposit;
+            EXPECT_TRUE(Contains(presets, preset->second)) << "media deposit " << deposit;
+        }
+    }
+}
+
 // The fixed settings agree with the editable ones: feeders, finishers, media and widths.
 TEST(PrinterDocuments, FixedSettingsAgreeWithTheEditableSettings)
 {

@@ -240,7 +240,7 @@ void Model::InitMediaSettings(vexa::IJobSettings* job, vexa::IMediaSettings* med
     UiLog::Write(3, kSource, L"Initializing media settings");
     try {
         File(std::make_unique<MediaSizeStrategy>(L"mediaSize", Traits(kMedia, false, true), media->getMediaSize(),
-            media->getDynamicMediaSize(), job->getUsePrinterDefaults()));
+            media->getDynamicMediaSize(), job->getUsePrinterDefaults(), m_printerConfig));
         File(std::make_unique<MediaTypeStrategy>(L"mediaType", Traits(kMedia, false, true), media->getMediaType(),
             media->getDynamicMediaType(), m_printerConfig));
         File(std::make_unique<MediaSourceStrategy>(L"mediaSource", Traits(kMedia, false, true), media->getMediaSource(),
@@ -402,13 +402,11 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
     UiLog::Write(3, kSource, L"Initializing finishing settings");
     const vexa::ISetting<bool>* defaults = job->getUsePrinterDefaults();
     try {
-        // The printer configuration's interface offers neither the device's fallback finisher nor
-        // the unrestricted fold-off flag: output delivery falls back to BACK_OUTPUT and folding off
-        // keeps to the restricted choice.
-        File(std::make_unique<OutputDeliveryStrategy>(L"outputDelivery", Traits(kFinishing, false, true), 1,
-            finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults));
+        File(std::make_unique<OutputDeliveryStrategy>(L"outputDelivery", Traits(kFinishing, false, true),
+            m_printerConfig, finishing->getMediaDeposit(), finishing->getFoldProgram(), defaults));
         File(std::make_unique<FoldingStrategy>(L"folding", Traits(kFinishing, false, true), finishing->getMediaDeposit(),
-            finishing->getFoldProgram(), defaults, false));
+            finishing->getFoldProgram(), defaults,
+            m_printerConfig && m_printerConfig->GetConnectOption2()));
         if (vexa::IFoldDetails* fold = finishing->getFoldDetails()) {
             File(std::make_unique<FoldMethodStrategy>(L"foldMethod", Traits(kFinishing, true, false), &fold->getFoldMethod(),
                 FoldMethodStrategy::Options { L"DRAWING_METHOD_ENUM", true, 4 }, defaults));

@@ -1,6 +1,7 @@
 #include "model/Strategies.h"
 
 #include "device/Media.h"
+#include "settings/IPrinterConfig.h"
 
 using strategy_detail::Computes;
 using strategy_detail::RemoveFirst;
@@ -61,9 +62,12 @@ std::vector<DynamicValue> DynamicEntryStrategy<Entry, DynamicSetting>::GetDynami
     m_entries.clear();
     std::vector<DynamicValue> out;
     int id = 1;
+    std::vector<Entry*> listed;
     for (Entry* entry : m_dynamic->getAllowedValues()) {
-        if (!entry)
-            continue;
+        if (entry)
+            listed.push_back(entry);
+    }
+    for (Entry* entry : Arrange(std::move(listed))) {
         std::wstring name = NameOf(entry);
         if (!Offers(name))
             continue;
@@ -160,10 +164,32 @@ template class DynamicEntryStrategy<vexa::IFoldProgram, vexa::IFoldProgramSettin
 
 MediaSizeStrategy::MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
     vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
-    const vexa::ISetting<bool>* usePrinterDefaults)
+    const vexa::ISetting<bool>* usePrinterDefaults, const vexa::IPrinterConfig* printerConfig)
     : DynamicEntryStrategy(std::move(name), traits, dynamicMediaSize), m_mediaSize(mediaSize),
-      m_usePrinterDefaults(usePrinterDefaults)
+      m_usePrinterDefaults(usePrinterDefaults), m_printerConfig(printerConfig)
 {
+}
+
+std::vector<vexa::IDynamicMediaSizeDescription*> MediaSizeStrategy::Arrange(
+    std::vector<vexa::IDynamicMediaSizeDescription*> listed)
+{
+    // The sizes a standard format serves come first, by that format's id (equal ids keep the
+    // device's order), then the others in the device's order.
+    std::multimap<int, vexa::IDynamicMediaSizeDescription*> matched;
+    std::vector<vexa::IDynamicMediaSizeDescription*> unmatched;
+    for (auto* size : listed) {
+        int formatId = 0;
+        if (m_printerConfig && m_printerConfig->FindFormatByWidth(size->getWidth(), formatId))
+            matched.emplace(formatId, size);
+        else
+            unmatched.push_back(size);
+    }
+    std::vector<vexa::IDynamicMediaSizeDescription*> arranged;
+    arranged.reserve(listed.size());
+    for (const auto& entry : matched)
+        arranged.push_back(entry.second);
+    arranged.insert(arranged.end(), unmatched.begin(), unmatched.end());
+    return arranged;
 }
 
 int MediaSizeStrategy::GetComputedValue()
@@ -415,18 +441,23 @@ bool FoldingStrategy::SelectsDynamicValue(int value, bool)
 
 // ---- output delivery ----
 
-OutputDeliveryStrategy::OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits, int fallbackFinisher,
-    vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
-    const vexa::ISetting<bool>* usePrinterDefaults)
-    : DiscreteSettingStrategy(std::move(name), traits), m_fallbackFinisher(fallbackFinisher), m_mediaDeposit(mediaDeposit),
+OutputDeliveryStrategy::OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits,
+    const vexa::IPrinterConfig* printerConfig, vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit,
+    vexa::IFoldProgramSetting* foldProgram, const vexa::ISetting<bool>* usePrinterDefaults)
+    : DiscreteSettingStrategy(std::move(name), traits), m_printerConfig(printerConfig), m_mediaDeposit(mediaDeposit),
       m_foldProgram(foldProgram), m_usePrinterDefaults(usePrinterDefaults)
 {
+}
+
+int OutputDeliveryStrategy::GetPrinterDefaultOutput() const
+{
+    return m_printerConfig ? m_printerConfig->GetFallbackFinisherOnFoldOff() : 1;
 }
 
 int OutputDeliveryStrategy::GetValue() const
 {
     const auto value = m_mediaDeposit->getComputedValue();
-    return value == FoldingStrategy::kFolder ? m_fallbackFinisher : static_cast<int>(value);
+    return value == FoldingStrategy::kFolder ? GetPrinterDefaultOutput() : static_cast<int>(value);
 }
 
 int OutputDeliveryStrategy::GetComputedValue()
@@ -437,14 +468,14 @@ int OutputDeliveryStrategy::GetComputedValue()
 int OutputDeliveryStrategy::GetUserValue()
 {
     if (m_mediaDeposit->getComputedValue() == FoldingStrategy::kFolder)
-        return m_fallbackFinisher;
+        return GetPrinterDefaultOutput();
     return static_cast<int>(m_mediaDeposit->getValue());
 }
 
 void OutputDeliveryStrategy::SetValue(int value)
 {
     if (value == 3)
-        value = m_fallbackFinisher;
+        value = GetPrinterDefaultOutput();
     m_mediaDeposit->setValue(static_cast<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>(value));
     m_foldProgram->setValue(nullptr);
 }

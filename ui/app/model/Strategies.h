@@ -386,6 +386,8 @@ protected:
     }
     // Whether an entry of the data model's list is offered.
     virtual bool Offers(const std::wstring&) { return true; }
+    // The order in which the data model's entries are numbered.
+    virtual std::vector<Entry*> Arrange(std::vector<Entry*> listed) { return listed; }
     // Loads the list once.
     void Build();
     int IdOf(const Entry* entry) const;
@@ -404,7 +406,7 @@ class MediaSizeStrategy final
 public:
     MediaSizeStrategy(std::wstring name, const StrategyTraits& traits,
         vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* mediaSize, vexa::IDynamicMediaSize* dynamicMediaSize,
-        const vexa::ISetting<bool>* usePrinterDefaults);
+        const vexa::ISetting<bool>* usePrinterDefaults, const vexa::IPrinterConfig* printerConfig);
     int GetComputedValue() override;
     int GetPreviousValue() override;
     int GetUserValue() override;
@@ -417,8 +419,13 @@ public:
     dm::CEnumerations::FORMAT_ID_ENUM GetValue() const { return m_mediaSize->getComputedValue(); }
 
 private:
+    // Numbered by the standard format each size matches.
+    std::vector<vexa::IDynamicMediaSizeDescription*> Arrange(
+        std::vector<vexa::IDynamicMediaSizeDescription*> listed) override;
+
     vexa::IDiscreteSetting<dm::CEnumerations::FORMAT_ID_ENUM>* m_mediaSize;
     const vexa::ISetting<bool>* m_usePrinterDefaults;
+    const vexa::IPrinterConfig* m_printerConfig;
 };
 
 // Media type: MEDIA_TYPE_ENUM with the printer-reported media behind "CUSTOM" (1).
@@ -481,7 +488,7 @@ private:
 // Output delivery: the media deposit with FOLDER hidden behind the fallback finisher.
 class OutputDeliveryStrategy final : public DiscreteSettingStrategy {
 public:
-    OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits, int fallbackFinisher,
+    OutputDeliveryStrategy(std::wstring name, const StrategyTraits& traits, const vexa::IPrinterConfig* printerConfig,
         vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* mediaDeposit, vexa::IFoldProgramSetting* foldProgram,
         const vexa::ISetting<bool>* usePrinterDefaults);
     int GetComputedValue() override;
@@ -493,10 +500,11 @@ public:
     std::wstring ValueToText(int value) override { return EnumerationText(L"MEDIA_DEPOSIT_ENUM", value); }
     std::vector<int> GetAllowedValues() override;
     int GetValue() const;
-    int GetPrinterDefaultOutput() const { return m_fallbackFinisher; }
+    // The printer's fallback finisher when folding is off.
+    int GetPrinterDefaultOutput() const;
 
 private:
-    int m_fallbackFinisher;
+    const vexa::IPrinterConfig* m_printerConfig;
     vexa::IDiscreteSetting<dm::CEnumerations::MEDIA_DEPOSIT_ENUM>* m_mediaDeposit;
     vexa::IFoldProgramSetting* m_foldProgram;
     const vexa::ISetting<bool>* m_usePrinterDefaults;

@@ -3,10 +3,12 @@
 // preset that matches the current values, saving and deleting custom presets, and snapshots of
 // the values of the settings the family tracks.
 #include <array>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/UiLog.h"
 #include "device/Media.h"
 #include "device/Preset.h"
 #include "dm/CEnumerations.h"
@@ -117,9 +119,16 @@ public:
         m_presetSetting->deletePreset(text);
         m_customPresets.erase(text);
     }
+    // A preset the data model does not know is not available.
     bool IsValueAvailable(int id) override
     {
-        return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
+        try {
+            return m_presetSetting->isPresetAvailable(static_cast<E>(id), PrinterDefaults());
+        } catch (const std::exception& e) {
+            UiLog::Write(2, L"Morvui Presets", L"Preset " + std::to_wstring(id) + L" is not available: "
+                    + UiLog::NarrowText(e.what()));
+            return false;
+        }
     }
     bool IsCustomPresetAvailable(const wchar_t* name) override
     {

@@ -9,9 +9,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "DataModelFixture.h"
 #include "device/Media.h"
 #include "model/Strategies.h"
 #include "settings/Exceptions.h"
+#include "settings/FinishingSettingClasses.h"
+#include "settings/IPrinterConfig.h"
 
 namespace {
 
@@ -211,7 +214,7 @@ struct SizeFixture {
         { E::FORMAT_ID_ENUM(0), E::FORMAT_ID_ENUM(1), E::FORMAT_ID_ENUM(2), E::FORMAT_ID_ENUM(3), E::FORMAT_ID_ENUM(1) } };
     DynamicSizeSetting dynamic { nullptr, nullptr, { &roll36, &a0 } };
     BoolSetting defaults { false, false, { false, true } };
-    MediaSizeStrategy strategy { L"mediaSize", {}, &size, &dynamic, &defaults };
+    MediaSizeStrategy strategy { L"mediaSize", {}, &size, &dynamic, &defaults, nullptr };
 };
 
 TEST(MediaSizeEntries, CustomChoosesADescription)
@@ -257,5 +260,93 @@ TEST(MediaSizeEntries, CustomWithoutDescriptionsIsResetAndAnyLoadedNeedsNoPrinte
     f.defaults.setValue(true);
     EXPECT_EQ(f.strategy.GetAllowedValues(), (std::vector<int> { 0, 2, 3, 1 }));
 }
+
+// The reported sizes are numbered by the standard format their width matches (the data model's
+// paper formats, asked through the printer configuration), then the unmatched ones in the
+// device's order.
+class MediaSizeNumbering : public ::testing::TestWithParam<std::wstring> {};
+
+TEST_P(MediaSizeNumbering, MatchedByFormatIdThenUnmatchedInDeviceOrder)
+{
+    ui_test::DataModelPrinter printer(GetParam());
+    SizeDescription a4 { L"A4 roll", 210000 };        // A4, format 7
+    SizeDescription odd { L"Odd roll", 123456 };      // no format
+    SizeDescription a2 { L"A2 roll", 420000 };        // A2, format 5
+    SizeDescription a2wide { L"A2+1 roll", 421999 };  // 421 mm: still A2
+    SizeDescription a2wider { L"A2+2 roll", 422000 }; // 422 mm: no format
+    SizeDescription a0 { L"A0 roll", 841000 };        // A0, format 3
+    struct Case {
+        const char* name;
+        std::vector<vexa::IDynamicMediaSizeDescription*> reported;
+        std::vector<std::wstring> numbered;
+    };
+    const Case cases[] = {
+        { "by format id", { &a4, &odd, &a2 }, { L"A2 roll", L"A4 roll", L"Odd roll" } },
+        { "one millimetre wider matches, two do not", { &a2wider, &a2wide, &a2 },
+            { L"A2+1 roll", L"A2 roll", L"A2+2 roll" } },
+        { "unmatched keep their order", { &a2wider, &odd, &a0 }, { L"A0 roll", L"A2+2 roll", L"Odd roll" } },
+        { "one format keeps the device's order", { &a2, &a0, &a2wide, &a4 },
+            { L"A0 roll", L"A2 roll", L"A2+1 roll", L"A4 roll" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SizeFixture f;
+        f.dynamic.Allowed() = c.reported;
+        MediaSizeStrategy strategy { L"mediaSize", {}, &f.size, &f.dynamic, &f.defaults, printer.Config() };
+        std::vector<DynamicValue> expected;
+        for (const std::wstring& name : c.numbered)
+            expected.push_back({ static_cast<int>(expected.size()) + 1, name });
+        EXPECT_EQ(strategy.GetDynamicValues(), expected);
+        // An id stands for the size it was listed with.
+        for (const DynamicValue& value : expected)
+            EXPECT_EQ(strategy.FindDynamicEntry(value.id)->getName(), value.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MediaSizeNumbering, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
+    [](const auto& info) { return std::string(info.param.begin(), info.param.end()); });
+
+class NamedProgram final : public vexa::IFoldProgram {
+public:
+    const wchar_t* getName() const override { return L"DIN fold"; }
+};
+
+using DepositSetting = ListSetting<E::MEDIA_DEPOSIT_ENUM, vexa::IDiscreteSetting<E::MEDIA_DEPOSIT_ENUM>>;
+using ProgramSetting = ListSetting<vexa::IFoldProgram*, vexa::IFoldProgramSetting>;
+
+// Folding off picks the first allowed deposit that is TDT or neither the folder nor the printer's
+// default; with the unrestricted flag simply the first allowed one.
+TEST(FoldingOff, ChoosesTheDepositByTheUnrestrictedFlag)
+{
+    constexpr int kTdt = 0, kBack = 1, kFolder = 3, kPrinterDefault = 9;
+    struct Case {
+        std::vector<int> allowed;
+        bool unrestricted;
+        int chosen;
+    };
+    const Case cases[] = {
+        { { kFolder, kPrinterDefault, kBack }, false, kBack },
+        { { kFolder, kTdt }, false, kTdt },
+        { { kFolder, kPrinterDefault }, false, kFolder }, // none qualifies: the deposit stays
+        { { kBack, kFolder, kPrinterDefault }, true, kBack },
+        { { kPrinterDefault, kFolder }, true, kPrinterDefault },
+        { { kFolder, kPrinterDefault, kBack }, true, kFolder },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.allowed) + (c.unrestricted ? " unrestricted" : " restricted"));
+        std::vector<E::MEDIA_DEPOSIT_ENUM> allowed;
+        for (int v : c.allowed)
+            allowed.push_back(E::MEDIA_DEPOSIT_ENUM(v));
+        NamedProgram din;
+        DepositSetting deposit { E::MEDIA_DEPOSIT_ENUM(kFolder), E::MEDIA_DEPOSIT_ENUM(kFolder), allowed };
+        ProgramSetting program { &din, nullptr, { &din } };
+        BoolSetting defaults { false, false, { false, true } };
+        FoldingStrategy folding { L"folding", {}, &deposit, &program, &defaults, c.unrestricted };
+        folding.SetValue(0);
+        EXPECT_EQ(static_cast<int>(deposit.getValue()), c.chosen);
+        EXPECT_EQ(program.getValue(), nullptr);
+    }
+}
+
 
 } // namespace

@@ -62,6 +62,17 @@ int FoldOffChoice(const std::vector<int>& deposits, int current)
     return current;
 }
 
+// The fall-back finisher each model's document names (TDT, EXTERNAL_OUTPUT); one without a
+// folder names none and falls back to its default deposit.
+int FallbackFinisher(const std::wstring& model)
+{
+    if (model == L"QW7000")
+        return 0;
+    if (model == L"RMX1050")
+        return 2;
+    return 9;
+}
+
 class FoldingOnModels : public ::testing::TestWithParam<std::wstring> {};
 
 TEST_P(FoldingOnModels, FoldProgramsFoldingAndOutputDelivery)
@@ -116,9 +127,11 @@ TEST_P(FoldingOnModels, FoldProgramsFoldingAndOutputDelivery)
     EXPECT_EQ(static_cast<int>(finishing->getMediaDeposit()->getComputedValue()), kFolder);
     EXPECT_EQ(folding->GetUserValue(), 1);
     EXPECT_EQ(folding->GetComputedValue(), 0);
-    // Output delivery never reads the folder: the fall-back finisher (BACK_OUTPUT).
-    EXPECT_EQ(delivery->GetComputedValue(), 1);
-    EXPECT_EQ(delivery->GetPrinterDefaultOutput(), 1);
+    // Output delivery never reads the folder: the printer's fall-back finisher.
+    const int fallback = FallbackFinisher(GetParam());
+    EXPECT_EQ(delivery->GetComputedValue(), fallback);
+    EXPECT_EQ(delivery->GetUserValue(), fallback);
+    EXPECT_EQ(delivery->GetPrinterDefaultOutput(), fallback);
     for (int value : delivery->GetAllowedValues())
         EXPECT_TRUE(value != kFolder && value != 10 && value != 9) << value;
 
@@ -132,11 +145,12 @@ TEST_P(FoldingOnModels, FoldProgramsFoldingAndOutputDelivery)
     EXPECT_FALSE(folding->IsCurrentDynamicValue({ 1, names[0] }));
 
     // Any output-delivery change clears the program. The folder given is stored as the fall-back
-    // finisher, which the data model refuses where the printer has no back output.
+    // finisher, which the data model refuses where the printer does not offer it now (the fixture
+    // printer's QW7000 has no TDT).
     const std::vector<int> now = Deposits(finishing);
-    if (std::count(now.begin(), now.end(), 1)) {
+    if (std::count(now.begin(), now.end(), fallback)) {
         delivery->SetValue(kFolder);
-        EXPECT_EQ(static_cast<int>(finishing->getMediaDeposit()->getValue()), 1);
+        EXPECT_EQ(static_cast<int>(finishing->getMediaDeposit()->getValue()), fallback);
     } else {
         EXPECT_THROW(delivery->SetValue(kFolder), vexa::InvalidValue);
         const int first = delivery->GetAllowedValues().front();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "DataModelFixture.h"
@@ -89,18 +88,6 @@ TEST(PresetModels, ApplyingAPresetSetsItsValuesAndMatchesIt)
     EXPECT_EQ(before.size(), 2u);
 }
 
-// A predefined preset offered now. The data model's image family knows some ids of the printer's
-// document in no preset of its own and answers them with an exception: not offered.
-bool Available(PresetModel& presets, int id)
-{
-    try {
-        return presets.IsValueAvailable(id);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "preset %d (%s): %s\n", id, plat::ToUtf8(presets.ValueToName(id)).c_str(), e.what());
-        return false;
-    }
-}
-
 // Every family: each available predefined preset applied becomes the current one and sets the
 // values the family tracks to those its preset holds; a custom preset saved from changed values
 // and applied later gives those values back.
@@ -115,7 +102,7 @@ TEST(PresetModels, ApplyingPredefinedAndCustomPresetsInEveryFamily)
         int applied = 0;
         std::map<int, std::map<std::wstring, int>> valuesOf;
         for (int id : presets->GetSupportedValues()) {
-            if (id == presets->GetCustomValue() || id == presets->GetDynamicValue() || !Available(*presets, id))
+            if (id == presets->GetCustomValue() || id == presets->GetDynamicValue() || !presets->IsValueAvailable(id))
                 continue;
             SCOPED_TRACE(plat::ToUtf8(presets->ValueToName(id)));
             model.UpdatePredefinedPreset(family, id, L"", true);
@@ -159,6 +146,21 @@ TEST(PresetModels, ApplyingPredefinedAndCustomPresetsInEveryFamily)
         EXPECT_TRUE(model.DeleteCustomPreset(family, L"Mine"));
         EXPECT_EQ(presets->GetCustomPresets().count(L"Mine"), 0u);
     }
+}
+
+// The image family offers BW_STAMP_AS_DRAFT (4), which the data model knows in no preset of its
+// own: not available, and no exception for the caller.
+TEST(PresetModels, AnOfferedPresetTheDataModelDoesNotKnowIsNotAvailable)
+{
+    DataModelPrinter printer(L"QW7000");
+    PrintSettingsModel model(printer.Config(), printer.NewSettings());
+    PresetModel* image = model.FindPredefinedPreset(L"imagePreset");
+    ASSERT_NE(image, nullptr);
+    const std::vector<int> offered = image->GetSupportedValues();
+    ASSERT_NE(std::find(offered.begin(), offered.end(), 4), offered.end());
+    bool available = true;
+    EXPECT_NO_THROW(available = image->IsValueAvailable(4));
+    EXPECT_FALSE(available);
 }
 
 TEST(PresetModels, UnknownFamiliesAndTheCustomEntry)

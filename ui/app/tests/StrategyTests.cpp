@@ -16,24 +16,6 @@ namespace {
 
 using ui_test::DataModelPrinter;
 
-// Entries that the data model itself refuses: the finishing preset follows a new media deposit
-// and, when no preset matches, becomes CUSTOM, which these models' documents do not allow; the
-// change is rolled back with vexa::InvalidValue.
-bool RefusedByTheDataModel(const std::wstring& model, const std::wstring& name, int value)
-{
-    struct Row {
-        const wchar_t* model;
-        const wchar_t* name;
-        int value;
-    };
-    static const Row rows[] = { { L"QW4000", L"outputDelivery", 1 }, { L"RCX700", L"outputDelivery", 1 },
-        { L"TC52", L"outputDelivery", 11 }, { L"TC76", L"outputDelivery", 1 } };
-    for (const Row& row : rows)
-        if (model == row.model && name == row.name && value == row.value)
-            return true;
-    return false;
-}
-
 // Settings that the data model's rules change with another and leave when that one is set back:
 // on these models the resolution follows the media type and the print quality.
 bool FollowsByTheDataModel(const std::wstring& model, const std::wstring& name, const std::wstring& follower)
@@ -68,6 +50,10 @@ TEST_P(EveryModel, StrategiesReadAcceptTheirEntriesAndRestoreTheDevMode)
         for (const char* expected : { "copies", "mediaSize", "mediaType", "rotation", "printQuality", "outputDelivery",
                  "folding", "pageSize", "stampingText", "pivtrayName" })
             EXPECT_NE(model.GetStrategy(plat::FromUtf8(expected)), nullptr) << expected;
+        // Each media type once, ANY too when a feeder holds it.
+        const std::vector<int> types = dynamic_cast<DiscreteSettingStrategy&>(*model.GetStrategy(L"mediaType")).GetAllowedValues();
+        EXPECT_EQ(std::set<int>(types.begin(), types.end()).size(), types.size())
+            << ::testing::PrintToString(types);
     }
     for (const std::wstring& name : names) {
         SCOPED_TRACE(Name(name));
@@ -102,8 +88,7 @@ TEST_P(EveryModel, StrategiesReadAcceptTheirEntriesAndRestoreTheDevMode)
                 discrete->SetValue(value);
                 EXPECT_EQ(discrete->GetUserValue(), value) << value;
             } catch (const vexa::InvalidValue&) {
-                if (!RefusedByTheDataModel(GetParam(), name, value))
-                    ADD_FAILURE() << "entry " << value << " refused";
+                ADD_FAILURE() << "entry " << value << " refused";
             }
             EXPECT_NO_THROW(discrete->ValueToText(value)) << value;
             discrete->SetValue(original);

@@ -113,7 +113,10 @@ public:
     IntList GetOptionalFoldDeposits() const;
     IntList GetOptionalBindingElements() const;
     int GetFoldProgramsSupport() const { return m_device.fixedDeviceConfig().foldProgramsSupport() ? 1 : 0; }
-    int GetFallbackFinisherOnFoldOff() const;
+    int GetFallbackFinisherOnFoldOff() const override;
+    bool GetConnectOption1() const override { return m_connectAccounting; }
+    bool GetConnectOption2() const override { return m_waitForAccounting; }
+    bool FindFormatByWidth(int widthInMicrons, int& formatId) const override;
     bool IsLegendAvailable() const override { return dynamicConfig().isLegendSupported(); }
     bool GetFolderKindFlag() const override { return dynamicConfig().isFolderVarnfoldType(); }
     bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }

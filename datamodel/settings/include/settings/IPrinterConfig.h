@@ -150,6 +150,17 @@ public:
     // Which print contents, qualities and resolutions the printer model offers on a medium;
     // null when there is none.
     virtual IPropertiesMapping* GetPropertiesMapping() const { return nullptr; }
+    // The output the device falls back to when folding is switched off (MEDIA_DEPOSIT_ENUM):
+    // CDT (6) only while the device reports the CDT ability, else BACK_OUTPUT (1).
+    virtual int GetFallbackFinisherOnFoldOff() const { return 1; }
+    // The connect options given when the configuration was created: connect the accounting,
+    // and wait for its download.
+    virtual bool GetConnectOption1() const { return false; }
+    virtual bool GetConnectOption2() const { return false; }
+    // The first standard paper format, by format id, that a roll of that width (micrometres)
+    // serves: its width in whole millimetres equals the roll's or is one less. False, with
+    // formatId untouched, when none does.
+    virtual bool FindFormatByWidth(int /*widthInMicrons*/, int& /*formatId*/) const { return false; }
 
 private:
     static const IntList& EmptyInts()

@@ -92,8 +92,9 @@ TEST_F(FinishingPresets, FoldProgramsAreEntriesThatFoldWithTheirProgram)
         EXPECT_FALSE(presenter.IsEntryDeletable(id));
     }
     const int afnor = dynamic[1];
+    // The output delivery is the printer's fall-back finisher: TDT (0) on QW7000.
     EXPECT_EQ(presenter.GetEntryComputedValues(afnor),
-        (std::map<std::wstring, int> { { L"folding", 1 }, { L"outputDelivery", 1 } }));
+        (std::map<std::wstring, int> { { L"folding", 1 }, { L"outputDelivery", 0 } }));
     const std::map<std::wstring, DynamicValue> programs = presenter.GetEntryDynamicValues(afnor);
     ASSERT_EQ(programs.count(L"folding"), 1u);
     EXPECT_EQ(programs.at(L"folding").name, L"AFNOR fold");
