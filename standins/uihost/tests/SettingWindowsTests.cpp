@@ -304,4 +304,56 @@ TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
     }
 }
 
+// The store's entries of the printer, one line each: "L|S name width length index".
+std::string StoredSizes(const std::string& printer)
+{
+    return plat::test::CaptureShell(Quote(std::string(QEL_TEST_BIN_DIR) + "/qel_dm_probe") + " list " + Quote(printer));
+}
+
+// The first row of the custom page sizes list, clicked; and the window's tree written to FILE.
+const char* const kFirstSize = "clickpart 2065154 50 15\npump\n";
+std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
+
+// A size chosen in the list by a click is shared and unshared by an administrator and deleted;
+// a user without the right sees no Share button and may not delete a shared size, which stays
+// in the store.
+TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
+{
+    AddPrinter("Chosen");
+    const fs::path chosen = Path("chosen.txt");
+    const std::string shared = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + "clickid 8061\ntype 20\nclickid 8063\ntype 30\nclickid 8065\ntype Poster\n"
+            + "clickid 8066\npump\n" + kFirstSize + Dump(chosen) + "clickid 8069\npump\n" + kWindowCancel + kCancel);
+    EXPECT_NE(shared.find("result: 2\n"), std::string::npos) << shared;
+    const std::string window = ReadFile(chosen);
+    EXPECT_NE(Line(window, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << window;
+    for (const char* button : { "Button 8068 ", "Button 8069 " })
+        EXPECT_EQ(Line(window, button).find(" disabled"), std::string::npos) << window;
+    EXPECT_NE(Line(window, "Button 8071 ").find(" disabled"), std::string::npos) << window;
+    EXPECT_EQ(StoredSizes("Chosen").rfind("S Poster ", 0), 0u) << StoredSizes("Chosen");
+
+    const fs::path user = Path("user.txt");
+    const std::string refused = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + kFirstSize + Dump(user) + "clickid 8068\npump\n" + kWindowCancel + kCancel, "",
+        "QEL_PLATFORM_ADMIN=0");
+    EXPECT_NE(refused.find("result: 2\n"), std::string::npos) << refused;
+    const std::string locked = ReadFile(user);
+    EXPECT_NE(Line(locked, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << locked;
+    EXPECT_TRUE(Line(locked, "Button 8069 ").empty()) << locked;
+    EXPECT_NE(Line(locked, "Button 8068 ").find(" disabled"), std::string::npos) << locked;
+    EXPECT_EQ(StoredSizes("Chosen").rfind("S Poster ", 0), 0u) << StoredSizes("Chosen");
+
+    const fs::path unshared = Path("unshared.txt");
+    const fs::path deleted = Path("deleted.txt");
+    const std::string gone = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + kFirstSize + "clickid 8071\npump\n" + Dump(unshared) + kFirstSize
+            + "clickid 8068\npump\n" + Dump(deleted) + kWindowCancel + kCancel);
+    EXPECT_NE(gone.find("result: 2\n"), std::string::npos) << gone;
+    const std::string personal = ReadFile(unshared);
+    EXPECT_EQ(Line(personal, "Button 8069 ").find(" disabled"), std::string::npos) << personal;
+    EXPECT_NE(Line(personal, "Button 8071 ").find(" disabled"), std::string::npos) << personal;
+    EXPECT_NE(Line(ReadFile(deleted), "SysListView32 ").find("selected=-1 rows=0"), std::string::npos) << ReadFile(deleted);
+    EXPECT_EQ(StoredSizes("Chosen"), "");
+}
+
 } // namespace
