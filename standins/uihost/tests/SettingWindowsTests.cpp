@@ -356,4 +356,40 @@ TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
     EXPECT_EQ(StoredSizes("Chosen"), "");
 }
 
+// The template button: a click in its right-hand strip opens its name box; the list of
+// templates it opens with an ordinary click (the factory defaults, then the templates by name).
+const char* const kNameBox = "clickpart 1209 97 50\npump\n";
+const char* const kTemplateList = "clickpart 1209 30 50\npump\n";
+const char* const kSecondTemplate = "clickpart 25602 50 75\npump\n";
+
+// Settings saved under a name typed into the template button come back when that template is
+// applied in the next dialog: its tiles follow and its OK writes them. Escape in the name box
+// leaves the current template as it is.
+TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
+{
+    AddPrinter("Templates");
+    const fs::path named = Path("named.txt");
+    const fs::path escaped = Path("escaped.txt");
+    // The print area window's change, saved as "Mine"; then a name left with Escape.
+    const std::string saved = Run("Templates",
+        "clickid 1104\npump\nclickid 1024258\npump\nclickid 1281026\npump\n" + std::string(kWindowOk) + kNameBox
+            + "type Mine\nkey 13\npump\n" + Dump(named) + kNameBox + "type Other\nkey 27\npump\n" + Dump(escaped)
+            + kCancel);
+    EXPECT_NE(saved.find("result: 2\ndevmode written: no\n"), std::string::npos) << saved;
+    const std::string afterSave = ReadFile(named);
+    EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
+    EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
+    EXPECT_NE(Line(ReadFile(escaped), "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << ReadFile(escaped);
+
+    const fs::path applied = Path("applied.txt");
+    const std::string next = Run("Templates", std::string(kTemplateList) + kSecondTemplate + Dump(applied) + kOk);
+    EXPECT_NE(next.find("devmode written: yes\n"), std::string::npos) << next;
+    EXPECT_EQ(Changes(next), (std::vector<std::string> { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" }))
+        << next;
+    const std::string dialog = ReadFile(applied);
+    EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
+    EXPECT_NE(Line(dialog, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << dialog;
+
+}
+
 } // namespace
