@@ -271,12 +271,14 @@ public:
 private:
     void OnClicked();
     void EndRenaming();
+    bool MakeRenameBox();
     TemplateButtonControl* m_button { nullptr };
     TemplateEditControl* m_renameBox { nullptr };
     ItemsActionCallback* m_callback { nullptr };
     TemplateNameCallback* m_rename { nullptr };
     Item m_item;
     std::wstring m_renameText;
+    plat::HWND m_parentWindow { nullptr };
     bool m_renameEnabled { false };
     int m_buttonState { 5 };
 };
