@@ -40,13 +40,15 @@ bool Matches(const MessageMapEntry& e, UINT message, WPARAM wParam, LPARAM lPara
 {
     if (e.message != message)
         return false;
+    // A reflected notification is the control's own: only its code matters, whatever the
+    // control's id (composed ids go beyond 16 bits).
     if (message == WM_COMMAND || message == WM_REFLECT_BASE + WM_COMMAND) {
         UINT id = LOWORD(wParam), code = HIWORD(wParam);
-        return e.code == code && id >= e.id && id <= e.lastId;
+        return e.code == code && (message != WM_COMMAND || (id >= e.id && id <= e.lastId));
     }
     if (message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY) {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        return hdr && e.code == hdr->code && hdr->idFrom >= e.id && hdr->idFrom <= e.lastId;
+        return hdr && e.code == hdr->code && (message != WM_NOTIFY || (hdr->idFrom >= e.id && hdr->idFrom <= e.lastId));
     }
     return true;
 }

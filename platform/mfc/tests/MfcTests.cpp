@@ -305,6 +305,40 @@ TEST_F(MfcTest, ListControlInReportMode)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+class ClickedList : public CListCtrl {
+public:
+    int clicks { 0 };
+    void OnClick(NMHDR*, LRESULT* result)
+    {
+        ++clicks;
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ClickedList, CListCtrl)
+ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
+END_MESSAGE_MAP()
+
+// A list handles its own click whatever its id, also one beyond 16 bits; the parent's map
+// never sees it.
+TEST_F(MfcTest, ListHandlesItsOwnClickWhateverItsId)
+{
+    for (const UINT id : { 5u, 0xFFFFu, 0x1F8302u }) {
+        SCOPED_TRACE(id);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+        ClickedList list;
+        ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &owner, id));
+        list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+        list.InsertItem(0, L"A0");
+        ui::PumpUntilIdle();
+        ASSERT_TRUE(ui::ClickControl(owner.m_hWnd, static_cast<int>(id)));
+        ui::PumpUntilIdle();
+        EXPECT_EQ(list.clicks, 1);
+        owner.DestroyWindow();
+    }
+}
+
 class SliderOwner : public CWnd {
 public:
     int lastPos { -1 };

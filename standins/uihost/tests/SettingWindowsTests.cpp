@@ -304,4 +304,92 @@ TEST_F(SettingWindows, CustomPageSizesTravelToASecondPrinter)
     }
 }
 
+// The store's entries of the printer, one line each: "L|S name width length index".
+std::string StoredSizes(const std::string& printer)
+{
+    return plat::test::CaptureShell(Quote(std::string(QEL_TEST_BIN_DIR) + "/qel_dm_probe") + " list " + Quote(printer));
+}
+
+// The first row of the custom page sizes list, clicked; and the window's tree written to FILE.
+const char* const kFirstSize = "clickpart 2065154 50 15\npump\n";
+std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
+
+// A size chosen in the list by a click is shared and unshared by an administrator and deleted;
+// a user without the right sees no Share button and may not delete a shared size, which stays
+// in the store.
+TEST_F(SettingWindows, CustomPageSizeChosenByAClickIsSharedUnsharedAndDeleted)
+{
+    AddPrinter("Chosen");
+    const fs::path chosen = Path("chosen.txt");
+    const std::string shared = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + "clickid 8061\ntype 20\nclickid 8063\ntype 30\nclickid 8065\ntype Poster\n"
+            + "clickid 8066\npump\n" + kFirstSize + Dump(chosen) + "clickid 8069\npump\n" + kWindowCancel + kCancel);
+    EXPECT_NE(shared.find("result: 2\n"), std::string::npos) << shared;
+    const std::string window = ReadFile(chosen);
+    EXPECT_NE(Line(window, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << window;
+    for (const char* button : { "Button 8068 ", "Button 8069 " })
+        EXPECT_EQ(Line(window, button).find(" disabled"), std::string::npos) << window;
+    EXPECT_NE(Line(window, "Button 8071 ").find(" disabled"), std::string::npos) << window;
+    EXPECT_EQ(StoredSizes("Chosen").rfind("S Poster ", 0), 0u) << StoredSizes("Chosen");
+
+    const fs::path user = Path("user.txt");
+    const std::string refused = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + kFirstSize + Dump(user) + "clickid 8068\npump\n" + kWindowCancel + kCancel, "",
+        "QEL_PLATFORM_ADMIN=0");
+    EXPECT_NE(refused.find("result: 2\n"), std::string::npos) << refused;
+    const std::string locked = ReadFile(user);
+    EXPECT_NE(Line(locked, "SysListView32 ").find("selected=0 rows=1"), std::string::npos) << locked;
+    EXPECT_TRUE(Line(locked, "Button 8069 ").empty()) << locked;
+    EXPECT_NE(Line(locked, "Button 8068 ").find(" disabled"), std::string::npos) << locked;
+    EXPECT_EQ(StoredSizes("Chosen").rfind("S Poster ", 0), 0u) << StoredSizes("Chosen");
+
+    const fs::path unshared = Path("unshared.txt");
+    const fs::path deleted = Path("deleted.txt");
+    const std::string gone = Run("Chosen",
+        OptionsMenu(kCustomPageSizes) + kFirstSize + "clickid 8071\npump\n" + Dump(unshared) + kFirstSize
+            + "clickid 8068\npump\n" + Dump(deleted) + kWindowCancel + kCancel);
+    EXPECT_NE(gone.find("result: 2\n"), std::string::npos) << gone;
+    const std::string personal = ReadFile(unshared);
+    EXPECT_EQ(Line(personal, "Button 8069 ").find(" disabled"), std::string::npos) << personal;
+    EXPECT_NE(Line(personal, "Button 8071 ").find(" disabled"), std::string::npos) << personal;
+    EXPECT_NE(Line(ReadFile(deleted), "SysListView32 ").find("selected=-1 rows=0"), std::string::npos) << ReadFile(deleted);
+    EXPECT_EQ(StoredSizes("Chosen"), "");
+}
+
+// The template button: a click in its right-hand strip opens its name box; the list of
+// templates it opens with an ordinary click (the factory defaults, then the templates by name).
+const char* const kNameBox = "clickpart 1209 97 50\npump\n";
+const char* const kTemplateList = "clickpart 1209 30 50\npump\n";
+const char* const kSecondTemplate = "clickpart 25602 50 75\npump\n";
+
+// Settings saved under a name typed into the template button come back when that template is
+// applied in the next dialog: its tiles follow and its OK writes them. Escape in the name box
+// leaves the current template as it is.
+TEST_F(SettingWindows, TemplateSavedByNameIsAppliedInTheNextDialog)
+{
+    AddPrinter("Templates");
+    const fs::path named = Path("named.txt");
+    const fs::path escaped = Path("escaped.txt");
+    // The print area window's change, saved as "Mine"; then a name left with Escape.
+    const std::string saved = Run("Templates",
+        "clickid 1104\npump\nclickid 1024258\npump\nclickid 1281026\npump\n" + std::string(kWindowOk) + kNameBox
+            + "type Mine\nkey 13\npump\n" + Dump(named) + kNameBox + "type Other\nkey 27\npump\n" + Dump(escaped)
+            + kCancel);
+    EXPECT_NE(saved.find("result: 2\ndevmode written: no\n"), std::string::npos) << saved;
+    const std::string afterSave = ReadFile(named);
+    EXPECT_NE(Line(afterSave, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << afterSave;
+    EXPECT_NE(Line(afterSave, "Edit 309507 ").find(" hidden"), std::string::npos) << afterSave;
+    EXPECT_NE(Line(ReadFile(escaped), "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << ReadFile(escaped);
+
+    const fs::path applied = Path("applied.txt");
+    const std::string next = Run("Templates", std::string(kTemplateList) + kSecondTemplate + Dump(applied) + kOk);
+    EXPECT_NE(next.find("devmode written: yes\n"), std::string::npos) << next;
+    EXPECT_EQ(Changes(next), (std::vector<std::string> { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" }))
+        << next;
+    const std::string dialog = ReadFile(applied);
+    EXPECT_NE(Line(dialog, "Button 1104 ").find("with margins, white area removed"), std::string::npos) << dialog;
+    EXPECT_NE(Line(dialog, "Button 1209 ").find("\"Template: Mine\""), std::string::npos) << dialog;
+
+}
+
 } // namespace

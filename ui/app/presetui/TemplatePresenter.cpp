@@ -269,10 +269,9 @@ void TemplatePresenter::Initialize()
         m_buttonCallback = std::make_unique<TemplateButtonCallback>(this);
     if (!m_saveCallback)
         m_saveCallback = std::make_unique<TemplateSaveCallback>(this);
-    // The toolkit's template button has no name input: a name to save reaches the save
-    // callback from outside the button.
+    // A name typed into the button's rename box saves the settings under it.
     if (m_dialog && !m_dialog->GetTemplateButton())
-        m_dialog->CreateTemplateButton(m_buttonCallback.get(), nullptr);
+        m_dialog->CreateTemplateButton(m_buttonCallback.get(), m_saveCallback.get());
     UpdateTitle(L"");
 }
 
@@ -304,6 +303,11 @@ void TemplatePresenter::UpdateTitle(const std::wstring& name)
     const std::wstring caption = Caption(name, isCustom);
     if (m_dialog)
         m_dialog->SetTemplateTitle(caption, isCustom);
+    // Renaming starts from the current template's name; from nothing for the factory defaults
+    // or settings of no template.
+    const TemplateEntry* current = m_templates.GetCurrentTemplate();
+    if (qelan::ITemplateButton* button = m_dialog ? m_dialog->GetTemplateButton() : nullptr)
+        button->SetRenameText(current && !current->IsFactoryDefault() ? current->GetName() : L"");
 }
 
 qelan::ItemList TemplatePresenter::ListItems()

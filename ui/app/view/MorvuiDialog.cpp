@@ -324,17 +324,20 @@ qelan::IPresetCard* MorvuiDialog::CreatePresetCard(short kind, int cardId, const
     return AddPresetCard(kind, cardId, title, item, nullptr, style, saveable, click);
 }
 
-void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, void* /*context*/)
+void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename)
 {
     qelan::IWidget* pane = GetPane(6);
     if (!pane)
         return;
-    m_templateButton = qelan::CreateTemplateButtonComponent(pane, 88, 1209, callback, LineItem(0, 0, L""));
+    m_templateButton = qelan::CreateTemplateButtonComponent(pane, 88, 1209, callback, LineItem(0, 0, L""), rename);
+    if (m_templateButton)
+        m_templateButton->SetRenameEnabled(rename != nullptr);
 }
 
-void MorvuiDialog::CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::ItemsActionCallback*)
+void MorvuiDialog::CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback,
+                                        qelan::TextChangedCallback* saveCallback)
 {
-    AddTemplateButton(buttonCallback, nullptr);
+    AddTemplateButton(buttonCallback, saveCallback);
 }
 
 void MorvuiDialog::UpdateTemplateButton(const std::wstring& value, bool flag)

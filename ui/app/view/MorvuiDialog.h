@@ -50,7 +50,8 @@ public:
     // Preset cards (kinds 0-3 in pane 4, kind 4 in pane 5), the template button.
     qelan::IPresetCard* AddPresetCard(int kind, int value, const std::wstring& title, const qelan::Item& item,
                                       void* context, int flag, bool cardFlag, qelan::ItemsActionCallback* callback);
-    void AddTemplateButton(qelan::ItemsActionCallback* callback, void* context);
+    // With `rename` the button offers a rename box whose name goes to it.
+    void AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename);
     void UpdateTemplateButton(const std::wstring& value, bool flag);
 
     bool IsExpanded() const;
@@ -112,7 +113,7 @@ public:
     qelan::IPresetCard* CreatePresetCard(short kind, int cardId, const std::wstring& title, const qelan::Item& item,
                                          qelan::ItemsActionCallback* click, int style, bool saveable,
                                          qelan::ItemsActionCallback* save);
-    void CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::ItemsActionCallback* saveCallback);
+    void CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::TextChangedCallback* saveCallback);
     void SetTemplateTitle(const std::wstring& text, bool isCustom) { UpdateTemplateButton(text, isCustom); }
 
     qelan::IMainDialog* GetMainDialog() const { return m_mainDialog; }

@@ -1,5 +1,7 @@
 #include "components/MainComponents.h"
 
+#include "controls/EditControls.h"
+
 #include "graphics/Dpi.h"
 #include "graphics/GraphicalResourceManager.h"
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace qelan {
 
@@ -637,11 +640,70 @@ void PresetCardComponent::OnClicked()
 // Template button.
 
 TemplateButtonComponent::TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                                 Component* parent, ItemsActionCallback* callback, const Item& item)
+                                                 Component* parent, ItemsActionCallback* callback, const Item& item,
+                                                 TemplateNameCallback* rename)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_callback(callback)
+    , m_rename(rename)
     , m_item(item)
 {
+}
+
+void TemplateButtonComponent::SetRenameEnabled(bool enabled)
+{
+    m_renameEnabled = enabled && m_rename;
+    if (m_button)
+        m_button->SetRenameEnabled(m_renameEnabled);
+}
+
+void TemplateButtonComponent::ApplyVisibility()
+{
+    Component::ApplyVisibility();
+    if (m_renameBox)
+        m_renameBox->SetVisible(false); // shown only while renaming
+}
+
+void TemplateButtonComponent::OnControlRedrawn()
+{
+    if (m_renameBox && m_renameBox->IsVisible())
+        m_renameBox->Draw();
+}
+
+void TemplateButtonComponent::OnRenameStarted()
+{
+    if (!m_button || !MakeRenameBox())
+        return;
+    const RECT r = *GetRect();
+    m_button->SetEditing(true);
+    m_button->SetRect(RECT { r.right, r.top, r.right, r.bottom }); // the box takes the button's place
+    m_renameBox->SetRect(RECT { r.left + 1, r.top + 1, r.right - 1, r.bottom - 1 });
+    m_renameBox->SetVisible(true);
+    m_renameBox->SetText(m_renameText);
+    plat::SetFocus(m_renameBox->m_hWnd);
+}
+
+void TemplateButtonComponent::EndRenaming()
+{
+    if (m_button) {
+        m_button->SetRect(*GetRect());
+        m_button->SetEditing(false);
+    }
+    if (m_renameBox)
+        m_renameBox->SetVisible(false);
+}
+
+bool TemplateButtonComponent::OnRenameCommitted(const std::wstring& text, int reason)
+{
+    if (reason == kCommitFocusLost) {
+        EndRenaming();
+        return false;
+    }
+    ChangeEvent<std::wstring> event { reason == kCommitEscape ? m_renameText : L"", text, reason, nullptr,
+                                      static_cast<IWidget*>(this) };
+    if (m_rename && m_rename->Execute(nullptr, &event) != 0)
+        return true; // the box stays
+    EndRenaming();
+    return false;
 }
 
 void TemplateButtonComponent::SetItem(const Item& item)
@@ -686,24 +748,50 @@ void TemplateButtonComponent::SetState(int state)
 
 void TemplateButtonComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
-    if (m_button)
-        return;
-    m_button = new LeftAlignButtonControl(m_buffer, this, m_item, [this] { OnClicked(); });
-    m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
-    m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
+    if (!m_button) {
+        m_button = new (std::nothrow)
+            TemplateButtonControl(m_buffer, this, m_item, [this] { OnClicked(); }, [this] { OnRenameStarted(); });
+        if (!m_button)
+            return;
+        m_button->Create(area.top, area.left, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()), 1);
+        m_button->SetRect(RECT { area.left, area.top, area.left + ScaleX(220), area.top + ScaleY(16) });
+        m_button->SetRenameEnabled(m_renameEnabled);
+    }
+    m_parentWindow = parentWindow;
+}
+
+bool TemplateButtonComponent::MakeRenameBox()
+{
+    // Made when renaming first starts: a button never renamed has no box.
+    if (m_renameBox || !m_rename || !m_parentWindow)
+        return m_renameBox != nullptr;
+    m_renameBox = new (std::nothrow) TemplateEditControl(
+        m_buffer, this, [this](const std::wstring& text, int reason) { return OnRenameCommitted(text, reason); },
+        false, false);
+    if (m_renameBox)
+        m_renameBox->Create(*GetRect(), WindowOf(m_parentWindow), static_cast<plat::UINT>(GetControlId() * 256 + 3));
+    return m_renameBox != nullptr;
 }
 
 void TemplateButtonComponent::SetRect(const RECT& rect)
 {
     Component::SetRect(rect);
-    if (m_button)
-        m_button->SetRect(rect);
+    if (m_button) {
+        RECT face = rect;
+        if (m_button->IsEditing())
+            face.left += ScaleX(220) - ScaleX(23);
+        m_button->SetRect(face);
+    }
+    if (m_renameBox)
+        m_renameBox->SetRect(RECT { rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1 });
 }
 
 int TemplateButtonComponent::GetPreferredWidth(plat::Gdiplus::Graphics*) { return ScaleX(220); }
 
 void TemplateButtonComponent::OnClicked()
 {
+    if (m_button && m_button->IsEditing())
+        EndRenaming();
     if (!m_callback)
         return;
     ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, static_cast<ITemplateButton*>(this));

@@ -31,10 +31,18 @@ public:
     virtual void SetSelected(bool selected) = 0;
 };
 
+// The name a template button's rename box commits (reasons: 1 typing, 2 focus lost, 3 Enter,
+// 5 Escape); an answer of 0 ends renaming.
+using TemplateNameCallback = ICallback<std::wstring, ChangeEvent<std::wstring>>;
+
 class ITemplateButton : public IPushButton {
 public:
     // 1 while its pop-up is open, 5 otherwise.
     virtual void SetState(int state) = 0;
+    // The text the rename box starts with (and Escape reports as the old value).
+    virtual void SetRenameText(const std::wstring& text) = 0;
+    // Whether the button offers renaming; without a name callback it never does.
+    virtual void SetRenameEnabled(bool enabled) = 0;
 };
 
 class IInfoAreaDialogComponent : public virtual IWidget {
@@ -233,11 +241,14 @@ private:
     bool m_imageVisible { true };
 };
 
-// A left-aligned button with a drop-down arrow; its click carries itself as the source.
+class TemplateEditControl;
+
+// A left-aligned button with a drop-down arrow; its click carries itself as the source. Asked
+// to rename, it gives its place to a rename box whose text goes to the name callback.
 class TemplateButtonComponent : public Component, public ITemplateButton {
 public:
     TemplateButtonComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                            ItemsActionCallback* callback, const Item& item);
+                            ItemsActionCallback* callback, const Item& item, TemplateNameCallback* rename = nullptr);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetItem(const Item& item) override;
@@ -248,13 +259,27 @@ public:
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
     int GetPreferredWidth(plat::Gdiplus::Graphics* graphics) override;
-    PushButtonControl* GetControl() const { return m_button; }
+    void SetRenameText(const std::wstring& text) override { m_renameText = text; }
+    void SetRenameEnabled(bool enabled) override;
+    void ApplyVisibility() override;
+    void OnControlRedrawn() override;
+    TemplateButtonControl* GetControl() const { return m_button; }
+    TemplateEditControl* RenameBox() const { return m_renameBox; }
+    void OnRenameStarted();
+    bool OnRenameCommitted(const std::wstring& text, int reason);
 
 private:
     void OnClicked();
-    PushButtonControl* m_button { nullptr };
+    void EndRenaming();
+    bool MakeRenameBox();
+    TemplateButtonControl* m_button { nullptr };
+    TemplateEditControl* m_renameBox { nullptr };
     ItemsActionCallback* m_callback { nullptr };
+    TemplateNameCallback* m_rename { nullptr };
     Item m_item;
+    std::wstring m_renameText;
+    plat::HWND m_parentWindow { nullptr };
+    bool m_renameEnabled { false };
     int m_buttonState { 5 };
 };
 

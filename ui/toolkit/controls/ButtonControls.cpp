@@ -861,4 +861,42 @@ ItemList SelectCheckBoxState(const ItemList& items, int state)
     return copy;
 }
 
+TemplateButtonControl::TemplateButtonControl(IDoubleBuffer* host, Component* owner, const Item& item,
+                                             std::function<void()> click, std::function<void()> rename)
+    : LeftAlignButtonControl(host, owner, item, std::move(click))
+    , m_rename(std::move(rename))
+{
+}
+
+void TemplateButtonControl::SetEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    m_dirty = 1;
+    Redraw();
+}
+
+void TemplateButtonControl::OnClicked()
+{
+    RECT client {};
+    if (m_hWnd)
+        plat::GetClientRect(m_hWnd, &client);
+    if (OffersRename() && m_lastClick.x >= client.right - ScaleX(23)) {
+        m_rename();
+        return;
+    }
+    LeftAlignButtonControl::OnClicked();
+}
+
+bool TemplateButtonControl::PreTranslateMessage(plat::MSG* message)
+{
+    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN && OffersRename()
+        && (message->wParam == 'S' || message->wParam == 's') && (plat::GetKeyState(plat::VK_CONTROL) & 0x8000)) {
+        m_rename();
+        return true;
+    }
+    return LeftAlignButtonControl::PreTranslateMessage(message);
+}
+
 } // namespace qelan

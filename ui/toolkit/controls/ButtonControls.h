@@ -122,6 +122,26 @@ public:
     int GetPreferredWidth(Gp::Graphics* graphics) override;
 };
 
+// The template button's face: a click in its right-hand rename strip, or Ctrl+S while it has
+// the focus, asks for a new name (while renaming is offered and not already under way); any
+// other click is an ordinary click.
+class TemplateButtonControl : public LeftAlignButtonControl {
+public:
+    TemplateButtonControl(IDoubleBuffer* host, Component* owner, const Item& item, std::function<void()> click,
+                          std::function<void()> rename);
+    void SetRenameEnabled(bool enabled) { m_renameEnabled = enabled; }
+    void SetEditing(bool editing);
+    bool IsEditing() const { return m_editing; }
+    void OnClicked() override;
+    bool PreTranslateMessage(plat::MSG* message) override;
+
+private:
+    bool OffersRename() const { return m_renameEnabled && !m_editing && m_rename; }
+    std::function<void()> m_rename;
+    bool m_renameEnabled { false };
+    bool m_editing { false };
+};
+
 // Own colours and text placement; its width is measured once and kept.
 class MenuButtonControl : public PushButtonControl {
 public:

@@ -509,6 +509,25 @@ TemplateEditControl::TemplateEditControl(IDoubleBuffer* host, Component* owner, 
 
 bool TemplateEditControl::Commit(int reason) { return m_commit(GetText(), reason); }
 
+BEGIN_MESSAGE_MAP(TemplateEditControl, EditControl)
+ON_MESSAGE(plat::WM_KEYDOWN, OnFieldKeyDownMsg)
+ON_MESSAGE(plat::WM_GETDLGCODE, OnFieldDlgCodeMsg)
+END_MESSAGE_MAP()
+
+plat::LRESULT TemplateEditControl::OnFieldKeyDownMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    if (static_cast<int>(w) == plat::VK_RETURN && !IsMultiLine()) {
+        Commit(kCommitEnter);
+        return 0;
+    }
+    return OnKeyDownMsg(w, l);
+}
+
+plat::LRESULT TemplateEditControl::OnFieldDlgCodeMsg(plat::WPARAM w, plat::LPARAM l)
+{
+    return OnGetDlgCodeMsg(w, l) | plat::DLGC_WANTALLKEYS;
+}
+
 void TemplateEditControl::SetText(const std::wstring& text)
 {
     if (!Exists())

@@ -141,7 +141,9 @@ protected:
     std::wstring m_accessibleName;
 };
 
-// The template button's field: Escape is offered to the callback first.
+// The template button's field: Escape is offered to the callback first. Enter and Escape are
+// its own, also where no loop offers them to PreTranslateMessage (the dialog's keys handling
+// hands them to the field instead of pressing a button).
 class TemplateEditControl : public EditControl {
 public:
     TemplateEditControl(IDoubleBuffer* host, Component* owner, EditCommit commit, bool multiLine, bool password);
@@ -151,7 +153,10 @@ public:
 
 protected:
     bool CentresUp() const override { return true; }
+    plat::LRESULT OnFieldKeyDownMsg(plat::WPARAM, plat::LPARAM);
+    plat::LRESULT OnFieldDlgCodeMsg(plat::WPARAM, plat::LPARAM);
     EditCommit m_commit;
+    DECLARE_MESSAGE_MAP()
 };
 
 // A spinner tile's field: disabling only greys its text; it stays editable.

@@ -456,9 +456,9 @@ IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int i
 }
 
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
-                                               ItemsActionCallback* callback, Item item)
+                                               ItemsActionCallback* callback, Item item, TemplateNameCallback* rename)
 {
-    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item);
+    return InPane<TemplateButtonComponent, ITemplateButton>(parent, position, id, callback, item, rename);
 }
 
 IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,

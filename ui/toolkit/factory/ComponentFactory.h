@@ -151,8 +151,10 @@ IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned p
                                                      ExpandCollapseCallback* action);
 IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
                                        Item item, ItemsActionCallback* callback);
+// With a name callback the button offers renaming: the typed name goes to it.
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
-                                               ItemsActionCallback* callback, Item item);
+                                               ItemsActionCallback* callback, Item item,
+                                               TemplateNameCallback* rename = nullptr);
 // Style 1 draws the warning background.
 IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
                                                         int style);
