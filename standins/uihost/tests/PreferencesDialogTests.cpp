@@ -287,8 +287,9 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         std::vector<std::string> changes;
         const char* folded; // the folding list's mark: 0 the first program, 2 no folding
     } rows[] = {
+        // Folding moves output delivery to the printer's fall-back finisher (QW7000: TDT).
         { "Fold OK", "clickid 1\npump\n",
-          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> BACK_OUTPUT\n" }, "selected=0" },
+          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> TDT\n" }, "selected=0" },
         { "Fold Cancel", "clickid 2\npump\n", {}, "selected=2" },
     };
     for (const auto& row : rows) {

@@ -140,9 +140,11 @@ void MorvuiCommuncationManager::Run()
 {
     CommunicationChannel& channel = *m_channel;
     if (channel.closeRequestGate.IsOpen()) {
+        // Nothing was shown, but the caller waits for the job's answer (the processor waits for
+        // its windows to close): it hears "closed on request".
         m_result = kClosedOnRequest;
-        UiLog::Write(0, kSource, L"Cannot perform requested callback.");
-        m_done.Open();
+        UiLog::Write(1, kSource, L"The job was closed before its windows were opened.");
+        Report(false, false, kClosedOnRequest);
         return;
     }
 
@@ -288,6 +290,16 @@ void MorvuiCommuncationManager::Run()
         }
     }
     m_result = outcome;
+    // The window thread is joined (or was left behind) before the job is reported: an
+    // abandoned thread's manager is freed there.
+    ownedDisplay.reset();
+    Report(accountingOpen, softProofOpen, outcome);
+}
+
+// Tells the callbacks the outcome (the accounting one first when its window was open; with no
+// window at all, whichever the caller set), then ends the thread's part of the job.
+void MorvuiCommuncationManager::Report(bool accountingOpen, bool softProofOpen, std::int32_t outcome)
+{
     ICloseCallback* accountingCallback = nullptr;
     ICloseCallback* softProofCallback = nullptr;
     {
@@ -295,6 +307,10 @@ void MorvuiCommuncationManager::Run()
         m_reported = true;
         accountingCallback = m_accountingCallback;
         softProofCallback = m_softProofCallback;
+    }
+    if (!accountingOpen && !softProofOpen && outcome == kClosedOnRequest) {
+        accountingOpen = accountingCallback != nullptr;
+        softProofOpen = !accountingOpen;
     }
     if (accountingOpen && accountingCallback) {
         accountingCallback->OnClosed(outcome);
@@ -313,7 +329,6 @@ void MorvuiCommuncationManager::Run()
     }
     m_done.Open();
     if (abandoned) {
-        ownedDisplay.reset();
         delete this;
         AbandonedThreads& threads = Abandoned();
         std::lock_guard lock(threads.mutex);

@@ -50,6 +50,7 @@ public:
 
 private:
     void Run();
+    void Report(bool accountingOpen, bool softProofOpen, std::int32_t outcome);
     void CallBack(bool accounting, std::int32_t outcome);
 
     std::atomic<bool> m_stopRequested { false };

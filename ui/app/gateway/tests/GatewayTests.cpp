@@ -269,14 +269,18 @@ private:
 
 class JobTest : public GatewayTest {
 protected:
-    CMorvui* NewGateway(std::chrono::milliseconds releaseTimeout = std::chrono::seconds(5))
+    JobThreadOptions Options(std::chrono::milliseconds releaseTimeout = std::chrono::seconds(5))
     {
         JobThreadOptions options;
         options.pollPeriod = std::chrono::milliseconds(1);
         options.releaseTimeout = releaseTimeout;
         options.windows = m_win.get();
         options.printCancelledWarning = [this](int, vexa::IPrinterConfig*) { m_warnings++; };
-        return new CMorvui(options);
+        return options;
+    }
+    CMorvui* NewGateway(std::chrono::milliseconds releaseTimeout = std::chrono::seconds(5))
+    {
+        return new CMorvui(Options(releaseTimeout));
     }
 
     std::unique_ptr<FakeWindows> m_win { std::make_unique<FakeWindows>() };
@@ -439,6 +443,29 @@ TEST_F(JobTest, WindowsAndTheirOutcomes)
         if (row.accountingResult < 0) {
             EXPECT_EQ(Count(L"The accounting window failed, the job is aborted"), 1);
         }
+    }
+}
+
+// A close request that is already there when the job's thread starts (the processor cancelled
+// the job at once): no window and no warning, and the caller, which waits for its windows to
+// close, hears "closed on request" once.
+TEST_F(JobTest, ACloseRequestBeforeTheThreadStartsIsAnsweredClosedOnRequest)
+{
+    for (const bool accounting : { false, true }) {
+        SCOPED_TRACE(accounting ? "accounting" : "soft proof");
+        CommunicationChannel channel;
+        PagesManager pages;
+        channel.closeRequestGate.Open();
+        Callback callback;
+        {
+            MorvuiCommuncationManager manager(accounting ? &callback : nullptr, accounting ? nullptr : &callback,
+                &channel, &pages, nullptr, nullptr, accounting ? morvui_mode::Accounting : morvui_mode::SoftProof,
+                L"Plotter", Options());
+            EXPECT_EQ(callback.Answers(), std::vector<std::int32_t> { 2 });
+        }
+        EXPECT_EQ(callback.Answers(0).size(), 1u);
+        EXPECT_FALSE(m_win->Built());
+        EXPECT_EQ(m_warnings, 0);
     }
 }
 
