@@ -167,8 +167,12 @@ int RunJob(const std::wstring& printer, const JobOptions& options)
             std::printf("page %d: %s\n", page, plat::ToUtf8(path).c_str());
             std::fflush(stdout);
         }
-        if (options.signal)
+        if (options.signal) {
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(options.timeout);
+            while (!options.signalWhen.empty() && !fs::exists(options.signalWhen) && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             gateway->Signal();
+        }
         else
             gateway->DocumentComplete();
         if (!callback.Wait(std::chrono::seconds(options.timeout))) {

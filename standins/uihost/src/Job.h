@@ -9,6 +9,9 @@ struct JobOptions {
     int pages { 3 };
     // Close request (Signal) in place of DocumentComplete.
     bool signal { false };
+    // With signal: the close request waits until this file exists (at most the time-out), so
+    // that a test can send it once it has seen the window; empty: at once.
+    std::string signalWhen;
     // Pause before each page, milliseconds.
     int pageDelay { 0 };
     // How long to wait for the first answer, seconds.

@@ -37,12 +37,12 @@ const char* const kUsage
       "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
       "      [--language N]\n"
       "  qeluihost settings NAME [--language N]\n"
-      "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--page-delay MS] [--timeout S]\n"
-      "      [--sheet N] [--script F]";
+      "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--signal-when FILE] [--page-delay MS]\n"
+      "      [--timeout S] [--sheet N] [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
                              "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
-                             "timeout= sheet=";
+                             "timeout= sheet= signal-when=";
 
 // The command's words do not fit it.
 int Usage()
@@ -107,6 +107,8 @@ Args FromCommandLine(const plat::Args& parsed)
     number("timeout", args.job.timeout, 1, 3600);
     number("sheet", args.job.sheetPage, 1, 999);
     args.job.signal = parsed.Flag("signal");
+    if (take("signal-when", args.job.signalWhen))
+        args.job.signal = true;
     args.job.script = args.script;
     return args;
 }

@@ -259,13 +259,24 @@ TEST_F(JobCommand, SignalWarnsThenClosesTheSoftProof)
     ASSERT_TRUE(xvfb.ok()) << ReadFile(dir + "/xvfb.log");
     const std::string env = xvfb.env();
     const std::string log = dir + "/signal.log";
+    const std::string go = dir + "/signal";
     plat::test::Background job(env + "QEL_UI_BACKEND=x11 timeout 120 " + Quote(kBin + "/qeluihost") + " job "
-        + Quote(kPrinter) + " --mode 1 --signal --timeout 90 >" + Quote(log) + " 2>&1");
+        + Quote(kPrinter) + " --mode 1 --signal-when " + Quote(go) + " --timeout 90 >" + Quote(log) + " 2>&1");
     const auto window = [&env](const std::string& name) {
         std::string id = plat::test::CaptureShell(env + "xdotool search --name '^" + name + "$' | head -1");
         id.erase(id.find_last_not_of(" \n") + 1);
         return id;
     };
+    // The close request once the soft proof shows (before it, the job is answered at once).
+    std::string proof;
+    plat::test::WaitFor(
+        [&] {
+            proof = window("Preview - Demo Roll Printer");
+            return !proof.empty() || !job.Running();
+        },
+        std::chrono::seconds(120));
+    ASSERT_FALSE(proof.empty()) << ReadFile(log);
+    std::ofstream(go) << "go\n";
     std::string warning;
     plat::test::WaitFor(
         [&] {

@@ -442,6 +442,24 @@ void Model::InitFinishingSettings(vexa::IJobSettings* job, vexa::IFinishingSetti
     }
 }
 
+int Model::GetDeviceState() const { return m_printerConfig ? m_printerConfig->GetDeviceState() : 2; }
+
+int Model::IsPivtrayNamingEnabled() const
+{
+    if (!m_printerConfig)
+        return 0;
+    const int code = m_printerConfig->GetPrinterModel();
+    if ((code >= 48 && code <= 50) || (code >= 54 && code <= 69) || m_printerConfig->GetDeviceState() == 3)
+        return 0;
+    return m_printerConfig->GetPivtrayNaming();
+}
+
+void Model::RefreshPrinterStatus(int first, int second, int third)
+{
+    if (m_printerConfig)
+        m_printerConfig->RefreshStatus(first, second, third);
+}
+
 void Model::ConfigureMediaTypeHandling()
 {
     if (!m_printerConfig)

@@ -126,12 +126,18 @@ public:
     {
         UpdateDynamicPreset(preset, values, texts, apply);
     }
-    // The printer configuration's interface has no device state, no Pivtray naming and no
-    // Pivtray name: the model answers 2 (a device with all its functions), 0 (no Pivtray
-    // naming) and the empty name.
-    int GetDeviceState() const { return 2; }
-    int GetPivtrayNaming() const { return 0; }
+    // The printer's destination mode (0 direct printing forced, 1 the Pivtray forced, 2 as in
+    // the ticket, 3 the inbox switched off); 2 without a printer configuration.
+    int GetDeviceState() const;
+    // The Pivtray naming the dialog uses: 0 on the models 48-50 and 54-69 and with the inbox
+    // switched off, else the printer's (GetPivtrayNaming is the callers' name for it).
+    int IsPivtrayNamingEnabled() const;
+    int GetPivtrayNaming() const { return IsPivtrayNamingEnabled(); }
+    // The driver's model keeps no Pivtray name.
     std::wstring GetPivtrayName() const { return {}; }
+    // Passes the request on to the printer configuration; the caller reads the media sources
+    // again.
+    void RefreshPrinterStatus(int first, int second, int third);
     // The observers of the dependency handler that can tell a listener of their changes.
     std::vector<vexa::ISettingChangeNotifier*> GetSettingChangeNotifiers();
     // Applies the named preset of a preset setting (a custom preset's name, or the name of a

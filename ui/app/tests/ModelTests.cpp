@@ -13,6 +13,7 @@
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "settings/Exceptions.h"
+#include "settings/IPrinterConfig.h"
 
 namespace {
 
@@ -209,6 +210,63 @@ TEST_P(ThreeModels, UpdatesReportAndRefuse)
 
 INSTANTIATE_TEST_SUITE_P(Models, ThreeModels, ::testing::Values(L"QW7000", L"RCX700", L"TC76"),
     [](const auto& info) { return plat::ToUtf8(info.param); });
+
+// A printer configuration of a given model code, destination mode and Pivtray naming, that
+// records the status requests it gets.
+class PrinterOfModel final : public vexa::IPrinterConfig {
+public:
+    PrinterOfModel(int code, int state, int naming) : m_code(code), m_state(state), m_naming(naming) {}
+    int GetPrinterModel() override { return m_code; }
+    vexa::IFeeder* GetFeeder(int) override { return nullptr; }
+    int GetDeviceState() const override { return m_state; }
+    int GetPivtrayNaming() const override { return m_naming; }
+    void RefreshStatus(int first, int second, int third) override { refreshes.push_back({ first, second, third }); }
+    std::vector<std::vector<int>> refreshes;
+
+private:
+    int m_code, m_state, m_naming;
+};
+
+// The model's own part, without print settings.
+class ConfigModel final : public Model {
+public:
+    explicit ConfigModel(vexa::IPrinterConfig* config) : Model(config) {}
+    vexa::IDependencyHandler* GetDependencyHandler() override { return nullptr; }
+};
+
+TEST(ModelPrinter, PivtrayNamingDeviceStateAndStatusRefresh)
+{
+    struct Row {
+        int code, state, naming, expected;
+    } rows[] = {
+        { 10, 2, 2, 2 }, { 10, 0, 1, 1 }, { 10, 3, 2, 0 }, // the inbox switched off names nothing
+        { 47, 2, 2, 2 }, { 48, 2, 2, 0 }, { 50, 2, 1, 0 }, { 51, 2, 1, 1 }, { 53, 1, 2, 2 },
+        { 54, 2, 2, 0 }, { 69, 2, 2, 0 }, { 70, 2, 2, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "model " << row.code << " state " << row.state);
+        PrinterOfModel printer(row.code, row.state, row.naming);
+        ConfigModel model(&printer);
+        EXPECT_EQ(model.GetDeviceState(), row.state);
+        EXPECT_EQ(model.IsPivtrayNamingEnabled(), row.expected);
+        EXPECT_EQ(model.GetPivtrayNaming(), row.expected);
+        model.RefreshPrinterStatus(1, 0, 7);
+        EXPECT_EQ(printer.refreshes, (std::vector<std::vector<int>> { { 1, 0, 7 } }));
+    }
+    ConfigModel without(nullptr);
+    EXPECT_EQ(without.GetDeviceState(), 2);
+    EXPECT_EQ(without.IsPivtrayNamingEnabled(), 0);
+}
+
+// The printers' documents: the device state is the printer's destination mode.
+TEST(ModelPrinter, DeviceStateIsTheDocumentsDestinationMode)
+{
+    for (const auto& [name, mode] : { std::pair { L"QW4000", 0 }, std::pair { L"QW7000", 2 }, std::pair { L"TC76", 0 } }) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        DataModelPrinter printer(name);
+        EXPECT_EQ(ConfigModel(printer.Config()).GetDeviceState(), mode);
+    }
+}
 
 TEST(ModelDefinition, ComposedSettingsOfTheUiDefinition)
 {

@@ -84,7 +84,8 @@ public:
     int GetNumberOfRolls() const { return m_device.fixedDeviceConfig().numberOfRolls(); }
     int GetNumberOfTrays() const { return m_device.fixedDeviceConfig().numberOfTrays(); }
     int GetDestinationMode() const { return dynamicConfig().getDestinationMode(); }
-    unsigned GetPivtrayNaming() const;
+    int GetDeviceState() const override { return GetDestinationMode(); }
+    int GetPivtrayNaming() const override;
     unsigned GetQJTUserNameConvention() const override;
     // Points; the widest page the loaded media allow, at most the document's page width.
     double GetMaxPageWidth() override;
