@@ -670,10 +670,11 @@ TEST(FenzRefresh, HostilePrintersEndWithinTheTimeOut)
         // The libraries' first load is no growth of a call.
         BackchannelResult result {};
         SetBackchannelResultDefaults(&result);
-        bccom.Call("127.0.0.189", 127, result, kTimeoutMs); // nobody listens there
+        bccom.Call("127.0.0.199", 127, result, kTimeoutMs); // nobody listens there
         bccom.Free(result);
     }
-    int n = 190;
+    // Addresses no other test's printer takes (the other protocols' stand-ins run beside).
+    int n = 200;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         plat::test::TempRoot root;
