@@ -297,8 +297,8 @@ bool RunLine(const std::string& line, int number, std::string& error)
             }
         }
     } else if (command == "await") {
-        // Takes messages until the control is there and enabled, as a person waits for a
-        // button that other threads' work turns on (at most 60 seconds).
+        // Takes messages until the control is there, shown and enabled, as a person waits for
+        // a button that other threads' work shows or turns on (at most 60 seconds).
         int id;
         if (!(args >> id))
             return bad("needs a control id");
@@ -306,12 +306,35 @@ bool RunLine(const std::string& line, int number, std::string& error)
         for (;;) {
             PumpUntilIdle();
             HWND control = ScriptControl(id);
-            if (control && IsWindowEnabled(control))
+            if (control && IsWindowVisible(control) && IsWindowEnabled(control))
                 break;
             if (std::chrono::steady_clock::now() >= until)
-                return bad("the control stayed disabled");
+                return bad("the control stayed hidden or disabled");
             MSG m;
             if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+                    TranslateMessage(&m);
+                    DispatchMessageW(&m);
+                }
+            }
+        }
+    } else if (command == "settle") {
+        // Takes messages until none but timer ticks has come for MS milliseconds, as a person
+        // waits for a window that other threads' work is still drawing (at most 60 seconds).
+        int ms;
+        if (!(args >> ms) || ms < 0)
+            return bad("needs milliseconds");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto quietSince = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - quietSince >= std::chrono::milliseconds(ms) || now >= until)
+                break;
+            MSG m;
+            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
+                if (m.message != WM_TIMER)
+                    quietSince = std::chrono::steady_clock::now();
                 HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
                 if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
                     TranslateMessage(&m);

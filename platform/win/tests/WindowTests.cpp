@@ -377,16 +377,22 @@ TEST_F(WinWindows, ScriptGoesOnInsideTheModalWindowAClickOpens)
     EXPECT_TRUE(log.empty());
 }
 
-// "await" takes messages until another thread's work has turned the button on; the click then
-// reaches it.
+// "await" takes messages until another thread's work has shown the button and turned it on;
+// the click then reaches it. "settle" takes messages until none came for its time.
 TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
 {
     HWND main = TopLevel(L"Main", WS_POPUP | WS_VISIBLE, RECT { 0, 0, 200, 100 });
-    HWND button = Child(main, 4, RECT { 10, 10, 60, 30 }, WS_VISIBLE | WS_CHILD | WS_DISABLED, WC_BUTTON, L"Next");
+    // Enabled but hidden: not there for a person yet.
+    HWND button = Child(main, 4, RECT { 10, 10, 60, 30 }, WS_CHILD | WS_DISABLED, WC_BUTTON, L"Next");
     std::vector<std::string> log;
     Recorder::Get().On(WM_APP, [&](HWND, WPARAM, LPARAM) -> LRESULT {
         log.push_back("work done");
         EnableWindow(button, TRUE_);
+        return 0;
+    });
+    Recorder::Get().On(WM_APP + 1, [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        log.push_back("shown");
+        ShowWindow(button, SW_SHOW);
         return 0;
     });
     Recorder::Get().On(WM_COMMAND, [&](HWND, WPARAM w, LPARAM) -> LRESULT {
@@ -394,13 +400,32 @@ TEST_F(WinWindows, ScriptAwaitsAControlThatAnotherThreadEnables)
         return 0;
     });
     SetActiveWindow(main);
-    std::thread worker([main] { PostMessageW(main, WM_APP, 0, 0); });
+    std::thread worker([main] {
+        PostMessageW(main, WM_APP, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostMessageW(main, WM_APP + 1, 0, 0);
+    });
     std::string error;
     EXPECT_TRUE(ui::RunScript("await 4\nclickid 4\n", error)) << error;
     worker.join();
-    EXPECT_EQ(log, (std::vector<std::string> { "work done", "clicked 4" }));
+    EXPECT_EQ(log, (std::vector<std::string> { "work done", "shown", "clicked 4" }));
     EXPECT_FALSE(ui::RunScript("await\n", error));
     EXPECT_EQ(error, "line 1: needs a control id");
+
+    // A message coming 100 ms later is taken by a settle of 2 s, not by one of 0.
+    log.clear();
+    for (const auto& [script, expected] : { std::pair { "settle 0\n", 0u }, std::pair { "settle 2000\n", 1u } }) {
+        std::thread late([main] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            PostMessageW(main, WM_APP, 0, 0);
+        });
+        log.clear();
+        EXPECT_TRUE(ui::RunScript(script, error)) << error;
+        EXPECT_EQ(log.size(), expected) << script;
+        late.join();
+        ui::RunScript("settle 300\n", error);
+    }
+    EXPECT_FALSE(ui::RunScript("settle\n", error));
 }
 
 TEST_F(WinWindows, MessageBoxesAnswerFromTheScript)

@@ -172,10 +172,12 @@ TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
     const fs::path script = m_root.path() / "rotate.script";
     const fs::path tree = m_root.path() / "rotated.txt";
     const auto png = [this](const char* name) { return m_root.path() / (std::string(name) + ".png"); };
-    // Show more (8450), the rotation tile (77060), its list from the top (Home), 90 degrees.
+    // Show more (8450), the rotation tile (77060), its list from the top (Home), 90 degrees;
+    // the pictures once the worker's warning (the attention button, 1014) is shown and its
+    // drawing has come through.
     std::ofstream(script) << "await 1008\nclickid 1007\nclickid 8450\nclickid 77060\nkey 36\nclickpart 25602 50 38\n"
-                          << "dumpall " << tree.string() << "\npng " << png("rotated").string() << "\nclickid 1006\npng "
-                          << png("first").string() << "\nclickid 1\n";
+                          << "await 1014\nsettle 500\ndumpall " << tree.string() << "\npng " << png("rotated").string()
+                          << "\nclickid 1006\nsettle 500\npng " << png("first").string() << "\nclickid 1\n";
     const plat::test::ShellRun run = plat::test::RunShellCaptured("timeout 120 " + Quote(kBin + "/qeluihost") + " job "
         + Quote(kPrinter) + " --mode 1 --timeout 60 --script " + Quote(script.string()));
     ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -101,8 +101,9 @@ void ClearRecords();
 // "clickpart ID X% Y%" (a point of a control; a control is a child of the window, else the
 // first visible one with the id deeper down or in another visible top-level window of the
 // thread, such as a drop-down list), "key VK", "type TEXT",
-// "advance MS", "pump", "await ID" (take messages until the control is enabled, at most 60
-// seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the thread), "png
+// "advance MS", "pump", "await ID" (take messages until the control is shown and enabled, at
+// most 60 seconds), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
+// most 60 seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the thread), "png
 // FILE", "answer N", "file PATH", "shellcalls FILE" (the shell and help calls recorded so far,
 // "what target parameters" a line), "serve READY DONE":
 // write the controls' screen centres to READY and take input from elsewhere, such as an X
