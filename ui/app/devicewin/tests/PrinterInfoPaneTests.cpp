@@ -94,24 +94,28 @@ TEST_F(PrinterInfoPane, TextsFromTheReportedDeviceConfiguration)
 }
 
 // The web link opens the printer's host, and only a host name or IP address: a host text with
-// '/', '@' or blanks would send the address elsewhere.
+// '/', '@' or blanks would send the address elsewhere. A printer that names its Pivtray (RCX700)
+// opens the link's own address instead, when it has a host.
 TEST_F(PrinterInfoPane, WebLinkOpensTheHostOnlyWhenThereIsOne)
 {
-    DeviceSetup setup(L"RCX700", L"ready");
     const struct {
+        const wchar_t* model;
         const wchar_t* host;
         const wchar_t* opened; // null: nothing opens
     } rows[] = {
-        { L"", nullptr },
-        { L"ready", L"http://ready" },
-        { L"ready/evil", nullptr },
-        { L"user@ready", nullptr },
-        { L"ready evil", nullptr },
+        { L"QW4000", L"", nullptr },
+        { L"QW4000", L"ready", L"http://ready" },
+        { L"QW4000", L"ready/evil", nullptr },
+        { L"QW4000", L"user@ready", nullptr },
+        { L"QW4000", L"ready evil", nullptr },
+        { L"RCX700", L"ready", L"https://folder/" },
+        { L"RCX700", L"", nullptr },
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(plat::ToUtf8(row.host));
+        SCOPED_TRACE(plat::ToUtf8(std::wstring(row.model) + L" " + row.host));
+        DeviceSetup setup(row.model, L"ready");
         plat::ui::ClearRecords();
-        PrinterInfoCallback callback(&setup.model, &setup.presenter, L"https://ignored/");
+        PrinterInfoCallback callback(&setup.model, &setup.presenter, L"https://folder/");
         callback.SetHostName(row.host);
         EXPECT_EQ(callback.Execute(nullptr, nullptr), 0);
         const auto calls = plat::ui::ShellCalls();
