@@ -146,6 +146,23 @@ void ScriptClick(POINT p)
     MouseButton(p, Button::Left, false);
 }
 
+// Waits at most 10 ms for one message and hands it on as a modal loop does; false when none
+// came. `message` receives the message taken.
+bool TakeOneMessage(UINT* message = nullptr)
+{
+    MSG m;
+    if (GetMessageTimeout(&m, nullptr, 0, 0, 10) <= 0)
+        return false;
+    if (message)
+        *message = m.message;
+    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+    if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return true;
+}
+
 } // namespace
 
 int PumpUntilIdle()
@@ -287,14 +304,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
         std::rename((ready + ".tmp").c_str(), ready.c_str());
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until && !std::ifstream(done)) {
-            MSG m;
-            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
-                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
-                    TranslateMessage(&m);
-                    DispatchMessageW(&m);
-                }
-            }
+            TakeOneMessage();
         }
     } else if (command == "await") {
         // Takes messages until the control is there, shown and enabled, as a person waits for
@@ -310,14 +320,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
                 break;
             if (std::chrono::steady_clock::now() >= until)
                 return bad("the control stayed hidden or disabled");
-            MSG m;
-            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
-                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
-                    TranslateMessage(&m);
-                    DispatchMessageW(&m);
-                }
-            }
+            TakeOneMessage();
         }
     } else if (command == "settle") {
         // Takes messages until none but timer ticks has come for MS milliseconds, as a person
@@ -331,16 +334,9 @@ bool RunLine(const std::string& line, int number, std::string& error)
             const auto now = std::chrono::steady_clock::now();
             if (now - quietSince >= std::chrono::milliseconds(ms) || now >= until)
                 break;
-            MSG m;
-            if (GetMessageTimeout(&m, nullptr, 0, 0, 10) > 0) {
-                if (m.message != WM_TIMER)
-                    quietSince = std::chrono::steady_clock::now();
-                HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-                if (!(root && IsDialog(root) && IsDialogMessageW(root, &m))) {
-                    TranslateMessage(&m);
-                    DispatchMessageW(&m);
-                }
-            }
+            UINT message = 0;
+            if (TakeOneMessage(&message) && message != WM_TIMER)
+                quietSince = std::chrono::steady_clock::now();
         }
     } else if (command == "answer") {
         int answer;
