@@ -191,13 +191,16 @@ TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
     const auto compare = [](const std::string& a, const std::string& b) {
         return plat::test::CaptureShell("compare -metric AE " + Quote(a) + " " + Quote(b) + " null: 2>&1");
     };
-    EXPECT_EQ(compare(png("rotated").string(), golden), "0") << "picture " << png("rotated");
-    // Page 1 keeps its preview: the preview's part of the window as on its golden.
+    // The preview's part of the window (page and warning) as on its golden: the tiles below take
+    // the change's availability in their own time.
     const auto preview = [this](const std::string& from, const char* name) {
         const std::string to = (m_root.path() / (std::string(name) + "_preview.png")).string();
         plat::test::RunShell("convert " + Quote(from) + " -crop 598x256+4+85 +repage " + Quote(to));
         return to;
     };
+    EXPECT_EQ(compare(preview(png("rotated").string(), "rotated"), preview(golden, "rotated_golden")), "0")
+        << "picture " << png("rotated");
+    // Page 1 keeps its preview.
     EXPECT_EQ(compare(preview(png("first").string(), "first"),
                   preview(kSource + "/standins/uihost/tests/golden/softproof_page1.png", "golden")),
         "0");
