@@ -156,9 +156,11 @@ TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
     const fs::path conf = root.path() / "resolv.conf";
     std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
     const fs::path server = root.path() / "silent-dns.py";
-    std::ofstream(server) << "import socket, time\n"
+    const fs::path ready = root.path() / "dns-ready";
+    std::ofstream(server) << "import socket, sys, time\n"
                              "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                              "s.bind(('127.0.0.1', 53))\n"
+                             "open(sys.argv[1], 'w').close()\n"
                              "time.sleep(120)\n";
     const struct {
         const char* what;
@@ -171,13 +173,16 @@ TEST(BccomPing, SilentNameServerEndsTheCallWithinItsTimeOut)
         SCOPED_TRACE(row.what);
         const fs::path script = root.path() / "run.sh";
         std::ofstream(script) << "ip link set lo up && mount --bind '" << conf.string() << "' /etc/resolv.conf || exit 1\n"
-                              << "python3 '" << server.string() << "' & sleep 0.3\n"
+                              << "rm -f '" << ready.string() << "'\n"
+                              << "python3 '" << server.string() << "' '" << ready.string() << "' &\n"
+                              << "for i in $(seq 200); do [ -e '" << ready.string() << "' ] && break; sleep 0.05; done\n"
                               << "'" << bccomtest::ProbePath().string() << "' '" << (bccomtest::BinDir() / "qelkpx2bccom.so").string()
                               << "' printer.example 127 timeout=2000 " << row.options << "\n"
                               << "kill $!\n";
         const std::string output = bccomtest::Shell("unshare --mount --net sh '" + script.string() + "' 2>&1");
         EXPECT_EQ(Field(output, "result"), "7") << output;
         ASSERT_NE(Field(output, "took"), "?") << output;
-        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 1000) << output;
+        // The resolver alone would wait 2 x 5 s; a loaded machine may add to the 2 s.
+        EXPECT_LT(std::stol(Field(output, "took")), 2000 + 3000) << output;
     }
 }

@@ -93,7 +93,6 @@ void XmlManager::load(const std::wstring& path)
 {
     m_printerSettings = loadPrinterSettings(path);
     readValues();
-    getSupportedMediaSizes(0);
 }
 
 void XmlManager::readValues()
@@ -136,35 +135,33 @@ void XmlManager::readValues()
         : editable->GetFinishing()->GetMediaDeposit()->GetDefaultValue();
 }
 
-const XmlManager::Orientations& XmlManager::getSupportedOrientations()
+XmlManager::Orientations XmlManager::getSupportedOrientations() const
 {
-    m_supportedOrientations
-        = Values(m_printerSettings->GetEditableSettings()->GetOriginal()->GetOrientation()->GetSupportedValue());
-    return m_supportedOrientations;
+    return Values(m_printerSettings->GetEditableSettings()->GetOriginal()->GetOrientation()->GetSupportedValue());
 }
 
-const XmlManager::FormatIds& XmlManager::getSupportedMediaSizes(int sizeCheck)
+XmlManager::FormatIds XmlManager::getSupportedMediaSizes(int sizeCheck) const
 {
-    m_supportedMediaSizes.clear();
+    FormatIds supported;
     const auto sizes = m_printerSettings->GetEditableSettings()->GetMedia()->GetMediaSizeID()->GetSupportedValue();
     for (E::FORMAT_ID_ENUM size : Values(sizes)) {
         if (size == E::FORMAT_ID_ENUM_ANY || size == E::FORMAT_ID_ENUM_ANY_LOADED || size == E::FORMAT_ID_ENUM_CUSTOM)
             continue;
         if (checkMediaSize(size, sizeCheck))
-            m_supportedMediaSizes.push_back(size);
+            supported.push_back(size);
     }
-    return m_supportedMediaSizes;
+    return supported;
 }
 
-const XmlManager::MediaTypes& XmlManager::getSupportedMediaTypes()
+XmlManager::MediaTypes XmlManager::getSupportedMediaTypes() const
 {
-    m_supportedMediaTypes.clear();
+    MediaTypes supported;
     const auto types = m_printerSettings->GetEditableSettings()->GetMedia()->GetMediaTypeID()->GetSupportedValue();
     for (E::MEDIA_TYPE_ENUM type : Values(types)) {
         if (type != E::MEDIA_TYPE_ENUM_ANY && type != E::MEDIA_TYPE_ENUM_CUSTOM)
-            m_supportedMediaTypes.push_back(type);
+            supported.push_back(type);
     }
-    return m_supportedMediaTypes;
+    return supported;
 }
 
 bool XmlManager::fitsMaxWidth(int formatId) const

@@ -196,7 +196,7 @@ TEST_F(XmlManagerTest, SizeFilterOfANarrowFolder)
     EXPECT_EQ(std::count(fitting.begin(), fitting.end(), E::FORMAT_ID_ENUM_A0), 0);
     EXPECT_EQ(std::count(fitting.begin(), fitting.end(), E::FORMAT_ID_ENUM_A2), 1);
     EXPECT_EQ(std::count(fitting.begin(), fitting.end(), E::FORMAT_ID_ENUM_A1), 0);
-    // Each query refills its list.
+    // Each query gives the whole list again.
     EXPECT_EQ(manager.getSupportedMediaSizes(0), all);
     const auto orientations = manager.getSupportedOrientations();
     EXPECT_EQ(manager.getSupportedOrientations(), orientations);
@@ -326,6 +326,30 @@ TEST_F(XmlManagerTest, ConstructionsOnTwoThreadsEachLoadTheirOwnPrinter)
     };
     std::thread a(run, L"Small", E::PRINTER_MODEL_ENUM_QW4000);
     std::thread b(run, L"Folding", E::PRINTER_MODEL_ENUM_QW7000);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// One manager serves a job's processor and its soft-proof window at once: the lists each thread
+// gets are whole, whatever the other asks meanwhile.
+TEST_F(XmlManagerTest, ListsAskedOnTwoThreadsAtOnceAreWhole)
+{
+    const XmlManager manager = Load(kQW7000);
+    const auto all = manager.getSupportedMediaSizes(0);
+    const auto fitting = manager.getSupportedMediaSizes(1);
+    const auto types = manager.getSupportedMediaTypes();
+    const auto orientations = manager.getSupportedOrientations();
+    std::atomic<int> wrong { 0 };
+    const auto run = [&](int sizeCheck, const XmlManager::FormatIds& expected) {
+        for (int i = 0; i < 200; ++i) {
+            if (manager.getSupportedMediaSizes(sizeCheck) != expected || manager.getSupportedMediaTypes() != types
+                || manager.getSupportedOrientations() != orientations)
+                ++wrong;
+        }
+    };
+    std::thread a(run, 0, all);
+    std::thread b(run, 1, fitting);
     a.join();
     b.join();
     EXPECT_EQ(wrong, 0);

@@ -88,15 +88,15 @@ public:
     }
     bool foldProgramsSupport() const { return m_foldProgramsSupport; }
 
-    // Each query refills its list and returns it; the list stays valid until the next call of
-    // the same query or the destruction.
+    // Each query builds its list anew and hands it over: the document is only read, so threads
+    // sharing one manager (the job's processor and its soft-proof window) may ask at once.
     // The page orientations of "original", in document order.
-    const Orientations& getSupportedOrientations();
+    Orientations getSupportedOrientations() const;
     // The media sizes of "media" without "ANY", "ANY_LOADED" and "CUSTOM", filtered by
     // checkMediaSize.
-    const FormatIds& getSupportedMediaSizes(int sizeCheck);
+    FormatIds getSupportedMediaSizes(int sizeCheck) const;
     // The media types of "media" without "ANY" and "CUSTOM".
-    const MediaTypes& getSupportedMediaTypes();
+    MediaTypes getSupportedMediaTypes() const;
 
     bool isWidthPrintable(int widthInMicrons) const { return widthInMicrons <= m_maxWidthInMicrons; }
     // Whether a standard format is at most the maximum width wide; an id that names no standard
@@ -124,9 +124,6 @@ private:
     int m_maxWidthInMicrons { 0 };
     int m_numberOfRolls { 0 };
     int m_numberOfTrays { 0 };
-    FormatIds m_supportedMediaSizes;
-    MediaTypes m_supportedMediaTypes;
-    Orientations m_supportedOrientations;
     int m_printerModel { 0 };
     std::wstring m_printerModelURL;
     int m_backchannelProtocol { 0 };
