@@ -92,6 +92,34 @@ TEST_F(PrinterModelTest, FallbackFinisherNeedsTheCdt)
     EXPECT_FALSE(config.IsWidthFoldable(914401));
 }
 
+// The finisher flags that place a folded packet's top: the folder-kind flag (a folder of kind 3
+// reported), and the legend flag, which such a folder clears.
+TEST_F(PrinterModelTest, FolderFlagsAreTheFolderKindAndTheLegend)
+{
+    InstallBackchannel();
+    struct Case {
+        const wchar_t* model;
+        const wchar_t* host; // null: the document alone
+        bool a, b;
+    };
+    const Case cases[] = {
+        { L"RMX1050", nullptr, false, true },
+        { L"QW4000", nullptr, false, false }, // no legend in the document
+        { L"QW7000", nullptr, true, false }, // its model's folder is of that kind
+        { L"QW7000", L"roll-only", false, false }, // no folder reported
+        { L"RMX1050", L"folder", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.model) + " " + (c.host ? plat::ToUtf8(c.host) : "document"));
+        PrinterConfig config(AddModelPrinter(c.model).c_str(), nullptr, true, false, false);
+        if (c.host)
+            config.connect(c.host);
+        const IPrinterConfig& shared = config;
+        EXPECT_EQ(shared.GetFolderFlagA(), c.a);
+        EXPECT_EQ(shared.GetFolderFlagB(), c.b);
+    }
+}
+
 // The connect options are the accounting flags the configuration was made with.
 TEST_F(PrinterModelTest, ConnectOptionsAreTheAccountingFlags)
 {

@@ -121,6 +121,8 @@ public:
     bool IsLegendAvailable() const override { return dynamicConfig().isLegendSupported(); }
     bool GetFolderKindFlag() const override { return dynamicConfig().isFolderVarnfoldType(); }
     bool GetFolderModelFlag() const { return dynamicConfig().isFolderSecondKind(); }
+    bool GetFolderFlagA() const override { return GetFolderKindFlag(); }
+    bool GetFolderFlagB() const override { return IsLegendAvailable(); }
     bool HasBackchannel() const override { return m_device.fixedDeviceConfig().backchannelProtocol() != 4; }
     bool GetNonEmptyFeederSeen() const override { return m_device.getNonStandardFeederSeen(); }
     bool IsWidthFoldable(int widthMicrons) const { return m_device.fixedDeviceConfig().isWidthPrintable(widthMicrons); }

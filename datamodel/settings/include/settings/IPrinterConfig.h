@@ -169,6 +169,10 @@ public:
     // A request to read the printer's status again: nothing to do here, the device
     // configuration is refreshed when it is connected.
     virtual void RefreshStatus(int /*first*/, int /*second*/, int /*third*/) {}
+    // The two finisher flags that place the top of a folded packet: the folder-kind flag, and
+    // the legend flag (cleared whenever the folder-kind flag is set).
+    virtual bool GetFolderFlagA() const { return false; }
+    virtual bool GetFolderFlagB() const { return false; }
 
 private:
     static const IntList& EmptyInts()

@@ -182,6 +182,12 @@ bool SoftProofModel::IsPageLandscape()
     return page->HasPageOrientation() && page->GetPageOrientation() != 0;
 }
 
+int SoftProofModel::GetPageTopCode()
+{
+    std::lock_guard lock(m_mutex);
+    return CurrentPage()->GetPageValue();
+}
+
 std::map<std::wstring, int> SoftProofModel::GetValueIds()
 {
     std::lock_guard lock(m_mutex);

@@ -61,6 +61,9 @@ public:
     // (landscape).
     bool IsPageSheetFed();
     bool IsPageLandscape();
+    // The fold indicator the layout decision left on the current page (0 none, 1, or 2 for a
+    // drawing too wide for its fold method).
+    int GetPageTopCode();
 
     // Setting name -> current value, and -> text of the current dynamic value, of every strategy.
     std::map<std::wstring, int> GetValueIds();

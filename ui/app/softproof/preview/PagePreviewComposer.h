@@ -7,6 +7,8 @@
 #include "softproof/view/ProofModelPort.h"
 #include "softproof/view/SoftProofDialog.h"
 
+#include "settings/IPrinterConfig.h"
+
 #include <array>
 #include <memory>
 
@@ -18,9 +20,9 @@ namespace qelui::preview {
 PagePreviewRecord PagePreviewRecordOf(const ThumbnailSettings& settings);
 
 // The page questions answered by a soft-proof model (any class with GetCurrentPage,
-// GetInkedWidth, GetInkedLength, GetClipping, GetPageMediaWidth, GetPageSize, IsPageSheetFed and
-// IsPageLandscape), always for the page the model shows. The device configuration reports no
-// folder flags and no top code: the packet's top is drawn at its default corner.
+// GetInkedWidth, GetInkedLength, GetClipping, GetPageMediaWidth, GetPageSize, IsPageSheetFed,
+// IsPageLandscape, GetPageTopCode and GetPrinterConfig), always for the page the model shows; the
+// folder flags are its printer configuration's (false without one).
 template<class M>
 class SoftProofThumbnailPages final : public ThumbnailPageSource {
 public:
@@ -41,9 +43,17 @@ public:
     }
     bool IsPageSheetFed(int) override { return m_model.IsPageSheetFed(); }
     bool IsPageLandscape(int) override { return m_model.IsPageLandscape(); }
-    int GetPageTopCode(int) override { return 0; }
-    bool GetFolderFlagA() override { return false; }
-    bool GetFolderFlagB() override { return false; }
+    int GetPageTopCode(int) override { return m_model.GetPageTopCode(); }
+    bool GetFolderFlagA() override
+    {
+        const vexa::IPrinterConfig* config = m_model.GetPrinterConfig();
+        return config && config->GetFolderFlagA();
+    }
+    bool GetFolderFlagB() override
+    {
+        const vexa::IPrinterConfig* config = m_model.GetPrinterConfig();
+        return config && config->GetFolderFlagB();
+    }
 
 private:
     M& m_model;

@@ -455,9 +455,16 @@ TEST_F(SoftProofModelTest, ThePageMediaFollowsThePageSettings)
         EXPECT_EQ(model.IsPageSheetFed(), sheet.sheetFed);
         EXPECT_EQ(model.IsPageLandscape(), sheet.landscape);
     }
+    // The fold indicator the layout decision left is the page's top code.
+    for (const int indicator : { 1, 2, 0 }) {
+        Page(2)->SetPageValue(indicator);
+        EXPECT_EQ(model.GetPageTopCode(), indicator);
+    }
+    Page(2)->SetPageValue(2);
     // Page 1 keeps its own.
     model.SelectPage(1);
     EXPECT_FALSE(model.IsPageSheetFed());
+    EXPECT_EQ(model.GetPageTopCode(), 0);
 }
 
 // The window's thread switches pages while the communication thread asks what the preview needs.

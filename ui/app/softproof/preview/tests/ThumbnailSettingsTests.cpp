@@ -53,7 +53,10 @@ public:
 class Printer final : public vexa::IPrinterConfig {
 public:
     int model { 12 };
+    bool flagA { false }, flagB { false };
     int GetPrinterModel() override { return model; }
+    bool GetFolderFlagA() const override { return flagA; }
+    bool GetFolderFlagB() const override { return flagB; }
     vexa::IFeeder* GetFeeder(int) override { throw vexa::ObjectNotFoundInCollection(); }
 };
 
@@ -128,6 +131,44 @@ TEST(ThumbnailSettings, TopOfFoldedPacket)
         ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
         EXPECT_EQ(s.topOfPacketPosition, c.position) << c.a << c.b << c.topCode;
         EXPECT_EQ(s.topOfPacketFlag, c.flag) << c.a << c.b << c.topCode;
+    }
+}
+
+// The soft proof's page source: the top code is its model's page's, the folder flags its
+// model's printer configuration's (none without one).
+TEST(ThumbnailSettings, SoftProofPagesAnswerWithTheModelsPrinter)
+{
+    struct ProofModel {
+        vexa::IPrinterConfig* config { nullptr };
+        int topCode { 0 };
+        std::uint32_t GetCurrentPage() const { return 1; }
+        std::int32_t GetInkedWidth() { return 0; }
+        std::int32_t GetInkedLength() { return 0; }
+        void GetClipping(bool&, bool&, bool&, bool&) { }
+        std::int32_t GetPageMediaWidth() { return 0; }
+        bool GetPageSize(bool, std::pair<double, double>&) { return false; }
+        bool IsPageSheetFed() { return false; }
+        bool IsPageLandscape() { return false; }
+        int GetPageTopCode() { return topCode; }
+        vexa::IPrinterConfig* GetPrinterConfig() const { return config; }
+    };
+    struct Case {
+        bool printer, a, b;
+        int topCode;
+        int position;
+        bool flag; // legend is off on this model
+    } cases[] = { { false, true, true, 1, 0, true }, { false, true, true, 2, 1, true }, { true, true, false, 2, 0, false },
+                  { true, false, true, 1, 3, false }, { true, false, false, 1, 0, true }, { true, false, false, 0, 1, true } };
+    for (const Case& c : cases) {
+        Printer printer;
+        printer.flagA = c.a, printer.flagB = c.b;
+        NoStrategies model(&printer);
+        ProofModel proof { c.printer ? &printer : nullptr, c.topCode };
+        SoftProofThumbnailPages<ProofModel> pages(proof);
+        ThumbnailSettings s;
+        ThumbnailSettingsBuilder(nullptr, &model, &pages).Fill(s, false);
+        EXPECT_EQ(s.topOfPacketPosition, c.position) << c.printer << c.a << c.b << c.topCode;
+        EXPECT_EQ(s.topOfPacketFlag, c.flag) << c.printer << c.a << c.b << c.topCode;
     }
 }
 
