@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "plat/CommandLine.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "device/DynamicDeviceConfig.h"
 #include "device/IUserConfig.h"
 #include "roots/IDocumentSettings.h"
 #include "settings/IPrinterConfig.h"
@@ -37,6 +39,11 @@ using Convert = plat::BOOL (*)(const wchar_t*, const plat::DEVMODEW*, plat::DEVM
 using DataModelClass = vexa::IDataModel* (*)(const wchar_t*);
 // The media source of a page printed on a sheet.
 constexpr plat::DWORD kManualFeed = 7;
+// The media size, deposit and legend position of a folded page: A0 from the roll, the folder,
+// the top left corner.
+constexpr plat::DWORD kA0 = 3;
+constexpr plat::DWORD kFolderDeposit = 3;
+constexpr plat::DWORD kLegendTopLeft = 2;
 
 // Prints each answer with its time since the job began.
 class PrintingCallback final : public ICloseCallback {
@@ -92,6 +99,39 @@ bool WriteThumbnail(const std::string& path, int page)
     return ok;
 }
 
+// The name of the first fold program the device reports; empty when it reports none.
+std::u16string FirstFoldProgram(vexa::IPrinterConfig& config)
+{
+    const vexa::IDynamicDeviceConfig* device = config.GetDynamicDeviceConfig();
+    if (!device || device->getFoldPrograms().empty() || !device->getFoldPrograms().front()->getName())
+        return {};
+    return plat::ToUtf16(device->getFoldPrograms().front()->getName());
+}
+
+// The job's page settings, one file per page, in a folder of the job's own: the printer's
+// default settings with the options' sheet and folded pages.
+void WritePageFiles(const fs::path& jobFolder, const std::wstring& prefix, const std::vector<std::uint8_t>& devMode,
+    const JobOptions& options, const std::u16string& foldProgram)
+{
+    fs::create_directories(jobFolder);
+    for (int page = 1; page <= options.pages; ++page) {
+        std::vector<std::uint8_t> own = devMode;
+        if (page == options.sheetPage)
+            std::memcpy(own.data() + offsetof(PlotDevMode, mediaSource), &kManualFeed, sizeof kManualFeed);
+        if (page == options.foldPage) {
+            std::memcpy(own.data() + offsetof(PlotDevMode, mediaSizeNumber), &kA0, sizeof kA0);
+            std::memcpy(own.data() + offsetof(PlotDevMode, mediaDeposit), &kFolderDeposit, sizeof kFolderDeposit);
+            std::memcpy(own.data() + offsetof(PlotDevMode, legendPosition), &kLegendTopLeft, sizeof kLegendTopLeft);
+            // A folder that reports programs folds by one of them.
+            char16_t name[sizeof(PlotDevMode::foldProgramName) / sizeof(char16_t)] = {};
+            foldProgram.copy(name, std::size(name) - 1);
+            std::memcpy(own.data() + offsetof(PlotDevMode, foldProgramName), name, sizeof name);
+        }
+        std::ofstream(jobFolder / (plat::ToUtf8(prefix) + "_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
+    }
+}
+
 } // namespace
 
 int RunJob(const std::wstring& printer, const JobOptions& options)
@@ -125,28 +165,23 @@ int RunJob(const std::wstring& printer, const JobOptions& options)
         return plat::ExitFailed;
     }
 
-    // The job's page settings, one file per page, in a folder of the job's own.
     const std::wstring prefix = L"qeluihostjob" + std::to_wstring(::getpid());
     const fs::path jobFolder = fs::temp_directory_path() / plat::ToUtf8(prefix);
-    fs::create_directories(jobFolder);
-    for (int page = 1; page <= options.pages; ++page) {
-        std::vector<std::uint8_t> own = devMode;
-        if (page == options.sheetPage)
-            std::memcpy(own.data() + offsetof(PlotDevMode, mediaSource), &kManualFeed, sizeof kManualFeed);
-        std::ofstream(jobFolder / (plat::ToUtf8(prefix) + "_" + std::to_string(page) + "_dm.qelkpx2"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(own.data()), static_cast<std::streamsize>(own.size()));
-    }
 
     int status = 0;
     const Clock::time_point start = Clock::now();
     PrintingCallback callback(options.mode == morvui_mode::Accounting ? "accounting" : "soft proof", start);
     try {
-        vexa::IPrinterConfig* config = data->CreatePrinterConfig(false, false, false, false);
+        // The device as the processor sees it: through its back channel when the printer has a host.
+        vexa::IPrinterConfig* config = data->CreatePrinterConfig(true, false, true, false);
+        if (!config)
+            throw std::runtime_error("no printer configuration");
+        WritePageFiles(jobFolder, prefix, devMode, options, FirstFoldProgram(*config));
         vexa::IDocumentSettings* document
             = data->CreateDocumentSettings(prefix.c_str(), jobFolder.wstring().c_str(), L"qeluihost job");
         IMorvui* gateway = getClass();
-        if (!gateway || !config || !document)
-            throw std::runtime_error("no gateway, printer configuration or document settings");
+        if (!gateway || !document)
+            throw std::runtime_error("no gateway or document settings");
         gateway->SetModule(ui);
         // The processor asks for the accounting dialog in the user configuration first.
         if (options.mode == morvui_mode::Accounting)

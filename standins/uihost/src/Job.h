@@ -18,6 +18,8 @@ struct JobOptions {
     int timeout { 60 };
     // The page printed on a sheet of the manual feed; 0 for none.
     int sheetPage { 0 };
+    // The page delivered to the folder, its legend in the top left corner; 0 for none.
+    int foldPage { 0 };
     // A driver script for the job's windows (QEL_UI_SCRIPT); empty for none.
     std::string script;
 };

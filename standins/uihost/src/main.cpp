@@ -38,11 +38,11 @@ const char* const kUsage
       "      [--language N]\n"
       "  qeluihost settings NAME [--language N]\n"
       "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--signal-when FILE] [--page-delay MS]\n"
-      "      [--timeout S] [--sheet N] [--script F]";
+      "      [--timeout S] [--sheet N] [--fold N] [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
                              "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
-                             "timeout= sheet= signal-when=";
+                             "timeout= sheet= fold= signal-when=";
 
 // The command's words do not fit it.
 int Usage()
@@ -106,6 +106,7 @@ Args FromCommandLine(const plat::Args& parsed)
     number("page-delay", args.job.pageDelay, 0, 60000);
     number("timeout", args.job.timeout, 1, 3600);
     number("sheet", args.job.sheetPage, 1, 999);
+    number("fold", args.job.foldPage, 1, 999);
     args.job.signal = parsed.Flag("signal");
     if (take("signal-when", args.job.signalWhen))
         args.job.signal = true;

@@ -165,6 +165,57 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
     EXPECT_NE(differing(png("page1"), goldens + "softproof_page3.png"), "0") << "each page its own";
 }
 
+// Page 2 (A0 from the roll) delivered to the folder on a printer whose back channel (the
+// stand-in beside the program) reports a folder with fold programs: its preview shows the folded
+// packet's top where the printer's finisher flags put it, on that page only. A folder of kind 3
+// sets the folder-kind flag and takes the legend away.
+TEST_F(JobCommand, FoldedPageMatchesItsGolden)
+{
+    const fs::path own = m_root.path() / "folder";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+    const fs::path fixtures = m_root.path() / "printers";
+    fs::create_directories(fixtures);
+    std::ofstream(fixtures / "kind3.local.printer") << "printerState=2\nfinishing=0,0,0,0,1,0\nfolderKind=3\nfoldProgram=DIN fold\n"
+                                                    << "media=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+                                                    << "feeder=1,1,1,0,0,1,plain\n";
+    const struct {
+        const char* host;
+        const char* golden;
+    } rows[] = {
+        { "qw7000.local", "softproof_folded" }, // a folder of kind 2: neither flag
+        { "kind3.local", "softproof_folded_kind3" },
+    };
+    const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
+    const auto compare = [](const fs::path& a, const std::string& b) {
+        return plat::test::CaptureShell("compare -metric AE " + Quote(a.string()) + " " + Quote(b) + " null: 2>&1");
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(kPrinter) + " HostName " + row.host
+                      + " --type sz"),
+            0);
+        const fs::path trace = m_root.path() / (std::string(row.host) + ".txt");
+        const fs::path script = m_root.path() / "folded.script";
+        const fs::path folded = m_root.path() / (std::string(row.golden) + ".png");
+        const fs::path after = m_root.path() / (std::string(row.golden) + "_after.png");
+        std::ofstream(script) << "await 1008\nclickid 1007\npng " << folded.string() << "\nclickid 1007\npng "
+                              << after.string() << "\nclickid 1\n";
+        const plat::test::ShellRun run = plat::test::RunShellCaptured("QEL_BCCOM_STANDIN_TRACE=" + Quote(trace.string())
+            + " QEL_BCCOM_STANDIN_FIXTURES=" + Quote(fixtures.string()) + " timeout 120 "
+            + Quote((own / "qeluihost").string()) + " job " + Quote(kPrinter) + " --mode 1 --fold 2 --timeout 60 --script "
+            + Quote(script.string()));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
+        EXPECT_NE(ReadFile(trace).find(std::string("connect\thost=") + row.host), std::string::npos) << ReadFile(trace);
+        const std::string golden = kSource + "/standins/uihost/tests/golden/" + row.golden + ".png";
+        if (update)
+            fs::copy_file(folded, golden, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(compare(folded, golden), "0") << "picture " << folded;
+        EXPECT_NE(compare(after, golden), "0") << "page 3 is not folded";
+    }
+}
+
 // Page 2 turned by a quarter in the rotation window that its tile opens: the page's preview turns
 // and the layout decision's warning (clipped) appears, on page 2 only.
 TEST_F(JobCommand, SettingChangedOnAPageRedrawsItsPreviewAndWarning)
