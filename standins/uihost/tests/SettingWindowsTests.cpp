@@ -121,10 +121,24 @@ struct WindowRow {
     std::string change;
     std::vector<std::string> changes;
     const char* cancel = kWindowCancel;
+    const char* ok = kWindowOk;
 };
 
 const WindowRow kWindowRows[] = {
     { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
+    // The next entry of a combo box: a click opens its list, Down and Enter choose.
+    { "cut_size", "Cut size", std::string(kShowMore) + "clickid 80388\npump\n", "clickid 2048258\npump\nkey 40\npump\nkey 13\npump\n",
+      { "cutMethod STANDARD -> SYNCHRO" } },
+    { "positioning", "Position", std::string(kShowMore) + "clickid 78596\npump\n", "clickid 8012\npump\n",
+      { "alignment CENTER -> TOP_LEFT" } },
+    // The demo printer offers one resolution and no print content: the next entry is the same
+    // one, and its OK writes nothing.
+    { "quality", "Print quality", std::string(kShowMore) + "clickid 103172\npump\n",
+      "clickid 2099458\npump\nkey 40\npump\nkey 13\npump\n", {} },
+    // The colour modes of a grey-scale printer are a list: a click on an entry chooses it,
+    // Escape leaves it.
+    { "color_management", "Color mode", std::string(kShowMore) + "clickid 103940\npump\n", "",
+      { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
       { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
     // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
@@ -155,7 +169,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 
     const fs::path png = Path(name + ".png");
     AddPrinter("OK");
-    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + kWindowOk + kOk);
+    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
     EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
