@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "devmode/DevMode.h"
@@ -245,6 +246,24 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
         }
     });
     return values;
+}
+
+bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
+    std::vector<std::uint8_t>& devMode)
+{
+    return WithDataModel(printer, [&](vexa::IDataModel& object) {
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrintSettings* printSettings
+            = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        PrintSettingsModel model(config, printSettings);
+        for (const auto& [name, value] : settings) {
+            SettingStrategy* strategy = model.GetStrategy(name);
+            if (!strategy)
+                throw std::runtime_error("no setting " + U(name));
+            strategy->SetValue(value);
+        }
+        printSettings->ToDevMode(std::as_writable_bytes(std::span(devMode)));
+    });
 }
 
 bool StoreUserLanguage(const std::wstring& printer, int language)

@@ -49,16 +49,19 @@ constexpr int kRegionalSettings = 11;
 constexpr int kCustomPageSizes = 57;
 constexpr int kAdvancedOptions = 87;
 
-// The lines "changed: …" of the program's output, without the prefix.
-std::vector<std::string> Changes(const std::string& out)
+// The lines of the program's output that start with the prefix, without it.
+std::vector<std::string> Prefixed(const std::string& out, const std::string& prefix)
 {
-    std::vector<std::string> changes;
+    std::vector<std::string> found;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("changed: ", 0) == 0)
-            changes.push_back(line.substr(9));
-    return changes;
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
 }
+
+// The lines "changed: …" of the program's output, without the prefix.
+std::vector<std::string> Changes(const std::string& out) { return Prefixed(out, "changed: "); }
 
 // The line of a tree dump that starts with the text (after its indent); empty when none does.
 std::string Line(const std::string& dump, const std::string& start)
@@ -69,6 +72,9 @@ std::string Line(const std::string& dump, const std::string& start)
             return line;
     return {};
 }
+
+// The script's step that writes the window's tree to FILE.
+std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
 
 class SettingWindows : public ::testing::Test {
 protected:
@@ -228,6 +234,42 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
 INSTANTIATE_TEST_SUITE_P(FromTheDialog, EachWindow, ::testing::ValuesIn(kWindowRows),
     [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.window); });
 
+// A window, how the script opens it, the lengths put into the DEVMODE before the dialog opens
+// (--set) as the data model reads them back, and a length field with the text it shows.
+struct StoredLengthRow {
+    const char* window;
+    std::string open;
+    const char* settings;
+    std::vector<std::string> stored;
+    const char* field;
+};
+
+// 12345 µm shows as 0.5 in (12700 µm) in the window's fields, a cut length of 1234567 µm as 48.6 in.
+const StoredLengthRow kStoredLengthRows[] = {
+    { "cut_size", std::string(kShowMore) + "clickid 80388\npump\n",
+      "cutMethod=2,cutLength=1234567,leadingStrip=12345,trailingStrip=12345",
+      { "cutMethod CUSTOM", "cutLength 1234567", "leadingStrip 12345", "trailingStrip 12345" }, "Edit 2048770 " },
+    { "positioning", std::string(kShowMore) + "clickid 78596\npump\n", "shiftEnabled=1,shiftVertical=12345,shiftHorizontal=12345",
+      { "shiftEnabled On", "shiftVertical 12345", "shiftHorizontal 12345" }, "Edit 2048514 " },
+};
+
+// OK on a window left untouched keeps the stored lengths that its fields can only show rounded:
+// the dialog's OK then writes nothing.
+TEST_F(SettingWindows, UntouchedLengthWindowKeepsTheStoredLengths)
+{
+    for (const StoredLengthRow& row : kStoredLengthRows) {
+        SCOPED_TRACE(row.window);
+        const std::string printer = std::string("Stored ") + row.window;
+        AddPrinter(printer);
+        const fs::path window = Path(std::string(row.window) + ".txt");
+        const std::string out = Run(printer, row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
+        EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
+        EXPECT_NE(out.find("result: 1\ndevmode written: no\n"), std::string::npos) << out;
+        EXPECT_TRUE(Changes(out).empty()) << out;
+        EXPECT_NE(Line(ReadFile(window), row.field).find("\"0.5\""), std::string::npos) << ReadFile(window);
+    }
+}
+
 // Units, language and the page-size groups chosen in the regional settings are the user's: the
 // open dialog keeps its own, the next one shows page sizes in millimetres and every text in the
 // new language. The one group left checked cannot be unchecked.
@@ -324,9 +366,8 @@ std::string StoredSizes(const std::string& printer)
     return plat::test::CaptureShell(Quote(std::string(QEL_TEST_BIN_DIR) + "/qel_dm_probe") + " list " + Quote(printer));
 }
 
-// The first row of the custom page sizes list, clicked; and the window's tree written to FILE.
+// The first row of the custom page sizes list, clicked.
 const char* const kFirstSize = "clickpart 2065154 50 15\npump\n";
-std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
 
 // A size chosen in the list by a click is shared and unshared by an administrator and deleted;
 // a user without the right sees no Share button and may not delete a shared size, which stays
