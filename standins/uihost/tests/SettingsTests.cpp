@@ -111,15 +111,21 @@ void CheckIcons(const std::string& listing, const std::filesystem::path& scratch
     EXPECT_EQ(plat::test::RunShell("cd '" + scratch.string() + "' && pngcheck -q *.png"), 0);
 }
 
-TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
+// The demo printer of the main job, with a host name, in a fresh platform root.
+void AddDemoPrinter(const plat::test::TempRoot& root, const std::string& printer)
 {
-    plat::test::TempRoot root;
-    const std::string printer = "Demo Roll Printer";
     ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qelplat' init >/dev/null"), 0);
     ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' add-printer '" + printer + "' --data-file '" + kSource
                   + "/data/printers/QW7000.xml' --port '" + root.path().string()
                   + "/out.prn' --location '<O>HOSTNAME=localhost<' >/dev/null"),
         0);
+}
+
+TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
+{
+    plat::test::TempRoot root;
+    const std::string printer = "Demo Roll Printer";
+    AddDemoPrinter(root, printer);
     const int tiles = CountTiles();
     ASSERT_GT(tiles, 0);
     for (const char* language : { "17", "1" }) {
@@ -167,11 +173,7 @@ TEST(UiHostSettings, ComposedTileShowsItsSummary)
 {
     plat::test::TempRoot root;
     const std::string printer = "Demo Roll Printer";
-    ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qelplat' init >/dev/null"), 0);
-    ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' add-printer '" + printer + "' --data-file '" + kSource
-                  + "/data/printers/QW7000.xml' --port '" + root.path().string()
-                  + "/out.prn' --location '<O>HOSTNAME=localhost<' >/dev/null"),
-        0);
+    AddDemoPrinter(root, printer);
     const std::string out
         = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17 && echo DONE");
     ASSERT_NE(out.find("DONE"), std::string::npos) << out;
