@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plat/test/Background.h"
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(FromTheDialog, EachWindow, ::testing::ValuesIn(kWindowR
     [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.window); });
 
 // A window, how the script opens it, the lengths put into the DEVMODE before the dialog opens
-// (--set) as the data model reads them back, and a length field with the text it shows.
+// (--set) as the data model reads them back, and one of its length fields.
 struct StoredLengthRow {
     const char* window;
     std::string open;
@@ -244,7 +245,6 @@ struct StoredLengthRow {
     const char* field;
 };
 
-// 12345 µm shows as 0.5 in (12700 µm) in the window's fields, a cut length of 1234567 µm as 48.6 in.
 const StoredLengthRow kStoredLengthRows[] = {
     { "cut_size", std::string(kShowMore) + "clickid 80388\npump\n",
       "cutMethod=2,cutLength=1234567,leadingStrip=12345,trailingStrip=12345",
@@ -253,22 +253,48 @@ const StoredLengthRow kStoredLengthRows[] = {
       { "shiftEnabled On", "shiftVertical 12345", "shiftHorizontal 12345" }, "Edit 2048514 " },
 };
 
+// The user's units, chosen in the regional settings before (empty: the printer's own, inches),
+// and how the fields show 12345 µm in them: rounded either way.
+struct LengthUnits {
+    const char* name;
+    std::string choose;
+    const char* shown;
+};
+
+const LengthUnits kLengthUnits[] = {
+    { "inches", "", "\"0.5\"" },
+    { "millimetres", OptionsMenu(kRegionalSettings) + "clickid 2099202\npump\n" + kWindowOk + kCancel, "\"12\"" },
+};
+
+void PrintTo(const StoredLengthRow& row, std::ostream* out) { *out << row.window; }
+void PrintTo(const LengthUnits& units, std::ostream* out) { *out << units.name; }
+
+class StoredLengths : public SettingWindows,
+                      public ::testing::WithParamInterface<std::tuple<StoredLengthRow, LengthUnits>> {
+};
+
 // OK on a window left untouched keeps the stored lengths that its fields can only show rounded:
 // the dialog's OK then writes nothing.
-TEST_F(SettingWindows, UntouchedLengthWindowKeepsTheStoredLengths)
+TEST_P(StoredLengths, UntouchedWindowKeepsThem)
 {
-    for (const StoredLengthRow& row : kStoredLengthRows) {
-        SCOPED_TRACE(row.window);
-        const std::string printer = std::string("Stored ") + row.window;
-        AddPrinter(printer);
-        const fs::path window = Path(std::string(row.window) + ".txt");
-        const std::string out = Run(printer, row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
-        EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
-        EXPECT_NE(out.find("result: 1\ndevmode written: no\n"), std::string::npos) << out;
-        EXPECT_TRUE(Changes(out).empty()) << out;
-        EXPECT_NE(Line(ReadFile(window), row.field).find("\"0.5\""), std::string::npos) << ReadFile(window);
+    const auto& [row, units] = GetParam();
+    AddPrinter("Stored");
+    if (!units.choose.empty()) {
+        ASSERT_NE(Run("Stored", units.choose).find("result: 2\n"), std::string::npos);
     }
+    const fs::path window = Path("window.txt");
+    const std::string out = Run("Stored", row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
+    EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
+    EXPECT_NE(out.find("result: 1\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_TRUE(Changes(out).empty()) << out;
+    EXPECT_NE(Line(ReadFile(window), row.field).find(units.shown), std::string::npos) << ReadFile(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(FromTheDialog, StoredLengths,
+    ::testing::Combine(::testing::ValuesIn(kStoredLengthRows), ::testing::ValuesIn(kLengthUnits)),
+    [](const ::testing::TestParamInfo<std::tuple<StoredLengthRow, LengthUnits>>& info) {
+        return std::string(std::get<0>(info.param).window) + "_" + std::get<1>(info.param).name;
+    });
 
 // Units, language and the page-size groups chosen in the regional settings are the user's: the
 // open dialog keeps its own, the next one shows page sizes in millimetres and every text in the
