@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "devmode/DevMode.h"
@@ -13,6 +14,7 @@
 #include "plat/Loader.h"
 #include "plat/Text.h"
 #include "resources/ResourceManager.h"
+#include "view/MorvuiTilePresenter.h"
 #include "roots/IPrintSettings.h"
 #include "settings/IPrinterConfig.h"
 #include "device/IUserConfig.h"
@@ -28,6 +30,21 @@ using GetClassFn = vexa::IDataModel* (*)(const wchar_t*);
 std::string U(const std::wstring& text)
 {
     return plat::ToUtf8(text);
+}
+
+// The line breaks of a tile's text written as \r and \n, so that the text keeps to its line.
+std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (wchar_t c : text) {
+        if (c == L'\r')
+            line += L"\\r";
+        else if (c == L'\n')
+            line += L"\\n";
+        else
+            line += c;
+    }
+    return line;
 }
 
 class Listing {
@@ -78,6 +95,26 @@ public:
         }
     }
 
+    // A composed tile as the preferences dialog shows it: its title, the summary of its settings
+    // as the value (the not-applicable text when none of them applies) and the summary's icon.
+    void Composed(const std::wstring& name, const LtXmlLib20::CstringCol& members)
+    {
+        std::printf("  title: %s\n", Text(L"text." + name).c_str());
+        bool applicable = false;
+        for (const std::wstring& member : members)
+            if (SettingStrategy* strategy = m_model.GetStrategy(member))
+                applicable = m_model.IsSettingApplicable(strategy) || applicable;
+        if (!applicable) {
+            const std::wstring icon = L"icon.qjtSetting.NOT_APPLICABLE";
+            std::printf("  value: %s\n", Text(L"text.qjtSetting.NOT_APPLICABLE").c_str());
+            std::printf("  icon: %s %u\n", U(icon).c_str(), m_resources.GetIconId(icon.c_str()));
+            return;
+        }
+        const MorvuiTilePresenter tiles(m_model);
+        std::printf("  value: \"%s\"\n", U(OneLine(tiles.GetTileTitle(name, false))).c_str());
+        std::printf("  icon: %u\n", tiles.GetTileIcon(name, false));
+    }
+
     void Table(const char* pane, LtXmlLib20::CSmartPtr<ui::CQelanTileTable> table)
     {
         int columnNumber = 0;
@@ -93,11 +130,7 @@ public:
                     Setting(name, "  ");
                     continue;
                 }
-                std::printf("  title: %s\n", Text(L"text." + name).c_str());
-                for (const std::wstring& member : *tile->GetSettingID()) {
-                    std::printf("  setting %s\n", U(member).c_str());
-                    Setting(member, "    ");
-                }
+                Composed(name, *tile->GetSettingID());
             }
         }
     }
@@ -213,6 +246,24 @@ std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, 
         }
     });
     return values;
+}
+
+bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
+    std::vector<std::uint8_t>& devMode)
+{
+    return WithDataModel(printer, [&](vexa::IDataModel& object) {
+        vexa::IPrinterConfig* config = object.CreatePrinterConfig(true, false, true, false);
+        vexa::IPrintSettings* printSettings
+            = object.CreatePrintSettings(reinterpret_cast<const plat::DEVMODEW*>(devMode.data()));
+        PrintSettingsModel model(config, printSettings);
+        for (const auto& [name, value] : settings) {
+            SettingStrategy* strategy = model.GetStrategy(name);
+            if (!strategy)
+                throw std::runtime_error("no setting " + U(name));
+            strategy->SetValue(value);
+        }
+        printSettings->ToDevMode(std::as_writable_bytes(std::span(devMode)));
+    });
 }
 
 bool StoreUserLanguage(const std::wstring& printer, int language)

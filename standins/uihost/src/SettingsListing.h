@@ -9,11 +9,17 @@
 int ListSettings(const std::wstring& printer, int language);
 
 #include <map>
+#include <utility>
 #include <vector>
 
 // Every setting of the UI model over a DEVMODE of the printer: name -> value text (enumeration
 // texts, numbers as written). Empty when the data model cannot read it.
 std::map<std::wstring, std::wstring> SettingValues(const std::wstring& printer, const std::vector<std::uint8_t>& devMode);
+
+// Sets settings of the UI model (name, value number) in a DEVMODE of the printer, through the
+// data model; false when a name has no setting or the data model cannot be reached.
+bool SetSettings(const std::wstring& printer, const std::vector<std::pair<std::wstring, int>>& settings,
+    std::vector<std::uint8_t>& devMode);
 
 // Stores the printer's UI language for the user (the printer configuration's user
 // configuration); false when the data model cannot be reached.

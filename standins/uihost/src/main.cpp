@@ -1,6 +1,7 @@
 // qeluihost: plays the print system around qelkpx2mui (printer, document and capability calls).
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +36,13 @@ const char* const kUsage
       "  qeluihost driver-event init|delete [--config-file F]\n"
       "  qeluihost upgrade NAME [--level N]\n"
       "  qeluihost preferences NAME [--output DEVMODE-FILE] [--no-section] [--script F] [--png F] [--tree F]\n"
-      "      [--language N]\n"
+      "      [--language N] [--set NAME=VALUE,...]\n"
       "  qeluihost settings NAME [--language N]\n"
       "  qeluihost job NAME [--mode 0|1|2] [--pages N] [--signal] [--signal-when FILE] [--page-delay MS]\n"
       "      [--timeout S] [--sheet N] [--fold N] [--script F]";
 
 const char* const kOptions = "data-file= driver-name= replace-driver port= location= output= ready-file= go-file= "
-                             "language= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
+                             "language= set= level= config-file= spooler no-section script= png= tree= mode= pages= signal page-delay= "
                              "timeout= sheet= fold= signal-when=";
 
 // The command's words do not fit it.
@@ -58,6 +59,7 @@ struct Args {
     bool hasConfigFile { false };
     std::string dataFile, port { "FILE:" }, location, output, readyFile, goFile, driverName { "qelkpx2 Driver" };
     std::string script, png, tree;
+    std::vector<std::pair<std::wstring, int>> settings; // --set: a setting's name and value number
     JobOptions job;
     bool hasOutput { false }, spooler { false }, noSection { false }, replaceDriver { false };
 };
@@ -91,6 +93,24 @@ Args FromCommandLine(const plat::Args& parsed)
     args.replaceDriver = parsed.Flag("replace-driver");
     args.spooler = parsed.Flag("spooler");
     args.noSection = parsed.Flag("no-section");
+    std::string assignments;
+    if (take("set", assignments)) {
+        std::size_t at = 0;
+        while (at <= assignments.size()) {
+            std::size_t end = assignments.find(',', at);
+            if (end == std::string::npos)
+                end = assignments.size();
+            const std::string item = assignments.substr(at, end - at);
+            const std::size_t equals = item.find('=');
+            char* last = nullptr;
+            const long value = equals == std::string::npos ? 0 : std::strtol(item.c_str() + equals + 1, &last, 10);
+            if (equals == 0 || equals == std::string::npos || equals + 1 == item.size() || *last
+                || value < INT_MIN || value > INT_MAX)
+                throw plat::UsageError("--set takes NAME=NUMBER,...");
+            args.settings.emplace_back(plat::FromUtf8(item.substr(0, equals)), static_cast<int>(value));
+            at = end + 1;
+        }
+    }
     const auto number = [&](const char* name, int& into, int low, int high) {
         std::string text;
         if (!take(name, text))
@@ -369,6 +389,20 @@ int Preferences(const Args& args, plat::HMODULE driver)
     std::vector<plat::BYTE> bytes(4000, 0);
     if (validate)
         validate(printer.get(), nullptr, reinterpret_cast<plat::DEVMODEW*>(bytes.data()), nullptr);
+    // The settings of --set, put into the DEVMODE the dialog opens with; each as the data model
+    // reads it back.
+    if (!args.settings.empty()) {
+        if (!SetSettings(Wide(args.positional[1]), args.settings, bytes)) {
+            std::fputs("qeluihost: the settings could not be set\n", stderr);
+            return plat::ExitFailed;
+        }
+        const auto values = SettingValues(Wide(args.positional[1]), bytes);
+        for (const auto& [name, value] : args.settings) {
+            const auto found = values.find(name);
+            std::printf("set: %s %s\n", plat::ToUtf8(name).c_str(),
+                found == values.end() ? "(no setting)" : plat::ToUtf8(found->second).c_str());
+        }
+    }
     const std::vector<plat::BYTE> before = bytes;
     if (args.language != "-1" && !StoreUserLanguage(Wide(args.positional[1]), std::atoi(args.language.c_str()))) {
         std::fputs("qeluihost: the language could not be stored\n", stderr);

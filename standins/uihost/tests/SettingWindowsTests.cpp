@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plat/test/Background.h"
@@ -49,16 +50,19 @@ constexpr int kRegionalSettings = 11;
 constexpr int kCustomPageSizes = 57;
 constexpr int kAdvancedOptions = 87;
 
-// The lines "changed: …" of the program's output, without the prefix.
-std::vector<std::string> Changes(const std::string& out)
+// The lines of the program's output that start with the prefix, without it.
+std::vector<std::string> Prefixed(const std::string& out, const std::string& prefix)
 {
-    std::vector<std::string> changes;
+    std::vector<std::string> found;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("changed: ", 0) == 0)
-            changes.push_back(line.substr(9));
-    return changes;
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
 }
+
+// The lines "changed: …" of the program's output, without the prefix.
+std::vector<std::string> Changes(const std::string& out) { return Prefixed(out, "changed: "); }
 
 // The line of a tree dump that starts with the text (after its indent); empty when none does.
 std::string Line(const std::string& dump, const std::string& start)
@@ -69,6 +73,9 @@ std::string Line(const std::string& dump, const std::string& start)
             return line;
     return {};
 }
+
+// The script's step that writes the window's tree to FILE.
+std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
 
 class SettingWindows : public ::testing::Test {
 protected:
@@ -121,10 +128,24 @@ struct WindowRow {
     std::string change;
     std::vector<std::string> changes;
     const char* cancel = kWindowCancel;
+    const char* ok = kWindowOk;
 };
 
 const WindowRow kWindowRows[] = {
     { "stamping", "Stamping", std::string(kShowMore) + "clickid 104196\npump\n", "clickid 2252802\npump\n", { "stampingStamp Off -> On" } },
+    // The next entry of a combo box: a click opens its list, Down and Enter choose.
+    { "cut_size", "Cut size", std::string(kShowMore) + "clickid 80388\npump\n", "clickid 2048258\npump\nkey 40\npump\nkey 13\npump\n",
+      { "cutMethod STANDARD -> SYNCHRO" } },
+    { "positioning", "Position", std::string(kShowMore) + "clickid 78596\npump\n", "clickid 8012\npump\n",
+      { "alignment CENTER -> TOP_LEFT" } },
+    // The demo printer offers one resolution and no print content: the next entry is the same
+    // one, and its OK writes nothing.
+    { "quality", "Print quality", std::string(kShowMore) + "clickid 103172\npump\n",
+      "clickid 2099458\npump\nkey 40\npump\nkey 13\npump\n", {} },
+    // The colour modes of a grey-scale printer are a list: a click on an entry chooses it,
+    // Escape leaves it.
+    { "color_management", "Color mode", std::string(kShowMore) + "clickid 103940\npump\n", "",
+      { "colorMode GRAYSCALE -> TRUE_BW_VECTORS" }, "key 27\npump\n", "clickpart 25602 50 75\npump\n" },
     { "print_area", "Print area", "clickid 1104\npump\n", "clickid 1024258\npump\nclickid 1281026\npump\n",
       { "margins OFF -> ON", "printArea FULL_SIZE -> INKED_AREA" } },
     // Its OK also sets the soft-proof mode from the printer defaults and the folder assistant
@@ -155,7 +176,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 
     const fs::path png = Path(name + ".png");
     AddPrinter("OK");
-    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + kWindowOk + kOk);
+    const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
     EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
@@ -213,6 +234,67 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
 
 INSTANTIATE_TEST_SUITE_P(FromTheDialog, EachWindow, ::testing::ValuesIn(kWindowRows),
     [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.window); });
+
+// A window, how the script opens it, the lengths put into the DEVMODE before the dialog opens
+// (--set) as the data model reads them back, and one of its length fields.
+struct StoredLengthRow {
+    const char* window;
+    std::string open;
+    const char* settings;
+    std::vector<std::string> stored;
+    const char* field;
+};
+
+const StoredLengthRow kStoredLengthRows[] = {
+    { "cut_size", std::string(kShowMore) + "clickid 80388\npump\n",
+      "cutMethod=2,cutLength=1234567,leadingStrip=12345,trailingStrip=12345",
+      { "cutMethod CUSTOM", "cutLength 1234567", "leadingStrip 12345", "trailingStrip 12345" }, "Edit 2048770 " },
+    { "positioning", std::string(kShowMore) + "clickid 78596\npump\n", "shiftEnabled=1,shiftVertical=12345,shiftHorizontal=12345",
+      { "shiftEnabled On", "shiftVertical 12345", "shiftHorizontal 12345" }, "Edit 2048514 " },
+};
+
+// The user's units, chosen in the regional settings before (empty: the printer's own, inches),
+// and how the fields show 12345 µm in them: rounded either way.
+struct LengthUnits {
+    const char* name;
+    std::string choose;
+    const char* shown;
+};
+
+const LengthUnits kLengthUnits[] = {
+    { "inches", "", "\"0.5\"" },
+    { "millimetres", OptionsMenu(kRegionalSettings) + "clickid 2099202\npump\n" + kWindowOk + kCancel, "\"12\"" },
+};
+
+void PrintTo(const StoredLengthRow& row, std::ostream* out) { *out << row.window; }
+void PrintTo(const LengthUnits& units, std::ostream* out) { *out << units.name; }
+
+class StoredLengths : public SettingWindows,
+                      public ::testing::WithParamInterface<std::tuple<StoredLengthRow, LengthUnits>> {
+};
+
+// OK on a window left untouched keeps the stored lengths that its fields can only show rounded:
+// the dialog's OK then writes nothing.
+TEST_P(StoredLengths, UntouchedWindowKeepsThem)
+{
+    const auto& [row, units] = GetParam();
+    AddPrinter("Stored");
+    if (!units.choose.empty()) {
+        ASSERT_NE(Run("Stored", units.choose).find("result: 2\n"), std::string::npos);
+    }
+    const fs::path window = Path("window.txt");
+    const std::string out = Run("Stored", row.open + Dump(window) + kWindowOk + kOk, "--set " + Quote(row.settings));
+    EXPECT_EQ(Prefixed(out, "set: "), row.stored) << out;
+    EXPECT_NE(out.find("result: 1\ndevmode written: no\n"), std::string::npos) << out;
+    EXPECT_TRUE(Changes(out).empty()) << out;
+    EXPECT_NE(Line(ReadFile(window), row.field).find(units.shown), std::string::npos) << ReadFile(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheDialog, StoredLengths,
+    ::testing::Combine(::testing::ValuesIn(kStoredLengthRows), ::testing::ValuesIn(kLengthUnits)),
+    [](const ::testing::TestParamInfo<std::tuple<StoredLengthRow, LengthUnits>>& info) {
+        return std::string(std::get<0>(info.param).window) + "_" + std::get<1>(info.param).name;
+    });
 
 // Units, language and the page-size groups chosen in the regional settings are the user's: the
 // open dialog keeps its own, the next one shows page sizes in millimetres and every text in the
@@ -310,9 +392,8 @@ std::string StoredSizes(const std::string& printer)
     return plat::test::CaptureShell(Quote(std::string(QEL_TEST_BIN_DIR) + "/qel_dm_probe") + " list " + Quote(printer));
 }
 
-// The first row of the custom page sizes list, clicked; and the window's tree written to FILE.
+// The first row of the custom page sizes list, clicked.
 const char* const kFirstSize = "clickpart 2065154 50 15\npump\n";
-std::string Dump(const fs::path& file) { return "dump " + file.string() + "\n"; }
 
 // A size chosen in the list by a click is shared and unshared by an administrator and deleted;
 // a user without the right sees no Share button and may not delete a shared size, which stays

@@ -1,6 +1,6 @@
 // `qeluihost settings` on the demo printer of the main job: every tile of the UI definition with
-// non-empty texts, in English and in German, and icons whose images the pack holds; every shipped
-// model with its texts in English.
+// non-empty texts, in English and in German, and icons whose images the pack holds; its composed
+// tiles with their summaries; every shipped model with its texts in English.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plat/Resources.h"
 #include "plat/Text.h"
@@ -61,13 +62,14 @@ std::map<std::string, IconBlock> IconTable()
 }
 
 // Every icon the listing names: a key of the table gets its own block, any other key the
-// toolkit's block for unknown keys (200); the pack beside the UI library holds an image for each,
-// so the toolkit never ends at its last fall-back (3005), and every image is a sound PNG.
+// toolkit's block for unknown keys (200); a composed tile's icon (an id alone) is some block; the
+// pack beside the UI library holds an image for each, so the toolkit never ends at its last
+// fall-back (3005), and every image is a sound PNG.
 void CheckIcons(const std::string& listing, const std::filesystem::path& scratch)
 {
     const std::map<std::string, IconBlock> table = IconTable();
     ASSERT_GT(table.size(), 600u);
-    const std::regex line("^ *icon: (.*) ([0-9]+)$");
+    const std::regex line("^ *icon: (?:(.*) )?([0-9]+)$");
     std::set<unsigned> ids;
     int own = 0;
     std::istringstream in(listing);
@@ -77,6 +79,11 @@ void CheckIcons(const std::string& listing, const std::filesystem::path& scratch
             continue;
         const std::string key = m[1];
         const unsigned id = static_cast<unsigned>(std::stoul(m[2]));
+        if (!m[1].matched) {
+            EXPECT_NE(id, 0u) << text;
+            ids.insert(id);
+            continue;
+        }
         auto found = table.find(Lower(key));
         if (found == table.end()) {
             EXPECT_EQ(id, 200u) << key;
@@ -104,15 +111,21 @@ void CheckIcons(const std::string& listing, const std::filesystem::path& scratch
     EXPECT_EQ(plat::test::RunShell("cd '" + scratch.string() + "' && pngcheck -q *.png"), 0);
 }
 
-TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
+// The demo printer of the main job, with a host name, in a fresh platform root.
+void AddDemoPrinter(const plat::test::TempRoot& root, const std::string& printer)
 {
-    plat::test::TempRoot root;
-    const std::string printer = "Demo Roll Printer";
     ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qelplat' init >/dev/null"), 0);
     ASSERT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' add-printer '" + printer + "' --data-file '" + kSource
                   + "/data/printers/QW7000.xml' --port '" + root.path().string()
                   + "/out.prn' --location '<O>HOSTNAME=localhost<' >/dev/null"),
         0);
+}
+
+TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
+{
+    plat::test::TempRoot root;
+    const std::string printer = "Demo Roll Printer";
+    AddDemoPrinter(root, printer);
     const int tiles = CountTiles();
     ASSERT_GT(tiles, 0);
     for (const char* language : { "17", "1" }) {
@@ -135,6 +148,63 @@ TEST(UiHostSettings, DemoPrinterListsEveryTileWithTexts)
     const std::string english = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17");
     EXPECT_NE(german, english);
     EXPECT_EQ(plat::test::RunShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language x 2>/dev/null"), 2);
+}
+
+// The lines of the listing's tile NAME below its "tile" line.
+std::vector<std::string> TileLines(const std::string& listing, const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string text; std::getline(in, text);) {
+        if (text.rfind("tile ", 0) == 0)
+            inside = text.rfind("tile " + name + " (", 0) == 0;
+        else if (inside && text.rfind("  ", 0) == 0)
+            lines.push_back(text);
+        else
+            inside = false;
+    }
+    return lines;
+}
+
+// A composed tile is listed as the dialog shows it: its title, the summary of its settings as one
+// value (line breaks written as \r and \n) and the summary's icon; not setting by setting.
+TEST(UiHostSettings, ComposedTileShowsItsSummary)
+{
+    plat::test::TempRoot root;
+    const std::string printer = "Demo Roll Printer";
+    AddDemoPrinter(root, printer);
+    const std::string out
+        = plat::test::CaptureShell("'" + kBin + "/qeluihost' settings '" + printer + "' --language 17 && echo DONE");
+    ASSERT_NE(out.find("DONE"), std::string::npos) << out;
+    const std::map<std::string, IconBlock> icons = IconTable();
+    struct Row {
+        const char* name;
+        const char* title;
+        const char* value;
+        const char* icon;
+    };
+    const Row rows[] = {
+        { "positioning", "Position", "Center\\r\\n", "icon.alignment.CENTER" },
+        { "scaling", "Scaling", "No scaling", "icon.scaling.none" },
+        { "cutSize", "Cut size", "Standard\\r\\nPrinter default strips",
+          "icon.cutMethod.STANDARD.NoLeadingEdge.NoTrailingEdge" },
+        // The demo printer has no print content: the print quality speaks for it.
+        { "quality", "Print quality", "Not applicable\\r\\n600 dpi", "icon.printQuality.NOT_APPLICABLE" },
+        { "colorMode", "Color mode", "Grayscale", "icon.colorMode.GRAYSCALE" },
+        { "stamping", "Stamping", "No stamp", "icon.stamping.none" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto icon = icons.find(Lower(row.icon));
+        ASSERT_NE(icon, icons.end());
+        const std::vector<std::string> expected {
+            "  title: text." + std::string(row.name) + " \"" + row.title + "\"",
+            "  value: \"" + std::string(row.value) + "\"",
+            "  icon: " + std::to_string(icon->second.id),
+        };
+        EXPECT_EQ(TileLines(out, row.name), expected) << out;
+    }
 }
 
 // Every shipped model's tiles, values and entries have their texts in English.
