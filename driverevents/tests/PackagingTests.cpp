@@ -14,6 +14,7 @@
 #include "plat/Registry.h"
 #include "plat/Spooler.h"
 #include "plat/Text.h"
+#include "plat/test/Background.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ std::map<std::string, std::string> Tree(const fs::path& folder)
         if (entry.is_directory()) {
             tree[name + "/"] = "";
         } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            tree[name] = std::string((std::istreambuf_iterator<char>(in)), {});
+            tree[name] = plat::test::ReadAll(entry.path().string());
         }
     }
     return tree;

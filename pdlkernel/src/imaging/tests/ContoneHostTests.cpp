@@ -162,10 +162,21 @@ TEST_F(ContoneHost, PagesDoNotDependOnTheStripHeight)
 }
 
 // A page drained in partial frames (each holding some of the image's bands) equals the page of one
-// frame in one strip, whatever the strip height, in one-bit, CMYK and RGB strips.
-TEST_F(ContoneHost, PartialFramesEqualOneFrameInEveryStripHeight)
+// frame in one strip, whatever the strip height, in one-bit, CMYK and RGB strips (each mode a test
+// of its own, so they run side by side).
+struct DrainedMode {
+    int mode;
+    const char* heap; // drains the page in a few frames (the kernel's own need differs by mode)
+};
+// Names the case in the test's name.
+void PrintTo(const DrainedMode& c, std::ostream* out) { *out << "mode " << c.mode; }
+
+class ContoneHostDrained : public ContoneHost, public ::testing::WithParamInterface<DrainedMode> {};
+
+TEST_P(ContoneHostDrained, PartialFramesEqualOneFrameInEveryStripHeight)
 {
     constexpr int kW = 700, kH = 900;
+    const auto [mode, heap] = GetParam();
     sh("convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " xc: -sparse-color barycentric "
         "'0,0 red 699,0 blue 0,899 yellow' -swirl 120 -alpha off -depth 8 -density 300 -units PixelsPerInch "
         "-compress lzw " + q(file("rgb.tif")));
@@ -176,22 +187,18 @@ TEST_F(ContoneHost, PartialFramesEqualOneFrameInEveryStripHeight)
             n += line.find(" partial ") != std::string::npos;
         return n;
     };
-    // Heaps that drain the page in a few frames (the kernel's own need differs by mode).
-    const struct {
-        int mode;
-        const char* heap;
-    } cases[] = { { 0, "heap 6600000\n" }, { 2, "heap 6700000\n" }, { 4, "heap 5000000\n" } };
-    for (const auto& [mode, heap] : cases) {
-        SCOPED_TRACE(mode);
-        const std::vector<uint8_t> whole = render("rgb.tif", mode, kH, kW, kH, 0, mode != 0, "heap 64000000\n");
-        ASSERT_EQ(whole.size(), size_t(kW) * kH * 3);
-        EXPECT_EQ(partials(), 0);
-        for (int strip : { 1, 32, 100, 256 }) {
-            EXPECT_TRUE(render("rgb.tif", mode, strip, kW, kH, 0, mode != 0, heap) == whole) << strip;
-            EXPECT_GE(partials(), 2) << strip;
-        }
+    const std::vector<uint8_t> whole = render("rgb.tif", mode, kH, kW, kH, 0, mode != 0, "heap 64000000\n");
+    ASSERT_EQ(whole.size(), size_t(kW) * kH * 3);
+    EXPECT_EQ(partials(), 0);
+    for (int strip : { 1, 32, 100, 256 }) {
+        EXPECT_TRUE(render("rgb.tif", mode, strip, kW, kH, 0, mode != 0, heap) == whole) << strip;
+        EXPECT_GE(partials(), 2) << strip;
     }
 }
+
+const DrainedMode kDrainedModes[] = { { 0, "heap 6600000\n" }, { 2, "heap 6700000\n" }, { 4, "heap 5000000\n" } };
+INSTANTIATE_TEST_SUITE_P(Strips, ContoneHostDrained, ::testing::ValuesIn(kDrainedModes),
+    [](const ::testing::TestParamInfo<DrainedMode>& info) { return "Mode" + std::to_string(info.param.mode); });
 
 // Images the front-end halftoned itself stay on the one-bit path, in grey and in RGB strips alike.
 TEST_F(ContoneHost, OneBitImagesInGreyAndRgbStrips)

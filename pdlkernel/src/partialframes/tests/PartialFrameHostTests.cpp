@@ -132,18 +132,19 @@ Rendered render(const fs::path& dir, const fs::path& data, const std::string& se
     return r;
 }
 
-// The smallest heap the section starts with: the kernel names what is missing.
-long tightHeap(const fs::path& dir, const fs::path& data, const std::string& section, int mode)
+// Renders the section with the smallest heap it starts with (the kernel names what is missing);
+// `heap` receives it.
+Rendered renderTight(const fs::path& dir, const fs::path& data, const std::string& section, int mode,
+    const std::string& head, long& heap)
 {
-    long heap = 1000000;
-    for (int tries = 0; tries < 8; ++tries) {
-        const Rendered r = render(dir, data, section, mode, heap, "");
+    heap = 1000000;
+    for (int tries = 0;; ++tries) {
+        Rendered r = render(dir, data, section, mode, heap, head);
         const size_t at = r.trace.find("Please, adds ");
-        if (at == std::string::npos)
-            return heap;
+        if (at == std::string::npos || tries == 8)
+            return r;
         heap += std::atol(r.trace.c_str() + at + 13);
     }
-    return heap;
 }
 
 // The pixels two pages differ in, and their box.
@@ -166,46 +167,50 @@ std::string differences(const Rendered& a, const Rendered& b)
         + std::to_string(x1) + "," + std::to_string(y1);
 }
 
-TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
+// The pages the cases draw.
+enum class Drawing { cc, ccPen33, hp2, hp2Twice };
+std::string drawingData(Drawing drawing, int strokes)
 {
-    const std::string cc = ccPage(2, 36000, 400), ccPen33 = ccPage(33, 36000, 400), hp2 = hp2Page(36000, 400);
-    // Two pages: the second starts on a new display list after the first was split into frames.
-    std::string hp2Twice = hp2Page(30000, 400);
-    hp2Twice = hp2Twice + "PG;" + hp2Twice;
-    struct Case {
-        const char* name;
-        const std::string& data;
-        std::string section;
-        int mode;
-        int pages = 1;
-    };
-    const std::string ccKeys = "emulation=0 resolution=100 color=", hp2Keys = "emulation=5 resolution=100 pens=1";
-    const Case cases[] = {
-        // A one-plane CC page on four-plane strips: pen 2 is its black pattern.
-        { "cc color=0 on mode 2", cc, ccKeys + "0", 2 },
-        { "cc color=0 pen 33 on mode 2", ccPen33, ccKeys + "0", 2 },
-        { "cc mode 0", cc, ccKeys + "0", 0 },
-        { "cc mode 1", cc, ccKeys + "1", 1 },
-        { "cc mode 2", cc, ccKeys + "2", 2 },
-        { "cc mode 2 pen 33", ccPen33, ccKeys + "2", 2 },
-        { "cc mode 3", cc, ccKeys + "3", 3 },
-        { "cc mode 4", cc, ccKeys + "4", 4 },
-        { "hp-gl/2 mode 0", hp2, hp2Keys, 0 },
-        { "hp-gl/2 mode 1", hp2, hp2Keys, 1 },
-        { "hp-gl/2 mode 2", hp2, hp2Keys, 2 },
-        { "hp-gl/2 mode 3", hp2, hp2Keys, 3 },
-        { "hp-gl/2 mode 4", hp2, hp2Keys, 4 },
-        { "hp-gl/2 two pages mode 2", hp2Twice, hp2Keys, 2, 2 },
-        { "hp-gl/2 two pages mode 3", hp2Twice, hp2Keys, 3, 2 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    switch (drawing) {
+    case Drawing::cc:
+        return ccPage(2, strokes, 400);
+    case Drawing::ccPen33:
+        return ccPage(33, strokes, 400);
+    case Drawing::hp2:
+        return hp2Page(strokes, 400);
+    case Drawing::hp2Twice:
+        // Two pages: the second starts on a new display list after the first was split into frames.
+        return hp2Page(strokes, 400) + "PG;" + hp2Page(strokes, 400);
+    }
+    return "";
+}
+
+// One page (or two) drawn once with room to spare and once in the smallest heap it starts with;
+// each case is a test of its own, so the cases run side by side.
+struct FrameCase {
+    const char* name;
+    Drawing drawing;
+    int strokes;
+    const char* section;
+    int mode;
+    int pages;
+    const char* transform;
+};
+// Names the case in the test's name.
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
+
+class PartialFrames : public ::testing::TestWithParam<FrameCase> {
+protected:
+    void expectOneFrame()
+    {
+        const FrameCase& c = GetParam();
         plat::test::TempRoot root;
         const fs::path data = root.path() / "section.dat";
-        std::ofstream(data, std::ios::binary) << c.data;
-        const Rendered one = render(root.path(), data, c.section, c.mode, 64000000);
-        const long heap = tightHeap(root.path(), data, c.section, c.mode);
-        const Rendered split = render(root.path(), data, c.section, c.mode, heap);
+        std::ofstream(data, std::ios::binary) << drawingData(c.drawing, c.strokes);
+        const std::string head = *c.transform ? std::string(c.transform) + "\n" : "";
+        const Rendered one = render(root.path(), data, c.section, c.mode, 64000000, head);
+        long heap = 0;
+        const Rendered split = renderTight(root.path(), data, c.section, c.mode, head, heap);
         ASSERT_EQ(one.status, 0) << one.trace;
         ASSERT_EQ(split.status, 0) << split.trace;
         EXPECT_EQ(one.partials(), 0);
@@ -217,44 +222,52 @@ TEST(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
         EXPECT_EQ(split.pages, one.pages);
         EXPECT_EQ(differences(one, split), "") << "heap " << heap;
     }
-}
+};
 
 // The host transforms every frame of the page alike: turned, mirrored and scaled pages split
 // into frames come out as the page in one frame does.
-TEST(PartialFrames, TransformedPagesFlushedInPartialFramesEqualOneFrame)
+class TransformedPartialFrames : public PartialFrames {};
+
+TEST_P(PartialFrames, PagesFlushedInPartialFramesEqualOneFrame)
 {
-    const std::string cc = ccPage(2, 30000, 400), hp2 = hp2Page(30000, 400);
-    struct Case {
-        const char* name;
-        const std::string& data;
-        const char* section;
-        int mode;
-        const char* transform;
-    } cases[] = {
-        { "cc quarter turn", cc, "emulation=0 resolution=100 color=0", 2, "transform rotation=1" },
-        { "cc half turn", cc, "emulation=0 resolution=100 color=0", 0, "transform rotation=2" },
-        { "cc mirrored", cc, "emulation=0 resolution=100 color=4", 4, "transform symmetry=1" },
-        { "cc scaled", cc, "emulation=0 resolution=100 color=3", 3, "transform sx=0.5 sy=0.75" },
-        { "hp-gl/2 three quarter turn", hp2, "emulation=5 resolution=100 pens=1", 1, "transform rotation=3" },
-        { "hp-gl/2 mirrored and turned", hp2, "emulation=5 resolution=100 pens=1", 2, "transform symmetry=2 rotation=1" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        plat::test::TempRoot root;
-        const fs::path data = root.path() / "section.dat";
-        std::ofstream(data, std::ios::binary) << c.data;
-        const std::string head = std::string(c.transform) + "\n";
-        const Rendered one = render(root.path(), data, c.section, c.mode, 64000000, head);
-        const long heap = tightHeap(root.path(), data, c.section, c.mode);
-        const Rendered split = render(root.path(), data, c.section, c.mode, heap, head);
-        ASSERT_EQ(one.status, 0) << one.trace;
-        ASSERT_EQ(split.status, 0) << split.trace;
-        EXPECT_EQ(one.partials(), 0);
-        EXPECT_GE(split.partials(), 2) << "heap " << heap;
-        ASSERT_FALSE(one.rgb.empty());
-        EXPECT_EQ(split.pages, one.pages);
-        EXPECT_EQ(differences(one, split), "") << "heap " << heap;
-    }
+    expectOneFrame();
 }
+
+TEST_P(TransformedPartialFrames, TransformedPagesFlushedInPartialFramesEqualOneFrame)
+{
+    expectOneFrame();
+}
+
+const char* const kCc0 = "emulation=0 resolution=100 color=0";
+const char* const kHp2 = "emulation=5 resolution=100 pens=1";
+const FrameCase kPages[] = {
+    // A one-plane CC page on four-plane strips: pen 2 is its black pattern.
+    { "CcColor0OnMode2", Drawing::cc, 36000, kCc0, 2, 1, "" },
+    { "CcColor0Pen33OnMode2", Drawing::ccPen33, 36000, kCc0, 2, 1, "" },
+    { "CcMode0", Drawing::cc, 36000, kCc0, 0, 1, "" },
+    { "CcMode1", Drawing::cc, 36000, "emulation=0 resolution=100 color=1", 1, 1, "" },
+    { "CcMode2", Drawing::cc, 36000, "emulation=0 resolution=100 color=2", 2, 1, "" },
+    { "CcMode2Pen33", Drawing::ccPen33, 36000, "emulation=0 resolution=100 color=2", 2, 1, "" },
+    { "CcMode3", Drawing::cc, 36000, "emulation=0 resolution=100 color=3", 3, 1, "" },
+    { "CcMode4", Drawing::cc, 36000, "emulation=0 resolution=100 color=4", 4, 1, "" },
+    { "Hp2Mode0", Drawing::hp2, 36000, kHp2, 0, 1, "" },
+    { "Hp2Mode1", Drawing::hp2, 36000, kHp2, 1, 1, "" },
+    { "Hp2Mode2", Drawing::hp2, 36000, kHp2, 2, 1, "" },
+    { "Hp2Mode3", Drawing::hp2, 36000, kHp2, 3, 1, "" },
+    { "Hp2Mode4", Drawing::hp2, 36000, kHp2, 4, 1, "" },
+    { "Hp2TwoPagesMode2", Drawing::hp2Twice, 30000, kHp2, 2, 2, "" },
+    { "Hp2TwoPagesMode3", Drawing::hp2Twice, 30000, kHp2, 3, 2, "" },
+};
+const FrameCase kTransformedPages[] = {
+    { "CcQuarterTurn", Drawing::cc, 30000, kCc0, 2, 1, "transform rotation=1" },
+    { "CcHalfTurn", Drawing::cc, 30000, kCc0, 0, 1, "transform rotation=2" },
+    { "CcMirrored", Drawing::cc, 30000, "emulation=0 resolution=100 color=4", 4, 1, "transform symmetry=1" },
+    { "CcScaled", Drawing::cc, 30000, "emulation=0 resolution=100 color=3", 3, 1, "transform sx=0.5 sy=0.75" },
+    { "Hp2ThreeQuarterTurn", Drawing::hp2, 30000, kHp2, 1, 1, "transform rotation=3" },
+    { "Hp2MirroredAndTurned", Drawing::hp2, 30000, kHp2, 2, 1, "transform symmetry=2 rotation=1" },
+};
+std::string caseName(const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Plots, PartialFrames, ::testing::ValuesIn(kPages), caseName);
+INSTANTIATE_TEST_SUITE_P(Plots, TransformedPartialFrames, ::testing::ValuesIn(kTransformedPages), caseName);
 
 } // namespace

@@ -179,34 +179,38 @@ TEST_F(RasterHost, SeekableSectionsRenderDirectoryLastTiffsAlike)
 }
 
 // The eight orientations written with tiffset: the page is the image as ImageMagick turns it
-// upright, in strips and in tiles.
-TEST_F(RasterHost, TiffOrientationsEqualImageMagickAutoOrient)
+// upright, in strips and in tiles (each orientation a test of its own, so they run side by side).
+class RasterHostOrientation : public RasterHost, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RasterHostOrientation, TiffOrientationsEqualImageMagickAutoOrient)
 {
+    const int orientation = GetParam();
     fs::path pbm;
     const fs::path src = bilevel(203, 131, 5, pbm);
     const fs::path strips = root.path() / "strips.tif", tiles = root.path() / "tiles.tif";
     sh("tiffcp -c g4 -r 24 " + q(src) + " " + q(strips));
     sh("tiffcp -c g4 -t -w 64 -l 48 " + q(src) + " " + q(tiles));
     for (const fs::path& layout : { strips, tiles }) {
-        for (int orientation = 1; orientation <= 8; ++orientation) {
-            const std::string what = layout.filename().string() + " orientation " + std::to_string(orientation);
-            const fs::path turned = root.path() / "turned.tif", upright = root.path() / "upright.pbm";
-            fs::copy_file(layout, turned, fs::copy_options::overwrite_existing);
-            sh("tiffset -s 274 " + std::to_string(orientation) + " " + q(turned));
-            sh("convert " + q(turned) + " -auto-orient " + q(upright));
-            const Pbm reference = source(upright);
-            // Also when the host resets the frame's transformations: nothing turns it again.
-            for (const char* head : { "", "transform reset=1\n" }) {
-                std::vector<Pbm> pages;
-                const auto trace = render(7, 300, turned, pages, head, " orientation=1");
-                expectClean(trace);
-                ASSERT_EQ(pages.size(), 1u) << what << " " << head;
-                EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what << " " << head;
-                expectPage(pages[0], reference, what + " " + head);
-            }
+        const std::string what = layout.filename().string() + " orientation " + std::to_string(orientation);
+        const fs::path turned = root.path() / "turned.tif", upright = root.path() / "upright.pbm";
+        fs::copy_file(layout, turned, fs::copy_options::overwrite_existing);
+        sh("tiffset -s 274 " + std::to_string(orientation) + " " + q(turned));
+        sh("convert " + q(turned) + " -auto-orient " + q(upright));
+        const Pbm reference = source(upright);
+        // Also when the host resets the frame's transformations: nothing turns it again.
+        for (const char* head : { "", "transform reset=1\n" }) {
+            std::vector<Pbm> pages;
+            const auto trace = render(7, 300, turned, pages, head, " orientation=1");
+            expectClean(trace);
+            ASSERT_EQ(pages.size(), 1u) << what << " " << head;
+            EXPECT_EQ(pages[0].width, (reference.width + 31) / 32 * 32) << what << " " << head;
+            expectPage(pages[0], reference, what + " " + head);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tiff, RasterHostOrientation, ::testing::Range(1, 9),
+    [](const ::testing::TestParamInfo<int>& info) { return "Orientation" + std::to_string(info.param); });
 
 // A page that fills the heap several times is flushed in partial frames and comes out as the
 // page rendered with room to spare: a one-bit image, and a grey one scaled through the image

@@ -289,53 +289,62 @@ std::pair<std::string, std::string> colouredPage(int mode, const char* rgb, int 
     return { colours, ink };
 }
 
-TEST(TextHost, OutlineGlyphsInkTheSamePixelsInEveryModeAndStripHeight)
+// Glyphs are one-bit images in the text colour: every strip height inks the same pixels.
+// Colours a mode shows whole (black, primaries, grey and RGB strips) ink every glyph pixel;
+// other colours on one-bit strips are halftoned as a fill of that colour is, so they ink part
+// of the glyph pixels, in the inks of the colour. Each mode and colour is a test of its own, so
+// they run side by side.
+struct GlyphCase {
+    const char* name;
+    int mode;
+    const char* rgb;
+    const char* colours;
+    bool whole;
+};
+// Names the case in the test's name.
+void PrintTo(const GlyphCase& c, std::ostream* out) { *out << c.name; }
+
+class TextHostGlyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(TextHostGlyphs, OutlineGlyphsInkTheSamePixelsInEveryModeAndStripHeight)
 {
-    // Glyphs are one-bit images in the text colour: every strip height inks the same pixels.
-    // Colours a mode shows whole (black, primaries, grey and RGB strips) ink every glyph pixel;
-    // other colours on one-bit strips are halftoned as a fill of that colour is, so they ink part
-    // of the glyph pixels, in the inks of the colour.
-    struct Case {
-        int mode;
-        const char* rgb;
-        const char* colours;
-        bool whole;
-    };
-    const Case cases[] = {
-        { 0, "0x3080c0", "#000000 #FFFFFF", false },
-        { 1, "0xffff00", "#FFFF00 #FFFFFF", true },
-        { 1, "0x3080c0", "#000000 #0000FF #00FFFF #FFFFFF", false },
-        { 2, "0", "#000000 #FFFFFF", true },
-        { 2, "0xff00ff", "#FF00FF #FFFFFF", true },
-        { 3, "0x3080c0", "#6F6F6F #FFFFFF", true },
-        { 4, "0x3080c0", "#3080C0 #FFFFFF", true },
-    };
+    const GlyphCase& c = GetParam();
     const std::string reference = colouredPage(0, "0", 256).second;
     const auto glyphPixels = std::count(reference.begin(), reference.end(), 1);
     ASSERT_GT(glyphPixels, 1000);
-    for (const Case& c : cases) {
-        std::string first;
-        for (int strip : { 1, 32, 256 }) {
-            SCOPED_TRACE(std::to_string(c.mode) + " " + c.rgb + " strip " + std::to_string(strip));
-            const auto [colours, ink] = colouredPage(c.mode, c.rgb, strip);
-            EXPECT_EQ(colours, std::string(c.colours) + " ");
-            if (c.whole) {
-                EXPECT_TRUE(ink == reference);
-            } else {
-                ASSERT_EQ(ink.size(), reference.size());
-                size_t inked = 0, outside = 0;
-                for (size_t i = 0; i < ink.size(); ++i)
-                    inked += ink[i] == 1, outside += ink[i] == 1 && reference[i] != 1;
-                EXPECT_EQ(outside, 0u);
-                EXPECT_GT(inked, size_t(glyphPixels) / 4);
-                EXPECT_LT(inked, size_t(glyphPixels));
-            }
-            if (first.empty())
-                first = ink;
-            EXPECT_TRUE(ink == first);
+    std::string first;
+    for (int strip : { 1, 32, 256 }) {
+        SCOPED_TRACE("strip " + std::to_string(strip));
+        const auto [colours, ink] = colouredPage(c.mode, c.rgb, strip);
+        EXPECT_EQ(colours, std::string(c.colours) + " ");
+        if (c.whole) {
+            EXPECT_TRUE(ink == reference);
+        } else {
+            ASSERT_EQ(ink.size(), reference.size());
+            size_t inked = 0, outside = 0;
+            for (size_t i = 0; i < ink.size(); ++i)
+                inked += ink[i] == 1, outside += ink[i] == 1 && reference[i] != 1;
+            EXPECT_EQ(outside, 0u);
+            EXPECT_GT(inked, size_t(glyphPixels) / 4);
+            EXPECT_LT(inked, size_t(glyphPixels));
         }
+        if (first.empty())
+            first = ink;
+        EXPECT_TRUE(ink == first);
     }
 }
+
+const GlyphCase kGlyphCases[] = {
+    { "Mode0Blue", 0, "0x3080c0", "#000000 #FFFFFF", false },
+    { "Mode1Yellow", 1, "0xffff00", "#FFFF00 #FFFFFF", true },
+    { "Mode1Blue", 1, "0x3080c0", "#000000 #0000FF #00FFFF #FFFFFF", false },
+    { "Mode2Black", 2, "0", "#000000 #FFFFFF", true },
+    { "Mode2Magenta", 2, "0xff00ff", "#FF00FF #FFFFFF", true },
+    { "Mode3Blue", 3, "0x3080c0", "#6F6F6F #FFFFFF", true },
+    { "Mode4Blue", 4, "0x3080c0", "#3080C0 #FFFFFF", true },
+};
+INSTANTIATE_TEST_SUITE_P(Colours, TextHostGlyphs, ::testing::ValuesIn(kGlyphCases),
+    [](const ::testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
 
 TEST(TextHost, OutlineFontCodesWithoutGlyphDrawTheAsterisk)
 {
