@@ -423,17 +423,33 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
 
 void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count)
 {
-    if (m_g.colourMode != 0 || m_pattern) {
+    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask)) {
         mergeRect(row, row, column, count);
         return;
     }
-    // One 1-bit plane, most spans of a page: mergeRect's row without its loops.
-    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_planeMask & 1))
+    // One 1-bit plane, most spans of a page: mergeRect's row without its loops. An opaque
+    // pattern replaces every column whatever the ink's planes.
+    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_pattern || (m_planeMask & 1)))
         return;
     const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
     if (c0 > c1)
         return;
     uint8_t* line = m_g.planes[0] + size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    if (m_pattern) {
+        if (!m_tiles[0].data) {
+            replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+            return;
+        }
+        const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
+        if (!e) {
+            patternRow(row, size_t(row - m_g.firstRow) * size_t(m_g.lineBytes), c0, c1);
+            return;
+        }
+        const uint32_t j = bytePhase(0, *e, c0 >> 3);
+        replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride,
+            e->period, j, c0, c1);
+        return;
+    }
     if (m_tiled && m_tiles[0].data)
         tileBits(line, row, c0, c1, 0);
     else

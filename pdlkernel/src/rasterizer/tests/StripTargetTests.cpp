@@ -239,6 +239,36 @@ TEST(StripTargetPatterns, ReplacedUnderTheMaskForEveryWidthAndOffset)
         }
 }
 
+// One plane under an opaque ink (a mask of whole bytes of set bits), whose spans take their own
+// short way: the tile replaces every column of the span, paper where there is no tile, whatever
+// planes the ink named before; rows one after another, down and then up again.
+TEST(StripTargetPatterns, OnePlaneOpaqueSpansForEveryWidthAndOffset)
+{
+    const int64_t starts[] = { 0, 1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 129, 290 };
+    const int64_t lengths[] = { 1, 2, 7, 8, 9, 15, 17, 63, 64, 65, 72, 73, 140, 300 };
+    TileData mask(8, 2, 1);
+    std::fill(mask.bits.begin(), mask.bits.end(), uint8_t(0xFF));
+    for (int32_t width = 0; width <= 70; width += width < 17 ? 1 : 7)
+        for (uint8_t planes : { uint8_t(0), uint8_t(1) }) {
+            const TileData tile(std::max(width, 1), 1 + width % 5, uint64_t(width) * 17 + 3);
+            const TileData* const tiles[4] = { width ? &tile : nullptr };
+            const StripTarget::PatternView view = viewOf(mask, tiles);
+            for (int64_t start : starts)
+                for (int64_t length : lengths) {
+                    Strip before(301, 500 + width, 6, 0, uint64_t(start * 1000 + length));
+                    Strip after(301, 500 + width, 6, 0, uint64_t(start * 1000 + length));
+                    after.target.setInk(planes, 0, { 0, 0, 0 });
+                    after.target.setPattern(view);
+                    for (int64_t row : { 1, 2, 3, 4, 2, 1 })
+                        after.target.mergeSpan(after.firstRow + row, start, length);
+                    ASSERT_EQ(replaced(before, after, mask, tiles, after.firstRow + 1, after.firstRow + 4, start,
+                                  std::min<int64_t>(start + length - 1, 300)),
+                        "")
+                        << "tile " << width << ", ink planes " << int(planes) << ", span " << start << "+" << length;
+                }
+        }
+}
+
 // Rectangles and spans in any row order (the phases kept from span to span must follow), one
 // plane's tile and a mask too wide to widen, painted pixel by pixel.
 TEST(StripTargetPatterns, RowsInAnyOrderAndTilesTooWideToWiden)
