@@ -104,7 +104,7 @@ void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint
 // bytes at the ends under edge masks, 8-byte words in between, the byte phases running along
 // their periods.
 template <bool kSolid, bool kTile>
-void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
+[[gnu::always_inline]] inline void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
     const uint8_t* tileRow, uint32_t tilePeriod, uint32_t jt, int64_t c0, int64_t c1)
 {
     auto advance = [](uint32_t& j, uint32_t n, uint32_t period) {
@@ -361,6 +361,23 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
     }
 }
 
+void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
+{
+    uint8_t* line = m_g.planes[0] + offset;
+    if (!m_tiles[0].data) {
+        replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+        return;
+    }
+    const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
+    if (!e) {
+        patternRow(row, offset, c0, c1);
+        return;
+    }
+    const uint32_t j = bytePhase(0, *e, c0 >> 3);
+    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride, e->period,
+        j, c0, c1);
+}
+
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
     // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
@@ -387,7 +404,10 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
         if (m_pattern) {
-            patternRow(r, offset, c0, c1);
+            if (m_g.colourMode == 0 && m_solidMask)
+                opaqueRow(r, offset, c0, c1);
+            else
+                patternRow(r, offset, c0, c1);
             continue;
         }
         switch (m_g.colourMode) {
@@ -434,20 +454,10 @@ void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count)
     const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
     if (c0 > c1)
         return;
-    uint8_t* line = m_g.planes[0] + size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    uint8_t* line = m_g.planes[0] + offset;
     if (m_pattern) {
-        if (!m_tiles[0].data) {
-            replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
-            return;
-        }
-        const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
-        if (!e) {
-            patternRow(row, size_t(row - m_g.firstRow) * size_t(m_g.lineBytes), c0, c1);
-            return;
-        }
-        const uint32_t j = bytePhase(0, *e, c0 >> 3);
-        replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride,
-            e->period, j, c0, c1);
+        opaqueRow(row, offset, c0, c1);
         return;
     }
     if (m_tiled && m_tiles[0].data)

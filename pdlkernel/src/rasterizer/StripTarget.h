@@ -88,6 +88,8 @@ private:
     uint32_t rowPhase(int plane, int64_t row);
     uint32_t bytePhase(int plane, const Expanded& e, int64_t byte);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
+    // patternRow of the one-plane mode under a mask of set bits only.
+    void opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };
