@@ -62,6 +62,14 @@ public:
     void mergeSpan(int64_t row, int64_t column, int64_t count);
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
 
+    // Between beginUnion and endUnion the spans and rectangles of one ink are gathered row by
+    // row: spans that overlap or touch the one a row holds join it, another replaces it after
+    // painting it. An ink paints the same pixels however often and in whatever order, so the
+    // result is that of painting each span, with fewer and longer spans (the strokes of a
+    // polyline overlap where their ends meet). The ink must not change in between.
+    void beginUnion();
+    void endUnion();
+
 private:
     // A tile's rows repeated to `period` bytes (a multiple of its width in bits, at least 8
     // bytes) and then 8 bytes more, so any byte phase starts 8 bytes of the repetition: spans
@@ -114,6 +122,15 @@ private:
         uint32_t j { 0 };
     };
     RowPhase m_rowPhase[5]; // the tile row and byte phase of each tile's last span
+    // The gathered span of each strip row (c0 > c1: none) and the rows that may hold one.
+    struct Gathered {
+        int64_t c0 { 0 }, c1 { -1 };
+    };
+    void gather(int64_t row, int64_t c0, int64_t c1);
+    void paintSpan(int64_t row, int64_t c0, int64_t c1);
+    bool m_gathering { false };
+    std::vector<Gathered> m_gathered;
+    int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
 };
 
 } // namespace qz::raster
