@@ -459,45 +459,30 @@ void StripTarget::endUnion()
     for (int64_t r = m_gatheredFirst; r <= m_gatheredLast; ++r) {
         Gathered& g = m_gathered[size_t(r - m_g.firstRow)];
         if (g.c0 <= g.c1)
-            paintSpan(r, g.c0, g.c1);
+            paintSpan(r, g.c0, g.c1 - g.c0 + 1);
         g = Gathered {};
     }
     m_gatheredFirst = 0, m_gatheredLast = -1;
 }
 
-inline void StripTarget::gather(int64_t row, int64_t c0, int64_t c1)
+void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
 {
-    Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
     if (g.c0 > g.c1) {
         if (m_gatheredFirst > m_gatheredLast)
             m_gatheredFirst = m_gatheredLast = row;
         m_gatheredFirst = std::min(m_gatheredFirst, row);
         m_gatheredLast = std::max(m_gatheredLast, row);
-    } else if (c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
-        g.c0 = std::min(g.c0, c0), g.c1 = std::max(g.c1, c1);
-        return;
     } else {
-        paintSpan(row, g.c0, g.c1);
+        // Painted, not gathered again (mergeRect, the way of the other modes, gathers too).
+        m_gathering = false;
+        paintSpan(row, g.c0, g.c1 - g.c0 + 1);
+        m_gathering = true;
     }
     g.c0 = c0, g.c1 = c1;
 }
 
-void StripTarget::paintSpan(int64_t row, int64_t c0, int64_t c1)
+void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)
 {
-    const bool gathering = m_gathering;
-    m_gathering = false;
-    mergeSpan(row, c0, c1 - c0 + 1);
-    m_gathering = gathering;
-}
-
-void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count)
-{
-    if (m_gathering) {
-        const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
-        if (m_g.planes[0] && count > 0 && row >= m_g.firstRow && row <= lastRow() && c0 <= c1)
-            gather(row, c0, c1);
-        return;
-    }
     if (m_g.colourMode != 0 || (m_pattern && !m_solidMask)) {
         mergeRect(row, row, column, count);
         return;

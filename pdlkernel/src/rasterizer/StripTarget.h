@@ -59,7 +59,17 @@ public:
     };
     void setPattern(const PatternView& view);
 
-    void mergeSpan(int64_t row, int64_t column, int64_t count);
+    void mergeSpan(int64_t row, int64_t column, int64_t count)
+    {
+        if (!m_gathering) {
+            paintSpan(row, column, count);
+            return;
+        }
+        const int64_t c0 = column > 0 ? column : 0, last = int64_t(m_g.width) - 1;
+        const int64_t c1 = column + count - 1 < last ? column + count - 1 : last;
+        if (m_g.planes[0] && count > 0 && row >= m_g.firstRow && row <= lastRow() && c0 <= c1)
+            gather(row, c0, c1);
+    }
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
 
     // Between beginUnion and endUnion the spans and rectangles of one ink are gathered row by
@@ -126,8 +136,19 @@ private:
     struct Gathered {
         int64_t c0 { 0 }, c1 { -1 };
     };
-    void gather(int64_t row, int64_t c0, int64_t c1);
-    void paintSpan(int64_t row, int64_t c0, int64_t c1);
+    void gather(int64_t row, int64_t c0, int64_t c1)
+    {
+        Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
+        if (g.c0 <= g.c1 && c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+            g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+            return;
+        }
+        replaceGathered(g, row, c0, c1);
+    }
+    // A row's gathered span painted (if any) and replaced by c0 .. c1.
+    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
+    // mergeSpan straight into the strip.
+    void paintSpan(int64_t row, int64_t column, int64_t count);
     bool m_gathering { false };
     std::vector<Gathered> m_gathered;
     int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
