@@ -72,6 +72,9 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
     size_t ia = 0, ir = 0;
     while (a0 < w) {
         const int64_t a1 = cur[ia];
+        // Mostly zero to two steps: taken without branches.
+        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
+        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
         while (static_cast<int64_t>(ref[ir]) <= a0)
             ++ir;
         // b1: first change on the reference line after a0 towards the opposite colour: even
