@@ -65,20 +65,23 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
     const int64_t w = width();
     int64_t a0 = -1;
     bool black = false;
-    size_t ia = 0; // index of a1 candidates in cur
-    size_t ib = 0; // index of b1 candidates in ref
+    // Both lines' changes rise and a0 only moves on. ia: a1, the first change on the current
+    // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
+    // ir: the first change on the reference line after a0. While a0 < w the first sentinel
+    // stops both, and the one after either is at most the second sentinel.
+    size_t ia = 0, ir = 0;
     while (a0 < w) {
-        while (cur[ia] <= a0 && static_cast<int64_t>(cur[ia]) < w)
-            ++ia;
         const int64_t a1 = cur[ia];
+        // Mostly zero to two steps: taken without branches.
+        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
+        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
+        while (static_cast<int64_t>(ref[ir]) <= a0)
+            ++ir;
         // b1: first change on the reference line after a0 towards the opposite colour: even
-        // indices turn white to black, odd ones black to white.
-        while (ib > 0 && static_cast<int64_t>(ref[ib - 1]) > a0)
-            --ib;
-        while (static_cast<int64_t>(ref[ib]) < w && (static_cast<int64_t>(ref[ib]) <= a0 || (ib & 1) != (black ? 1u : 0u)))
-            ++ib;
-        const int64_t b1 = ref[ib];
-        const int64_t b2 = static_cast<int64_t>(ref[ib]) < w ? ref[ib + 1] : w;
+        // indices turn white to black, odd ones black to white. The one after ir has the other
+        // colour and lies after a0 too.
+        const size_t ib = ir + ((ir & 1) != (black ? 1u : 0u) && static_cast<int64_t>(ref[ir]) < w ? 1 : 0);
+        const int64_t b1 = ref[ib], b2 = ref[ib + 1];
         if (b2 < a1) {
             putBits(kPass.bits, kPass.length);
             a0 = b2;
@@ -86,13 +89,15 @@ void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
             const Code c = kVertical[a1 - b1 + 3];
             putBits(c.bits, c.length);
             a0 = a1;
+            ++ia;
             black = !black;
         } else {
-            const int64_t a2 = static_cast<int64_t>(cur[ia]) < w ? cur[ia + 1] : w;
+            const int64_t a2 = cur[ia + 1];
             putBits(kHorizontal.bits, kHorizontal.length);
             putRun(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black);
             putRun(static_cast<uint32_t>(a2 - a1), !black);
             a0 = a2;
+            ia += 2;
         }
     }
 }

@@ -204,6 +204,10 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
             c.columnLimit = g.width;
             const bool wide = (e.pen & 0xFFFF) > 1 || (e.pen >> 16) > 1;
             const int32_t* points = e.points;
+            // A wide pen's strokes, joins and caps overlap where they meet: painted as the
+            // union of their spans.
+            if (wide)
+                target.beginUnion();
             for (int32_t contour = 0; contour < e.contours; ++contour) {
                 const int32_t n = std::max<int32_t>(e.counts[contour], 0);
                 if (wide)
@@ -218,6 +222,8 @@ int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget
                 }
                 points += 2 * n;
             }
+            if (wide)
+                target.endUnion();
             return 0;
         }
         if (!s.started) {

@@ -104,7 +104,7 @@ void orExpandedSpan(uint8_t* line, const uint8_t* tileRow, uint32_t period, uint
 // bytes at the ends under edge masks, 8-byte words in between, the byte phases running along
 // their periods.
 template <bool kSolid, bool kTile>
-void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
+[[gnu::always_inline]] inline void replaceExpandedSpan(uint8_t* line, const uint8_t* maskRow, uint32_t maskPeriod, uint32_t jm,
     const uint8_t* tileRow, uint32_t tilePeriod, uint32_t jt, int64_t c0, int64_t c1)
 {
     auto advance = [](uint32_t& j, uint32_t n, uint32_t period) {
@@ -361,6 +361,23 @@ void StripTarget::patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
     }
 }
 
+void StripTarget::opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1)
+{
+    uint8_t* line = m_g.planes[0] + offset;
+    if (!m_tiles[0].data) {
+        replaceExpandedSpan<true, false>(line, nullptr, 1, 0, nullptr, 1, 0, c0, c1);
+        return;
+    }
+    const Expanded* e = m_expandedOf[0] >= 0 ? &m_expanded[m_expandedOf[0]] : expanded(0);
+    if (!e) {
+        patternRow(row, offset, c0, c1);
+        return;
+    }
+    const uint32_t j = bytePhase(0, *e, c0 >> 3);
+    replaceExpandedSpan<true, true>(line, nullptr, 1, 0, e->rows.data() + size_t(rowPhase(0, row)) * e->stride, e->period,
+        j, c0, c1);
+}
+
 void StripTarget::bits(uint8_t* line, int64_t c0, int64_t c1)
 {
     // Columns c0 .. c1 inclusive: the partial bytes at the ends under masks, whole bytes between.
@@ -384,10 +401,18 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
     if (row0 > row1 || c0 > c1)
         return;
+    if (m_gathering) {
+        for (int64_t r = row0; r <= row1; ++r)
+            gather(r, c0, c1);
+        return;
+    }
     for (int64_t r = row0; r <= row1; ++r) {
         const size_t offset = size_t(r - m_g.firstRow) * size_t(m_g.lineBytes);
         if (m_pattern) {
-            patternRow(r, offset, c0, c1);
+            if (m_g.colourMode == 0 && m_solidMask)
+                opaqueRow(r, offset, c0, c1);
+            else
+                patternRow(r, offset, c0, c1);
             continue;
         }
         switch (m_g.colourMode) {
@@ -421,19 +446,60 @@ void StripTarget::mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t 
     }
 }
 
-void StripTarget::mergeSpan(int64_t row, int64_t column, int64_t count)
+void StripTarget::beginUnion()
 {
-    if (m_g.colourMode != 0 || m_pattern) {
+    if (m_gathered.size() < size_t(m_g.rows))
+        m_gathered.assign(size_t(m_g.rows), Gathered {});
+    m_gathering = true;
+}
+
+void StripTarget::endUnion()
+{
+    m_gathering = false;
+    for (int64_t r = m_gatheredFirst; r <= m_gatheredLast; ++r) {
+        Gathered& g = m_gathered[size_t(r - m_g.firstRow)];
+        if (g.c0 <= g.c1)
+            paintSpan(r, g.c0, g.c1 - g.c0 + 1);
+        g = Gathered {};
+    }
+    m_gatheredFirst = 0, m_gatheredLast = -1;
+}
+
+void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1)
+{
+    if (g.c0 > g.c1) {
+        if (m_gatheredFirst > m_gatheredLast)
+            m_gatheredFirst = m_gatheredLast = row;
+        m_gatheredFirst = std::min(m_gatheredFirst, row);
+        m_gatheredLast = std::max(m_gatheredLast, row);
+    } else {
+        // Painted, not gathered again (mergeRect, the way of the other modes, gathers too).
+        m_gathering = false;
+        paintSpan(row, g.c0, g.c1 - g.c0 + 1);
+        m_gathering = true;
+    }
+    g.c0 = c0, g.c1 = c1;
+}
+
+void StripTarget::paintSpan(int64_t row, int64_t column, int64_t count)
+{
+    if (m_g.colourMode != 0 || (m_pattern && !m_solidMask)) {
         mergeRect(row, row, column, count);
         return;
     }
-    // One 1-bit plane, most spans of a page: mergeRect's row without its loops.
-    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_planeMask & 1))
+    // One 1-bit plane, most spans of a page: mergeRect's row without its loops. An opaque
+    // pattern replaces every column whatever the ink's planes.
+    if (!m_g.planes[0] || count <= 0 || row < m_g.firstRow || row > lastRow() || !(m_pattern || (m_planeMask & 1)))
         return;
     const int64_t c0 = std::max<int64_t>(column, 0), c1 = std::min<int64_t>(column + count - 1, int64_t(m_g.width) - 1);
     if (c0 > c1)
         return;
-    uint8_t* line = m_g.planes[0] + size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+    uint8_t* line = m_g.planes[0] + offset;
+    if (m_pattern) {
+        opaqueRow(row, offset, c0, c1);
+        return;
+    }
     if (m_tiled && m_tiles[0].data)
         tileBits(line, row, c0, c1, 0);
     else

@@ -59,8 +59,26 @@ public:
     };
     void setPattern(const PatternView& view);
 
-    void mergeSpan(int64_t row, int64_t column, int64_t count);
+    void mergeSpan(int64_t row, int64_t column, int64_t count)
+    {
+        if (!m_gathering) {
+            paintSpan(row, column, count);
+            return;
+        }
+        const int64_t c0 = column > 0 ? column : 0, last = int64_t(m_g.width) - 1;
+        const int64_t c1 = column + count - 1 < last ? column + count - 1 : last;
+        if (m_g.planes[0] && count > 0 && row >= m_g.firstRow && row <= lastRow() && c0 <= c1)
+            gather(row, c0, c1);
+    }
     void mergeRect(int64_t row0, int64_t row1, int64_t column, int64_t count);
+
+    // Between beginUnion and endUnion the spans and rectangles of one ink are gathered row by
+    // row: spans that overlap or touch the one a row holds join it, another replaces it after
+    // painting it. An ink paints the same pixels however often and in whatever order, so the
+    // result is that of painting each span, with fewer and longer spans (the strokes of a
+    // polyline overlap where their ends meet). The ink must not change in between.
+    void beginUnion();
+    void endUnion();
 
 private:
     // A tile's rows repeated to `period` bytes (a multiple of its width in bits, at least 8
@@ -88,6 +106,8 @@ private:
     uint32_t rowPhase(int plane, int64_t row);
     uint32_t bytePhase(int plane, const Expanded& e, int64_t byte);
     void patternRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
+    // patternRow of the one-plane mode under a mask of set bits only.
+    void opaqueRow(int64_t row, size_t offset, int64_t c0, int64_t c1);
 
     Geometry m_g;
     uint8_t m_planeMask { 1 };
@@ -112,6 +132,26 @@ private:
         uint32_t j { 0 };
     };
     RowPhase m_rowPhase[5]; // the tile row and byte phase of each tile's last span
+    // The gathered span of each strip row (c0 > c1: none) and the rows that may hold one.
+    struct Gathered {
+        int64_t c0 { 0 }, c1 { -1 };
+    };
+    void gather(int64_t row, int64_t c0, int64_t c1)
+    {
+        Gathered& g = m_gathered[size_t(row - m_g.firstRow)];
+        if (g.c0 <= g.c1 && c0 <= g.c1 + 1 && c1 + 1 >= g.c0) {
+            g.c0 = g.c0 < c0 ? g.c0 : c0, g.c1 = g.c1 > c1 ? g.c1 : c1;
+            return;
+        }
+        replaceGathered(g, row, c0, c1);
+    }
+    // A row's gathered span painted (if any) and replaced by c0 .. c1.
+    void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
+    // mergeSpan straight into the strip.
+    void paintSpan(int64_t row, int64_t column, int64_t count);
+    bool m_gathering { false };
+    std::vector<Gathered> m_gathered;
+    int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };
 };
 
 } // namespace qz::raster

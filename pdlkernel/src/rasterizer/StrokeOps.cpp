@@ -425,6 +425,11 @@ namespace {
 
 void roundDiagonal(const ThinLineContext& c, int64_t row0, int64_t row1, int64_t column0, int64_t column1, uint32_t pen)
 {
+    // The rows of both discs and the body between miss the strip: nothing to set up (clipping
+    // the columns only moves the ends inwards).
+    const int64_t wr = std::clamp(int64_t(pen & 0xFFFF), int64_t(1), int64_t(63));
+    if (row0 - wr / 2 > c.clipLastRow || row1 - wr / 2 + wr - 1 < c.clipFirstRow)
+        return;
     ThinLineContext wide = c;
     wide.columnLimit = c.columnLimit + int64_t(pen & 0xFFFF) / 2;
     if (clipToColumnRange(wide, row0, row1, column0, column1, 0) != 0 || row1 <= row0 || column0 == column1)

@@ -239,6 +239,36 @@ TEST(StripTargetPatterns, ReplacedUnderTheMaskForEveryWidthAndOffset)
         }
 }
 
+// One plane under an opaque ink (a mask of whole bytes of set bits), whose spans take their own
+// short way: the tile replaces every column of the span, paper where there is no tile, whatever
+// planes the ink named before; rows one after another, down and then up again.
+TEST(StripTargetPatterns, OnePlaneOpaqueSpansForEveryWidthAndOffset)
+{
+    const int64_t starts[] = { 0, 1, 3, 7, 8, 9, 15, 17, 63, 64, 65, 129, 290 };
+    const int64_t lengths[] = { 1, 2, 7, 8, 9, 15, 17, 63, 64, 65, 72, 73, 140, 300 };
+    TileData mask(8, 2, 1);
+    std::fill(mask.bits.begin(), mask.bits.end(), uint8_t(0xFF));
+    for (int32_t width = 0; width <= 70; width += width < 17 ? 1 : 7)
+        for (uint8_t planes : { uint8_t(0), uint8_t(1) }) {
+            const TileData tile(std::max(width, 1), 1 + width % 5, uint64_t(width) * 17 + 3);
+            const TileData* const tiles[4] = { width ? &tile : nullptr };
+            const StripTarget::PatternView view = viewOf(mask, tiles);
+            for (int64_t start : starts)
+                for (int64_t length : lengths) {
+                    Strip before(301, 500 + width, 6, 0, uint64_t(start * 1000 + length));
+                    Strip after(301, 500 + width, 6, 0, uint64_t(start * 1000 + length));
+                    after.target.setInk(planes, 0, { 0, 0, 0 });
+                    after.target.setPattern(view);
+                    for (int64_t row : { 1, 2, 3, 4, 2, 1 })
+                        after.target.mergeSpan(after.firstRow + row, start, length);
+                    ASSERT_EQ(replaced(before, after, mask, tiles, after.firstRow + 1, after.firstRow + 4, start,
+                                  std::min<int64_t>(start + length - 1, 300)),
+                        "")
+                        << "tile " << width << ", ink planes " << int(planes) << ", span " << start << "+" << length;
+                }
+        }
+}
+
 // Rectangles and spans in any row order (the phases kept from span to span must follow), one
 // plane's tile and a mask too wide to widen, painted pixel by pixel.
 TEST(StripTargetPatterns, RowsInAnyOrderAndTilesTooWideToWiden)
@@ -309,5 +339,79 @@ TEST(StripTargetPatterns, ContoneUnderTheMask)
                             = contone[size_t(s[0] % ch) * size_t(cw * channels) + size_t(c % cw) * size_t(channels) + size_t(k)];
         }
         EXPECT_EQ(line, expected) << "mode " << mode;
+    }
+}
+
+// Spans and rectangles gathered between beginUnion and endUnion paint what they paint one by
+// one, for every kind of ink over noise: in a row spans that touch, overlap, lie apart (by one
+// pixel too) and one that bridges a painted and a held span; columns and rows past the strip,
+// an empty span, rows out of order and a rectangle across the strip.
+TEST(StripTargetUnion, GatheredSpansPaintAsEachAlone)
+{
+    struct Ink {
+        const char* name;
+        int mode;
+        int kind; // 0 solid, 1 tiled, 2 opaque pattern (mask of set bits), 3 pattern under a mask, 4 contone
+    };
+    const Ink inks[] = {
+        { "bilevel solid", 0, 0 }, { "bilevel tiled", 0, 1 }, { "bilevel opaque", 0, 2 }, { "bilevel masked", 0, 3 },
+        { "CMYK tiled", 2, 1 }, { "CMYK opaque", 2, 2 }, { "grey tiled", 3, 1 }, { "grey contone", 3, 4 },
+        { "RGB solid", 4, 0 }, { "RGB contone", 4, 4 },
+    };
+    struct Op {
+        int64_t row0, row1, column, count;
+    };
+    const Op ops[] = {
+        { 12, 12, 5, 10 }, { 12, 12, 15, 4 }, { 12, 12, 40, 5 }, { 12, 12, 0, 8 }, { 11, 11, 290, 30 }, { 11, 11, -10, 15 },
+        { 9, 9, 0, 10 }, { 20, 20, 0, 10 }, { 13, 13, 100, 1 }, { 13, 13, 102, 3 }, { 15, 15, 60, 0 }, { 14, 14, 70, 10 }, { 14, 14, 90, 10 },
+        { 14, 14, 78, 14 }, { 8, 22, 50, 20 }, { 19, 19, 200, 101 }, { 10, 10, 299, 2 }, { 12, 12, 44, 100 },
+    };
+    TileData fullMask(8, 1, 1);
+    std::fill(fullMask.bits.begin(), fullMask.bits.end(), uint8_t(0xFF));
+    const TileData mask(13, 3, 2), tile(21, 5, 3), other(6, 2, 4);
+    const std::vector<uint8_t> contone = Bytes { 5 }.take(size_t(7 * 3) * 3);
+    for (const Ink& ink : inks) {
+        const int32_t width = 301, rows = 10, first = 10;
+        const int channels = ink.mode == 3 ? 1 : (ink.mode == 4 ? 3 : 0);
+        const int planes = ink.mode == 2 ? 4 : 1;
+        const int32_t lineBytes = channels ? width * channels : (width + 7) / 8;
+        std::vector<uint8_t> one[4], all[4];
+        StripTarget::Geometry g;
+        g.colourMode = ink.mode, g.width = width, g.lineBytes = lineBytes, g.firstRow = first, g.rows = rows;
+        StripTarget::Geometry h = g;
+        for (int p = 0; p < planes; ++p) {
+            one[p] = all[p] = Bytes { uint64_t(p + 7) }.take(size_t(lineBytes) * rows);
+            g.planes[p] = one[p].data(), h.planes[p] = all[p].data();
+        }
+        StripTarget alone, gathered;
+        ASSERT_TRUE(alone.attach(g));
+        ASSERT_TRUE(gathered.attach(h));
+        StripTarget::PatternView view;
+        view.mask = (ink.kind == 2 ? fullMask : mask).tile();
+        view.planes[0] = tile.tile(), view.planes[2] = other.tile(), view.planes[3] = tile.tile();
+        view.contone = contone.data(), view.contoneWidth = 7, view.contoneHeight = 3;
+        view.contoneBytesPerRow = 7 * channels, view.contoneChannels = channels;
+        const StripTarget::Tile tiles[4] = { tile.tile(), other.tile(), StripTarget::Tile {}, tile.tile() };
+        for (StripTarget* t : { &alone, &gathered }) {
+            t->setInk(ink.mode == 2 ? 15 : 1, 40, { 10, 20, 30 });
+            if (ink.kind == 1)
+                t->setTiles(tiles);
+            if (ink.kind >= 2)
+                t->setPattern(view);
+        }
+        gathered.beginUnion();
+        for (const Op& op : ops)
+            for (StripTarget* t : { &alone, &gathered })
+                if (op.row0 == op.row1)
+                    t->mergeSpan(op.row0, op.column, op.count);
+                else
+                    t->mergeRect(op.row0, op.row1, op.column, op.count);
+        gathered.endUnion();
+        for (int p = 0; p < planes; ++p)
+            EXPECT_EQ(all[p], one[p]) << ink.name << ", plane " << p;
+        // Painting after endUnion goes straight to the strip again.
+        alone.mergeSpan(15, 3, 30);
+        gathered.mergeSpan(15, 3, 30);
+        EXPECT_EQ(all[0], one[0]) << ink.name << " after the union";
     }
 }
