@@ -262,6 +262,44 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
     }
 }
 
+// The information area of the printer page is the printer link: a click opens the printer's web
+// page on its host, as one target. A host that is no host name or IP address gives no link: the
+// click opens nothing. The back channel is the stand-in, which talks to no printer.
+TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
+{
+    const fs::path own = m_root.path() / "link";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+    const fs::path calls = m_root.path() / "calls.txt";
+    const fs::path tree = m_root.path() / "link.tree";
+    const struct {
+        const char* printer;
+        const char* host;
+        const char* opened; // the recorded shell calls
+    } rows[] = {
+        { "Link host", "qw7000.local", "open http://qw7000.local/home.jsp?openPT=root \n" },
+        { "Link slash", "evil.example/x", "" },
+        { "Link at", "user@evil.example", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
+                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
+                      + Quote(row.host) + " --type sz"),
+            0);
+        fs::remove(calls);
+        const fs::path file = m_root.path() / "link.script";
+        std::ofstream(file) << "dump " << tree.string() << "\nclickid 307713\npump\nshellcalls " << calls.string() << "\n"
+                            << kCancel;
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote((own / "qeluihost").string()) + " preferences "
+            + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(calls), row.opened) << ReadFile(tree);
+    }
+}
+
 // The printer's back channel (the stand-in, which talks to no printer) reports a folder with
 // fold programs. A fold program picked with a medium that cannot be folded: the contradiction
 // check names the medium the observers put back and offers to keep the settings as they were.
@@ -319,6 +357,52 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         EXPECT_NE(ReadFile(lists).find(std::string("ListBox 25602 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
             << ReadFile(lists);
     }
+}
+
+// A custom media preset saved from the card under a typed name: the user's store of presets holds
+// it at once, also after Cancel. The next dialog applies it from the card's list after another
+// medium was picked (the media type tile shows the preset's medium again) and deletes it there;
+// OK writes the preset's medium and nothing else, and the store no longer holds it.
+TEST_F(PreferencesDialog, CustomPresetSavedAppliedAndDeleted)
+{
+    std::string uniqueId = plat::test::CaptureShell(Quote(kBin + "/qelplat") + " data get " + Quote(kPrinter) + " UniqueID");
+    uniqueId = uniqueId.substr(0, uniqueId.find('\n'));
+    ASSERT_FALSE(uniqueId.empty());
+    const std::string listStore = Quote(kBin + "/qelplat") + " reg list 'HKCU\\Printers\\Information\\qPrint\\"
+        + uniqueId + "\\CustomPresets\\Media' 2>&1";
+    const fs::path dir = m_root.path();
+    const std::string picked = (dir / "picked.png").string(), changed = (dir / "changed.png").string(),
+                      applied = (dir / "applied.png").string();
+    // The media card (51206) offers saving while its settings match no preset; its save button
+    // sits in the bottom-right corner. A changed tile is highlighted for five seconds: the
+    // pictures compared are taken after that.
+    const std::string save = std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 40\npump\nsettle 5500\npng "
+        + picked + "\nclickpart 51206 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel;
+    const std::string saved = Run(save, "");
+    EXPECT_NE(saved.find("result: 2\ndevmode written: no\n"), std::string::npos) << saved;
+    EXPECT_EQ(plat::test::CaptureShell(listStore).rfind("Mine\tREG_BINARY\t", 0), 0u) << plat::test::CaptureShell(listStore);
+
+    // The preset list's rows: the catalog, then "Mine"; the delete button of the hot row shows
+    // after a second.
+    const std::string use = std::string(kShowMore) + "clickid 51716\npump\nclickpart 25602 50 75\npump\npng " + changed
+        + "\nclickid 51206\npump\ndump " + (dir / "list.txt").string() + "\nclickpart 25602 50 75\npump\nsettle 5500\npng "
+        + applied + "\nclickid 51206\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
+        + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
+    const std::string out = Run(use, "");
+    EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("changed: mediaType ANY -> PLAINPAPER_75G\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
+    EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 25602 \"\" (0,0,198,90)"), std::string::npos)
+        << ReadFile(dir / "list.txt");
+    // The delete button deletes without choosing: the list stays open.
+    EXPECT_EQ(ReadFile(dir / "deleted.txt").rfind("#32770 0 \"Preset\"", 0), 0u) << ReadFile(dir / "deleted.txt");
+    EXPECT_EQ(plat::test::CaptureShell(listStore), "");
+    // The media type tile after the preset looks as it did when that medium was picked by hand.
+    auto tile = [](const std::string& png) {
+        return plat::test::CaptureShell("convert " + Quote(png) + " -crop 144x53+8+525 +repage ppm:- | md5sum");
+    };
+    EXPECT_NE(tile(changed), tile(picked));
+    EXPECT_EQ(tile(applied), tile(picked));
 }
 
 // On an X display (Xvfb) the dialog shows the pixels of its headless picture: the screen read
