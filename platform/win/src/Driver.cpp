@@ -236,7 +236,7 @@ bool RunLine(const std::string& line, int number, std::string& error)
         if (!ControlRect(id, r))
             return bad("no such control");
         ScriptClick(POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
-    } else if (command == "clickpart") {
+    } else if (command == "clickpart" || command == "movepart") {
         // A point of a control given in percent of its width and height.
         int id, px, py;
         if (!(args >> id >> px >> py) || px < 0 || px > 100 || py < 0 || py > 100)
@@ -244,7 +244,8 @@ bool RunLine(const std::string& line, int number, std::string& error)
         RECT r;
         if (!ControlRect(id, r))
             return bad("no such control");
-        ScriptClick(POINT { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) });
+        const POINT at { r.left + MulDiv(r.right - r.left - 1, px, 100), r.top + MulDiv(r.bottom - r.top - 1, py, 100) };
+        command == "clickpart" ? ScriptClick(at) : MouseMove(at);
     } else if (command == "key") {
         int vk;
         if (!(args >> vk) || vk <= 0 || vk > 255)
@@ -358,8 +359,8 @@ bool RunLine(const std::string& line, int number, std::string& error)
         return bad("unknown command");
     }
     // Input is taken as a person gives it: each step lands before the next.
-    if (command == "click" || command == "move" || command == "clickid" || command == "clickpart" || command == "key"
-        || command == "type")
+    if (command == "click" || command == "move" || command == "clickid" || command == "clickpart"
+        || command == "movepart" || command == "key" || command == "type")
         PumpUntilIdle();
     return true;
 }

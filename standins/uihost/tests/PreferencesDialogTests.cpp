@@ -262,6 +262,44 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
     }
 }
 
+// The information area of the printer page is the printer link: a click opens the printer's web
+// page on its host, as one target. A host that is no host name or IP address gives no link: the
+// click opens nothing. The back channel is the stand-in, which talks to no printer.
+TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
+{
+    const fs::path own = m_root.path() / "link";
+    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
+    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+    const fs::path calls = m_root.path() / "calls.txt";
+    const fs::path tree = m_root.path() / "link.tree";
+    const struct {
+        const char* printer;
+        const char* host;
+        const char* opened; // the recorded shell calls
+    } rows[] = {
+        { "Link host", "qw7000.local", "open http://qw7000.local/home.jsp?openPT=root \n" },
+        { "Link slash", "evil.example/x", "" },
+        { "Link at", "user@evil.example", "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
+                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+            0);
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
+                      + Quote(row.host) + " --type sz"),
+            0);
+        fs::remove(calls);
+        const fs::path file = m_root.path() / "link.script";
+        std::ofstream(file) << "dump " << tree.string() << "\nclickid 307713\npump\nshellcalls " << calls.string() << "\n"
+                            << kCancel;
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote((own / "qeluihost").string()) + " preferences "
+            + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
+        EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(calls), row.opened) << ReadFile(tree);
+    }
+}
+
 // The printer's back channel (the stand-in, which talks to no printer) reports a folder with
 // fold programs. A fold program picked with a medium that cannot be folded: the contradiction
 // check names the medium the observers put back and offers to keep the settings as they were.
@@ -319,6 +357,88 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         EXPECT_NE(ReadFile(lists).find(std::string("ListBox 25602 \"\" (0,0,296,105) focus ") + row.folded), std::string::npos)
             << ReadFile(lists);
     }
+}
+
+// The user's store of custom media presets of the printer, as `qelplat reg list` shows it.
+std::string MediaPresetKey(const std::string& printer)
+{
+    std::string id = plat::test::CaptureShell(Quote(kBin + "/qelplat") + " data get " + Quote(printer) + " UniqueID");
+    id = id.substr(0, id.find('\n'));
+    return "'HKCU\\Printers\\Information\\qPrint\\" + id + "\\CustomPresets\\Media'";
+}
+
+std::string MediaPresetStore(const std::string& printer)
+{
+    return plat::test::CaptureShell(Quote(kBin + "/qelplat") + " reg list " + MediaPresetKey(printer) + " 2>&1");
+}
+
+// The stored form of a text: two bytes a character, low byte first, in hex.
+std::string Utf16Hex(const std::string& text)
+{
+    std::string hex;
+    for (unsigned char c : text) {
+        char pair[5];
+        std::snprintf(pair, sizeof pair, "%02x00", c);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The media type tile (144 x 53 in the dialog's picture) with the lower tiles shown.
+std::string MediaTypeTile(const std::string& png)
+{
+    return plat::test::CaptureShell("convert " + Quote(png) + " -crop 144x53+8+525 +repage ppm:- | md5sum");
+}
+
+const char* const kPlainPaper = "clickid 51716\npump\nclickpart 25602 50 40\npump\n";
+const char* const kTransparent = "clickid 51716\npump\nclickpart 25602 50 75\npump\n";
+
+// The media card (51206) offers saving while its settings match no preset; its save button sits
+// in the bottom-right corner and opens a name box. Enter saves the current media settings under
+// the typed name in the user's store at once: Cancel does not take it back.
+TEST_F(PreferencesDialog, CustomPresetSavedFromTheCard)
+{
+    const std::string out
+        = Run(std::string(kShowMore) + kPlainPaper + "clickpart 51206 88 85\npump\ntype Mine\nkey 13\npump\n" + kCancel, "");
+    EXPECT_NE(out.find("result: 2\ndevmode written: no\n"), std::string::npos) << out;
+    const std::string store = MediaPresetStore(kPrinter);
+    EXPECT_EQ(store.rfind("Mine\tREG_BINARY\t" + Utf16Hex("<id>CUSTOM</id><mediaType>PLAINPAPER_75G</mediaType>"), 0), 0u)
+        << store;
+    EXPECT_EQ(store.find('\n'), store.size() - 1) << store;
+}
+
+// A stored custom preset applied from the card's list after another medium was picked: the media
+// type tile shows the preset's medium again, as when it was picked by hand. Its delete button
+// (shown when the row has been hot for a second) deletes it without choosing it: the list stays
+// open. OK writes the preset's medium and nothing else; the store no longer holds the preset.
+TEST_F(PreferencesDialog, CustomPresetAppliedAndDeletedFromTheList)
+{
+    ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " reg set " + MediaPresetKey(kPrinter) + " Mine "
+                  + Utf16Hex("<id>CUSTOM</id><mediaType>PLAINPAPER_75G</mediaType><mediaSize>ANY</mediaSize>"
+                             "<mediaSource>ANY</mediaSource><dynamicMediaType></dynamicMediaType>"
+                             "<dynamicMediaSize></dynamicMediaSize>")
+                  + " --type binary"),
+        0);
+    const fs::path dir = m_root.path();
+    const std::string picked = (dir / "picked.png").string(), changed = (dir / "changed.png").string(),
+                      applied = (dir / "applied.png").string();
+    // A changed tile is highlighted for five seconds: the pictures compared are taken after that.
+    // The preset list's rows: the catalog, then "Mine".
+    const std::string script = std::string(kShowMore) + kPlainPaper + "settle 5500\npng " + picked + "\n" + kTransparent
+        + "png " + changed + "\nclickid 51206\npump\ndump " + (dir / "list.txt").string()
+        + "\nclickpart 25602 50 75\npump\nsettle 5500\npng " + applied
+        + "\nclickid 51206\npump\nmovepart 25602 50 75\nsettle 2000\nclickpart 25602 90 75\npump\ndump "
+        + (dir / "deleted.txt").string() + "\nkey 27\npump\n" + kOk;
+    const std::string out = Run(script, "");
+    EXPECT_NE(out.find("result: 1\ndevmode written: yes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("changed: mediaType ANY -> PLAINPAPER_75G\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("changed:"), out.rfind("changed:")) << out;
+    EXPECT_NE(ReadFile(dir / "list.txt").find("ListBox 25602 \"\" (0,0,198,90)"), std::string::npos)
+        << ReadFile(dir / "list.txt");
+    EXPECT_EQ(ReadFile(dir / "deleted.txt").rfind("#32770 0 \"Preset\"", 0), 0u) << ReadFile(dir / "deleted.txt");
+    EXPECT_EQ(MediaPresetStore(kPrinter), "");
+    EXPECT_NE(MediaTypeTile(changed), MediaTypeTile(picked));
+    EXPECT_EQ(MediaTypeTile(applied), MediaTypeTile(picked));
 }
 
 // On an X display (Xvfb) the dialog shows the pixels of its headless picture: the screen read

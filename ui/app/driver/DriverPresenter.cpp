@@ -203,8 +203,9 @@ void DriverPresenter::SelectPreset(const std::wstring& presetSettingName, int pr
         const auto old = before.find(name);
         if (old == before.end() || old->second == strategy->GetComputedValue())
             continue;
-        if (presetSettingName != L"finishingPreset" && presetSettingName != L"mediaPreset")
-            UpdateTileAndComposite(name);
+        // Every family's changed settings show their new values: no later check refreshes
+        // the tiles of a media or finishing preset's settings.
+        UpdateTileAndComposite(name);
         VerifyDependencies(name);
         scaling = scaling || name == L"scaleXCustom" || name == L"scaleYCustom" || name == L"scaleMode";
         stamp = stamp || name == L"stampingStamp" || name == L"stampingLocation";

@@ -55,9 +55,8 @@ PresetCard::PresetCard(const std::wstring& family, MorvuiPresenter* presenter, M
         item.text = presenter->GetNotApplicableText();
         item.values.clear();
     }
-    // The dialog's card takes no name editor yet: saving is reached through the save callback.
     m_component = dialog->CreatePresetCard(kind, static_cast<int>(cardId), presetPresenter->GetTitle(), item,
-        &m_clickCallback, style ? 1 : 0, presetPresenter->CanSaveCustomPreset(), nullptr);
+        &m_clickCallback, style ? 1 : 0, presetPresenter->CanSaveCustomPreset(), &m_saveCallback);
     if (m_component)
         m_component->SetEnabled(enabled);
 }
@@ -85,4 +84,5 @@ void PresetCard::Update(const std::wstring& caption, const std::vector<std::uint
         return;
     m_component->SetValue({ CardItem(1, icons, caption) });
     m_component->SetSelected(saveable);
+    m_component->SetRenameEnabled(saveable);
 }

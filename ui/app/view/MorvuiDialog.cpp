@@ -296,32 +296,31 @@ MorvuiTile* MorvuiDialog::AddNumericTile(int column, int tileId, const std::wstr
 }
 
 qelan::IPresetCard* MorvuiDialog::AddPresetCard(int kind, int value, const std::wstring& title,
-                                                const qelan::Item& item, void* /*context*/, int flag, bool cardFlag,
-                                                qelan::ItemsActionCallback* callback)
+                                                const qelan::Item& item, void* /*context*/, int flag, bool saveable,
+                                                qelan::ItemsActionCallback* callback, qelan::PresetNameCallback* save)
 {
     if (!m_mainDialog || kind < 0 || kind > 4)
         return nullptr;
     qelan::IWidget* pane = GetPane(kind == 4 ? 5 : 4);
     if (!pane)
         return nullptr;
-    // The card's picture is the first of its item's icons; the toolkit's card has no saveable
-    // state of its own, the save road is the card's callback.
+    // The card's picture is the first of its item's icons.
     (void)flag;
-    (void)cardFlag;
     const int picture = item.values.empty() ? 0 : item.values.front();
-    qelan::IPresetCard* card =
-        qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title, picture, item, callback);
+    qelan::IPresetCard* card = qelan::CreatePresetCardComponent(pane, kPresetCardPositions[kind], value, title,
+                                                                picture, item, callback, save);
     if (!card)
         return nullptr;
     card->SetEnabled(true);
+    card->SetRenameEnabled(saveable);
     return card;
 }
 
 qelan::IPresetCard* MorvuiDialog::CreatePresetCard(short kind, int cardId, const std::wstring& title,
                                                    const qelan::Item& item, qelan::ItemsActionCallback* click,
-                                                   int style, bool saveable, qelan::ItemsActionCallback*)
+                                                   int style, bool saveable, qelan::PresetNameCallback* save)
 {
-    return AddPresetCard(kind, cardId, title, item, nullptr, style, saveable, click);
+    return AddPresetCard(kind, cardId, title, item, nullptr, style, saveable, click, save);
 }
 
 void MorvuiDialog::AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename)
@@ -482,7 +481,7 @@ int MorvuiDialog::OpenPrintAreaWindow(std::map<int, std::wstring> printAreas, in
 void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstring& iconKey1,
                                  const std::wstring& iconKey2, const std::wstring& iconKey3,
                                  const std::wstring& iconKey4, const std::wstring& infoText,
-                                 qelan::ItemsActionCallback* /*infoCallback*/,
+                                 qelan::ItemsActionCallback* infoCallback,
                                  qelan::ItemsActionCallback* accountingCallback,
                                  qelan::ItemsActionCallback* printerCallback, bool downloading, bool noHeader)
 {
@@ -499,7 +498,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
         resources->GetText((L"text.printerModel." + m_printerModelKey).c_str());
     const short printerPage = infoPane->AddTab(printerTitle);
     if (qelan::IPane* page = infoPane->GetTab(printerPage)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
         m_printerLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1203, printerCallback,
                                                                    &m_ownCancelAction);
         if (m_printerLayoutButton) {
@@ -513,7 +512,7 @@ void MorvuiDialog::BuildInfoArea(const std::wstring& statusText, const std::wstr
         return;
     m_accountingPageIndex = static_cast<unsigned short>(infoPane->AddTab(resources->GetText(L"text.general.accounting")));
     if (qelan::IPane* page = infoPane->GetTab(m_accountingPageIndex)) {
-        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0);
+        qelan::CreateInfoAreaDialogComponent(page, 32, 1202, areaItem, 0, infoCallback);
         m_accountingLayoutButton = qelan::CreateLayoutButtonComponent(page, 33, 1207, accountingCallback,
                                                                       &m_ownCancelAction);
         if (m_accountingLayoutButton) {

@@ -48,8 +48,10 @@ public:
     int GetTileCount(int column) const;
 
     // Preset cards (kinds 0-3 in pane 4, kind 4 in pane 5), the template button.
+    // With `save` the card offers saving while `saveable` (and as its presenter says later).
     qelan::IPresetCard* AddPresetCard(int kind, int value, const std::wstring& title, const qelan::Item& item,
-                                      void* context, int flag, bool cardFlag, qelan::ItemsActionCallback* callback);
+                                      void* context, int flag, bool saveable, qelan::ItemsActionCallback* callback,
+                                      qelan::PresetNameCallback* save = nullptr);
     // With `rename` the button offers a rename box whose name goes to it.
     void AddTemplateButton(qelan::ItemsActionCallback* callback, qelan::TextChangedCallback* rename);
     void UpdateTemplateButton(const std::wstring& value, bool flag);
@@ -112,7 +114,7 @@ public:
     int ShowContradiction(const std::wstring& title, const std::wstring& message, const qelan::ActionEvent& anchor);
     qelan::IPresetCard* CreatePresetCard(short kind, int cardId, const std::wstring& title, const qelan::Item& item,
                                          qelan::ItemsActionCallback* click, int style, bool saveable,
-                                         qelan::ItemsActionCallback* save);
+                                         qelan::PresetNameCallback* save);
     void CreateTemplateButton(qelan::ItemsActionCallback* buttonCallback, qelan::TextChangedCallback* saveCallback);
     void SetTemplateTitle(const std::wstring& text, bool isCustom) { UpdateTemplateButton(text, isCustom); }
 

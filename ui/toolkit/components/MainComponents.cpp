@@ -512,11 +512,24 @@ void RollOverComponent::SetRect(const RECT& rect)
 
 // Preset card.
 
-PresetCardControl::PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click)
+namespace {
+
+// The save button's icon size and its place: 4 around the icon, 7 + 1 from the card's right
+// edge and 9 + 1 from its bottom edge.
+int SaveIconWidth() { return ScaleX(18); }
+int SaveIconHeight() { return ScaleY(18); }
+
+} // namespace
+
+PresetCardControl::PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
+                                     std::function<void()> save)
     : PushButtonControl(host, owner, Item::Default(), std::move(click))
+    , m_save(std::move(save))
 {
     m_backgroundElement = 0x80000020u, m_textElement = 67, m_borderElement = 66;
 }
+
+int PresetCardControl::BottomBand() { return ScaleY(44); }
 
 void PresetCardControl::SetCard(const std::wstring& title, const Item& item, int imageId)
 {
@@ -542,7 +555,46 @@ void PresetCardControl::SetSelectedLook(bool selected)
     Redraw();
 }
 
+void PresetCardControl::SetSaveAvailable(bool available)
+{
+    if (m_saveAvailable == available)
+        return;
+    m_saveAvailable = available;
+    m_dirty = 1;
+    Redraw();
+}
+
 void PresetCardControl::OnPointerOver(bool over) { TellContainer(m_owner, over); }
+
+void PresetCardControl::OnClicked()
+{
+    RECT client {};
+    if (m_hWnd)
+        plat::GetClientRect(m_hWnd, &client);
+    const plat::POINT at = m_lastClick;
+    // The save button's area counts whatever the pointer's state: after the release that
+    // clicked it the button is no longer drawn.
+    if (OffersSave() && at.x >= client.right - 16 - SaveIconWidth() && at.x <= client.right - 7
+        && at.y >= client.bottom - 18 - SaveIconHeight() && at.y <= client.bottom - 9) {
+        m_save();
+        return;
+    }
+    if (m_ignoreBottomClicks && at.y >= client.bottom - BottomBand() && at.y <= client.bottom)
+        return;
+    PushButtonControl::OnClicked();
+}
+
+bool PresetCardControl::PreTranslateMessage(plat::MSG* message)
+{
+    if (message->hwnd == m_hWnd && message->message == plat::WM_KEYDOWN
+        && (message->wParam == 'S' || message->wParam == 's') && (plat::GetKeyState(plat::VK_CONTROL) & 0x8000)) {
+        SetKeyboardMode(true);
+        if (OffersSave())
+            m_save();
+        return true;
+    }
+    return PushButtonControl::PreTranslateMessage(message);
+}
 
 void PresetCardControl::Draw()
 {
@@ -566,17 +618,31 @@ void PresetCardControl::Draw()
     if (m_imageVisible && m_imageId > 0 && size > 0)
         if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(m_imageId, 0, 1, 2) })
             g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + (w - size) / 2, top, size, size));
+    if (OffersSave() && (m_mouseState == 0 || m_mouseState == 3)) {
+        const int s = SaveIconWidth(), t = SaveIconHeight();
+        const int x0 = m_rect.right - 5 - s - 4 - 7, y0 = m_rect.bottom - 4 - t - 5 - 9;
+        const int x1 = m_rect.right - 8, y1 = m_rect.bottom - 10;
+        Gp::Pen light(Gp::Color(Skin()->GetGdiplusColor(72, m_drawState, m_mouseState)), ScaleXf(1.0f));
+        Gp::Pen dark(Gp::Color(Skin()->GetGdiplusColor(73, m_drawState, m_mouseState)), ScaleXf(1.0f));
+        g->DrawLine(&light, x0, y0, x1, y0);
+        g->DrawLine(&light, x0, y0, x0, y1);
+        g->DrawLine(&dark, x0, y1, x1, y1);
+        g->DrawLine(&dark, x1, y1, x1, y0);
+        if (std::unique_ptr<Gp::Bitmap> icon { Skin()->GetImage(148, 1, m_drawState, m_mouseState) })
+            g->DrawImage(icon.get(), Gp::Rect(x0 + 4, y0 + 4, s, t));
+    }
     DrawFocusFrame(g);
 }
 
 PresetCardComponent::PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
                                          Component* parent, std::wstring title, int imageId, const Item& item,
-                                         ItemsActionCallback* callback)
+                                         ItemsActionCallback* callback, PresetNameCallback* name)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_title(std::move(title))
     , m_imageId(imageId)
     , m_item(item)
     , m_callback(callback)
+    , m_name(name)
 {
 }
 
@@ -603,6 +669,13 @@ void PresetCardComponent::SetSelected(bool selected)
         m_control->SetSelectedLook(selected);
 }
 
+void PresetCardComponent::SetRenameEnabled(bool enabled)
+{
+    m_renameEnabled = enabled && m_name;
+    if (m_control)
+        m_control->SetSaveAvailable(m_renameEnabled);
+}
+
 void PresetCardComponent::SetImageAreaVisible(bool visible)
 {
     m_imageVisible = visible;
@@ -614,12 +687,23 @@ void PresetCardComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
     if (m_control)
         return;
-    m_control = new PresetCardControl(m_buffer, this, [this] { OnClicked(); });
+    std::function<void()> save;
+    if (m_name)
+        save = [this] { OnSaveStarted(); };
+    m_control = new PresetCardControl(m_buffer, this, [this] { OnClicked(); }, std::move(save));
     RECT r { area.left, area.top, area.left + ScaleX(144), area.top + ScaleY(69) };
     m_control->BaseButtonControl::Create(r, WindowOf(parentWindow), static_cast<plat::UINT>(GetControlId()));
     m_control->SetImageAreaVisible(m_imageVisible);
     m_control->SetCard(m_title, m_item, m_imageId);
     m_control->SetSelectedLook(m_selected);
+    m_control->SetSaveAvailable(m_renameEnabled);
+    m_parentWindow = parentWindow;
+}
+
+RECT PresetCardComponent::NameBoxRect(const RECT& card) const
+{
+    const int m = static_cast<int>(ScaleXf(1.0f));
+    return RECT { card.left + m, card.bottom + 2 * m - PresetCardControl::BottomBand(), card.right - m, card.bottom - m };
 }
 
 void PresetCardComponent::SetRect(const RECT& rect)
@@ -627,10 +711,91 @@ void PresetCardComponent::SetRect(const RECT& rect)
     Component::SetRect(rect);
     if (m_control)
         m_control->SetRect(rect);
+    if (m_nameBox)
+        m_nameBox->SetRect(NameBoxRect(rect));
+}
+
+void PresetCardComponent::ApplyVisibility()
+{
+    Component::ApplyVisibility();
+    if (m_nameBox)
+        m_nameBox->SetVisible(false); // shown only while a name is typed
+}
+
+void PresetCardComponent::OnControlRedrawn()
+{
+    if (m_nameBox && m_nameBox->IsVisible())
+        m_nameBox->Draw();
+}
+
+bool PresetCardComponent::MakeNameBox()
+{
+    // Made when saving first starts: a card never saved from has no box.
+    if (m_nameBox || !m_name || !m_parentWindow)
+        return m_nameBox != nullptr;
+    m_nameBox = new (std::nothrow) TemplateEditControl(
+        m_buffer, this, [this](const std::wstring& text, int reason) { return OnNameCommitted(text, reason); },
+        false, false);
+    if (m_nameBox)
+        m_nameBox->Create(NameBoxRect(*GetRect()), WindowOf(m_parentWindow),
+                          static_cast<plat::UINT>(GetControlId() * 256 + 7));
+    return m_nameBox != nullptr;
+}
+
+void PresetCardComponent::OnSaveStarted()
+{
+    if (!m_control || !MakeNameBox())
+        return;
+    m_control->SetIgnoreBottomClicks(true);
+    m_nameBox->SetRect(NameBoxRect(*GetRect()));
+    m_nameBox->SetVisible(true);
+    m_nameBox->SetText(L"");
+    plat::SetFocus(m_nameBox->m_hWnd);
+}
+
+void PresetCardComponent::HideNameBox()
+{
+    if (m_control)
+        m_control->SetIgnoreBottomClicks(false);
+    if (!m_nameBox || !m_nameBox->IsVisible())
+        return;
+    m_nameBox->SetVisible(false);
+    if (m_control)
+        m_control->Redraw(); // the card's bottom band again where the box was
+}
+
+void PresetCardComponent::EndNaming(bool offerSaving)
+{
+    HideNameBox();
+    SetRenameEnabled(offerSaving);
+}
+
+bool PresetCardComponent::OnNameCommitted(const std::wstring& text, int reason)
+{
+    if (!m_nameBox || !m_nameBox->IsVisible())
+        return true;
+    if (reason == kCommitFocusLost) {
+        EndNaming(true);
+        return true;
+    }
+    if (!m_name)
+        return true;
+    ChangeEvent<std::wstring> event { L"", text, reason, nullptr, nullptr };
+    switch (m_name->Execute(this, &event)) {
+    case 0:
+        EndNaming(false);
+        return false;
+    case 1:
+        EndNaming(true);
+        return false;
+    default:
+        return true; // the box stays
+    }
 }
 
 void PresetCardComponent::OnClicked()
 {
+    HideNameBox();
     if (!m_callback)
         return;
     ActionEvent event = ClickEvent(this, m_control ? m_control->m_hWnd : nullptr, nullptr);
@@ -800,6 +965,54 @@ void TemplateButtonComponent::OnClicked()
 
 // Information area.
 
+void InfoAreaLook::Load(int style)
+{
+    unsigned element = style == 1 ? 0x80000009u : 0x80000001u;
+    background = Skin()->GetGdiplusColor(element, 1, 2);
+    text = Skin()->GetGdiplusColor(11, 1, 2);
+    border = Skin()->GetGdiplusColor(66, 1, 2);
+    font.reset(Skin()->GetFont(11, 1, 2));
+}
+
+void InfoAreaLook::Paint(Gp::Graphics* g, const RECT& rect, const Item& item) const
+{
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Gp::SolidBrush fill { Gp::Color(background) };
+    g->FillRectangle(&fill, rect.left, rect.top, w, h);
+    Gp::Pen pen(Gp::Color(border), 1.0f);
+    g->DrawRectangle(&pen, rect.left, rect.top, w - 1, h - 1);
+    int pad = ScaleX(6), icon = 0;
+    int image = item.values.empty() ? 0 : item.values[0];
+    if (image > 0)
+        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, 1, 2) }) {
+            icon = ScaleX(16) + pad;
+            g->DrawImage(bitmap.get(), Gp::Rect(rect.left + pad, rect.top + pad, ScaleX(16), ScaleY(16)));
+        }
+    int textWidth = w - 2 * pad - icon;
+    if (textWidth <= 0 || !font)
+        return;
+    std::vector<TextRun> lines = WrapFormattedText(item.text, g, font.get(), textWidth);
+    int lineHeight = MeasureLineHeight(g, font.get());
+    int y = rect.top + pad;
+    for (const TextRun& run : lines) {
+        if (y + lineHeight > rect.bottom)
+            break;
+        std::unique_ptr<Gp::Font> bold;
+        Gp::Font* runFont = font.get();
+        if (run.flags & TextRun::kBold) {
+            bold.reset(Skin()->GetFont(12, 1, 2));
+            runFont = bold.get();
+        }
+        DrawText(g, run.text, runFont, text,
+                 Gp::RectF(static_cast<Gp::REAL>(rect.left + pad + icon), static_cast<Gp::REAL>(y),
+                           static_cast<Gp::REAL>(textWidth), static_cast<Gp::REAL>(lineHeight)),
+                 Gp::StringAlignmentNear, Gp::StringAlignmentNear);
+        y += lineHeight;
+    }
+}
+
 InfoAreaControl::InfoAreaControl(IDoubleBuffer* host, Component* owner, int style)
     : Control(host, owner)
     , m_style(style)
@@ -813,61 +1026,46 @@ void InfoAreaControl::SetItem(const Item& item)
     Redraw();
 }
 
-void InfoAreaControl::LoadSkin()
-{
-    unsigned element = m_style == 1 ? 0x80000009u : 0x80000001u;
-    m_background = Skin()->GetGdiplusColor(element, 1, 2);
-    m_text = Skin()->GetGdiplusColor(11, 1, 2);
-    m_border = Skin()->GetGdiplusColor(66, 1, 2);
-    m_font.reset(Skin()->GetFont(11, 1, 2));
-}
+void InfoAreaControl::LoadSkin() { m_look.Load(m_style); }
 
 void InfoAreaControl::Draw()
+{
+    if (Gp::Graphics* g = BeginDraw())
+        m_look.Paint(g, m_rect, m_item);
+}
+
+ClickableInfoAreaControl::ClickableInfoAreaControl(IDoubleBuffer* host, Component* owner, int style,
+                                                   std::function<void()> click)
+    : BaseButtonControl(std::move(click), host, owner, {})
+    , m_style(style)
+{
+}
+
+void ClickableInfoAreaControl::SetItem(const Item& item)
+{
+    m_item = item;
+    m_dirty = 1;
+    Redraw();
+}
+
+void ClickableInfoAreaControl::LoadSkin() { m_look.Load(m_style); }
+
+void ClickableInfoAreaControl::Draw()
 {
     Gp::Graphics* g = BeginDraw();
     if (!g)
         return;
-    int w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
-    if (w <= 0 || h <= 0)
-        return;
-    FillRect(g, m_rect, m_background);
-    Gp::Pen pen(Gp::Color(m_border), 1.0f);
-    g->DrawRectangle(&pen, m_rect.left, m_rect.top, w - 1, h - 1);
-    int pad = ScaleX(6), icon = 0;
-    int image = m_item.values.empty() ? 0 : m_item.values[0];
-    if (image > 0)
-        if (std::unique_ptr<Gp::Bitmap> bitmap { Skin()->GetImage(image, 0, 1, 2) }) {
-            icon = ScaleX(16) + pad;
-            g->DrawImage(bitmap.get(), Gp::Rect(m_rect.left + pad, m_rect.top + pad, ScaleX(16), ScaleY(16)));
-        }
-    int textWidth = w - 2 * pad - icon;
-    if (textWidth <= 0 || !m_font)
-        return;
-    std::vector<TextRun> lines = WrapFormattedText(m_item.text, g, m_font.get(), textWidth);
-    int lineHeight = MeasureLineHeight(g, m_font.get());
-    int y = m_rect.top + pad;
-    for (const TextRun& run : lines) {
-        if (y + lineHeight > m_rect.bottom)
-            break;
-        std::unique_ptr<Gp::Font> bold;
-        Gp::Font* font = m_font.get();
-        if (run.flags & TextRun::kBold) {
-            bold.reset(Skin()->GetFont(12, 1, 2));
-            font = bold.get();
-        }
-        DrawText(g, run.text, font, m_text,
-                 Gp::RectF(static_cast<Gp::REAL>(m_rect.left + pad + icon), static_cast<Gp::REAL>(y),
-                           static_cast<Gp::REAL>(textWidth), static_cast<Gp::REAL>(lineHeight)),
-                 Gp::StringAlignmentNear, Gp::StringAlignmentNear);
-        y += lineHeight;
-    }
+    m_look.Paint(g, m_rect, m_item);
+    DrawFocusFrame(g);
 }
 
 InfoAreaDialogComponent::InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id,
-                                                 Component* parent, const Item& item, int style)
+                                                 Component* parent, const Item& item, int style,
+                                                 ItemsActionCallback* click)
     : Component(buffer, navigation, id, parent, nullptr)
     , m_item(item)
     , m_style(style)
+    , m_click(click)
 {
 }
 
@@ -876,12 +1074,23 @@ void InfoAreaDialogComponent::SetItem(const Item& item)
     m_item = item;
     if (m_control)
         m_control->SetItem(item);
+    if (m_button)
+        m_button->SetItem(item);
 }
 
-void InfoAreaDialogComponent::Create(plat::HWND, const RECT& area)
+void InfoAreaDialogComponent::Create(plat::HWND parentWindow, const RECT& area)
 {
-    if (m_control)
+    if (m_control || m_button)
         return;
+    if (m_click) {
+        m_button = new (std::nothrow) ClickableInfoAreaControl(m_buffer, this, m_style, [this] { OnClicked(); });
+        if (!m_button)
+            return;
+        m_button->Create(area, WindowOf(parentWindow), static_cast<plat::UINT>(m_id * 256 + 1));
+        m_button->SetRect(area);
+        m_button->SetItem(m_item);
+        return;
+    }
     m_control = new InfoAreaControl(m_buffer, this, m_style);
     m_control->SetRect(area);
     m_control->SetItem(m_item);
@@ -892,6 +1101,21 @@ void InfoAreaDialogComponent::SetRect(const RECT& rect)
     Component::SetRect(rect);
     if (m_control)
         m_control->SetRect(rect);
+    if (m_button)
+        m_button->SetRect(rect);
+}
+
+bool InfoAreaDialogComponent::TakeFocus(INavigate* from, int direction)
+{
+    return m_button && m_button->TakeFocus(from, direction);
+}
+
+void InfoAreaDialogComponent::OnClicked()
+{
+    if (!m_click)
+        return;
+    ActionEvent event = ClickEvent(this, m_button ? m_button->m_hWnd : nullptr, nullptr);
+    m_click->Execute(nullptr, &event);
 }
 
 } // namespace qelan

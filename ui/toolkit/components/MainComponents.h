@@ -29,7 +29,14 @@ class IPresetCard : public IStatefulWidget<ItemList> {
 public:
     virtual void SetTitle(const std::wstring& title) = 0;
     virtual void SetSelected(bool selected) = 0;
+    // Whether the card offers its save button and Ctrl+S; without a name callback it never does.
+    virtual void SetRenameEnabled(bool enabled) = 0;
 };
+
+// The name typed into a preset card's name box (reasons: 1 typing, 3 Enter, 5 Escape); the
+// source is the card. An answer of 0 closes the box and stops offering saving, 1 closes it and
+// goes on offering, any other keeps it open.
+using PresetNameCallback = ICallback<ItemList, ChangeEvent<std::wstring>>;
 
 // The name a template button's rename box commits (reasons: 1 typing, 2 focus lost, 3 Enter,
 // 5 Escape); an answer of 0 ends renaming.
@@ -196,52 +203,84 @@ private:
     int m_position { 0 };
 };
 
-// A card: title, subtitle and, while the table is collapsed, a picture.
+// A card: title, subtitle and, while the table is collapsed, a picture. While saving is
+// available a save button sits in the bottom-right corner (drawn while the pointer is over the
+// card): a click on it, or Ctrl+S, asks for a name instead of clicking the card.
 class PresetCardControl : public PushButtonControl {
 public:
-    PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click);
+    PresetCardControl(IDoubleBuffer* host, Component* owner, std::function<void()> click,
+                      std::function<void()> save = {});
     void SetCard(const std::wstring& title, const Item& item, int imageId);
     void SetImageAreaVisible(bool visible);
     bool IsImageAreaVisible() const { return m_imageVisible; }
     void SetSelectedLook(bool selected);
+    void SetSaveAvailable(bool available);
+    bool IsSaveAvailable() const { return m_saveAvailable; }
+    // While the name box covers the bottom band, clicks there are not card clicks.
+    void SetIgnoreBottomClicks(bool ignore) { m_ignoreBottomClicks = ignore; }
     void Draw() override;
+    void OnClicked() override;
+    bool PreTranslateMessage(plat::MSG* message) override;
+    // Height of the bottom band the name box covers.
+    static int BottomBand();
 
 protected:
     void OnPointerOver(bool over) override;
 
 private:
+    bool OffersSave() const { return m_saveAvailable && m_save; }
     std::wstring m_title;
     int m_imageId { 0 };
     bool m_imageVisible { true };
     bool m_selected { false };
+    bool m_saveAvailable { false };
+    bool m_ignoreBottomClicks { false };
+    std::function<void()> m_save;
 };
 
+class TemplateEditControl;
+
+// With a name callback the card's save button opens a name box over its bottom band (made the
+// first time saving starts, id control id * 256 + 7); the typed name goes to the callback.
 class PresetCardComponent : public Component, public IPresetCard, public IImageAreaHolder {
 public:
     PresetCardComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                        std::wstring title, int imageId, const Item& item, ItemsActionCallback* callback);
+                        std::wstring title, int imageId, const Item& item, ItemsActionCallback* callback,
+                        PresetNameCallback* name = nullptr);
     ItemList GetValue() override { return { m_item }; }
     void SetValue(ItemList items) override;
     void SetTitle(const std::wstring& title) override;
     void SetSelected(bool selected) override;
+    void SetRenameEnabled(bool enabled) override;
     void SetImageAreaVisible(bool visible) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
+    void ApplyVisibility() override;
+    void OnControlRedrawn() override;
     int GetControlId() override { return m_id * 256 + 6; }
     PresetCardControl* GetControl() const { return m_control; }
+    TemplateEditControl* NameBox() const { return m_nameBox; }
+    void OnSaveStarted();
+    bool OnNameCommitted(const std::wstring& text, int reason);
 
 private:
     void OnClicked();
+    void HideNameBox();
+    void EndNaming(bool offerSaving);
+    bool MakeNameBox();
+    RECT NameBoxRect(const RECT& card) const;
     PresetCardControl* m_control { nullptr };
+    TemplateEditControl* m_nameBox { nullptr };
     std::wstring m_title;
     int m_imageId { 0 };
     Item m_item;
     ItemsActionCallback* m_callback { nullptr };
+    PresetNameCallback* m_name { nullptr };
+    plat::HWND m_parentWindow { nullptr };
     bool m_selected { false };
+    bool m_renameEnabled { false };
     bool m_imageVisible { true };
 };
-
-class TemplateEditControl;
 
 // A left-aligned button with a drop-down arrow; its click carries itself as the source. Asked
 // to rename, it gives its place to a rename box whose text goes to the name callback.
@@ -283,7 +322,16 @@ private:
     int m_buttonState { 5 };
 };
 
-// An icon (the item's first value) beside wrapped formatted text; no window.
+// The colours and font of an information area (style 1: the warning background), and its
+// painting: an icon (the item's first value) beside wrapped formatted text.
+struct InfoAreaLook {
+    void Load(int style);
+    void Paint(Gp::Graphics* g, const RECT& rect, const Item& item) const;
+    std::unique_ptr<Gp::Font> font;
+    Gp::ARGB background { 0 }, text { 0xFF000000 }, border { 0 };
+};
+
+// An information area without window.
 class InfoAreaControl : public Control {
 public:
     InfoAreaControl(IDoubleBuffer* host, Component* owner, int style);
@@ -296,24 +344,44 @@ public:
 private:
     Item m_item;
     int m_style { 0 };
-    std::unique_ptr<Gp::Font> m_font;
-    Gp::ARGB m_background { 0 }, m_text { 0xFF000000 }, m_border { 0 };
+    InfoAreaLook m_look;
 };
 
+// The same area as a button: a click (or Space with the focus) calls `click`.
+class ClickableInfoAreaControl : public BaseButtonControl {
+public:
+    ClickableInfoAreaControl(IDoubleBuffer* host, Component* owner, int style, std::function<void()> click);
+    void SetItem(const Item& item);
+    void Draw() override;
+    void LoadSkin() override;
+    void SetRect(const RECT& rect) override { PlaceRect(rect); }
+
+private:
+    Item m_item;
+    int m_style { 0 };
+    InfoAreaLook m_look;
+};
+
+// With a click callback the area is clickable and takes the keyboard focus; the callback gets
+// the area itself as source.
 class InfoAreaDialogComponent : public Component, public IInfoAreaDialogComponent {
 public:
     InfoAreaDialogComponent(IDoubleBuffer* buffer, CNavigationManager* navigation, int id, Component* parent,
-                            const Item& item, int style);
+                            const Item& item, int style, ItemsActionCallback* click = nullptr);
     void SetItem(const Item& item) override;
     void Create(plat::HWND parentWindow, const RECT& area) override;
     void SetRect(const RECT& rect) override;
-    bool TakeFocus(INavigate*, int) override { return false; }
-    bool IsFocusable() override { return false; }
+    bool TakeFocus(INavigate* from, int direction) override;
+    bool IsFocusable() override { return m_button != nullptr; }
+    ClickableInfoAreaControl* GetButton() const { return m_button; }
 
 private:
+    void OnClicked();
     InfoAreaControl* m_control { nullptr };
+    ClickableInfoAreaControl* m_button { nullptr };
     Item m_item;
     int m_style { 0 };
+    ItemsActionCallback* m_click { nullptr };
 };
 
 } // namespace qelan

@@ -535,6 +535,12 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     int row = RowAt(p);
     m_pressed = m_clicked = row;
     RECT r = RowRect(row);
+    RECT b = DeleteButtonRect(r);
+    const bool onDelete = row >= 0 && p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
+    // A press on a shown delete button asks to delete its row, it does not choose it.
+    if (onDelete && m_deleteShown)
+        if (const Item* item = ItemOf(row); item && item->action)
+            m_clicked = -1;
     plat::LRESULT result = 0;
     const plat::HWND self = m_hWnd;
     if (row >= 0 && static_cast<float>(r.top) < GetVisibleRowCount() * static_cast<float>(m_itemHeight))
@@ -543,8 +549,7 @@ plat::LRESULT ListBoxControl::OnButtonDownMsg(plat::WPARAM w, plat::LPARAM l)
     // holding this list: nothing of it may be touched after.
     if (!plat::IsWindow(self))
         return result;
-    RECT b = DeleteButtonRect(r);
-    int pressed = row >= 0 && p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom ? row : -1;
+    int pressed = onDelete ? row : -1;
     if (pressed != m_deletePressed) {
         m_deletePressed = pressed;
         InvalidateRow(row);

@@ -450,9 +450,10 @@ IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned p
 }
 
 IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
-                                       Item item, ItemsActionCallback* callback)
+                                       Item item, ItemsActionCallback* callback, PresetNameCallback* name)
 {
-    return InPane<PresetCardComponent, IPresetCard>(parent, position, id, std::move(title), imageId, item, callback);
+    return InPane<PresetCardComponent, IPresetCard>(parent, position, id, std::move(title), imageId, item, callback,
+                                                    name);
 }
 
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
@@ -462,9 +463,9 @@ ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned positio
 }
 
 IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
-                                                        int style)
+                                                        int style, ItemsActionCallback* click)
 {
-    return InPane<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id, item, style);
+    return InPane<InfoAreaDialogComponent, IInfoAreaDialogComponent>(parent, position, id, item, style, click);
 }
 
 } // namespace qelan

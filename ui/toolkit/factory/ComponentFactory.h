@@ -149,14 +149,15 @@ IToggleTile* CreateToggleTileComponent(IWidget* parent, unsigned position, int i
                                        ItemsActionCallback* callback);
 IExpandCollapse* CreateExpandCollapseButtonComponent(IWidget* parent, unsigned position, int id,
                                                      ExpandCollapseCallback* action);
+// With a name callback the card can offer saving: the typed name goes to it.
 IPresetCard* CreatePresetCardComponent(IWidget* parent, unsigned position, int id, std::wstring title, int imageId,
-                                       Item item, ItemsActionCallback* callback);
+                                       Item item, ItemsActionCallback* callback, PresetNameCallback* name = nullptr);
 // With a name callback the button offers renaming: the typed name goes to it.
 ITemplateButton* CreateTemplateButtonComponent(IWidget* parent, unsigned position, int id,
                                                ItemsActionCallback* callback, Item item,
                                                TemplateNameCallback* rename = nullptr);
-// Style 1 draws the warning background.
+// Style 1 draws the warning background. With a click callback the area is clickable.
 IInfoAreaDialogComponent* CreateInfoAreaDialogComponent(IWidget* parent, unsigned position, int id, Item item,
-                                                        int style);
+                                                        int style, ItemsActionCallback* click = nullptr);
 
 } // namespace qelan

@@ -844,6 +844,8 @@ TEST_F(ToolkitLists, DeleteButtonAfterOneSecondRemovesExactlyItsRow)
     EXPECT_EQ(left[2].text, L"Sheet");
     EXPECT_EQ(list->List()->RowCount(), 3);
     EXPECT_EQ(list->List()->GetText(2), L"Sheet");
+    // Pressing a row's delete button never chose that row.
+    EXPECT_TRUE(selection.calls.empty());
 
     // A row chosen by click reports all items as old and the one as new.
     selection.calls.clear();

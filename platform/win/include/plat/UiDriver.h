@@ -100,7 +100,8 @@ void ClearRecords();
 // Runs a driver script: one command a line ("click X Y", "move X Y", "clickid ID",
 // "clickpart ID X% Y%" (a point of a control; a control is a child of the window, else the
 // first visible one with the id deeper down or in another visible top-level window of the
-// thread, such as a drop-down list), "key VK", "type TEXT",
+// thread, such as a drop-down list), "movepart ID X% Y%" (the pointer to such a point, no
+// click), "key VK", "type TEXT",
 // "advance MS", "pump", "await ID" (take messages until the control is shown and enabled, at
 // most 60 seconds), "settle MS" (take messages until none but timer ticks came for MS milliseconds, at
 // most 60 seconds), "dump FILE", "dumpall FILE" (every visible top-level window of the thread), "png
