@@ -95,24 +95,6 @@ HWND ScriptTarget()
     return h ? h : GetActiveWindow();
 }
 
-// The first visible control with the id below `root`, breadth first.
-HWND FindVisibleControl(HWND root, int id)
-{
-    std::vector<HWND> pending { root };
-    while (!pending.empty()) {
-        HWND h = pending.front();
-        pending.erase(pending.begin());
-        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(c))
-                continue;
-            if (GetDlgCtrlID(c) == id)
-                return c;
-            pending.push_back(c);
-        }
-    }
-    return nullptr;
-}
-
 // A control of the script's window by id: a child, else the first visible one deeper down
 // (skinned dialogs put their controls on panes), else one of another visible top-level window
 // of the thread (drop-down lists and other pop-ups that do not take the activation).
@@ -164,6 +146,23 @@ bool TakeOneMessage(UINT* message = nullptr)
 }
 
 } // namespace
+
+HWND FindVisibleControl(HWND root, int id)
+{
+    std::vector<HWND> pending { root };
+    while (!pending.empty()) {
+        HWND h = pending.front();
+        pending.erase(pending.begin());
+        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c))
+                continue;
+            if (GetDlgCtrlID(c) == id)
+                return c;
+            pending.push_back(c);
+        }
+    }
+    return nullptr;
+}
 
 int PumpUntilIdle()
 {

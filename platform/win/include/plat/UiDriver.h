@@ -53,6 +53,9 @@ void Click(POINT screen, Button button = Button::Left);
 void Wheel(POINT screen, int delta);
 // The centre of a control of `dialog`, in screen coordinates; false when it does not exist.
 bool ControlCentre(HWND dialog, int id, POINT& screen);
+// The first visible control with the id below `root` at any depth, breadth first (skinned
+// dialogs put their controls on panes); null when there is none.
+HWND FindVisibleControl(HWND root, int id);
 bool ClickControl(HWND dialog, int id);
 // A key going down or up. `character` is what the keyboard layout gives for a key going down
 // (0: the built-in table of TranslateMessage decides from the virtual key and Shift/Ctrl);

@@ -1,5 +1,6 @@
 #include "softproof/view/SoftProofPresenter.h"
 
+#include "accounting/AccountingPresenter.h"
 #include "accounting/IAccountingConfig.h"
 #include "callbacks/HelpCallback.h"
 #include "core/MorvuiException.h"
@@ -58,9 +59,14 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
     std::wstring title, bool withAccounting)
     : MorvuiPresenter(model.GetSettingsModel(), &m_dialog, 1)
     , m_proofModel(model)
+    , m_accounting(withAccounting ? EmbeddedAccounting(*model.GetSettingsModel(), this) : nullptr)
+    , m_accountingOkAction(m_accounting
+              ? std::make_unique<AccountingOKAction>(model.GetSettingsModel()->GetPrinterConfig()->GetAccountingConfig(),
+                  model.GetSettingsModel()->GetLanguage(), true, m_accounting.get(), this)
+              : nullptr)
     , m_title(std::move(title))
     , m_dialog(m_title.c_str(), PrinterModelKey(*model.GetSettingsModel()),
-          model.GetSettingsModel()->GetFullyQualifiedUserName(), 0, &m_okAction, nullptr, &m_cancelAction,
+          model.GetSettingsModel()->GetFullyQualifiedUserName(), 0, GetOkAction(), nullptr, &m_cancelAction,
           model.GetPrinterWidth(), true, true, &m_helpMenu, &m_userMenu, model.GetSettingsModel()->GetLanguage(),
           model.GetSettingsModel()->IsMetric())
     , m_pages(pages)
@@ -75,6 +81,26 @@ SoftProofPresenter::SoftProofPresenter(SoftProofModelPort& model, ProofPagesPort
         L"close ZWK, not before.");
     if (ready)
         ready();
+}
+
+// In job mode, completion not required: its state is the job's accounting values.
+std::unique_ptr<AccountingPresenter> SoftProofPresenter::EmbeddedAccounting(Model& model, MorvuiPresenter* opener)
+{
+    vexa::IPrinterConfig* config = model.GetPrinterConfig();
+    vexa::IAccountingConfig* accounting = config ? config->GetAccountingConfig() : nullptr;
+    if (!accounting)
+        return nullptr;
+    const ResourceManager* texts = ResourceManager::GetInstance(model.GetLanguage());
+    const wchar_t* title = texts ? texts->GetText(L"text.general.accounting") : nullptr;
+    return std::make_unique<AccountingPresenter>(
+        accounting, true, false, title ? title : L"", model.GetLanguage(), opener, nullptr);
+}
+
+qelan::ItemsActionCallback* SoftProofPresenter::GetOkAction()
+{
+    if (m_accountingOkAction)
+        return m_accountingOkAction.get();
+    return &m_okAction;
 }
 
 SoftProofPresenter::~SoftProofPresenter()

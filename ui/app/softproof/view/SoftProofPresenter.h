@@ -19,6 +19,8 @@
 #include "softproof/view/ProofModelPort.h"
 #include "softproof/view/SoftProofDialog.h"
 
+class AccountingOKAction;
+class AccountingPresenter;
 class SoftProofCallback;
 
 class SoftProofPresenter final : public MorvuiPresenter {
@@ -69,6 +71,9 @@ public:
     void SetPreviewWait(std::chrono::milliseconds wait) { m_previewWait = wait; }
 
 private:
+    static std::unique_ptr<AccountingPresenter> EmbeddedAccounting(Model& model, MorvuiPresenter* opener);
+    // The accounting OK action with accounting, else the driver's OK.
+    qelan::ItemsActionCallback* GetOkAction();
     void CreateSpecificContent();
     bool LockPreview(bool fromWorker);
     std::wstring WarningText(int kind) const;
@@ -76,6 +81,11 @@ private:
 
     SoftProofModelPort& m_proofModel;
     DriverOKAction m_okAction;
+    // With accounting (mode 2, a printer with an accounting configuration): OK asks for the
+    // accounting window while the job's accounting is not complete; the embedded presenter holds
+    // the state that OK checks.
+    std::unique_ptr<AccountingPresenter> m_accounting;
+    std::unique_ptr<AccountingOKAction> m_accountingOkAction;
     DriverCancelAction m_cancelAction;
     MenuCallback m_helpMenu { this, nullptr, 1 };
     MenuCallback m_userMenu { this, nullptr, 2 };

@@ -8,5 +8,6 @@ qel_test(qelui_softproof_view_tests THREADED
   LIBS qelui_dialog qelplat_store_testsupport qelplat_store
   DEPENDS qelkpx2dm qelkpx2log qelkpx2kvr qel_naming_sibling qelui_definition_file)
 if(TARGET qelui_softproof_view_tests)
-  target_include_directories(qelui_softproof_view_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests)
+  target_include_directories(qelui_softproof_view_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../tests
+    ${CMAKE_CURRENT_LIST_DIR}/../../accounting/tests ${CMAKE_CURRENT_LIST_DIR}/../../windows/tests)
 endif()

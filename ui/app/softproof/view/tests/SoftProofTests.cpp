@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include "DataModelFixture.h"
+#include "FakeAccounting.h"
+#include "WindowTestSupport.h"
 #include "UiTestSupport.h"
 #include "components/ComposedImage.h"
 #include "core/MorvuiException.h"
@@ -430,6 +432,85 @@ TEST_F(SoftProofTest, CancelAndStopEndTheRunWithTheirOwnResults)
             host.join();
         EXPECT_EQ(result, row.result);
         EXPECT_EQ(m_printer->Config()->GetUserConfig()->GetExpandCollapse(), before);
+        m_presenter.reset();
+    }
+}
+
+// A click on the visible button of `window` with the id, wherever it lies below the window.
+bool ClickButton(plat::HWND window, int id)
+{
+    plat::HWND button = plat::ui::FindVisibleControl(window, id);
+    plat::RECT r;
+    if (!button || !plat::GetWindowRect(button, &r))
+        return false;
+    plat::ui::Click(plat::POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 });
+    return true;
+}
+
+// A shipped printer whose accounting configuration is the test's own.
+class AccountingPrinter final : public windows_test::ConfigOverlay {
+public:
+    AccountingPrinter(vexa::IPrinterConfig* inner, vexa::IAccountingConfig* accounting)
+        : ConfigOverlay(inner), m_accounting(accounting) { }
+    vexa::IAccountingConfig* GetAccountingConfig() const override { return m_accounting; }
+
+private:
+    vexa::IAccountingConfig* m_accounting;
+};
+
+// With accounting (mode 2) OK waits for the job's accounting: while a mandatory field is empty
+// it opens the accounting window over the soft proof, which stays open when that window is
+// cancelled; once the field holds a value OK ends the run and stores the values once. Without
+// accounting (mode 1) the same OK ends the run at once and stores nothing.
+TEST_F(SoftProofTest, OkWithAccountingWaitsUntilTheAccountingIsComplete)
+{
+    using accounting_test::FakeConfig;
+    using F = vexa::IField;
+    AddPages(1);
+    for (const bool withAccounting : { true, false }) {
+        SCOPED_TRACE(withAccounting ? "mode 2" : "mode 1");
+        FakeConfig accounting({ { L"task", F::TypeEnum, F::RequiredAlways, L"", { L"Design", L"Survey" } } });
+        AccountingPrinter printer(m_printer->Config(), &accounting);
+        DriverModel model(m_settings, &printer, 0);
+        FakeProofModel proof(model);
+        m_presenter = std::make_unique<SoftProofPresenter>(proof, m_pages, nullptr, L"Preview - Plotter", withAccounting);
+        int stage = 0;
+        int accountingWindows = 0;
+        const int result = RunWindow(*m_presenter, [&] {
+            plat::HWND window = Dialog().GetWindowHandle();
+            if (!window)
+                return false;
+            plat::HWND active = plat::GetForegroundWindow(); // the window in front, as a person sees it
+            if (!active)
+                active = plat::GetActiveWindow();
+            switch (stage) {
+            case 0: // OK once the window shows it, taken after this tick
+                if (!ClickButton(window, plat::IDOK))
+                    return false;
+                stage = 1;
+                return false;
+            case 1: // the accounting window came up over the soft proof: cancel it
+                if (!active || active == window)
+                    return false;
+                ++accountingWindows;
+                if (!ClickButton(active, plat::IDCANCEL))
+                    return false;
+                stage = 2;
+                return false;
+            default: // back on the soft proof, still open: fill the field and OK again
+                if (active != window)
+                    return false;
+                accounting.GetField(L"task")->SetCurrentValue(L"Survey");
+                ClickButton(window, plat::IDOK);
+                return true;
+            }
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(accountingWindows, withAccounting ? 1 : 0);
+        EXPECT_EQ(accounting.stores, withAccounting ? 1 : 0);
+        if (withAccounting) {
+            EXPECT_EQ(accounting.stored[L"task"], L"Survey");
+        }
         m_presenter.reset();
     }
 }
