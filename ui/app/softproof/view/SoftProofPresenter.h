@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "accounting/PasswordPrintPresenter.h"
 #include "driver/DriverActions.h"
 #include "presenter/MorvuiPresenter.h"
 #include "softproof/view/ProofModelPort.h"
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<AccountingPresenter> m_accounting;
     std::unique_ptr<AccountingOKAction> m_accountingOkAction;
     DriverCancelAction m_cancelAction;
+    // Before OK: a password-print job asks for its password first.
+    PasswordPrintAction m_passwordPrintAction { this };
     MenuCallback m_helpMenu { this, nullptr, 1 };
     MenuCallback m_userMenu { this, nullptr, 2 };
     std::wstring m_title;

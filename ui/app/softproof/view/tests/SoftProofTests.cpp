@@ -515,6 +515,45 @@ TEST_F(SoftProofTest, OkWithAccountingWaitsUntilTheAccountingIsComplete)
     }
 }
 
+// A password-print job: OK asks for the print password first; the password window cancelled
+// keeps the soft proof open and stores no digest.
+TEST_F(SoftProofTest, OkOnAPasswordPrintJobAsksForThePasswordFirst)
+{
+    AddPages(1);
+    m_model->UpdateSettingValue(L"docBoxDestination", 3);
+    ASSERT_EQ(Value(L"docBoxDestination"), 3);
+    Make();
+    int stage = 0;
+    int passwordWindows = 0;
+    const int result = RunWindow(*m_presenter, [&] {
+        plat::HWND window = Dialog().GetWindowHandle();
+        if (!window)
+            return false;
+        plat::HWND front = plat::GetForegroundWindow();
+        switch (stage) {
+        case 0:
+            if (!ClickButton(window, plat::IDOK))
+                return false;
+            stage = 1;
+            return false;
+        case 1: // the password window over the soft proof: cancel it
+            if (!front || front == window || !ClickButton(front, plat::IDCANCEL))
+                return false;
+            ++passwordWindows;
+            stage = 2;
+            return false;
+        default: // back on the soft proof, still open
+            if (front != window)
+                return false;
+            ClickButton(window, plat::IDCANCEL);
+            return true;
+        }
+    });
+    EXPECT_EQ(passwordWindows, 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(m_printer->Config()->GetUserConfig()->GetPasswordDigest(), L"");
+}
+
 // ---- warnings and setting changes ----
 
 TEST_F(SoftProofTest, OnlyTheFirstWarningKindIsShownAndTheAttentionButtonFollowsIt)
