@@ -1150,8 +1150,14 @@ PangoLayout* TextLayout(const wchar_t* text, INT length, const Font& font, const
     }
     if (ellipsis && width > 0) {
         pango_layout_set_ellipsize(l, trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-        if (flags & StringFormatFlagsNoWrap)
+        if (flags & StringFormatFlagsNoWrap) {
             pango_layout_set_height(l, -1);
+        } else {
+            // Wrapped text is cut at the last line that fits the rectangle (pango's default
+            // height would keep one line per paragraph); unbounded, it keeps every line.
+            const REAL height = vertical ? layout.Width : layout.Height;
+            pango_layout_set_height(l, height > 0 ? static_cast<int>(height * PANGO_SCALE) : G_MAXINT);
+        }
     }
     StringAlignment align = format ? format->GetAlignment() : StringAlignmentNear;
     pango_layout_set_alignment(l, align == StringAlignmentCenter ? PANGO_ALIGN_CENTER

@@ -414,6 +414,19 @@ TEST(GfxGdiPlus, StringFormatsWrapTrimTurnAndUnderlinePrefixes)
     g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &trimmed, &ellipsis, nullptr, &lines);
     EXPECT_EQ(lines, 1);
     EXPECT_LE(ellipsis.Width, 80.0f);
+    // Wrapped and trimmed: every line that fits the rectangle, the last one cut with an
+    // ellipsis; without a height, every line.
+    StringFormat wrappedTrim;
+    wrappedTrim.SetTrimming(StringTrimmingEllipsisCharacter);
+    INT narrowLines = 0, twoLines = 0, allLines = 0;
+    RectF unbounded, twoHigh;
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), nullptr, &narrow, nullptr, &narrowLines);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, 0), &wrappedTrim, &unbounded, nullptr, &allLines);
+    EXPECT_EQ(allLines, narrowLines);
+    EXPECT_GT(narrowLines, 2);
+    g.MeasureString(text, -1, &font, RectF(0, 0, 80, free.Height * 2.5f), &wrappedTrim, &twoHigh, nullptr, &twoLines);
+    EXPECT_EQ(twoLines, 2);
+    EXPECT_LE(twoHigh.Height, free.Height * 2.5f);
     StringFormat down(StringFormatFlagsDirectionVertical);
     g.MeasureString(L"Roll", -1, &font, RectF(0, 0, 0, 0), &down, &vertical);
     RectF across;
