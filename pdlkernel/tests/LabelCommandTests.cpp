@@ -132,6 +132,8 @@ TEST(LabelCommands, FillType)
         { "cross-hatch pattern 7", { 21, 7 }, 0x40000, 1, 0, 0, 1 },
         { "cross-hatch pattern 6", { 21, 6 }, 0, 21, 37, 0, 1 },
         { "user pattern 33 is 1", { 22, 33 }, 0, 22, 1, 0, 1 },
+        { "user pattern past 32 bits", { 22, 6e15 }, 0, 22, 0, 0, 1 },
+        { "user pattern negative", { 22, -1 }, 0x40000, 1, 0, 0, 1 },
         { "raster pattern 40", { 11, 40 }, 0x40000, 1, 0, 0, 1 },
         { "hatch relative: 1 % of P1-P2", { 3 }, 0, 3, 0, 40, 1 },
         { "hatch in units", { 3, 5, 45 }, 0, 3, 0, 5, 0 },

@@ -128,9 +128,12 @@ uint32_t setFillType(LabelCommandState& s, LabelCommandHost& host, const Paramet
         if (hasO1)
             if (const uint32_t r = p.getFloat(1, o1))
                 return r;
-        const int32_t index = static_cast<int32_t>(std::trunc(o1)) % 32;
-        if (index < 0)
+        // The remainder taken before the conversion: any number of the file, however large,
+        // names one of the 32 user patterns.
+        const double remainder = std::fmod(std::trunc(double(o1)), 32.0);
+        if (!(remainder >= 0))
             return kOutOfRange;
+        const int32_t index = static_cast<int32_t>(remainder);
         f.patternIndex = index;
         if (!host.penSetForPatterns())
             select = host.selectPattern(index, 0);
