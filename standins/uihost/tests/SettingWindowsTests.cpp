@@ -86,10 +86,10 @@ class SettingWindows : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0); }
 
-    void AddPrinter(const std::string& printer)
+    void AddPrinter(const std::string& printer, const std::string& model = "QW7000")
     {
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
-                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+                      + Quote(kSource + "/data/printers/" + model + ".xml") + " >/dev/null"),
             0);
         if (m_backChannel) {
             ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer)
@@ -153,9 +153,10 @@ struct WindowRow {
     const char* cancel = kWindowCancel;
     const char* ok = kWindowOk;
     // What the untouched dialog does before its OK (the steps `open` takes before the window),
-    // and whether the printer has the back channel.
+    // whether the printer has the back channel, and its model.
     std::string before = "";
     bool backChannel = false;
+    const char* model = "QW7000";
 };
 
 const WindowRow kWindowRows[] = {
@@ -188,6 +189,10 @@ const WindowRow kWindowRows[] = {
       "clickid 2329602\npump\nclickid 9101\npump\n",
       { "folding 0 -> 1", "legendPosition DONT_CARE -> TOP_LEFT", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" },
       kWindowCancel, kWindowOk, kFirstFoldProgram, true },
+    // The printer information pane opens the ink details of a printer spoken to through the web
+    // service: what the back channel reports (the roll, nothing left on it). The window only
+    // shows: its Close and Escape write nothing.
+    { "ink_details", "Ink details", "clickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "", true, "RCX700" },
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
@@ -204,7 +209,7 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     const std::string name = row.window;
     if (row.backChannel)
         UseBackChannel();
-    AddPrinter("Untouched");
+    AddPrinter("Untouched", row.model);
     const fs::path untouched = Path("untouched.devmode");
     const std::string plain = Run("Untouched", row.before + kOk, "--output " + Quote(untouched.string()));
     ASSERT_NE(plain.find("devmode written: yes\n"), std::string::npos) << plain;
@@ -213,14 +218,14 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
     }
 
     const fs::path png = Path(name + ".png");
-    AddPrinter("OK");
+    AddPrinter("OK", row.model);
     const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
     EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
     ExpectPicture(png, "window_" + name);
 
-    AddPrinter("Cancel");
+    AddPrinter("Cancel", row.model);
     const fs::path written = Path("cancel.devmode");
     const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
     EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
@@ -239,7 +244,7 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
     const std::string dir = m_root.tmp().string();
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
-    AddPrinter("Shown");
+    AddPrinter("Shown", row.model);
     std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << row.cancel << kCancel;
     plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(m_program)
         + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
