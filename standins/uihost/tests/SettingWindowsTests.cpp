@@ -19,6 +19,7 @@
 
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
+#include "uigateway/ScriptedGateway.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ const char* const kOk = "clickpart 21 84 51\n";
 const char* const kCancel = "clickpart 21 94 51\n";
 const char* const kWindowOk = "clickid 1\npump\n";
 const char* const kWindowCancel = "clickid 2\npump\n"; // also the Close of the custom page sizes
+
+// The first fold program from the folding tile's list: a printer with a folder offers the
+// legend link then.
+const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 25602 50 16\npump\n";
 
 // An entry of the options menu, as a percentage of the height of the menu's list.
 std::string OptionsMenu(int entry) { return "clickid 1106\npump\nclickpart 25602 50 " + std::to_string(entry) + "\npump\n"; }
@@ -81,11 +86,27 @@ class SettingWindows : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " init >/dev/null"), 0); }
 
-    void AddPrinter(const std::string& printer)
+    void AddPrinter(const std::string& printer, const std::string& model = "QW7000")
     {
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
-                      + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
+                      + Quote(kSource + "/data/printers/" + model + ".xml") + " >/dev/null"),
             0);
+        if (m_backChannel) {
+            ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer)
+                          + " HostName qw7000.local --type sz"),
+                0);
+        }
+    }
+
+    // The program runs from a folder of its own with the back channel's stand-in beside it (its
+    // printer reports a folder); the printers added from now on have its host.
+    void UseBackChannel()
+    {
+        const fs::path own = m_root.path() / "own";
+        uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
+        fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+        m_program = (own / "qeluihost").string();
+        m_backChannel = true;
     }
 
     // The preferences of the printer with the script; the program's output. `environment` is
@@ -96,7 +117,7 @@ protected:
         const fs::path file = m_root.path() / "dialog.script";
         std::ofstream(file) << script;
         // A dialog the script does not end is ended by the time-out, never left hanging.
-        return plat::test::CaptureShell(environment + " timeout 120 " + Quote(kBin + "/qeluihost") + " preferences "
+        return plat::test::CaptureShell(environment + " timeout 120 " + Quote(m_program) + " preferences "
             + Quote(printer) + " --script " + Quote(file.string()) + " " + options + " 2>&1");
     }
 
@@ -117,6 +138,8 @@ protected:
     fs::path Path(const std::string& name) const { return m_root.path() / name; }
 
     plat::test::TempRoot m_root;
+    std::string m_program = kBin + "/qeluihost";
+    bool m_backChannel = false;
 };
 
 // A window, how the script opens it from its tile, its link or a menu, one change in it, what
@@ -129,6 +152,11 @@ struct WindowRow {
     std::vector<std::string> changes;
     const char* cancel = kWindowCancel;
     const char* ok = kWindowOk;
+    // What the untouched dialog does before its OK (the steps `open` takes before the window),
+    // whether the printer has the back channel, and its model.
+    std::string before = "";
+    bool backChannel = false;
+    const char* model = "QW7000";
 };
 
 const WindowRow kWindowRows[] = {
@@ -154,6 +182,17 @@ const WindowRow kWindowRows[] = {
       { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
     // The help menu's support window only shows links: its Close writes nothing.
     { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
+    // The legend link is enabled once a fold program is chosen (which also moves the output
+    // delivery to the folder's finisher). The check box switches the legend on (bottom right),
+    // the top left corner then takes it there.
+    { "legend_position", "Legend position", std::string(kFirstFoldProgram) + "clickid 1105\npump\n",
+      "clickid 2329602\npump\nclickid 9101\npump\n",
+      { "folding 0 -> 1", "legendPosition DONT_CARE -> TOP_LEFT", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" },
+      kWindowCancel, kWindowOk, kFirstFoldProgram, true },
+    // The printer information pane opens the ink details of a printer spoken to through the web
+    // service: what the back channel reports (the roll, nothing left on it). The window only
+    // shows: its Close and Escape write nothing.
+    { "ink_details", "Ink details", "clickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "", true, "RCX700" },
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
@@ -168,25 +207,29 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 {
     const WindowRow& row = GetParam();
     const std::string name = row.window;
-    AddPrinter("Untouched");
+    if (row.backChannel)
+        UseBackChannel();
+    AddPrinter("Untouched", row.model);
     const fs::path untouched = Path("untouched.devmode");
-    const std::string plain = Run("Untouched", kOk, "--output " + Quote(untouched.string()));
+    const std::string plain = Run("Untouched", row.before + kOk, "--output " + Quote(untouched.string()));
     ASSERT_NE(plain.find("devmode written: yes\n"), std::string::npos) << plain;
-    ASSERT_TRUE(Changes(plain).empty()) << plain;
+    if (row.before.empty()) {
+        ASSERT_TRUE(Changes(plain).empty()) << plain;
+    }
 
     const fs::path png = Path(name + ".png");
-    AddPrinter("OK");
+    AddPrinter("OK", row.model);
     const std::string ok = Run("OK", row.open + "png " + png.string() + "\n" + row.change + row.ok + kOk);
     EXPECT_NE(ok.find("devmode written: yes\n"), std::string::npos) << ok;
     EXPECT_NE(ok.find("refused fields: 0x0\n"), std::string::npos) << ok;
     EXPECT_EQ(Changes(ok), row.changes) << ok;
     ExpectPicture(png, "window_" + name);
 
-    AddPrinter("Cancel");
+    AddPrinter("Cancel", row.model);
     const fs::path written = Path("cancel.devmode");
     const std::string cancel = Run("Cancel", row.open + row.change + row.cancel + kOk, "--output " + Quote(written.string()));
     EXPECT_NE(cancel.find("devmode written: yes\n"), std::string::npos) << cancel;
-    EXPECT_TRUE(Changes(cancel).empty()) << cancel;
+    EXPECT_EQ(Changes(cancel), Changes(plain)) << cancel;
     EXPECT_EQ(plat::test::RunShell("cmp -s " + Quote(untouched.string()) + " " + Quote(written.string())), 0);
 }
 
@@ -196,12 +239,14 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
     const WindowRow& row = GetParam();
+    if (row.backChannel)
+        UseBackChannel();
     const std::string dir = m_root.tmp().string();
     plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
-    AddPrinter("Shown");
+    AddPrinter("Shown", row.model);
     std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << row.cancel << kCancel;
-    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(kBin + "/qeluihost")
+    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(m_program)
         + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
     // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
     plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(300));
