@@ -507,4 +507,70 @@ TEST(DeferredAutomates, HatchFillsStopAtTheTargetsArea)
     EXPECT_TRUE(rec.calls.empty());
 }
 
+// Gathers the extent of the hatch lines drawn and how many were drawn.
+struct ExtentRecorder final : DeferredTarget {
+    float box[4] { HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF };
+    int lines { 0 };
+    bool measuring { false };
+    float clip[4] {};
+    void add(const FloatPoint& p)
+    {
+        box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+        box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+    }
+    uint32_t lineTo(const FloatPoint& p) override { return add(p), 0; }
+    uint32_t moveToDevice(const FloatPoint& p) override { return add(p), 0; }
+    uint32_t lineToDeviceContinuing(const FloatPoint& p) override { return add(p), 0; }
+    uint32_t moveToDeviceRestartingPattern(const FloatPoint& p, const FloatPoint&, bool, bool) override
+    {
+        ++lines;
+        return add(p), 0;
+    }
+    bool deviceClip(float (&rect)[4]) const override
+    {
+        std::copy(std::begin(clip), std::end(clip), std::begin(rect));
+        return true;
+    }
+    bool extentOnly() const override { return measuring; }
+};
+
+TEST(DeferredAutomates, MeasuringTargetGetsTheSameExtentFromFewLines)
+{
+    struct Row {
+        const char* name;
+        std::vector<FloatPoint> vertices;
+        float angle, spacing;
+        float clip[4];
+    };
+    const Row rows[] = {
+        { "square, level lines", { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 0, 3, { -50, -50, 500, 500 } },
+        { "triangle, slanted lines", { { 0, 0 }, { 200, 30 }, { 60, 170 } }, 37, 2.5f, { -50, -50, 500, 500 } },
+        { "concave arrow", { { 0, 0 }, { 100, 50 }, { 0, 100 }, { 30, 50 } }, 71, 1.7f, { -50, -50, 500, 500 } },
+        { "star reaching past a page corner", { { 50, -40 }, { 70, 30 }, { 140, 40 }, { 80, 70 }, { 100, 140 }, { 50, 90 },
+                                                 { 0, 140 }, { 20, 70 }, { -40, 40 }, { 30, 30 } },
+            -25, 2, { 0, 0, 90, 90 } },
+        { "far taller than the page", { { 0, 0 }, { 300, 0 }, { 300, 4.5e8f }, { 0, 4.5e8f } }, 0, 10, { 0, 0, 1000, 1e6f } },
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Storage storage { 1 << 20 };
+        PolygonBuffer polygon(storage.view());
+        polygon.start();
+        for (const FloatPoint& p : r.vertices)
+            polygon.addVertex(p, true);
+        ExtentRecorder all, measured;
+        measured.measuring = true;
+        for (ExtentRecorder* target : { &all, &measured }) {
+            std::copy(std::begin(r.clip), std::end(r.clip), std::begin(target->clip));
+            PolygonFillAutomate fill;
+            fill.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing);
+            while (fill.step() != deferred::kFinished) { }
+        }
+        ASSERT_GT(all.lines, 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(measured.box[i], all.box[i]) << i;
+        EXPECT_LE(measured.lines, 4 * 5 * int(r.vertices.size() + 4) + 1);
+    }
+}
+
 } // namespace
