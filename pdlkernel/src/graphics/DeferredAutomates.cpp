@@ -215,10 +215,23 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
     m_endLine = int32_t(std::clamp(end, -kLimit, kLimit));
     m_line = m_firstLine;
     if (target && target->extentOnly()) {
-        // The lines on either side of every edge end and clip corner, and the first and last.
+        // The lines on either side of every edge end, clip corner and place where an edge
+        // crosses a side of the clip, and the first and last.
         std::vector<double> at(corners);
-        for (const Edge& e : m_edges)
+        for (const Edge& e : m_edges) {
             at.push_back(e.y0), at.push_back(e.y1);
+            if (corners.empty())
+                continue;
+            // The edge's ends in device coordinates, then where each crosses a clip side.
+            const double ends[2][2] = { { gx + ux * e.x0 + vx * e.y0, gy + uy * e.x0 + vy * e.y0 },
+                { gx + ux * e.x1 + vx * e.y1, gy + uy * e.x1 + vy * e.y1 } };
+            for (int axis = 0; axis < 2; ++axis)
+                for (const double side : { double(clip[axis]), double(clip[axis + 2]) }) {
+                    const double a = ends[0][axis] - side, b = ends[1][axis] - side;
+                    if ((a < 0) != (b < 0) && a != b)
+                        at.push_back(e.y0 + a / (a - b) * (e.y1 - e.y0));
+                }
+        }
         m_boundingLines.push_back(m_endLine - 1);
         for (const double y : at) {
             if (!std::isfinite(y))
