@@ -562,29 +562,37 @@ TEST(DeferredAutomates, MeasuringTargetGetsTheSameExtentFromFewLines)
             -25, 2, { 0, 0, 90, 90 } },
         { "far taller than the page", { { 0, 0 }, { 300, 0 }, { 300, 4.5e8f }, { 0, 4.5e8f } }, 0, 10, { 0, 0, 1000, 1e6f } },
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        Storage storage { 1 << 20 };
-        PolygonBuffer polygon(storage.view());
-        polygon.start();
-        for (const FloatPoint& p : r.vertices)
-            polygon.addVertex(p, true);
-        ExtentRecorder all, measured;
-        measured.measuring = true;
-        for (ExtentRecorder* target : { &all, &measured }) {
-            std::copy(std::begin(r.clip), std::end(r.clip), std::begin(target->clip));
-            PolygonFillAutomate fill;
-            fill.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing);
-            while (fill.step() != deferred::kFinished) { }
+    // Lines without gaps take the same way in the gap automate (the second pass of a cross-hatch).
+    for (bool gapped : { false, true })
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (gapped ? ", gap automate" : ""));
+            Storage storage { 1 << 20 };
+            PolygonBuffer polygon(storage.view());
+            polygon.start();
+            for (const FloatPoint& p : r.vertices)
+                polygon.addVertex(p, true);
+            ExtentRecorder all, measured;
+            measured.measuring = true;
+            for (ExtentRecorder* target : { &all, &measured }) {
+                std::copy(std::begin(r.clip), std::end(r.clip), std::begin(target->clip));
+                PolygonFillAutomate fill;
+                PolygonFillWithGapsAutomate gaps;
+                Automate* automate = &fill;
+                if (gapped) {
+                    gaps.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing, 0, nullptr);
+                    automate = &gaps;
+                } else
+                    fill.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing);
+                while (automate->step() != deferred::kFinished) { }
+            }
+            ASSERT_GT(all.lines, 0);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(measured.box[i], all.box[i]) << i;
+            // Four lines around each edge end, clip corner and edge-side crossing, and the last;
+            // at most one segment per edge on a line.
+            const int n = int(r.vertices.size());
+            EXPECT_LE(measured.lines, n * 4 * (6 * n + 4) + 1) << all.lines;
         }
-        ASSERT_GT(all.lines, 0);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(measured.box[i], all.box[i]) << i;
-        // Four lines around each edge end, clip corner and edge-side crossing, and the last; at
-        // most one segment per edge on a line.
-        const int n = int(r.vertices.size());
-        EXPECT_LE(measured.lines, n * 4 * (6 * n + 4) + 1) << all.lines;
-    }
 }
 
 } // namespace
