@@ -507,4 +507,92 @@ TEST(DeferredAutomates, HatchFillsStopAtTheTargetsArea)
     EXPECT_TRUE(rec.calls.empty());
 }
 
+// Gathers the extent of the hatch segments drawn, each segment's box cut to the clip as a
+// measuring display list cuts it, and how many segments were drawn.
+struct ExtentRecorder final : DeferredTarget {
+    float box[4] { HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF };
+    int lines { 0 };
+    bool measuring { false };
+    float clip[4] {};
+    FloatPoint start;
+    uint32_t lineTo(const FloatPoint&) override { return 0; }
+    uint32_t moveToDevice(const FloatPoint& p) override { return start = p, 0; }
+    uint32_t lineToDeviceContinuing(const FloatPoint& p) override
+    {
+        const float x0 = std::max(std::min(start.x, p.x), clip[0]), y0 = std::max(std::min(start.y, p.y), clip[1]);
+        const float x1 = std::min(std::max(start.x, p.x), clip[2]), y1 = std::min(std::max(start.y, p.y), clip[3]);
+        if (x0 <= x1 && y0 <= y1) {
+            box[0] = std::min(box[0], x0), box[1] = std::min(box[1], y0);
+            box[2] = std::max(box[2], x1), box[3] = std::max(box[3], y1);
+        }
+        start = p;
+        return 0;
+    }
+    uint32_t moveToDeviceRestartingPattern(const FloatPoint& p, const FloatPoint&, bool, bool) override
+    {
+        ++lines;
+        return start = p, 0;
+    }
+    bool deviceClip(float (&rect)[4]) const override
+    {
+        std::copy(std::begin(clip), std::end(clip), std::begin(rect));
+        return true;
+    }
+    bool extentOnly() const override { return measuring; }
+};
+
+TEST(DeferredAutomates, MeasuringTargetGetsTheSameExtentFromFewLines)
+{
+    struct Row {
+        const char* name;
+        std::vector<FloatPoint> vertices;
+        float angle, spacing;
+        float clip[4];
+    };
+    const Row rows[] = {
+        { "square, level lines", { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 0, 3, { -50, -50, 500, 500 } },
+        { "triangle, slanted lines", { { 0, 0 }, { 200, 30 }, { 60, 170 } }, 37, 2.5f, { -50, -50, 500, 500 } },
+        { "concave arrow", { { 0, 0 }, { 100, 50 }, { 0, 100 }, { 30, 50 } }, 71, 1.7f, { -50, -50, 500, 500 } },
+        { "level lines reaching the page from a slanted edge", { { 0, 0 }, { 100, 0 }, { 200, 100 }, { 100, 100 } }, 0, 3,
+            { 150, -50, 300, 500 } },
+        { "slanted lines over a page that cuts the square", { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 30, 3,
+            { 20, 35, 70, 60 } },
+        { "star reaching past a page corner", { { 50, -40 }, { 70, 30 }, { 140, 40 }, { 80, 70 }, { 100, 140 }, { 50, 90 },
+                                                 { 0, 140 }, { 20, 70 }, { -40, 40 }, { 30, 30 } },
+            -25, 2, { 0, 0, 90, 90 } },
+        { "far taller than the page", { { 0, 0 }, { 300, 0 }, { 300, 4.5e8f }, { 0, 4.5e8f } }, 0, 10, { 0, 0, 1000, 1e6f } },
+    };
+    // Lines without gaps take the same way in the gap automate (the second pass of a cross-hatch).
+    for (bool gapped : { false, true })
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (gapped ? ", gap automate" : ""));
+            Storage storage { 1 << 20 };
+            PolygonBuffer polygon(storage.view());
+            polygon.start();
+            for (const FloatPoint& p : r.vertices)
+                polygon.addVertex(p, true);
+            ExtentRecorder all, measured;
+            measured.measuring = true;
+            for (ExtentRecorder* target : { &all, &measured }) {
+                std::copy(std::begin(r.clip), std::end(r.clip), std::begin(target->clip));
+                PolygonFillAutomate fill;
+                PolygonFillWithGapsAutomate gaps;
+                Automate* automate = &fill;
+                if (gapped) {
+                    gaps.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing, 0, nullptr);
+                    automate = &gaps;
+                } else
+                    fill.setup(target, &polygon, LinearPart {}, { 0, 0 }, r.angle, r.spacing);
+                while (automate->step() != deferred::kFinished) { }
+            }
+            ASSERT_GT(all.lines, 0);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(measured.box[i], all.box[i]) << i;
+            // Four lines around each edge end, clip corner and edge-side crossing, and the last;
+            // at most one segment per edge on a line.
+            const int n = int(r.vertices.size());
+            EXPECT_LE(measured.lines, n * 4 * (6 * n + 4) + 1) << all.lines;
+        }
+}
+
 } // namespace

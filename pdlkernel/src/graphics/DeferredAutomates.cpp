@@ -154,6 +154,7 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
     m_edges.clear();
     m_active.clear();
     m_crossings.clear();
+    m_boundingLines.clear();
     const float ux = m_direction.x, uy = m_direction.y, vx = m_lineStep.x, vy = m_lineStep.y;
     const float gx = m_origin.x, gy = m_origin.y;
     const float det = ux * vy - uy * vx;
@@ -189,6 +190,7 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
     // page would otherwise be hatched line by line outside it. The spacing is at least the pen's
     // width, so two more lines on each side cover any ink reaching in.
     float clip[4];
+    std::vector<double> corners;
     if (target && target->deviceClip(clip)) {
         double low = HUGE_VAL, high = -HUGE_VAL;
         for (const FloatPoint corner : { FloatPoint { clip[0], clip[1] }, FloatPoint { clip[2], clip[1] },
@@ -197,6 +199,7 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
             inverse.transformPoint(corner, line);
             low = std::min(low, double(line.y));
             high = std::max(high, double(line.y));
+            corners.push_back(double(line.y));
         }
         if (std::isfinite(low) && std::isfinite(high)) {
             first = std::max(first, std::floor(low) - 2);
@@ -211,6 +214,43 @@ void PolygonFillAutomate::setup(DeferredTarget* target, const PolygonBuffer* pol
     m_firstLine = int32_t(std::clamp(first, -kLimit, kLimit));
     m_endLine = int32_t(std::clamp(end, -kLimit, kLimit));
     m_line = m_firstLine;
+    if (target && target->extentOnly()) {
+        // The lines on either side of every edge end, clip corner and place where an edge
+        // crosses a side of the clip, and the first and last.
+        std::vector<double> at(corners);
+        for (const Edge& e : m_edges) {
+            at.push_back(e.y0), at.push_back(e.y1);
+            if (corners.empty())
+                continue;
+            // The edge's ends in device coordinates, then where each crosses a clip side.
+            const double ends[2][2] = { { gx + ux * e.x0 + vx * e.y0, gy + uy * e.x0 + vy * e.y0 },
+                { gx + ux * e.x1 + vx * e.y1, gy + uy * e.x1 + vy * e.y1 } };
+            for (int axis = 0; axis < 2; ++axis)
+                for (const double side : { double(clip[axis]), double(clip[axis + 2]) }) {
+                    const double a = ends[0][axis] - side, b = ends[1][axis] - side;
+                    if ((a < 0) != (b < 0) && a != b)
+                        at.push_back(e.y0 + a / (a - b) * (e.y1 - e.y0));
+                }
+        }
+        m_boundingLines.push_back(m_endLine - 1);
+        for (const double y : at) {
+            if (!std::isfinite(y))
+                continue;
+            for (const double line : { std::floor(y) - 1, std::floor(y), std::ceil(y), std::ceil(y) + 1 })
+                if (line > first && line < end)
+                    m_boundingLines.push_back(int32_t(line));
+        }
+        std::sort(m_boundingLines.begin(), m_boundingLines.end());
+        m_boundingLines.erase(std::unique(m_boundingLines.begin(), m_boundingLines.end()), m_boundingLines.end());
+    }
+}
+
+int32_t PolygonFillAutomate::nextLine(int32_t line) const
+{
+    if (m_boundingLines.empty())
+        return line + 1;
+    const auto next = std::upper_bound(m_boundingLines.begin(), m_boundingLines.end(), line);
+    return next == m_boundingLines.end() ? m_endLine : *next;
 }
 
 uint32_t PolygonFillAutomate::drawLine(float y, bool odd)
@@ -247,7 +287,7 @@ uint32_t PolygonFillAutomate::step()
     if (m_line >= m_endLine)
         return deferred::kFinished;
     const uint32_t r = drawLine(float(m_line), (m_line & 1) != 0);
-    ++m_line;
+    m_line = nextLine(m_line);
     dropEnded(float(m_line));
     return r;
 }
@@ -272,6 +312,9 @@ void PolygonFillWithGapsAutomate::setup(DeferredTarget* target, const PolygonBuf
     }
     m_position = m_cycle = double(m_firstLine);
     m_at = 0;
+    // Lines split by gaps are all drawn.
+    if (m_count > 1)
+        m_boundingLines.clear();
     m_parity = (m_firstLine & 1) ? 1 : 0;
 }
 
@@ -283,8 +326,9 @@ uint32_t PolygonFillWithGapsAutomate::step()
     m_position += m_fractions[m_at];
     if (++m_at >= m_count) {
         m_at = 0;
-        m_parity = !m_parity;
-        m_cycle += 1;
+        const int32_t next = nextLine(int32_t(m_cycle));
+        m_parity = (next & 1) ? 1 : 0;
+        m_cycle = next;
         m_position = m_cycle;
     }
     dropEnded(float(m_position));

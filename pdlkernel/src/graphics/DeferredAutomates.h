@@ -27,6 +27,9 @@ public:
         (void)rect;
         return false;
     }
+    // True when only the extent of what is drawn matters (a measuring target) and lines are
+    // solid: a hatch then draws only the lines that can bound its extent.
+    virtual bool extentOnly() const { return false; }
 
 protected:
     ~DeferredTarget() = default;
@@ -105,8 +108,12 @@ protected:
     // Draws the hatch line at position y (line index units); odd selects the pattern phase.
     uint32_t drawLine(float y, bool odd);
     void dropEnded(float y);
+    // The line after `line`: the next one, or for an extent-only target the next line that can
+    // bound the extent (every crossing moves linearly between an edge's first and last line).
+    int32_t nextLine(int32_t line) const;
 
     std::vector<Edge> m_edges;
+    std::vector<int32_t> m_boundingLines;
     std::vector<uint16_t> m_active;
     std::vector<float> m_crossings;
     uint16_t m_nextEdge { 0 };

@@ -74,6 +74,10 @@ public:
     uint32_t moveToDeviceRestartingPattern(const FloatPoint& device, const FloatPoint& phase, bool odd, bool forward) override;
     // The page rectangle, once one is set.
     bool deviceClip(float (&rect)[4]) const override;
+    // For a display list that only measures: solid hatch lines are then drawn only where they
+    // can bound the fill's extent.
+    void setExtentOnly(bool value) { m_extentOnly = value; }
+    bool extentOnly() const override { return m_extentOnly && m_lineType.mode == 0; }
     // Relative and physical moves and draws (label strokes, tick marks, relative plotting).
     uint32_t moveToRelative(const FloatPoint& p);
     uint32_t lineToRelative(const FloatPoint& p);
@@ -237,6 +241,7 @@ protected:
     PenState* m_pen { &m_defaultPen };
     uint16_t m_penNumber { 0 };
     LineTypeState m_lineType;
+    bool m_extentOnly { false };
     int32_t m_anchorFromUser { 0 };
     FloatPoint m_anchorUser, m_anchorDevice;
     int32_t m_widthScaleMode { 0 };

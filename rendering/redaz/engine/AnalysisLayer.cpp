@@ -115,6 +115,8 @@ AnalysisLayer::AnalysisLayer(BoundingBox& box)
     , m_vurn(&m_list, PtrOf<IMemoryManager>(), nullptr, PolygonStorage { nullptr, GrowPolygonStore, ReleasePolygonStore })
     , m_pens(kPens)
 {
+    // The box needs only the extent of a hatch.
+    m_vurn.setExtentOnly(true);
     reset();
 }
 

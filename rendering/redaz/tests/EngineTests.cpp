@@ -232,6 +232,34 @@ TEST_F(EngineTest, AnyFileEndsTheRun)
     }
 }
 
+// Hostile page files found by fuzzing: each ends the run with the page it describes.
+TEST_F(EngineTest, HostilePagesEndWithTheirPage)
+{
+    using namespace std::string_literals;
+    const PageCase kHostile[] = {
+        // PS without a size leaves the largest page (7 million pixels); RA hundreds of
+        // millions of units long, hatched every 10 units and run again after each stray byte
+        // before it, measured without walking every hatch line.
+        { "a hatched fill far past the page",
+            "IN\1\1;PS4000,4000;PS;\377\377\377\377\3770"s + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
+                + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
+            { 0, 0, { 0, 0, 4194309, 182 }, 1 } },
+    };
+    for (const PageCase& c : kHostile) {
+        SCOPED_TRACE(c.name);
+        const Analysis a = Analyse(c.page);
+        const PageAnalysisResult& r = a.page;
+        EXPECT_EQ(a.run, 1u);
+        EXPECT_EQ(r.widthInDots, c.expected.width);
+        EXPECT_EQ(r.heightInDots, c.expected.height);
+        EXPECT_EQ(r.inkedX0, c.expected.box[0]);
+        EXPECT_EQ(r.inkedY0, c.expected.box[1]);
+        EXPECT_EQ(r.inkedX1, c.expected.box[2]);
+        EXPECT_EQ(r.inkedY1, c.expected.box[3]);
+        EXPECT_EQ(r.hasInkedArea, c.expected.inked);
+    }
+}
+
 // The ink extent of a PBM file (P4): columns and rows from the first to the last black pixel.
 bool PbmInkExtent(const std::filesystem::path& file, std::int32_t& columns, std::int32_t& rows)
 {
