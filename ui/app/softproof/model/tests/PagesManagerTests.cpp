@@ -146,10 +146,11 @@ TEST(PagesManager, WindowReadsWhileTheHostAddsPages)
         bool complete = false;
         while (!complete) {
             complete = pages.IsDocumentComplete();
-            const std::uint32_t last = pages.GetLastPageNumber();
-            if (last == 0)
+            if (pages.GetLastPageNumber() == 0)
                 continue;
             const std::uint32_t next = pages.GetNextPageNumber(current);
+            // Pages only come: the last page read after the step bounds it.
+            const std::uint32_t last = pages.GetLastPageNumber();
             ASSERT_GE(next, current);
             ASSERT_LE(next, last);
             current = next;
