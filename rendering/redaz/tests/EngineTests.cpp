@@ -104,6 +104,13 @@ const PageCase kPages[] = {
         "IN;PS4000,4000;SP1;PW0;IW0,0,1500,1500;PA1000,1000;PD2000,2000;IW;PU;", { 2363, 2363, { 591, 591, 887, 887 }, 1 } },
     { "the page area clips the reported box", "IN;PS1000,1000;SP1;PW0;PA500,500;PD3000,3000;",
         { 591, 591, { 295, 295, 591, 591 }, 1 } },
+    // PS without a size leaves the largest page (7 million pixels); RA hundreds of millions of
+    // units long, hatched every 10 units and run again after each stray byte before it, is
+    // measured without walking every hatch line.
+    { "a hatched fill far past the page",
+        std::string("IN\1\1;PS4000,4000;PS;\377\377\377\377\3770") + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
+            + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
+        { 0, 0, { 0, 0, 4194309, 182 }, 1 } },
 };
 
 TEST_F(EngineTest, AnalysedPages)
@@ -229,34 +236,6 @@ TEST_F(EngineTest, AnyFileEndsTheRun)
             b = static_cast<char>(random() % 256);
         const Analysis a = Analyse(bytes);
         EXPECT_NE(a.run, 0u) << file;
-    }
-}
-
-// Hostile page files found by fuzzing: each ends the run with the page it describes.
-TEST_F(EngineTest, HostilePagesEndWithTheirPage)
-{
-    using namespace std::string_literals;
-    const PageCase kHostile[] = {
-        // PS without a size leaves the largest page (7 million pixels); RA hundreds of
-        // millions of units long, hatched every 10 units and run again after each stray byte
-        // before it, measured without walking every hatch line.
-        { "a hatched fill far past the page",
-            "IN\1\1;PS4000,4000;PS;\377\377\377\377\3770"s + std::string(7, '\0') + "MSP1;#FT3,10;RA1p0,300\201ggg0"
-                + std::string(23, '\0') + ";RA300,453303300,453gg0;R",
-            { 0, 0, { 0, 0, 4194309, 182 }, 1 } },
-    };
-    for (const PageCase& c : kHostile) {
-        SCOPED_TRACE(c.name);
-        const Analysis a = Analyse(c.page);
-        const PageAnalysisResult& r = a.page;
-        EXPECT_EQ(a.run, 1u);
-        EXPECT_EQ(r.widthInDots, c.expected.width);
-        EXPECT_EQ(r.heightInDots, c.expected.height);
-        EXPECT_EQ(r.inkedX0, c.expected.box[0]);
-        EXPECT_EQ(r.inkedY0, c.expected.box[1]);
-        EXPECT_EQ(r.inkedX1, c.expected.box[2]);
-        EXPECT_EQ(r.inkedY1, c.expected.box[3]);
-        EXPECT_EQ(r.hasInkedArea, c.expected.inked);
     }
 }
 
