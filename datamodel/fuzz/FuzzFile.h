@@ -4,21 +4,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace qelfuzz {
 
+// The folder is in memory where the system has a memory file system: the file is rewritten for
+// every input, and on a disk each rewrite waits for the block layer (a quarter of the CPU time).
+// It goes when the process ends normally.
 inline const std::string& folder()
 {
-    static const std::string dir = [] {
-        char name[] = "/tmp/qelfuzz-XXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        return std::string(name);
-    }();
-    return dir;
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string name = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/qelfuzz-XXXXXX";
+            if (!mkdtemp(name.data()))
+                std::abort();
+            path = name;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder dir;
+    return dir.path;
 }
 
 // Writes the bytes to `name` in the folder; its path.
