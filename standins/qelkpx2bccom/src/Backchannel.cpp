@@ -163,11 +163,16 @@ extern "C" QEL_EXPORT std::int32_t BackchannelConnection(char16_t* host, Backcha
         if (FieldText(host, 128).rfind(u"offline", 0) == 0)
             return kOffline;
 
+        // A fixture printer answers for the device configuration; an accounting request it
+        // answers with success then gets its file as from any other printer.
+        const bool accounting = (request->dataFlags & (0x080 | 0x400 | 0x800)) != 0;
         std::int32_t fixtureCode = 0;
-        if (standin::AnswerFromFixture(FieldText(host, 128), *request, *result, fixtureCode))
+        const bool fixture = standin::AnswerFromFixture(FieldText(host, 128), *request, *result, fixtureCode);
+        if (fixture && (fixtureCode != BACKCHANNEL_SUCCESS || !accounting))
             return fixtureCode;
-        Fill(host, *request, *result);
-        if ((request->dataFlags & (0x080 | 0x400 | 0x800)) && request->httpOnly
+        if (!fixture)
+            Fill(host, *request, *result);
+        if (accounting && request->httpOnly
             && standin::IsPrinterAddress(FieldText(host, 128))) {
             const std::string path = standin::AccountingPath(request->dataFlags);
             const std::int32_t code = standin::FetchAccountingFile(FieldText(host, 128), path, request->timeoutMs, *result);
@@ -176,7 +181,7 @@ extern "C" QEL_EXPORT std::int32_t BackchannelConnection(char16_t* host, Backcha
             Trace(line.str());
             return code;
         }
-        if (request->dataFlags & (0x080 | 0x400 | 0x800)) {
+        if (accounting) {
             static const char file[] = "<accounting/>";
             auto* text = static_cast<char*>(std::calloc(sizeof(file), 1));
             if (!text)

@@ -1,7 +1,10 @@
-// The stand-in's accounting downloads from a fixture printer on loopback.
+// The stand-in's accounting downloads from a fixture printer on loopback, and the accounting
+// answers of the printers of device fixtures.
 #include <arpa/inet.h>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -11,6 +14,7 @@
 #include "bccom/BackchannelRecords.h"
 #include "plat/Loader.h"
 #include "plat/Text.h"
+#include "plat/test/TempRoot.h"
 #include "standin/FixturePrinter.h"
 
 namespace {
@@ -167,4 +171,34 @@ TEST(StandInAccounting, OtherHostsAndProtocolsKeepTheFixedDocument)
         EXPECT_EQ(standIn.Text(), "<accounting/>");
     }
     EXPECT_TRUE(printer.Requests().empty());
+}
+
+// A printer of a device fixture: its configuration from the file, an accounting request asked
+// with it answered as for any other host; a failure of the fixture stays the whole answer.
+TEST(StandInAccounting, DeviceFixturePrintersAnswerAccountingAsOtherHosts)
+{
+    plat::test::TempRoot root;
+    std::ofstream(root.path() / "folder.local.printer") << "printerState=5\nfinishing=0,0,0,0,1,0\n";
+    std::ofstream(root.path() / "late.local.printer") << "result=7\nprinterState=5\n";
+    ::setenv("QEL_BCCOM_STANDIN_FIXTURES", root.path().c_str(), 1);
+    const struct {
+        const wchar_t* host;
+        std::uint32_t flags;
+        std::int32_t code;
+        std::int32_t printerState;
+        const char* accounting;
+    } rows[] = {
+        { L"folder.local", 0x010, BACKCHANNEL_SUCCESS, 5, "" },
+        { L"folder.local", 0x010 | 0x080, 0x10006, 5, "<accounting/>" },
+        { L"folder.local", 0x800, 0x10006, 0, "<accounting/>" },
+        { L"late.local", 0x010 | 0x080, 7, 0, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::ToUtf8(row.host) + " " + std::to_string(row.flags));
+        StandIn standIn;
+        EXPECT_EQ(standIn.Connect(row.host, row.flags, false), row.code);
+        EXPECT_EQ(standIn.result().printerState, row.printerState);
+        EXPECT_EQ(standIn.Text(), row.accounting);
+    }
+    ::unsetenv("QEL_BCCOM_STANDIN_FIXTURES");
 }

@@ -14,6 +14,8 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "StandInProgram.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,19 +173,16 @@ TEST_F(JobCommand, SoftProofPagesMatchTheirGoldens)
 // sets the folder-kind flag and takes the legend away.
 TEST_F(JobCommand, FoldedPageMatchesItsGolden)
 {
-    const fs::path own = m_root.path() / "folder";
-    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
-    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
-    const fs::path fixtures = m_root.path() / "printers";
-    fs::create_directories(fixtures);
-    std::ofstream(fixtures / "kind3.local.printer") << "printerState=2\nfinishing=0,0,0,0,1,0\nfolderKind=3\nfoldProgram=DIN fold\n"
-                                                    << "media=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
-                                                    << "feeder=1,1,1,0,0,1,plain\n";
+    const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
+    std::ofstream(program.fixtures / "kind3.local.printer")
+        << "printerState=2\nfinishing=0,0,0,0,1,0\nfolderKind=3\nfoldProgram=DIN fold\n"
+        << "media=plain|plain-75|Plain paper 75 g|17|1|1|A0|A0 roll|84100|0||\n"
+        << "feeder=1,1,1,0,0,1,plain\n";
     const struct {
         const char* host;
         const char* golden;
     } rows[] = {
-        { "qw7000.local", "softproof_folded" }, // a folder of kind 2: neither flag
+        { standin_program::kFixedHost.c_str(), "softproof_folded" }, // a folder of kind 2: neither flag
         { "kind3.local", "softproof_folded_kind3" },
     };
     const bool update = std::getenv("QEL_UPDATE_GOLDENS") != nullptr;
@@ -202,9 +201,8 @@ TEST_F(JobCommand, FoldedPageMatchesItsGolden)
         std::ofstream(script) << "await 1008\nclickid 1007\npng " << folded.string() << "\nclickid 1007\npng "
                               << after.string() << "\nclickid 1\n";
         const plat::test::ShellRun run = plat::test::RunShellCaptured("QEL_BCCOM_STANDIN_TRACE=" + Quote(trace.string())
-            + " QEL_BCCOM_STANDIN_FIXTURES=" + Quote(fixtures.string()) + " timeout 120 "
-            + Quote((own / "qeluihost").string()) + " job " + Quote(kPrinter) + " --mode 1 --fold 2 --timeout 60 --script "
-            + Quote(script.string()));
+            + " " + program.Environment() + "timeout 120 " + Quote(program.program.string()) + " job " + Quote(kPrinter)
+            + " --mode 1 --fold 2 --timeout 60 --script " + Quote(script.string()));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("OnClosed soft proof: 0 at "), std::string::npos) << run.out;
         EXPECT_NE(ReadFile(trace).find(std::string("connect\thost=") + row.host), std::string::npos) << ReadFile(trace);

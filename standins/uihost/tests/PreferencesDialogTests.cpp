@@ -17,6 +17,8 @@
 #include "plat/test/TempRoot.h"
 #include "uigateway/ScriptedGateway.h"
 
+#include "StandInProgram.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -267,9 +269,7 @@ TEST_F(PreferencesDialog, HelpMenuTargetsPerLanguage)
 // click opens nothing. The back channel is the stand-in, which talks to no printer.
 TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
 {
-    const fs::path own = m_root.path() / "link";
-    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
-    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+    const standin_program::Program program = standin_program::Install(m_root.path() / "link");
     const fs::path calls = m_root.path() / "calls.txt";
     const fs::path tree = m_root.path() / "link.tree";
     const struct {
@@ -293,7 +293,7 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
         const fs::path file = m_root.path() / "link.script";
         std::ofstream(file) << "dump " << tree.string() << "\nclickid 307713\npump\nshellcalls " << calls.string() << "\n"
                             << kCancel;
-        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote((own / "qeluihost").string()) + " preferences "
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         EXPECT_NE(out.find("result: 2\n"), std::string::npos) << out;
         EXPECT_EQ(ReadFile(calls), row.opened) << ReadFile(tree);
@@ -306,16 +306,14 @@ TEST_F(PreferencesDialog, PrinterLinkOfTheInformationArea)
 // OK keeps the fold (the output delivery follows it), Cancel restores everything.
 TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
 {
-    const fs::path own = m_root.path() / "folder";
-    uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
-    fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
+    const standin_program::Program program = standin_program::Install(m_root.path() / "folder");
 
     const fs::path warning = m_root.path() / "warning.txt";
     const fs::path lists = m_root.path() / "lists.txt";
     // Both panes opened; the catalog's polyester film from the media type's list, then the
-    // first fold program from the folding tile's list.
+    // first fold program from the folding tile's list (under its no-folding entry).
     const std::string pick = std::string(kShowMore) + "clickpart 22 95 95\npump\nclickid 51716\npump\nclickpart 25602 50 75\npump\n"
-        + "clickid 154372\npump\nclickpart 25602 50 16\npump\ndumpall " + warning.string() + "\n";
+        + "clickid 154372\npump\nclickpart 25602 50 50\npump\ndumpall " + warning.string() + "\n";
     // The folding tile's list afterwards marks the value the tile holds.
     const std::string folding = "clickid 154372\npump\ndump " + lists.string() + "\nkey 27\npump\n";
     // Each row on a printer of its own: the dialog comes back as the user left it.
@@ -323,24 +321,24 @@ TEST_F(PreferencesDialog, FoldingOverAMediumThatCannotBeFolded)
         const char* printer;
         const char* answer; // the warning's OK or Cancel
         std::vector<std::string> changes;
-        const char* folded; // the folding list's mark: 0 the first program, 2 no folding
+        const char* folded; // the folding list's mark: 0 no folding, 1 the first program
     } rows[] = {
         // Folding moves output delivery to the printer's fall-back finisher (QW7000: TDT).
         { "Fold OK", "clickid 1\npump\n",
-          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> TDT\n" }, "selected=0" },
-        { "Fold Cancel", "clickid 2\npump\n", {}, "selected=2" },
+          { "changed: folding 0 -> 1\n", "changed: outputDelivery LOWER_RECEIVING_TRAY -> TDT\n" }, "selected=1" },
+        { "Fold Cancel", "clickid 2\npump\n", {}, "selected=0" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.printer);
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(row.printer) + " --data-file "
                       + Quote(kSource + "/data/printers/QW7000.xml") + " >/dev/null"),
             0);
-        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer)
-                      + " HostName qw7000.local --type sz"),
+        ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(row.printer) + " HostName "
+                      + standin_program::kFixedHost + " --type sz"),
             0);
         const fs::path file = m_root.path() / "fold.script";
         std::ofstream(file) << pick << row.answer << folding << kOk;
-        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote((own / "qeluihost").string()) + " preferences "
+        const std::string out = plat::test::CaptureShell("timeout 120 " + Quote(program.program.string()) + " preferences "
             + Quote(row.printer) + " --language 17 --script " + Quote(file.string()) + " 2>&1");
         EXPECT_NE(out.find("result: 1\n"), std::string::npos) << out;
         const std::string box = ReadFile(warning);

@@ -19,7 +19,8 @@
 
 #include "plat/test/Background.h"
 #include "plat/test/TempRoot.h"
-#include "uigateway/ScriptedGateway.h"
+
+#include "StandInProgram.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ const char* const kCancel = "clickpart 21 94 51\n";
 const char* const kWindowOk = "clickid 1\npump\n";
 const char* const kWindowCancel = "clickid 2\npump\n"; // also the Close of the custom page sizes
 
-// The first fold program from the folding tile's list: a printer with a folder offers the
-// legend link then.
-const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 25602 50 16\npump\n";
+// The first fold program from the folding tile's list (under its no-folding entry): a printer
+// with a folder offers the legend link then.
+const char* const kFirstFoldProgram = "clickid 154372\npump\nclickpart 25602 50 50\npump\n";
 
 // An entry of the options menu, as a percentage of the height of the menu's list.
 std::string OptionsMenu(int entry) { return "clickid 1106\npump\nclickpart 25602 50 " + std::to_string(entry) + "\npump\n"; }
@@ -91,22 +92,21 @@ protected:
         ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qeluihost") + " add-printer " + Quote(printer) + " --data-file "
                       + Quote(kSource + "/data/printers/" + model + ".xml") + " >/dev/null"),
             0);
-        if (m_backChannel) {
-            ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer)
-                          + " HostName qw7000.local --type sz"),
+        if (!m_host.empty()) {
+            ASSERT_EQ(plat::test::RunShell(Quote(kBin + "/qelplat") + " data set " + Quote(printer) + " HostName "
+                          + Quote(m_host) + " --type sz"),
                 0);
         }
     }
 
-    // The program runs from a folder of its own with the back channel's stand-in beside it (its
-    // printer reports a folder); the printers added from now on have its host.
-    void UseBackChannel()
+    // The program runs from a folder of its own with the back channel's stand-in beside it; the
+    // printers added from now on have the host, which the stand-in answers for.
+    void UseBackChannel(const std::string& host)
     {
-        const fs::path own = m_root.path() / "own";
-        uigateway_test::InstallDeliverables(own, [](const fs::path& name) { return name == "qelkpx2bccom.so"; });
-        fs::copy_file(fs::path(QEL_TEST_BIN_DIR) / "bccom" / "qelkpx2bccom.so", own / "qelkpx2bccom.so");
-        m_program = (own / "qeluihost").string();
-        m_backChannel = true;
+        const standin_program::Program installed = standin_program::Install(m_root.path() / "own");
+        m_program = installed.program.string();
+        m_environment = installed.Environment();
+        m_host = host;
     }
 
     // The preferences of the printer with the script; the program's output. `environment` is
@@ -117,7 +117,7 @@ protected:
         const fs::path file = m_root.path() / "dialog.script";
         std::ofstream(file) << script;
         // A dialog the script does not end is ended by the time-out, never left hanging.
-        return plat::test::CaptureShell(environment + " timeout 120 " + Quote(m_program) + " preferences "
+        return plat::test::CaptureShell(m_environment + environment + " timeout 120 " + Quote(m_program) + " preferences "
             + Quote(printer) + " --script " + Quote(file.string()) + " " + options + " 2>&1");
     }
 
@@ -139,7 +139,8 @@ protected:
 
     plat::test::TempRoot m_root;
     std::string m_program = kBin + "/qeluihost";
-    bool m_backChannel = false;
+    std::string m_environment;
+    std::string m_host;
 };
 
 // A window, how the script opens it from its tile, its link or a menu, one change in it, what
@@ -153,9 +154,9 @@ struct WindowRow {
     const char* cancel = kWindowCancel;
     const char* ok = kWindowOk;
     // What the untouched dialog does before its OK (the steps `open` takes before the window),
-    // whether the printer has the back channel, and its model.
+    // the printer's host when the back channel's stand-in answers for it, and its model.
     std::string before = "";
-    bool backChannel = false;
+    std::string host = "";
     const char* model = "QW7000";
 };
 
@@ -180,6 +181,11 @@ const WindowRow kWindowRows[] = {
     // (both off: always).
     { "advanced_options", "Advanced options", OptionsMenu(kAdvancedOptions), "clickid 2074882\npump\n",
       { "extra180rotation OFF -> ON", "softProofMode OFF -> ALWAYS" } },
+    // On a folder without fold programs the tile opens the folding window: folding on, the next
+    // fold method. Folding sends the output to the printer's fall-back finisher (QW7000: TDT).
+    { "folding", "Folding", "clickid 154372\npump\n", "clickid 2048770\npump\nclickid 2048002\npump\nkey 40\npump\nkey 13\npump\n",
+      { "foldMethod DIN -> AFNOR", "folding 0 -> 1", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" }, kWindowCancel,
+      kWindowOk, "", standin_program::kFolderHost },
     // The help menu's support window only shows links: its Close writes nothing.
     { "support", "Support", "clickid 1206\npump\nclickpart 25602 50 62\npump\n", "", {}, kWindowOk },
     // The legend link is enabled once a fold program is chosen (which also moves the output
@@ -188,11 +194,12 @@ const WindowRow kWindowRows[] = {
     { "legend_position", "Legend position", std::string(kFirstFoldProgram) + "clickid 1105\npump\n",
       "clickid 2329602\npump\nclickid 9101\npump\n",
       { "folding 0 -> 1", "legendPosition DONT_CARE -> TOP_LEFT", "outputDelivery LOWER_RECEIVING_TRAY -> TDT" },
-      kWindowCancel, kWindowOk, kFirstFoldProgram, true },
+      kWindowCancel, kWindowOk, kFirstFoldProgram, standin_program::kFixedHost },
     // The printer information pane opens the ink details of a printer spoken to through the web
     // service: what the back channel reports (the roll, nothing left on it). The window only
     // shows: its Close and Escape write nothing.
-    { "ink_details", "Ink details", "clickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "", true, "RCX700" },
+    { "ink_details", "Ink details", "clickid 1203\npump\n", "", {}, "key 27\npump\n", kWindowCancel, "",
+      standin_program::kFixedHost, "RCX700" },
 };
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.window; }
@@ -207,8 +214,8 @@ TEST_P(EachWindow, WritesItsChangeOnOkAndNothingOnCancel)
 {
     const WindowRow& row = GetParam();
     const std::string name = row.window;
-    if (row.backChannel)
-        UseBackChannel();
+    if (!row.host.empty())
+        UseBackChannel(row.host);
     AddPrinter("Untouched", row.model);
     const fs::path untouched = Path("untouched.devmode");
     const std::string plain = Run("Untouched", row.before + kOk, "--output " + Quote(untouched.string()));
@@ -239,14 +246,16 @@ TEST_P(EachWindow, OnAnXDisplayEqualsTheHeadlessPicture)
     if (plat::test::RunShell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwd >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb, xdotool or xwd missing";
     const WindowRow& row = GetParam();
-    if (row.backChannel)
-        UseBackChannel();
+    if (!row.host.empty())
+        UseBackChannel(row.host);
     const std::string dir = m_root.tmp().string();
-    plat::test::VirtualDisplay xvfb(dir, "1280x1024x24");
+    // Wider than the dialog's screen: the folding window, placed beside its tile in the right-hand
+    // pane, reaches past 1280 pixels.
+    plat::test::VirtualDisplay xvfb(dir, "1920x1200x24");
     ASSERT_TRUE(xvfb.ok()) << plat::test::ReadAll(dir + "/xvfb.log");
     AddPrinter("Shown", row.model);
     std::ofstream(Path("x.script")) << row.open << "serve " << dir << "/ready " << dir << "/done\n" << row.cancel << kCancel;
-    plat::test::Background shown(xvfb.env() + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(m_program)
+    plat::test::Background shown(xvfb.env() + m_environment + "QEL_UI_BACKEND=x11 timeout 300 " + Quote(m_program)
         + " preferences Shown --script " + Quote(Path("x.script").string()) + " >" + Quote(dir + "/x.log") + " 2>&1");
     // The program runs under the sanitizers, maybe beside many other tests: give it time, unless it ends.
     plat::test::WaitFor([&] { return fs::exists(dir + "/ready") || !shown.Running(); }, std::chrono::seconds(300));

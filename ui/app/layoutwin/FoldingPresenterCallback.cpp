@@ -62,15 +62,12 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
     m_folding = dynamic_cast<DiscreteSettingStrategy*>(m_model->GetStrategy(L"folding"));
     if (!m_folding)
         return 0;
-    if (m_model->GetStrategy(L"foldMethod")) {
-        // The composed window's dispatcher runs the window and brings the tile and preset along.
-        m_presenter->OpenComposedSettingWindow(L"folding", { L"folding" }, &placement);
-        return 0;
-    }
     m_foldingOn = m_folding->GetValue();
     ResourceManager* resources = ResourceManager::GetInstance(m_model->GetLanguage());
     bool hasPrograms = false;
     qelan::ItemList items = BuildFoldProgramList(*m_model, *m_folding, resources, hasPrograms);
+    // A printer that reports fold programs folds only with one chosen, which the folding window
+    // cannot do: the list comes first, also on a printer with fold methods.
     if (hasPrograms) {
         qelan::IMainDialog* main = m_dialog ? m_dialog->GetMainDialog() : nullptr;
         if (!main)
@@ -79,6 +76,11 @@ int FoldingPresenterCallback::Execute(qelan::IStatefulWidget<qelan::ItemList>*, 
         m_change.SetEvent(placement);
         main->OpenListPopup(qelan::IDialogHeaderProperties(header, nullptr, nullptr), placement, std::move(items),
             &m_change);
+        return 0;
+    }
+    if (m_model->GetStrategy(L"foldMethod")) {
+        // The composed window's dispatcher runs the window and brings the tile and preset along.
+        m_presenter->OpenComposedSettingWindow(L"folding", { L"folding" }, &placement);
         return 0;
     }
     m_foldingOn = m_foldingOn == 1 ? 0 : 1;

@@ -1,6 +1,7 @@
 #pragma once
-// The folding tile: a printer with fold methods opens the folding window, one with fold programs
-// offers them in a list next to the tile, any other printer has folding switched on or off.
+// The folding tile: a printer that reports fold programs offers them in a list next to the tile,
+// one with fold methods and no programs opens the folding window, any other printer has folding
+// switched on or off.
 #include <string>
 
 #include "components/Widget.h"

@@ -9,6 +9,7 @@
 
 #include "components/ComboComponents.h"
 #include "components/Component.h"
+#include "components/ListComponents.h"
 #include "device/IUserConfig.h"
 #include "graphics/GraphicalResourceManager.h"
 #include "layoutwin/FoldingPresenterCallback.h"
@@ -17,6 +18,7 @@
 #include "plat/Text.h"
 #include "plat/UiDriver.h"
 #include "resources/ResourceManager.h"
+#include "windows/MainDialog.h"
 
 namespace {
 
@@ -374,33 +376,69 @@ TEST_F(FoldingWindow, FoldProgramList)
     EXPECT_EQ(f.folding->value, 0);
 }
 
-// With fold methods the tile opens the folding window; its OK writes what was chosen.
-TEST_F(FoldingWindow, TheTileOpensTheWindowWithFoldMethods)
+// A click on the tile opens what the folder offers. Reported fold programs come as their list,
+// also beside fold methods (folding is on only with a program chosen, which the window cannot
+// do); fold methods alone open the folding window, whose OK switches folding on; without either
+// each click switches folding.
+TEST_F(FoldingWindow, TheTileOpensWhatTheFolderOffers)
 {
-    FolderPrinter f;
-    FoldingPresenterCallback tile(&f.dialog, &f.model, &f.presenter);
-    qelan::ActionEvent click;
-    std::string title;
-    layout_test::RunOpening([&] { return tile.Execute(nullptr, &click); }, [&](plat::HWND w) {
-        title = plat::ui::DumpTree(w).substr(0, 40);
-        Click(w, W::kFolding);
-        Click(w, plat::IDOK);
-    });
-    EXPECT_NE(title.find("\"Folding\""), std::string::npos) << title;
-    EXPECT_EQ(f.folding->value, 0);
-    EXPECT_EQ(f.width->writes + f.length->writes, 0);
-}
-
-// Without fold methods and fold programs, each click on the tile switches folding.
-TEST_F(FoldingWindow, TheTileTogglesFoldingWithoutProgramsOrMethods)
-{
-    FolderPrinter f(false);
-    f.folding->value = 0;
-    FoldingPresenterCallback tile(&f.dialog, &f.model, &f.presenter);
-    qelan::ActionEvent click;
-    for (int expected : { 1, 0, 1 }) {
-        EXPECT_EQ(tile.Execute(nullptr, &click), 0);
-        EXPECT_EQ(f.folding->value, expected);
+    enum Opens { kList, kWindow, kSwitch };
+    const struct {
+        const char* what;
+        bool methods;
+        bool programs;
+        Opens opens;
+    } rows[] = {
+        { "programs and methods", true, true, kList },
+        { "programs only", false, true, kList },
+        { "methods only", true, false, kWindow },
+        { "neither", false, false, kSwitch },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FolderPrinter f(row.methods);
+        f.folding->value = 0;
+        if (row.programs)
+            f.folding->programs = { { 1, L"Z-fold" }, { 3, L"Z-fold 297" } };
+        std::function<void(const std::string&)> ignore = [](const std::string&) {};
+        f.dialog.SetCommandHandler(ignore);
+        auto& main = dynamic_cast<qelan::MainDialog&>(*f.dialog.GetMainDialog());
+        FoldingPresenterCallback tile(&f.dialog, &f.model, &f.presenter);
+        std::string window;
+        std::size_t listed = 0;
+        std::vector<int> folding;
+        qelan::test::RunModalWith(main, [&] { return f.dialog.Show(); }, [&] {
+            for (int click = 0; click < 2; ++click) {
+                qelan::ActionEvent event;
+                layout_test::RunOpening([&] { return tile.Execute(nullptr, &event); }, [&](plat::HWND w) {
+                    window = plat::ui::DumpTree(w).substr(0, 40);
+                    if (f.folding->value == 0)
+                        Click(w, W::kFolding);
+                    Click(w, plat::IDOK);
+                });
+                qelan::test::PumpModal();
+                if (qelan::DropDownPopup* popup = main.OpenPopup()) {
+                    auto* list = dynamic_cast<qelan::ListBoxComponent*>(popup->List());
+                    listed = list ? list->GetValue().size() : 0;
+                    main.ClosePopup();
+                    qelan::test::PumpModal();
+                }
+                folding.push_back(f.folding->value);
+            }
+        });
+        // Every entry of the list, no folding first.
+        EXPECT_EQ(listed, row.opens == kList ? 3u : 0u);
+        EXPECT_EQ(window.find("\"Folding\"") != std::string::npos, row.opens == kWindow) << window;
+        const std::vector<int> expected = row.opens == kList ? std::vector<int> { 0, 0 }
+            : row.opens == kWindow                           ? std::vector<int> { 1, 1 }
+                                                             : std::vector<int> { 1, 0 };
+        EXPECT_EQ(folding, expected);
+        if (row.opens == kWindow) {
+            EXPECT_EQ(f.width->writes + f.length->writes, 0);
+        }
+        if (row.opens == kList) {
+            EXPECT_TRUE(f.presenter.changes.empty());
+        }
     }
 }
 
