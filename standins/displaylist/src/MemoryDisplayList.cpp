@@ -43,6 +43,7 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
         p = next;
     }
     m_paths = m_lastPath = nullptr;
+    m_pointExtent = PointExtent {};
     m_vectorCount = 0;
     // The image being drawn stays: its later bands come after the drain.
     void* kept = keepOpenImage && m_imageOpen ? const_cast<ImageElement*>(m_image) : nullptr;
@@ -289,6 +290,15 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
+    PointExtent& x = m_pointExtent;
+    for (int32_t i = 0; i < count; ++i) {
+        const float px = points[i][0], py = points[i][1];
+        x.finite = x.finite && std::isfinite(px) && std::isfinite(py);
+        if (!x.any)
+            x.x0 = x.x1 = px, x.y0 = x.y1 = py, x.any = true;
+        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
+        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
+    }
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += vector || filled ? 1 : outlineCount(e);
@@ -426,6 +436,28 @@ DlBox MemoryDisplayList::transformed(const DlBox& b) const
         clampI(std::floor(maxX + spanX - 1 + 0.5)), clampI(std::floor(maxY + spanY - 1 + 0.5)) };
 }
 
+DlBox MemoryDisplayList::pointBox(const Affine& m, float px, float py)
+{
+    // Path points count as one-pixel boxes (the pen's width is not added): `transformed` of a box
+    // whose corners are one point, without the corner loop.
+    const double spanX = (std::fabs(m.a) + std::fabs(m.b)), spanY = (std::fabs(m.c) + std::fabs(m.d));
+    auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
+    const double x = double(int32_t(std::clamp(std::floor(double(px) + 0.5), -1e9, 1e9)));
+    const double y = double(int32_t(std::clamp(std::floor(double(py) + 0.5), -1e9, 1e9)));
+    const double tx = m.a * x + m.b * y + m.tx, ty = m.c * x + m.d * y + m.ty;
+    return DlBox { clampI(std::floor(std::min(1e300, tx) + 0.5)), clampI(std::floor(std::min(1e300, ty) + 0.5)),
+        clampI(std::floor(std::max(-1e300, tx) + spanX - 1 + 0.5)), clampI(std::floor(std::max(-1e300, ty) + spanY - 1 + 0.5)) };
+}
+
+template <class G> void MemoryDisplayList::growByPoints(G&& grow) const
+{
+    for (PathElement* p = m_paths; p; p = p->next) {
+        const float* pts = pathPoints(p);
+        for (uint16_t i = 0; i < p->count; ++i)
+            grow(pointBox(m_matrix, pts[2 * i], pts[2 * i + 1]));
+    }
+}
+
 DlBox MemoryDisplayList::boundingBox()
 {
     DlBox out { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
@@ -449,21 +481,28 @@ DlBox MemoryDisplayList::boundingBox()
         out = c.box;
     } else {
         forEachElement([&](const Element& e) { grow(transformed(e.box)); });
-        // Path points count as one-pixel boxes (the pen's width is not added): `transformed`
-        // of a box whose corners are one point, without the corner loop.
+        // A matrix that keeps or swaps the axes moves each coordinate of a point on its own and
+        // monotonically, and a span of a pixel or more leaves no point's box empty: the points'
+        // box is that of the four corners of their extremes, unless the clip would cut points.
+        const PointExtent& x = m_pointExtent;
+        const bool axes = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
         const double spanX = (std::fabs(m.a) + std::fabs(m.b)), spanY = (std::fabs(m.c) + std::fabs(m.d));
-        auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
-        for (PathElement* p = m_paths; p; p = p->next) {
-            const float* pts = pathPoints(p);
-            for (uint16_t i = 0; i < p->count; ++i) {
-                const double x = double(int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9)));
-                const double y = double(int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9)));
-                const double tx = m.a * x + m.b * y + m.tx, ty = m.c * x + m.d * y + m.ty;
-                grow(DlBox { clampI(std::floor(std::min(1e300, tx) + 0.5)), clampI(std::floor(std::min(1e300, ty) + 0.5)),
-                    clampI(std::floor(std::max(-1e300, tx) + spanX - 1 + 0.5)),
-                    clampI(std::floor(std::max(-1e300, ty) + spanY - 1 + 0.5)) });
+        bool pointsDone = !x.any;
+        if (x.any && x.finite && axes && spanX >= 1 && spanY >= 1) {
+            DlBox corners { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+            for (const float px : { x.x0, x.x1 })
+                for (const float py : { x.y0, x.y1 }) {
+                    const DlBox b = pointBox(m, px, py);
+                    corners.x0 = std::min(corners.x0, b.x0), corners.y0 = std::min(corners.y0, b.y0);
+                    corners.x1 = std::max(corners.x1, b.x1), corners.y1 = std::max(corners.y1, b.y1);
+                }
+            if (corners.x0 >= m_clip.x0 && corners.y0 >= m_clip.y0 && corners.x1 <= m_clip.x1 && corners.y1 <= m_clip.y1) {
+                grow(corners);
+                pointsDone = true;
             }
         }
+        if (!pointsDone)
+            growByPoints(grow);
         c = BoxCache { true, m_changes, m, m_clip, out };
     }
     // Images count with their destination rectangle once a band of them is held.

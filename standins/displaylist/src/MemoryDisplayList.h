@@ -246,6 +246,19 @@ private:
         DlBox box;
     };
     BoxCache m_boxCache;
+    // The least and greatest coordinates of the path points held, before the transformations:
+    // under a matrix that keeps or swaps the axes the box of the points is that of these
+    // extremes, unless the clip cuts it or a coordinate is not finite.
+    struct PointExtent {
+        float x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
+        bool any { false };
+        bool finite { true };
+    };
+    PointExtent m_pointExtent;
+    // Hands `grow` the box of each path point under the matrix.
+    template <class G> void growByPoints(G&& grow) const;
+    // The box of a path point under a matrix.
+    static DlBox pointBox(const Affine& m, float px, float py);
     DlBoxCallback m_boxCallback { nullptr };
     void* m_boxContext { nullptr };
     DlAllocate m_allocate { nullptr };
