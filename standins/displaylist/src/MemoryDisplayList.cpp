@@ -161,11 +161,12 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
 }
 } // namespace
 
-void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
+void MemoryDisplayList::fillVisitCache()
 {
     // The elements' points after the transformations are worked out once and kept for the
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
+        m_visitLines.clear();
         m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
         // Room for every contour and point at once: the entries are large and pages hold many.
         size_t contours = 0, pointCount = 0;
@@ -245,13 +246,36 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
                 at += 2 * n;
             }
         }
+        m_visitLines.assign(m_visitCache.size(), DlLines {});
     }
+}
+
+void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
+{
+    fillVisitCache();
     int32_t index = 0;
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white)
             visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
                 v.pen, m_visitStrokes[v.stroke]);
         ++index;
+    }
+}
+
+void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
+{
+    fillVisitCache();
+    // Most elements of a page miss most strips: those whose lines are known to miss this one are
+    // passed over without a visit.
+    const size_t n = m_visitCache.size();
+    for (size_t i = 0; i < n; ++i) {
+        DlLines& lines = m_visitLines[i];
+        if (lines.first <= lines.last && (lines.first > last || lines.last < first))
+            continue;
+        const VisitEntry& v = m_visitCache[i];
+        if (!v.white)
+            lines = visit(context, int32_t(i), m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours,
+                v.fill, v.pen, m_visitStrokes[v.stroke]);
     }
 }
 

@@ -50,6 +50,7 @@ public:
     uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
     int32_t vectorPathCount() override { return m_vectorCount; }
     void visitVectorPaths(DlVectorVisitor visit, void* context) override;
+    void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -220,6 +221,10 @@ private:
     std::vector<VisitEntry> m_visitCache;
     std::vector<int32_t> m_visitPoints, m_visitCounts;
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
+    // The lines each visited element may draw in, as its strip visitor last answered them.
+    std::vector<DlLines> m_visitLines;
+    // The visit cache filled (when empty) from the elements held.
+    void fillVisitCache();
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
