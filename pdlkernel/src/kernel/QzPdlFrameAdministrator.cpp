@@ -1000,7 +1000,9 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     if (list.vectorPathCount() == 0 || !m_rasterCache.valid || m_rasterCache.frame != parms.frame_id
         || m_rasterCache.nextLine != rp.pa_org_y)
         return;
-    qz::raster::StripTarget target;
+    if (!m_vectorTarget)
+        m_vectorTarget = std::make_unique<qz::raster::StripTarget>();
+    qz::raster::StripTarget& target = *m_vectorTarget;
     if (!attachStrip(target, rp))
         return;
     VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };

@@ -247,6 +247,7 @@ void MemoryDisplayList::fillVisitCache()
             }
         }
         m_visitLines.assign(m_visitCache.size(), DlLines {});
+        m_liveFrom = INT64_MAX;
     }
 }
 
@@ -265,17 +266,41 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
 void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
 {
     fillVisitCache();
+    if (first < m_liveFrom || m_visitCache.empty()) {
+        m_visitLive.resize(m_visitCache.size());
+        std::iota(m_visitLive.begin(), m_visitLive.end(), 0);
+    }
+    m_liveFrom = first;
     // Most elements of a page miss most strips: those whose lines are known to miss this one are
-    // passed over without a visit.
-    const size_t n = m_visitCache.size();
-    for (size_t i = 0; i < n; ++i) {
-        DlLines& lines = m_visitLines[i];
-        if (lines.first <= lines.last && (lines.first > last || lines.last < first))
+    // passed over without a visit, and left out of the following strips once above them.
+    size_t kept = 0;
+    m_visitNow.clear();
+    for (const int32_t i : m_visitLive) {
+        const DlLines& lines = m_visitLines[size_t(i)];
+        const bool known = lines.first <= lines.last;
+        if (known && lines.last < first)
             continue;
-        const VisitEntry& v = m_visitCache[i];
+        m_visitLive[kept++] = i;
+        if (!known || lines.first <= last)
+            m_visitNow.push_back(i);
+    }
+    m_visitLive.resize(kept);
+    // The elements of a strip lie scattered over the list: each one's entry and points are
+    // fetched a few visits ahead.
+    const size_t n = m_visitNow.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n)
+            __builtin_prefetch(&m_visitCache[size_t(m_visitNow[k + 8])]);
+        if (k + 4 < n) {
+            const VisitEntry& ahead = m_visitCache[size_t(m_visitNow[k + 4])];
+            __builtin_prefetch(m_visitPoints.data() + ahead.points);
+            __builtin_prefetch(m_visitCounts.data() + ahead.counts);
+        }
+        const int32_t i = m_visitNow[k];
+        const VisitEntry& v = m_visitCache[size_t(i)];
         if (!v.white)
-            lines = visit(context, int32_t(i), m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours,
-                v.fill, v.pen, m_visitStrokes[v.stroke]);
+            m_visitLines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
+                v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
     }
 }
 

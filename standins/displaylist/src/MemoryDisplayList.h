@@ -4,6 +4,7 @@
 #include "displaylist/IDisplayList.h"
 #include "IMemoryManager.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -223,6 +224,11 @@ private:
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     // The lines each visited element may draw in, as its strip visitor last answered them.
     std::vector<DlLines> m_visitLines;
+    // The elements a strip from m_liveFrom on may still visit, in order: those whose lines end
+    // above a strip are dropped for the strips after it (a strip above it starts again).
+    std::vector<int32_t> m_visitLive;
+    std::vector<int32_t> m_visitNow; // the elements a strip visits
+    int64_t m_liveFrom { INT64_MAX };
     // The visit cache filled (when empty) from the elements held.
     void fillVisitCache();
     const ImageElement* m_image { nullptr };

@@ -64,6 +64,7 @@ TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
         { "the top again", 0, 99, { 0, 1 } },
         { "a strip touching a last line", 400, 655, { 0, 3 } },
         { "a strip holding a single line", 1000, 1255, { 0, 4 } },
+        { "a strip overlapping the one before", 1100, 1355, { 0 } },
     };
     std::vector<std::vector<int32_t>> firstPoints;
     for (const Strip& s : strips) {
@@ -83,4 +84,13 @@ TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
     v.seen.clear();
     list->visitVectorPathsInLines(record, &v, 200, 299);
     EXPECT_EQ(v.seen, (std::vector<int32_t> { 0, 1, 2, 3, 4, 5 }));
+    // The elements freed after a partial frame: a later strip visits nothing, then the new ones.
+    EXPECT_EQ(list->compact(), 1);
+    v.seen.clear();
+    list->visitVectorPathsInLines(record, &v, 300, 399);
+    EXPECT_TRUE(v.seen.empty());
+    addLine(*list, 320, 330);
+    v.answers = { DlLines { 320, 330 } };
+    list->visitVectorPathsInLines(record, &v, 300, 399);
+    EXPECT_EQ(v.seen, (std::vector<int32_t> { 0 }));
 }
