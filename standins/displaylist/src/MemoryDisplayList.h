@@ -221,13 +221,18 @@ private:
     };
     std::vector<VisitEntry> m_visitCache;
     std::vector<int32_t> m_visitPoints, m_visitCounts;
+    size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
     // The lines each visited element may draw in, as its strip visitor last answered them.
     std::vector<DlLines> m_visitLines;
-    // The elements a strip from m_liveFrom on may still visit, in order: those whose lines end
-    // above a strip are dropped for the strips after it (a strip above it starts again).
+    // The strips of a pass from m_liveFrom down (a strip above it starts a new pass): the
+    // elements that may draw in the next strip, in drawing order; those whose lines lie below the
+    // strips so far, by first line (from m_pendingNext on); the elements whose lines end above
+    // a strip are in neither.
     std::vector<int32_t> m_visitLive;
-    std::vector<int32_t> m_visitNow; // the elements a strip visits
+    std::vector<int32_t> m_visitPending;
+    size_t m_pendingNext { 0 };
+    std::vector<int32_t> m_visitWoken, m_visitNow; // scratch
     int64_t m_liveFrom { INT64_MAX };
     // The visit cache filled (when empty) from the elements held.
     void fillVisitCache();
