@@ -170,6 +170,29 @@ TEST_F(KernelFrame, BlockStreamReadsAcrossBlocksAndPushesBack)
     EXPECT_EQ(core->available(qz::kKernel), before);
 }
 
+TEST_F(KernelFrame, BlockStreamReadsABlockAddedAfterRunningDry)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(100000, 50000, false));
+    QzBlockInputStream stream(core.get());
+    uint8_t byte = 0;
+    // Blocks arriving one by one, each read to its end and past it before the next comes.
+    for (int b = 0; b < 4; ++b) {
+        auto* block = static_cast<uint8_t*>(core->allocate(qz::kKernel, 3000));
+        for (int i = 0; i < 3000; ++i)
+            block[i] = uint8_t(b * 31 + i);
+        ASSERT_TRUE(stream.addBlock(block, 3000));
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(stream.getByte(byte), 0);
+            ASSERT_EQ(byte, uint8_t(b * 31 + i)) << "block " << b << ", byte " << i;
+        }
+        EXPECT_EQ(stream.getByte(byte), 1) << "block " << b;
+    }
+    // Pushed back across two blocks, the bytes come again.
+    ASSERT_EQ(stream.pushBack(3500), 0);
+    ASSERT_EQ(stream.getByte(byte), 0);
+    EXPECT_EQ(byte, uint8_t(2 * 31 + 2500));
+}
+
 class DisplayListTest : public KernelFrame {
 protected:
     void SetUp() override

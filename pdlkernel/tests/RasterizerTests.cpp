@@ -506,6 +506,68 @@ TEST(Rasterizer, AnyStripHeightGivesTheSamePage)
         EXPECT_EQ(renderInStrips(s, 320, 600, h).bits, whole.bits) << h;
 }
 
+// Leaving an element out of the strips its known lines miss (as the display list does) gives the
+// page of visiting every element in every strip: wide pens of every cap and join, long miters,
+// polygons taller than a strip, and the strips read a second time from the top.
+TEST(Rasterizer, ElementsLeftOutOfTheStripsTheirLinesMissGiveTheSamePage)
+{
+    Scene s = randomScene(23, 320, 600, 120);
+    std::mt19937 rng(5);
+    // Figures of a few lines, most of them, around a point of their own (the polygons of the
+    // scene stay as tall as it made them).
+    for (RasterElement& e : s.elements) {
+        if (e.kind != RasterElement::kPolyline || rng() % 4 == 0)
+            continue;
+        int32_t* points = s.points.data() + (e.points - s.points.data());
+        const int32_t line = int32_t(rng() % 640) - 20, pixel = int32_t(rng() % 360) - 20;
+        for (int32_t k = 0; k < e.counts[0]; ++k)
+            points[2 * k] = line + int32_t(rng() % 13) - 6, points[2 * k + 1] = pixel + int32_t(rng() % 41) - 20;
+    }
+    const uint32_t pens[] = { 1, 3, 8, 20, 70 };
+    for (RasterElement& e : s.elements) {
+        const uint32_t w = pens[rng() % 5];
+        e.pen = w | w << 16;
+        e.cap = uint8_t(1 + rng() % 4);
+        e.join = uint8_t(1 + rng() % 6);
+        e.miterLimit = rng() % 3 ? 5.0f : 40.0f;
+    }
+    const int32_t width = 320, rows = 600, stripRows = 32;
+    const Page whole = renderInStrips(s, width, rows, stripRows);
+    Page page(width, rows);
+    std::vector<uint64_t> memory(Rasterizer::memoryNeed(int32_t(s.elements.size()), 4000) / 8 + 1);
+    Rasterizer r;
+    ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, int32_t(s.elements.size()),
+        ClipRect { 0, 0, rows - 1, width - 1 }, 4000));
+    struct Lines {
+        bool known { false };
+        int64_t first { 0 }, last { 0 };
+    };
+    std::vector<Lines> lines(s.elements.size());
+    int left = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            // The page again: the rasterizer starts over, the lines found stay.
+            page = Page(width, rows);
+            ASSERT_TRUE(r.prepare(memory.data(), memory.size() * 8, nullptr, int32_t(s.elements.size()),
+                ClipRect { 0, 0, rows - 1, width - 1 }, 4000));
+        }
+        for (int32_t first = 0; first < rows; first += stripRows) {
+            StripTarget t = page.strip(first, std::min(stripRows, rows - first));
+            for (size_t i = 0; i < s.elements.size(); ++i) {
+                Lines& l = lines[i];
+                if (l.known && (l.first > t.lastRow() || l.last < first)) {
+                    ++left;
+                    continue;
+                }
+                EXPECT_EQ(r.renderElement(int32_t(i), s.elements[i], t), 0);
+                l.known = r.drawLines(int32_t(i), l.first, l.last);
+            }
+        }
+        EXPECT_EQ(page.bits, whole.bits) << "pass " << pass;
+    }
+    EXPECT_GT(left, 0);
+}
+
 TEST(Rasterizer, EveryContourOfAPolylineIsDrawn)
 {
     // Two strokes of one element, a lone point among them: the same page as three elements.

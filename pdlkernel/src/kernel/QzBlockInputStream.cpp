@@ -2,6 +2,8 @@
 
 #include "QzPdlMemoryManager.h"
 
+#include <algorithm>
+
 QzBlockInputStream::~QzBlockInputStream()
 {
     for (const Block& b : m_blocks)
@@ -19,6 +21,12 @@ bool QzBlockInputStream::addBlock(uint8_t* data, int32_t length)
 
 int QzBlockInputStream::getByte(uint8_t& byte)
 {
+    if (m_offset < m_fastEnd) {
+        byte = m_fastData[m_offset++];
+        --m_buffered;
+        return 0;
+    }
+    m_fastEnd = 0;
     while (m_current < m_blocks.size() && m_offset >= m_blocks[m_current].length) {
         ++m_current;
         m_offset = 0;
@@ -28,6 +36,14 @@ int QzBlockInputStream::getByte(uint8_t& byte)
     byte = m_blocks[m_current].data[m_offset++];
     --m_buffered;
     trim();
+    // The bytes of the current block that can be read before a block is passed or released:
+    // the release comes once kKeep bytes lie after the front block.
+    int64_t after = 0;
+    for (size_t i = 1; i < m_current; ++i)
+        after += m_blocks[i].length;
+    const int32_t length = m_blocks[m_current].length;
+    m_fastData = m_blocks[m_current].data;
+    m_fastEnd = m_current == 0 ? length : int32_t(std::clamp<int64_t>(kKeep - after - 1, 0, length));
     return 0;
 }
 
@@ -48,6 +64,7 @@ int QzBlockInputStream::pushBack(int32_t count)
         held += m_blocks[i].length;
     if (count > held || count > kKeep)
         return 1;
+    m_fastEnd = 0;
     int32_t left = count;
     while (left > 0) {
         if (m_offset == 0) {

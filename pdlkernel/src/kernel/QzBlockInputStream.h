@@ -39,4 +39,7 @@ private:
     int32_t m_offset { 0 };
     int64_t m_buffered { 0 }; // bytes not yet read
     bool m_ended { false };
+    // Bytes of the current block below m_fastEnd are read without passing or releasing blocks.
+    const uint8_t* m_fastData { nullptr };
+    int32_t m_fastEnd { 0 };
 };

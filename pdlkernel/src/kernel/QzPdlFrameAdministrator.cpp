@@ -711,14 +711,23 @@ struct VectorStrip {
     ImageStrip* images;
     qz::patterns::FramePatterns* patterns;
 };
-void renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
+// The lines the element may draw in from now on, as the rasterizer found them.
+DlLines linesOf(const qz::raster::Rasterizer& r, int32_t index)
+{
+    int64_t first = 0, last = 0;
+    if (!r.drawLines(index, first, last))
+        return DlLines {};
+    auto clamp = [](int64_t line) { return int32_t(std::clamp<int64_t>(line, INT32_MIN, INT32_MAX)); };
+    return DlLines { clamp(first), clamp(last) };
+}
+DlLines renderVector(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours,
     uint8_t fill, uint32_t pen, const DlStroke& stroke)
 {
     auto* v = static_cast<VectorStrip*>(context);
     renderImagesBefore(*v->images, index);
     // Most elements of a page miss most strips: their ink is not made ready.
     if (v->rasterizer->missesStrip(index, *v->target))
-        return;
+        return linesOf(*v->rasterizer, index);
     qz::raster::RasterElement e;
     e.kind = fill == 0 ? qz::raster::RasterElement::kPolyline : qz::raster::RasterElement::kPolygon;
     e.modes.spanEndExclusive = 1;
@@ -753,10 +762,11 @@ void renderVector(void* context, int32_t index, const int32_t* points, const int
         ink.prepared = v->patterns->view(source);
         // A byte pattern the output cannot show (scaled to nothing) leaves the page alone.
         if (!ink.prepared && stroke.patternComponents != 0)
-            return;
+            return DlLines {};
     }
     e.fill = &ink;
     v->result |= v->rasterizer->renderElement(index, e, *v->target);
+    return linesOf(*v->rasterizer, index);
 }
 } // namespace
 
@@ -990,11 +1000,13 @@ void QzPdlFrameAdministrator::renderVectors(IDisplayList& list, const QZ_PDL_REN
     if (list.vectorPathCount() == 0 || !m_rasterCache.valid || m_rasterCache.frame != parms.frame_id
         || m_rasterCache.nextLine != rp.pa_org_y)
         return;
-    qz::raster::StripTarget target;
+    if (!m_vectorTarget)
+        m_vectorTarget = std::make_unique<qz::raster::StripTarget>();
+    qz::raster::StripTarget& target = *m_vectorTarget;
     if (!attachStrip(target, rp))
         return;
     VectorStrip v { &m_rasterizer, &target, 0, &images, &m_patterns };
-    list.visitVectorPaths(renderVector, &v);
+    list.visitVectorPathsInLines(renderVector, &v, target.geometry().firstRow, int32_t(target.lastRow()));
     m_rasterizer.finishStrip(target);
 }
 

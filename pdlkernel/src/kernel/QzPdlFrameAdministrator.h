@@ -170,6 +170,8 @@ private:
     };
     RasterCache m_rasterCache;
     qz::raster::Rasterizer m_rasterizer;
+    // The strip the vectors are drawn into, kept from strip to strip with its widened tiles.
+    std::unique_ptr<qz::raster::StripTarget> m_vectorTarget;
     // The frame's fill patterns prepared for the output, kept between strips of a frame.
     qz::patterns::FramePatterns m_patterns;
     // Contone images drawn through image processors, kept between strips of a frame.

@@ -158,6 +158,17 @@ bool Rasterizer::missesStrip(int32_t index, const StripTarget& target) const
     return s.lastLine + reach < target.geometry().firstRow || s.firstLine - reach > target.lastRow();
 }
 
+bool Rasterizer::drawLines(int32_t index, int64_t& first, int64_t& last) const
+{
+    if (!m_state || index < 0 || index >= m_count)
+        return false;
+    const ElementState& s = m_state[index];
+    if (!s.bounded || (s.started && s.edges))
+        return false;
+    first = s.firstLine - int64_t(s.reach), last = s.lastLine + int64_t(s.reach);
+    return true;
+}
+
 int Rasterizer::renderElement(int32_t index, const RasterElement& e, StripTarget& target)
 {
     if (!m_state || index < 0 || index >= m_count)

@@ -67,6 +67,10 @@ public:
     // True when element `index`, as an earlier strip found it, draws nothing in the target's rows
     // (renderElement would leave them alone): its ink need not be made ready.
     bool missesStrip(int32_t index, const StripTarget& target) const;
+    // The lines element `index` may draw in from now on, as earlier strips found it: its points'
+    // lines and the rows its stroke reaches beyond them. False while not known (not yet seen), and
+    // for a polygon whose edges are held: the strip after its last line still gives them back.
+    bool drawLines(int32_t index, int64_t& first, int64_t& last) const;
 
 private:
     struct ElementState {

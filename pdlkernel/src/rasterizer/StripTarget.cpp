@@ -453,13 +453,32 @@ void StripTarget::beginUnion()
     m_gathering = true;
 }
 
+inline void StripTarget::paintGathered(int64_t row, int64_t c0, int64_t c1)
+{
+    // A gathered span lies in the strip's rows and columns: one 1-bit plane goes straight to
+    // its row (paintSpan without the clipping), the other modes through mergeRect.
+    if (m_g.colourMode == 0 && (!m_pattern || m_solidMask)) {
+        const size_t offset = size_t(row - m_g.firstRow) * size_t(m_g.lineBytes);
+        if (m_pattern)
+            opaqueRow(row, offset, c0, c1);
+        else if (m_planeMask & 1)
+            (m_tiled && m_tiles[0].data) ? tileBits(m_g.planes[0] + offset, row, c0, c1, 0)
+                                         : bits(m_g.planes[0] + offset, c0, c1);
+        return;
+    }
+    const bool gathering = m_gathering;
+    m_gathering = false;
+    mergeRect(row, row, c0, c1 - c0 + 1);
+    m_gathering = gathering;
+}
+
 void StripTarget::endUnion()
 {
     m_gathering = false;
     for (int64_t r = m_gatheredFirst; r <= m_gatheredLast; ++r) {
         Gathered& g = m_gathered[size_t(r - m_g.firstRow)];
         if (g.c0 <= g.c1)
-            paintSpan(r, g.c0, g.c1 - g.c0 + 1);
+            paintGathered(r, g.c0, g.c1);
         g = Gathered {};
     }
     m_gatheredFirst = 0, m_gatheredLast = -1;
@@ -473,10 +492,7 @@ void StripTarget::replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t 
         m_gatheredFirst = std::min(m_gatheredFirst, row);
         m_gatheredLast = std::max(m_gatheredLast, row);
     } else {
-        // Painted, not gathered again (mergeRect, the way of the other modes, gathers too).
-        m_gathering = false;
-        paintSpan(row, g.c0, g.c1 - g.c0 + 1);
-        m_gathering = true;
+        paintGathered(row, g.c0, g.c1);
     }
     g.c0 = c0, g.c1 = c1;
 }

@@ -149,6 +149,8 @@ private:
     void replaceGathered(Gathered& g, int64_t row, int64_t c0, int64_t c1);
     // mergeSpan straight into the strip.
     void paintSpan(int64_t row, int64_t column, int64_t count);
+    // A gathered span painted (it lies in the strip; not gathered again).
+    void paintGathered(int64_t row, int64_t c0, int64_t c1);
     bool m_gathering { false };
     std::vector<Gathered> m_gathered;
     int64_t m_gatheredFirst { 0 }, m_gatheredLast { -1 };

@@ -3,6 +3,7 @@
 #include "RasterBuffer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <cmath>
 #include <cstddef>
@@ -43,6 +44,8 @@ void MemoryDisplayList::freeAll(bool keepOpenImage)
         p = next;
     }
     m_paths = m_lastPath = nullptr;
+    m_pointExtent = PointExtent {};
+    m_heldPoints = m_heldContours = 0;
     m_vectorCount = 0;
     // The image being drawn stays: its later bands come after the drain.
     void* kept = keepOpenImage && m_imageOpen ? const_cast<ImageElement*>(m_image) : nullptr;
@@ -160,25 +163,22 @@ bool sameStroke(const DlStroke& a, const DlStroke& b)
 }
 } // namespace
 
-void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
+void MemoryDisplayList::fillVisitCache()
 {
     // The elements' points after the transformations are worked out once and kept for the
     // following strips until an element or a transformation is added.
     if (m_visitCache.empty() && m_paths) {
+        m_visitLines.clear();
         m_visitPoints.clear(), m_visitCounts.clear(), m_visitStrokes.clear();
         // Room for every contour and point at once: the entries are large and pages hold many.
-        size_t contours = 0, pointCount = 0;
-        for (const PathElement* p = m_paths; p; p = p->next) {
-            pointCount += p->count;
-            for (uint16_t i = 0; i < p->count; ++i)
-                contours += (i == 0 || p->kinds[i] == 1) ? 1 : 0;
-        }
-        m_visitCache.reserve(contours);
-        m_visitPoints.reserve(2 * pointCount);
-        m_visitCounts.reserve(contours);
-        std::vector<int32_t> points, counts;
+        m_visitCache.reserve(m_heldContours);
+        m_visitPoints.reserve(2 * m_heldPoints);
+        m_visitCounts.reserve(m_heldContours);
+        std::vector<int32_t> counts;
         for (PathElement* p = m_paths; p; p = p->next) {
-            points.clear(), counts.clear();
+            // The element's points go straight to the kept ones.
+            const size_t base = m_visitPoints.size();
+            counts.clear();
             const float* pts = pathPoints(p);
             for (uint16_t i = 0; i < p->count; ++i) {
                 if (p->kinds[i] == 1 || counts.empty())
@@ -186,8 +186,8 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
                 const double x = pts[2 * i], y = pts[2 * i + 1];
                 const double tx = m_matrix.a * x + m_matrix.b * y + m_matrix.tx;
                 const double ty = m_matrix.c * x + m_matrix.d * y + m_matrix.ty;
-                points.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
-                points.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
+                m_visitPoints.push_back(int32_t(std::clamp(std::floor(tx + 0.5), -1e9, 1e9)));
+                m_visitPoints.push_back(int32_t(std::clamp(std::floor(ty + 0.5), -1e9, 1e9)));
                 ++counts.back();
             }
             auto extent = [](float w) { return uint32_t(std::clamp(std::floor(double(w) + 0.5), 1.0, 65535.0)); };
@@ -227,30 +227,110 @@ void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
             if (m_visitStrokes.empty() || !sameStroke(m_visitStrokes.back(), stroke))
                 m_visitStrokes.push_back(stroke);
             const auto strokeIndex = uint32_t(m_visitStrokes.size() - 1);
-            auto keep = [&](const int32_t* at, const int32_t* n, int32_t contours) {
-                m_visitCache.push_back(
-                    VisitEntry { m_visitPoints.size(), m_visitCounts.size(), contours, fill, pen, strokeIndex, white });
-                m_visitPoints.insert(m_visitPoints.end(), at, at + 2 * std::accumulate(n, n + contours, 0));
-                m_visitCounts.insert(m_visitCounts.end(), n, n + contours);
-            };
             if (p->vector || p->filled) {
-                keep(points.data(), counts.data(), int32_t(counts.size()));
+                m_visitCache.push_back(
+                    VisitEntry { base, m_visitCounts.size(), int32_t(counts.size()), fill, pen, strokeIndex, white });
+                m_visitCounts.insert(m_visitCounts.end(), counts.begin(), counts.end());
                 continue;
             }
-            const int32_t* at = points.data();
-            for (const int32_t& n : counts) {
-                if (n >= 2)
-                    keep(at, &n, 1);
-                at += 2 * n;
+            // An outline: one entry per contour of two points or more, moved down over the
+            // contours left out.
+            size_t from = base, to = base;
+            for (const int32_t n : counts) {
+                if (n >= 2) {
+                    std::copy(m_visitPoints.begin() + ptrdiff_t(from), m_visitPoints.begin() + ptrdiff_t(from + 2 * size_t(n)),
+                        m_visitPoints.begin() + ptrdiff_t(to));
+                    m_visitCache.push_back(VisitEntry { to, m_visitCounts.size(), 1, fill, pen, strokeIndex, white });
+                    m_visitCounts.push_back(n);
+                    to += 2 * size_t(n);
+                }
+                from += 2 * size_t(n);
             }
+            m_visitPoints.resize(to);
         }
+        m_visitLines.assign(m_visitCache.size(), DlLines {});
+        m_liveFrom = INT64_MAX;
     }
+}
+
+void MemoryDisplayList::visitVectorPaths(DlVectorVisitor visit, void* context)
+{
+    fillVisitCache();
     int32_t index = 0;
     for (const VisitEntry& v : m_visitCache) {
         if (!v.white)
             visit(context, index, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts, v.contours, v.fill,
                 v.pen, m_visitStrokes[v.stroke]);
         ++index;
+    }
+}
+
+void MemoryDisplayList::visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last)
+{
+    fillVisitCache();
+    if (first < m_liveFrom || m_visitCache.empty()) {
+        m_visitLive.resize(m_visitCache.size());
+        std::iota(m_visitLive.begin(), m_visitLive.end(), 0);
+        m_visitPending.clear();
+        m_pendingNext = 0;
+    }
+    m_liveFrom = first;
+    // Most elements of a page miss most strips. The strips of a pass come down the page: an
+    // element whose lines lie below the strip waits, in the order of its first line, until a
+    // strip reaches it; one whose lines end above is left out of the rest of the pass.
+    const auto byIndex = [](int32_t a, int32_t b) { return a < b; };
+    m_visitWoken.clear();
+    while (m_pendingNext < m_visitPending.size() && m_visitLines[size_t(m_visitPending[m_pendingNext])].first <= last)
+        m_visitWoken.push_back(m_visitPending[m_pendingNext++]);
+    if (!m_visitWoken.empty()) {
+        std::sort(m_visitWoken.begin(), m_visitWoken.end(), byIndex);
+        m_visitNow.clear();
+        std::merge(m_visitLive.begin(), m_visitLive.end(), m_visitWoken.begin(), m_visitWoken.end(),
+            std::back_inserter(m_visitNow), byIndex);
+        m_visitLive.swap(m_visitNow);
+    }
+    size_t kept = 0;
+    m_visitWoken.clear(); // now the elements found below the strip
+    for (const int32_t i : m_visitLive) {
+        const DlLines& lines = m_visitLines[size_t(i)];
+        const bool known = lines.first <= lines.last;
+        if (known && lines.last < first)
+            continue;
+        if (known && lines.first > last)
+            m_visitWoken.push_back(i);
+        else
+            m_visitLive[kept++] = i;
+    }
+    m_visitLive.resize(kept);
+    if (!m_visitWoken.empty()) {
+        // Into the waiting ones, by first line and then by drawing order.
+        const auto byLine = [this](int32_t a, int32_t b) {
+            const int32_t la = m_visitLines[size_t(a)].first, lb = m_visitLines[size_t(b)].first;
+            return la != lb ? la < lb : a < b;
+        };
+        std::sort(m_visitWoken.begin(), m_visitWoken.end(), byLine);
+        m_visitNow.clear();
+        std::merge(m_visitPending.begin() + ptrdiff_t(m_pendingNext), m_visitPending.end(), m_visitWoken.begin(),
+            m_visitWoken.end(), std::back_inserter(m_visitNow), byLine);
+        m_visitPending.swap(m_visitNow);
+        m_pendingNext = 0;
+    }
+    // The elements of a strip lie scattered over the list: each one's entry and points are
+    // fetched a few visits ahead.
+    const size_t n = m_visitLive.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n)
+            __builtin_prefetch(&m_visitCache[size_t(m_visitLive[k + 8])]);
+        if (k + 4 < n) {
+            const VisitEntry& ahead = m_visitCache[size_t(m_visitLive[k + 4])];
+            __builtin_prefetch(m_visitPoints.data() + ahead.points);
+            __builtin_prefetch(m_visitCounts.data() + ahead.counts);
+        }
+        const int32_t i = m_visitLive[k];
+        const VisitEntry& v = m_visitCache[size_t(i)];
+        if (!v.white)
+            m_visitLines[size_t(i)] = visit(context, i, m_visitPoints.data() + v.points, m_visitCounts.data() + v.counts,
+                v.contours, v.fill, v.pen, m_visitStrokes[v.stroke]);
     }
 }
 
@@ -289,6 +369,18 @@ uint32_t MemoryDisplayList::addPoints(const uint8_t* kinds, const float (*points
     std::memcpy(pathPoints(e), points, size_t(count) * 2 * sizeof(float));
     (m_lastPath ? m_lastPath->next : m_paths) = e;
     m_lastPath = e;
+    m_heldPoints += count;
+    for (uint16_t i = 0; i < count; ++i)
+        m_heldContours += (i == 0 || kinds[i] == 1) ? 1 : 0;
+    PointExtent& x = m_pointExtent;
+    for (int32_t i = 0; i < count; ++i) {
+        const float px = points[i][0], py = points[i][1];
+        x.finite = x.finite && std::isfinite(px) && std::isfinite(py);
+        if (!x.any)
+            x.x0 = x.x1 = px, x.y0 = x.y1 = py, x.any = true;
+        x.x0 = std::min(x.x0, px), x.x1 = std::max(x.x1, px);
+        x.y0 = std::min(x.y0, py), x.y1 = std::max(x.y1, py);
+    }
     // Paths of the graphics layer are rasterized like vector elements: filled polygons under
     // even-odd, outlines with their pen as one polyline per contour.
     m_vectorCount += vector || filled ? 1 : outlineCount(e);
@@ -426,6 +518,28 @@ DlBox MemoryDisplayList::transformed(const DlBox& b) const
         clampI(std::floor(maxX + spanX - 1 + 0.5)), clampI(std::floor(maxY + spanY - 1 + 0.5)) };
 }
 
+DlBox MemoryDisplayList::pointBox(const Affine& m, float px, float py)
+{
+    // Path points count as one-pixel boxes (the pen's width is not added): `transformed` of a box
+    // whose corners are one point, without the corner loop.
+    const double spanX = (std::fabs(m.a) + std::fabs(m.b)), spanY = (std::fabs(m.c) + std::fabs(m.d));
+    auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
+    const double x = double(int32_t(std::clamp(std::floor(double(px) + 0.5), -1e9, 1e9)));
+    const double y = double(int32_t(std::clamp(std::floor(double(py) + 0.5), -1e9, 1e9)));
+    const double tx = m.a * x + m.b * y + m.tx, ty = m.c * x + m.d * y + m.ty;
+    return DlBox { clampI(std::floor(std::min(1e300, tx) + 0.5)), clampI(std::floor(std::min(1e300, ty) + 0.5)),
+        clampI(std::floor(std::max(-1e300, tx) + spanX - 1 + 0.5)), clampI(std::floor(std::max(-1e300, ty) + spanY - 1 + 0.5)) };
+}
+
+template <class G> void MemoryDisplayList::growByPoints(G&& grow) const
+{
+    for (PathElement* p = m_paths; p; p = p->next) {
+        const float* pts = pathPoints(p);
+        for (uint16_t i = 0; i < p->count; ++i)
+            grow(pointBox(m_matrix, pts[2 * i], pts[2 * i + 1]));
+    }
+}
+
 DlBox MemoryDisplayList::boundingBox()
 {
     DlBox out { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
@@ -449,21 +563,28 @@ DlBox MemoryDisplayList::boundingBox()
         out = c.box;
     } else {
         forEachElement([&](const Element& e) { grow(transformed(e.box)); });
-        // Path points count as one-pixel boxes (the pen's width is not added): `transformed`
-        // of a box whose corners are one point, without the corner loop.
+        // A matrix that keeps or swaps the axes moves each coordinate of a point on its own and
+        // monotonically, and a span of a pixel or more leaves no point's box empty: the points'
+        // box is that of the four corners of their extremes, unless the clip would cut points.
+        const PointExtent& x = m_pointExtent;
+        const bool axes = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
         const double spanX = (std::fabs(m.a) + std::fabs(m.b)), spanY = (std::fabs(m.c) + std::fabs(m.d));
-        auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1073741824.0, 1073741823.0)); };
-        for (PathElement* p = m_paths; p; p = p->next) {
-            const float* pts = pathPoints(p);
-            for (uint16_t i = 0; i < p->count; ++i) {
-                const double x = double(int32_t(std::clamp(std::floor(double(pts[2 * i]) + 0.5), -1e9, 1e9)));
-                const double y = double(int32_t(std::clamp(std::floor(double(pts[2 * i + 1]) + 0.5), -1e9, 1e9)));
-                const double tx = m.a * x + m.b * y + m.tx, ty = m.c * x + m.d * y + m.ty;
-                grow(DlBox { clampI(std::floor(std::min(1e300, tx) + 0.5)), clampI(std::floor(std::min(1e300, ty) + 0.5)),
-                    clampI(std::floor(std::max(-1e300, tx) + spanX - 1 + 0.5)),
-                    clampI(std::floor(std::max(-1e300, ty) + spanY - 1 + 0.5)) });
+        bool pointsDone = !x.any;
+        if (x.any && x.finite && axes && spanX >= 1 && spanY >= 1) {
+            DlBox corners { 0x40000000, 0x40000000, -0x40000000, -0x40000000 };
+            for (const float px : { x.x0, x.x1 })
+                for (const float py : { x.y0, x.y1 }) {
+                    const DlBox b = pointBox(m, px, py);
+                    corners.x0 = std::min(corners.x0, b.x0), corners.y0 = std::min(corners.y0, b.y0);
+                    corners.x1 = std::max(corners.x1, b.x1), corners.y1 = std::max(corners.y1, b.y1);
+                }
+            if (corners.x0 >= m_clip.x0 && corners.y0 >= m_clip.y0 && corners.x1 <= m_clip.x1 && corners.y1 <= m_clip.y1) {
+                grow(corners);
+                pointsDone = true;
             }
         }
+        if (!pointsDone)
+            growByPoints(grow);
         c = BoxCache { true, m_changes, m, m_clip, out };
     }
     // Images count with their destination rectangle once a band of them is held.

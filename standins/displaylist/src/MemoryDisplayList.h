@@ -4,6 +4,7 @@
 #include "displaylist/IDisplayList.h"
 #include "IMemoryManager.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
     uint32_t addVectorPath(const DlPath& path, uint8_t fill) override;
     int32_t vectorPathCount() override { return m_vectorCount; }
     void visitVectorPaths(DlVectorVisitor visit, void* context) override;
+    void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t first, int32_t last) override;
     uint32_t setPenWidth(float x, float y) override
     {
         m_penWidth[0] = x, m_penWidth[1] = y;
@@ -219,7 +221,21 @@ private:
     };
     std::vector<VisitEntry> m_visitCache;
     std::vector<int32_t> m_visitPoints, m_visitCounts;
+    size_t m_heldPoints { 0 }, m_heldContours { 0 }; // of the path elements held
     std::vector<DlStroke> m_visitStrokes; // each stroke once for the paths in a row that share it
+    // The lines each visited element may draw in, as its strip visitor last answered them.
+    std::vector<DlLines> m_visitLines;
+    // The strips of a pass from m_liveFrom down (a strip above it starts a new pass): the
+    // elements that may draw in the next strip, in drawing order; those whose lines lie below the
+    // strips so far, by first line (from m_pendingNext on); the elements whose lines end above
+    // a strip are in neither.
+    std::vector<int32_t> m_visitLive;
+    std::vector<int32_t> m_visitPending;
+    size_t m_pendingNext { 0 };
+    std::vector<int32_t> m_visitWoken, m_visitNow; // scratch
+    int64_t m_liveFrom { INT64_MAX };
+    // The visit cache filled (when empty) from the elements held.
+    void fillVisitCache();
     const ImageElement* m_image { nullptr };
     bool m_imageOpen { false };
     // Image bands held at most: this many band budgets (operations 15 and 133, the bytes of one
@@ -246,6 +262,19 @@ private:
         DlBox box;
     };
     BoxCache m_boxCache;
+    // The least and greatest coordinates of the path points held, before the transformations:
+    // under a matrix that keeps or swaps the axes the box of the points is that of these
+    // extremes, unless the clip cuts it or a coordinate is not finite.
+    struct PointExtent {
+        float x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
+        bool any { false };
+        bool finite { true };
+    };
+    PointExtent m_pointExtent;
+    // Hands `grow` the box of each path point under the matrix.
+    template <class G> void growByPoints(G&& grow) const;
+    // The box of a path point under a matrix.
+    static DlBox pointBox(const Affine& m, float px, float py);
     DlBoxCallback m_boxCallback { nullptr };
     void* m_boxContext { nullptr };
     DlAllocate m_allocate { nullptr };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,5 +88,50 @@ TEST(DisplayListBox, KeptBoxFollowsEveryChange)
         const std::string want = text(fresh->boundingBox());
         EXPECT_EQ(text(kept->boundingBox()), want) << steps[n].name;
         EXPECT_EQ(text(kept->boundingBox()), want) << steps[n].name << ", asked again";
+    }
+}
+
+// The box of path points: each point rounded, transformed, a box of the matrix's span wide,
+// clipped, and left out when nothing of it is left.
+TEST(DisplayListBox, PointsBoxedOneByOne)
+{
+    const DlBox wide { -0x40000000, -0x40000000, 0x3fffffff, 0x3fffffff };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<float> points;
+        std::function<void(IDisplayList&)> transform;
+        DlBox clip;
+        DlBox want;
+    };
+    const Case cases[] = {
+        { "as given, rounded", { 10.4f, 20.6f, 30, 5, 12, 7 }, [](IDisplayList&) { }, wide, { 10, 5, 30, 21 } },
+        { "quarter turn", { 10, 20, 30, 5 }, [](IDisplayList& l) { l.rotate(1); }, wide, { 5, -30, 20, -10 } },
+        { "mirrored and moved", { 10, 20, 30, 5 },
+            [](IDisplayList& l) {
+                l.mirror(63);
+                l.translate(100, 0);
+            },
+            wide, { 70, 5, 90, 20 } },
+        { "doubled: two pixels a point", { 10, 20, 30, 5 }, [](IDisplayList& l) { l.scale(2.0f, 2.0f, 0); }, wide,
+            { 20, 10, 61, 41 } },
+        // Under half the size an odd coordinate's box is empty: that point adds nothing.
+        { "halved: odd points boxed empty", { 10, 10, 21, 21 }, [](IDisplayList& l) { l.scale(0.5f, 0.5f, 0); }, wide,
+            { 5, 5, 5, 5 } },
+        { "clip drops a point", { 10, 10, 50, 50, 200, 20 }, [](IDisplayList&) { }, { 0, 0, 100, 100 },
+            { 10, 10, 50, 50 } },
+        { "clip cuts after a turn", { 10, 20, 30, 5, 60, 70 }, [](IDisplayList& l) { l.rotate(1); }, { 0, -40, 100, 0 },
+            { 5, -30, 20, -10 } },
+        { "clip holding every point", { 10, 10, 50, 50 }, [](IDisplayList&) { }, { 10, 10, 50, 50 }, { 10, 10, 50, 50 } },
+        { "a point at infinity", { 10, 10, inf, 5 }, [](IDisplayList&) { }, wide, { 10, 5, 1000000000, 10 } },
+    };
+    Lists lists;
+    for (const Case& c : cases) {
+        IDisplayList* l = lists.make();
+        ASSERT_NE(l, nullptr);
+        c.transform(*l);
+        polygon(*l, c.points);
+        l->setClip(c.clip);
+        EXPECT_EQ(text(l->boundingBox()), text(c.want)) << c.name;
     }
 }

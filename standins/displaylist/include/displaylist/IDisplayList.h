@@ -102,6 +102,13 @@ using DlImageVisitor = void (*)(void* context, const DlImageBand& band);
 
 using DlVectorVisitor = void (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
     int32_t contours, uint8_t fill, uint32_t pen, const DlStroke& stroke);
+// The lines an element may draw in (first > last: not known).
+struct DlLines {
+    int32_t first { 1 }, last { 0 };
+};
+// A visitor of the elements for one strip: answers the lines the element may draw in.
+using DlStripVisitor = DlLines (*)(void* context, int32_t index, const int32_t* points, const int32_t* counts,
+    int32_t contours, uint8_t fill, uint32_t pen, const DlStroke& stroke);
 
 class IDisplayList {
 public:
@@ -179,6 +186,23 @@ public:
     virtual int32_t vectorPathCount() = 0;
     // Visits the vector elements in drawing order, numbered from 0.
     virtual void visitVectorPaths(DlVectorVisitor visit, void* context) = 0;
+    // The same for the strip of lines first .. last: each visit answers the lines the element
+    // may draw in, and a list may leave out of later strips the elements whose lines miss them
+    // (their order among the others stays). Here every element is visited.
+    virtual void visitVectorPathsInLines(DlStripVisitor visit, void* context, int32_t /*first*/, int32_t /*last*/)
+    {
+        struct Forward {
+            DlStripVisitor visit;
+            void* context;
+        } forward { visit, context };
+        visitVectorPaths(
+            [](void* f, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t fill,
+                uint32_t pen, const DlStroke& stroke) {
+                const auto* to = static_cast<Forward*>(f);
+                to->visit(to->context, index, points, counts, contours, fill, pen, stroke);
+            },
+            &forward);
+    }
     // Images: an image element of srcWidth x srcHeight source pixels on the destination
     // rectangle (x, y, width, height), then its bands as raster buffers. 0 or kDlDrain.
     virtual uint32_t placeImage(int32_t srcWidth, int32_t srcHeight, int32_t x, int32_t y, int32_t width,

@@ -1,0 +1,96 @@
+// Visits for a strip leave out the elements whose answered lines miss it, and only those.
+#include "QzPdlMemoryManager.h"
+#include "displaylist/DisplayListFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Visits {
+    std::vector<DlLines> answers; // by element
+    std::vector<int32_t> seen;
+    std::vector<std::vector<int32_t>> points;
+};
+
+DlLines record(void* context, int32_t index, const int32_t* points, const int32_t* counts, int32_t contours, uint8_t,
+    uint32_t, const DlStroke&)
+{
+    auto* v = static_cast<Visits*>(context);
+    v->seen.push_back(index);
+    int32_t n = 0;
+    for (int32_t c = 0; c < contours; ++c)
+        n += counts[c];
+    v->points.emplace_back(points, points + 2 * n);
+    return v->answers[size_t(index)];
+}
+
+void addLine(IDisplayList& list, float line0, float line1)
+{
+    DlPath path {};
+    path.count = 2;
+    path.kinds[0] = 1, path.kinds[1] = 2;
+    path.points[0][0] = line0, path.points[0][1] = 5;
+    path.points[1][0] = line1, path.points[1][1] = 9;
+    ASSERT_EQ(list.addVectorPath(path, 0), 0u);
+}
+
+} // namespace
+
+TEST(DisplayListStripVisit, ElementsWhoseLinesMissTheStripAreLeftOut)
+{
+    std::unique_ptr<QzPdlMemoryManager> core(QzPdlMemoryManager::create(4000000, 100000, false));
+    PtrOf<IMemoryManager> mm;
+    ASSERT_EQ(QuorbMemoryManager::CreateInstance(IMemoryManager::iid(), mm, core.get()), 1);
+    std::unique_ptr<IDisplayList, void (*)(IDisplayList*)> list(DisplayListFactory::create(mm, 32768, 100000, ""),
+        &DisplayListFactory::release);
+    ASSERT_NE(list, nullptr);
+    for (int k = 0; k < 5; ++k)
+        addLine(*list, float(100 * k), float(100 * k + 50));
+    Visits v;
+    // Element 0 never tells its lines; the others do, 4 far below the rest.
+    v.answers = { DlLines {}, DlLines { 0, 99 }, DlLines { 100, 199 }, DlLines { 150, 400 }, DlLines { 1000, 1000 } };
+    struct Strip {
+        const char* name;
+        int32_t first, last;
+        std::vector<int32_t> want;
+    };
+    const Strip strips[] = {
+        { "first strip: nothing known yet", 0, 99, { 0, 1, 2, 3, 4 } },
+        { "second strip", 100, 199, { 0, 2, 3 } },
+        { "third strip", 200, 299, { 0, 3 } },
+        { "the top again", 0, 99, { 0, 1 } },
+        { "a strip touching a last line", 400, 655, { 0, 3 } },
+        { "a strip holding a single line", 1000, 1255, { 0, 4 } },
+        { "a strip overlapping the one before", 1100, 1355, { 0 } },
+    };
+    std::vector<std::vector<int32_t>> firstPoints;
+    for (const Strip& s : strips) {
+        v.seen.clear(), v.points.clear();
+        list->visitVectorPathsInLines(record, &v, s.first, s.last);
+        EXPECT_EQ(v.seen, s.want) << s.name;
+        if (firstPoints.empty())
+            firstPoints = v.points;
+        for (size_t k = 0; k < v.seen.size(); ++k)
+            EXPECT_EQ(v.points[k], firstPoints[size_t(v.seen[k])]) << s.name << ", element " << v.seen[k];
+    }
+    // The element's points as added (no transformation here).
+    EXPECT_EQ(firstPoints[2], (std::vector<int32_t> { 200, 5, 250, 9 }));
+    // A new element: the lines answered before are forgotten.
+    addLine(*list, 20, 30);
+    v.answers.push_back(DlLines { 20, 30 });
+    v.seen.clear();
+    list->visitVectorPathsInLines(record, &v, 200, 299);
+    EXPECT_EQ(v.seen, (std::vector<int32_t> { 0, 1, 2, 3, 4, 5 }));
+    // The elements freed after a partial frame: a later strip visits nothing, then the new ones.
+    EXPECT_EQ(list->compact(), 1);
+    v.seen.clear();
+    list->visitVectorPathsInLines(record, &v, 300, 399);
+    EXPECT_TRUE(v.seen.empty());
+    addLine(*list, 320, 330);
+    v.answers = { DlLines { 320, 330 } };
+    list->visitVectorPathsInLines(record, &v, 300, 399);
+    EXPECT_EQ(v.seen, (std::vector<int32_t> { 0 }));
+}
