@@ -1,9 +1,10 @@
 // libFuzzer target: one section of the language QEL_FUZZ_EMULATION through the kernel library as
 // the stand-in host drives it (settings, data in blocks, frames accepted, rendered in strips and
-// secured), at 100 dpi; the host renders pages of up to 32 MiB (a larger one it secures unrendered,
-// as it does past 1 GiB), so that one input stays fast. The first input byte picks the colour mode
-// of the section (bit 0: contone images handed to the kernel, bits 1-2: colour mode 0-3). With
-// QEL_FUZZ_TRACE set the host's trace goes to standard error.
+// secured), at 100 dpi; the host renders pages of up to 2 MiB, 1-bit (a larger one it secures
+// unrendered, as it does past 1 GiB), so that one input stays fast: a contone image spread over a
+// 4.7 x 1 m page (72 million pixels, 9 MB) took over 20 s to halftone in this build. The first
+// input byte picks the colour mode of the section (bit 0: contone images handed to the kernel,
+// bits 1-2: colour mode 0-3). With QEL_FUZZ_TRACE set the host's trace goes to standard error.
 #include "pdlhost/ScriptedHost.h"
 
 #include <cstddef>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     pdlhost::Script script;
     script.colorModeSupported = 1;
-    script.maxBufferBytes = 32u << 20;
+    script.maxBufferBytes = 2u << 20;
     pdlhost::Section section;
     section.emulation = QEL_FUZZ_EMULATION;
     section.resolution = 100;
