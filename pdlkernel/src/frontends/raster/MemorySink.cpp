@@ -69,10 +69,13 @@ uint32_t MemorySink::placeImage(uint32_t width, uint32_t length, int32_t x1, int
     page.x1 = x1;
     page.y1 = y1;
     const uint64_t bytes = uint64_t(page.rowBytes) * length;
-    if (bytes * planeCount(band.pixelType) <= m_maxPageBytes)
+    const bool held = bytes * planeCount(band.pixelType) <= m_maxPageBytes;
+    if (held)
         page.planes.assign(size_t(planeCount(band.pixelType)), std::vector<uint8_t>(size_t(bytes), 0));
     pages.push_back(std::move(page));
-    return 0;
+    // An image past the budget is refused, as a host refuses a page it cannot hold: taking it and
+    // dropping its bands let a small file declare billions of padded rows to convert.
+    return held ? 0 : 0x200;
 }
 
 uint32_t MemorySink::drawBand(RasterBand& band)

@@ -416,6 +416,26 @@ TEST_F(TiffImages, RefusedBandPlanesDrainOnceThenGiveUp)
     }
 }
 
+// A page the sink cannot hold is refused before a band is converted: a strip of a few hundred
+// bytes declaring four million rows would otherwise be padded row by row to its end.
+TEST_F(TiffImages, ImageTooLargeForTheSinkIsRefusedBeforeItsRowsArePadded)
+{
+    const fs::path g4 = tiffcp("-c g4 -r 4000000", "long.tif");
+    setTags("-s 257 4000000", g4);
+    const auto bytes = readBytes(g4.string());
+    raster::MemorySink sink;
+    raster::TiffInterpreter interpreter(std::make_unique<raster::BufferByteStream>(bytes.data(), bytes.size()), sink);
+    uint32_t status = 0;
+    for (int i = 0; i < 1000 && !(status & (raster::tiffstatus::kMoreData | raster::tiffstatus::kMemory)); ++i)
+        status |= interpreter.run();
+    EXPECT_TRUE(status & raster::tiffstatus::kMemory);
+    ASSERT_EQ(sink.pages.size(), 1u);
+    EXPECT_EQ(sink.pages[0].length, 4000000u);
+    EXPECT_TRUE(sink.pages[0].planes.empty());
+    EXPECT_EQ(sink.pages[0].bands, 0u);
+    EXPECT_EQ(sink.planesLive, 0);
+}
+
 // Resolution and orientation written with tiffset reach the scale factors, the size message and
 // the orientation codes.
 TEST_F(TiffImages, ResolutionAndOrientationFromTiffset)
