@@ -62,44 +62,83 @@ void CcittCompressorBase::code1D(const uint32_t* cur)
 
 void CcittCompressorBase::code2D(const uint32_t* ref, const uint32_t* cur)
 {
+    // The bit state and the output position stay in registers for the line; a word goes out
+    // once 32 bits are pending (count is below 32 on entry and after each word).
+    uint64_t acc = m_bits.acc;
+    uint32_t count = m_bits.count;
+    size_t filled = m_filled;
+    uint8_t* bytes = m_bytes.data();
+    size_t room = m_bytes.size() - 4;
+    auto put = [&](uint32_t bits, uint32_t length) {
+        acc = (acc << length) | bits;
+        count += length;
+        if (count >= 32) {
+            count -= 32;
+            if (filled > room) [[unlikely]] {
+                m_bytes.resize(m_bytes.size() * 2 + 64);
+                bytes = m_bytes.data();
+                room = m_bytes.size() - 4;
+            }
+            const uint32_t word = __builtin_bswap32(static_cast<uint32_t>(acc >> count));
+            std::memcpy(bytes + filled, &word, 4);
+            filled += 4;
+        }
+    };
+    auto run = [&](uint32_t length, bool black) {
+        while (length >= kCodedRuns) {
+            put(kExtendedMakeup[12].bits, kExtendedMakeup[12].length);
+            length -= 2560;
+        }
+        const RunCode c = (black ? kBlackRunCodes : kWhiteRunCodes)[length];
+        put(c.bits, c.length);
+    };
     const int64_t w = width();
     int64_t a0 = -1;
-    bool black = false;
+    size_t black = 0; // 1 while a0 is on a black run
     // Both lines' changes rise and a0 only moves on. ia: a1, the first change on the current
     // line after a0; each mode moves a0 to a known change of it (or before a1 when passing).
     // ir: the first change on the reference line after a0. While a0 < w the first sentinel
-    // stops both, and the one after either is at most the second sentinel.
+    // stops both, and the one after either is at most the second sentinel; the steps of ir
+    // look two past it, at most at the third.
     size_t ia = 0, ir = 0;
     while (a0 < w) {
         const int64_t a1 = cur[ia];
-        // Mostly zero to two steps: taken without branches.
-        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
-        ir += static_cast<int64_t>(ref[ir]) <= a0 ? 1 : 0;
-        while (static_cast<int64_t>(ref[ir]) <= a0)
-            ++ir;
+        // Mostly zero to two steps: both counted from one pair of loads, so the index does not
+        // wait for a load per step; a third step is rare.
+        const uint32_t* r = ref + ir;
+        size_t step = size_t(static_cast<int64_t>(r[0]) <= a0) + size_t(static_cast<int64_t>(r[1]) <= a0);
+        if (static_cast<int64_t>(r[2]) <= a0) [[unlikely]] {
+            step = 3;
+            while (static_cast<int64_t>(r[step]) <= a0)
+                ++step;
+        }
+        ir += step;
         // b1: first change on the reference line after a0 towards the opposite colour: even
         // indices turn white to black, odd ones black to white. The one after ir has the other
         // colour and lies after a0 too.
-        const size_t ib = ir + ((ir & 1) != (black ? 1u : 0u) && static_cast<int64_t>(ref[ir]) < w ? 1 : 0);
+        const size_t ib = ir + ((ir ^ black) & static_cast<size_t>(static_cast<int64_t>(ref[ir]) < w));
         const int64_t b1 = ref[ib], b2 = ref[ib + 1];
         if (b2 < a1) {
-            putBits(kPass.bits, kPass.length);
+            put(kPass.bits, kPass.length);
             a0 = b2;
         } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
             const Code c = kVertical[a1 - b1 + 3];
-            putBits(c.bits, c.length);
+            put(c.bits, c.length);
             a0 = a1;
             ++ia;
-            black = !black;
+            black ^= 1;
         } else {
             const int64_t a2 = cur[ia + 1];
-            putBits(kHorizontal.bits, kHorizontal.length);
-            putRun(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black);
-            putRun(static_cast<uint32_t>(a2 - a1), !black);
+            put(kHorizontal.bits, kHorizontal.length);
+            run(static_cast<uint32_t>(a1 - (a0 < 0 ? 0 : a0)), black != 0);
+            run(static_cast<uint32_t>(a2 - a1), black == 0);
             a0 = a2;
             ia += 2;
         }
     }
+    m_bits.acc = acc;
+    m_bits.count = count;
+    m_filled = filled;
 }
 
 bool CcittCompressorBase::flushLine(std::ostream& out, const BitState& saved)
@@ -271,7 +310,7 @@ int CCITTG4Compressor::initOwnBuffers(const CompressorParams& params, const Line
     m_params = params;
     m_geometry = geometry;
     try {
-        m_ref.assign(2, geometry.bitsPerLine); // imaginary white line
+        m_ref.assign(3, geometry.bitsPerLine); // imaginary white line
     } catch (const std::bad_alloc&) {
         return kCodecNoMemory;
     }
